@@ -11,6 +11,7 @@
 #include "ScriptingRuntime/IOStreams.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/UIntPtr.h"
@@ -179,24 +180,37 @@ namespace
 
 using namespace scripting;
 
+namespace scripting
+{
+#define SCRIPTING_MEMBERS_DEFINE Exception
+#include "ScriptingRuntime/Exception.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::Exception, "System", "Exception", kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeSerializable);
-    builder.Field<&Exception::m_Message>("m_Message", kFieldPrivate);
-    builder.Field<&Exception::m_InnerException>("m_InnerException", kFieldPrivate);
-    builder.Field<&Exception::m_StackTrace>("m_StackTrace", kFieldPrivate);
-    builder.Field<&Exception::m_HResult>("m_HResult", kFieldPrivate);
-    builder.Constructor<&Exception::Construct>();
-    builder.Constructor<&Exception::ConstructWithMessage>();
-    builder.Method<&Exception::GetMessage>("get_Message", kMethodPublic | kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/Exception.members.inc"
 }
 SCRIPTING_CLASS(scripting::SystemException, "System", "SystemException", kCorlibFileName) {}
-SCRIPTING_CLASS(scripting::ArgumentException, "System", "ArgumentException", kCorlibFileName)
+
+namespace scripting
 {
-    builder.Field<&ArgumentException::m_ParamName>("m_ParamName", kFieldPrivate);
-    builder.Method<&ArgumentException::GetParamName>("get_ParamName", kMethodPublic | kMethodVirtual);
+String* ArgumentException::GetParamName()
+{
+    return m_ParamName;
 }
-SCRIPTING_CLASS(scripting::ArgumentNullException, "System", "ArgumentNullException", kCorlibFileName) {}
+
+#define SCRIPTING_MEMBERS_DEFINE ArgumentException
+#include "ScriptingRuntime/ArgumentException.members.inc"
+} // namespace scripting
+
+SCRIPTING_CLASS(scripting::ArgumentException, "System", "ArgumentException", kCorlibFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/ArgumentException.members.inc"
+} SCRIPTING_CLASS(scripting::ArgumentNullException, "System", "ArgumentNullException", kCorlibFileName)
+{
+}
 SCRIPTING_CLASS(scripting::ArgumentOutOfRangeException, "System", "ArgumentOutOfRangeException",
                 kCorlibFileName)
 {
@@ -233,26 +247,57 @@ SCRIPTING_CLASS(scripting::Attribute, "System", "Attribute", kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeAbstract | kTypeSerializable);
 }
+
+namespace scripting
+{
+std::int32_t AttributeUsageAttribute::GetValidOn() const
+{
+    return m_AttributeTarget;
+}
+
+bool AttributeUsageAttribute::GetAllowMultiple() const
+{
+    return m_AllowMultiple;
+}
+
+bool AttributeUsageAttribute::GetInherited() const
+{
+    return m_Inherited;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE AttributeUsageAttribute
+#include "ScriptingRuntime/AttributeUsageAttribute.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::AttributeUsageAttribute, "System", "AttributeUsageAttribute", kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeSealed | kTypeSerializable);
-    builder.Field<&AttributeUsageAttribute::m_AttributeTarget>("m_AttributeTarget", kFieldPrivate);
-    builder.Field<&AttributeUsageAttribute::m_AllowMultiple>("m_AllowMultiple", kFieldPrivate);
-    builder.Field<&AttributeUsageAttribute::m_Inherited>("m_Inherited", kFieldPrivate);
-    builder.Constructor<&AttributeUsageAttribute::Construct>();
-    builder.Method<&AttributeUsageAttribute::GetValidOn>("get_ValidOn");
-    builder.Method<&AttributeUsageAttribute::GetAllowMultiple>("get_AllowMultiple");
-    builder.Method<&AttributeUsageAttribute::GetInherited>("get_Inherited");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/AttributeUsageAttribute.members.inc"
 }
+
+namespace scripting
+{
+SystemType* FixedBufferAttribute::GetElementType() const
+{
+    return m_ElementType;
+}
+
+std::int32_t FixedBufferAttribute::GetLength() const
+{
+    return m_Length;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE FixedBufferAttribute
+#include "ScriptingRuntime/FixedBufferAttribute.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::FixedBufferAttribute, "System.Runtime.CompilerServices", "FixedBufferAttribute",
                 kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeSealed);
-    builder.Field<&FixedBufferAttribute::m_ElementType>("elementType", kFieldPrivate);
-    builder.Field<&FixedBufferAttribute::m_Length>("length", kFieldPrivate);
-    builder.Constructor<&FixedBufferAttribute::Construct>();
-    builder.Method<&FixedBufferAttribute::GetElementType>("get_ElementType");
-    builder.Method<&FixedBufferAttribute::GetLength>("get_Length");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/FixedBufferAttribute.members.inc"
 }
 SCRIPTING_INTERFACE(scripting::ICloneable, "System", "ICloneable", kCorlibFileName)
 {
@@ -283,18 +328,46 @@ SCRIPTING_INTERFACE(scripting::IDictionary, "System.Collections", "IDictionary",
     builder.AbstractMethod<void()>("Clear");
     builder.AbstractMethod<void(Object*)>("Remove");
 }
+
+namespace scripting
+{
+void Hashtable::Construct() {}
+
+#define SCRIPTING_MEMBERS_DEFINE Hashtable
+#include "ScriptingRuntime/Hashtable.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::Hashtable, "System.Collections", "Hashtable", kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeSerializable);
-    builder.Constructor<&Hashtable::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/Hashtable.members.inc"
 }
+
+namespace scripting
+{
+void ArrayList::Construct() {}
+
+#define SCRIPTING_MEMBERS_DEFINE ArrayList
+#include "ScriptingRuntime/ArrayList.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::ArrayList, "System.Collections", "ArrayList", kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeSerializable);
-    builder.Constructor<&ArrayList::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/ArrayList.members.inc"
 }
+
+namespace scripting
+{
+#define SCRIPTING_MEMBERS_DEFINE DateTime
+#include "ScriptingRuntime/DateTime.members.inc"
+} // namespace scripting
+
 SCRIPTING_VALUE_TYPE(scripting::DateTime, "System", "DateTime", kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeSealed | kTypeSerializable | kTypeSequentialLayout);
-    builder.Field<&DateTime::m_DateData>("dateData", kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/DateTime.members.inc"
 }

@@ -5,6 +5,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <cstddef>
@@ -106,23 +107,22 @@ void CoroutineEnumerator::Reset()
 {
     Raise(ExceptionNew(NotSupportedException::ManagedClass(), nullptr));
 }
+
+Object* CoroutineEnumerator::GetCurrent()
+{
+    return m_Current;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CoroutineEnumerator
+#include "ScriptingRuntime/CoroutineEnumerator.members.inc"
 } // namespace scripting
 
 SCRIPTING_CLASS(scripting::CoroutineEnumerator, "System.Runtime.CompilerServices", "CoroutineEnumerator",
                 scripting::kCorlibFileName)
 {
-    using scripting::CoroutineEnumerator;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
     builder.Implements<scripting::IDisposable>();
-    builder.Field<&CoroutineEnumerator::m_Current>("m_Current", scripting::kFieldPrivate);
-    builder.Field<&CoroutineEnumerator::m_Frame>("m_Frame", scripting::kFieldPrivate);
-    builder.Field<&CoroutineEnumerator::m_State>("m_State", scripting::kFieldPrivate);
-    // m_Frame is not a reference map entry: the frame is not an object. The collector still sees it,
-    // as instances are scanned whole (the class holds references).
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&CoroutineEnumerator::MoveNext>("MoveNext", member);
-    builder.Method<&CoroutineEnumerator::GetCurrent>("get_Current", member);
-    builder.Method<&CoroutineEnumerator::Reset>("Reset", member);
-    builder.Method<&CoroutineEnumerator::Dispose>("Dispose", member);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/CoroutineEnumerator.members.inc"
 }

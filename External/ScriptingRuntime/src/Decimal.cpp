@@ -5,19 +5,21 @@
 
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <algorithm>
 
 namespace scripting
 {
+#define SCRIPTING_MEMBERS_DEFINE Decimal
+#include "ScriptingRuntime/Decimal.members.inc"
+
 SCRIPTING_VALUE_TYPE(scripting::Decimal, "System", "Decimal", kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeSealed | kTypeSerializable | kTypeSequentialLayout);
-    builder.Field<&Decimal::m_Flags>("flags", kFieldPrivate);
-    builder.Field<&Decimal::m_Hi>("hi", kFieldPrivate);
-    builder.Field<&Decimal::m_Lo>("lo", kFieldPrivate);
-    builder.Field<&Decimal::m_Mid>("mid", kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/Decimal.members.inc"
 }
 
 namespace
@@ -158,8 +160,8 @@ bool Decimal::IsValid() const
     return (m_Flags & ~kValidFlagBits) == 0 && Scale() <= kMaxScale;
 }
 
-bool DecimalFromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi, bool negative, std::uint32_t scale,
-                      Decimal& out)
+bool DecimalFromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi, bool negative,
+                      std::uint32_t scale, Decimal& out)
 {
     out = Decimal{};
     if (scale > Decimal::kMaxScale)
@@ -284,13 +286,14 @@ Decimal DecimalParse(String* text)
     if (text == nullptr)
         RaiseArgumentNull("s");
     Decimal value{};
-    switch (DecimalParseText(std::u16string_view(StringChars(text), static_cast<std::size_t>(StringLength(text))),
-                             value))
+    switch (DecimalParseText(
+        std::u16string_view(StringChars(text), static_cast<std::size_t>(StringLength(text))), value))
     {
         case NumberParseResult::kOk:
             return value;
         case NumberParseResult::kOverflow:
-            Raise(ExceptionNew(OverflowException::ManagedClass(), "Value was either too large or too small for a Decimal."));
+            Raise(ExceptionNew(OverflowException::ManagedClass(),
+                               "Value was either too large or too small for a Decimal."));
         default:
             Raise(ExceptionNew(FormatException::ManagedClass(), kBadFormatMessage));
     }
@@ -301,7 +304,8 @@ bool DecimalTryParse(String* text, Decimal& result)
     result = Decimal{};
     if (text == nullptr)
         return false;
-    return DecimalParseText(std::u16string_view(StringChars(text), static_cast<std::size_t>(StringLength(text))),
-                            result) == NumberParseResult::kOk;
+    return DecimalParseText(
+               std::u16string_view(StringChars(text), static_cast<std::size_t>(StringLength(text))),
+               result) == NumberParseResult::kOk;
 }
 } // namespace scripting

@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <vector>
@@ -300,32 +301,42 @@ void Action::Invoke()
 {
     DelegateInvoke(this, nullptr, 0, nullptr);
 }
+
+#define SCRIPTING_MEMBERS_DEFINE Delegate
+#include "ScriptingRuntime/Delegate.members.inc"
 } // namespace scripting
 
 SCRIPTING_CLASS(scripting::Delegate, "System", "Delegate", scripting::kCorlibFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
-    builder.Field<&scripting::Delegate::m_Target>("m_target", scripting::kFieldPrivate);
-    builder.Field<&scripting::Delegate::m_Method>("method", scripting::kFieldPrivate);
-    builder.Method<&scripting::Delegate::EqualsObject>("Equals",
-                                                       scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&scripting::Delegate::GetHashCodeManaged>("GetHashCode", scripting::kMethodPublic |
-                                                                                scripting::kMethodVirtual);
-    builder.Method<&scripting::Delegate::Combine>("Combine");
-    builder.Method<&scripting::Delegate::Remove>("Remove");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/Delegate.members.inc"
 }
+
+namespace scripting
+{
+#define SCRIPTING_MEMBERS_DEFINE MulticastDelegate
+#include "ScriptingRuntime/MulticastDelegate.members.inc"
+} // namespace scripting
 
 SCRIPTING_CLASS(scripting::MulticastDelegate, "System", "MulticastDelegate", scripting::kCorlibFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
-    builder.Field<&scripting::MulticastDelegate::m_InvocationList>("delegates", scripting::kFieldPrivate);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/MulticastDelegate.members.inc"
 }
+
+namespace scripting
+{
+#define SCRIPTING_MEMBERS_DEFINE Action
+#include "ScriptingRuntime/Action.members.inc"
+} // namespace scripting
 
 SCRIPTING_CLASS(scripting::Action, "System", "Action", scripting::kCorlibFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
-    builder.Method<&scripting::Action::Invoke>("Invoke",
-                                               scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/Action.members.inc"
 }
 
 SCRIPTING_INTERFACE(scripting::IAsyncResult, "System", "IAsyncResult", scripting::kCorlibFileName)
@@ -335,28 +346,54 @@ SCRIPTING_INTERFACE(scripting::IAsyncResult, "System", "IAsyncResult", scripting
     builder.AbstractMethod<bool()>("get_CompletedSynchronously");
 }
 
+namespace scripting
+{
+#define SCRIPTING_MEMBERS_DEFINE AsyncCallback
+#include "ScriptingRuntime/AsyncCallback.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::AsyncCallback, "System", "AsyncCallback", scripting::kCorlibFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
-    builder.Method<&scripting::AsyncCallback::Invoke>("Invoke",
-                                                      scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/AsyncCallback.members.inc"
 }
+
+namespace scripting
+{
+Object* AsyncResult::get_AsyncState()
+{
+    return m_AsyncState;
+}
+
+bool AsyncResult::get_IsCompleted()
+{
+    return m_Completed;
+}
+
+bool AsyncResult::get_CompletedSynchronously()
+{
+    return m_Completed;
+}
+
+Delegate* AsyncResult::get_AsyncDelegate()
+{
+    return m_AsyncDelegate;
+}
+
+bool AsyncResult::get_EndInvokeCalled()
+{
+    return m_EndInvokeCalled;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE AsyncResult
+#include "ScriptingRuntime/AsyncResult.members.inc"
+} // namespace scripting
 
 SCRIPTING_CLASS(scripting::AsyncResult, "System.Runtime.Remoting.Messaging", "AsyncResult",
                 scripting::kCorlibFileName)
 {
     builder.Implements<scripting::IAsyncResult>();
-    builder.Field<&scripting::AsyncResult::m_AsyncState>("async_state", scripting::kFieldPrivate);
-    builder.Field<&scripting::AsyncResult::m_AsyncDelegate>("async_delegate", scripting::kFieldPrivate);
-    builder.Field<&scripting::AsyncResult::m_ReturnValue>("return_value", scripting::kFieldPrivate);
-    builder.Field<&scripting::AsyncResult::m_Exception>("exception", scripting::kFieldPrivate);
-    builder.Field<&scripting::AsyncResult::m_Completed>("completed", scripting::kFieldPrivate);
-    builder.Field<&scripting::AsyncResult::m_EndInvokeCalled>("endinvoke_called", scripting::kFieldPrivate);
-    const std::uint16_t property = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&scripting::AsyncResult::get_AsyncState>("get_AsyncState", property);
-    builder.Method<&scripting::AsyncResult::get_IsCompleted>("get_IsCompleted", property);
-    builder.Method<&scripting::AsyncResult::get_CompletedSynchronously>("get_CompletedSynchronously",
-                                                                        property);
-    builder.Method<&scripting::AsyncResult::get_AsyncDelegate>("get_AsyncDelegate", property);
-    builder.Method<&scripting::AsyncResult::get_EndInvokeCalled>("get_EndInvokeCalled", property);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/AsyncResult.members.inc"
 }

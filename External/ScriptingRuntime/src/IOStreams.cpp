@@ -7,6 +7,7 @@
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <cerrno>
@@ -42,9 +43,10 @@ void CheckRange(Array* buffer, std::int32_t offset, std::int32_t count)
     if (count < 0)
         RaiseOf(ArgumentOutOfRangeException::ManagedClass(), "Non-negative number required. (count)");
     if (static_cast<std::size_t>(offset) + static_cast<std::size_t>(count) > ArrayLength(buffer))
-        Raise(ExceptionNewArgument("Offset and length were out of bounds for the array or count is greater than "
-                                   "the number of elements from index to the end of the source collection.",
-                                   nullptr));
+        Raise(ExceptionNewArgument(
+            "Offset and length were out of bounds for the array or count is greater than "
+            "the number of elements from index to the end of the source collection.",
+            nullptr));
 }
 
 Array* NewBytes(std::int64_t length)
@@ -108,7 +110,8 @@ MemoryStream* MemoryStream::New(std::int32_t capacity)
 MemoryStream* MemoryStream::NewOver(const std::uint8_t* bytes, std::size_t count)
 {
     if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        RaiseOf(ArgumentOutOfRangeException::ManagedClass(), "Stream length must be non-negative and less than 2^31 - 1 - origin.");
+        RaiseOf(ArgumentOutOfRangeException::ManagedClass(),
+                "Stream length must be non-negative and less than 2^31 - 1 - origin.");
     Array* buffer = NewBytes(static_cast<std::int64_t>(count));
     if (count > 0)
         std::memcpy(BytesOf(buffer), bytes, count);
@@ -154,7 +157,8 @@ void MemoryStream::SetPosition(std::int64_t value)
 {
     CheckOpen();
     if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
-        RaiseOf(ArgumentOutOfRangeException::ManagedClass(), "Stream length must be non-negative and less than 2^31 - 1 - origin.");
+        RaiseOf(ArgumentOutOfRangeException::ManagedClass(),
+                "Stream length must be non-negative and less than 2^31 - 1 - origin.");
     m_Position = static_cast<std::int32_t>(value);
 }
 
@@ -216,7 +220,8 @@ void MemoryStream::Write(Array* buffer, std::int32_t offset, std::int32_t count)
         std::memset(BytesOf(m_Buffer) + m_Length, 0, static_cast<std::size_t>(m_Position - m_Length));
     // memmove: the source may be this stream's own buffer.
     if (count > 0)
-        std::memmove(BytesOf(m_Buffer) + m_Position, BytesOf(buffer) + offset, static_cast<std::size_t>(count));
+        std::memmove(BytesOf(m_Buffer) + m_Position, BytesOf(buffer) + offset,
+                     static_cast<std::size_t>(count));
     m_Position = static_cast<std::int32_t>(end);
     if (m_Position > m_Length)
         m_Length = m_Position;
@@ -248,7 +253,8 @@ std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
     }
     const std::int64_t target = base + offset;
     if (target < 0)
-        RaiseOf(IOException::ManagedClass(), "An attempt was made to move the position before the beginning of the stream.");
+        RaiseOf(IOException::ManagedClass(),
+                "An attempt was made to move the position before the beginning of the stream.");
     SetPosition(target);
     return m_Position;
 }
@@ -259,7 +265,8 @@ void MemoryStream::SetLength(std::int64_t value)
     if (!m_Writable)
         RaiseOf(NotSupportedException::ManagedClass(), "Stream does not support writing.");
     if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
-        RaiseOf(ArgumentOutOfRangeException::ManagedClass(), "Stream length must be non-negative and less than 2^31 - 1 - origin.");
+        RaiseOf(ArgumentOutOfRangeException::ManagedClass(),
+                "Stream length must be non-negative and less than 2^31 - 1 - origin.");
     EnsureCapacity(value);
     if (value > m_Length)
         std::memset(BytesOf(m_Buffer) + m_Length, 0, static_cast<std::size_t>(value - m_Length));
@@ -435,7 +442,9 @@ void FileStream::Write(Array* buffer, std::int32_t offset, std::int32_t count)
 std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
     CheckOpen();
-    const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+    const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
+                       : origin == SeekOrigin::Current ? SEEK_CUR
+                                                       : SEEK_END;
     if (origin != SeekOrigin::Begin && origin != SeekOrigin::Current && origin != SeekOrigin::End)
         Raise(ExceptionNewArgument("Invalid seek origin.", "origin"));
     const off_t at = ::lseek(m_Descriptor, static_cast<off_t>(offset), whence);
@@ -528,7 +537,11 @@ std::int32_t StreamReader::Next(bool take)
         return -1;
     const std::uint8_t* bytes = BytesOf(m_Bytes);
     const std::uint8_t lead = bytes[m_Start];
-    std::int32_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::int32_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     std::uint32_t code = 0xFFFD;
     std::int32_t consumed = 1;
     if (length == 1)
@@ -543,7 +556,8 @@ std::int32_t StreamReader::Next(bool take)
         for (; i < length && i < available && (bytes[m_Start + i] & 0xC0) == 0x80; ++i)
             value = (value << 6) | (bytes[m_Start + i] & 0x3Fu);
         static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (i == length && value >= kMinimum[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
+        if (i == length && value >= kMinimum[length] && value <= 0x10FFFF &&
+            (value < 0xD800 || value > 0xDFFF))
         {
             code = value;
             consumed = length;
@@ -554,7 +568,8 @@ std::int32_t StreamReader::Next(bool take)
             consumed = i == length ? 1 : i;
     }
     if (!take)
-        return code >= 0x10000 ? static_cast<std::int32_t>(0xD800 + ((code - 0x10000) >> 10)) : static_cast<std::int32_t>(code);
+        return code >= 0x10000 ? static_cast<std::int32_t>(0xD800 + ((code - 0x10000) >> 10))
+                               : static_cast<std::int32_t>(code);
     m_Start += consumed;
     if (code >= 0x10000)
     {
@@ -741,97 +756,69 @@ SCRIPTING_VALUE_TYPE(scripting::FileAccess, "System.IO", "FileAccess", kCorlibFi
     builder.Value("ReadWrite", 3);
 }
 
-namespace
+namespace scripting
 {
-constexpr std::uint16_t kVirtual = kMethodPublic | kMethodVirtual;
-} // namespace
+#define SCRIPTING_MEMBERS_DEFINE MemoryStream
+#include "ScriptingRuntime/MemoryStream.members.inc"
+} // namespace scripting
 
 SCRIPTING_CLASS(scripting::MemoryStream, "System.IO", "MemoryStream", kCorlibFileName)
 {
     builder.Flags(kTypePublic | kTypeSerializable);
-    builder.Field<&MemoryStream::m_Buffer>("_buffer", kFieldPrivate);
-    builder.Field<&MemoryStream::m_Length>("_length", kFieldPrivate);
-    builder.Field<&MemoryStream::m_Position>("_position", kFieldPrivate);
-    builder.Field<&MemoryStream::m_Expandable>("_expandable", kFieldPrivate);
-    builder.Field<&MemoryStream::m_Writable>("_writable", kFieldPrivate);
-    builder.Field<&MemoryStream::m_IsOpen>("_isOpen", kFieldPrivate);
-    builder.Constructor<&MemoryStream::Construct>();
-    builder.Constructor<&MemoryStream::ConstructWithCapacity>();
-    builder.Constructor<&MemoryStream::ConstructOver>();
-    builder.Method<&MemoryStream::CanRead>("get_CanRead", kVirtual);
-    builder.Method<&MemoryStream::CanSeek>("get_CanSeek", kVirtual);
-    builder.Method<&MemoryStream::CanWrite>("get_CanWrite", kVirtual);
-    builder.Method<&MemoryStream::Length>("get_Length", kVirtual);
-    builder.Method<&MemoryStream::GetPosition>("get_Position", kVirtual);
-    builder.Method<&MemoryStream::SetPosition>("set_Position", kVirtual);
-    builder.Method<&MemoryStream::GetCapacity>("get_Capacity", kVirtual);
-    builder.Method<&MemoryStream::Read>("Read", kVirtual);
-    builder.Method<&MemoryStream::ReadByte>("ReadByte", kVirtual);
-    builder.Method<&MemoryStream::Write>("Write", kVirtual);
-    builder.Method<&MemoryStream::WriteByte>("WriteByte", kVirtual);
-    builder.Method<&MemoryStream::Seek>("Seek", kVirtual);
-    builder.Method<&MemoryStream::SetLength>("SetLength", kVirtual);
-    builder.Method<&MemoryStream::ToArray>("ToArray", kVirtual);
-    builder.Method<&MemoryStream::GetBuffer>("GetBuffer", kVirtual);
-    builder.Method<&MemoryStream::Flush>("Flush", kVirtual);
-    builder.Method<&MemoryStream::Dispose>("Dispose", kVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/MemoryStream.members.inc"
 }
+
+namespace scripting
+{
+String* FileStream::GetName()
+{
+    return m_Name;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE FileStream
+#include "ScriptingRuntime/FileStream.members.inc"
+} // namespace scripting
 
 SCRIPTING_CLASS(scripting::FileStream, "System.IO", "FileStream", kCorlibFileName)
 {
     builder.Flags(kTypePublic);
-    builder.Field<&FileStream::m_Name>("_fileName", kFieldPrivate);
-    builder.Field<&FileStream::m_Descriptor>("_descriptor", kFieldPrivate);
-    builder.Field<&FileStream::m_Access>("_access", kFieldPrivate);
-    builder.Field<&FileStream::m_BufferSize>("_bufferSize", kFieldPrivate);
-    builder.Field<&FileStream::m_Append>("_append", kFieldPrivate);
-    builder.Constructor<&FileStream::Construct>();
-    builder.Constructor<&FileStream::ConstructWithMode>();
-    builder.Method<&FileStream::CanRead>("get_CanRead", kVirtual);
-    builder.Method<&FileStream::CanSeek>("get_CanSeek", kVirtual);
-    builder.Method<&FileStream::CanWrite>("get_CanWrite", kVirtual);
-    builder.Method<&FileStream::Length>("get_Length", kVirtual);
-    builder.Method<&FileStream::GetPosition>("get_Position", kVirtual);
-    builder.Method<&FileStream::SetPosition>("set_Position", kVirtual);
-    builder.Method<&FileStream::Read>("Read", kVirtual);
-    builder.Method<&FileStream::Write>("Write", kVirtual);
-    builder.Method<&FileStream::Seek>("Seek", kVirtual);
-    builder.Method<&FileStream::Flush>("Flush", kVirtual);
-    builder.Method<&FileStream::Dispose>("Dispose", kVirtual);
-    builder.Method<&FileStream::GetName>("get_Name");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/FileStream.members.inc"
 }
+
+namespace scripting
+{
+Stream* StreamReader::GetBaseStream()
+{
+    return m_Stream;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE StreamReader
+#include "ScriptingRuntime/StreamReader.members.inc"
+} // namespace scripting
 
 SCRIPTING_CLASS(scripting::StreamReader, "System.IO", "StreamReader", kCorlibFileName)
 {
     builder.Flags(kTypePublic);
-    builder.Field<&StreamReader::m_Stream>("_stream", kFieldPrivate);
-    builder.Field<&StreamReader::m_Bytes>("_byteBuffer", kFieldPrivate);
-    builder.Field<&StreamReader::m_Start>("_bytePos", kFieldPrivate);
-    builder.Field<&StreamReader::m_End>("_byteLen", kFieldPrivate);
-    builder.Field<&StreamReader::m_Pending>("_pending", kFieldPrivate);
-    builder.Field<&StreamReader::m_CheckedPreamble>("_checkedPreamble", kFieldPrivate);
-    builder.Field<&StreamReader::m_AtEnd>("_atEnd", kFieldPrivate);
-    builder.Constructor<&StreamReader::Construct>();
-    builder.Method<&StreamReader::Peek>("Peek", kVirtual);
-    builder.Method<&StreamReader::Read>("Read", kVirtual);
-    builder.Method<&StreamReader::ReadToEnd>("ReadToEnd", kVirtual);
-    builder.Method<&StreamReader::ReadLine>("ReadLine", kVirtual);
-    builder.Method<&StreamReader::DiscardBufferedData>("DiscardBufferedData");
-    builder.Method<&StreamReader::Dispose>("Dispose", kVirtual);
-    builder.Method<&StreamReader::GetBaseStream>("get_BaseStream", kVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/StreamReader.members.inc"
 }
+
+namespace scripting
+{
+Stream* StreamWriter::GetBaseStream()
+{
+    return m_Stream;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE StreamWriter
+#include "ScriptingRuntime/StreamWriter.members.inc"
+} // namespace scripting
 
 SCRIPTING_CLASS(scripting::StreamWriter, "System.IO", "StreamWriter", kCorlibFileName)
 {
     builder.Flags(kTypePublic);
-    builder.Field<&StreamWriter::m_Stream>("_stream", kFieldPrivate);
-    builder.Field<&StreamWriter::m_Buffer>("_byteBuffer", kFieldPrivate);
-    builder.Field<&StreamWriter::m_Used>("_bytePos", kFieldPrivate);
-    builder.Field<&StreamWriter::m_HighSurrogate>("_highSurrogate", kFieldPrivate);
-    builder.Constructor<&StreamWriter::Construct>();
-    builder.Method<&StreamWriter::WriteChar>("Write", kVirtual);
-    builder.Method<&StreamWriter::WriteString>("Write", kVirtual);
-    builder.Method<&StreamWriter::Flush>("Flush", kVirtual);
-    builder.Method<&StreamWriter::Dispose>("Dispose", kVirtual);
-    builder.Method<&StreamWriter::GetBaseStream>("get_BaseStream", kVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/StreamWriter.members.inc"
 }

@@ -4,6 +4,7 @@
 
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -97,19 +98,18 @@ bool ObjectStack::Contains(Object* value)
     }
     return false;
 }
+
+std::int32_t ObjectStack::GetCount()
+{
+    return m_Size;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE ObjectStack
+#include "ScriptingRuntime/ObjectStack.members.inc"
 } // namespace scripting
 
 SCRIPTING_CLASS(scripting::ObjectStack, "System.Collections", "Stack", scripting::kCorlibFileName)
 {
-    using scripting::ObjectStack;
-    builder.Field<&ObjectStack::m_Array>("_array", scripting::kFieldPrivate);
-    builder.Field<&ObjectStack::m_Size>("_size", scripting::kFieldPrivate);
-    builder.Field<&ObjectStack::m_Version>("_version", scripting::kFieldPrivate);
-    builder.Constructor<&ObjectStack::Construct>();
-    builder.Method<&ObjectStack::GetCount>("get_Count");
-    builder.Method<&ObjectStack::Push>("Push");
-    builder.Method<&ObjectStack::Pop>("Pop");
-    builder.Method<&ObjectStack::Peek>("Peek");
-    builder.Method<&ObjectStack::Clear>("Clear");
-    builder.Method<&ObjectStack::Contains>("Contains");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/ObjectStack.members.inc"
 }

@@ -7,6 +7,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -31,12 +32,16 @@ SCRIPTING_CLASS(scripting::TargetParameterCountException, "System.Reflection",
 {
 }
 SCRIPTING_CLASS(scripting::TypeLoadException, "System", "TypeLoadException", scripting::kCorlibFileName) {}
+namespace scripting
+{
+#define SCRIPTING_MEMBERS_DEFINE MethodInfo
+#include "ScriptingRuntime/MethodInfo.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::MethodInfo, "System.Reflection", "MethodInfo", scripting::kCorlibFileName)
 {
-    using scripting::MethodInfo;
-    builder.Field<&MethodInfo::m_Handle>("m_Handle", scripting::kFieldPrivate);
-    builder.Method<&MethodInfo::GetName>("get_Name");
-    builder.Method<&MethodInfo::Invoke>("Invoke");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/MethodInfo.members.inc"
 }
 
 namespace scripting

@@ -4,6 +4,7 @@
 
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/NumberFormat.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StringBuilder.h"
@@ -12,33 +13,21 @@
 #include <cstring>
 #include <string>
 
+namespace scripting
+{
+std::int32_t StringBuilder::GetLength()
+{
+    return m_Length;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE StringBuilder
+#include "ScriptingRuntime/StringBuilder.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::StringBuilder, "System.Text", "StringBuilder", scripting::kCorlibFileName)
 {
-    using scripting::StringBuilder;
-    builder.Field<&StringBuilder::m_ChunkChars>("m_ChunkChars", scripting::kFieldPrivate);
-    builder.Field<&StringBuilder::m_Length>("m_ChunkLength", scripting::kFieldPrivate);
-    builder.Constructor<&StringBuilder::Construct>();
-    builder.Method<&StringBuilder::Append>("Append");
-    builder.Method<&StringBuilder::AppendChar>("Append");
-    builder.Method<&StringBuilder::AppendRepeated>("Append");
-    builder.Method<&StringBuilder::AppendInt32>("Append");
-    builder.Method<&StringBuilder::AppendInt64>("Append");
-    builder.Method<&StringBuilder::AppendSingle>("Append");
-    builder.Method<&StringBuilder::AppendDouble>("Append");
-    builder.Method<&StringBuilder::AppendObject>("Append");
-    builder.Method<&StringBuilder::AppendLine>("AppendLine");
-    builder.Method<&StringBuilder::AppendFormat>("AppendFormat");
-    builder.Method<&StringBuilder::Insert>("Insert");
-    builder.Method<&StringBuilder::Remove>("Remove");
-    builder.Method<&StringBuilder::Replace>("Replace");
-    builder.Method<&StringBuilder::Clear>("Clear");
-    builder.Method<&StringBuilder::ToString>("ToString",
-                                             scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&StringBuilder::GetLength>("get_Length");
-    builder.Method<&StringBuilder::SetLength>("set_Length");
-    builder.Method<&StringBuilder::GetCapacity>("get_Capacity");
-    builder.Method<&StringBuilder::GetChar>("get_Chars");
-    builder.Method<&StringBuilder::SetChar>("set_Chars");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/StringBuilder.members.inc"
 }
 
 namespace scripting

@@ -7,6 +7,7 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -296,42 +297,79 @@ SCRIPTING_CLASS(scripting::SynchronizationLockException, "System.Threading", "Sy
 {
 }
 SCRIPTING_CLASS(scripting::ObjectDisposedException, "System", "ObjectDisposedException", kCorlibFileName) {}
+
+namespace scripting
+{
+void WaitHandle::Close()
+{
+    Dispose();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE WaitHandle
+#include "ScriptingRuntime/WaitHandle.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::WaitHandle, "System.Threading", "WaitHandle", kCorlibFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.Field<&scripting::WaitHandle::m_Signalled>("m_Signalled", scripting::kFieldPrivate);
-    builder.Field<&scripting::WaitHandle::m_Disposed>("m_Disposed", scripting::kFieldPrivate);
-    builder.Method<&scripting::WaitHandle::WaitOne>("WaitOne",
-                                                    scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&scripting::WaitHandle::Dispose>("Dispose");
-    builder.Method<&scripting::WaitHandle::Close>("Close",
-                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/WaitHandle.members.inc"
 }
+
+namespace scripting
+{
+#define SCRIPTING_MEMBERS_DEFINE EventWaitHandle
+#include "ScriptingRuntime/EventWaitHandle.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::EventWaitHandle, "System.Threading", "EventWaitHandle", kCorlibFileName)
 {
-    builder.Method<&scripting::EventWaitHandle::Set>("Set");
-    builder.Method<&scripting::EventWaitHandle::Reset>("Reset");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/EventWaitHandle.members.inc"
 }
+
+namespace scripting
+{
+void ManualResetEvent::Construct(bool initialState)
+{
+    m_Signalled = initialState ? 1 : 0;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE ManualResetEvent
+#include "ScriptingRuntime/ManualResetEvent.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::ManualResetEvent, "System.Threading", "ManualResetEvent", kCorlibFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&scripting::ManualResetEvent::Construct>();
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/ManualResetEvent.members.inc"
 }
+
+namespace scripting
+{
+#define SCRIPTING_MEMBERS_DEFINE SendOrPostCallback
+#include "ScriptingRuntime/SendOrPostCallback.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::SendOrPostCallback, "System.Threading", "SendOrPostCallback", kCorlibFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Method<&scripting::SendOrPostCallback::Invoke>("Invoke", scripting::kMethodPublic |
-                                                                         scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/SendOrPostCallback.members.inc"
 }
+
+namespace scripting
+{
+void SynchronizationContext::Construct() {}
+
+#define SCRIPTING_MEMBERS_DEFINE SynchronizationContext
+#include "ScriptingRuntime/SynchronizationContext.members.inc"
+} // namespace scripting
+
 SCRIPTING_CLASS(scripting::SynchronizationContext, "System.Threading", "SynchronizationContext",
                 kCorlibFileName)
 {
-    using scripting::SynchronizationContext;
-    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Constructor<&SynchronizationContext::Construct>();
-    builder.Method<&SynchronizationContext::Send>("Send", kVirtual);
-    builder.Method<&SynchronizationContext::Post>("Post", kVirtual);
-    builder.Method<&SynchronizationContext::CreateCopy>("CreateCopy", kVirtual);
-    builder.Method<&SynchronizationContext::GetCurrent>("get_Current");
-    builder.Method<&SynchronizationContext::SetSynchronizationContext>("SetSynchronizationContext");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/SynchronizationContext.members.inc"
 }

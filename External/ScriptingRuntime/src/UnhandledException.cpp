@@ -7,6 +7,7 @@
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
 #include <mutex>
@@ -38,6 +39,16 @@ void UnhandledExceptionEventArgs::Construct(Object* exception, bool isTerminatin
 {
     m_ExceptionObject = exception;
     m_IsTerminating = isTerminating;
+}
+
+Object* UnhandledExceptionEventArgs::get_ExceptionObject()
+{
+    return m_ExceptionObject;
+}
+
+bool UnhandledExceptionEventArgs::get_IsTerminating()
+{
+    return m_IsTerminating;
 }
 
 void UnhandledExceptionEventHandler::Invoke(Object* sender, UnhandledExceptionEventArgs* e)
@@ -117,24 +128,22 @@ bool DomainRaiseUnhandledException(DomainRecord* domain, Object* exceptionObject
     }
     return true;
 }
+#define SCRIPTING_MEMBERS_DEFINE UnhandledExceptionEventArgs
+#include "ScriptingRuntime/UnhandledExceptionEventArgs.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE UnhandledExceptionEventHandler
+#include "ScriptingRuntime/UnhandledExceptionEventHandler.members.inc"
 } // namespace scripting
 
 SCRIPTING_CLASS(scripting::UnhandledExceptionEventArgs, "System", "UnhandledExceptionEventArgs",
-                scripting::kCorlibFileName)
-{
-    builder.Field<&scripting::UnhandledExceptionEventArgs::m_ExceptionObject>("_Exception",
-                                                                              scripting::kFieldPrivate);
-    builder.Field<&scripting::UnhandledExceptionEventArgs::m_IsTerminating>("_IsTerminating",
-                                                                            scripting::kFieldPrivate);
-    builder.Constructor<&scripting::UnhandledExceptionEventArgs::Construct>();
-    builder.Method<&scripting::UnhandledExceptionEventArgs::get_ExceptionObject>("get_ExceptionObject");
-    builder.Method<&scripting::UnhandledExceptionEventArgs::get_IsTerminating>("get_IsTerminating");
+                scripting::kCorlibFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/UnhandledExceptionEventArgs.members.inc"
 }
 
 SCRIPTING_CLASS(scripting::UnhandledExceptionEventHandler, "System", "UnhandledExceptionEventHandler",
                 scripting::kCorlibFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
-    builder.Method<&scripting::UnhandledExceptionEventHandler::Invoke>(
-        "Invoke", scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/UnhandledExceptionEventHandler.members.inc"
 }

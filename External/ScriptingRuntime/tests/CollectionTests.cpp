@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace scripting;
@@ -126,12 +128,14 @@ TEST(Dictionary, BucketIndexIsTheRemainder)
         const auto count = static_cast<std::uint32_t>(size);
         const std::uint64_t multiplier = D::BucketMultiplierFor(count);
         for (std::uint32_t hash : {0u, 1u, count - 1, count, count + 1, 0x7FFFFFFFu, 0x7FFFFFFEu})
-            ASSERT_EQ(D::Modulo(hash, multiplier, count), static_cast<std::int32_t>(hash % count)) << size << " " << hash;
+            ASSERT_EQ(D::Modulo(hash, multiplier, count), static_cast<std::int32_t>(hash % count))
+                << size << " " << hash;
         for (int i = 0; i < 2000; ++i)
         {
             state = state * 1664525u + 1013904223u;
             const std::uint32_t hash = state & 0x7FFFFFFFu;
-            ASSERT_EQ(D::Modulo(hash, multiplier, count), static_cast<std::int32_t>(hash % count)) << size << " " << hash;
+            ASSERT_EQ(D::Modulo(hash, multiplier, count), static_cast<std::int32_t>(hash % count))
+                << size << " " << hash;
         }
     }
 }
@@ -607,3 +611,68 @@ TEST(Collections, ModificationDuringEnumerationRaises)
               nullptr);
     EXPECT_EQ(sum, 3);
 }
+
+namespace collectiontests
+{
+// The generic collections read their member tables inside the template, so each closed class
+// registers the rows itself (no row records): look each row up on two closed forms.
+template <class Collection>
+void ExpectTableRows(const char* what, std::initializer_list<std::pair<const char*, int>> methods,
+                     std::initializer_list<const char*> fields)
+{
+    ClassRecord* klass = Collection::ManagedClass();
+    ASSERT_NE(klass, nullptr) << what;
+    for (const auto& [name, parameters] : methods)
+        EXPECT_NE(ClassFindMethod(klass, name, parameters, kFindInstanceOnly), nullptr)
+            << what << "." << name << " with " << parameters << " parameters";
+    for (const char* field : fields)
+        EXPECT_NE(ClassGetFieldFromName(klass, field), nullptr) << what << "." << field;
+}
+
+TEST(GenericCollections, EachClosedFormRegistersItsTableRows)
+{
+    const std::initializer_list<std::pair<const char*, int>> listMethods = {
+        {"get_Count", 0}, {"get_Capacity", 0}, {"set_Capacity", 1}, {"get_Item", 1},
+        {"set_Item", 2},  {"Add", 1},          {"Insert", 2},       {"RemoveAt", 1},
+        {"Remove", 1},    {"IndexOf", 1},      {"Contains", 1},     {"Clear", 0}};
+    ExpectTableRows<List<std::int32_t>>("List<int>", listMethods, {"_items", "_size", "_version"});
+    ExpectTableRows<List<Object*>>("List<object>", listMethods, {"_items", "_size", "_version"});
+    const std::initializer_list<std::pair<const char*, int>> stackMethods = {
+        {"get_Count", 0}, {"Push", 1}, {"Pop", 0}, {"Peek", 0}, {"Clear", 0}};
+    ExpectTableRows<Stack<std::int32_t>>("Stack<int>", stackMethods, {"_array", "_size", "_version"});
+    ExpectTableRows<Stack<Object*>>("Stack<object>", stackMethods, {"_array", "_size", "_version"});
+    const std::initializer_list<std::pair<const char*, int>> queueMethods = {
+        {"get_Count", 0}, {"Enqueue", 1}, {"Dequeue", 0}, {"Peek", 0}, {"Clear", 0}};
+    const std::initializer_list<const char*> queueFields = {"_array", "_head", "_tail", "_size", "_version"};
+    ExpectTableRows<Queue<std::int32_t>>("Queue<int>", queueMethods, queueFields);
+    ExpectTableRows<Queue<Object*>>("Queue<object>", queueMethods, queueFields);
+    const std::initializer_list<std::pair<const char*, int>> setMethods = {
+        {".ctor", 0}, {"get_Count", 0}, {"Add", 1}, {"Remove", 1}, {"Contains", 1}, {"Clear", 0}};
+    const std::initializer_list<const char*> setFields = {"m_buckets",   "m_slots",    "m_count",
+                                                          "m_lastIndex", "m_freeList", "m_version"};
+    ExpectTableRows<HashSet<std::int32_t>>("HashSet<int>", setMethods, setFields);
+    ExpectTableRows<HashSet<Object*>>("HashSet<object>", setMethods, setFields);
+    const std::initializer_list<std::pair<const char*, int>> dictionaryMethods = {
+        {".ctor", 0},       {"get_Count", 0},   {"get_Item", 1}, {"set_Item", 2}, {"Add", 2},
+        {"TryGetValue", 2}, {"ContainsKey", 1}, {"Remove", 1},   {"Clear", 0}};
+    const std::initializer_list<const char*> dictionaryFields = {"buckets",  "entries",   "count",
+                                                                 "freeList", "freeCount", "version"};
+    ExpectTableRows<Dictionary<std::int32_t, Object*>>("Dictionary<int, object>", dictionaryMethods,
+                                                       dictionaryFields);
+    ExpectTableRows<Dictionary<Object*, std::int32_t>>("Dictionary<object, int>", dictionaryMethods,
+                                                       dictionaryFields);
+    // The slot and entry value types register their declared fields from their tables.
+    for (const char* field : {"hashCode", "next", "value"})
+    {
+        EXPECT_NE(ClassGetFieldFromName(ManagedClassOf<HashSetSlot<std::int32_t>>::Get(), field), nullptr)
+            << "HashSet<int>/Slot." << field;
+        EXPECT_NE(ClassGetFieldFromName(ManagedClassOf<DictionaryEntry<std::int32_t, Object*>>::Get(), field),
+                  nullptr)
+            << "Dictionary<int, object>/Entry." << field;
+    }
+    EXPECT_NE(ClassGetFieldFromName(ManagedClassOf<DictionaryEntry<std::int32_t, Object*>>::Get(), "key"),
+              nullptr);
+    // A name the tables do not hold stays unregistered.
+    EXPECT_EQ(ClassFindMethod(List<std::int32_t>::ManagedClass(), "AddSlots", 1, kFindInstanceOnly), nullptr);
+}
+} // namespace collectiontests

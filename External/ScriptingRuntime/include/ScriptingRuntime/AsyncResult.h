@@ -24,25 +24,17 @@ struct IAsyncResult : Object
 struct AsyncCallback : MulticastDelegate
 {
     SCRIPTING_OBJECT(AsyncCallback, MulticastDelegate)
-    void Invoke(Object* result);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/AsyncCallback.members.inc"
+#include "ScriptingRuntime/MemberTable.h"
 };
 
 // One begun invocation of a delegate.
 struct AsyncResult : Object
 {
     SCRIPTING_OBJECT(AsyncResult, Object)
-    Object* m_AsyncState;
-    Delegate* m_AsyncDelegate;
-    Object* m_ReturnValue; // as DelegateInvoke gives it (a box for a value-type result)
-    Exception* m_Exception;
-    bool m_Completed;
-    bool m_EndInvokeCalled;
-
-    Object* get_AsyncState() { return m_AsyncState; }
-    bool get_IsCompleted() { return m_Completed; }
-    bool get_CompletedSynchronously() { return m_Completed; }
-    Delegate* get_AsyncDelegate() { return m_AsyncDelegate; }
-    bool get_EndInvokeCalled() { return m_EndInvokeCalled; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/AsyncResult.members.inc"
 };
 
 // Runs the delegate with the arguments (as DelegateInvoke) and gives the ended invocation's result,

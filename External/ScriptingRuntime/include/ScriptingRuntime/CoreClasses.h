@@ -7,6 +7,7 @@
 // IList and IDictionary, and the non-generic collection classes Hashtable and ArrayList (class
 // records only: they have no members yet).
 
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -33,24 +34,16 @@ struct Attribute : Object
 struct AttributeUsageAttribute : Attribute
 {
     SCRIPTING_OBJECT(AttributeUsageAttribute, Attribute)
-    std::int32_t m_AttributeTarget;
-    bool m_AllowMultiple;
-    bool m_Inherited;
-    void Construct(std::int32_t validOn);
-    std::int32_t GetValidOn() const { return m_AttributeTarget; }
-    bool GetAllowMultiple() const { return m_AllowMultiple; }
-    bool GetInherited() const { return m_Inherited; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/AttributeUsageAttribute.members.inc"
 };
 
 // System.Runtime.CompilerServices.FixedBufferAttribute(Type elementType, int length).
 struct FixedBufferAttribute : Attribute
 {
     SCRIPTING_OBJECT(FixedBufferAttribute, Attribute)
-    SystemType* m_ElementType;
-    std::int32_t m_Length;
-    void Construct(SystemType* elementType, std::int32_t length);
-    SystemType* GetElementType() const { return m_ElementType; }
-    std::int32_t GetLength() const { return m_Length; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/FixedBufferAttribute.members.inc"
 };
 
 // "System.IDisposable": Dispose().
@@ -75,19 +68,22 @@ struct IDictionary : Object
 struct Hashtable : Object
 {
     SCRIPTING_OBJECT(Hashtable, Object)
-    void Construct() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/Hashtable.members.inc"
 };
 struct ArrayList : Object
 {
     SCRIPTING_OBJECT(ArrayList, Object)
-    void Construct() {}
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/ArrayList.members.inc"
 };
 
 // System.DateTime as a value: ticks (100 ns since 0001-01-01) in the low 62 bits, the kind in the
 // top two.
 struct DateTime
 {
-    std::uint64_t m_DateData;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/DateTime.members.inc"
 };
 
 ClassRecord* ObjectClass();

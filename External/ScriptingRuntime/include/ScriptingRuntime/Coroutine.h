@@ -29,6 +29,7 @@
 // one attached thread at a time.
 
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <coroutine>
@@ -120,9 +121,8 @@ private:
 struct CoroutineEnumerator : Object
 {
     SCRIPTING_OBJECT(CoroutineEnumerator, Object)
-    Object* m_Current;    // the last yielded object
-    void* m_Frame;        // the suspended coroutine's frame (collector heap); null once finished
-    std::int32_t m_State; // a CoroutineState
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/CoroutineEnumerator.members.inc"
 
     // An enumerator owning the body's frame. Raises OutOfMemoryException when the frame or the
     // enumerator could not be allocated.
@@ -132,16 +132,6 @@ struct CoroutineEnumerator : Object
     {
         return reinterpret_cast<IEnumerator*>(Create(std::move(body)));
     }
-
-    // Runs the body to its next yield: true with Current set, false once it has ended. Raises
-    // InvalidOperationException when called from inside its own body.
-    bool MoveNext();
-    Object* GetCurrent() { return m_Current; }
-    // Compiler-made enumerators cannot restart: raises NotSupportedException.
-    void Reset();
-    // Ends the coroutine where it is suspended (see above); nothing for a finished one. Raises
-    // InvalidOperationException when called from inside its own body.
-    void Dispose();
 };
 
 enum class CoroutineState : std::int32_t

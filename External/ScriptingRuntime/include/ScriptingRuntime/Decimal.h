@@ -15,6 +15,7 @@
 // ones raise FormatException, OverflowException or ArgumentNullException and need an attached thread.
 
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/NumberFormat.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ namespace scripting
 {
 struct Decimal
 {
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/Decimal.members.inc"
     std::uint32_t m_Flags;
     std::uint32_t m_Hi;
     std::uint32_t m_Lo;
@@ -35,9 +38,18 @@ struct Decimal
     static constexpr int kScaleShift = 16;
 
     // The sign bit (a zero may carry it; its text has no sign).
-    bool IsNegative() const { return (m_Flags & kSignBit) != 0; }
-    std::uint32_t Scale() const { return (m_Flags >> kScaleShift) & 0xFFu; }
-    bool IsZero() const { return m_Lo == 0 && m_Mid == 0 && m_Hi == 0; }
+    bool IsNegative() const
+    {
+        return (m_Flags & kSignBit) != 0;
+    }
+    std::uint32_t Scale() const
+    {
+        return (m_Flags >> kScaleShift) & 0xFFu;
+    }
+    bool IsZero() const
+    {
+        return m_Lo == 0 && m_Mid == 0 && m_Hi == 0;
+    }
     // The flags hold only a scale of at most 28 and the sign.
     bool IsValid() const;
     // Bitwise equality (1.5 and 1.50 differ here; compare values with DecimalCompare).
@@ -48,8 +60,8 @@ struct Decimal
 };
 
 // The value of the parts; false (and zero) for a scale above 28.
-bool DecimalFromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi, bool negative, std::uint32_t scale,
-                      Decimal& out);
+bool DecimalFromParts(std::uint32_t lo, std::uint32_t mid, std::uint32_t hi, bool negative,
+                      std::uint32_t scale, Decimal& out);
 Decimal DecimalFromInt64(std::int64_t value);
 // -1, 0 or 1 as the values compare (scales and the sign of zero do not matter).
 int DecimalCompare(const Decimal& a, const Decimal& b);

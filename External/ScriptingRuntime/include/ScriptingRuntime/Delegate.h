@@ -12,6 +12,7 @@
 // the method's invoker with the same arguments and returns the last result; an exception stops the
 // walk. Delegates never change after creation, so they may be shared between attached threads.
 
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstddef>
@@ -24,27 +25,23 @@ struct Exception;
 struct Delegate : Object
 {
     SCRIPTING_OBJECT(Delegate, Object)
-    Object* m_Target;       // null for a static method
-    MethodRecord* m_Method; // records live as long as the process
-
-    // Managed members: Equals(System.Object) and GetHashCode(), found by the collections.
-    bool EqualsObject(Object* other);
-    std::int32_t GetHashCodeManaged();
-    static Delegate* Combine(Delegate* a, Delegate* b);
-    static Delegate* Remove(Delegate* source, Delegate* value);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/Delegate.members.inc"
 };
 
 struct MulticastDelegate : Delegate
 {
     SCRIPTING_OBJECT(MulticastDelegate, Delegate)
-    Array* m_InvocationList; // Delegate[] of two or more single delegates; null for a single delegate
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/MulticastDelegate.members.inc"
 };
 
 // "System.Action": no parameters, no result.
 struct Action : MulticastDelegate
 {
     SCRIPTING_OBJECT(Action, MulticastDelegate)
-    void Invoke();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/Action.members.inc"
 };
 
 // A delegate of `delegateClass` (a class derived from MulticastDelegate) for the method. An instance

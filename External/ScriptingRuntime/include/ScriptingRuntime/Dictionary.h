@@ -11,6 +11,7 @@
 
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Runtime.h"
 
 #include <cstdint>
@@ -55,10 +56,8 @@ struct ManagedClassOf<DictionaryEntry<K, V>>
     using Entry = DictionaryEntry<K, V>;
     static void Describe(ClassBuilder<Entry>& builder)
     {
-        builder.template Field<&Entry::m_HashCode>("hashCode");
-        builder.template Field<&Entry::m_Next>("next");
-        builder.template Field<&Entry::m_Key>("key");
-        builder.template Field<&Entry::m_Value>("value");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/DictionaryEntry.members.inc"
     }
     static ClassRecord* Get()
     {
@@ -76,12 +75,8 @@ struct Dictionary : Object
     using Entry = DictionaryEntry<K, V>;
     using KeyComparer = collections::EqualityComparer<K>;
 
-    Array* m_Buckets;         // int32 per bucket: 1 + index of the chain's first entry, 0 for empty
-    Array* m_Entries;         // Entry[]
-    std::int32_t m_Count;     // entries ever used (live and free)
-    std::int32_t m_FreeList;  // most recently freed entry, or kNoEntry
-    std::int32_t m_FreeCount; // entries on the free list
-    std::int32_t m_Version;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/Dictionary.members.inc"
     // Native only (not a managed field): the multiplier that turns "hash % bucket count" into two
     // multiplications, kept with m_Buckets.
     std::uint64_t m_BucketMultiplier;
@@ -99,71 +94,6 @@ struct Dictionary : Object
         return dictionary;
     }
 
-    void Construct() { m_FreeList = collections::kNoEntry; }
-
-    std::int32_t GetCount() const { return m_Count - m_FreeCount; }
-
-    // Raises ArgumentException when the key is present.
-    void Add(K key, V value) { Insert(key, value, true); }
-    // The indexer's setter: adds or replaces.
-    void Set(K key, V value) { Insert(key, value, false); }
-
-    // The indexer's getter: raises KeyNotFoundException when the key is absent.
-    V Get(K key)
-    {
-        const std::int32_t index = FindEntry(key);
-        if (index < 0)
-            collections::RaiseKeyNotFound();
-        return Entries()[index].m_Value;
-    }
-
-    bool TryGetValue(K key, V& value)
-    {
-        const std::int32_t index = FindEntry(key);
-        value = index >= 0 ? Entries()[index].m_Value : V{};
-        return index >= 0;
-    }
-
-    bool ContainsKey(K key) { return FindEntry(key) >= 0; }
-
-    bool Remove(K key)
-    {
-        collections::RequireKey(key);
-        if (m_Buckets == nullptr)
-            return false;
-        const std::int32_t hash = KeyComparer::Hash(key) & collections::kHashCodeMask;
-        std::int32_t* bucket = Buckets() + BucketOf(hash);
-        Entry* entries = Entries();
-        std::int32_t previous = collections::kNoEntry;
-        for (std::int32_t i = *bucket - 1; i >= 0; previous = i, i = entries[i].m_Next)
-        {
-            if (!Matches(entries[i], hash, key))
-                continue;
-            if (previous < 0)
-                *bucket = entries[i].m_Next + 1;
-            else
-                entries[previous].m_Next = entries[i].m_Next;
-            entries[i] = Entry{collections::kFreeEntryHash, m_FreeList, K{}, V{}};
-            m_FreeList = i;
-            ++m_FreeCount;
-            ++m_Version;
-            return true;
-        }
-        return false;
-    }
-
-    void Clear()
-    {
-        if (m_Count == 0)
-            return;
-        std::memset(static_cast<void*>(Buckets()), 0, sizeof(std::int32_t) * ArrayLength(m_Buckets));
-        std::memset(static_cast<void*>(Entries()), 0, sizeof(Entry) * static_cast<std::size_t>(m_Count));
-        m_Count = 0;
-        m_FreeList = collections::kNoEntry;
-        m_FreeCount = 0;
-        ++m_Version;
-    }
-
     // Index of the key's entry, or -1.
     std::int32_t FindEntry(K key)
     {
@@ -179,7 +109,10 @@ struct Dictionary : Object
     }
 
     // hash % bucket count, exactly, for every 32-bit hash and bucket count.
-    static std::uint64_t BucketMultiplierFor(std::uint32_t count) { return ~std::uint64_t(0) / count + 1; }
+    static std::uint64_t BucketMultiplierFor(std::uint32_t count)
+    {
+        return ~std::uint64_t(0) / count + 1;
+    }
     static std::int32_t Modulo(std::uint32_t hash, std::uint64_t multiplier, std::uint32_t count)
     {
         const std::uint64_t low = multiplier * hash;
@@ -216,26 +149,16 @@ struct Dictionary : Object
         K Key() const { return m_Key; }
         V Value() const { return m_Value; }
     };
-    Enumerator GetEnumerator() { return Enumerator{this, 0, m_Version, K{}, V{}}; }
+    Enumerator GetEnumerator()
+    {
+        return Enumerator{this, 0, m_Version, K{}, V{}};
+    }
 
     static void Describe(ClassBuilder<Dictionary>& builder)
     {
         builder.GenericArguments({collections::ElementClassOf<K>(), collections::ElementClassOf<V>()});
-        builder.template Field<&Dictionary::m_Buckets>("buckets", kFieldPrivate);
-        builder.template Field<&Dictionary::m_Entries>("entries", kFieldPrivate);
-        builder.template Field<&Dictionary::m_Count>("count", kFieldPrivate);
-        builder.template Field<&Dictionary::m_FreeList>("freeList", kFieldPrivate);
-        builder.template Field<&Dictionary::m_FreeCount>("freeCount", kFieldPrivate);
-        builder.template Field<&Dictionary::m_Version>("version", kFieldPrivate);
-        builder.template Constructor<&Dictionary::Construct>();
-        builder.template Method<&Dictionary::GetCount>("get_Count");
-        builder.template Method<&Dictionary::Get>("get_Item");
-        builder.template Method<&Dictionary::Set>("set_Item");
-        builder.template Method<&Dictionary::Add>("Add");
-        builder.template Method<&Dictionary::TryGetValue>("TryGetValue");
-        builder.template Method<&Dictionary::ContainsKey>("ContainsKey");
-        builder.template Method<&Dictionary::Remove>("Remove");
-        builder.template Method<&Dictionary::Clear>("Clear");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/Dictionary.members.inc"
     }
 
 private:
@@ -250,8 +173,14 @@ private:
             return entry.m_HashCode == hash && KeyComparer::Equals(entry.m_Key, key);
     }
 
-    std::int32_t* Buckets() { return ArrayData<std::int32_t>(m_Buckets); }
-    Entry* Entries() { return ArrayData<Entry>(m_Entries); }
+    std::int32_t* Buckets()
+    {
+        return ArrayData<std::int32_t>(m_Buckets);
+    }
+    Entry* Entries()
+    {
+        return ArrayData<Entry>(m_Entries);
+    }
     std::int32_t BucketOf(std::int32_t hash) const
     {
         return Modulo(static_cast<std::uint32_t>(hash), m_BucketMultiplier,
@@ -328,6 +257,93 @@ private:
         ++m_Version;
     }
 };
+
+template <class K, class V>
+void Dictionary<K, V>::Construct()
+{
+    m_FreeList = collections::kNoEntry;
+}
+
+template <class K, class V>
+std::int32_t Dictionary<K, V>::GetCount() const
+{
+    return m_Count - m_FreeCount;
+}
+
+template <class K, class V>
+V Dictionary<K, V>::Get(MemberParam<K> key)
+{
+    const std::int32_t index = FindEntry(key);
+    if (index < 0)
+        collections::RaiseKeyNotFound();
+    return Entries()[index].m_Value;
+}
+
+template <class K, class V>
+void Dictionary<K, V>::Set(MemberParam<K> key, MemberParam<V> value)
+{
+    Insert(key, value, false);
+}
+
+template <class K, class V>
+void Dictionary<K, V>::Add(MemberParam<K> key, MemberParam<V> value)
+{
+    Insert(key, value, true);
+}
+
+template <class K, class V>
+bool Dictionary<K, V>::TryGetValue(MemberParam<K> key, MemberParam<V&> value)
+{
+    const std::int32_t index = FindEntry(key);
+    value = index >= 0 ? Entries()[index].m_Value : V{};
+    return index >= 0;
+}
+
+template <class K, class V>
+bool Dictionary<K, V>::ContainsKey(MemberParam<K> key)
+{
+    return FindEntry(key) >= 0;
+}
+
+template <class K, class V>
+bool Dictionary<K, V>::Remove(MemberParam<K> key)
+{
+    collections::RequireKey(key);
+    if (m_Buckets == nullptr)
+        return false;
+    const std::int32_t hash = KeyComparer::Hash(key) & collections::kHashCodeMask;
+    std::int32_t* bucket = Buckets() + BucketOf(hash);
+    Entry* entries = Entries();
+    std::int32_t previous = collections::kNoEntry;
+    for (std::int32_t i = *bucket - 1; i >= 0; previous = i, i = entries[i].m_Next)
+    {
+        if (!Matches(entries[i], hash, key))
+            continue;
+        if (previous < 0)
+            *bucket = entries[i].m_Next + 1;
+        else
+            entries[previous].m_Next = entries[i].m_Next;
+        entries[i] = Entry{collections::kFreeEntryHash, m_FreeList, K{}, V{}};
+        m_FreeList = i;
+        ++m_FreeCount;
+        ++m_Version;
+        return true;
+    }
+    return false;
+}
+
+template <class K, class V>
+void Dictionary<K, V>::Clear()
+{
+    if (m_Count == 0)
+        return;
+    std::memset(static_cast<void*>(Buckets()), 0, sizeof(std::int32_t) * ArrayLength(m_Buckets));
+    std::memset(static_cast<void*>(Entries()), 0, sizeof(Entry) * static_cast<std::size_t>(m_Count));
+    m_Count = 0;
+    m_FreeList = collections::kNoEntry;
+    m_FreeCount = 0;
+    ++m_Version;
+}
 
 template <class K, class V>
 ClassRecord* Dictionary<K, V>::ManagedClass()

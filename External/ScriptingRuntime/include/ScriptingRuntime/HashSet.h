@@ -8,6 +8,7 @@
 // change. Null references are valid elements. Single-threaded (Collections.h).
 
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 #include <cstdint>
 
@@ -36,9 +37,8 @@ struct ManagedClassOf<HashSetSlot<T>>
     using Slot = HashSetSlot<T>;
     static void Describe(ClassBuilder<Slot>& builder)
     {
-        builder.template Field<&Slot::m_HashCode>("hashCode");
-        builder.template Field<&Slot::m_Next>("next");
-        builder.template Field<&Slot::m_Value>("value");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/HashSetSlot.members.inc"
     }
     static ClassRecord* Get()
     {
@@ -56,12 +56,8 @@ struct HashSet : Object
     using Slot = HashSetSlot<T>;
     using Comparer = collections::EqualityComparer<T>;
 
-    Array* m_Buckets;         // int32 per bucket: 1 + index of the chain's first slot, 0 for empty
-    Array* m_Slots;           // Slot[]
-    std::int32_t m_Count;     // live elements
-    std::int32_t m_LastIndex; // slots ever used since the set was last empty
-    std::int32_t m_FreeList;  // most recently freed slot, or kNoEntry
-    std::int32_t m_Version;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/HashSet.members.inc"
 
     static HashSet* New()
     {
@@ -70,82 +66,6 @@ struct HashSet : Object
             Raise(ExceptionNew(OutOfMemoryException::ManagedClass(), nullptr));
         set->m_FreeList = collections::kNoEntry;
         return set;
-    }
-
-    void Construct() { m_FreeList = collections::kNoEntry; }
-
-    std::int32_t GetCount() const { return m_Count; }
-
-    bool Contains(T value) { return Find(value, Hash(value)) >= 0; }
-
-    // False when the value was already present.
-    bool Add(T value)
-    {
-        if (m_Buckets == nullptr)
-            Initialize();
-        const std::int32_t hash = Hash(value);
-        if (Find(value, hash) >= 0)
-            return false;
-        std::int32_t index;
-        if (m_FreeList >= 0 && m_LastIndex > 0 && m_Count < m_LastIndex)
-        {
-            index = m_FreeList;
-            m_FreeList = Slots()[index].m_Next;
-        }
-        else
-        {
-            if (m_LastIndex == static_cast<std::int32_t>(m_Slots->m_Length))
-                Resize();
-            index = m_LastIndex++;
-        }
-        std::int32_t& head = Buckets()[BucketOf(hash)];
-        Slots()[index] = Slot{hash, head - 1, value};
-        head = index + 1;
-        ++m_Count;
-        ++m_Version;
-        return true;
-    }
-
-    bool Remove(T value)
-    {
-        if (m_Buckets == nullptr)
-            return false;
-        const std::int32_t hash = Hash(value);
-        std::int32_t* bucket = Buckets() + BucketOf(hash);
-        Slot* slots = Slots();
-        std::int32_t previous = collections::kNoEntry;
-        for (std::int32_t i = *bucket - 1; i >= 0; previous = i, i = slots[i].m_Next)
-        {
-            if (slots[i].m_HashCode != hash || !Comparer::Equals(slots[i].m_Value, value))
-                continue;
-            if (previous < 0)
-                *bucket = slots[i].m_Next + 1;
-            else
-                slots[previous].m_Next = slots[i].m_Next;
-            slots[i] = Slot{collections::kFreeEntryHash, m_FreeList, T{}};
-            m_FreeList = i;
-            ++m_Version;
-            if (--m_Count == 0)
-            {
-                m_LastIndex = 0;
-                m_FreeList = collections::kNoEntry;
-            }
-            return true;
-        }
-        return false;
-    }
-
-    void Clear()
-    {
-        if (m_LastIndex > 0)
-        {
-            std::memset(static_cast<void*>(Buckets()), 0, sizeof(std::int32_t) * ArrayLength(m_Buckets));
-            std::memset(static_cast<void*>(Slots()), 0, sizeof(Slot) * static_cast<std::size_t>(m_LastIndex));
-        }
-        m_Count = 0;
-        m_LastIndex = 0;
-        m_FreeList = collections::kNoEntry;
-        ++m_Version;
     }
 
     struct Enumerator
@@ -173,29 +93,31 @@ struct HashSet : Object
         }
         T Current() const { return m_Current; }
     };
-    Enumerator GetEnumerator() { return Enumerator{this, 0, m_Version, T{}}; }
+    Enumerator GetEnumerator()
+    {
+        return Enumerator{this, 0, m_Version, T{}};
+    }
 
     static void Describe(ClassBuilder<HashSet>& builder)
     {
         builder.GenericArguments({collections::ElementClassOf<T>()});
-        builder.template Field<&HashSet::m_Buckets>("m_buckets", kFieldPrivate);
-        builder.template Field<&HashSet::m_Slots>("m_slots", kFieldPrivate);
-        builder.template Field<&HashSet::m_Count>("m_count", kFieldPrivate);
-        builder.template Field<&HashSet::m_LastIndex>("m_lastIndex", kFieldPrivate);
-        builder.template Field<&HashSet::m_FreeList>("m_freeList", kFieldPrivate);
-        builder.template Field<&HashSet::m_Version>("m_version", kFieldPrivate);
-        builder.template Constructor<&HashSet::Construct>();
-        builder.template Method<&HashSet::GetCount>("get_Count");
-        builder.template Method<&HashSet::Add>("Add");
-        builder.template Method<&HashSet::Remove>("Remove");
-        builder.template Method<&HashSet::Contains>("Contains");
-        builder.template Method<&HashSet::Clear>("Clear");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/HashSet.members.inc"
     }
 
 private:
-    std::int32_t* Buckets() { return ArrayData<std::int32_t>(m_Buckets); }
-    Slot* Slots() { return ArrayData<Slot>(m_Slots); }
-    static std::int32_t Hash(const T& value) { return Comparer::Hash(value) & collections::kHashCodeMask; }
+    std::int32_t* Buckets()
+    {
+        return ArrayData<std::int32_t>(m_Buckets);
+    }
+    Slot* Slots()
+    {
+        return ArrayData<Slot>(m_Slots);
+    }
+    static std::int32_t Hash(const T& value)
+    {
+        return Comparer::Hash(value) & collections::kHashCodeMask;
+    }
     std::int32_t BucketOf(std::int32_t hash) const
     {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(hash) %
@@ -243,6 +165,96 @@ private:
         m_Slots = slotsArray;
     }
 };
+
+template <class T>
+void HashSet<T>::Construct()
+{
+    m_FreeList = collections::kNoEntry;
+}
+
+template <class T>
+std::int32_t HashSet<T>::GetCount() const
+{
+    return m_Count;
+}
+
+template <class T>
+bool HashSet<T>::Add(MemberParam<T> value)
+{
+    if (m_Buckets == nullptr)
+        Initialize();
+    const std::int32_t hash = Hash(value);
+    if (Find(value, hash) >= 0)
+        return false;
+    std::int32_t index;
+    if (m_FreeList >= 0 && m_LastIndex > 0 && m_Count < m_LastIndex)
+    {
+        index = m_FreeList;
+        m_FreeList = Slots()[index].m_Next;
+    }
+    else
+    {
+        if (m_LastIndex == static_cast<std::int32_t>(m_Slots->m_Length))
+            Resize();
+        index = m_LastIndex++;
+    }
+    std::int32_t& head = Buckets()[BucketOf(hash)];
+    Slots()[index] = Slot{hash, head - 1, value};
+    head = index + 1;
+    ++m_Count;
+    ++m_Version;
+    return true;
+}
+
+template <class T>
+bool HashSet<T>::Remove(MemberParam<T> value)
+{
+    if (m_Buckets == nullptr)
+        return false;
+    const std::int32_t hash = Hash(value);
+    std::int32_t* bucket = Buckets() + BucketOf(hash);
+    Slot* slots = Slots();
+    std::int32_t previous = collections::kNoEntry;
+    for (std::int32_t i = *bucket - 1; i >= 0; previous = i, i = slots[i].m_Next)
+    {
+        if (slots[i].m_HashCode != hash || !Comparer::Equals(slots[i].m_Value, value))
+            continue;
+        if (previous < 0)
+            *bucket = slots[i].m_Next + 1;
+        else
+            slots[previous].m_Next = slots[i].m_Next;
+        slots[i] = Slot{collections::kFreeEntryHash, m_FreeList, T{}};
+        m_FreeList = i;
+        ++m_Version;
+        if (--m_Count == 0)
+        {
+            m_LastIndex = 0;
+            m_FreeList = collections::kNoEntry;
+        }
+        return true;
+    }
+    return false;
+}
+
+template <class T>
+bool HashSet<T>::Contains(MemberParam<T> value)
+{
+    return Find(value, Hash(value)) >= 0;
+}
+
+template <class T>
+void HashSet<T>::Clear()
+{
+    if (m_LastIndex > 0)
+    {
+        std::memset(static_cast<void*>(Buckets()), 0, sizeof(std::int32_t) * ArrayLength(m_Buckets));
+        std::memset(static_cast<void*>(Slots()), 0, sizeof(Slot) * static_cast<std::size_t>(m_LastIndex));
+    }
+    m_Count = 0;
+    m_LastIndex = 0;
+    m_FreeList = collections::kNoEntry;
+    ++m_Version;
+}
 
 template <class T>
 ClassRecord* HashSet<T>::ManagedClass()

@@ -21,6 +21,7 @@
 // Threads: like any managed object, one attached thread at a time.
 
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Stream.h"
 #include "ScriptingRuntime/Threading.h" // ObjectDisposedException
 
@@ -58,35 +59,8 @@ struct MemoryStream : Stream
 {
     SCRIPTING_OBJECT(MemoryStream, Stream)
 
-    Array* m_Buffer; // byte[]; its length is the capacity
-    std::int32_t m_Length;
-    std::int32_t m_Position;
-    bool m_Expandable;
-    bool m_Writable;
-    bool m_IsOpen;
-
-    void Construct();
-    void ConstructWithCapacity(std::int32_t capacity);
-    // Over the whole of `buffer`, not expandable; `writable` false makes it read-only.
-    void ConstructOver(Array* buffer, bool writable);
-
-    bool CanRead();
-    bool CanSeek();
-    bool CanWrite();
-    std::int64_t Length();
-    std::int64_t GetPosition();
-    void SetPosition(std::int64_t value);
-    std::int32_t GetCapacity();
-    std::int32_t Read(Array* buffer, std::int32_t offset, std::int32_t count);
-    std::int32_t ReadByte();
-    void Write(Array* buffer, std::int32_t offset, std::int32_t count);
-    void WriteByte(std::uint8_t value);
-    std::int64_t Seek(std::int64_t offset, SeekOrigin origin);
-    void SetLength(std::int64_t value);
-    Array* ToArray();
-    Array* GetBuffer();
-    void Flush();
-    void Dispose();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/MemoryStream.members.inc"
 
     static MemoryStream* New(std::int32_t capacity = 0);
     // A stream over a copy of the bytes, read-only.
@@ -101,28 +75,8 @@ struct FileStream : Stream
 {
     SCRIPTING_OBJECT(FileStream, Stream)
 
-    String* m_Name;
-    std::int32_t m_Descriptor; // -1 once closed
-    std::int32_t m_Access;     // FileAccess
-    std::int32_t m_BufferSize;
-    bool m_Append;
-
-    void Construct(String* path, FileMode mode, FileAccess access, std::int32_t bufferSize);
-    void ConstructWithMode(String* path, FileMode mode);
-
-    bool CanRead();
-    bool CanSeek();
-    bool CanWrite();
-    std::int64_t Length();
-    std::int64_t GetPosition();
-    void SetPosition(std::int64_t value);
-    std::int32_t Read(Array* buffer, std::int32_t offset, std::int32_t count);
-    void Write(Array* buffer, std::int32_t offset, std::int32_t count);
-    std::int64_t Seek(std::int64_t offset, SeekOrigin origin);
-    // Sends what was written to the device (fsync).
-    void Flush();
-    void Dispose();
-    String* GetName() { return m_Name; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/FileStream.members.inc"
 
 private:
     void CheckOpen() const;
@@ -132,25 +86,8 @@ struct StreamReader : Object
 {
     SCRIPTING_OBJECT(StreamReader, Object)
 
-    Stream* m_Stream;
-    Array* m_Bytes; // byte[]: what was read from the stream and not yet decoded
-    std::int32_t m_Start;
-    std::int32_t m_End;
-    std::int32_t m_Pending; // a decoded low surrogate still to hand out, or -1
-    bool m_CheckedPreamble;
-    bool m_AtEnd;
-
-    void Construct(Stream* stream);
-    // The next character without taking it; -1 at the end.
-    std::int32_t Peek();
-    std::int32_t Read();
-    String* ReadToEnd();
-    // Null at the end.
-    String* ReadLine();
-    // Forgets what was read ahead from the stream (after the stream was repositioned).
-    void DiscardBufferedData();
-    void Dispose();
-    Stream* GetBaseStream() { return m_Stream; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/StreamReader.members.inc"
 
 private:
     std::int32_t Next(bool take);
@@ -161,17 +98,8 @@ struct StreamWriter : Object
 {
     SCRIPTING_OBJECT(StreamWriter, Object)
 
-    Stream* m_Stream;
-    Array* m_Buffer; // byte[] of UTF-8 not yet written to the stream
-    std::int32_t m_Used;
-    std::int32_t m_HighSurrogate; // a high surrogate waiting for its pair, or -1
-
-    void Construct(Stream* stream);
-    void WriteChar(char16_t value);
-    void WriteString(String* text);
-    void Flush();
-    void Dispose();
-    Stream* GetBaseStream() { return m_Stream; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/StreamWriter.members.inc"
 
 private:
     void Put(const char* bytes, std::size_t count);

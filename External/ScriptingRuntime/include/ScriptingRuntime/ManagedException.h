@@ -7,6 +7,7 @@
 // not raise it.
 
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -16,15 +17,8 @@ namespace scripting
 struct Exception : Object
 {
     SCRIPTING_OBJECT(Exception, Object)
-    String* m_Message;
-    Exception* m_InnerException;
-    String* m_StackTrace;
-    std::int32_t m_HResult;
-
-    // Managed members: the parameterless and message constructors and the Message property.
-    void Construct();
-    void ConstructWithMessage(String* message);
-    String* GetMessage();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/Exception.members.inc"
 };
 
 struct SystemException : Exception
@@ -34,9 +28,8 @@ struct SystemException : Exception
 struct ArgumentException : SystemException
 {
     SCRIPTING_OBJECT(ArgumentException, SystemException)
-    String* m_ParamName;
-
-    String* GetParamName() { return m_ParamName; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/ArgumentException.members.inc"
 };
 struct ArgumentNullException : ArgumentException
 {

@@ -5,6 +5,7 @@
 // doubling when full. Pop and Peek of an empty stack raise InvalidOperationException ("Stack
 // empty."); changes bump the version. Single-threaded, like the generic collections.
 
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -17,21 +18,12 @@ struct ObjectStack : Object
 {
     SCRIPTING_OBJECT(ObjectStack, Object)
 
-    Array* m_Array; // object[], bottom first
-    std::int32_t m_Size;
-    std::int32_t m_Version;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/ObjectStack.members.inc"
 
     // A new stack through its constructor; raises OutOfMemoryException.
     static ObjectStack* New();
-    // The parameterless constructor: empty, kObjectStackDefaultCapacity slots.
-    void Construct();
 
-    std::int32_t GetCount() { return m_Size; }
     std::int32_t GetCapacity();
-    void Push(Object* value);
-    Object* Pop();
-    Object* Peek();
-    void Clear();
-    bool Contains(Object* value);
 };
 } // namespace scripting

@@ -19,6 +19,7 @@
 // functions may be called from any attached thread.
 
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstddef>
@@ -71,14 +72,8 @@ struct TargetParameterCountException : SystemException
 struct MethodInfo : Object
 {
     SCRIPTING_OBJECT(MethodInfo, Object)
-    MethodRecord* m_Handle;
-
-    String* GetName();
-    // Calls the method with boxed arguments (object[], null for none). A wrong argument count raises
-    // TargetParameterCountException, an instance method without a target TargetException, an argument
-    // of the wrong type ArgumentException; an exception from the method itself comes back wrapped in
-    // TargetInvocationException.
-    Object* Invoke(Object* target, Array* parameters);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/MethodInfo.members.inc"
 };
 
 // Native lookups. `types` holds the wanted parameter classes (typeCount of them, or

@@ -8,6 +8,7 @@
 
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/Runtime.h"
 
 #include <algorithm>
@@ -29,9 +30,8 @@ struct Stack : Object
 {
     SCRIPTING_GENERIC_INSTANCE(Stack, Object, StackDefinition)
 
-    Array* m_Array; // T[], bottom first
-    std::int32_t m_Size;
-    std::int32_t m_Version;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/Stack.members.inc"
 
     static Stack* New()
     {
@@ -41,79 +41,87 @@ struct Stack : Object
         return stack;
     }
 
-    std::int32_t GetCount() const { return m_Size; }
-
-    void Push(T value)
-    {
-        const auto capacity = static_cast<std::int32_t>(ArrayLength(m_Array));
-        if (m_Size == capacity)
-        {
-            Array* grown = collections::NewStorage(collections::ElementClassOf<T>(),
-                                                   collections::GrowCapacity(capacity, m_Size + 1));
-            if (m_Size > 0)
-                std::memcpy(ArrayData<T>(grown), Data(), sizeof(T) * static_cast<std::size_t>(m_Size));
-            m_Array = grown;
-        }
-        Data()[m_Size++] = value;
-        ++m_Version;
-    }
-
-    T Peek()
-    {
-        if (m_Size == 0)
-            collections::RaiseInvalidOperation(collections::kStackEmptyMessage);
-        return Data()[m_Size - 1];
-    }
-
-    T Pop()
-    {
-        const T value = Peek();
-        Data()[--m_Size] = T{};
-        ++m_Version;
-        return value;
-    }
-
-    void Clear()
-    {
-        if (m_Size > 0)
-            std::memset(static_cast<void*>(Data()), 0, sizeof(T) * static_cast<std::size_t>(m_Size));
-        m_Size = 0;
-        ++m_Version;
-    }
-
     // Walks from the top down.
     using Enumerator = collections::VersionedEnumerator<Stack, T>;
-    Enumerator GetEnumerator() { return Enumerator::Begin(this); }
+    Enumerator GetEnumerator()
+    {
+        return Enumerator::Begin(this);
+    }
 
     static void Describe(ClassBuilder<Stack>& builder)
     {
         builder.GenericArguments({collections::ElementClassOf<T>()});
-        builder.template Field<&Stack::m_Array>("_array", kFieldPrivate);
-        builder.template Field<&Stack::m_Size>("_size", kFieldPrivate);
-        builder.template Field<&Stack::m_Version>("_version", kFieldPrivate);
-        builder.template Method<&Stack::GetCount>("get_Count");
-        builder.template Method<&Stack::Push>("Push");
-        builder.template Method<&Stack::Pop>("Pop");
-        builder.template Method<&Stack::Peek>("Peek");
-        builder.template Method<&Stack::Clear>("Clear");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/Stack.members.inc"
     }
 
 private:
     friend Enumerator;
-    T* Data() { return ArrayData<T>(m_Array); }
-    T EnumeratedAt(std::int32_t taken) { return Data()[m_Size - 1 - taken]; }
+    T* Data()
+    {
+        return ArrayData<T>(m_Array);
+    }
+    T EnumeratedAt(std::int32_t taken)
+    {
+        return Data()[m_Size - 1 - taken];
+    }
 };
+
+template <class T>
+std::int32_t Stack<T>::GetCount() const
+{
+    return m_Size;
+}
+
+template <class T>
+void Stack<T>::Push(MemberParam<T> value)
+{
+    const auto capacity = static_cast<std::int32_t>(ArrayLength(m_Array));
+    if (m_Size == capacity)
+    {
+        Array* grown = collections::NewStorage(collections::ElementClassOf<T>(),
+                                               collections::GrowCapacity(capacity, m_Size + 1));
+        if (m_Size > 0)
+            std::memcpy(ArrayData<T>(grown), Data(), sizeof(T) * static_cast<std::size_t>(m_Size));
+        m_Array = grown;
+    }
+    Data()[m_Size++] = value;
+    ++m_Version;
+}
+
+template <class T>
+T Stack<T>::Pop()
+{
+    const T value = Peek();
+    Data()[--m_Size] = T{};
+    ++m_Version;
+    return value;
+}
+
+template <class T>
+T Stack<T>::Peek()
+{
+    if (m_Size == 0)
+        collections::RaiseInvalidOperation(collections::kStackEmptyMessage);
+    return Data()[m_Size - 1];
+}
+
+template <class T>
+void Stack<T>::Clear()
+{
+    if (m_Size > 0)
+        std::memset(static_cast<void*>(Data()), 0, sizeof(T) * static_cast<std::size_t>(m_Size));
+    m_Size = 0;
+    ++m_Version;
+}
 
 template <class T>
 struct Queue : Object
 {
     SCRIPTING_GENERIC_INSTANCE(Queue, Object, QueueDefinition)
 
-    Array* m_Array;      // T[] ring
-    std::int32_t m_Head; // index of the first element
-    std::int32_t m_Tail; // index the next element goes to
-    std::int32_t m_Size;
-    std::int32_t m_Version;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/Queue.members.inc"
 
     static Queue* New()
     {
@@ -131,76 +139,43 @@ struct Queue : Object
             collections::RaiseArgumentOutOfRange("capacity", collections::kNegativeCapacityMessage);
         Queue* queue = New();
         if (capacity > 0)
-            queue->m_Array = collections::NewStorage(collections::ElementClassOf<T>(),
-                                                     static_cast<std::size_t>(capacity));
+            queue->m_Array =
+                collections::NewStorage(collections::ElementClassOf<T>(), static_cast<std::size_t>(capacity));
         return queue;
-    }
-
-    std::int32_t GetCount() const { return m_Size; }
-
-    void Enqueue(T value)
-    {
-        if (m_Size == Capacity())
-            Regrow();
-        Data()[m_Tail] = value;
-        m_Tail = Next(m_Tail);
-        ++m_Size;
-        ++m_Version;
-    }
-
-    T Peek()
-    {
-        if (m_Size == 0)
-            collections::RaiseInvalidOperation(collections::kQueueEmptyMessage);
-        return Data()[m_Head];
-    }
-
-    T Dequeue()
-    {
-        const T value = Peek();
-        Data()[m_Head] = T{};
-        m_Head = Next(m_Head);
-        --m_Size;
-        ++m_Version;
-        return value;
-    }
-
-    void Clear()
-    {
-        if (m_Array != nullptr)
-            std::memset(static_cast<void*>(Data()), 0, sizeof(T) * ArrayLength(m_Array));
-        m_Head = m_Tail = m_Size = 0;
-        ++m_Version;
     }
 
     // Walks from the head to the tail.
     using Enumerator = collections::VersionedEnumerator<Queue, T>;
-    Enumerator GetEnumerator() { return Enumerator::Begin(this); }
+    Enumerator GetEnumerator()
+    {
+        return Enumerator::Begin(this);
+    }
 
     static void Describe(ClassBuilder<Queue>& builder)
     {
         builder.GenericArguments({collections::ElementClassOf<T>()});
-        builder.template Field<&Queue::m_Array>("_array", kFieldPrivate);
-        builder.template Field<&Queue::m_Head>("_head", kFieldPrivate);
-        builder.template Field<&Queue::m_Tail>("_tail", kFieldPrivate);
-        builder.template Field<&Queue::m_Size>("_size", kFieldPrivate);
-        builder.template Field<&Queue::m_Version>("_version", kFieldPrivate);
-        builder.template Method<&Queue::GetCount>("get_Count");
-        builder.template Method<&Queue::Enqueue>("Enqueue");
-        builder.template Method<&Queue::Dequeue>("Dequeue");
-        builder.template Method<&Queue::Peek>("Peek");
-        builder.template Method<&Queue::Clear>("Clear");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/Queue.members.inc"
     }
 
 private:
     friend Enumerator;
-    T* Data() { return ArrayData<T>(m_Array); }
+    T* Data()
+    {
+        return ArrayData<T>(m_Array);
+    }
     T EnumeratedAt(std::int32_t taken)
     {
         return Data()[(static_cast<std::int64_t>(m_Head) + taken) % Capacity()];
     }
-    std::int32_t Capacity() const { return static_cast<std::int32_t>(ArrayLength(m_Array)); }
-    std::int32_t Next(std::int32_t index) const { return index + 1 == Capacity() ? 0 : index + 1; }
+    std::int32_t Capacity() const
+    {
+        return static_cast<std::int32_t>(ArrayLength(m_Array));
+    }
+    std::int32_t Next(std::int32_t index) const
+    {
+        return index + 1 == Capacity() ? 0 : index + 1;
+    }
 
     // Doubles the ring (by at least kQueueMinimumGrow) and moves the elements to its start.
     void Regrow()
@@ -228,6 +203,51 @@ private:
         m_Tail = m_Size == grownCapacity ? 0 : m_Size;
     }
 };
+
+template <class T>
+std::int32_t Queue<T>::GetCount() const
+{
+    return m_Size;
+}
+
+template <class T>
+void Queue<T>::Enqueue(MemberParam<T> value)
+{
+    if (m_Size == Capacity())
+        Regrow();
+    Data()[m_Tail] = value;
+    m_Tail = Next(m_Tail);
+    ++m_Size;
+    ++m_Version;
+}
+
+template <class T>
+T Queue<T>::Dequeue()
+{
+    const T value = Peek();
+    Data()[m_Head] = T{};
+    m_Head = Next(m_Head);
+    --m_Size;
+    ++m_Version;
+    return value;
+}
+
+template <class T>
+T Queue<T>::Peek()
+{
+    if (m_Size == 0)
+        collections::RaiseInvalidOperation(collections::kQueueEmptyMessage);
+    return Data()[m_Head];
+}
+
+template <class T>
+void Queue<T>::Clear()
+{
+    if (m_Array != nullptr)
+        std::memset(static_cast<void*>(Data()), 0, sizeof(T) * ArrayLength(m_Array));
+    m_Head = m_Tail = m_Size = 0;
+    ++m_Version;
+}
 
 template <class T>
 ClassRecord* Stack<T>::ManagedClass()

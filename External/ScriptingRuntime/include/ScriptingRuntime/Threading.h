@@ -21,6 +21,7 @@
 
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
@@ -67,29 +68,21 @@ private:
 struct WaitHandle : Object
 {
     SCRIPTING_OBJECT(WaitHandle, Object)
-    std::int32_t m_Signalled; // 0 or 1; the word waiters sleep on
-    bool m_Disposed;
-
-    // Waits until the handle is signalled; true. A disposed handle raises ObjectDisposedException.
-    bool WaitOne();
-    // Dispose and Close: later Set, Reset and WaitOne raise ObjectDisposedException; threads waiting
-    // at that moment are woken and raise it too. A second call does nothing.
-    void Dispose();
-    void Close() { Dispose(); }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/WaitHandle.members.inc"
 };
 struct EventWaitHandle : WaitHandle
 {
     SCRIPTING_OBJECT(EventWaitHandle, WaitHandle)
-    // Signals the event: every waiter (present and future, until Reset) is released. True.
-    bool Set();
-    // Back to the non-signalled state. True.
-    bool Reset();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/EventWaitHandle.members.inc"
 };
 // System.Threading.ManualResetEvent.
 struct ManualResetEvent : EventWaitHandle
 {
     SCRIPTING_OBJECT(ManualResetEvent, EventWaitHandle)
-    void Construct(bool initialState) { m_Signalled = initialState ? 1 : 0; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/ManualResetEvent.members.inc"
     // A new event; raises OutOfMemoryException when it cannot be allocated.
     static ManualResetEvent* New(bool initialState);
 };
@@ -98,8 +91,8 @@ struct ManualResetEvent : EventWaitHandle
 struct SendOrPostCallback : MulticastDelegate
 {
     SCRIPTING_OBJECT(SendOrPostCallback, MulticastDelegate)
-    // Raises what the callback raises (a null delegate: NullReferenceException).
-    void Invoke(Object* state);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/SendOrPostCallback.members.inc"
 };
 
 // System.Threading.SynchronizationContext. Send, Post and CreateCopy are virtual: derived classes
@@ -109,16 +102,8 @@ struct SendOrPostCallback : MulticastDelegate
 struct SynchronizationContext : Object
 {
     SCRIPTING_OBJECT(SynchronizationContext, Object)
-    void Construct() {}
-    void Send(SendOrPostCallback* callback, Object* state);
-    void Post(SendOrPostCallback* callback, Object* state);
-    // A new base context.
-    SynchronizationContext* CreateCopy();
-
-    // The calling thread's context, or null.
-    static SynchronizationContext* GetCurrent();
-    // Installs the context for the calling thread (null removes it).
-    static void SetSynchronizationContext(SynchronizationContext* context);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/SynchronizationContext.members.inc"
 };
 
 // Virtual calls of the context's members: the override of the object's class runs. A null context

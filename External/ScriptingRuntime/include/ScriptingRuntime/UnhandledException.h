@@ -7,6 +7,7 @@
 // managed domain object). All functions are thread-safe; handlers run on the reporting thread.
 
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace scripting
@@ -16,18 +17,15 @@ struct Exception;
 struct UnhandledExceptionEventArgs : Object
 {
     SCRIPTING_OBJECT(UnhandledExceptionEventArgs, Object)
-    Object* m_ExceptionObject;
-    bool m_IsTerminating;
-
-    void Construct(Object* exception, bool isTerminating);
-    Object* get_ExceptionObject() { return m_ExceptionObject; }
-    bool get_IsTerminating() { return m_IsTerminating; }
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/UnhandledExceptionEventArgs.members.inc"
 };
 
 struct UnhandledExceptionEventHandler : MulticastDelegate
 {
     SCRIPTING_OBJECT(UnhandledExceptionEventHandler, MulticastDelegate)
-    void Invoke(Object* sender, UnhandledExceptionEventArgs* e);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "ScriptingRuntime/UnhandledExceptionEventHandler.members.inc"
 };
 
 // Adds the handler (a delegate of UnhandledExceptionEventHandler) to the domain's event. False, with
