@@ -10,9 +10,10 @@
 # put it on.
 #
 # Areas, lowest first:
-#   Definitions  plain lists (X-macro headers without includes) that native areas and the managed
-#                modules both read: the signature texts of the internal calls the managed members make
-#                and the bindings answer
+#   Definitions  the signature texts of the two copy-buffer internal calls, whose natives live a
+#                floor above the GUI's table (Runtime/Definitions/IMGUICalls.h)
+#   AudioClipLimits  the audio clip's sample limit and its sample copies' messages, which the native
+#                and managed audio modules and the game's save code share (Modules/Audio/Limits)
 #   PlayerLoopSystems  the player loop's phases, systems and managed classes, in one list, and the
 #                name order of those classes (Runtime/Misc/PlayerLoopSystems)
 #   DamagedCopies  the one convention for setting aside what cannot be read (names, keep-three)
@@ -194,6 +195,8 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdPa
 # Headers only, standing on nothing, so that an area on the managed runtime kit alone may read them.
 engine_area(Definitions
     DIRS Runtime/Definitions)
+engine_area(AudioClipLimits
+    DIRS Modules/Audio/Limits)
 
 # The player loop's one list of phases, systems and their managed classes, and the name order the
 # core module registers those classes in: headers only, standing on nothing, so that the scripting
@@ -349,14 +352,14 @@ engine_area(GIData
 
 engine_area(Scripting
     DIRS Runtime/Scripting
-    DEPS Definitions PlayerLoopSystems Objects Jobs Profiler
+    DEPS Definitions AudioClipLimits PlayerLoopSystems Objects Jobs Profiler
     LIBS ScriptingRuntime
     TEST_DEPS MemberRowTestSupport)
 
 # Managed classes written against the kit; its tests resolve the engine's real class tables.
 engine_area(ManagedCoreModule
     DIRS Managed/RazezAraruz.CoreModule Managed/RazezAraruz.CoreModule/Playables
-    DEPS Definitions PlayerLoopSystems
+    DEPS Definitions AudioClipLimits PlayerLoopSystems
     LIBS ScriptingRuntime
     TEST_DEPS Scripting MemberRowTestSupport)
 
@@ -396,7 +399,7 @@ engine_area(ManagedGameCenterModule
 # library like the core module, so its registrations are kept.
 engine_area(ManagedDurezWebRequestModule
     DIRS Managed/RazezAraruz.DurezWebRequestModule
-    DEPS Definitions ManagedCoreModule
+    DEPS ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
@@ -404,7 +407,7 @@ engine_area(ManagedDurezWebRequestModule
 # library like the core module, so its registrations are kept.
 engine_area(ManagedUIModule
     DIRS Managed/RazezAraruz.UIModule
-    DEPS Definitions ManagedCoreModule
+    DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
@@ -412,7 +415,7 @@ engine_area(ManagedUIModule
 # library like the core module, so its registrations are kept.
 engine_area(ManagedTextRenderingModule
     DIRS Managed/RazezAraruz.TextRenderingModule
-    DEPS Definitions ManagedCoreModule ManagedUIModule
+    DEPS ManagedCoreModule ManagedUIModule
     LIBS ScriptingRuntime)
 
 # The managed immediate-mode GUI module "RazezAraruz.IMGUIModule.dll" (Event, GUI, GUIUtility, GUIClip,
@@ -420,7 +423,7 @@ engine_area(ManagedTextRenderingModule
 # registrations are kept. Its tests run it on the engine with the GUI's bindings.
 engine_area(ManagedIMGUIModule
     DIRS Managed/RazezAraruz.IMGUIModule
-    DEPS Definitions ManagedCoreModule ManagedTextRenderingModule
+    DEPS ManagedCoreModule ManagedTextRenderingModule
     LIBS ScriptingRuntime
     TEST_DEPS IMGUI EngineTestSupport)
 
@@ -903,7 +906,7 @@ engine_area(ManagedAnimationModule
 # registrations are kept.
 engine_area(ManagedDirectorModule
     DIRS Managed/RazezAraruz.DirectorModule
-    DEPS Definitions ManagedCoreModule
+    DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
 # The bindings' floor: the native bodies of the internal calls, one function per managed member,

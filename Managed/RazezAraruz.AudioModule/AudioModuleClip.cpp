@@ -4,7 +4,7 @@
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModuleEvents.h"
 
-#include "Runtime/Definitions/AudioClipCalls.h"
+#include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"

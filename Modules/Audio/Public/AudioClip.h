@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Definitions/AudioClipCalls.h"
+#include "Modules/Audio/Limits/AudioClipLimits.h"
 
 inline constexpr int32_t kSampleClipClassID = 271;
 inline constexpr int32_t kAudioClipClassID = 83;

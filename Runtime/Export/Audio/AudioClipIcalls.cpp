@@ -4,7 +4,7 @@
 // offset outside the clip's frames raises ArgumentException, and SetData of an empty array too.
 
 #include "Modules/Audio/Public/AudioClip.h"
-#include "Runtime/Definitions/AudioClipCalls.h"
+#include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -11,7 +11,7 @@
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
-#include "Runtime/Definitions/AudioClipCalls.h"
+#include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"

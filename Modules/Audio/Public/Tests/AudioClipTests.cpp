@@ -14,7 +14,7 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Definitions/AudioClipCalls.h"
+#include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 // The clip's size limit the managed clip, its internal calls (AudioClipIcalls.cpp) and the save
-// format check against, and the messages of the sample copies. Constants only.
+// format check against, and the messages of the sample copies. Constants only, standing on nothing,
+// so that the native audio module, the managed audio module and the game's save code all read them.
 
 #include <cstdint>
 
