@@ -16,12 +16,6 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_ToJsonInternal, kToJsonInternalSignature,
-                              scripting::String*(scripting::Object*, bool));
-SCRIPTING_LATER_INTERNAL_CALL(g_FromJsonInternal, kFromJsonInternalSignature,
-                              scripting::Object*(scripting::String*, scripting::Object*,
-                                                 scripting::SystemType*));
-
 std::string FullName(scripting::ClassRecord* klass)
 {
     const std::string nameSpace = scripting::ClassGetNamespace(klass);
@@ -46,7 +40,7 @@ scripting::String* JsonUtility::ToJson(scripting::Object* obj, bool prettyPrint)
         !scripting::ClassHasParent(klass, ScriptableObject::ManagedClass()))
         scripting::Raise(
             scripting::ExceptionNewArgument("JsonUtility.ToJson does not support engine types.", "obj"));
-    return g_ToJsonInternal(obj, prettyPrint);
+    return s_ToJsonInternal(obj, prettyPrint);
 }
 
 scripting::Object* JsonUtility::FromJson(scripting::String* json, scripting::SystemType* type)
@@ -65,7 +59,7 @@ scripting::Object* JsonUtility::FromJson(scripting::String* json, scripting::Sys
                                     "': abstract types and engine objects cannot be created from JSON.";
         scripting::Raise(scripting::ExceptionNewArgument(message.c_str(), "type"));
     }
-    return g_FromJsonInternal(json, nullptr, type);
+    return s_FromJsonInternal(json, nullptr, type);
 }
 } // namespace RazezAraruz
 

@@ -7,6 +7,7 @@
 //
 // Threads: any attached thread.
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -15,11 +16,6 @@
 
 namespace RazezAraruz
 {
-inline constexpr const char* kToJsonInternalSignature =
-    "RazezAraruz.JsonUtility::ToJsonInternal(System.Object,System.Boolean)";
-inline constexpr const char* kFromJsonInternalSignature =
-    "RazezAraruz.JsonUtility::FromJsonInternal(System.String,System.Object,System.Type)";
-
 struct JsonUtility : scripting::Object
 {
     SCRIPTING_OBJECT(JsonUtility, scripting::Object)

@@ -24,6 +24,15 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
+namespace
+{
+// The texts of the two slots whose natives arrive later, as the managed side declares them.
+constexpr const char* kToJsonInternalSignature =
+    "RazezAraruz.JsonUtility::ToJsonInternal(System.Object,System.Boolean)";
+constexpr const char* kFromJsonInternalSignature =
+    "RazezAraruz.JsonUtility::FromJsonInternal(System.String,System.Object,System.Type)";
+} // namespace
+
 namespace jsonfixtures
 {
 inline constexpr const char* kAssembly = "CoreModuleJsonUtilityTests.dll";
@@ -133,7 +142,7 @@ TEST(CoreModuleJsonUtility, ChecksComeBeforeTheInternalCallWhichIsMissingUntilRe
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_EQ(scripting::InternalCallLookup(RazezAraruz::kFromJsonInternalSignature), nullptr);
+    ASSERT_EQ(scripting::InternalCallLookup(kFromJsonInternalSignature), nullptr);
     struct Case
     {
         const char* what;
@@ -188,8 +197,7 @@ TEST(CoreModuleJsonUtility, FromJsonMakesANewInstanceOfTheTypeAndTheTypedFormCas
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_TRUE(
-        scripting::InternalCallRegisterFunction(RazezAraruz::kFromJsonInternalSignature, &RecordFromJson));
+    ASSERT_TRUE(scripting::InternalCallRegisterFunction(kFromJsonInternalSignature, &RecordFromJson));
     Recorded() = Calls{};
     scripting::Object* made = JsonUtility::FromJson(scripting::StringNew("{\"m_Level\":3}"),
                                                     TypeOf(jsonfixtures::SaveData::ManagedClass()));
@@ -215,8 +223,7 @@ TEST(CoreModuleJsonUtility, ToJsonRefusesEngineTypesButNotScriptObjects)
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_TRUE(
-        scripting::InternalCallRegisterFunction(RazezAraruz::kToJsonInternalSignature, &RecordToJson));
+    ASSERT_TRUE(scripting::InternalCallRegisterFunction(kToJsonInternalSignature, &RecordToJson));
     Recorded() = Calls{};
     EXPECT_EQ(Utf8(JsonUtility::ToJson(nullptr)), "");
     EXPECT_NE(JsonUtility::ToJson(nullptr), nullptr) << "the empty string, not null";

@@ -16,6 +16,8 @@
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
@@ -51,18 +53,25 @@ struct WebFetcher : RazezAraruz::MonoBehaviour
                         Text(request->get_downloadHandler()->get_text()));
         request->Dispose();
     }
-    scripting::IEnumerator* Fetch(scripting::String* url)
-    {
-        return scripting::CoroutineEnumerator::Start(FetchBody(url));
-    }
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/DurezWebRequest/Public/Tests/WebFetcher.members.inc"
 };
 std::vector<std::string> WebFetcher::s_Log;
 int WebFetcher::s_Frame = 0;
+
+#define SCRIPTING_MEMBERS_DEFINE WebFetcher
+#include "Modules/DurezWebRequest/Public/Tests/WebFetcher.members.inc"
+scripting::IEnumerator* WebFetcher::Fetch(scripting::String* url)
+{
+    return scripting::CoroutineEnumerator::Start(FetchBody(url));
+}
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::WebFetcher, "ExportFixture", "WebFetcher", enginetests::kExportTestAssembly)
 {
-    SCRIPTING_METHOD(Fetch);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/DurezWebRequest/Public/Tests/WebFetcher.members.inc"
 }
 
 namespace enginetests
