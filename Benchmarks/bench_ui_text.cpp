@@ -151,19 +151,26 @@ void BM_TextRegenerate_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_TextRegenerate_Engine)->Name("BM_TextRegenerate/Engine");
 
+// The label's generation as the text component asks for it: the whole box, centred, at scale 1.
+TextGenerationParams LabelParams(const BenchEngine& engine)
+{
+    TextGenerationParams params;
+    params.text = reinterpret_cast<const uint16_t*>(engine.label.data());
+    params.length = int32_t(engine.label.size());
+    params.font = engine.font;
+    params.scaleFactor = 1.0f;
+    params.extents = Vector2f{kWidth, kHeight};
+    params.pivot = Vector2f{0.5f, 0.5f};
+    return params;
+}
+
 void BM_TextRegenerate_GeneratorDirect(benchmark::State& state)
 {
     BenchEngine* engine = StartedEngine(state);
     if (engine == nullptr)
         return;
     TextGenerator generator;
-    TextGenerationParams params;
-    params.text = reinterpret_cast<const uint16_t*>(engine->label.data());
-    params.length = int32_t(engine->label.size());
-    params.font = engine->font;
-    params.scaleFactor = 1.0f;
-    params.extents = Vector2f{kWidth, kHeight};
-    params.pivot = Vector2f{0.5f, 0.5f};
+    const TextGenerationParams params = LabelParams(*engine);
     for (auto _ : state)
     {
         uint32_t errors = 0;
@@ -250,13 +257,7 @@ void BM_TextRegenerate_GeneratorAndMesh(benchmark::State& state)
     if (engine == nullptr)
         return;
     TextGenerator generator;
-    TextGenerationParams params;
-    params.text = reinterpret_cast<const uint16_t*>(engine->label.data());
-    params.length = int32_t(engine->label.size());
-    params.font = engine->font;
-    params.scaleFactor = 1.0f;
-    params.extents = Vector2f{kWidth, kHeight};
-    params.pivot = Vector2f{0.5f, 0.5f};
+    const TextGenerationParams params = LabelParams(*engine);
     PlainTextMesh mesh;
     for (auto _ : state)
     {
