@@ -49,20 +49,22 @@ struct ParameterCount<R(Args...)>
 #define SMT_DEFINE_LATER_SLOT(C, Var, Icall, Skipped, Sig)                                                   \
     SMT_DEFINE_SLOT(C, Var, Icall, Skipped, Sig)                                                             \
     [[maybe_unused]] static const ::scripting::InternalCallDeclarer SMT_CAT(                                 \
-        SMT_CAT(C, _LaterSlot), __LINE__){SMT_TEXT(C, Icall, Skipped, Sig),                                  \
-                                          &::scripting::InternalCallTypeText<Sig>, true};
+        SMT_CAT(C, _LaterSlot), __COUNTER__){SMT_TEXT(C, Icall, Skipped, Sig),                               \
+                                             &::scripting::InternalCallTypeText<Sig>, true};
 
 // The flags a method row's member is registered with: the row's, and kMethodStatic for a static one.
 #define SMT_METHOD_FLAGS(IsStatic, Flags)                                                                    \
     static_cast<std::uint16_t>((Flags) | ((IsStatic) ? ::scripting::kMethodStatic : 0))
 
 // A row record of class C (the fields of MemberRow after the class's name and record) and the
-// declarer that adds it to the process-wide list.
-#define SMT_DEFINE_ROW_RECORD(C, ...)                                                                        \
-    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__){                 \
+// declarer that adds it to the process-wide list. The two are named by a number unique in the unit
+// (not the row's line: a table may include rows of another file, whose lines repeat the table's).
+#define SMT_DEFINE_ROW_RECORD(C, ...) SMT_DEFINE_ROW_RECORD_NUMBERED(C, __COUNTER__, __VA_ARGS__)
+#define SMT_DEFINE_ROW_RECORD_NUMBERED(C, N, ...)                                                            \
+    static constinit const ::scripting::MemberRow SMT_CAT(SMT_CAT(C, _MemberRow), N){                        \
         C::kManagedFullName, &::scripting::ManagedClassOf<C>::Get, __VA_ARGS__};                             \
-    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(                                    \
-        SMT_CAT(C, _MemberRowDeclarer), __LINE__){&SMT_CAT(SMT_CAT(C, _MemberRow), __LINE__)};
+    [[maybe_unused]] static const ::scripting::MemberRowDeclarer SMT_CAT(SMT_CAT(C, _MemberRowDeclarer), N){ \
+        &SMT_CAT(SMT_CAT(C, _MemberRow), N)};
 
 // The row record of a member (Member a string literal; MemberSig its registered signature) with its
 // slot, which the record also declares.
