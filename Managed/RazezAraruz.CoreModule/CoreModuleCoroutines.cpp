@@ -72,9 +72,6 @@ bool UnboxBool(scripting::Object* box)
     return *static_cast<const unsigned char*>(scripting::ObjectUnbox(box)) != 0;
 }
 
-// The slot of the record release; bound by the engine.
-SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCoroutine(System.IntPtr)",
-                        void(void*));
 // The release of an operation's reference; bound by the engine.
 } // namespace
 
@@ -119,7 +116,7 @@ void Coroutine::Finalize()
     void* record = GetCoroutinePtr();
     m_Ptr = nullptr;
     if (record != nullptr)
-        s_ReleaseCoroutine(record);
+        Coroutine::s_ReleaseCoroutine(scripting::IntPtr{record});
 }
 
 void AsyncOperation::add_completed(scripting::Delegate* value)

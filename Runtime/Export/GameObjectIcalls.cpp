@@ -1,7 +1,7 @@
 // Internal calls of RazezAraruz.GameObject, Component and Behaviour. Every instance member checks its
 // receiver first (engine-object form: a null or destroyed wrapper raises NullReferenceException);
 // the component queries' exceptions are raised after the query, once nothing of the call is left to
-// free. Coroutine.ReleaseCoroutine is the coroutine unit's (Runtime/Mono/Coroutine.cpp).
+// free. Coroutine.ReleaseCoroutine is with MonoBehaviour's coroutine calls (MonoBehaviourIcalls.cpp).
 
 #include "Runtime/Export/GameObjectIcalls.h"
 

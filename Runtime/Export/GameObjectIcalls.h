@@ -1,9 +1,8 @@
 #pragma once
-// The internal calls of GameObject, Component and Behaviour (GameObjectIcalls.cpp registers them with
-// its ICALL_LIST) and the two hand-written helpers they share with other bindings: creating a game
+// The internal calls of GameObject, Component and Behaviour (GameObjectIcalls.cpp registers them from
+// their member tables) and the two hand-written helpers they share with other bindings: creating a game
 // object with its transform, and adding a component by managed type under the engine's rules.
-// Coroutine.ReleaseCoroutine is registered by the coroutine unit of the bridge (Runtime/Mono), which
-// every program running coroutines links.
+// Coroutine.ReleaseCoroutine is with MonoBehaviour's coroutine calls (MonoBehaviourIcalls.cpp).
 //
 // Threads: main thread only (the callers'); nothing here locks. Binding a wrapper takes the
 // object-table lock itself.

@@ -113,7 +113,15 @@ ScriptingStringPtr MonoBehaviour_GetScriptClassName(ScriptingObjectPtr self)
 {
     return NewStringOf(MonoBehaviourGetScriptClassName(ScriptBehaviourOrThrow(self)));
 }
+// Coroutine.ReleaseCoroutine, the managed handle's finaliser: the engine's record freed.
+void Coroutine_ReleaseCoroutine(void* record)
+{
+    ReleaseCoroutineFromManaged(static_cast<Coroutine*>(record));
+}
 } // namespace
+
+#define SCRIPTING_MEMBERS_ENTRIES CoreModuleCoroutine
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutine.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleMonoBehaviour
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.members.inc"

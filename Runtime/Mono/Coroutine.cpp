@@ -699,20 +699,7 @@ void StopCoroutineRecord(Coroutine* coroutine)
     }
     // Otherwise the remaining references were those of the cancelled delayed calls, already dropped.
 }
-
-// The Coroutine.ReleaseCoroutine internal call.
-void ReleaseCoroutineBinding(void* record)
-{
-    ReleaseCoroutineFromManaged(static_cast<Coroutine*>(record));
-}
-
-void RegisterCoroutineBindings()
-{
-    RegisterIcall("RazezAraruz.Coroutine::ReleaseCoroutine", &ReleaseCoroutineBinding);
-}
 } // namespace
-
-REGISTER_INTERNAL_CALLS(RegisterCoroutineBindings);
 
 // ---- List ----
 

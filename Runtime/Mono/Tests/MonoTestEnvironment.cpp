@@ -16,6 +16,7 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Runtime.h"
 
 // The collector finds references on thread stacks; AddressSanitizer's fake stacks would move locals
@@ -69,6 +71,13 @@ int Quiet(int, const char*, va_list)
     return 0;
 }
 
+// Coroutine.ReleaseCoroutine's native is the bindings' (Runtime/Export), which this program does not
+// link; the program registers the same release under the handle's slot text, as the bindings do.
+void ReleaseCoroutineRecord(void* record)
+{
+    ReleaseCoroutineFromManaged(static_cast<Coroutine*>(record));
+}
+
 // The runtime starts once, on the main thread, before any test (every test runs there too). Class
 // members and the class tables' records are built on first use and kept for the process; built
 // here, they are in every test's memory baseline.
@@ -78,6 +87,8 @@ public:
     void SetUp() override
     {
         scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+        scripting::InternalCallRegisterFunction(RazezAraruz::Coroutine::s_ReleaseCoroutine.Signature(),
+                                                &ReleaseCoroutineRecord);
         scripting::ImageDeclare(kEngineAssemblyName);
         DescribeAll(RazezAraruz::kCoreModuleFileName);
         for (const char* assembly : SortedTestAssemblies())
