@@ -36,6 +36,8 @@ void ParticleSystemEmissionModule::set_enabled(bool value) const
 
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystem
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE ParticleSystemRenderer
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRenderer.members.inc"
 void ParticleSystem::Simulate(float t, bool withChildren, bool restart)
 {
     Simulate(t, withChildren, restart, true);
@@ -87,6 +89,7 @@ using RazezAraruz::ParticleSystemEmissionModule;
 using RazezAraruz::ParticleSystemEmitParams;
 using RazezAraruz::ParticleSystemMinMaxCurve;
 using RazezAraruz::ParticleSystemParticle;
+using RazezAraruz::ParticleSystemRenderer;
 using RazezAraruz::ParticleSystemStopBehavior;
 
 SCRIPTING_IMAGE(RazezAraruz::kParticleSystemModuleFileName)
@@ -98,10 +101,16 @@ SCRIPTING_VALUE_TYPE(ParticleSystemStopBehavior, "RazezAraruz", "ParticleSystemS
     builder.Value("StopEmitting", static_cast<std::int64_t>(ParticleSystemStopBehavior::StopEmitting));
 }
 
-SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kParticleSystemModuleFileName)
-{
+SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kParticleSystemModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"
+}
+
+SCRIPTING_CLASS(ParticleSystemRenderer, "RazezAraruz", "ParticleSystemRenderer",
+                RazezAraruz::kParticleSystemModuleFileName)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRenderer.members.inc"
 }
 
 namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The managed particle-system module, "RazezAraruz.ParticleSystemModule.dll": ParticleSystem, the
-// scripting face of the engine's particle-system component. It keeps no state of its own: every
-// property and method is one internal call, resolved by its exact text on first use (an unregistered
-// call raises MissingMethodException naming it); the short forms pass the defaults (children
+// scripting face of the engine's particle-system component, and ParticleSystemRenderer. It keeps no state of
+// its own: every property and method is one internal call, resolved by its exact text on first use (an
+// unregistered call raises MissingMethodException naming it); the short forms pass the defaults (children
 // included, stop emitting). The managed side validates nothing; a null or destroyed component is the
 // native side's to refuse.
 //
@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorSizeRotationModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLightsTrailModules.h"
@@ -131,6 +132,15 @@ struct ParticleSystem : Component
     void Emit(ParticleSystemEmitParams emitParams, std::int32_t count);
     // The one given particle.
     void Emit(ParticleSystemParticle particle);
+};
+
+// RazezAraruz.ParticleSystemRenderer: the renderer of a particle system's particles; its members are
+// internal calls on the engine's renderer.
+struct ParticleSystemRenderer : Renderer
+{
+    SCRIPTING_OBJECT(ParticleSystemRenderer, Renderer)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRenderer.members.inc"
 };
 } // namespace RazezAraruz
 

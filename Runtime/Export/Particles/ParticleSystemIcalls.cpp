@@ -163,8 +163,8 @@ int32_t ParticleSystemRenderer_Internal_GetMeshCount(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(ParticleSystemIcalls, ICALL_ENTRY("RazezAraruz.ParticleSystemRenderer::Internal_GetMeshCount",
-                                             ParticleSystemRenderer_Internal_GetMeshCount));
+#define SCRIPTING_MEMBERS_ENTRIES ParticleSystemRenderer
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRenderer.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES ParticleSystem
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"

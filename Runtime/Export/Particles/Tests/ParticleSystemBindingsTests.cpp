@@ -339,8 +339,7 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
            "noise, collision, trigger, texture sheet, sub-emitters, lights and trail modules";
 }
 // Each class's member table registers its calls as one list in the order of the class's expected
-// texts (the renderer's call, which has no managed member yet, is its unit's own list); which list
-// registers first is the link's.
+// texts; which list registers first is the link's.
 TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
 {
     struct Unit
@@ -350,7 +349,7 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
     };
     const Unit units[] = {
         {"RazezAraruz.ParticleSystem", {"RazezAraruz.ParticleSystem"}},
-        {"ParticleSystemIcalls", {"RazezAraruz.ParticleSystemRenderer"}},
+        {"RazezAraruz.ParticleSystemRenderer", {"RazezAraruz.ParticleSystemRenderer"}},
         {"RazezAraruz.ParticleSystem/MainModule", {"RazezAraruz.ParticleSystem/MainModule"}},
         {"RazezAraruz.ParticleSystem/EmissionModule", {"RazezAraruz.ParticleSystem/EmissionModule"}},
         {"RazezAraruz.ParticleSystem/ShapeModule", {"RazezAraruz.ParticleSystem/ShapeModule"}},
@@ -403,7 +402,7 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
     }
 }
 // The member tables of the system and its module structs make exactly the expected texts: every row
-// with a slot of a particle class is listed, and every listed text but the renderer's is a row's.
+// with a slot of a particle class is listed, and every listed text is a row's.
 TEST(ParticleMemberTables, MakeExactlyTheExpectedTexts)
 {
     std::vector<std::string> made;
@@ -412,7 +411,8 @@ TEST(ParticleMemberTables, MakeExactlyTheExpectedTexts)
         const scripting::MemberRow& row = *scripting::MemberRowAt(i);
         const std::string c = row.className;
         if (row.signature == nullptr ||
-            (c != "RazezAraruz.ParticleSystem" && c.rfind("RazezAraruz.ParticleSystem/", 0) != 0))
+            (c != "RazezAraruz.ParticleSystem" && c != "RazezAraruz.ParticleSystemRenderer" &&
+             c.rfind("RazezAraruz.ParticleSystem/", 0) != 0))
             continue;
         made.push_back(row.signature);
         bool listed = false;
@@ -421,10 +421,6 @@ TEST(ParticleMemberTables, MakeExactlyTheExpectedTexts)
         EXPECT_TRUE(listed) << made.back();
     }
     for (const CallRow& expected : kAllCalls)
-    {
-        if (ClassOf(expected.text) == "RazezAraruz.ParticleSystemRenderer")
-            continue;
         EXPECT_EQ(std::count(made.begin(), made.end(), std::string(expected.text)), 1) << expected.text;
-    }
 }
 } // namespace

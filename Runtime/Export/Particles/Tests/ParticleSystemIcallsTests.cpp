@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
-#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -125,6 +125,12 @@ TEST_F(ParticleBindings, TheRendererCountsItsMeshes)
     renderer->SetMesh(0, mesh);
     renderer->SetMesh(2, mesh);
     EXPECT_EQ(Call<Count>(icall::ParticleSystemRenderer::Internal_GetMeshCount)(Wrapper(renderer)), 2);
+    // The renderer's wrapper is the managed renderer class, whose meshCount is the same call.
+    auto* managed = static_cast<RazezAraruz::ParticleSystemRenderer*>(Wrapper(renderer));
+    EXPECT_EQ(scripting::ObjectGetClass(managed), RazezAraruz::ParticleSystemRenderer::ManagedClass());
+    EXPECT_EQ(managed->get_meshCount(), 2);
+    renderer->SetMesh(2, nullptr);
+    EXPECT_EQ(managed->get_meshCount(), 1);
     const ScriptingExceptionPtr raised = enginetests::CatchManaged(
         [] { Call<Count>(icall::ParticleSystemRenderer::Internal_GetMeshCount)(nullptr); });
     EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.NullReferenceException");
