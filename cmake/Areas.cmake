@@ -63,6 +63,7 @@
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
+#   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -444,6 +445,14 @@ engine_area(ManagedImageConversionModule
     DIRS Managed/RazezAraruz.ImageConversionModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
+
+# The managed analytics module "RazezAraruz.DurezAnalyticsModule.dll" (RemoteConfigSettings, over the
+# remote-settings release of the bindings); an OBJECT library like the core module.
+engine_area(ManagedDurezAnalyticsModule
+    DIRS Managed/RazezAraruz.DurezAnalyticsModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 engine_area(ManagedAnalytics
     DIRS Managed/RazezAraruz.Analytics
@@ -929,6 +938,7 @@ engine_area(Export
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
         ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule ManagedDirectorModule
+        ManagedDurezAnalyticsModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
 

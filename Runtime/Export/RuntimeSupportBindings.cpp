@@ -128,9 +128,8 @@ void PlayerConnectionInternal_SendMessage(ScriptingStringPtr, ScriptingArrayPtr,
 void PlayerConnectionInternal_PollInternal() {}
 void PlayerConnectionInternal_DisconnectAll() {}
 
-// RemoteConfigSettings belongs to a managed module this tree does not build: no table lists its call.
-ICALL_LIST(RuntimeSupportBindings, ICALL_ENTRY("RazezAraruz.RemoteConfigSettings::Internal_Destroy",
-                                               RemoteConfigSettings_Internal_Destroy));
+#define SCRIPTING_MEMBERS_ENTRIES RemoteConfigSettings
+#include "Managed/RazezAraruz.DurezAnalyticsModule/RemoteConfigSettings.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleDevice
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.members.inc"
