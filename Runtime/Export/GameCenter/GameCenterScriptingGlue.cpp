@@ -122,39 +122,16 @@ void GcLeaderboard_GcLeaderboard_Dispose(void* leaderboard)
 }
 } // namespace
 
-// The managed classes' internal calls, listed by name: the managed GameCenterPlatform and GcLeaderboard
-// are stood in for by the module's tests, whose tables declare these slots with their texts and check
-// that each resolves here.
-#define GAME_CENTER_PLATFORM "RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform::"
-#define GC_LEADERBOARD "RazezAraruz.SocialPlatforms.GameCenter.GcLeaderboard::"
-ICALL_LIST(GameCenterScriptingGlue,
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "Authenticate", GameCenterPlatform_Authenticate),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "GetAuthenticated", GameCenterPlatform_GetAuthenticated),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_UserName", GameCenterPlatform_Internal_UserName),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_UserID", GameCenterPlatform_Internal_UserID),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "GetIsUnderage", GameCenterPlatform_GetIsUnderage),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "GetUserImage", GameCenterPlatform_GetUserImage),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "LoadFriends", GameCenterPlatform_LoadFriends),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_LoadUsers", GameCenterPlatform_Internal_LoadUsers),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalLoadAchievementDescriptions",
-                       GameCenterPlatform_InternalLoadAchievementDescriptions),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_ShowAchievementsUI",
-                       GameCenterPlatform_Internal_ShowAchievementsUI),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalLoadAchievements",
-                       GameCenterPlatform_InternalLoadAchievements),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalReportProgress",
-                       GameCenterPlatform_InternalReportProgress),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "ResetAllAchievements", GameCenterPlatform_ResetAllAchievements),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "ShowDefaultAchievementBanner",
-                       GameCenterPlatform_ShowDefaultAchievementBanner),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalReportScore", GameCenterPlatform_InternalReportScore),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "InternalLoadScores", GameCenterPlatform_InternalLoadScores),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "Internal_ShowLeaderboardUI",
-                       GameCenterPlatform_Internal_ShowLeaderboardUI),
-           ICALL_ENTRY(GAME_CENTER_PLATFORM "ShowSpecificLeaderboardUI",
-                       GameCenterPlatform_ShowSpecificLeaderboardUI),
-           ICALL_ENTRY(GC_LEADERBOARD "GcLeaderboard_LoadScores", GcLeaderboard_GcLeaderboard_LoadScores),
-           ICALL_ENTRY(GC_LEADERBOARD "GcLeaderboard_Loading", GcLeaderboard_GcLeaderboard_Loading),
-           ICALL_ENTRY(GC_LEADERBOARD "GcLeaderboard_Dispose", GcLeaderboard_GcLeaderboard_Dispose));
-#undef GC_LEADERBOARD
-#undef GAME_CENTER_PLATFORM
+// The entries of the two classes' internal calls, from their rows (the managed classes' tables
+// include the same rows).
+#define SCRIPTING_MEMBERS_ENTRIES GameCenterPlatformCalls
+#include "ScriptingRuntime/MemberTableBegin.h"
+MEMBERS_OF("RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform")
+#include "Modules/GameCenter/GameCenterPlatformCalls.rows.inc"
+#include "ScriptingRuntime/MemberTableEnd.h"
+
+#define SCRIPTING_MEMBERS_ENTRIES GcLeaderboardCalls
+#include "ScriptingRuntime/MemberTableBegin.h"
+MEMBERS_OF("RazezAraruz.SocialPlatforms.GameCenter.GcLeaderboard")
+#include "Modules/GameCenter/GcLeaderboardCalls.rows.inc"
+#include "ScriptingRuntime/MemberTableEnd.h"
