@@ -23,7 +23,6 @@
 #include "Managed/TextMesh/InputField/InputFieldValidation.h"
 #include "Managed/TextMesh/TextComponents/Tests/BuilderShapedTextAssets.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/GCHandle.h"
@@ -241,8 +240,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
     scripting::InternalCallRegisterFunction(RazezAraruz::Application::s_get_platform.Signature(),
                                             &DesktopPlatform);
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
+    scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_get_systemCopyBuffer.Signature(),
+                                            &GetCopyBuffer);
+    scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_set_systemCopyBuffer.Signature(),
+                                            &SetCopyBuffer);
     g_Assets = texttests::MakeBuilderShapedAssets();
     if (g_Assets.sans == nullptr)
         levelfuzz::Fail(kProgram, "the text assets were not made");

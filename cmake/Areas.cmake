@@ -10,8 +10,6 @@
 # put it on.
 #
 # Areas, lowest first:
-#   Definitions  the signature texts of the two copy-buffer internal calls, whose natives live a
-#                floor above the GUI's table (Runtime/Definitions/IMGUICalls.h)
 #   AudioClipLimits  the audio clip's sample limit and its sample copies' messages, which the native
 #                and managed audio modules and the game's save code share (Modules/Audio/Limits)
 #   PlayerLoopSystems  the player loop's phases, systems and managed classes, in one list, and the
@@ -194,8 +192,6 @@ find_package(absl REQUIRED)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
 
 # Headers only, standing on nothing, so that an area on the managed runtime kit alone may read them.
-engine_area(Definitions
-    DIRS Runtime/Definitions)
 engine_area(AudioClipLimits
     DIRS Modules/Audio/Limits)
 
@@ -353,14 +349,14 @@ engine_area(GIData
 
 engine_area(Scripting
     DIRS Runtime/Scripting
-    DEPS Definitions AudioClipLimits PlayerLoopSystems Objects Jobs Profiler
+    DEPS AudioClipLimits PlayerLoopSystems Objects Jobs Profiler
     LIBS ScriptingRuntime
     TEST_DEPS MemberRowTestSupport)
 
 # Managed classes written against the kit; its tests resolve the engine's real class tables.
 engine_area(ManagedCoreModule
     DIRS Managed/RazezAraruz.CoreModule Managed/RazezAraruz.CoreModule/Playables
-    DEPS Definitions AudioClipLimits PlayerLoopSystems
+    DEPS AudioClipLimits PlayerLoopSystems
     LIBS ScriptingRuntime
     TEST_DEPS Scripting MemberRowTestSupport)
 
@@ -1186,7 +1182,7 @@ engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameScreens GameSaveJsonEngine ManagedAnalytics ManagedIMGUIModule
     LIBS InputKit MobileServices
-    TEST_DEPS Export EngineTestSupport Writer Audio TextRendering IMGUI)
+    TEST_DEPS Export PlatformExport EngineTestSupport Writer Audio TextRendering IMGUI)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

@@ -12,7 +12,6 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
@@ -97,9 +96,6 @@ const KeyNameRow* FindKeyNameRow(const std::u16string& name)
             return &row;
     return nullptr;
 }
-
-SCRIPTING_INTERNAL_CALL(g_GetCopyBuffer, icall::GUIUtility::get_systemCopyBuffer, scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_SetCopyBuffer, icall::GUIUtility::set_systemCopyBuffer, void(scripting::String*));
 
 struct EventStatics
 {
@@ -552,14 +548,6 @@ std::int32_t GUIUtility::GetControlID(std::int32_t hint, FocusType focus, Rect p
 }
 #define SCRIPTING_MEMBERS_DEFINE GUIUtility
 #include "Managed/RazezAraruz.IMGUIModule/GUIUtility.members.inc"
-scripting::String* GUIUtility::get_systemCopyBuffer()
-{
-    return g_GetCopyBuffer();
-}
-void GUIUtility::set_systemCopyBuffer(scripting::String* value)
-{
-    g_SetCopyBuffer(value);
-}
 GUISkin* GUIUtility::GetDefaultSkin()
 {
     return GetDefaultSkin(UtilityStaticsOf()->s_SkinMode);

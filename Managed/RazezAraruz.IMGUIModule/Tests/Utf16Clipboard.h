@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "Runtime/Definitions/IMGUICalls.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 
@@ -29,7 +29,9 @@ inline void Utf16ClipboardSet(scripting::String* value)
 
 inline void InstallUtf16Clipboard()
 {
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &Utf16ClipboardGet);
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &Utf16ClipboardSet);
+    scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_get_systemCopyBuffer.Signature(),
+                                            &Utf16ClipboardGet);
+    scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_set_systemCopyBuffer.Signature(),
+                                            &Utf16ClipboardSet);
 }
 } // namespace imguitest

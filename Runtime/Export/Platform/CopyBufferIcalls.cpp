@@ -2,7 +2,6 @@
 // a managed text put on it (null puts "").
 
 #include "PlatformDependent/iPhonePlayer/PlatformServices/PlatformServices.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -22,6 +21,8 @@ void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr value)
 }
 } // namespace
 
-ICALL_LIST(CopyBufferIcalls,
-           ICALL_ENTRY_FOR(icall::GUIUtility::get_systemCopyBuffer, GUIUtility_get_systemCopyBuffer),
-           ICALL_ENTRY_FOR(icall::GUIUtility::set_systemCopyBuffer, GUIUtility_set_systemCopyBuffer));
+#define SCRIPTING_MEMBERS_ENTRIES GUIUtilityCopyBuffer
+#include "ScriptingRuntime/MemberTableBegin.h"
+MEMBERS_OF("RazezAraruz.GUIUtility")
+#include "Managed/RazezAraruz.IMGUIModule/GUIUtilityCopyBuffer.rows.inc"
+#include "ScriptingRuntime/MemberTableEnd.h"

@@ -23,7 +23,6 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -225,8 +224,10 @@ class InputFieldWarmUp : public enginetests::WarmUpRun<InputFieldTest>
 protected:
     void Exercise() override
     {
-        scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
-        scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
+        scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_get_systemCopyBuffer.Signature(),
+                                                &GetCopyBuffer);
+        scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_set_systemCopyBuffer.Signature(),
+                                                &SetCopyBuffer);
         InputField* field = NewField();
         if (field == nullptr)
             return;
@@ -676,8 +677,10 @@ TEST_F(InputFieldTest, InPlaceEscapeRestoresDeletesAndJumps)
 TEST_F(InputFieldTest, MaskedTextCopiesTheEmptyString)
 {
     // Registered again in case the warm-up did not run (the table keeps one entry per name).
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
+    scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_get_systemCopyBuffer.Signature(),
+                                            &GetCopyBuffer);
+    scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_set_systemCopyBuffer.Signature(),
+                                            &SetCopyBuffer);
     SetKeyboardSupportForTests(false);
     InputField* field = NewField();
     ASSERT_NE(field, nullptr);

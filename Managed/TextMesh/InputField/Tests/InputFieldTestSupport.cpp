@@ -7,9 +7,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/TextMesh/InputField/SelectionHelpers.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -177,8 +177,10 @@ void InstallInputFieldBindings()
     scripting::InternalCallRegisterFunction(RazezAraruz::Input::s_get_compositionString.Signature(),
                                             &TestComposition);
     scripting::InternalCallRegisterFunction(RazezAraruz::Input::s_GetKeyInt.Signature(), &TestKeyHeld);
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
+    scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_get_systemCopyBuffer.Signature(),
+                                            &GetCopyBuffer);
+    scripting::InternalCallRegisterFunction(RazezAraruz::GUIUtility::s_set_systemCopyBuffer.Signature(),
+                                            &SetCopyBuffer);
 }
 
 void InputFieldTest::SetUp()
