@@ -1,6 +1,6 @@
 #pragma once
-// The program's internal calls as one list. Each binding unit declares its own table of entries
-// (name, function, the text of the function's type) with ICALL_LIST at namespace scope; the tables
+// The program's internal calls as one list. Each binding unit declares its own lists of entries
+// (name, function, the text of the function's type), one per member table it reads (below); the lists
 // gather in one constant-initialised table of lists, so a unit adds calls without touching any other
 // file. Each entry is registered by its own call of RegisterIcallEntry (one RegisterIcallTyped);
 // RegisterAllExportIcalls runs them all, list by list in the order the lists were added, and the
@@ -22,11 +22,8 @@
 //     // the binding (TransformIcalls.cpp), registered as "RazezAraruz.Transform::get_childCount"
 //     int32_t Transform_get_childCount(ScriptingObjectPtr receiver) { ... }
 //
-// Calls not yet in a table name their text by a constant of Runtime/Definitions (ICALL_ENTRY_FOR).
-//
 // Threads: lists are added by static initialisers; registration runs on the main thread at start-up.
 
-#include <array>
 #include <cstddef>
 #include <type_traits>
 
@@ -70,36 +67,6 @@ IcallEntry MakeIcallEntry(const char* name, F* function)
     return IcallEntry{name, reinterpret_cast<const void*>(function), scripting::InternalCallTypeText<F>()};
 }
 
-#define ICALL_ENTRY(name, function) MakeIcallEntry(name, &function)
-
-// The name part of an internal call's signature text (the text before its parameter list), made at
-// compile time and kept for the process.
-template <const auto& Signature>
-struct IcallNameOf
-{
-    static constexpr size_t Length()
-    {
-        size_t length = 0;
-        while (Signature[length] != '\0' && Signature[length] != '(')
-            ++length;
-        return length;
-    }
-    static constexpr std::array<char, Length() + 1> Build()
-    {
-        std::array<char, Length() + 1> name{};
-        for (size_t i = 0; i < Length(); ++i)
-            name[i] = Signature[i];
-        return name;
-    }
-    static constexpr std::array<char, Length() + 1> kName = Build();
-};
-
-// The entry for a call whose signature text the managed member shares (a constant of Runtime/Definitions
-// such as kGetRootText = "RazezAraruz.Transform::GetRoot()"):
-//     ICALL_ENTRY_FOR(kGetRootText, Transform_GetRoot)
-// registers Transform_GetRoot as "RazezAraruz.Transform::GetRoot".
-#define ICALL_ENTRY_FOR(signature, function) MakeIcallEntry(IcallNameOf<signature>::kName.data(), &function)
-
 struct IcallListRegistrar
 {
     IcallListRegistrar(const char* unit, const IcallEntry* entries, size_t count)
@@ -107,16 +74,6 @@ struct IcallListRegistrar
         AddIcallList(unit, entries, count);
     }
 };
-#define ICALL_LIST_CAT2(a, b) a##b
-#define ICALL_LIST_CAT(a, b) ICALL_LIST_CAT2(a, b)
-// At namespace scope in a binding unit:
-//     ICALL_LIST(MathBindings, ICALL_ENTRY("RazezAraruz.Mathf::NextPowerOfTwo", Mathf_NextPowerOfTwo), ...);
-#define ICALL_LIST(Unit, ...)                                                                                \
-    static const IcallEntry ICALL_LIST_CAT(s_IcallEntries_, Unit)[] = {__VA_ARGS__};                         \
-    static const IcallListRegistrar ICALL_LIST_CAT(s_IcallListRegistrar_, Unit)(                             \
-        #Unit, ICALL_LIST_CAT(s_IcallEntries_, Unit),                                                        \
-        sizeof(ICALL_LIST_CAT(s_IcallEntries_, Unit)) / sizeof(IcallEntry))
-
 // A member table's entries (ScriptingRuntime/MemberTable.h): at global scope in the binding unit,
 // after its natives,
 //     #define SCRIPTING_MEMBERS_ENTRIES Camera

@@ -27,11 +27,6 @@ void PrintTo(const InternalCallDeclaration& declaration, std::ostream* out)
 
 namespace
 {
-int IcallTextsProbe(int value)
-{
-    return value;
-}
-
 std::vector<IcallEntry> AllEntries()
 {
     std::vector<IcallEntry> entries;
@@ -273,26 +268,6 @@ TEST(IcallRegistry, TheNameShapeTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsIcallName(c.name), c.shaped) << c.name;
-}
-
-constexpr char kTwoParameters[] = "Ns.Outer/Inner::Member(System.Int32,Ns.Value&)";
-constexpr char kNoParameters[] = "Ns.Type::get_value()";
-constexpr char kNameOnly[] = "Ns.Type::Member";
-constexpr char kEmpty[] = "";
-
-// An entry made from a shared signature text is registered under the text before its parameter list.
-TEST(IcallRegistry, SharedTextsGiveTheirNamePart)
-{
-    EXPECT_STREQ(IcallNameOf<kTwoParameters>::kName.data(), "Ns.Outer/Inner::Member");
-    EXPECT_STREQ(IcallNameOf<kNoParameters>::kName.data(), "Ns.Type::get_value");
-    EXPECT_STREQ(IcallNameOf<kNameOnly>::kName.data(), "Ns.Type::Member");
-    EXPECT_STREQ(IcallNameOf<kEmpty>::kName.data(), "");
-    static_assert(IcallNameOf<kNoParameters>::kName.size() == sizeof("Ns.Type::get_value"));
-
-    const IcallEntry entry = ICALL_ENTRY_FOR(kNoParameters, IcallTextsProbe);
-    EXPECT_STREQ(entry.name, "Ns.Type::get_value");
-    EXPECT_EQ(entry.function, reinterpret_cast<const void*>(&IcallTextsProbe));
-    EXPECT_STREQ(entry.typeText, scripting::InternalCallTypeText<int(int)>());
 }
 
 TEST(IcallRegistry, EmptyListsAreRefused)

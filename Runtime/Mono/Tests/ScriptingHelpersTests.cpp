@@ -235,8 +235,11 @@ TEST_F(ScriptingHelpersTest, AMessageCallSiteFollowsAReplacedClassTable)
     EXPECT_EQ(MessageCallSiteResolve(site, child),
               ScriptingFindMethodInClassOrBases(child, "Tick", ScriptingMethodLookup::kInstanceOnly));
     const size_t methodCount = child->m_Methods.size();
-    scripting::ClassBuilder<EchoChild> builder(*child);
-    builder.Method<&EchoChild::OwnTick>("Tick");
+    {
+        scripting::ClassBuilder<EchoChild> builder(*child);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/EchoChildLaterTick.members.inc"
+    }
     send();
     // The table as it was: the added record is freed, so only the stamp keeps it from being called.
     child->m_Methods.resize(methodCount);
