@@ -3,12 +3,13 @@
 // AttributeHelperEngine, and EngineStack<T>.
 //
 // Attributes are listed on a class, field or method record (ClassBuilder::Attribute,
-// scripting::AddAttribute) with the arguments of one of their constructors:
+// scripting::AddAttribute) with the arguments of one of their constructors; a class's in its
+// registration, a member's by its table row:
 //
 //     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::Rigidbody::ManagedClass());
 //     builder.Attribute<RazezAraruz::DefaultExecutionOrder>(-5);
-//     scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-//         builder.Field<&Player::m_Speed>("m_Speed"), "m_OldSpeed");
+//     MEMBER_FIELD_WITH(m_Speed, float, scripting::kFieldPrivate,
+//                       scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>, "m_OldSpeed")
 //
 // The runtime makes a new instance through that constructor whenever reflection reads them; the
 // constructors below are all that runs. A class derived from an attribute whose parameterless

@@ -712,24 +712,29 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::LogType, "RazezAraruz", "LogType", kCoreModule
     builder.Value("Exception", 4);
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ILogHandler
+#include "Managed/RazezAraruz.CoreModule/CoreModuleILogHandler.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_INTERFACE(RazezAraruz::ILogHandler, "RazezAraruz", "ILogHandler", kCoreModuleFileName)
 {
-    builder.AbstractMethod<void(LogType, Object*, scripting::String*, scripting::Array*)>("LogFormat");
-    builder.AbstractMethod<void(scripting::Exception*, Object*)>("LogException");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleILogHandler.members.inc"
 }
+
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE ILogger
+#include "Managed/RazezAraruz.CoreModule/CoreModuleILogger.members.inc"
+} // namespace RazezAraruz
 
 SCRIPTING_INTERFACE(RazezAraruz::ILogger, "RazezAraruz", "ILogger", kCoreModuleFileName)
 {
     builder.Implements<ILogHandler>();
-    builder.AbstractMethod<ILogHandler*()>("get_logHandler");
-    builder.AbstractMethod<void(ILogHandler*)>("set_logHandler");
-    builder.AbstractMethod<bool()>("get_logEnabled");
-    builder.AbstractMethod<void(bool)>("set_logEnabled");
-    builder.AbstractMethod<LogType()>("get_filterLogType");
-    builder.AbstractMethod<void(LogType)>("set_filterLogType");
-    builder.AbstractMethod<bool(LogType)>("IsLogTypeAllowed");
-    builder.AbstractMethod<void(LogType, scripting::Object*)>("Log");
-    builder.AbstractMethod<void(LogType, scripting::String*, scripting::Array*)>("LogFormat");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleILogger.members.inc"
 }
 
 namespace RazezAraruz

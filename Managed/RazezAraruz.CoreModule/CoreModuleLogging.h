@@ -43,10 +43,14 @@ inline constexpr const char* kLogNullMessageText = "Null";
 struct ILogHandler : scripting::Object
 {
     SCRIPTING_OBJECT(ILogHandler, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleILogHandler.members.inc"
 };
 struct ILogger : scripting::Object
 {
     SCRIPTING_OBJECT(ILogger, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleILogger.members.inc"
 };
 
 // The engine's handler: no fields.

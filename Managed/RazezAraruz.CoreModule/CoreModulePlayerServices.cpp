@@ -416,16 +416,17 @@ SCRIPTING_CLASS(RazezAraruz::PlayerPrefs, "RazezAraruz", "PlayerPrefs", kCoreMod
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerPrefs.members.inc"
 }
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE IEditorConnectionNative
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIEditorConnectionNative.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_INTERFACE(RazezAraruz::IEditorConnectionNative, "RazezAraruz", "IEditorConnectionNative",
                     kCoreModuleFileName)
 {
-    builder.AbstractMethod<void()>("Initialize");
-    builder.AbstractMethod<void()>("DisconnectAll");
-    builder.AbstractMethod<void(scripting::Guid, scripting::Array*, std::int32_t)>("SendMessage");
-    builder.AbstractMethod<void()>("Poll");
-    builder.AbstractMethod<void(scripting::Guid)>("RegisterInternal");
-    builder.AbstractMethod<void(scripting::Guid)>("UnregisterInternal");
-    builder.AbstractMethod<bool()>("IsConnected");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIEditorConnectionNative.members.inc"
 }
 
 namespace RazezAraruz

@@ -37,6 +37,8 @@ struct PlayerPrefs : scripting::Object
 struct IEditorConnectionNative : scripting::Object
 {
     SCRIPTING_OBJECT(IEditorConnectionNative, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIEditorConnectionNative.members.inc"
 };
 
 // Message identifiers cross as "N" texts (32 lowercase hex digits).

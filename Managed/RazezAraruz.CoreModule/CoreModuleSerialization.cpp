@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz
@@ -21,17 +22,29 @@ RazezAraruz::Object* ExposedPropertyTableGetReferenceValue(scripting::Object* ta
 
 using namespace RazezAraruz;
 
+namespace RazezAraruz
+{
+#define SCRIPTING_MEMBERS_DEFINE IExposedPropertyTable
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIExposedPropertyTable.members.inc"
+} // namespace RazezAraruz
+
 SCRIPTING_INTERFACE(RazezAraruz::IExposedPropertyTable, "RazezAraruz", "IExposedPropertyTable",
                     kCoreModuleFileName)
 {
-    builder.AbstractMethod<RazezAraruz::Object*(PropertyName, bool&)>("GetReferenceValue");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIExposedPropertyTable.members.inc"
 }
 
-SCRIPTING_INTERFACE(RazezAraruz::ISerializationCallbackReceiver, "RazezAraruz",
-                    "ISerializationCallbackReceiver", kCoreModuleFileName)
+namespace RazezAraruz
 {
-    builder.AbstractMethod<void()>("OnBeforeSerialize");
-    builder.AbstractMethod<void()>("OnAfterDeserialize");
+#define SCRIPTING_MEMBERS_DEFINE ISerializationCallbackReceiver
+#include "Managed/RazezAraruz.CoreModule/CoreModuleISerializationCallbackReceiver.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_INTERFACE(RazezAraruz::ISerializationCallbackReceiver, "RazezAraruz",
+                    "ISerializationCallbackReceiver", kCoreModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleISerializationCallbackReceiver.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::ExposedReferenceDefinition, "RazezAraruz", "ExposedReference`1",

@@ -21,16 +21,20 @@ namespace RazezAraruz
 struct ISerializationCallbackReceiver : scripting::Object
 {
     SCRIPTING_OBJECT(ISerializationCallbackReceiver, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleISerializationCallbackReceiver.members.inc"
 };
 
 struct Object;
 
 // "RazezAraruz.IExposedPropertyTable": what resolves exposed references (a playable graph's resolver,
-// for one). Implementers fill the slot with SCRIPTING_OVERRIDE(IExposedPropertyTableVirtuals,
-// GetReferenceValue, ...).
+// for one). Implementers fill the slot with a MEMBER_OVERRIDE(IExposedPropertyTableVirtuals,
+// GetReferenceValue, ...) row.
 struct IExposedPropertyTable : scripting::Object
 {
     SCRIPTING_OBJECT(IExposedPropertyTable, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleIExposedPropertyTable.members.inc"
 };
 struct IExposedPropertyTableVirtuals
 {

@@ -243,10 +243,16 @@ using RazezAraruz::UIVertex;
 
 SCRIPTING_IMAGE(RazezAraruz::kUIModuleFileName)
 
-SCRIPTING_INTERFACE(RazezAraruz::IRaycastFilter, "RazezAraruz", "IRaycastFilter",
-                    RazezAraruz::kUIModuleFileName)
+namespace RazezAraruz
 {
-    builder.AbstractMethod<bool(RazezAraruz::Vector2, RazezAraruz::Camera*)>("AcceptsRaycast");
+#define SCRIPTING_MEMBERS_DEFINE IRaycastFilter
+#include "Managed/RazezAraruz.UIModule/IRaycastFilter.members.inc"
+} // namespace RazezAraruz
+
+SCRIPTING_INTERFACE(RazezAraruz::IRaycastFilter, "RazezAraruz", "IRaycastFilter",
+                    RazezAraruz::kUIModuleFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UIModule/IRaycastFilter.members.inc"
 }
 
 SCRIPTING_CLASS(CanvasGroup, "RazezAraruz", "CanvasGroup", RazezAraruz::kUIModuleFileName)

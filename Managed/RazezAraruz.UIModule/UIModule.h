@@ -75,6 +75,8 @@ struct Canvas : Behaviour
 struct IRaycastFilter : scripting::Object
 {
     SCRIPTING_OBJECT(IRaycastFilter, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UIModule/IRaycastFilter.members.inc"
 };
 struct RaycastFilterVirtuals
 {

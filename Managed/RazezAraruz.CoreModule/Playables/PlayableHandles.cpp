@@ -421,15 +421,29 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::DirectorUpdateMode, "RazezAraruz.Pl
     builder.Value("Manual", 3);
 }
 
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE IPlayable
+#include "Managed/RazezAraruz.CoreModule/Playables/IPlayable.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_INTERFACE(RazezAraruz::Playables::IPlayable, "RazezAraruz.Playables", "IPlayable",
                     kCoreModuleFileName)
 {
-    builder.AbstractMethod<PlayableHandle()>("GetHandle");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/IPlayable.members.inc"
 }
+namespace RazezAraruz::Playables
+{
+#define SCRIPTING_MEMBERS_DEFINE IPlayableOutput
+#include "Managed/RazezAraruz.CoreModule/Playables/IPlayableOutput.members.inc"
+} // namespace RazezAraruz::Playables
+
 SCRIPTING_INTERFACE(RazezAraruz::Playables::IPlayableOutput, "RazezAraruz.Playables", "IPlayableOutput",
                     kCoreModuleFileName)
 {
-    builder.AbstractMethod<PlayableOutputHandle()>("GetHandle");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/Playables/IPlayableOutput.members.inc"
 }
 
 namespace RazezAraruz::Playables

@@ -358,10 +358,14 @@ inline auto TexturePlayableOutput::GetHandle() const -> PlayableOutputHandle
 struct IPlayable : scripting::Object
 {
     SCRIPTING_OBJECT(IPlayable, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/IPlayable.members.inc"
 };
 struct IPlayableOutput : scripting::Object
 {
     SCRIPTING_OBJECT(IPlayableOutput, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/Playables/IPlayableOutput.members.inc"
 };
 } // namespace Playables
 

@@ -25,6 +25,8 @@ namespace RazezAraruz::UI
 struct IMaskable : scripting::Object
 {
     SCRIPTING_OBJECT(IMaskable, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/IMaskable.members.inc"
 };
 struct MaskableVirtuals
 {
@@ -34,6 +36,8 @@ struct MaskableVirtuals
 struct IClippable : scripting::Object
 {
     SCRIPTING_OBJECT(IClippable, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/IClippable.members.inc"
 };
 struct ClippableVirtuals
 {
@@ -47,6 +51,8 @@ struct ClippableVirtuals
 struct IClipper : scripting::Object
 {
     SCRIPTING_OBJECT(IClipper, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Core/IClipper.members.inc"
 };
 struct ClipperVirtuals
 {

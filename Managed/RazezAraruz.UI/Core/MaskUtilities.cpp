@@ -206,21 +206,38 @@ SCRIPTING_CLASS(MaskUtilities, kUINamespace, "MaskUtilities", kUIFileName)
 #include "Managed/RazezAraruz.UI/Core/MaskUtilities.members.inc"
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE IMaskable
+#include "Managed/RazezAraruz.UI/Core/IMaskable.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_INTERFACE(IMaskable, kUINamespace, "IMaskable", kUIFileName)
 {
-    builder.AbstractMethod<void()>("RecalculateMasking");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/IMaskable.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE IClippable
+#include "Managed/RazezAraruz.UI/Core/IClippable.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_INTERFACE(IClippable, kUINamespace, "IClippable", kUIFileName)
 {
-    builder.AbstractMethod<GameObject*()>("get_gameObject");
-    builder.AbstractMethod<void()>("RecalculateClipping");
-    builder.AbstractMethod<RectTransform*()>("get_rectTransform");
-    builder.AbstractMethod<void(Rect, bool)>("Cull");
-    builder.AbstractMethod<void(Rect, bool)>("SetClipRect");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/IClippable.members.inc"
 }
+
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE IClipper
+#include "Managed/RazezAraruz.UI/Core/IClipper.members.inc"
+} // namespace RazezAraruz::UI
 
 SCRIPTING_INTERFACE(IClipper, kUINamespace, "IClipper", kUIFileName)
 {
-    builder.AbstractMethod<void()>("PerformClipping");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Core/IClipper.members.inc"
 }

@@ -23,10 +23,14 @@ namespace RazezAraruz::UI
 struct ILayoutSizeSource : scripting::Object
 {
     SCRIPTING_OBJECT(ILayoutSizeSource, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/ILayoutSizeSource.members.inc"
 };
 struct ILayoutDriver : scripting::Object
 {
     SCRIPTING_OBJECT(ILayoutDriver, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/ILayoutDriver.members.inc"
 };
 struct IChildLayoutDriver : scripting::Object
 {
@@ -39,6 +43,8 @@ struct ISelfLayoutDriver : scripting::Object
 struct ILayoutExcludable : scripting::Object
 {
     SCRIPTING_OBJECT(ILayoutExcludable, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Layout/ILayoutExcludable.members.inc"
 };
 
 struct LayoutSizeSourceVirtuals

@@ -448,23 +448,27 @@ float LayoutQuery::FlexibleSize(RectTransform* rect, std::int32_t axis)
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE ILayoutSizeSource
+#include "Managed/RazezAraruz.UI/Layout/ILayoutSizeSource.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_INTERFACE(ILayoutSizeSource, kUINamespace, "ILayoutSizeSource", kUIFileName)
 {
-    builder.AbstractMethod<void()>("ComputeHorizontalInput");
-    builder.AbstractMethod<void()>("ComputeVerticalInput");
-    builder.AbstractMethod<float()>("get_minWidth");
-    builder.AbstractMethod<float()>("get_preferredWidth");
-    builder.AbstractMethod<float()>("get_flexibleWidth");
-    builder.AbstractMethod<float()>("get_minHeight");
-    builder.AbstractMethod<float()>("get_preferredHeight");
-    builder.AbstractMethod<float()>("get_flexibleHeight");
-    builder.AbstractMethod<std::int32_t()>("get_priority");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/ILayoutSizeSource.members.inc"
 }
 
-SCRIPTING_INTERFACE(ILayoutDriver, kUINamespace, "ILayoutDriver", kUIFileName)
+namespace RazezAraruz::UI
 {
-    builder.AbstractMethod<void()>("DriveHorizontal");
-    builder.AbstractMethod<void()>("DriveVertical");
+#define SCRIPTING_MEMBERS_DEFINE ILayoutDriver
+#include "Managed/RazezAraruz.UI/Layout/ILayoutDriver.members.inc"
+} // namespace RazezAraruz::UI
+
+SCRIPTING_INTERFACE(ILayoutDriver, kUINamespace, "ILayoutDriver", kUIFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/ILayoutDriver.members.inc"
 }
 
 SCRIPTING_INTERFACE(IChildLayoutDriver, kUINamespace, "IChildLayoutDriver", kUIFileName)
@@ -477,9 +481,16 @@ SCRIPTING_INTERFACE(ISelfLayoutDriver, kUINamespace, "ISelfLayoutDriver", kUIFil
     builder.Implements<ILayoutDriver>();
 }
 
+namespace RazezAraruz::UI
+{
+#define SCRIPTING_MEMBERS_DEFINE ILayoutExcludable
+#include "Managed/RazezAraruz.UI/Layout/ILayoutExcludable.members.inc"
+} // namespace RazezAraruz::UI
+
 SCRIPTING_INTERFACE(ILayoutExcludable, kUINamespace, "ILayoutExcludable", kUIFileName)
 {
-    builder.AbstractMethod<bool()>("get_excludeFromLayout");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Layout/ILayoutExcludable.members.inc"
 }
 
 namespace RazezAraruz::UI

@@ -35,6 +35,8 @@ REGISTER_MONO_TEST_ASSEMBLY(kAssembly);
 struct IMarker : scripting::Object
 {
     SCRIPTING_OBJECT(IMarker, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/IMarker.members.inc"
 };
 struct Base : RazezAraruz::MonoBehaviour
 {
@@ -381,12 +383,19 @@ TEST_F(ComponentQueryTest, FastPathFindsEngineComponentsAndFallsBackForScripts)
 }
 } // namespace componentquerytests
 
-SCRIPTING_INTERFACE(componentquerytests::IMarker, "ComponentQueryTests", "IMarker",
-                    componentquerytests::kAssembly)
+namespace componentquerytests
 {
-    builder.AbstractMethod<void()>("Mark");
+#define SCRIPTING_MEMBERS_DEFINE IMarker
+#include "Runtime/Mono/Tests/IMarker.members.inc"
+} // namespace componentquerytests
+
+SCRIPTING_INTERFACE(componentquerytests::IMarker, "ComponentQueryTests", "IMarker",
+                    componentquerytests::kAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/IMarker.members.inc"
+} SCRIPTING_CLASS(componentquerytests::Base, "ComponentQueryTests", "Base", componentquerytests::kAssembly)
+{
 }
-SCRIPTING_CLASS(componentquerytests::Base, "ComponentQueryTests", "Base", componentquerytests::kAssembly) {}
 SCRIPTING_CLASS(componentquerytests::Derived, "ComponentQueryTests", "Derived",
                 componentquerytests::kAssembly)
 {

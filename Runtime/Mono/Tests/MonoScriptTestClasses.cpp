@@ -163,6 +163,8 @@ inline void RenderImageObjects::OnRenderImage(scripting::Object*, RazezAraruz::R
 struct UncallableUpdate : ScriptBase
 {
     SCRIPTING_OBJECT(UncallableUpdate, ScriptBase)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/UncallableUpdate.members.inc"
 };
 struct AbstractScript : ScriptBase
 {
@@ -302,10 +304,14 @@ inline void ArgumentProbe::Raise()
 struct IPing : scripting::Object
 {
     SCRIPTING_OBJECT(IPing, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/IPing.members.inc"
 };
 struct PingWithoutBody : ScriptBase
 {
     SCRIPTING_OBJECT(PingWithoutBody, ScriptBase)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/PingWithoutBody.members.inc"
 };
 struct PingWithBody : ScriptBase
 {
@@ -451,12 +457,17 @@ SCRIPTING_CLASS(monoscripttests::RenderImageObjects, kScriptTestNamespace, "Rend
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Tests/RenderImageObjects.members.inc"
 }
-SCRIPTING_CLASS(monoscripttests::UncallableUpdate, kScriptTestNamespace, "UncallableUpdate",
-                kScriptTestAssembly)
+namespace monoscripttests
 {
-    builder.AbstractMethod<void()>("Update");
-}
-SCRIPTING_CLASS(monoscripttests::AbstractScript, kScriptTestNamespace, "AbstractScript", kScriptTestAssembly)
+#define SCRIPTING_MEMBERS_DEFINE UncallableUpdate
+#include "Runtime/Mono/Tests/UncallableUpdate.members.inc"
+} // namespace monoscripttests
+SCRIPTING_CLASS(monoscripttests::UncallableUpdate, kScriptTestNamespace, "UncallableUpdate",
+                kScriptTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/UncallableUpdate.members.inc"
+} SCRIPTING_CLASS(monoscripttests::AbstractScript, kScriptTestNamespace, "AbstractScript",
+                  kScriptTestAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
 }
@@ -548,15 +559,28 @@ SCRIPTING_CLASS(monoscripttests::ArgumentProbe, kScriptTestNamespace, "ArgumentP
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Tests/ArgumentProbe.members.inc"
 }
+namespace monoscripttests
+{
+#define SCRIPTING_MEMBERS_DEFINE IPing
+#include "Runtime/Mono/Tests/IPing.members.inc"
+} // namespace monoscripttests
+
 SCRIPTING_INTERFACE(monoscripttests::IPing, kScriptTestNamespace, "IPing", kScriptTestAssembly)
 {
-    builder.AbstractMethod<void()>("Ping");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/IPing.members.inc"
 }
+namespace monoscripttests
+{
+#define SCRIPTING_MEMBERS_DEFINE PingWithoutBody
+#include "Runtime/Mono/Tests/PingWithoutBody.members.inc"
+} // namespace monoscripttests
 SCRIPTING_CLASS(monoscripttests::PingWithoutBody, kScriptTestNamespace, "PingWithoutBody",
                 kScriptTestAssembly)
 {
     builder.Implements<IPing>();
-    builder.AbstractMethod<void()>("Ping");
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/PingWithoutBody.members.inc"
 }
 namespace monoscripttests
 {
