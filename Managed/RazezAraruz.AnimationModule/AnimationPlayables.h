@@ -24,7 +24,8 @@
 
 namespace RazezAraruz
 {
-// Which body parts and transforms a layer animates (the native mask; no managed members yet).
+// Which body parts and transforms a layer animates: the wrapper of the native mask asset, which
+// scripts and the timeline's animation track hand to a layer mixer. It has no members of its own.
 struct AvatarMask : Object
 {
     SCRIPTING_OBJECT(AvatarMask, Object)

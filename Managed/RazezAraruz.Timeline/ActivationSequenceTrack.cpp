@@ -112,6 +112,12 @@ bool ActivationSequenceTrack::IsCompilableBody()
     return get_isEmpty() || !m_Muted;
 }
 
+void ActivationSequenceTrack::GatherPropertiesBody(scripting::Object* director, IPropertyCollector* collector)
+{
+    if (GameObject* bound = GetBoundGameObject(director))
+        collector->AddFromName(bound, scripting::StringNew(kActivePropertyName));
+}
+
 void ActivationSequenceTrack::OnCreateClipBody(SequenceClip* clip)
 {
     clip->m_DisplayName = scripting::StringNew(kClipLabel);

@@ -5,7 +5,7 @@
 // blend nor extrapolate). An empty track compiles even when muted and so switches its object off.
 //
 // The post-playback action is carried to the mixer, not applied (nothing here runs when playback
-// ends).
+// ends). For preview tooling the track gathers one property: its bound game object's active flag.
 //
 // Threads: main thread only.
 
@@ -42,6 +42,8 @@ struct ActivationSequenceTrack : SequenceTrack
     SCRIPTING_OBJECT(ActivationSequenceTrack, SequenceTrack)
 
     static constexpr const char* kClipLabel = "Active";
+    // The stored name of a game object's own active flag, the one property the track animates.
+    static constexpr const char* kActivePropertyName = "m_IsActive";
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.members.inc"

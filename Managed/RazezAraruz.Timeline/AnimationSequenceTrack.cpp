@@ -146,6 +146,14 @@ double AnimationClipAsset::DurationBody()
     return static_cast<double>(length);
 }
 
+void AnimationClipAsset::GatherPropertiesBody(scripting::Object*, IPropertyCollector* collector)
+{
+    if (collector == nullptr)
+        scripting::RaiseArgumentNull("collector");
+    if (m_Clip != nullptr)
+        collector->AddFromClip(m_Clip);
+}
+
 ClipFeatures AnimationClipAsset::FeaturesBody()
 {
     std::int32_t features = static_cast<std::int32_t>(ClipFeatures::All);
@@ -475,6 +483,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::AnimationClipAsset, kTimelineNamespace, "
     using RazezAraruz::Timeline::AnimationClipAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
+    builder.Implements<RazezAraruz::Timeline::IPropertyPreview>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/AnimationClipAsset.members.inc"
 }

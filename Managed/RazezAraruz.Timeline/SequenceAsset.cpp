@@ -267,6 +267,16 @@ scripting::Array* SequenceAsset::GetOutputTracks()
     return m_OutputTrackCache;
 }
 
+void SequenceAsset::GatherProperties(scripting::Object* director, IPropertyCollector* collector)
+{
+    if (collector == nullptr)
+        scripting::RaiseArgumentNull("collector");
+    scripting::Array* outputs = GetOutputTracks();
+    for (std::size_t i = 0; i < scripting::ArrayLength(outputs); ++i)
+        if (SequenceTrack* track = scripting::ArrayData<SequenceTrack*>(outputs)[i])
+            track->GatherProperties(director, collector);
+}
+
 scripting::List<SequenceTrack*>* SequenceAsset::get_allTracks()
 {
     UpdateCaches();

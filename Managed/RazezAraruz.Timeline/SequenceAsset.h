@@ -26,6 +26,7 @@
 namespace RazezAraruz::Timeline
 {
 struct SequenceTrack;
+struct IPropertyCollector;
 
 enum class SequenceDurationMode : std::int32_t
 {

@@ -146,6 +146,10 @@ SequenceMarker* SequenceMarker::New(scripting::Object* key, double time)
 
 #define SCRIPTING_MEMBERS_DEFINE IMarkerSource
 #include "Managed/RazezAraruz.Timeline/IMarkerSource.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE IPropertyCollector
+#include "Managed/RazezAraruz.Timeline/IPropertyCollector.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE IPropertyPreview
+#include "Managed/RazezAraruz.Timeline/IPropertyPreview.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE SequenceMarker
 #include "Managed/RazezAraruz.Timeline/SequenceMarker.members.inc"
 std::int32_t SequenceMarker::ItemHash()
@@ -188,6 +192,12 @@ void SequenceTrack::GetEvaluationTime(double& start, double& duration)
 void SequenceTrack::GetSequenceTime(double& start, double& duration)
 {
     scripting::VirtualsOf<SequenceTrackVirtuals>(this).GetSequenceTime(this, start, duration);
+}
+void SequenceTrack::GatherProperties(scripting::Object* director, IPropertyCollector* collector)
+{
+    if (collector == nullptr)
+        scripting::RaiseArgumentNull("collector");
+    scripting::VirtualsOf<SequenceTrackVirtuals>(this).GatherProperties(this, director, collector);
 }
 void SequenceTrack::OnCreateClip(SequenceClip* clip)
 {
@@ -288,6 +298,81 @@ void SequenceTrack::GetSequenceTimeBody(double& start, double& duration)
     GetEvaluationTime(start, duration);
 }
 void SequenceTrack::OnCreateClipBody(SequenceClip*) {}
+
+namespace
+{
+// The depth of the gathering walk now on the stack (main thread only): a stored loop of child tracks
+// would otherwise recurse without end.
+std::int32_t g_GatherDepth = 0;
+struct GatherDepthScope
+{
+    GatherDepthScope() { ++g_GatherDepth; }
+    ~GatherDepthScope() { --g_GatherDepth; }
+    GatherDepthScope(const GatherDepthScope&) = delete;
+    GatherDepthScope& operator=(const GatherDepthScope&) = delete;
+};
+} // namespace
+
+void SequenceTrack::GatherPropertiesBody(scripting::Object* director, IPropertyCollector* collector)
+{
+    if (g_GatherDepth >= kMaxHierarchyDepth)
+    {
+        LogHierarchyLoop();
+        return;
+    }
+    GatherDepthScope depth;
+    GameObject* bound = GetBoundGameObject(director);
+    if (bound != nullptr)
+        collector->PushActiveGameObject(bound);
+    if (m_TrackAnimation != nullptr)
+        collector->AddFromClip(m_TrackAnimation);
+    scripting::Array* clips = GetClips();
+    for (std::size_t i = 0; i < scripting::ArrayLength(clips); ++i)
+    {
+        SequenceClip* clip = scripting::ArrayData<SequenceClip*>(clips)[i];
+        if (clip == nullptr || clip->m_Asset == nullptr)
+            continue;
+        if (clip->m_AnimatedParameters != nullptr)
+            collector->AddObjectFromClip(clip->m_Asset, clip->m_AnimatedParameters);
+        // An asset's own preview support is asked whether or not the clip has curves: an animation
+        // clip asset's properties are its clip's, not the clip's curves'.
+        if (scripting::ObjectIsInstance(clip->m_Asset, IPropertyPreview::ManagedClass()) != nullptr)
+            if (auto slot = scripting::VirtualsOf<IPropertyPreviewVirtuals>(clip->m_Asset).GatherProperties)
+                slot(clip->m_Asset, director, collector);
+    }
+    scripting::Array* children = GetChildTracks();
+    for (std::size_t i = 0; i < scripting::ArrayLength(children); ++i)
+        if (SequenceTrack* child = scripting::ArrayData<SequenceTrack*>(children)[i])
+            child->GatherProperties(director, collector);
+    if (bound != nullptr)
+        collector->PopActiveGameObject();
+}
+
+void IPropertyCollector::PushActiveGameObject(GameObject* gameObject)
+{
+    if (auto slot = scripting::VirtualsOf<IPropertyCollectorVirtuals>(this).PushActiveGameObject)
+        slot(this, gameObject);
+}
+void IPropertyCollector::PopActiveGameObject()
+{
+    if (auto slot = scripting::VirtualsOf<IPropertyCollectorVirtuals>(this).PopActiveGameObject)
+        slot(this);
+}
+void IPropertyCollector::AddFromClip(AnimationClip* clip)
+{
+    if (auto slot = scripting::VirtualsOf<IPropertyCollectorVirtuals>(this).AddFromClip)
+        slot(this, clip);
+}
+void IPropertyCollector::AddObjectFromClip(RazezAraruz::Object* target, AnimationClip* clip)
+{
+    if (auto slot = scripting::VirtualsOf<IPropertyCollectorVirtuals>(this).AddObjectFromClip)
+        slot(this, target, clip);
+}
+void IPropertyCollector::AddFromName(RazezAraruz::Object* target, scripting::String* name)
+{
+    if (auto slot = scripting::VirtualsOf<IPropertyCollectorVirtuals>(this).AddFromName)
+        slot(this, target, name);
+}
 void SequenceTrack::OnBeforeTrackSerializeBody() {}
 void SequenceTrack::OnAfterTrackDeserializeBody() {}
 void SequenceTrack::UpgradeToLatestVersionBody(std::int32_t) {}
@@ -921,6 +1006,18 @@ SCRIPTING_INTERFACE(RazezAraruz::Timeline::IMarkerSource, kTimelineNamespace, "I
                     kTimelineFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/IMarkerSource.members.inc"
+}
+
+SCRIPTING_INTERFACE(RazezAraruz::Timeline::IPropertyCollector, kTimelineNamespace, "IPropertyCollector",
+                    kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/IPropertyCollector.members.inc"
+}
+
+SCRIPTING_INTERFACE(RazezAraruz::Timeline::IPropertyPreview, kTimelineNamespace, "IPropertyPreview",
+                    kTimelineFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/IPropertyPreview.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::ClipPlayableCallback, kTimelineNamespace, "ClipPlayableCallback",

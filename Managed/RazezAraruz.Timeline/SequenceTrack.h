@@ -19,6 +19,11 @@
 // module's (the owner's PlayableDirector and its GetGenericBinding); SetGenericBindingLookup and
 // SetDirectorLookup replace them (tests), null restoring the default.
 //
+// Property gathering (GatherProperties) is for preview tooling: it tells an IPropertyCollector which
+// properties of which objects a track animates (its bound game object's, through its own animation
+// clip and its clips' assets) and changes nothing that playback reads. A hierarchy that loops is
+// walked at most kMaxHierarchyDepth levels deep, with the loop error logged once.
+//
 // Threads: main thread only, except adding and removing clip-playable handlers (a compare-and-swap
 // retry loop over the handler list).
 
@@ -65,6 +70,45 @@ struct IMarkerSourceVirtuals
     scripting::Array* (*GetMarkers)(scripting::Object* self);
 };
 
+// What preview tooling is told about the properties a sequence animates. A collector is told the game
+// object the following properties belong to (pushed and popped in pairs), then the properties a clip
+// animates on it or on another object, or a single property of an object by its stored name. How it keeps
+// them is the implementer's.
+struct IPropertyCollector : scripting::Object
+{
+    SCRIPTING_OBJECT(IPropertyCollector, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/IPropertyCollector.members.inc"
+
+    // Calls through the implementer's slots (C++ callers).
+    void PushActiveGameObject(GameObject* gameObject);
+    void PopActiveGameObject();
+    void AddFromClip(AnimationClip* clip);
+    void AddObjectFromClip(RazezAraruz::Object* target, AnimationClip* clip);
+    void AddFromName(RazezAraruz::Object* target, scripting::String* name);
+};
+struct IPropertyCollectorVirtuals
+{
+    void (*PushActiveGameObject)(scripting::Object* self, GameObject* gameObject);
+    void (*PopActiveGameObject)(scripting::Object* self);
+    void (*AddFromClip)(scripting::Object* self, AnimationClip* clip);
+    void (*AddObjectFromClip)(scripting::Object* self, RazezAraruz::Object* target, AnimationClip* clip);
+    void (*AddFromName)(scripting::Object* self, RazezAraruz::Object* target, scripting::String* name);
+};
+
+// The optional preview capability of a clip asset: it gathers the properties it animates itself.
+struct IPropertyPreview : scripting::Object
+{
+    SCRIPTING_OBJECT(IPropertyPreview, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/IPropertyPreview.members.inc"
+};
+struct IPropertyPreviewVirtuals
+{
+    void (*GatherProperties)(scripting::Object* self, scripting::Object* director,
+                             IPropertyCollector* collector);
+};
+
 // Called with each clip playable a track makes: (clip, owner, playable).
 struct ClipPlayableCallback : scripting::MulticastDelegate
 {
@@ -108,6 +152,8 @@ struct SequenceTrack : Playables::PlayableAsset
                                               IntervalIndex* index);
     void GetEvaluationTime(double& start, double& duration);
     void GetSequenceTime(double& start, double& duration);
+    // A null collector raises ArgumentNullException.
+    void GatherProperties(scripting::Object* director, IPropertyCollector* collector);
     void OnCreateClip(SequenceClip* clip);
     void UpdateDuration();
     void OnBeforeTrackSerialize();
@@ -202,6 +248,7 @@ struct SequenceTrackVirtuals
                                                  GameObject* owner, IntervalIndex* index);
     void (*GetEvaluationTime)(SequenceTrack* self, double& start, double& duration);
     void (*GetSequenceTime)(SequenceTrack* self, double& start, double& duration);
+    void (*GatherProperties)(SequenceTrack* self, scripting::Object* director, IPropertyCollector* collector);
     void (*OnCreateClip)(SequenceTrack* self, SequenceClip* clip);
     void (*UpdateDuration)(SequenceTrack* self);
     void (*OnBeforeTrackSerialize)(SequenceTrack* self);

@@ -325,6 +325,31 @@ TEST_F(IMGUIManagedTest, ACollectedEventReleasesItsRecord)
     EXPECT_LE(memory.GetLiveAllocationCount(kMemEditorGui), before + kEvents / 4);
 }
 
+// The kind properties by the number of the event's type: key events are 4 and 5, mouse events those
+// below 4 and 16, 20 and 21, the wheel 6.
+TEST_F(IMGUIManagedTest, TheKindPropertiesFollowTheEventTypesNumber)
+{
+    Event* event = Event::New(0);
+    const EventType types[] = {
+        EventType::MouseDown,    EventType::MouseUp,         EventType::MouseMove,      EventType::MouseDrag,
+        EventType::KeyDown,      EventType::KeyUp,           EventType::ScrollWheel,    EventType::Repaint,
+        EventType::Layout,       EventType::DragUpdated,     EventType::DragPerform,    EventType::Ignore,
+        EventType::Used,         EventType::ValidateCommand, EventType::ExecuteCommand, EventType::DragExited,
+        EventType::ContextClick, EventType::MouseEnterWindow};
+    for (EventType type : types)
+    {
+        event->set_type(type);
+        EXPECT_EQ(event->get_rawType(), type);
+        // The properties read the type as the GUI state filters it (a press outside any window reads
+        // as Ignore); outside a pass most types read as set.
+        const int n = int(event->get_type());
+        EXPECT_EQ(event->get_isKey(), n == 4 || n == 5) << n;
+        EXPECT_EQ(event->get_isMouse(), n < 4 || n == 16 || n == 20 || n == 21) << n;
+        EXPECT_EQ(event->get_isScrollWheel(), n == 6) << n;
+    }
+    event->Finalize();
+}
+
 TEST_F(IMGUIManagedTest, ANewEventIsIgnoreAndUseMarksItUsedButNotARepaint)
 {
     LogCapture capture;

@@ -15,8 +15,11 @@
 #include "Managed/RazezAraruz.Timeline/SequencePlayer.h"
 #include "Managed/RazezAraruz.Timeline/Tests/TimelineTrackFixtures.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/AvatarMask.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
 
 namespace enginetests
@@ -241,6 +244,49 @@ TEST_F(AnimationTrackTest, AClipsParameterCurvesNameItsPlayablesAnimatedProperti
     RazezAraruz::AnimationClip* parameters = NewClip("Parameters", 0.0f, 30.0f);
     clip->m_AnimatedParameters = parameters;
     EXPECT_EQ(properties(track->ClipPlayable(m_Graph, m_Owner, clip)), idOf(parameters));
+}
+
+// A root track's avatar mask reaches its layer of the compiled layer mixer when it is to be applied;
+// otherwise the layer keeps its full body.
+TEST_F(AnimationTrackTest, ARootTracksAvatarMaskReachesItsLayer)
+{
+    auto* native = static_cast<::AvatarMask*>(NewObjectOfType(::AvatarMask::GetClassRuntimeType()));
+    ASSERT_NE(native, nullptr);
+    DestroyAtTearDown(native->GetInstanceID());
+    native->SetBodyPart(0, false);
+    native->SetBodyPart(9, false);
+    auto* mask = static_cast<RazezAraruz::AvatarMask*>(ManagedObjectForNative(native));
+    ASSERT_NE(mask, nullptr);
+    const struct
+    {
+        const char* what;
+        bool setMask, apply;
+        bool rootOn, goalOn; // bits 0 and 56 of the layer's body mask
+    } cases[] = {
+        {"a mask applied", true, true, false, false},
+        {"a mask not applied", true, false, true, true},
+        {"no mask", false, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        auto* asset = Make<SequenceAsset>("Masked");
+        auto* root = asset->CreateTrack<AnimationSequenceTrack>(nullptr, scripting::StringNew("Root"));
+        ASSERT_NE(root, nullptr);
+        DestroyAtTearDown(root->GetInstanceID());
+        SequenceClip* clip = root->CreateClip(NewClip("Walk", 1.0f, 30.0f));
+        DestroyAtTearDown(clip->m_Asset->GetInstanceID());
+        root->set_avatarMask(c.setMask ? mask : nullptr);
+        root->set_applyAvatarMask(c.apply);
+        Playable top = root->CreatePlayableGraph(m_Graph, m_Owner, IntervalIndex::New());
+        auto* layers = dynamic_cast<::AnimationLayerMixerPlayable*>(
+            std::bit_cast<HPlayable>(top.GetHandle().GetInputHandle(0)).Resolve());
+        ASSERT_NE(layers, nullptr) << c.what;
+        const LayerMixerLayer* layer = layers->GetLayer(0);
+        ASSERT_NE(layer, nullptr) << c.what;
+        EXPECT_EQ(layer->m_BodyMask.Test(0), c.rootOn) << c.what;
+        EXPECT_EQ(layer->m_BodyMask.Test(56), c.goalOn) << c.what;
+        EXPECT_TRUE(layer->m_BodyMask.Test(1)) << c.what << ": the parts left on stay on";
+    }
 }
 } // namespace
 } // namespace enginetests

@@ -151,6 +151,16 @@ TEST_F(TrackKindsTest, AudioTracksPreRollTheirClips)
         return clips;
     };
     EXPECT_EQ(covered(0.0), std::vector<SequenceClip*>{first}) << "the pre-roll never starts before 0";
+    EXPECT_TRUE(covered(-0.05).empty()) << "nor covers a time before 0";
+    {
+        auto* found = scripting::List<RuntimeItem*>::New();
+        index->IntersectsWith(TickTime::NearestTick(0.0), 1, found);
+        ASSERT_EQ(found->GetCount(), 1);
+        auto* item = static_cast<PrerollClipItem*>(found->Data()[0]);
+        EXPECT_EQ(item->get_start(), 0.0) << "a clip at 0 buffered 0.1 s ahead starts at 0";
+        EXPECT_DOUBLE_EQ(item->get_duration(),
+                         first->get_start() + first->get_duration() + item->m_FinishTail);
+    }
     EXPECT_EQ(covered(2.05), std::vector<SequenceClip*>{first}) << "the finish tail";
     EXPECT_TRUE(covered(2.2).empty());
     EXPECT_EQ(covered(3.6), std::vector<SequenceClip*>{second}) << "buffering 0.5 s ahead";

@@ -140,19 +140,27 @@ TEST(VovorazHumanTwist, MoveToParentKeepsTheSwingAndIgnoresTheLimits)
 
 TEST(VovorazHumanTwist, GoalBoneRotationTurnsTheHandAndMovesItsTwist)
 {
-    Stick stick;
-    stick.At(stick.local, kLeftUpperArm).q = AxisAngle(0, 0, 1, 0.4f);
-    stick.At(stick.local, kLeftLowerArm).q = AxisAngle(0, 1, 0, -0.3f);
-    SkeletonPoseComputeGlobal(stick.skeleton, *stick.local, *stick.global);
-    const float4 target =
-        QuatMul(stick.At(stick.global, kLeftLowerArm).q, QuatMul(AxisAngle(0, 0, 1, 0.2f), Twist(0.6f)));
-    HumanSetGoalBoneRotation(stick.human, target, kLeftHandGoal, *stick.local, *stick.global, *stick.scratch);
-    SkeletonPoseComputeGlobal(stick.skeleton, *stick.local, *stick.global);
-    EXPECT_TRUE(SameRotationAs(stick.At(stick.global, kLeftHand).q, target));
-    const float4 hand =
-        JointAnglesFromRotation(AxesOfBone(stick, kLeftHand), stick.At(stick.local, kLeftHand).q);
-    EXPECT_NEAR(hand.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(
-        JointAnglesFromRotation(AxesOfBone(stick, kLeftLowerArm), stick.At(stick.local, kLeftLowerArm).q).x,
-        0.6f, 1e-5f);
+    // The goal's twist about the hand's axis goes to the lower arm when it is at least 0.05 degrees.
+    for (const float twist : {0.6f, 0.04f, 0.0005f})
+    {
+        SCOPED_TRACE(twist);
+        const bool moved = twist * 57.29578f >= 0.05f;
+        Stick stick;
+        stick.At(stick.local, kLeftUpperArm).q = AxisAngle(0, 0, 1, 0.4f);
+        stick.At(stick.local, kLeftLowerArm).q = AxisAngle(0, 1, 0, -0.3f);
+        SkeletonPoseComputeGlobal(stick.skeleton, *stick.local, *stick.global);
+        const float4 target =
+            QuatMul(stick.At(stick.global, kLeftLowerArm).q, QuatMul(AxisAngle(0, 0, 1, 0.2f), Twist(twist)));
+        HumanSetGoalBoneRotation(stick.human, target, kLeftHandGoal, *stick.local, *stick.global,
+                                 *stick.scratch);
+        SkeletonPoseComputeGlobal(stick.skeleton, *stick.local, *stick.global);
+        EXPECT_TRUE(SameRotationAs(stick.At(stick.global, kLeftHand).q, target));
+        const float4 hand =
+            JointAnglesFromRotation(AxesOfBone(stick, kLeftHand), stick.At(stick.local, kLeftHand).q);
+        EXPECT_NEAR(hand.x, moved ? 0.0f : twist, 1e-5f);
+        EXPECT_NEAR(
+            JointAnglesFromRotation(AxesOfBone(stick, kLeftLowerArm), stick.At(stick.local, kLeftLowerArm).q)
+                .x,
+            moved ? twist : 0.0f, 1e-5f);
+    }
 }

@@ -194,6 +194,33 @@ TEST_F(DirectorManagerTest, TheDSPClockSnapsOnLargeJumpsAndCorrectsSmallDrift)
     EXPECT_EQ(manager.GetFrameRecord().dspDeltaTime, 0.0f);
 }
 
+// The real-time position snaps to the clock only when it is more than two buffers away, on either side.
+TEST_F(DirectorManagerTest, TheRealTimePositionSnapsOnlyPastTwoBuffers)
+{
+    DirectorManager& manager = DirectorManager::Get();
+    ScopedFakeAudio audio;
+    const DirectorFrameTimes frame{1.0f, 0.1f, 0.1f};
+    const uint64_t start = 5000;
+    for (const int64_t offset : {200, 201, -200, -201, 0, 199})
+    {
+        SCOPED_TRACE(offset);
+        // A pause and resume clears the record, so each case starts from the clock afresh.
+        manager.SetPaused(true);
+        manager.SetPaused(false);
+        g_Clock = start;
+        manager.SampleTime(frame);
+        const DirectorTimeRecord& r = manager.GetFrameRecord();
+        ASSERT_EQ(r.realTimeSamplePosition, start);
+        // One frame on, the position has moved by the frame's samples; the clock lies `offset` past that.
+        const uint64_t advanced = start + uint64_t(double(r.sampleRate) * 0.1);
+        g_Clock = uint64_t(int64_t(advanced) + offset);
+        manager.SampleTime(frame);
+        const uint64_t gap = uint64_t(offset < 0 ? -offset : offset);
+        EXPECT_EQ(manager.GetFrameRecord().realTimeSamplePosition,
+                  gap > 2 * uint64_t(r.dspBufferSize) ? g_Clock : advanced);
+    }
+}
+
 TEST_F(DirectorManagerTest, WithoutAnAudioClockDSPGraphsAdvanceByZero)
 {
     DirectorManager& manager = DirectorManager::Get();
