@@ -184,9 +184,42 @@ void SetRenderManagerOffscreenWalkEndHook(RenderManagerWalkEndHook hook)
     g_OffscreenWalkEndHook = hook;
 }
 
+bool RenderManager::IsPipelineActive() const
+{
+    return g_CameraHooks != nullptr && g_CameraHooks->pipelineActive != nullptr &&
+           g_CameraHooks->renderWithPipeline != nullptr && g_CameraHooks->pipelineActive();
+}
+
+uint32_t RenderManager::RenderWithPipeline(const std::list<int32_t>& list, RenderManagerWalk walk,
+                                           int displayIndex)
+{
+    dynamic_array<Object*> cameras(kMemTempAlloc);
+    for (int32_t id : list)
+    {
+        Object* camera = ObjectFromInstanceID(id);
+        if (camera == nullptr)
+            continue;
+        if (walk == RenderManagerWalk::kOnScreen)
+        {
+            const int display = g_CameraHooks->getTargetDisplay(*camera);
+            // Only display 0 is active here.
+            if ((displayIndex != -1 && display != displayIndex) || display != 0)
+                continue;
+        }
+        cameras.push_back(camera);
+    }
+    if (walk == RenderManagerWalk::kOffscreen && g_OffscreenWalkEndHook != nullptr)
+        g_OffscreenWalkEndHook();
+    if (!cameras.empty())
+        g_CameraHooks->renderWithPipeline(cameras.data(), cameras.size());
+    return static_cast<uint32_t>(cameras.size());
+}
+
 uint32_t RenderManager::RenderOffscreenCameras()
 {
     ++m_Counters.offscreenPasses;
+    if (IsPipelineActive())
+        return RenderWithPipeline(m_OffscreenCameras, RenderManagerWalk::kOffscreen, 0);
     const uint32_t rendered = RenderList(m_OffscreenCameras, RenderManagerWalk::kOffscreen, 0, nullptr);
     if (g_OffscreenWalkEndHook != nullptr)
         g_OffscreenWalkEndHook();
@@ -195,6 +228,11 @@ uint32_t RenderManager::RenderOffscreenCameras()
 
 uint32_t RenderManager::RenderCameras(int displayIndex, RenderManagerPostRenderCallback callback)
 {
+    if (displayIndex >= -1 && IsPipelineActive())
+    {
+        ++m_Counters.cameraPasses;
+        return RenderWithPipeline(m_OnScreenCameras, RenderManagerWalk::kOnScreen, displayIndex);
+    }
     if (displayIndex < 0)
     {
         ErrorStringMsg("RenderManager::RenderCameras: display %d does not exist", displayIndex);

@@ -8,6 +8,12 @@
 // While a walk runs (`IsRendering`), additions and removals are queued and applied when it ends,
 // removals first.
 //
+// While a scriptable render pipeline is active the walks do not render cameras one by one: the
+// off-screen walk gathers every camera of its list, runs the reflection probes' per-frame update and
+// hands the gathered cameras (when there are any) to the pipeline; the on-screen walk hands over the
+// cameras of the display asked for (-1: every display) whose display is active (only display 0 is
+// on this platform). Neither sets `IsRendering`, so the pipeline's own changes apply at once.
+//
 // The manager sits below the camera component, so what it needs of a camera (depth, target, whether
 // it is active and enabled, how one camera of a walk renders) comes through RenderManagerCameraHooks,
 // which the camera component installs when it starts. Without hooks the lists stay empty: every add
@@ -69,6 +75,11 @@ struct RenderManagerCameraHooks
     void (*copyViewProjectionToPrevious)(Object& camera) = nullptr;
     // The camera's own part of joining a list (its motion-vector state starts over).
     void (*joined)(Object& camera) = nullptr;
+    // Whether a scriptable render pipeline is active; while one is, each walk hands its cameras to
+    // `renderWithPipeline` (inside a renderer-scene camera pass) instead of rendering them itself.
+    // Null: never.
+    bool (*pipelineActive)() = nullptr;
+    void (*renderWithPipeline)(Object* const* cameras, size_t count) = nullptr;
 };
 // The table must outlive its installation; null removes it.
 void SetRenderManagerCameraHooks(const RenderManagerCameraHooks* hooks);
@@ -92,7 +103,8 @@ public:
     void PrepareDisplay(int displayIndex);
     // Renders every camera of the off-screen list; answers how many rendered.
     uint32_t RenderOffscreenCameras();
-    // Renders the on-screen cameras of a display in depth order; answers how many rendered.
+    // Renders the on-screen cameras of a display in depth order; answers how many rendered (under a
+    // pipeline: how many were handed to it).
     uint32_t RenderCameras(int displayIndex, RenderManagerPostRenderCallback callback = nullptr);
     // The update that replaces rendering in batch mode (cameras keep their state current).
     void UpdateBatchMode() { ++m_Counters.batchModeUpdates; }
@@ -153,6 +165,8 @@ public:
 private:
     uint32_t RenderList(std::list<int32_t>& list, RenderManagerWalk walk, int displayIndex,
                         RenderManagerPostRenderCallback callback);
+    bool IsPipelineActive() const;
+    uint32_t RenderWithPipeline(const std::list<int32_t>& list, RenderManagerWalk walk, int displayIndex);
     void InsertByDepth(std::list<int32_t>& list, Object& camera, float depth);
     template <class Function>
     void ForEachRegisteredCamera(Function function) const;

@@ -36,6 +36,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -734,6 +735,14 @@ uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWa
     return rendered;
 }
 
+// A walk's cameras handed to the active pipeline: the renderer scene brings itself up to date for
+// the pass (its pending changes, moved lights, probe volumes), then the pipeline renders them all.
+void RenderCamerasWithPipeline(Object* const* cameras, size_t count)
+{
+    CameraPreRenderSceneUpdate();
+    RenderWithScriptableRenderPipeline(cameras, count, nullptr, nullptr);
+}
+
 const RenderManagerCameraHooks kCameraHooks = {
     [](Object& camera) { return AsCamera(camera).GetDepth(); },
     [](Object& camera) { return AsCamera(camera).GetTargetTexture() != nullptr; },
@@ -744,6 +753,8 @@ const RenderManagerCameraHooks kCameraHooks = {
     { return (AsCamera(camera).GetDepthTextureMode() & kCameraDepthTextureModeMotionVectors) != 0; },
     [](Object& camera) { AsCamera(camera).CopyCurrentToPreviousViewProjection(); },
     [](Object& camera) { AsCamera(camera).ResetMotionVectorState(); },
+    &IsScriptableRenderPipelineActive,
+    &RenderCamerasWithPipeline,
 };
 
 // The stack code's current camera and stack state are the render manager's.
