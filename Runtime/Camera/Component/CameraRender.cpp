@@ -735,6 +735,30 @@ uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWa
     return rendered;
 }
 
+// The current camera's record for the culling callbacks of a renderer made visible to it alone: its
+// world-to-camera matrix (made again from its transform while implicit), placement, velocity, far
+// clip, type, its LOD measure (the orthographic size of an orthographic camera, else the field of
+// view) and, as the flag byte, whether it is orthographic; the matrix is its world-to-clip matrix.
+bool CurrentCameraCullingData(CullingCallbackData& data)
+{
+    Object* current = GetRenderManager().GetCurrentCamera();
+    if (current == nullptr || !current->Is<Camera>())
+        return false;
+    const Camera& camera = AsCamera(*current);
+    CullingCamera culling;
+    culling.m_CameraType = static_cast<int32_t>(camera.GetCameraType());
+    culling.worldToCamera = CameraGetWorldToCameraMatrix(camera);
+    if (GameObject* owner = camera.GetGameObjectPtr())
+        if (auto* transform = static_cast<Transform*>(GameObjectGetTransform(*owner)))
+            TransformGetLocalToWorldMatrix(transform->GetAccess(), culling.localToWorld);
+    culling.m_Velocity = camera.GetVelocity();
+    culling.lodValue = camera.GetOrthographic() ? camera.GetOrthographicSize() : camera.GetFov();
+    culling.m_FarClipPlane = camera.GetFar();
+    culling.flag = camera.GetOrthographic();
+    FillCameraCullingData(data, culling, camera.GetWorldToClipMatrix());
+    return true;
+}
+
 // A walk's cameras handed to the active pipeline: the renderer scene brings itself up to date for
 // the pass (its pending changes, moved lights, probe volumes), then the pipeline renders them all.
 void RenderCamerasWithPipeline(Object* const* cameras, size_t count)
@@ -773,6 +797,7 @@ const CameraStackRenderManagerHooks kStackHooks = {
 void InstallCameraRenderManagerHooks(bool install)
 {
     SetRenderManagerCameraHooks(install ? &kCameraHooks : nullptr);
+    SetCurrentCameraCullingDataProvider(install ? &CurrentCameraCullingData : nullptr);
     SetCameraStackRenderManagerHooks(install ? &kStackHooks : nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/AllocationCounter.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -268,6 +270,63 @@ TEST_F(CameraRenderTest, CameraWithATargetTextureMovesOffScreenAndRendersFirst)
     CameraSetTargetTexture(*b, nullptr);
     EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"A", "B"}));
     EXPECT_TRUE(manager.GetOffscreenCameras().empty());
+}
+
+// A renderer made visible to the current camera alone runs its kind's culling callbacks with itself
+// and that camera's record; nothing runs without a current camera.
+struct NotifiedCall
+{
+    std::vector<BaseRenderer*> renderers;
+    float farClip = 0.0f;
+    Matrix4x4f worldToCamera;
+    int32_t cameraType = 0;
+};
+std::vector<NotifiedCall> g_NotifiedCalls;
+void RecordNotified(BaseRenderer* const* renderers, size_t count, const CullingCallbackData* data)
+{
+    NotifiedCall call;
+    call.renderers.assign(renderers, renderers + count);
+    if (data != nullptr)
+    {
+        call.farClip = data->farClipPlane;
+        call.worldToCamera = data->worldToCamera;
+        call.cameraType = data->cameraType;
+    }
+    g_NotifiedCalls.push_back(call);
+}
+
+TEST_F(CameraRenderTest, ARendererVisibleToTheCurrentCameraRunsItsKindsCullingCallbacks)
+{
+    Camera* camera = NewCamera("Current", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    camera->SetFar(321.0f);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    transform->SetPosition(Vector3f(0, 0, -4));
+    CallbackArray& sprites =
+        GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(RendererType::kSpriteRenderer))];
+    ASSERT_TRUE(sprites.RegisterWith(&RecordNotified));
+    g_NotifiedCalls.clear();
+    TestRenderer sprite(RendererType::kSpriteRenderer);
+    TestRenderer mesh(RendererType::kMeshRenderer); // a kind without callbacks
+    RenderManager& manager = GetRenderManager();
+
+    manager.SetCurrentCamera(nullptr);
+    sprite.NotifyVisibleToCurrentCamera();
+    EXPECT_TRUE(g_NotifiedCalls.empty()) << "no current camera";
+
+    manager.SetCurrentCamera(camera);
+    sprite.NotifyVisibleToCurrentCamera();
+    mesh.NotifyVisibleToCurrentCamera();
+    ASSERT_EQ(g_NotifiedCalls.size(), 1u);
+    EXPECT_EQ(g_NotifiedCalls[0].renderers, (std::vector<BaseRenderer*>{&sprite}));
+    EXPECT_EQ(g_NotifiedCalls[0].farClip, 321.0f);
+    EXPECT_EQ(g_NotifiedCalls[0].cameraType, int32_t(camera->GetCameraType()));
+    // The implicit world-to-camera matrix follows the transform: the camera at z = -4 puts the origin
+    // 4 in front of it (camera space looks down -z).
+    EXPECT_NEAR(g_NotifiedCalls[0].worldToCamera.MultiplyPoint3(Vector3f(0, 0, 0)).z, -4.0f, 1e-5f);
+    manager.SetCurrentCamera(nullptr);
+    sprites.UnregisterWith(&RecordNotified);
+    std::vector<NotifiedCall>().swap(g_NotifiedCalls);
 }
 
 TEST_F(CameraRenderTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCurrent)
