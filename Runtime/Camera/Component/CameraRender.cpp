@@ -221,6 +221,25 @@ void PrepareCameraShadowCasterCulling(const Camera& camera, Shader* replacementS
     results.m_ShadowmaskMode = level->shadowmaskMode;
 }
 
+// A camera's record for the per-kind culling callbacks: its world-to-camera matrix (made again from
+// its transform while implicit), placement, velocity, far clip, type, its LOD measure (the
+// orthographic size of an orthographic camera, else the field of view) and, as the flag byte,
+// whether it is orthographic; the matrix is its world-to-clip matrix.
+void FillCameraCallbackData(const Camera& camera, CullingCallbackData& data)
+{
+    CullingCamera culling;
+    culling.m_CameraType = static_cast<int32_t>(camera.GetCameraType());
+    culling.worldToCamera = CameraGetWorldToCameraMatrix(camera);
+    if (GameObject* owner = camera.GetGameObjectPtr())
+        if (auto* transform = static_cast<Transform*>(GameObjectGetTransform(*owner)))
+            TransformGetLocalToWorldMatrix(transform->GetAccess(), culling.localToWorld);
+    culling.m_Velocity = camera.GetVelocity();
+    culling.lodValue = camera.GetOrthographic() ? camera.GetOrthographicSize() : camera.GetFov();
+    culling.m_FarClipPlane = camera.GetFar();
+    culling.flag = camera.GetOrthographic();
+    FillCameraCullingData(data, culling, camera.GetWorldToClipMatrix());
+}
+
 bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,
                     CameraCullResults& results)
 {
@@ -261,6 +280,10 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         culling.scene.lodVisibility = results.m_LODs.sets.data();
         PrepareCullingInput(results, registry, &intermediate, own);
         CullScene(culling, results);
+        // Each kind with culling callbacks hears its visible renderers once, with this camera.
+        CullingCallbackData callbackData;
+        FillCameraCallbackData(camera, callbackData);
+        InvokeCullingCallbacks(results.m_CallbackRenderers, callbackData);
         // Node preparation takes each visible node's fade from the same choice.
         results.m_Visible.lodData.data = &results.m_LODs;
         results.m_Visible.lodData.computeLODFade = &ComputeLODFadeFromResults;
@@ -735,27 +758,13 @@ uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWa
     return rendered;
 }
 
-// The current camera's record for the culling callbacks of a renderer made visible to it alone: its
-// world-to-camera matrix (made again from its transform while implicit), placement, velocity, far
-// clip, type, its LOD measure (the orthographic size of an orthographic camera, else the field of
-// view) and, as the flag byte, whether it is orthographic; the matrix is its world-to-clip matrix.
+// The current camera's record for the culling callbacks of a renderer made visible to it alone.
 bool CurrentCameraCullingData(CullingCallbackData& data)
 {
     Object* current = GetRenderManager().GetCurrentCamera();
     if (current == nullptr || !current->Is<Camera>())
         return false;
-    const Camera& camera = AsCamera(*current);
-    CullingCamera culling;
-    culling.m_CameraType = static_cast<int32_t>(camera.GetCameraType());
-    culling.worldToCamera = CameraGetWorldToCameraMatrix(camera);
-    if (GameObject* owner = camera.GetGameObjectPtr())
-        if (auto* transform = static_cast<Transform*>(GameObjectGetTransform(*owner)))
-            TransformGetLocalToWorldMatrix(transform->GetAccess(), culling.localToWorld);
-    culling.m_Velocity = camera.GetVelocity();
-    culling.lodValue = camera.GetOrthographic() ? camera.GetOrthographicSize() : camera.GetFov();
-    culling.m_FarClipPlane = camera.GetFar();
-    culling.flag = camera.GetOrthographic();
-    FillCameraCullingData(data, culling, camera.GetWorldToClipMatrix());
+    FillCameraCallbackData(AsCamera(*current), data);
     return true;
 }
 

@@ -329,6 +329,46 @@ TEST_F(CameraRenderTest, ARendererVisibleToTheCurrentCameraRunsItsKindsCullingCa
     std::vector<NotifiedCall>().swap(g_NotifiedCalls);
 }
 
+// A camera's cull runs each kind's culling callbacks once with that kind's visible renderers and the
+// camera's record; a kind without callbacks gathers nothing, a renderer out of view is not listed.
+TEST_F(CameraRenderTest, ACullRunsEachKindsCullingCallbacksWithItsVisibleRenderers)
+{
+    Camera* camera = NewCamera("Culler", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    camera->SetFar(50.0f);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    transform->SetPosition(Vector3f(0, 0, -10));
+    CallbackArray& sprites =
+        GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(RendererType::kSpriteRenderer))];
+    ASSERT_TRUE(sprites.RegisterWith(&RecordNotified));
+    g_NotifiedCalls.clear();
+    TestRenderer seen(RendererType::kSpriteRenderer);
+    TestRenderer behind(RendererType::kSpriteRenderer);
+    TestRenderer mesh(RendererType::kMeshRenderer);
+    RendererRegistry& registry = GetRendererRegistry();
+    struct Placed
+    {
+        TestRenderer* renderer;
+        Vector3f center;
+    } placed[] = {{&seen, Vector3f(0, 0, 0)}, {&behind, Vector3f(0, 0, -30)}, {&mesh, Vector3f(0, 0, 1)}};
+    for (const Placed& p : placed)
+    {
+        registry.AddRendererToScene(*p.renderer);
+        ASSERT_GE(p.renderer->GetSceneHandle(), 0);
+        registry.SetBounds(p.renderer->GetSceneHandle(), AABB(p.center, Vector3f(0.5f, 0.5f, 0.5f)));
+    }
+    CameraCullResults results;
+    ASSERT_TRUE(CameraCull(*camera, results, 0));
+    ASSERT_EQ(g_NotifiedCalls.size(), 1u) << "one call for the one kind with callbacks";
+    EXPECT_EQ(g_NotifiedCalls[0].renderers, (std::vector<BaseRenderer*>{&seen}));
+    EXPECT_EQ(g_NotifiedCalls[0].farClip, 50.0f);
+    EXPECT_NEAR(g_NotifiedCalls[0].worldToCamera.MultiplyPoint3(Vector3f(0, 0, 0)).z, -10.0f, 1e-5f);
+    for (const Placed& p : placed)
+        registry.RemoveRenderer(p.renderer->GetSceneHandle());
+    sprites.UnregisterWith(&RecordNotified);
+    std::vector<NotifiedCall>().swap(g_NotifiedCalls);
+}
+
 TEST_F(CameraRenderTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCurrent)
 {
     Camera* a = NewCamera("A", 3.0f);
