@@ -106,6 +106,7 @@ void RenderNodeInitFromRenderer(const BaseRenderer& renderer, float lodFade, Ren
 {
     node.geometryID = 0;
     node.lodFadeMode = 0;
+    node.lodMask = 0;
     node.flags = 0;
     node.lightProbeProxyVolumeIndex = 0xFFFF;
     node.reflectionProbes[0] = -1;
