@@ -11,6 +11,7 @@ namespace
 {
 const RenderManagerCameraHooks* g_CameraHooks = nullptr;
 RenderObjectCallbackInvoker g_RenderObjectInvoker = nullptr;
+RenderObjectListRunner g_RenderObjectListRunner = nullptr;
 RenderManagerWalkEndHook g_OffscreenWalkEndHook = nullptr;
 
 void RemoveAll(dynamic_array<int32_t>& list, int32_t id)
@@ -49,6 +50,11 @@ const RenderManagerCameraHooks* GetRenderManagerCameraHooks()
 void SetRenderObjectCallbackInvoker(RenderObjectCallbackInvoker invoker)
 {
     g_RenderObjectInvoker = invoker;
+}
+
+void SetRenderObjectListRunner(RenderObjectListRunner runner)
+{
+    g_RenderObjectListRunner = runner;
 }
 
 void RenderManager::PrepareDisplay(int displayIndex)
@@ -325,12 +331,15 @@ void RenderManager::RemoveRenderObjectBehaviour(int32_t behaviourInstanceID)
 
 void RenderManager::InvokeRenderObjectCallbacks()
 {
-    dynamic_array<int32_t> behaviours;
-    behaviours.swap(m_RenderObjectBehaviours);
-    if (g_RenderObjectInvoker == nullptr)
-        return;
-    for (int32_t id : behaviours)
-        g_RenderObjectInvoker(id);
+    if (g_RenderObjectInvoker != nullptr && !m_RenderObjectBehaviours.empty())
+    {
+        dynamic_array<int32_t> behaviours(kMemTempAlloc);
+        behaviours.assign(m_RenderObjectBehaviours.begin(), m_RenderObjectBehaviours.end());
+        for (int32_t id : behaviours)
+            g_RenderObjectInvoker(id);
+    }
+    if (g_RenderObjectListRunner != nullptr)
+        g_RenderObjectListRunner();
 }
 
 void RenderManager::Reset()

@@ -21,7 +21,8 @@
 //
 // The projector set starts empty and stays so unless something inserts a projector; the render-node
 // preparation reads it. The render-object behaviours are instance IDs of script behaviours whose
-// per-camera callback the script layer runs through the installed invoker.
+// per-camera callback the script layer runs through the installed invoker; the script behaviours'
+// own list (OnRenderObject) is run through the installed list runner.
 //
 // The process's one render manager lives in static storage. Main thread only.
 
@@ -93,6 +94,10 @@ void SetRenderManagerOffscreenWalkEndHook(RenderManagerWalkEndHook hook);
 // Runs a render-object behaviour's per-camera callback (installed by the script layer).
 using RenderObjectCallbackInvoker = void (*)(int32_t behaviourInstanceID);
 void SetRenderObjectCallbackInvoker(RenderObjectCallbackInvoker invoker);
+// Runs the script layer's own list of render-object behaviours (installed with the script behaviour
+// class; null: none), after the behaviours registered here.
+using RenderObjectListRunner = void (*)();
+void SetRenderObjectListRunner(RenderObjectListRunner runner);
 
 class RenderManager
 {
@@ -153,8 +158,9 @@ public:
     void AddRenderObjectBehaviour(int32_t behaviourInstanceID);
     void RemoveRenderObjectBehaviour(int32_t behaviourInstanceID);
     size_t GetRenderObjectBehaviourCount() const { return m_RenderObjectBehaviours.size(); }
-    // Moves the list out, then runs each behaviour's callback from it, so callbacks may register or
-    // unregister behaviours (for the next render).
+    // Runs each registered behaviour's callback from a copy of the list, so callbacks may register or
+    // unregister behaviours (for the next render); the list itself stays for the next render. Then
+    // the script layer's list runner.
     void InvokeRenderObjectCallbacks();
 
     const RenderManagerCounters& GetCounters() const { return m_Counters; }

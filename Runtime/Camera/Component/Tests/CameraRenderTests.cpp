@@ -648,8 +648,11 @@ TEST_F(CameraRenderTest, ReplacementRendersSkipTheRenderObjectStage)
     EXPECT_EQ(GetRenderManager().GetRenderObjectBehaviourCount(), 1u);
     CameraStandaloneRender(*a, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
     EXPECT_EQ(g_RenderObjectCalls, 1);
-    // The list was moved out for the callbacks.
-    EXPECT_EQ(GetRenderManager().GetRenderObjectBehaviourCount(), 0u);
+    // The callbacks ran from a copy: the behaviour is still listed and is called by the next render.
+    EXPECT_EQ(GetRenderManager().GetRenderObjectBehaviourCount(), 1u);
+    CameraStandaloneRender(*a, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    EXPECT_EQ(g_RenderObjectCalls, 2);
+    GetRenderManager().RemoveRenderObjectBehaviour(77);
 }
 
 TEST_F(CameraRenderTest, ClearValuesFollowTheClearFlagsAndColourSpace)
