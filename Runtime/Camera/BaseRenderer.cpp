@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
 namespace
 {
 const char* const kRendererTypeNames[kRendererTypeUsedCount] = {"Unknown",
@@ -33,10 +36,27 @@ BaseRenderer::BaseRenderer(RendererType type)
 {
 }
 
+namespace
+{
+CurrentCameraCullingDataProvider g_CurrentCameraCullingData = nullptr;
+} // namespace
+
+void SetCurrentCameraCullingDataProvider(CurrentCameraCullingDataProvider provider)
+{
+    g_CurrentCameraCullingData = provider;
+}
+
 void BaseRenderer::NotifyVisibleToCurrentCamera()
 {
-    // The render manager keeps no current camera on this floor yet (no camera component registers
-    // one), so there is no camera whose culling callbacks could run.
+    const size_t index = GlobalCallbackIndexForRendererKind(static_cast<size_t>(GetRendererType()));
+    if (index >= kGlobalCallbackCount || g_CurrentCameraCullingData == nullptr)
+        return;
+    CullingCallbackData data;
+    if (!g_CurrentCameraCullingData(data))
+        return;
+    BaseRenderer* const self = this;
+    GlobalCallbacksGet()[index].InvokeAllWith<BaseRenderer* const*, size_t, const CullingCallbackData*>(
+        &self, 1, &data);
 }
 
 void BaseRenderer::SetSortingGroupID(uint32_t id)

@@ -88,3 +88,9 @@ public:
     // per-material records; the owner of the reference is the derived class.
     SharedMaterialData* m_FallbackMaterialData;
 };
+
+struct CullingCallbackData;
+// The render manager's current camera as the culling callbacks see it (installed by the camera
+// component): false, with `data` untouched, when there is no current camera. Null removes it.
+using CurrentCameraCullingDataProvider = bool (*)(CullingCallbackData& data);
+void SetCurrentCameraCullingDataProvider(CurrentCameraCullingDataProvider provider);

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
@@ -706,10 +707,25 @@ SharedRendererScene* GetSharedRendererScene(CullResults& results, int32_t render
                              scene->m_CulledLights, scene->m_PerObjectLights, JobFence());
     BuildPerObjectProbeLists(scene->m_PerObjectProbeFence, scene->m_NodeQueue, scene->m_VisibleProbes,
                              scene->m_PerObjectProbes);
-    // No lightmap settings manager is registered on this floor yet, so there is no current shared
-    // lightmap record to hold.
-    scene->m_LightmapSettings = nullptr;
-    scene->m_HasLightmaps = false;
+    {
+        Mutex::AutoLock lock(results.m_ProbeSnapshot.lock);
+        scene->m_ProbeSnapshotBounds.assign(results.m_ProbeSnapshot.bounds.begin(),
+                                            results.m_ProbeSnapshot.bounds.end());
+        scene->m_ProbeSnapshotRecords.assign(results.m_ProbeSnapshot.records.begin(),
+                                             results.m_ProbeSnapshot.records.end());
+        scene->m_DefaultProbeBlendData = results.m_ProbeSnapshot.defaultBlendData;
+    }
+    if (const LightProbeProxyVolumeManager* volumes = LightProbeProxyVolumeManager::Get())
+        scene->m_LightProbeProxyVolumes.assign(volumes->GetRenderData().begin(),
+                                               volumes->GetRenderData().end());
+    LightProbeContextInit(scene->m_LightProbeContext, GetCurrentLightProbes());
+    if (LightmapSettings* lightmaps = GetLightmapSettings())
+    {
+        scene->m_LightmapSettings = AcquireSharedLightmapData(*lightmaps);
+        scene->m_HasLightmaps =
+            scene->m_LightmapSettings != nullptr && scene->m_LightmapSettings->bakedLightmapTextureCount != 0;
+    }
+    CopySortingGroupEntries(scene->m_SortingGroups);
     return scene;
 }
 

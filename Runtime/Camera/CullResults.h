@@ -28,13 +28,16 @@
 
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/PerObjectLists.h"
 #include "Runtime/Camera/ReflectionProbeBlending.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/SceneCullingJobs.h"
 #include "Runtime/Camera/SceneCullingTypes.h"
 #include "Runtime/Camera/ShadowCasterCullJobs.h"
+#include "Runtime/Graphics/SortingGroupEntry.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -291,13 +294,27 @@ struct SharedRendererScene
     // Every node's lights and reflection probes, final once the fences above complete.
     PerObjectLightLists m_PerObjectLights;
     PerObjectProbeLists m_PerObjectProbes;
+    // The probe cull's snapshot (bounds, records, default blend data) the visible probes index.
+    dynamic_array<ReflectionProbeBounds> m_ProbeSnapshotBounds{kMemTempJobAlloc};
+    dynamic_array<ReflectionProbeRecord> m_ProbeSnapshotRecords{kMemTempJobAlloc};
+    ReflectionProbeBlendData m_DefaultProbeBlendData;
+    // The light-probe proxy volumes' render records of the frame, in the manager's order.
+    dynamic_array<LightProbeProxyVolumeRenderData> m_LightProbeProxyVolumes{kMemTempJobAlloc};
+    // The frame's sorting-group entries.
+    dynamic_array<SortingGroupEntry> m_SortingGroups{kMemTempJobAlloc};
+    // The scene's light probes, searched from each node's hint.
+    LightProbeContext m_LightProbeContext;
+    // The current lightmap settings' shared record (one reference held; null without settings) and
+    // whether it has baked lightmaps.
     SharedLightmapSettingsData* m_LightmapSettings = nullptr;
     bool m_HasLightmaps = false;
 };
 
 // The results' shared scene, made on first request with its first queue filled from the visible
 // lists (projector nodes and probe data); the per-object light lists (for the rendering path) and
-// probe lists of its nodes are then scheduled.
+// probe lists of its nodes are then scheduled. It copies the culled lights, the visible probes and
+// the probe snapshot, the proxy volumes' records and the sorting-group entries, sets up the
+// light-probe context and holds the current lightmap settings' shared record.
 SharedRendererScene* GetSharedRendererScene(CullResults& results, int32_t renderingPath = 1);
 // Node preparation from the results' visible lists.
 bool PrepareRenderNodesNow(const CullResults& results, RenderNodePrepareFlags flags, RenderNodeQueue& queue);

@@ -11,6 +11,7 @@ namespace
 {
 const RenderManagerCameraHooks* g_CameraHooks = nullptr;
 RenderObjectCallbackInvoker g_RenderObjectInvoker = nullptr;
+RenderObjectListRunner g_RenderObjectListRunner = nullptr;
 RenderManagerWalkEndHook g_OffscreenWalkEndHook = nullptr;
 
 void RemoveAll(dynamic_array<int32_t>& list, int32_t id)
@@ -49,6 +50,11 @@ const RenderManagerCameraHooks* GetRenderManagerCameraHooks()
 void SetRenderObjectCallbackInvoker(RenderObjectCallbackInvoker invoker)
 {
     g_RenderObjectInvoker = invoker;
+}
+
+void SetRenderObjectListRunner(RenderObjectListRunner runner)
+{
+    g_RenderObjectListRunner = runner;
 }
 
 void RenderManager::PrepareDisplay(int displayIndex)
@@ -184,9 +190,42 @@ void SetRenderManagerOffscreenWalkEndHook(RenderManagerWalkEndHook hook)
     g_OffscreenWalkEndHook = hook;
 }
 
+bool RenderManager::IsPipelineActive() const
+{
+    return g_CameraHooks != nullptr && g_CameraHooks->pipelineActive != nullptr &&
+           g_CameraHooks->renderWithPipeline != nullptr && g_CameraHooks->pipelineActive();
+}
+
+uint32_t RenderManager::RenderWithPipeline(const std::list<int32_t>& list, RenderManagerWalk walk,
+                                           int displayIndex)
+{
+    dynamic_array<Object*> cameras(kMemTempAlloc);
+    for (int32_t id : list)
+    {
+        Object* camera = ObjectFromInstanceID(id);
+        if (camera == nullptr)
+            continue;
+        if (walk == RenderManagerWalk::kOnScreen)
+        {
+            const int display = g_CameraHooks->getTargetDisplay(*camera);
+            // Only display 0 is active here.
+            if ((displayIndex != -1 && display != displayIndex) || display != 0)
+                continue;
+        }
+        cameras.push_back(camera);
+    }
+    if (walk == RenderManagerWalk::kOffscreen && g_OffscreenWalkEndHook != nullptr)
+        g_OffscreenWalkEndHook();
+    if (!cameras.empty())
+        g_CameraHooks->renderWithPipeline(cameras.data(), cameras.size());
+    return static_cast<uint32_t>(cameras.size());
+}
+
 uint32_t RenderManager::RenderOffscreenCameras()
 {
     ++m_Counters.offscreenPasses;
+    if (IsPipelineActive())
+        return RenderWithPipeline(m_OffscreenCameras, RenderManagerWalk::kOffscreen, 0);
     const uint32_t rendered = RenderList(m_OffscreenCameras, RenderManagerWalk::kOffscreen, 0, nullptr);
     if (g_OffscreenWalkEndHook != nullptr)
         g_OffscreenWalkEndHook();
@@ -195,6 +234,11 @@ uint32_t RenderManager::RenderOffscreenCameras()
 
 uint32_t RenderManager::RenderCameras(int displayIndex, RenderManagerPostRenderCallback callback)
 {
+    if (displayIndex >= -1 && IsPipelineActive())
+    {
+        ++m_Counters.cameraPasses;
+        return RenderWithPipeline(m_OnScreenCameras, RenderManagerWalk::kOnScreen, displayIndex);
+    }
     if (displayIndex < 0)
     {
         ErrorStringMsg("RenderManager::RenderCameras: display %d does not exist", displayIndex);
@@ -287,12 +331,15 @@ void RenderManager::RemoveRenderObjectBehaviour(int32_t behaviourInstanceID)
 
 void RenderManager::InvokeRenderObjectCallbacks()
 {
-    dynamic_array<int32_t> behaviours;
-    behaviours.swap(m_RenderObjectBehaviours);
-    if (g_RenderObjectInvoker == nullptr)
-        return;
-    for (int32_t id : behaviours)
-        g_RenderObjectInvoker(id);
+    if (g_RenderObjectInvoker != nullptr && !m_RenderObjectBehaviours.empty())
+    {
+        dynamic_array<int32_t> behaviours(kMemTempAlloc);
+        behaviours.assign(m_RenderObjectBehaviours.begin(), m_RenderObjectBehaviours.end());
+        for (int32_t id : behaviours)
+            g_RenderObjectInvoker(id);
+    }
+    if (g_RenderObjectListRunner != nullptr)
+        g_RenderObjectListRunner();
 }
 
 void RenderManager::Reset()

@@ -8,6 +8,12 @@
 // While a walk runs (`IsRendering`), additions and removals are queued and applied when it ends,
 // removals first.
 //
+// While a scriptable render pipeline is active the walks do not render cameras one by one: the
+// off-screen walk gathers every camera of its list, runs the reflection probes' per-frame update and
+// hands the gathered cameras (when there are any) to the pipeline; the on-screen walk hands over the
+// cameras of the display asked for (-1: every display) whose display is active (only display 0 is
+// on this platform). Neither sets `IsRendering`, so the pipeline's own changes apply at once.
+//
 // The manager sits below the camera component, so what it needs of a camera (depth, target, whether
 // it is active and enabled, how one camera of a walk renders) comes through RenderManagerCameraHooks,
 // which the camera component installs when it starts. Without hooks the lists stay empty: every add
@@ -15,7 +21,8 @@
 //
 // The projector set starts empty and stays so unless something inserts a projector; the render-node
 // preparation reads it. The render-object behaviours are instance IDs of script behaviours whose
-// per-camera callback the script layer runs through the installed invoker.
+// per-camera callback the script layer runs through the installed invoker; the script behaviours'
+// own list (OnRenderObject) is run through the installed list runner.
 //
 // The process's one render manager lives in static storage. Main thread only.
 
@@ -69,6 +76,11 @@ struct RenderManagerCameraHooks
     void (*copyViewProjectionToPrevious)(Object& camera) = nullptr;
     // The camera's own part of joining a list (its motion-vector state starts over).
     void (*joined)(Object& camera) = nullptr;
+    // Whether a scriptable render pipeline is active; while one is, each walk hands its cameras to
+    // `renderWithPipeline` (inside a renderer-scene camera pass) instead of rendering them itself.
+    // Null: never.
+    bool (*pipelineActive)() = nullptr;
+    void (*renderWithPipeline)(Object* const* cameras, size_t count) = nullptr;
 };
 // The table must outlive its installation; null removes it.
 void SetRenderManagerCameraHooks(const RenderManagerCameraHooks* hooks);
@@ -82,6 +94,10 @@ void SetRenderManagerOffscreenWalkEndHook(RenderManagerWalkEndHook hook);
 // Runs a render-object behaviour's per-camera callback (installed by the script layer).
 using RenderObjectCallbackInvoker = void (*)(int32_t behaviourInstanceID);
 void SetRenderObjectCallbackInvoker(RenderObjectCallbackInvoker invoker);
+// Runs the script layer's own list of render-object behaviours (installed with the script behaviour
+// class; null: none), after the behaviours registered here.
+using RenderObjectListRunner = void (*)();
+void SetRenderObjectListRunner(RenderObjectListRunner runner);
 
 class RenderManager
 {
@@ -92,7 +108,8 @@ public:
     void PrepareDisplay(int displayIndex);
     // Renders every camera of the off-screen list; answers how many rendered.
     uint32_t RenderOffscreenCameras();
-    // Renders the on-screen cameras of a display in depth order; answers how many rendered.
+    // Renders the on-screen cameras of a display in depth order; answers how many rendered (under a
+    // pipeline: how many were handed to it).
     uint32_t RenderCameras(int displayIndex, RenderManagerPostRenderCallback callback = nullptr);
     // The update that replaces rendering in batch mode (cameras keep their state current).
     void UpdateBatchMode() { ++m_Counters.batchModeUpdates; }
@@ -141,8 +158,9 @@ public:
     void AddRenderObjectBehaviour(int32_t behaviourInstanceID);
     void RemoveRenderObjectBehaviour(int32_t behaviourInstanceID);
     size_t GetRenderObjectBehaviourCount() const { return m_RenderObjectBehaviours.size(); }
-    // Moves the list out, then runs each behaviour's callback from it, so callbacks may register or
-    // unregister behaviours (for the next render).
+    // Runs each registered behaviour's callback from a copy of the list, so callbacks may register or
+    // unregister behaviours (for the next render); the list itself stays for the next render. Then
+    // the script layer's list runner.
     void InvokeRenderObjectCallbacks();
 
     const RenderManagerCounters& GetCounters() const { return m_Counters; }
@@ -153,6 +171,8 @@ public:
 private:
     uint32_t RenderList(std::list<int32_t>& list, RenderManagerWalk walk, int displayIndex,
                         RenderManagerPostRenderCallback callback);
+    bool IsPipelineActive() const;
+    uint32_t RenderWithPipeline(const std::list<int32_t>& list, RenderManagerWalk walk, int displayIndex);
     void InsertByDepth(std::list<int32_t>& list, Object& camera, float depth);
     template <class Function>
     void ForEachRegisteredCamera(Function function) const;

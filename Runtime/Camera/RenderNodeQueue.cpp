@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/ProjectorNodes.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
@@ -355,6 +356,8 @@ RenderNodePreparation* PrepareRenderNodes(RenderNodeQueue& queue, const RenderNo
     preparation->preparedCountAtStart = preparedBefore;
     preparation->visible = visible;
     preparation->flags = flags;
+    if (HasFlag(flags, RenderNodePrepareFlags::kFillProbeData))
+        LightProbeContextInit(preparation->lightProbeContext, GetCurrentLightProbes());
     preparation->jobCount = FillJobBatchRanges(preparation->ranges, total, RenderNodeJobCount(total));
     for (int j = 0; j < preparation->jobCount; ++j)
     {

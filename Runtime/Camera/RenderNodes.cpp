@@ -8,6 +8,8 @@
 #include "Runtime/Allocator/PagedBuffer.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/LightProbeData.h"
+#include "Runtime/Camera/LightProbeInterpolation.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
@@ -104,6 +106,7 @@ void RenderNodeInitFromRenderer(const BaseRenderer& renderer, float lodFade, Ren
 {
     node.geometryID = 0;
     node.lodFadeMode = 0;
+    node.lodMask = 0;
     node.flags = 0;
     node.lightProbeProxyVolumeIndex = 0xFFFF;
     node.reflectionProbes[0] = -1;
@@ -210,6 +213,32 @@ bool RenderNodeSetMaterialData(const BaseRenderer& renderer, PagedBuffer& pages,
             RenderNodeMaterialData(ResolveMaterialData(renderer.GetMaterial(int32_t(i)).GetInstanceID()));
     node.materialData = data;
     return true;
+}
+
+namespace
+{
+bool InterpolateSceneProbes(const void* probes, const Vector3f& position, int32_t& tetrahedronHint,
+                            RenderNodeLightProbeSample& sample)
+{
+    const LightProbeTetrahedralization cells =
+        static_cast<const LightProbeData*>(probes)->GetTetrahedralization();
+    if (cells.tetrahedronCount == 0)
+        return false;
+    const Vector4f weights = FindTetrahedronAndWeights(cells, position, tetrahedronHint);
+    sample.weights[0] = weights.x;
+    sample.weights[1] = weights.y;
+    sample.weights[2] = weights.z;
+    sample.weights[3] = weights.w;
+    return true;
+}
+} // namespace
+
+void LightProbeContextInit(LightProbeContext& context, const LightProbeData* probes)
+{
+    const bool usable = probes != nullptr && probes->GetProbeCount() != 0 &&
+                        probes->GetTetrahedralization().tetrahedronCount != 0;
+    context.probes = usable ? probes : nullptr;
+    context.interpolate = usable ? &InterpolateSceneProbes : nullptr;
 }
 
 void RenderNodeSetProbeData(int32_t anchorID, int32_t* probeHint, uint16_t proxyVolumeIndex,

@@ -39,6 +39,11 @@ struct LightProbeContext
                         RenderNodeLightProbeSample& sample) = nullptr;
 };
 
+class LightProbeData;
+// The context over a scene's probes: their cells are searched from the node's hint. Without probes,
+// or with probes but no cells, the context has none (samples get tetrahedron -1).
+void LightProbeContextInit(LightProbeContext& context, const LightProbeData* probes);
+
 // bytes from the cursor's page, or from a new page of max(bytes, kRenderNodePageSize) when the page
 // lacks room. Null when no page can be had: the queue's page allocator then reports its
 // out-of-memory message once (the first failed request) until its pages are released.

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CloneObjectServices.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -218,10 +219,12 @@ void MonoBehaviour::InitializeClass()
     InstallProducedScriptSetup(&SetUpProduced);
     InstallAddComponentServices();
     SetImageFilterBehaviourRegistrar(&RegisterImageEffectsOnGameObject);
+    SetRenderObjectListRunner(&RenderObjectBehaviours);
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    SetRenderObjectListRunner(nullptr);
     SetImageFilterBehaviourRegistrar(nullptr);
     RemoveAddComponentServices();
     InstallProducedScriptSetup(nullptr);

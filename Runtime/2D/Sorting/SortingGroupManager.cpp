@@ -47,6 +47,14 @@ SortingGroupManager* GetSortingGroupManagerPtr()
 SortingGroupManager::SortingGroupManager()
 {
     g_Manager = this;
+    SetSortingGroupEntrySource(
+        [](dynamic_array<SortingGroupEntry>& destination)
+        {
+            if (g_Manager != nullptr)
+                g_Manager->CopyEntries(destination);
+            else
+                destination.resize_uninitialized(0);
+        });
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_SortingGroupsUpdate) = &UpdateSortingGroups;
 }
 
@@ -61,7 +69,10 @@ SortingGroupManager::~SortingGroupManager()
         group->m_Queued = false;
     }
     if (g_Manager == this)
+    {
         g_Manager = nullptr;
+        SetSortingGroupEntrySource(nullptr);
+    }
 }
 
 void SortingGroupManager::AddGroup(SortingGroup& group)

@@ -2,8 +2,8 @@
 // SortingGroupManager: the engine-wide registry of sorting groups (components that make every
 // renderer below them in the hierarchy sort as one unit). It keeps the groups, refreshes once per
 // frame ("PostLateUpdate/SortingGroupsUpdate") one sort entry per top-level group (world position
-// and sort key), and answers renderers asking which group they belong to. The render loop copies
-// the entry array into its scene data each frame.
+// and sort key), and answers renderers asking which group they belong to. While it exists it is the
+// source of the entries a render copies into its shared scene.
 //
 // No component of this system registers groups yet, so at run time the group list stays empty and
 // the update returns at once; the groups (SortingGroup), the renderer side (SortingGroupMember) and
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Graphics/SortingGroupEntry.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -33,13 +34,6 @@ inline uint32_t SortingGroupSortKeyFromPacked(uint32_t layerAndOrder)
 {
     return SortingGroupSortKey(int16_t(layerAndOrder & 0xFFFFu), int16_t(layerAndOrder >> 16));
 }
-
-struct SortingGroupEntry
-{
-    Vector3f position;
-    Vector3f secondary; // a shared engine vector (zero)
-    uint32_t sortKey = 0;
-};
 
 // A group registered with AddGroup is removed (RemoveGroup) before it is destroyed.
 class SortingGroup

@@ -36,6 +36,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -220,6 +221,25 @@ void PrepareCameraShadowCasterCulling(const Camera& camera, Shader* replacementS
     results.m_ShadowmaskMode = level->shadowmaskMode;
 }
 
+// A camera's record for the per-kind culling callbacks: its world-to-camera matrix (made again from
+// its transform while implicit), placement, velocity, far clip, type, its LOD measure (the
+// orthographic size of an orthographic camera, else the field of view) and, as the flag byte,
+// whether it is orthographic; the matrix is its world-to-clip matrix.
+void FillCameraCallbackData(const Camera& camera, CullingCallbackData& data)
+{
+    CullingCamera culling;
+    culling.m_CameraType = static_cast<int32_t>(camera.GetCameraType());
+    culling.worldToCamera = CameraGetWorldToCameraMatrix(camera);
+    if (GameObject* owner = camera.GetGameObjectPtr())
+        if (auto* transform = static_cast<Transform*>(GameObjectGetTransform(*owner)))
+            TransformGetLocalToWorldMatrix(transform->GetAccess(), culling.localToWorld);
+    culling.m_Velocity = camera.GetVelocity();
+    culling.lodValue = camera.GetOrthographic() ? camera.GetOrthographicSize() : camera.GetFov();
+    culling.m_FarClipPlane = camera.GetFar();
+    culling.flag = camera.GetOrthographic();
+    FillCameraCullingData(data, culling, camera.GetWorldToClipMatrix());
+}
+
 bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,
                     CameraCullResults& results)
 {
@@ -260,6 +280,10 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         culling.scene.lodVisibility = results.m_LODs.sets.data();
         PrepareCullingInput(results, registry, &intermediate, own);
         CullScene(culling, results);
+        // Each kind with culling callbacks hears its visible renderers once, with this camera.
+        CullingCallbackData callbackData;
+        FillCameraCallbackData(camera, callbackData);
+        InvokeCullingCallbacks(results.m_CallbackRenderers, callbackData);
         // Node preparation takes each visible node's fade from the same choice.
         results.m_Visible.lodData.data = &results.m_LODs;
         results.m_Visible.lodData.computeLODFade = &ComputeLODFadeFromResults;
@@ -734,6 +758,24 @@ uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWa
     return rendered;
 }
 
+// The current camera's record for the culling callbacks of a renderer made visible to it alone.
+bool CurrentCameraCullingData(CullingCallbackData& data)
+{
+    Object* current = GetRenderManager().GetCurrentCamera();
+    if (current == nullptr || !current->Is<Camera>())
+        return false;
+    FillCameraCallbackData(AsCamera(*current), data);
+    return true;
+}
+
+// A walk's cameras handed to the active pipeline: the renderer scene brings itself up to date for
+// the pass (its pending changes, moved lights, probe volumes), then the pipeline renders them all.
+void RenderCamerasWithPipeline(Object* const* cameras, size_t count)
+{
+    CameraPreRenderSceneUpdate();
+    RenderWithScriptableRenderPipeline(cameras, count, nullptr, nullptr);
+}
+
 const RenderManagerCameraHooks kCameraHooks = {
     [](Object& camera) { return AsCamera(camera).GetDepth(); },
     [](Object& camera) { return AsCamera(camera).GetTargetTexture() != nullptr; },
@@ -744,6 +786,8 @@ const RenderManagerCameraHooks kCameraHooks = {
     { return (AsCamera(camera).GetDepthTextureMode() & kCameraDepthTextureModeMotionVectors) != 0; },
     [](Object& camera) { AsCamera(camera).CopyCurrentToPreviousViewProjection(); },
     [](Object& camera) { AsCamera(camera).ResetMotionVectorState(); },
+    &IsScriptableRenderPipelineActive,
+    &RenderCamerasWithPipeline,
 };
 
 // The stack code's current camera and stack state are the render manager's.
@@ -762,6 +806,7 @@ const CameraStackRenderManagerHooks kStackHooks = {
 void InstallCameraRenderManagerHooks(bool install)
 {
     SetRenderManagerCameraHooks(install ? &kCameraHooks : nullptr);
+    SetCurrentCameraCullingDataProvider(install ? &CurrentCameraCullingData : nullptr);
     SetCameraStackRenderManagerHooks(install ? &kStackHooks : nullptr);
 }
 

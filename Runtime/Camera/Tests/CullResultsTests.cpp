@@ -14,9 +14,17 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Camera/Tests/LightProbeTestCells.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/SortingGroupEntry.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
@@ -489,6 +497,102 @@ TEST_F(CullResultsTest, TheProbeStageKeepsTheProbesInsideThePlanes)
         EXPECT_EQ(results.m_VisibleProbeIndices.size(), ask ? 3u : 0u);
     }
     SetReflectionProbeSnapshotProvider(nullptr);
+}
+
+// The shared scene's copies of what the render reads besides the nodes: the probe snapshot, the
+// sorting-group entries, the light-probe context over the scene's probes and a reference on the
+// current lightmap settings' record; each is empty (or null) without its source.
+LightProbeData* g_SceneProbes = nullptr;
+void TwoSortingGroups(dynamic_array<SortingGroupEntry>& destination)
+{
+    destination.resize_uninitialized(2);
+    destination[0] = SortingGroupEntry{Vector3f(1, 2, 3), Vector3f(), 7u};
+    destination[1] = SortingGroupEntry{Vector3f(-1, 0, 0), Vector3f(), 9u};
+}
+
+TEST_F(CullResultsTest, TheSharedSceneCopiesTheFramesProbesSortingGroupsAndLightmapSettings)
+{
+    ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+    ASSERT_TRUE(RegisterGameManagerClasses());
+    ASSERT_TRUE(RegisterLightmapSettingsClass("Core"));
+    InitializeAllRuntimeTypes();
+    auto* settings = static_cast<LightmapSettings*>(ProduceObjectFromType(
+        nullptr, LightmapSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    const lightprobetest::Cells cells = lightprobetest::MakeGrid(2, 1, 1, 1.0f, 1000);
+    std::vector<SphericalHarmonicsL2> coefficients(cells.positions.size());
+    LightProbeSetData set;
+    set.positions = cells.positions.data();
+    set.coefficients = coefficients.data();
+    set.probeCount = cells.positions.size();
+    set.tetrahedra = cells.tetrahedra.data();
+    set.tetrahedronCount = cells.tetrahedra.size();
+    LightProbeData probes;
+    ASSERT_TRUE(probes.SetProbes(set));
+    AddRenderer(RendererType::kMeshRenderer, 0.0f);
+
+    for (bool sources : {false, true})
+    {
+        SCOPED_TRACE(sources ? "with sources" : "without sources");
+        g_SceneProbes = &probes;
+        SetManagerInContext(kManagerLightmapSettings, sources ? settings : nullptr);
+        SetCurrentLightProbesProvider(sources ? []() -> LightProbeData* { return g_SceneProbes; } : nullptr);
+        SetSortingGroupEntrySource(sources ? &TwoSortingGroups : nullptr);
+        SetReflectionProbeSnapshotProvider(sources ? &SixProbesAlongX : nullptr);
+        SharedLightmapSettingsData* record = sources ? GetOrCreateSharedLightmapData(*settings) : nullptr;
+        const int32_t countBefore = record != nullptr ? record->refCount.load() : 0;
+        {
+            CullResults results;
+            CullingParameters parameters = Parameters(2.5f);
+            parameters.cullReflectionProbes = true;
+            Cull(results, parameters);
+            SharedRendererScene* scene = GetSharedRendererScene(results);
+            ASSERT_NE(scene, nullptr);
+            EXPECT_EQ(scene->m_LightmapSettings, record);
+            EXPECT_FALSE(scene->m_HasLightmaps) << "the settings have no baked lightmaps";
+            if (record != nullptr)
+                EXPECT_EQ(record->refCount.load(), countBefore + 1) << "the scene holds a reference";
+            EXPECT_EQ(scene->m_SortingGroups.size(), sources ? 2u : 0u);
+            if (sources)
+            {
+                EXPECT_EQ(scene->m_SortingGroups[1].sortKey, 9u);
+                EXPECT_EQ(scene->m_SortingGroups[0].position.y, 2.0f);
+            }
+            EXPECT_EQ(scene->m_ProbeSnapshotBounds.size(), sources ? 6u : 0u);
+            EXPECT_EQ(scene->m_ProbeSnapshotRecords.size(), sources ? 6u : 0u);
+            if (sources)
+                EXPECT_EQ(scene->m_ProbeSnapshotRecords[5].probeInstanceID, 1005);
+            EXPECT_EQ(scene->m_LightProbeContext.probes, sources ? &probes : nullptr);
+            // The context finds the cell that holds a point inside the grid, from no hint.
+            if (sources)
+            {
+                ASSERT_NE(scene->m_LightProbeContext.interpolate, nullptr);
+                int32_t hint = -1;
+                RenderNodeLightProbeSample sample;
+                EXPECT_TRUE(scene->m_LightProbeContext.interpolate(&probes, Vector3f(0.5f, 0.25f, 0.75f),
+                                                                   hint, sample));
+                EXPECT_GE(hint, 0);
+                const float sum =
+                    sample.weights[0] + sample.weights[1] + sample.weights[2] + sample.weights[3];
+                EXPECT_NEAR(sum, 1.0f, 1e-4f);
+            }
+        }
+        if (record != nullptr)
+            EXPECT_EQ(record->refCount.load(), countBefore) << "the scene's reference went with it";
+    }
+    // Probes without cells give no context either.
+    LightProbeData noCells;
+    LightProbeContext context;
+    LightProbeContextInit(context, &noCells);
+    EXPECT_EQ(context.probes, nullptr);
+    EXPECT_EQ(context.interpolate, nullptr);
+
+    SetCurrentLightProbesProvider(nullptr);
+    SetSortingGroupEntrySource(nullptr);
+    SetReflectionProbeSnapshotProvider(nullptr);
+    SetManagerInContext(kManagerLightmapSettings, nullptr);
+    DeleteObjectInternal(settings);
+    DestroyObjectTablesAndTypeRegistry();
 }
 
 TEST_F(CullResultsTest, ASharedSceneOutlivesItsResultsWhileReferenced)

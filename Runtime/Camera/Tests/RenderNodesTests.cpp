@@ -66,6 +66,7 @@ TEST_F(RenderNodesTest, InitCopiesTheRendererBlocksAndSetsTheNodeWords)
     node.geometryID = 99;
     node.flags = 3;
     node.lodFadeMode = 2;
+    node.lodMask = 0x5;
     node.projectorNode = 1;
     node.reflectionProbes[0] = 4;
     node.reflectionProbes[1] = 8;
@@ -87,6 +88,7 @@ TEST_F(RenderNodesTest, InitCopiesTheRendererBlocksAndSetsTheNodeWords)
     EXPECT_EQ(node.geometryID, 0u);
     EXPECT_EQ(node.flags, 0u);
     EXPECT_EQ(node.lodFadeMode, 0u);
+    EXPECT_EQ(node.lodMask, 0u) << "a node reused from an earlier frame keeps no LOD mask";
     EXPECT_EQ(node.projectorNode, 0u);
     EXPECT_EQ(node.lightProbeProxyVolumeIndex, 0xFFFFu);
     EXPECT_EQ(node.reflectionProbes[0], -1);

@@ -19,7 +19,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -43,6 +45,10 @@ namespace enginetests
 std::vector<int32_t> g_RenderedCameras;
 bool g_RenderRaises = false;
 RenderingCommandBuffer* g_HeldBuffer = nullptr;
+// Whether the render manager was inside a walk of its own when the entry ran, and a camera the entry
+// destroys (0: none).
+bool g_ManagerRenderingInEntry = false;
+int32_t g_DestroyInEntry = 0;
 
 // A pipeline asset that answers the UI default material only.
 struct PipelineGlueAsset : RazezAraruz::ScriptableObject
@@ -87,6 +93,10 @@ RazezAraruz::Material* PipelineGlueAsset::GetDefaultUIMaterial()
 
 void PipelineGlueEntry::Render(scripting::Object*, scripting::Array* cameras, void* context)
 {
+    g_ManagerRenderingInEntry = GetRenderManager().IsRendering();
+    if (g_DestroyInEntry != 0)
+        if (::Object* doomed = FindObjectInInstanceIDMap(g_DestroyInEntry))
+            DestroyObjectImmediately(doomed, true);
     for (std::size_t i = 0; cameras != nullptr && i < scripting::ArrayLength(cameras); ++i)
     {
         auto* wrapper = *static_cast<scripting::Object**>(scripting::ArrayElementAddress(cameras, i));
@@ -161,6 +171,8 @@ protected:
         g_RenderRaises = false;
         g_HeldBuffer = nullptr;
         g_PipelineUIMaterial = nullptr;
+        g_ManagerRenderingInEntry = false;
+        g_DestroyInEntry = 0;
     }
     void TearDown() override
     {
@@ -262,6 +274,98 @@ TEST_F(ScriptableRenderPipelineGlue, TheRenderCallReachesTheEntryAndAlwaysDestro
     EXPECT_TRUE(g_RenderedCameras.empty());
     EXPECT_EQ(GetScriptableRenderContextsDestroyed(), destroyed + 1);
     EXPECT_EQ(capture.entries().size(), 1u) << "only the missing blit shader";
+}
+
+TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineTheCameraWalksHandTheirCamerasToIt)
+{
+    ::GraphicsSettings* settings = InstallGraphicsSettings();
+    ASSERT_NE(settings, nullptr);
+    auto* asset = RazezAraruz::ScriptableObject::CreateInstance<PipelineGlueAsset>();
+    ASSERT_NE(asset, nullptr);
+    Track(asset);
+    scripting::MethodRecord* entry =
+        scripting::ClassGetMethodFromName(PipelineGlueEntry::ManagedClass(), "Render", 3);
+    ASSERT_NE(entry, nullptr);
+    SetScriptableRenderEntryForTests(entry);
+
+    core::string error(kMemString);
+    auto newCamera = [&](const char* name, float depth)
+    {
+        Object* object = AddComponent(*NewGameObject(name), Camera::GetClassRuntimeType(), nullptr, &error);
+        auto* camera = static_cast<Camera*>(object);
+        if (camera != nullptr)
+            camera->SetDepth(depth);
+        return camera;
+    };
+    Camera* back = newCamera("Back", 1.0f);
+    Camera* front = newCamera("Front", -1.0f);
+    Camera* mirror = newCamera("Mirror", 0.0f);
+    ASSERT_TRUE(back != nullptr && front != nullptr && mirror != nullptr);
+    auto* texture = static_cast<RenderTexture*>(ProduceObjectFromType(
+        nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(texture, nullptr);
+    DestroyAtTearDown(texture->GetInstanceID());
+    texture->SetWidth(16);
+    texture->SetHeight(16);
+    CameraSetTargetTexture(*mirror, texture);
+
+    RenderManager& manager = GetRenderManager();
+    using IDs = std::vector<int32_t>;
+    // Without an asset no pipeline is active: the cameras render themselves and the entry is never
+    // called.
+    {
+        LogCapture quiet; // no device here
+        EXPECT_EQ(manager.RenderCameras(0), 2u);
+        EXPECT_TRUE(g_RenderedCameras.empty());
+    }
+
+    settings->m_CustomRenderPipeline = PPtr<MonoBehaviourClassKey>::FromInstanceID(
+        NativePtrFromManagedObject(ScriptingObjectPtr(asset))->GetInstanceID());
+    ASSERT_TRUE(IsScriptableRenderPipelineActive());
+    const uint64_t rendered = manager.GetCounters().camerasRendered;
+    struct Walk
+    {
+        const char* name;
+        bool offscreen;
+        int display;
+        IDs handed;
+    } walks[] = {
+        {"off-screen", true, 0, {mirror->GetInstanceID()}},
+        {"display 0 in depth order", false, 0, {front->GetInstanceID(), back->GetInstanceID()}},
+        {"every display", false, -1, {front->GetInstanceID(), back->GetInstanceID()}},
+        {"an inactive display", false, 1, {}},
+    };
+    for (const Walk& walk : walks)
+    {
+        SCOPED_TRACE(walk.name);
+        g_RenderedCameras.clear();
+        g_ManagerRenderingInEntry = true;
+        const uint64_t built = GetScriptableRenderContextsBuilt();
+        LogCapture capture; // the missing blit shader
+        const uint32_t handed =
+            walk.offscreen ? manager.RenderOffscreenCameras() : manager.RenderCameras(walk.display);
+        EXPECT_EQ(handed, walk.handed.size());
+        EXPECT_EQ(g_RenderedCameras, walk.handed);
+        // One render call for a walk with cameras, none for an empty one.
+        EXPECT_EQ(GetScriptableRenderContextsBuilt(), built + (walk.handed.empty() ? 0 : 1));
+        if (!walk.handed.empty())
+            EXPECT_FALSE(g_ManagerRenderingInEntry) << "the pipeline renders outside a walk of the manager";
+    }
+    // No camera went through the built-in render.
+    EXPECT_EQ(manager.GetCounters().camerasRendered, rendered);
+
+    // A camera the pipeline destroys while it renders was handed over (its wrapper now has no native
+    // object) and is forgotten safely afterwards.
+    g_DestroyInEntry = back->GetInstanceID();
+    g_RenderedCameras.clear();
+    LogCapture capture;
+    EXPECT_EQ(manager.RenderCameras(0), 2u);
+    EXPECT_EQ(g_RenderedCameras, (IDs{front->GetInstanceID(), 0}));
+    EXPECT_FALSE(IsAlive(g_DestroyInEntry));
+    g_RenderedCameras.clear();
+    EXPECT_EQ(manager.RenderCameras(0), 1u);
+    EXPECT_EQ(g_RenderedCameras, (IDs{front->GetInstanceID()}));
+    CameraSetTargetTexture(*mirror, nullptr);
 }
 
 // The class name of the exception the body raised ("" when none).

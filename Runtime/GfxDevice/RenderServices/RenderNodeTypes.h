@@ -175,7 +175,10 @@ struct RenderNode : RendererTransformInfo, RendererDrawData
     // The geometry's identifier (the mesh's, the sprite's), 0 when the kind stores none.
     uint32_t geometryID = 0;
     float lodFade = 0.0f;
+    // The renderer's LOD group's fade mode, and the levels of the group that list the renderer (bit i
+    // for level i); both 0 without a group.
     uint8_t lodFadeMode = 0;
+    uint8_t lodMask = 0;
     // Batching: whether the mesh draws with additional vertex streams, sprite values.
     bool hasAdditionalStreams = false;
     bool isSpriteRenderer = false;

@@ -40,6 +40,92 @@ uint8_t FloatToColorByte(float v)
     return uint8_t(v * 255.0f + 0.5f);
 }
 
+// One component of a vertex element as a float: normalized formats by their range (the signed ones
+// clamped at -1), integer formats by value. Only the formats without a float conversion in the
+// vertex data's copy come here.
+float DecodeComponent(const uint8_t* at, VertexFormat format)
+{
+    switch (format)
+    {
+        case VertexFormat::kUNorm16:
+        {
+            uint16_t v;
+            std::memcpy(&v, at, 2);
+            return float(v) / 65535.0f;
+        }
+        case VertexFormat::kSNorm16:
+        {
+            int16_t v;
+            std::memcpy(&v, at, 2);
+            return std::max(float(v) / 32767.0f, -1.0f);
+        }
+        case VertexFormat::kUInt8:
+            return float(at[0]);
+        case VertexFormat::kSInt8:
+            return float(int8_t(at[0]));
+        case VertexFormat::kUInt16:
+        {
+            uint16_t v;
+            std::memcpy(&v, at, 2);
+            return float(v);
+        }
+        case VertexFormat::kSInt16:
+        {
+            int16_t v;
+            std::memcpy(&v, at, 2);
+            return float(v);
+        }
+        case VertexFormat::kUInt32:
+        {
+            uint32_t v;
+            std::memcpy(&v, at, 4);
+            return float(v);
+        }
+        case VertexFormat::kSInt32:
+        {
+            int32_t v;
+            std::memcpy(&v, at, 4);
+            return float(v);
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+uint32_t ComponentSize(VertexFormat format)
+{
+    switch (format)
+    {
+        case VertexFormat::kUInt8:
+        case VertexFormat::kSInt8:
+            return 1;
+        case VertexFormat::kUNorm16:
+        case VertexFormat::kSNorm16:
+        case VertexFormat::kUInt16:
+        case VertexFormat::kSInt16:
+            return 2;
+        default:
+            return 4;
+    }
+}
+
+// The float dimension a compressed channel is read in: positions and normals 3, tangents and colours
+// 4, texture coordinates their own.
+uint32_t CompressedDimension(VertexChannel channel, uint32_t own)
+{
+    switch (channel)
+    {
+        case VertexChannel::kPosition:
+        case VertexChannel::kNormal:
+            return 3;
+        case VertexChannel::kTangent:
+        case VertexChannel::kColor:
+            return 4;
+        default:
+            return own;
+    }
+}
+
 // z from x and y of a unit vector; a quantised pair outside the unit circle is normalized in the plane.
 void RestoreZ(float& x, float& y, float& z, bool positive)
 {
@@ -137,28 +223,53 @@ bool CompressedMesh::Compress(const SharedMeshData& mesh, const CompressedMeshSk
         return false;
     }
 
-    // Every compressed channel as floats, in one stream, whatever the mesh stores. A channel whose
-    // format has no conversion to floats (16-bit normalized or integer data) is left out.
+    // Every compressed channel as floats, whatever the mesh stores: the vertex data's copy converts
+    // what it can into one stream; a channel in a format it has no float conversion for (16-bit
+    // normalized or integer data) is converted here into an array of its own. Components past the
+    // stored dimension read 0, a colour's alpha and a tangent's w 1.
     uint32_t floatChannels = 0;
+    uint32_t presentChannels = 0;
     VertexChannelFormats formats;
     GetChannelFormats(original, formats);
+    struct OwnChannel
+    {
+        dynamic_array<float> values{kMemTempAlloc};
+        uint32_t dimension = 0;
+    } own[uint32_t(VertexChannel::kTexCoord7) + 1];
     for (uint32_t c = 0; c <= uint32_t(VertexChannel::kTexCoord7); ++c)
     {
-        if (!original.HasChannel(VertexChannel(c)))
+        const VertexChannel channel = VertexChannel(c);
+        if (!original.HasChannel(channel))
             continue;
+        presentChannels |= 1u << c;
         const VertexFormat format = formats[c].format;
-        if (format != VertexFormat::kFloat &&
-            !IsVertexFormatConversionSupported(format, VertexFormat::kFloat))
+        if (format == VertexFormat::kFloat || IsVertexFormatConversionSupported(format, VertexFormat::kFloat))
         {
-            ErrorStringMsg(
-                "CompressedMesh: channel %u in vertex format %d cannot be compressed and is left out", c,
-                int(format));
+            floatChannels |= 1u << c;
             continue;
         }
-        floatChannels |= 1u << c;
+        uint32_t sourceStride = 0;
+        const uint8_t* source = original.GetChannelPointer(channel, sourceStride);
+        const uint32_t stored = formats[c].dimension;
+        const uint32_t dimension = CompressedDimension(channel, stored);
+        OwnChannel& target = own[c];
+        target.values.resize(size_t(n) * dimension);
+        if ((n != 0 && source == nullptr) || target.values.size() != size_t(n) * dimension)
+        {
+            ErrorString("CompressedMesh: out of memory while compressing the mesh");
+            return false;
+        }
+        target.dimension = dimension;
+        const uint32_t size = ComponentSize(format);
+        const bool lastIsOne = channel == VertexChannel::kColor || channel == VertexChannel::kTangent;
+        for (uint32_t v = 0; v < n; ++v)
+            for (uint32_t k = 0; k < dimension; ++k)
+                target.values[size_t(v) * dimension + k] =
+                    k < stored ? DecodeComponent(source + size_t(v) * sourceStride + k * size, format)
+                               : (lastIsOne && k == 3 ? 1.0f : 0.0f);
     }
     // The vertex count travels as the positions' count: without them nothing else would read back.
-    if (n != 0 && (floatChannels & VertexChannelBit(VertexChannel::kPosition)) == 0)
+    if (n != 0 && (presentChannels & VertexChannelBit(VertexChannel::kPosition)) == 0)
     {
         ErrorString("CompressedMesh: the mesh's vertices have no float positions; nothing was compressed");
         return false;
@@ -172,10 +283,26 @@ bool CompressedMesh::Compress(const SharedMeshData& mesh, const CompressedMeshSk
     VertexData vertices(kMemTempAlloc);
     if (!vertices.CopyWithLayout(0, original, floatChannels, kStreamsSingle, formats))
         return false;
+    // A channel's floats and their stride, from the copy or from its own array.
+    auto channelFloats = [&](VertexChannel channel, uint32_t& stride) -> const uint8_t*
+    {
+        const OwnChannel& mine = own[size_t(channel)];
+        if (mine.dimension != 0)
+        {
+            stride = mine.dimension * 4;
+            return n != 0 ? reinterpret_cast<const uint8_t*>(mine.values.data()) : nullptr;
+        }
+        return vertices.GetChannelPointer(channel, stride);
+    };
+    auto channelDimension = [&](VertexChannel channel)
+    {
+        const OwnChannel& mine = own[size_t(channel)];
+        return mine.dimension != 0 ? mine.dimension : uint32_t(vertices.GetChannel(channel).Dimension());
+    };
 
     bool ok = true;
     uint32_t stride = 0;
-    if (const uint8_t* positions = vertices.GetChannelPointer(VertexChannel::kPosition, stride))
+    if (const uint8_t* positions = channelFloats(VertexChannel::kPosition, stride))
         ok = ok && PackFloats(m_Vertices, positions, 3, stride, n, settings.positions, false);
 
     dynamic_array<uint16_t> indices(kMemTempAlloc);
@@ -191,10 +318,10 @@ bool CompressedMesh::Compress(const SharedMeshData& mesh, const CompressedMeshSk
     dynamic_array<float> uvs(kMemTempAlloc);
     for (uint32_t set = 0; ok && set < kTexCoordCount; ++set)
     {
-        const uint8_t* at = vertices.GetChannelPointer(kTexCoords[set], stride);
+        const uint8_t* at = channelFloats(kTexCoords[set], stride);
         if (at == nullptr)
             continue;
-        const uint32_t dimension = vertices.GetChannel(kTexCoords[set]).Dimension();
+        const uint32_t dimension = channelDimension(kTexCoords[set]);
         m_UVInfo |= (4u | (dimension - 1u)) << (4 * set);
         for (uint32_t v = 0; v < n; ++v)
             for (uint32_t c = 0; c < dimension; ++c)
@@ -205,7 +332,7 @@ bool CompressedMesh::Compress(const SharedMeshData& mesh, const CompressedMeshSk
              PackFloats(m_UV, uvs.data(), 1, 4, uint32_t(uvs.size()), settings.textureCoordinates, true);
 
     dynamic_array<uint32_t> signs(kMemTempAlloc);
-    if (const uint8_t* normals = vertices.GetChannelPointer(VertexChannel::kNormal, stride); ok && normals)
+    if (const uint8_t* normals = channelFloats(VertexChannel::kNormal, stride); ok && normals)
     {
         ok = PackFloats(m_Normals, normals, 2, stride, n, settings.normalsAndTangents, false);
         signs.resize(n);
@@ -213,7 +340,7 @@ bool CompressedMesh::Compress(const SharedMeshData& mesh, const CompressedMeshSk
             signs[v] = ReadFloat(normals + size_t(v) * stride + 8) > 0.0f ? 1u : 0u;
         ok = ok && signs.size() == n && PackInts(m_NormalSigns, signs.data(), n);
     }
-    if (const uint8_t* tangents = vertices.GetChannelPointer(VertexChannel::kTangent, stride); ok && tangents)
+    if (const uint8_t* tangents = channelFloats(VertexChannel::kTangent, stride); ok && tangents)
     {
         ok = PackFloats(m_Tangents, tangents, 2, stride, n, settings.normalsAndTangents, false);
         signs.resize(size_t(n) * 2);
@@ -224,7 +351,7 @@ bool CompressedMesh::Compress(const SharedMeshData& mesh, const CompressedMeshSk
         }
         ok = ok && signs.size() == size_t(n) * 2 && PackInts(m_TangentSigns, signs.data(), n * 2);
     }
-    if (const uint8_t* colors = vertices.GetChannelPointer(VertexChannel::kColor, stride); ok && colors)
+    if (const uint8_t* colors = channelFloats(VertexChannel::kColor, stride); ok && colors)
         ok = PackFloats(m_FloatColors, colors, 4, stride, n, settings.colors, false);
 
     if (ok && skin.count != 0)

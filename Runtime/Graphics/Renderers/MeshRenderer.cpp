@@ -322,6 +322,7 @@ bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const
 
     RenderNode& node = queue.GetNode(size_t(setup.nodeIndex));
     RenderNodeInitFromRenderer(renderer, setup.lodFade, node);
+    renderer.SetRenderNodeLOD(node);
     node.rendererInstanceID = renderer.GetInstanceID();
     node.customData = nullptr;
     node.draw = nullptr;

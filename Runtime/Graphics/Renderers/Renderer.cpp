@@ -701,6 +701,17 @@ void Renderer::UpdateNodeLOD()
                  (groupIndex > 0 ? uint32_t(groupIndex) & kRegistryNodeLODIndexMask : 0u);
 }
 
+void Renderer::SetRenderNodeLOD(RenderNode& node) const
+{
+    node.lodFadeMode = 0;
+    node.lodMask = 0;
+    if (m_LODGroup == nullptr)
+        return;
+    int32_t groupIndex = 0;
+    GetRendererLODMask(*m_LODGroup, this, groupIndex, node.lodMask);
+    node.lodFadeMode = uint8_t(m_LODGroup->fadeMode);
+}
+
 void Renderer::LeaveScene()
 {
     if (GetTextureStreamingIndex() != -1)
@@ -851,6 +862,7 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup&
 {
     RenderNode& node = queue.GetNode(static_cast<size_t>(setup.nodeIndex));
     RenderNodeInitFromRenderer(*this, setup.lodFade, node);
+    SetRenderNodeLOD(node);
     node.rendererInstanceID = GetInstanceID();
     bool complete = setup.pages != nullptr && SetNodeCustomProperties(*setup.pages, node);
     if (setup.lightProbeContext != nullptr)

@@ -261,6 +261,9 @@ public:
     // Rewrites the registry node's LOD fields from the group (all 0 without one); nothing outside
     // the scene.
     void UpdateNodeLOD();
+    // A render node's LOD fields: the group's fade mode and this renderer's LOD mask in it (both 0
+    // without a group).
+    void SetRenderNodeLOD(RenderNode& node) const;
     // The light-probe tetrahedron last found for this renderer, handed to the probe lookup of its
     // next node as the place to start (-1 for none); the node builders update it in place.
     int32_t* GetLightProbeSearchHint() { return &m_LightProbeHint; }

@@ -823,6 +823,7 @@ int32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Rende
 
     RenderNode& node = queue.GetNode(size_t(setup.nodeIndex));
     RenderNodeInitFromRenderer(*this, setup.lodFade, node);
+    SetRenderNodeLOD(node);
     node.rendererInstanceID = GetInstanceID();
     node.customData = nullptr;
     node.draw = nullptr;

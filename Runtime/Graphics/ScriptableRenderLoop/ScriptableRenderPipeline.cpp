@@ -147,6 +147,11 @@ void ScriptableRenderContext::HoldCullResults(void* record, void (*destroy)(void
 void RenderWithScriptableRenderPipeline(Object* const* cameras, size_t count,
                                         ScriptableRenderCallback callback, void* userData)
 {
+    // The cameras by instance ID: managed code may destroy one while it renders.
+    dynamic_array<int32_t> cameraIDs(kMemTempAlloc);
+    cameraIDs.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        cameraIDs.push_back(cameras[i] != nullptr ? cameras[i]->GetInstanceID() : 0);
     ScriptableRenderContext context;
     if (ScriptingRuns())
     {
@@ -180,9 +185,9 @@ void RenderWithScriptableRenderPipeline(Object* const* cameras, size_t count,
         }
     }
     if (CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap())
-        for (size_t i = 0; i < count; ++i)
-            if (cameras[i] != nullptr)
-                CameraIntermediateRendererMapClear(*map, cameras[i]->GetInstanceID(), 0);
+        for (int32_t id : cameraIDs)
+            if (id != 0)
+                CameraIntermediateRendererMapClear(*map, id, 0);
 }
 
 void SetScriptableRenderEntryForTests(ScriptingMethodPtr method)

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/BlockMemoryCacheWriter.h"
 #include "Runtime/GameCode/CloneObject.h"
@@ -109,6 +110,19 @@ inline void Recorder::OnDisable()
 inline void Recorder::OnDestroy()
 {
     Record(m_CachedPtr, "OnDestroy");
+}
+
+// Records its render-object callbacks.
+struct RenderObjectRecorder : Recorder
+{
+    SCRIPTING_OBJECT(RenderObjectRecorder, Recorder)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Runtime/Mono/Tests/RenderObjectRecorder.members.inc"
+};
+
+inline void RenderObjectRecorder::OnRenderObject()
+{
+    Record(m_CachedPtr, "OnRenderObject");
 }
 
 // Destroys its own game object in Awake.
@@ -239,6 +253,8 @@ namespace behaviourtests
 {
 #define SCRIPTING_MEMBERS_DEFINE SelfDestroyer
 #include "Runtime/Mono/Tests/SelfDestroyer.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RenderObjectRecorder
+#include "Runtime/Mono/Tests/RenderObjectRecorder.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE AwakeThrower
 #include "Runtime/Mono/Tests/AwakeThrower.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE CoroutineStarter
@@ -257,6 +273,13 @@ SCRIPTING_CLASS(behaviourtests::SelfDestroyer, kNamespace, "SelfDestroyer",
     using namespace behaviourtests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Tests/SelfDestroyer.members.inc"
+}
+SCRIPTING_CLASS(behaviourtests::RenderObjectRecorder, kNamespace, "RenderObjectRecorder",
+                monotests::kMonoBehaviourTestAssembly)
+{
+    using namespace behaviourtests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Runtime/Mono/Tests/RenderObjectRecorder.members.inc"
 }
 SCRIPTING_CLASS(behaviourtests::AwakeThrower, kNamespace, "AwakeThrower",
                 monotests::kMonoBehaviourTestAssembly)
@@ -515,6 +538,28 @@ TEST_F(MonoBehaviourTest, UpdatePassesReachTheMethodTheRecordHoldsNow)
                                 "D:Relay", "C:Relay", "-- only the invoker, the body cleared", "D:Relay",
                                 "C:Relay", "-- bound to the child class", "C:Update", "D:Update"}));
     EXPECT_EQ(capture.Count("Exception"), 0u);
+}
+
+// An enabled behaviour with OnRenderObject is called by every render's render-object stage (the
+// render manager runs the script behaviours' list), after its Start; a disabled one is not.
+TEST_F(MonoBehaviourTest, TheRenderManagersRenderObjectStageCallsEnabledBehavioursEveryRender)
+{
+    GameObject* first = NewGameObject("R1");
+    GameObject* second = NewGameObject("R2");
+    MonoBehaviour* one = AddScript(*first, Class("RenderObjectRecorder"));
+    MonoBehaviour* two = AddScript(*second, Class("RenderObjectRecorder"));
+    ASSERT_TRUE(one != nullptr && two != nullptr);
+    Calls().clear();
+    RenderManager& manager = GetRenderManager();
+    manager.InvokeRenderObjectCallbacks();
+    Mark("-- second render, R2 disabled");
+    two->SetEnabled(false);
+    manager.InvokeRenderObjectCallbacks();
+    Mark("-- third render");
+    manager.InvokeRenderObjectCallbacks();
+    EXPECT_EQ(Calls(), (Strings{"R1:Start", "R1:OnRenderObject", "R2:Start", "R2:OnRenderObject",
+                                "-- second render, R2 disabled", "R2:OnDisable", "R1:OnRenderObject",
+                                "-- third render", "R1:OnRenderObject"}));
 }
 
 // An exception escaping a plain body is caught and logged with the behaviour as context, as from

@@ -15,7 +15,8 @@ std::string g_Refreshed;
 class TestGroup : public SortingGroup
 {
 public:
-    TestGroup(const char* name, Vector3f position, int16_t layer, int16_t order) : m_Name(name), m_Position(position)
+    TestGroup(const char* name, Vector3f position, int16_t layer, int16_t order)
+        : m_Name(name), m_Position(position)
     {
         m_LayerAndOrder = uint32_t(uint16_t(layer)) | uint32_t(uint16_t(order)) << 16;
     }
@@ -35,7 +36,10 @@ class TestRenderer : public SortingGroupMember
 {
 public:
     uint32_t GetSortingGroupIndex() const override { return index; }
-    void SetSubElementSortingGroupIndices(uint32_t value) override { std::fill(subElements.begin(), subElements.end(), value); }
+    void SetSubElementSortingGroupIndices(uint32_t value) override
+    {
+        std::fill(subElements.begin(), subElements.end(), value);
+    }
     GameObject* GetSortingGameObject() const override { return nullptr; }
 
     uint32_t index = kNoSortingGroup;
@@ -78,6 +82,11 @@ TEST_F(SortingGroupManagerTest, TheManagerFillsItsPlayerLoopSlotWhileItLives)
     ReleaseRuntimeStatics();
     EXPECT_EQ(GetSortingGroupManagerPtr(), nullptr);
     EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_SortingGroupsUpdate), nullptr);
+    // Nor is it the entries' source any more: a copy is empty.
+    dynamic_array<SortingGroupEntry> copy;
+    copy.resize(2);
+    CopySortingGroupEntries(copy);
+    EXPECT_TRUE(copy.empty());
 }
 
 TEST_F(SortingGroupManagerTest, AnEmptyManagerUpdatesNothingAndCopiesNoEntries)
@@ -115,6 +124,12 @@ TEST_F(SortingGroupManagerTest, TopLevelGroupsGetTheirPositionAndKeyQueuedGroups
     EXPECT_EQ(entries[2].sortKey, SortingGroupSortKey(-1, 0));
     EXPECT_EQ(entries[1].sortKey, 0u) << "a nested group's entry is left alone";
 
+    // The manager is the source of the entries a render's shared scene copies.
+    dynamic_array<SortingGroupEntry> shared;
+    CopySortingGroupEntries(shared);
+    ASSERT_EQ(shared.size(), 3u);
+    EXPECT_EQ(shared[2].sortKey, entries[2].sortKey);
+
     manager->Update();
     EXPECT_EQ(g_Refreshed, "other nested ") << "nothing was queued again";
     manager->RemoveGroup(root);
@@ -138,7 +153,8 @@ TEST_F(SortingGroupManagerTest, ARendererOutsideEveryGroupClearsTheGroupOfItsSub
     manager->RefreshRendererGroup(renderer);
     EXPECT_TRUE(group.m_Dirty);
     EXPECT_TRUE(manager->IsQueued(group));
-    EXPECT_EQ(renderer.subElements, std::vector<uint32_t>(3, 1u)) << "a renderer in a group keeps its indices";
+    EXPECT_EQ(renderer.subElements, std::vector<uint32_t>(3, 1u))
+        << "a renderer in a group keeps its indices";
     manager->RemoveGroup(group);
     EXPECT_EQ(manager->GetUpdateListFront(), nullptr) << "a removed group leaves the update list";
 }

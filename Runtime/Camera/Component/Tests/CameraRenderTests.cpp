@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/AllocationCounter.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -268,6 +270,103 @@ TEST_F(CameraRenderTest, CameraWithATargetTextureMovesOffScreenAndRendersFirst)
     CameraSetTargetTexture(*b, nullptr);
     EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"A", "B"}));
     EXPECT_TRUE(manager.GetOffscreenCameras().empty());
+}
+
+// A renderer made visible to the current camera alone runs its kind's culling callbacks with itself
+// and that camera's record; nothing runs without a current camera.
+struct NotifiedCall
+{
+    std::vector<BaseRenderer*> renderers;
+    float farClip = 0.0f;
+    Matrix4x4f worldToCamera;
+    int32_t cameraType = 0;
+};
+std::vector<NotifiedCall> g_NotifiedCalls;
+void RecordNotified(BaseRenderer* const* renderers, size_t count, const CullingCallbackData* data)
+{
+    NotifiedCall call;
+    call.renderers.assign(renderers, renderers + count);
+    if (data != nullptr)
+    {
+        call.farClip = data->farClipPlane;
+        call.worldToCamera = data->worldToCamera;
+        call.cameraType = data->cameraType;
+    }
+    g_NotifiedCalls.push_back(call);
+}
+
+TEST_F(CameraRenderTest, ARendererVisibleToTheCurrentCameraRunsItsKindsCullingCallbacks)
+{
+    Camera* camera = NewCamera("Current", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    camera->SetFar(321.0f);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    transform->SetPosition(Vector3f(0, 0, -4));
+    CallbackArray& sprites =
+        GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(RendererType::kSpriteRenderer))];
+    ASSERT_TRUE(sprites.RegisterWith(&RecordNotified));
+    g_NotifiedCalls.clear();
+    TestRenderer sprite(RendererType::kSpriteRenderer);
+    TestRenderer mesh(RendererType::kMeshRenderer); // a kind without callbacks
+    RenderManager& manager = GetRenderManager();
+
+    manager.SetCurrentCamera(nullptr);
+    sprite.NotifyVisibleToCurrentCamera();
+    EXPECT_TRUE(g_NotifiedCalls.empty()) << "no current camera";
+
+    manager.SetCurrentCamera(camera);
+    sprite.NotifyVisibleToCurrentCamera();
+    mesh.NotifyVisibleToCurrentCamera();
+    ASSERT_EQ(g_NotifiedCalls.size(), 1u);
+    EXPECT_EQ(g_NotifiedCalls[0].renderers, (std::vector<BaseRenderer*>{&sprite}));
+    EXPECT_EQ(g_NotifiedCalls[0].farClip, 321.0f);
+    EXPECT_EQ(g_NotifiedCalls[0].cameraType, int32_t(camera->GetCameraType()));
+    // The implicit world-to-camera matrix follows the transform: the camera at z = -4 puts the origin
+    // 4 in front of it (camera space looks down -z).
+    EXPECT_NEAR(g_NotifiedCalls[0].worldToCamera.MultiplyPoint3(Vector3f(0, 0, 0)).z, -4.0f, 1e-5f);
+    manager.SetCurrentCamera(nullptr);
+    sprites.UnregisterWith(&RecordNotified);
+    std::vector<NotifiedCall>().swap(g_NotifiedCalls);
+}
+
+// A camera's cull runs each kind's culling callbacks once with that kind's visible renderers and the
+// camera's record; a kind without callbacks gathers nothing, a renderer out of view is not listed.
+TEST_F(CameraRenderTest, ACullRunsEachKindsCullingCallbacksWithItsVisibleRenderers)
+{
+    Camera* camera = NewCamera("Culler", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    camera->SetFar(50.0f);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    transform->SetPosition(Vector3f(0, 0, -10));
+    CallbackArray& sprites =
+        GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(RendererType::kSpriteRenderer))];
+    ASSERT_TRUE(sprites.RegisterWith(&RecordNotified));
+    g_NotifiedCalls.clear();
+    TestRenderer seen(RendererType::kSpriteRenderer);
+    TestRenderer behind(RendererType::kSpriteRenderer);
+    TestRenderer mesh(RendererType::kMeshRenderer);
+    RendererRegistry& registry = GetRendererRegistry();
+    struct Placed
+    {
+        TestRenderer* renderer;
+        Vector3f center;
+    } placed[] = {{&seen, Vector3f(0, 0, 0)}, {&behind, Vector3f(0, 0, -30)}, {&mesh, Vector3f(0, 0, 1)}};
+    for (const Placed& p : placed)
+    {
+        registry.AddRendererToScene(*p.renderer);
+        ASSERT_GE(p.renderer->GetSceneHandle(), 0);
+        registry.SetBounds(p.renderer->GetSceneHandle(), AABB(p.center, Vector3f(0.5f, 0.5f, 0.5f)));
+    }
+    CameraCullResults results;
+    ASSERT_TRUE(CameraCull(*camera, results, 0));
+    ASSERT_EQ(g_NotifiedCalls.size(), 1u) << "one call for the one kind with callbacks";
+    EXPECT_EQ(g_NotifiedCalls[0].renderers, (std::vector<BaseRenderer*>{&seen}));
+    EXPECT_EQ(g_NotifiedCalls[0].farClip, 50.0f);
+    EXPECT_NEAR(g_NotifiedCalls[0].worldToCamera.MultiplyPoint3(Vector3f(0, 0, 0)).z, -10.0f, 1e-5f);
+    for (const Placed& p : placed)
+        registry.RemoveRenderer(p.renderer->GetSceneHandle());
+    sprites.UnregisterWith(&RecordNotified);
+    std::vector<NotifiedCall>().swap(g_NotifiedCalls);
 }
 
 TEST_F(CameraRenderTest, RemovingTheCurrentCameraMakesTheFirstOnScreenCameraCurrent)
@@ -549,8 +648,11 @@ TEST_F(CameraRenderTest, ReplacementRendersSkipTheRenderObjectStage)
     EXPECT_EQ(GetRenderManager().GetRenderObjectBehaviourCount(), 1u);
     CameraStandaloneRender(*a, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
     EXPECT_EQ(g_RenderObjectCalls, 1);
-    // The list was moved out for the callbacks.
-    EXPECT_EQ(GetRenderManager().GetRenderObjectBehaviourCount(), 0u);
+    // The callbacks ran from a copy: the behaviour is still listed and is called by the next render.
+    EXPECT_EQ(GetRenderManager().GetRenderObjectBehaviourCount(), 1u);
+    CameraStandaloneRender(*a, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    EXPECT_EQ(g_RenderObjectCalls, 2);
+    GetRenderManager().RemoveRenderObjectBehaviour(77);
 }
 
 TEST_F(CameraRenderTest, ClearValuesFollowTheClearFlagsAndColourSpace)

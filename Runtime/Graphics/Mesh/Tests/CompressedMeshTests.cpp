@@ -329,7 +329,7 @@ TEST(CompressedMeshTest, RoundTripsAtEachLevel)
     }
 }
 
-TEST(CompressedMeshTest, NonFloatPositionsAreConvertedBeforeCompressing)
+TEST(CompressedMeshTest, NonFloatChannelsAreConvertedBeforeCompressing)
 {
     VertexChannelFormats formats;
     std::copy(std::begin(kDefaultChannelFormats), std::end(kDefaultChannelFormats), std::begin(formats));
@@ -337,15 +337,32 @@ TEST(CompressedMeshTest, NonFloatPositionsAreConvertedBeforeCompressing)
     formats[size_t(VertexChannel::kNormal)] = {VertexFormat::kSNorm8, 4};
     formats[size_t(VertexChannel::kTexCoord0)] = {VertexFormat::kUNorm16, 2};
     formats[size_t(VertexChannel::kTexCoord1)] = {VertexFormat::kUNorm8, 2};
+    formats[size_t(VertexChannel::kTangent)] = {VertexFormat::kSNorm16, 4};
+    formats[size_t(VertexChannel::kColor)] = {VertexFormat::kUInt8, 3};
     SharedMeshData mesh(kMemTempAlloc);
     uint32_t stride0 = 0;
     FillPositions(mesh, 2,
                   Bit(VertexChannel::kNormal) | Bit(VertexChannel::kTexCoord0) |
-                      Bit(VertexChannel::kTexCoord1),
+                      Bit(VertexChannel::kTexCoord1) | Bit(VertexChannel::kTangent) |
+                      Bit(VertexChannel::kColor),
                   formats);
     uint8_t* uv1 = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord1, stride0);
     uv1[0] = 51;
     uv1[1] = 255;
+    // The formats the vertex data has no float conversion for are converted by the compressor:
+    // 16-bit normalized coordinates and tangents, integer colours (by value, a missing alpha 1).
+    uint8_t* uv0 = mesh.vertexData.GetChannelPointer(VertexChannel::kTexCoord0, stride0);
+    const uint16_t uv0Values[2][2] = {{0x0000, 0xFFFF}, {0x8000, 0x4000}};
+    std::memcpy(uv0, uv0Values[0], 4);
+    std::memcpy(uv0 + stride0, uv0Values[1], 4);
+    uint8_t* tangents = mesh.vertexData.GetChannelPointer(VertexChannel::kTangent, stride0);
+    const int16_t tangentValues[2][4] = {{32767, 0, 0, -32767}, {0, -32768, 0, 32767}};
+    std::memcpy(tangents, tangentValues[0], 8);
+    std::memcpy(tangents + stride0, tangentValues[1], 8);
+    uint8_t* colours = mesh.vertexData.GetChannelPointer(VertexChannel::kColor, stride0);
+    const uint8_t colourValues[2][3] = {{0, 1, 0}, {1, 0, 1}};
+    std::memcpy(colours, colourValues[0], 3);
+    std::memcpy(colours + stride0, colourValues[1], 3);
     uint32_t stride = 0;
     uint8_t* at = mesh.vertexData.GetChannelPointer(VertexChannel::kPosition, stride);
     const uint16_t halves[2][4] = {{0x3C00, 0x4000, 0xC200, 0x3C00},
@@ -361,9 +378,8 @@ TEST(CompressedMeshTest, NonFloatPositionsAreConvertedBeforeCompressing)
     LogCapture capture;
     ASSERT_TRUE(
         compressed.Compress(mesh, static_cast<const Skin4*>(nullptr), 0, kMeshCompressionSettings[1]));
-    EXPECT_EQ(capture.Count("channel 4 in vertex format 5 cannot be compressed"), 1u);
-    EXPECT_EQ(capture.Count("Unsupported conversion"), 0u);
-    EXPECT_EQ(compressed.m_UVInfo, 4u << 4 | 1u << 4) << "only the second set, two floats";
+    EXPECT_EQ(capture.entries().size(), 0u) << "every channel converts";
+    EXPECT_EQ(compressed.m_UVInfo, (4u | 1u) | (4u | 1u) << 4) << "both sets, two floats each";
     SharedMeshData restored(kMemTempAlloc);
     CompressedMeshSkin skin;
     ASSERT_TRUE(compressed.Decompress(restored, skin));
@@ -376,7 +392,27 @@ TEST(CompressedMeshTest, NonFloatPositionsAreConvertedBeforeCompressing)
     }
     EXPECT_NEAR(Get(restored.vertexData, VertexChannel::kTexCoord1, 0, 0), 0.2f, 1e-3f);
     EXPECT_NEAR(Get(restored.vertexData, VertexChannel::kTexCoord1, 0, 1), 1.0f, 1e-3f);
-    EXPECT_FALSE(restored.vertexData.HasChannel(VertexChannel::kTexCoord0));
+    const float uv0Expected[2][2] = {{0.0f, 1.0f}, {32768.0f / 65535.0f, 16384.0f / 65535.0f}};
+    const float tangentExpected[2][4] = {{1, 0, 0, -1}, {0, -1, 0, 1}};
+    for (uint32_t v = 0; v < 2; ++v)
+    {
+        SCOPED_TRACE(v);
+        for (uint32_t c = 0; c < 2; ++c)
+            EXPECT_NEAR(Get(restored.vertexData, VertexChannel::kTexCoord0, v, c), uv0Expected[v][c], 1e-3f);
+        for (uint32_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(Get(restored.vertexData, VertexChannel::kTangent, v, c), tangentExpected[v][c],
+                        2e-2f);
+    }
+    // Integer colours by value: 0 and 1 in a 0-1 range restore as colour bytes 0 and 255.
+    uint32_t colourStride = 0;
+    const uint8_t* restoredColours =
+        restored.vertexData.GetChannelPointer(VertexChannel::kColor, colourStride);
+    ASSERT_NE(restoredColours, nullptr);
+    ASSERT_EQ(restored.vertexData.GetChannel(VertexChannel::kColor).format, VertexFormat::kColor);
+    const uint8_t coloursExpected[2][4] = {{0, 255, 0, 255}, {255, 0, 255, 255}};
+    for (uint32_t v = 0; v < 2; ++v)
+        for (uint32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(restoredColours[size_t(v) * colourStride + c], coloursExpected[v][c]) << v << " " << c;
     EXPECT_EQ(restored.vertexData.GetChannel(VertexChannel::kPosition).format, VertexFormat::kFloat);
 }
 

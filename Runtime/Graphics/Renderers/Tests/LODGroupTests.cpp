@@ -266,6 +266,52 @@ TEST_F(LODGroupTest, AnActiveGroupHasARecordAndItsRenderersCarryTheirMasks)
     EXPECT_FLOAT_EQ(manager.m_Groups[size_t(index)].worldReferencePoint.x, 5.0f);
 }
 
+// The render nodes a cull prepares carry their renderer's LOD mask and the group's fade mode; a
+// renderer in no group has both 0.
+TEST_F(LODGroupTest, RenderNodesCarryTheirRenderersLODMaskAndFadeMode)
+{
+    LODGroup* group = MakeTwoLevelGroup(LODFadeMode::kInterpolated);
+    ASSERT_NE(group, nullptr);
+    // The fine renderer is listed in both levels, the coarse one in the second only.
+    dynamic_array<LOD> lods(kMemTempAlloc);
+    lods.push_back(MakeLOD(0.5f, 0.5f, {fine}));
+    lods.push_back(MakeLOD(0.1f, 0.0f, {coarse, fine}));
+    group->SetLODs(lods);
+    TestBoxRenderer* loose = AddBoxRenderer("Loose");
+    ASSERT_NE(loose, nullptr);
+    struct Expected
+    {
+        const Renderer* renderer;
+        uint8_t mask;
+        uint8_t fadeMode;
+    };
+    const Expected expected[] = {
+        {fine, 0x3, uint8_t(LODFadeMode::kInterpolated)},
+        {coarse, 0x2, uint8_t(LODFadeMode::kInterpolated)},
+        {loose, 0x0, 0},
+    };
+    // At distance 5 the second level is drawn: the coarse and fine renderers (listed there) and the
+    // loose one.
+    Camera* camera = CameraAt(5.0f);
+    ASSERT_NE(camera, nullptr);
+    CameraCullResults results;
+    ASSERT_TRUE(CameraCull(*camera, results, 0));
+    RenderNodeQueue queue(kMemRenderer);
+    PrepareRenderNodesNow(results.m_Visible, RenderNodePrepareFlags::kNone, queue);
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.renderer->GetName());
+        const RenderNode* found = nullptr;
+        for (size_t i = 0; i < queue.GetNodeCount(); ++i)
+            if (queue.GetNode(i).renderer == e.renderer)
+                found = &queue.GetNode(i);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->lodMask, e.mask);
+        EXPECT_EQ(found->lodFadeMode, e.fadeMode);
+    }
+    RenderNodeQueueClear(queue, false);
+}
+
 TEST_F(LODGroupTest, RemovalMovesTheLastRecordAndClearsTheRenderers)
 {
     LODGroupManager& manager = *GetLODGroupManager();

@@ -10,9 +10,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Camera/Tests/LightProbeTestCells.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -441,6 +443,87 @@ TEST_F(MeshRendererTest, TheNodesProbeLookupStartsFromTheRenderersLastTetrahedro
     }
     EXPECT_EQ(g_ProbeStartHints.List(), (std::vector<int32_t>{-1, 7, 8}));
     EXPECT_EQ(*renderer->GetLightProbeSearchHint(), 9);
+}
+
+// A preparation that fills probe data searches the scene's current probes: the node of a renderer
+// inside the grid gets an interpolated sample and the renderer keeps its cell; without probes, or
+// when the preparation fills no probe data, the sample has no cell.
+LightProbeData* g_CurrentProbes = nullptr;
+TEST_F(MeshRendererTest, APreparationWithProbeDataInterpolatesTheScenesProbes)
+{
+    const lightprobetest::Cells cells = lightprobetest::MakeGrid(2, 2, 2, 1.0f, 1000);
+    std::vector<SphericalHarmonicsL2> coefficients(cells.positions.size());
+    LightProbeSetData set;
+    set.positions = cells.positions.data();
+    set.coefficients = coefficients.data();
+    set.probeCount = cells.positions.size();
+    set.tetrahedra = cells.tetrahedra.data();
+    set.tetrahedronCount = cells.tetrahedra.size();
+    LightProbeData probes;
+    ASSERT_TRUE(probes.SetProbes(set));
+    g_CurrentProbes = &probes;
+
+    Mesh* mesh = NewMesh("Probed");
+    GameObject* gameObject = NewGameObject("Probed");
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    TransformSetLocalPosition(
+        TransformGetTransformAccess(*static_cast<Transform*>(GameObjectGetTransform(*gameObject))),
+        Vector3f(1.25f, 0.5f, 0.75f));
+    RendererRegistryPrepareForCull();
+    RendererRegistry& registry = GetRendererRegistry();
+    std::vector<int32_t> indices;
+    for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+        if (registry.GetNodes()[i].renderer == renderer)
+            indices.push_back(int32_t(i));
+    ASSERT_EQ(indices.size(), 1u);
+    RenderNodeCullingOutput visible;
+    visible.scenes[0] =
+        RenderNodeSceneInfo{registry.GetBounds(), registry.GetNodes(), registry.GetNodeCount()};
+    visible.lists[0] = RenderNodeVisibleList{indices.data(), indices.size(), indices.size()};
+
+    struct Case
+    {
+        const char* name;
+        bool provider;
+        RenderNodePrepareFlags flags;
+        bool interpolated;
+    } cases[] = {
+        {"probe data with probes", true, RenderNodePrepareFlags::kFillProbeData, true},
+        {"probe data without probes", false, RenderNodePrepareFlags::kFillProbeData, false},
+        {"no probe data", true, RenderNodePrepareFlags::kNone, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetCurrentLightProbesProvider(c.provider ? []() -> LightProbeData* { return g_CurrentProbes; }
+                                                 : nullptr);
+        *renderer->GetLightProbeSearchHint() = -1;
+        RenderNodeQueue queue(kMemRenderer);
+        PrepareRenderNodesNow(visible, c.flags, queue);
+        ASSERT_EQ(queue.GetNodeCount(), 1u);
+        const RenderNodeLightProbeSample& sample = queue.GetNode(0).lightProbeSample;
+        EXPECT_EQ(sample.interpolated != 0, c.interpolated);
+        if (c.interpolated)
+        {
+            // The cell holds the position: its probes' weighted sum is the position.
+            ASSERT_GE(sample.tetrahedronIndex, 0);
+            EXPECT_EQ(*renderer->GetLightProbeSearchHint(), sample.tetrahedronIndex);
+            const LightProbeTetrahedron& cell = cells.tetrahedra[size_t(sample.tetrahedronIndex)];
+            Vector3f blended;
+            for (int k = 0; k < 4; ++k)
+                blended = blended + cells.positions[size_t(cell.indices[k])] * sample.weights[k];
+            const Vector3f center = queue.GetNode(0).worldAABB.m_Center;
+            EXPECT_NEAR(blended.x, center.x, 1e-4f);
+            EXPECT_NEAR(blended.y, center.y, 1e-4f);
+            EXPECT_NEAR(blended.z, center.z, 1e-4f);
+        }
+        else
+            EXPECT_EQ(*renderer->GetLightProbeSearchHint(), -1);
+        RenderNodeQueueClear(queue, false);
+    }
+    SetCurrentLightProbesProvider(nullptr);
+    g_CurrentProbes = nullptr;
 }
 
 // A statically batched node is drawn with the combined mesh's sub-mesh indices (as the render loops
