@@ -220,6 +220,24 @@ void PrepareCameraShadowCasterCulling(const Camera& camera, Shader* replacementS
     results.m_ShadowmaskMode = level->shadowmaskMode;
 }
 
+// With occlusion culling asked for and an occlusion module installed, the scene input names the
+// camera's view as the module's query context: the module draws the occluders this view draws and
+// the culling jobs test the lists against them.
+void PrepareCameraOcclusion(const Camera& camera, CameraCullResults& results)
+{
+    SceneOcclusionView& view = results.m_OcclusionView;
+    ReleaseSceneOcclusionView(view);
+    CullingParameters& culling = results.m_CameraParameters.culling;
+    if (!culling.isOcclusionCulling || GetSceneOcclusionInterface() == nullptr)
+        return;
+    view.worldToClip = camera.GetWorldToClipMatrix();
+    view.worldToCamera = camera.GetWorldToCameraMatrix();
+    view.input = &results.m_SceneInput;
+    view.parameters = &culling.scene;
+    results.m_SceneInput.useOcclusion = true;
+    results.m_SceneInput.occlusionQueryContext = &view;
+}
+
 bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,
                     CameraCullResults& results)
 {
@@ -259,7 +277,10 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         ComputeCameraLODs(key, culling.lodParameters, GetLODAnimationStep(), results.m_LODs);
         culling.scene.lodVisibility = results.m_LODs.sets.data();
         PrepareCullingInput(results, registry, &intermediate, own);
+        PrepareCameraOcclusion(camera, results);
         CullScene(culling, results);
+        // The lists are culled (CullScene waits for them): the query state is not read again.
+        ReleaseSceneOcclusionView(results.m_OcclusionView);
         // Node preparation takes each visible node's fade from the same choice.
         results.m_Visible.lodData.data = &results.m_LODs;
         results.m_Visible.lodData.computeLODFade = &ComputeLODFadeFromResults;
