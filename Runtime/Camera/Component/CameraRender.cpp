@@ -222,13 +222,15 @@ void PrepareCameraShadowCasterCulling(const Camera& camera, Shader* replacementS
 
 // With occlusion culling asked for and an occlusion module installed, the scene input names the
 // camera's view as the module's query context: the module draws the occluders this view draws and
-// the culling jobs test the lists against them.
+// the culling jobs test the lists against them. A render with a replacement shader draws other
+// passes (or none) for the occluders' materials, so it culls by planes alone.
 void PrepareCameraOcclusion(const Camera& camera, CameraCullResults& results)
 {
     SceneOcclusionView& view = results.m_OcclusionView;
     ReleaseSceneOcclusionView(view);
     CullingParameters& culling = results.m_CameraParameters.culling;
-    if (!culling.isOcclusionCulling || GetSceneOcclusionInterface() == nullptr)
+    if (!culling.isOcclusionCulling || results.m_ReplacementShader != nullptr ||
+        GetSceneOcclusionInterface() == nullptr)
         return;
     view.worldToClip = camera.GetWorldToClipMatrix();
     view.worldToCamera = camera.GetWorldToCameraMatrix();

@@ -14,6 +14,8 @@
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 
 namespace
 {
@@ -36,9 +38,48 @@ bool IsShadowsOnly(const RegistryNode& node)
     return (node.flags >> kRegistryNodeCastShadowsShift) == kCastShadowsOnly;
 }
 
+bool IsLiteral(const PassStateValue& value, float literal)
+{
+    return value.nameID == -1 && value.value == literal;
+}
+
+// A pass that draws the surface itself (not a shadow, meta, motion or additive light pass) opaque,
+// writing depth: what it draws hides what lies behind it.
+bool DrawsOpaqueDepth(const ShaderScript::Pass& pass)
+{
+    switch (pass.passType)
+    {
+        case ShaderPassType::ForwardAdd:
+        case ShaderPassType::ShadowCaster:
+        case ShaderPassType::ShadowCollector:
+        case ShaderPassType::Meta:
+        case ShaderPassType::MotionVectors:
+        case ShaderPassType::NeverExecuted:
+            return false;
+        default:
+            break;
+    }
+    const PassState& state = pass.state;
+    return pass.kind == ShaderScript::PassKind::kNormal && state.zWrite.nameID == -1 && state.zWrite.value != 0.0f &&
+           IsLiteral(state.blend[0].srcBlend, 1.0f) && IsLiteral(state.blend[0].destBlend, 0.0f);
+}
+
+// Below "AlphaTest", with a pass of the shader's active sub-shader that draws opaque and writes depth.
 bool IsOpaque(Material* material)
 {
-    return material != nullptr && MaterialGetRenderQueue(*material) < kFirstNonOpaqueQueue;
+    if (material == nullptr || MaterialGetRenderQueue(*material) >= kFirstNonOpaqueQueue)
+        return false;
+    Shader* shader = material->m_Shader.Get();
+    const ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
+    if (form == nullptr || form->activeSubShader < 0 || size_t(form->activeSubShader) >= form->subShaders.size())
+        return false;
+    const ShaderScript::SubShader* sub = form->subShaders[size_t(form->activeSubShader)];
+    if (sub == nullptr)
+        return false;
+    for (const ShaderScript::Pass* pass : sub->passes)
+        if (pass != nullptr && DrawsOpaqueDepth(*pass))
+            return true;
+    return false;
 }
 
 uint32_t IndexAt(const SharedMeshData& data, size_t index)

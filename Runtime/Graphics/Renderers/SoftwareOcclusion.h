@@ -19,7 +19,9 @@
 // Occluders: the nodes of the registry's lists (static and dynamic) that this view draws (the base
 // culling test: layer, scene mask, live renderer, LOD level shown), that are not shadows-only, whose
 // renderer is a MeshRenderer outside a static batch with a readable mesh, and only the triangle
-// sub-meshes whose material is opaque (render queue below "AlphaTest", 2450). At most
+// sub-meshes whose material is opaque (render queue below "AlphaTest", 2450, and a pass of the
+// shader's active sub-shader that draws the surface with blending one, zero and depth writes on; a
+// value bound to a property does not count). At most
 // kSoftwareOcclusionMaxTriangles triangles are drawn per query; the rest are left out (less culling,
 // never a wrong one). Occludees: every node whose occlusion-test flag is set (the renderer's
 // dynamic-occludee bit); the others are always kept.

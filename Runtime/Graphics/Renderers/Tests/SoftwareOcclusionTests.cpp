@@ -24,6 +24,8 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -169,9 +171,25 @@ protected:
         return mesh;
     }
 
-    Material* MaterialOfQueue(int32_t queue)
+    // A material of a one-pass shader (blending src, dst; depth writes as given) in the queue.
+    Material* MaterialOfQueue(int32_t queue, bool depthWrites = true, float src = 1.0f, float dst = 0.0f)
     {
-        auto* material = static_cast<Material*>(NewObjectOfType(Material::GetClassRuntimeType()));
+        auto* shader = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+        DestroyAtTearDown(shader->GetInstanceID());
+        shader->SetName("Tests/Occluder");
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = "Tests/Occluder";
+        SerializedSubShader subShader;
+        SerializedPass pass = MakeVertexFragmentPass();
+        pass.m_State.zWrite = SerializedShaderFloatValue(depthWrites ? 1.0f : 0.0f);
+        pass.m_State.zTest = SerializedShaderFloatValue(4.0f);
+        pass.m_State.rtBlend[0].srcBlend = SerializedShaderFloatValue(src);
+        pass.m_State.rtBlend[0].destBlend = SerializedShaderFloatValue(dst);
+        subShader.m_Passes.push_back(pass);
+        parsed.m_SubShaders.push_back(subShader);
+        shader->AwakeFromLoad(kAwakeFromCode);
+        Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+        EXPECT_NE(material, nullptr);
         DestroyAtTearDown(material->GetInstanceID());
         MaterialSetCustomRenderQueue(*material, queue);
         return material;
@@ -240,20 +258,25 @@ TEST_F(SoftwareOcclusionCameraTest, AnOpaqueWallHidesTheCubeBehindItFromAnOcclus
     {
         const char* name;
         int32_t wallQueue;
+        bool wallWritesDepth;
+        float wallDst; // the wall pass's destination blend factor
         bool cameraOcclusion;
         bool cubeIsDynamicOccludee;
         bool cubeSeen;
     };
     const Case cases[] = {
-        {"opaque wall", 2000, true, true, false},
-        {"alpha-tested wall", 2450, true, true, true},
-        {"transparent wall", 3000, true, true, true},
-        {"camera without occlusion culling", 2000, false, true, true},
-        {"cube that is no dynamic occludee", 2000, true, false, true},
+        {"opaque wall", 2000, true, 0.0f, true, true, false},
+        {"alpha-tested wall", 2450, true, 0.0f, true, true, true},
+        {"transparent wall", 3000, true, 0.0f, true, true, true},
+        {"wall that writes no depth", 2000, false, 0.0f, true, true, true},
+        {"blended wall in the opaque queue", 2000, true, 10.0f, true, true, true},
+        {"camera without occlusion culling", 2000, true, 0.0f, false, true, true},
+        {"cube that is no dynamic occludee", 2000, true, 0.0f, true, false, true},
     };
     for (const Case& c : cases)
     {
-        MeshRenderer* wall = Cube("Wall", Vector3f(0, 0, 0), Vector3f(8, 8, 0.5f), MaterialOfQueue(c.wallQueue));
+        MeshRenderer* wall = Cube("Wall", Vector3f(0, 0, 0), Vector3f(8, 8, 0.5f),
+                                  MaterialOfQueue(c.wallQueue, c.wallWritesDepth, 1.0f, c.wallDst));
         MeshRenderer* hidden = Cube("Hidden", Vector3f(0, 0, 4), Vector3f(1, 1, 1), opaque);
         MeshRenderer* beside = Cube("Beside", Vector3f(6.5f, 0, 4), Vector3f(1, 1, 1), opaque);
         MeshRenderer* outside = Cube("Outside", Vector3f(40, 0, 4), Vector3f(1, 1, 1), opaque);
@@ -274,6 +297,21 @@ TEST_F(SoftwareOcclusionCameraTest, AnOpaqueWallHidesTheCubeBehindItFromAnOcclus
               &camera->GetGameObject()})
             DestroyObjectImmediately(gameObject, true);
     }
+}
+
+// A render with a replacement shader culls by planes alone: the occluders may not be drawn by it.
+TEST_F(SoftwareOcclusionCameraTest, ARenderWithAReplacementShaderOccludesNothing)
+{
+    cube = CubeMesh();
+    Material* opaque = MaterialOfQueue(2000);
+    Cube("Wall", Vector3f(0, 0, 0), Vector3f(8, 8, 0.5f), opaque);
+    MeshRenderer* hidden = Cube("Hidden", Vector3f(0, 0, 4), Vector3f(1, 1, 1), opaque);
+    Camera* camera = Looker();
+    EXPECT_FALSE(Has(Seen(*camera), hidden));
+    auto* replacement = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(replacement->GetInstanceID());
+    camera->SetReplacementShader(replacement, core::string());
+    EXPECT_TRUE(Has(Seen(*camera), hidden));
 }
 
 // A wall on a layer the camera does not draw hides nothing.
