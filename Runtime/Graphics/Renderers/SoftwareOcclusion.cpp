@@ -60,8 +60,9 @@ bool DrawsOpaqueDepth(const ShaderScript::Pass& pass)
             break;
     }
     const PassState& state = pass.state;
-    return pass.kind == ShaderScript::PassKind::kNormal && state.zWrite.nameID == -1 && state.zWrite.value != 0.0f &&
-           IsLiteral(state.blend[0].srcBlend, 1.0f) && IsLiteral(state.blend[0].destBlend, 0.0f);
+    return pass.kind == ShaderScript::PassKind::kNormal && state.zWrite.nameID == -1 &&
+           state.zWrite.value != 0.0f && IsLiteral(state.blend[0].srcBlend, 1.0f) &&
+           IsLiteral(state.blend[0].destBlend, 0.0f);
 }
 
 // Below "AlphaTest", with a pass of the shader's active sub-shader that draws opaque and writes depth.
@@ -71,7 +72,8 @@ bool IsOpaque(Material* material)
         return false;
     Shader* shader = material->m_Shader.Get();
     const ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
-    if (form == nullptr || form->activeSubShader < 0 || size_t(form->activeSubShader) >= form->subShaders.size())
+    if (form == nullptr || form->activeSubShader < 0 ||
+        size_t(form->activeSubShader) >= form->subShaders.size())
         return false;
     const ShaderScript::SubShader* sub = form->subShaders[size_t(form->activeSubShader)];
     if (sub == nullptr)
@@ -225,7 +227,8 @@ int32_t QueryPart(void*, int, int)
 
 void MergeParts(void*, void* const*, int) {}
 
-const SceneOcclusionInterface kSoftwareOcclusion = [] {
+const SceneOcclusionInterface kSoftwareOcclusion = []
+{
     SceneOcclusionInterface table;
     table.acquireQueryState = &AcquireQueryState;
     table.cloneQueryState = &CloneQueryState;
@@ -320,7 +323,8 @@ bool OcclusionDepthBuffer::IsBoxOccluded(const AABB& box) const
     float minX = kNoOccluder, minY = kNoOccluder, maxX = -kNoOccluder, maxY = -kNoOccluder;
     for (int corner = 0; corner < 8; ++corner)
     {
-        const Vector3f world((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        const Vector3f world((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                             (corner & 4) ? hi.z : lo.z);
         const ScreenPoint p = Project(world);
         if (!p.inFront)
             return false;

@@ -249,10 +249,11 @@ TEST(PlayerDataDescriptionTest, TheColourSpaceIsAPlayerSetting)
     EXPECT_EQ(d.colorSpace, 1);
     for (const char* bad : {"2", "-1", "0.5", "true", "\"linear\""})
     {
-        EXPECT_FALSE(ParsePlayerDataDescription("{" + scene + R"(, "player": {"colorSpace": )" + bad + "}}", d,
-                                                error))
+        EXPECT_FALSE(
+            ParsePlayerDataDescription("{" + scene + R"(, "player": {"colorSpace": )" + bad + "}}", d, error))
             << bad;
-        EXPECT_NE(error.find("player.colorSpace: must be 0 (gamma) or 1 (linear)"), std::string::npos) << error;
+        EXPECT_NE(error.find("player.colorSpace: must be 0 (gamma) or 1 (linear)"), std::string::npos)
+            << error;
     }
 }
 

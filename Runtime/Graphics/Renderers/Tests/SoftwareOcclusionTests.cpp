@@ -125,7 +125,8 @@ TEST(OcclusionDepthBuffer, TheTriangleBudgetStopsDrawing)
 {
     OcclusionDepthBuffer buffer = LookingDownMinusZ();
     for (size_t i = 0; i < kSoftwareOcclusionMaxTriangles; ++i)
-        ASSERT_TRUE(buffer.AddOccluderTriangle(Vector3f(0, 0, -5), Vector3f(0.01f, 0, -5), Vector3f(0, 0.01f, -5)));
+        ASSERT_TRUE(
+            buffer.AddOccluderTriangle(Vector3f(0, 0, -5), Vector3f(0.01f, 0, -5), Vector3f(0, 0.01f, -5)));
     EXPECT_FALSE(buffer.AddOccluderTriangle(Vector3f(-4, -4, -5), Vector3f(4, -4, -5), Vector3f(0, 4, -5)));
     EXPECT_EQ(buffer.GetTriangleCount(), kSoftwareOcclusionMaxTriangles);
 }
@@ -163,7 +164,8 @@ protected:
         DestroyAtTearDown(mesh->GetInstanceID());
         std::vector<Vector3f> corners;
         for (int i = 0; i < 8; ++i)
-            corners.push_back(Vector3f((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f));
+            corners.push_back(
+                Vector3f((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f));
         MeshSetVertices(*mesh, corners.data(), uint32_t(corners.size()));
         const uint32_t indices[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                                       2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
@@ -293,8 +295,8 @@ TEST_F(SoftwareOcclusionCameraTest, AnOpaqueWallHidesTheCubeBehindItFromAnOcclus
         EXPECT_FALSE(Has(seen, outside)) << c.name;
         EXPECT_EQ(Has(seen, hidden), c.cubeSeen) << c.name;
         for (GameObject* gameObject :
-             {&wall->GetGameObject(), &hidden->GetGameObject(), &beside->GetGameObject(), &outside->GetGameObject(),
-              &camera->GetGameObject()})
+             {&wall->GetGameObject(), &hidden->GetGameObject(), &beside->GetGameObject(),
+              &outside->GetGameObject(), &camera->GetGameObject()})
             DestroyObjectImmediately(gameObject, true);
     }
 }
