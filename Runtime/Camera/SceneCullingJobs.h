@@ -29,6 +29,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
+struct Sphere;
+
 inline constexpr int kCullingNodeListCount = 5;
 inline constexpr size_t kCullListMinimumBatchSize = 256;
 inline constexpr int kOcclusionQueryMaxParts = 6;
@@ -94,6 +96,10 @@ struct SceneOcclusionInterface
     void (*visibleShadowCasters)(void* query, int listIndex, size_t start, size_t end,
                                  VisibleIndexList& out) = nullptr;
     void (*releaseShadowCasterQuery)(void* query) = nullptr;
+    // Culling groups: clears visibleBit in the state of each sphere of [0, count) the query state
+    // finds occluded (the others are left as they are).
+    void (*cullSpheres)(void* state, const Sphere* spheres, size_t count, uint8_t* states,
+                        uint8_t visibleBit) = nullptr;
 };
 // The installed table, or null.
 const SceneOcclusionInterface* GetSceneOcclusionInterface();

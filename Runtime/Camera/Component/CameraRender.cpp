@@ -281,15 +281,15 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         PrepareCullingInput(results, registry, &intermediate, own);
         PrepareCameraOcclusion(camera, results);
         CullScene(culling, results);
-        // The lists are culled (CullScene waits for them): the query state is not read again.
-        ReleaseSceneOcclusionView(results.m_OcclusionView);
         // Node preparation takes each visible node's fade from the same choice.
         results.m_Visible.lodData.data = &results.m_LODs;
         results.m_Visible.lodData.computeLODFade = &ComputeLODFadeFromResults;
     }
     // The culling groups follow every camera's cull, renderers or not; their events are sent here.
     CullGroupsForCamera(GetCullingGroups(), JobFence(), camera, results.m_CameraParameters.culling.scene,
-                        nullptr);
+                        results.m_OcclusionView.queryState);
+    // The lists and the groups are culled (both wait for their jobs): the query state is not read again.
+    ReleaseSceneOcclusionView(results.m_OcclusionView);
     results.m_RenderingPath = path;
     results.m_IsComplete = true;
     return true;

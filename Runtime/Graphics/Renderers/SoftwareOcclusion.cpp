@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RegistryNodeTypes.h"
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
@@ -220,6 +221,21 @@ void BuildStaticVisibleList(void* state, const CullingNodeList& list, VisibleInd
     CullList(state, list.nodes, list.bounds, out);
 }
 
+void CullSpheres(void* state, const Sphere* spheres, size_t count, uint8_t* states, uint8_t visibleBit)
+{
+    if (state == nullptr || spheres == nullptr || states == nullptr)
+        return;
+    const OcclusionDepthBuffer& buffer = static_cast<const QueryState*>(state)->buffer;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if ((states[i] & visibleBit) == 0 || !(spheres[i].radius >= 0.0f))
+            continue;
+        const float r = spheres[i].radius;
+        if (buffer.IsBoxOccluded(AABB(spheres[i].center, Vector3f(r, r, r))))
+            states[i] = uint8_t(states[i] & ~visibleBit);
+    }
+}
+
 int32_t QueryPart(void*, int, int)
 {
     return 0; // the buffer is complete once acquired: every part succeeds with nothing to add
@@ -237,6 +253,7 @@ const SceneOcclusionInterface kSoftwareOcclusion = []
     table.buildStaticVisibleList = &BuildStaticVisibleList;
     table.queryPart = &QueryPart;
     table.mergeParts = &MergeParts;
+    table.cullSpheres = &CullSpheres;
     return table;
 }();
 } // namespace

@@ -27,8 +27,9 @@
 // dynamic-occludee bit); the others are always kept.
 //
 // The module answers the static scene's query with the same test (there are no baked parts: one
-// part, nothing to merge) and gives shadow casters no occlusion query of its own (casters are culled
-// by the light's planes alone).
+// part, nothing to merge), tests the culling groups' spheres of the camera (by their boxes) and
+// gives shadow casters no occlusion query of its own (casters are culled by the light's planes
+// alone).
 //
 // Threads: the query state is made on the main thread when the cull is scheduled (it reads the
 // renderers and their meshes); the list tests run on the culling jobs and only read it.

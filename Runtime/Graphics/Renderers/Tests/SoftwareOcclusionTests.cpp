@@ -12,9 +12,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CullingGroup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
@@ -314,6 +316,29 @@ TEST_F(SoftwareOcclusionCameraTest, ARenderWithAReplacementShaderOccludesNothing
     DestroyAtTearDown(replacement->GetInstanceID());
     camera->SetReplacementShader(replacement, core::string());
     EXPECT_TRUE(Has(Seen(*camera), hidden));
+}
+
+// The culling groups of an occlusion-culling camera: a sphere behind the wall is not visible, one
+// beside it is; the same camera without occlusion culling sees both.
+TEST_F(SoftwareOcclusionCameraTest, ACullingGroupsSphereBehindTheWallIsNotVisible)
+{
+    cube = CubeMesh();
+    Cube("Wall", Vector3f(0, 0, 0), Vector3f(8, 8, 0.5f), MaterialOfQueue(2000));
+    Camera* camera = Looker();
+    SetCullingGroupEventSender([](CullingGroup&, ScriptingObjectPtr, const CullingGroupEvent*, int32_t) {});
+    const Sphere spheres[] = {Sphere(Vector3f(0, 0, 4), 0.5f), Sphere(Vector3f(6.5f, 0, 4), 0.5f)};
+    CullingGroup* group = CreateCullingGroup();
+    ASSERT_TRUE(group->SetBoundingSpheres(spheres, 2));
+    group->SetTargetCamera(camera);
+    for (bool occlusion : {true, false})
+    {
+        camera->SetUseOcclusionCulling(occlusion);
+        Seen(*camera);
+        EXPECT_EQ(group->IsVisible(0), !occlusion) << occlusion;
+        EXPECT_TRUE(group->IsVisible(1)) << occlusion;
+    }
+    DisposeCullingGroup(group);
+    SetCullingGroupEventSender(nullptr);
 }
 
 // A wall on a layer the camera does not draw hides nothing.
