@@ -480,6 +480,7 @@ CullResults::~CullResults()
     ReleaseOcclusionQuery(*this);
     // The caster jobs read the context: the records complete them first.
     ForgetShadowCasterCulling(*this);
+    ReleaseSceneOcclusionView(m_OcclusionView);
     for (VisibleIndexList& list : m_SceneOutput.visible)
         FreeVisibleList(list);
 }

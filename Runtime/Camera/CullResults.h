@@ -176,6 +176,8 @@ struct CullResults
     LODCameraResults m_LODs{kMemTempJobAlloc};
     // The occlusion query that gave list 0 (PrepareVisibleLists), released with the results.
     void* m_OcclusionQuery = nullptr;
+    // The camera's occlusion context while its cull culls with occlusion (the scene input names it).
+    SceneOcclusionView m_OcclusionView;
     JobFence m_GatherFence;
     dynamic_array<BaseRenderer*> m_WillRenderObject{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> m_CallbackRenderers[kRendererTypeUsedCount];

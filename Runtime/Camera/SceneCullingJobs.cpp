@@ -180,6 +180,16 @@ const SceneOcclusionInterface* GetSceneOcclusionInterface()
     return Occlusion();
 }
 
+void ReleaseSceneOcclusionView(SceneOcclusionView& view)
+{
+    if (view.queryState == nullptr)
+        return;
+    const SceneOcclusionInterface* occlusion = Occlusion();
+    if (occlusion != nullptr && occlusion->releaseQueryState != nullptr)
+        occlusion->releaseQueryState(view.queryState);
+    view.queryState = nullptr;
+}
+
 int ConfigureCullListBatches(JobBatchRange* ranges, int listIndex, size_t count, bool occlusionOn)
 {
     if (count == 0)

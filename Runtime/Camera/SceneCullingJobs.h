@@ -11,8 +11,10 @@
 // one without workers and one for list 0 when occlusion culling is on (its visibility is the
 // occlusion query's alone).
 //
-// The occlusion module (query states, partial queries, the merge) is the host's; this host has
-// none, so occlusion culling stays off unless a test installs SetSceneOcclusionInterface.
+// The occlusion module (query states, partial queries, the merge) is installed by the renderer
+// components (the software occlusion of Runtime/Graphics/Renderers/SoftwareOcclusion.h); without one
+// occlusion culling stays off. A camera that culls with occlusion hands its SceneOcclusionView as
+// the query context.
 //
 // Threads: scheduling on the main thread; the batches and combines on workers (or on the calling
 // thread without a job system). The caller keeps the input, parameters and outputs alive and
@@ -24,7 +26,10 @@
 #include "Runtime/Camera/SceneCullingTypes.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+
+struct Sphere;
 
 inline constexpr int kCullingNodeListCount = 5;
 inline constexpr size_t kCullListMinimumBatchSize = 256;
@@ -91,9 +96,27 @@ struct SceneOcclusionInterface
     void (*visibleShadowCasters)(void* query, int listIndex, size_t start, size_t end,
                                  VisibleIndexList& out) = nullptr;
     void (*releaseShadowCasterQuery)(void* query) = nullptr;
+    // Culling groups: clears visibleBit in the state of each sphere of [0, count) the query state
+    // finds occluded (the others are left as they are).
+    void (*cullSpheres)(void* state, const Sphere* spheres, size_t count, uint8_t* states,
+                        uint8_t visibleBit) = nullptr;
 };
 // The installed table, or null.
 const SceneOcclusionInterface* GetSceneOcclusionInterface();
+
+// A camera's query context: its view, the input and parameters of its cull (the occluders are the
+// input's renderers this view draws), and the query state the module made for it, which stays the
+// context's until ReleaseSceneOcclusionView (or the next acquisition) releases it.
+struct SceneOcclusionView
+{
+    Matrix4x4f worldToClip;
+    Matrix4x4f worldToCamera;
+    const SceneCullingInput* input = nullptr;
+    const SceneCullingParameters* parameters = nullptr;
+    void* queryState = nullptr;
+};
+// Releases the view's query state through the installed module (nothing without a state).
+void ReleaseSceneOcclusionView(SceneOcclusionView& view);
 // The table must outlive its installation; null removes it.
 void SetSceneOcclusionInterface(const SceneOcclusionInterface* occlusion);
 

@@ -630,8 +630,15 @@ bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& o
 {
     const std::string where = "player";
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(check, value, where, {"companyName", "productName", "gpuSkinning"}))
+        !CheckKeys(check, value, where, {"companyName", "productName", "gpuSkinning", "colorSpace"}))
         return false;
+    if (value.HasMember("colorSpace"))
+    {
+        const JsonValue& space = value["colorSpace"];
+        if (!space.IsInt() || space.GetInt() < 0 || space.GetInt() > 1)
+            return check.Fail(Member(where, "colorSpace"), "must be 0 (gamma) or 1 (linear)");
+        out.colorSpace = space.GetInt();
+    }
     if (value.HasMember("gpuSkinning"))
     {
         if (!ExpectKind(check, value["gpuSkinning"], JsonKind::kBoolean, "a boolean", Member(where, "gpuSkinning")))

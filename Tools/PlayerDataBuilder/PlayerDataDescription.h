@@ -11,7 +11,8 @@
 //     "dataFolder": "Data",                    the folder written, relative to the output folder
 //     "bootConfig": { "key": "value", ... },   lines of boot.config (strings, numbers or booleans)
 //     "player": { "companyName": "...", "productName": "...",     the player settings' names and
-//                 "gpuSkinning": false },                         whether skinning runs on the device
+//                 "gpuSkinning": false,                           whether skinning runs on the device
+//                 "colorSpace": 0 },                              0 gamma, 1 linear (m_ActiveColorSpace)
 //     "splash": { "show": true, ... },         the splash screen's settings (PlayerDataSplash.h)
 //     "scene": {                               the first scene (level0) (this or "scenes" required)
 //       "path": "Assets/Scenes/First.durez",   its asset path in the build settings' scene list
@@ -356,6 +357,7 @@ struct PlayerDataDescription
     std::string companyName;                          // empty: the player settings' default
     std::string productName;
     bool gpuSkinning = false; // the player settings' "gpuSkinning"
+    int32_t colorSpace = 0;   // the player settings' active colour space: 0 gamma, 1 linear
     DescribedAudio audio;     // "audio"
     DescribedPhysics physics; // "physics"
     DescribedSplash splash;   // "splash" (PlayerDataSplash.h)

@@ -775,6 +775,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             if (!description.productName.empty())
                 player->productName.assign(description.productName.c_str());
             player->gpuSkinning = description.gpuSkinning;
+            player->m_ActiveColorSpace = description.colorSpace;
             ApplyDescribedSplash(description.splash, *player);
         }
         if (AudioManager* audio = dynamic_cast<AudioManager*>(manager))

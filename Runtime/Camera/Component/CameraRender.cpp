@@ -240,6 +240,26 @@ void FillCameraCallbackData(const Camera& camera, CullingCallbackData& data)
     FillCameraCullingData(data, culling, camera.GetWorldToClipMatrix());
 }
 
+// With occlusion culling asked for and an occlusion module installed, the scene input names the
+// camera's view as the module's query context: the module draws the occluders this view draws and
+// the culling jobs test the lists against them. A render with a replacement shader draws other
+// passes (or none) for the occluders' materials, so it culls by planes alone.
+void PrepareCameraOcclusion(const Camera& camera, CameraCullResults& results)
+{
+    SceneOcclusionView& view = results.m_OcclusionView;
+    ReleaseSceneOcclusionView(view);
+    CullingParameters& culling = results.m_CameraParameters.culling;
+    if (!culling.isOcclusionCulling || results.m_ReplacementShader != nullptr ||
+        GetSceneOcclusionInterface() == nullptr)
+        return;
+    view.worldToClip = camera.GetWorldToClipMatrix();
+    view.worldToCamera = camera.GetWorldToCameraMatrix();
+    view.input = &results.m_SceneInput;
+    view.parameters = &culling.scene;
+    results.m_SceneInput.useOcclusion = true;
+    results.m_SceneInput.occlusionQueryContext = &view;
+}
+
 bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,
                     CameraCullResults& results)
 {
@@ -279,6 +299,7 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         ComputeCameraLODs(key, culling.lodParameters, GetLODAnimationStep(), results.m_LODs);
         culling.scene.lodVisibility = results.m_LODs.sets.data();
         PrepareCullingInput(results, registry, &intermediate, own);
+        PrepareCameraOcclusion(camera, results);
         CullScene(culling, results);
         // Each kind with culling callbacks hears its visible renderers once, with this camera.
         CullingCallbackData callbackData;
@@ -290,7 +311,9 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     }
     // The culling groups follow every camera's cull, renderers or not; their events are sent here.
     CullGroupsForCamera(GetCullingGroups(), JobFence(), camera, results.m_CameraParameters.culling.scene,
-                        nullptr);
+                        results.m_OcclusionView.queryState);
+    // The lists and the groups are culled (both wait for their jobs): the query state is not read again.
+    ReleaseSceneOcclusionView(results.m_OcclusionView);
     results.m_RenderingPath = path;
     results.m_IsComplete = true;
     return true;

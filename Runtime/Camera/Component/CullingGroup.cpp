@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/SceneCullingJobs.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -67,6 +68,9 @@ struct CullingGroupJob
     int paddedPlaneCount = 0;
     size_t sphereCount = 0;
     size_t spheresPerJob = 0;
+    // The occlusion module's query state and its sphere test, or null.
+    void* occlusionState = nullptr;
+    decltype(SceneOcclusionInterface::cullSpheres) cullSpheres = nullptr;
 };
 
 void ClearVisibility(uint8_t* states, size_t count)
@@ -82,6 +86,8 @@ void TestVisibility(const CullingGroupJob& job, const Sphere* spheres, uint8_t* 
         const bool inside = IntersectSpherePlanesSoA(spheres[i], job.planes, job.paddedPlaneCount);
         states[i] = uint8_t((states[i] & kCullingGroupBandMask) | (inside ? kCullingGroupVisibleBit : 0));
     }
+    if (job.cullSpheres != nullptr && job.occlusionState != nullptr)
+        job.cullSpheres(job.occlusionState, spheres, count, states, kCullingGroupVisibleBit);
 }
 
 // Four spheres: |centre - reference|^2 - radius^2 against every threshold; the band is how many
@@ -332,11 +338,14 @@ int CullingGroupJobCount(size_t sphereCount, int workers)
 void CullGroupsForCamera(dynamic_array<CullingGroup*>& groups, JobFence dependency, Camera& camera,
                          const SceneCullingParameters& parameters, void* cullingContext)
 {
-    // No occlusion module on this host: the visibility test is always the planes'.
-    (void)cullingContext;
     if (groups.empty())
         return;
     CullingGroupJob* job = NEW_WITH_LABEL(CullingGroupJob, kMemTempJobAlloc)();
+    if (const SceneOcclusionInterface* occlusion = GetSceneOcclusionInterface(); occlusion != nullptr)
+    {
+        job->occlusionState = cullingContext;
+        job->cullSpheres = occlusion->cullSpheres;
+    }
     job->paddedPlaneCount =
         PreparePlanesSoA(parameters.cullingPlanes,
                          std::clamp(parameters.cullingPlaneCount, 0, kMaxSceneCullingPlanes), job->planes);

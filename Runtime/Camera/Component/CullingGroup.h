@@ -125,7 +125,8 @@ void DestroyCullingGroup(CullingGroup& group);
 
 // Main thread: schedules the per-group work for the camera after the dependency, waits for it, then
 // sends the change events of every group whose target camera is this camera. The culling context is
-// the occlusion module's; this host has none and passes null.
+// the occlusion module's query state of the camera's cull (null when it culled without occlusion):
+// with one, spheres inside the planes that the module finds occluded are not visible.
 void CullGroupsForCamera(dynamic_array<CullingGroup*>& groups, JobFence dependency, Camera& camera,
                          const SceneCullingParameters& parameters, void* cullingContext);
 

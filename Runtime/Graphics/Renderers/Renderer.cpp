@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Graphics/Renderers/SoftwareOcclusion.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -293,6 +294,8 @@ void InitializeRendererClass()
     streamingHooks.forEachRenderer = &ForEachStreamingRenderer;
     SetTextureStreamingSceneHooks(streamingHooks);
     SetCullResultsHooks(&kCullResultsHooks);
+    // The scene's occlusion module: cameras that cull with occlusion test against its depth buffer.
+    SetSceneOcclusionInterface(&GetSoftwareOcclusionInterface());
     CreateRendererAnimationBindings(Renderer::GetClassRuntimeType());
     if (GetRendererUpdateTable() == nullptr)
     {
@@ -336,6 +339,8 @@ void CleanupRendererClass()
     delete g_OwnedTable;
     g_OwnedTable = nullptr;
     SetCullResultsHooks(nullptr);
+    if (GetSceneOcclusionInterface() == &GetSoftwareOcclusionInterface())
+        SetSceneOcclusionInterface(nullptr);
     DestroyRendererAnimationBindings();
     SetRendererRegistryHooks(nullptr);
     TextureStreamingSceneHooks streamingHooks = GetTextureStreamingSceneHooks();

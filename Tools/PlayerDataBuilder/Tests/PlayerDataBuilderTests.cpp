@@ -481,6 +481,7 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
     EXPECT_STREQ(player->companyName.c_str(), "Durez Samples");
     EXPECT_STREQ(player->productName.c_str(), "First Scene");
     EXPECT_FALSE(player->gpuSkinning) << "skinning stays on the processor unless the description asks";
+    EXPECT_EQ(player->m_ActiveColorSpace, 0) << "gamma unless the description asks for linear";
     // A shipped game's log: one line per message and warning, script frames for the rest.
     EXPECT_EQ(std::vector<int32_t>(player->m_StackTraceTypes.begin(), player->m_StackTraceTypes.end()),
               (std::vector<int32_t>{1, 1, 0, 0, 1, 0}));

@@ -236,6 +236,27 @@ TEST(PlayerDataDescriptionTest, GpuSkinningIsAPlayerSetting)
     EXPECT_NE(error.find("player.gpuSkinning: must be a boolean"), std::string::npos) << error;
 }
 
+// The active colour space: gamma unless asked for, and only 0 or 1.
+TEST(PlayerDataDescriptionTest, TheColourSpaceIsAPlayerSetting)
+{
+    const std::string scene = R"("scene": {"path": "Assets/A.durez"})";
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription("{" + scene + "}", d, error)) << error;
+    EXPECT_EQ(d.colorSpace, 0);
+    ASSERT_TRUE(ParsePlayerDataDescription("{" + scene + R"(, "player": {"colorSpace": 1}})", d, error))
+        << error;
+    EXPECT_EQ(d.colorSpace, 1);
+    for (const char* bad : {"2", "-1", "0.5", "true", "\"linear\""})
+    {
+        EXPECT_FALSE(
+            ParsePlayerDataDescription("{" + scene + R"(, "player": {"colorSpace": )" + bad + "}}", d, error))
+            << bad;
+        EXPECT_NE(error.find("player.colorSpace: must be 0 (gamma) or 1 (linear)"), std::string::npos)
+            << error;
+    }
+}
+
 // "audio": numbers, whole numbers, names and booleans, each checked for its kind.
 TEST(PlayerDataDescriptionTest, AudioSettingsAreCheckedByKind)
 {
