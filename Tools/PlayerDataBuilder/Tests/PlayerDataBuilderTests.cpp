@@ -2804,6 +2804,46 @@ TEST_F(IncludedDescriptionTest, ItsMeshesComeWithItsPrefabs)
         << clash.err;
 }
 
+// The included description's fonts join the including one, their files read beside the included
+// description (the including folder has none), and a fallback among them is kept; a font path both
+// give is refused.
+TEST_F(IncludedDescriptionTest, ItsFontsAreBuiltFromFilesBesideIt)
+{
+    {
+        std::ifstream in(kPlayerDataBuiltinFontFace, std::ios::binary);
+        root.Write("pack/face.ttf", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    root.Write("pack/fonted.json", R"({"scene": {"path": "Assets/F.durez", "objects": [{"name": "F"}]},
+        "fonts": [{"path": "fonts/title", "name": "Packed Title", "file": "face.ttf", "size": 30,
+                   "fallbacks": ["fonts/body"]},
+                  {"path": "fonts/body", "name": "Packed Body", "file": "face.ttf"}]})");
+    const auto build = [&](const std::string& more)
+    {
+        const std::string description = root.Write("game/fonted.json", R"({"include": ["../pack/fonted.json"],
+                                      "scene": {"path": "Assets/G.durez", "objects": [{"name": "G"}]})" +
+                                                                           more + "}");
+        return RunBuilder({description, root.Path() + "/fonted-out"});
+    };
+    const ChildProcessResult run = build("");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string resources = DumpObjects(root.Path() + "/fonted-out/Data/resources.assets");
+    for (const char* name : {"Packed Title", "Packed Body"})
+        EXPECT_NE(resources.find(std::string("m_Name (string): \"") + name + "\""), std::string::npos)
+            << name << "\n"
+            << resources;
+    EXPECT_NE(resources.find("m_FontSize (float): 30"), std::string::npos) << resources;
+    const size_t fallbacks = resources.find("m_FallbackFonts");
+    ASSERT_NE(fallbacks, std::string::npos) << resources;
+    EXPECT_EQ(resources.find("file 0, path ID 0", fallbacks), std::string::npos)
+        << "the fallback resolves: " << resources.substr(fallbacks, 300);
+
+    const ChildProcessResult clash = build(R"(, "fonts": [{"path": "fonts/body", "file": "face.ttf"}])");
+    EXPECT_EQ(clash.exitCode, 1);
+    EXPECT_NE(clash.err.find("the path \"fonts/body\" is given here and by the included description"),
+              std::string::npos)
+        << clash.err;
+}
+
 TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
 {
     TemporaryDirectory root{"player-data"};
