@@ -1662,7 +1662,8 @@ TEST(PlayerDataBuilderTest, RenderSettingsReferToTheirSkyAndSun)
 
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
 // resolution, an image's colour, a button's interactable flag and its click event's stored listener
-// (target, method, mode, argument, call state), and a text's string; the text module's
+// (target, method, mode, argument, call state), a layout group's padding, a raw image's UV rectangle
+// and a text's string; the text module's
 // assembly joins the list.
 TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
 {
@@ -1677,7 +1678,11 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
                         "methodName": "set_text", "mode": 5, "arguments": {"stringArgument": "Go"},
                         "m_Enabled": 2}]}}}}]},
         {"name": "Label", "parent": "Canvas", "rect": {},
-         "scripts": [{"class": "TextMesh.TMP_UIText", "fields": {"m_Text": "Play"}}]}]}})");
+         "scripts": [{"class": "TextMesh.TMP_UIText", "fields": {"m_Text": "Play"}}]},
+        {"name": "Row", "parent": "Canvas", "rect": {},
+         "scripts": [{"class": "RazezAraruz.UI.HorizontalLayoutGroup", "fields": {"m_Padding": [4, 5, 6, 7]}}]},
+        {"name": "Photo", "parent": "Row", "rect": {},
+         "scripts": [{"class": "RazezAraruz.UI.RawImage", "fields": {"m_UVRect": [0.25, 0.5, 0.5, 0.25]}}]}]}})");
     BuiltFolder built({}, description);
     ASSERT_FALSE(HasFailure());
     const std::string level = DumpObjects(built.data + "/level0");
@@ -1685,7 +1690,11 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
                              "  m_Color (ColorRGBA)\n    r (float): 1\n    g (float): 0.5\n    b (float): 0\n",
                              "  m_Interactable (UInt8): 0\n", "  m_Text (string): \"Play\"\n",
                              "methodName (string): \"set_text\"\n", "stringArgument (string): \"Go\"\n",
-                             "mode (int): 5\n", "m_Enabled (int): 2\n"})
+                             "mode (int): 5\n", "m_Enabled (int): 2\n",
+                             "  m_Padding (RectOffset)\n    m_Left (int): 4\n    m_Right (int): 5\n"
+                             "    m_Top (int): 6\n    m_Bottom (int): 7\n",
+                             "  m_UVRect (Rectf)\n    x (float): 0.25\n    y (float): 0.5\n"
+                             "    width (float): 0.5\n    height (float): 0.25\n"})
         EXPECT_NE(level.find(line), std::string::npos) << line << level;
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
     EXPECT_NE(managers.find("    [4] (string): \"RazezAraruz.UI.dll\"\n    [5] (string): \"TextMesh.dll\"\n"),
