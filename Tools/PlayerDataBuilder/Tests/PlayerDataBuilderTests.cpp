@@ -1663,7 +1663,7 @@ TEST(PlayerDataBuilderTest, RenderSettingsReferToTheirSkyAndSun)
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
 // resolution, an image's colour, a button's interactable flag and its click event's stored listener
 // (target, method, mode, argument, call state), a layout group's padding, a raw image's UV rectangle
-// and a text's string; the text module's
+// and its cull event's stored listener (an event with an argument), and a text's string; the text module's
 // assembly joins the list.
 TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
 {
@@ -1682,7 +1682,10 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
         {"name": "Row", "parent": "Canvas", "rect": {},
          "scripts": [{"class": "RazezAraruz.UI.HorizontalLayoutGroup", "fields": {"m_Padding": [4, 5, 6, 7]}}]},
         {"name": "Photo", "parent": "Row", "rect": {},
-         "scripts": [{"class": "RazezAraruz.UI.RawImage", "fields": {"m_UVRect": [0.25, 0.5, 0.5, 0.25]}}]}]}})");
+         "scripts": [{"class": "RazezAraruz.UI.RawImage", "fields": {"m_UVRect": [0.25, 0.5, 0.5, 0.25],
+                      "m_OnCullStateChanged": {"m_PersistentListeners": {"m_Listeners": [
+                        {"instance": {"object": "Row"}, "methodName": "set_enabled", "mode": 6,
+                         "arguments": {"boolArgument": true}, "m_Enabled": 2}]}}}}]}]}})");
     BuiltFolder built({}, description);
     ASSERT_FALSE(HasFailure());
     const std::string level = DumpObjects(built.data + "/level0");
@@ -1694,7 +1697,8 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
                              "  m_Padding (RectOffset)\n    m_Left (int): 4\n    m_Right (int): 5\n"
                              "    m_Top (int): 6\n    m_Bottom (int): 7\n",
                              "  m_UVRect (Rectf)\n    x (float): 0.25\n    y (float): 0.5\n"
-                             "    width (float): 0.5\n    height (float): 0.25\n"})
+                             "    width (float): 0.5\n    height (float): 0.25\n",
+                             "methodName (string): \"set_enabled\"\n", "boolArgument (UInt8): 1\n"})
         EXPECT_NE(level.find(line), std::string::npos) << line << level;
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
     EXPECT_NE(managers.find("    [4] (string): \"RazezAraruz.UI.dll\"\n    [5] (string): \"TextMesh.dll\"\n"),
