@@ -175,8 +175,9 @@ void FontImpl::WriteGlyphImage(const uint8_t* pixels, int32_t w, int32_t h, int3
         m_TextureDirty = true;
         return;
     }
-    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), pixels, w * h, 0, x, y, w, h,
-                                          GetGraphicsFormat(kTexFormatAlpha8, texture->GetActiveColorSpace() == 1));
+    GetGfxDevice().UploadTextureSubData2D(
+        texture->GetTextureID(), pixels, w * h, 0, x, y, w, h,
+        GetGraphicsFormat(kTexFormatAlpha8, texture->GetActiveColorSpace() == 1));
 }
 
 bool FontImpl::PackGlyph(uint32_t c, int32_t size, float scale, uint32_t style)

@@ -28,9 +28,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Tests/LogCapture.h"
@@ -489,8 +489,8 @@ public:
         bool whole;
         int x, y, width, height, format;
     };
-    void UploadTexture2D(TextureID, int, const uint8_t* data, int size, int width, int height, int format, int,
-                         uint32_t) override
+    void UploadTexture2D(TextureID, int, const uint8_t* data, int size, int width, int height, int format,
+                         int, uint32_t) override
     {
         uploads.push_back({true, 0, 0, width, height, format});
         image.assign(data, data + size);

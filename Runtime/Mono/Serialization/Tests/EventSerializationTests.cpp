@@ -261,7 +261,8 @@ TEST_F(EventSerializationTest, AnEventWithAnArgumentKeepsItsStoredListenersThrou
     script->onToggle = DurezEvent<bool>::New();
     script->after = 9;
     Listen(script->onToggle, target, "TakeBool", ListenerArgumentMode::FromEvent);
-    Listen(script->onToggle, target, "TakeBool", ListenerArgumentMode::Bool)->m_Arguments->m_BoolArgument = true;
+    Listen(script->onToggle, target, "TakeBool", ListenerArgumentMode::Bool)->m_Arguments->m_BoolArgument =
+        true;
     Listen(script->onToggle, target, "Ping", ListenerArgumentMode::None);
     const Bytes bytes = Write(script);
 
