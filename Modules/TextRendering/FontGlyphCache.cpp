@@ -1,6 +1,8 @@
 // The glyph cache of dynamic fonts: requests make characters present in the font's glyph texture,
 // packed into square tiles corner by corner, with the texture cleared and grown when a request does
-// not fit. Glyph images are written into the texture's CPU image and uploaded once per request.
+// not fit. Glyph images are written into the texture's CPU image; once the whole texture is on the
+// device, each new glyph goes to it as its own rectangle, and the whole image is uploaded only after a
+// clear (or while the device holds no copy yet).
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/TextMarkup.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
@@ -141,7 +144,8 @@ bool FontImpl::ClearGlyphTexture()
 
 void FontImpl::UploadGlyphTexture()
 {
-    if (!m_TextureDirty)
+    // Without a device nothing is sent and the change stays pending for the next upload.
+    if (!m_TextureDirty || !IsGfxDeviceCreated())
         return;
     if (auto* texture = dynamic_cast<Texture2D*>(m_Owner.GetTexture()))
         texture->UploadTexture(0);
@@ -162,7 +166,18 @@ void FontImpl::WriteGlyphImage(const uint8_t* pixels, int32_t w, int32_t h, int3
     for (int32_t row = 0; row < h; ++row)
         std::memcpy(data->imageData.data() + size_t(y + row) * size_t(width) + size_t(x),
                     pixels + size_t(row) * size_t(w), size_t(w));
-    m_TextureDirty = true;
+    // The rectangle is sent with the glyph's own width (not the rasteriser's pitch), so that the
+    // columns beside it, which may belong to a neighbouring glyph, are left alone.
+    const bool deviceHoldsImage = !m_TextureDirty && texture->IsUploaded() && IsGfxDeviceCreated() &&
+                                  texture->GetGLWidth() == width && texture->GetGLHeight() == height;
+    if (!deviceHoldsImage)
+    {
+        m_TextureDirty = true;
+        return;
+    }
+    GetGfxDevice().UploadTextureSubData2D(
+        texture->GetTextureID(), pixels, w * h, 0, x, y, w, h,
+        GetGraphicsFormat(kTexFormatAlpha8, texture->GetActiveColorSpace() == 1));
 }
 
 bool FontImpl::PackGlyph(uint32_t c, int32_t size, float scale, uint32_t style)

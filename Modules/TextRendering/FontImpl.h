@@ -169,12 +169,14 @@ private:
     void ReadLegacyGrid(TransferFunction& transfer);
     void MakeGridRecords(int32_t cx, int32_t cy, const dynamic_array<std::pair<int32_t, float>>& advances);
 
-    // Writes a w x h image (rows w bytes apart) at (x, y) of the texture's CPU image.
+    // Writes a w x h image (rows w bytes apart) at (x, y) of the texture's CPU image, and sends that
+    // rectangle to the device when the device already holds the rest of the image.
     void WriteGlyphImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t x, int32_t y);
     void UploadGlyphTexture();
     // A glyph image rotated or without its extra pitch.
     dynamic_array<uint8_t> m_GlyphImage;
-    // The glyph texture's CPU image changed since it was last uploaded.
+    // The glyph texture's CPU image changed since it was last uploaded whole and the change has not
+    // reached the device as a rectangle.
     bool m_TextureDirty = false;
 
     MemLabelId m_Label;

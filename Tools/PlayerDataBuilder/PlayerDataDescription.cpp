@@ -1968,6 +1968,17 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
         if (font.folder.empty())
             font.folder = includedFolder.empty() ? std::string(".") : includedFolder;
     std::vector<DescribedSdfFont> ownSdfFonts = description.sdfFonts;
+    // Its fonts' files lie beside it too.
+    std::vector<DescribedFont> fonts = included.fonts;
+    for (DescribedFont& font : fonts)
+        if (font.folder.empty())
+            font.folder = includedFolder.empty() ? std::string(".") : includedFolder;
+    std::vector<DescribedFont> ownFonts = description.fonts;
+    if (!PrependIncluded(ownFonts, fonts, kDescriptionMaxFonts))
+    {
+        error = "the included description brings more fonts than one description may hold";
+        return false;
+    }
     // The included prefabs' animators name the included controllers, and those its clips.
     std::vector<DescribedAnimationClip> clips = description.animationClips;
     std::vector<DescribedAnimatorController> controllers = description.animatorControllers;
@@ -2000,6 +2011,7 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
     description.shaders = std::move(ownShaders);
     description.materials = std::move(materials);
     description.sdfFonts = std::move(ownSdfFonts);
+    description.fonts = std::move(ownFonts);
     description.animationClips = std::move(clips);
     description.animatorControllers = std::move(controllers);
     description.meshes = std::move(meshes);

@@ -72,6 +72,7 @@ enum class FieldShape
     kVector4,
     kQuaternion,
     kColor,
+    kRect, // x, y, width, height
 };
 
 FieldShape ShapeOf(ScriptingClassPtr klass)
@@ -91,6 +92,7 @@ FieldShape ShapeOf(ScriptingClassPtr klass)
         {scripting::ManagedClassOf<Vector4>::Get(), FieldShape::kVector4},
         {scripting::ManagedClassOf<Quaternion>::Get(), FieldShape::kQuaternion},
         {scripting::ManagedClassOf<Color>::Get(), FieldShape::kColor},
+        {scripting::ManagedClassOf<Rect>::Get(), FieldShape::kRect},
     };
     for (const auto& [shapeClass, shape] : kShapes)
     {
@@ -111,6 +113,7 @@ size_t VectorLength(FieldShape shape)
         case FieldShape::kVector4:
         case FieldShape::kQuaternion:
         case FieldShape::kColor:
+        case FieldShape::kRect:
             return 4;
         default:
             return 0;
@@ -204,6 +207,7 @@ bool SetScalar(FieldTarget& target, FieldShape shape, const DescribedValue& valu
         case FieldShape::kVector4:
         case FieldShape::kQuaternion:
         case FieldShape::kColor:
+        case FieldShape::kRect:
         {
             const size_t length = VectorLength(shape);
             if (value.kind != DescribedValue::Kind::kArray || value.elements.size() != length)
@@ -294,6 +298,8 @@ struct ValueSetter
     bool SetNested(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address);
     bool SetEnum(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address);
     bool SetCurve(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address);
+    bool SetRectOffset(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
+                       void* address);
     bool SetReference(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
                       void* address);
     bool SetAssetReference(FieldTarget& target, ScriptingClassPtr klass, const std::string& path,
@@ -305,6 +311,11 @@ struct ValueSetter
 bool IsCurveClass(ScriptingClassPtr klass)
 {
     return klass != nullptr && klass == RazezAraruz::AnimationCurve::ManagedClass();
+}
+
+bool IsRectOffsetClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr && klass == RazezAraruz::RectOffset::ManagedClass();
 }
 
 bool IsEngineObjectClass(ScriptingClassPtr klass)
@@ -514,11 +525,46 @@ bool ValueSetter::SetCurve(FieldTarget& target, ScriptingClassPtr klass, const D
     return true;
 }
 
+// An offset is given as [left, right, top, bottom], whole numbers of 32 bits; null keeps the offset a
+// new one has (all 0).
+bool ValueSetter::SetRectOffset(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
+                                void* address)
+{
+    RectOffsetValues offset;
+    if (value.kind != DescribedValue::Kind::kNull)
+    {
+        if (value.kind != DescribedValue::Kind::kArray || value.elements.size() != 4)
+            return target.Fail("takes an array of 4 whole numbers (left, right, top, bottom), not " +
+                               (value.kind == DescribedValue::Kind::kArray
+                                    ? "one of " + std::to_string(value.elements.size()) + " elements"
+                                    : std::string(KindName(value))));
+        int32_t* sides[4] = {&offset.m_Left, &offset.m_Right, &offset.m_Top, &offset.m_Bottom};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const DescribedValue& element = value.elements[i];
+            if (element.kind != DescribedValue::Kind::kNumber || !element.integral ||
+                element.integer < INT32_MIN || element.integer > INT32_MAX)
+                return target.Fail("takes whole numbers of 32 bits; element " + std::to_string(i) + " is " +
+                                   (element.kind != DescribedValue::Kind::kNumber ? std::string(KindName(element))
+                                    : element.integral                            ? std::string("out of range")
+                                                                                  : std::string("not whole")));
+            *sides[i] = static_cast<int32_t>(element.integer);
+        }
+    }
+    auto& slot = *static_cast<scripting::Object**>(address);
+    RectOffsetNativeToWrapper(klass, offset, &slot);
+    if (slot == nullptr)
+        return target.Fail("could not be made (out of memory)");
+    return true;
+}
+
 bool ValueSetter::SetValue(FieldTarget& target, const ValueType& type, const DescribedValue& value,
                            void* address)
 {
     if (IsCurveClass(type.klass))
         return SetCurve(target, type.klass, value, address);
+    if (IsRectOffsetClass(type.klass))
+        return SetRectOffset(target, type.klass, value, address);
     if (type.nested)
         return SetNested(target, type, value, address);
     if (IsEngineObjectClass(type.klass))

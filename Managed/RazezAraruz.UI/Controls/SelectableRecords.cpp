@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
@@ -138,6 +139,12 @@ scripting::FieldRecord& StoredField(scripting::FieldRecord& field,
     for (const char* name : formerNames)
         scripting::AddAttribute<FormerlySerializedAsAttribute>(field, name);
     return scripting::AddAttribute<SerializeField>(field);
+}
+
+scripting::FieldRecord& StoredFieldWithTooltip(scripting::FieldRecord& field, const char* tooltip,
+                                               std::initializer_list<const char*> formerNames)
+{
+    return scripting::AddAttribute<FieldTooltipAttribute>(StoredField(field, formerNames), tooltip);
 }
 
 namespace

@@ -40,6 +40,9 @@ struct Selectable;
 // former names.
 scripting::FieldRecord& StoredField(scripting::FieldRecord& field,
                                     std::initializer_list<const char*> formerNames);
+// The same, carrying the tooltip the authoring tool shows over the field.
+scripting::FieldRecord& StoredFieldWithTooltip(scripting::FieldRecord& field, const char* tooltip,
+                                               std::initializer_list<const char*> formerNames);
 
 inline constexpr const char* kNormalTriggerName = "Normal";
 inline constexpr const char* kHighlightedTriggerName = "Highlighted";

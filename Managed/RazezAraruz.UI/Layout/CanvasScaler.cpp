@@ -7,6 +7,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutMath.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
@@ -313,6 +314,16 @@ void CanvasScaler::UpdateBody()
 
 #define SCRIPTING_MEMBERS_DEFINE CanvasScaler
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"
+
+namespace
+{
+// A stored field of the scaler with the tooltip the authoring tool shows over it.
+scripting::FieldRecord& SerializedWithTooltip(scripting::FieldRecord& field, const char* tooltip)
+{
+    scripting::AddAttribute<SerializeField>(field);
+    return scripting::AddAttribute<FieldTooltipAttribute>(field, tooltip);
+}
+} // namespace
 } // namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)

@@ -150,6 +150,20 @@ bool IsExposedReferenceClass(ScriptingClassPtr klass, const CoreScriptingClasses
     return std::strcmp(ScriptingClassGetName(klass), ScriptingClassGetName(core->exposedReference)) == 0;
 }
 
+// The engine's persistent-listener events with arguments are generic instances; their stored form
+// (the persistent calls of the event base) is the one the parameterless event has.
+bool IsPersistentEventClass(ScriptingClassPtr klass)
+{
+    for (ScriptingClassPtr c = klass; c != nullptr; c = ScriptingClassGetParent(c))
+    {
+        const char* space = ScriptingClassGetNamespace(c);
+        if (space != nullptr && std::strcmp(space, "RazezAraruz.Events") == 0 &&
+            std::strcmp(ScriptingClassGetName(c), "DurezEventBase") == 0)
+            return true;
+    }
+    return false;
+}
+
 bool IsLoadedScriptImage(ScriptingImagePtr image)
 {
     if (image == nullptr)
@@ -375,7 +389,8 @@ void BuildFieldCommands(const CommandBuildContext& context, ManagedFieldRecord& 
     // Nested serializable classes and structs (and exposed references).
     const bool nestedKind =
         record.typeKind == kManagedKindValueType || record.typeKind == kManagedKindClass ||
-        (record.typeKind == kManagedKindGenericInstance && IsExposedReferenceClass(record.typeClass, core));
+        (record.typeKind == kManagedKindGenericInstance &&
+         (IsExposedReferenceClass(record.typeClass, core) || IsPersistentEventClass(record.typeClass)));
     if (!nestedKind || !IsSerializableManagedClass(record.typeClass) || table.nestedClassExecutor == nullptr)
         return;
     CommandBuildContext nestedContext = context;

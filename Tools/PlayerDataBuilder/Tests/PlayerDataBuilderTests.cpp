@@ -1663,7 +1663,8 @@ TEST(PlayerDataBuilderTest, RenderSettingsReferToTheirSkyAndSun)
 
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
 // resolution, an image's colour, a button's interactable flag and its click event's stored listener
-// (target, method, mode, argument, call state), and a text's string; the text module's
+// (target, method, mode, argument, call state), a layout group's padding, a raw image's UV rectangle
+// and its cull event's stored listener (an event with an argument), and a text's string; the text module's
 // assembly joins the list.
 TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
 {
@@ -1678,7 +1679,14 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
                         "methodName": "set_text", "mode": 5, "arguments": {"stringArgument": "Go"},
                         "m_Enabled": 2}]}}}}]},
         {"name": "Label", "parent": "Canvas", "rect": {},
-         "scripts": [{"class": "TextMesh.TMP_UIText", "fields": {"m_Text": "Play"}}]}]}})");
+         "scripts": [{"class": "TextMesh.TMP_UIText", "fields": {"m_Text": "Play"}}]},
+        {"name": "Row", "parent": "Canvas", "rect": {},
+         "scripts": [{"class": "RazezAraruz.UI.HorizontalLayoutGroup", "fields": {"m_Padding": [4, 5, 6, 7]}}]},
+        {"name": "Photo", "parent": "Row", "rect": {},
+         "scripts": [{"class": "RazezAraruz.UI.RawImage", "fields": {"m_UVRect": [0.25, 0.5, 0.5, 0.25],
+                      "m_OnCullStateChanged": {"m_PersistentListeners": {"m_Listeners": [
+                        {"instance": {"object": "Row"}, "methodName": "set_enabled", "mode": 6,
+                         "arguments": {"boolArgument": true}, "m_Enabled": 2}]}}}}]}]}})");
     BuiltFolder built({}, description);
     ASSERT_FALSE(HasFailure());
     const std::string level = DumpObjects(built.data + "/level0");
@@ -1686,7 +1694,12 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
                              "  m_Color (ColorRGBA)\n    r (float): 1\n    g (float): 0.5\n    b (float): 0\n",
                              "  m_Interactable (UInt8): 0\n", "  m_Text (string): \"Play\"\n",
                              "methodName (string): \"set_text\"\n", "stringArgument (string): \"Go\"\n",
-                             "mode (int): 5\n", "m_Enabled (int): 2\n"})
+                             "mode (int): 5\n", "m_Enabled (int): 2\n",
+                             "  m_Padding (RectOffset)\n    m_Left (int): 4\n    m_Right (int): 5\n"
+                             "    m_Top (int): 6\n    m_Bottom (int): 7\n",
+                             "  m_UVRect (Rectf)\n    x (float): 0.25\n    y (float): 0.5\n"
+                             "    width (float): 0.5\n    height (float): 0.25\n",
+                             "methodName (string): \"set_enabled\"\n", "boolArgument (UInt8): 1\n"})
         EXPECT_NE(level.find(line), std::string::npos) << line << level;
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
     EXPECT_NE(managers.find("    [4] (string): \"RazezAraruz.UI.dll\"\n    [5] (string): \"TextMesh.dll\"\n"),
@@ -2801,6 +2814,46 @@ TEST_F(IncludedDescriptionTest, ItsMeshesComeWithItsPrefabs)
                                 "subMeshes": [{"indices": [0, 1, 2]}]}])");
     EXPECT_EQ(clash.exitCode, 1);
     EXPECT_NE(clash.err.find("the path \"meshes/tri\" is given here and by the included description"),
+              std::string::npos)
+        << clash.err;
+}
+
+// The included description's fonts join the including one, their files read beside the included
+// description (the including folder has none), and a fallback among them is kept; a font path both
+// give is refused.
+TEST_F(IncludedDescriptionTest, ItsFontsAreBuiltFromFilesBesideIt)
+{
+    {
+        std::ifstream in(kPlayerDataBuiltinFontFace, std::ios::binary);
+        root.Write("pack/face.ttf", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    root.Write("pack/fonted.json", R"({"scene": {"path": "Assets/F.durez", "objects": [{"name": "F"}]},
+        "fonts": [{"path": "fonts/title", "name": "Packed Title", "file": "face.ttf", "size": 30,
+                   "fallbacks": ["fonts/body"]},
+                  {"path": "fonts/body", "name": "Packed Body", "file": "face.ttf"}]})");
+    const auto build = [&](const std::string& more)
+    {
+        const std::string description = root.Write("game/fonted.json", R"({"include": ["../pack/fonted.json"],
+                                      "scene": {"path": "Assets/G.durez", "objects": [{"name": "G"}]})" +
+                                                                           more + "}");
+        return RunBuilder({description, root.Path() + "/fonted-out"});
+    };
+    const ChildProcessResult run = build("");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string resources = DumpObjects(root.Path() + "/fonted-out/Data/resources.assets");
+    for (const char* name : {"Packed Title", "Packed Body"})
+        EXPECT_NE(resources.find(std::string("m_Name (string): \"") + name + "\""), std::string::npos)
+            << name << "\n"
+            << resources;
+    EXPECT_NE(resources.find("m_FontSize (float): 30"), std::string::npos) << resources;
+    const size_t fallbacks = resources.find("m_FallbackFonts");
+    ASSERT_NE(fallbacks, std::string::npos) << resources;
+    EXPECT_EQ(resources.find("file 0, path ID 0", fallbacks), std::string::npos)
+        << "the fallback resolves: " << resources.substr(fallbacks, 300);
+
+    const ChildProcessResult clash = build(R"(, "fonts": [{"path": "fonts/body", "file": "face.ttf"}])");
+    EXPECT_EQ(clash.exitCode, 1);
+    EXPECT_NE(clash.err.find("the path \"fonts/body\" is given here and by the included description"),
               std::string::npos)
         << clash.err;
 }

@@ -253,6 +253,11 @@ TEST_F(PlayerDataScriptsTest, EveryKindOfValueIsStoredByTheBehavioursOwnWrite)
         {R"("words": ["a", "bc"])",
          "  words (vector): 2 elements\n    [0] (string): \"a\"\n    [1] (string): \"bc\"\n"},
         {R"("switches": [true, false])", "  switches (vector): 2 elements: 1, 0\n"},
+        {R"("area": [0.25, -0.5, 2, 3])", "  area (Rectf)\n    x (float): 0.25\n    y (float): -0.5\n"
+                                          "    width (float): 2\n    height (float): 3\n"},
+        {R"("padding": [1, -2, 3, 2147483647])", "  padding (RectOffset)\n    m_Left (int): 1\n"
+                                                 "    m_Right (int): -2\n    m_Top (int): 3\n"
+                                                 "    m_Bottom (int): 2147483647\n"},
         {R"("kept": 11)", "  kept (int): 11\n"},
     };
     std::string fields;
@@ -321,8 +326,24 @@ TEST_F(PlayerDataScriptsTest, FieldsAndValuesThatDoNotSuitAreRefusedWithTheirPla
                                     "takes a number, not a string"},
         {R"("ints": 3)", where + ".fields.ints: the field \"ints\" (System.Int32[])" + subject +
                              "takes an array or null, not a whole number"},
-        {R"("area": [0, 0, 1, 1])", where + ".fields.area: the field \"area\" (RazezAraruz.Rect)" + subject +
-                                        "has a type a description cannot give"},
+        {R"("area": [0, 0, 1])", where + ".fields.area: the field \"area\" (RazezAraruz.Rect)" + subject +
+                                     "takes an array of 4 numbers, not one of 3 elements"},
+        {R"("padding": [1, 2, 3])",
+         where + ".fields.padding: the field \"padding\" (RazezAraruz.RectOffset)" + subject +
+             "takes an array of 4 whole numbers (left, right, top, bottom), not one "
+             "of 3 elements"},
+        {R"("padding": {"left": 1})", where +
+                                          ".fields.padding: the field \"padding\" (RazezAraruz.RectOffset)" +
+                                          subject + "takes an array of 4 whole numbers"},
+        {R"("padding": [0, 2.5, 0, 0])",
+         where + ".fields.padding: the field \"padding\" (RazezAraruz.RectOffset)" + subject +
+             "takes whole numbers of 32 bits; element 1 is not whole"},
+        {R"("padding": [0, 0, 2147483648, 0])",
+         where + ".fields.padding: the field \"padding\" (RazezAraruz.RectOffset)" + subject +
+             "takes whole numbers of 32 bits; element 2 is out of range"},
+        {R"("padding": [0, 0, 0, "1"])",
+         where + ".fields.padding: the field \"padding\" (RazezAraruz.RectOffset)" + subject +
+             "takes whole numbers of 32 bits; element 3 is a string"},
     };
     for (const BadValue& c : kCases)
     {

@@ -3,6 +3,7 @@
 // the engine's and the runtime's first-use state exists before the first test.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -58,6 +59,9 @@ protected:
         scripting::FieldGetCustomAttributes(
             scripting::ClassGetFieldFromName(Selectable::ManagedClass(), "m_Navigation"),
             RazezAraruz::FormerlySerializedAsAttribute::ManagedClass());
+        scripting::FieldGetCustomAttributes(
+            scripting::ClassGetFieldFromName(Selectable::ManagedClass(), "m_Interactable"),
+            RazezAraruz::FieldTooltipAttribute::ManagedClass());
         RazezAraruz::Object::DestroyImmediate(other->get_gameObject());
         DestroySprite(sprite);
     }

@@ -222,6 +222,42 @@ TEST_F(ScrollRectTest, TheWheelCannotPassAClampedLimit)
     EXPECT_FLOAT_EQ(ContentY(scroll), -50.0f) << "the top stays at the view's top";
 }
 
+// A clamped content that shrinks while scrolled down is brought back inside the view by the next
+// frame, not by the bounds refresh: a position set through the normalized setter may lie past the
+// limits until then.
+TEST_F(ScrollRectTest, AShrunkClampedContentReturnsToTheViewAtTheNextFrame)
+{
+    ScrollRect* scroll = NewScroll(Vector2{100, 400}, ScrollMovement::Clamped);
+    ASSERT_NE(scroll, nullptr);
+    scroll->set_horizontal(false);
+    scroll->set_verticalNormalizedPosition(0.0f);
+    EXPECT_NEAR(ContentY(scroll), 150.0f, 1e-3f) << "the bottom shown";
+    const struct
+    {
+        float height; // the content's new height
+        float end;    // where its anchored y must end
+    } cases[] = {
+        {150.0f, 25.0f}, // still taller than the view: its bottom at the view's bottom, the nearer limit
+        {60.0f, 0.0f},   // smaller than the view: grown to it about its centre pivot, so centred
+    };
+    for (const auto& c : cases)
+    {
+        scroll->set_verticalNormalizedPosition(0.0f);
+        scroll->get_content()->set_sizeDelta(Vector2{100, c.height});
+        const float before = ContentY(scroll);
+        scroll->get_verticalNormalizedPosition();
+        EXPECT_EQ(ContentY(scroll), before) << "reading the position moves nothing";
+        RunFrames(2, kFrameStep);
+        EXPECT_NEAR(ContentY(scroll), c.end, 1e-3f) << c.height;
+    }
+    scroll->get_content()->set_sizeDelta(Vector2{100, 400});
+    scroll->set_verticalNormalizedPosition(1.5f);
+    const float past = ContentY(scroll);
+    EXPECT_NEAR(past, -300.0f, 1e-3f) << "past the top by half the hidden 300, as the setter was told";
+    scroll->get_verticalNormalizedPosition();
+    EXPECT_EQ(ContentY(scroll), past) << "until the next frame";
+}
+
 TEST_F(ScrollRectTest, NormalizedPositionsAndATinyChangeIgnored)
 {
     ScrollRect* scroll = NewScroll(Vector2{100, 200}, ScrollMovement::Elastic);

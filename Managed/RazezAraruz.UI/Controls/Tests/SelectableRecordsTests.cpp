@@ -7,10 +7,15 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.UI/Controls/SelectableRecords.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"
@@ -45,6 +50,25 @@ std::set<std::string> FormerNames(scripting::ClassRecord* klass, const char* fie
             static_cast<RazezAraruz::FormerlySerializedAsAttribute*>(scripting::ArrayGetReference(former, i))
                 ->get_oldName()));
     return names;
+}
+
+// The tooltips a field of the class carries, as its attributes list them.
+std::vector<std::string> Tooltips(scripting::ClassRecord* klass, const char* field)
+{
+    scripting::FieldRecord* record = scripting::ClassGetFieldFromName(klass, field);
+    if (record == nullptr)
+    {
+        ADD_FAILURE() << "no field " << field;
+        return {};
+    }
+    scripting::Array* tips =
+        scripting::FieldGetCustomAttributes(record, RazezAraruz::FieldTooltipAttribute::ManagedClass());
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < scripting::ArrayLength(tips); ++i)
+        texts.push_back(
+            Utf8(static_cast<RazezAraruz::FieldTooltipAttribute*>(scripting::ArrayGetReference(tips, i))
+                     ->tooltip));
+    return texts;
 }
 
 using RecordsTest = ControlsTest;
@@ -220,6 +244,66 @@ TEST_F(RecordsTest, StoredFieldsAlsoReadTheirFormerNames)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormerNames(c.klass, c.field), c.former) << c.field;
+}
+
+// The stored fields that explain themselves carry their tooltip once and stay stored (with their
+// former names); other fields carry none.
+TEST_F(RecordsTest, StoredFieldsCarryTheirTooltipsWordForWord)
+{
+    scripting::ClassRecord* scaler = RazezAraruz::UI::CanvasScaler::ManagedClass();
+    scripting::ClassRecord* selectable = RazezAraruz::UI::Selectable::ManagedClass();
+    scripting::ClassRecord* toggle = RazezAraruz::UI::Toggle::ManagedClass();
+    const struct
+    {
+        scripting::ClassRecord* klass;
+        const char* field;
+        const char* tooltip; // null: none
+    } cases[] = {
+        {scaler, "m_ScaleMode", "Determines how UI elements in the Canvas are scaled."},
+        {scaler, "m_ReferencePixelsPerUnit",
+         "If a sprite has this 'Pixels Per Unit' setting, then one pixel in the sprite will cover one unit "
+         "in "
+         "the UI."},
+        {scaler, "m_ScaleFactor", "Scales all UI elements in the Canvas by this factor."},
+        {scaler, "m_ReferenceResolution",
+         "The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be "
+         "scaled up, and if it's smaller, the UI will be scaled down. This is done in accordance with the "
+         "Screen Match Mode."},
+        {scaler, "m_ScreenMatchMode",
+         "A mode used to scale the canvas area if the aspect ratio of the current resolution doesn't fit the "
+         "reference resolution."},
+        {scaler, "m_MatchWidthOrHeight",
+         "Determines if the scaling is using the width or height as reference, or a mix in between."},
+        {scaler, "m_PhysicalUnit", "The physical unit to specify positions and sizes in."},
+        {scaler, "m_FallbackScreenDpi", "The DPI to assume if the screen DPI is not known."},
+        {scaler, "m_DefaultSpriteDpi",
+         "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that matches the "
+         "'Reference Pixels Per Unit' setting."},
+        {scaler, "m_DynamicPixelsPerUnit",
+         "The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text."},
+        {scaler, "m_PrevScaleFactor", nullptr},
+        {selectable, "m_Interactable", "Can the Selectable be interacted with?"},
+        {selectable, "m_Transition", nullptr},
+        {toggle, "m_IsOn", "Is the toggle currently on or off?"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<std::string> tips = Tooltips(c.klass, c.field);
+        if (c.tooltip == nullptr)
+            EXPECT_TRUE(tips.empty()) << c.field;
+        else
+            EXPECT_EQ(tips, std::vector<std::string>{c.tooltip}) << c.field;
+    }
+    EXPECT_EQ(FormerNames(toggle, "m_IsOn"), std::set<std::string>{"m_IsActive"});
+    for (const char* field : {"m_ScaleMode", "m_DynamicPixelsPerUnit"})
+    {
+        scripting::FieldRecord* record = scripting::ClassGetFieldFromName(scaler, field);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(scripting::ArrayLength(scripting::FieldGetCustomAttributes(
+                      record, RazezAraruz::SerializeField::ManagedClass())),
+                  1u)
+            << field << " stays stored";
+    }
 }
 } // namespace
 } // namespace uitests

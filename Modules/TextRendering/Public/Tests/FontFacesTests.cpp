@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -26,6 +28,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -471,6 +475,140 @@ TEST_F(FontFacesTest, RequestsKeepWhatIsPresentAndLookUpsNeverRender)
     const std::vector<uint16_t> z{'z'};
     EXPECT_EQ(impl.GetCharacterIndexAtWidth(z.data(), 1, 1000.0f, 30, 0), 1);
     EXPECT_TRUE(impl.IsCharacterInTexture('z', 30, 0, 1.0f, 0, nullptr));
+}
+
+namespace
+{
+// A device that keeps every 2D upload (the whole image or one rectangle of it) and applies each to its
+// own copy of the image, as a device would.
+class GlyphUploadDevice final : public GfxDeviceNull
+{
+public:
+    struct Upload
+    {
+        bool whole;
+        int x, y, width, height, format;
+    };
+    void UploadTexture2D(TextureID, int, const uint8_t* data, int size, int width, int height, int format,
+                         int, uint32_t) override
+    {
+        uploads.push_back({true, 0, 0, width, height, format});
+        image.assign(data, data + size);
+        imageWidth = width;
+    }
+    void UploadTextureSubData2D(TextureID, const uint8_t* data, int size, int, int x, int y, int width,
+                                int height, int format) override
+    {
+        uploads.push_back({false, x, y, width, height, format});
+        ASSERT_EQ(size, width * height);
+        for (int r = 0; r < height; ++r)
+            std::memcpy(image.data() + size_t(y + r) * size_t(imageWidth) + size_t(x),
+                        data + size_t(r) * size_t(width), size_t(width));
+    }
+    std::vector<Upload> uploads;
+    std::vector<uint8_t> image;
+    int imageWidth = 0;
+};
+
+class GlyphUploadTest : public FontFacesTest
+{
+protected:
+    void SetUp() override
+    {
+        FontFacesTest::SetUp();
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        FontFacesTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    // The device's copy is the CPU image, byte for byte.
+    void ExpectDeviceHoldsTheImage(Font& font, const char* context)
+    {
+        const FontImpl& impl = font.GetImpl();
+        const size_t bytes = size_t(impl.m_TextureWidth) * impl.m_TextureHeight;
+        ASSERT_EQ(device.image.size(), bytes) << context;
+        EXPECT_EQ(std::memcmp(device.image.data(), Texels(font), bytes), 0) << context;
+    }
+    GlyphUploadDevice device;
+};
+} // namespace
+
+TEST_F(GlyphUploadTest, ANewGlyphReachesTheDeviceAsItsOwnRectangleOnceTheWholeImageIsThere)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 12);
+    FontImpl& impl = font->GetImpl();
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_TRUE(device.uploads[0].whole) << "the clear sends the whole cleared image";
+    const int alpha8 = GetGraphicsFormat(kTexFormatAlpha8, false);
+
+    struct Case
+    {
+        const char* text;
+        std::string added; // the characters whose rectangles must be sent
+    };
+    const Case cases[] = {
+        {"H", "H"},    // one new glyph
+        {"HH", ""},    // present already: nothing is sent
+        {"Hig", "gi"}, // only the new ones
+        {" ", ""},     // a space has no image
+    };
+    for (const Case& c : cases)
+    {
+        device.uploads.clear();
+        ASSERT_TRUE(Request(*font, c.text, 12)) << c.text;
+        ASSERT_EQ(device.uploads.size(), c.added.size()) << c.text;
+        std::string sent;
+        for (const GlyphUploadDevice::Upload& u : device.uploads)
+        {
+            EXPECT_FALSE(u.whole) << c.text;
+            EXPECT_EQ(u.format, alpha8);
+            // The rectangle starts inside the padding of one of the added glyphs and has its size.
+            for (const char added : c.added)
+            {
+                Rectf vert, uv;
+                bool flipped = false;
+                impl.GetCharacterQuad(uint8_t(added), 12, 0, 1.0f, vert, uv, flipped, nullptr);
+                if (int(std::lround(uv.x * 256.0f)) + 1 != u.x ||
+                    int(std::lround((uv.y + uv.height) * 256.0f)) + 1 != u.y)
+                    continue;
+                RasterizedGlyph glyph;
+                ASSERT_NE(RasterizeGlyph(impl, glyph, uint8_t(added), 12, 1.0f, 0), nullptr);
+                EXPECT_EQ(u.width, glyph.width) << "the glyph's own width, not the pitch";
+                EXPECT_EQ(u.height, glyph.rows);
+                sent.push_back(added);
+            }
+        }
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(sent, c.added) << c.text;
+        ExpectDeviceHoldsTheImage(*font, c.text);
+    }
+}
+
+TEST_F(GlyphUploadTest, ARequestThatClearsTheTextureLeavesTheDeviceWithTheWholeNewImage)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 16);
+    FontImpl& impl = font->GetImpl();
+    ASSERT_TRUE(Request(*font, "x", 16));
+    ExpectDeviceHoldsTheImage(*font, "x");
+    device.uploads.clear();
+    ASSERT_TRUE(Request(*font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 90));
+    ASSERT_GT(uint64_t(impl.m_TextureWidth) * impl.m_TextureHeight, 256u * 256u) << "the request grew it";
+    const auto whole = std::find_if(device.uploads.begin(), device.uploads.end(),
+                                    [&](const GlyphUploadDevice::Upload& u)
+                                    { return u.whole && u.width == int(impl.m_TextureWidth); });
+    ASSERT_NE(whole, device.uploads.end()) << "the grown texture is sent whole";
+    EXPECT_EQ(whole->height, int(impl.m_TextureHeight));
+    ExpectDeviceHoldsTheImage(*font, "after the growth");
+    // Without a device nothing is sent, and the next whole upload carries every glyph.
+    SetGfxDevice(nullptr);
+    ASSERT_TRUE(Request(*font, "!?", 90));
+    SetGfxDevice(&device);
+    device.uploads.clear();
+    ASSERT_TRUE(Request(*font, "#", 90));
+    ASSERT_FALSE(device.uploads.empty());
+    ExpectDeviceHoldsTheImage(*font, "after a request made without a device");
 }
 
 TEST_F(FontFacesTest, TheTextureGrowsAlternatelyAndStopsAtTheDevicesLimit)

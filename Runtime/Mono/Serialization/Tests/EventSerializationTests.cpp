@@ -1,6 +1,7 @@
 // An event field of a script behaviour through the streamed transfers: the persistent-call group
 // written by the streamed write and read back by the streamed read calls its listeners in the stored
-// order with the stored arguments, on engine objects found again by their stored references.
+// order with the stored arguments, on engine objects found again by their stored references; an event
+// with an argument (a generic instance of the engine event) is stored and read back the same way.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,10 @@ inline void Receiver::TakeString(scripting::String* value)
 inline void Receiver::TakeReceiver(Receiver* value)
 {
     Received().push_back(value != nullptr ? "TakeReceiver" : "TakeReceiver null");
+}
+inline void Receiver::TakeBool(bool value)
+{
+    Received().push_back(value ? "TakeBool true" : "TakeBool false");
 }
 
 struct Clicker : RazezAraruz::MonoBehaviour
@@ -246,6 +251,45 @@ TEST_F(EventSerializationTest, StoredPersistentListenersAreCalledInOrderWithThei
     Received().clear();
     copy->onClick->Invoke();
     EXPECT_EQ(Received(), (Strings{"TakeInt 5", "Ping", "TakeString stored text", "TakeReceiver"}));
+}
+TEST_F(EventSerializationTest, AnEventWithAnArgumentKeepsItsStoredListenersThroughAWriteAndARead)
+{
+    Receiver* target = MakeReceiver();
+    ASSERT_NE(target, nullptr);
+    auto* script = static_cast<Clicker*>(ObjectNewApiStub(Clicker::ManagedClass()));
+    script->onClick = DurezEvent<>::New();
+    script->onToggle = DurezEvent<bool>::New();
+    script->after = 9;
+    Listen(script->onToggle, target, "TakeBool", ListenerArgumentMode::FromEvent);
+    Listen(script->onToggle, target, "TakeBool", ListenerArgumentMode::Bool)->m_Arguments->m_BoolArgument =
+        true;
+    Listen(script->onToggle, target, "Ping", ListenerArgumentMode::None);
+    const Bytes bytes = Write(script);
+
+    auto* copy = static_cast<Clicker*>(ObjectNewApiStub(Clicker::ManagedClass()));
+    ASSERT_TRUE(Read(copy, bytes));
+    EXPECT_EQ(copy->after, 9);
+    ASSERT_NE(copy->onToggle, nullptr);
+    EXPECT_NE(copy->onToggle, script->onToggle);
+    ASSERT_NE(copy->onToggle->m_PersistentListeners, nullptr);
+    ASSERT_EQ(copy->onToggle->m_PersistentListeners->m_Listeners->m_Size, 3);
+    const struct
+    {
+        bool argument;
+        Strings received;
+    } cases[] = {
+        {false, {"TakeBool false", "TakeBool true", "Ping"}},
+        {true, {"TakeBool true", "TakeBool true", "Ping"}},
+    };
+    for (const auto& c : cases)
+    {
+        Received().clear();
+        copy->onToggle->Invoke(c.argument);
+        EXPECT_EQ(Received(), c.received) << c.argument;
+    }
+    // The parameterless event beside it is still stored ahead of it, empty.
+    ASSERT_NE(copy->onClick, nullptr);
+    EXPECT_EQ(copy->onClick->m_PersistentListeners->m_Listeners->m_Size, 0);
 }
 } // namespace
 } // namespace eventserialization
