@@ -593,7 +593,9 @@ TEST_F(LightmapSettingsTest, TheLoopsDecodeTheRealtimeLightmapsByTheFormatTheGIR
 {
     const bool ownRegistry = !IsPropertyNameRegistryCreated();
     if (ownRegistry)
+    {
         ASSERT_TRUE(CreatePropertyNameRegistry());
+    }
     const auto dynamicDecode = [](const ShaderPropertySheet& sheet, float out[4])
     {
         const int index =
