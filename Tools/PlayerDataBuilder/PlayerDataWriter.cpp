@@ -1,6 +1,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/Component/LightProbes.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
@@ -52,6 +54,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/PublishedHashes.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
@@ -59,6 +62,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataGUISkin.h"
+#include "Tools/PlayerDataBuilder/PlayerDataLightProbeCells.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
@@ -845,6 +849,62 @@ void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::st
 // The game objects of one hierarchy by name, each kept in one place while the data is made.
 using HierarchyNames = std::deque<ObjectNames>;
 
+// The scene's light probes from its realtime GI probe sets, after the lightmap settings that name
+// them: the sets' probes in listed order, no baked lighting, the cells of all their tetrahedra
+// (indices among the scene's probes), one probe-set record per set keyed by the hash of its index
+// and positions.
+bool MakeSceneLightProbes(const DescribedHierarchy& scene, FileObjects& file, int64_t& nextPathID,
+                          LightmapSettings& settings, std::string& error)
+{
+    std::vector<Vector3f> positions;
+    std::vector<std::array<int32_t, 4>> tetrahedra;
+    std::vector<LightProbeSetRecord> records;
+    for (size_t i = 0; i < scene.probeSets.size(); ++i)
+    {
+        const DescribedProbeSet& set = scene.probeSets[i];
+        LightProbeSetRecord record;
+        uint64_t seeds[2] = {uint64_t(i), 0x9A0BE5E7u};
+        SpookyHashV2Hash128(set.positions.data(), set.positions.size() * sizeof(set.positions[0]), &seeds[0],
+                            &seeds[1]);
+        std::memcpy(record.hash.u32, seeds, sizeof(record.hash.u32));
+        record.firstProbe = int32_t(positions.size());
+        record.probeCount = int32_t(set.positions.size());
+        records.push_back(record);
+        tetrahedra.insert(tetrahedra.end(), set.tetrahedra.begin(), set.tetrahedra.end());
+        for (const std::array<float, 3>& position : set.positions)
+            positions.push_back(Vector3f(position[0], position[1], position[2]));
+    }
+    LightProbeCells cells;
+    if (!BuildLightProbeCells(positions, tetrahedra, cells, error))
+    {
+        error = scene.realtimeGIWhere + ".probeSets: " + error;
+        return false;
+    }
+    auto* probes = static_cast<LightProbes*>(file.Make(LightProbes::GetClassRuntimeType(), nextPathID++));
+    if (probes == nullptr)
+    {
+        error = scene.realtimeGIWhere + ": the LightProbes could not be made";
+        return false;
+    }
+    probes->SetName("LightProbes");
+    const std::vector<SphericalHarmonicsL2> baked(positions.size());
+    LightProbeSetData data;
+    data.positions = positions.data();
+    data.coefficients = baked.data();
+    data.probeCount = positions.size();
+    data.tetrahedra = cells.cells.data();
+    data.tetrahedronCount = cells.cells.size();
+    data.hullRays = cells.hullRays.data();
+    data.hullRayCount = cells.hullRays.size();
+    if (!probes->SetData(data, records.data(), records.size()))
+    {
+        error = scene.realtimeGIWhere + ": the probes' cells were refused";
+        return false;
+    }
+    settings.SetLightProbes(PPtr<Object>(probes));
+    return true;
+}
+
 // The scene's lightmap settings, after its render settings; each lightmap's textures by path.
 bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, int64_t& nextPathID,
                           const std::function<Texture2D*(const std::string&)>& findTexture,
@@ -886,7 +946,7 @@ bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, in
         }
         lightmaps.push_back(lightmap);
     }
-    return true;
+    return scene.probeSets.empty() || MakeSceneLightProbes(scene, file, nextPathID, *settings, error);
 }
 
 bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const ScriptAssets& scripts,

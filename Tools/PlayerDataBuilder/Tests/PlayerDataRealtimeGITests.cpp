@@ -1,0 +1,266 @@
+// The description's "lightmapSettings.realtimeGI" block and what the builder makes of it: what the
+// description refuses, the probe sets' tetrahedra refused when they make no sound cells, and a
+// built scene read back through the engine's loader with its light probes (positions, cells and
+// hull rays as the builder's tetrahedralisation gives them, one probe-set record per set) named by
+// its lighting settings.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Runtime/Camera/Component/LightProbes.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataLightProbeCells.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
+
+namespace
+{
+std::string WithRealtimeGI(const std::string& block)
+{
+    return R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "Root"}],
+        "lightmapSettings": {"realtimeGI": )" +
+           block + "}}}";
+}
+
+// The unit cube's corners as two sets of four (bottom, then top), cut into six cells around the
+// diagonal from probe 0 to probe 7 (indices among the scene's eight probes).
+const char* const kCubeSets = R"({"probeSets": [
+    {"positions": [[0,0,0],[1,0,0],[0,1,0],[1,1,0]]},
+    {"positions": [[0,0,1],[1,0,1],[0,1,1],[1,1,1]],
+     "tetrahedra": [[0,1,3,7],[0,1,5,7],[0,2,3,7],[0,2,6,7],[0,4,5,7],[0,4,6,7]]}]})";
+
+TEST(PlayerDataRealtimeGI, TheDescriptionReadsProbeSetsAndRefusesBadOnes)
+{
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(WithRealtimeGI(kCubeSets), description, error)) << error;
+    const DescribedHierarchy& scene = description.scene;
+    ASSERT_EQ(scene.probeSets.size(), 2u);
+    EXPECT_EQ(scene.realtimeGIWhere, "scene.lightmapSettings.realtimeGI");
+    EXPECT_EQ(scene.probeSets[0].positions.size(), 4u);
+    EXPECT_TRUE(scene.probeSets[0].tetrahedra.empty());
+    ASSERT_EQ(scene.probeSets[1].tetrahedra.size(), 6u);
+    EXPECT_EQ(scene.probeSets[1].positions[3], (std::array<float, 3>{1, 1, 1}));
+    EXPECT_EQ(scene.probeSets[1].tetrahedra[3], (std::array<int32_t, 4>{0, 2, 6, 7}));
+
+    const std::string at = "scene.lightmapSettings.realtimeGI";
+    const struct
+    {
+        std::string block;
+        std::string error;
+    } cases[] = {
+        {"[]", at + ": must be an object, not an array"},
+        {R"({"systems": []})", at + ".systems: unknown key (known here: \"probeSets\")"},
+        {R"({"probeSets": {}})", at + ".probeSets: must be an array, not an object"},
+        {R"({"probeSets": [3]})", at + ".probeSets[0]: must be an object, not a number"},
+        {R"({"probeSets": [{"tetrahedra": []}]})", at + ".probeSets[0]: has no \"positions\""},
+        {R"({"probeSets": [{"positions": []}]})",
+         at + ".probeSets[0].positions: must hold at least one probe"},
+        {R"({"probeSets": [{"positions": [[0,0]]}]})",
+         at + ".probeSets[0].positions[0]: must be an array of 3 numbers"},
+        {R"({"probeSets": [{"positions": [[0,0,"x"]]}]})",
+         at + ".probeSets[0].positions[0][2]: must be a number, not a string"},
+        {R"({"probeSets": [{"positions": [[0,0,1e39]]}]})",
+         at + ".probeSets[0].positions[0][2]: is outside the range of a float"},
+        {R"({"probeSets": [{"positions": [[0,0,0]], "weights": []}]})",
+         at + ".probeSets[0].weights: unknown key"},
+        {R"({"probeSets": [{"positions": [[0,0,0]], "tetrahedra": [[0,0,0]]}]})",
+         at + ".probeSets[0].tetrahedra[0]: must be an array of 4 probe indices"},
+        {R"({"probeSets": [{"positions": [[0,0,0]], "tetrahedra": [[0,0,-1,0]]}]})",
+         at + ".probeSets[0].tetrahedra[0][2]: must be a probe index (an integer from 0)"},
+        {R"({"probeSets": [{"positions": [[0,0,0]], "tetrahedra": [[0,0,0.5,0]]}]})",
+         at + ".probeSets[0].tetrahedra[0][2]: must be a probe index (an integer from 0)"},
+        {R"({"probeSets": [{"positions": [[0,0,0],[1,0,0]], "tetrahedra": [[0,1,2,3]]}, {"positions": [[0,1,0]]}]})",
+         at + ".probeSets[0].tetrahedra[0][3]: names probe 3 of the scene's 3 probes"},
+    };
+    for (const auto& c : cases)
+    {
+        PlayerDataDescription bad;
+        std::string message;
+        EXPECT_FALSE(ParsePlayerDataDescription(WithRealtimeGI(c.block), bad, message)) << c.block;
+        EXPECT_EQ(message.rfind(c.error, 0), 0u) << c.block << "\n" << message;
+    }
+}
+
+TEST(PlayerDataRealtimeGI, TooManyProbesAreRefusedWhereTheyPassTheLimit)
+{
+    std::string positions;
+    for (size_t i = 0; i < kDescriptionMaxProbes / 2 + 1; ++i)
+        positions += std::string(i == 0 ? "" : ",") + "[0,0,0]";
+    const std::string block =
+        R"({"probeSets": [{"positions": [)" + positions + R"(]}, {"positions": [)" + positions + "]}]}";
+    PlayerDataDescription description;
+    std::string error;
+    EXPECT_FALSE(ParsePlayerDataDescription(WithRealtimeGI(block), description, error));
+    EXPECT_EQ(error.rfind("scene.lightmapSettings.realtimeGI.probeSets[1].positions: makes more than " +
+                              std::to_string(kDescriptionMaxProbes) + " probes in the scene",
+                          0),
+              0u)
+        << error;
+}
+
+TEST(PlayerDataRealtimeGI, UnsoundTetrahedraFailTheBuildWithTheirProblem)
+{
+    const struct
+    {
+        const char* block;
+        const char* error;
+    } cases[] = {
+        {R"({"probeSets": [{"positions": [[0,0,0],[1,0,0],[0,1,0],[1,1,0]], "tetrahedra": [[0,1,2,3]]}]})",
+         "scene.lightmapSettings.realtimeGI.probeSets: tetrahedron 0 (probes 0, 1, 2 and 3) is flat"},
+        {R"({"probeSets": [{"positions": [[0,0,0],[1,0,0],[0,1,0],[0,0,1]], "tetrahedra": [[0,1,2,3],[0,1,2,3]]}]})",
+         "scene.lightmapSettings.realtimeGI.probeSets: the tetrahedra overlap or leave gaps"},
+    };
+    for (const auto& c : cases)
+    {
+        PlayerDataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParsePlayerDataDescription(WithRealtimeGI(c.block), description, error)) << error;
+        PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+        ASSERT_TRUE(engine.IsReady());
+        PlayerDataBuild build;
+        EXPECT_FALSE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << c.block;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+class PlayerDataRealtimeGITest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
+
+    // Builds the description and loads its scene: the records of its light probes (null without).
+    LightProbes* BuildAndLoad(const std::string& text)
+    {
+        PlayerDataDescription description;
+        std::string error;
+        EXPECT_TRUE(ParsePlayerDataDescription(text, description, error)) << error;
+        PlayerDataBuild build;
+        EXPECT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+        const std::string data = "Data" + std::to_string(m_Builds++);
+        EXPECT_EQ(mkdir((folder.Path() + "/" + data).c_str(), 0700), 0);
+        std::string level;
+        for (const PlayerDataFile& file : build.files)
+        {
+            const std::string written =
+                folder.Write(data + "/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
+            if (file.name == "level0")
+                level = written;
+        }
+        EXPECT_FALSE(level.empty());
+        // Each build's scene under a name of its own: the loader keeps the files it has read.
+        PersistentManager& manager = GetPersistentManager();
+        m_Names.push_back("gi-level" + std::to_string(m_Builds));
+        manager.SetPathRemap(m_Names.back().c_str(), level.c_str());
+        EXPECT_EQ(LoadFileCompletely(manager, m_Names.back().c_str()), 0);
+        dynamic_array<Object*> settings(kMemTempAlloc);
+        FindAllObjectsOfType(LightmapSettings::GetClassRuntimeType(), settings,
+                             ObjectSortMode::kByInstanceID);
+        if (settings.size() != 1)
+        {
+            ADD_FAILURE() << settings.size() << " lighting settings";
+            return nullptr;
+        }
+        Object* probes = GetLightProbesObject(*static_cast<LightmapSettings*>(settings[0]));
+        return probes != nullptr && probes->Is<LightProbes>() ? static_cast<LightProbes*>(probes) : nullptr;
+    }
+    void TearDown() override
+    {
+        DeleteLiveObjects();
+        for (const std::string& name : m_Names)
+            GetPersistentManager().SetPathRemap(name.c_str(), "");
+    }
+
+    TemporaryDirectory folder{"builder-realtime-gi"};
+    PlayerDataEngine engine{nullptr, PlayerDataScripting::kNone};
+
+private:
+    int m_Builds = 0;
+    std::vector<std::string> m_Names;
+};
+
+TEST_F(PlayerDataRealtimeGITest, TheSceneCarriesLightProbesWithTheCellsAndProbeSetsOfItsSets)
+{
+    ASSERT_TRUE(engine.IsReady());
+    LightProbes* probes = BuildAndLoad(WithRealtimeGI(kCubeSets));
+    ASSERT_NE(probes, nullptr);
+    EXPECT_STREQ(probes->GetName(), "LightProbes");
+
+    // What the builder's tetrahedralisation makes of the same probes and tetrahedra.
+    std::vector<Vector3f> positions;
+    for (int i = 0; i < 8; ++i)
+        positions.push_back(Vector3f(float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)));
+    LightProbeCells expected;
+    std::string error;
+    ASSERT_TRUE(BuildLightProbeCells(
+        positions, {{0, 1, 3, 7}, {0, 1, 5, 7}, {0, 2, 3, 7}, {0, 2, 6, 7}, {0, 4, 5, 7}, {0, 4, 6, 7}},
+        expected, error));
+
+    ASSERT_EQ(probes->GetProbeCount(), 8u);
+    EXPECT_EQ(probes->GetOcclusionCount(), 0u);
+    const LightProbeTetrahedralization view = probes->GetData().GetTetrahedralization();
+    ASSERT_EQ(view.tetrahedronCount, expected.cells.size());
+    ASSERT_NE(view.hullRays, nullptr);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(view.positions[i], positions[i]) << i;
+        EXPECT_EQ(view.hullRays[i], expected.hullRays[i]) << i;
+    }
+    for (size_t c = 0; c < expected.cells.size(); ++c)
+        EXPECT_EQ(std::memcmp(&view.tetrahedra[c], &expected.cells[c], sizeof(LightProbeTetrahedron)), 0)
+            << "cell " << c;
+    for (const SphericalHarmonicsL2& sh : probes->GetData().GetBakedCoefficients())
+        for (const auto& channel : sh.sh)
+            for (const float coefficient : channel)
+                EXPECT_EQ(coefficient, 0.0f);
+    // A point in the cube is found in an inner cell by the stored cells.
+    int32_t cell = -1;
+    const Vector4f w = FindTetrahedronAndWeights(view, Vector3f(0.3f, 0.6f, 0.4f), cell);
+    EXPECT_LT(cell, 6);
+    EXPECT_NEAR(w.x + w.y + w.z + w.w, 1.0f, 1e-5f);
+
+    const dynamic_array<LightProbeSetRecord>& sets = probes->GetProbeSets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].firstProbe, 0);
+    EXPECT_EQ(sets[0].probeCount, 4);
+    EXPECT_EQ(sets[1].firstProbe, 4);
+    EXPECT_EQ(sets[1].probeCount, 4);
+    EXPECT_TRUE(sets[0].hash.IsValid());
+    EXPECT_FALSE(sets[0].hash == sets[1].hash);
+    const Hash128 first = sets[0].hash, second = sets[1].hash;
+    DeleteLiveObjects();
+
+    // The keys follow the sets' content: the same data gives the same keys, a moved probe another.
+    LightProbes* again = BuildAndLoad(WithRealtimeGI(kCubeSets));
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->GetProbeSets().size(), 2u);
+    EXPECT_TRUE(again->GetProbeSets()[0].hash == first);
+    EXPECT_TRUE(again->GetProbeSets()[1].hash == second);
+    DeleteLiveObjects();
+    std::string moved = kCubeSets;
+    moved.replace(moved.find("[0,0,0]"), 7, "[0,0,-0.01]"); // the bottom folds outwards: still convex
+    LightProbes* other = BuildAndLoad(WithRealtimeGI(moved));
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->GetProbeSets().size(), 2u);
+    EXPECT_FALSE(other->GetProbeSets()[0].hash == first);
+    EXPECT_TRUE(other->GetProbeSets()[1].hash == second);
+}
+
+TEST_F(PlayerDataRealtimeGITest, ASceneWithoutProbeSetsHasNoLightProbes)
+{
+    ASSERT_TRUE(engine.IsReady());
+    for (const char* block : {R"({})", R"({"probeSets": []})"})
+    {
+        EXPECT_EQ(BuildAndLoad(WithRealtimeGI(block)), nullptr) << block;
+        DeleteLiveObjects();
+    }
+}
+} // namespace
