@@ -916,7 +916,6 @@ bool ReadLightmapTexture(Checker& check, const JsonValue& value, const char* key
            (!out.empty() || check.Fail(Member(where, key), "is an empty path"));
 }
 
-// "lightmapSettings": {"lightmaps": [{"lightmap": path, "dirLightmap": path, "shadowMask": path}],
 // "realtimeGI": {"probeSets": [{"positions": [[x, y, z], ...], "tetrahedra": [[a, b, c, d], ...]}]};
 // every index names a probe of the scene (the sets' probes in listed order, at most
 // kDescriptionMaxProbes), so one tetrahedron may join probes of several sets.
@@ -999,6 +998,7 @@ bool ReadRealtimeGI(Checker& check, const JsonValue& value, const std::string& w
     return true;
 }
 
+// "lightmapSettings": {"lightmaps": [{"lightmap": path, "dirLightmap": path, "shadowMask": path}],
 // "lightmapsMode": 0 or 1, "useShadowmask": bool, "realtimeGI": {...}}.
 bool ReadLightmapSettings(Checker& check, const JsonValue& value, const std::string& where,
                           DescribedHierarchy& hierarchy)
@@ -1008,10 +1008,10 @@ bool ReadLightmapSettings(Checker& check, const JsonValue& value, const std::str
         return false;
     hierarchy.hasLightmapSettings = true;
     hierarchy.lightmapSettingsWhere = where;
-    if (value.HasMember("lightmapsMode"))
     if (value.HasMember("realtimeGI") &&
         !ReadRealtimeGI(check, value["realtimeGI"], Member(where, "realtimeGI"), hierarchy))
         return false;
+    if (value.HasMember("lightmapsMode"))
     {
         const JsonValue& mode = value["lightmapsMode"];
         if (!mode.IsInt() || (mode.GetInt() != 0 && mode.GetInt() != 1))
