@@ -5,12 +5,20 @@
 // its lighting settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "GIKit/Records.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/LightProbes.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/ProbeSetPositions.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -143,13 +151,18 @@ protected:
         PlayerDataDescription description;
         std::string error;
         EXPECT_TRUE(ParsePlayerDataDescription(text, description, error)) << error;
-        PlayerDataBuild build;
+        PlayerDataBuild& build = m_Build;
         EXPECT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
         const std::string data = "Data" + std::to_string(m_Builds++);
-        EXPECT_EQ(mkdir((folder.Path() + "/" + data).c_str(), 0700), 0);
+        m_DataFolder = folder.Path() + "/" + data;
+        EXPECT_EQ(mkdir(m_DataFolder.c_str(), 0700), 0);
         std::string level;
         for (const PlayerDataFile& file : build.files)
         {
+            // Sub-folders as the builder makes them.
+            for (size_t slash = file.name.find('/'); slash != std::string::npos;
+                 slash = file.name.find('/', slash + 1))
+                mkdir((m_DataFolder + "/" + file.name.substr(0, slash)).c_str(), 0700);
             const std::string written =
                 folder.Write(data + "/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
             if (file.name == "level0")
@@ -169,7 +182,8 @@ protected:
             ADD_FAILURE() << settings.size() << " lighting settings";
             return nullptr;
         }
-        Object* probes = GetLightProbesObject(*static_cast<LightmapSettings*>(settings[0]));
+        m_Settings = static_cast<LightmapSettings*>(settings[0]);
+        Object* probes = GetLightProbesObject(*m_Settings);
         return probes != nullptr && probes->Is<LightProbes>() ? static_cast<LightProbes*>(probes) : nullptr;
     }
     void TearDown() override
@@ -181,6 +195,9 @@ protected:
 
     TemporaryDirectory folder{"builder-realtime-gi"};
     PlayerDataEngine engine{nullptr, PlayerDataScripting::kNone};
+    PlayerDataBuild m_Build;
+    std::string m_DataFolder;
+    LightmapSettings* m_Settings = nullptr;
 
 private:
     int m_Builds = 0;
@@ -262,5 +279,77 @@ TEST_F(PlayerDataRealtimeGITest, ASceneWithoutProbeSetsHasNoLightProbes)
         EXPECT_EQ(BuildAndLoad(WithRealtimeGI(block)), nullptr) << block;
         DeleteLiveObjects();
     }
+}
+TEST_F(PlayerDataRealtimeGITest, TheProbeSetsGIFilesLieWhereThePlayersLoadFindsThemAndLightTheProbes)
+{
+    ASSERT_TRUE(engine.IsReady());
+    LightProbes* probes = BuildAndLoad(WithRealtimeGI(kCubeSets));
+    ASSERT_NE(probes, nullptr);
+    ASSERT_NE(m_Settings, nullptr);
+    const dynamic_array<LightProbeSetRecord>& sets = probes->GetProbeSets();
+    ASSERT_EQ(sets.size(), 2u);
+
+    // The mapping lists the sets; each has its two files in the scene's GI folder, as the player's
+    // load names it, written loose beside the scene.
+    const EnlightenSceneMapping* mapping = GetEnlightenSceneMapping(*m_Settings);
+    ASSERT_NE(mapping, nullptr);
+    ASSERT_EQ(mapping->m_Probesets.size(), 2u);
+    const core::string giFolder = EnlightenRuntimeManager::GetGIFolderForScene(core::string("level0"));
+    const std::string absolute = m_DataFolder + "/" + giFolder.c_str();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(mapping->m_Probesets[i] == sets[i].hash) << i;
+        for (const char* suffix : {"rpc.neo", "pos"})
+        {
+            const std::string name =
+                std::string(giFolder.c_str()) + "/" + GetGIFileRelativePath(sets[i].hash, suffix).c_str();
+            const auto file = std::find_if(m_Build.files.begin(), m_Build.files.end(),
+                                           [&](const PlayerDataFile& f) { return f.name == name; });
+            ASSERT_NE(file, m_Build.files.end()) << name;
+            EXPECT_FALSE(file->serialized) << name;
+        }
+        // Read back by the engine's loaders: the set's probes and positions.
+        GIKit::RadProbeSetCore* core = nullptr;
+        ASSERT_TRUE(LoadRadProbeSetCoreFile(core, core::string(absolute.c_str()), sets[i].hash,
+                                            kGIDataPlatformCurrent));
+        ASSERT_NE(core, nullptr);
+        EXPECT_EQ(core->m_Header.m_ProbeCount, 4u);
+        GIKit::FreeRadProbeSetCore(core);
+        ProbeSetPositions* positions = nullptr;
+        ASSERT_TRUE(LoadProbeSetPositionsFile(positions, core::string(absolute.c_str()), sets[i].hash,
+                                              kGIDataPlatformCurrent));
+        ASSERT_NE(positions, nullptr);
+        ASSERT_EQ(positions->positions.size(), 4u);
+        const Vector3f last = probes->GetData().GetTetrahedralization().positions[i * 4 + 3];
+        EXPECT_EQ(positions->positions[3].x, last.x);
+        EXPECT_EQ(positions->positions[3].y, last.y);
+        EXPECT_EQ(positions->positions[3].z, last.z);
+        FreeProbeSetPositions(positions);
+    }
+
+    // The GI load over the scene's settings and folder places both sets at their probes; a sky of
+    // uniform radiance r then lights every probe with band 0 = r sqrt(4 pi) (nothing hides the sky).
+    LightmapSettings* previous = GetLightmapSettings();
+    SetManagerInContext(kManagerLightmapSettings, m_Settings);
+    {
+        EnlightenRuntimeManager manager(1);
+        static_cast<IEnlighten&>(manager).LoadGIData(1, false, absolute.c_str());
+        EXPECT_TRUE(manager.IsProbeSetInKit(sets[0].hash));
+        EXPECT_TRUE(manager.IsProbeSetInKit(sets[1].hash));
+        ASSERT_EQ(manager.GetProbeOutput().size(), 8u * 27u);
+        const float radiance = 0.25f;
+        const int32_t res = manager.GetEnvironmentResolution();
+        const std::vector<float> texels(size_t(res) * size_t(res) * 24u, radiance);
+        ASSERT_TRUE(static_cast<IEnlighten&>(manager).SetEnvironmentTexels(texels.data(), texels.size()));
+        manager.Update();
+        manager.Update();
+        const dynamic_array<SphericalHarmonicsL2>& realtime = probes->GetData().GetRealtimeCoefficients();
+        ASSERT_EQ(realtime.size(), 8u);
+        const float expected = radiance * std::sqrt(4.0f * 3.14159265f);
+        for (size_t probe = 0; probe < 8; ++probe)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(realtime[probe].sh[c][0], expected, 0.02f * expected) << "probe " << probe;
+    }
+    SetManagerInContext(kManagerLightmapSettings, previous);
 }
 } // namespace
