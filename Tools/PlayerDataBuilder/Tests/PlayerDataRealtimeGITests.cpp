@@ -15,6 +15,7 @@
 #include "GIKit/Records.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/LightProbes.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
@@ -328,12 +329,26 @@ TEST_F(PlayerDataRealtimeGITest, TheProbeSetsGIFilesLieWhereThePlayersLoadFindsT
     }
 
     // The GI load over the scene's settings and folder places both sets at their probes; a sky of
-    // uniform radiance r then lights every probe with band 0 = r sqrt(4 pi) (nothing hides the sky).
+    // uniform radiance r then lights every probe with band 0 = r sqrt(4 pi) (nothing hides the sky),
+    // at one worker and at eight.
     LightmapSettings* previous = GetLightmapSettings();
     SetManagerInContext(kManagerLightmapSettings, m_Settings);
+    // All of eight processors for the GI workers.
+    GraphicsSettings* previousGraphics = GetGraphicsSettingsPtr();
+    auto* graphics = static_cast<GraphicsSettings*>(ProduceObjectFromType(
+        nullptr, GraphicsSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(graphics, nullptr);
+    graphics->m_TierSettings_Tier1.realtimeGICPUUsage = 100;
+    graphics->m_TierSettings_Tier2.realtimeGICPUUsage = 100;
+    graphics->m_TierSettings_Tier3.realtimeGICPUUsage = 100;
+    SetManagerInContext(kManagerGraphicsSettings, graphics);
+    std::vector<float> outputs[2];
+    const int32_t processors[2] = {1, 8};
+    for (int run = 0; run < 2; ++run)
     {
-        EnlightenRuntimeManager manager(1);
+        EnlightenRuntimeManager manager(processors[run]);
         static_cast<IEnlighten&>(manager).LoadGIData(1, false, absolute.c_str());
+        EXPECT_EQ(manager.GetWorkerThreadCount(), processors[run]);
         EXPECT_TRUE(manager.IsProbeSetInKit(sets[0].hash));
         EXPECT_TRUE(manager.IsProbeSetInKit(sets[1].hash));
         ASSERT_EQ(manager.GetProbeOutput().size(), 8u * 27u);
@@ -349,7 +364,12 @@ TEST_F(PlayerDataRealtimeGITest, TheProbeSetsGIFilesLieWhereThePlayersLoadFindsT
         for (size_t probe = 0; probe < 8; ++probe)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(realtime[probe].sh[c][0], expected, 0.02f * expected) << "probe " << probe;
+        outputs[run].assign(manager.GetProbeOutput().begin(), manager.GetProbeOutput().end());
     }
+    // One worker or eight: the same bytes.
+    ASSERT_EQ(outputs[0].size(), outputs[1].size());
+    EXPECT_EQ(std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)), 0);
+    SetManagerInContext(kManagerGraphicsSettings, previousGraphics); // the object goes at tear-down
     SetManagerInContext(kManagerLightmapSettings, previous);
 }
 } // namespace
