@@ -30,11 +30,12 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataFlareAssets.cpp
     ${_builder_dir}/PlayerDataFontAssets.cpp
     ${_builder_dir}/PlayerDataSdfFonts.cpp
-    ${_builder_dir}/PlayerDataGUISkin.cpp)
+    ${_builder_dir}/PlayerDataGUISkin.cpp
+    ${_builder_dir}/PlayerDataLightProbeCells.cpp)
 unset(_builder_dir)
 set(PLAYER_DATA_BUILDER_AREAS Mono Export ManagedCoreModule ManagedSamples GameFlow Writer ArchiveWriter Audio
     ShaderWriter ParticleSystem TextRendering IMGUI ManagedIMGUIModule AnimationLegacy Animator DirectorModule
-    ManagedDirectorSamples Physics)
+    ManagedDirectorSamples Physics GIRuntime)
 
 # engine_player_data_builder_sources(<target>): the list built into `target` with what it needs:
 # RapidJSON, the texture tool's operations, fontconfig and FreeType (SDF fonts), and the areas. The

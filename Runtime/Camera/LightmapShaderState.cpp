@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/TextureDimensions.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -94,4 +95,11 @@ void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynam
                      staticDecode.w);
     target.SetVector(PropertyID("durez_DynamicLightmap_HDR"), dynamicDecode.x, dynamicDecode.y,
                      dynamicDecode.z, dynamicDecode.w);
+}
+
+void ApplyLightmapDecodeValues(ShaderPropertySheet& target)
+{
+    if (const LightmapSettings* settings = GetLightmapSettings())
+        SetLightmapDecodeValues(GetLightmapDecodeValues(*settings),
+                                GetRealtimeLightmapDecodeValues(*settings), target);
 }

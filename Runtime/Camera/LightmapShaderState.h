@@ -76,3 +76,7 @@ void PopShaderKeywords(ShaderKeywordsSavedState& state);
 // Sets "durez_Lightmap_HDR" and "durez_DynamicLightmap_HDR" on the sheet.
 void SetLightmapDecodeValues(const Vector4f& staticDecode, const Vector4f& dynamicDecode,
                              ShaderPropertySheet& target);
+// The render loops' step before they draw: the current lighting settings' baked and realtime decode
+// vectors (GetLightmapDecodeValues, GetRealtimeLightmapDecodeValues) on the sheet; nothing without
+// lighting settings.
+void ApplyLightmapDecodeValues(ShaderPropertySheet& target);

@@ -561,6 +561,27 @@ Vector4f GetLightmapDecodeValues(const LightmapSettings& settings)
     return Vector4f(values.x, values.y, values.z, values.w);
 }
 
+namespace
+{
+int32_t g_RealtimeLightmapFormat = -1;
+} // namespace
+
+void SetRealtimeLightmapFormat(int32_t format)
+{
+    g_RealtimeLightmapFormat = format;
+}
+
+int32_t GetRealtimeLightmapFormat()
+{
+    return g_RealtimeLightmapFormat;
+}
+
+Vector4f GetRealtimeLightmapDecodeValues(const LightmapSettings& settings)
+{
+    (void)settings; // the format is the GI runtime's, one for every scene
+    return GetRealtimeLightmapDecodeValues(g_RealtimeLightmapFormat);
+}
+
 Vector4f GetRealtimeLightmapDecodeValues(int32_t realtimeTextureFormat)
 {
     constexpr int32_t kRealtimeFormatHalf = 22;

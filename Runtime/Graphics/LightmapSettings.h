@@ -197,9 +197,15 @@ void SetRealtimeLightmapTextures(LightmapSettings& settings, const LightmapTextu
 // The decode vector of the baked lightmaps: that of the first lightmap's colour texture (its usage
 // mode, and its colour space when the player renders in linear space), else that of (0, 0).
 Vector4f GetLightmapDecodeValues(const LightmapSettings& settings);
-// The decode vector of the realtime lightmaps: x 1 for the realtime format 22 (what the GI runtime
-// chose; none here), else 5; y 1/2.2 in gamma space, else 1; z and w 0.
+// The decode vector of the realtime lightmaps: x 1 for the realtime format 22, else 5; y 1/2.2 in
+// gamma space, else 1; z and w 0.
 Vector4f GetRealtimeLightmapDecodeValues(int32_t realtimeTextureFormat);
+// The same for the realtime lightmap texture format the GI runtime chose (SetRealtimeLightmapFormat;
+// without a GI runtime none, which decodes as 5).
+Vector4f GetRealtimeLightmapDecodeValues(const LightmapSettings& settings);
+// The GI runtime tells its output texture format when it chooses one; -1 when it goes.
+void SetRealtimeLightmapFormat(int32_t format);
+int32_t GetRealtimeLightmapFormat();
 
 // ---- Light probes ----
 

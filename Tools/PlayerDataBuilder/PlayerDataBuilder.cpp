@@ -556,6 +556,10 @@ int Run(const Options& options)
                 return kExitFailed;
             continue;
         }
+        // Files below the data folder (a scene's GI data) get their folders first.
+        const size_t slash = file.name.rfind('/');
+        if (slash != std::string::npos && !MakeDataFolder(folder, file.name.substr(0, slash)))
+            return kExitFailed;
         if (!WriteWhole(path, file.bytes))
             return kExitFailed;
         std::printf("wrote %s (%zu bytes)\n", path.c_str(), file.bytes.size());

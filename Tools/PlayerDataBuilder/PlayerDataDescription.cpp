@@ -1,5 +1,6 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/PlayerDataBuilder/DescriptionText.h"
+#include "Tools/PlayerDataBuilder/PlayerDataLightProbeCells.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 
 #include <cmath>
@@ -922,16 +923,101 @@ bool ReadLightmapTexture(Checker& check, const JsonValue& value, const char* key
            (!out.empty() || check.Fail(Member(where, key), "is an empty path"));
 }
 
+// "realtimeGI": {"probeSets": [{"positions": [[x, y, z], ...], "tetrahedra": [[a, b, c, d], ...]}]};
+// every index names a probe of the scene (the sets' probes in listed order, at most
+// kDescriptionMaxProbes), so one tetrahedron may join probes of several sets.
+bool ReadRealtimeGI(Checker& check, const JsonValue& value, const std::string& where,
+                    DescribedHierarchy& hierarchy)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where, {"probeSets"}))
+        return false;
+    hierarchy.realtimeGIWhere = where;
+    if (!value.HasMember("probeSets"))
+        return true;
+    const JsonValue& sets = value["probeSets"];
+    const std::string at = Member(where, "probeSets");
+    if (!ExpectKind(check, sets, JsonKind::kArray, "an array", at))
+        return false;
+    if (sets.Size() > kDescriptionMaxProbeSets)
+        return check.Fail(at, "lists more than " + std::to_string(kDescriptionMaxProbeSets) + " probe sets");
+    size_t probes = 0;
+    for (rapidjson::SizeType i = 0; i < sets.Size(); ++i)
+    {
+        const std::string each = Element(at, i);
+        const JsonValue& entry = sets[i];
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", each) ||
+            !CheckKeys(check, entry, each, {"positions", "tetrahedra"}))
+            return false;
+        if (!entry.HasMember("positions"))
+            return check.Fail(each, "has no \"positions\"");
+        const JsonValue& positions = entry["positions"];
+        const std::string positionsAt = Member(each, "positions");
+        if (!ExpectKind(check, positions, JsonKind::kArray, "an array", positionsAt))
+            return false;
+        if (positions.Size() == 0)
+            return check.Fail(positionsAt, "must hold at least one probe");
+        probes += positions.Size();
+        if (probes > kDescriptionMaxProbes)
+            return check.Fail(positionsAt, "makes more than " + std::to_string(kDescriptionMaxProbes) +
+                                               " probes in the scene");
+        DescribedProbeSet set;
+        set.positions.resize(positions.Size());
+        for (rapidjson::SizeType p = 0; p < positions.Size(); ++p)
+            if (!ReadVector(check, positions[p], Element(positionsAt, p), set.positions[p].data(), 3))
+                return false;
+        if (entry.HasMember("tetrahedra"))
+        {
+            const JsonValue& tetrahedra = entry["tetrahedra"];
+            const std::string tetrahedraAt = Member(each, "tetrahedra");
+            if (!ExpectKind(check, tetrahedra, JsonKind::kArray, "an array", tetrahedraAt))
+                return false;
+            if (tetrahedra.Size() > kMaxLightProbeCellTetrahedra)
+                return check.Fail(tetrahedraAt, "lists more than " +
+                                                    std::to_string(kMaxLightProbeCellTetrahedra) +
+                                                    " tetrahedra");
+            set.tetrahedra.resize(tetrahedra.Size());
+            for (rapidjson::SizeType t = 0; t < tetrahedra.Size(); ++t)
+            {
+                const JsonValue& cell = tetrahedra[t];
+                const std::string cellAt = Element(tetrahedraAt, t);
+                if (!cell.IsArray() || cell.Size() != 4)
+                    return check.Fail(cellAt, "must be an array of 4 probe indices");
+                for (rapidjson::SizeType k = 0; k < 4; ++k)
+                {
+                    if (!cell[k].IsInt() || cell[k].GetInt() < 0)
+                        return check.Fail(Element(cellAt, k), "must be a probe index (an integer from 0)");
+                    set.tetrahedra[t][k] = cell[k].GetInt();
+                }
+            }
+        }
+        hierarchy.probeSets.push_back(std::move(set));
+    }
+    // Indices name the scene's probes: every set's, in listed order.
+    for (size_t i = 0; i < hierarchy.probeSets.size(); ++i)
+        for (size_t t = 0; t < hierarchy.probeSets[i].tetrahedra.size(); ++t)
+            for (size_t k = 0; k < 4; ++k)
+                if (size_t(hierarchy.probeSets[i].tetrahedra[t][k]) >= probes)
+                    return check.Fail(Element(Element(Member(Element(at, i), "tetrahedra"), t), k),
+                                      "names probe " +
+                                          std::to_string(hierarchy.probeSets[i].tetrahedra[t][k]) +
+                                          " of the scene's " + std::to_string(probes) + " probes");
+    return true;
+}
+
 // "lightmapSettings": {"lightmaps": [{"lightmap": path, "dirLightmap": path, "shadowMask": path}],
-// "lightmapsMode": 0 or 1, "useShadowmask": bool}.
+// "lightmapsMode": 0 or 1, "useShadowmask": bool, "realtimeGI": {...}}.
 bool ReadLightmapSettings(Checker& check, const JsonValue& value, const std::string& where,
                           DescribedHierarchy& hierarchy)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(check, value, where, {"lightmaps", "lightmapsMode", "useShadowmask"}))
+        !CheckKeys(check, value, where, {"lightmaps", "lightmapsMode", "useShadowmask", "realtimeGI"}))
         return false;
     hierarchy.hasLightmapSettings = true;
     hierarchy.lightmapSettingsWhere = where;
+    if (value.HasMember("realtimeGI") &&
+        !ReadRealtimeGI(check, value["realtimeGI"], Member(where, "realtimeGI"), hierarchy))
+        return false;
     if (value.HasMember("lightmapsMode"))
     {
         const JsonValue& mode = value["lightmapsMode"];

@@ -179,6 +179,18 @@ struct DescribedLightmap
 };
 inline constexpr size_t kDescriptionMaxLightmaps = 65533;
 
+// One probe set of a scene's "lightmapSettings.realtimeGI.probeSets": its probe positions and
+// tetrahedra (four indices each). The scene's probes are the sets' probes in listed order; the
+// indices name them, so a tetrahedron may join probes of several sets; all the tetrahedra together
+// must fill one convex hull.
+struct DescribedProbeSet
+{
+    std::vector<std::array<float, 3>> positions;
+    std::vector<std::array<int32_t, 4>> tetrahedra;
+};
+inline constexpr size_t kDescriptionMaxProbes = 65536;
+inline constexpr size_t kDescriptionMaxProbeSets = 1024;
+
 // One object list in creation order: depth first from the roots in listed order, each parent's
 // children in listed order. parentIndex is the parent's position in this order (-1 for a root).
 struct DescribedHierarchy
@@ -199,6 +211,9 @@ struct DescribedHierarchy
     int32_t lightmapsMode = 1;
     bool useShadowmask = true;
     std::string lightmapSettingsWhere;
+    // "lightmapSettings.realtimeGI": the probe sets (their probes become the scene's light probes).
+    std::vector<DescribedProbeSet> probeSets;
+    std::string realtimeGIWhere;
 };
 
 struct DescribedResource

@@ -1,11 +1,14 @@
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
 
+#include "GIKit/GIDataWriter.h"
+#include "GIKit/GIPrecompute.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
@@ -15,9 +18,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/Component/LightProbes.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -52,6 +59,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/PublishedHashes.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
@@ -59,6 +67,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataGUISkin.h"
+#include "Tools/PlayerDataBuilder/PlayerDataLightProbeCells.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
@@ -846,6 +855,120 @@ void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::st
 // The game objects of one hierarchy by name, each kept in one place while the data is made.
 using HierarchyNames = std::deque<ObjectNames>;
 
+// A probe set's key: the hash of its place among the scene's sets and its positions.
+Hash128 DescribedProbeSetHash(size_t index, const DescribedProbeSet& set)
+{
+    Hash128 hash;
+    uint64_t seeds[2] = {uint64_t(index), 0x9A0BE5E7u};
+    SpookyHashV2Hash128(set.positions.data(), set.positions.size() * sizeof(set.positions[0]), &seeds[0],
+                        &seeds[1]);
+    std::memcpy(hash.u32, seeds, sizeof(hash.u32));
+    return hash;
+}
+
+// The scene's realtime GI files, beside its file in the data folder where the player's GI load looks
+// for them (the GI folder of the scene's file name): per probe set the precomputed probe gathers
+// ("rpc" with this build's platform word) and the positions ("pos").
+bool MakeSceneGIFiles(const DescribedHierarchy& scene, const std::string& sceneName,
+                      std::vector<PlayerDataFile>& files, std::string& error)
+{
+    if (scene.probeSets.empty())
+        return true;
+    std::vector<GIKit::PrecomputeProbeSetDesc> sets;
+    for (size_t i = 0; i < scene.probeSets.size(); ++i)
+    {
+        GIKit::PrecomputeProbeSetDesc set;
+        const Hash128 hash = DescribedProbeSetHash(i, scene.probeSets[i]);
+        std::memcpy(&set.id, hash.u32, sizeof(hash.u32));
+        for (const std::array<float, 3>& p : scene.probeSets[i].positions)
+            set.positions.push_back(GIKit::GeoVec3{p[0], p[1], p[2]});
+        sets.push_back(std::move(set));
+    }
+    GIKit::PrecomputeResult result;
+    if (!GIKit::RunGIPrecompute({}, sets, GIKit::PrecomputeOptions{}, result) ||
+        result.probeSets.size() != sets.size())
+    {
+        error = scene.realtimeGIWhere + ": the GI precompute refused the probe sets";
+        return false;
+    }
+    const core::string folder = EnlightenRuntimeManager::GetGIFolderForScene(core::string(sceneName.c_str()));
+    const std::string rpcSuffix = std::string("rpc.") + GetDataPlatformName(kGIDataPlatformCurrent);
+    for (size_t i = 0; i < sets.size(); ++i)
+    {
+        const Hash128 hash = DescribedProbeSetHash(i, scene.probeSets[i]);
+        std::vector<std::array<float, 4>> positions;
+        for (const std::array<float, 3>& p : scene.probeSets[i].positions)
+            positions.push_back({p[0], p[1], p[2], 1.0f});
+        const auto name = [&](const std::string& suffix)
+        { return std::string(folder.c_str()) + "/" + GetGIFileRelativePath(hash, suffix.c_str()).c_str(); };
+        files.push_back({name(rpcSuffix), GIKit::WriteRadProbeSetCoreFile(result.probeSets[i]), false});
+        files.push_back({name("pos"), GIKit::WritePositionsFile(positions), false});
+    }
+    return true;
+}
+
+// The scene's light probes from its realtime GI probe sets, after the lightmap settings that name
+// them: the sets' probes in listed order, no baked lighting, the cells of all their tetrahedra
+// (indices among the scene's probes), one probe-set record per set keyed by the hash of its index
+// and positions.
+bool MakeSceneLightProbes(const DescribedHierarchy& scene, FileObjects& file, int64_t& nextPathID,
+                          LightmapSettings& settings, std::string& error)
+{
+    std::vector<Vector3f> positions;
+    std::vector<std::array<int32_t, 4>> tetrahedra;
+    std::vector<LightProbeSetRecord> records;
+    for (size_t i = 0; i < scene.probeSets.size(); ++i)
+    {
+        const DescribedProbeSet& set = scene.probeSets[i];
+        LightProbeSetRecord record;
+        record.hash = DescribedProbeSetHash(i, set);
+        record.firstProbe = int32_t(positions.size());
+        record.probeCount = int32_t(set.positions.size());
+        records.push_back(record);
+        tetrahedra.insert(tetrahedra.end(), set.tetrahedra.begin(), set.tetrahedra.end());
+        for (const std::array<float, 3>& position : set.positions)
+            positions.push_back(Vector3f(position[0], position[1], position[2]));
+    }
+    LightProbeCells cells;
+    if (!BuildLightProbeCells(positions, tetrahedra, cells, error))
+    {
+        error = scene.realtimeGIWhere + ".probeSets: " + error;
+        return false;
+    }
+    auto* probes = static_cast<LightProbes*>(file.Make(LightProbes::GetClassRuntimeType(), nextPathID++));
+    if (probes == nullptr)
+    {
+        error = scene.realtimeGIWhere + ": the LightProbes could not be made";
+        return false;
+    }
+    probes->SetName("LightProbes");
+    const std::vector<SphericalHarmonicsL2> baked(positions.size());
+    LightProbeSetData data;
+    data.positions = positions.data();
+    data.coefficients = baked.data();
+    data.probeCount = positions.size();
+    data.tetrahedra = cells.cells.data();
+    data.tetrahedronCount = cells.cells.size();
+    data.hullRays = cells.hullRays.data();
+    data.hullRayCount = cells.hullRays.size();
+    if (!probes->SetData(data, records.data(), records.size()))
+    {
+        error = scene.realtimeGIWhere + ": the probes' cells were refused";
+        return false;
+    }
+    settings.SetLightProbes(PPtr<Object>(probes));
+    // The scene's GI mapping lists the probe sets the GI load brings in.
+    EnlightenSceneMapping* mapping = GetEnlightenSceneMapping(settings);
+    if (mapping == nullptr)
+    {
+        error = scene.realtimeGIWhere + ": the lighting settings have no GI mapping";
+        return false;
+    }
+    for (const LightProbeSetRecord& record : records)
+        mapping->m_Probesets.push_back(record.hash);
+    return true;
+}
+
 // The scene's lightmap settings, after its render settings; each lightmap's textures by path.
 bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, int64_t& nextPathID,
                           const std::function<Texture2D*(const std::string&)>& findTexture,
@@ -887,7 +1010,7 @@ bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, in
         }
         lightmaps.push_back(lightmap);
     }
-    return true;
+    return scene.probeSets.empty() || MakeSceneLightProbes(scene, file, nextPathID, *settings, error);
 }
 
 bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const ScriptAssets& scripts,
@@ -1688,6 +1811,11 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (std::size_t i = 0; i < scenes.size(); ++i)
     {
         out.files.push_back({sceneNames[i], sceneFiles[i].Build(), true});
+        if (!MakeSceneGIFiles(*scenes[i], sceneNames[i], out.files, error))
+        {
+            out = PlayerDataBuild();
+            return false;
+        }
         const std::string shared = PlayerDataSharedAssetsName(i);
         out.files.push_back({shared, BuildPreloadFile(shared.c_str(), description.typeTrees, out), true});
     }

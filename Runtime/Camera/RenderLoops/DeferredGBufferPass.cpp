@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopNodeAccess.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -314,6 +316,8 @@ void DeferredGBufferExecuteJobs(const DeferredGBufferLoop& loop, GfxDevice& devi
     }
     // The last job takes what a rounded-down split left over.
     commands.back().end = loop.order.size();
+    // Every chunk's objects decode their lightmaps with the current lighting settings' vectors.
+    ApplyLightmapDecodeValues(GetGlobalShaderProperties());
     std::vector<GfxDeviceAsyncCommand*> pointers(commands.size(), nullptr);
     for (size_t j = 0; j < commands.size(); ++j)
         pointers[j] = &commands[j];

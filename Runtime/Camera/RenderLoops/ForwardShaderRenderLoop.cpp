@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/PerObjectLists.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PassSort.h"
@@ -1211,6 +1212,8 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
             device.SetViewMatrix(view);
         }
     }
+    // The objects' lightmaps decode with the current lighting settings' vectors.
+    ApplyLightmapDecodeValues(GetGlobalShaderProperties());
     if (host != nullptr)
     {
         host->LoadViewMatrix();

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/DeferredGBufferPass.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderSelection.h"
@@ -293,6 +295,7 @@ bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_ar
     // Final pass.
     host.BeginFinalPass(hasLightBuffer);
     host.FireCameraEvent(kCameraEventBeforeFinalPass);
+    ApplyLightmapDecodeValues(GetGlobalShaderProperties());
     host.DrawFinalPass(prepared);
     host.FireCameraEvent(kCameraEventAfterFinalPass);
     if ((input.depthTextureMode & kDepthTextureModeDepthNormals) != 0)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/LightmapShaderState.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
@@ -582,5 +585,59 @@ TEST_F(LightmapSettingsTest, DecodeValuesFollowTheFormatAndTheColourSpace)
         EXPECT_EQ(realtime.w, 0.0f);
     }
     SetShaderColorSpaceQuery(nullptr);
+}
+
+// The render loops' step: the current settings' vectors go to the sheet, the realtime one by the
+// format the GI runtime told (none: 5).
+TEST_F(LightmapSettingsTest, TheLoopsDecodeTheRealtimeLightmapsByTheFormatTheGIRuntimeChose)
+{
+    const bool ownRegistry = !IsPropertyNameRegistryCreated();
+    if (ownRegistry)
+    {
+        ASSERT_TRUE(CreatePropertyNameRegistry());
+    }
+    const auto dynamicDecode = [](const ShaderPropertySheet& sheet, float out[4])
+    {
+        const int index =
+            sheet.Find(FastPropertyNameFromString("durez_DynamicLightmap_HDR"), ShaderPropertyKind::Vector);
+        if (index < 0)
+            return false;
+        std::memcpy(out, sheet.ValueAt(index), sizeof(float) * 4);
+        return true;
+    };
+    float values[4] = {};
+    {
+        ShaderPropertySheet sheet(kMemDefault);
+        ApplyLightmapDecodeValues(sheet);
+        EXPECT_FALSE(dynamicDecode(sheet, values)) << "no lighting settings, nothing set";
+    }
+    LightmapSettings* previous = GetLightmapSettings();
+    SetManagerInContext(kManagerLightmapSettings, settings);
+    const int32_t saved = GetRealtimeLightmapFormat();
+    const struct
+    {
+        int32_t format;
+        float x;
+    } cases[] = {{-1, 5.0f}, {22, 1.0f}, {4, 5.0f}};
+    for (const auto& c : cases)
+    {
+        SetRealtimeLightmapFormat(c.format);
+        EXPECT_EQ(GetRealtimeLightmapDecodeValues(*settings).x, c.x) << c.format;
+        ShaderPropertySheet sheet(kMemDefault);
+        ApplyLightmapDecodeValues(sheet);
+        ASSERT_TRUE(dynamicDecode(sheet, values)) << c.format;
+        EXPECT_EQ(values[0], c.x) << c.format;
+        EXPECT_EQ(values[1], GetRealtimeLightmapDecodeValues(c.format).y);
+        EXPECT_EQ(values[2], 0.0f);
+        const int baked =
+            sheet.Find(FastPropertyNameFromString("durez_Lightmap_HDR"), ShaderPropertyKind::Vector);
+        ASSERT_GE(baked, 0);
+        std::memcpy(values, sheet.ValueAt(baked), sizeof(values));
+        EXPECT_EQ(values[0], GetLightmapDecodeValues(*settings).x);
+    }
+    SetRealtimeLightmapFormat(saved);
+    SetManagerInContext(kManagerLightmapSettings, previous);
+    if (ownRegistry)
+        DestroyPropertyNameRegistry();
 }
 } // namespace

@@ -21,6 +21,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/Component/LightProbes.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -53,6 +54,9 @@ EnlightenRuntimeManager::EnlightenRuntimeManager(int32_t processorCount)
 
 EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
+    // The probes keep no lighting of a runtime that is gone.
+    if (LightProbes* probes = GetLightProbes())
+        LightProbesSetGIOutput(*probes, nullptr, 0);
     ClearAllGI();
     DestroyUpdateManager();
     // The kit's systems are gone, so every atlas has lost its users.
@@ -82,8 +86,8 @@ void EnlightenRuntimeManager::Update()
     UploadAtlasTextures();
     // The probes take the solved output once it covers every one of them.
     if (!m_ProbeSetIdByHash.empty())
-        if (LightProbeData* probes = GetCurrentLightProbes())
-            if (size_t(probes->GetProbeCount()) * 27u == m_ProbeOutput.size())
+        if (LightProbes* probes = GetLightProbes())
+            if (size_t(probes->GetProbeCount()) * kLightProbeGIOutputFloats == m_ProbeOutput.size())
                 ApplyProbeOutput(*probes);
     ReleaseAllAtlases();
     // The lighting settings learn of atlas textures made or destroyed since the last frame.
@@ -586,6 +590,9 @@ void EnlightenRuntimeManager::LoadGIData(int32_t sceneHandle, bool additive, con
     if (m_UpdateManager == nullptr)
         CreateUpdateManager();
     m_DataStore.CommitLoaded();
+    // The engine's light probes place the probe sets in the probe output.
+    LightProbes* lightProbes = GetLightProbes();
+    SyncLightProbes(lightProbes);
     if (!additive)
     {
         SyncSystems(systems, true);
@@ -599,6 +606,8 @@ void EnlightenRuntimeManager::LoadGIData(int32_t sceneHandle, bool additive, con
         ReaddAllLoaded(); // adds this scene's systems, removes nothing
         SyncProbeSets(m_DataStore.GetLoadedProbeSets(), false);
     }
+    if (lightProbes != nullptr)
+        ApplyProbeOutput(*lightProbes);
 }
 
 void EnlightenRuntimeManager::ClearAllGI()
@@ -1131,14 +1140,16 @@ void EnlightenRuntimeManager::SyncLightProbes(const LightProbeSetRecord* records
     SyncProbeSets(loaded, false);
 }
 
-bool EnlightenRuntimeManager::ApplyProbeOutput(LightProbeData& probes) const
+bool EnlightenRuntimeManager::ApplyProbeOutput(LightProbes& probes) const
 {
-    const size_t count = m_ProbeOutput.size() / 27u;
-    dynamic_array<SphericalHarmonicsL2> coefficients(kMemTempAlloc);
-    coefficients.resize(count);
-    for (size_t p = 0; p < count; ++p)
-        for (int k = 0; k < 9; ++k)
-            for (int c = 0; c < 3; ++c)
-                coefficients[p].sh[c][k] = m_ProbeOutput[p * 27u + size_t(k) * 3u + size_t(c)];
-    return SetLightProbesRealtimeData(probes, coefficients.data(), count);
+    return LightProbesSetGIOutput(probes, m_ProbeOutput.empty() ? nullptr : m_ProbeOutput.data(),
+                                  m_ProbeOutput.size() / kLightProbeGIOutputFloats);
+}
+
+void EnlightenRuntimeManager::SyncLightProbes(LightProbes* probes)
+{
+    dynamic_array<LightProbeSetRecord> records(kMemTempAlloc);
+    if (probes != nullptr)
+        LightProbesCollectProbeSets(*probes, records);
+    SyncLightProbes(records.data(), records.size(), probes != nullptr ? probes->GetProbeCount() : 0u);
 }

@@ -31,6 +31,7 @@ class HLRTManager;
 class Texture2D;
 class HLRTThreadGroup;
 class LightmapSettings;
+class LightProbes;
 
 // The worker properties the manager pushes to the kit: state 1 until the first push, then 2; the
 // three tuning values of the lighting settings' GI settings; the kit's own fifth to seventh values
@@ -148,6 +149,8 @@ public:
     // 27 floats a probe; a removed probe set or a changed probe count removes every probe set from
     // the kit, sizes the output again and adds them back, so each writes inside the new output.
     void SyncLightProbes(const LightProbeSetRecord* records, size_t count, uint32_t probeCount);
+    // The same with the engine's light probes object (null: no probes, so no probe set).
+    void SyncLightProbes(LightProbes* probes);
     // Makes the kit's probe sets those of list that the light probes place (full: the removed ones
     // are unloaded from the data store too).
     void SyncProbeSets(Hash128SortedSet& list, bool full);
@@ -159,9 +162,9 @@ public:
     void ResizeProbeOutput(uint32_t count);
     const dynamic_array<float>& GetProbeOutput() const { return m_ProbeOutput; }
     size_t GetKitProbeSetCount() const { return m_ProbeSetIdByHash.size(); }
-    // The probe output as light-probe coefficients (channel-major), handed to probes when its
-    // count is theirs; false otherwise.
-    bool ApplyProbeOutput(LightProbeData& probes) const;
+    // Hands the probe output to the light probes as their GI output when its count is theirs;
+    // false otherwise.
+    bool ApplyProbeOutput(LightProbes& probes) const;
 
     // ---- Output atlases ----
     // A system's output rectangle in its atlas: the system named by the mapping entry whose

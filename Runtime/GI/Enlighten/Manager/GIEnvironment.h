@@ -33,13 +33,18 @@ int32_t GetSkyboxFacePass(int32_t face);
 void ConvertSkyboxFace(const void* image, int32_t imageFormat, int32_t resolution, int32_t face,
                        float intensity, bool gammaInput, float* cube);
 
-// Fills the cube from the render settings: the flat ambient (sky colour, its own alpha) or the
-// three colours. False, with an error logged, for a missing cube or settings, a resolution
-// outside 1..kGIEnvironmentMaxResolution, and the skybox mode with a skybox material, which
-// needs the skybox drawn into the faces.
+// Fills the cube from the render settings: the skybox material drawn into the six faces (ambient
+// mode 0 with a material), the three colours (mode 1) or the flat ambient (sky colour, its own
+// alpha). The skybox is drawn into a temporary render texture (16-bit float when the device renders
+// format 48, else 8-bit) under a 90° projection, lit by the sun's direction, one face at a time: a
+// six-pass sky draws the face's pass alone, any other sky all its passes on the sphere; each face
+// is read back and converted with the ambient intensity. False, with nothing written and the
+// device's state put back, when the device cannot render, no render texture is had, a read-back
+// fails (logged) or the sun's transform hierarchy is not set up (warned). False, with an error
+// logged, for a missing cube or settings and a resolution outside 1..kGIEnvironmentMaxResolution.
 inline constexpr int32_t kGIEnvironmentMaxResolution = 512;
 bool ProcessSkybox(const RenderSettings* settings, int32_t resolution, float* cube);
 
-// The hash of the ambient that feeds the cube. False, with an error logged, where ProcessSkybox
-// cannot fill the cube (the hash is then zero).
+// The hash of the ambient that feeds the cube: for a skybox material the material's content, the
+// sun's direction and the ambient intensity. False (the hash zero) without settings.
 bool ComputeEnvironmentHash(const RenderSettings* settings, Hash128& out);

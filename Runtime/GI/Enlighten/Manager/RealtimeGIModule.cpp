@@ -7,6 +7,7 @@
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -177,6 +178,7 @@ void CleanupRealtimeGIModule()
         gKitAllocator = nullptr;
     }
     GraphicsCapsCallbacks().UnregisterWith(&SelectGIOutputFormat);
+    SetRealtimeLightmapFormat(-1);
 }
 
 void SelectGIOutputFormat()
@@ -184,6 +186,8 @@ void SelectGIOutputFormat()
     const bool samplesRGB9e5 =
         GraphicsCapsIsFormatSupported(GetGraphicsCaps(), kGIRGB9e5GraphicsFormat, 0, 0);
     GIOutputTextureFormat = samplesRGB9e5 ? kGIOutputFormatRGB9e5 : kGIOutputFormatRGBM;
+    // The render loops decode the realtime lightmaps by it.
+    SetRealtimeLightmapFormat(GIOutputTextureFormat);
 }
 
 void RealtimeGIPlayerLoopUpdate()

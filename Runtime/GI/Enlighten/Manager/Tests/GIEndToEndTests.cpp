@@ -13,6 +13,7 @@
 #include "GIKit/GIDataWriter.h"
 #include "GIKit/GIPrecompute.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Component/LightProbes.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
@@ -217,6 +218,22 @@ protected:
         }
     }
 
+    // The engine's light probes of the current settings: count probes placing the given probe sets.
+    LightProbes* PlaceProbes(LightProbes* probes, uint32_t count, std::vector<LightProbeSetRecord> records)
+    {
+        if (probes == nullptr)
+            probes = NewManagerObject<LightProbes>();
+        std::vector<Vector3f> positions(count, Vector3f(0.5f, 0.5f, 0.5f));
+        std::vector<SphericalHarmonicsL2> baked(count);
+        LightProbeSetData data;
+        data.positions = positions.data();
+        data.coefficients = baked.data();
+        data.probeCount = count;
+        EXPECT_TRUE(probes->SetData(data, records.data(), records.size()));
+        GetLightmapSettings()->SetLightProbes(PPtr<Object>(probes));
+        return probes;
+    }
+
     GIKit::PrecomputeResult m_Result;
     Hash128 m_ProbeHash{};
     LogCapture m_Log;
@@ -347,6 +364,7 @@ TEST_F(GIManagerEndToEnd, ProbeSetsWriteTheirProbesSHIntoTheirPlaceOfTheOutput)
     EXPECT_NE(manager.GetDataStore().FindProbeSetData(m_ProbeHash), nullptr);
     manager.SyncLightProbes(placed, 2, 5);
     EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+    PlaceProbes(nullptr, 5, {placed[0], placed[1]});
     manager.CreateUpdateManager();
     EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash)) << "a new kit manager takes the probe sets again";
     static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
@@ -361,5 +379,57 @@ TEST_F(GIManagerEndToEnd, ProbeSetsWriteTheirProbesSHIntoTheirPlaceOfTheOutput)
     manager.ClearAllGI();
     EXPECT_EQ(manager.GetKitProbeSetCount(), 0u);
     EXPECT_EQ(manager.GetDataStore().FindProbeSetData(m_ProbeHash), nullptr);
+}
+
+// The player's path: the probe sets are placed by the engine's light probes object of the current
+// lighting settings, which the load reads and the frames write their SH into.
+TEST_F(GIManagerEndToEnd, TheEngineLightProbesPlaceTheProbeSetsAndTakeTheirSH)
+{
+    const float e = 0.8f;
+    const float expected = e * std::sqrt(4.0f * float(kPi));
+    LightProbes* probes = PlaceProbes(nullptr, 5, {{MakeTestHash(77), 0, 2}, {m_ProbeHash, 2, 2}});
+    {
+        EnlightenRuntimeManager manager(1);
+        static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+        ASSERT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+        ASSERT_EQ(manager.GetProbeOutput().size(), 5u * 27u);
+        ASSERT_EQ(probes->GetData().GetRealtimeCoefficients().size(), 5u) << "the load hands the output over";
+        EmitEverywhere(manager, m_Result, e);
+        manager.Update();
+        manager.Update();
+        const dynamic_array<SphericalHarmonicsL2>& realtime = probes->GetData().GetRealtimeCoefficients();
+        ASSERT_EQ(realtime.size(), 5u);
+        for (size_t probe : {2u, 3u})
+            for (int c = 0; c < 3; ++c)
+            {
+                EXPECT_NEAR(realtime[probe].sh[c][0], expected, 0.02f * expected) << probe;
+                EXPECT_EQ(realtime[probe].sh[c][0], manager.GetProbeOutput()[probe * 27 + size_t(c)]);
+            }
+        for (size_t probe : {0u, 1u, 4u})
+            EXPECT_EQ(realtime[probe].sh[0][0], 0.0f) << "probes of no kit probe set stay 0";
+
+        // The probes grow and move the set: the next load follows them.
+        PlaceProbes(probes, 7, {{m_ProbeHash, 4, 2}});
+        static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+        ASSERT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+        manager.Update();
+        ASSERT_EQ(probes->GetData().GetRealtimeCoefficients().size(), 7u);
+        EXPECT_NEAR(probes->GetData().GetRealtimeCoefficients()[5].sh[1][0], expected, 0.02f * expected);
+        EXPECT_EQ(probes->GetData().GetRealtimeCoefficients()[2].sh[1][0], 0.0f);
+
+        // Probes that no longer place it: it leaves the kit, its data stays loaded.
+        PlaceProbes(probes, 7, {});
+        static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+        EXPECT_FALSE(manager.IsProbeSetInKit(m_ProbeHash));
+        PlaceProbes(probes, 7, {{m_ProbeHash, 4, 2}});
+        static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+        EXPECT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+        manager.Update();
+        EXPECT_GT(probes->GetData().GetRealtimeCoefficients()[4].sh[0][0], 0.0f);
+    }
+    // The manager is gone: so is the lighting it wrote.
+    for (const SphericalHarmonicsL2& sh : probes->GetData().GetRealtimeCoefficients())
+        EXPECT_EQ(sh.sh[0][0], 0.0f);
+    EXPECT_EQ(m_Log.Count("GI output for"), 0u);
 }
 } // namespace

@@ -159,7 +159,13 @@ TEST_F(GIManagerModule, TheDeviceCapabilitiesChooseTheOutputFormat)
         GlobalCallbacksGet()[kGlobalCallbackGraphicsCapsInitialized].InvokeAll();
         EXPECT_EQ(GIOutputTextureFormat, c.format);
         EXPECT_EQ(IsGIOutputRGB9e5(), c.rgb9e5);
+        // The render loops decode the realtime lightmaps by the format chosen.
+        EXPECT_EQ(GetRealtimeLightmapFormat(), c.format);
+        EXPECT_EQ(GetRealtimeLightmapDecodeValues(c.format).x, c.rgb9e5 ? 1.0f : 5.0f);
     }
+    CleanupRealtimeGIModule();
+    EXPECT_EQ(GetRealtimeLightmapFormat(), -1) << "no GI runtime, no realtime format";
+    InitializeRealtimeGIModule();
 }
 
 TEST(GIManager, StartsWithItsDocumentedState)
