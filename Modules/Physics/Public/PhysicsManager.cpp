@@ -10,6 +10,7 @@
 #include "Modules/Physics/Public/MeshCooking.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -56,12 +57,13 @@ bool LayersIgnore(int32_t a, int32_t b)
 bool RegisterPhysicsEngineClasses()
 {
     const bool material = PhysicMaterial::RegisterPhysicMaterialClass();
+    const bool body = Rigidbody::RegisterRigidbodyClass();
     const bool collider = Collider::RegisterColliderClass();
     const bool sphere = SphereCollider::RegisterSphereColliderClass();
     const bool capsule = CapsuleCollider::RegisterCapsuleColliderClass();
     const bool box = BoxCollider::RegisterBoxColliderClass();
     const bool manager = PhysicsManager::RegisterPhysicsManagerClass();
-    return material && collider && sphere && capsule && box && manager;
+    return material && body && collider && sphere && capsule && box && manager;
 }
 } // namespace
 
@@ -91,7 +93,36 @@ PhysicsManager::~PhysicsManager()
 {
     while (deferredMessages.IsLinked() && deferredMessages.next != &deferredMessages)
         deferredMessages.next->Unlink();
+    FinishPendingWork();
+    // Bodies outlive the manager only in teardown: their nodes leave the lists.
+    for (RigidbodyListNode& list : bodyLists)
+        while (!list.IsEmpty())
+            list.next->Unlink();
+    while (!interpolationList.IsEmpty())
+        interpolationList.next->Unlink();
     ReleaseCooker(meshCooker);
+}
+
+void RigidbodyListNode::Unlink()
+{
+    if (next == nullptr)
+        return;
+    previous->next = next;
+    next->previous = previous;
+    previous = next = nullptr;
+}
+
+void RigidbodyListNode::PushBack(RigidbodyListNode& node)
+{
+    if (&node == this)
+        return;
+    node.Unlink();
+    if (next == nullptr)
+        previous = next = this;
+    node.previous = previous;
+    node.next = this;
+    previous->next = &node;
+    previous = &node;
 }
 
 void DeferredColliderMessage::Unlink()
