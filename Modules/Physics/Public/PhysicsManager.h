@@ -154,6 +154,8 @@ public:
     // Moves interpolated bodies' transforms between the last two steps (interpolation) or past the
     // last one (extrapolation) for the frame time.
     void InterpolateBodies();
+    // The same at a given current time (seconds on the time manager's clock).
+    void InterpolateBodiesAt(double currentTime);
     // Restores interpolated bodies' transforms to their last step poses.
     void ResetInterpolatedTransforms();
 

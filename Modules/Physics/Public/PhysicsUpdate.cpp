@@ -334,9 +334,16 @@ void PhysicsManager::InterpolateBodies()
 {
     if (!interpolationEnabled || interpolationList.IsEmpty())
         return;
-    SyncTransforms();
     const TimeManager* time = GetTimeManagerPtr();
-    const double elapsed = (time != nullptr ? time->GetCurTime() : stepStartTime) - stepStartTime;
+    InterpolateBodiesAt(time != nullptr ? time->GetCurTime() : stepStartTime);
+}
+
+void PhysicsManager::InterpolateBodiesAt(double currentTime)
+{
+    if (!interpolationEnabled || interpolationList.IsEmpty())
+        return;
+    SyncTransforms();
+    const double elapsed = currentTime - stepStartTime;
     const float fraction = stepDuration > 0.0f ? std::clamp(float(elapsed / stepDuration), 0.0f, 1.0f) : 1.0f;
     struct Entry
     {
