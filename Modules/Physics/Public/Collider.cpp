@@ -242,6 +242,8 @@ void Collider::MainThreadCleanup()
         partner->SetIgnoreCollision(this, false);
     ignoredColliders.clear();
     Unregister();
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetTriggerPairsForCollider(*this);
     CleanupShapeSlot();
     Super::MainThreadCleanup();
 }
@@ -250,6 +252,8 @@ void Collider::Deactivate(DeactivationMode mode)
 {
     Super::Deactivate(mode);
     Unregister();
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetTriggerPairsForCollider(*this);
     CleanupShapeSlot();
 }
 
@@ -262,7 +266,11 @@ void Collider::SetEnabled(bool value)
     if (value && gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject))
         Register();
     else if (!value)
+    {
         Unregister();
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->ForgetTriggerPairsForCollider(*this);
+    }
     CleanupShapeSlot();
     CreateShapeIfNeededSlot();
 }
@@ -588,6 +596,9 @@ void Collider::HandledMessagesChangedSlot(uint32_t mask)
 {
     if (shape == nullptr || shape->getActor()->userData != nullptr)
         return;
+    if (HandlesMessage(mask, kOnTriggerStay))
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->RefreshTriggerPairsForCollider(*this);
     PhysicsKit::KitFilterData simulation = shape->getSimulationFilterData();
     simulation.word0 = ColliderContactReportRequest(mask) | (simulation.word0 & 0xFFu);
     shape->setSimulationFilterData(simulation);

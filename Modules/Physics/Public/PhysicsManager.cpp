@@ -11,6 +11,7 @@
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
 #include "Modules/Physics/Public/Rigidbody.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -80,6 +81,8 @@ PhysicsManager* GetPhysicsManager()
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     SetDefaults();
+    receiver = new SimulationCallbackReceiver(*this);
+    reports = new PhysicsReportBuffers();
     meshCooker = CreateFastCooker(GetPhysicsFoundation());
     if (GetPhysicsSDK() != nullptr)
     {
@@ -100,6 +103,11 @@ PhysicsManager::~PhysicsManager()
             list.next->Unlink();
     while (!interpolationList.IsEmpty())
         interpolationList.next->Unlink();
+    if (PhysicsKit::KitScene* scene = GetPhysicsScene())
+        if (scene->getSimulationEventCallback() == receiver)
+            scene->setSimulationEventCallback(nullptr);
+    delete receiver;
+    delete reports;
     ReleaseCooker(meshCooker);
 }
 
@@ -224,6 +232,8 @@ void PhysicsManager::Reset()
         return;
     SetDefaults();
     ApplyDefaultMaterial();
+    reports->stayTriggerPairs.clear();
+    reports->stayPairRemovals.clear();
 }
 
 void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -27,6 +27,9 @@
 class Collider;
 class PhysicMaterial;
 class Rigidbody;
+class SimulationCallbackReceiver;
+struct MessageIdentifier;
+struct PhysicsReportBuffers;
 
 // An intrusive circular list node of the manager's body lists (a head links to itself once used;
 // a node is unlinked while `next` is null).
@@ -159,6 +162,29 @@ public:
     // Restores interpolated bodies' transforms to their last step poses.
     void ResetInterpolatedTransforms();
 
+    // ---- Reports of the step (SimulationCallbackReceiver.h) ----
+    SimulationCallbackReceiver& GetSimulationCallbackReceiver() { return *receiver; }
+    PhysicsReportBuffers& GetReports() { return *reports; }
+    // True when both word1 colliders exist and the first one ignores the second.
+    static bool ColliderPairIgnored(const PhysicsKit::KitFilterData& a, const PhysicsKit::KitFilterData& b);
+    // Trigger enter and exit messages, then stay messages, then collision messages, under the
+    // state flag that forbids immediate destruction; then the joint breaks.
+    void ProcessReports();
+    void ProcessTriggerReports();
+    void SendTriggerStayMessages();
+    void ProcessContactReports();
+    void ProcessBrokenConstraints();
+    // To the trigger, to the other side's body (or the other collider), to the other collider when it
+    // is a trigger elsewhere, to the trigger's body when it sits elsewhere.
+    void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentifier& message);
+    void PurgeMarkedTriggerPairs();
+    // Tracked pairs involving the collider (or the body's colliders) join the stay pairs.
+    void RefreshTriggerPairsForCollider(const Collider& collider);
+    void RefreshTriggerPairsForBody(const Rigidbody& body);
+    // Pairs involving the collider (or the body's colliders) are marked removed: no stay, no exit.
+    void ForgetTriggerPairsForCollider(const Collider& collider);
+    void ForgetTriggerPairsForBody(const Rigidbody& body);
+
     PhysicMaterial* ResolveMaterialReference(PPtr<PhysicMaterial> reference) const;
     PhysicMaterial* GetDefaultMaterialCache() const { return defaultMaterialCache; }
 
@@ -209,6 +235,8 @@ private:
     DeferredColliderMessage deferredMessages;
     RigidbodyListNode bodyLists[kMaxBodyDepth + 1];
     RigidbodyListNode interpolationList;
+    SimulationCallbackReceiver* receiver = nullptr;
+    PhysicsReportBuffers* reports = nullptr;
     // The pose-recording job of the coming step and the records it walks.
     JobFence pendingPoses;
     dynamic_array<InterpolationRecord*> poseRecords;

@@ -5,6 +5,7 @@
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsUpdate.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -229,6 +230,7 @@ PhysicsKit::KitScene* CreatePhysicsScene(bool adaptiveForce, bool persistentCont
     KitSceneDesc desc(s_Physics->getTolerancesScale());
     desc.gravity = {0.0f, -9.81f, 0.0f};
     desc.cpuDispatcher = &s_JobDispatcher;
+    desc.filterShader = &PhysicsFilterShader;
     desc.broadPhaseType =
         broadphaseType == 1 ? KitBroadPhaseType::kMultiBoxPruning : KitBroadPhaseType::kSweepAndPrune;
     desc.flags = kSceneEnableCcd;

@@ -7,6 +7,7 @@
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
 #include "Modules/Physics/Public/Rigidbody.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "PhysicsKit/KitActor.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -454,6 +455,8 @@ void PhysicsManager::Simulate(float step)
     stepStartTime = time != nullptr ? time->GetFixedTime() : 0.0;
     stepDuration = step;
     FinishPendingWork();
+    if (scene->getSimulationEventCallback() != receiver)
+        scene->setSimulationEventCallback(receiver);
     CompletionTask& task = GetPhysicsCompletionTask();
     task.Init(*scene);
     // The task runs once its last reference goes: after the step when the kit took it, at once
@@ -466,6 +469,8 @@ void PhysicsManager::Simulate(float step)
         scene->fetchResults(true);
         WriteBackBodyPoses();
         ClearOwnTransformChanges();
+        ProcessReports();
+        PurgeMarkedTriggerPairs();
     }
     inSimulation = false;
 }

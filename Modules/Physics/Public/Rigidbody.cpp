@@ -332,6 +332,8 @@ void Rigidbody::Deactivate(DeactivationMode mode)
 {
     Wait();
     Super::Deactivate(mode);
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetTriggerPairsForBody(*this);
     SetBodyInterest(false);
     if (mode != DeactivationMode::kGameObjectDestroyed)
         Create(false);
@@ -498,6 +500,10 @@ void Rigidbody::HandledMessagesChangedSlot(uint32_t mask)
     if (actor == nullptr)
         return;
     const uint32_t request = ColliderContactReportRequest(mask);
+    if (kOnTriggerStay.messageID >= 0 && kOnTriggerStay.messageID < kMessageMaskBitCount &&
+        (mask & (1u << kOnTriggerStay.messageID)) != 0)
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->RefreshTriggerPairsForBody(*this);
     for (PhysicsKit::KitShape* shape : actor->shapeList())
     {
         PhysicsKit::KitFilterData data = shape->getSimulationFilterData();
