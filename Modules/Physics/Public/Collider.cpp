@@ -23,6 +23,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 IMPLEMENT_OBJECT_CLASS(Collider, kColliderClassID, "", kObjectClassAbstract)
 IMPLEMENT_OBJECT_TRANSFER(Collider)
@@ -56,6 +57,9 @@ void SetColliderInterest(GameObject& gameObject, bool interested)
     for (int32_t system : {handles.colliderScale, handles.colliderPositionRotation})
         if (system >= 0)
             changes.SetSystemInterested(access.hierarchy, access.index, system, interested);
+    if (handles.colliderHierarchy >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index,
+                                                              handles.colliderHierarchy, interested);
 }
 
 bool HandlesMessage(uint32_t mask, const MessageIdentifier& message)

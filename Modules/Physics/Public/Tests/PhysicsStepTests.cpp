@@ -11,6 +11,8 @@
 #include "Modules/Physics/Public/PhysicsUpdate.h"
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
 #include "PhysicsKit/KitScene.h"
+#include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -305,4 +307,61 @@ TEST_F(PhysicsStepTest, KinematicBodiesWithAPendingTargetKeepTheirTransform)
         EXPECT_TRUE(Near(transform->GetPosition(), Vector3f(float(step), 2, 0))) << step;
         EXPECT_TRUE(Near(V(paddle->GetActor()->getGlobalPose().p), Vector3f(float(step), 2, 0))) << step;
     }
+}
+
+TEST_F(PhysicsStepTest, EachChangeSystemFiresForItsOwnChangeType)
+{
+    Transform* transform = nullptr;
+    MakeCrate("Crate", Vector3f(0, 5, 0), &transform);
+    const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
+    auto bit = [](int32_t system) { return system >= 0 ? uint64_t(1) << system : 0; };
+    const uint64_t all = bit(handles.colliderScale) | bit(handles.colliderPositionRotation) |
+                         bit(handles.bodyPosition) | bit(handles.bodyRotation) |
+                         bit(handles.bodyPhysicsAnimation);
+    ASSERT_NE(all, 0u);
+    struct Case
+    {
+        const char* name;
+        void (*change)(Transform&);
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {"position", [](Transform& t) { t.SetPosition(Vector3f(1, 5, 0)); },
+         bit(handles.colliderPositionRotation) | bit(handles.bodyPosition)},
+        {"rotation", [](Transform& t) { t.SetRotation(Quaternionf(0, 0.6f, 0, 0.8f)); },
+         bit(handles.colliderPositionRotation) | bit(handles.bodyRotation)},
+        {"scale", [](Transform& t) { t.SetLocalScale(Vector3f(2, 2, 2)); }, bit(handles.colliderScale)},
+    };
+    dynamic_array<TransformAccess> changed;
+    dynamic_array<uint64_t> masks;
+    GetTransformChangeDispatch().GetAndClearChangedTransformsWithMasks(all, changed, masks);
+    for (const Case& c : cases)
+    {
+        changed.clear();
+        masks.clear();
+        c.change(*transform);
+        GetTransformChangeDispatch().GetAndClearChangedTransformsWithMasks(all, changed, masks);
+        ASSERT_EQ(changed.size(), 1u) << c.name;
+        EXPECT_EQ(masks[0], c.expected) << c.name;
+    }
+}
+
+TEST_F(PhysicsStepTest, AColliderMovedUnderAnotherBodyReattachesThroughTheHierarchyChange)
+{
+    Transform* first = nullptr;
+    Transform* second = nullptr;
+    Rigidbody* firstBody = MakeCrate("First", Vector3f(0, 5, 0), &first);
+    Rigidbody* secondBody = MakeCrate("Second", Vector3f(5, 5, 0), &second);
+    Transform* child = MakeObject("Child", Vector3f(0, 6, 0));
+    ASSERT_TRUE(TransformSetParent(*child, first, TransformSetParentMode::kWorldPositionStays));
+    auto* sphere = AddCollider<SphereCollider>(*child);
+    ASSERT_EQ(sphere->GetAttachedRigidbodySlot(), firstBody);
+    ASSERT_TRUE(TransformSetParent(*child, second, TransformSetParentMode::kWorldPositionStays));
+    EXPECT_EQ(sphere->GetAttachedRigidbodySlot(), secondBody);
+    EXPECT_EQ(sphere->GetShape()->getActor(), secondBody->GetActor());
+    // Taken out of every body: a static actor of its own.
+    ASSERT_TRUE(TransformSetParent(*child, nullptr, TransformSetParentMode::kWorldPositionStays));
+    EXPECT_EQ(sphere->GetAttachedRigidbodySlot(), nullptr);
+    ASSERT_NE(sphere->GetShape(), nullptr);
+    EXPECT_TRUE(Near(V(sphere->GetShape()->getActor()->getGlobalPose().p), Vector3f(0, 6, 0)));
 }

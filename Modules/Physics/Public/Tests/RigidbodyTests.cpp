@@ -401,10 +401,9 @@ TEST_F(RigidbodyTest, CollidersFindTheNearestActiveBodyNotExcluded)
     EXPECT_EQ(sphere->FindAttachedRigidbody(middleBody), rootBody);
     EXPECT_EQ(sphere->GetAttachedRigidbodySlot(), middleBody);
     EXPECT_EQ(sphere->GetShape()->getActor(), middleBody->GetActor());
-    // A body moved under another: the collider reattaches when asked, once.
+    // Moved under another body: the hierarchy change reattaches it, nothing is left to do by hand.
     ASSERT_TRUE(TransformSetParent(*leaf, root, TransformSetParentMode::kWorldPositionStays));
     EXPECT_EQ(sphere->FindAttachedRigidbody(nullptr), rootBody);
-    EXPECT_TRUE(sphere->ReattachIfBodyChangedSlot());
     EXPECT_EQ(sphere->GetAttachedRigidbodySlot(), rootBody);
     EXPECT_FALSE(sphere->ReattachIfBodyChangedSlot());
     // A body added on an active object asks the colliders below it to recreate: the nearest wins.
@@ -419,6 +418,22 @@ TEST_F(RigidbodyTest, CollidersFindTheNearestActiveBodyNotExcluded)
     EXPECT_EQ(sphere->GetShape(), nullptr);
     EXPECT_FALSE(leafBody->IsInScene());
     EXPECT_EQ(sphere->FindAttachedRigidbody(nullptr), rootBody);
+}
+
+TEST_F(RigidbodyTest, ReattachingFollowsABodyThatAppearedUnseen)
+{
+    Transform* transform = MakeObject("Crate");
+    auto* box = AddCollider<BoxCollider>(*transform);
+    ASSERT_EQ(box->GetAttachedRigidbodySlot(), nullptr);
+    // A body joins the list without being awoken: nothing has told the collider.
+    auto* body = Make<Rigidbody>();
+    body->Reset();
+    ASSERT_TRUE(GameObjectAppendComponentPair(transform->GetGameObject(), body));
+    EXPECT_EQ(box->GetAttachedRigidbodySlot(), nullptr);
+    EXPECT_TRUE(box->ReattachIfBodyChangedSlot());
+    EXPECT_EQ(box->GetAttachedRigidbodySlot(), body);
+    EXPECT_TRUE(body->IsInScene());
+    EXPECT_FALSE(box->ReattachIfBodyChangedSlot());
 }
 
 TEST_F(RigidbodyTest, AColliderWithoutAnActiveBodyIsStatic)
