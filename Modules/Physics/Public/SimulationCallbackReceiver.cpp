@@ -143,16 +143,24 @@ void SimulationCallbackReceiver::onContact(const PhysicsKit::KitContactPairHeade
         const PhysicsKit::KitContactPair& pair = pairs[i];
         if (pair.shapes[0] == nullptr || pair.shapes[1] == nullptr)
             continue;
-        ContactReportRecord& record = *reports.contactReports.emplace_back();
+        ContactReportRecord* added = reports.contactReports.emplace_back();
+        if (added == nullptr)
+            return;
+        ContactReportRecord& record = *added;
         record.events = pair.events;
         record.body0 = static_cast<Rigidbody*>(header.actors[0]->userData);
         record.body1 = static_cast<Rigidbody*>(header.actors[1]->userData);
         record.collider0 = static_cast<Collider*>(pair.shapes[0]->userData);
         record.collider1 = static_cast<Collider*>(pair.shapes[1]->userData);
+        record.firstPoint = uint32_t(reports.contactPoints.size());
         for (uint32_t p = 0; p < pair.contactCount && pair.points != nullptr; ++p)
         {
             const PhysicsKit::KitContactPairPoint& point = pair.points[p];
-            ContactReportPoint& out = *record.points.emplace_back();
+            ContactReportPoint* added = reports.contactPoints.emplace_back();
+            if (added == nullptr)
+                break;
+            ++record.pointCount;
+            ContactReportPoint& out = *added;
             out.thisCollider = record.collider0;
             out.otherCollider = record.collider1;
             out.point = ToVector(point.position);
@@ -215,9 +223,8 @@ void PhysicsManager::ProcessReports()
 void PhysicsManager::ProcessTriggerReports()
 {
     PhysicsReportBuffers& buffers = *reports;
-    // The records stay put while messages run: a handler may change colliders, not the buffer.
-    dynamic_array<TriggerReportRecord> records;
-    records.swap(buffers.triggerReports);
+    // Walked in place (no step, so no report, comes while messages run) and emptied keeping its storage.
+    dynamic_array<TriggerReportRecord>& records = buffers.triggerReports;
     for (const TriggerReportRecord& record : records)
     {
         if (record.triggerCollider == nullptr || record.otherCollider == nullptr)
@@ -244,6 +251,7 @@ void PhysicsManager::ProcessTriggerReports()
             SendTriggerMessage(*record.triggerCollider, *record.otherCollider, kOnTriggerEnter);
         }
     }
+    records.resize_uninitialized(0);
 }
 
 void PhysicsManager::SendTriggerStayMessages()
@@ -271,11 +279,13 @@ void PhysicsManager::SendTriggerStayMessages()
 
 void PhysicsManager::ProcessContactReports()
 {
-    dynamic_array<ContactReportRecord> records;
-    records.swap(reports->contactReports);
+    // Reports fill only inside a step's fetch, and no step runs while they are delivered: the
+    // buffers are walked in place and emptied keeping their storage for the next step.
+    dynamic_array<ContactReportRecord>& records = reports->contactReports;
     const RuntimeTypeRecord* collisionType = GetMessageParameterType(MessageParameterType::kCollision);
     for (ContactReportRecord& record : records)
     {
+        record.points = record.pointCount != 0 ? reports->contactPoints.data() + record.firstPoint : nullptr;
         for (const auto& [bit, message] :
              {std::pair<uint32_t, const MessageIdentifier*>{kReportTouchFound, &kOnCollisionEnter},
               {kReportTouchLost, &kOnCollisionExit},
@@ -298,6 +308,8 @@ void PhysicsManager::ProcessContactReports()
             }
         }
     }
+    records.resize_uninitialized(0);
+    reports->contactPoints.resize_uninitialized(0);
 }
 
 void PhysicsManager::ProcessBrokenConstraints()

@@ -69,7 +69,11 @@ struct ContactReportRecord
     Vector3f impulse{0.0f, 0.0f, 0.0f};
     // Actor 0's linear velocity minus actor 1's (a static actor counts as at rest).
     Vector3f relativeVelocity{0.0f, 0.0f, 0.0f};
-    dynamic_array<ContactReportPoint> points;
+    // The pair's points in kit order: `pointCount` of the step's point pool from `firstPoint`;
+    // `points` is set while the record is delivered.
+    uint32_t firstPoint = 0;
+    uint32_t pointCount = 0;
+    const ContactReportPoint* points = nullptr;
 };
 
 struct TriggerPairEntry
@@ -87,6 +91,7 @@ struct PhysicsReportBuffers
 {
     dynamic_array<TriggerReportRecord> triggerReports;
     dynamic_array<ContactReportRecord> contactReports;
+    dynamic_array<ContactReportPoint> contactPoints;
     dynamic_array<int32_t> brokenConstraints;
     TriggerPairMap stayTriggerPairs;
     TriggerPairMap trackedTriggerPairs;

@@ -81,8 +81,7 @@ void OnCollisionMessage(Object* receiver, int32_t id, MessageData& data)
                                                           : "CollisionStay";
     Heard().push_back(NameOf(receiver) + " " + name);
     HeardCollisions().push_back({NameOf(receiver), name, record->perspective, record->relativeVelocity,
-                                 NameOf(record->collider0), NameOf(record->collider1),
-                                 record->points.size()});
+                                 NameOf(record->collider0), NameOf(record->collider1), record->pointCount});
 }
 
 void OnJointBreakMessage(Object* receiver, int32_t, MessageData& data)

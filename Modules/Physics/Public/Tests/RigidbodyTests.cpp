@@ -63,6 +63,32 @@ void OldRigidbody::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_TRANSFER(OldRigidbody)
 
+// A collider standing for a concave mesh collider: it joins its body's concave list and records
+// whether the body's actor was kinematic each time it made its shape.
+class ConcaveProbeCollider : public Collider
+{
+    DECLARE_OBJECT_CLASS(ConcaveProbeCollider, Collider)
+public:
+    ConcaveProbeCollider(MemLabelId label, ObjectCreationMode mode) : Collider(label, mode)
+    {
+        node.owner = this;
+    }
+    ~ConcaveProbeCollider() override { node.Unlink(); }
+    void CreateShapeSlot(Object* exclude) override
+    {
+        if (shape != nullptr)
+            CleanupShapeSlot();
+        Rigidbody* body = FindAttachedRigidbody(exclude);
+        if (body != nullptr && body->GetActor() != nullptr)
+            kinematicAtCreation.push_back(body->GetActor()->isKinematic());
+        AttachShapeToActor(PhysicsKit::KitGeometry::Sphere(0.5f), exclude);
+    }
+    RigidbodyListNode node;
+    std::vector<bool> kinematicAtCreation;
+};
+
+IMPLEMENT_OBJECT_CLASS(ConcaveProbeCollider, 90114, "", kObjectClassNone)
+
 bool Near(const Vector3f& a, const Vector3f& b, float tolerance = 1e-4f)
 {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
@@ -78,7 +104,11 @@ Vector3f V(const PhysicsKit::KitVec3& v)
 class RigidbodyTest : public ColliderTest
 {
 protected:
-    void RegisterExtraColliderClasses() override { ASSERT_TRUE(OldRigidbody::RegisterClass("Core")); }
+    void RegisterExtraColliderClasses() override
+    {
+        ASSERT_TRUE(OldRigidbody::RegisterClass("Core"));
+        ASSERT_TRUE(ConcaveProbeCollider::RegisterClass("Physics"));
+    }
 
     void SetUp() override
     {
@@ -663,4 +693,100 @@ TEST_F(RigidbodyTest, StoredFormAndTheOlderRotationFreeze)
         EXPECT_EQ(loaded->GetInterpolation(), 1);
         EXPECT_EQ(loaded->GetCollisionDetectionMode(), 1);
     }
+}
+
+TEST_F(RigidbodyTest, ConcaveCollidersAreRecreatedWhileTheBodyIsKinematic)
+{
+    Transform* transform = MakeObject("Terrain");
+    Rigidbody* body = AddBody(*transform);
+    body->SetIsKinematic(true);
+    auto* concave = AddCollider<ConcaveProbeCollider>(*transform);
+    body->AddConcaveMeshCollider(concave->node);
+    concave->kinematicAtCreation.clear();
+    // To dynamic: re-created before the flag changes; back to kinematic: after it changed.
+    body->SetIsKinematic(false);
+    body->SetIsKinematic(true);
+    EXPECT_EQ(concave->kinematicAtCreation, std::vector<bool>({true, true}));
+    // Unchanged: nothing re-created.
+    body->SetIsKinematic(true);
+    EXPECT_EQ(concave->kinematicAtCreation.size(), 2u);
+    concave->node.Unlink();
+}
+
+TEST_F(RigidbodyTest, SettersWakeTheBodyAndResetGoesThroughThem)
+{
+    Rigidbody* body = AddBody(*MakeObject("Body"));
+    body->SetUseGravity(false);
+    EXPECT_NE(body->GetActor()->getActorFlags() & PhysicsKit::kDisableGravity, 0u);
+    body->Sleep();
+    ASSERT_TRUE(body->IsSleeping());
+    body->SetUseGravity(true);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_EQ(body->GetActor()->getActorFlags() & PhysicsKit::kDisableGravity, 0u);
+
+    body->SetMass(4.0f);
+    body->SetDrag(2.0f);
+    body->SetAngularDrag(3.0f);
+    body->SetConstraints(kFreezePositionX);
+    body->SetIsKinematic(true);
+    body->SetCollisionDetectionMode(2);
+    body->SetInterpolation(1);
+    body->Reset();
+    EXPECT_FLOAT_EQ(body->GetActor()->getMass(), 1.0f);
+    EXPECT_FLOAT_EQ(body->GetActor()->getLinearDamping(), 0.0f);
+    EXPECT_FLOAT_EQ(body->GetActor()->getAngularDamping(), 0.05f);
+    EXPECT_EQ(body->GetConstraints(), 0u);
+    EXPECT_FALSE(body->GetIsKinematic());
+    EXPECT_EQ(body->GetActor()->getRigidBodyFlags() & (PhysicsKit::kKinematic | PhysicsKit::kEnableCcd), 0u);
+    EXPECT_EQ(body->GetInterpolation(), 0);
+
+    // Bad drags are refused with an error and change nothing.
+    for (float bad : {-1.0f, kNaN, std::numeric_limits<float>::infinity()})
+    {
+        LogCapture capture;
+        body->SetDrag(bad);
+        body->SetAngularDrag(bad);
+        EXPECT_EQ(capture.Count("drag must be finite and not negative"), 2u) << bad;
+        EXPECT_FLOAT_EQ(body->GetDrag(), 0.0f);
+        EXPECT_FLOAT_EQ(body->GetAngularDrag(), 0.05f);
+    }
+}
+
+TEST_F(RigidbodyTest, AForceAtAPointOffTheCentreAlsoTurnsTheBody)
+{
+    struct Case
+    {
+        Vector3f point;
+        bool turns;
+    };
+    for (const Case& c : {Case{Vector3f(0, 0, 0), false}, Case{Vector3f(1, 0, 0), true}})
+    {
+        Rigidbody* body = AddBody(*MakeObject("Body"));
+        body->AddForceAtPosition(Vector3f(0, 1, 0), c.point, 1);
+        manager->Simulate(0.02f);
+        EXPECT_TRUE(Near(body->GetVelocity(), Vector3f(0, 1, 0), 1e-3f));
+        EXPECT_EQ(Magnitude(body->GetAngularVelocity()) > 0.1f, c.turns) << c.point.x;
+        // About +Z for a push up at +X.
+        if (c.turns)
+            EXPECT_GT(body->GetAngularVelocity().z, 0.0f);
+        body->MainThreadCleanup();
+    }
+}
+
+TEST_F(RigidbodyTest, MoveRotationTurnsADynamicBodyAndTargetsAKinematicOne)
+{
+    const Quaternionf quarter(0, 0.70710677f, 0, 0.70710677f);
+    Rigidbody* dynamic = AddBody(*MakeObject("Dynamic"));
+    dynamic->MoveRotation(quarter);
+    EXPECT_NEAR(dynamic->GetActor()->getGlobalPose().q.y, quarter.y, 1e-5f);
+    Rigidbody* kinematic = AddBody(*MakeObject("Kinematic"));
+    kinematic->SetIsKinematic(true);
+    kinematic->MoveRotation(quarter);
+    PhysicsKit::KitTransform target;
+    ASSERT_TRUE(kinematic->GetActor()->getKinematicTarget(target));
+    EXPECT_NEAR(target.q.y, quarter.y, 1e-5f);
+    EXPECT_FALSE(kinematic->IsKinematicTargetPending());
+    LogCapture capture;
+    kinematic->MoveRotation(Quaternionf(0, 0, 0, 2));
+    EXPECT_TRUE(capture.Contains("Rotation quaternions must be unit length."));
 }
