@@ -697,6 +697,10 @@ void Collider::ComputeWorldBounds(AABB& out) const
 void Collider::GetBoundsSlot(AABB& out)
 {
     if (shape != nullptr)
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->AutoSyncTransforms();
+    // The sync may have rebuilt the shape (or failed to).
+    if (shape != nullptr)
     {
         ComputeWorldBounds(out);
         return;

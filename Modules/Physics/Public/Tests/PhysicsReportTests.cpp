@@ -53,12 +53,24 @@ public:
                 mask |= 1u << m->messageID;
         if (wantsStay && kOnTriggerStay.messageID >= 0 && kOnTriggerStay.messageID < kMessageMaskBitCount)
             mask |= 1u << kOnTriggerStay.messageID;
+        if (wantsVelocity && kOnDidVelocityChange.messageID >= 0 &&
+            kOnDidVelocityChange.messageID < kMessageMaskBitCount)
+            mask |= 1u << kOnDidVelocityChange.messageID;
         return mask;
     }
     bool wantsStay = false;
+    bool wantsVelocity = false;
+    static std::vector<Vector3f> velocities;
 };
 
 IMPLEMENT_OBJECT_CLASS(ReportProbe, 90104, "", kObjectClassNone)
+
+std::vector<Vector3f> ReportProbe::velocities;
+
+void OnVelocityMessage(Object*, int32_t, MessageData& data)
+{
+    ReportProbe::velocities.push_back(*reinterpret_cast<const Vector3f*>(data.data));
+}
 
 std::string NameOf(Object* object)
 {
@@ -123,6 +135,8 @@ protected:
                                     nullptr);
         RegisterMessageCallback(messages, ReportProbe::GetClassRuntimeType(), kOnJointBreak,
                                 &OnJointBreakMessage, nullptr);
+        RegisterMessageCallback(messages, ReportProbe::GetClassRuntimeType(), kOnDidVelocityChange,
+                                &OnVelocityMessage, nullptr);
     }
 
     void SetUp() override
@@ -138,6 +152,7 @@ protected:
         // The records hold their storage on the test's account.
         std::vector<std::string>().swap(Heard());
         std::vector<HeardCollision>().swap(HeardCollisions());
+        std::vector<Vector3f>().swap(ReportProbe::velocities);
         ColliderTest::TearDown();
     }
 
@@ -396,4 +411,29 @@ TEST_F(PhysicsReportTest, JointBreaksReachLiveObjectsThroughTheReceiverAndDestro
         if (m_Produced[i] == joint)
             m_Produced.erase(m_Produced.begin() + ptrdiff_t(i));
     EXPECT_TRUE(manager->GetReports().brokenConstraints.empty());
+}
+
+TEST_F(PhysicsReportTest, MovedBodiesTellTheirVelocityToObjectsThatAsk)
+{
+    struct Case
+    {
+        bool asks;
+        size_t messages;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 1}})
+    {
+        ReportProbe::velocities.clear();
+        Transform* transform = MakeObject("Ball", Vector3f(0, 0, 0));
+        ReportProbe* probe = AddProbe(*transform);
+        probe->wantsVelocity = c.asks;
+        GameObjectUpdateMessageMask(transform->GetGameObject());
+        Rigidbody* body = AddBody(*transform);
+        AddCollider<SphereCollider>(*transform);
+        body->SetVelocity(Vector3f(0, 0, 3));
+        Step();
+        ASSERT_EQ(ReportProbe::velocities.size(), c.messages) << c.asks;
+        if (c.messages != 0)
+            EXPECT_FLOAT_EQ(ReportProbe::velocities[0].z, body->GetVelocity().z);
+        body->MainThreadCleanup();
+    }
 }

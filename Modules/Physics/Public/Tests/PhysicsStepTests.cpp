@@ -11,6 +11,7 @@
 #include "Modules/Physics/Public/PhysicsUpdate.h"
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
 #include "PhysicsKit/KitScene.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Tests/LogCapture.h"
@@ -32,6 +33,11 @@ Vector3f V(const PhysicsKit::KitVec3& v)
 class PhysicsStepTest : public ColliderTest
 {
 protected:
+    void RegisterExtraColliderClasses() override
+    {
+        ASSERT_TRUE(TimeManager::RegisterTimeManagerClass("Core"));
+    }
+
     // A static floor whose top is at y = 0.
     void MakeFloor()
     {
@@ -364,4 +370,57 @@ TEST_F(PhysicsStepTest, AColliderMovedUnderAnotherBodyReattachesThroughTheHierar
     EXPECT_EQ(sphere->GetAttachedRigidbodySlot(), nullptr);
     ASSERT_NE(sphere->GetShape(), nullptr);
     EXPECT_TRUE(Near(V(sphere->GetShape()->getActor()->getGlobalPose().p), Vector3f(0, 6, 0)));
+}
+
+TEST_F(PhysicsStepTest, BoundsPushPendingMovesFirstWhenSyncIsAutomatic)
+{
+    struct Case
+    {
+        bool automatic;
+        Vector3f expectedCentre;
+    };
+    for (const Case& c : {Case{true, Vector3f(7, 0, 0)}, Case{false, Vector3f(0, 0, 0)}})
+    {
+        manager->m_AutoSyncTransforms = c.automatic;
+        Transform* transform = MakeObject("Crate");
+        auto* box = AddCollider<BoxCollider>(*transform);
+        transform->SetPosition(Vector3f(7, 0, 0));
+        AABB bounds;
+        box->GetBoundsSlot(bounds);
+        EXPECT_TRUE(Near(bounds.m_Center, c.expectedCentre)) << c.automatic;
+        manager->SyncTransforms();
+        box->MainThreadCleanup();
+    }
+    manager->m_AutoSyncTransforms = true;
+}
+
+TEST_F(PhysicsStepTest, TheResetCallbackRunsWhileAFixedStepIsDueAndThePlayerPlays)
+{
+    auto* time = Make<TimeManager>();
+    time->Reset();
+    SetManagerInContext(kManagerTimeManager, time);
+    time->ResetTime(true);
+    ASSERT_TRUE(time->IsFixedStepDue());
+    MakeFloor();
+    Transform* transform = nullptr;
+    Rigidbody* body = MakeCrate("Crate", Vector3f(0, 5, 0), &transform);
+    body->SetInterpolation(1);
+    manager->Simulate(0.02f);
+    manager->Simulate(0.02f);
+    const Vector3f kit = V(body->GetActor()->getGlobalPose().p);
+    struct Case
+    {
+        bool playing;
+        bool reset;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}})
+    {
+        // Shown at the pose before the step, as the interpolation left it at the step's time.
+        manager->InterpolateBodiesAt(manager->stepStartTime);
+        const Vector3f shown = transform->GetPosition();
+        ASSERT_FALSE(Near(shown, kit));
+        PhysicsResetInterpolatedTransformPosition(c.playing);
+        EXPECT_EQ(Near(transform->GetPosition(), kit), c.reset) << c.playing;
+    }
+    SetManagerInContext(kManagerTimeManager, nullptr);
 }
