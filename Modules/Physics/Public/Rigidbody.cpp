@@ -454,14 +454,14 @@ void Rigidbody::ReleaseActor(bool moveColliders)
         if (moveColliders)
             for (Collider* collider : colliders)
                 collider->CreateShapeIfActiveAndEnabled(this);
-        if (interpolationRecord != nullptr)
-        {
-            interpolationRecord->node.Unlink();
-            delete interpolationRecord;
-            interpolationRecord = nullptr;
-        }
         appliedCollisionDetection = m_CollisionDetection;
         appliedDetectCollisions = detectCollisions;
+    }
+    if (interpolationRecord != nullptr)
+    {
+        interpolationRecord->node.Unlink();
+        delete interpolationRecord;
+        interpolationRecord = nullptr;
     }
     bodyOrderNode.Unlink();
 }
