@@ -242,7 +242,8 @@ private:
     dynamic_array<InterpolationRecord*> poseRecords;
 
 public:
-    // The smallest number of records one pose-recording batch takes; at most 16 batches.
+    // The smallest number of records one pose-recording batch takes; at most 16 batches and at most
+    // two a worker and two more.
     static constexpr size_t kPoseBatchSize = 256;
     // Schedules the pose recording over the interpolation records: each clears its reset request and,
     // for interpolating bodies, keeps the kit pose as the previous pose. The number of batches run.

@@ -284,8 +284,10 @@ unsigned PhysicsManager::RecordBodyPoses()
             poseRecords.push_back(record);
     if (poseRecords.empty())
         return 0;
-    constexpr size_t kMaxBatches = 16;
-    const size_t batch = std::max(kPoseBatchSize, (poseRecords.size() + kMaxBatches - 1) / kMaxBatches);
+    // At most 16 batches, and at most two a worker and two more.
+    const size_t workers = GetJobQueue() != nullptr ? size_t(std::max(JobQueueGetThreadCount(), 0)) : 0;
+    const size_t maxBatches = std::min<size_t>(16, 2 * workers + 2);
+    const size_t batch = std::max(kPoseBatchSize, (poseRecords.size() + maxBatches - 1) / maxBatches);
     const unsigned batches = unsigned((poseRecords.size() + batch - 1) / batch);
     s_PoseJob = {poseRecords.data(), poseRecords.size(), batch};
     if (GetJobQueue() == nullptr)

@@ -259,7 +259,8 @@ TEST_F(PhysicsStepTest, PoseRecordingRunsInBatchesOfAtLeast256)
         unsigned batches;
     };
     std::vector<Rigidbody*> bodies;
-    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{256, 1}, Case{257, 2}, Case{600, 3}})
+    // Two workers here: at most six batches, so 2,000 records take six of 334.
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{256, 1}, Case{257, 2}, Case{600, 3}, Case{2000, 6}})
     {
         while (bodies.size() < c.bodies)
         {
