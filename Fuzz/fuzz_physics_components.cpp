@@ -4,8 +4,13 @@
 // active game object with a scaled transform, is awoken and the scene takes ten steps. Whatever was
 // read, a collider that made a shape has a valid geometry and a finite pose.
 //
-// Seeds (PHYSICS_COMPONENTS_SEED_DIR): default and edited colliders written by their own stored
-// form, in every mode.
+// With bit 4 of the mode byte set the bytes are a stored rigid body instead (bit 5: the version-1
+// form with "m_FreezeRotation"): checked, it joins an active game object that holds a sphere
+// collider, is awoken (the sphere moves onto it) and the scene takes ten steps; its pose stays
+// finite and its mass in range.
+//
+// Seeds (PHYSICS_COMPONENTS_SEED_DIR): default and edited colliders and bodies written by their own
+// stored form, in every mode.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +22,7 @@
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "PhysicsKit/KitActor.h"
 #include "PhysicsKit/KitShape.h"
@@ -34,12 +40,18 @@ constexpr uint8_t kBoxKind = 0 << 2;
 constexpr uint8_t kBoxVersion1Kind = 1 << 2;
 constexpr uint8_t kSphereKind = 2 << 2;
 constexpr uint8_t kCapsuleKind = 3 << 2;
+constexpr uint8_t kBodyBit = 1 << 4;
+constexpr uint8_t kBodyVersion1Bit = 1 << 5;
 
 TypeTree* g_BoxTree = nullptr;
 TypeTree* g_BoxVersion1Tree = nullptr;
 TypeTree* g_SphereTree = nullptr;
 TypeTree* g_CapsuleTree = nullptr;
+TypeTree* g_BodyTree = nullptr;
+TypeTree* g_BodyVersion1Tree = nullptr;
 GameObject* g_Owner = nullptr;
+GameObject* g_BodyOwner = nullptr;
+SphereCollider* g_BodySphere = nullptr;
 
 template <class T>
 T* New()
@@ -79,6 +91,29 @@ void UseCollider(Collider& collider)
     FuzzRequire(collider.GetShape() == nullptr);
 }
 
+void UseBody(Rigidbody& body)
+{
+    if (body.GetGameObjectPtr() != nullptr)
+        return;
+    body.CheckConsistency();
+    if (!GameObjectAddComponentInternal(*g_BodyOwner, &body))
+        return;
+    PhysicsManager* manager = GetPhysicsManager();
+    for (int step = 0; step < 10; ++step)
+        manager->Simulate(1.0f / 50.0f);
+    FuzzRequire(body.GetMass() >= kMinBodyMass && body.GetMass() <= kMaxBodyMass);
+    if (PhysicsKit::KitRigidDynamic* actor = body.GetActor())
+    {
+        FuzzRequire(Finite(actor->getGlobalPose()));
+        FuzzRequire(g_BodySphere->GetAttachedRigidbodySlot() == &body);
+    }
+    body.Deactivate(DeactivationMode::kComponentRemoved);
+    body.MainThreadCleanup();
+    // The sphere goes back to a static actor of its own.
+    g_BodySphere->CreateShapeIfActiveAndEnabled(&body);
+    FuzzRequire(g_BodySphere->GetAttachedRigidbodySlot() == nullptr);
+}
+
 void WriteObjectSeeds(const char* folder, int& index, Object& object, uint8_t kind)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -110,6 +145,17 @@ void WriteSeeds(const char* folder)
     capsule->SetHeight(4.0f);
     WriteObjectSeeds(folder, index, *capsule, kCapsuleKind);
     DeleteObjectInternal(capsule);
+    Rigidbody* body = New<Rigidbody>();
+    WriteObjectSeeds(folder, index, *body, kBodyBit);
+    body->SetMass(2.0f);
+    body->SetConstraints(kFreezeRotation | kFreezePositionY);
+    body->SetInterpolation(2);
+    body->SetCollisionDetectionMode(1);
+    body->SetUseGravity(false);
+    WriteObjectSeeds(folder, index, *body, kBodyBit);
+    // The same bytes against the version-1 tree.
+    WriteObjectSeeds(folder, index, *body, kBodyBit | kBodyVersion1Bit);
+    DeleteObjectInternal(body);
 }
 
 void SetUp()
@@ -124,6 +170,7 @@ void SetUp()
     RegisterGameManagerClasses();
     PhysicsManager::RegisterPhysicsManagerClass("Physics");
     PhysicMaterial::RegisterPhysicMaterialClass("Physics");
+    Rigidbody::RegisterRigidbodyClass("Physics");
     Collider::RegisterColliderClass("Physics");
     BoxCollider::RegisterBoxColliderClass("Physics");
     SphereCollider::RegisterSphereColliderClass("Physics");
@@ -131,6 +178,7 @@ void SetUp()
     InitializeAllRuntimeTypes();
     InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
     RegisterColliderMessageCallbacks(GetMessageHandler());
+    Rigidbody::RegisterMessageCallbacks(GetMessageHandler());
     ResolveMessageHandlers(GetMessageHandler());
     if (!StartPhysicsKit() ||
         CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1) == nullptr)
@@ -150,11 +198,24 @@ void SetUp()
     transform->SetLocalScale(Vector3f(-1, 2, 0.5f));
     GameObjectSetActive(*g_Owner, true);
 
+    g_BodyOwner = static_cast<GameObject*>(ProduceObjectFromType(nullptr, GameObject::GetClassRuntimeType(),
+                                                                 0, kMemBaseObject, kCreateObjectDefault));
+    auto* bodyTransform = static_cast<Transform*>(ProduceObjectFromType(
+        nullptr, Transform::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    GameObjectAddComponentInternal(*g_BodyOwner, bodyTransform);
+    bodyTransform->SetPosition(Vector3f(0, 5, 0));
+    GameObjectSetActive(*g_BodyOwner, true);
+    g_BodySphere = New<SphereCollider>();
+    GameObjectAddComponentInternal(*g_BodyOwner, g_BodySphere);
+
     g_BoxTree = FuzzTypeTreeOf(New<BoxCollider>());
     g_BoxVersion1Tree = FuzzTypeTreeOf(New<BoxCollider>());
     g_BoxVersion1Tree->m_Nodes[0].m_Version = 1;
     g_SphereTree = FuzzTypeTreeOf(New<SphereCollider>());
     g_CapsuleTree = FuzzTypeTreeOf(New<CapsuleCollider>());
+    g_BodyTree = FuzzTypeTreeOf(New<Rigidbody>());
+    g_BodyVersion1Tree = FuzzTypeTreeOf(New<Rigidbody>());
+    g_BodyVersion1Tree->m_Nodes[0].m_Version = 1;
     FuzzWriteSeedsIfAsked("PHYSICS_COMPONENTS_SEED_DIR", WriteSeeds);
 }
 } // namespace
@@ -170,6 +231,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
+    if ((data[0] & kBodyBit) != 0)
+    {
+        auto useBody = [](Rigidbody& body) { UseBody(body); };
+        FuzzReadUseDelete(data, size, (data[0] & kBodyVersion1Bit) != 0 ? *g_BodyVersion1Tree : *g_BodyTree,
+                          New<Rigidbody>, useBody);
+        return 0;
+    }
     auto use = [](Collider& collider) { UseCollider(collider); };
     switch (data[0] & 0x0C)
     {

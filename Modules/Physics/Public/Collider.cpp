@@ -8,6 +8,7 @@
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/Rigidbody.h"
 #include "PhysicsKit/KitActor.h"
 #include "PhysicsKit/KitGeometryQuery.h"
 #include "PhysicsKit/KitMaterial.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 IMPLEMENT_OBJECT_CLASS(Collider, kColliderClassID, "", kObjectClassAbstract)
 IMPLEMENT_OBJECT_TRANSFER(Collider)
@@ -31,6 +33,8 @@ MessageIdentifier kForceRecreateCollider("ForceRecreateCollider", kMessageNoOpti
 namespace
 {
 constexpr uint32_t kEnabledMetaFlags = 0x101;
+constexpr const char* kCouldNotCreateActor =
+    "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
 
 // Registrations per game object: the first registers the transform's change interests, the last
 // withdraws them.
@@ -53,6 +57,9 @@ void SetColliderInterest(GameObject& gameObject, bool interested)
     for (int32_t system : {handles.colliderScale, handles.colliderPositionRotation})
         if (system >= 0)
             changes.SetSystemInterested(access.hierarchy, access.index, system, interested);
+    if (handles.colliderHierarchy >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index,
+                                                              handles.colliderHierarchy, interested);
 }
 
 bool HandlesMessage(uint32_t mask, const MessageIdentifier& message)
@@ -239,6 +246,8 @@ void Collider::MainThreadCleanup()
         partner->SetIgnoreCollision(this, false);
     ignoredColliders.clear();
     Unregister();
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetTriggerPairsForCollider(*this);
     CleanupShapeSlot();
     Super::MainThreadCleanup();
 }
@@ -247,6 +256,8 @@ void Collider::Deactivate(DeactivationMode mode)
 {
     Super::Deactivate(mode);
     Unregister();
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ForgetTriggerPairsForCollider(*this);
     CleanupShapeSlot();
 }
 
@@ -259,7 +270,11 @@ void Collider::SetEnabled(bool value)
     if (value && gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject))
         Register();
     else if (!value)
+    {
         Unregister();
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->ForgetTriggerPairsForCollider(*this);
+    }
     CleanupShapeSlot();
     CreateShapeIfNeededSlot();
 }
@@ -346,7 +361,58 @@ void Collider::PoseChangedSlot(bool force)
         UpdateStaticPoseSlot();
         return;
     }
-    (void)force;
+    auto* body = static_cast<Rigidbody*>(actor->userData);
+    GameObject* bodyObject = body->GetGameObjectPtr();
+    Transform* bodyTransform =
+        bodyObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*bodyObject)) : nullptr;
+    Matrix4x4f local;
+    if (bodyTransform != nullptr && ComputeLocalPoseOnBody(*bodyTransform, local))
+        ApplyLocalPose(*shape, *actor, local);
+    if (bodyObject != GetGameObjectPtr() || force)
+        UpdateBodyMass();
+}
+
+Rigidbody* Collider::FindAttachedRigidbody(Object* exclude) const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    auto qualifies = [exclude](GameObject& candidate) -> Rigidbody*
+    {
+        auto* body =
+            static_cast<Rigidbody*>(GameObjectQueryComponent(candidate, Rigidbody::GetClassRuntimeType()));
+        if (body == nullptr || body == exclude || !GameObjectIsActiveInHierarchy(candidate))
+            return nullptr;
+        return body;
+    };
+    if (Rigidbody* own = qualifies(*gameObject))
+        return own;
+    Transform* transform = GetTransformPtr();
+    for (Transform* parent = transform != nullptr ? transform->GetParent() : nullptr; parent != nullptr;
+         parent = parent->GetParent())
+        if (GameObject* candidate = parent->GetGameObjectPtr())
+            if (Rigidbody* body = qualifies(*candidate))
+                return body;
+    return nullptr;
+}
+
+Rigidbody* Collider::GetAttachedRigidbodySlot() const
+{
+    return shape != nullptr ? static_cast<Rigidbody*>(shape->getActor()->userData) : nullptr;
+}
+
+bool Collider::ReattachIfBodyChangedSlot()
+{
+    if (shape == nullptr || GetAttachedRigidbodySlot() == FindAttachedRigidbody(nullptr))
+        return false;
+    RecreateShapeSlot();
+    return true;
+}
+
+void Collider::UpdateBodyMass()
+{
+    if (Rigidbody* body = GetAttachedRigidbodySlot())
+        body->UpdateMassDistribution();
 }
 
 bool Collider::ComputeLocalPoseOnBody(Transform& bodyTransform, Matrix4x4f& out)
@@ -386,11 +452,11 @@ void Collider::ApplyLocalPose(PhysicsKit::KitShape& target, PhysicsKit::KitRigid
 
 void Collider::AttachShapeToActor(const PhysicsKit::KitGeometry& geometry, Object* exclude)
 {
-    (void)exclude;
     PhysicsKit::KitPhysics* physics = GetPhysicsSDK();
     PhysicsKit::KitScene* scene = GetPhysicsScene();
     if (physics == nullptr)
         return;
+    Rigidbody* body = FindAttachedRigidbody(exclude);
     if (physics->getNbShapes() >= kMaxColliderShapes)
     {
         ErrorStringObject(GetInstanceID(), "%s",
@@ -399,12 +465,32 @@ void Collider::AttachShapeToActor(const PhysicsKit::KitGeometry& geometry, Objec
                           "Colliders together.");
         return;
     }
+    if (body != nullptr)
+    {
+        GameObject* bodyObject = body->GetGameObjectPtr();
+        body->Create(bodyObject != nullptr && GameObjectIsActiveInHierarchy(*bodyObject));
+        PhysicsKit::KitRigidDynamic* bodyActor = body->GetActor();
+        if (bodyActor == nullptr)
+        {
+            ErrorStringObject(GetInstanceID(), "%s", kCouldNotCreateActor);
+            return;
+        }
+        ConfigureNewShape(*bodyActor, geometry, body->GetCollisionDetectionMode(),
+                          !body->GetDetectCollisions());
+        if (shape == nullptr)
+            return;
+        Transform* bodyTransform =
+            bodyObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*bodyObject)) : nullptr;
+        Matrix4x4f local;
+        if (bodyTransform != nullptr && ComputeLocalPoseOnBody(*bodyTransform, local))
+            shape->setLocalPose(ToKitTransform(local));
+        body->UpdateMassDistribution();
+        return;
+    }
     PhysicsKit::KitRigidStatic* actor = scene != nullptr ? physics->createRigidStatic({}) : nullptr;
     if (actor == nullptr)
     {
-        ErrorStringObject(GetInstanceID(), "%s",
-                          "Could not create actor. Maybe you are using too many colliders or rigidbodies in "
-                          "your scene?");
+        ErrorStringObject(GetInstanceID(), "%s", kCouldNotCreateActor);
         return;
     }
     actor->userData = nullptr;
@@ -514,6 +600,9 @@ void Collider::HandledMessagesChangedSlot(uint32_t mask)
 {
     if (shape == nullptr || shape->getActor()->userData != nullptr)
         return;
+    if (HandlesMessage(mask, kOnTriggerStay))
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->RefreshTriggerPairsForCollider(*this);
     PhysicsKit::KitFilterData simulation = shape->getSimulationFilterData();
     simulation.word0 = ColliderContactReportRequest(mask) | (simulation.word0 & 0xFFu);
     shape->setSimulationFilterData(simulation);
@@ -607,6 +696,10 @@ void Collider::ComputeWorldBounds(AABB& out) const
 
 void Collider::GetBoundsSlot(AABB& out)
 {
+    if (shape != nullptr)
+        if (PhysicsManager* manager = GetPhysicsManager())
+            manager->AutoSyncTransforms();
+    // The sync may have rebuilt the shape (or failed to).
     if (shape != nullptr)
     {
         ComputeWorldBounds(out);

@@ -7,9 +7,10 @@
 // list and the world bounds. Concrete colliders supply the geometry through CreateShapeSlot and react to
 // scale and pose changes.
 //
-// A collider without a body gets a static actor of its own, owned by it and released with its
-// shape; its actor's user data is null. The shape's user data is the collider. Attaching to a
-// rigid body's actor comes with the rigid body: until then every collider is static.
+// A collider hangs its shape on the actor of the nearest rigid body of its game object or an
+// ancestor that is active in the hierarchy (the actor's user data is the body; the shape is only
+// detached again); without one it gets a static actor of its own, owned by it and released with its
+// shape, whose user data is null. The shape's user data is the collider.
 //
 // Stored block (after the component's fields): "m_Material" (when SupportsMaterialSlot),
 // "m_IsTrigger" (when SupportsTriggerSlot), "m_Enabled" (meta flags 0x101), then 4-byte alignment.
@@ -29,6 +30,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class PhysicMaterial;
+class Rigidbody;
 class Transform;
 
 namespace PhysicsKit
@@ -113,7 +115,14 @@ public:
     static void ApplyLocalPose(PhysicsKit::KitShape& shape, PhysicsKit::KitRigidActor& actor,
                                const Matrix4x4f& matrix);
     // Recomputes the body's mass distribution; nothing while the collider is static.
-    void UpdateBodyMass() {}
+    void UpdateBodyMass();
+    // The nearest rigid body of the game object or an ancestor whose game object is active in the
+    // hierarchy and that is not `exclude`.
+    Rigidbody* FindAttachedRigidbody(Object* exclude) const;
+    // The body whose actor holds the shape (null for a static collider or without a shape).
+    virtual Rigidbody* GetAttachedRigidbodySlot() const;
+    // Rebuilds the shape when its body is no longer the one FindAttachedRigidbody gives.
+    virtual bool ReattachIfBodyChangedSlot();
     void CreateShapeIfActiveAndEnabled(Object* exclude);
     void RefreshLayerFilter();
     void SetDetectCollisionsBit(bool detectCollisionsOff);

@@ -10,6 +10,8 @@
 #include "Modules/Physics/Public/MeshCooking.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/Rigidbody.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -56,12 +58,13 @@ bool LayersIgnore(int32_t a, int32_t b)
 bool RegisterPhysicsEngineClasses()
 {
     const bool material = PhysicMaterial::RegisterPhysicMaterialClass();
+    const bool body = Rigidbody::RegisterRigidbodyClass();
     const bool collider = Collider::RegisterColliderClass();
     const bool sphere = SphereCollider::RegisterSphereColliderClass();
     const bool capsule = CapsuleCollider::RegisterCapsuleColliderClass();
     const bool box = BoxCollider::RegisterBoxColliderClass();
     const bool manager = PhysicsManager::RegisterPhysicsManagerClass();
-    return material && collider && sphere && capsule && box && manager;
+    return material && body && collider && sphere && capsule && box && manager;
 }
 } // namespace
 
@@ -78,6 +81,8 @@ PhysicsManager* GetPhysicsManager()
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     SetDefaults();
+    receiver = new SimulationCallbackReceiver(*this);
+    reports = new PhysicsReportBuffers();
     meshCooker = CreateFastCooker(GetPhysicsFoundation());
     if (GetPhysicsSDK() != nullptr)
     {
@@ -91,7 +96,41 @@ PhysicsManager::~PhysicsManager()
 {
     while (deferredMessages.IsLinked() && deferredMessages.next != &deferredMessages)
         deferredMessages.next->Unlink();
+    FinishPendingWork();
+    // Bodies outlive the manager only in teardown: their nodes leave the lists.
+    for (RigidbodyListNode& list : bodyLists)
+        while (!list.IsEmpty())
+            list.next->Unlink();
+    while (!interpolationList.IsEmpty())
+        interpolationList.next->Unlink();
+    if (PhysicsKit::KitScene* scene = GetPhysicsScene())
+        if (scene->getSimulationEventCallback() == receiver)
+            scene->setSimulationEventCallback(nullptr);
+    delete receiver;
+    delete reports;
     ReleaseCooker(meshCooker);
+}
+
+void RigidbodyListNode::Unlink()
+{
+    if (next == nullptr)
+        return;
+    previous->next = next;
+    next->previous = previous;
+    previous = next = nullptr;
+}
+
+void RigidbodyListNode::PushBack(RigidbodyListNode& node)
+{
+    if (&node == this)
+        return;
+    node.Unlink();
+    if (next == nullptr)
+        previous = next = this;
+    node.previous = previous;
+    node.next = this;
+    previous->next = &node;
+    previous = &node;
 }
 
 void DeferredColliderMessage::Unlink()
@@ -193,6 +232,8 @@ void PhysicsManager::Reset()
         return;
     SetDefaults();
     ApplyDefaultMaterial();
+    reports->stayTriggerPairs.clear();
+    reports->stayPairRemovals.clear();
 }
 
 void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -15,14 +15,52 @@
 
 #include <cstdint>
 
+#include "PhysicsKit/KitTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Collider;
 class PhysicMaterial;
+class Rigidbody;
+class SimulationCallbackReceiver;
+struct MessageIdentifier;
+struct PhysicsReportBuffers;
+
+// An intrusive circular list node of the manager's body lists (a head links to itself once used;
+// a node is unlinked while `next` is null).
+struct RigidbodyListNode
+{
+    RigidbodyListNode* previous = nullptr;
+    RigidbodyListNode* next = nullptr;
+    // The body, or the collider of a body's concave-mesh list.
+    Object* owner = nullptr;
+
+    bool IsLinked() const { return next != nullptr; }
+    void Unlink();
+    // Links `node` at the end of the list this head starts (unlinked first).
+    void PushBack(RigidbodyListNode& node);
+    bool IsEmpty() const { return next == nullptr || next == this; }
+};
+
+// An interpolated body's record: its kit pose before the last step and a reset request (1: new, or
+// moved directly since the last step; the interpolation pass skips it until the next step's pose
+// recording clears it).
+struct InterpolationRecord
+{
+    RigidbodyListNode node;
+    Vector3f previousPosition{0.0f, 0.0f, 0.0f};
+    Quaternionf previousRotation = Quaternionf::identity();
+    Rigidbody* body = nullptr;
+    int32_t reset = 1;
+};
+
+// The last of the 64 body lists; bodies deeper than 62 share it.
+inline constexpr int32_t kMaxBodyDepth = 63;
 
 // A collider's deferred message, embedded in the collider that raises it: logged once per distinct
 // text, with the collider's hierarchy path, at the next simulation step. Queueing a linked record
@@ -97,6 +135,56 @@ public:
     void LogDeferredMessages();
     size_t GetDeferredMessageCount() const;
 
+    // Waits for the manager's outstanding jobs (the pose-recording job of the last step).
+    void FinishPendingWork();
+    // Pushes transform changes made outside physics to the kit: bodies' poses (teleports) or
+    // kinematic targets, colliders' shape poses and scales.
+    void SyncTransforms();
+    // SyncTransforms when m_AutoSyncTransforms is on.
+    void AutoSyncTransforms();
+    // Drops the pending changes of the collider and body position and rotation systems, so that
+    // what physics wrote is not pushed back.
+    void ClearOwnTransformChanges();
+    // Appends the body to the list of hierarchy depth `depth`; past 62 the error "Too deep hierarchy
+    // to perform rigidbody ordering. Nested rigidbodies might look strange" and the last list.
+    void SetBodyDepth(size_t depth, Rigidbody& body);
+    RigidbodyListNode& GetBodyList(int32_t depth) { return bodyLists[depth]; }
+    RigidbodyListNode& GetInterpolationList() { return interpolationList; }
+    // After a step, shallow bodies first: kinematic bodies with a pending target follow their
+    // transform; other awake bodies get their frozen axes enforced and their pose written to the
+    // transform ("OnDidVelocityChange" to game objects that handle it).
+    void WriteBackBodyPoses();
+    // Moves interpolated bodies' transforms between the last two steps (interpolation) or past the
+    // last one (extrapolation) for the frame time.
+    void InterpolateBodies();
+    // The same at a given current time (seconds on the time manager's clock).
+    void InterpolateBodiesAt(double currentTime);
+    // Restores interpolated bodies' transforms to their last step poses.
+    void ResetInterpolatedTransforms();
+
+    // ---- Reports of the step (SimulationCallbackReceiver.h) ----
+    SimulationCallbackReceiver& GetSimulationCallbackReceiver() { return *receiver; }
+    PhysicsReportBuffers& GetReports() { return *reports; }
+    // True when both word1 colliders exist and the first one ignores the second.
+    static bool ColliderPairIgnored(const PhysicsKit::KitFilterData& a, const PhysicsKit::KitFilterData& b);
+    // Trigger enter and exit messages, then stay messages, then collision messages, under the
+    // state flag that forbids immediate destruction; then the joint breaks.
+    void ProcessReports();
+    void ProcessTriggerReports();
+    void SendTriggerStayMessages();
+    void ProcessContactReports();
+    void ProcessBrokenConstraints();
+    // To the trigger, to the other side's body (or the other collider), to the other collider when it
+    // is a trigger elsewhere, to the trigger's body when it sits elsewhere.
+    void SendTriggerMessage(Collider& trigger, Collider& other, const MessageIdentifier& message);
+    void PurgeMarkedTriggerPairs();
+    // Tracked pairs involving the collider (or the body's colliders) join the stay pairs.
+    void RefreshTriggerPairsForCollider(const Collider& collider);
+    void RefreshTriggerPairsForBody(const Rigidbody& body);
+    // Pairs involving the collider (or the body's colliders) are marked removed: no stay, no exit.
+    void ForgetTriggerPairsForCollider(const Collider& collider);
+    void ForgetTriggerPairsForBody(const Rigidbody& body);
+
     PhysicMaterial* ResolveMaterialReference(PPtr<PhysicMaterial> reference) const;
     PhysicMaterial* GetDefaultMaterialCache() const { return defaultMaterialCache; }
 
@@ -145,6 +233,21 @@ private:
     PhysicsKit::KitCooking* meshCooker = nullptr;
     // The head of the circular list of deferred messages.
     DeferredColliderMessage deferredMessages;
+    RigidbodyListNode bodyLists[kMaxBodyDepth + 1];
+    RigidbodyListNode interpolationList;
+    SimulationCallbackReceiver* receiver = nullptr;
+    PhysicsReportBuffers* reports = nullptr;
+    // The pose-recording job of the coming step and the records it walks.
+    JobFence pendingPoses;
+    dynamic_array<InterpolationRecord*> poseRecords;
+
+public:
+    // The smallest number of records one pose-recording batch takes; at most 16 batches and at most
+    // two a worker and two more.
+    static constexpr size_t kPoseBatchSize = 256;
+    // Schedules the pose recording over the interpolation records: each clears its reset request and,
+    // for interpolating bodies, keeps the kit pose as the previous pose. The number of batches run.
+    unsigned RecordBodyPoses();
 };
 
 // Manager slot 9, or null.

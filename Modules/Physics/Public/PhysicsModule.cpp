@@ -1,20 +1,26 @@
 #include "Modules/Physics/Public/PhysicsModule.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/ControllerCallbacks.h"
 #include "Modules/Physics/Public/PhysXRaycast.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsUpdate.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
-#include <algorithm>
-#include <vector>
 
 namespace
 {
@@ -45,8 +51,36 @@ void LogStartUpError(const char* text)
     DispatchLogEntry(entry);
 }
 // The colliders' hierarchy-change system: a collider whose body changed with its parent re-creates
-// its shape. No collider class exists in this module yet, so there is nothing to re-attach.
-void ColliderHierarchyChangedCallback(const TransformAccess*, size_t, TransformHierarchyChangeKind, void*) {}
+// its shape; the new shape has the current pose, so that transform's pending scale and pose changes
+// for the colliders are dropped.
+void ColliderHierarchyChangedCallback(const TransformAccess* accesses, size_t count,
+                                      TransformHierarchyChangeKind, void*)
+{
+    const PhysicsChangeHandles& h = s_ChangeHandles;
+    uint64_t colliderBits = 0;
+    for (int32_t system : {h.colliderScale, h.colliderPositionRotation})
+        if (system >= 0)
+            colliderBits |= uint64_t(1) << system;
+    for (size_t i = 0; i < count; ++i)
+    {
+        TransformHierarchy* hierarchy = accesses[i].hierarchy;
+        const int32_t slot = accesses[i].index;
+        if (hierarchy == nullptr || slot < 0 || hierarchy->transforms[slot] == nullptr)
+            continue;
+        GameObject* gameObject = hierarchy->transforms[slot]->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        bool recreated = false;
+        for (size_t c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            Component* component = GameObjectGetComponentAt(*gameObject, c);
+            if (component != nullptr && component->Is<Collider>())
+                recreated = static_cast<Collider*>(component)->ReattachIfBodyChangedSlot() || recreated;
+        }
+        if (recreated)
+            hierarchy->changedMasks[slot] &= ~colliderBits;
+    }
+}
 
 void UnregisterChangeSystems();
 
@@ -229,6 +263,7 @@ PhysicsKit::KitScene* CreatePhysicsScene(bool adaptiveForce, bool persistentCont
     KitSceneDesc desc(s_Physics->getTolerancesScale());
     desc.gravity = {0.0f, -9.81f, 0.0f};
     desc.cpuDispatcher = &s_JobDispatcher;
+    desc.filterShader = &PhysicsFilterShader;
     desc.broadPhaseType =
         broadphaseType == 1 ? KitBroadPhaseType::kMultiBoxPruning : KitBroadPhaseType::kSweepAndPrune;
     desc.flags = kSceneEnableCcd;

@@ -6,15 +6,15 @@
 // the running player-loop iteration and does its work through the physics manager (nothing without
 // one). The forms taking the answers directly are what the callbacks run.
 //
-// Interpolated bodies and pending transform pushes come with the rigid body and the colliders; until
-// then the per-frame update and the reset have nothing to move, and the fixed update outside play
-// mode nothing to push.
-//
 // Main thread only.
 
 void PhysicsFixedUpdateCallback();
 void PhysicsUpdateCallback();
 void PhysicsResetInterpolatedTransformPositionCallback();
 
-// While playing: PhysicsManager::FixedUpdate.
+// While playing: PhysicsManager::FixedUpdate; otherwise the transform sync when automatic.
 void PhysicsFixedUpdate(bool playing);
+// While playing: PhysicsManager::InterpolateBodies.
+void PhysicsUpdate(bool playing);
+// While playing: PhysicsManager::ResetInterpolatedTransforms.
+void PhysicsResetInterpolatedTransformPosition(bool playing);

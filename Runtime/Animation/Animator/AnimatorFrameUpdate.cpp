@@ -5,7 +5,6 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorQueries.h"
-#include "Runtime/Animation/Animator/RootMotionData.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipTiming.h"
 #include "Runtime/Animation/Bindings/AnimatedTransformWrite.h"
@@ -29,6 +28,7 @@
 #include "Runtime/Interfaces/MessageParameterTypes.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/RootMotionData.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"

@@ -89,7 +89,9 @@ TEST_F(BoxColliderTest, NegativeScaleWarningIsQueuedOnceAndLoggedAtTheNextStep)
     auto* box = AddCollider<BoxCollider>(*transform);
     box->SetSize(Vector3f(2, 2, 2));
     transform->SetLocalScale(Vector3f(-1, 1, 1));
-    box->TransformChangedSlot(false, true, false);
+    // The scale change reaches the collider through the transform sync, then once more by hand.
+    manager->SyncTransforms();
+    EXPECT_EQ(manager->GetDeferredMessageCount(), 1u);
     box->TransformChangedSlot(false, true, false);
     EXPECT_EQ(manager->GetDeferredMessageCount(), 1u) << "one pending record per kind";
     const PhysicsKit::KitVec3 half = box->GetShape()->getGeometry().halfExtents;

@@ -8,6 +8,7 @@
 #include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "PhysicsKit/KitActor.h"
@@ -25,6 +26,7 @@ protected:
         ASSERT_TRUE(RegisterGameManagerClasses());
         ASSERT_TRUE(PhysicsManager::RegisterPhysicsManagerClass("Physics"));
         ASSERT_TRUE(PhysicMaterial::RegisterPhysicMaterialClass("Physics"));
+        ASSERT_TRUE(Rigidbody::RegisterRigidbodyClass("Physics"));
         ASSERT_TRUE(Collider::RegisterColliderClass("Physics"));
         ASSERT_TRUE(SphereCollider::RegisterSphereColliderClass("Physics"));
         ASSERT_TRUE(CapsuleCollider::RegisterCapsuleColliderClass("Physics"));
@@ -38,6 +40,7 @@ protected:
     void RegisterTestMessages(MessageHandler& messages) override
     {
         RegisterColliderMessageCallbacks(messages);
+        Rigidbody::RegisterMessageCallbacks(messages);
     }
 
     void SetUp() override
@@ -57,6 +60,13 @@ protected:
             {
                 collider->MainThreadCleanup();
                 DeleteObjectInternal(collider);
+                m_Produced.erase(m_Produced.begin() + ptrdiff_t(i));
+            }
+        for (size_t i = m_Produced.size(); i-- > 0;)
+            if (auto* body = dynamic_cast<Rigidbody*>(m_Produced[i]))
+            {
+                body->MainThreadCleanup();
+                DeleteObjectInternal(body);
                 m_Produced.erase(m_Produced.begin() + ptrdiff_t(i));
             }
         ClearManagerContext();
@@ -96,6 +106,16 @@ protected:
         EXPECT_TRUE(GameObjectAddComponentInternal(transform.GetGameObject(), collider));
         collider->AwakeFromLoad(kAwakeFromCode);
         return collider;
+    }
+
+    // A rigid body added to the object and awoken.
+    Rigidbody* AddBody(Transform& transform)
+    {
+        auto* body = Make<Rigidbody>();
+        body->Reset();
+        EXPECT_TRUE(GameObjectAddComponentInternal(transform.GetGameObject(), body));
+        body->AwakeFromLoad(kAwakeFromCode);
+        return body;
     }
 
     PhysicsKit::KitMaterial* KitDefault() const

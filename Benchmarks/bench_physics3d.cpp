@@ -1,0 +1,227 @@
+// The fixed step with scene objects against bare Bullet, in one run on the same machine.
+// Step1000: 1,000 crates (a rigid body and a box collider each, on a game object with a transform and
+// a component handling the collision messages) resting on a floor collider, one
+// PhysicsManager::Simulate of 1/60 s per iteration: transform sync, the kit step on the job system,
+// the depth-ordered write-back into the transforms, and the contact reports delivered to each
+// crate's handler. Against the same boxes in a bare btDiscreteDynamicsWorld stepped the same way with
+// their poses read into an array.
+// Runs standalone: `bench_physics3d --benchmark_repetitions=5`; compare the medians.
+
+#include <cstdarg>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "Modules/Physics/Public/BoxCollider.h"
+#include "Modules/Physics/Public/CapsuleCollider.h"
+#include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/PhysicMaterial.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/Rigidbody.h"
+#include "Modules/Physics/Public/SphereCollider.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+constexpr int kBoxes = 1000;
+constexpr int kGrid = 32;
+constexpr float kStep = 1.0f / 60.0f;
+
+float BoxX(int i)
+{
+    return float(i % kGrid) * 1.5f - 24.0f;
+}
+
+float BoxZ(int i)
+{
+    return float(i / kGrid) * 1.5f - 24.0f;
+}
+
+// The crates' handler: counts the collision messages it receives.
+class CrateHandler : public Component
+{
+    DECLARE_OBJECT_CLASS(CrateHandler, Component)
+public:
+    CrateHandler(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    uint32_t GetMessageMask() override
+    {
+        uint32_t mask = 0;
+        for (const MessageIdentifier* m : {&kOnCollisionEnter, &kOnCollisionStay})
+            if (m->messageID >= 0 && m->messageID < kMessageMaskBitCount)
+                mask |= 1u << m->messageID;
+        return mask;
+    }
+    static size_t received;
+};
+
+size_t CrateHandler::received = 0;
+
+IMPLEMENT_OBJECT_CLASS(CrateHandler, 90900, "", kObjectClassNone)
+
+void OnCollision(Object*, int32_t, MessageData&)
+{
+    ++CrateHandler::received;
+}
+
+template <class T>
+T* Make()
+{
+    return static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+struct EngineScope
+{
+    EngineScope()
+    {
+        MemoryManagerAttachThread(0x100000);
+        SetConsoleHook([](int, const char*, va_list) { return 0; });
+        CreateObjectTablesAndTypeRegistry();
+        InitializeRuntimeStatics();
+        EditorExtension::RegisterClass("Core");
+        GameObject::RegisterGameObjectClass("Core");
+        Component::RegisterClass("Core");
+        NamedObject::RegisterClass("Core");
+        RegisterMeshClass("Core");
+        Transform::RegisterClass("Core");
+        RegisterGameManagerClasses();
+        PhysicsManager::RegisterPhysicsManagerClass("Physics");
+        PhysicMaterial::RegisterPhysicMaterialClass("Physics");
+        Rigidbody::RegisterRigidbodyClass("Physics");
+        Collider::RegisterColliderClass("Physics");
+        SphereCollider::RegisterSphereColliderClass("Physics");
+        CapsuleCollider::RegisterCapsuleColliderClass("Physics");
+        BoxCollider::RegisterBoxColliderClass("Physics");
+        CrateHandler::RegisterClass("Core");
+        InitializeAllRuntimeTypes();
+        MessageHandler& messages = GetMessageHandler();
+        InitializeMessageHandler(messages, Object::GetClassRuntimeType());
+        RegisterColliderMessageCallbacks(messages);
+        Rigidbody::RegisterMessageCallbacks(messages);
+        for (const MessageIdentifier* m : {&kOnCollisionEnter, &kOnCollisionStay, &kOnCollisionExit})
+            RegisterMessageCallback(messages, CrateHandler::GetClassRuntimeType(), *m, &OnCollision, nullptr);
+        ResolveMessageHandlers(messages);
+        SetGfxDevice(&device);
+        JobSystemCreate();
+        StartPhysicsKit();
+        CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1);
+        manager = Make<PhysicsManager>();
+        manager->Reset();
+        SetManagerInContext(kManagerPhysicsManager, manager);
+    }
+
+    Transform* MakeObject(const Vector3f& position)
+    {
+        GameObject* go = Make<GameObject>();
+        Transform* transform = Make<Transform>();
+        GameObjectAddComponentInternal(*go, transform);
+        transform->SetPosition(position);
+        GameObjectSetActive(*go, true);
+        return transform;
+    }
+
+    GfxDeviceNull device;
+    PhysicsManager* manager = nullptr;
+};
+
+EngineScope& Engine()
+{
+    static EngineScope scope;
+    return scope;
+}
+
+// The floor and the crates, made once: the benchmark runs its function several times.
+void MakeCrates(EngineScope& engine)
+{
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    Transform* floor = engine.MakeObject(Vector3f(0, -0.5f, 0));
+    auto* floorBox = Make<BoxCollider>();
+    floorBox->Reset();
+    GameObjectAddComponentInternal(floor->GetGameObject(), floorBox);
+    floorBox->SetSize(Vector3f(100, 1, 100));
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        Transform* crate = engine.MakeObject(Vector3f(BoxX(i), 0.5f, BoxZ(i)));
+        GameObjectAddComponentInternal(crate->GetGameObject(), Make<CrateHandler>());
+        auto* body = Make<Rigidbody>();
+        body->Reset();
+        GameObjectAddComponentInternal(crate->GetGameObject(), body);
+        auto* box = Make<BoxCollider>();
+        box->Reset();
+        GameObjectAddComponentInternal(crate->GetGameObject(), box);
+    }
+}
+
+void BM_Step1000_Engine(benchmark::State& state)
+{
+    EngineScope& engine = Engine();
+    MakeCrates(engine);
+    CrateHandler::received = 0;
+    for (auto _ : state)
+        engine.manager->Simulate(kStep);
+    state.counters["messages/step"] = double(CrateHandler::received) / double(state.iterations());
+}
+
+void BM_Step1000_Bullet(benchmark::State& state)
+{
+    gDeactivationTime = 0.4f;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadPhase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadPhase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    btBoxShape floorShape(btVector3(50, 0.5f, 50));
+    btRigidBody::btRigidBodyConstructionInfo floorInfo(0.0f, nullptr, &floorShape);
+    floorInfo.m_startWorldTransform.setOrigin(btVector3(0, -0.5f, 0));
+    btRigidBody ground(floorInfo);
+    world.addRigidBody(&ground);
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    std::vector<btRigidBody*> bodies;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &box,
+                                                      btVector3(1.0f / 6, 1.0f / 6, 1.0f / 6));
+        info.m_startWorldTransform.setOrigin(btVector3(BoxX(i), 0.5f, BoxZ(i)));
+        bodies.push_back(new btRigidBody(info));
+        bodies.back()->setSleepingThresholds(0.1f, 0.1f);
+        world.addRigidBody(bodies.back());
+    }
+    std::vector<btTransform> poses(bodies.size());
+    for (auto _ : state)
+    {
+        world.stepSimulation(kStep, 0);
+        for (size_t i = 0; i < bodies.size(); ++i)
+            poses[i] = bodies[i]->getWorldTransform();
+        benchmark::DoNotOptimize(poses.data());
+    }
+    for (btRigidBody* body : bodies)
+    {
+        world.removeRigidBody(body);
+        delete body;
+    }
+    world.removeRigidBody(&ground);
+}
+} // namespace
+
+BENCHMARK(BM_Step1000_Engine)->Name("BM_Step1000/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step1000_Bullet)->Name("BM_Step1000/Bullet")->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
