@@ -2,7 +2,8 @@
 // Tools/Game/game.json, the player plays Tools/Game/scripts/first-run.input through the input kit and
 // the interface's event system. A first start without a save enters the first level, plays it to
 // completion (its result and the last level saved), goes on to the next level, back to the menu,
-// into the last level played by a submitted entry, back again, and quits. The next start reads the
+// into the last level played by a submitted entry, back again, to the credits by the menu's Credits
+// entry and back, and quits. The next start reads the
 // save: the menu, the entry of the last level selected, the completed marks. The run is frame-exact:
 // the same transcript, frame counts included, comes out on two runs and at 1 and 4 workers. A damaged
 // save is set aside and the game starts fresh; a save with entries of types the game does not store
@@ -128,7 +129,12 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
         << first.out;
     // The next level after the fanfare, and again from the menu's level select.
     EXPECT_EQ(CountOf(first.out, "Analytics event level_start: level_name=Heights"), 2u) << first.out;
-    EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 2u) << first.out;
+    // The menu from each level, and again from the credits, which its Credits entry reached.
+    EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 3u) << first.out;
+    EXPECT_EQ(CountOf(first.out, "vantorel: scene 'End' loaded"), 1u) << first.out;
+    EXPECT_LT(first.out.find("vantorel: scene 'End' loaded"),
+              first.out.rfind("vantorel: scene 'Menu' loaded"))
+        << "back from the credits to the menu" << first.out;
     const std::string save = ReadFileBytes(SaveFile());
     EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"), std::string::npos)
         << save;
