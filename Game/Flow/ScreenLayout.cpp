@@ -112,8 +112,31 @@ void ScreenLayout::AddChild(MenuPanel* panel)
 {
     if (!Live(panel))
         return;
+    panel->ForgetFlowTarget();
     panel->Start();
     get_Children()->Add(panel);
+    m_RestorePending = true;
+}
+
+// A panel added while its scene loads is started by the layout first; the engine then gives it its
+// own Start before the first frame, which shows or hides it by ShowOnStart alone and so undoes what
+// the flow did in between (the level select the menu entered, the transition screen of the reveal
+// it plays). In its next frame the layout gives each such panel the flow's last target again.
+void ScreenLayout::Update()
+{
+    if (!m_RestorePending)
+        return;
+    m_RestorePending = false;
+    scripting::List<MenuPanel*>* children = get_Children();
+    for (std::int32_t i = 0; i < children->GetCount(); ++i)
+    {
+        MenuPanel* panel = children->GetItem(i);
+        if (!Live(panel))
+            continue;
+        const float flowTarget = panel->get_FlowTarget();
+        if (flowTarget >= 0.0f && panel->get_TargetAlpha() != flowTarget)
+            panel->SetVisible(flowTarget > 0.0f, false);
+    }
 }
 
 void ScreenLayout::RemoveChild(MenuPanel* panel, bool keep)
@@ -230,6 +253,7 @@ void TransitionLayout::ArrangeForDevice()
 
 void TransitionLayout::Update()
 {
+    ScreenLayout::Update();
     // Begin starts and shows the main panel while the scene loads; the engine then gives the panel
     // its own Start, which hides a panel that does not show on start (the credits). In its first
     // frame the layout shows the panel again when that Start left it hidden.

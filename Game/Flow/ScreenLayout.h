@@ -5,7 +5,8 @@
 // - ScreenLayout: the canvas scaler's reference resolution for a portrait device (portrait), a
 //   device the device test recognises as a landscape one (landscapeDevice) or another landscape
 //   screen (wide); the owned panels, started as they are added and hidden, last added first, when
-//   the behaviour ends.
+//   the behaviour ends. In the frame after panels were added, a panel whose engine Start undid what
+//   the flow showed or hid since the layout started it takes the flow's target again.
 // - GameplayLayout: the level scene's (LevelSession's Screens): the six gameplay panels, handed to
 //   the gameplay states through their getters. Required panels that are missing are the states'
 //   business: GameplayPanels::Require logs once per state and answers null.

@@ -45,6 +45,7 @@ void MenuPanel::Construct()
     m_FadeInDuration = 1.0f;
     m_FadeOutDuration = 1.0f;
     m_TargetAlpha = 1.0f;
+    m_FlowTarget = -1.0f;
 }
 
 void MenuPanel::EnsureEvents()
@@ -105,6 +106,7 @@ void MenuPanel::ChangeVisibility(bool show, bool immediate, bool notify)
     if (show && !wasVisible)
         ReplayShowAnimation();
     m_TargetAlpha = show ? 1.0f : 0.0f;
+    m_FlowTarget = m_TargetAlpha;
     if (m_FadeEnabled && !immediate)
         return;
     SetAlpha(m_TargetAlpha);
@@ -162,9 +164,12 @@ void MenuPanel::UpdateBody()
 
 void MenuPanel::StartBody()
 {
+    // The start's own steps are not the flow's: the target the flow gave the panel is kept.
+    const float flowTarget = m_FlowTarget;
     if (m_FadeEnabled && ShowOnStart())
         Hide(true, false);
     SetVisible(ShowOnStart(), false);
+    m_FlowTarget = flowTarget;
 }
 
 void MenuPanel::InitBody()

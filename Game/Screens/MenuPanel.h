@@ -88,6 +88,15 @@ struct MenuPanel : GameBehaviour
     {
         return m_TargetAlpha;
     }
+    // The target of the last Show or Hide made outside the panel's own Start, -1 for none.
+    float get_FlowTarget()
+    {
+        return m_FlowTarget;
+    }
+    void ForgetFlowTarget()
+    {
+        m_FlowTarget = -1.0f;
+    }
     bool get_FadeEnabled()
     {
         return m_FadeEnabled;

@@ -2,18 +2,22 @@
 // Tools/Game/game.json, the player plays Tools/Game/scripts/first-run.input through the input kit and
 // the interface's event system. A first start without a save enters the first level, plays it to
 // completion (its result and the last level saved), goes on to the next level, back to the menu,
-// into the last level played by a submitted entry, back again, and quits. The next start reads the
+// into the last level played by a submitted entry, back again, to the credits by the menu's Credits
+// entry and back, and quits. The next start reads the
 // save: the menu, the entry of the last level selected, the completed marks. The run is frame-exact:
 // the same transcript, frame counts included, comes out on two runs and at 1 and 4 workers. A damaged
 // save is set aside and the game starts fresh; a save with entries of types the game does not store
 // itself keeps its progress and those entries.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +25,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Player/Tests/PlayerTestData.h"
@@ -123,7 +129,12 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
         << first.out;
     // The next level after the fanfare, and again from the menu's level select.
     EXPECT_EQ(CountOf(first.out, "Analytics event level_start: level_name=Heights"), 2u) << first.out;
-    EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 2u) << first.out;
+    // The menu from each level, and again from the credits, which its Credits entry reached.
+    EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 3u) << first.out;
+    EXPECT_EQ(CountOf(first.out, "vantorel: scene 'End' loaded"), 1u) << first.out;
+    EXPECT_LT(first.out.find("vantorel: scene 'End' loaded"),
+              first.out.rfind("vantorel: scene 'Menu' loaded"))
+        << "back from the credits to the menu" << first.out;
     const std::string save = ReadFileBytes(SaveFile());
     EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"), std::string::npos)
         << save;
@@ -631,3 +642,175 @@ TEST_F(PlayerGameTest, TheMenusEntriesEachTakeTheTouchesOfTheirOwnPlace)
     EXPECT_EQ(CountOf(transcript.substr(menu), "vantorel: scene 'Level' loaded\n"), 1u) << transcript;
 }
 } // namespace
+
+namespace
+{
+// A written frame's pixels, 8-bit RGBA rows from the top.
+struct Frame
+{
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    bool operator==(const Frame& other) const { return rgba == other.rgba; }
+};
+
+bool ReadFrame(const std::string& path, Frame& frame)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    frame.width = image.width;
+    frame.height = image.height;
+    frame.rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    const bool read = png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return read;
+}
+
+bool AllOneColour(const Frame& frame)
+{
+    for (std::size_t i = 4; i < frame.rgba.size(); i += 4)
+        if (std::memcmp(&frame.rgba[i], frame.rgba.data(), 3) != 0)
+            return false;
+    return true;
+}
+
+// The share of the frame's pixels that have the colour `rgb` (within 2 per channel).
+double ShareOf(const Frame& frame, const std::uint8_t* rgb)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < frame.rgba.size(); i += 4)
+    {
+        bool same = true;
+        for (int c = 0; c < 3; ++c)
+            same = same && std::abs(int(frame.rgba[i + c]) - int(rgb[c])) <= 2;
+        count += same ? 1 : 0;
+    }
+    return double(count) / double(frame.rgba.size() / 4);
+}
+} // namespace
+
+// Drawn on OpenGL ES 3.0: the splash of the first scene, then the first level; its head-up menu
+// button back to the menu, whose reveal (menu state 3) shrinks the wipe's circle off the level
+// select; the level entered again, whose covering wipe grows the circle in the level's colour
+// before the level scene replaces the menu. Every written frame is opaque and frame 1 is more than
+// one colour. Each scene change is a wipe, not a held colour: the reveal starts on a screen of one
+// colour, the wipe's, whose share of the screen then only shrinks to nothing by the time the level
+// select is entered; the covering wipe's share only grows until the screen is all of it; and no run
+// of identical frames inside a change is longer than the wipe's second (60 frames).
+TEST_F(PlayerGameTest, EachSceneChangeIsAWipeAndEveryFrameIsOpaque)
+{
+    const std::string script = folder.Write("wipes.input", "wait scene Level within 600\n"
+                                                           "wait state move 121 within 600\n"
+                                                           "wait frames 30\n"
+                                                           "tap Interface/Hud/Menu/MenuButton\n"
+                                                           "wait scene Menu within 600\n"
+                                                           "wait state menu 3 within 600\n"
+                                                           "snapshot reveal-start\n"
+                                                           "wait state menu 0 within 600\n"
+                                                           "snapshot reveal-end\n"
+                                                           "wait frames 10\n"
+                                                           "controller keyboard\n"
+                                                           "wait frames 2\n"
+                                                           "submit\n"
+                                                           "wait state menu 3 within 600\n"
+                                                           "snapshot cover-start\n"
+                                                           "wait scene Level within 600\n"
+                                                           "snapshot cover-end\n"
+                                                           "wait frames 2\n");
+    const std::string frames = folder.Path() + "/frames";
+    std::filesystem::create_directories(frames);
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    const ChildProcessResult run = RunChildProcess(kPlayer,
+                                                   {"--data-dir", folder.Path() + "/game/Data", "--workers",
+                                                    "1", "--input-script", script, "--write-frames", frames},
+                                                   kDeadlineSeconds);
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_FALSE(run.timedOut) << run.out;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    // Each written frame is read once for its alpha and kept as a hash; the changes' frames are
+    // read again where they are measured.
+    const auto pathOf = [&](std::size_t n) { return frames + "/frame-" + std::to_string(n + 1) + ".png"; };
+    const auto hashOf = [](const Frame& frame)
+    {
+        return std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(frame.rgba.data()), frame.rgba.size()));
+    };
+    std::vector<std::size_t> hashes;
+    for (std::size_t n = 0; std::filesystem::exists(pathOf(n)); ++n)
+    {
+        Frame frame;
+        ASSERT_TRUE(ReadFrame(pathOf(n), frame)) << pathOf(n);
+        for (std::size_t i = 3; i < frame.rgba.size(); i += 4)
+            ASSERT_EQ(frame.rgba[i], 255) << "frame " << n + 1 << " is not opaque at pixel " << i / 4;
+        if (n == 0)
+            EXPECT_FALSE(AllOneColour(frame)) << "frame 1 shows the splash";
+        hashes.push_back(hashOf(frame));
+    }
+    ASSERT_GT(hashes.size(), 120u) << run.out;
+    const auto frameAt = [&](std::size_t n)
+    {
+        Frame frame;
+        EXPECT_TRUE(ReadFrame(pathOf(n), frame)) << pathOf(n);
+        return frame;
+    };
+
+    // A snapshot's place among the written frames: the first frame at or after `from` that it equals.
+    const auto placeOf = [&](const char* name, std::size_t from)
+    {
+        Frame snapshot;
+        EXPECT_TRUE(ReadFrame(frames + "/" + name + ".png", snapshot)) << name;
+        const std::size_t hash = hashOf(snapshot);
+        for (std::size_t n = from; n < hashes.size(); ++n)
+            if (hashes[n] == hash && frameAt(n) == snapshot)
+                return n;
+        ADD_FAILURE() << name << " is none of the written frames from frame " << from + 1;
+        return hashes.size();
+    };
+    const std::size_t revealStart = placeOf("reveal-start", 0);
+    const std::size_t revealEnd = placeOf("reveal-end", revealStart);
+    const std::size_t coverStart = placeOf("cover-start", revealEnd);
+    const std::size_t coverEnd = placeOf("cover-end", coverStart);
+    ASSERT_LT(coverEnd, hashes.size());
+
+    const Frame revealed = frameAt(revealStart);
+    ASSERT_TRUE(AllOneColour(revealed)) << "the reveal starts with the screen covered";
+    double share = 1.0;
+    for (std::size_t n = revealStart + 1; n <= revealEnd; ++n)
+    {
+        const double now = ShareOf(frameAt(n), revealed.rgba.data());
+        EXPECT_LE(now, share + 1e-9) << "the reveal's circle grew at frame " << n + 1;
+        share = now;
+    }
+    EXPECT_LT(share, 0.01) << "the level select is uncovered when it is entered";
+
+    // The covering wipe ends on a screen of its colour, which the level's first frame replaces.
+    std::size_t covered = coverEnd;
+    while (covered > coverStart && !AllOneColour(frameAt(covered)))
+        --covered;
+    ASSERT_GT(covered, coverStart) << "the covering wipe ends with the screen covered";
+    const Frame full = frameAt(covered);
+    share = ShareOf(frameAt(coverStart), full.rgba.data());
+    EXPECT_LT(share, 0.5) << "the covering wipe starts over the menu";
+    for (std::size_t n = coverStart + 1; n <= covered; ++n)
+    {
+        const double now = ShareOf(frameAt(n), full.rgba.data());
+        EXPECT_GE(now, share - 1e-9) << "the covering circle shrank at frame " << n + 1;
+        share = now;
+    }
+    EXPECT_LT(covered, coverEnd) << "the level is drawn after the wipe";
+
+    for (const auto& [from, to] : {std::pair{revealStart, revealEnd}, std::pair{coverStart, coverEnd}})
+    {
+        std::size_t same = 1, longest = 1;
+        for (std::size_t n = from + 1; n <= to; ++n)
+        {
+            same = hashes[n] == hashes[n - 1] ? same + 1 : 1;
+            longest = std::max(longest, same);
+        }
+        EXPECT_LE(longest, 60u) << "the change from frame " << from + 1 << " holds one picture";
+    }
+}

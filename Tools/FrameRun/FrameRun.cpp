@@ -906,6 +906,9 @@ int RunText(GfxDeviceGLES* device, const Options& options)
 
 int Run(const Options& options)
 {
+    // A data folder that is not there ends the run before any device starts or file is read.
+    if (!options.data.empty() && !DataFolderPresent(options.data))
+        return kExitFailed;
     if (options.metal)
         return RunMetal(options);
     // The selection's order: Metal first; the kit is absent without --metal.

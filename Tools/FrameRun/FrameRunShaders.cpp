@@ -163,14 +163,19 @@ void StopDataFolderEngine()
     ReleaseRuntimeStatics();
 }
 
-std::vector<int64_t> LoadDefaultResourceShaders(const std::string& dataFolder)
+bool DataFolderPresent(const std::string& dataFolder)
 {
     struct stat folder;
-    if (stat(dataFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-    {
-        std::fprintf(stderr, "frame-run: the data folder '%s' is missing\n", dataFolder.c_str());
+    if (stat(dataFolder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+        return true;
+    std::fprintf(stderr, "frame-run: the data folder '%s' is missing\n", dataFolder.c_str());
+    return false;
+}
+
+std::vector<int64_t> LoadDefaultResourceShaders(const std::string& dataFolder)
+{
+    if (!DataFolderPresent(dataFolder))
         return {};
-    }
     const std::string defaults = dataFolder + "/durez default resources";
     const std::vector<int64_t> builtins = DataFolderPathIDs(defaults, Shader::GetClassRuntimeType());
     if (builtins.empty())

@@ -29,3 +29,7 @@ Object* FindDataFolderObject(const std::string& path, const RuntimeTypeRecord* t
 // Loads the shaders of the folder's default resources, the error shader (path ID 17) made the error
 // shader first; their path IDs (none, printed, when the file holds none).
 std::vector<int64_t> LoadDefaultResourceShaders(const std::string& dataFolder);
+
+// Whether the data folder is there; when it is not, says so on stderr ("the data folder '...' is
+// missing").
+bool DataFolderPresent(const std::string& dataFolder);

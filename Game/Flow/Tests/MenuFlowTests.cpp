@@ -191,10 +191,11 @@ TEST_F(MenuFlowTest, TheToggleAndTheMainMenuEntriesSwitchBetweenLevelSelectAndOp
     EXPECT_EQ(scene.controller->get_CurrentId(), Game::kLevelSelectStateId);
 }
 
-// The layout starts the main menu screen when the scene wakes, the engine starts it again before its
-// first update (hiding it, as it starts hidden). The scene loader's entry then plays the reveal and
-// enters the level select once more: from there on the menu states show the main menu, each with
-// the entry that leads to the other state, and its entries are built once.
+// The layout starts the main menu screen when the scene wakes and shows its variant; the engine
+// starts it again before its first update (which would hide it, as it starts hidden), and the layout
+// shows it again in its first frame. The scene loader's entry then plays the reveal and enters the
+// level select once more: from there on the menu states show the main menu, each with the entry
+// that leads to the other state, and its entries are built once.
 TEST_F(MenuFlowTest, TheMenuStatesShowTheMainMenuAfterItsOwnStartWithItsEntriesBuiltOnce)
 {
     MenuScene scene = NewMenuScene();
@@ -202,7 +203,7 @@ TEST_F(MenuFlowTest, TheMenuStatesShowTheMainMenuAfterItsOwnStartWithItsEntriesB
     Game::MainMenuScreen* menu = scene.mainMenu;
     RunFrames(3, uitests::kFrameStep);
     EXPECT_EQ(menu->m_EntryParent->get_childCount(), 5) << "three entries, the fourth and the fifth, once";
-    EXPECT_FALSE(menu->get_IsVisible()) << "its own start hides it";
+    EXPECT_TRUE(menu->get_IsVisible()) << "the variant the layout showed stays up over its own start";
     scene.controller->EnterFromSceneLoad();
     ASSERT_TRUE(WaitForMenuState(scene, Game::kLevelSelectStateId));
     struct Case

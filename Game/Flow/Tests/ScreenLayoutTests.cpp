@@ -219,6 +219,57 @@ TEST_F(ScreenLayoutTest, TheMainPanelHiddenByItsOwnStartIsShownInTheLayoutsFirst
     EXPECT_FALSE(credits->get_IsVisible()) << "only the first frame shows it again";
 }
 
+// A layout starts its panels as the scene loads; the flow then shows or hides some of them (the
+// menu enters its level select and plays its reveal) before the engine gives each panel its own
+// Start, which shows or hides it by ShowOnStart alone. In its next frame the layout gives each panel
+// the flow's last target again; a panel the flow left alone keeps what its Start did, and a change
+// after that first frame is not undone.
+TEST_F(ScreenLayoutTest, TheEnginesStartAfterTheLayoutsKeepsWhatTheFlowShowedOrHid)
+{
+    ASSERT_NE(NewGameRoot(), nullptr);
+    GameObject* ui = Rect("Interface");
+    auto* layout = AddScriptTo<Game::ScreenLayout>(NewObject("Layout"));
+    struct Case
+    {
+        const char* name;
+        bool showsOnStart; // a plain panel shows on start, a transition screen does not
+        int flow;          // +1 shown by the flow after the layout's start, -1 hidden, 0 left alone
+        bool visible;      // after the layout's next frame
+    };
+    const Case cases[] = {
+        {"ShownByTheFlow", false, +1, true},
+        {"HiddenByTheFlow", true, -1, false},
+        {"LeftHidden", false, 0, false},
+        {"LeftShown", true, 0, true},
+    };
+    std::vector<Game::MenuPanel*> panels;
+    for (const Case& c : cases)
+    {
+        Game::MenuPanel* panel = c.showsOnStart
+                                     ? static_cast<Game::MenuPanel*>(Panel<Game::MenuPanel>(c.name, ui))
+                                     : Panel<Game::TransitionScreen>(c.name, ui);
+        ASSERT_NE(panel, nullptr) << c.name;
+        layout->AddChild(panel);
+        EXPECT_EQ(panel->get_IsVisible(), c.showsOnStart) << c.name << ": started by the layout";
+        panels.push_back(panel);
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        if (cases[i].flow > 0)
+            panels[i]->Show(false, true);
+        else if (cases[i].flow < 0)
+            panels[i]->Hide(false, true);
+        panels[i]->Start(); // as the engine's own Start message does after the load
+    }
+    ASSERT_FALSE(panels[0]->get_IsVisible()) << "the fixture must show the engine's Start undoing the flow";
+    RunFrames(2, uitests::kFrameStep);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(panels[i]->get_IsVisible(), cases[i].visible) << cases[i].name;
+    panels[0]->Hide(true, true);
+    RunFrames(2, uitests::kFrameStep);
+    EXPECT_FALSE(panels[0]->get_IsVisible()) << "only the first frame restores the flow's target";
+}
+
 TEST_F(ScreenLayoutTest, AMissingRequiredPanelIsLoggedOncePerStateAndPlayGoesOn)
 {
     LevelScene scene = NewPlayScene();

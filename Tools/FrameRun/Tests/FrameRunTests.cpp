@@ -566,6 +566,34 @@ TEST(FrameRun, AFrameDataFolderWithoutTheShaderOrMaterialsExits1)
     EXPECT_FALSE(Has(absent.err, "holds no shaders")) << absent.err;
 }
 
+// Every mode that reads a data folder stops at a folder that is not there: exit 1, the folder named
+// as missing, and nothing started or read after it (no device line, no file the engine could not
+// open, no log entry of it).
+TEST(FrameRun, EachDataModeStopsAtAMissingFolderBeforeAnythingStarts)
+{
+    TemporaryDirectory dir("frame-run-absent");
+    const std::string nothing = dir.Path() + "/nothing";
+    const std::string png = dir.Path() + "/f.png";
+    const std::vector<std::vector<std::string>> modes = {
+        {"--data", nothing, "--list-shaders"},
+        {"--data", nothing, "--frame", "--out", png},
+        {"--metal", "--data", nothing, "--frame", "--out", png},
+        {"--data", nothing, "--material", "Checker", "--out", png},
+        {"--data", nothing, "--text", "Hello", "--font", "DejaVu Sans", "--size", "32", "--out", png},
+    };
+    for (const auto& arguments : modes)
+    {
+        SCOPED_TRACE(arguments[2]);
+        const ChildProcessResult run = RunFrameRun(arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_TRUE(Has(run.err, "frame-run: the data folder '" + nothing + "' is missing")) << run.err;
+        EXPECT_FALSE(Has(run.out + run.err, "device, renderer")) << run.out;
+        EXPECT_FALSE(Has(run.out + run.err, "Could not open file")) << run.out << run.err;
+        EXPECT_FALSE(Has(run.out + run.err, "(Filename:")) << run.out << run.err;
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+}
+
 // The sample shader's GLSL cut to 10 bytes (stored unchecked): its pass has no stages and cannot
 // link, so the run prints the device's link error and its own line, writes no frame and exits 1 at
 // every version. The same data with the sample's programs whole draws and exits 0.

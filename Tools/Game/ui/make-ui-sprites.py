@@ -6,6 +6,7 @@ border, tinted by the images that draw them, cut as nine-slices by their sprites
     button.png      32 x 32, a 4-pixel rim with rounded corners
     tab.png         32 x 32, rounded at the top only, a 4-pixel rim
     card-frame.png  32 x 32, a 6-pixel frame around a clear centre
+    circle.png      64 x 64, a white disc with a soft one-pixel edge (the transition's wipe)
 
 Run it again after changing a shape; the PNGs are checked in."""
 
@@ -23,7 +24,7 @@ def write_png(path, pixels):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", len(pixels[0]), len(pixels), 8, 6, 0, 0, 0)
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
                   chunk(b"IEND", b""))
@@ -64,12 +65,27 @@ def shape(rim, radius, top_only=False, clear_centre=False):
     return rows
 
 
+def disc(size):
+    """A white disc filling the square, its edge covered in proportion over one pixel."""
+    rows = []
+    radius = size / 2
+    for y in range(size):
+        row = []
+        for x in range(size):
+            distance = ((x + 0.5 - radius) ** 2 + (y + 0.5 - radius) ** 2) ** 0.5
+            cover = min(1.0, max(0.0, radius - distance))
+            row.append((255, 255, 255, round(255 * cover)))
+        rows.append(row)
+    return rows
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "panel.png"), shape(rim=6, radius=8))
     write_png(os.path.join(here, "button.png"), shape(rim=4, radius=8))
     write_png(os.path.join(here, "tab.png"), shape(rim=4, radius=8, top_only=True))
     write_png(os.path.join(here, "card-frame.png"), shape(rim=6, radius=6, clear_centre=True))
+    write_png(os.path.join(here, "circle.png"), disc(64))
 
 
 if __name__ == "__main__":

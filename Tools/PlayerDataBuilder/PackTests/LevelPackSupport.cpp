@@ -122,7 +122,12 @@ void Comparison::Reference(ScriptingClassPtr klass, scripting::Object* loaded, c
     {
         Object* expected = LoadResource(name);
         ASSERT_NE(expected, nullptr) << where << ": no resource " << name;
-        EXPECT_EQ(GameObjectOf(native), expected) << where << " should be on the root of " << name;
+        // A prefab's root is a game object, whose component the field may hold; a texture or
+        // sprite of the description is the object itself.
+        if (dynamic_cast<GameObject*>(expected) == nullptr)
+            EXPECT_EQ(native->GetInstanceID(), expected->GetInstanceID()) << where << " should be " << name;
+        else
+            EXPECT_EQ(GameObjectOf(native), expected) << where << " should be on the root of " << name;
     }
     else
     {

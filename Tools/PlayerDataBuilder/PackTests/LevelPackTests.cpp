@@ -787,6 +787,116 @@ TEST_F(LevelPackTest, TheGroundBlocksStandOnALitBodyUnderTheirTop)
     Frames(2);
 }
 
+// The ground's blocks draw a shade along each side of their tops: faint (alpha 0.1) toward a
+// neighbour of the same surface at the same height, full black at a cliff (a neighbour higher or
+// lower, another surface, the border). On "Heights" the raised row's tops are so parted from the
+// floors beside them, which they would otherwise seem to continue.
+TEST_F(LevelPackTest, TheGroundTopsShadeEachSideByItsNeighbourAndHeight)
+{
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    auto* level = static_cast<Game::LevelData*>(LoadAsset("levels/heights"));
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(loader->Load(level)) << "refused";
+    Game::Board* board = loader->get_Board();
+    ASSERT_NE(board, nullptr);
+    const char* const sides[] = {"EdgeWest", "EdgeNorth", "EdgeEast", "EdgeSouth"};
+    int faint = 0, cliffs = 0, heightCliffs = 0;
+    for (int32_t y = 0; y < board->get_SizeY(); ++y)
+        for (int32_t x = 0; x < board->get_SizeX(); ++x)
+        {
+            Game::BoardBlock* block = board->Get(x, y);
+            ASSERT_NE(block, nullptr);
+            if (block->get_Surface() != 0)
+                continue;
+            auto* gameObject = static_cast<GameObject*>(NativePtrFromManagedObject(block->get_gameObject()));
+            ASSERT_NE(gameObject, nullptr);
+            for (int32_t side = 0; side < 4; ++side)
+            {
+                const std::string where =
+                    std::string(sides[side]) + " of cell " + std::to_string(x) + "," + std::to_string(y);
+                GameObject* edge = FindInHierarchy(*gameObject, sides[side]);
+                ASSERT_NE(edge, nullptr) << where;
+                auto* renderer = static_cast<SpriteRenderer*>(
+                    GameObjectQueryComponent(*edge, SpriteRenderer::GetClassRuntimeType()));
+                ASSERT_NE(renderer, nullptr) << where;
+                Game::BoardBlock* neighbour = board->Neighbour(block, side);
+                const bool same = neighbour != nullptr && neighbour->get_Surface() == block->get_Surface() &&
+                                  neighbour->TotalHeight() == block->TotalHeight();
+                const ColorRGBAf& colour = renderer->GetColor();
+                EXPECT_EQ(colour.r, 0.0f) << where;
+                EXPECT_FLOAT_EQ(colour.a, same ? 0.1f : 1.0f) << where;
+                (same ? faint : cliffs) += 1;
+                heightCliffs += !same && neighbour != nullptr && neighbour->get_Surface() == 0 ? 1 : 0;
+            }
+        }
+    EXPECT_GT(faint, 0);
+    EXPECT_GT(cliffs, 0);
+    EXPECT_GT(heightCliffs, 0) << "the raised row's sides toward the floors";
+    loader->Unload();
+    Frames(2);
+}
+
+// Every block the ball can stand on, not only the ground's, stands on a lit body under its top,
+// tinted by its own copy of the material with its palette's main colour in the level; the blocks
+// the ball sinks into or falls through (holes, water, quicksand and the border's abyss) stay flat
+// tiles. The levels of the pack that hold the other block types are built and each cell looked at.
+TEST_F(LevelPackTest, EveryBlockTheBallStandsOnHasALitBodyAndTheSinksStayFlat)
+{
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    const std::set<std::string> flat = {"HoleBlock", "WaterBlock", "QuicksandBlock", "AbyssBlock"};
+    std::set<std::string> withBodies, withoutBodies;
+    for (const char* path : {"levels/falls", "levels/sinking", "levels/ice", "levels/redirectors",
+                             "levels/air", "levels/portals"})
+    {
+        SCOPED_TRACE(path);
+        auto* level = static_cast<Game::LevelData*>(LoadAsset(path));
+        ASSERT_NE(level, nullptr);
+        ASSERT_TRUE(loader->Load(level)) << "refused";
+        Game::Board* board = loader->get_Board();
+        ASSERT_NE(board, nullptr);
+        for (int32_t y = 0; y < board->get_SizeY(); ++y)
+            for (int32_t x = 0; x < board->get_SizeX(); ++x)
+            {
+                Game::BoardBlock* block = board->Get(x, y);
+                ASSERT_NE(block, nullptr);
+                const std::string kind = scripting::ClassGetName(block->m_Class);
+                const std::string cell = kind + " at " + std::to_string(x) + "," + std::to_string(y);
+                auto* gameObject =
+                    static_cast<GameObject*>(NativePtrFromManagedObject(block->get_gameObject()));
+                ASSERT_NE(gameObject, nullptr) << cell;
+                GameObject* body = FindInHierarchy(*gameObject, "Body");
+                if (flat.count(kind) != 0)
+                {
+                    EXPECT_EQ(body, nullptr) << cell;
+                    withoutBodies.insert(kind);
+                    continue;
+                }
+                ASSERT_NE(body, nullptr) << cell;
+                withBodies.insert(kind);
+                auto* renderer = static_cast<MeshRenderer*>(
+                    GameObjectQueryComponent(*body, MeshRenderer::GetClassRuntimeType()));
+                ASSERT_NE(renderer, nullptr) << cell;
+                Material* material = renderer->GetMaterial(0);
+                ASSERT_NE(material, nullptr) << cell;
+                ASSERT_NE(block->GetPalette(), nullptr) << cell;
+                const RazezAraruz::Color main = block->GetPalette()->m_MainColor;
+                const ColorRGBAf drawn = MaterialGetColor(*material, FastPropertyNameFromString("_Color"));
+                EXPECT_NEAR(drawn.r, main.r, 1e-6f) << cell;
+                EXPECT_NEAR(drawn.g, main.g, 1e-6f) << cell;
+                EXPECT_NEAR(drawn.b, main.b, 1e-6f) << cell;
+            }
+        loader->Unload();
+        Frames(2);
+    }
+    for (const char* kind : {"IceBlock", "ThinIceBlock", "ArrowBlock", "CornerBlock", "LauncherBlock",
+                             "TrampolineBlock", "PortalBlock"})
+        EXPECT_EQ(withBodies.count(kind), 1u) << kind << " was among the levels' blocks with a body";
+    EXPECT_EQ(withoutBodies.count("HoleBlock"), 1u);
+    EXPECT_EQ(withoutBodies.count("AbyssBlock"), 1u);
+}
+
 // The effects the game's scripts play: the ball's dust while it moves and its puff when it bumps,
 // a hole's and an abyss's fall and a water block's splash. Each is a particle system of the prefab
 // that its script holds, which neither plays on waking nor draws its seed at random (the frames
