@@ -1,5 +1,7 @@
 #include "Runtime/Camera/ProbeAnchorServices.h"
 
+#include "Runtime/Threads/CurrentThread.h"
+
 namespace
 {
 const ProbeAnchorServices* g_ProbeAnchorServices = nullptr;
@@ -25,4 +27,11 @@ void ProbeAnchorRemoveReference(int32_t anchorID)
 {
     if (anchorID != 0 && g_ProbeAnchorServices != nullptr && g_ProbeAnchorServices->removeAnchor != nullptr)
         g_ProbeAnchorServices->removeAnchor(anchorID);
+}
+
+void ProbeAnchorUpdateAll()
+{
+    // The cache reads transforms: a preparation off the main thread leaves it as it is.
+    if (g_ProbeAnchorServices != nullptr && g_ProbeAnchorServices->updateAnchors != nullptr && IsMainThread())
+        g_ProbeAnchorServices->updateAnchors();
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/LightProbeData.h"
+#include "Runtime/Camera/ProbeAnchorServices.h"
 #include "Runtime/Camera/ProjectorNodes.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
@@ -329,7 +330,8 @@ int RenderNodeJobCount(size_t count)
 RenderNodePreparation* PrepareRenderNodes(RenderNodeQueue& queue, const RenderNodeCullingOutput& visible,
                                           RenderNodePrepareFlags flags, JobFence dependency)
 {
-    // No reflection-probe anchors exist on this floor yet, so there are none to bring up to date.
+    // The nodes' reflection-probe selection reads the anchors' cached positions.
+    ProbeAnchorUpdateAll();
     size_t total = 0;
     for (const RenderNodeVisibleList& list : visible.lists)
         total += list.size;

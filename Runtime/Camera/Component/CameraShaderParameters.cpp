@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Quaternion.h"
@@ -114,6 +115,30 @@ void ExtractPlanes(const Matrix4x4f& m, Plane planes[6], bool robustFar)
     planes[5].distance *= inverseLength;
 }
 
+// Sets the temporary pool's stereo usage for a scope and puts the previous value back.
+class PoolStereoUsageScope
+{
+public:
+    explicit PoolStereoUsageScope(int32_t usage) : m_Pool(GetRenderBufferManagerPtr())
+    {
+        if (m_Pool == nullptr)
+            return;
+        m_Previous = m_Pool->GetCameraStereoUsage();
+        m_Pool->SetCameraStereoUsage(usage);
+    }
+    ~PoolStereoUsageScope()
+    {
+        if (m_Pool != nullptr)
+            m_Pool->SetCameraStereoUsage(m_Previous);
+    }
+    PoolStereoUsageScope(const PoolStereoUsageScope&) = delete;
+    PoolStereoUsageScope& operator=(const PoolStereoUsageScope&) = delete;
+
+private:
+    RenderBufferManager* m_Pool;
+    int32_t m_Previous = 0;
+};
+
 Matrix4x4f FlipZ()
 {
     Matrix4x4f m;
@@ -138,6 +163,12 @@ void CameraSetupRender(Camera& camera, ShaderPassContext& context, const CameraR
     if (!IsGfxDeviceCreated())
         return;
     GfxDevice& device = GetGfxDevice();
+    // Textures the setup takes from the temporary pool follow the camera's stereo render: 1 for two
+    // eyes, 2 when the device draws both in one pass. The value found before comes back afterwards
+    // (0 outside a camera's render).
+    const int32_t stereoUsage =
+        !camera.IsRenderingStereo() ? 0 : (device.GetSinglePassStereoMode() != 0 ? 2 : 1);
+    PoolStereoUsageScope poolStereo(stereoUsage);
     RenderTexture* target = camera.GetCurrentTargetTexture();
     const bool hdr =
         target != nullptr && IsFloatingPointRenderTextureFormat(target->GetDescriptor().colorFormat);

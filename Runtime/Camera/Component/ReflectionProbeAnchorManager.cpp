@@ -27,6 +27,11 @@ const ProbeAnchorServices kAnchorServices = {
         if (g_AnchorManager != nullptr)
             g_AnchorManager->RemoveAnchor(id);
     },
+    []
+    {
+        if (g_AnchorManager != nullptr)
+            g_AnchorManager->UpdateAnchors();
+    },
 };
 
 Transform* ResolveTransform(int32_t id)

@@ -132,6 +132,38 @@ TEST(SceneCullingJobs, WithoutAJobSystemEveryListIsOneBatch)
     EXPECT_EQ(ConfigureCullListBatches(ranges, 2, 0, false), 0);
 }
 
+// With four workers a list of 3000 is split into four batches of 750 (fewer than 3000 / 256 and 16):
+// every list but the static one under occlusion, which stays whole for the query.
+TEST(SceneCullingJobs, TheStaticListUnderOcclusionStaysOneBatch)
+{
+    JobSystemScope jobs(4);
+    const struct
+    {
+        int list;
+        bool occlusion;
+        std::vector<uint32_t> sizes;
+    } kCases[] = {
+        {0, true, {3000}},
+        {0, false, {750, 750, 750, 750}},
+        {1, true, {750, 750, 750, 750}},
+        {4, true, {750, 750, 750, 750}},
+    };
+    for (const auto& c : kCases)
+    {
+        JobBatchRange ranges[kJobMaxBatchCount];
+        const int count = ConfigureCullListBatches(ranges, c.list, 3000, c.occlusion);
+        std::vector<uint32_t> sizes;
+        uint32_t next = 0;
+        for (int b = 0; b < count; ++b)
+        {
+            EXPECT_EQ(ranges[b].start, next) << c.list << " " << c.occlusion;
+            next += ranges[b].count;
+            sizes.push_back(ranges[b].count);
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.list << " " << c.occlusion;
+    }
+}
+
 // The same visible set, in order, at 1, 2, 4 and 8 workers; the batches never exceed 16.
 TEST(SceneCullingJobs, TheVisibleSetIsTheSameAtEveryWorkerCount)
 {

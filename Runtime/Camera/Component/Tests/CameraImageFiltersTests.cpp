@@ -102,6 +102,30 @@ TEST_F(CameraImageFiltersTest, FiltersKeepModeThenComponentOrderAndReplaceTheirE
     EXPECT_TRUE(set.IsEmpty());
 }
 
+// Several filters of one component and mode run in the order they were added, after those of the
+// components before it and before those of the components after it, whatever the order of adding.
+TEST_F(CameraImageFiltersTest, OneComponentsFiltersOfAModeKeepTheOrderTheyWereAdded)
+{
+    Camera* camera = NewCamera("Effects");
+    ASSERT_NE(camera, nullptr);
+    Component* transform = camera->GetGameObjectPtr()->GetComponentList()[0].component;
+    ImageFilterSet& set = camera->GetImageFilters();
+    AddImageFilter(set, ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kDefault});
+    AddImageFilter(set, ImageFilter{camera, &RecordCall<2>, false, ImageFilterMode::kDefault});
+    AddImageFilter(set, ImageFilter{transform, &RecordCall<3>, false, ImageFilterMode::kDefault});
+    AddImageFilter(set, ImageFilter{camera, &RecordCall<4>, false, ImageFilterMode::kDefault});
+    AddImageFilter(set, ImageFilter{transform, &RecordCall<5>, false, ImageFilterMode::kDefault});
+    RenderImageFilters(nullptr, nullptr, nullptr, set.final);
+    std::vector<std::pair<int, Component*>> order;
+    for (const FilterCall& call : g_Calls)
+        order.emplace_back(call.filter, call.component);
+    EXPECT_EQ(order, (std::vector<std::pair<int, Component*>>{
+                         {3, transform}, {5, transform}, {1, camera}, {2, camera}, {4, camera}}));
+    for (const ImageFilter& filter : std::vector<ImageFilter>(set.final.begin(), set.final.end()))
+        RemoveImageFilter(set, filter);
+    EXPECT_TRUE(set.IsEmpty());
+}
+
 TEST_F(CameraImageFiltersTest, AnAfterScaleFilterGetsACopyUnlessItWorksInPlaceAlone)
 {
     Camera* camera = NewCamera("Scale");

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -361,6 +363,61 @@ TEST_F(CameraRenderSetupTest, SinglePassStereoIsOffInsideTheSuspendScope)
         EXPECT_EQ(device.GetSinglePassStereoMode(), mode);
     }
     device.SetSinglePassStereo(0);
+}
+
+// A device that notes the temporary pool's stereo usage when the setup hands it the projection.
+class PoolUsageProbe final : public GfxDeviceNull
+{
+public:
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override
+    {
+        seen.push_back(GetRenderBufferManager().GetCameraStereoUsage());
+        GfxDeviceNull::SetProjectionMatrix(matrix);
+    }
+    std::vector<int32_t> seen;
+};
+
+// During the render setup the pool carries the camera's stereo usage (0 mono, 1 two eyes, 2 both
+// eyes in one pass); the value found before is back afterwards.
+TEST_F(CameraRenderSetupTest, RenderSetupGivesThePoolTheCamerasStereoUsage)
+{
+    const bool ownPool = GetRenderBufferManagerPtr() == nullptr;
+    if (ownPool)
+    {
+        ASSERT_TRUE(InitRenderBufferManager());
+    }
+    PoolUsageProbe probe;
+    SetGfxDevice(&probe);
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    struct Case
+    {
+        bool stereoRender;
+        int singlePassMode;
+        int32_t before, during;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 0}, {false, 2, 0, 0}, {true, 0, 0, 1},
+        {true, 2, 0, 2},  {true, 0, 2, 1},  {false, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        probe.seen.clear();
+        GetRenderBufferManager().SetCameraStereoUsage(c.before);
+        camera->SetIsRenderingStereo(c.stereoRender);
+        probe.SetSinglePassStereo(c.singlePassMode);
+        ShaderPassContext context;
+        CameraSetupRender(*camera, context, GetCameraRenderMatrices(*camera), kCameraRenderFlagNone);
+        ASSERT_FALSE(probe.seen.empty());
+        EXPECT_EQ(probe.seen.front(), c.during) << c.stereoRender << " " << c.singlePassMode;
+        EXPECT_EQ(GetRenderBufferManager().GetCameraStereoUsage(), c.before) << c.before;
+    }
+    camera->SetIsRenderingStereo(false);
+    probe.SetSinglePassStereo(0);
+    GetRenderBufferManager().SetCameraStereoUsage(0);
+    SetGfxDevice(&device);
+    if (ownPool)
+        CleanupRenderBufferManager();
 }
 
 TEST_F(CameraRenderSetupTest, ViewportHelpersRoundAndTruncate)

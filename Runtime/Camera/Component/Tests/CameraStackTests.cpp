@@ -86,6 +86,46 @@ TEST_F(CameraStackTest, EqualNeighboursShareAStackAndListsStayApart)
     EXPECT_TRUE(stacks.empty());
 }
 
+// A camera's HDR counts only while the current graphics tier allows HDR, for a stack and for the
+// one-camera state alike; an HDR stack without the tier's HDR draws straight to the back buffer.
+TEST_F(CameraStackTest, HDRNeedsTheCurrentTiersHDR)
+{
+    GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    ASSERT_NE(settings, nullptr);
+    TierGraphicsSettings* tiers[] = {&settings->m_TierSettings_Tier1, &settings->m_TierSettings_Tier2,
+                                     &settings->m_TierSettings_Tier3};
+    bool saved[3];
+    for (int t = 0; t < 3; ++t)
+        saved[t] = tiers[t]->useHDR;
+    Camera* camera = NewCamera("Hdr");
+    ASSERT_NE(camera, nullptr);
+    camera->SetAllowHDR(true);
+    for (const bool tierHDR : {true, false})
+    {
+        for (TierGraphicsSettings* tier : tiers)
+            tier->useHDR = tierHDR;
+        dynamic_array<CameraStack> stacks;
+        BuildCameraStacks(IDs({camera}), stacks);
+        ASSERT_EQ(stacks.size(), 1u);
+        EXPECT_EQ(stacks[0].hdr, tierHDR) << tierHDR;
+        CameraStackState state;
+        CameraStackStateInit(state);
+        CameraStackStateBegin(state, stacks[0], true);
+        EXPECT_EQ(state.targetType,
+                  tierHDR ? CameraStackTargetType::kIntermediate : CameraStackTargetType::kBackBuffer)
+            << tierHDR;
+        CameraStackState single;
+        CameraStackStateInit(single);
+        CameraStackStateInitForCamera(single, *camera);
+        EXPECT_EQ(single.hdr, tierHDR) << tierHDR;
+        CameraStackStateReleaseBuiltins(single);
+        CameraStackStateReleaseBuiltins(state);
+        camera->SetCurrentTargetTexture(nullptr);
+    }
+    for (int t = 0; t < 3; ++t)
+        tiers[t]->useHDR = saved[t];
+}
+
 TEST_F(CameraStackTest, ADifferentViewportBetweenEqualKeysMakesThreeStacks)
 {
     Camera* first = NewCamera("First");

@@ -13,7 +13,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
+#include "Runtime/GfxDevice/DynamicResolutionScaleManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -788,4 +790,79 @@ TEST_F(CameraTest, WithoutATargetTheCameraDrawsOnTheScreen)
     EXPECT_EQ(camera->GetPixelHeight(), 667);
     SetScreenManager(previous);
 }
+// The surface a camera renders to: a colour surface that is not a back buffer is scaled by the
+// dynamic-resolution factors (rounded up) when its scale bit is set and scaling is asked for; a back
+// buffer is always its plain size. Whether scaling applies comes from the colour surface, else the
+// depth surface, else the camera's own setting and the device.
+TEST_F(CameraTest, TargetSizeAndDynamicScaleFollowTheSurfaceThatApplies)
+{
+    const bool hadScaleManager = GetDynamicResolutionScaleManagerIfCreated() != nullptr;
+    ASSERT_TRUE(GetDynamicResolutionScaleManager()->SetScaleFactors(0.5f, 0.25f));
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        bool backBuffer;
+        bool useDynamicScale;
+        Rectf target;
+    };
+    const Case cases[] = {
+        {"scalable, scaling asked", kSurfaceCreateDynamicScale, false, true, {0.0f, 0.0f, 51.0f, 13.0f}},
+        {"scalable, scaling not asked",
+         kSurfaceCreateDynamicScale,
+         false,
+         false,
+         {0.0f, 0.0f, 101.0f, 50.0f}},
+        {"not scalable", 0u, false, true, {0.0f, 0.0f, 101.0f, 50.0f}},
+        {"back buffer", kSurfaceCreateDynamicScale, true, true, {0.0f, 0.0f, 101.0f, 50.0f}},
+    };
+    RenderSurfaceBase surface;
+    for (const Case& c : cases)
+    {
+        surface.width = 101;
+        surface.height = 50;
+        surface.isColor = 1;
+        surface.flags = c.flags;
+        surface.isBackBuffer = c.backBuffer;
+        RenderSurfaceBase* colors[1] = {&surface};
+        RenderTexture* textures[1] = {nullptr};
+        CameraSetTargetBuffers(*camera, nullptr, 1, colors, nullptr, textures);
+        EXPECT_EQ(camera->GetCameraTargetRect(false, c.useDynamicScale), c.target) << c.name;
+        EXPECT_EQ(camera->GetUsesDynamicScale(), c.flags != 0u) << c.name;
+    }
+
+    // The colour surface decides over the depth surface; the depth surface alone decides too.
+    RenderSurfaceBase color;
+    color.isColor = 1;
+    RenderSurfaceBase depth;
+    depth.flags = kSurfaceCreateDynamicScale;
+    RenderSurfaceBase* colors[1] = {&color};
+    RenderTexture* textures[1] = {nullptr};
+    CameraSetTargetBuffers(*camera, nullptr, 1, colors, &depth, textures);
+    EXPECT_FALSE(camera->GetUsesDynamicScale());
+    RenderSurfaceBase* noColors[1] = {nullptr};
+    CameraSetTargetBuffers(*camera, nullptr, 1, noColors, &depth, textures);
+    EXPECT_TRUE(camera->GetUsesDynamicScale());
+
+    // Without surfaces: the camera's setting, only on a device that can scale.
+    CameraSetTargetBuffers(*camera, nullptr, 1, noColors, nullptr, textures);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadDynamicResolution = caps.hasDynamicResolution;
+    for (const bool device : {false, true})
+        for (const bool allow : {false, true})
+        {
+            caps.hasDynamicResolution = device;
+            camera->SetAllowDynamicResolution(allow);
+            EXPECT_EQ(camera->GetUsesDynamicScale(), device && allow) << device << allow;
+        }
+    caps.hasDynamicResolution = hadDynamicResolution;
+
+    if (hadScaleManager)
+        GetDynamicResolutionScaleManager()->SetScaleFactors(1.0f, 1.0f);
+    else
+        ReleaseDynamicResolutionScaleManager();
+}
+
 } // namespace

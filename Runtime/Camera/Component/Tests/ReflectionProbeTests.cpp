@@ -15,8 +15,10 @@
 #include "Runtime/Camera/Component/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/Component/ReflectionProbeManager.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
+#include "Runtime/Camera/ProbeAnchorServices.h"
 #include "Runtime/Camera/ReflectionProbeBlending.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -662,6 +664,45 @@ TEST_F(ReflectionProbeTest, AnchorsAreCountedAndFollowTheirTransforms)
     anchors.RemoveAnchor(id);
     EXPECT_EQ(anchors.GetReferenceCount(id), 1);
     anchors.RemoveAnchor(id);
+    EXPECT_FALSE(anchors.IsAnchor(id));
+}
+
+// Every render-node preparation (each camera cull's, each shadow caster set's) first brings the
+// anchors' cached positions up to date, so a moved anchor is where the nodes' probe selection looks,
+// even when the preparation has no renderers.
+TEST_F(ReflectionProbeTest, PreparingRenderNodesBringsTheAnchorsUpToDate)
+{
+    ReflectionProbeAnchorManager& anchors = *ReflectionProbeAnchorManager::Get();
+    GameObject* anchorObject = NewGameObject("Anchor");
+    ASSERT_NE(anchorObject, nullptr);
+    Transform* anchor = static_cast<Transform*>(GameObjectGetTransform(*anchorObject));
+    anchor->SetPosition(Vector3f(1, 2, 3));
+    const int32_t id = anchor->GetInstanceID();
+    ProbeAnchorAddReference(id);
+    ASSERT_TRUE(anchors.IsAnchor(id));
+    const AABB bounds(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+
+    struct Step
+    {
+        const char* name;
+        Vector3f moveTo;
+    };
+    const Step steps[] = {
+        {"a first move", Vector3f(5, 6, 7)},
+        {"a second move", Vector3f(-4, 0, 9)},
+    };
+    for (const Step& step : steps)
+    {
+        anchor->SetPosition(step.moveTo);
+        RenderNodeQueue queue(kMemRenderer);
+        const RenderNodeCullingOutput nothing;
+        EXPECT_FALSE(PrepareRenderNodesNow(nothing, RenderNodePrepareFlags::kNone, queue)) << step.name;
+        Vector3f position;
+        ASSERT_TRUE(anchors.GetAnchorPosition(id, position)) << step.name;
+        EXPECT_EQ(position, step.moveTo) << step.name;
+        EXPECT_EQ(GetProbeSelectionBox(id, bounds).center, step.moveTo) << step.name;
+    }
+    ProbeAnchorRemoveReference(id);
     EXPECT_FALSE(anchors.IsAnchor(id));
 }
 
