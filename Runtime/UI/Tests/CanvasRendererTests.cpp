@@ -316,6 +316,7 @@ TEST_F(CanvasRendererTest, TheAlphaMultiplierIsTheProductOfTheGroupsUpToTheCanva
         {1.0f, 1.5f, 0.8f, true, false, 0.8f},
         {1.0f, 0.5f, 0.8f, false, false, 0.8f}, // a disabled group contributes nothing
         {1.0f, 0.5f, 0.8f, true, true, 0.8f},   // ignore-parent-groups stops the walk
+        {0.5f, 0.5f, 0.8f, true, true, 0.8f},   // it stops the renderer's walk; the canvas keeps its 0.5
         {0.5f, 1.0f, 1.0f, true, false, 1.0f},  // the canvas's own group is the canvas's, not the renderer's
     };
     for (const Case& c : cases)
