@@ -321,6 +321,26 @@ TEST_F(CanvasRendererTest, AbsoluteDepthsNumberTheCanvasAndAreMinusOneOutside)
     EXPECT_EQ(first->GetCanvas(), m_Canvas);
 }
 
+TEST_F(CanvasRendererTest, ASiblingMoveRelistsTheCanvasAndTheDepthsFollow)
+{
+    UI::CanvasRenderer* first = Renderer("first");
+    UI::CanvasRenderer* second = Renderer("second");
+    ASSERT_TRUE(first && second);
+    Frame();
+    ASSERT_EQ(first->GetAbsoluteDepth(), 0);
+    ASSERT_EQ(second->GetAbsoluteDepth(), 1);
+    ASSERT_EQ(m_Canvas->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0u);
+
+    // The renderer's sibling change is taken over by the next update (or a moved query), which has
+    // the canvas list its renderers again in the new order.
+    TransformSetSiblingIndex(TransformOf(second->GetGameObject()), 0, true);
+    second->GetHasMoved();
+    EXPECT_NE(m_Canvas->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0u);
+    Frame();
+    EXPECT_EQ(second->GetAbsoluteDepth(), 0);
+    EXPECT_EQ(first->GetAbsoluteDepth(), 1);
+}
+
 TEST_F(CanvasRendererTest, TheAlphaMultiplierIsTheProductOfTheGroupsUpToTheCanvas)
 {
     // Root canvas (group g0) > A (group g1) > B (group g2) > renderer.
