@@ -445,6 +445,11 @@ int32_t g_PoolColorSpace = 0;
 TEST_F(TemporaryPoolTest, TheSRGBBitStaysOnlyInLinearSpaceAndOffTheDefaultHDRFormat)
 {
     SetShaderColorSpaceQuery([] { return g_PoolColorSpace; });
+    // The query goes with the test even when an assertion ends it early.
+    struct Uninstall
+    {
+        ~Uninstall() { SetShaderColorSpaceQuery(nullptr); }
+    } uninstall;
     struct Case
     {
         int32_t colorSpace;
@@ -474,7 +479,6 @@ TEST_F(TemporaryPoolTest, TheSRGBBitStaysOnlyInLinearSpaceAndOffTheDefaultHDRFor
         EXPECT_EQ((texture->GetDescriptor().flags & kRTFlagSRGB) != 0, c.kept);
         pool->ReleaseTemporary(texture);
     }
-    SetShaderColorSpaceQuery(nullptr);
 }
 
 TEST_F(TemporaryPoolTest, TemporariesDestroyedElsewhereLeaveThePool)

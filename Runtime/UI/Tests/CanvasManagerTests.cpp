@@ -373,13 +373,14 @@ TEST_F(CanvasManagerTest, AFullCameraCallbackListIsReportedAtStartUp)
     while (cameraRender.Count() < kMaxCallback &&
            cameraRender.RegisterWith<Camera&>(&IgnoreCameraRender, &s_Fillers[filled]))
         ++filled;
-    ASSERT_EQ(cameraRender.Count(), kMaxCallback);
+    // No assertion may end the test before the list and the manager are as they were.
+    EXPECT_EQ(cameraRender.Count(), kMaxCallback);
     {
         LogCapture log;
         UI::CreateCanvasManager();
         EXPECT_EQ(log.Count("Callback registration failed. Increase kMaxCallback."), 1u);
     }
-    ASSERT_NE(UI::GetCanvasManagerPtr(), nullptr);
+    EXPECT_NE(UI::GetCanvasManagerPtr(), nullptr);
     UI::DestroyCanvasManager();
     for (size_t i = 0; i < filled; ++i)
         cameraRender.UnregisterWith<Camera&>(&IgnoreCameraRender, &s_Fillers[i]);
