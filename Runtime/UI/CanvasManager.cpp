@@ -193,10 +193,10 @@ void InstallFrameSlots(bool install)
         InstallSlot(slots.E4, &EmitSecondList);
         InstallSlot(slots.E3, &EmitFirstList);
         InstallSlot(slots.E14, &CanvasRenderOverlays);
-        if (!cameraRender.RegisterWith<Camera&>(&OnCameraRender))
-            ErrorString("Callback registration failed. Increase kMaxCallback.");
-        if (!reset.RegisterWith(&OnCanvasReset))
-            ErrorString("Callback registration failed. Increase kMaxCallback.");
+        // A full list refuses the entry and logs "Callback registration failed. Increase
+        // kMaxCallback." itself; the canvases then run without that callback.
+        cameraRender.RegisterWith<Camera&>(&OnCameraRender);
+        reset.RegisterWith(&OnCanvasReset);
         return;
     }
     RemoveSlot(early, &CanvasUpdateRectTransforms);

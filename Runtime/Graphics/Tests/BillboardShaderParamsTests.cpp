@@ -177,6 +177,18 @@ TEST_F(BillboardShaderParamsTest, TheVectorsForCamerasLookingEveryWay)
          {0.8f, 0, -0.6f},
          2 * kPi - std::atan2(0.6f, 0.8f)},
         {"straight down", {0, -1, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, -1}, 3 * kPi / 2},
+        {"almost up: a tangent of squared length 2.5e-7 counts as none",
+         {0, 1, 0.0005f},
+         {0.6f, 0, 0.8f},
+         {0.6f, 0, 0.8f},
+         {0.8f, 0, -0.6f},
+         2 * kPi - std::atan2(0.6f, 0.8f)},
+        {"nearly up: a tangent of squared length 4e-6 is normalised",
+         {0, 1, 0.002f},
+         {0.6f, 0, 0.8f},
+         {-1, 0, 0},
+         {0, 0, 1},
+         kPi / 2},
     };
     for (const auto& c : cases)
     {

@@ -482,6 +482,26 @@ TEST_F(QualitySettingsTest, CheckConsistencyClampsEveryLevel)
         {&QualitySetting::streamingMipmapsRenderersPerFrame, 600, 600},
         {&QualitySetting::streamingMipmapsMaxFileIORequests, 1, 1},
         {&QualitySetting::streamingMipmapsMaxFileIORequests, -3, 1},
+        // The edges of each band keep their value.
+        {&QualitySetting::antiAliasing, 0, 0},
+        {&QualitySetting::antiAliasing, 2, 2},
+        {&QualitySetting::antiAliasing, 8, 8},
+        {&QualitySetting::shadowCascades, 1, 1},
+        {&QualitySetting::shadowCascades, 4, 4},
+        {&QualitySetting::blendWeights, 1, 1},
+        {&QualitySetting::blendWeights, 2, 2},
+        {&QualitySetting::blendWeights, 4, 4},
+        {&QualitySetting::shadows, 2, 2},
+        {&QualitySetting::shadowResolution, 3, 3},
+        {&QualitySetting::shadowResolution, -1, 0},
+        {&QualitySetting::shadowProjection, 0, 0},
+        {&QualitySetting::shadowProjection, -1, 0},
+        {&QualitySetting::textureQuality, 10, 10},
+        {&QualitySetting::anisotropicTextures, -1, 0},
+        {&QualitySetting::vSyncCount, 4, 4},
+        {&QualitySetting::maximumLODLevel, 7, 7},
+        {&QualitySetting::streamingMipmapsMaxLevelReduction, 7, 7},
+        {&QualitySetting::streamingMipmapsMaxFileIORequests, 2, 2},
     };
     for (const IntCase& c : intCases)
     {
@@ -512,6 +532,10 @@ TEST_F(QualitySettingsTest, CheckConsistencyClampsEveryLevel)
         {&QualitySetting::streamingMipmapsMemoryBudget, 5000.0f, 4096.0f},
         {&QualitySetting::streamingMipmapsMemoryBudget, -1.0f, 0.0f},
         {&QualitySetting::streamingMipmapsMemoryBudget, nan, 0.0f},
+        {&QualitySetting::streamingMipmapsMemoryBudget, 4096.0f, 4096.0f},
+        {&QualitySetting::lodBias, 0.01f, 0.01f},
+        {&QualitySetting::lodBias, 0.02f, 0.02f},
+        {&QualitySetting::shadowNearPlaneOffset, 0.0f, 0.0f},
     };
     for (const FloatCase& c : floatCases)
     {

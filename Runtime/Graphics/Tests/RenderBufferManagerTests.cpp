@@ -437,6 +437,50 @@ TEST_F(TemporaryPoolTest, DefaultFormatsResolveAndSRGBNeedsLinearSpace)
     EXPECT_EQ(pool->GetTemporary(explicitFormat), texture) << "the resolved format is the key";
 }
 
+namespace
+{
+int32_t g_PoolColorSpace = 0;
+} // namespace
+
+TEST_F(TemporaryPoolTest, TheSRGBBitStaysOnlyInLinearSpaceAndOffTheDefaultHDRFormat)
+{
+    SetShaderColorSpaceQuery([] { return g_PoolColorSpace; });
+    // The query goes with the test even when an assertion ends it early.
+    struct Uninstall
+    {
+        ~Uninstall() { SetShaderColorSpaceQuery(nullptr); }
+    } uninstall;
+    struct Case
+    {
+        int32_t colorSpace;
+        int32_t format;
+        bool requested, kept;
+    };
+    const Case cases[] = {
+        {1, kRTFormatDefault, true, true},
+        {1, kRTFormatDefault, false, false},
+        {1, kRTFormatDefaultHDR, true, false},        // the default HDR format never converts
+        {1, caps.defaultHDRColorFormat, true, false}, // nor when it is named directly
+        {0, kRTFormatDefault, true, false},           // gamma space: no conversion
+        {0, kRTFormatDefaultHDR, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "space " << c.colorSpace << " format " << c.format);
+        g_PoolColorSpace = c.colorSpace;
+        RenderTextureDescriptor desc = Desc(16, 16);
+        desc.colorFormat = c.format;
+        if (c.requested)
+            desc.flags |= kRTFlagSRGB;
+        else
+            desc.flags &= ~uint32_t(kRTFlagSRGB);
+        RenderTexture* texture = pool->GetTemporary(desc);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ((texture->GetDescriptor().flags & kRTFlagSRGB) != 0, c.kept);
+        pool->ReleaseTemporary(texture);
+    }
+}
+
 TEST_F(TemporaryPoolTest, TemporariesDestroyedElsewhereLeaveThePool)
 {
     const RenderTextureDescriptor desc = Desc(16, 16);

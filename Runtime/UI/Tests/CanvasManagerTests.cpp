@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -17,6 +20,7 @@
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace
@@ -310,5 +314,88 @@ TEST_F(CanvasManagerTest, WorldCanvasesGoToEveryCameraAndCameraCanvasesToTheirOw
     }
     EXPECT_EQ(ownCount, 1u);
     EXPECT_EQ(worldCount, 2u);
+}
+TEST_F(CanvasManagerTest, ACameraCanvasWithoutItsCameraJoinsAndSortsAsAnOverlay)
+{
+    // A screen-space camera canvas with no camera draws as an overlay, so it joins the overlays by
+    // its sorting order; once it has its camera the sort puts it after them.
+    Camera* camera = MakeCamera("Camera");
+    UI::Canvas* zero = MakeCanvas("Zero", UI::kRenderModeScreenSpaceOverlay, 0);
+    UI::Canvas* five = MakeCanvas("Five", UI::kRenderModeScreenSpaceOverlay, 5);
+    UI::Canvas* unbound = MakeCanvas("Unbound", UI::kRenderModeScreenSpaceCamera, 1);
+    ASSERT_TRUE(camera && zero && five && unbound);
+    for (UI::Canvas* canvas : {zero, five, unbound})
+        canvas->SetEnabled(true);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"Zero", "Unbound", "Five"}));
+
+    unbound->SetWorldCamera(camera);
+    Manager().SortCanvases();
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"Zero", "Five", "Unbound"}));
+}
+
+TEST_F(CanvasManagerTest, TheFramePairsWalkTheirOwnCameraLists)
+{
+    // The engine runs the second list's emission slot, then the first's. Cameras without a target
+    // texture are all in the first list, so only that slot emits into them.
+    Camera* first = MakeCamera("First");
+    Camera* second = MakeCamera("Second");
+    UI::Canvas* world = MakeCanvas("World", UI::kRenderModeWorldSpace);
+    ASSERT_TRUE(first && second && world);
+    world->SetEnabled(true);
+    ASSERT_EQ(GetRenderManager().GetOffscreenCameras().size(), 0u);
+    ASSERT_EQ(GetRenderManager().GetOnScreenCameras().size(), 2u);
+
+    PlayerLoopCallbacks& slots = GetPlayerLoopCallbacks();
+    ASSERT_NE(slots.E4, nullptr);
+    ASSERT_NE(slots.E3, nullptr);
+    slots.E4();
+    EXPECT_TRUE(g_Emissions.empty());
+    slots.E3();
+    std::vector<std::string> cameras;
+    for (const Emission& e : g_Emissions)
+        cameras.push_back(e.camera);
+    std::sort(cameras.begin(), cameras.end());
+    EXPECT_EQ(cameras, (std::vector<std::string>{"First", "Second"}));
+}
+
+namespace
+{
+void IgnoreCameraRender(void*, Camera&) {}
+} // namespace
+
+TEST_F(CanvasManagerTest, AFullCameraCallbackListIsReportedAtStartUp)
+{
+    CallbackArray& cameraRender = GlobalCallbacksGet()[kGlobalCallbackCameraRender];
+    UI::DestroyCanvasManager();
+    // Fill the list the per-camera emission registers in, then start the manager again.
+    static char s_Fillers[kMaxCallback];
+    size_t filled = 0;
+    while (cameraRender.Count() < kMaxCallback &&
+           cameraRender.RegisterWith<Camera&>(&IgnoreCameraRender, &s_Fillers[filled]))
+        ++filled;
+    // No assertion may end the test before the list and the manager are as they were.
+    EXPECT_EQ(cameraRender.Count(), kMaxCallback);
+    {
+        LogCapture log;
+        UI::CreateCanvasManager();
+        EXPECT_EQ(log.Count("Callback registration failed. Increase kMaxCallback."), 1u);
+    }
+    EXPECT_NE(UI::GetCanvasManagerPtr(), nullptr);
+    UI::DestroyCanvasManager();
+    for (size_t i = 0; i < filled; ++i)
+        cameraRender.UnregisterWith<Camera&>(&IgnoreCameraRender, &s_Fillers[i]);
+
+    // With room again the manager registers without a word and the camera callback emits.
+    {
+        LogCapture log;
+        UI::CreateCanvasManager();
+        EXPECT_EQ(log.Count("Callback registration failed"), 0u);
+    }
+    Camera* camera = MakeCamera("Camera");
+    UI::Canvas* world = MakeCanvas("World", UI::kRenderModeWorldSpace);
+    ASSERT_TRUE(camera && world);
+    world->SetEnabled(true);
+    cameraRender.InvokeAllWith<Camera&>(*camera);
+    EXPECT_EQ(g_Emissions, (std::vector<Emission>{{"World", "Camera", false}}));
 }
 } // namespace

@@ -165,6 +165,22 @@ TEST_F(CanvasRendererTest, SettersRecordTheirChangesAndUnchangedValuesRecordNoth
         {"mesh", nullptr, [&](auto& r) { r.SetMesh(mesh); }, 0x825},
         {"clear", nullptr, [](auto& r) { r.Clear(); }, 0xc6d},
         {"group message", nullptr, [](auto& r) { r.OnCanvasGroupChanged(); }, 0x880},
+        {"clipping off while on", [&](auto& r) { r.EnableRectClipping(clip); },
+         [](auto& r) { r.DisableRectClipping(); }, 0x810},
+        {"another clip rectangle", [&](auto& r) { r.EnableRectClipping(clip); },
+         [](auto& r) { r.EnableRectClipping(Vector4f(1, 2, 3, 5)); }, 0x810},
+        {"same material", [&](auto& r) { r.SetMaterialCount(1), r.SetMaterial(material, 0); },
+         [&](auto& r) { r.SetMaterial(material, 0); }, 0},
+        {"pop material count", nullptr, [](auto& r) { r.SetPopMaterialCount(1); }, 0x808},
+        {"pop material", [](auto& r) { r.SetPopMaterialCount(1); },
+         [&](auto& r) { r.SetPopMaterial(material, 0); }, 0x808},
+        {"same texture", [&](auto& r) { r.SetTexture(texture); }, [&](auto& r) { r.SetTexture(texture); }, 0},
+        {"alpha texture", nullptr, [&](auto& r) { r.SetAlphaTexture(texture); }, 0x808},
+        {"same alpha texture", [&](auto& r) { r.SetAlphaTexture(texture); },
+         [&](auto& r) { r.SetAlphaTexture(texture); }, 0},
+        {"cull transparent mesh", nullptr, [](auto& r) { r.SetCullTransparentMesh(true); }, 0xa00},
+        {"pop instruction", nullptr, [](auto& r) { r.SetHasPopInstruction(true); },
+         0}, // the canvas's list only
     };
     for (const Case& c : cases)
     {
@@ -182,6 +198,17 @@ TEST_F(CanvasRendererTest, SettersRecordTheirChangesAndUnchangedValuesRecordNoth
         Frame();
         EXPECT_EQ(renderer->GetChangeBits(), 0);
     }
+    // A pop instruction changes the canvas's renderer list, not the renderer's record.
+    UI::CanvasRenderer* popping = Renderer("popping");
+    ASSERT_NE(popping, nullptr);
+    Frame();
+    ASSERT_EQ(m_Canvas->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0u);
+    popping->SetHasPopInstruction(true);
+    EXPECT_NE(m_Canvas->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0u);
+    Frame();
+    popping->SetHasPopInstruction(true);
+    EXPECT_EQ(m_Canvas->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0u) << "unchanged: nothing to list";
+
     // The texel size and the alpha-only rule.
     UI::CanvasRenderer* renderer = Renderer("texel");
     renderer->SetTexture(texture);
@@ -294,6 +321,26 @@ TEST_F(CanvasRendererTest, AbsoluteDepthsNumberTheCanvasAndAreMinusOneOutside)
     EXPECT_EQ(first->GetCanvas(), m_Canvas);
 }
 
+TEST_F(CanvasRendererTest, ASiblingMoveRelistsTheCanvasAndTheDepthsFollow)
+{
+    UI::CanvasRenderer* first = Renderer("first");
+    UI::CanvasRenderer* second = Renderer("second");
+    ASSERT_TRUE(first && second);
+    Frame();
+    ASSERT_EQ(first->GetAbsoluteDepth(), 0);
+    ASSERT_EQ(second->GetAbsoluteDepth(), 1);
+    ASSERT_EQ(m_Canvas->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0u);
+
+    // The renderer's sibling change is taken over by the next update (or a moved query), which has
+    // the canvas list its renderers again in the new order.
+    TransformSetSiblingIndex(TransformOf(second->GetGameObject()), 0, true);
+    second->GetHasMoved();
+    EXPECT_NE(m_Canvas->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0u);
+    Frame();
+    EXPECT_EQ(second->GetAbsoluteDepth(), 0);
+    EXPECT_EQ(first->GetAbsoluteDepth(), 1);
+}
+
 TEST_F(CanvasRendererTest, TheAlphaMultiplierIsTheProductOfTheGroupsUpToTheCanvas)
 {
     // Root canvas (group g0) > A (group g1) > B (group g2) > renderer.
@@ -316,6 +363,7 @@ TEST_F(CanvasRendererTest, TheAlphaMultiplierIsTheProductOfTheGroupsUpToTheCanva
         {1.0f, 1.5f, 0.8f, true, false, 0.8f},
         {1.0f, 0.5f, 0.8f, false, false, 0.8f}, // a disabled group contributes nothing
         {1.0f, 0.5f, 0.8f, true, true, 0.8f},   // ignore-parent-groups stops the walk
+        {0.5f, 0.5f, 0.8f, true, true, 0.8f},   // it stops the renderer's walk; the canvas keeps its 0.5
         {0.5f, 1.0f, 1.0f, true, false, 1.0f},  // the canvas's own group is the canvas's, not the renderer's
     };
     for (const Case& c : cases)

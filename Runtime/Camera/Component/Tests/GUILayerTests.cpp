@@ -242,4 +242,64 @@ TEST_F(GUILayerTest, TheHitTestKeepsTheNearestElementUnderThePointThatTheCameraS
     EXPECT_EQ(layer->HitTest(Vector2f(-1, 25)), nullptr) << "outside the viewport";
     EXPECT_EQ(layer->HitTest(Vector2f(200, 25)), nullptr) << "outside the viewport";
 }
+TEST_F(GUILayerTest, EqualDepthsGoToTheSmallerIDAndLayerTwoIsDrawnButNeverHit)
+{
+    GUILayer* layer = nullptr;
+    Camera* camera = NewCamera(&layer);
+    ASSERT_NE(layer, nullptr);
+    FixedScreen screen;
+    SetScreenManager(&screen);
+    ProbeGUIElement* first = NewElement("First", 2.0f, 0, Rectf(0, 0, 100, 50));
+    ProbeGUIElement* second = NewElement("Second", 2.0f, 0, Rectf(0, 0, 100, 50));
+    ProbeGUIElement* ignored = NewElement("IgnoreRaycast", 5.0f, 2, Rectf(0, 0, 200, 100));
+    ASSERT_TRUE(first && second && ignored);
+    // The registry walks in ID order (objects made at run time get falling, negative IDs).
+    ProbeGUIElement* smaller = first->GetInstanceID() < second->GetInstanceID() ? first : second;
+    layer->Render(Rectf(0, 0, 200, 100), ~0u, GUIRenderArguments{camera});
+    const std::vector<int32_t> drawn = DrawnIDs();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn.back(), ignored->GetInstanceID()) << "layer 2 draws, on top by its z";
+
+    struct Case
+    {
+        Vector2f point;
+        ProbeGUIElement* expected;
+    };
+    const Case cases[] = {
+        {Vector2f(10, 10), smaller},  // equal z: a later element does not replace the kept one
+        {Vector2f(150, 80), nullptr}, // only the layer-2 element covers it
+        {Vector2f(99.5f, 49.5f), smaller},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(layer->HitTest(c.point), c.expected) << c.point.x << ", " << c.point.y;
+}
+
+TEST_F(GUILayerTest, PointsLeftOfOrBelowTheCamerasViewportHitNothing)
+{
+    GUILayer* layer = nullptr;
+    Camera* camera = NewCamera(&layer);
+    ASSERT_NE(layer, nullptr);
+    FixedScreen screen;
+    SetScreenManager(&screen);
+    // The camera sees the upper right quarter of the 200 x 100 target; the element covers it all.
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    ProbeGUIElement* cover = NewElement("Cover", 1.0f, 0, Rectf(-1000, -1000, 3000, 3000));
+    ASSERT_NE(cover, nullptr);
+    layer->Render(Rectf(0, 0, 200, 100), ~0u, GUIRenderArguments{camera});
+    struct Case
+    {
+        Vector2f point;
+        bool hits;
+    };
+    const Case cases[] = {
+        {Vector2f(50, 75), false},  // left of the viewport
+        {Vector2f(150, 25), false}, // below it
+        {Vector2f(99, 99), false},  // just left of its lower left corner
+        {Vector2f(100, 50), true},  // its lower left corner
+        {Vector2f(150, 75), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(layer->HitTest(c.point), c.hits ? cover : nullptr) << c.point.x << ", " << c.point.y;
+}
+
 } // namespace
