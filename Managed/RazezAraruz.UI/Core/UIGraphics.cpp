@@ -271,13 +271,7 @@ void SetFillQuad(Vector3 verts[4], Vector3 uvs[4], Vector4 v, Vector4 t, float f
 
 Color32 ToColor32(Color color)
 {
-    auto byte = [](float value)
-    {
-        if (!(value > 0.0f))
-            return std::uint8_t{0};
-        return static_cast<std::uint8_t>(std::lround(std::min(value, 1.0f) * 255.0f));
-    };
-    return Color32{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+    return Color::ToColor32(color);
 }
 
 void AppendQuad(VertexHelper* vh, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)

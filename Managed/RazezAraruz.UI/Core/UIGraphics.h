@@ -114,7 +114,8 @@ void AppendQuad(VertexHelper* vh, Vector2 posMin, Vector2 posMax, Color32 color,
                 Vector2 uvMax);
 // The same with the four corners and their UVs (x and y) given in that order.
 void AppendQuad(VertexHelper* vh, const Vector3 positions[4], Color32 color, const Vector3 uvs[4]);
-// Each channel clamped to 0..1 and rounded to a byte.
+// Each channel clamped to 0..1, times 255 and truncated to a byte (NaN gives 0), as the engine
+// colour's own conversion.
 Color32 ToColor32(Color color);
 
 struct Graphic : EventSystems::UIBehaviour

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,43 @@ TEST_F(GraphicMeshGenerationTest, TheLegacyPathDrawsTheMeshOverrideAndClearsANeg
             EXPECT_FLOAT_EQ(drawn.positions[2].x, 110.0f);
             EXPECT_FLOAT_EQ(drawn.positions[1].y, 10.0f);
             EXPECT_EQ(drawn.indices, (std::vector<std::uint32_t>{0, 1, 2}));
+        }
+        RazezAraruz::Object::DestroyImmediate(gameObject);
+    }
+}
+// The graphic's colour reaches every vertex of its quad as bytes: each channel clamped to 0..1, times
+// 255 and truncated (never rounded), NaN as 0.
+TEST_F(GraphicMeshGenerationTest, TheQuadsVertexColourIsEachChannelClampedScaledAndTruncated)
+{
+    struct Case
+    {
+        const char* name;
+        RazezAraruz::Color color;
+        RazezAraruz::Color32 bytes;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"halves truncate down", {0.5f, 0.5f, 0.5f, 0.5f}, {127, 127, 127, 127}},
+        {"just under one", {0.999f, 0.998f, 0.0039f, 1.0f}, {254, 254, 0, 255}},
+        {"above one and below zero", {1.5f, -0.25f, 2.0f, -1.0f}, {255, 0, 255, 0}},
+        {"not a number", {nan, 1.0f, nan, 1.0f}, {0, 255, 0, 255}},
+        {"exact steps", {0.2f, 0.4f, 0.6f, 0.8f}, {51, 102, 153, 204}},
+    };
+    for (const Case& c : cases)
+    {
+        RazezAraruz::GameObject* gameObject = NewDrawnObject(c.name, 100.0f, 40.0f);
+        Image* image = AddScriptTo<Image>(gameObject);
+        ASSERT_NE(image, nullptr);
+        image->set_color(c.color);
+        FrameWithCanvasUpdate();
+        const RenderedMesh drawn = ReadRenderedMesh(image);
+        ASSERT_EQ(drawn.colors.size(), 4u) << c.name;
+        for (const RazezAraruz::Color32& got : drawn.colors)
+        {
+            EXPECT_EQ(int(got.r), int(c.bytes.r)) << c.name;
+            EXPECT_EQ(int(got.g), int(c.bytes.g)) << c.name;
+            EXPECT_EQ(int(got.b), int(c.bytes.b)) << c.name;
+            EXPECT_EQ(int(got.a), int(c.bytes.a)) << c.name;
         }
         RazezAraruz::Object::DestroyImmediate(gameObject);
     }

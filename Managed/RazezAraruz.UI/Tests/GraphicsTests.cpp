@@ -68,7 +68,7 @@ TEST_F(GraphicsTest, ASimpleImageIsOneQuadOverTheSpritesUVs)
     ASSERT_EQ(drawn.colors.size(), 4u);
     const RazezAraruz::Color32 color = drawn.colors[2];
     EXPECT_EQ(color.r, 255);
-    EXPECT_EQ(color.g, 128);
+    EXPECT_EQ(color.g, 127);
     EXPECT_EQ(color.b, 0);
     EXPECT_EQ(color.a, 255);
     ASSERT_EQ(drawn.indices.size(), 6u);
@@ -399,7 +399,7 @@ TEST_F(GraphicsTest, AColourChangeRedrawsOnceOnTheNextCanvasUpdate)
     const RazezAraruz::Color32 color = colors[0];
     EXPECT_EQ(color.g, 255);
     EXPECT_EQ(color.b, 0);
-    EXPECT_EQ(color.a, 128);
+    EXPECT_EQ(color.a, 127);
     // No change, no rebuild.
     image->set_color(RazezAraruz::Color{0.0f, 1.0f, 0.0f, 0.5f});
     FrameWithCanvasUpdate();

@@ -97,7 +97,7 @@ TEST_F(RawImageTest, TheQuadCoversTheRectWithTheUVRectsCoordinates)
         EXPECT_FLOAT_EQ(mesh.uvs[i].x, expected[i][2]) << i;
         EXPECT_FLOAT_EQ(mesh.uvs[i].y, expected[i][3]) << i;
         EXPECT_EQ(mesh.colors[i].r, 255);
-        EXPECT_EQ(mesh.colors[i].a, 128);
+        EXPECT_EQ(mesh.colors[i].a, 127);
     }
     EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0}));
     RazezAraruz::Object::DestroyImmediate(texture);
