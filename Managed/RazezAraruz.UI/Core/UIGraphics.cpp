@@ -354,7 +354,7 @@ void Graphic::OnCanvasHierarchyChanged()
 void Graphic::OnCullingChanged()
 {
     CanvasRenderer* renderer = get_canvasRenderer();
-    if (renderer != nullptr && !renderer->get_cull() && (m_VertsDirty || m_MaterialDirty))
+    if (renderer != nullptr && !renderer->get_cull() && (m_VerticesDirty || m_MaterialDirty))
         CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
 }
 
@@ -663,7 +663,7 @@ void Graphic::SetVerticesDirty()
     ++m_RedrawRequests;
     if (!IsActive())
         return;
-    m_VertsDirty = true;
+    m_VerticesDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
     if (m_VerticesDirtyListeners != nullptr)
         m_VerticesDirtyListeners->Invoke();
@@ -691,10 +691,10 @@ void Graphic::Rebuild(CanvasUpdateStage stage)
     CanvasRenderer* renderer = get_canvasRenderer();
     if (stage != CanvasUpdateStage::BeforeRender || (renderer != nullptr && renderer->get_cull()))
         return;
-    if (m_VertsDirty)
+    if (m_VerticesDirty)
     {
         UpdateGeometry();
-        m_VertsDirty = false;
+        m_VerticesDirty = false;
     }
     if (m_MaterialDirty)
     {

@@ -247,13 +247,13 @@ TEST_F(GraphicMeshGenerationTest, GeometryPastTheVertexLimitIsRefusedAndTheOldMe
         {
             EXPECT_EQ(drawn, std::size_t(RazezAraruz::UI::kMaxUIMeshVertices));
             EXPECT_EQ(log.Count(RazezAraruz::UI::kTooManyVerticesMessage), 0u);
-            EXPECT_FALSE(image->m_VertsDirty);
+            EXPECT_FALSE(image->m_VerticesDirty);
         }
         else
         {
             EXPECT_EQ(drawn, 4u) << "the renderer keeps its previous mesh";
             EXPECT_EQ(log.Count(RazezAraruz::UI::kTooManyVerticesMessage), 1u);
-            EXPECT_TRUE(image->m_VertsDirty);
+            EXPECT_TRUE(image->m_VerticesDirty);
         }
         RazezAraruz::Object::DestroyImmediate(gameObject);
     }

@@ -33,10 +33,10 @@ protected:
     // Both marks cleared, then the change; whether it marked the vertices and the material.
     static std::pair<bool, bool> Marks(RawImage* raw, const std::function<void()>& change)
     {
-        raw->m_VertsDirty = false;
+        raw->m_VerticesDirty = false;
         raw->m_MaterialDirty = false;
         change();
-        return {raw->m_VertsDirty, raw->m_MaterialDirty};
+        return {raw->m_VerticesDirty, raw->m_MaterialDirty};
     }
 };
 
