@@ -164,7 +164,8 @@ std::vector<std::string> StoredFieldsOf(scripting::ClassRecord* klass)
     {
         scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
         if (scripting::FieldGetParent(field) == klass &&
-            (scripting::FieldGetFlags(field) & (scripting::kFieldNotSerialized | scripting::kFieldStatic)) == 0)
+            (scripting::FieldGetFlags(field) & (scripting::kFieldNotSerialized | scripting::kFieldStatic)) ==
+                0)
             names.push_back(scripting::FieldGetName(field));
     }
     return names;
@@ -179,8 +180,8 @@ std::set<std::string> FormerNamesOf(scripting::ClassRecord* klass, const char* n
         ADD_FAILURE() << "no field " << name;
         return {};
     }
-    scripting::Array* former =
-        scripting::FieldGetCustomAttributes(field, RazezAraruz::FormerlySerializedAsAttribute::ManagedClass());
+    scripting::Array* former = scripting::FieldGetCustomAttributes(
+        field, RazezAraruz::FormerlySerializedAsAttribute::ManagedClass());
     std::set<std::string> names;
     for (std::size_t i = 0; i < scripting::ArrayLength(former); ++i)
     {
@@ -198,8 +199,8 @@ std::set<std::string> FormerNamesOf(scripting::ClassRecord* klass, const char* n
 // sprite's and the material's former names still reaches their fields.
 TEST_F(GraphicsTest, StoredSettingsKeepTheirOrderAndReadTheirFormerNames)
 {
-    const std::vector<std::string> order = {"m_Sprite",     "m_Type",          "m_PreserveAspect",
-                                            "m_FillCenter", "m_FillMethod",    "m_FillAmount",
+    const std::vector<std::string> order = {"m_Sprite",        "m_Type",       "m_PreserveAspect",
+                                            "m_FillCenter",    "m_FillMethod", "m_FillAmount",
                                             "m_FillClockwise", "m_FillOrigin"};
     const std::vector<std::string> stored = StoredFieldsOf(Image::ManagedClass());
     ASSERT_GE(stored.size(), order.size());
@@ -214,10 +215,8 @@ TEST_F(GraphicsTest, StoredSettingsKeepTheirOrderAndReadTheirFormerNames)
         std::set<std::string> former;
     };
     const Case cases[] = {
-        {Image::ManagedClass(), "m_Sprite", {"m_Frame"}},
-        {Image::ManagedClass(), "m_Type", {}},
-        {Image::ManagedClass(), "m_FillOrigin", {}},
-        {Graphic::ManagedClass(), "m_Material", {"m_Mat"}},
+        {Image::ManagedClass(), "m_Sprite", {"m_Frame"}}, {Image::ManagedClass(), "m_Type", {}},
+        {Image::ManagedClass(), "m_FillOrigin", {}},      {Graphic::ManagedClass(), "m_Material", {"m_Mat"}},
         {Graphic::ManagedClass(), "m_Color", {}},
     };
     for (const Case& c : cases)
