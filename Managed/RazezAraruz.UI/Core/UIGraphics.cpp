@@ -683,7 +683,7 @@ void Graphic::OnPopulateMeshBody(VertexHelper* vh)
     const Rect r = GetPixelAdjustedRect();
     vh->Clear();
     AppendQuad(vh, Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
-               ToColor32(m_Color), Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
+               ToColor32(get_color()), Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
 }
 
 void Graphic::Rebuild(CanvasUpdateStage stage)
@@ -1529,7 +1529,7 @@ using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
 namespace RazezAraruz::UI
 {
-Color Graphic::get_color()
+Color Graphic::get_colorBody()
 {
     return m_Color;
 }

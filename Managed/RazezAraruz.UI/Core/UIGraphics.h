@@ -90,6 +90,7 @@ struct MeshModifierVirtuals
 
 struct GraphicVirtuals
 {
+    Color (*get_color)(Graphic*);
     void (*set_color)(Graphic*, Color);
     void (*OnPopulateMesh)(Graphic*, VertexHelper*);
     Texture* (*get_mainTexture)(Graphic*);
@@ -132,6 +133,11 @@ struct Graphic : EventSystems::UIBehaviour
     }
     // `baseMaterial` passed through every material modifier on the object, in component order.
     Material* ApplyMaterialModifiers(Material* baseMaterial);
+    // The colour the geometry is built in; a graphic may answer another than the stored one.
+    Color get_color()
+    {
+        return scripting::VirtualsOf<GraphicVirtuals>(this).get_color(this);
+    }
     void set_color(Color value)
     {
         scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value);

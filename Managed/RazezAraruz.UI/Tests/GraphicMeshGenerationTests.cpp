@@ -123,6 +123,20 @@ inline void MeshPainter::OnPopulateMeshOfMeshPainter(RazezAraruz::Mesh* mesh)
     vh->Dispose();
 }
 
+// A graphic that answers a colour of its own instead of the stored one.
+struct TintedGraphic : RazezAraruz::UI::Graphic
+{
+    SCRIPTING_OBJECT(TintedGraphic, RazezAraruz::UI::Graphic)
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TintedGraphic.members.inc"
+};
+
+inline RazezAraruz::Color TintedGraphic::get_colorOfTintedGraphic()
+{
+    return RazezAraruz::Color{0.2f, 0.4f, 0.6f, 0.8f};
+}
+
 class GraphicMeshGenerationTest : public GraphicMeshTest
 {
 protected:
@@ -342,6 +356,28 @@ TEST_F(GraphicMeshGenerationTest, TheLegacyPathDrawsTheMeshOverrideAndClearsANeg
         RazezAraruz::Object::DestroyImmediate(gameObject);
     }
 }
+// The default quad is built in the colour the graphic answers, not the one it stores.
+TEST_F(GraphicMeshGenerationTest, TheDefaultQuadTakesTheColourTheGraphicAnswers)
+{
+    RazezAraruz::GameObject* gameObject = NewDrawnObject("tinted", 100.0f, 40.0f);
+    auto* tinted = AddScriptTo<TintedGraphic>(gameObject);
+    ASSERT_NE(tinted, nullptr);
+    tinted->m_Color = RazezAraruz::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    FrameWithCanvasUpdate();
+    const RenderedMesh drawn = ReadRenderedMesh(tinted);
+    ASSERT_EQ(drawn.colors.size(), 4u);
+    for (const RazezAraruz::Color32& got : drawn.colors)
+    {
+        EXPECT_EQ(int(got.r), 51);
+        EXPECT_EQ(int(got.g), 102);
+        EXPECT_EQ(int(got.b), 153);
+        EXPECT_EQ(int(got.a), 204);
+    }
+    const RazezAraruz::Color answered = tinted->get_color();
+    EXPECT_FLOAT_EQ(answered.b, 0.6f);
+    RazezAraruz::Object::DestroyImmediate(gameObject);
+}
+
 // The graphic's colour reaches every vertex of its quad as bytes: each channel clamped to 0..1, times
 // 255 and truncated (never rounded), NaN as 0.
 TEST_F(GraphicMeshGenerationTest, TheQuadsVertexColourIsEachChannelClampedScaledAndTruncated)
@@ -386,6 +422,7 @@ using RazezAraruz::UI::GraphicVirtuals;
 using RazezAraruz::UI::MeshModifierVirtuals;
 using uitests::MeshPainter;
 using uitests::MeshShaper;
+using uitests::TintedGraphic;
 using uitests::TwoPathModifier;
 
 namespace uitests
@@ -419,6 +456,22 @@ SCRIPTING_CLASS(MeshPainter, "UIFixture", "MeshPainter", enginetests::kExportTes
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/MeshPainter.members.inc"
+}
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TintedGraphic
+#include "Managed/RazezAraruz.UI/Tests/TintedGraphic.members.inc"
+} // namespace
+} // namespace uitests
+
+SCRIPTING_CLASS(TintedGraphic, "UIFixture", "TintedGraphic", enginetests::kExportTestAssembly)
+{
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TintedGraphic.members.inc"
 }
 
 namespace uitests
