@@ -271,13 +271,7 @@ void SetFillQuad(Vector3 verts[4], Vector3 uvs[4], Vector4 v, Vector4 t, float f
 
 Color32 ToColor32(Color color)
 {
-    auto byte = [](float value)
-    {
-        if (!(value > 0.0f))
-            return std::uint8_t{0};
-        return static_cast<std::uint8_t>(std::lround(std::min(value, 1.0f) * 255.0f));
-    };
-    return Color32{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+    return Color::ToColor32(color);
 }
 
 void AppendQuad(VertexHelper* vh, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)
@@ -360,7 +354,7 @@ void Graphic::OnCanvasHierarchyChanged()
 void Graphic::OnCullingChanged()
 {
     CanvasRenderer* renderer = get_canvasRenderer();
-    if (renderer != nullptr && !renderer->get_cull() && (m_VertsDirty || m_MaterialDirty))
+    if (renderer != nullptr && !renderer->get_cull() && (m_VerticesDirty || m_MaterialDirty))
         CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
 }
 
@@ -669,7 +663,7 @@ void Graphic::SetVerticesDirty()
     ++m_RedrawRequests;
     if (!IsActive())
         return;
-    m_VertsDirty = true;
+    m_VerticesDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
     if (m_VerticesDirtyListeners != nullptr)
         m_VerticesDirtyListeners->Invoke();
@@ -689,7 +683,7 @@ void Graphic::OnPopulateMeshBody(VertexHelper* vh)
     const Rect r = GetPixelAdjustedRect();
     vh->Clear();
     AppendQuad(vh, Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
-               ToColor32(m_Color), Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
+               ToColor32(get_color()), Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
 }
 
 void Graphic::Rebuild(CanvasUpdateStage stage)
@@ -697,10 +691,10 @@ void Graphic::Rebuild(CanvasUpdateStage stage)
     CanvasRenderer* renderer = get_canvasRenderer();
     if (stage != CanvasUpdateStage::BeforeRender || (renderer != nullptr && renderer->get_cull()))
         return;
-    if (m_VertsDirty)
+    if (m_VerticesDirty)
     {
         UpdateGeometry();
-        m_VertsDirty = false;
+        m_VerticesDirty = false;
     }
     if (m_MaterialDirty)
     {
@@ -1535,7 +1529,7 @@ using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
 namespace RazezAraruz::UI
 {
-Color Graphic::get_color()
+Color Graphic::get_colorBody()
 {
     return m_Color;
 }

@@ -90,6 +90,7 @@ struct MeshModifierVirtuals
 
 struct GraphicVirtuals
 {
+    Color (*get_color)(Graphic*);
     void (*set_color)(Graphic*, Color);
     void (*OnPopulateMesh)(Graphic*, VertexHelper*);
     Texture* (*get_mainTexture)(Graphic*);
@@ -114,7 +115,8 @@ void AppendQuad(VertexHelper* vh, Vector2 posMin, Vector2 posMax, Color32 color,
                 Vector2 uvMax);
 // The same with the four corners and their UVs (x and y) given in that order.
 void AppendQuad(VertexHelper* vh, const Vector3 positions[4], Color32 color, const Vector3 uvs[4]);
-// Each channel clamped to 0..1 and rounded to a byte.
+// Each channel clamped to 0..1, times 255 and truncated to a byte (NaN gives 0), as the engine
+// colour's own conversion.
 Color32 ToColor32(Color color);
 
 struct Graphic : EventSystems::UIBehaviour
@@ -131,6 +133,11 @@ struct Graphic : EventSystems::UIBehaviour
     }
     // `baseMaterial` passed through every material modifier on the object, in component order.
     Material* ApplyMaterialModifiers(Material* baseMaterial);
+    // The colour the geometry is built in; a graphic may answer another than the stored one.
+    Color get_color()
+    {
+        return scripting::VirtualsOf<GraphicVirtuals>(this).get_color(this);
+    }
     void set_color(Color value)
     {
         scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value);

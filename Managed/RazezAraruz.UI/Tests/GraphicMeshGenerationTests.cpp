@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,20 @@ inline void MeshPainter::OnPopulateMeshOfMeshPainter(RazezAraruz::Mesh* mesh)
     vh->AddTriangle(0, 1, 2);
     vh->FillMesh(mesh);
     vh->Dispose();
+}
+
+// A graphic that answers a colour of its own instead of the stored one.
+struct TintedGraphic : RazezAraruz::UI::Graphic
+{
+    SCRIPTING_OBJECT(TintedGraphic, RazezAraruz::UI::Graphic)
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TintedGraphic.members.inc"
+};
+
+inline RazezAraruz::Color TintedGraphic::get_colorOfTintedGraphic()
+{
+    return RazezAraruz::Color{0.2f, 0.4f, 0.6f, 0.8f};
 }
 
 class GraphicMeshGenerationTest : public GraphicMeshTest
@@ -246,13 +261,13 @@ TEST_F(GraphicMeshGenerationTest, GeometryPastTheVertexLimitIsRefusedAndTheOldMe
         {
             EXPECT_EQ(drawn, std::size_t(RazezAraruz::UI::kMaxUIMeshVertices));
             EXPECT_EQ(log.Count(RazezAraruz::UI::kTooManyVerticesMessage), 0u);
-            EXPECT_FALSE(image->m_VertsDirty);
+            EXPECT_FALSE(image->m_VerticesDirty);
         }
         else
         {
             EXPECT_EQ(drawn, 4u) << "the renderer keeps its previous mesh";
             EXPECT_EQ(log.Count(RazezAraruz::UI::kTooManyVerticesMessage), 1u);
-            EXPECT_TRUE(image->m_VertsDirty);
+            EXPECT_TRUE(image->m_VerticesDirty);
         }
         RazezAraruz::Object::DestroyImmediate(gameObject);
     }
@@ -341,6 +356,65 @@ TEST_F(GraphicMeshGenerationTest, TheLegacyPathDrawsTheMeshOverrideAndClearsANeg
         RazezAraruz::Object::DestroyImmediate(gameObject);
     }
 }
+// The default quad is built in the colour the graphic answers, not the one it stores.
+TEST_F(GraphicMeshGenerationTest, TheDefaultQuadTakesTheColourTheGraphicAnswers)
+{
+    RazezAraruz::GameObject* gameObject = NewDrawnObject("tinted", 100.0f, 40.0f);
+    auto* tinted = AddScriptTo<TintedGraphic>(gameObject);
+    ASSERT_NE(tinted, nullptr);
+    tinted->m_Color = RazezAraruz::Color{1.0f, 1.0f, 1.0f, 1.0f};
+    FrameWithCanvasUpdate();
+    const RenderedMesh drawn = ReadRenderedMesh(tinted);
+    ASSERT_EQ(drawn.colors.size(), 4u);
+    for (const RazezAraruz::Color32& got : drawn.colors)
+    {
+        EXPECT_EQ(int(got.r), 51);
+        EXPECT_EQ(int(got.g), 102);
+        EXPECT_EQ(int(got.b), 153);
+        EXPECT_EQ(int(got.a), 204);
+    }
+    const RazezAraruz::Color answered = tinted->get_color();
+    EXPECT_FLOAT_EQ(answered.b, 0.6f);
+    RazezAraruz::Object::DestroyImmediate(gameObject);
+}
+
+// The graphic's colour reaches every vertex of its quad as bytes: each channel clamped to 0..1, times
+// 255 and truncated (never rounded), NaN as 0.
+TEST_F(GraphicMeshGenerationTest, TheQuadsVertexColourIsEachChannelClampedScaledAndTruncated)
+{
+    struct Case
+    {
+        const char* name;
+        RazezAraruz::Color color;
+        RazezAraruz::Color32 bytes;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"halves truncate down", {0.5f, 0.5f, 0.5f, 0.5f}, {127, 127, 127, 127}},
+        {"just under one", {0.999f, 0.998f, 0.0039f, 1.0f}, {254, 254, 0, 255}},
+        {"above one and below zero", {1.5f, -0.25f, 2.0f, -1.0f}, {255, 0, 255, 0}},
+        {"not a number", {nan, 1.0f, nan, 1.0f}, {0, 255, 0, 255}},
+        {"exact steps", {0.2f, 0.4f, 0.6f, 0.8f}, {51, 102, 153, 204}},
+    };
+    for (const Case& c : cases)
+    {
+        RazezAraruz::GameObject* gameObject = NewDrawnObject(c.name, 100.0f, 40.0f);
+        Image* image = AddScriptTo<Image>(gameObject);
+        ASSERT_NE(image, nullptr);
+        image->set_color(c.color);
+        FrameWithCanvasUpdate();
+        const RenderedMesh drawn = ReadRenderedMesh(image);
+        ASSERT_EQ(drawn.colors.size(), 4u) << c.name;
+        for (const RazezAraruz::Color32& got : drawn.colors)
+        {
+            EXPECT_EQ(int(got.r), int(c.bytes.r)) << c.name;
+            EXPECT_EQ(int(got.g), int(c.bytes.g)) << c.name;
+            EXPECT_EQ(int(got.b), int(c.bytes.b)) << c.name;
+            EXPECT_EQ(int(got.a), int(c.bytes.a)) << c.name;
+        }
+        RazezAraruz::Object::DestroyImmediate(gameObject);
+    }
+}
 } // namespace
 } // namespace uitests
 
@@ -348,6 +422,7 @@ using RazezAraruz::UI::GraphicVirtuals;
 using RazezAraruz::UI::MeshModifierVirtuals;
 using uitests::MeshPainter;
 using uitests::MeshShaper;
+using uitests::TintedGraphic;
 using uitests::TwoPathModifier;
 
 namespace uitests
@@ -381,6 +456,22 @@ SCRIPTING_CLASS(MeshPainter, "UIFixture", "MeshPainter", enginetests::kExportTes
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/MeshPainter.members.inc"
+}
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TintedGraphic
+#include "Managed/RazezAraruz.UI/Tests/TintedGraphic.members.inc"
+} // namespace
+} // namespace uitests
+
+SCRIPTING_CLASS(TintedGraphic, "UIFixture", "TintedGraphic", enginetests::kExportTestAssembly)
+{
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TintedGraphic.members.inc"
 }
 
 namespace uitests

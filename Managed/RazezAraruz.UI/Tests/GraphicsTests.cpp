@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -25,7 +27,9 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace uitests
@@ -68,7 +72,7 @@ TEST_F(GraphicsTest, ASimpleImageIsOneQuadOverTheSpritesUVs)
     ASSERT_EQ(drawn.colors.size(), 4u);
     const RazezAraruz::Color32 color = drawn.colors[2];
     EXPECT_EQ(color.r, 255);
-    EXPECT_EQ(color.g, 128);
+    EXPECT_EQ(color.g, 127);
     EXPECT_EQ(color.b, 0);
     EXPECT_EQ(color.a, 255);
     ASSERT_EQ(drawn.indices.size(), 6u);
@@ -150,6 +154,73 @@ TEST_F(GraphicsTest, ASlicedImageIsCutByTheSpritesBorder)
     for (const RazezAraruz::Vector2& uv : Uvs(image))
         us.insert(uv.x);
     EXPECT_EQ(std::vector<float>(us.begin(), us.end()), (std::vector<float>{0.0f, 0.25f, 0.75f, 1.0f}));
+}
+
+// The stored instance fields a class declares itself, in their stored order.
+std::vector<std::string> StoredFieldsOf(scripting::ClassRecord* klass)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < scripting::ClassGetFieldCount(klass); ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+        if (scripting::FieldGetParent(field) == klass &&
+            (scripting::FieldGetFlags(field) & (scripting::kFieldNotSerialized | scripting::kFieldStatic)) ==
+                0)
+            names.push_back(scripting::FieldGetName(field));
+    }
+    return names;
+}
+
+// The former names a field reads its stored data under.
+std::set<std::string> FormerNamesOf(scripting::ClassRecord* klass, const char* name)
+{
+    scripting::FieldRecord* field = scripting::ClassGetFieldFromName(klass, name);
+    if (field == nullptr)
+    {
+        ADD_FAILURE() << "no field " << name;
+        return {};
+    }
+    scripting::Array* former = scripting::FieldGetCustomAttributes(
+        field, RazezAraruz::FormerlySerializedAsAttribute::ManagedClass());
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < scripting::ArrayLength(former); ++i)
+    {
+        std::string text;
+        scripting::StringToUtf8(
+            static_cast<RazezAraruz::FormerlySerializedAsAttribute*>(scripting::ArrayGetReference(former, i))
+                ->get_oldName(),
+            text);
+        names.insert(text);
+    }
+    return names;
+}
+
+// An image's settings are stored in the order the editor shows them, and data stored under the
+// sprite's and the material's former names still reaches their fields.
+TEST_F(GraphicsTest, StoredSettingsKeepTheirOrderAndReadTheirFormerNames)
+{
+    const std::vector<std::string> order = {"m_Sprite",        "m_Type",       "m_PreserveAspect",
+                                            "m_FillCenter",    "m_FillMethod", "m_FillAmount",
+                                            "m_FillClockwise", "m_FillOrigin"};
+    const std::vector<std::string> stored = StoredFieldsOf(Image::ManagedClass());
+    ASSERT_GE(stored.size(), order.size());
+    EXPECT_EQ(std::vector<std::string>(stored.begin(), stored.begin() + order.size()), order);
+    EXPECT_EQ(StoredFieldsOf(Graphic::ManagedClass()),
+              (std::vector<std::string>{"m_Material", "m_Color", "m_RaycastTarget"}));
+
+    struct Case
+    {
+        scripting::ClassRecord* klass;
+        const char* field;
+        std::set<std::string> former;
+    };
+    const Case cases[] = {
+        {Image::ManagedClass(), "m_Sprite", {"m_Frame"}}, {Image::ManagedClass(), "m_Type", {}},
+        {Image::ManagedClass(), "m_FillOrigin", {}},      {Graphic::ManagedClass(), "m_Material", {"m_Mat"}},
+        {Graphic::ManagedClass(), "m_Color", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormerNamesOf(c.klass, c.field), c.former) << c.field;
 }
 
 TEST_F(GraphicsTest, TheDefaultQuadCoversTheRectAndANegativeRectHasNoGeometry)
@@ -284,7 +355,7 @@ TEST_F(GraphicsTest, AGraphicShownAgainIsQueuedWhenAMarkIsPending)
     const std::int32_t built = graphic->m_Rebuilds;
     FrameWithCanvasUpdate();
     EXPECT_EQ(graphic->m_Rebuilds, built + 1);
-    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_VerticesDirty);
     graphic->OnCullingChanged();
     EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic)) << "nothing pending";
 }
@@ -294,10 +365,10 @@ TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
     RazezAraruz::GameObject* gameObject = NewDrawnObject("Panel", 40, 20);
     Graphic* graphic = AddScriptTo<Graphic>(gameObject);
     ASSERT_NE(graphic, nullptr);
-    EXPECT_TRUE(graphic->m_VertsDirty);
+    EXPECT_TRUE(graphic->m_VerticesDirty);
     EXPECT_TRUE(graphic->m_MaterialDirty);
     FrameWithCanvasUpdate();
-    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_VerticesDirty);
     EXPECT_FALSE(graphic->m_MaterialDirty);
     RazezAraruz::CanvasRenderer* renderer = graphic->get_canvasRenderer();
     EXPECT_EQ(renderer->GetMaterial(0), Graphic::get_defaultGraphicMaterial());
@@ -305,12 +376,12 @@ TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
     graphic->set_enabled(false);
     graphic->SetVerticesDirty();
     graphic->SetMaterialDirty();
-    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_VerticesDirty);
     EXPECT_FALSE(graphic->m_MaterialDirty);
     EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
     const std::int32_t built = graphic->m_Rebuilds;
     graphic->set_enabled(true);
-    EXPECT_TRUE(graphic->m_VertsDirty && graphic->m_MaterialDirty);
+    EXPECT_TRUE(graphic->m_VerticesDirty && graphic->m_MaterialDirty);
     FrameWithCanvasUpdate();
     EXPECT_EQ(graphic->m_Rebuilds, built + 1);
 
@@ -318,7 +389,7 @@ TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
     static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform())
         ->set_sizeDelta(RazezAraruz::Vector2{60, 20});
     EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
-    EXPECT_TRUE(graphic->m_VertsDirty);
+    EXPECT_TRUE(graphic->m_VerticesDirty);
     FrameWithCanvasUpdate();
 
     // A culled graphic keeps its marks and is not rebuilt.
@@ -326,7 +397,7 @@ TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
     graphic->SetVerticesDirty();
     FrameWithCanvasUpdate();
     EXPECT_EQ(graphic->m_Rebuilds, built + 2);
-    EXPECT_TRUE(graphic->m_VertsDirty);
+    EXPECT_TRUE(graphic->m_VerticesDirty);
     renderer->set_cull(false);
 }
 
@@ -339,7 +410,7 @@ TEST_F(GraphicsTest, AMaterialOfItsOwnIsUsedAndNoneFallsBackToTheDefault)
     ASSERT_NE(own, nullptr);
     graphic->set_material(own);
     EXPECT_TRUE(graphic->m_MaterialDirty);
-    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_VerticesDirty);
     EXPECT_EQ(graphic->get_material(), own);
     const std::int32_t built = graphic->m_Rebuilds;
     FrameWithCanvasUpdate();
@@ -399,7 +470,7 @@ TEST_F(GraphicsTest, AColourChangeRedrawsOnceOnTheNextCanvasUpdate)
     const RazezAraruz::Color32 color = colors[0];
     EXPECT_EQ(color.g, 255);
     EXPECT_EQ(color.b, 0);
-    EXPECT_EQ(color.a, 128);
+    EXPECT_EQ(color.a, 127);
     // No change, no rebuild.
     image->set_color(RazezAraruz::Color{0.0f, 1.0f, 0.0f, 0.5f});
     FrameWithCanvasUpdate();

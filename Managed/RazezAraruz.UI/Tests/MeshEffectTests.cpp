@@ -102,9 +102,9 @@ TEST_F(MeshEffectTest, TheDistanceIsClampedAndOnlyAChangeMarksWhileColourAndAlph
     ASSERT_NE(shadow, nullptr);
     auto marks = [&](auto change)
     {
-        graphic->m_VertsDirty = false;
+        graphic->m_VerticesDirty = false;
         change();
-        return graphic->m_VertsDirty;
+        return graphic->m_VerticesDirty;
     };
     EXPECT_TRUE(marks([&] { shadow->set_effectDistance(Vector2{700.0f, -650.0f}); }));
     EXPECT_EQ(shadow->get_effectDistance().x, 600.0f);
@@ -145,12 +145,12 @@ TEST_F(MeshEffectTest, DisabledShadowsLeaveTheMeshAndTheirHooksMarkTheGraphic)
     FrameWithCanvasUpdate();
     ASSERT_EQ(ReadRenderedMesh(graphic).positions.size(), 60u) << "a shadow and its outline";
     shadow->set_enabled(false);
-    EXPECT_TRUE(graphic->m_VertsDirty) << "disabling marks the graphic";
+    EXPECT_TRUE(graphic->m_VerticesDirty) << "disabling marks the graphic";
     outline->set_enabled(false);
     FrameWithCanvasUpdate();
     EXPECT_EQ(ReadRenderedMesh(graphic).positions.size(), 4u) << "the plain quad";
     shadow->set_enabled(true);
-    EXPECT_TRUE(graphic->m_VertsDirty) << "enabling marks it";
+    EXPECT_TRUE(graphic->m_VerticesDirty) << "enabling marks it";
     FrameWithCanvasUpdate();
     EXPECT_EQ(ReadRenderedMesh(graphic).positions.size(), 12u);
 

@@ -33,10 +33,10 @@ protected:
     // Both marks cleared, then the change; whether it marked the vertices and the material.
     static std::pair<bool, bool> Marks(RawImage* raw, const std::function<void()>& change)
     {
-        raw->m_VertsDirty = false;
+        raw->m_VerticesDirty = false;
         raw->m_MaterialDirty = false;
         change();
-        return {raw->m_VertsDirty, raw->m_MaterialDirty};
+        return {raw->m_VerticesDirty, raw->m_MaterialDirty};
     }
 };
 
@@ -97,7 +97,7 @@ TEST_F(RawImageTest, TheQuadCoversTheRectWithTheUVRectsCoordinates)
         EXPECT_FLOAT_EQ(mesh.uvs[i].x, expected[i][2]) << i;
         EXPECT_FLOAT_EQ(mesh.uvs[i].y, expected[i][3]) << i;
         EXPECT_EQ(mesh.colors[i].r, 255);
-        EXPECT_EQ(mesh.colors[i].a, 128);
+        EXPECT_EQ(mesh.colors[i].a, 127);
     }
     EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0}));
     RazezAraruz::Object::DestroyImmediate(texture);

@@ -173,10 +173,10 @@ TEST_F(TextGraphicTest, EachSetterMarksOnlyWhatItsChangeAffects)
     for (const Case& c : cases)
     {
         FrameWithCanvasUpdate();
-        ASSERT_FALSE(text->m_VertsDirty) << c.name;
+        ASSERT_FALSE(text->m_VerticesDirty) << c.name;
         ASSERT_EQ(LayoutQueued(), 0u) << c.name;
         c.change();
-        EXPECT_EQ(text->m_VertsDirty, c.vertices) << c.name;
+        EXPECT_EQ(text->m_VerticesDirty, c.vertices) << c.name;
         EXPECT_EQ(LayoutQueued() != 0, c.layout) << c.name;
     }
     EXPECT_EQ(scripting::StringLength(text->get_text()), 0);
@@ -413,9 +413,9 @@ TEST_F(TextGraphicTest, ARebuildReachesTheOtherTextOfTheFontButNotTheOnePopulati
     // Outside the canvas update the other text is marked; the populating one ignores the event.
     populating->m_IgnoreFontRebuild = true;
     NotifyTextureRebuilt(native);
-    EXPECT_TRUE(other->m_VertsDirty);
+    EXPECT_TRUE(other->m_VerticesDirty);
     EXPECT_TRUE(CanvasUpdateRegistry::IsQueuedForGraphic(other));
-    EXPECT_FALSE(populating->m_VertsDirty);
+    EXPECT_FALSE(populating->m_VerticesDirty);
     EXPECT_TRUE(populating->get_textGenerator()->m_HasGenerated) << "its generator is left alone";
     FrameWithCanvasUpdate();
 
@@ -426,7 +426,7 @@ TEST_F(TextGraphicTest, ARebuildReachesTheOtherTextOfTheFontButNotTheOnePopulati
     CanvasUpdateRegistry::get_instance()->m_InGraphicUpdate = false;
     populating->m_IgnoreFontRebuild = false;
     EXPECT_EQ(other->m_Rebuilds, built + 1);
-    EXPECT_FALSE(other->m_VertsDirty);
+    EXPECT_FALSE(other->m_VerticesDirty);
     EXPECT_EQ(populating->m_Rebuilds, 1);
 }
 

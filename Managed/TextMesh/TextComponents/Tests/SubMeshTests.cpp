@@ -476,7 +476,7 @@ TEST_F(SubMeshUITest, AUISubMeshMarksItsOwnerInsteadOfItself)
     subMesh->MarkVerticesDirty();
     EXPECT_TRUE(owner->m_PropertiesChanged);
     EXPECT_TRUE(owner->m_ParseRequired);
-    EXPECT_FALSE(subMesh->m_VertsDirty) << "never queued for its own geometry";
+    EXPECT_FALSE(subMesh->m_VerticesDirty) << "never queued for its own geometry";
 
     // An inactive sub-mesh leaves the owner alone.
     subMesh->set_enabled(false);

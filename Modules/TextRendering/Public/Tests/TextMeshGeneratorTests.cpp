@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -190,6 +191,44 @@ TEST_F(TextLayoutTest, PixelCorrectLayoutAtScaleTwoPutsEveryCoordinateOnHalfPixe
             EXPECT_FLOAT_EQ(p.y * scale, std::round(p.y * scale)) << scale << " " << v;
         }
         EXPECT_GE(layout->GetLines().size(), 2u);
+    }
+}
+
+// A pixel-correct glyph edge goes to the nearest step of the pixel grid (a tie upward), not merely
+// onto the grid: its left edge at x is floor(x * scale + 0.5) / scale; without pixel correction it
+// stays where the record puts it.
+TEST_F(TextLayoutTest, PixelCorrectEdgesGoToTheNearestStepOfTheGrid)
+{
+    struct Case
+    {
+        float left, scale;
+        bool pixelCorrect;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.3f, 2.0f, true, 0.5f},  {0.2f, 2.0f, true, 0.0f},  {0.26f, 2.0f, true, 0.5f},
+        {0.74f, 2.0f, true, 0.5f}, {0.5f, 1.0f, true, 1.0f},  {0.49f, 1.0f, true, 0.0f},
+        {1.6f, 1.0f, true, 2.0f},  {0.3f, 2.0f, false, 0.3f},
+    };
+    Font* font = MakeBoxFont();
+    FontImpl& impl = font->GetImpl();
+    for (const Case& c : cases)
+    {
+        for (CharacterInfo& record : impl.m_GlyphLookup)
+        {
+            record.vert = Rectf{c.left, 7.0f, 4.0f, -7.0f};
+            record.advance = 6.0f;
+            record.scale = c.scale;
+        }
+        TextMeshSettings settings = Unbounded();
+        settings.pixelScale = c.scale;
+        settings.pixelCorrect = c.pixelCorrect;
+        Layout layout(u"a", *font, settings);
+        ASSERT_GE(layout->GetVertexCount(), 4u);
+        float minX = layout.vertices[0].position.x;
+        for (size_t v = 1; v < 4; ++v)
+            minX = std::min(minX, layout.vertices[v].position.x);
+        EXPECT_FLOAT_EQ(minX, c.expected) << c.left << " at " << c.scale << (c.pixelCorrect ? "" : " free");
     }
 }
 
