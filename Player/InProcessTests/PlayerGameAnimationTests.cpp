@@ -5,7 +5,7 @@
 // title comes in from 200 px above with its canvas group's alpha from 0 to 1 in 1.2 s (linear
 // keys), so at 0.6 s it is half way on both. The held entry's animator, driven by the button's
 // Animation transition, scales it to the pressed 0.95; no button is below 1 before the touch. The
-// director's activation track hides the entry row until 0.8 s. The options panel, shown once the
+// director's activation track shows the entry row for the whole intro. The options panel, shown once the
 // menu has settled, replays its animator's pop. The level select's entries show their lock state
 // on their previews: the first level's entry untinted, the locked second's darkened.
 
@@ -93,7 +93,8 @@ std::vector<GameProbe::Entry> LevelEntries()
         ScriptingObjectPtr instance = behaviour->GetInstance();
         if (instance == nullptr || behaviour->GetGameObjectPtr() == nullptr ||
             !GameObjectIsActiveInHierarchy(behaviour->GetGameObject()) ||
-            std::strcmp(scripting::ClassGetName(scripting::ObjectGetClass(instance)), "LevelEntryButton") != 0)
+            std::strcmp(scripting::ClassGetName(scripting::ObjectGetClass(instance)), "LevelEntryButton") !=
+                0)
             continue;
         auto* entry = static_cast<Game::LevelEntryButton*>(instance);
         GameProbe::Entry seen;
@@ -232,9 +233,10 @@ TEST(PlayerGameAnimation, TheIntroTheHeldEntryAndTheShownOptionsPanelAnimate)
             EXPECT_LE(probe.intro[i].y, probe.intro[i - 1].y) << "at " << probe.intro[i].time << " s";
             EXPECT_GE(probe.intro[i].alpha, probe.intro[i - 1].alpha) << "at " << probe.intro[i].time << " s";
         }
-    // The activation track: the entry row is hidden until 0.8 s and shown from then on.
+    // The activation track: the entry row's clip covers the intro from 0 s (the scene change's wipe
+    // uncovers the entries), so the row is shown at every sample.
     for (const IntroSample& sample : probe.intro)
-        EXPECT_EQ(sample.rowActive, sample.time >= 0.8 - 1e-9 ? 1 : 0) << "at " << sample.time << " s";
+        EXPECT_EQ(sample.rowActive, 1) << "at " << sample.time << " s";
     const IntroSample& last = probe.intro.back();
     ASSERT_GE(last.time, kIntroSeconds - 1e-9) << "the wrap holds the end";
     EXPECT_NEAR(last.y, kTitleRestY, 0.5f);
