@@ -536,7 +536,7 @@ TEST_F(CullResultsTest, TheSharedSceneCopiesTheFramesProbesSortingGroupsAndLight
         SCOPED_TRACE(sources ? "with sources" : "without sources");
         g_SceneProbes = &probes;
         SetManagerInContext(kManagerLightmapSettings, sources ? settings : nullptr);
-        SetCurrentLightProbesProvider(sources ? []() -> LightProbeData* { return g_SceneProbes; } : nullptr);
+        SetCurrentLightProbesProvider(sources ? +[]() -> LightProbeData* { return g_SceneProbes; } : nullptr);
         SetSortingGroupEntrySource(sources ? &TwoSortingGroups : nullptr);
         SetReflectionProbeSnapshotProvider(sources ? &SixProbesAlongX : nullptr);
         SharedLightmapSettingsData* record = sources ? GetOrCreateSharedLightmapData(*settings) : nullptr;

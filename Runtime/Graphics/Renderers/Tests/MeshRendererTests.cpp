@@ -496,7 +496,7 @@ TEST_F(MeshRendererTest, APreparationWithProbeDataInterpolatesTheScenesProbes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SetCurrentLightProbesProvider(c.provider ? []() -> LightProbeData* { return g_CurrentProbes; }
+        SetCurrentLightProbesProvider(c.provider ? +[]() -> LightProbeData* { return g_CurrentProbes; }
                                                  : nullptr);
         *renderer->GetLightProbeSearchHint() = -1;
         RenderNodeQueue queue(kMemRenderer);
