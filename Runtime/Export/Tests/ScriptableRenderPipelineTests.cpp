@@ -278,6 +278,9 @@ TEST_F(ScriptableRenderPipelineGlue, TheRenderCallReachesTheEntryAndAlwaysDestro
 
 TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineTheCameraWalksHandTheirCamerasToIt)
 {
+    // Run first in its process, the walks make shader records that are made once per process and
+    // stay (after any earlier render test they are already there).
+    ExemptMemoryLabelFromThisTest(kMemShader);
     ::GraphicsSettings* settings = InstallGraphicsSettings();
     ASSERT_NE(settings, nullptr);
     auto* asset = RazezAraruz::ScriptableObject::CreateInstance<PipelineGlueAsset>();
