@@ -910,6 +910,8 @@ void StepInputScript(FrameState& state)
     }
 }
 
+// The dump goes out in one console write: a line another thread prints meanwhile (a worker's start
+// line, say) lands before or after it, never between its lines.
 void PrintActiveScene()
 {
     core::string dump;
@@ -918,7 +920,7 @@ void PrintActiveScene()
         ErrorString("vantorel: there is no active scene to print");
         return;
     }
-    PrintConsoleLines(dump.c_str(), static_cast<int>(dump.size()) + 1);
+    PrintConsole("%s", dump.c_str());
 }
 
 // Ends the run after the current turn of the application's loop with an exit status.

@@ -346,4 +346,36 @@ INSTANTIATE_TEST_SUITE_P(Archives, PlayerSceneDump,
                                            ArchiveCase{"CorruptArchiveBesideLooseFiles", "lz4", true, true}),
                          [](const ::testing::TestParamInfo<ArchiveCase>& info)
                          { return std::string(info.param.name); });
+
+// The dump is read out of a player's output by its own lines: a line another thread of the player
+// prints around it (a worker's start line, indented like the hierarchy) is not part of it.
+struct DumpOutputCase
+{
+    const char* name;
+    std::string out;
+    std::string dump;
+};
+
+TEST(SceneDumpInOutput, IsReadByItsOwnLinesWhereverOtherThreadsPrint)
+{
+    const std::string active = "vantorel: the first scene is active after 5 frames\n";
+    const std::string worker = "  Thread -> id: 7fccde7ff6c0 -> priority: 1 \n";
+    const std::string ran = "vantorel: ran 10 frames once the first scene was active (15 in all)\n";
+    const std::string dump = kPlayerTestSceneDump;
+    const DumpOutputCase cases[] = {
+        {"Alone", active + dump + ran, dump},
+        {"WorkerLineAfterTheDump", active + dump + worker + ran, dump},
+        {"WorkerLineBeforeTheHeader", active + worker + dump + ran, dump},
+        {"DumpAtTheEndOfTheOutput", active + dump, dump},
+        {"NoActivation", dump + ran, ""},
+        {"NoDumpAfterTheActivation", dump + active + worker + ran, ""},
+        // A line inside the hierarchy that is not the dump's ends it there, so a split dump shows.
+        {"WorkerLineInsideTheDump",
+         active + "scene 'Start Up' (build index 0, 2 roots)\n  Camera Rig [Transform]\n" + worker +
+             "  Board [Transform]\n" + ran,
+         "scene 'Start Up' (build index 0, 2 roots)\n  Camera Rig [Transform]\n"},
+    };
+    for (const DumpOutputCase& c : cases)
+        EXPECT_EQ(ExtractSceneDump(c.out), c.dump) << c.name;
+}
 } // namespace

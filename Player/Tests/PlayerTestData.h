@@ -110,8 +110,9 @@ inline std::string BuildPlayerTestData(const TemporaryDirectory& folder, const s
 // "" on success, else what went wrong.
 inline std::string BuildGameTestData(const TemporaryDirectory& folder)
 {
-    const ChildProcessResult result = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {GAME_DESCRIPTION, folder.Path() + "/game"},
-                                                      kPlayerDataBuilderDeadlineSeconds);
+    const ChildProcessResult result =
+        RunChildProcess(PLAYER_DATA_BUILDER_PATH, {GAME_DESCRIPTION, folder.Path() + "/game"},
+                        kPlayerDataBuilderDeadlineSeconds);
     if (!result.started)
         return "the builder did not start: " + result.error;
     if (result.timedOut || result.exitCode != 0)
@@ -125,20 +126,35 @@ inline std::string PlayerTestDataFolder(const TemporaryDirectory& folder)
     return folder.Path() + "/Data";
 }
 
-// The scene dump in a player's output: the lines after the activation line up to the next line
-// of the player's own ("vantorel: ..."); "" when there is none.
+// The scene dump in a player's output: after the activation line, its header line ("scene '...")
+// and the hierarchy lines right below it (each indented and ending in its component list, "]");
+// "" when there is none. The player's other threads print as they run, so a line of theirs (a
+// worker's start line, say) may come between the activation and the header or after the dump: it is
+// not the dump's.
 inline std::string ExtractSceneDump(const std::string& out)
 {
     const std::string marker = "vantorel: the first scene is active after ";
-    size_t at = out.find(marker);
+    const size_t activation = out.find(marker);
+    if (activation == std::string::npos)
+        return "";
+    size_t at = out.find("\nscene '", activation);
     if (at == std::string::npos)
         return "";
-    at = out.find('\n', at);
-    if (at == std::string::npos)
-        return "";
-    ++at;
-    const size_t end = out.find("vantorel: ", at);
-    return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t start = at + 1;
+    at = out.find('\n', start);
+    while (at != std::string::npos)
+    {
+        const size_t lineStart = at + 1;
+        const size_t lineEnd = out.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            break;
+        const std::string line = out.substr(lineStart, lineEnd - lineStart);
+        const bool hierarchyLine = line.size() > 3 && line.compare(0, 2, "  ") == 0 && line.back() == ']';
+        if (!hierarchyLine)
+            break;
+        at = lineEnd;
+    }
+    return at == std::string::npos ? out.substr(start) : out.substr(start, at + 1 - start);
 }
 
 // Plays the scene of `dataFolder` (a folder's Data) in the player of this build (VANTOREL_PATH) on

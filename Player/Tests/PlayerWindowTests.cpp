@@ -735,18 +735,33 @@ TEST_F(PlayerWindow, AClickOnPlayAndOnTheFirstLevelThenADragMoveTheBall)
     const std::string cue = "vantorel: 'Interface/Hud/Menu/MenuButton' is centred at (";
     ASSERT_TRUE(player.WaitFor(cue, from, deadline)) << player.Text();
     const size_t dragFrom = player.Text().size();
-    // From (500, 500) to (580, 420) on the screen, in steps, the button held between.
-    std::vector<std::string> drag = {"mousemove", "--window", id, "500", std::to_string(height - 500),
-                                     "mousedown", "1"};
+    // From (500, 500) to (580, 420) on the screen, in steps, the button held between. The player
+    // reads the pointer's state once a frame, so each part of the drag is held until the player has
+    // run frames after it (two of its progress lines, 60 frames apart, after the part was sent): a
+    // press and a release sent within one frame would be no drag at all, and on a loaded machine a
+    // frame takes longer than any fixed pause.
+    const auto send = [&](const std::vector<std::string>& words)
+    {
+        const ChildProcessResult sent = Tool("xdotool", words);
+        ASSERT_EQ(sent.exitCode, 0) << sent.err;
+        size_t after = player.Text().size();
+        for (int line = 0; line < 2; ++line)
+            ASSERT_TRUE(player.WaitFor("vantorel: frame ", after, deadline)) << player.Text();
+    };
+    send({"mousemove", "--window", id, "500", std::to_string(height - 500), "mousedown", "1"});
+    if (HasFatalFailure())
+        return;
+    std::vector<std::string> moves;
     for (int step = 1; step <= 4; ++step)
         for (const std::string& word :
              {std::string("sleep"), std::string("0.05"), std::string("mousemove"), std::string("--window"),
               std::string(id), std::to_string(500 + 20 * step), std::to_string(height - (500 - 20 * step))})
-            drag.push_back(word);
-    for (const char* word : {"sleep", "0.05", "mouseup", "1"})
-        drag.push_back(word);
-    const ChildProcessResult dragged = Tool("xdotool", drag);
-    ASSERT_EQ(dragged.exitCode, 0) << dragged.err;
+            moves.push_back(word);
+    send(moves);
+    if (HasFatalFailure())
+        return;
+    const ChildProcessResult released = Tool("xdotool", {"mouseup", "1"});
+    ASSERT_EQ(released.exitCode, 0) << released.err;
     const int status = player.WaitForExit(Now() + kStepDeadlineSeconds);
     const std::string& out = player.Text();
     EXPECT_EQ(status, 0) << out;
