@@ -14,8 +14,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
-#include "Runtime/Misc/RootMotionData.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/RootMotionData.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -103,6 +103,21 @@ void SendRecreateToHierarchy(Transform& transform, MessageData& data)
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
         if (Transform* child = transform.GetChild(i))
             SendRecreateToHierarchy(*child, data);
+}
+
+// The value with each component zeroed whose freeze flag is set: xFlag for x, the next two bits for
+// y and z (the position and the rotation flags are laid out so).
+static_assert(kFreezePositionY == kFreezePositionX << 1 && kFreezePositionZ == kFreezePositionX << 2);
+static_assert(kFreezeRotationY == kFreezeRotationX << 1 && kFreezeRotationZ == kFreezeRotationX << 2);
+Vector3f WithoutFrozenAxes(Vector3f value, uint32_t constraints, uint32_t xFlag)
+{
+    if (constraints & xFlag)
+        value.x = 0.0f;
+    if (constraints & (xFlag << 1))
+        value.y = 0.0f;
+    if (constraints & (xFlag << 2))
+        value.z = 0.0f;
+    return value;
 }
 } // namespace
 
@@ -644,14 +659,7 @@ void Rigidbody::SetVelocity(const Vector3f& value)
     Wait();
     if (actor == nullptr)
         return;
-    Vector3f v = value;
-    if (m_Constraints & kFreezePositionX)
-        v.x = 0.0f;
-    if (m_Constraints & kFreezePositionY)
-        v.y = 0.0f;
-    if (m_Constraints & kFreezePositionZ)
-        v.z = 0.0f;
-    actor->setLinearVelocity(ToKit(v), true);
+    actor->setLinearVelocity(ToKit(WithoutFrozenAxes(value, m_Constraints, kFreezePositionX)), true);
 }
 
 Vector3f Rigidbody::GetVelocity() const
@@ -664,14 +672,7 @@ void Rigidbody::SetAngularVelocity(const Vector3f& value)
     Wait();
     if (actor == nullptr)
         return;
-    Vector3f w = value;
-    if (m_Constraints & kFreezeRotationX)
-        w.x = 0.0f;
-    if (m_Constraints & kFreezeRotationY)
-        w.y = 0.0f;
-    if (m_Constraints & kFreezeRotationZ)
-        w.z = 0.0f;
-    actor->setAngularVelocity(ToKit(w), true);
+    actor->setAngularVelocity(ToKit(WithoutFrozenAxes(value, m_Constraints, kFreezeRotationX)), true);
 }
 
 Vector3f Rigidbody::GetAngularVelocity() const
