@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
@@ -278,9 +279,6 @@ TEST_F(ScriptableRenderPipelineGlue, TheRenderCallReachesTheEntryAndAlwaysDestro
 
 TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineTheCameraWalksHandTheirCamerasToIt)
 {
-    // Run first in its process, the walks make shader records that are made once per process and
-    // stay (after any earlier render test they are already there).
-    ExemptMemoryLabelFromThisTest(kMemShader);
     ::GraphicsSettings* settings = InstallGraphicsSettings();
     ASSERT_NE(settings, nullptr);
     auto* asset = RazezAraruz::ScriptableObject::CreateInstance<PipelineGlueAsset>();
@@ -369,6 +367,8 @@ TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineTheCameraWalksHandThei
     EXPECT_EQ(manager.RenderCameras(0), 1u);
     EXPECT_EQ(g_RenderedCameras, (IDs{front->GetInstanceID()}));
     CameraSetTargetTexture(*mirror, nullptr);
+    // The walks put the frame's values on the shader globals; they go with the test.
+    ClearGlobalShaderProperties();
 }
 
 // The class name of the exception the body raised ("" when none).
