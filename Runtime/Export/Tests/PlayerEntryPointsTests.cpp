@@ -707,9 +707,11 @@ protected:
         if (HasFatalFailure())
             return;
         entrypoints::g_Heard.clear();
+        // Each handler is added before the next is made: the fixture lives on the native heap, which
+        // the collector does not scan, so only the event's static field keeps a handler alive.
         m_Main = LogHandler("Main");
-        m_Threaded = LogHandler("Threaded");
         RazezAraruz::Application::add_logMessageReceived(m_Main);
+        m_Threaded = LogHandler("Threaded");
         RazezAraruz::Application::add_logMessageReceivedThreaded(m_Threaded);
     }
     void TearDown() override
