@@ -1350,12 +1350,6 @@ foreach(_managed_tests IN LISTS _managed_test_programs)
         if(_managed_tests STREQUAL "Export_tests")
             set(_torture_args "--gtest_filter=-All/IcallRegistryEntry.*:All/ManagedIcallSlot.*")
         endif()
-        # The raycaster's heap check reads the collector's counter, which moves per free-list refill:
-        # a cast's one small box (the canvas key's hash through its managed GetHashCode) refills a
-        # list only when the forced collections of earlier tests left it empty.
-        if(_managed_tests STREQUAL "RazezAraruz.UI_tests")
-            set(_torture_args "--gtest_filter=-GraphicRaycasterTest.ACastOverAnUnchangedCanvasAllocatesNothing")
-        endif()
         add_test(NAME ${_torture_name}_torture COMMAND ${_managed_tests} ${_torture_args})
         set_tests_properties(${_torture_name}_torture PROPERTIES
             ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 900)

@@ -206,6 +206,13 @@ std::int32_t HashObject(Object* object)
         return 0;
     if (MethodRecord* method = CachedOverride(OverrideKind::kGetHashCode, object->m_Class))
     {
+        // The override was found on the object's class or a base, so the object is of the body's
+        // class: the plain body answers without boxing (a hashed look-up allocates nothing).
+        if (method->m_Int32Body != nullptr) [[likely]]
+        {
+            ManagedFrameScope frame(method);
+            return method->m_Int32Body(object);
+        }
         Object* result = RuntimeInvoke(method, object, nullptr, 0, nullptr);
         if (result != nullptr && result->m_Class == Int32Class())
             return *static_cast<std::int32_t*>(ObjectUnbox(result));

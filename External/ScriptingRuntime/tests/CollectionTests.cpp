@@ -4,6 +4,7 @@
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/HashSet.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/StackQueue.h"
@@ -255,6 +256,24 @@ TEST(Dictionary, ObjectKeysUseRecordedEqualityElseReference)
     byReference->Add(token, 1);
     EXPECT_TRUE(byReference->ContainsKey(token));
     EXPECT_FALSE(byReference->ContainsKey(static_cast<Token*>(ObjectNew(Token::ManagedClass()))));
+}
+
+// A key's recorded GetHashCode is asked without boxing its result: looking the stored key up again
+// and again (an engine object keying a table) allocates nothing on the collected heap (the counter
+// moves per refill, so many repetitions).
+TEST(Dictionary, LookingUpAKeyWithARecordedHashCodeAllocatesNothing)
+{
+    auto* byValue = Dictionary<Point*, std::int32_t>::New();
+    Point* key = NewPoint(3, 4);
+    byValue->Add(key, 34);
+    byValue->Add(NewPoint(4, 3), 43);
+    const std::size_t before = HeapAllocatedBytes();
+    std::int32_t found = 0;
+    for (int i = 0; i < 4000; ++i)
+        found += byValue->Get(key);
+    EXPECT_EQ(HeapAllocatedBytes(), before);
+    EXPECT_EQ(found, 4000 * 34);
+    EXPECT_EQ(collections::HashObject(key), 3 * 31 + 4) << "the recorded body's own answer";
 }
 
 // Integral keys whose hash codes are equal (in one chain): every key finds its own value, a removal

@@ -151,6 +151,8 @@ using MethodInvoker = Object* (*)(void* target, void* const* arguments);
 // own class) and no argument convention. Raises like an invoker; the result is boxed as the
 // invoker's is.
 using MethodBody = Object* (*)(Object* self);
+// The same for a method whose result is System.Int32, answered unboxed (a hash code read per key).
+using Int32MethodBody = std::int32_t (*)(Object* self);
 
 // Families of typed virtual tables a class record has room for (VirtualTables.h): every managed
 // module that declares overridable methods takes one (an interface of the framework too); the player
@@ -187,6 +189,8 @@ struct MethodRecord
     // registration; null otherwise. Whoever replaces m_Invoker clears it (RuntimeInvokeBody then
     // takes the invoker).
     MethodBody m_Body = nullptr;
+    // Beside m_Body when the result is System.Int32 (the same rule for whoever replaces m_Invoker).
+    Int32MethodBody m_Int32Body = nullptr;
     std::vector<ClassRecord*> m_Attributes;
     std::vector<AttributeUse> m_AttributeUses; // uses with constructor arguments (AttributeArguments.h)
     // The parameters' declared names and default values, in declaration order (MethodDeclareParameters);

@@ -265,6 +265,14 @@ Object* InvokeBody(Object* self)
         return BoxResult<typename Traits::Result>((object->*F)());
 }
 
+// The same body answering its System.Int32 result unboxed (ClassRecord.h, Int32MethodBody).
+template <auto F>
+std::int32_t InvokeInt32Body(Object* self)
+{
+    using Traits = FunctionTraits<decltype(F)>;
+    return (static_cast<typename Traits::Self*>(self)->*F)();
+}
+
 template <class Tuple, std::size_t... I>
 std::vector<const TypeRecord*> ParameterTypes(std::index_sequence<I...>)
 {
@@ -438,7 +446,11 @@ public:
             detail::ParameterTypes<typename Traits::Args>(std::make_index_sequence<Traits::kArity>{}),
             detail::TypeOf<typename Traits::Result>(), flags, &detail::InvokeFunction<F>);
         if constexpr (!Traits::kIsStatic && Traits::kArity == 0 && std::is_base_of_v<Object, T>)
+        {
             method.m_Body = &detail::InvokeBody<F>;
+            if constexpr (std::is_same_v<typename Traits::Result, std::int32_t>)
+                method.m_Int32Body = &detail::InvokeInt32Body<F>;
+        }
         return method;
     }
 
