@@ -142,12 +142,6 @@ SCRIPTING_CLASS(Game::SubscriptionSet, Game::kGameNamespace, "SubscriptionSet", 
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Core/SubscriptionSet.members.inc"
-    builder.GenericMethodDefinition<void(Game::GameEventDefinition1*, scripting::Delegate*)>("Subscribe", 1);
-    builder.GenericMethodDefinition<bool(Game::GameEventDefinition1*, scripting::Delegate*)>("Unsubscribe",
-                                                                                             1);
-    builder.GenericMethodDefinition<void(Game::GameEventDefinition2*, scripting::Delegate*)>("Subscribe", 2);
-    builder.GenericMethodDefinition<bool(Game::GameEventDefinition2*, scripting::Delegate*)>("Unsubscribe",
-                                                                                             2);
     Game::TypedSubscriptionForms& typed = Game::NamedTypedForms();
     typed.described = true;
     for (Game::SubscriptionSet::TypedForms forms : typed.forms)

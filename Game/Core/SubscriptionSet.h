@@ -154,11 +154,8 @@ struct SubscriptionSet : SubscriptionSetBase
     static void DescribeTypedSubscriptions(scripting::ClassBuilder<SubscriptionSet>& builder)
     {
         static_assert(sizeof...(T) == 1 || sizeof...(T) == 2, "events carry one or two payload values");
-        using Self = SubscriptionSet;
-        builder.template InflatedMethod<static_cast<void (Self::*)(GameEventOf<T...>*, scripting::Delegate*)>(
-            &Self::Subscribe<T...>)>("Subscribe", {scripting::collections::ElementClassOf<T>()...});
-        builder.template InflatedMethod<static_cast<bool (Self::*)(GameEventOf<T...>*, scripting::Delegate*)>(
-            &Self::Unsubscribe<T...>)>("Unsubscribe", {scripting::collections::ElementClassOf<T>()...});
+#define SCRIPTING_MEMBERS_INFLATE T
+#include "Game/Core/SubscriptionSet.members.inc"
     }
 
 private:

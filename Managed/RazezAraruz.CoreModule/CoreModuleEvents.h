@@ -70,49 +70,6 @@ inline constexpr bool kIsReference = scripting::detail::kIsObjectPointer<T>;
 template <class T>
 using Shared = std::conditional_t<kIsReference<T>, scripting::Object*, T>;
 
-// A member registered with an invoker that takes any target derived from Root. The kit's invokers
-// check the target against the C++ class, which the shared reference form is not for every record.
-template <class Root, auto F, std::size_t... I>
-scripting::Object* InvokeShared(void* target, void* const* arguments, std::index_sequence<I...>)
-{
-    using Traits = scripting::detail::FunctionTraits<decltype(F)>;
-    using R = typename Traits::Result;
-    using Args = typename Traits::Args;
-    auto* object = static_cast<scripting::Object*>(target);
-    if (object == nullptr)
-        scripting::RaiseNullReference();
-    if (!scripting::ClassHasParent(object->m_Class, Root::ManagedClass()))
-        scripting::detail::CheckTargetClass(object, Root::ManagedClass());
-    auto* self = static_cast<typename Traits::Self*>(object);
-    if constexpr (std::is_void_v<R>)
-    {
-        (self->*F)(scripting::detail::ArgumentFrom<std::tuple_element_t<I, Args>>(arguments[I], I)...);
-        return nullptr;
-    }
-    else
-        return scripting::detail::BoxResult<R>(
-            (self->*F)(scripting::detail::ArgumentFrom<std::tuple_element_t<I, Args>>(arguments[I], I)...));
-}
-
-template <class Root, auto F>
-scripting::Object* InvokeSharedThunk(void* target, void* const* arguments)
-{
-    using Traits = scripting::detail::FunctionTraits<decltype(F)>;
-    return InvokeShared<Root, F>(target, arguments, std::make_index_sequence<Traits::kArity>{});
-}
-
-template <class Root, auto F>
-scripting::MethodRecord& AddSharedMethod(scripting::ClassRecord& record, const char* name,
-                                         std::uint16_t flags)
-{
-    using Traits = scripting::detail::FunctionTraits<decltype(F)>;
-    static_assert(!Traits::kIsStatic, "shared members are instance members");
-    return scripting::detail::AddMethod(
-        record, name,
-        scripting::detail::ParameterTypes<typename Traits::Args>(std::make_index_sequence<Traits::kArity>{}),
-        scripting::detail::TypeOf<typename Traits::Result>(), flags, &InvokeSharedThunk<Root, F>);
-}
-
 template <class T>
 scripting::ClassRecord* ArgumentClass()
 {
@@ -204,8 +161,8 @@ struct EngineDelegate : scripting::MulticastDelegate
     static void Describe(scripting::ClassBuilder<EngineDelegate>& builder)
     {
         builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
-        detail::AddSharedMethod<scripting::MulticastDelegate, &EngineDelegate::Invoke>(
-            builder.Record(), "Invoke", scripting::kMethodPublic | scripting::kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEngineDelegate.members.inc"
     }
 };
 
@@ -442,26 +399,9 @@ struct EventCall : EventCallBase
 
     static void Describe(scripting::ClassBuilder<EventCall>& builder)
     {
-        const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
         builder.Flags(scripting::kTypePublic);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEventCall.members.inc"
-        scripting::ClassRecord& record = builder.Record();
-        detail::AddSharedMethod<EventCallBase, &EventCall::ConstructFromMethod>(record, ".ctor",
-                                                                                scripting::kMethodPublic);
-        detail::AddSharedMethod<EventCallBase, &EventCall::ConstructFromCallback>(record, ".ctor",
-                                                                                  scripting::kMethodPublic);
-        detail::AddSharedMethod<EventCallBase, &EventCall::InvokeArray>(record, "Invoke", overriding);
-        detail::AddSharedMethod<EventCallBase, &EventCall::InvokeTyped>(
-            record, "Invoke", kArity == 1 ? overriding : scripting::kMethodPublic);
-        detail::AddSharedMethod<EventCallBase, &EventCall::MatchesTarget>(record, "Matches", overriding);
-        if constexpr (kArity <= 1)
-        {
-            detail::AddSharedMethod<EventCallBase, &EventCall::AddCallback>(record, "AddCallback",
-                                                                            scripting::kMethodPublic);
-            detail::AddSharedMethod<EventCallBase, &EventCall::RemoveCallback>(record, "RemoveCallback",
-                                                                               scripting::kMethodPublic);
-        }
     }
 
 private:
@@ -517,17 +457,9 @@ struct FixedArgumentCall : EventCall<T0>
 
     static void Describe(scripting::ClassBuilder<FixedArgumentCall>& builder)
     {
-        const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
         builder.Flags(scripting::kTypePublic);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFixedArgumentCall.members.inc"
-        scripting::ClassRecord& record = builder.Record();
-        detail::AddSharedMethod<EventCallBase, &FixedArgumentCall::Construct>(record, ".ctor",
-                                                                              scripting::kMethodPublic);
-        detail::AddSharedMethod<EventCallBase, &FixedArgumentCall::InvokeArrayStored>(record, "Invoke",
-                                                                                      overriding);
-        detail::AddSharedMethod<EventCallBase, &FixedArgumentCall::InvokeStored>(record, "Invoke",
-                                                                                 overriding);
     }
 };
 
@@ -775,21 +707,9 @@ struct DurezEvent : DurezEventBase
 
     static void Describe(scripting::ClassBuilder<DurezEvent>& builder)
     {
-        const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
         builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDurezEvent.members.inc"
-        scripting::ClassRecord& record = builder.Record();
-        const std::uint16_t plain = scripting::kMethodPublic;
-        detail::AddSharedMethod<DurezEventBase, &DurezEvent::Construct>(record, ".ctor", plain);
-        detail::AddSharedMethod<DurezEventBase, &DurezEvent::AddListener>(record, "AddListener", plain);
-        detail::AddSharedMethod<DurezEventBase,
-                                static_cast<void (DurezEvent::*)(Callback*)>(&DurezEvent::RemoveListener)>(
-            record, "RemoveListener", plain);
-        detail::AddSharedMethod<DurezEventBase, &DurezEvent::FindEventMethod>(record, "FindEventMethod",
-                                                                              overriding);
-        detail::AddSharedMethod<DurezEventBase, &DurezEvent::CreateCall>(record, "CreateCall", overriding);
-        detail::AddSharedMethod<DurezEventBase, &DurezEvent::Invoke>(record, "Invoke", plain);
     }
 
 private:

@@ -96,6 +96,21 @@ void ExpectMemberRowResolves(const scripting::MemberRow& row)
             EXPECT_EQ(method->m_Flags, row.flags) << row.member << " is registered with the row's flags";
             break;
         }
+        case scripting::MemberRowKind::kGenericMethod:
+        {
+            ASSERT_NE(row.member, nullptr);
+            EXPECT_EQ(row.signature, nullptr) << row.member << ": a generic definition has no slot";
+            scripting::MethodRecord* method = scripting::MemberRowMethod(row);
+            ASSERT_NE(method, nullptr) << row.member << " is a generic definition with " << row.typeParameters
+                                       << " type parameters and the row's parameter and result types";
+            EXPECT_GT(row.typeParameters, 0u) << row.member;
+            EXPECT_NE(scripting::ClassGetGenericMethodDefinition(klass, row.member,
+                                                                 static_cast<int>(row.parameterCount)),
+                      nullptr)
+                << row.member << " is found as a generic definition";
+            EXPECT_EQ(method->m_Flags, row.flags) << row.member << " is registered with the row's flags";
+            break;
+        }
         case scripting::MemberRowKind::kField:
         {
             ASSERT_NE(row.member, nullptr);

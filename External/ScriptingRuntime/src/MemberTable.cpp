@@ -64,7 +64,8 @@ const MemberRow* MemberRowAt(std::size_t index)
 
 MethodRecord* MemberRowMethod(const MemberRow& row)
 {
-    if (row.kind != MemberRowKind::kMethod || row.member == nullptr || row.klass == nullptr ||
+    const bool generic = row.kind == MemberRowKind::kGenericMethod;
+    if ((row.kind != MemberRowKind::kMethod && !generic) || row.member == nullptr || row.klass == nullptr ||
         row.result == nullptr)
         return nullptr;
     ClassRecord* klass = row.klass();
@@ -72,7 +73,10 @@ MethodRecord* MemberRowMethod(const MemberRow& row)
     for (std::size_t i = 0; i < count; ++i)
     {
         MethodRecord* method = ClassGetMethod(klass, i);
-        if (method != nullptr && method->m_Name == row.member && SameTypes(*method, row))
+        if (method == nullptr || method->m_Name != row.member || method->m_IsGenericDefinition != generic ||
+            method->m_IsInflated || !SameTypes(*method, row))
+            continue;
+        if (!generic || method->m_GenericParameterCount == row.typeParameters)
             return method;
     }
     return nullptr;

@@ -20,6 +20,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/Vector3.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -86,6 +87,20 @@ struct MemberTableProbe : MemberTableProbeBase
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Runtime/Export/Tests/MemberTableProbe.members.inc"
+
+    // Tagged<T>(n): n plus T's size in bytes, the body of the table's generic row.
+    template <class T>
+    std::int32_t Tagged(std::int32_t n)
+    {
+        return n + static_cast<std::int32_t>(sizeof(T));
+    }
+    // The generic rows' closed forms over T.
+    template <class... T>
+    static void DescribeClosedForms(scripting::ClassBuilder<MemberTableProbe>& builder)
+    {
+#define SCRIPTING_MEMBERS_INFLATE T
+#include "Runtime/Export/Tests/MemberTableProbe.members.inc"
+    }
 };
 
 #define SCRIPTING_MEMBERS_DEFINE MemberTableProbe
@@ -167,6 +182,8 @@ SCRIPTING_CLASS(enginetests::MemberTableProbe, "ExportTests", "MemberTableProbe"
 {
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Export/Tests/MemberTableProbe.members.inc"
+    enginetests::MemberTableProbe::DescribeClosedForms<double>(builder);
+    enginetests::MemberTableProbe::DescribeClosedForms<std::uint8_t>(builder);
 }
 
 // The probe's natives, as a binding unit writes them.
@@ -694,6 +711,38 @@ TEST_F(MemberTableProbeCalls, AnOverrideRowCanFillASecondFamilysSlotWithTheSameV
         << "one managed virtual for both";
 }
 
+TEST_F(MemberTableProbeCalls, AGenericRowRegistersItsDefinitionAndTheClosedFormsTheClassNames)
+{
+    scripting::ClassRecord* klass = MemberTableProbe::ManagedClass();
+    scripting::MethodRecord* definition = scripting::ClassGetGenericMethodDefinition(klass, "Tagged", 1);
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->m_GenericParameterCount, 1u);
+    EXPECT_EQ(definition->m_Flags, scripting::kMethodPublic);
+    MemberTableProbe* probe = NewProbe(1);
+    struct Case
+    {
+        scripting::ClassRecord* argument;
+        std::int32_t expected;
+    };
+    for (Case c : {Case{scripting::collections::ElementClassOf<double>(), 13},
+                   Case{scripting::collections::ElementClassOf<std::uint8_t>(), 6}})
+    {
+        scripting::MethodRecord* closed = scripting::MethodInflate(definition, {c.argument});
+        ASSERT_NE(closed, nullptr) << scripting::ClassGetName(c.argument);
+        std::int32_t n = 5;
+        void* arguments[] = {&n};
+        scripting::Exception* exception = nullptr;
+        scripting::Object* result = scripting::RuntimeInvoke(closed, probe, arguments, 1, &exception);
+        EXPECT_EQ(exception, nullptr);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(*static_cast<std::int32_t*>(scripting::ObjectUnbox(result)), c.expected)
+            << scripting::ClassGetName(c.argument);
+    }
+    EXPECT_EQ(scripting::MethodInflate(definition, {scripting::collections::ElementClassOf<float>()}),
+              nullptr)
+        << "a runtime of registered code closes a generic method only over the forms registered";
+}
+
 // The look-ups the row test relies on refuse a row that does not match what was registered.
 TEST_F(MemberTableProbeCalls, RowsThatDisagreeWithTheRegistrationFindNothing)
 {
@@ -729,6 +778,17 @@ TEST_F(MemberTableProbeCalls, RowsThatDisagreeWithTheRegistrationFindNothing)
     wrongArity.parameterCount = 1;
     EXPECT_EQ(scripting::MemberRowMethod(wrongArity), nullptr);
     EXPECT_EQ(scripting::MemberRowField(*method), nullptr) << "a method row is no field";
+
+    const scripting::MemberRow* generic = probeRow(scripting::MemberRowKind::kGenericMethod, "Tagged");
+    ASSERT_NE(generic, nullptr);
+    EXPECT_NE(scripting::MemberRowMethod(*generic), nullptr);
+    scripting::MemberRow wrongTypeParameters = *generic;
+    wrongTypeParameters.typeParameters = 2;
+    EXPECT_EQ(scripting::MemberRowMethod(wrongTypeParameters), nullptr);
+    scripting::MemberRow notGeneric = *generic;
+    notGeneric.kind = scripting::MemberRowKind::kMethod;
+    EXPECT_EQ(scripting::MemberRowMethod(notGeneric), nullptr)
+        << "a plain method row finds no generic definition";
 }
 } // namespace
 } // namespace enginetests

@@ -84,7 +84,8 @@ struct ActionOf : MulticastDelegate
     {
         builder.Flags(kTypePublic | kTypeSealed | kTypeSerializable);
         builder.GenericArguments({collections::ElementClassOf<T>()...});
-        builder.template Method<&ActionOf::Invoke>("Invoke", kMethodPublic | kMethodVirtual);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/ActionOf.members.inc"
     }
 };
 

@@ -93,6 +93,21 @@
 //   MEMBER_FIELD_DECLARED_AS(Name, "Managed", Type, Flags)
 //   MEMBER_FIELD_DECLARED_WITH(Name, Type, Flags, Fn, Args...)
 //   MEMBER_FIELD_DECLARED_AS_WITH(Name, "Managed", Type, Flags, Fn, Args...)
+//   MEMBER_GENERIC(Name, Arity, Result, (Params), (ClosedParams), Flags)  a generic method with Arity
+//                                                          type parameters: Params over the open
+//                                                          types (its definition's), ClosedParams
+//                                                          over the pack T of the inflate mode, the
+//                                                          member template Name<T...> its body
+//   MEMBER_SHARED(Root, Pointer, "Managed", Flags)          a class template's member function
+//                                                          Pointer (&Class::Body, or a cast picking
+//                                                          an overload) registered with the invoker
+//                                                          its closed forms share: any target
+//                                                          derived from Root
+//   MEMBER_SHARED_WHEN(Condition, Root, Pointer, "Managed", Flags)  the same where the constant
+//                                                          Condition holds (some arities only)
+//   MEMBER_TEMPLATE_METHOD(Body, "Managed", Flags)          a class template's member Body whose
+//                                                          parameters follow the template's
+//                                                          arguments, registered by its pointer
 // Method flags are the registration's (kMethodStatic and kMethodVirtual are added where the kind
 // implies them), field flags the field's (kFieldStatic added for static fields). Fields are declared
 // in table order, so a table that holds fields sits where the fields belong in the class's layout.
@@ -105,13 +120,16 @@
 // type says what the managed side sees: an enum declared by SCRIPTING_MANAGED_ENUM, or ArrayOf<E>*,
 // is named so in the text while the member takes its integer (or scripting::Array*).
 //
-// A table is read in one of four modes, chosen by the macro defined just before its #include:
+// A table is read in one of five modes, chosen by the macro defined just before its #include:
 //   SCRIPTING_MEMBERS_DECLARE        inside the class body: the members and their slots
 //   SCRIPTING_MEMBERS_DEFINE Class   in the class's source at its namespace: slots, forwarding
 //                                    bodies, row records
 //   SCRIPTING_MEMBERS_REGISTER       inside the class's SCRIPTING_CLASS block
 //   SCRIPTING_MEMBERS_ENTRIES Class  in the binding unit at global scope, after the natives: its
 //                                    entry list (IcallRegistry.h defines the entry macros)
+//   SCRIPTING_MEMBERS_INFLATE T      inside `template <class... T>` registering a class's closed
+//                                    generic methods over T (the generic rows of T's arity only)
+// A class template's table is read to declare and register only: a template has no row records.
 // Adding a member is then its row and its native body.
 
 #include <cstddef>
@@ -263,12 +281,14 @@ Record& TypedAs(Record& field, const Type* type)
 // What one row declares, for the bindings' row test.
 using MemberTypeOf = const TypeRecord* (*)();
 
-// What a row records: a managed method (with or without a slot), a slot alone, or a field.
+// What a row records: a managed method (with or without a slot), a slot alone, a field, or a generic
+// method's definition (its closed forms are registered over the type arguments the class names).
 enum class MemberRowKind : std::uint8_t
 {
     kMethod,
     kSlot,
     kField,
+    kGenericMethod,
 };
 
 // What one row declares, for the bindings' row test: constant data, one record per row.
@@ -285,7 +305,8 @@ struct MemberRow
     const char* (*typeText)();  // the slot's type text
     std::size_t textParameters; // parameters the text lists (the slot's, without the receiver)
     MemberRowKind kind;
-    std::uint16_t flags; // the flags the member is registered with (a slot row: 0)
+    std::uint16_t flags;        // the flags the member is registered with (a slot row: 0)
+    std::size_t typeParameters; // a generic method's type parameters (every other row: 0)
 };
 
 // Adds a row to the process-wide list, and its slot (when it has one) to the declared slots
@@ -294,8 +315,9 @@ void MemberRowDeclare(const MemberRow* row);
 std::size_t MemberRowCount();
 // Row i in the order declared; null past the end.
 const MemberRow* MemberRowAt(std::size_t index);
-// The registered method the row describes (its name, parameter and result types exactly), or null
-// (also for a row that is no method).
+// The registered method the row describes (its name, parameter and result types exactly; for a
+// generic row, the definition with the row's type parameters), or null (also for a row that is no
+// method).
 MethodRecord* MemberRowMethod(const MemberRow& row);
 // The registered field a field row describes (its name, and its type as the row's result), or null.
 FieldRecord* MemberRowField(const MemberRow& row);

@@ -69,6 +69,10 @@
 #define MEMBER_FIELD_DECLARED_AS(Name, Managed, T, Flags)
 #define MEMBER_FIELD_DECLARED_WITH(Name, T, Flags, Fn, ...)
 #define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)
+#define MEMBER_GENERIC(N, Arity, R, Ps, ClosedPs, Flags)
+#define MEMBER_SHARED(Root, Pointer, Managed, Flags)
+#define MEMBER_SHARED_WHEN(Condition, Root, Pointer, Managed, Flags)
+#define MEMBER_TEMPLATE_METHOD(N, Managed, Flags)
 
 #elif defined(SCRIPTING_MEMBERS_DEFINE)
 
@@ -199,6 +203,12 @@
 #define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                      \
     SMT_DEFINE_FIELD_ROW(SMT_C, Managed, false, T, Flags)
 
+#define MEMBER_GENERIC(N, Arity, R, Ps, ClosedPs, Flags)                                                     \
+    SMT_DEFINE_GENERIC_ROW(SMT_C, #N, Arity, SMT_MEMBER_SIG(R, Ps), Flags)
+// A class template's members have no row records (a template is no one class).
+#define MEMBER_SHARED(Root, Pointer, Managed, Flags)
+#define MEMBER_SHARED_WHEN(Condition, Root, Pointer, Managed, Flags)
+#define MEMBER_TEMPLATE_METHOD(N, Managed, Flags)
 #elif defined(SCRIPTING_MEMBERS_REGISTER)
 
 // Every member by its exact signature, so overloads need nothing more.
@@ -296,6 +306,19 @@
 #define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)                                      \
     SMT_FIELD_THEN(Name, Managed, Flags, Fn, __VA_ARGS__)
 
+// A generic method's open definition; its closed forms come from the class's inflate mode.
+#define MEMBER_GENERIC(N, Arity, R, Ps, ClosedPs, Flags)                                                     \
+    builder.template GenericMethodDefinition<SMT_MEMBER_SIG(R, Ps)>(#N, Arity, Flags);
+// A class template's member registered with the invoker shared by its closed forms (SharedMethod);
+// Pointer is the member function (a cast picks an overload). _WHEN: only where Condition holds.
+#define MEMBER_SHARED(Root, Pointer, Managed, Flags)                                                         \
+    builder.template SharedMethod<Root, Pointer>(Managed, Flags);
+#define MEMBER_SHARED_WHEN(Condition, Root, Pointer, Managed, Flags)                                         \
+    if constexpr (Condition)                                                                                 \
+        builder.template SharedMethod<Root, Pointer>(Managed, Flags);
+// A class template's member whose signature follows the template's arguments, by its member pointer.
+#define MEMBER_TEMPLATE_METHOD(N, Managed, Flags)                                                            \
+    builder.template Method<SCRIPTING_MEMBER_POINTER(N)>(Managed, Flags);
 #elif defined(SCRIPTING_MEMBERS_ENTRIES)
 
 // SCRIPTING_MEMBER_ENTRIES_BEGIN, _ENTRY and _END come from the bindings' registry (IcallRegistry.h).
@@ -349,7 +372,72 @@
 #define MEMBER_FIELD_DECLARED_AS(Name, Managed, T, Flags)
 #define MEMBER_FIELD_DECLARED_WITH(Name, T, Flags, Fn, ...)
 #define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)
+#define MEMBER_GENERIC(N, Arity, R, Ps, ClosedPs, Flags)
+#define MEMBER_SHARED(Root, Pointer, Managed, Flags)
+#define MEMBER_SHARED_WHEN(Condition, Root, Pointer, Managed, Flags)
+#define MEMBER_TEMPLATE_METHOD(N, Managed, Flags)
+
+#elif defined(SCRIPTING_MEMBERS_INFLATE)
+
+// Read inside `template <class... T> static void Describe...(ClassBuilder<C>& builder)` with
+// SCRIPTING_MEMBERS_INFLATE naming the pack (T): each generic row of T's arity registers its closed
+// form over T, backed by the member template N<T...> of the closed parameters ClosedPs.
+#define MEMBERS_OF(Name)
+#define MEMBER_GENERIC(N, Arity, R, Ps, ClosedPs, Flags)                                                     \
+    if constexpr (sizeof...(SCRIPTING_MEMBERS_INFLATE) == (Arity))                                           \
+        builder.template InflatedMethod<                                                                     \
+            static_cast<R(::scripting::BuilderClass<decltype(builder)>::*) ClosedPs>(                        \
+                &::scripting::BuilderClass<decltype(builder)>::template N<SCRIPTING_MEMBERS_INFLATE...>)>(   \
+            #N, {::scripting::collections::ElementClassOf<SCRIPTING_MEMBERS_INFLATE>()...}, Flags);
+#define MEMBER_CALL(N, R, Ps, Native, Flags)
+#define MEMBER_STATIC_CALL(N, R, Ps, Native, Flags)
+#define MEMBER_INJECTED(N, R, Ps, Native, Flags)
+#define MEMBER_STATIC_INJECTED(N, R, Ps, Native, Flags)
+#define MEMBER_CALL_AS(N, I, R, Ps, Native, Flags)
+#define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)
+#define MEMBER_SLOT(I, R, Ps, Native)
+#define MEMBER_STATIC_SLOT(I, R, Ps, Native)
+#define MEMBER_LATER_SLOT(I, R, Ps)
+#define MEMBER_STATIC_LATER_SLOT(I, R, Ps)
+#define MEMBER_METHOD(N, R, Ps, Flags)
+#define MEMBER_STATIC_METHOD(N, R, Ps, Flags)
+#define MEMBER_CONST_METHOD(N, R, Ps, Flags)
+#define MEMBER_METHOD_AS(Body, Managed, R, Ps, Flags)
+#define MEMBER_STATIC_METHOD_AS(Body, Managed, R, Ps, Flags)
+#define MEMBER_CONST_METHOD_AS(Body, Managed, R, Ps, Flags)
+#define MEMBER_CONSTRUCTOR(Body, Ps, Flags)
+#define MEMBER_OVERRIDE(Table, Slot, Body, R, Ps, Flags)
+#define MEMBER_OVERRIDE_AS(Table, Slot, Body, Managed, R, Ps, Flags)
+#define MEMBER_FIELD(Name, T, Flags)
+#define MEMBER_FIELD_AS(Name, Managed, T, Flags)
+#define MEMBER_STATIC_FIELD(Statics, Name, Flags)
+#define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)
+#define MEMBER_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_STATIC_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_CONST_ALIAS(Body, Managed, R, Ps, Flags)
+#define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)
+#define MEMBER_ABSTRACT(N, R, Ps, Flags)
+#define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...)
+#define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)
+#define MEMBER_FIELD_TYPED(Name, T, Stored, Flags)
+#define MEMBER_FIELD_TYPED_WITH(Name, T, Stored, Flags, Fn, ...)
+#define MEMBER_METHOD_WITH(N, R, Ps, Flags, Fn, ...)
+#define MEMBER_STATIC_METHOD_WITH(N, R, Ps, Flags, Fn, ...)
+#define MEMBER_METHOD_AS_WITH(Body, Managed, R, Ps, Flags, Fn, ...)
+#define MEMBER_CONSTRUCTOR_WITH(Body, Ps, Flags, Fn, ...)
+#define MEMBER_INHERITED(Owner, Body, Managed, R, Ps, Flags)
+#define MEMBER_INHERITED_CONST(Owner, Body, Managed, R, Ps, Flags)
+#define MEMBER_INHERITED_WITH(Owner, Body, Managed, R, Ps, Flags, Fn, ...)
+#define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)
+#define MEMBER_FIELD_DECLARED(Name, T, Flags)
+#define MEMBER_FIELD_DECLARED_AS(Name, Managed, T, Flags)
+#define MEMBER_FIELD_DECLARED_WITH(Name, T, Flags, Fn, ...)
+#define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)
+#define MEMBER_SHARED(Root, Pointer, Managed, Flags)
+#define MEMBER_SHARED_WHEN(Condition, Root, Pointer, Managed, Flags)
+#define MEMBER_TEMPLATE_METHOD(N, Managed, Flags)
 
 #else
-#error "define SCRIPTING_MEMBERS_DECLARE, _DEFINE, _REGISTER or _ENTRIES before including a member table"
+#error                                                                                                       \
+    "define SCRIPTING_MEMBERS_DECLARE, _DEFINE, _REGISTER, _ENTRIES or _INFLATE before including a member table"
 #endif

@@ -74,24 +74,30 @@ struct ParameterCount<R(Args...)>
                           ::scripting::detail::RowTypes<MemberSig>::kResult,                                 \
                           SMT_TEXT(C, Icall, Skipped, Sig), &::scripting::InternalCallTypeText<Sig>,         \
                           ::scripting::detail::ParameterCount<Sig>::kValue - Skipped,                        \
-                          ::scripting::MemberRowKind::kMethod, SMT_METHOD_FLAGS(IsStatic, Flags))
+                          ::scripting::MemberRowKind::kMethod, SMT_METHOD_FLAGS(IsStatic, Flags), 0)
 // A slot's row (no managed member of its own).
 #define SMT_DEFINE_SLOT_ROW(C, IsStatic, Icall, Skipped, Sig)                                                \
     SMT_DEFINE_ROW_RECORD(C, nullptr, IsStatic, nullptr, 0, nullptr, SMT_TEXT(C, Icall, Skipped, Sig),       \
                           &::scripting::InternalCallTypeText<Sig>,                                           \
                           ::scripting::detail::ParameterCount<Sig>::kValue - Skipped,                        \
-                          ::scripting::MemberRowKind::kSlot, 0)
+                          ::scripting::MemberRowKind::kSlot, 0, 0)
 // A member with a hand-written body (no slot).
 #define SMT_DEFINE_METHOD_ROW(C, Member, IsStatic, MemberSig, Flags)                                         \
     SMT_DEFINE_ROW_RECORD(C, Member, IsStatic, ::scripting::detail::RowTypes<MemberSig>::kParameters,        \
                           ::scripting::detail::RowTypes<MemberSig>::kCount,                                  \
                           ::scripting::detail::RowTypes<MemberSig>::kResult, nullptr, nullptr, 0,            \
-                          ::scripting::MemberRowKind::kMethod, SMT_METHOD_FLAGS(IsStatic, Flags))
+                          ::scripting::MemberRowKind::kMethod, SMT_METHOD_FLAGS(IsStatic, Flags), 0)
+// A generic method's definition with Arity type parameters (MemberSig its open signature).
+#define SMT_DEFINE_GENERIC_ROW(C, Member, Arity, MemberSig, Flags)                                           \
+    SMT_DEFINE_ROW_RECORD(C, Member, false, ::scripting::detail::RowTypes<MemberSig>::kParameters,           \
+                          ::scripting::detail::RowTypes<MemberSig>::kCount,                                  \
+                          ::scripting::detail::RowTypes<MemberSig>::kResult, nullptr, nullptr, 0,            \
+                          ::scripting::MemberRowKind::kGenericMethod, SMT_METHOD_FLAGS(false, Flags), Arity)
 // A field the managed side types as Stored (a MemberTypeOf) says; Flags as registered, kFieldStatic
 // included for a static one.
 #define SMT_DEFINE_TYPED_FIELD_ROW(C, Field, IsStatic, Stored, Flags)                                        \
     SMT_DEFINE_ROW_RECORD(C, Field, IsStatic, nullptr, 0, Stored, nullptr, nullptr, 0,                       \
-                          ::scripting::MemberRowKind::kField, static_cast<std::uint16_t>(Flags))
+                          ::scripting::MemberRowKind::kField, static_cast<std::uint16_t>(Flags), 0)
 // A field typed as its C++ type.
 #define SMT_DEFINE_FIELD_ROW(C, Field, IsStatic, Type, Flags)                                                \
     SMT_DEFINE_TYPED_FIELD_ROW(C, Field, IsStatic, &::scripting::detail::TypeOf<Type>, Flags)

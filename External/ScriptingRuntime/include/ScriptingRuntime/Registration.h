@@ -250,6 +250,36 @@ Object* InvokeFunction(void* target, void* const* arguments)
     return InvokeWith<F>(target, arguments, std::make_index_sequence<FunctionTraits<decltype(F)>::kArity>{});
 }
 
+// The invoker of a member that takes any target derived from Root (ClassBuilder::SharedMethod): the
+// target is checked against Root, not against the member's own C++ class.
+template <class Root, auto F, std::size_t... I>
+Object* InvokeShared(void* target, void* const* arguments, std::index_sequence<I...>)
+{
+    using Traits = FunctionTraits<decltype(F)>;
+    using R = typename Traits::Result;
+    using Args = typename Traits::Args;
+    auto* object = static_cast<Object*>(target);
+    if (object == nullptr)
+        RaiseNullReference();
+    if (!ClassHasParent(object->m_Class, Root::ManagedClass()))
+        CheckTargetClass(object, Root::ManagedClass());
+    auto* self = static_cast<typename Traits::Self*>(object);
+    if constexpr (std::is_void_v<R>)
+    {
+        (self->*F)(ArgumentFrom<std::tuple_element_t<I, Args>>(arguments[I], I)...);
+        return nullptr;
+    }
+    else
+        return BoxResult<R>((self->*F)(ArgumentFrom<std::tuple_element_t<I, Args>>(arguments[I], I)...));
+}
+
+template <class Root, auto F>
+Object* InvokeSharedFunction(void* target, void* const* arguments)
+{
+    return InvokeShared<Root, F>(target, arguments,
+                                 std::make_index_sequence<FunctionTraits<decltype(F)>::kArity>{});
+}
+
 // The plain body of an instance method without parameters (ClassRecord.h, MethodBody).
 template <auto F>
 Object* InvokeBody(Object* self)
@@ -452,6 +482,21 @@ public:
                 method.m_Int32Body = &detail::InvokeInt32Body<F>;
         }
         return method;
+    }
+
+    // A member of a class template's closed form whose invoker takes any target derived from Root.
+    // Closed forms over reference types share one C++ instantiation (every reference argument as
+    // Object*), so a record's targets are of another C++ class than F's; the exact target check of
+    // Method would refuse them.
+    template <class Root, auto F>
+    MethodRecord& SharedMethod(const char* name, std::uint16_t flags)
+    {
+        using Traits = detail::FunctionTraits<decltype(F)>;
+        static_assert(!Traits::kIsStatic, "shared members are instance members");
+        return detail::AddMethod(
+            m_Record, name,
+            detail::ParameterTypes<typename Traits::Args>(std::make_index_sequence<Traits::kArity>{}),
+            detail::TypeOf<typename Traits::Result>(), flags, &detail::InvokeSharedFunction<Root, F>);
     }
 
     template <auto F>
