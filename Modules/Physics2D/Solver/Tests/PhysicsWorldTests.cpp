@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/Tests/WorldTestScenes.h"
 #include "Modules/Physics2D/Solver/WorldValidation.h"
+#include "Tests/LogCapture.h"
 
 using namespace Solver2DTest;
 
@@ -183,6 +186,65 @@ TEST(World2D, MassRulesFollowTheShapesAndTheOwner)
             EXPECT_FLOAT_EQ(owner.mass, c.expectedMass) << c.name;
         }
         EXPECT_GT(owner.updates, 0) << c.name;
+    }
+}
+
+TEST(World2D, AnOwnerValueThatCannotDivideIsLoggedAndTheShapesDecide)
+{
+    b2PolygonShape box = Box(0.5f, 0.25f, {0.25f, 0.0f});
+    b2ShapeMass shapes;
+    box.ComputeShapeMass(shapes, 2.0f);
+    const float centred = shapes.rotationalInertia - shapes.mass * LengthSquared(shapes.center);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Every case's explicit value (or owner mass) is unusable, so the shapes' centre and the
+    // shapes' inertia scaled to the mass used remain.
+    struct Case
+    {
+        const char* name;
+        float ownerMass;
+        std::optional<float> inertia;
+        std::optional<b2Vector2> center;
+        const char* message;
+        float expectedMass;
+    };
+    const Case cases[] = {
+        {"zero mass", 0.0f, {}, {}, "owner's mass 0 is not", shapes.mass},
+        {"negative mass", -3.0f, {}, {}, "owner's mass -3 is not", shapes.mass},
+        {"NaN mass", nan, {}, {}, "owner's mass nan is not", shapes.mass},
+        {"infinite mass", inf, {}, {}, "owner's mass inf is not", shapes.mass},
+        {"zero inertia", 4.0f, 0.0f, {}, "owner's inertia 0 is not", 4.0f},
+        {"NaN inertia", 4.0f, nan, {}, "owner's inertia nan is not", 4.0f},
+        {"infinite centre", 4.0f, {}, b2Vector2{inf, 0.0f}, "centre of mass is not finite", 4.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        TestOwner owner;
+        owner.autoMass = false;
+        owner.mass = 4.0f;
+        b2RigidBody* body = AddBody(*world, box, {.density = 2.0f, .owner = &owner});
+        ASSERT_NE(body, nullptr) << c.name;
+        owner.mass = c.ownerMass;
+        owner.hasInertia = c.inertia.has_value();
+        owner.inertia = c.inertia.value_or(0.0f);
+        owner.hasCenter = c.center.has_value();
+        owner.center = c.center.value_or(b2Vector2{});
+        LogCapture capture;
+        body->RecomputeMass();
+        EXPECT_EQ(capture.Count(c.message), 1u) << c.name;
+        EXPECT_FLOAT_EQ(body->mass, c.expectedMass) << c.name;
+        EXPECT_FLOAT_EQ(body->inverseMass, 1.0f / c.expectedMass) << c.name;
+        EXPECT_NEAR(body->rotationalInertia, centred * c.expectedMass / shapes.mass, 1e-5f) << c.name;
+        EXPECT_TRUE(std::isfinite(body->inverseInertia)) << c.name;
+        EXPECT_NEAR(body->sweep.localCenter.x, shapes.center.x, 1e-6f) << c.name;
+        EXPECT_NEAR(body->sweep.localCenter.y, shapes.center.y, 1e-6f) << c.name;
+        // The body steps on with finite numbers and the world stays consistent.
+        for (int i = 0; i < 10; ++i)
+            world->Step(1.0f / 60.0f, 8, 3);
+        EXPECT_TRUE(IsFinite(body->sweep.endCenter)) << c.name;
+        EXPECT_TRUE(std::isfinite(body->angularVelocity)) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
     }
 }
 
