@@ -234,6 +234,15 @@ void b2RigidBody::SetActive(bool flag)
 {
     if (world == nullptr || flag == IsActive())
         return;
+    // From a listener inside a step, dropping the proxies and contacts would free contacts the
+    // collide pass, the island and its post-solve reports still walk; adding proxies would change
+    // the broad-phase under the step's own searches.
+    if (world->IsLocked())
+    {
+        ErrorString(
+            "b2RigidBody::SetActive: refused while the world steps; the body's activity is unchanged");
+        return;
+    }
     if (flag)
     {
         flags |= kBodyActive;

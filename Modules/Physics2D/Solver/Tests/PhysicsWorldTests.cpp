@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -146,6 +147,93 @@ TEST(World2D, OperationsFromInsideAStepAreRefused)
     EXPECT_FALSE(world->IsLocked());
     EXPECT_EQ(world->bodyCount, 2);
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+// Changes a body's activity from each listener call the step makes, and remembers every contact
+// ended so far so that a report about one of them afterwards is seen.
+struct ActivityListener : b2ContactListener
+{
+    enum Call
+    {
+        kBegin,
+        kPreSolve,
+        kPostSolve,
+    };
+    Call call = kBegin;
+    bool activate = false;
+    b2RigidBody* victim = nullptr;
+    std::vector<const b2Contact*> ended;
+    int tries = 0;
+    int staleReports = 0;
+
+    void Change(Call at)
+    {
+        if (at != call || victim->IsActive() == activate)
+            return;
+        ++tries;
+        victim->SetActive(activate);
+    }
+    bool Ended(const b2Contact& c) const { return std::find(ended.begin(), ended.end(), &c) != ended.end(); }
+    void OnContactBegin(b2Contact&) override { Change(kBegin); }
+    void OnContactEnd(b2Contact& c) override { ended.push_back(&c); }
+    void OnPreSolve(b2Contact& c, const b2ContactManifold&) override
+    {
+        staleReports += Ended(c);
+        Change(kPreSolve);
+    }
+    void OnPostSolve(b2Contact& c, const b2PostSolveImpulse&) override
+    {
+        staleReports += Ended(c);
+        Change(kPostSolve);
+    }
+};
+
+TEST(World2D, SetActiveFromInsideAStepIsRefusedAndLogged)
+{
+    struct Case
+    {
+        const char* name;
+        ActivityListener::Call call;
+        bool activate;
+    };
+    const Case cases[] = {
+        {"deactivate on begin", ActivityListener::kBegin, false},
+        {"deactivate on pre-solve", ActivityListener::kPreSolve, false},
+        {"deactivate on post-solve", ActivityListener::kPostSolve, false},
+        {"activate on post-solve", ActivityListener::kPostSolve, true},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        AddBody(*world, box, {.type = kStaticBody});
+        std::vector<b2RigidBody*> stack;
+        for (int i = 0; i < 6; ++i)
+            stack.push_back(AddBody(*world, box, {.position = {0.3f * float(i), 0.99f + 0.98f * float(i)}}));
+        b2RigidBody* victim = stack[2];
+        if (c.activate)
+            stack[3]->SetActive(false); // a body above the victim's reach, so the step has contacts to report
+        ActivityListener listener;
+        listener.call = c.call;
+        listener.activate = c.activate;
+        listener.victim = c.activate ? stack[3] : victim;
+        world->SetContactListener(&listener);
+        LogCapture capture;
+        for (int i = 0; i < 30; ++i)
+            world->Step(1.0f / 60.0f, 8, 3);
+        ASSERT_GT(listener.tries, 0) << c.name;
+        EXPECT_EQ(capture.Count("SetActive: refused while the world steps"),
+                  static_cast<size_t>(listener.tries))
+            << c.name;
+        EXPECT_EQ(listener.victim->IsActive(), !c.activate) << c.name;
+        EXPECT_EQ(listener.staleReports, 0) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+        world->SetContactListener(nullptr);
+        // Between steps the same call takes effect.
+        listener.victim->SetActive(c.activate);
+        EXPECT_EQ(listener.victim->IsActive(), c.activate) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+    }
 }
 
 TEST(World2D, MassRulesFollowTheShapesAndTheOwner)
