@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/Tests/WorldTestScenes.h"
 #include "Modules/Physics2D/Solver/WorldValidation.h"
@@ -92,8 +93,9 @@ TEST(World2D, DestroyBodyMovesTheLastArrayElementIntoItsSlot)
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
 }
 
-// A listener that tries every create and destroy operation from inside the step.
-struct ReentrantListener : b2ContactListener
+// Tries every create and destroy operation, the pose and type changes and a nested step on the
+// world, counting the tries and the refusals.
+struct ReentrantCalls
 {
     b2PhysicsWorld* world = nullptr;
     b2RigidBody* victim = nullptr;
@@ -101,7 +103,7 @@ struct ReentrantListener : b2ContactListener
     int refused = 0;
     int tried = 0;
 
-    void OnContactBegin(b2Contact& contact) override
+    void TryEverything()
     {
         tried += 6;
         b2RigidBodyDesc desc;
@@ -126,7 +128,23 @@ struct ReentrantListener : b2ContactListener
         world->Step(1.0f / 60.0f, 8, 3);
         refused += victim->linearVelocity == velocity;
         tried += 1;
-        (void)contact;
+    }
+};
+
+// The same from the listener's begin report...
+struct ReentrantListener : b2ContactListener, ReentrantCalls
+{
+    void OnContactBegin(b2Contact&) override { TryEverything(); }
+};
+
+// ...and from the filter, which the search for new contacts asks before the first collide pass of a
+// step (for shapes made since the last step) and again inside the solve.
+struct ReentrantFilter : b2ContactFilter, ReentrantCalls
+{
+    bool AcceptContact(b2BodyShape& a, b2BodyShape& b) override
+    {
+        TryEverything();
+        return b2ContactFilter::AcceptContact(a, b);
     }
 };
 
@@ -147,6 +165,36 @@ TEST(World2D, OperationsFromInsideAStepAreRefused)
     EXPECT_FALSE(world->IsLocked());
     EXPECT_EQ(world->bodyCount, 2);
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+TEST(World2D, OperationsFromTheFilterInsideAStepAreRefused)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* top = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    b2RigidBody* faller = AddBody(*world, box, {.position = {3.0f, 0.99f}});
+    ReentrantFilter filter;
+    filter.world = world.get();
+    filter.victim = top;
+    filter.geometry = &box;
+    world->SetContactFilter(&filter);
+    // The shapes are new: the step's first search asks the filter about the two resting pairs.
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_GT(filter.tried, 0);
+    EXPECT_EQ(filter.refused, filter.tried);
+    EXPECT_EQ(world->bodyCount, 3);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    // A body moved next to another between steps is paired by the search inside the solve.
+    const int before = filter.tried;
+    faller->SetPose({0.0f, 1.98f}, 0.0f);
+    world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_GT(filter.tried, before);
+    EXPECT_EQ(filter.refused, filter.tried);
+    EXPECT_FALSE(world->IsLocked());
+    EXPECT_EQ(world->bodyCount, 3);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    world->SetContactFilter(nullptr);
 }
 
 // Changes a body's activity from each listener call the step makes, and remembers every contact
