@@ -2,8 +2,8 @@
 // capsules, any float bit pattern for poses, velocities, damping, sizes, densities and step
 // lengths, then 120 steps with type changes, pose sets, velocity sets, activity changes, wheel
 // joints of every kind number (0 to 12) made and destroyed, and shape and body destruction between them;
-// a contact listener the bytes switch on tries every create, destroy, pose, type and activity call
-// (and a nested step) from inside the step, each of which must be refused.
+// a contact listener and filter the bytes switch on try every create, destroy, pose, type and activity
+// call (and a nested step) from inside the step, each of which must be refused.
 // Nothing may crash or hang, and after every step every list and array of the world agrees with the others
 // (b2ValidateWorld).
 //
@@ -24,6 +24,7 @@
 #include "Modules/Physics2D/Solver/CapsuleShape.h"
 #include "Modules/Physics2D/Solver/CircleShape.h"
 #include "Modules/Physics2D/Solver/Contact.h"
+#include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/DistanceJoint.h"
 #include "Modules/Physics2D/Solver/EdgeShape.h"
@@ -204,17 +205,19 @@ void MakeJoint(b2PhysicsWorld& world, int32_t kind, b2RigidBody* a, b2RigidBody*
 }
 
 // From inside the step every call below is refused: creation gives null, the others change nothing.
-struct MeddlingListener final : b2ContactListener
+struct MeddlingListener final : b2ContactListener, b2ContactFilter
 {
     b2PhysicsWorld* world = nullptr;
     const b2Shape* geometry = nullptr;
     uint32_t choice = 0;
+    bool inStep = false; // set by the run around each Step call
 
-    void Meddle(b2Contact& contact)
+    void Meddle(b2Contact& contact) { Meddle((choice & 1) != 0 ? *contact.bodyShapeA : *contact.bodyShapeB); }
+    void Meddle(b2BodyShape& shape)
     {
-        if (!world->IsLocked())
+        if (!inStep)
             return; // an end reported by a destruction between steps
-        b2RigidBody* body = (choice & 1) != 0 ? contact.bodyShapeA->body : contact.bodyShapeB->body;
+        b2RigidBody* body = shape.body;
         const int32_t bodies = world->bodyCount;
         const int32_t joints = world->jointCount;
         const int32_t shapes = body->shapeCount;
@@ -265,6 +268,11 @@ struct MeddlingListener final : b2ContactListener
     void OnContactEnd(b2Contact& contact) override { Meddle(contact); }
     void OnPreSolve(b2Contact& contact, const b2ContactManifold&) override { Meddle(contact); }
     void OnPostSolve(b2Contact& contact, const b2PostSolveImpulse&) override { Meddle(contact); }
+    bool AcceptContact(b2BodyShape& a, b2BodyShape& b) override
+    {
+        Meddle((choice & 1) != 0 ? a : b);
+        return b2ContactFilter::AcceptContact(a, b);
+    }
 };
 
 std::unique_ptr<b2Shape> MakeShape(uint8_t kind, float size, float aspect)
@@ -416,12 +424,15 @@ void Run(FuzzRecordReader& reader)
                 case 12:
                     meddler.choice = s.target;
                     world->SetContactListener((s.iterations & 0x80) != 0 ? nullptr : &meddler);
+                    world->SetContactFilter((s.iterations & 0x40) != 0 ? nullptr : &meddler);
                     break;
                 default:
                     break;
             }
         }
+        meddler.inStep = true;
         world->Step(s.dt, s.iterations & 0x0F, s.iterations >> 4);
+        meddler.inStep = false;
         FuzzRequire(!world->IsLocked());
         FuzzRequire(b2ValidateWorld(*world) == nullptr);
     }
