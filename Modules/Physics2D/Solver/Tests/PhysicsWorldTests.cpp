@@ -167,6 +167,58 @@ TEST(World2D, OperationsFromInsideAStepAreRefused)
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
 }
 
+// ...and from the end reports of contacts that a change between steps destroys.
+struct ReentrantEndListener : b2ContactListener, ReentrantCalls
+{
+    void OnContactEnd(b2Contact&) override { TryEverything(); }
+};
+
+TEST(World2D, OperationsFromAnEndReportBetweenStepsAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(b2PhysicsWorld&, b2RigidBody&);
+        int32_t bodiesAfter;
+    };
+    const Case cases[] = {
+        {"destroy the body", [](b2PhysicsWorld& w, b2RigidBody& b) { w.DestroyBody(&b); }, 2},
+        {"destroy its shape", [](b2PhysicsWorld&, b2RigidBody& b) { b.DestroyShape(b.shapeList, 1); }, 3},
+        {"make it static", [](b2PhysicsWorld&, b2RigidBody& b) { b.SetType(kStaticBody); }, 3},
+        {"deactivate it", [](b2PhysicsWorld&, b2RigidBody& b) { b.SetActive(false); }, 3},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        AddBody(*world, box, {.type = kStaticBody});
+        b2RigidBody* middle = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+        b2RigidBody* top = AddBody(*world, box, {.position = {0.0f, 1.98f}});
+        for (int i = 0; i < 3; ++i)
+            world->Step(1.0f / 60.0f, 8, 3);
+        ASSERT_NE(ContactBetween(*middle, *top), nullptr) << c.name;
+        ReentrantEndListener listener;
+        listener.world = world.get();
+        listener.victim = top; // in touch with the changed body: its contact is among those ended
+        listener.geometry = &box;
+        world->SetContactListener(&listener);
+        LogCapture capture; // the activity change's refusal is logged
+        c.change(*world, *middle);
+        ASSERT_GT(listener.tried, 0) << c.name;
+        EXPECT_EQ(listener.refused, listener.tried) << c.name;
+        EXPECT_FALSE(world->IsLocked()) << c.name;
+        EXPECT_EQ(world->bodyCount, c.bodiesAfter) << c.name;
+        EXPECT_EQ(top->shapeCount, 1) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+        // Outside the report the world takes changes again.
+        world->SetContactListener(nullptr);
+        world->DestroyBody(top);
+        EXPECT_EQ(world->bodyCount, c.bodiesAfter - 1) << c.name;
+        world->Step(1.0f / 60.0f, 8, 3);
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+    }
+}
+
 TEST(World2D, OperationsFromTheFilterInsideAStepAreRefused)
 {
     auto world = MakeWorld();
