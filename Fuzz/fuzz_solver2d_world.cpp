@@ -3,7 +3,8 @@
 // lengths, then 120 steps with type changes, pose sets, velocity sets, activity changes, wheel
 // joints of every kind number (0 to 12) made and destroyed, and shape and body destruction between them;
 // a contact listener and filter the bytes switch on try every create, destroy, pose, type and activity
-// call (and a nested step) from inside the step, each of which must be refused.
+// call (and a nested step) from every report, inside the step and from the end reports of the changes
+// between steps, each of which must be refused.
 // Nothing may crash or hang, and after every step every list and array of the world agrees with the others
 // (b2ValidateWorld).
 //
@@ -210,13 +211,10 @@ struct MeddlingListener final : b2ContactListener, b2ContactFilter
     b2PhysicsWorld* world = nullptr;
     const b2Shape* geometry = nullptr;
     uint32_t choice = 0;
-    bool inStep = false; // set by the run around each Step call
 
     void Meddle(b2Contact& contact) { Meddle((choice & 1) != 0 ? *contact.bodyShapeA : *contact.bodyShapeB); }
     void Meddle(b2BodyShape& shape)
     {
-        if (!inStep)
-            return; // an end reported by a destruction between steps
         b2RigidBody* body = shape.body;
         const int32_t bodies = world->bodyCount;
         const int32_t joints = world->jointCount;
@@ -430,9 +428,7 @@ void Run(FuzzRecordReader& reader)
                     break;
             }
         }
-        meddler.inStep = true;
         world->Step(s.dt, s.iterations & 0x0F, s.iterations >> 4);
-        meddler.inStep = false;
         FuzzRequire(!world->IsLocked());
         FuzzRequire(b2ValidateWorld(*world) == nullptr);
     }
@@ -516,14 +512,14 @@ void WriteSeeds(const char* folder)
     }
     FuzzWriteSeedBytes(folder, 3, joints);
 
-    // The stack again with the meddling listener on from the first step: every call it makes from
-    // inside the steps is refused.
+    // The stack again with the meddling listener and filter on from the first step and a body
+    // destroyed every seventh step: every call they make from a report is refused.
     std::vector<uint8_t> meddled(
         stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>((1 + sizeof(BodyRecord)) * 9 + 1));
     const StepRecord on{12, 0, 0x38, 1.0f / 60.0f, 0.0f, 0.0f, 0.0f};
     const auto* p = reinterpret_cast<const uint8_t*>(&on);
     meddled.insert(meddled.end(), p, p + sizeof(on));
-    AppendSteps(meddled, kSteps - 1, 0);
+    AppendSteps(meddled, kSteps - 1, 4); // a body destroyed every seventh step: end reports between steps
     FuzzWriteSeedBytes(folder, 4, meddled);
 }
 } // namespace
