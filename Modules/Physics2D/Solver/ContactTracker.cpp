@@ -176,8 +176,8 @@ void b2ContactTracker::DestroyContact(b2Contact* contact)
     {
         // Between steps too (a body, shape or activity change ending its contacts), the end report
         // runs with the world locked: a listener destroying a body from it would free the body or
-        // contact the destruction is walking.
-        // Inside a step the flags are left untouched (the step holds the lock already).
+        // contact the destruction is walking. Inside a step the flags are left untouched (the step
+        // holds the lock already).
         if (world->IsLocked())
         {
             listener->OnContactEnd(*contact);

@@ -239,8 +239,8 @@ void b2RigidBody::SetActive(bool flag)
     // the broad-phase under the step's own searches.
     if (world->IsLocked())
     {
-        ErrorString(
-            "b2RigidBody::SetActive: refused while the world steps; the body's activity is unchanged");
+        ErrorString("b2RigidBody::SetActive: refused while the world is locked (a step or a contact report "
+                    "runs); the body's activity is unchanged");
         return;
     }
     if (flag)

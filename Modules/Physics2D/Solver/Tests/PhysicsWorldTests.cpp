@@ -322,7 +322,7 @@ TEST(World2D, SetActiveFromInsideAStepIsRefusedAndLogged)
         for (int i = 0; i < 30; ++i)
             world->Step(1.0f / 60.0f, 8, 3);
         ASSERT_GT(listener.tries, 0) << c.name;
-        EXPECT_EQ(capture.Count("SetActive: refused while the world steps"),
+        EXPECT_EQ(capture.Count("SetActive: refused while the world is locked"),
                   static_cast<size_t>(listener.tries))
             << c.name;
         EXPECT_EQ(listener.victim->IsActive(), !c.activate) << c.name;
