@@ -1,7 +1,10 @@
 // The 2D world built and stepped from the bytes: bodies of every type with circles, boxes, edges and
 // capsules, any float bit pattern for poses, velocities, damping, sizes, densities and step
 // lengths, then 120 steps with type changes, pose sets, velocity sets, activity changes, wheel
-// joints of every kind number (0 to 12) made and destroyed, and shape and body destruction between them.
+// joints of every kind number (0 to 12) made and destroyed, and shape and body destruction between them;
+// a contact listener and filter the bytes switch on try every create, destroy, pose, type and activity
+// call (and a nested step) from every report, inside the step and from the end reports of the changes
+// between steps, each of which must be refused.
 // Nothing may crash or hang, and after every step every list and array of the world agrees with the others
 // (b2ValidateWorld).
 //
@@ -21,6 +24,9 @@
 #include "Fuzz/FuzzEntry.h"
 #include "Modules/Physics2D/Solver/CapsuleShape.h"
 #include "Modules/Physics2D/Solver/CircleShape.h"
+#include "Modules/Physics2D/Solver/Contact.h"
+#include "Modules/Physics2D/Solver/ContactFilter.h"
+#include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/DistanceJoint.h"
 #include "Modules/Physics2D/Solver/EdgeShape.h"
 #include "Modules/Physics2D/Solver/FrictionJoint.h"
@@ -199,6 +205,74 @@ void MakeJoint(b2PhysicsWorld& world, int32_t kind, b2RigidBody* a, b2RigidBody*
     }
 }
 
+// From inside the step every call below is refused: creation gives null, the others change nothing.
+struct MeddlingListener final : b2ContactListener, b2ContactFilter
+{
+    b2PhysicsWorld* world = nullptr;
+    const b2Shape* geometry = nullptr;
+    uint32_t choice = 0;
+
+    void Meddle(b2Contact& contact) { Meddle((choice & 1) != 0 ? *contact.bodyShapeA : *contact.bodyShapeB); }
+    void Meddle(b2BodyShape& shape)
+    {
+        b2RigidBody* body = shape.body;
+        const int32_t bodies = world->bodyCount;
+        const int32_t joints = world->jointCount;
+        const int32_t shapes = body->shapeCount;
+        const uint16_t flags = body->flags;
+        const b2RigidBodyType type = body->type;
+        const b2Vector2 where = body->sweep.endCenter;
+        switch (choice++ % 9)
+        {
+            case 0:
+                FuzzRequire(world->CreateBody(b2RigidBodyDesc{}) == nullptr);
+                break;
+            case 1:
+                world->DestroyBody(body);
+                break;
+            case 2:
+            {
+                b2BodyShapeDesc desc;
+                desc.shape = geometry;
+                desc.density = 1.0f;
+                FuzzRequire(body->CreateShape(desc, 1) == nullptr);
+                break;
+            }
+            case 3:
+                body->DestroyShape(body->shapeList, 1);
+                break;
+            case 4:
+                body->SetType(static_cast<b2RigidBodyType>((type + 1) % 3));
+                break;
+            case 5:
+                body->SetPose({where.x + 3.0f, where.y}, 1.0f);
+                break;
+            case 6:
+                body->SetActive(!body->IsActive());
+                break;
+            case 7:
+                if (body->jointList != nullptr)
+                    world->DestroyJoint(body->jointList->joint);
+                break;
+            default:
+                world->Step(1.0f / 60.0f, 8, 3);
+                break;
+        }
+        FuzzRequire(world->bodyCount == bodies && world->jointCount == joints);
+        FuzzRequire(body->shapeCount == shapes && body->flags == flags && body->type == type);
+        FuzzRequire(std::memcmp(&body->sweep.endCenter, &where, sizeof(where)) == 0);
+    }
+    void OnContactBegin(b2Contact& contact) override { Meddle(contact); }
+    void OnContactEnd(b2Contact& contact) override { Meddle(contact); }
+    void OnPreSolve(b2Contact& contact, const b2ContactManifold&) override { Meddle(contact); }
+    void OnPostSolve(b2Contact& contact, const b2PostSolveImpulse&) override { Meddle(contact); }
+    bool AcceptContact(b2BodyShape& a, b2BodyShape& b) override
+    {
+        Meddle((choice & 1) != 0 ? a : b);
+        return b2ContactFilter::AcceptContact(a, b);
+    }
+};
+
 std::unique_ptr<b2Shape> MakeShape(uint8_t kind, float size, float aspect)
 {
     switch (kind % 4)
@@ -245,6 +319,11 @@ std::vector<b2RigidBody*> LiveBodies(b2PhysicsWorld& world)
 void Run(FuzzRecordReader& reader)
 {
     auto world = std::make_unique<b2PhysicsWorld>(b2Vector2{0.0f, -10.0f});
+    b2CircleShape meddlingCircle;
+    meddlingCircle.radius = 0.5f;
+    MeddlingListener meddler;
+    meddler.world = world.get();
+    meddler.geometry = &meddlingCircle;
     for (int i = 0; i < kMaxBodies; ++i)
     {
         uint8_t more = 0xFF;
@@ -296,7 +375,7 @@ void Run(FuzzRecordReader& reader)
         b2RigidBody* target = bodies.empty() ? nullptr : bodies[s.target % bodies.size()];
         if (target != nullptr)
         {
-            switch (s.op % 12)
+            switch (s.op % 13)
             {
                 case 1:
                     target->SetType(static_cast<b2RigidBodyType>(s.target % 3));
@@ -339,6 +418,11 @@ void Run(FuzzRecordReader& reader)
                 case 11:
                     if (target->jointList != nullptr)
                         world->DestroyJoint(target->jointList->joint);
+                    break;
+                case 12:
+                    meddler.choice = s.target;
+                    world->SetContactListener((s.iterations & 0x80) != 0 ? nullptr : &meddler);
+                    world->SetContactFilter((s.iterations & 0x40) != 0 ? nullptr : &meddler);
                     break;
                 default:
                     break;
@@ -427,6 +511,16 @@ void WriteSeeds(const char* folder)
         joints.insert(joints.end(), p, p + sizeof(s));
     }
     FuzzWriteSeedBytes(folder, 3, joints);
+
+    // The stack again with the meddling listener and filter on from the first step and a body
+    // destroyed every seventh step: every call they make from a report is refused.
+    std::vector<uint8_t> meddled(
+        stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>((1 + sizeof(BodyRecord)) * 9 + 1));
+    const StepRecord on{12, 0, 0x38, 1.0f / 60.0f, 0.0f, 0.0f, 0.0f};
+    const auto* p = reinterpret_cast<const uint8_t*>(&on);
+    meddled.insert(meddled.end(), p, p + sizeof(on));
+    AppendSteps(meddled, kSteps - 1, 4); // a body destroyed every seventh step: end reports between steps
+    FuzzWriteSeedBytes(folder, 4, meddled);
 }
 } // namespace
 

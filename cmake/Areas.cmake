@@ -292,6 +292,10 @@ engine_area(Physics2DSolver
     DIRS Modules/Physics2D/Solver
     DEPS Foundation Jobs
     TEST_LIBS box2d::box2d)
+# g++'s straight-line vectorizer packs the solver's scalar two-component arithmetic into shuffles
+# that cost more than they save (the 20-row pyramid's step about 8 % slower with it); the results
+# are the same bits either way.
+target_compile_options(Physics2DSolver PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize>)
 
 engine_area(File
     DIRS Runtime/File

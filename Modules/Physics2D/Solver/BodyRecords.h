@@ -124,6 +124,8 @@ struct b2RigidBody
     void SetType(b2RigidBodyType newType);
     void RecomputeMass();
     void SetPose(const b2Vector2& position, float angle);
+    // No effect (an error is logged) while the world is locked, in a step or a contact report: a
+    // listener must not drop the proxies and contacts the world is walking.
     void SetActive(bool flag);
     void SetFixedRotation(bool flag);
     // Null while the world is locked or when the allocator cannot serve the records.

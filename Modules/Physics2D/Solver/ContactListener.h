@@ -1,7 +1,9 @@
 #pragma once
 // b2ContactListener: what the contacts tell the world's owner. Every operation of the base does
 // nothing; the engine installs a listener of its own. Calls come on the stepping thread, one at a
-// time, from a contact's refresh and the contact solver.
+// time, from a contact's refresh and the contact solver, and (for ends) from the destruction of a
+// touching contact. The world is locked during every call, so a listener cannot create or destroy
+// bodies, shapes or joints from one.
 
 #include <cstdint>
 

@@ -173,7 +173,22 @@ void b2ContactTracker::CollideContacts(dynamic_array<b2Contact*>& array, int32_t
 void b2ContactTracker::DestroyContact(b2Contact* contact)
 {
     if (listener != nullptr && contact->IsTouching())
-        listener->OnContactEnd(*contact);
+    {
+        // Between steps too (a body, shape or activity change ending its contacts), the end report
+        // runs with the world locked: a listener destroying a body from it would free the body or
+        // contact the destruction is walking. Inside a step the flags are left untouched (the step
+        // holds the lock already).
+        if (world->IsLocked())
+        {
+            listener->OnContactEnd(*contact);
+        }
+        else
+        {
+            world->flags |= kWorldLocked;
+            listener->OnContactEnd(*contact);
+            world->flags &= ~kWorldLocked;
+        }
+    }
     if (contact->previous != nullptr)
         contact->previous->next = contact->next;
     if (contact->next != nullptr)

@@ -232,12 +232,14 @@ void b2PhysicsWorld::Step(float dt, int32_t velocityIterations, int32_t position
     // A locked world is already stepping (a listener called back in): nothing to do.
     if (IsLocked())
         return;
+    // Locked before the search for new contacts too: the contact filter it calls must not create
+    // or destroy bodies, shapes or joints while the broad-phase walks its pairs.
+    flags |= kWorldLocked;
     if ((flags & kWorldNewShapes) != 0)
     {
         contacts.FindNewContacts();
         flags &= ~kWorldNewShapes;
     }
-    flags |= kWorldLocked;
 
     b2StepInfo step;
     step.dt = dt;

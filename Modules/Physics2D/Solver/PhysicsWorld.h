@@ -3,8 +3,10 @@
 // with its broad-phase, every body with its body shapes and every joint, and advances them one time
 // step at a time on the calling thread: find new contacts when shapes were added, collide the
 // contacts, the discrete island solve, the continuous solve for bullets, clear forces, refresh
-// trigger contacts. While a step runs (listener callbacks included) the world is locked: creating
-// returns null and destroying, SetType and SetPose do nothing.
+// trigger contacts. While a step runs (the filter's and listener's calls included, from the first
+// search for new contacts on) the world is locked: creating returns null and destroying, SetType,
+// SetPose, SetActive and a nested Step do nothing. The end reports of contacts that a destruction,
+// type or activity change between steps ends run under the lock as well.
 //
 // Bodies sit in a doubly linked list (newest first) and in one of two arrays by type (moving:
 // kinematic and dynamic; static), where arrayIndex names their slot.

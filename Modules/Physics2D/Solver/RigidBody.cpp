@@ -2,11 +2,13 @@
 // their broad-phase proxies.
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "Modules/Physics2D/Solver/Contact.h"
 #include "Modules/Physics2D/Solver/Joint.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
+#include "Runtime/Logging/LogAssert.h"
 
 namespace Solver2D
 {
@@ -19,6 +21,51 @@ constexpr float kAutoMassMax = 1000000.0f;
 bool IsFiniteBounds(const b2Bounds& b)
 {
     return IsFinite(b.lower) && IsFinite(b.upper);
+}
+
+bool IsPositiveFinite(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+
+// The owner's mass when it can divide; otherwise the shapes' mass, with the error logged. A mass of
+// zero, below zero or not finite would make the inverse mass infinite or NaN and spread through every
+// contact of the body's island.
+float UsableOwnerMass(const b2BodyOwner* owner, float shapesMass)
+{
+    if (owner == nullptr)
+        return shapesMass;
+    const float ownerMass = owner->GetMass();
+    if (IsPositiveFinite(ownerMass))
+        return ownerMass;
+    ErrorStringMsg(
+        "b2RigidBody: the owner's mass %g is not a positive finite number; the shapes' mass %g is used",
+        static_cast<double>(ownerMass), static_cast<double>(shapesMass));
+    return shapesMass;
+}
+
+// True with the owner's explicit inertia when one is set and can divide; an unusable one is logged
+// and left out.
+bool UsableExplicitInertia(const b2BodyOwner* owner, float& inertia)
+{
+    if (owner == nullptr || !owner->GetExplicitInertia(inertia))
+        return false;
+    if (IsPositiveFinite(inertia))
+        return true;
+    ErrorStringMsg(
+        "b2RigidBody: the owner's inertia %g is not a positive finite number; the shapes' inertia is used",
+        static_cast<double>(inertia));
+    return false;
+}
+
+bool UsableExplicitCenter(const b2BodyOwner* owner, b2Vector2& center)
+{
+    if (owner == nullptr || !owner->GetExplicitCenter(center))
+        return false;
+    if (IsFinite(center))
+        return true;
+    ErrorString("b2RigidBody: the owner's centre of mass is not finite; the shapes' centre is used");
+    return false;
 }
 } // namespace
 
@@ -91,8 +138,8 @@ void b2RigidBody::RecomputeMass()
         mass = std::clamp(mass, kAutoMassMin, kAutoMassMax);
         owner->SetMass(mass);
     }
-    // Without an owner the shapes are the authority.
-    const float ownerMass = owner != nullptr ? owner->GetMass() : mass;
+    // Without an owner (or with an owner mass that cannot divide) the shapes are the authority.
+    const float ownerMass = UsableOwnerMass(owner, mass);
 
     if ((flags & kBodyFixedRotation) == 0)
     {
@@ -108,7 +155,7 @@ void b2RigidBody::RecomputeMass()
             rotationalInertia = std::max(rotationalInertia, kSolverEpsilon);
             mass = ownerMass;
             float explicitInertia = 0.0f;
-            if (owner != nullptr && owner->GetExplicitInertia(explicitInertia))
+            if (UsableExplicitInertia(owner, explicitInertia))
                 rotationalInertia = explicitInertia;
             else
                 rotationalInertia *= ownerMass / m;
@@ -123,7 +170,7 @@ void b2RigidBody::RecomputeMass()
         rotationalInertia = inverseInertia = 0.0f;
     }
     b2Vector2 explicitCenter;
-    if (owner != nullptr && owner->GetExplicitCenter(explicitCenter))
+    if (UsableExplicitCenter(owner, explicitCenter))
         localCenter = explicitCenter;
 
     sweep.localCenter = localCenter;
@@ -187,6 +234,15 @@ void b2RigidBody::SetActive(bool flag)
 {
     if (world == nullptr || flag == IsActive())
         return;
+    // From a listener inside a step, dropping the proxies and contacts would free contacts the
+    // collide pass, the island and its post-solve reports still walk; adding proxies would change
+    // the broad-phase under the step's own searches.
+    if (world->IsLocked())
+    {
+        ErrorString("b2RigidBody::SetActive: refused while the world is locked (a step or a contact report "
+                    "runs); the body's activity is unchanged");
+        return;
+    }
     if (flag)
     {
         flags |= kBodyActive;

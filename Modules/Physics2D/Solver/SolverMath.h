@@ -81,13 +81,24 @@ inline float DistanceSquared(const b2Vector2& a, const b2Vector2& b)
 {
     return LengthSquared(b - a);
 }
+// std::fmin and std::fmax written out so that they inline (the library calls cost a bounds update
+// more than its arithmetic): the same result for every pair, a NaN giving way to a number and an
+// equal pair (+0 and -0 included) giving the first.
+inline float MinOf(float a, float b)
+{
+    return a <= b ? a : (a > b ? b : (std::isnan(b) ? a : b));
+}
+inline float MaxOf(float a, float b)
+{
+    return a >= b ? a : (a < b ? b : (std::isnan(b) ? a : b));
+}
 inline b2Vector2 Min(const b2Vector2& a, const b2Vector2& b)
 {
-    return {std::fmin(a.x, b.x), std::fmin(a.y, b.y)};
+    return {MinOf(a.x, b.x), MinOf(a.y, b.y)};
 }
 inline b2Vector2 Max(const b2Vector2& a, const b2Vector2& b)
 {
-    return {std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
+    return {MaxOf(a.x, b.x), MaxOf(a.y, b.y)};
 }
 inline b2Vector2 Abs(const b2Vector2& v)
 {

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
+#include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/Tests/WorldTestScenes.h"
 #include "Modules/Physics2D/Solver/WorldValidation.h"
+#include "Tests/LogCapture.h"
 
 using namespace Solver2DTest;
 
@@ -88,8 +93,9 @@ TEST(World2D, DestroyBodyMovesTheLastArrayElementIntoItsSlot)
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
 }
 
-// A listener that tries every create and destroy operation from inside the step.
-struct ReentrantListener : b2ContactListener
+// Tries every create and destroy operation, the pose and type changes and a nested step on the
+// world, counting the tries and the refusals.
+struct ReentrantCalls
 {
     b2PhysicsWorld* world = nullptr;
     b2RigidBody* victim = nullptr;
@@ -97,7 +103,7 @@ struct ReentrantListener : b2ContactListener
     int refused = 0;
     int tried = 0;
 
-    void OnContactBegin(b2Contact& contact) override
+    void TryEverything()
     {
         tried += 6;
         b2RigidBodyDesc desc;
@@ -122,7 +128,23 @@ struct ReentrantListener : b2ContactListener
         world->Step(1.0f / 60.0f, 8, 3);
         refused += victim->linearVelocity == velocity;
         tried += 1;
-        (void)contact;
+    }
+};
+
+// The same from the listener's begin report...
+struct ReentrantListener : b2ContactListener, ReentrantCalls
+{
+    void OnContactBegin(b2Contact&) override { TryEverything(); }
+};
+
+// ...and from the filter, which the search for new contacts asks before the first collide pass of a
+// step (for shapes made since the last step) and again inside the solve.
+struct ReentrantFilter : b2ContactFilter, ReentrantCalls
+{
+    bool AcceptContact(b2BodyShape& a, b2BodyShape& b) override
+    {
+        TryEverything();
+        return b2ContactFilter::AcceptContact(a, b);
     }
 };
 
@@ -143,6 +165,175 @@ TEST(World2D, OperationsFromInsideAStepAreRefused)
     EXPECT_FALSE(world->IsLocked());
     EXPECT_EQ(world->bodyCount, 2);
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+}
+
+// ...and from the end reports of contacts that a change between steps destroys.
+struct ReentrantEndListener : b2ContactListener, ReentrantCalls
+{
+    void OnContactEnd(b2Contact&) override { TryEverything(); }
+};
+
+TEST(World2D, OperationsFromAnEndReportBetweenStepsAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(b2PhysicsWorld&, b2RigidBody&);
+        int32_t bodiesAfter;
+    };
+    const Case cases[] = {
+        {"destroy the body", [](b2PhysicsWorld& w, b2RigidBody& b) { w.DestroyBody(&b); }, 2},
+        {"destroy its shape", [](b2PhysicsWorld&, b2RigidBody& b) { b.DestroyShape(b.shapeList, 1); }, 3},
+        {"make it static", [](b2PhysicsWorld&, b2RigidBody& b) { b.SetType(kStaticBody); }, 3},
+        {"deactivate it", [](b2PhysicsWorld&, b2RigidBody& b) { b.SetActive(false); }, 3},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        AddBody(*world, box, {.type = kStaticBody});
+        b2RigidBody* middle = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+        b2RigidBody* top = AddBody(*world, box, {.position = {0.0f, 1.98f}});
+        for (int i = 0; i < 3; ++i)
+            world->Step(1.0f / 60.0f, 8, 3);
+        ASSERT_NE(ContactBetween(*middle, *top), nullptr) << c.name;
+        ReentrantEndListener listener;
+        listener.world = world.get();
+        listener.victim = top; // in touch with the changed body: its contact is among those ended
+        listener.geometry = &box;
+        world->SetContactListener(&listener);
+        LogCapture capture; // the activity change's refusal is logged
+        c.change(*world, *middle);
+        ASSERT_GT(listener.tried, 0) << c.name;
+        EXPECT_EQ(listener.refused, listener.tried) << c.name;
+        EXPECT_FALSE(world->IsLocked()) << c.name;
+        EXPECT_EQ(world->bodyCount, c.bodiesAfter) << c.name;
+        EXPECT_EQ(top->shapeCount, 1) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+        // Outside the report the world takes changes again.
+        world->SetContactListener(nullptr);
+        world->DestroyBody(top);
+        EXPECT_EQ(world->bodyCount, c.bodiesAfter - 1) << c.name;
+        world->Step(1.0f / 60.0f, 8, 3);
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+    }
+}
+
+TEST(World2D, OperationsFromTheFilterInsideAStepAreRefused)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    b2RigidBody* top = AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    b2RigidBody* faller = AddBody(*world, box, {.position = {3.0f, 0.99f}});
+    ReentrantFilter filter;
+    filter.world = world.get();
+    filter.victim = top;
+    filter.geometry = &box;
+    world->SetContactFilter(&filter);
+    // The shapes are new: the step's first search asks the filter about the two resting pairs.
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_GT(filter.tried, 0);
+    EXPECT_EQ(filter.refused, filter.tried);
+    EXPECT_EQ(world->bodyCount, 3);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    // A body moved next to another between steps is paired by the search inside the solve.
+    const int before = filter.tried;
+    faller->SetPose({0.0f, 1.98f}, 0.0f);
+    world->Step(1.0f / 60.0f, 8, 3);
+    EXPECT_GT(filter.tried, before);
+    EXPECT_EQ(filter.refused, filter.tried);
+    EXPECT_FALSE(world->IsLocked());
+    EXPECT_EQ(world->bodyCount, 3);
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    world->SetContactFilter(nullptr);
+}
+
+// Changes a body's activity from each listener call the step makes, and remembers every contact
+// ended so far so that a report about one of them afterwards is seen.
+struct ActivityListener : b2ContactListener
+{
+    enum Call
+    {
+        kBegin,
+        kPreSolve,
+        kPostSolve,
+    };
+    Call call = kBegin;
+    bool activate = false;
+    b2RigidBody* victim = nullptr;
+    std::vector<const b2Contact*> ended;
+    int tries = 0;
+    int staleReports = 0;
+
+    void Change(Call at)
+    {
+        if (at != call || victim->IsActive() == activate)
+            return;
+        ++tries;
+        victim->SetActive(activate);
+    }
+    bool Ended(const b2Contact& c) const { return std::find(ended.begin(), ended.end(), &c) != ended.end(); }
+    void OnContactBegin(b2Contact&) override { Change(kBegin); }
+    void OnContactEnd(b2Contact& c) override { ended.push_back(&c); }
+    void OnPreSolve(b2Contact& c, const b2ContactManifold&) override
+    {
+        staleReports += Ended(c);
+        Change(kPreSolve);
+    }
+    void OnPostSolve(b2Contact& c, const b2PostSolveImpulse&) override
+    {
+        staleReports += Ended(c);
+        Change(kPostSolve);
+    }
+};
+
+TEST(World2D, SetActiveFromInsideAStepIsRefusedAndLogged)
+{
+    struct Case
+    {
+        const char* name;
+        ActivityListener::Call call;
+        bool activate;
+    };
+    const Case cases[] = {
+        {"deactivate on begin", ActivityListener::kBegin, false},
+        {"deactivate on pre-solve", ActivityListener::kPreSolve, false},
+        {"deactivate on post-solve", ActivityListener::kPostSolve, false},
+        {"activate on post-solve", ActivityListener::kPostSolve, true},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        AddBody(*world, box, {.type = kStaticBody});
+        std::vector<b2RigidBody*> stack;
+        for (int i = 0; i < 6; ++i)
+            stack.push_back(AddBody(*world, box, {.position = {0.3f * float(i), 0.99f + 0.98f * float(i)}}));
+        b2RigidBody* victim = stack[2];
+        if (c.activate)
+            stack[3]->SetActive(false); // a body above the victim's reach, so the step has contacts to report
+        ActivityListener listener;
+        listener.call = c.call;
+        listener.activate = c.activate;
+        listener.victim = c.activate ? stack[3] : victim;
+        world->SetContactListener(&listener);
+        LogCapture capture;
+        for (int i = 0; i < 30; ++i)
+            world->Step(1.0f / 60.0f, 8, 3);
+        ASSERT_GT(listener.tries, 0) << c.name;
+        EXPECT_EQ(capture.Count("SetActive: refused while the world is locked"),
+                  static_cast<size_t>(listener.tries))
+            << c.name;
+        EXPECT_EQ(listener.victim->IsActive(), !c.activate) << c.name;
+        EXPECT_EQ(listener.staleReports, 0) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+        world->SetContactListener(nullptr);
+        // Between steps the same call takes effect.
+        listener.victim->SetActive(c.activate);
+        EXPECT_EQ(listener.victim->IsActive(), c.activate) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
+    }
 }
 
 TEST(World2D, MassRulesFollowTheShapesAndTheOwner)
@@ -183,6 +374,65 @@ TEST(World2D, MassRulesFollowTheShapesAndTheOwner)
             EXPECT_FLOAT_EQ(owner.mass, c.expectedMass) << c.name;
         }
         EXPECT_GT(owner.updates, 0) << c.name;
+    }
+}
+
+TEST(World2D, AnOwnerValueThatCannotDivideIsLoggedAndTheShapesDecide)
+{
+    b2PolygonShape box = Box(0.5f, 0.25f, {0.25f, 0.0f});
+    b2ShapeMass shapes;
+    box.ComputeShapeMass(shapes, 2.0f);
+    const float centred = shapes.rotationalInertia - shapes.mass * LengthSquared(shapes.center);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Every case's explicit value (or owner mass) is unusable, so the shapes' centre and the
+    // shapes' inertia scaled to the mass used remain.
+    struct Case
+    {
+        const char* name;
+        float ownerMass;
+        std::optional<float> inertia;
+        std::optional<b2Vector2> center;
+        const char* message;
+        float expectedMass;
+    };
+    const Case cases[] = {
+        {"zero mass", 0.0f, {}, {}, "owner's mass 0 is not", shapes.mass},
+        {"negative mass", -3.0f, {}, {}, "owner's mass -3 is not", shapes.mass},
+        {"NaN mass", nan, {}, {}, "owner's mass nan is not", shapes.mass},
+        {"infinite mass", inf, {}, {}, "owner's mass inf is not", shapes.mass},
+        {"zero inertia", 4.0f, 0.0f, {}, "owner's inertia 0 is not", 4.0f},
+        {"NaN inertia", 4.0f, nan, {}, "owner's inertia nan is not", 4.0f},
+        {"infinite centre", 4.0f, {}, b2Vector2{inf, 0.0f}, "centre of mass is not finite", 4.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto world = MakeWorld();
+        TestOwner owner;
+        owner.autoMass = false;
+        owner.mass = 4.0f;
+        b2RigidBody* body = AddBody(*world, box, {.density = 2.0f, .owner = &owner});
+        ASSERT_NE(body, nullptr) << c.name;
+        owner.mass = c.ownerMass;
+        owner.hasInertia = c.inertia.has_value();
+        owner.inertia = c.inertia.value_or(0.0f);
+        owner.hasCenter = c.center.has_value();
+        owner.center = c.center.value_or(b2Vector2{});
+        LogCapture capture;
+        body->RecomputeMass();
+        EXPECT_EQ(capture.Count(c.message), 1u) << c.name;
+        EXPECT_FLOAT_EQ(body->mass, c.expectedMass) << c.name;
+        EXPECT_FLOAT_EQ(body->inverseMass, 1.0f / c.expectedMass) << c.name;
+        EXPECT_NEAR(body->rotationalInertia, centred * c.expectedMass / shapes.mass, 1e-5f) << c.name;
+        EXPECT_TRUE(std::isfinite(body->inverseInertia)) << c.name;
+        EXPECT_NEAR(body->sweep.localCenter.x, shapes.center.x, 1e-6f) << c.name;
+        EXPECT_NEAR(body->sweep.localCenter.y, shapes.center.y, 1e-6f) << c.name;
+        // The body steps on with finite numbers and the world stays consistent.
+        for (int i = 0; i < 10; ++i)
+            world->Step(1.0f / 60.0f, 8, 3);
+        EXPECT_TRUE(IsFinite(body->sweep.endCenter)) << c.name;
+        EXPECT_TRUE(std::isfinite(body->angularVelocity)) << c.name;
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr) << c.name;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 #include "Modules/Physics2D/Solver/SolverMath.h"
@@ -155,6 +157,40 @@ b2Vector3 Multiply(const b2Matrix33& m, const b2Vector3& v)
 {
     return {m.ex.x * v.x + m.ey.x * v.y + m.ez.x * v.z, m.ex.y * v.x + m.ey.y * v.y + m.ez.y * v.z,
             m.ex.z * v.x + m.ey.z * v.y + m.ez.z * v.z};
+}
+
+TEST(Solver2DMathTests, MinAndMaxLetNaNGiveWayAndKeepTheFirstOfAnEqualPair)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float a, b, min, max;
+    };
+    const Case cases[] = {
+        {1.0f, 2.0f, 1.0f, 2.0f}, {2.0f, 1.0f, 1.0f, 2.0f},    {-3.0f, 3.0f, -3.0f, 3.0f},
+        {nan, 3.0f, 3.0f, 3.0f},  {3.0f, nan, 3.0f, 3.0f},     {-inf, 0.0f, -inf, 0.0f},
+        {inf, nan, inf, inf},     {-0.0f, 0.0f, -0.0f, -0.0f}, {0.0f, -0.0f, 0.0f, 0.0f},
+        {5.0f, 5.0f, 5.0f, 5.0f},
+    };
+    auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof(float)) == 0; };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(same(MinOf(c.a, c.b), c.min)) << c.a << " " << c.b;
+        EXPECT_TRUE(same(MaxOf(c.a, c.b), c.max)) << c.a << " " << c.b;
+        // Away from equal pairs the library's answer is the same.
+        if (!(c.a == c.b))
+        {
+            EXPECT_TRUE(same(MinOf(c.a, c.b), std::fmin(c.a, c.b))) << c.a << " " << c.b;
+            EXPECT_TRUE(same(MaxOf(c.a, c.b), std::fmax(c.a, c.b))) << c.a << " " << c.b;
+        }
+        const b2Vector2 lower = Min({c.a, c.b}, {c.b, c.a});
+        EXPECT_TRUE(same(lower.x, MinOf(c.a, c.b)) && same(lower.y, MinOf(c.b, c.a)));
+        const b2Vector2 upper = Max({c.a, c.b}, {c.b, c.a});
+        EXPECT_TRUE(same(upper.x, MaxOf(c.a, c.b)) && same(upper.y, MaxOf(c.b, c.a)));
+    }
+    EXPECT_TRUE(std::isnan(MinOf(nan, nan)));
+    EXPECT_TRUE(std::isnan(MaxOf(nan, nan)));
 }
 
 TEST(Solver2DMathTests, Matrix33SolvesInvertWhatTheyMultiply)
