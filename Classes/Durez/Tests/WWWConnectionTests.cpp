@@ -1,6 +1,6 @@
 // The web connection against a loopback server the tests start (127.0.0.1, an ephemeral port,
 // bounded requests): bodies and headers both ways, a POST's length and a streamed body's chunks, a
-// redirect reported and not followed, credentials moved out of the URL (its query kept) and answered
+// redirect reported by the connection and followed by the request (up to its limit), credentials moved out of the URL (its query kept) and answered
 // once, a stalled server ending at the timeout, a cancel before the start, the default host
 // allow-list refusing without a connection, and the download cap.
 
@@ -141,20 +141,46 @@ TEST_F(WWWConnectionTest, BodiesGoWithTheirLengthOrChunked)
     EXPECT_EQ(seen[1].body, payload);
 }
 
-TEST_F(WWWConnectionTest, ARedirectIsReportedAndNotFollowed)
+// The connection reports a redirect without following it (the Location made absolute), and the
+// request follows it: one exchange per hop, the hop's own body never delivered.
+TEST_F(WWWConnectionTest, ARedirectIsReportedByTheConnectionAndFollowedByTheRequest)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&)
-                              { return LoopbackHttpResponse{302, {{"Location", "/elsewhere"}}, "moved"}; });
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& seen)
+        {
+            if (seen.target == "/start")
+                return LoopbackHttpResponse{302, {{"Location", "/elsewhere"}}, "moved"};
+            return LoopbackHttpResponse{200, {{"X-Hop", "last"}}, "arrived"};
+        });
     Made request = Request(server.Url("/start"));
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetResponseCode(), 302);
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
-    std::string location;
-    ASSERT_TRUE(request->GetResponseHeader("Location", location));
-    EXPECT_EQ(location, server.Url("/elsewhere"));
-    EXPECT_EQ(request->GetDownloadedBytes(), 0u);
-    EXPECT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(request->GetResponseCode(), 200);
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+    EXPECT_EQ(Body(*request.request), "arrived") << "the redirect's own body is not delivered";
+    EXPECT_EQ(request->GetRedirectCount(), 1);
+    EXPECT_EQ(request->GetUrl(), server.Url("/elsewhere")) << "the relative Location made absolute";
+    std::string hop;
+    ASSERT_TRUE(request->GetResponseHeader("X-Hop", hop));
+    EXPECT_EQ(hop, "last");
+    const std::vector<LoopbackHttpRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].target, "/start");
+    EXPECT_EQ(seen[1].target, "/elsewhere");
+    EXPECT_EQ(server.Connections(), 2);
+}
+
+// A server that redirects for ever: 32 hops are followed, the 33rd redirect fails the request.
+TEST_F(WWWConnectionTest, ARedirectLoopEndsAtTheLimit)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&)
+                              { return LoopbackHttpResponse{301, {{"Location", "/again"}}, ""}; },
+                              40);
+    Made request = Request(server.Url("/again"));
+    SendAndWait(*request.request);
+    EXPECT_EQ(request->GetError(), WebRequestError::kTooManyRedirects);
+    EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kTooManyRedirects);
+    EXPECT_EQ(request->GetErrorText(), "Redirect limit exceeded");
+    EXPECT_EQ(server.Requests().size(), 33u) << "the first request and 32 redirects";
 }
 
 TEST_F(WWWConnectionTest, CredentialsLeaveTheUrlKeepingItsQuery)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
@@ -133,6 +134,10 @@ const char* WebRequestErrorText(WebRequestError error)
             return "The request was sent before";
         case WebRequestError::kAuthenticationCancelled:
             return "Authentication cancelled";
+        case WebRequestError::kTooManyRedirects:
+            return GetWebErrorString(WebErrorCode::kTooManyRedirects);
+        case WebRequestError::kInvalidRedirect:
+            return GetWebErrorString(WebErrorCode::kInvalidRedirect);
     }
     return "Unknown Error";
 }
@@ -173,6 +178,10 @@ WebErrorCode WebErrorCodeOf(WebRequestError error)
             return WebErrorCode::kAlreadySent;
         case WebRequestError::kAuthenticationCancelled:
             return WebErrorCode::kLoginFailed;
+        case WebRequestError::kTooManyRedirects:
+            return WebErrorCode::kTooManyRedirects;
+        case WebRequestError::kInvalidRedirect:
+            return WebErrorCode::kInvalidRedirect;
     }
     return WebErrorCode::kUnknown;
 }
@@ -319,18 +328,7 @@ WebErrorCode DurezWebRequest::SetHeader(const std::string& name, const std::stri
 {
     if (!IsModifiable())
         return WebErrorCode::kCannotModifyRequest;
-    const WebErrorCode check = CheckRequestHeader(name, value);
-    if (check != WebErrorCode::kOk)
-        return check;
-    const std::string wire = ForWireHeaderValue(value);
-    for (auto& header : m_RequestHeaders)
-        if (HeaderNamesEqual(header.first, name))
-        {
-            header.second = replace ? wire : header.second + ", " + wire;
-            return WebErrorCode::kOk;
-        }
-    m_RequestHeaders.emplace_back(name, wire);
-    return WebErrorCode::kOk;
+    return SetScriptHeader(m_Headers, name, value, replace);
 }
 
 WebErrorCode DurezWebRequest::SetUploadHandler(UploadHandler* handler)
@@ -353,7 +351,7 @@ WebErrorCode DurezWebRequest::SetDownloadHandler(DownloadHandler* handler)
 
 const std::vector<uint8_t>& DurezWebRequest::GetUploadData() const
 {
-    return m_UploadHandler != nullptr ? m_UploadHandler->GetData() : kNoUploadData;
+    return m_UploadHandler != nullptr && m_SendBody ? m_UploadHandler->GetData() : kNoUploadData;
 }
 
 void DurezWebRequest::SetUploadData(std::vector<uint8_t> bytes, const std::string& contentType)
@@ -407,8 +405,22 @@ bool DurezWebRequest::Send()
         ReportError(refusal);
         return false;
     }
+    SetEngineHeaders();
+    if (m_DownloadHandler != nullptr)
+        m_DownloadHandler->OnStart();
+    m_Responses.Append();
     m_Transport->Begin(*this);
     return true;
+}
+
+void DurezWebRequest::SetEngineHeaders()
+{
+    if (m_UploadHandler != nullptr && !FindHeader(m_Headers, "Content-Type").has_value())
+    {
+        const std::string& type = m_UploadHandler->GetContentType();
+        ::SetHeader(m_Headers, "Content-Type", type.empty() ? kDefaultWebUploadContentType : type, true);
+    }
+    ::SetHeader(m_Headers, "X-Durez-Version", kWebRequestEngineVersion, true);
 }
 
 void DurezWebRequest::Abort()
@@ -417,7 +429,10 @@ void DurezWebRequest::Abort()
         return;
     if (m_Transport != nullptr)
         m_Transport->Abort(*this);
+    const bool wasAborted = GetError() == WebRequestError::kAborted;
     ReportError(WebRequestError::kAborted);
+    if (!wasAborted && m_DownloadHandler != nullptr)
+        m_DownloadHandler->OnAbort();
 }
 
 WebRequestError DurezWebRequest::GetError() const
@@ -433,8 +448,9 @@ std::string DurezWebRequest::GetErrorText() const
         return "";
     if (m_Error == WebRequestError::kHttpError)
     {
-        std::string text = "HTTP/1.1 " + std::to_string(m_ResponseCode);
-        const char* reason = HttpStatusReason(m_ResponseCode);
+        const int32_t status = m_Responses.Empty() ? 0 : m_Responses.Last().status.GetStatusCode();
+        std::string text = "HTTP/1.1 " + std::to_string(status);
+        const char* reason = HttpStatusReason(status);
         if (*reason != '\0')
             text += std::string(" ") + reason;
         return text;
@@ -451,7 +467,7 @@ bool DurezWebRequest::IsNetworkError() const
 int64_t DurezWebRequest::GetResponseCode() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_ResponseCode;
+    return m_Responses.Empty() ? 0 : m_Responses.Last().status.GetStatusCode();
 }
 
 uint64_t DurezWebRequest::GetDownloadedBytes() const
@@ -475,13 +491,13 @@ std::vector<uint8_t> DurezWebRequest::GetDownloadData() const
 bool DurezWebRequest::GetResponseHeader(const std::string& name, std::string& value) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    for (const auto& header : m_ResponseHeaders)
-        if (HeaderNamesEqual(header.first, name))
-        {
-            value = header.second;
-            return true;
-        }
-    return false;
+    if (m_Responses.Empty())
+        return false;
+    std::optional<std::string> found = FindHeader(m_Responses.Last().headers, name);
+    if (!found.has_value())
+        return false;
+    value = std::move(*found);
+    return true;
 }
 
 float DurezWebRequest::GetDownloadProgress() const
@@ -546,12 +562,17 @@ void DurezWebRequest::ReportResponse(uint64_t expectedLength)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (GetState() != WebRequestState::kRunning)
         return;
+    if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
+        expectedLength = 0; // a redirect hop's body is not the response
     m_ExpectedLength = expectedLength;
     if (m_DownloadHandler != nullptr)
-        m_DownloadHandler->OnContentLength(expectedLength);
+    {
+        if (!m_Responses.Empty())
+            m_DownloadHandler->OnReceiveHeaders(m_Responses.Last().headers);
+        m_DownloadHandler->ReceiveContentLength(expectedLength);
+    }
     // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
-    else if (expectedLength > 0 && expectedLength <= kMaxWebResponseBytes &&
-             expectedLength <= (uint64_t(16) << 20))
+    else if (expectedLength > 0 && expectedLength <= kMaxWebReserveBytes)
         m_Download.reserve(static_cast<size_t>(expectedLength));
 }
 
@@ -560,7 +581,9 @@ void DurezWebRequest::ReportStatus(int32_t status)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (GetState() != WebRequestState::kRunning)
         return;
-    m_ResponseCode = status;
+    if (m_Responses.Empty())
+        m_Responses.Append();
+    m_Responses.Last().status.SetStatusCode(status);
     m_Error = status >= 400 ? WebRequestError::kHttpError : WebRequestError::kNone;
 }
 
@@ -571,9 +594,9 @@ void DurezWebRequest::ReportHeader(const char* name, const char* value)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (GetState() != WebRequestState::kRunning)
         return;
-    m_ResponseHeaders.emplace_back(name, value);
-    if (m_DownloadHandler != nullptr && HeaderNamesEqual(name, "Content-Type"))
-        m_DownloadHandler->SetContentType(value);
+    if (m_Responses.Empty())
+        m_Responses.Append();
+    ::SetHeader(m_Responses.Last().headers, name, value, false);
 }
 
 void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
@@ -590,6 +613,8 @@ void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t e
         m_ExpectedLength = expectedLength;
     if (length == 0 || bytes == nullptr)
         return;
+    if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
+        return; // the next hop brings the body
     if (m_DownloadHandler != nullptr)
     {
         if (!m_DownloadHandler->ReceiveData(bytes, length))
@@ -667,12 +692,93 @@ bool DurezWebRequest::WaitForFinish(double seconds) const
            GetState() != WebRequestState::kNew;
 }
 
-void DurezWebRequest::Complete()
+bool DurezWebRequest::FollowRedirect()
+{
+    const std::optional<WebRequestError> hop = BeginRedirectHop();
+    if (!hop.has_value())
+        return false;
+    if (*hop == WebRequestError::kNone)
+        return true;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Error = *hop;
+    return false;
+}
+
+std::optional<WebRequestError> DurezWebRequest::BeginRedirectHop()
+{
+    int32_t status = 0;
+    std::optional<std::string> location;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Error != WebRequestError::kNone || m_Responses.Empty() || !IsRedirect(m_Responses.Last()))
+            return std::nullopt;
+        status = m_Responses.Last().status.GetStatusCode();
+        location = FindHeader(m_Responses.Last().headers, "Location");
+    }
+    if (m_Redirects.CountRedirect(status) != WebErrorCode::kOk)
+    {
+        WarningStringMsg("Web request to '%.200s': %s (%d)", m_Url.c_str(),
+                         GetWebErrorString(WebErrorCode::kTooManyRedirects), m_Redirects.GetRedirectLimit());
+        return WebRequestError::kTooManyRedirects;
+    }
+    if (!location.has_value())
+    {
+        WarningStringMsg("Web request to '%.200s': %s", m_Url.c_str(),
+                         GetWebErrorString(WebErrorCode::kInvalidRedirect));
+        return WebRequestError::kInvalidRedirect;
+    }
+    const std::string scheme = SchemeOf(*location);
+    if ((scheme != "http" && scheme != "https") || location->size() > kMaxWebRequestUrlBytes ||
+        location->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    {
+        WarningStringMsg("Web request to '%.200s': refusing the redirect to '%.200s': %s", m_Url.c_str(),
+                         location->c_str(), GetWebErrorString(WebErrorCode::kMalformedUrl));
+        return WebRequestError::kMalformedUrl;
+    }
+    if (status == 302 || status == 303)
+    {
+        m_Method = WebRequestMethod::kGet; // the custom method's text stays as it was
+        if (m_DownloadHandler == nullptr)
+            WarningStringMsg("Redirect to %s expects a GET, but DownloadHandler is not set",
+                             location->c_str());
+    }
+    m_SendBody = status == 307;
+    m_Transport->Completed(*this);
+    m_Url = std::move(*location);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_UploadOffset = 0;
+        m_UploadSent = 0;
+        m_ExpectedLength = 0;
+        m_Responses.Append();
+        m_State.store(WebRequestState::kRunning, std::memory_order_release);
+    }
+    m_Transport->Begin(*this);
+    return WebRequestError::kNone;
+}
+
+void DurezWebRequest::FinishDownloadHandler()
+{
+    if (m_DownloadHandler == nullptr)
+        return;
+    if (GetError() == WebRequestError::kNone)
+    {
+        m_DownloadHandler->OnTransferComplete();
+        m_DownloadHandler->CompleteContent();
+    }
+    else if (GetError() != WebRequestError::kAborted)
+        m_DownloadHandler->OnAbort(); // an abort told the handler when it came
+}
+
+bool DurezWebRequest::Complete()
 {
     if (GetState() != WebRequestState::kFinished)
-        return;
+        return IsDone();
+    if (m_Transport != nullptr && FollowRedirect())
+        return false;
     if (m_Transport != nullptr)
         m_Transport->Completed(*this);
+    FinishDownloadHandler();
     m_State.store(WebRequestState::kDone, std::memory_order_release);
     if (DurezWebRequestAsyncOperation* operation = m_Operation)
     {
@@ -681,6 +787,7 @@ void DurezWebRequest::Complete()
         operation->InvokeCompletionEvent();
         operation->Release();
     }
+    return true;
 }
 
 void DurezWebRequest::CompleteSilently()

@@ -13,6 +13,17 @@
 // and otherwise the web error code of its own checks (WebErrorCodes.h), kOk when the change was
 // made. Without a download handler the request keeps the response body itself.
 //
+// Sending adds the engine's headers: "X-Durez-Version" ("2018.2.18f1") always, and with an upload
+// handler a "Content-Type" unless the script set one (even an empty one): the handler's type, else
+// "application/octet-stream".
+//
+// Redirects are followed in the web-request update: a response that IsRedirect (WebRequestHeaders.h)
+// is counted against the redirect limit (the 33rd fails with "Redirect limit exceeded"), needs a
+// "Location" ("Encountered invalid redirect ..." without one), whose value (made absolute by the
+// host connection) is the next address; it must be "http:" or "https:" ("Malformed URL" otherwise,
+// so no redirect ever reads a local file). 302 and 303 go on as GET; the body goes again only after
+// a 307. A redirect hop's own body is never delivered. The response code is the last hop's.
+//
 // Bounds: a response body past kMaxWebResponseBytes ends the request with an error instead of
 // growing without limit; an address past kMaxWebRequestUrlBytes is refused when sent.
 //
@@ -25,11 +36,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Modules/DurezWebRequest/Public/WebErrorCodes.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 
 class DownloadHandler;
@@ -38,6 +51,8 @@ class UploadHandler;
 
 inline constexpr size_t kMaxWebResponseBytes = size_t(256) << 20;
 inline constexpr size_t kMaxWebRequestUrlBytes = 64 * 1024;
+inline constexpr const char* kWebRequestEngineVersion = "2018.2.18f1";
+inline constexpr const char* kDefaultWebUploadContentType = "application/octet-stream";
 
 // The values scripts pass; kCustom stands for the custom method text.
 enum class WebRequestMethod : int32_t
@@ -77,6 +92,8 @@ enum class WebRequestError : int32_t
     kAlreadySent,
     kHttpError,
     kAuthenticationCancelled,
+    kTooManyRedirects,
+    kInvalidRedirect,
 };
 
 // The error kind's text ("Request aborted"); null for kNone and kHttpError (whose text is the status
@@ -145,10 +162,10 @@ public:
     const char* GetMethodText() const;
     // The upload handler's body; empty without one.
     const std::vector<uint8_t>& GetUploadData() const;
-    const std::vector<std::pair<std::string, std::string>>& GetRequestHeaders() const
-    {
-        return m_RequestHeaders;
-    }
+    const WebHeaderPairs& GetRequestHeaders() const { return m_Headers.Pairs(); }
+    const HeaderHelper& GetRequestHeaderHelper() const { return m_Headers; }
+    // The redirects this request followed so far.
+    int32_t GetRedirectCount() const { return m_Redirects.GetRedirectCount(); }
 
     // ---- the outcome (any thread) ----
     WebRequestState GetState() const { return m_State.load(std::memory_order_acquire); }
@@ -172,7 +189,8 @@ public:
     // The download handler's bytes (empty for a handler that keeps none), or without a handler the
     // body the request kept.
     std::vector<uint8_t> GetDownloadData() const;
-    // The value of the response header (names compared without case), or false.
+    // The value of the last response's header (names compared without case; a header the response
+    // repeated is its values joined by ","), or false.
     bool GetResponseHeader(const std::string& name, std::string& value) const;
     float GetDownloadProgress() const;
     float GetUploadProgress() const;
@@ -193,7 +211,8 @@ public:
 
     // ---- the manager's side (main thread) ----
     // Completes a finished request: IsDone becomes true, then the operation's completion event runs.
-    void Complete();
+    // A finished redirect hop instead begins the next hop (false: the request runs on).
+    bool Complete();
     // As Complete, without the operation's completion event (the engine's shutdown: the scripts the
     // event would run may be gone).
     void CompleteSilently();
@@ -207,13 +226,24 @@ public:
 private:
     // Under m_Mutex: the first final report wins.
     void FinishLocked(WebRequestError error);
+    // Adds the engine's headers before the first hop.
+    void SetEngineHeaders();
+    // A finished hop that is a redirect: true when the next hop began; a refused redirect becomes
+    // the request's error.
+    bool FollowRedirect();
+    // Nothing when the hop is no redirect; kNone when the next hop began; else the refusal.
+    std::optional<WebRequestError> BeginRedirectHop();
+    // The download handler learns how the request ended.
+    void FinishDownloadHandler();
     bool TimedOutLocked() const;
 
     std::atomic<int32_t> m_RefCount{1};
     std::string m_Url;
     WebRequestMethod m_Method;
     std::string m_CustomMethod; // the method's text for kCustom
-    std::vector<std::pair<std::string, std::string>> m_RequestHeaders;
+    HeaderHelper m_Headers;
+    RedirectHelper m_Redirects;
+    bool m_SendBody = true;        // false after a redirect that drops the body
     double m_TimeoutSeconds = 0.0; // 0: no timeout
     bool m_Chunked = false;
     CertificateCallback m_CertificateHandler;
@@ -226,8 +256,7 @@ private:
     mutable std::condition_variable m_FinishedEvent;
     std::atomic<WebRequestState> m_State{WebRequestState::kNew};
     WebRequestError m_Error = WebRequestError::kNone;
-    int64_t m_ResponseCode = 0;
-    std::vector<std::pair<std::string, std::string>> m_ResponseHeaders;
+    ResponseHelper m_Responses;      // one entry per hop
     std::vector<uint8_t> m_Download; // the body, without a download handler
     uint64_t m_DownloadedBytes = 0;
     uint64_t m_ExpectedLength = 0;

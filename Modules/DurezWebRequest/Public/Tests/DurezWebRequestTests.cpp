@@ -194,7 +194,8 @@ TEST_F(WebRequestTest, TheTransportReceivesTheRequestAndItsAnswersAreKept)
     EXPECT_EQ(sent.BodyText(), body);
     EXPECT_EQ(sent.Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(sent.Header("X-Extra"), "2");
-    EXPECT_EQ(sent.headers.size(), 2u);
+    EXPECT_EQ(sent.Header("X-Durez-Version"), kWebRequestEngineVersion) << "the engine's own header";
+    EXPECT_EQ(sent.headers.size(), 3u);
 
     ASSERT_TRUE(request->IsDone());
     EXPECT_EQ(request->GetResponseCode(), 201);
@@ -322,7 +323,9 @@ TEST_F(WebRequestTest, HeadersThatWouldAddHeadersAreRefused)
     request->Send();
     DurezWebRequestUpdate();
     ASSERT_EQ(transport.Requests().size(), 1u);
-    EXPECT_TRUE(transport.Requests()[0].headers.empty());
+    EXPECT_EQ(transport.Requests()[0].headers,
+              (WebHeaderPairs{{"X-Durez-Version", kWebRequestEngineVersion}}))
+        << "nothing but the engine's own header";
 }
 
 TEST_F(WebRequestTest, ReportsAfterTheEndAndBodiesPastTheCapAreIgnoredOrRefused)
