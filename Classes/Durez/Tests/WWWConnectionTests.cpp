@@ -1,8 +1,9 @@
 // The web connection against a loopback server the tests start (127.0.0.1, an ephemeral port,
 // bounded requests): bodies and headers both ways, a POST's length and a streamed body's chunks, a
-// redirect reported by the connection and followed by the request (up to its limit), credentials moved out of the URL (its query kept) and answered
-// once, a stalled server ending at the timeout, a cancel before the start, the default host
-// allow-list refusing without a connection, and the download cap.
+// redirect reported by the connection and followed by the request (up to its limit), credentials
+// moved out of the URL (its query kept) and answered once, a stalled server ending at the timeout,
+// a cancel before the start, the default host allow-list refusing without a connection, and the
+// download cap.
 
 #include <gtest/gtest.h>
 
@@ -387,27 +388,35 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
     EXPECT_EQ(server.Answered(), 1);
 }
 
-TEST(WebRequestCertificateTest, OnlyCertificateShapedBytesReachTheHandler)
+// Only a certificate that parses reaches the handler: bytes merely shaped like DER are refused first.
+TEST(WebRequestCertificateTest, OnlyParsedCertificatesReachTheHandler)
 {
+    TlsLoopbackServer server(1);
+    ASSERT_FALSE(server.CertificateDer().empty());
     DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
     int asked = 0;
-    EXPECT_FALSE(TransportValidateCertificate(request, reinterpret_cast<const uint8_t*>("\x30\x01\x00"), 3));
+    EXPECT_FALSE(TransportValidateCertificate(request, server.CertificateDer().data(), server.CertificateDer().size()))
+        << "no handler: refused";
     request->SetCertificateHandler([&](const uint8_t*, size_t) { return ++asked > 0; });
+    std::vector<uint8_t> truncated = server.CertificateDer();
+    truncated.pop_back();
     struct Case
     {
         std::vector<uint8_t> bytes;
         bool accepted;
     } cases[] = {
-        {{0x30, 0x01, 0x00}, true},
-        {{0x30, 0x81, 0x01, 0x00}, true},
-        {{0x30, 0x02, 0x00}, false},       // shorter than its length
-        {{0x31, 0x01, 0x00}, false},       // not a sequence
+        {server.CertificateDer(), true},
+        {{0x30, 0x01, 0x00}, false}, // a sequence, but no certificate
+        {{0x30, 0x81, 0x01, 0x00}, false},
+        {{0x30, 0x02, 0x00}, false},          // shorter than its length
+        {{0x31, 0x01, 0x00}, false},          // not a sequence
         {{0x30, 0x85, 1, 2, 3, 4, 5}, false}, // a length of five bytes
+        {truncated, false},
         {{}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TransportValidateCertificate(request, c.bytes.data(), c.bytes.size()), c.accepted) << c.bytes.size();
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 1);
     request->Release();
 }
 } // namespace

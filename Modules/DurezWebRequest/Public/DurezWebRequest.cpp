@@ -9,6 +9,7 @@
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/TlsInterface.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
@@ -645,34 +646,27 @@ void DurezWebRequest::ReportFinished()
     FinishLocked(m_Error);
 }
 
-namespace
-{
-// One DER SEQUENCE (tag 0x30) whose definite length covers exactly the rest of the bytes.
-bool IsDerSequence(const uint8_t* der, size_t length)
-{
-    if (der == nullptr || length < 2 || der[0] != 0x30)
-        return false;
-    size_t header = 2;
-    size_t content = der[1];
-    if (der[1] & 0x80)
-    {
-        const size_t bytes = der[1] & 0x7F;
-        if (bytes == 0 || bytes > 4 || length < 2 + bytes)
-            return false;
-        content = 0;
-        for (size_t i = 0; i < bytes; ++i)
-            content = (content << 8) | der[2 + i];
-        header += bytes;
-    }
-    return content == length - header;
-}
-} // namespace
-
 bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
 {
-    if (!m_CertificateHandler || !IsDerSequence(der, length))
+    if (!m_CertificateHandler)
         return false;
-    return m_CertificateHandler(der, length);
+    // Only one parsed DER certificate reaches the handler.
+    TlsErrorState state = TlsErrorStateInit();
+    TlsX509List* list = TlsX509ParseDer(der, length, &state);
+    const TlsCertificateRef ref = TlsX509Ref(list, &state);
+    bool accepted = false;
+    if (state.code == 0)
+    {
+        size_t certificateLength = 0;
+        const uint8_t* certificate = TlsCertificateDer(ref, certificateLength);
+        accepted = m_CertificateHandler(certificate, certificateLength);
+    }
+    else
+        WarningStringMsg("Web request to '%.200s': the server's certificate is not one DER certificate (TLS "
+                         "error %u); refused.",
+                         m_Url.c_str(), unsigned(state.code));
+    TlsX509Free(list);
+    return accepted;
 }
 
 void DurezWebRequest::FinishLocked(WebRequestError error)

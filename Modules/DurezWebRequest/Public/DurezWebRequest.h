@@ -205,8 +205,8 @@ public:
     void ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength);
     void ReportError(WebRequestError error);
     void ReportFinished();
-    // False without a handler or for bytes that are not one DER certificate structure; else the
-    // handler's answer.
+    // False without a handler or for bytes that are not one DER certificate (parsed through the TLS
+    // interface before the handler sees them; logged); else the handler's answer.
     bool ValidateCertificate(const uint8_t* der, size_t length) const;
 
     // ---- the manager's side (main thread) ----

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/LogCapture.h"
@@ -424,3 +427,268 @@ TEST_F(WebRequestTest, TheEngineStartUpFillsThePlayerLoopSlot)
     ReleaseModuleCallbacks();
 }
 } // namespace
+
+namespace
+{
+// Runs web-request updates until the request is done; each update completes at most one hop of the
+// recording transport's synchronous answers.
+bool UpdateUntilDone(DurezWebRequest& request, int updates = 200)
+{
+    for (int i = 0; i < updates && !request.IsDone(); ++i)
+        DurezWebRequestUpdate();
+    return request.IsDone();
+}
+
+WebTransportAnswer Redirect(int32_t status, const char* location)
+{
+    WebTransportAnswer answer;
+    answer.status = status;
+    answer.body = "redirect body";
+    if (location != nullptr)
+        answer.headers = {{"Location", location}};
+    return answer;
+}
+} // namespace
+
+// What the next hop of a POST carries after each redirect status: 302 and 303 go on as GET, only 307
+// sends the body again; the warning names the new address when no download handler would get the
+// GET's answer.
+TEST_F(WebRequestTest, ARedirectedPostGoesOnWithTheStatusesMethodAndBody)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        int32_t status;
+        const char* method;
+        bool body;
+        bool warned;
+    } cases[] = {
+        {301, "POST", false, false}, {302, "GET", false, true},   {303, "GET", false, true},
+        {307, "POST", true, false},  {308, "POST", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        transport.Clear();
+        transport.Queue(Redirect(c.status, "https://saves.example/next"));
+        transport.Queue({200, "final", {}, {}});
+        RequestRef request("https://saves.example/first", WebRequestMethod::kPost);
+        request->SetUploadData({'a', 'b', 'c'}, "text/plain");
+        LogCapture capture;
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+        EXPECT_EQ(request->GetResponseCode(), 200) << "the last hop's status";
+        EXPECT_EQ(TextOf(request->GetDownloadData()), "final") << "the redirect's own body is dropped";
+        EXPECT_EQ(request->GetRedirectCount(), 1);
+        ASSERT_EQ(transport.Requests().size(), 2u);
+        EXPECT_EQ(transport.Requests()[0].method, "POST");
+        EXPECT_EQ(transport.Requests()[0].BodyText(), "abc");
+        EXPECT_EQ(transport.Requests()[1].url, "https://saves.example/next");
+        EXPECT_EQ(transport.Requests()[1].method, c.method);
+        EXPECT_EQ(transport.Requests()[1].BodyText(), c.body ? "abc" : "");
+        EXPECT_EQ(capture.Count(
+                      "Redirect to https://saves.example/next expects a GET, but DownloadHandler is not set"),
+                  c.warned ? 1u : 0u);
+    }
+}
+
+// The redirect's failures and its non-redirects: 300 is followed only with a Location, another
+// redirect without one fails with 30, and a Location that is not http(s) fails with 5 before any
+// transport sees it (so no redirect reads a local file).
+TEST_F(WebRequestTest, RedirectsWithoutAUsableLocationEndTheRequest)
+{
+    ScopedWebTransport installed(transport);
+    const std::string secret = WriteFile("secret.txt", "must not be read");
+    struct Case
+    {
+        WebTransportAnswer answer;
+        WebRequestError error;
+        int64_t code;
+        size_t exchanges;
+        const char* body;
+    };
+    const std::string fileLocation = "file://" + secret;
+    const Case cases[] = {
+        {Redirect(300, nullptr), WebRequestError::kNone, 300, 1, "redirect body"},
+        {Redirect(300, "https://saves.example/chosen"), WebRequestError::kNone, 200, 2, "final"},
+        {Redirect(301, nullptr), WebRequestError::kInvalidRedirect, 301, 1, ""},
+        {Redirect(302, fileLocation.c_str()), WebRequestError::kMalformedUrl, 302, 1, ""},
+        {Redirect(307, "ftp://saves.example/x"), WebRequestError::kMalformedUrl, 307, 1, ""},
+        {Redirect(308, "data:text/plain,hello"), WebRequestError::kMalformedUrl, 308, 1, ""},
+        {Redirect(303, "/relative"), WebRequestError::kMalformedUrl, 303, 1, ""},
+        {Redirect(304, "https://saves.example/not-a-redirect"), WebRequestError::kNone, 304, 1,
+         "redirect body"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer.status);
+        transport.Clear();
+        transport.Queue(c.answer);
+        transport.Queue({200, "final", {}, {}});
+        RequestRef request("https://saves.example/first");
+        LogCapture capture;
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
+        EXPECT_EQ(request->IsNetworkError(), c.error != WebRequestError::kNone);
+        EXPECT_EQ(request->GetResponseCode(), c.code);
+        EXPECT_EQ(transport.Requests().size(), c.exchanges);
+        EXPECT_EQ(TextOf(request->GetDownloadData()), c.body);
+        if (c.error != WebRequestError::kNone)
+            EXPECT_TRUE(capture.Contains(WebRequestErrorText(c.error))) << "the refusal is logged";
+    }
+    EXPECT_EQ(WebErrorCodeOf(WebRequestError::kInvalidRedirect), WebErrorCode::kInvalidRedirect);
+    EXPECT_EQ(WebErrorCodeOf(WebRequestError::kMalformedUrl), WebErrorCode::kMalformedUrl);
+}
+
+TEST_F(WebRequestTest, ThirtyTwoRedirectsAreFollowedAndTheThirtyThirdFails)
+{
+    ScopedWebTransport installed(transport);
+    for (const int redirects : {32, 33})
+    {
+        SCOPED_TRACE(redirects);
+        transport.Clear();
+        for (int i = 0; i < redirects; ++i)
+            transport.Queue(
+                Redirect(i % 2 == 0 ? 301 : 307, ("https://saves.example/hop" + std::to_string(i)).c_str()));
+        transport.Queue({200, "final", {}, {}});
+        RequestRef request("https://saves.example/first");
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        if (redirects == 32)
+        {
+            EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+            EXPECT_EQ(request->GetResponseCode(), 200);
+            EXPECT_EQ(transport.Requests().size(), 33u);
+            EXPECT_EQ(transport.Requests().back().url, "https://saves.example/hop31");
+        }
+        else
+        {
+            EXPECT_EQ(request->GetError(), WebRequestError::kTooManyRedirects);
+            EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kTooManyRedirects);
+            EXPECT_EQ(request->GetResponseCode(), 301) << "the refused hop's status";
+            EXPECT_EQ(transport.Requests().size(), 33u) << "the 33rd redirect is not followed";
+        }
+        EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
+    }
+}
+
+// The engine's headers: the version on every request; with an upload, the script's Content-Type
+// kept (even an empty one), else the upload handler's, else the default.
+TEST_F(WebRequestTest, TheEngineHeadersAndTheUploadsContentType)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        bool upload;
+        const char* scriptType; // null: none set
+        const char* handlerType;
+        const char* sent; // null: no Content-Type sent
+    } cases[] = {
+        {false, nullptr, "", nullptr},
+        {true, nullptr, "", "application/octet-stream"},
+        {true, nullptr, "image/png", "image/png"},
+        {true, "text/csv", "image/png", "text/csv"},
+        {true, "", "image/png", ""},
+    };
+    for (const Case& c : cases)
+    {
+        transport.Clear();
+        RequestRef request("https://saves.example/",
+                           c.upload ? WebRequestMethod::kPut : WebRequestMethod::kGet);
+        if (c.upload)
+        {
+            UploadHandlerRaw* handler = UploadHandlerRawCreate(reinterpret_cast<const uint8_t*>("xy"), 2);
+            handler->SetContentType(c.handlerType);
+            EXPECT_EQ(request->SetUploadHandler(handler), WebErrorCode::kOk);
+            handler->Release();
+        }
+        if (c.scriptType != nullptr)
+            EXPECT_EQ(request->SetHeader("content-type", c.scriptType, true), WebErrorCode::kOk);
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        ASSERT_EQ(transport.Requests().size(), 1u);
+        const WebHeaderPairs& sent = transport.Requests()[0].headers;
+        std::optional<std::string> type;
+        size_t types = 0;
+        for (const auto& [name, value] : sent)
+            if (HeaderNamesEqual(name, "Content-Type"))
+            {
+                type = value;
+                ++types;
+            }
+        EXPECT_LE(types, 1u) << "one Content-Type at most";
+        EXPECT_EQ(type.has_value(), c.sent != nullptr);
+        if (c.sent != nullptr)
+            EXPECT_EQ(*type, c.sent);
+        EXPECT_EQ(transport.Requests()[0].Header("X-Durez-Version"), "2018.2.18f1");
+    }
+}
+
+// A response that repeats a header keeps both values joined by ","; the handler sees the last hop's
+// headers and is told how the request ended.
+class OrderRecordingHandler final : public DownloadHandler
+{
+public:
+    bool ReceiveData(const uint8_t* bytes, size_t length) override
+    {
+        calls.push_back("data");
+        AddReceivedBytes(length);
+        body.append(reinterpret_cast<const char*>(bytes), length);
+        return true;
+    }
+    void ReceiveContentLength(uint64_t length) override
+    {
+        calls.push_back("length " + std::to_string(length));
+    }
+    void OnTransferComplete() override { calls.push_back("complete"); }
+    void CompleteContent() override
+    {
+        calls.push_back("content");
+        DownloadHandler::CompleteContent();
+    }
+    void OnAbort() override { calls.push_back("abort"); }
+    std::vector<std::string> calls;
+    std::string body;
+};
+
+TEST_F(WebRequestTest, ResponseHeadersJoinAndTheDownloadHandlerHearsTheEnd)
+{
+    ScopedWebTransport installed(transport);
+    for (const bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails);
+        transport.Clear();
+        transport.Queue(Redirect(307, "https://saves.example/next"));
+        WebTransportAnswer last{
+            200, "body!", {{"Set-Cookie", "a=1"}, {"set-cookie", "b=2"}, {"Content-Length", "5"}}, {}};
+        if (fails)
+            last.error = TransportErrorCode::kReadFailure;
+        transport.Queue(last);
+        auto* handler = NEW_WITH_LABEL(OrderRecordingHandler, kMemWebRequest)();
+        RequestRef request("https://saves.example/first");
+        EXPECT_EQ(request->SetDownloadHandler(handler), WebErrorCode::kOk);
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        if (!fails)
+        {
+            std::string cookie;
+            ASSERT_TRUE(request->GetResponseHeader("SET-COOKIE", cookie));
+            EXPECT_EQ(cookie, "a=1,b=2");
+            EXPECT_EQ(handler->body, "body!");
+            EXPECT_EQ(handler->calls,
+                      (std::vector<std::string>{"length 0", "length 5", "data", "complete", "content"}))
+                << "the redirect hop brings no length and no data";
+            EXPECT_TRUE(handler->HasKnownLength());
+            EXPECT_EQ(handler->GetKnownLength(), 5u);
+        }
+        else
+        {
+            EXPECT_EQ(request->GetError(), WebRequestError::kReadFailure);
+            EXPECT_EQ(handler->calls, (std::vector<std::string>{"length 0", "abort"}));
+            EXPECT_FALSE(handler->IsDone());
+        }
+        handler->Release();
+    }
+}
