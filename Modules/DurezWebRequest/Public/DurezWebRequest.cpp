@@ -387,6 +387,11 @@ bool DurezWebRequest::Send()
     }
     m_SentAtTicks = NowTicks();
     DurezWebRequestManagerAdd(*this);
+    if (GetError() == WebRequestError::kAborted)
+    {
+        ReportFinished(); // aborted before it was sent: nothing goes out
+        return false;
+    }
     const std::string scheme = SchemeOf(m_Url);
     WebRequestError refusal = WebRequestError::kNone;
     if (m_Url.size() > kMaxWebRequestUrlBytes || m_Url.find_first_of("\r\n") != std::string::npos ||
@@ -426,12 +431,23 @@ void DurezWebRequest::SetEngineHeaders()
 
 void DurezWebRequest::Abort()
 {
-    if (GetState() != WebRequestState::kRunning)
-        return;
-    if (m_Transport != nullptr)
-        m_Transport->Abort(*this);
+    const WebRequestState state = GetState();
     const bool wasAborted = GetError() == WebRequestError::kAborted;
-    ReportError(WebRequestError::kAborted);
+    if (state == WebRequestState::kNew)
+    {
+        // Kept for the send, which then ends the request with it.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Error == WebRequestError::kNone)
+            m_Error = WebRequestError::kAborted;
+    }
+    else if (state == WebRequestState::kRunning)
+    {
+        if (m_Transport != nullptr)
+            m_Transport->Abort(*this);
+        ReportError(WebRequestError::kAborted);
+    }
+    else
+        return;
     if (!wasAborted && m_DownloadHandler != nullptr)
         m_DownloadHandler->OnAbort();
 }

@@ -148,9 +148,11 @@ public:
     bool HasCertificateHandler() const { return static_cast<bool>(m_CertificateHandler); }
 
     // Begins the exchange; false (logged, the request then done with its error) when it was sent
-    // before or its address cannot be used. A "file:" exchange is finished when Send returns.
+    // before or its address cannot be used, and false without a log when it was aborted before (it
+    // then completes with kAborted, nothing sent). A "file:" exchange is finished when Send returns.
     bool Send();
-    // Ends a running request with kAborted; nothing for one not running.
+    // Ends a running request with kAborted; a request not sent yet keeps kAborted for its send; nothing
+    // for one that finished. The download handler hears of the first abort (OnAbort).
     void Abort();
     // Blocks until the transport's last report arrived or `seconds` passed; true when it arrived.
     // The request still completes in the next web-request update. Any thread but the transport's.

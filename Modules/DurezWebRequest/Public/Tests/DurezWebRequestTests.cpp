@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
@@ -690,5 +691,79 @@ TEST_F(WebRequestTest, ResponseHeadersJoinAndTheDownloadHandlerHearsTheEnd)
             EXPECT_FALSE(handler->IsDone());
         }
         handler->Release();
+    }
+}
+
+// An abort before the send: nothing goes out, the send answers false without a log, and the request
+// completes as a network error with "Request aborted"; its download handler hears of it once.
+TEST_F(WebRequestTest, AnAbortBeforeTheSendEndsTheRequestUnsent)
+{
+    ScopedWebTransport installed(transport);
+    for (const bool withHandler : {false, true})
+    {
+        SCOPED_TRACE(withHandler);
+        transport.Clear();
+        RequestRef request("https://saves.example/never");
+        auto* handler = NEW_WITH_LABEL(OrderRecordingHandler, kMemWebRequest)();
+        if (withHandler)
+            request->SetDownloadHandler(handler);
+        request->Abort();
+        request->Abort();
+        EXPECT_TRUE(request->IsModifiable()) << "still not sent";
+        LogCapture capture;
+        EXPECT_FALSE(request->Send());
+        EXPECT_EQ(capture.entries().size(), 0u);
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), WebRequestError::kAborted);
+        EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kAborted);
+        EXPECT_TRUE(request->IsNetworkError());
+        EXPECT_TRUE(transport.Requests().empty()) << "nothing was transmitted";
+        EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
+        EXPECT_EQ(handler->calls,
+                  withHandler ? std::vector<std::string>{"abort"} : std::vector<std::string>{});
+        handler->Release();
+    }
+}
+
+// The operation's progress: 1 once done; before, the mean of the handlers present, 0 with none.
+TEST_F(WebRequestTest, TheOperationsProgressIsTheMeanOfItsHandlers)
+{
+    class SilentTransport final : public WebRequestTransport
+    {
+    public:
+        void Begin(DurezWebRequest& r) override { begun = &r; }
+        DurezWebRequest* begun = nullptr;
+    } silent;
+    ScopedWebTransport installed(silent);
+    struct Case
+    {
+        bool download;
+        bool upload;
+        float progress; // with half the announced body in and the upload unsent
+    } cases[] = {{false, false, 0.0f}, {true, false, 0.5f}, {false, true, 0.0f}, {true, true, 0.25f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.download << c.upload);
+        RequestRef request("https://saves.example/", WebRequestMethod::kPost);
+        DownloadHandlerBuffer* download = DownloadHandlerBufferCreate();
+        if (c.download)
+            request->SetDownloadHandler(download);
+        download->Release();
+        if (c.upload)
+            request->SetUploadData({1, 2, 3, 4}, "");
+        auto* operation = NEW_WITH_LABEL(DurezWebRequestAsyncOperation, kMemWebRequest)(*request.request);
+        request->SetOperation(operation);
+        EXPECT_EQ(operation->GetProgress(), 0.0f) << "not sent: nothing yet";
+        ASSERT_TRUE(request->Send());
+        TransportReportStatus(silent.begun, 200);
+        TransportReportResponse(silent.begun, 8);
+        const uint8_t half[4] = {};
+        TransportReportData(silent.begun, half, sizeof half, 8);
+        EXPECT_EQ(operation->GetProgress(), c.progress);
+        TransportReportFinished(silent.begun);
+        DurezWebRequestUpdate();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetProgress(), 1.0f);
+        operation->Release();
     }
 }
