@@ -172,6 +172,12 @@ size_t DownloadHandlerBuffer::GetSize() const
     return m_Data.size();
 }
 
+const uint8_t* DownloadHandlerBuffer::GetData() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Data.empty() ? nullptr : m_Data.data();
+}
+
 size_t DownloadHandlerBuffer::GetReservedLength() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

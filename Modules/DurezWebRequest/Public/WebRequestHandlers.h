@@ -101,6 +101,12 @@ public:
     }
     // 0 to 1; the base knows only the announced length.
     virtual float GetProgress() const;
+    // The bytes kept and their count (null and 0 for a handler that keeps none). The pointer stays
+    // valid only while no data arrives: read it once the handler IsDone.
+    virtual const uint8_t* GetData() const { return nullptr; }
+    virtual size_t GetDataLength() const { return 0; }
+    // The room reserved for the bytes (0 for a handler that keeps none).
+    virtual size_t GetReservedLength() const { return 0; }
 
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
     uint64_t GetReceivedBytes() const { return m_ReceivedBytes.load(std::memory_order_acquire); }
@@ -143,7 +149,9 @@ public:
     // 1 once done; else the bytes kept over the reserved room (0 without any), at most 1.
     float GetProgress() const override;
     size_t GetSize() const;
-    size_t GetReservedLength() const;
+    const uint8_t* GetData() const override;
+    size_t GetDataLength() const override { return GetSize(); }
+    size_t GetReservedLength() const override;
 
 private:
     mutable std::mutex m_Mutex;
