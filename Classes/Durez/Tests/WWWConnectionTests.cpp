@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,8 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
 #include "Tests/LoopbackHttpServer.h"
@@ -168,6 +172,81 @@ TEST_F(WWWConnectionTest, ARedirectIsReportedByTheConnectionAndFollowedByTheRequ
     EXPECT_EQ(seen[0].target, "/start");
     EXPECT_EQ(seen[1].target, "/elsewhere");
     EXPECT_EQ(server.Connections(), 2);
+}
+
+// Over the wire: a POST answered by 303 goes on as a GET without its body, one answered by 307
+// repeats the POST with the body, and an absolute Location is followed as it is.
+TEST_F(WWWConnectionTest, ARedirectedPostChangesItsMethodAndBodyByTheStatus)
+{
+    for (const int status : {303, 307})
+    {
+        SCOPED_TRACE(status);
+        LoopbackHttpServer target([](const LoopbackHttpRequest& seen)
+                                  { return LoopbackHttpResponse{200, {}, seen.method + ":" + seen.body}; });
+        LoopbackHttpServer server(
+            [&](const LoopbackHttpRequest&)
+            { return LoopbackHttpResponse{status, {{"Location", target.Url("/landed")}}, ""}; });
+        Made request = Request(server.Url("/form"), WebRequestMethod::kPost);
+        request->SetUploadData({'k', '=', 'v'}, "application/x-www-form-urlencoded");
+        DownloadHandlerBuffer* handler = DownloadHandlerBufferCreate();
+        request->SetDownloadHandler(handler);
+        handler->Release();
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+        EXPECT_EQ(request->GetResponseCode(), 200);
+        EXPECT_EQ(Body(*request.request), status == 303 ? "GET:" : "POST:k=v");
+        ASSERT_EQ(target.Requests().size(), 1u);
+        EXPECT_EQ(target.Requests()[0].target, "/landed");
+        EXPECT_EQ(target.Requests()[0].Header("X-Durez-Version"), "2018.2.18f1");
+    }
+}
+
+// A 16 MiB upload goes whole; a 64 MiB download streams through a handler that writes each piece
+// to a file and keeps none, never handed more than a piece at a time.
+TEST_F(WWWConnectionTest, LargeBodiesGoBothWays)
+{
+    const size_t upload = size_t(16) << 20;
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& seen)
+        { return LoopbackHttpResponse{200, {}, "got " + std::to_string(seen.body.size())}; });
+    Made sent = Request(server.Url("/up"), WebRequestMethod::kPut);
+    sent->SetUploadData(std::vector<uint8_t>(upload - 64, uint8_t('u')), "application/octet-stream");
+    SendAndWait(*sent.request);
+    EXPECT_EQ(sent->GetError(), WebRequestError::kNone) << sent->GetErrorText();
+    EXPECT_EQ(Body(*sent.request), "got " + std::to_string(upload - 64));
+
+    class FileHandler final : public DownloadHandler
+    {
+    public:
+        explicit FileHandler(std::FILE* file) : m_File(file) {}
+        bool ReceiveData(const uint8_t* bytes, size_t length) override
+        {
+            largest = std::max(largest, length);
+            AddReceivedBytes(length);
+            return std::fwrite(bytes, 1, length, m_File) == length;
+        }
+        size_t largest = 0;
+
+    private:
+        std::FILE* m_File;
+    };
+    const size_t download = size_t(64) << 20;
+    const std::string body(download - 1024, 'd');
+    LoopbackHttpServer big([&](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, body}; });
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    auto* handler = NEW_WITH_LABEL(FileHandler, kMemWebRequest)(file);
+    Made fetched = Request(big.Url("/down"));
+    fetched->SetDownloadHandler(handler);
+    SendAndWait(*fetched.request);
+    EXPECT_EQ(fetched->GetError(), WebRequestError::kNone) << fetched->GetErrorText();
+    EXPECT_EQ(handler->GetReceivedBytes(), body.size());
+    EXPECT_EQ(static_cast<size_t>(std::ftell(file)), body.size());
+    EXPECT_LE(handler->largest, size_t(4) << 20) << "the engine hands the body on in pieces";
+    EXPECT_TRUE(fetched->GetDownloadData().empty()) << "nothing kept besides the handler";
+    EXPECT_TRUE(handler->IsDone());
+    handler->Release();
+    std::fclose(file);
 }
 
 // A server that redirects for ever: 32 hops are followed, the 33rd redirect fails the request.
