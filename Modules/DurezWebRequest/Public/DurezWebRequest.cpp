@@ -139,6 +139,8 @@ const char* WebRequestErrorText(WebRequestError error)
             return GetWebErrorString(WebErrorCode::kTooManyRedirects);
         case WebRequestError::kInvalidRedirect:
             return GetWebErrorString(WebErrorCode::kInvalidRedirect);
+        case WebRequestError::kInvalidMethod:
+            return GetWebErrorString(WebErrorCode::kInvalidMethod);
     }
     return "Unknown Error";
 }
@@ -183,6 +185,8 @@ WebErrorCode WebErrorCodeOf(WebRequestError error)
             return WebErrorCode::kTooManyRedirects;
         case WebRequestError::kInvalidRedirect:
             return WebErrorCode::kInvalidRedirect;
+        case WebRequestError::kInvalidMethod:
+            return WebErrorCode::kInvalidMethod;
     }
     return WebErrorCode::kUnknown;
 }

@@ -94,6 +94,7 @@ enum class WebRequestError : int32_t
     kAuthenticationCancelled,
     kTooManyRedirects,
     kInvalidRedirect,
+    kInvalidMethod,
 };
 
 // The error kind's text ("Request aborted"); null for kNone and kHttpError (whose text is the status

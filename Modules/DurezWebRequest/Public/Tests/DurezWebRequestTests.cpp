@@ -86,12 +86,13 @@ TEST_F(WebRequestTest, AFileAddressIsReadWholeAndCompletesInTheNextUpdate)
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
     EXPECT_EQ(request->GetError(), WebRequestError::kNone);
     EXPECT_EQ(request->GetErrorText(), "");
-    EXPECT_EQ(request->GetResponseCode(), 0);
+    EXPECT_EQ(request->GetResponseCode(), 200) << "a file answers as a server would";
     EXPECT_EQ(request->GetDownloadedBytes(), contents.size());
     EXPECT_EQ(TextOf(request->GetDownloadData()), contents);
     EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
 }
 
+// A missing file answers 404 as an HTTP error; what cannot be read fails as a network error.
 TEST_F(WebRequestTest, FileAddressesThatCannotBeReadFailAsNetworkErrors)
 {
     const std::string pipe = folder + "/pipe";
@@ -102,13 +103,24 @@ TEST_F(WebRequestTest, FileAddressesThatCannotBeReadFailAsNetworkErrors)
         std::string url;
         WebRequestError error;
     };
+    for (const std::string& missing : {"file://" + folder + "/missing", "file://" + folder + "/plain/below"})
+    {
+        RequestRef request(missing);
+        request->Send();
+        DurezWebRequestUpdate();
+        ASSERT_TRUE(request->IsDone()) << missing;
+        EXPECT_EQ(request->GetError(), WebRequestError::kHttpError) << missing;
+        EXPECT_TRUE(request->IsHttpError()) << missing;
+        EXPECT_FALSE(request->IsNetworkError()) << missing;
+        EXPECT_EQ(request->GetResponseCode(), 404) << missing;
+        EXPECT_EQ(request->GetErrorText(), "HTTP/1.1 404 Not Found") << missing;
+    }
     const Case cases[] = {
-        {"file://" + folder + "/missing", WebRequestError::kFileNotFound},
-        {"file://" + folder + "/plain/below", WebRequestError::kFileNotFound},
         {"file://" + pipe, WebRequestError::kFileRefused}, // refused, never blocks on the open
         {"file://" + folder, WebRequestError::kFileRefused},
         {"file:///dev/zero", WebRequestError::kFileRefused},
         {"file://elsewhere.example/etc/hosts", WebRequestError::kMalformedUrl},
+        {"file:///" + folder + "/plain", WebRequestError::kMalformedUrl},
         {"file:relative/path", WebRequestError::kMalformedUrl},
         {"file://" + folder + "/plain%0", WebRequestError::kMalformedUrl},
         {"file://" + folder + "/plain%00", WebRequestError::kMalformedUrl},
@@ -138,6 +150,12 @@ TEST_F(WebRequestTest, FilePathsOfFileAddresses)
         {"file:///a/b.txt", true, "/a/b.txt"},
         {"FILE:///a/b.txt", true, "/a/b.txt"},
         {"file://localhost/a", true, "/a"},
+        {"file://LOCALHOST/var/x", true, "/var/x"},
+        {"file://127.0.0.1/var/x", true, "/var/x"},
+        {"FILE:///var/x", true, "/var/x"},
+        {"file:////x", false, ""},
+        {"file://server/x", false, ""},
+        {"file://127.0.0.2/x", false, ""},
         {"file:/a/b", true, "/a/b"},
         {"file:///a%2Fb%41?query#part", true, "/a/bA"},
         {"file://host/a", false, ""},
@@ -166,7 +184,16 @@ TEST_F(WebRequestTest, UploadsToAFileAddressAreRefused)
     LogCapture capture;
     request->Send();
     DurezWebRequestUpdate();
-    EXPECT_EQ(request->GetError(), WebRequestError::kUnsupportedProtocol);
+    EXPECT_EQ(request->GetError(), WebRequestError::kInvalidMethod);
+    EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kInvalidMethod);
+    for (const WebRequestMethod method : {WebRequestMethod::kHead, WebRequestMethod::kPut})
+    {
+        RequestRef other("file://" + folder + "/target", method);
+        other->Send();
+        DurezWebRequestUpdate();
+        EXPECT_EQ(other->GetError(), WebRequestError::kInvalidMethod);
+        EXPECT_EQ(other->GetDownloadedBytes(), 0u);
+    }
     std::ifstream in(folder + "/target");
     std::string kept;
     in >> kept;
