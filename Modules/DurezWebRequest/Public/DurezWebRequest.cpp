@@ -448,7 +448,12 @@ void DurezWebRequest::Abort()
     {
         if (m_Transport != nullptr)
             m_Transport->Abort(*this);
-        ReportError(WebRequestError::kAborted);
+        // The transport may have finished meanwhile: then the abort came too late and is no news
+        // for the handler.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (GetState() != WebRequestState::kRunning)
+            return;
+        FinishLocked(WebRequestError::kAborted);
     }
     else
         return;
