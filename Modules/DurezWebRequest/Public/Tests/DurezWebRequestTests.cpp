@@ -564,7 +564,9 @@ TEST_F(WebRequestTest, RedirectsWithoutAUsableLocationEndTheRequest)
         EXPECT_EQ(transport.Requests().size(), c.exchanges);
         EXPECT_EQ(TextOf(request->GetDownloadData()), c.body);
         if (c.error != WebRequestError::kNone)
+        {
             EXPECT_TRUE(capture.Contains(WebRequestErrorText(c.error))) << "the refusal is logged";
+        }
     }
     EXPECT_EQ(WebErrorCodeOf(WebRequestError::kInvalidRedirect), WebErrorCode::kInvalidRedirect);
     EXPECT_EQ(WebErrorCodeOf(WebRequestError::kMalformedUrl), WebErrorCode::kMalformedUrl);
@@ -633,7 +635,9 @@ TEST_F(WebRequestTest, TheEngineHeadersAndTheUploadsContentType)
             handler->Release();
         }
         if (c.scriptType != nullptr)
+        {
             EXPECT_EQ(request->SetHeader("content-type", c.scriptType, true), WebErrorCode::kOk);
+        }
         ASSERT_TRUE(request->Send());
         ASSERT_TRUE(UpdateUntilDone(*request.request));
         ASSERT_EQ(transport.Requests().size(), 1u);
@@ -649,7 +653,9 @@ TEST_F(WebRequestTest, TheEngineHeadersAndTheUploadsContentType)
         EXPECT_LE(types, 1u) << "one Content-Type at most";
         EXPECT_EQ(type.has_value(), c.sent != nullptr);
         if (c.sent != nullptr)
+        {
             EXPECT_EQ(*type, c.sent);
+        }
         EXPECT_EQ(transport.Requests()[0].Header("X-Durez-Version"), "2018.2.18f1");
     }
 }

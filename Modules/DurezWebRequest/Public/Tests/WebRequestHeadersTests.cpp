@@ -253,9 +253,13 @@ TEST(WebRequestHeaders, ADownloadHandlerTakesTypeAndLengthFromTheHeaders)
         ASSERT_TRUE(handler->ReceiveData(bytes, sizeof bytes));
         EXPECT_EQ(handler->GetReceivedBytes(), 21u);
         if (c.expected == 42)
+        {
             EXPECT_EQ(handler->GetProgress(), 0.5f) << "the bytes over the reserved room";
+        }
         else
+        {
             EXPECT_GT(handler->GetProgress(), 0.0f) << "without an announcement the room is what arrived";
+        }
         EXPECT_EQ(handler->GetEstimatedTimeRemaining() > 0.0, c.expected == 42) << "half is left";
         handler->CompleteContent();
         EXPECT_TRUE(handler->IsDone());

@@ -159,7 +159,9 @@ TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
         while (!entry.request->IsDone())
         {
             if (entry.request->GetState() == WebRequestState::kRunning)
+            {
                 ASSERT_TRUE(entry.request->WaitForFinish(120.0)) << entry.request->GetUrl();
+            }
             DurezWebRequestUpdate();
         }
     }
@@ -172,7 +174,9 @@ TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
         CountingHandler& handler = *held[i];
         const bool aborted = entry.request->GetError() == WebRequestError::kAborted;
         if (entry.abort == AbortPoint::kNever || entry.abort == AbortPoint::kBeforeSend)
+        {
             EXPECT_EQ(aborted, entry.abort == AbortPoint::kBeforeSend);
+        }
         if (aborted)
         {
             EXPECT_EQ(handler.aborts.load(), 1) << "told of the abort once";
