@@ -416,6 +416,8 @@ bool DurezWebRequest::Send()
         return false;
     }
     SetEngineHeaders();
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->ResetReadPosition();
     if (m_DownloadHandler != nullptr)
         m_DownloadHandler->OnStart();
     m_Responses.Append();
@@ -553,18 +555,20 @@ float DurezWebRequest::GetUploadProgress() const
 
 const uint8_t* DurezWebRequest::NextUploadChunk(size_t& size)
 {
-    const std::vector<uint8_t>& upload = GetUploadData();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    const size_t left = upload.size() - std::min(m_UploadOffset, upload.size());
-    size = std::min(size, left);
-    return size == 0 ? nullptr : upload.data() + m_UploadOffset;
+    if (m_UploadHandler == nullptr || !m_SendBody)
+    {
+        size = 0;
+        return nullptr;
+    }
+    return m_UploadHandler->GetReadPointer(size);
 }
 
 void DurezWebRequest::UploadConsumed(size_t count)
 {
-    const size_t total = GetUploadData().size();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_UploadOffset = std::min(total, m_UploadOffset + std::min(count, total));
+    if (m_UploadHandler != nullptr && m_SendBody)
+        m_UploadHandler->Advance(count);
 }
 
 bool DurezWebRequest::TimedOutLocked() const
@@ -579,6 +583,8 @@ void DurezWebRequest::ReportUploadProgress(uint64_t sent, uint64_t expected)
     if (GetState() != WebRequestState::kRunning)
         return;
     m_UploadSent = sent;
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->OnBytesSent(sent);
     if (TimedOutLocked())
         FinishLocked(WebRequestError::kTimeout);
 }
@@ -766,7 +772,8 @@ std::optional<WebRequestError> DurezWebRequest::BeginRedirectHop()
     m_Url = std::move(*location);
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_UploadOffset = 0;
+        if (m_UploadHandler != nullptr)
+            m_UploadHandler->ResetReadPosition();
         m_UploadSent = 0;
         m_ExpectedLength = 0;
         m_Responses.Append();

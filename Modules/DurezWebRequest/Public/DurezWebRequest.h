@@ -263,7 +263,6 @@ private:
     std::vector<uint8_t> m_Download; // the body, without a download handler
     uint64_t m_DownloadedBytes = 0;
     uint64_t m_ExpectedLength = 0;
-    size_t m_UploadOffset = 0;
     uint64_t m_UploadSent = 0;
     uint64_t m_SentAtTicks = 0;
 };

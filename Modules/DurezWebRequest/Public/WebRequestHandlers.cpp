@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
@@ -25,6 +26,44 @@ UploadHandlerRaw::UploadHandlerRaw(const uint8_t* bytes, size_t length)
 UploadHandlerRaw* UploadHandlerRaw::Create(const uint8_t* bytes, size_t length)
 {
     return NEW_WITH_LABEL(UploadHandlerRaw, kMemWebRequest)(bytes, length);
+}
+
+int64_t UploadHandlerRaw::Read(void* destination, size_t elementSize, size_t count)
+{
+    if (m_Data.empty())
+        return -1;
+    const size_t left = GetRemaining();
+    if (left == 0 || destination == nullptr || elementSize == 0)
+        return 0;
+    // The wanted size is capped by what is left before it is multiplied out, so it cannot wrap.
+    const size_t wanted = count > left / elementSize ? left : elementSize * count;
+    std::memcpy(destination, m_Data.data() + m_Position, wanted);
+    m_Position += wanted;
+    return static_cast<int64_t>(wanted);
+}
+
+const uint8_t* UploadHandlerRaw::GetReadPointer(size_t& length)
+{
+    const size_t left = GetRemaining();
+    if (m_Data.empty() || left == 0)
+    {
+        length = 0;
+        return nullptr;
+    }
+    length = std::min(length, left);
+    return m_Data.data() + m_Position;
+}
+
+void UploadHandlerRaw::Advance(size_t count)
+{
+    m_Position += std::min(count, GetRemaining());
+}
+
+float UploadHandlerRaw::GetProgress() const
+{
+    if (m_Data.empty())
+        return 1.0f;
+    return static_cast<float>(double(std::min(m_Position, m_Data.size())) / double(m_Data.size()));
 }
 
 namespace

@@ -12,6 +12,7 @@
 // Threads: made, attached and released on the main thread; a download handler receives on the
 // transport's thread while the main thread reads it (its own mutex guards the bytes).
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -37,11 +38,27 @@ private:
     std::atomic<int32_t> m_RefCount{1};
 };
 
+// An upload handler is read by one transport at a time: its read position is reset before each
+// hop that carries the body, then the body goes whole or in pieces (GetReadPointer and Advance).
 class UploadHandler : public WebRequestHandler
 {
 public:
     // The whole body; empty for a handler without one.
     virtual const std::vector<uint8_t>& GetData() const = 0;
+    virtual void ResetReadPosition() = 0;
+    // Copies up to elementSize * count bytes from the read position on and moves past them: the
+    // count copied, 0 at the end, -1 for a handler without data.
+    virtual int64_t Read(void* destination, size_t elementSize, size_t count) = 0;
+    // The bytes from the read position on, `length` cut to what is left (null and 0 at the end).
+    virtual const uint8_t* GetReadPointer(size_t& length) = 0;
+    // Moves the read position on, at most to the end.
+    virtual void Advance(size_t count) = 0;
+    virtual size_t GetRemaining() const = 0;
+    virtual size_t GetPosition() const = 0;
+    // 1 without data; else the share read.
+    virtual float GetProgress() const = 0;
+    // The transport wrote this many bytes of the body in all.
+    virtual void OnBytesSent(uint64_t total) { (void)total; }
     // The type the request sends as "Content-Type" when the script set none ("" for the default).
     void SetContentType(const std::string& type) { m_ContentType = type; }
     const std::string& GetContentType() const { return m_ContentType; }
@@ -56,11 +73,19 @@ public:
     // A new handler owning a copy of the bytes, with one reference (the caller's).
     static UploadHandlerRaw* Create(const uint8_t* bytes, size_t length);
     const std::vector<uint8_t>& GetData() const override { return m_Data; }
+    void ResetReadPosition() override { m_Position = 0; }
+    int64_t Read(void* destination, size_t elementSize, size_t count) override;
+    const uint8_t* GetReadPointer(size_t& length) override;
+    void Advance(size_t count) override;
+    size_t GetRemaining() const override { return m_Data.size() - std::min(m_Position, m_Data.size()); }
+    size_t GetPosition() const override { return m_Position; }
+    float GetProgress() const override;
 
     UploadHandlerRaw(const uint8_t* bytes, size_t length);
 
 private:
     std::vector<uint8_t> m_Data;
+    size_t m_Position = 0;
 };
 
 // The announced length a download handler reserves at most: the host connection's download cap

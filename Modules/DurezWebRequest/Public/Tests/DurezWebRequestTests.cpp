@@ -800,3 +800,33 @@ TEST_F(WebRequestTest, TheOperationsProgressIsTheMeanOfItsHandlers)
         operation->Release();
     }
 }
+
+// Each hop that carries the body reads it from its start: a chunked POST redirected by 307 sends
+// the whole body twice; an empty upload handler sends no body.
+TEST_F(WebRequestTest, EveryHopThatCarriesTheBodyReadsItFromTheStart)
+{
+    ScopedWebTransport installed(transport);
+    transport.Queue(Redirect(307, "https://saves.example/again"));
+    transport.Queue({200, "ok", {}, {}});
+    RequestRef request("https://saves.example/first", WebRequestMethod::kPost);
+    std::string body(3000, 'b');
+    request->SetUploadData(std::vector<uint8_t>(body.begin(), body.end()), "");
+    request->SetChunkedTransfer(true);
+    ASSERT_TRUE(request->Send());
+    ASSERT_TRUE(UpdateUntilDone(*request.request));
+    ASSERT_EQ(transport.Requests().size(), 2u);
+    EXPECT_EQ(transport.Requests()[0].BodyText(), body);
+    EXPECT_EQ(transport.Requests()[1].BodyText(), body);
+    EXPECT_EQ(request->GetUploadHandler()->GetPosition(), body.size());
+
+    transport.Clear();
+    RequestRef empty("https://saves.example/empty", WebRequestMethod::kPut);
+    UploadHandlerRaw* handler = UploadHandlerRawCreate(nullptr, 0);
+    empty->SetUploadHandler(handler);
+    handler->Release();
+    ASSERT_TRUE(empty->Send());
+    ASSERT_TRUE(UpdateUntilDone(*empty.request));
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    EXPECT_TRUE(transport.Requests()[0].body.empty());
+    EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), "application/octet-stream");
+}
