@@ -418,8 +418,14 @@ bool DurezWebRequest::Send()
     SetEngineHeaders();
     if (m_UploadHandler != nullptr)
         m_UploadHandler->ResetReadPosition();
-    if (m_DownloadHandler != nullptr)
-        m_DownloadHandler->OnStart();
+    if (m_DownloadHandler != nullptr &&
+        m_DownloadHandler->OnStart() == DownloadHandler::StartResult::kContentComplete)
+    {
+        // Finished early without an error: nothing goes out, and no transport is involved.
+        m_Transport = nullptr;
+        ReportFinished();
+        return true;
+    }
     m_Responses.Append();
     m_Transport->Begin(*this);
     return true;

@@ -130,9 +130,10 @@ uint64_t DownloadHandler::GetKnownLength() const
                                                          : 0;
 }
 
-void DownloadHandler::OnStart()
+DownloadHandler::StartResult DownloadHandler::OnStart()
 {
     m_StartTicks.store(NowTicks(), std::memory_order_relaxed);
+    return StartResult::kContinue;
 }
 
 double DownloadHandler::GetEstimatedTimeRemaining() const

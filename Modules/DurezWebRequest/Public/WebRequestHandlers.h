@@ -139,8 +139,15 @@ public:
     bool HasKnownLength() const;
     // The bytes received once done, else the announced length.
     uint64_t GetKnownLength() const;
-    // The request starts: the clock of GetEstimatedTimeRemaining starts with it.
-    void OnStart();
+    // What OnStart answers: go on, or the content is whole already (nothing is transmitted).
+    enum class StartResult
+    {
+        kContinue = 0,
+        kContentComplete = 1,
+    };
+    // The request starts: the clock of GetEstimatedTimeRemaining starts with it. A subclass whose
+    // content is complete already (a cache) marks itself done and answers kContentComplete.
+    virtual StartResult OnStart();
     // Seconds left at the rate so far for the announced length; 0 once done or with nothing left, -1
     // while nothing arrived or the length is unknown.
     double GetEstimatedTimeRemaining() const;

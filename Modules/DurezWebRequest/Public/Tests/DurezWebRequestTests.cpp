@@ -830,3 +830,40 @@ TEST_F(WebRequestTest, EveryHopThatCarriesTheBodyReadsItFromTheStart)
     EXPECT_TRUE(transport.Requests()[0].body.empty());
     EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), "application/octet-stream");
 }
+
+// A download handler whose content is complete before anything goes out (a cache, say): the request
+// ends without an error and without a transmission.
+TEST_F(WebRequestTest, AHandlerCompleteAtTheStartEndsTheRequestUntransmitted)
+{
+    class CachedHandler final : public DownloadHandler
+    {
+    public:
+        StartResult OnStart() override
+        {
+            DownloadHandler::OnStart();
+            DownloadHandler::CompleteContent();
+            return StartResult::kContentComplete;
+        }
+        bool ReceiveData(const uint8_t*, size_t) override
+        {
+            ++received;
+            return true;
+        }
+        int received = 0;
+    };
+    ScopedWebTransport installed(transport);
+    auto* handler = NEW_WITH_LABEL(CachedHandler, kMemWebRequest)();
+    RequestRef request("https://saves.example/cached");
+    request->SetDownloadHandler(handler);
+    EXPECT_TRUE(request->Send());
+    ASSERT_TRUE(UpdateUntilDone(*request.request));
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    EXPECT_FALSE(request->IsNetworkError());
+    EXPECT_FALSE(request->IsHttpError());
+    EXPECT_EQ(request->GetResponseCode(), 0);
+    EXPECT_TRUE(transport.Requests().empty()) << "nothing transmitted";
+    EXPECT_EQ(handler->received, 0);
+    EXPECT_TRUE(handler->IsDone());
+    EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
+    handler->Release();
+}
