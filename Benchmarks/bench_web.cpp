@@ -6,6 +6,9 @@
 //                   the same URL
 //   Get64Kx8        eight such GETs at once, each to a server of its own: Engine sends eight
 //                   requests; CurlMulti runs eight easy handles on one multi handle
+//   Download16M     one GET of a 16 MiB body: Engine keeps it in a DownloadHandlerBuffer (reserved
+//                   from the announced length); CurlEasy is curl_easy_perform into a vector
+//                   reserved for the whole body
 //   SaveUpload      a 4 KiB value (1,024 ints under one tag) uploaded to a save endpoint: Engine is
 //                   the binary save kit's web upload (the tagged target written, the form built, the
 //                   managed request sent over the web connection, the coroutine run to its end);
@@ -31,6 +34,7 @@
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "ScriptingRuntime/Coroutine.h"
@@ -53,7 +57,10 @@ std::vector<std::unique_ptr<LoopbackHttpServer>>& Servers()
         std::vector<std::unique_ptr<LoopbackHttpServer>> made;
         for (int i = 0; i < kServers; ++i)
             made.push_back(std::make_unique<LoopbackHttpServer>(
-                [](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, Body64K()}; }, 1 << 30));
+                [](const LoopbackHttpRequest&) {
+                    return LoopbackHttpResponse{200, {}, Body64K()};
+                },
+                1 << 30));
         return made;
     }();
     return servers;
@@ -110,8 +117,8 @@ bool g_ManagedStarted = false;
 void Prepare()
 {
     g_ManagedStarted = StartManagedBenchmarkScene({RazezAraruz::kDurezWebRequestModuleFileName});
-    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption, std::strlen(kWebAllowedHostsBootOption),
-                       "127.0.0.1", 9);
+    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption,
+                       std::strlen(kWebAllowedHostsBootOption), "127.0.0.1", 9);
     SetWebRequestHttpTransport(&GetWWWConnectionTransport());
     curl_global_init(CURL_GLOBAL_DEFAULT);
 }
@@ -159,7 +166,10 @@ void BM_LoopbackGet64K_Engine(benchmark::State& state)
         EngineGets(state, 1);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
 }
-BENCHMARK(BM_LoopbackGet64K_Engine)->Name("LoopbackGet64K/Engine")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackGet64K_Engine)
+    ->Name("LoopbackGet64K/Engine")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LoopbackGet64K_CurlEasy(benchmark::State& state)
 {
@@ -174,7 +184,10 @@ void BM_LoopbackGet64K_CurlEasy(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
 }
-BENCHMARK(BM_LoopbackGet64K_CurlEasy)->Name("LoopbackGet64K/CurlEasy")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopbackGet64K_CurlEasy)
+    ->Name("LoopbackGet64K/CurlEasy")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Get64Kx8_Engine(benchmark::State& state)
 {
@@ -286,6 +299,70 @@ BENCHMARK(BM_SaveUpload_CurlEasyPost)
     ->Name("SaveUpload/CurlEasyPost")
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+constexpr size_t k16M = size_t(16) << 20;
+
+LoopbackHttpServer& BigServer()
+{
+    static const std::string body(k16M, 'd');
+    static LoopbackHttpServer server(
+        [](const LoopbackHttpRequest&) {
+            return LoopbackHttpResponse{200, {}, body};
+        },
+        1 << 30);
+    return server;
+}
+
+void BM_Download16M_Engine(benchmark::State& state)
+{
+    const std::string url = BigServer().Url("/big");
+    for (auto _ : state)
+    {
+        DurezWebRequest* request = DurezWebRequest::Create(url, WebRequestMethod::kGet);
+        DownloadHandlerBuffer* handler = DownloadHandlerBufferCreate();
+        request->SetDownloadHandler(handler);
+        request->Send();
+        if (!request->WaitForFinish(60.0))
+            state.SkipWithError("the request did not finish");
+        DurezWebRequestUpdate();
+        if (!request->IsDone() || handler->GetSize() != k16M || request->GetError() != WebRequestError::kNone)
+            state.SkipWithError("the request did not receive the body");
+        handler->Release();
+        request->Release();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(k16M));
+}
+BENCHMARK(BM_Download16M_Engine)->Name("Download16M/Engine")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+size_t Append(char* bytes, size_t size, size_t count, void* vector)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(vector);
+    out->insert(out->end(), bytes, bytes + size * count);
+    return size * count;
+}
+
+void BM_Download16M_CurlEasy(benchmark::State& state)
+{
+    const std::string url = BigServer().Url("/big");
+    for (auto _ : state)
+    {
+        std::vector<uint8_t> received;
+        received.reserve(k16M);
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        if (curl_easy_perform(easy) != CURLE_OK || received.size() != k16M)
+            state.SkipWithError("the transfer failed");
+        curl_easy_cleanup(easy);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(k16M));
+}
+BENCHMARK(BM_Download16M_CurlEasy)
+    ->Name("Download16M/CurlEasy")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -856,9 +856,13 @@ engine_area(DirectorModule
 # ("file:" read from disk, "http(s):" through the transport a host or test installs), advanced in the
 # player loop's web-request slot; their internal calls are on the bindings' floor. It fills its slot
 # through the module callbacks when the engine starts.
+# Its TLS interface parses certificates with mbed TLS's X.509 library.
+find_library(MBEDX509_LIBRARY mbedx509 REQUIRED)
+find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
 engine_area(DurezWebRequest
     DIRS Modules/DurezWebRequest/Public
     DEPS Mono UI CameraComponent RendererComponents Animation
+    LIBS ${MBEDX509_LIBRARY} ${MBEDCRYPTO_LIBRARY}
     TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).

@@ -183,6 +183,29 @@ public:
     virtual uint32_t GetDSPBufferSize() const = 0;
 };
 
+// A download the audio system reads as a stream (the web module's audio download handler makes
+// them): counted, its bytes whole once done, the length it will have when known.
+class IWWWStream
+{
+public:
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+    virtual bool IsDone() const = 0;
+    virtual void LockPartialData() {}
+    virtual void UnlockPartialData() {}
+    virtual size_t GetLength() const = 0;
+    virtual const uint8_t* GetData() const = 0;
+    virtual size_t GetDataLength() const = 0;
+    virtual float GetProgress() const = 0;
+    virtual double GetEstimatedTimeRemaining() const = 0;
+    virtual bool HasKnownLength() const = 0;
+    virtual uint64_t GetKnownLength() const = 0;
+    virtual const char* GetName() const = 0;
+
+protected:
+    virtual ~IWWWStream() = default;
+};
+
 class LightmapSettings;
 
 // The realtime global-illumination runtime (the GI module's manager when that module runs); the

@@ -1,12 +1,15 @@
 // The web connection against a loopback server the tests start (127.0.0.1, an ephemeral port,
 // bounded requests): bodies and headers both ways, a POST's length and a streamed body's chunks, a
-// redirect reported and not followed, credentials moved out of the URL (its query kept) and answered
-// once, a stalled server ending at the timeout, a cancel before the start, the default host
-// allow-list refusing without a connection, and the download cap.
+// redirect reported by the connection and followed by the request (up to its limit), credentials
+// moved out of the URL (its query kept) and answered once, a stalled server ending at the timeout,
+// a cancel before the start, the default host allow-list refusing without a connection, and the
+// download cap.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -20,6 +23,8 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
 #include "Tests/LoopbackHttpServer.h"
@@ -141,20 +146,121 @@ TEST_F(WWWConnectionTest, BodiesGoWithTheirLengthOrChunked)
     EXPECT_EQ(seen[1].body, payload);
 }
 
-TEST_F(WWWConnectionTest, ARedirectIsReportedAndNotFollowed)
+// The connection reports a redirect without following it (the Location made absolute), and the
+// request follows it: one exchange per hop, the hop's own body never delivered.
+TEST_F(WWWConnectionTest, ARedirectIsReportedByTheConnectionAndFollowedByTheRequest)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&)
-                              { return LoopbackHttpResponse{302, {{"Location", "/elsewhere"}}, "moved"}; });
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& seen)
+        {
+            if (seen.target == "/start")
+                return LoopbackHttpResponse{302, {{"Location", "/elsewhere"}}, "moved"};
+            return LoopbackHttpResponse{200, {{"X-Hop", "last"}}, "arrived"};
+        });
     Made request = Request(server.Url("/start"));
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetResponseCode(), 302);
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
-    std::string location;
-    ASSERT_TRUE(request->GetResponseHeader("Location", location));
-    EXPECT_EQ(location, server.Url("/elsewhere"));
-    EXPECT_EQ(request->GetDownloadedBytes(), 0u);
-    EXPECT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(request->GetResponseCode(), 200);
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+    EXPECT_EQ(Body(*request.request), "arrived") << "the redirect's own body is not delivered";
+    EXPECT_EQ(request->GetRedirectCount(), 1);
+    EXPECT_EQ(request->GetUrl(), server.Url("/elsewhere")) << "the relative Location made absolute";
+    std::string hop;
+    ASSERT_TRUE(request->GetResponseHeader("X-Hop", hop));
+    EXPECT_EQ(hop, "last");
+    const std::vector<LoopbackHttpRequest> seen = server.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].target, "/start");
+    EXPECT_EQ(seen[1].target, "/elsewhere");
+    EXPECT_EQ(server.Connections(), 2);
+}
+
+// Over the wire: a POST answered by 303 goes on as a GET without its body, one answered by 307
+// repeats the POST with the body, and an absolute Location is followed as it is.
+TEST_F(WWWConnectionTest, ARedirectedPostChangesItsMethodAndBodyByTheStatus)
+{
+    for (const int status : {303, 307})
+    {
+        SCOPED_TRACE(status);
+        LoopbackHttpServer target([](const LoopbackHttpRequest& seen)
+                                  { return LoopbackHttpResponse{200, {}, seen.method + ":" + seen.body}; });
+        LoopbackHttpServer server(
+            [&](const LoopbackHttpRequest&)
+            { return LoopbackHttpResponse{status, {{"Location", target.Url("/landed")}}, ""}; });
+        Made request = Request(server.Url("/form"), WebRequestMethod::kPost);
+        request->SetUploadData({'k', '=', 'v'}, "application/x-www-form-urlencoded");
+        DownloadHandlerBuffer* handler = DownloadHandlerBufferCreate();
+        request->SetDownloadHandler(handler);
+        handler->Release();
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+        EXPECT_EQ(request->GetResponseCode(), 200);
+        EXPECT_EQ(Body(*request.request), status == 303 ? "GET:" : "POST:k=v");
+        ASSERT_EQ(target.Requests().size(), 1u);
+        EXPECT_EQ(target.Requests()[0].target, "/landed");
+        EXPECT_EQ(target.Requests()[0].Header("X-Durez-Version"), "2018.2.18f1");
+    }
+}
+
+// A 16 MiB upload goes whole; a 64 MiB download streams through a handler that writes each piece
+// to a file and keeps none, never handed more than a piece at a time.
+TEST_F(WWWConnectionTest, LargeBodiesGoBothWays)
+{
+    const size_t upload = size_t(16) << 20;
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& seen)
+        { return LoopbackHttpResponse{200, {}, "got " + std::to_string(seen.body.size())}; });
+    Made sent = Request(server.Url("/up"), WebRequestMethod::kPut);
+    sent->SetUploadData(std::vector<uint8_t>(upload - 64, uint8_t('u')), "application/octet-stream");
+    SendAndWait(*sent.request);
+    EXPECT_EQ(sent->GetError(), WebRequestError::kNone) << sent->GetErrorText();
+    EXPECT_EQ(Body(*sent.request), "got " + std::to_string(upload - 64));
+
+    class FileHandler final : public DownloadHandler
+    {
+    public:
+        explicit FileHandler(std::FILE* file) : m_File(file) {}
+        bool ReceiveData(const uint8_t* bytes, size_t length) override
+        {
+            largest = std::max(largest, length);
+            AddReceivedBytes(length);
+            return std::fwrite(bytes, 1, length, m_File) == length;
+        }
+        size_t largest = 0;
+
+    private:
+        std::FILE* m_File;
+    };
+    const size_t download = size_t(64) << 20;
+    const std::string body(download - 1024, 'd');
+    LoopbackHttpServer big([&](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, body}; });
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    auto* handler = NEW_WITH_LABEL(FileHandler, kMemWebRequest)(file);
+    Made fetched = Request(big.Url("/down"));
+    fetched->SetDownloadHandler(handler);
+    SendAndWait(*fetched.request);
+    EXPECT_EQ(fetched->GetError(), WebRequestError::kNone) << fetched->GetErrorText();
+    EXPECT_EQ(handler->GetReceivedBytes(), body.size());
+    EXPECT_EQ(static_cast<size_t>(std::ftell(file)), body.size());
+    EXPECT_LE(handler->largest, size_t(4) << 20) << "the engine hands the body on in pieces";
+    EXPECT_TRUE(fetched->GetDownloadData().empty()) << "nothing kept besides the handler";
+    EXPECT_TRUE(handler->IsDone());
+    handler->Release();
+    std::fclose(file);
+}
+
+// A server that redirects for ever: 32 hops are followed, the 33rd redirect fails the request.
+TEST_F(WWWConnectionTest, ARedirectLoopEndsAtTheLimit)
+{
+    LoopbackHttpServer server([](const LoopbackHttpRequest&)
+                              { return LoopbackHttpResponse{301, {{"Location", "/again"}}, ""}; },
+                              40);
+    Made request = Request(server.Url("/again"));
+    SendAndWait(*request.request);
+    EXPECT_EQ(request->GetError(), WebRequestError::kTooManyRedirects);
+    EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kTooManyRedirects);
+    EXPECT_EQ(request->GetErrorText(), "Redirect limit exceeded");
+    EXPECT_EQ(server.Requests().size(), 33u) << "the first request and 32 redirects";
 }
 
 TEST_F(WWWConnectionTest, CredentialsLeaveTheUrlKeepingItsQuery)
@@ -361,27 +467,35 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
     EXPECT_EQ(server.Answered(), 1);
 }
 
-TEST(WebRequestCertificateTest, OnlyCertificateShapedBytesReachTheHandler)
+// Only a certificate that parses reaches the handler: bytes merely shaped like DER are refused first.
+TEST(WebRequestCertificateTest, OnlyParsedCertificatesReachTheHandler)
 {
+    TlsLoopbackServer server(1);
+    ASSERT_FALSE(server.CertificateDer().empty());
     DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
     int asked = 0;
-    EXPECT_FALSE(TransportValidateCertificate(request, reinterpret_cast<const uint8_t*>("\x30\x01\x00"), 3));
+    EXPECT_FALSE(TransportValidateCertificate(request, server.CertificateDer().data(), server.CertificateDer().size()))
+        << "no handler: refused";
     request->SetCertificateHandler([&](const uint8_t*, size_t) { return ++asked > 0; });
+    std::vector<uint8_t> truncated = server.CertificateDer();
+    truncated.pop_back();
     struct Case
     {
         std::vector<uint8_t> bytes;
         bool accepted;
     } cases[] = {
-        {{0x30, 0x01, 0x00}, true},
-        {{0x30, 0x81, 0x01, 0x00}, true},
-        {{0x30, 0x02, 0x00}, false},       // shorter than its length
-        {{0x31, 0x01, 0x00}, false},       // not a sequence
+        {server.CertificateDer(), true},
+        {{0x30, 0x01, 0x00}, false}, // a sequence, but no certificate
+        {{0x30, 0x81, 0x01, 0x00}, false},
+        {{0x30, 0x02, 0x00}, false},          // shorter than its length
+        {{0x31, 0x01, 0x00}, false},          // not a sequence
         {{0x30, 0x85, 1, 2, 3, 4, 5}, false}, // a length of five bytes
+        {truncated, false},
         {{}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TransportValidateCertificate(request, c.bytes.data(), c.bytes.size()), c.accepted) << c.bytes.size();
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 1);
     request->Release();
 }
 } // namespace

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/TlsInterface.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
@@ -133,6 +135,12 @@ const char* WebRequestErrorText(WebRequestError error)
             return "The request was sent before";
         case WebRequestError::kAuthenticationCancelled:
             return "Authentication cancelled";
+        case WebRequestError::kTooManyRedirects:
+            return GetWebErrorString(WebErrorCode::kTooManyRedirects);
+        case WebRequestError::kInvalidRedirect:
+            return GetWebErrorString(WebErrorCode::kInvalidRedirect);
+        case WebRequestError::kInvalidMethod:
+            return GetWebErrorString(WebErrorCode::kInvalidMethod);
     }
     return "Unknown Error";
 }
@@ -173,6 +181,12 @@ WebErrorCode WebErrorCodeOf(WebRequestError error)
             return WebErrorCode::kAlreadySent;
         case WebRequestError::kAuthenticationCancelled:
             return WebErrorCode::kLoginFailed;
+        case WebRequestError::kTooManyRedirects:
+            return WebErrorCode::kTooManyRedirects;
+        case WebRequestError::kInvalidRedirect:
+            return WebErrorCode::kInvalidRedirect;
+        case WebRequestError::kInvalidMethod:
+            return WebErrorCode::kInvalidMethod;
     }
     return WebErrorCode::kUnknown;
 }
@@ -319,18 +333,7 @@ WebErrorCode DurezWebRequest::SetHeader(const std::string& name, const std::stri
 {
     if (!IsModifiable())
         return WebErrorCode::kCannotModifyRequest;
-    const WebErrorCode check = CheckRequestHeader(name, value);
-    if (check != WebErrorCode::kOk)
-        return check;
-    const std::string wire = ForWireHeaderValue(value);
-    for (auto& header : m_RequestHeaders)
-        if (HeaderNamesEqual(header.first, name))
-        {
-            header.second = replace ? wire : header.second + ", " + wire;
-            return WebErrorCode::kOk;
-        }
-    m_RequestHeaders.emplace_back(name, wire);
-    return WebErrorCode::kOk;
+    return SetScriptHeader(m_Headers, name, value, replace);
 }
 
 WebErrorCode DurezWebRequest::SetUploadHandler(UploadHandler* handler)
@@ -353,7 +356,7 @@ WebErrorCode DurezWebRequest::SetDownloadHandler(DownloadHandler* handler)
 
 const std::vector<uint8_t>& DurezWebRequest::GetUploadData() const
 {
-    return m_UploadHandler != nullptr ? m_UploadHandler->GetData() : kNoUploadData;
+    return m_UploadHandler != nullptr && m_SendBody ? m_UploadHandler->GetData() : kNoUploadData;
 }
 
 void DurezWebRequest::SetUploadData(std::vector<uint8_t> bytes, const std::string& contentType)
@@ -388,6 +391,11 @@ bool DurezWebRequest::Send()
     }
     m_SentAtTicks = NowTicks();
     DurezWebRequestManagerAdd(*this);
+    if (GetError() == WebRequestError::kAborted)
+    {
+        ReportFinished(); // aborted before it was sent: nothing goes out
+        return false;
+    }
     const std::string scheme = SchemeOf(m_Url);
     WebRequestError refusal = WebRequestError::kNone;
     if (m_Url.size() > kMaxWebRequestUrlBytes || m_Url.find_first_of("\r\n") != std::string::npos ||
@@ -407,17 +415,58 @@ bool DurezWebRequest::Send()
         ReportError(refusal);
         return false;
     }
+    SetEngineHeaders();
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->ResetReadPosition();
+    if (m_DownloadHandler != nullptr &&
+        m_DownloadHandler->OnStart() == DownloadHandler::StartResult::kContentComplete)
+    {
+        // Finished early without an error: nothing goes out, and no transport is involved.
+        m_Transport = nullptr;
+        ReportFinished();
+        return true;
+    }
+    m_Responses.Append();
     m_Transport->Begin(*this);
     return true;
 }
 
+void DurezWebRequest::SetEngineHeaders()
+{
+    if (m_UploadHandler != nullptr && !FindHeader(m_Headers, "Content-Type").has_value())
+    {
+        const std::string& type = m_UploadHandler->GetContentType();
+        ::SetHeader(m_Headers, "Content-Type", type.empty() ? kDefaultWebUploadContentType : type, true);
+    }
+    ::SetHeader(m_Headers, "X-Durez-Version", kWebRequestEngineVersion, true);
+}
+
 void DurezWebRequest::Abort()
 {
-    if (GetState() != WebRequestState::kRunning)
+    const WebRequestState state = GetState();
+    const bool wasAborted = GetError() == WebRequestError::kAborted;
+    if (state == WebRequestState::kNew)
+    {
+        // Kept for the send, which then ends the request with it.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Error == WebRequestError::kNone)
+            m_Error = WebRequestError::kAborted;
+    }
+    else if (state == WebRequestState::kRunning)
+    {
+        if (m_Transport != nullptr)
+            m_Transport->Abort(*this);
+        // The transport may have finished meanwhile: then the abort came too late and is no news
+        // for the handler.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (GetState() != WebRequestState::kRunning)
+            return;
+        FinishLocked(WebRequestError::kAborted);
+    }
+    else
         return;
-    if (m_Transport != nullptr)
-        m_Transport->Abort(*this);
-    ReportError(WebRequestError::kAborted);
+    if (!wasAborted && m_DownloadHandler != nullptr)
+        m_DownloadHandler->OnAbort();
 }
 
 WebRequestError DurezWebRequest::GetError() const
@@ -433,8 +482,9 @@ std::string DurezWebRequest::GetErrorText() const
         return "";
     if (m_Error == WebRequestError::kHttpError)
     {
-        std::string text = "HTTP/1.1 " + std::to_string(m_ResponseCode);
-        const char* reason = HttpStatusReason(m_ResponseCode);
+        const int32_t status = m_Responses.Empty() ? 0 : m_Responses.Last().status.GetStatusCode();
+        std::string text = "HTTP/1.1 " + std::to_string(status);
+        const char* reason = HttpStatusReason(status);
         if (*reason != '\0')
             text += std::string(" ") + reason;
         return text;
@@ -451,7 +501,7 @@ bool DurezWebRequest::IsNetworkError() const
 int64_t DurezWebRequest::GetResponseCode() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_ResponseCode;
+    return m_Responses.Empty() ? 0 : m_Responses.Last().status.GetStatusCode();
 }
 
 uint64_t DurezWebRequest::GetDownloadedBytes() const
@@ -475,13 +525,13 @@ std::vector<uint8_t> DurezWebRequest::GetDownloadData() const
 bool DurezWebRequest::GetResponseHeader(const std::string& name, std::string& value) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    for (const auto& header : m_ResponseHeaders)
-        if (HeaderNamesEqual(header.first, name))
-        {
-            value = header.second;
-            return true;
-        }
-    return false;
+    if (m_Responses.Empty())
+        return false;
+    std::optional<std::string> found = FindHeader(m_Responses.Last().headers, name);
+    if (!found.has_value())
+        return false;
+    value = std::move(*found);
+    return true;
 }
 
 float DurezWebRequest::GetDownloadProgress() const
@@ -511,18 +561,20 @@ float DurezWebRequest::GetUploadProgress() const
 
 const uint8_t* DurezWebRequest::NextUploadChunk(size_t& size)
 {
-    const std::vector<uint8_t>& upload = GetUploadData();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    const size_t left = upload.size() - std::min(m_UploadOffset, upload.size());
-    size = std::min(size, left);
-    return size == 0 ? nullptr : upload.data() + m_UploadOffset;
+    if (m_UploadHandler == nullptr || !m_SendBody)
+    {
+        size = 0;
+        return nullptr;
+    }
+    return m_UploadHandler->GetReadPointer(size);
 }
 
 void DurezWebRequest::UploadConsumed(size_t count)
 {
-    const size_t total = GetUploadData().size();
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_UploadOffset = std::min(total, m_UploadOffset + std::min(count, total));
+    if (m_UploadHandler != nullptr && m_SendBody)
+        m_UploadHandler->Advance(count);
 }
 
 bool DurezWebRequest::TimedOutLocked() const
@@ -537,6 +589,8 @@ void DurezWebRequest::ReportUploadProgress(uint64_t sent, uint64_t expected)
     if (GetState() != WebRequestState::kRunning)
         return;
     m_UploadSent = sent;
+    if (m_UploadHandler != nullptr)
+        m_UploadHandler->OnBytesSent(sent);
     if (TimedOutLocked())
         FinishLocked(WebRequestError::kTimeout);
 }
@@ -546,12 +600,17 @@ void DurezWebRequest::ReportResponse(uint64_t expectedLength)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (GetState() != WebRequestState::kRunning)
         return;
+    if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
+        expectedLength = 0; // a redirect hop's body is not the response
     m_ExpectedLength = expectedLength;
     if (m_DownloadHandler != nullptr)
-        m_DownloadHandler->OnContentLength(expectedLength);
+    {
+        if (!m_Responses.Empty())
+            m_DownloadHandler->OnReceiveHeaders(m_Responses.Last().headers);
+        m_DownloadHandler->ReceiveContentLength(expectedLength);
+    }
     // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
-    else if (expectedLength > 0 && expectedLength <= kMaxWebResponseBytes &&
-             expectedLength <= (uint64_t(16) << 20))
+    else if (expectedLength > 0 && expectedLength <= kMaxWebReserveBytes)
         m_Download.reserve(static_cast<size_t>(expectedLength));
 }
 
@@ -560,7 +619,9 @@ void DurezWebRequest::ReportStatus(int32_t status)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (GetState() != WebRequestState::kRunning)
         return;
-    m_ResponseCode = status;
+    if (m_Responses.Empty())
+        m_Responses.Append();
+    m_Responses.Last().status.SetStatusCode(status);
     m_Error = status >= 400 ? WebRequestError::kHttpError : WebRequestError::kNone;
 }
 
@@ -571,9 +632,9 @@ void DurezWebRequest::ReportHeader(const char* name, const char* value)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (GetState() != WebRequestState::kRunning)
         return;
-    m_ResponseHeaders.emplace_back(name, value);
-    if (m_DownloadHandler != nullptr && HeaderNamesEqual(name, "Content-Type"))
-        m_DownloadHandler->SetContentType(value);
+    if (m_Responses.Empty())
+        m_Responses.Append();
+    ::SetHeader(m_Responses.Last().headers, name, value, false);
 }
 
 void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
@@ -590,6 +651,8 @@ void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t e
         m_ExpectedLength = expectedLength;
     if (length == 0 || bytes == nullptr)
         return;
+    if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
+        return; // the next hop brings the body
     if (m_DownloadHandler != nullptr)
     {
         if (!m_DownloadHandler->ReceiveData(bytes, length))
@@ -620,34 +683,27 @@ void DurezWebRequest::ReportFinished()
     FinishLocked(m_Error);
 }
 
-namespace
-{
-// One DER SEQUENCE (tag 0x30) whose definite length covers exactly the rest of the bytes.
-bool IsDerSequence(const uint8_t* der, size_t length)
-{
-    if (der == nullptr || length < 2 || der[0] != 0x30)
-        return false;
-    size_t header = 2;
-    size_t content = der[1];
-    if (der[1] & 0x80)
-    {
-        const size_t bytes = der[1] & 0x7F;
-        if (bytes == 0 || bytes > 4 || length < 2 + bytes)
-            return false;
-        content = 0;
-        for (size_t i = 0; i < bytes; ++i)
-            content = (content << 8) | der[2 + i];
-        header += bytes;
-    }
-    return content == length - header;
-}
-} // namespace
-
 bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
 {
-    if (!m_CertificateHandler || !IsDerSequence(der, length))
+    if (!m_CertificateHandler)
         return false;
-    return m_CertificateHandler(der, length);
+    // Only one parsed DER certificate reaches the handler.
+    TlsErrorState state = TlsErrorStateInit();
+    TlsX509List* list = TlsX509ParseDer(der, length, &state);
+    const TlsCertificateRef ref = TlsX509Ref(list, &state);
+    bool accepted = false;
+    if (state.code == 0)
+    {
+        size_t certificateLength = 0;
+        const uint8_t* certificate = TlsCertificateDer(ref, certificateLength);
+        accepted = m_CertificateHandler(certificate, certificateLength);
+    }
+    else
+        WarningStringMsg("Web request to '%.200s': the server's certificate is not one DER certificate (TLS "
+                         "error %u); refused.",
+                         m_Url.c_str(), unsigned(state.code));
+    TlsX509Free(list);
+    return accepted;
 }
 
 void DurezWebRequest::FinishLocked(WebRequestError error)
@@ -667,12 +723,94 @@ bool DurezWebRequest::WaitForFinish(double seconds) const
            GetState() != WebRequestState::kNew;
 }
 
-void DurezWebRequest::Complete()
+bool DurezWebRequest::FollowRedirect()
+{
+    const std::optional<WebRequestError> hop = BeginRedirectHop();
+    if (!hop.has_value())
+        return false;
+    if (*hop == WebRequestError::kNone)
+        return true;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Error = *hop;
+    return false;
+}
+
+std::optional<WebRequestError> DurezWebRequest::BeginRedirectHop()
+{
+    int32_t status = 0;
+    std::optional<std::string> location;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Error != WebRequestError::kNone || m_Responses.Empty() || !IsRedirect(m_Responses.Last()))
+            return std::nullopt;
+        status = m_Responses.Last().status.GetStatusCode();
+        location = FindHeader(m_Responses.Last().headers, "Location");
+    }
+    if (m_Redirects.CountRedirect(status) != WebErrorCode::kOk)
+    {
+        WarningStringMsg("Web request to '%.200s': %s (%d)", m_Url.c_str(),
+                         GetWebErrorString(WebErrorCode::kTooManyRedirects), m_Redirects.GetRedirectLimit());
+        return WebRequestError::kTooManyRedirects;
+    }
+    if (!location.has_value())
+    {
+        WarningStringMsg("Web request to '%.200s': %s", m_Url.c_str(),
+                         GetWebErrorString(WebErrorCode::kInvalidRedirect));
+        return WebRequestError::kInvalidRedirect;
+    }
+    const std::string scheme = SchemeOf(*location);
+    if ((scheme != "http" && scheme != "https") || location->size() > kMaxWebRequestUrlBytes ||
+        location->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    {
+        WarningStringMsg("Web request to '%.200s': refusing the redirect to '%.200s': %s", m_Url.c_str(),
+                         location->c_str(), GetWebErrorString(WebErrorCode::kMalformedUrl));
+        return WebRequestError::kMalformedUrl;
+    }
+    if (status == 302 || status == 303)
+    {
+        m_Method = WebRequestMethod::kGet; // the custom method's text stays as it was
+        if (m_DownloadHandler == nullptr)
+            WarningStringMsg("Redirect to %s expects a GET, but DownloadHandler is not set",
+                             location->c_str());
+    }
+    m_SendBody = status == 307;
+    m_Transport->Completed(*this);
+    m_Url = std::move(*location);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_UploadHandler != nullptr)
+            m_UploadHandler->ResetReadPosition();
+        m_UploadSent = 0;
+        m_ExpectedLength = 0;
+        m_Responses.Append();
+        m_State.store(WebRequestState::kRunning, std::memory_order_release);
+    }
+    m_Transport->Begin(*this);
+    return WebRequestError::kNone;
+}
+
+void DurezWebRequest::FinishDownloadHandler()
+{
+    if (m_DownloadHandler == nullptr)
+        return;
+    if (GetError() == WebRequestError::kNone)
+    {
+        m_DownloadHandler->OnTransferComplete();
+        m_DownloadHandler->CompleteContent();
+    }
+    else if (GetError() != WebRequestError::kAborted)
+        m_DownloadHandler->OnAbort(); // an abort told the handler when it came
+}
+
+bool DurezWebRequest::Complete()
 {
     if (GetState() != WebRequestState::kFinished)
-        return;
+        return IsDone();
+    if (m_Transport != nullptr && FollowRedirect())
+        return false;
     if (m_Transport != nullptr)
         m_Transport->Completed(*this);
+    FinishDownloadHandler();
     m_State.store(WebRequestState::kDone, std::memory_order_release);
     if (DurezWebRequestAsyncOperation* operation = m_Operation)
     {
@@ -681,6 +819,7 @@ void DurezWebRequest::Complete()
         operation->InvokeCompletionEvent();
         operation->Release();
     }
+    return true;
 }
 
 void DurezWebRequest::CompleteSilently()

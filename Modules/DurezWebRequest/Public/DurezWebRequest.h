@@ -13,6 +13,17 @@
 // and otherwise the web error code of its own checks (WebErrorCodes.h), kOk when the change was
 // made. Without a download handler the request keeps the response body itself.
 //
+// Sending adds the engine's headers: "X-Durez-Version" ("2018.2.18f1") always, and with an upload
+// handler a "Content-Type" unless the script set one (even an empty one): the handler's type, else
+// "application/octet-stream".
+//
+// Redirects are followed in the web-request update: a response that IsRedirect (WebRequestHeaders.h)
+// is counted against the redirect limit (the 33rd fails with "Redirect limit exceeded"), needs a
+// "Location" ("Encountered invalid redirect ..." without one), whose value (made absolute by the
+// host connection) is the next address; it must be "http:" or "https:" ("Malformed URL" otherwise,
+// so no redirect ever reads a local file). 302 and 303 go on as GET; the body goes again only after
+// a 307. A redirect hop's own body is never delivered. The response code is the last hop's.
+//
 // Bounds: a response body past kMaxWebResponseBytes ends the request with an error instead of
 // growing without limit; an address past kMaxWebRequestUrlBytes is refused when sent.
 //
@@ -25,11 +36,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Modules/DurezWebRequest/Public/WebErrorCodes.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 
 class DownloadHandler;
@@ -38,6 +51,8 @@ class UploadHandler;
 
 inline constexpr size_t kMaxWebResponseBytes = size_t(256) << 20;
 inline constexpr size_t kMaxWebRequestUrlBytes = 64 * 1024;
+inline constexpr const char* kWebRequestEngineVersion = "2018.2.18f1";
+inline constexpr const char* kDefaultWebUploadContentType = "application/octet-stream";
 
 // The values scripts pass; kCustom stands for the custom method text.
 enum class WebRequestMethod : int32_t
@@ -77,6 +92,9 @@ enum class WebRequestError : int32_t
     kAlreadySent,
     kHttpError,
     kAuthenticationCancelled,
+    kTooManyRedirects,
+    kInvalidRedirect,
+    kInvalidMethod,
 };
 
 // The error kind's text ("Request aborted"); null for kNone and kHttpError (whose text is the status
@@ -131,9 +149,11 @@ public:
     bool HasCertificateHandler() const { return static_cast<bool>(m_CertificateHandler); }
 
     // Begins the exchange; false (logged, the request then done with its error) when it was sent
-    // before or its address cannot be used. A "file:" exchange is finished when Send returns.
+    // before or its address cannot be used, and false without a log when it was aborted before (it
+    // then completes with kAborted, nothing sent). A "file:" exchange is finished when Send returns.
     bool Send();
-    // Ends a running request with kAborted; nothing for one not running.
+    // Ends a running request with kAborted; a request not sent yet keeps kAborted for its send; nothing
+    // for one that finished. The download handler hears of the first abort (OnAbort).
     void Abort();
     // Blocks until the transport's last report arrived or `seconds` passed; true when it arrived.
     // The request still completes in the next web-request update. Any thread but the transport's.
@@ -145,10 +165,10 @@ public:
     const char* GetMethodText() const;
     // The upload handler's body; empty without one.
     const std::vector<uint8_t>& GetUploadData() const;
-    const std::vector<std::pair<std::string, std::string>>& GetRequestHeaders() const
-    {
-        return m_RequestHeaders;
-    }
+    const WebHeaderPairs& GetRequestHeaders() const { return m_Headers.Pairs(); }
+    const HeaderHelper& GetRequestHeaderHelper() const { return m_Headers; }
+    // The redirects this request followed so far.
+    int32_t GetRedirectCount() const { return m_Redirects.GetRedirectCount(); }
 
     // ---- the outcome (any thread) ----
     WebRequestState GetState() const { return m_State.load(std::memory_order_acquire); }
@@ -172,7 +192,8 @@ public:
     // The download handler's bytes (empty for a handler that keeps none), or without a handler the
     // body the request kept.
     std::vector<uint8_t> GetDownloadData() const;
-    // The value of the response header (names compared without case), or false.
+    // The value of the last response's header (names compared without case; a header the response
+    // repeated is its values joined by ","), or false.
     bool GetResponseHeader(const std::string& name, std::string& value) const;
     float GetDownloadProgress() const;
     float GetUploadProgress() const;
@@ -187,13 +208,14 @@ public:
     void ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength);
     void ReportError(WebRequestError error);
     void ReportFinished();
-    // False without a handler or for bytes that are not one DER certificate structure; else the
-    // handler's answer.
+    // False without a handler or for bytes that are not one DER certificate (parsed through the TLS
+    // interface before the handler sees them; logged); else the handler's answer.
     bool ValidateCertificate(const uint8_t* der, size_t length) const;
 
     // ---- the manager's side (main thread) ----
     // Completes a finished request: IsDone becomes true, then the operation's completion event runs.
-    void Complete();
+    // A finished redirect hop instead begins the next hop (false: the request runs on).
+    bool Complete();
     // As Complete, without the operation's completion event (the engine's shutdown: the scripts the
     // event would run may be gone).
     void CompleteSilently();
@@ -207,13 +229,24 @@ public:
 private:
     // Under m_Mutex: the first final report wins.
     void FinishLocked(WebRequestError error);
+    // Adds the engine's headers before the first hop.
+    void SetEngineHeaders();
+    // A finished hop that is a redirect: true when the next hop began; a refused redirect becomes
+    // the request's error.
+    bool FollowRedirect();
+    // Nothing when the hop is no redirect; kNone when the next hop began; else the refusal.
+    std::optional<WebRequestError> BeginRedirectHop();
+    // The download handler learns how the request ended.
+    void FinishDownloadHandler();
     bool TimedOutLocked() const;
 
     std::atomic<int32_t> m_RefCount{1};
     std::string m_Url;
     WebRequestMethod m_Method;
     std::string m_CustomMethod; // the method's text for kCustom
-    std::vector<std::pair<std::string, std::string>> m_RequestHeaders;
+    HeaderHelper m_Headers;
+    RedirectHelper m_Redirects;
+    bool m_SendBody = true;        // false after a redirect that drops the body
     double m_TimeoutSeconds = 0.0; // 0: no timeout
     bool m_Chunked = false;
     CertificateCallback m_CertificateHandler;
@@ -226,12 +259,10 @@ private:
     mutable std::condition_variable m_FinishedEvent;
     std::atomic<WebRequestState> m_State{WebRequestState::kNew};
     WebRequestError m_Error = WebRequestError::kNone;
-    int64_t m_ResponseCode = 0;
-    std::vector<std::pair<std::string, std::string>> m_ResponseHeaders;
+    ResponseHelper m_Responses;      // one entry per hop
     std::vector<uint8_t> m_Download; // the body, without a download handler
     uint64_t m_DownloadedBytes = 0;
     uint64_t m_ExpectedLength = 0;
-    size_t m_UploadOffset = 0;
     uint64_t m_UploadSent = 0;
     uint64_t m_SentAtTicks = 0;
 };

@@ -16,6 +16,8 @@ public:
     ~DurezWebRequestAsyncOperation() override;
 
     bool IsDone() const override;
+    // 1 once done; else the mean of the attached handlers' progress (download, upload), clamped to
+    // 0 to 1; 0 without handlers.
     float GetProgress() const override;
     DurezWebRequest& GetRequest() const { return *m_Request; }
 

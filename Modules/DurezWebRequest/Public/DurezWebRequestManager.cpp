@@ -70,8 +70,10 @@ void DurezWebRequestUpdate()
         std::vector<DurezWebRequest*>().swap(running); // nothing kept between idle frames
     for (DurezWebRequest* request : finished)
     {
-        request->Complete();
-        request->Release();
+        if (request->Complete())
+            request->Release();
+        else
+            running.push_back(request); // a redirect's next hop: still the manager's
     }
 }
 

@@ -42,10 +42,11 @@ void RecordingWebTransport::Begin(DurezWebRequest& request)
         TransportReportError(&request, *answer.error);
         return;
     }
-    TransportReportResponse(&request, answer.body.size());
+    // In the host connection's order: the status, the headers, then the response with its length.
     TransportReportStatus(&request, answer.status);
     for (const auto& header : answer.headers)
         TransportReportHeader(&request, header.first.c_str(), header.second.c_str());
+    TransportReportResponse(&request, answer.body.size());
     if (!answer.body.empty())
         TransportReportData(&request, reinterpret_cast<const uint8_t*>(answer.body.data()),
                             answer.body.size(), answer.body.size());

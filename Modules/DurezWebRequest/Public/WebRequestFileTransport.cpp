@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,8 @@
 
 namespace
 {
+constexpr size_t kWebFileChunkBytes = 32768;
+
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     const size_t length = std::strlen(prefix);
@@ -31,13 +34,15 @@ public:
         std::string path;
         if (!WebRequestFilePath(request.GetUrl(), path))
         {
+            WarningStringMsg("Web request: '%.200s' names no local file.", request.GetUrl().c_str());
             request.ReportError(WebRequestError::kMalformedUrl);
             return;
         }
         if (!request.GetUploadData().empty() || request.GetMethod() != WebRequestMethod::kGet)
         {
-            WarningStringMsg("Web request: '%.200s' is a file address; it can only be read.", path.c_str());
-            request.ReportError(WebRequestError::kUnsupportedProtocol);
+            WarningStringMsg("Web request: '%.200s' is a file address; it can only be read (GET).",
+                             path.c_str());
+            request.ReportError(WebRequestError::kInvalidMethod);
             return;
         }
         // Non-blocking, so a named pipe cannot hold the open; the type is checked on the open file.
@@ -45,8 +50,15 @@ public:
         if (fd < 0)
         {
             const int error = errno;
-            request.ReportError(error == ENOENT || error == ENOTDIR ? WebRequestError::kFileNotFound
-                                                                    : WebRequestError::kFileRefused);
+            if (error == ENOENT || error == ENOTDIR)
+            {
+                // A missing file answers as a server would: 404.
+                request.ReportStatus(404);
+                request.ReportResponse(0);
+                request.ReportFinished();
+            }
+            else
+                request.ReportError(WebRequestError::kFileRefused);
             return;
         }
         ReadWhole(request, fd, path);
@@ -69,24 +81,29 @@ private:
             return;
         }
         const uint64_t size = static_cast<uint64_t>(info.st_size);
+        request.ReportStatus(200);
         request.ReportResponse(size);
-        std::vector<uint8_t> chunk(64 * 1024);
-        for (;;)
+        uint8_t chunk[kWebFileChunkBytes];
+        uint64_t left = size;
+        while (left > 0)
         {
-            const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+            const ssize_t got = ::read(fd, chunk, size_t(std::min<uint64_t>(left, sizeof chunk)));
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0)
-            {
-                request.ReportError(WebRequestError::kReadFailure);
-                return;
-            }
-            if (got == 0)
+            if (got <= 0)
                 break;
-            // A file that grows while it is read is cut at the cap by the request itself.
-            request.ReportData(chunk.data(), static_cast<size_t>(got), size);
+            request.ReportData(chunk, static_cast<size_t>(got), size);
+            left -= static_cast<uint64_t>(got);
             if (request.GetState() != WebRequestState::kRunning)
-                return;
+                return; // aborted, or the handler refused the bytes
+        }
+        if (left != 0)
+        {
+            // The file ended early (it shrank) or could not be read: what arrived is not the file.
+            WarningStringMsg("Web request: reading '%.200s' stopped %llu bytes short.", path.c_str(),
+                             static_cast<unsigned long long>(left));
+            request.ReportError(WebRequestError::kFileRefused);
+            return;
         }
         request.ReportFinished();
     }
@@ -101,9 +118,11 @@ bool WebRequestFilePath(const std::string& url, std::string& path)
     if (rest.compare(0, 2, "//") == 0)
     {
         rest.erase(0, 2);
+        if (rest.compare(0, 2, "//") == 0)
+            return false; // "file:////x" names a host-less share, not a local path
         const size_t slash = rest.find('/');
         const std::string host = rest.substr(0, slash);
-        if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0)
+        if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0 && host != "127.0.0.1")
             return false;
         if (slash == std::string::npos)
             return false;

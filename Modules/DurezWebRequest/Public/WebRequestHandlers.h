@@ -12,12 +12,15 @@
 // Threads: made, attached and released on the main thread; a download handler receives on the
 // transport's thread while the main thread reads it (its own mutex guards the bytes).
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 
 class WebRequestHandler
 {
@@ -35,11 +38,33 @@ private:
     std::atomic<int32_t> m_RefCount{1};
 };
 
+// An upload handler is read by one transport at a time: its read position is reset before each
+// hop that carries the body, then the body goes whole or in pieces (GetReadPointer and Advance).
 class UploadHandler : public WebRequestHandler
 {
 public:
     // The whole body; empty for a handler without one.
     virtual const std::vector<uint8_t>& GetData() const = 0;
+    virtual void ResetReadPosition() = 0;
+    // Copies up to elementSize * count bytes from the read position on and moves past them: the
+    // count copied, 0 at the end, -1 for a handler without data.
+    virtual int64_t Read(void* destination, size_t elementSize, size_t count) = 0;
+    // The bytes from the read position on, `length` cut to what is left (null and 0 at the end).
+    virtual const uint8_t* GetReadPointer(size_t& length) = 0;
+    // Moves the read position on, at most to the end.
+    virtual void Advance(size_t count) = 0;
+    virtual size_t GetRemaining() const = 0;
+    virtual size_t GetPosition() const = 0;
+    // 1 without data; else the share read.
+    virtual float GetProgress() const = 0;
+    // The transport wrote this many bytes of the body in all.
+    virtual void OnBytesSent(uint64_t total) { (void)total; }
+    // The type the request sends as "Content-Type" when the script set none ("" for the default).
+    void SetContentType(const std::string& type) { m_ContentType = type; }
+    const std::string& GetContentType() const { return m_ContentType; }
+
+private:
+    std::string m_ContentType;
 };
 
 class UploadHandlerRaw final : public UploadHandler
@@ -48,34 +73,100 @@ public:
     // A new handler owning a copy of the bytes, with one reference (the caller's).
     static UploadHandlerRaw* Create(const uint8_t* bytes, size_t length);
     const std::vector<uint8_t>& GetData() const override { return m_Data; }
+    void ResetReadPosition() override { m_Position = 0; }
+    int64_t Read(void* destination, size_t elementSize, size_t count) override;
+    const uint8_t* GetReadPointer(size_t& length) override;
+    void Advance(size_t count) override;
+    size_t GetRemaining() const override { return m_Data.size() - std::min(m_Position, m_Data.size()); }
+    size_t GetPosition() const override { return m_Position; }
+    float GetProgress() const override;
 
     UploadHandlerRaw(const uint8_t* bytes, size_t length);
 
 private:
     std::vector<uint8_t> m_Data;
+    size_t m_Position = 0;
 };
 
+// The announced length a download handler reserves at most: the host connection's download cap
+// (64 MiB), so a peer's "Content-Length: 4000000000" costs nothing up front.
+inline constexpr uint64_t kMaxWebReserveBytes = uint64_t(64) << 20;
+
+// The "Content-Length" value as an unsigned decimal: leading blanks and one '+' allowed, reading
+// stops at the first other byte; a '-' or no digit gives 0. Past 64 bits it saturates.
+uint64_t ParseContentLength(const std::string& value);
+
+// The calls a request makes, in this order: OnReceiveHeaders once per hop (with that hop's response
+// headers), then ReceiveContentLength and ReceiveData any number of times (redirect hops deliver no
+// data), then OnAbort when the request failed or was aborted, else OnTransferComplete and
+// CompleteContent. OnAbort may also come from an Abort on the main thread, so a handler may see it
+// twice. Progress, counters and bytes are read from the main thread at any time.
 class DownloadHandler : public WebRequestHandler
 {
 public:
+    // Takes "Content-Type" into the content type and parses "Content-Length" into the expected
+    // length, which is then known (published after the length).
+    void OnReceiveHeaders(const HeaderHelper& headers);
     // The response announced this many bytes (0: unknown).
-    virtual void OnContentLength(uint64_t length) { (void)length; }
+    virtual void ReceiveContentLength(uint64_t length) { (void)length; }
     // Bytes of the body as they arrive; false when the handler cannot take them (the request then
-    // ends with an error).
+    // ends with an error). A subclass counts what it accepts with AddReceivedBytes.
     virtual bool ReceiveData(const uint8_t* bytes, size_t length) = 0;
+    // The transfer ended without an error; CompleteContent follows.
+    virtual void OnTransferComplete() {}
+    // The content is whole: the base marks the handler done.
+    virtual void CompleteContent() { m_Done.store(true, std::memory_order_release); }
+    // The request failed or was aborted.
+    virtual void OnAbort() {}
     // A copy of the bytes kept; false for a handler that keeps none.
     virtual bool GetBytes(std::vector<uint8_t>& out) const
     {
         (void)out;
         return false;
     }
+    // 0 to 1; the base knows only the announced length.
+    virtual float GetProgress() const;
+    // The bytes kept and their count (null and 0 for a handler that keeps none). The pointer stays
+    // valid only while no data arrives: read it once the handler IsDone.
+    virtual const uint8_t* GetData() const { return nullptr; }
+    virtual size_t GetDataLength() const { return 0; }
+    // The room reserved for the bytes (0 for a handler that keeps none).
+    virtual size_t GetReservedLength() const { return 0; }
+
+    bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
+    uint64_t GetReceivedBytes() const { return m_ReceivedBytes.load(std::memory_order_acquire); }
+    // Done, or a "Content-Length" was parsed.
+    bool HasKnownLength() const;
+    // The bytes received once done, else the announced length.
+    uint64_t GetKnownLength() const;
+    // What OnStart answers: go on, or the content is whole already (nothing is transmitted).
+    enum class StartResult
+    {
+        kContinue = 0,
+        kContentComplete = 1,
+    };
+    // The request starts: the clock of GetEstimatedTimeRemaining starts with it. A subclass whose
+    // content is complete already (a cache) marks itself done and answers kContentComplete.
+    virtual StartResult OnStart();
+    // Seconds left at the rate so far for the announced length; 0 once done or with nothing left, -1
+    // while nothing arrived or the length is unknown.
+    double GetEstimatedTimeRemaining() const;
+
     // The response's Content-Type, "" until one arrived.
     void SetContentType(const std::string& type);
     std::string GetContentType() const;
 
+protected:
+    void AddReceivedBytes(size_t count) { m_ReceivedBytes.fetch_add(count, std::memory_order_acq_rel); }
+
 private:
     mutable std::mutex m_ContentTypeMutex;
     std::string m_ContentType;
+    std::atomic<bool> m_Done{false};
+    std::atomic<uint64_t> m_ExpectedLength{0};
+    std::atomic<bool> m_LengthKnown{false};
+    std::atomic<uint64_t> m_ReceivedBytes{0};
+    std::atomic<uint64_t> m_StartTicks{0};
 };
 
 class DownloadHandlerBuffer final : public DownloadHandler
@@ -83,10 +174,16 @@ class DownloadHandlerBuffer final : public DownloadHandler
 public:
     // A new handler with one reference (the caller's).
     static DownloadHandlerBuffer* Create();
-    void OnContentLength(uint64_t length) override;
+    // Reserves for the announced length (never shrinking), at most kMaxWebReserveBytes.
+    void ReceiveContentLength(uint64_t length) override;
     bool ReceiveData(const uint8_t* bytes, size_t length) override;
     bool GetBytes(std::vector<uint8_t>& out) const override;
+    // 1 once done; else the bytes kept over the reserved room (0 without any), at most 1.
+    float GetProgress() const override;
     size_t GetSize() const;
+    const uint8_t* GetData() const override;
+    size_t GetDataLength() const override { return GetSize(); }
+    size_t GetReservedLength() const override;
 
 private:
     mutable std::mutex m_Mutex;

@@ -2,6 +2,8 @@
 
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -37,9 +39,10 @@ bool IsValidName(const std::string& name)
     return true;
 }
 
-bool IsControl(unsigned char c)
+// A byte a value may hold as it is: printable ASCII and the space.
+bool IsPlainValueByte(unsigned char c)
 {
-    return c < 32 || c == 127;
+    return c >= 32 && c < 127;
 }
 
 // The CR of a folded line: CR LF followed by a space or a tab.
@@ -56,40 +59,34 @@ bool IsValidValue(const std::string& value, bool commentsAllowed)
     for (size_t i = 0; i < value.size(); ++i)
     {
         const unsigned char c = static_cast<unsigned char>(value[i]);
-        if (IsFoldAt(value, i))
-        {
-            i += 2; // the LF and the blank that continues the line
-            continue;
-        }
-        if (IsControl(c))
-            return false;
-        if (quoted)
-        {
-            if (c == '\\')
-            {
-                if (++i >= value.size() || IsControl(static_cast<unsigned char>(value[i])))
-                    return false;
-            }
-            else if (c == '"')
-                quoted = false;
-            continue;
-        }
         if (c == '"')
-            quoted = true;
+            quoted = !quoted;
         else if (c == '\\')
-            return false;
-        else if (c == '(')
+        {
+            // Inside quotes the next byte is taken as it is, as long as it is printable.
+            if (!quoted || ++i >= value.size() || !IsPlainValueByte(static_cast<unsigned char>(value[i])))
+                return false;
+        }
+        else if (c == '\r')
+        {
+            if (!IsFoldAt(value, i))
+                return false;
+            i += 2; // the LF and the blank that continues the line
+        }
+        else if (!quoted && c == '(')
         {
             if (!commentsAllowed)
                 return false;
             ++openComments;
         }
-        else if (c == ')')
+        else if (!quoted && c == ')')
         {
             if (openComments == 0)
                 return false;
             --openComments;
         }
+        else if (!IsPlainValueByte(c))
+            return false;
     }
     return !quoted && openComments == 0;
 }
@@ -159,4 +156,68 @@ std::string ForWireHeaderValue(const std::string& value)
         if (c == '\r' || c == '\n')
             c = ' ';
     return wire;
+}
+
+void SetHeader(HeaderHelper& headers, const std::string& name, const std::string& value, bool replace)
+{
+    for (auto& header : headers.Pairs())
+        if (HeaderNamesEqual(header.first, name))
+        {
+            if (replace)
+                header.second = value;
+            else
+            {
+                header.second += ',';
+                header.second += value;
+            }
+            return;
+        }
+    headers.Pairs().emplace_back(name, value);
+}
+
+WebErrorCode SetScriptHeader(HeaderHelper& headers, const std::string& name, const std::string& value,
+                             bool replace)
+{
+    const WebErrorCode check = CheckRequestHeader(name, value);
+    if (check == WebErrorCode::kOk)
+        SetHeader(headers, name, ForWireHeaderValue(value), replace);
+    return check;
+}
+
+std::optional<std::string> FindHeader(const HeaderHelper& headers, const std::string& name)
+{
+    for (const auto& header : headers.Pairs())
+        if (HeaderNamesEqual(header.first, name))
+            return header.second;
+    return std::nullopt;
+}
+
+WebErrorCode RedirectHelper::SetRedirectLimit(int32_t limit)
+{
+    // A negative limit means none: tested first, as no count is ever below it.
+    if (limit < 0)
+        m_Limit = -1;
+    else if (limit > kMaxWebRedirectLimit || limit < m_Count)
+        return WebErrorCode::kRedirectLimitInvalid;
+    else
+        m_Limit = limit;
+    return WebErrorCode::kOk;
+}
+
+WebErrorCode RedirectHelper::CountRedirect(int32_t status)
+{
+    StatusHelper helper;
+    helper.SetStatusCode(status);
+    if (!helper.IsRedirectStatus())
+        return WebErrorCode::kOk;
+    if (m_Count < INT32_MAX)
+        ++m_Count;
+    return m_Limit != -1 && m_Count > m_Limit ? WebErrorCode::kTooManyRedirects : WebErrorCode::kOk;
+}
+
+bool IsRedirect(const WebResponse& response)
+{
+    if (response.status.GetStatusCode() == 300)
+        return FindHeader(response.headers, "Location").has_value();
+    return response.status.IsRedirectStatus();
 }

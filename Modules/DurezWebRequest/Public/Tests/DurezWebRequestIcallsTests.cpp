@@ -272,8 +272,8 @@ TEST_F(DurezWebRequestIcallsTest, HeaderRulesAndNoAcceptedValueCarriesALineBreak
         names.push_back(name);
         EXPECT_EQ(value.find_first_of("\r\n"), std::string::npos) << name;
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Content-Type", "X-Comment", "X-Quoted", "X-Folded", "X-Tabbed"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Content-Type", "X-Comment", "X-Quoted", "X-Folded",
+                                               "X-Tabbed", "X-Durez-Version"}));
     EXPECT_EQ(sent.Header("X-Comment"), "replaced");
     EXPECT_EQ(sent.Header("X-Folded"), "first   second");
     EXPECT_EQ(sent.Header("X-Quoted"), "\"a \\\" b\" rest");

@@ -11,13 +11,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/LogCapture.h"
@@ -82,12 +86,13 @@ TEST_F(WebRequestTest, AFileAddressIsReadWholeAndCompletesInTheNextUpdate)
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
     EXPECT_EQ(request->GetError(), WebRequestError::kNone);
     EXPECT_EQ(request->GetErrorText(), "");
-    EXPECT_EQ(request->GetResponseCode(), 0);
+    EXPECT_EQ(request->GetResponseCode(), 200) << "a file answers as a server would";
     EXPECT_EQ(request->GetDownloadedBytes(), contents.size());
     EXPECT_EQ(TextOf(request->GetDownloadData()), contents);
     EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
 }
 
+// A missing file answers 404 as an HTTP error; what cannot be read fails as a network error.
 TEST_F(WebRequestTest, FileAddressesThatCannotBeReadFailAsNetworkErrors)
 {
     const std::string pipe = folder + "/pipe";
@@ -98,13 +103,24 @@ TEST_F(WebRequestTest, FileAddressesThatCannotBeReadFailAsNetworkErrors)
         std::string url;
         WebRequestError error;
     };
+    for (const std::string& missing : {"file://" + folder + "/missing", "file://" + folder + "/plain/below"})
+    {
+        RequestRef request(missing);
+        request->Send();
+        DurezWebRequestUpdate();
+        ASSERT_TRUE(request->IsDone()) << missing;
+        EXPECT_EQ(request->GetError(), WebRequestError::kHttpError) << missing;
+        EXPECT_TRUE(request->IsHttpError()) << missing;
+        EXPECT_FALSE(request->IsNetworkError()) << missing;
+        EXPECT_EQ(request->GetResponseCode(), 404) << missing;
+        EXPECT_EQ(request->GetErrorText(), "HTTP/1.1 404 Not Found") << missing;
+    }
     const Case cases[] = {
-        {"file://" + folder + "/missing", WebRequestError::kFileNotFound},
-        {"file://" + folder + "/plain/below", WebRequestError::kFileNotFound},
         {"file://" + pipe, WebRequestError::kFileRefused}, // refused, never blocks on the open
         {"file://" + folder, WebRequestError::kFileRefused},
         {"file:///dev/zero", WebRequestError::kFileRefused},
         {"file://elsewhere.example/etc/hosts", WebRequestError::kMalformedUrl},
+        {"file:///" + folder + "/plain", WebRequestError::kMalformedUrl},
         {"file:relative/path", WebRequestError::kMalformedUrl},
         {"file://" + folder + "/plain%0", WebRequestError::kMalformedUrl},
         {"file://" + folder + "/plain%00", WebRequestError::kMalformedUrl},
@@ -134,6 +150,12 @@ TEST_F(WebRequestTest, FilePathsOfFileAddresses)
         {"file:///a/b.txt", true, "/a/b.txt"},
         {"FILE:///a/b.txt", true, "/a/b.txt"},
         {"file://localhost/a", true, "/a"},
+        {"file://LOCALHOST/var/x", true, "/var/x"},
+        {"file://127.0.0.1/var/x", true, "/var/x"},
+        {"FILE:///var/x", true, "/var/x"},
+        {"file:////x", false, ""},
+        {"file://server/x", false, ""},
+        {"file://127.0.0.2/x", false, ""},
         {"file:/a/b", true, "/a/b"},
         {"file:///a%2Fb%41?query#part", true, "/a/bA"},
         {"file://host/a", false, ""},
@@ -162,7 +184,16 @@ TEST_F(WebRequestTest, UploadsToAFileAddressAreRefused)
     LogCapture capture;
     request->Send();
     DurezWebRequestUpdate();
-    EXPECT_EQ(request->GetError(), WebRequestError::kUnsupportedProtocol);
+    EXPECT_EQ(request->GetError(), WebRequestError::kInvalidMethod);
+    EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kInvalidMethod);
+    for (const WebRequestMethod method : {WebRequestMethod::kHead, WebRequestMethod::kPut})
+    {
+        RequestRef other("file://" + folder + "/target", method);
+        other->Send();
+        DurezWebRequestUpdate();
+        EXPECT_EQ(other->GetError(), WebRequestError::kInvalidMethod);
+        EXPECT_EQ(other->GetDownloadedBytes(), 0u);
+    }
     std::ifstream in(folder + "/target");
     std::string kept;
     in >> kept;
@@ -194,7 +225,8 @@ TEST_F(WebRequestTest, TheTransportReceivesTheRequestAndItsAnswersAreKept)
     EXPECT_EQ(sent.BodyText(), body);
     EXPECT_EQ(sent.Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(sent.Header("X-Extra"), "2");
-    EXPECT_EQ(sent.headers.size(), 2u);
+    EXPECT_EQ(sent.Header("X-Durez-Version"), kWebRequestEngineVersion) << "the engine's own header";
+    EXPECT_EQ(sent.headers.size(), 3u);
 
     ASSERT_TRUE(request->IsDone());
     EXPECT_EQ(request->GetResponseCode(), 201);
@@ -322,7 +354,9 @@ TEST_F(WebRequestTest, HeadersThatWouldAddHeadersAreRefused)
     request->Send();
     DurezWebRequestUpdate();
     ASSERT_EQ(transport.Requests().size(), 1u);
-    EXPECT_TRUE(transport.Requests()[0].headers.empty());
+    EXPECT_EQ(transport.Requests()[0].headers,
+              (WebHeaderPairs{{"X-Durez-Version", kWebRequestEngineVersion}}))
+        << "nothing but the engine's own header";
 }
 
 TEST_F(WebRequestTest, ReportsAfterTheEndAndBodiesPastTheCapAreIgnoredOrRefused)
@@ -421,3 +455,415 @@ TEST_F(WebRequestTest, TheEngineStartUpFillsThePlayerLoopSlot)
     ReleaseModuleCallbacks();
 }
 } // namespace
+
+namespace
+{
+// Runs web-request updates until the request is done; each update completes at most one hop of the
+// recording transport's synchronous answers.
+bool UpdateUntilDone(DurezWebRequest& request, int updates = 200)
+{
+    for (int i = 0; i < updates && !request.IsDone(); ++i)
+        DurezWebRequestUpdate();
+    return request.IsDone();
+}
+
+WebTransportAnswer Redirect(int32_t status, const char* location)
+{
+    WebTransportAnswer answer;
+    answer.status = status;
+    answer.body = "redirect body";
+    if (location != nullptr)
+        answer.headers = {{"Location", location}};
+    return answer;
+}
+} // namespace
+
+// What the next hop of a POST carries after each redirect status: 302 and 303 go on as GET, only 307
+// sends the body again; the warning names the new address when no download handler would get the
+// GET's answer.
+TEST_F(WebRequestTest, ARedirectedPostGoesOnWithTheStatusesMethodAndBody)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        int32_t status;
+        const char* method;
+        bool body;
+        bool warned;
+    } cases[] = {
+        {301, "POST", false, false}, {302, "GET", false, true},   {303, "GET", false, true},
+        {307, "POST", true, false},  {308, "POST", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        transport.Clear();
+        transport.Queue(Redirect(c.status, "https://saves.example/next"));
+        transport.Queue({200, "final", {}, {}});
+        RequestRef request("https://saves.example/first", WebRequestMethod::kPost);
+        request->SetUploadData({'a', 'b', 'c'}, "text/plain");
+        LogCapture capture;
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+        EXPECT_EQ(request->GetResponseCode(), 200) << "the last hop's status";
+        EXPECT_EQ(TextOf(request->GetDownloadData()), "final") << "the redirect's own body is dropped";
+        EXPECT_EQ(request->GetRedirectCount(), 1);
+        ASSERT_EQ(transport.Requests().size(), 2u);
+        EXPECT_EQ(transport.Requests()[0].method, "POST");
+        EXPECT_EQ(transport.Requests()[0].BodyText(), "abc");
+        EXPECT_EQ(transport.Requests()[1].url, "https://saves.example/next");
+        EXPECT_EQ(transport.Requests()[1].method, c.method);
+        EXPECT_EQ(transport.Requests()[1].BodyText(), c.body ? "abc" : "");
+        EXPECT_EQ(capture.Count(
+                      "Redirect to https://saves.example/next expects a GET, but DownloadHandler is not set"),
+                  c.warned ? 1u : 0u);
+    }
+}
+
+// The redirect's failures and its non-redirects: 300 is followed only with a Location, another
+// redirect without one fails with 30, and a Location that is not http(s) fails with 5 before any
+// transport sees it (so no redirect reads a local file).
+TEST_F(WebRequestTest, RedirectsWithoutAUsableLocationEndTheRequest)
+{
+    ScopedWebTransport installed(transport);
+    const std::string secret = WriteFile("secret.txt", "must not be read");
+    struct Case
+    {
+        WebTransportAnswer answer;
+        WebRequestError error;
+        int64_t code;
+        size_t exchanges;
+        const char* body;
+    };
+    const std::string fileLocation = "file://" + secret;
+    const Case cases[] = {
+        {Redirect(300, nullptr), WebRequestError::kNone, 300, 1, "redirect body"},
+        {Redirect(300, "https://saves.example/chosen"), WebRequestError::kNone, 200, 2, "final"},
+        {Redirect(301, nullptr), WebRequestError::kInvalidRedirect, 301, 1, ""},
+        {Redirect(302, fileLocation.c_str()), WebRequestError::kMalformedUrl, 302, 1, ""},
+        {Redirect(307, "ftp://saves.example/x"), WebRequestError::kMalformedUrl, 307, 1, ""},
+        {Redirect(308, "data:text/plain,hello"), WebRequestError::kMalformedUrl, 308, 1, ""},
+        {Redirect(303, "/relative"), WebRequestError::kMalformedUrl, 303, 1, ""},
+        {Redirect(304, "https://saves.example/not-a-redirect"), WebRequestError::kNone, 304, 1,
+         "redirect body"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer.status);
+        transport.Clear();
+        transport.Queue(c.answer);
+        transport.Queue({200, "final", {}, {}});
+        RequestRef request("https://saves.example/first");
+        LogCapture capture;
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
+        EXPECT_EQ(request->IsNetworkError(), c.error != WebRequestError::kNone);
+        EXPECT_EQ(request->GetResponseCode(), c.code);
+        EXPECT_EQ(transport.Requests().size(), c.exchanges);
+        EXPECT_EQ(TextOf(request->GetDownloadData()), c.body);
+        if (c.error != WebRequestError::kNone)
+        {
+            EXPECT_TRUE(capture.Contains(WebRequestErrorText(c.error))) << "the refusal is logged";
+        }
+    }
+    EXPECT_EQ(WebErrorCodeOf(WebRequestError::kInvalidRedirect), WebErrorCode::kInvalidRedirect);
+    EXPECT_EQ(WebErrorCodeOf(WebRequestError::kMalformedUrl), WebErrorCode::kMalformedUrl);
+}
+
+TEST_F(WebRequestTest, ThirtyTwoRedirectsAreFollowedAndTheThirtyThirdFails)
+{
+    ScopedWebTransport installed(transport);
+    for (const int redirects : {32, 33})
+    {
+        SCOPED_TRACE(redirects);
+        transport.Clear();
+        for (int i = 0; i < redirects; ++i)
+            transport.Queue(
+                Redirect(i % 2 == 0 ? 301 : 307, ("https://saves.example/hop" + std::to_string(i)).c_str()));
+        transport.Queue({200, "final", {}, {}});
+        RequestRef request("https://saves.example/first");
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        if (redirects == 32)
+        {
+            EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+            EXPECT_EQ(request->GetResponseCode(), 200);
+            EXPECT_EQ(transport.Requests().size(), 33u);
+            EXPECT_EQ(transport.Requests().back().url, "https://saves.example/hop31");
+        }
+        else
+        {
+            EXPECT_EQ(request->GetError(), WebRequestError::kTooManyRedirects);
+            EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kTooManyRedirects);
+            EXPECT_EQ(request->GetResponseCode(), 301) << "the refused hop's status";
+            EXPECT_EQ(transport.Requests().size(), 33u) << "the 33rd redirect is not followed";
+        }
+        EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
+    }
+}
+
+// The engine's headers: the version on every request; with an upload, the script's Content-Type
+// kept (even an empty one), else the upload handler's, else the default.
+TEST_F(WebRequestTest, TheEngineHeadersAndTheUploadsContentType)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        bool upload;
+        const char* scriptType; // null: none set
+        const char* handlerType;
+        const char* sent; // null: no Content-Type sent
+    } cases[] = {
+        {false, nullptr, "", nullptr},
+        {true, nullptr, "", "application/octet-stream"},
+        {true, nullptr, "image/png", "image/png"},
+        {true, "text/csv", "image/png", "text/csv"},
+        {true, "", "image/png", ""},
+    };
+    for (const Case& c : cases)
+    {
+        transport.Clear();
+        RequestRef request("https://saves.example/",
+                           c.upload ? WebRequestMethod::kPut : WebRequestMethod::kGet);
+        if (c.upload)
+        {
+            UploadHandlerRaw* handler = UploadHandlerRawCreate(reinterpret_cast<const uint8_t*>("xy"), 2);
+            handler->SetContentType(c.handlerType);
+            EXPECT_EQ(request->SetUploadHandler(handler), WebErrorCode::kOk);
+            handler->Release();
+        }
+        if (c.scriptType != nullptr)
+        {
+            EXPECT_EQ(request->SetHeader("content-type", c.scriptType, true), WebErrorCode::kOk);
+        }
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        ASSERT_EQ(transport.Requests().size(), 1u);
+        const WebHeaderPairs& sent = transport.Requests()[0].headers;
+        std::optional<std::string> type;
+        size_t types = 0;
+        for (const auto& [name, value] : sent)
+            if (HeaderNamesEqual(name, "Content-Type"))
+            {
+                type = value;
+                ++types;
+            }
+        EXPECT_LE(types, 1u) << "one Content-Type at most";
+        EXPECT_EQ(type.has_value(), c.sent != nullptr);
+        if (c.sent != nullptr)
+        {
+            EXPECT_EQ(*type, c.sent);
+        }
+        EXPECT_EQ(transport.Requests()[0].Header("X-Durez-Version"), "2018.2.18f1");
+    }
+}
+
+// A response that repeats a header keeps both values joined by ","; the handler sees the last hop's
+// headers and is told how the request ended.
+class OrderRecordingHandler final : public DownloadHandler
+{
+public:
+    bool ReceiveData(const uint8_t* bytes, size_t length) override
+    {
+        calls.push_back("data");
+        AddReceivedBytes(length);
+        body.append(reinterpret_cast<const char*>(bytes), length);
+        return true;
+    }
+    void ReceiveContentLength(uint64_t length) override
+    {
+        calls.push_back("length " + std::to_string(length));
+    }
+    void OnTransferComplete() override { calls.push_back("complete"); }
+    void CompleteContent() override
+    {
+        calls.push_back("content");
+        DownloadHandler::CompleteContent();
+    }
+    void OnAbort() override { calls.push_back("abort"); }
+    std::vector<std::string> calls;
+    std::string body;
+};
+
+TEST_F(WebRequestTest, ResponseHeadersJoinAndTheDownloadHandlerHearsTheEnd)
+{
+    ScopedWebTransport installed(transport);
+    for (const bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails);
+        transport.Clear();
+        transport.Queue(Redirect(307, "https://saves.example/next"));
+        WebTransportAnswer last{
+            200, "body!", {{"Set-Cookie", "a=1"}, {"set-cookie", "b=2"}, {"Content-Length", "5"}}, {}};
+        if (fails)
+            last.error = TransportErrorCode::kReadFailure;
+        transport.Queue(last);
+        auto* handler = NEW_WITH_LABEL(OrderRecordingHandler, kMemWebRequest)();
+        RequestRef request("https://saves.example/first");
+        EXPECT_EQ(request->SetDownloadHandler(handler), WebErrorCode::kOk);
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        if (!fails)
+        {
+            std::string cookie;
+            ASSERT_TRUE(request->GetResponseHeader("SET-COOKIE", cookie));
+            EXPECT_EQ(cookie, "a=1,b=2");
+            EXPECT_EQ(handler->body, "body!");
+            EXPECT_EQ(handler->calls,
+                      (std::vector<std::string>{"length 0", "length 5", "data", "complete", "content"}))
+                << "the redirect hop brings no length and no data";
+            EXPECT_TRUE(handler->HasKnownLength());
+            EXPECT_EQ(handler->GetKnownLength(), 5u);
+        }
+        else
+        {
+            EXPECT_EQ(request->GetError(), WebRequestError::kReadFailure);
+            EXPECT_EQ(handler->calls, (std::vector<std::string>{"length 0", "abort"}));
+            EXPECT_FALSE(handler->IsDone());
+        }
+        handler->Release();
+    }
+}
+
+// An abort before the send: nothing goes out, the send answers false without a log, and the request
+// completes as a network error with "Request aborted"; its download handler hears of it once.
+TEST_F(WebRequestTest, AnAbortBeforeTheSendEndsTheRequestUnsent)
+{
+    ScopedWebTransport installed(transport);
+    for (const bool withHandler : {false, true})
+    {
+        SCOPED_TRACE(withHandler);
+        transport.Clear();
+        RequestRef request("https://saves.example/never");
+        auto* handler = NEW_WITH_LABEL(OrderRecordingHandler, kMemWebRequest)();
+        if (withHandler)
+            request->SetDownloadHandler(handler);
+        request->Abort();
+        request->Abort();
+        EXPECT_TRUE(request->IsModifiable()) << "still not sent";
+        LogCapture capture;
+        EXPECT_FALSE(request->Send());
+        EXPECT_EQ(capture.entries().size(), 0u);
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), WebRequestError::kAborted);
+        EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kAborted);
+        EXPECT_TRUE(request->IsNetworkError());
+        EXPECT_TRUE(transport.Requests().empty()) << "nothing was transmitted";
+        EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
+        EXPECT_EQ(handler->calls,
+                  withHandler ? std::vector<std::string>{"abort"} : std::vector<std::string>{});
+        handler->Release();
+    }
+}
+
+// The operation's progress: 1 once done; before, the mean of the handlers present, 0 with none.
+TEST_F(WebRequestTest, TheOperationsProgressIsTheMeanOfItsHandlers)
+{
+    class SilentTransport final : public WebRequestTransport
+    {
+    public:
+        void Begin(DurezWebRequest& r) override { begun = &r; }
+        DurezWebRequest* begun = nullptr;
+    } silent;
+    ScopedWebTransport installed(silent);
+    struct Case
+    {
+        bool download;
+        bool upload;
+        float progress; // with half the announced body in and the upload unsent
+    } cases[] = {{false, false, 0.0f}, {true, false, 0.5f}, {false, true, 0.0f}, {true, true, 0.25f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.download << c.upload);
+        RequestRef request("https://saves.example/", WebRequestMethod::kPost);
+        DownloadHandlerBuffer* download = DownloadHandlerBufferCreate();
+        if (c.download)
+            request->SetDownloadHandler(download);
+        download->Release();
+        if (c.upload)
+            request->SetUploadData({1, 2, 3, 4}, "");
+        auto* operation = NEW_WITH_LABEL(DurezWebRequestAsyncOperation, kMemWebRequest)(*request.request);
+        request->SetOperation(operation);
+        EXPECT_EQ(operation->GetProgress(), 0.0f) << "not sent: nothing yet";
+        ASSERT_TRUE(request->Send());
+        TransportReportStatus(silent.begun, 200);
+        TransportReportResponse(silent.begun, 8);
+        const uint8_t half[4] = {};
+        TransportReportData(silent.begun, half, sizeof half, 8);
+        EXPECT_EQ(operation->GetProgress(), c.progress);
+        TransportReportFinished(silent.begun);
+        DurezWebRequestUpdate();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetProgress(), 1.0f);
+        operation->Release();
+    }
+}
+
+// Each hop that carries the body reads it from its start: a chunked POST redirected by 307 sends
+// the whole body twice; an empty upload handler sends no body.
+TEST_F(WebRequestTest, EveryHopThatCarriesTheBodyReadsItFromTheStart)
+{
+    ScopedWebTransport installed(transport);
+    transport.Queue(Redirect(307, "https://saves.example/again"));
+    transport.Queue({200, "ok", {}, {}});
+    RequestRef request("https://saves.example/first", WebRequestMethod::kPost);
+    std::string body(3000, 'b');
+    request->SetUploadData(std::vector<uint8_t>(body.begin(), body.end()), "");
+    request->SetChunkedTransfer(true);
+    ASSERT_TRUE(request->Send());
+    ASSERT_TRUE(UpdateUntilDone(*request.request));
+    ASSERT_EQ(transport.Requests().size(), 2u);
+    EXPECT_EQ(transport.Requests()[0].BodyText(), body);
+    EXPECT_EQ(transport.Requests()[1].BodyText(), body);
+    EXPECT_EQ(request->GetUploadHandler()->GetPosition(), body.size());
+
+    transport.Clear();
+    RequestRef empty("https://saves.example/empty", WebRequestMethod::kPut);
+    UploadHandlerRaw* handler = UploadHandlerRawCreate(nullptr, 0);
+    empty->SetUploadHandler(handler);
+    handler->Release();
+    ASSERT_TRUE(empty->Send());
+    ASSERT_TRUE(UpdateUntilDone(*empty.request));
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    EXPECT_TRUE(transport.Requests()[0].body.empty());
+    EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), "application/octet-stream");
+}
+
+// A download handler whose content is complete before anything goes out (a cache, say): the request
+// ends without an error and without a transmission.
+TEST_F(WebRequestTest, AHandlerCompleteAtTheStartEndsTheRequestUntransmitted)
+{
+    class CachedHandler final : public DownloadHandler
+    {
+    public:
+        StartResult OnStart() override
+        {
+            DownloadHandler::OnStart();
+            DownloadHandler::CompleteContent();
+            return StartResult::kContentComplete;
+        }
+        bool ReceiveData(const uint8_t*, size_t) override
+        {
+            ++received;
+            return true;
+        }
+        int received = 0;
+    };
+    ScopedWebTransport installed(transport);
+    auto* handler = NEW_WITH_LABEL(CachedHandler, kMemWebRequest)();
+    RequestRef request("https://saves.example/cached");
+    request->SetDownloadHandler(handler);
+    EXPECT_TRUE(request->Send());
+    ASSERT_TRUE(UpdateUntilDone(*request.request));
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    EXPECT_FALSE(request->IsNetworkError());
+    EXPECT_FALSE(request->IsHttpError());
+    EXPECT_EQ(request->GetResponseCode(), 0);
+    EXPECT_TRUE(transport.Requests().empty()) << "nothing transmitted";
+    EXPECT_EQ(handler->received, 0);
+    EXPECT_TRUE(handler->IsDone());
+    EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
+    handler->Release();
+}

@@ -1,0 +1,276 @@
+// A web request's transport events from the bytes, in any order: statuses, headers, response
+// starts, data, failures, completions, certificate checks and upload reads, with aborts, new
+// requests (with and without handlers and bodies) and web-request updates between, so redirects
+// are followed and requests complete while events still arrive. The transport answers nothing by
+// itself; the bytes speak for it. Checks: a done request stays done with what it had, its
+// progress is within 0 to 1, it never holds more bytes than were delivered, no request follows
+// more than the redirect limit, and every request completes once the events end and it is aborted.
+//
+// Seeds are made by our own event writer: with WEB_EVENTS_SEED_DIR set, the target writes event
+// scripts of a plain GET, a redirect chain and a failure into that folder and exits.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
+#include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace
+{
+// Holds every exchange it is given open until the events end it.
+class HeldTransport final : public WebRequestTransport
+{
+public:
+    void Begin(DurezWebRequest& request) override
+    {
+        (void)request;
+        ++begun;
+    }
+    void Abort(DurezWebRequest& request) override { (void)request; }
+    int begun = 0;
+};
+
+enum Event : uint8_t
+{
+    kStatus,
+    kHeader,
+    kResponse,
+    kData,
+    kError,
+    kFinished,
+    kAbort,
+    kUpdate,
+    kUploadRead,
+    kCertificate,
+    kNewRequest,
+    kEventCount,
+};
+
+struct Running
+{
+    DurezWebRequest* request = nullptr;
+    DownloadHandlerBuffer* download = nullptr;
+    uint64_t delivered = 0;
+    bool wasDone = false;
+    int64_t doneCode = 0;
+    uint64_t doneBytes = 0;
+};
+
+void Check(Running& r)
+{
+    DurezWebRequest& request = *r.request;
+    const float download = request.GetDownloadProgress();
+    const float upload = request.GetUploadProgress();
+    FuzzRequire((download >= 0.0f && download <= 1.0f) || download == -1.0f);
+    FuzzRequire((upload >= 0.0f && upload <= 1.0f) || upload == -1.0f);
+    FuzzRequire(request.GetDownloadedBytes() <= r.delivered);
+    FuzzRequire(request.GetRedirectCount() <= kDefaultWebRedirectLimit + 1);
+    if (r.wasDone)
+    {
+        FuzzRequire(request.IsDone());
+        FuzzRequire(request.GetResponseCode() == r.doneCode);
+        FuzzRequire(request.GetDownloadedBytes() == r.doneBytes);
+    }
+    else if (request.IsDone())
+    {
+        r.wasDone = true;
+        r.doneCode = request.GetResponseCode();
+        r.doneBytes = request.GetDownloadedBytes();
+    }
+}
+
+void Start(Running& r, uint8_t shape)
+{
+    r = Running{};
+    r.request = DurezWebRequest::Create("https://127.0.0.1/start",
+                                        (shape & 1) ? WebRequestMethod::kPost : WebRequestMethod::kGet);
+    if (shape & 2)
+    {
+        r.download = DownloadHandlerBuffer::Create();
+        r.request->SetDownloadHandler(r.download);
+    }
+    if (shape & 4)
+        r.request->SetUploadData(std::vector<uint8_t>(size_t(shape) * 37, uint8_t('u')), "");
+    r.request->SetChunkedTransfer((shape & 8) != 0);
+    r.request->Send();
+}
+
+void Finish(Running& r)
+{
+    if (r.request == nullptr)
+        return;
+    // An abort ends the open hop; the update then completes it (a finished redirect hop that was not
+    // completed yet begins its next hop first, which the next abort ends).
+    for (int i = 0; i < 4 && !r.request->IsDone(); ++i)
+    {
+        r.request->Abort();
+        DurezWebRequestUpdate();
+    }
+    FuzzRequire(r.request->IsDone());
+    Check(r);
+    if (r.download != nullptr)
+        r.download->Release();
+    r.request->Release();
+    r = Running{};
+}
+
+void AppendEvent(std::vector<uint8_t>& out, Event event, const std::string& a = "", const std::string& b = "")
+{
+    out.push_back(event);
+    out.push_back(static_cast<uint8_t>(a.size()));
+    out.push_back(static_cast<uint8_t>(b.size()));
+    out.insert(out.end(), a.begin(), a.end());
+    out.insert(out.end(), b.begin(), b.end());
+}
+
+std::string Status(int status)
+{
+    return std::string{char(status >> 8), char(status & 0xFF)};
+}
+
+void WriteSeeds(const char* folder)
+{
+    std::vector<uint8_t> get;
+    AppendEvent(get, kNewRequest, "\x02");
+    AppendEvent(get, kStatus, Status(200));
+    AppendEvent(get, kHeader, "Content-Length", "5");
+    AppendEvent(get, kResponse, "\x05");
+    AppendEvent(get, kData, "hello");
+    AppendEvent(get, kFinished);
+    AppendEvent(get, kUpdate);
+    FuzzWriteSeedBytes(folder, 0, get);
+
+    std::vector<uint8_t> redirects;
+    AppendEvent(redirects, kNewRequest, "\x07");
+    for (int hop = 0; hop < 3; ++hop)
+    {
+        AppendEvent(redirects, kUploadRead, "\x40");
+        AppendEvent(redirects, kStatus, Status(hop == 0 ? 303 : 307));
+        AppendEvent(redirects, kHeader, "Location", "https://127.0.0.1/next");
+        AppendEvent(redirects, kResponse);
+        AppendEvent(redirects, kData, "ignored");
+        AppendEvent(redirects, kFinished);
+        AppendEvent(redirects, kUpdate);
+    }
+    AppendEvent(redirects, kStatus, Status(404));
+    AppendEvent(redirects, kFinished);
+    AppendEvent(redirects, kUpdate);
+    FuzzWriteSeedBytes(folder, 1, redirects);
+
+    std::vector<uint8_t> failure;
+    AppendEvent(failure, kNewRequest, "\x06");
+    AppendEvent(failure, kCertificate, std::string("\x30\x03\x02\x01\x05", 5));
+    AppendEvent(failure, kStatus, Status(200));
+    AppendEvent(failure, kData, "part");
+    AppendEvent(failure, kAbort);
+    AppendEvent(failure, kError, "\x03");
+    AppendEvent(failure, kUpdate);
+    AppendEvent(failure, kData, "late");
+    FuzzWriteSeedBytes(folder, 2, failure);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzWriteSeedsIfAsked("WEB_EVENTS_SEED_DIR", WriteSeeds);
+    SetConsoleHook(&FuzzQuietConsole);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 65536)
+        return 0;
+    HeldTransport transport;
+    WebRequestTransport* previous = GetWebRequestHttpTransport();
+    SetWebRequestHttpTransport(&transport);
+    FuzzRecordReader reader{data, size};
+    Running r;
+    Start(r, 0);
+    uint8_t event = 0;
+    uint8_t aLength = 0;
+    uint8_t bLength = 0;
+    int requests = 1;
+    while (reader.Read(event) && reader.Read(aLength) && reader.Read(bLength) &&
+           reader.size - reader.at >= size_t(aLength) + bLength)
+    {
+        const std::string a(reinterpret_cast<const char*>(reader.data + reader.at), aLength);
+        reader.at += aLength;
+        const std::string b(reinterpret_cast<const char*>(reader.data + reader.at), bLength);
+        reader.at += bLength;
+        void* udata = r.request;
+        // Reports reach only a request whose exchange is open, as a transport's would.
+        const bool open = r.request->GetState() == WebRequestState::kRunning;
+        switch (event % kEventCount)
+        {
+            case kStatus:
+                if (open)
+                    TransportReportStatus(udata,
+                                          a.size() >= 2 ? (uint8_t(a[0]) << 8 | uint8_t(a[1])) % 1000 : 200);
+                break;
+            case kHeader:
+                if (open)
+                    TransportReportHeader(udata, a.c_str(), b.c_str());
+                break;
+            case kResponse:
+                if (open)
+                    TransportReportResponse(udata,
+                                            a.empty() ? 0 : uint64_t(uint8_t(a[0])) << (uint8_t(a[0]) % 40));
+                break;
+            case kData:
+                if (open)
+                {
+                    TransportReportData(udata, reinterpret_cast<const uint8_t*>(a.data()), a.size(), 0);
+                    r.delivered += a.size();
+                }
+                break;
+            case kError:
+                if (open)
+                    TransportReportError(udata,
+                                         static_cast<TransportErrorCode>(a.empty() ? 0 : uint8_t(a[0]) % 14));
+                break;
+            case kFinished:
+                if (open)
+                    TransportReportFinished(udata);
+                break;
+            case kAbort:
+                r.request->Abort();
+                break;
+            case kUpdate:
+                DurezWebRequestUpdate();
+                break;
+            case kUploadRead:
+                if (open)
+                {
+                    size_t want = a.empty() ? 1024 : uint8_t(a[0]);
+                    const uint8_t* chunk = TransportNextUploadChunk(udata, want);
+                    FuzzRequire(chunk != nullptr || want == 0);
+                    if (chunk != nullptr)
+                        TransportUploadConsumed(udata, want);
+                }
+                break;
+            case kCertificate:
+                if (open)
+                    FuzzRequire(!TransportValidateCertificate(
+                        udata, reinterpret_cast<const uint8_t*>(a.data()), a.size()));
+                break;
+            case kNewRequest:
+                if (requests >= 64)
+                    break;
+                Finish(r);
+                Start(r, a.empty() ? 0 : uint8_t(a[0]));
+                ++requests;
+                break;
+        }
+        Check(r);
+    }
+    Finish(r);
+    FuzzRequire(DurezWebRequestManagerRunningCount() == 0);
+    SetWebRequestHttpTransport(previous);
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A download handler read by the audio system as a stream (IWWWStream, Runtime/Interfaces/
+// ModuleInterfaces.h), so neither module includes the other: the helper holds a reference to the
+// handler and answers the stream's questions from it. It is counted (one reference at creation,
+// the audio system takes its own) and allocated under the audio label; its name is "0x%p: %s" made
+// from its own address and the download's URL.
+//
+// The bytes are handed out only once the handler IsDone: a handler's array may still move while
+// data arrives, so a pointer taken earlier could dangle. Until then GetData answers null.
+//
+// Threads: the count is atomic (any thread releases); the questions may come from any thread while
+// the handler receives.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
+class DownloadHandler;
+
+class DownloadHandlerAudioHelper final : public IWWWStream
+{
+public:
+    // A new helper over the handler (which gains a reference) with one reference (the caller's).
+    static DownloadHandlerAudioHelper* Create(DownloadHandler& handler, const std::string& url);
+
+    void AddRef() override { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release() override;
+    bool IsDone() const override;
+    // The handler's data length once done, else the room it reserved.
+    size_t GetLength() const override;
+    const uint8_t* GetData() const override;
+    size_t GetDataLength() const override;
+    float GetProgress() const override;
+    double GetEstimatedTimeRemaining() const override;
+    bool HasKnownLength() const override;
+    uint64_t GetKnownLength() const override;
+    const char* GetName() const override { return m_Name.c_str(); }
+
+    // Public for the label's deleter; callers release their reference instead.
+    DownloadHandlerAudioHelper(DownloadHandler& handler, const std::string& url);
+    ~DownloadHandlerAudioHelper() override;
+
+private:
+    std::atomic<int32_t> m_RefCount{1};
+    DownloadHandler* m_Handler;
+    std::string m_Name;
+};
