@@ -46,9 +46,9 @@ enum class ManagedTransferKind : uint8_t
     kSafeRead = 5,
     kTypeTree = 6,
     kRemapPPtr = 7,
-    // The two kinds of the JSON serialization module, registered by it.
-    kJsonFirst = 8,
-    kJsonSecond = 9,
+    // The JSON module's writing and reading kinds (Modules/JSONSerialize), registered by it.
+    kJsonWrite = 8,
+    kJsonRead = 9,
 };
 inline constexpr size_t kMaxManagedTransferKindCode = 9;
 
