@@ -864,7 +864,7 @@ engine_area(DurezWebRequest
 # transfer kinds 8 and 9, and the natives of the JSON utility's two internal calls.
 engine_area(JSONSerialize
     DIRS Modules/JSONSerialize/Public
-    DEPS Mono
+    DEPS Mono ManagedCoreModule
     TEST_DEPS ManagedCoreModule EngineTestSupport)
 engine_use_rapidjson(JSONSerialize)
 

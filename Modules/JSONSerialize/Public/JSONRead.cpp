@@ -333,6 +333,16 @@ bool JSONRead::ReadReference(int32_t& instanceID)
     return true;
 }
 
+bool JSONRead::TransferReferenceField(int32_t& instanceID, const char* name, const char* typeName,
+                                      uint32_t metaFlags)
+{
+    if (BeginField(name, typeName, metaFlags, false) == nullptr)
+        return false;
+    const bool read = ReadReference(instanceID);
+    EndField();
+    return read;
+}
+
 void JSONRead::TransferTypeless(uint32_t* byteSize, const char* name, uint32_t metaFlags)
 {
     // The blob is an array of byte values: its length is the count.

@@ -136,16 +136,29 @@ public:
         ReadElements(data);
     }
 
-    template <class PPtrType>
-    void TransferPPtr(PPtrType& data)
+    template <class T>
+    void TransferPPtr(PPtr<T>& data)
     {
         int32_t instanceID = data.GetInstanceID();
-        if (ReadReference(instanceID))
+        if constexpr (JSONReferenceForm<T>::kInstanceIDForm)
+        {
+            // A style reference whose object lacks the key is none.
+            if (m_Current == nullptr || !m_Current->IsObject())
+                return;
+            instanceID = 0;
+            Transfer(instanceID, "instanceID");
+            data.SetInstanceID(instanceID);
+        }
+        else if (ReadReference(instanceID))
             data.SetInstanceID(instanceID);
     }
 
-    // The instance ID of the reference in the current node; false when the node is not an object.
+    // The instance ID of the reference in the current node (a missing m_FileID gives 0); false when
+    // the node is not an object.
     bool ReadReference(int32_t& instanceID);
+    // A reference field by the field rule; false when the key was not found or held no object.
+    bool TransferReferenceField(int32_t& instanceID, const char* name, const char* typeName,
+                                uint32_t metaFlags);
 
     // Conversions of the current node into a value.
     void ReadBasic(bool& value);

@@ -169,6 +169,17 @@ void JSONWrite::WriteReference(int32_t instanceID)
     Transfer(identifier.pathID, "m_PathID", kJSONMetaReferenceMember);
 }
 
+void JSONWrite::TransferReferenceField(int32_t instanceID, const char* name, uint32_t metaFlags)
+{
+    if (!BeginField(metaFlags))
+        return;
+    JSONValue* parent = m_Current;
+    JSONValue value(rapidjson::kObjectType);
+    m_Current = &value;
+    WriteReference(instanceID);
+    EndField(parent, name, value);
+}
+
 void JSONWrite::TransferTypeless(uint32_t*, const char* name, uint32_t metaFlags)
 {
     m_TypelessName = name;

@@ -33,6 +33,7 @@
 #include <type_traits>
 
 #include "Modules/JSONSerialize/Public/JSONParser.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -51,6 +52,14 @@ inline constexpr uint32_t kJSONMetaHex64 = 0x1000000;
 inline constexpr uint32_t kJSONMetaReferenceMember = 0x800001;
 
 inline constexpr size_t kJSONMetaFlagStackReserve = 64;
+
+// References of PPtr<T> whose form is {"instanceID": SInt32} (the style's texture and font) instead
+// of m_FileID/m_PathID: specialised with kInstanceIDForm true before the transfer is instantiated.
+template <class T>
+struct JSONReferenceForm
+{
+    static constexpr bool kInstanceIDForm = false;
+};
 
 class JSONWrite : public TransferBase
 {
@@ -130,14 +139,22 @@ public:
         WriteElements(data);
     }
 
-    template <class PPtrType>
-    void TransferPPtr(PPtrType& data)
+    template <class T>
+    void TransferPPtr(PPtr<T>& data)
     {
-        WriteReference(data.GetInstanceID());
+        if constexpr (JSONReferenceForm<T>::kInstanceIDForm)
+        {
+            int32_t instanceID = data.GetInstanceID();
+            Transfer(instanceID, "instanceID");
+        }
+        else
+            WriteReference(data.GetInstanceID());
     }
 
     // The members of a reference in the current (object) node.
     void WriteReference(int32_t instanceID);
+    // A reference field by the field rule: name -> {"m_FileID", "m_PathID"}.
+    void TransferReferenceField(int32_t instanceID, const char* name, uint32_t metaFlags);
 
     // Values into the current node.
     void WriteBasic(bool value) { m_Current->SetBool(value); }
