@@ -252,7 +252,8 @@ bool Parser::ParseString(JSONValue& out)
         out.SetString(rapidjson::StringRef(m_Text + start, static_cast<rapidjson::SizeType>(write - start)));
     }
     else
-        out.SetString(m_Scratch.data(), static_cast<rapidjson::SizeType>(m_Scratch.size()), m_Allocator);
+        out.SetString(m_Scratch.empty() ? "" : m_Scratch.data(),
+                      static_cast<rapidjson::SizeType>(m_Scratch.size()), m_Allocator);
     ++m_Pos;
     return true;
 }

@@ -152,6 +152,22 @@ TEST(JSONReadParser, DeepNestingParsesWithoutRecursionAndTooDeepIsRefused)
     EXPECT_EQ(capture.Count("nests deeper than"), 1u);
 }
 
+TEST(JSONReadParser, EmptyKeysAndStringsParseInBothModes)
+{
+    for (bool inPlace : {false, true})
+    {
+        std::string text = "{\"\":\"\",\"a\":[\"\",{\"\":1}]}";
+        JSONDocument document;
+        const JSONParseResult result = inPlace ? ParseJSONTextInPlace(text.data(), text.size(), document)
+                                               : ParseJSONTextCopying(text.data(), text.size(), document);
+        ASSERT_EQ(result.code, 0) << inPlace;
+        ASSERT_TRUE(document.HasMember(""));
+        EXPECT_EQ(document[""].GetStringLength(), 0u);
+        EXPECT_STREQ(document[""].GetString(), "");
+        EXPECT_EQ(document["a"][1][""].GetInt(), 1);
+    }
+}
+
 TEST(JSONReadParser, ANulByteEndsTheText)
 {
     const char text[] = "{\"a\":1}\0garbage";
