@@ -30,10 +30,11 @@ struct ClassCaches
     std::mutex mutex;
     std::unordered_map<ScriptingClassPtr, std::atomic<ScriptClassCommandCache*>*> slots;
 };
+// Never destroyed: a process may end with the module running.
 ClassCaches& Caches()
 {
-    static ClassCaches caches;
-    return caches;
+    static ClassCaches* caches = new ClassCaches();
+    return *caches;
 }
 
 std::atomic<bool> g_Started{false};
