@@ -98,6 +98,42 @@ void RunList(void* transfer, TransferKindKey key, ScriptingObjectPtr instance, S
 
 const bool s_JSONModuleJoined = [] { return AddConverterTableModule({&JSONModuleStart, &JSONModuleStop}); }();
 
+// The UTF-8 text as a managed string: ASCII widened in one pass, anything else through the converter.
+scripting::String* NewManagedStringOfUtf8(const char* text, size_t length)
+{
+    size_t i = 0;
+    while (i < length && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    if (i != length)
+        return scripting::StringNewWithLength(text, length);
+    std::u16string units(length, u'\0');
+    for (size_t k = 0; k < length; ++k)
+        units[k] = static_cast<char16_t>(text[k]);
+    return scripting::StringNewUtf16(units.data(), units.size());
+}
+
+// The managed string as UTF-8: ASCII narrowed in one pass, anything else through the converter.
+void ManagedStringToUtf8Copy(scripting::String* string, core::string& out)
+{
+    const int32_t count = scripting::StringLength(string);
+    const char16_t* units = scripting::StringChars(static_cast<const scripting::String*>(string));
+    size_t i = 0;
+    while (i < static_cast<size_t>(count) && units[i] < 0x80)
+        ++i;
+    if (i != static_cast<size_t>(count))
+    {
+        std::string utf8;
+        scripting::StringToUtf8(string, utf8);
+        out.assign(utf8.data(), utf8.size());
+        return;
+    }
+    out.clear();
+    out.append(static_cast<size_t>(count), '\0');
+    char* bytes = out.begin();
+    for (size_t k = 0; k < static_cast<size_t>(count); ++k)
+        bytes[k] = static_cast<char>(units[k]);
+}
+
 // A new instance of the class with its constructor run; a constructor that throws is logged and
 // the instance is used all the same.
 ScriptingObjectPtr NewInstanceOf(ScriptingClassPtr klass)
@@ -160,24 +196,24 @@ scripting::String* JSONToJsonInternal(scripting::Object* obj, bool prettyPrint)
     core::string text(kMemTempAlloc);
     {
         JSONWrite writer(kTransferCopyState);
+        // The names are the runtime's field names and the forms' literals, which outlive the writer.
+        writer.SetNamesOutliveDocument(true);
         JSONWriteManagedObject(writer, obj, ScriptingObjectGetClass(obj));
         JSONWriteOutputToString(writer, text, prettyPrint);
     }
-    return scripting::StringNewWithLength(text.data(), text.size());
+    return NewManagedStringOfUtf8(text.data(), text.size());
 }
 
 scripting::Object* JSONFromJsonInternal(scripting::String* json, scripting::Object* objectToOverwrite,
                                         scripting::SystemType* type)
 {
-    std::string utf8;
-    scripting::StringToUtf8(json, utf8);
-    // A private copy, parsed in place.
-    core::string copy(utf8.data(), utf8.size(), kMemTempAlloc);
+    // A private UTF-8 copy, parsed in place.
+    core::string copy(kMemTempAlloc);
+    ManagedStringToUtf8Copy(json, copy);
     core::string error(kMemTempAlloc);
     ScriptingObjectPtr target = nullptr;
     {
-        JSONRead* reader = JSONReadFromText(
-            copy.data() != nullptr ? const_cast<char*>(copy.c_str()) : nullptr, copy.size(), 0, error);
+        JSONRead* reader = JSONReadFromText(copy.begin(), copy.size(), 0, error);
         if (reader != nullptr)
         {
             ScriptingClassPtr klass = objectToOverwrite != nullptr

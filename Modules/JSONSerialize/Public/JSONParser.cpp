@@ -242,8 +242,25 @@ bool Parser::ParseString(JSONValue& out)
         }
         if (static_cast<unsigned char>(c) < 0x20)
             return Fail(kStringInvalidEncoding);
-        emit(c);
-        ++m_Pos;
+        // A run of plain bytes moves at once.
+        size_t end = m_Pos + 1;
+        while (end < m_End)
+        {
+            const unsigned char b = static_cast<unsigned char>(m_Text[end]);
+            if (b == '"' || b == '\\' || b < 0x20)
+                break;
+            ++end;
+        }
+        const size_t run = end - m_Pos;
+        if (m_InPlace)
+        {
+            if (write != m_Pos)
+                std::memmove(m_Text + write, m_Text + m_Pos, run);
+            write += run;
+        }
+        else
+            m_Scratch.insert(m_Scratch.end(), m_Text + m_Pos, m_Text + end);
+        m_Pos = end;
     }
     // m_Pos is at the closing quotation mark, which the decoded text never passes.
     if (m_InPlace)

@@ -94,7 +94,12 @@ void JSONWrite::AppendToNode(JSONValue& parent, const char* name, JSONValue& val
         parent.PushBack(value, GetAllocator());
     else if (parent.IsObject())
     {
-        JSONValue key(name != nullptr ? name : "", GetAllocator());
+        const char* text = name != nullptr ? name : "";
+        JSONValue key;
+        if (m_BorrowNames)
+            key.SetString(rapidjson::StringRef(text));
+        else
+            key.SetString(text, GetAllocator());
         parent.AddMember(key, value, GetAllocator());
     }
     else

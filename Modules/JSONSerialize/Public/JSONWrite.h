@@ -112,6 +112,10 @@ public:
     // The whole document as text, replacing out's content.
     void OutputToString(core::string& out, bool pretty) const;
 
+    // Keys are copied into the document; a writer whose every field name outlives it (the managed
+    // entry's: the runtime's field names and literals) may keep them by reference instead.
+    void SetNamesOutliveDocument(bool outlive) { m_BorrowNames = outlive; }
+
     JSONValue* GetCurrentNode() { return m_Current; }
     void SetCurrentNode(JSONValue* node) { m_Current = node; }
     JSONAllocator& GetAllocator() { return m_Document.GetAllocator(); }
@@ -192,6 +196,7 @@ private:
     JSONValue* m_Current = nullptr;
     const char* m_TypelessName = nullptr;
     uint32_t m_TypelessMetaFlags = 0;
+    bool m_BorrowNames = false;
 };
 
 // The number text of a double (no NUL added): NaN, Infinity, -Infinity, 0.0, or the tree library's
