@@ -365,6 +365,7 @@ void WriteClassArrayElements(const SerializationFieldDesc& body, CommandExecCont
         return;
     JSONValue* parent = writer.GetCurrentNode();
     JSONValue array(rapidjson::kArrayType);
+    array.Reserve(static_cast<rapidjson::SizeType>(count), writer.GetAllocator());
     writer.SetCurrentNode(&array);
     if (count != 0)
     {

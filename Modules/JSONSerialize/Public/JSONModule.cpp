@@ -115,23 +115,23 @@ scripting::String* NewManagedStringOfUtf8(const char* text, size_t length)
 // The managed string as UTF-8: ASCII narrowed in one pass, anything else through the converter.
 void ManagedStringToUtf8Copy(scripting::String* string, core::string& out)
 {
-    const int32_t count = scripting::StringLength(string);
+    const size_t count = static_cast<size_t>(scripting::StringLength(string));
     const char16_t* units = scripting::StringChars(static_cast<const scripting::String*>(string));
-    size_t i = 0;
-    while (i < static_cast<size_t>(count) && units[i] < 0x80)
-        ++i;
-    if (i != static_cast<size_t>(count))
+    out.clear();
+    out.append(count, '\0');
+    char* bytes = out.begin();
+    char16_t seen = 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        seen |= units[k];
+        bytes[k] = static_cast<char>(units[k]);
+    }
+    if (seen >= 0x80)
     {
         std::string utf8;
         scripting::StringToUtf8(string, utf8);
         out.assign(utf8.data(), utf8.size());
-        return;
     }
-    out.clear();
-    out.append(static_cast<size_t>(count), '\0');
-    char* bytes = out.begin();
-    for (size_t k = 0; k < static_cast<size_t>(count); ++k)
-        bytes[k] = static_cast<char>(units[k]);
 }
 
 // A new instance of the class with its constructor run; a constructor that throws is logged and

@@ -236,9 +236,13 @@ const JSONValue* JSONRead::FindMember(const JSONValue& object, const char* name)
 {
     const size_t length = std::strlen(name);
     for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member)
-        if (member->name.GetStringLength() == length &&
-            std::memcmp(member->name.GetString(), name, length) == 0)
+    {
+        if (member->name.GetStringLength() != length)
+            continue;
+        const char* key = member->name.GetString();
+        if (length == 0 || (key[0] == name[0] && std::memcmp(key, name, length) == 0))
             return &member->value;
+    }
     return nullptr;
 }
 
