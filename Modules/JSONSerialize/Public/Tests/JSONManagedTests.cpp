@@ -13,16 +13,22 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Modules/JSONSerialize/Public/JSONManagedCommands.h"
 #include "Modules/JSONSerialize/Public/JSONModule.h"
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -53,6 +59,12 @@ struct Throwing : scripting::Object
     SCRIPTING_OBJECT(Throwing, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureThrowing.members.inc"
+};
+struct References : scripting::Object
+{
+    SCRIPTING_OBJECT(References, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureReferences.members.inc"
 };
 struct Wrapped : scripting::Object
 {
@@ -107,6 +119,8 @@ void Throwing::Construct()
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureThrowing.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE Wrapped
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureWrapped.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE References
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureReferences.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE Everything
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureEverything.members.inc"
 } // namespace jsonfixture
@@ -156,6 +170,13 @@ SCRIPTING_CLASS(jsonfixture::Wrapped, jsonfixture::kNamespace, "Wrapped", jsonfi
     using namespace jsonfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureWrapped.members.inc"
+}
+SCRIPTING_CLASS(jsonfixture::References, jsonfixture::kNamespace, "References", jsonfixture::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    using namespace jsonfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureReferences.members.inc"
 }
 SCRIPTING_CLASS(jsonfixture::Everything, jsonfixture::kNamespace, "Everything", jsonfixture::kAssembly)
 {
@@ -587,5 +608,61 @@ TEST_F(JSONManagedTest, TheUtilitysCallsAreRegisteredAndReportTheirErrors)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->f32, -std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(back->f64));
+}
+
+// References through the engine's objects: a live object of the field's class, one of another class,
+// a destroyed one and an unknown ID, written and read in the m_FileID form.
+class JSONManagedReferenceTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        AddSerializableImageForTests(scripting::ImageFind(kAssembly));
+        m_MadeTables = !JSONModuleIsStarted();
+        if (m_MadeTables)
+            CreateConverterTables();
+        ASSERT_TRUE(JSONModuleIsStarted());
+    }
+    void TearDown() override
+    {
+        if (m_MadeTables)
+            DestroyConverterTables();
+        SetExtraSerializableImageForTests(nullptr);
+        EngineTest::TearDown();
+    }
+    bool m_MadeTables = false;
+};
+
+TEST_F(JSONManagedReferenceTest, ReferencesResolveToLiveObjectsOfTheFieldsClassAndOtherwiseNull)
+{
+    ::GameObject* target = NewGameObject("target");
+    const int32_t id = target->GetInstanceID();
+    ScriptingObjectPtr wrapper = ManagedObjectForNative(target);
+    ASSERT_NE(wrapper, nullptr);
+
+    References* written = New<References>();
+    written->go = static_cast<RazezAraruz::GameObject*>(wrapper);
+    const std::string text = Utf8(JsonUtility::ToJson(written, false));
+    EXPECT_EQ(text, "{\"go\":{\"m_FileID\":" + std::to_string(id) +
+                        ",\"m_PathID\":0},\"transform\":{\"m_FileID\":0,\"m_PathID\":0}}");
+
+    const std::string both = "{\"go\":{\"m_FileID\":" + std::to_string(id) +
+                             "},\"transform\":{\"m_FileID\":" + std::to_string(id) + "}}";
+    References* read = New<References>();
+    ASSERT_EQ(JSONFromJsonInternal(scripting::StringNew(both.c_str()), read, nullptr), read);
+    EXPECT_EQ(static_cast<ScriptingObjectPtr>(read->go), wrapper);
+    EXPECT_EQ(read->transform, nullptr) << "a game object is not a transform: null";
+
+    read->go = static_cast<RazezAraruz::GameObject*>(wrapper);
+    ASSERT_NE(JSONFromJsonInternal(scripting::StringNew("{\"go\":{\"m_FileID\":987654321}}"), read, nullptr),
+              nullptr);
+    EXPECT_EQ(read->go, nullptr) << "no such object: null";
+
+    DestroyObjectImmediately(target);
+    References* afterDestroy = New<References>();
+    ASSERT_NE(JSONFromJsonInternal(scripting::StringNew(both.c_str()), afterDestroy, nullptr), nullptr);
+    EXPECT_EQ(afterDestroy->go, nullptr) << "a destroyed object: null";
 }
 } // namespace
