@@ -10,6 +10,8 @@
 //     commands).
 //   BM_ReadLarge/RapidJsonDom: the text parsed in place by the library and the same fields assigned
 //     into the same C++ structs.
+//   BM_ReadLarge/Simdjson: the on-demand parser over the same text into the same structs, the faster
+//     peer (built when the library is installed).
 //
 // main starts the runtime on the main thread, which runs every case (the collector scans its stack).
 #include <benchmark/benchmark.h>
@@ -22,6 +24,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#if ENGINE_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
@@ -258,6 +263,34 @@ void BM_ReadLarge_RapidJsonDom(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadLarge_RapidJsonDom)->Name("BM_ReadLarge/RapidJsonDom")->Unit(benchmark::kMillisecond);
+#if ENGINE_BENCH_SIMDJSON
+void BM_ReadLarge_Simdjson(benchmark::State& state)
+{
+    const simdjson::padded_string text(EngineText());
+    simdjson::ondemand::parser parser;
+    for (auto _ : state)
+    {
+        std::vector<NativeRecord> out;
+        out.reserve(kRecordCount);
+        simdjson::ondemand::document document = parser.iterate(text);
+        for (simdjson::ondemand::object r : document["records"].get_array())
+        {
+            NativeRecord record;
+            record.id = static_cast<int32_t>(int64_t(r["id"]));
+            record.count = static_cast<int32_t>(int64_t(r["count"]));
+            record.x = static_cast<float>(double(r["x"]));
+            record.y = static_cast<float>(double(r["y"]));
+            record.z = static_cast<float>(double(r["z"]));
+            record.weight = double(r["weight"]);
+            record.stamp = int64_t(r["stamp"]);
+            record.active = bool(r["active"]);
+            out.push_back(record);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ReadLarge_Simdjson)->Name("BM_ReadLarge/Simdjson")->Unit(benchmark::kMillisecond);
+#endif
 } // namespace
 
 int main(int argc, char** argv)
