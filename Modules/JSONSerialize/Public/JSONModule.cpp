@@ -165,6 +165,8 @@ void JSONReadManagedObject(JSONRead& reader, ScriptingObjectPtr instance, Script
 
 void JSONModuleStart()
 {
+    // Lists built over earlier tables (a start without a stop: the tables remade) are built again.
+    FreeCaches();
     RegisterKindTable(ManagedTransferKind::kJsonWrite, JSONWriteManagedCommands());
     RegisterKindTable(ManagedTransferKind::kJsonRead, JSONReadManagedCommands());
     RegisterCommandCacheBuildHook(&BuildJSONLists);

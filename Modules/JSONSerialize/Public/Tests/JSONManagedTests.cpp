@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -60,6 +62,27 @@ struct Throwing : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureThrowing.members.inc"
 };
+struct Style : scripting::Object
+{
+    SCRIPTING_OBJECT(Style, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureStyle.members.inc"
+};
+struct StyleHolder : scripting::Object
+{
+    SCRIPTING_OBJECT(StyleHolder, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureStyleHolder.members.inc"
+};
+
+// The immediate-mode GUI module as the style test has it: it owns every style record and counts the
+// after-read calls.
+struct FixtureStyleModule
+{
+    static inline std::vector<std::unique_ptr<GUIStyleValues>>* records = nullptr;
+    static inline int afterReads = 0;
+};
+
 struct References : scripting::Object
 {
     SCRIPTING_OBJECT(References, scripting::Object)
@@ -107,6 +130,17 @@ void Inner::Construct()
 {
     count = 7;
 }
+void Style::Construct()
+{
+    if (FixtureStyleModule::records == nullptr)
+        return;
+    FixtureStyleModule::records->push_back(std::make_unique<GUIStyleValues>());
+    m_Ptr = FixtureStyleModule::records->back().get();
+}
+void Style::InternalOnAfterDeserialize()
+{
+    ++FixtureStyleModule::afterReads;
+}
 void Throwing::Construct()
 {
     value = 5;
@@ -121,6 +155,10 @@ void Throwing::Construct()
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureWrapped.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE References
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureReferences.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Style
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureStyle.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE StyleHolder
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureStyleHolder.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE Everything
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureEverything.members.inc"
 } // namespace jsonfixture
@@ -177,6 +215,20 @@ SCRIPTING_CLASS(jsonfixture::References, jsonfixture::kNamespace, "References", 
     using namespace jsonfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureReferences.members.inc"
+}
+SCRIPTING_CLASS(jsonfixture::Style, jsonfixture::kNamespace, "Style", jsonfixture::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    using namespace jsonfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureStyle.members.inc"
+}
+SCRIPTING_CLASS(jsonfixture::StyleHolder, jsonfixture::kNamespace, "StyleHolder", jsonfixture::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    using namespace jsonfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureStyleHolder.members.inc"
 }
 SCRIPTING_CLASS(jsonfixture::Everything, jsonfixture::kNamespace, "Everything", jsonfixture::kAssembly)
 {
@@ -548,6 +600,51 @@ TEST_F(JSONManagedTest, WrappedValuesAreReadIntoDefaultsAndReplacedWhole)
                   std::string::npos)
             << text;
     }
+}
+
+TEST_F(JSONManagedTest, AStyleIsWrittenInItsFormAndReadWholeWithItsHookOnce)
+{
+    std::vector<std::unique_ptr<GUIStyleValues>> records;
+    FixtureStyleModule::records = &records;
+    FixtureStyleModule::afterReads = 0;
+    SetGUIStyleScriptingClass(Style::ManagedClass());
+    CreateConverterTables();
+
+    StyleHolder* holder = New<StyleHolder>();
+    holder->style = New<Style>();
+    ASSERT_NE(holder->style->m_Ptr, nullptr);
+    GUIStyleValues& values = *holder->style->m_Ptr;
+    values.m_Name = core::string("button");
+    values.m_States[0].m_Background.SetInstanceID(12);
+    values.m_Font.SetInstanceID(34);
+    values.m_FontSize = 9;
+    const std::string text = Utf8(JsonUtility::ToJson(holder, false));
+    EXPECT_EQ(text.rfind(
+                  "{\"style\":{\"m_Name\":\"button\",\"m_Normal\":{\"m_Background\":{\"instanceID\":12},", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\"m_Font\":{\"instanceID\":34},\"m_FontSize\":9"), std::string::npos) << text;
+    EXPECT_EQ(text.find("m_FileID"), std::string::npos)
+        << "the style's references are instance IDs: " << text;
+    EXPECT_EQ(text.find("m_ClipOffset"), std::string::npos) << text;
+    EXPECT_EQ(FixtureStyleModule::afterReads, 0);
+
+    // Read into a default temporary that replaces the value whole, then the hook, once.
+    ASSERT_NE(JSONFromJsonInternal(scripting::StringNew("{\"style\":{\"m_FontSize\":5,\"m_Font\":{}}}"),
+                                   holder, nullptr),
+              nullptr);
+    ASSERT_NE(holder->style, nullptr);
+    const GUIStyleValues& read = *holder->style->m_Ptr;
+    EXPECT_EQ(read.m_FontSize, 5);
+    EXPECT_TRUE(read.m_Name.empty()) << "keys the text lacks take the default, not the old value";
+    EXPECT_TRUE(read.m_RichText);
+    EXPECT_EQ(read.m_Font.GetInstanceID(), 0) << "a reference object without instanceID is none";
+    EXPECT_EQ(read.m_States[0].m_Background.GetInstanceID(), 0);
+    EXPECT_EQ(FixtureStyleModule::afterReads, 1);
+
+    SetGUIStyleScriptingClass(nullptr);
+    CreateConverterTables();
+    FixtureStyleModule::records = nullptr;
 }
 
 TEST_F(JSONManagedTest, AThrowingConstructorIsLoggedAndReadingGoesOn)
