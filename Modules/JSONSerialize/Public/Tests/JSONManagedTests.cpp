@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Modules/JSONSerialize/Public/JSONManagedCommands.h"
 #include "Modules/JSONSerialize/Public/JSONModule.h"
@@ -83,6 +84,12 @@ struct FixtureStyleModule
     static inline int afterReads = 0;
 };
 
+struct Callbacks : scripting::Object
+{
+    SCRIPTING_OBJECT(Callbacks, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureCallbacks.members.inc"
+};
 struct References : scripting::Object
 {
     SCRIPTING_OBJECT(References, scripting::Object)
@@ -141,6 +148,14 @@ void Style::InternalOnAfterDeserialize()
 {
     ++FixtureStyleModule::afterReads;
 }
+void Callbacks::OnBeforeSerialize()
+{
+    ++before;
+}
+void Callbacks::OnAfterDeserialize()
+{
+    ++after;
+}
 void Throwing::Construct()
 {
     value = 5;
@@ -155,6 +170,8 @@ void Throwing::Construct()
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureWrapped.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE References
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureReferences.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Callbacks
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureCallbacks.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE Style
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureStyle.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE StyleHolder
@@ -229,6 +246,14 @@ SCRIPTING_CLASS(jsonfixture::StyleHolder, jsonfixture::kNamespace, "StyleHolder"
     using namespace jsonfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureStyleHolder.members.inc"
+}
+SCRIPTING_CLASS(jsonfixture::Callbacks, jsonfixture::kNamespace, "Callbacks", jsonfixture::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
+    using namespace jsonfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureCallbacks.members.inc"
 }
 SCRIPTING_CLASS(jsonfixture::Everything, jsonfixture::kNamespace, "Everything", jsonfixture::kAssembly)
 {
@@ -645,6 +670,39 @@ TEST_F(JSONManagedTest, AStyleIsWrittenInItsFormAndReadWholeWithItsHookOnce)
     SetGUIStyleScriptingClass(nullptr);
     CreateConverterTables();
     FixtureStyleModule::records = nullptr;
+}
+
+TEST_F(JSONManagedTest, TheCallbacksRunAroundTheTransferUnlessTheOptionsSayNot)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t options;
+        int before;
+        int after;
+    };
+    const Case cases[] = {
+        {"callbacks run", 0, 1, 1},
+        {"option 0x80 leaves them out", kJSONDontInvokeCallbacks, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Callbacks* object = New<Callbacks>();
+        object->value = 4;
+        JSONWrite writer(c.options);
+        JSONWriteManagedObject(writer, object, Callbacks::ManagedClass());
+        core::string text;
+        JSONWriteOutputToString(writer, text, false);
+        EXPECT_EQ(std::string(text.data(), text.size()), "{\"value\":4}") << c.what;
+        EXPECT_EQ(object->before, c.before) << c.what;
+        EXPECT_EQ(object->after, 0) << c.what;
+
+        const char* json = "{\"value\":6}";
+        JSONRead reader(json, std::strlen(json), c.options);
+        JSONReadManagedObject(reader, object, Callbacks::ManagedClass());
+        EXPECT_EQ(object->value, 6) << c.what;
+        EXPECT_EQ(object->after, c.after) << c.what;
+    }
 }
 
 TEST_F(JSONManagedTest, AThrowingConstructorIsLoggedAndReadingGoesOn)
