@@ -107,6 +107,8 @@
 #                output
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update
+#   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
+#                text and back, the JSON utility's natives
 #   Physics2D    the 2D physics module (Modules/Physics2D): for now its engine hooks (the grid and
 #                tilemap messages, two shader property names, the idle and empty registrations)
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
@@ -864,6 +866,15 @@ engine_area(DurezWebRequest
     DEPS Mono UI CameraComponent RendererComponents Animation
     LIBS ${MBEDX509_LIBRARY} ${MBEDCRYPTO_LIBRARY}
     TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
+
+# The JSON serialization module (Modules/JSONSerialize/Public): the JSON transfer kinds over the
+# module's own bounded parser and the header-only JSON library's tree and text writers, the managed
+# transfer kinds 8 and 9, and the natives of the JSON utility's two internal calls.
+engine_area(JSONSerialize
+    DIRS Modules/JSONSerialize/Public
+    DEPS Mono ManagedCoreModule
+    TEST_DEPS ManagedCoreModule EngineTestSupport)
+engine_use_rapidjson(JSONSerialize)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
 engine_area(Physics2D

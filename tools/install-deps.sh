@@ -39,6 +39,8 @@ PACKAGES=(
     # baselines used by the benchmarks only
     libabsl-dev libtbb-dev libglm-dev libmimalloc-dev libgoogle-perftools-dev
     libgc-dev
+    # the on-demand JSON parser, the JSON benchmark's faster peer (benchmarks only)
+    libsimdjson-dev
     # the 2D solver's oracle in its differential tests and its peer in bench_solver2d (never read)
     libbox2d-dev
     # the signal library the game events are measured against (benchmarks only)

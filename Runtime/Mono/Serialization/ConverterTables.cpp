@@ -71,6 +71,10 @@ struct ConverterTableRegistry
 RuntimeStatic<ConverterTableRegistry> g_ConverterTableRegistry(kMemSerialization, "Serialization",
                                                                "ConverterTableRegistry");
 
+// Constant-initialised, so static initialisers of any unit may add to it.
+ConverterTableModule g_ConverterTableModules[kMaxConverterTableModules] = {};
+size_t g_ConverterTableModuleCount = 0;
+
 constexpr ManagedTransferKind kEngineKindsInCreationOrder[] = {
     ManagedTransferKind::kStreamedRead, ManagedTransferKind::kStreamedWrite, ManagedTransferKind::kTypeTree,
     ManagedTransferKind::kRemapPPtr, ManagedTransferKind::kSafeRead};
@@ -301,12 +305,28 @@ void CreateConverterTables()
         FillConverterTable(*table, executors != nullptr ? *executors : kNoExecutors, common, core);
         RegisterConverterTable(kind, table);
     }
+    for (size_t i = 0; i < g_ConverterTableModuleCount; ++i)
+        g_ConverterTableModules[i].start();
 }
 
 void DestroyConverterTables()
 {
+    for (size_t i = g_ConverterTableModuleCount; i-- > 0;)
+        g_ConverterTableModules[i].stop();
     for (ManagedTransferKind kind : kEngineKindsInCreationOrder)
         UnregisterConverterTable(kind);
+}
+
+bool AddConverterTableModule(const ConverterTableModule& module)
+{
+    if (module.start == nullptr || module.stop == nullptr ||
+        g_ConverterTableModuleCount >= kMaxConverterTableModules)
+    {
+        ErrorString("A converter-table module needs a start and a stop, and at most eight are kept");
+        return false;
+    }
+    g_ConverterTableModules[g_ConverterTableModuleCount++] = module;
+    return true;
 }
 
 void InstallConverterTableHooks()

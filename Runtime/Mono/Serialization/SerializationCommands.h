@@ -46,9 +46,9 @@ enum class ManagedTransferKind : uint8_t
     kSafeRead = 5,
     kTypeTree = 6,
     kRemapPPtr = 7,
-    // The two kinds of the JSON serialization module, registered by it.
-    kJsonFirst = 8,
-    kJsonSecond = 9,
+    // The JSON module's writing and reading kinds (Modules/JSONSerialize), registered by it.
+    kJsonWrite = 8,
+    kJsonRead = 9,
 };
 inline constexpr size_t kMaxManagedTransferKindCode = 9;
 
@@ -371,6 +371,18 @@ const TransferConverterTable* GetConverterTable(TransferKindKey key);
 void CreateConverterTables();
 // Frees the tables CreateConverterTables registered (the scripting manager's destructor).
 void DestroyConverterTables();
+
+// A module with transfer kinds of its own (the JSON module's 8 and 9) adds its start and stop from a
+// static initialiser: each CreateConverterTables runs every start after the engine kinds' tables are
+// made (the scripting classes have resolved), each DestroyConverterTables every stop first, in the
+// reverse order. False (logged) past kMaxConverterTableModules or for a null start or stop.
+struct ConverterTableModule
+{
+    void (*start)() = nullptr;
+    void (*stop)() = nullptr;
+};
+inline constexpr size_t kMaxConverterTableModules = 8;
+bool AddConverterTableModule(const ConverterTableModule& module);
 // Installs CreateConverterTables/DestroyConverterTables as the scripting manager's step-9 hook.
 void InstallConverterTableHooks();
 

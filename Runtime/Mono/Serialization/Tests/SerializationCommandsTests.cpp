@@ -437,7 +437,7 @@ TEST_F(ConverterTableTest, StyleClassOfTheGUIModuleJoinsAsTheLastRow)
 
 TEST_F(ConverterTableTest, RegistryGrowsWithEmptySlotsAndReplacesATable)
 {
-    EXPECT_EQ(GetConverterTable(MakeTransferKindKey(ManagedTransferKind::kJsonSecond, false)), nullptr);
+    EXPECT_EQ(GetConverterTable(MakeTransferKindKey(ManagedTransferKind::kJsonRead, false)), nullptr);
     EXPECT_EQ(GetConverterTable(2), nullptr);
     EXPECT_EQ(GetConverterTable(4), nullptr);
     TransferConverterTable* replacement = NEW_WITH_LABEL(TransferConverterTable, kMemSerialization)();

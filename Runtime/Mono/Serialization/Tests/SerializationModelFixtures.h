@@ -219,7 +219,7 @@ struct FixtureStyle : scripting::Object
 
 // ---- The fixture kind ----
 
-inline constexpr ManagedTransferKind kFixtureKind = ManagedTransferKind::kJsonFirst;
+inline constexpr ManagedTransferKind kFixtureKind = ManagedTransferKind::kJsonWrite;
 inline constexpr TransferKindKey kFixtureKey = MakeTransferKindKey(kFixtureKind, false);
 inline constexpr TransferKindKey kFixtureReferencesKey = MakeTransferKindKey(kFixtureKind, true);
 

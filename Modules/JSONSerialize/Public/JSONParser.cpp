@@ -1,0 +1,580 @@
+#include "Modules/JSONSerialize/Public/JSONParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// The tree library's parse-error codes.
+enum JSONParseErrorCode : int
+{
+    kNone = 0,
+    kDocumentEmpty = 1,
+    kDocumentRootNotSingular = 2,
+    kValueInvalid = 3,
+    kObjectMissName = 4,
+    kObjectMissColon = 5,
+    kObjectMissCommaOrCurlyBracket = 6,
+    kArrayMissCommaOrSquareBracket = 7,
+    kStringUnicodeEscapeInvalidHex = 8,
+    kStringUnicodeSurrogateInvalid = 9,
+    kStringEscapeInvalid = 10,
+    kStringMissQuotationMark = 11,
+    kStringInvalidEncoding = 12,
+    kNumberTooBig = 13,
+    kNumberMissFraction = 14,
+    kNumberMissExponent = 15,
+    kTermination = 16,
+};
+
+constexpr const char* kMessages[kMaxJSONParseErrorCode + 1] = {
+    "No error.",
+    "The document is empty.",
+    "The document root must not follow by other values.",
+    "Invalid value.",
+    "Missing a name for object member.",
+    "Missing a colon after a name of object member.",
+    "Missing a comma or '}' after an object member.",
+    "Missing a comma or ']' after an array element.",
+    "Incorrect hex digit after \\u escape in string.",
+    "The surrogate pair in string is invalid.",
+    "Invalid escape character in string.",
+    "Missing a closing quotation mark in string.",
+    "Invalid encoding in string.",
+    "Number too big to be stored in double.",
+    "Miss fraction part in number.",
+    "Miss exponent in number.",
+    "Terminate parsing due to Handler error.",
+    "Unspecific syntax error.",
+};
+
+struct Frame
+{
+    JSONValue container;
+    JSONValue key;
+};
+
+class Parser
+{
+public:
+    Parser(char* text, size_t length, bool inPlace, JSONDocument& document)
+        : m_Text(text), m_End(length), m_InPlace(inPlace), m_Allocator(document.GetAllocator())
+    {
+    }
+
+    JSONParseResult Run(JSONValue& root);
+
+private:
+    enum class State
+    {
+        kValue,
+        kKey,
+        kAfterElement,
+        kAfterMember,
+    };
+
+    bool AtEnd() const { return m_Pos >= m_End; }
+    char Peek() const { return AtEnd() ? '\0' : m_Text[m_Pos]; }
+    void SkipBlanks()
+    {
+        while (!AtEnd())
+        {
+            const char c = m_Text[m_Pos];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return;
+            ++m_Pos;
+        }
+    }
+    bool Fail(int code)
+    {
+        if (m_Code == kNone)
+            m_Code = code;
+        return false;
+    }
+    bool Consume(const char* word)
+    {
+        const size_t n = std::strlen(word);
+        if (m_End - m_Pos < n || std::memcmp(m_Text + m_Pos, word, n) != 0)
+            return false;
+        m_Pos += n;
+        return true;
+    }
+
+    bool ParseString(JSONValue& out);
+    bool ParseHex4(unsigned& out);
+    bool ParseNumber(JSONValue& out);
+    bool ParseWord(JSONValue& out);
+    // A finished value: the root, the next element, or the member under the pending key.
+    void Complete(JSONValue& value, State& state);
+    bool Open(bool isObject, State& state);
+
+    char* m_Text;
+    size_t m_End;
+    size_t m_Pos = 0;
+    bool m_InPlace;
+    int m_Code = kNone;
+    JSONAllocator& m_Allocator;
+    std::vector<Frame> m_Stack;
+    JSONValue m_Root;
+    bool m_HaveRoot = false;
+    std::vector<char> m_Scratch;
+};
+
+bool Parser::ParseHex4(unsigned& out)
+{
+    out = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const char c = Peek();
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return Fail(kStringUnicodeEscapeInvalidHex);
+        out = out * 16 + digit;
+        ++m_Pos;
+    }
+    return true;
+}
+
+bool Parser::ParseString(JSONValue& out)
+{
+    ++m_Pos; // the opening quotation mark
+    const size_t start = m_Pos;
+    size_t write = m_Pos; // in place: where the next decoded byte goes
+    m_Scratch.clear();
+    auto emit = [&](char byte)
+    {
+        if (m_InPlace)
+            m_Text[write++] = byte;
+        else
+            m_Scratch.push_back(byte);
+    };
+    for (;;)
+    {
+        if (AtEnd())
+            return Fail(kStringMissQuotationMark);
+        const char c = m_Text[m_Pos];
+        if (c == '"')
+            break;
+        if (c == '\\')
+        {
+            ++m_Pos;
+            const char e = Peek();
+            ++m_Pos;
+            switch (e)
+            {
+                case '"':
+                    emit('"');
+                    continue;
+                case '\\':
+                    emit('\\');
+                    continue;
+                case '/':
+                    emit('/');
+                    continue;
+                case 'b':
+                    emit('\b');
+                    continue;
+                case 'f':
+                    emit('\f');
+                    continue;
+                case 'n':
+                    emit('\n');
+                    continue;
+                case 'r':
+                    emit('\r');
+                    continue;
+                case 't':
+                    emit('\t');
+                    continue;
+                case 'u':
+                    break;
+                default:
+                    m_Pos -= 1;
+                    return Fail(kStringEscapeInvalid);
+            }
+            unsigned code = 0;
+            if (!ParseHex4(code))
+                return false;
+            if (code >= 0xD800 && code <= 0xDBFF)
+            {
+                if (!Consume("\\u"))
+                    return Fail(kStringUnicodeSurrogateInvalid);
+                unsigned low = 0;
+                if (!ParseHex4(low))
+                    return false;
+                if (low < 0xDC00 || low > 0xDFFF)
+                    return Fail(kStringUnicodeSurrogateInvalid);
+                code = (((code - 0xD800) << 10) | (low - 0xDC00)) + 0x10000;
+            }
+            if (code < 0x80)
+                emit(static_cast<char>(code));
+            else if (code < 0x800)
+            {
+                emit(static_cast<char>(0xC0 | (code >> 6)));
+                emit(static_cast<char>(0x80 | (code & 0x3F)));
+            }
+            else if (code < 0x10000)
+            {
+                emit(static_cast<char>(0xE0 | (code >> 12)));
+                emit(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+                emit(static_cast<char>(0x80 | (code & 0x3F)));
+            }
+            else
+            {
+                emit(static_cast<char>(0xF0 | (code >> 18)));
+                emit(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+                emit(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+                emit(static_cast<char>(0x80 | (code & 0x3F)));
+            }
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            return Fail(kStringInvalidEncoding);
+        // A run of plain bytes moves at once.
+        size_t end = m_Pos + 1;
+        while (end < m_End)
+        {
+            const unsigned char b = static_cast<unsigned char>(m_Text[end]);
+            if (b == '"' || b == '\\' || b < 0x20)
+                break;
+            ++end;
+        }
+        const size_t run = end - m_Pos;
+        if (m_InPlace)
+        {
+            if (write != m_Pos)
+                std::memmove(m_Text + write, m_Text + m_Pos, run);
+            write += run;
+        }
+        else
+            m_Scratch.insert(m_Scratch.end(), m_Text + m_Pos, m_Text + end);
+        m_Pos = end;
+    }
+    // m_Pos is at the closing quotation mark, which the decoded text never passes.
+    if (m_InPlace)
+    {
+        m_Text[write] = '\0';
+        out.SetString(rapidjson::StringRef(m_Text + start, static_cast<rapidjson::SizeType>(write - start)));
+    }
+    else
+        out.SetString(m_Scratch.empty() ? "" : m_Scratch.data(),
+                      static_cast<rapidjson::SizeType>(m_Scratch.size()), m_Allocator);
+    ++m_Pos;
+    return true;
+}
+
+bool Parser::ParseNumber(JSONValue& out)
+{
+    const size_t start = m_Pos;
+    const bool minus = Peek() == '-';
+    if (minus)
+    {
+        ++m_Pos;
+        if (Consume("Infinity"))
+        {
+            out.SetDouble(-std::numeric_limits<double>::infinity());
+            return true;
+        }
+    }
+    auto isDigit = [this] { return Peek() >= '0' && Peek() <= '9'; };
+    if (!isDigit())
+        return Fail(kValueInvalid);
+    uint64_t magnitude = 0;
+    bool fits = true; // the integer part fits 64 bits unsigned
+    int integerDigits = 0;
+    if (Peek() == '0')
+        ++m_Pos;
+    else
+        while (isDigit())
+        {
+            const uint64_t digit = static_cast<uint64_t>(Peek() - '0');
+            if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10)
+                fits = false;
+            else
+                magnitude = magnitude * 10 + digit;
+            ++integerDigits;
+            ++m_Pos;
+        }
+    bool isDouble = false;
+    if (Peek() == '.')
+    {
+        isDouble = true;
+        ++m_Pos;
+        if (!isDigit())
+            return Fail(kNumberMissFraction);
+        while (isDigit())
+            ++m_Pos;
+    }
+    int64_t exponent = 0;
+    if (Peek() == 'e' || Peek() == 'E')
+    {
+        isDouble = true;
+        ++m_Pos;
+        bool negativeExponent = false;
+        if (Peek() == '+' || Peek() == '-')
+        {
+            negativeExponent = Peek() == '-';
+            ++m_Pos;
+        }
+        if (!isDigit())
+            return Fail(kNumberMissExponent);
+        while (isDigit())
+        {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (Peek() - '0');
+            ++m_Pos;
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (!isDouble && fits)
+    {
+        if (!minus)
+        {
+            if (magnitude <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+                out.SetInt(static_cast<int32_t>(magnitude));
+            else if (magnitude <= std::numeric_limits<uint32_t>::max())
+                out.SetUint(static_cast<uint32_t>(magnitude));
+            else if (magnitude <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                out.SetInt64(static_cast<int64_t>(magnitude));
+            else
+                out.SetUint64(magnitude);
+            return true;
+        }
+        if (magnitude <= 0x80000000ull)
+        {
+            out.SetInt(static_cast<int32_t>(-static_cast<int64_t>(magnitude)));
+            return true;
+        }
+        if (magnitude <= 0x8000000000000000ull)
+        {
+            out.SetInt64(magnitude == 0x8000000000000000ull ? std::numeric_limits<int64_t>::min()
+                                                            : -static_cast<int64_t>(magnitude));
+            return true;
+        }
+    }
+    double value = 0.0;
+    const char* first = m_Text + start;
+    const char* last = m_Text + m_Pos;
+    const std::from_chars_result parsed = std::from_chars(first, last, value);
+    if (parsed.ec == std::errc::result_out_of_range)
+    {
+        // Past the double range when the first significant digit's decimal exponent is large;
+        // otherwise below the smallest denormal.
+        if (integerDigits > 0 && integerDigits - 1 + exponent > 0)
+            return Fail(kNumberTooBig);
+        value = minus ? -0.0 : 0.0;
+    }
+    else if (parsed.ec != std::errc() || parsed.ptr != last || std::isinf(value))
+        return Fail(kNumberTooBig);
+    out.SetDouble(value);
+    return true;
+}
+
+bool Parser::ParseWord(JSONValue& out)
+{
+    if (Consume("true"))
+        out.SetBool(true);
+    else if (Consume("false"))
+        out.SetBool(false);
+    else if (Consume("null"))
+        out.SetNull();
+    else if (Consume("NaN"))
+        out.SetDouble(std::numeric_limits<double>::quiet_NaN());
+    else if (Consume("Infinity"))
+        out.SetDouble(std::numeric_limits<double>::infinity());
+    else
+        return Fail(kValueInvalid);
+    return true;
+}
+
+void Parser::Complete(JSONValue& value, State& state)
+{
+    if (m_Stack.empty())
+    {
+        m_Root = std::move(value);
+        m_HaveRoot = true;
+        return;
+    }
+    Frame& top = m_Stack.back();
+    if (top.container.IsArray())
+    {
+        top.container.PushBack(value, m_Allocator);
+        state = State::kAfterElement;
+    }
+    else
+    {
+        top.container.AddMember(top.key, value, m_Allocator);
+        state = State::kAfterMember;
+    }
+}
+
+bool Parser::Open(bool isObject, State& state)
+{
+    if (m_Stack.size() >= kMaxJSONNestingDepth)
+    {
+        ErrorStringMsg("JSON text nests deeper than %zu levels; it is not read", kMaxJSONNestingDepth);
+        return Fail(kTermination);
+    }
+    ++m_Pos;
+    m_Stack.emplace_back();
+    m_Stack.back().container.SetObject();
+    if (!isObject)
+        m_Stack.back().container.SetArray();
+    SkipBlanks();
+    const char close = isObject ? '}' : ']';
+    if (Peek() == close)
+    {
+        ++m_Pos;
+        JSONValue empty(std::move(m_Stack.back().container));
+        m_Stack.pop_back();
+        Complete(empty, state);
+        return true;
+    }
+    state = isObject ? State::kKey : State::kValue;
+    return true;
+}
+
+JSONParseResult Parser::Run(JSONValue& root)
+{
+    SkipBlanks();
+    if (AtEnd())
+    {
+        Fail(kDocumentEmpty);
+        return {m_Code, m_Pos};
+    }
+    State state = State::kValue;
+    while (!m_HaveRoot && m_Code == kNone)
+    {
+        switch (state)
+        {
+            case State::kValue:
+            {
+                SkipBlanks();
+                const char c = Peek();
+                if (c == '{' || c == '[')
+                {
+                    Open(c == '{', state);
+                    break;
+                }
+                JSONValue value;
+                bool ok;
+                if (c == '"')
+                    ok = ParseString(value);
+                else if (c == '-' || (c >= '0' && c <= '9'))
+                    ok = ParseNumber(value);
+                else
+                    ok = ParseWord(value);
+                if (ok)
+                    Complete(value, state);
+                break;
+            }
+            case State::kKey:
+                SkipBlanks();
+                if (Peek() != '"')
+                {
+                    Fail(kObjectMissName);
+                    break;
+                }
+                if (!ParseString(m_Stack.back().key))
+                    break;
+                SkipBlanks();
+                if (Peek() != ':')
+                {
+                    Fail(kObjectMissColon);
+                    break;
+                }
+                ++m_Pos;
+                state = State::kValue;
+                break;
+            case State::kAfterElement:
+            case State::kAfterMember:
+            {
+                const bool inObject = state == State::kAfterMember;
+                SkipBlanks();
+                const char c = Peek();
+                if (c == ',')
+                {
+                    ++m_Pos;
+                    state = inObject ? State::kKey : State::kValue;
+                }
+                else if (c == (inObject ? '}' : ']'))
+                {
+                    ++m_Pos;
+                    JSONValue done(std::move(m_Stack.back().container));
+                    m_Stack.pop_back();
+                    Complete(done, state);
+                }
+                else
+                    Fail(inObject ? kObjectMissCommaOrCurlyBracket : kArrayMissCommaOrSquareBracket);
+                break;
+            }
+        }
+    }
+    if (m_Code == kNone)
+    {
+        SkipBlanks();
+        if (!AtEnd())
+            Fail(kDocumentRootNotSingular);
+    }
+    if (m_Code == kNone)
+        root = std::move(m_Root);
+    return {m_Code, m_Pos};
+}
+
+size_t TextLength(const char* text, size_t length)
+{
+    if (text == nullptr)
+        return 0;
+    const void* nul = std::memchr(text, '\0', length);
+    return nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length;
+}
+
+JSONParseResult Parse(char* text, size_t length, bool inPlace, JSONDocument& document)
+{
+    document.SetNull();
+    length = TextLength(text, length);
+    if (length > kMaxJSONTextBytes)
+    {
+        ErrorStringMsg("JSON text of %zu bytes is longer than the %zu bytes read; it is not read", length,
+                       kMaxJSONTextBytes);
+        return {kTermination, 0};
+    }
+    Parser parser(text, length, inPlace, document);
+    JSONValue root;
+    const JSONParseResult result = parser.Run(root);
+    if (result.code == kNone)
+        static_cast<JSONValue&>(document) = std::move(root);
+    return result;
+}
+} // namespace
+
+JSONParseResult ParseJSONTextCopying(const char* text, size_t length, JSONDocument& document)
+{
+    // Nothing is written through the text when copying.
+    return Parse(const_cast<char*>(text), length, false, document);
+}
+
+JSONParseResult ParseJSONTextInPlace(char* text, size_t length, JSONDocument& document)
+{
+    return Parse(text, length, true, document);
+}
+
+const char* JSONParseErrorMessage(int code)
+{
+    if (code < 0 || code > kMaxJSONParseErrorCode)
+        return "Unknown error.";
+    return kMessages[code];
+}

@@ -1,0 +1,245 @@
+#include "Modules/JSONSerialize/Public/JSONWrite.h"
+
+#include <cstdio>
+
+#include <rapidjson/internal/dtoa.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+using TextBuffer = rapidjson::StringBuffer;
+
+// The tree's text writers with the engine's number text for doubles (the library refuses the
+// non-finite words and writes negative zero with its sign).
+template <class Base>
+class NumberTextWriter : public Base
+{
+public:
+    NumberTextWriter(TextBuffer& buffer, size_t levels) : Base(buffer, nullptr, levels) {}
+    bool Double(double value)
+    {
+        char text[kJSONDoubleTextCapacity];
+        const size_t length = FormatJSONDouble(value, text);
+        return Base::RawValue(text, length, rapidjson::kNumberType);
+    }
+};
+using CompactWriter = NumberTextWriter<rapidjson::Writer<TextBuffer>>;
+using IndentedWriter = NumberTextWriter<rapidjson::PrettyWriter<TextBuffer>>;
+// The text writers' level stacks start with room for this many levels.
+constexpr size_t kTextLevels = 32;
+
+void HexOf64(uint64_t value, char out[16])
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i)
+    {
+        const unsigned byte = static_cast<unsigned>((value >> (8 * i)) & 0xFF);
+        out[2 * i] = kDigits[byte >> 4];
+        out[2 * i + 1] = kDigits[byte & 0xF];
+    }
+}
+} // namespace
+
+size_t FormatJSONDouble(double value, char* out)
+{
+    auto copy = [out](const char* text)
+    {
+        const size_t length = std::strlen(text);
+        std::memcpy(out, text, length);
+        return length;
+    };
+    if (std::isnan(value))
+        return copy("NaN");
+    if (std::isinf(value))
+        return copy(value > 0 ? "Infinity" : "-Infinity");
+    if (value == 0.0)
+        return copy("0.0");
+    // The tree library's Grisu2 digits and layout: 1.0, 100.0, 0.000001, 1e21, 1.5e-7.
+    const char* end = rapidjson::internal::dtoa(value, out);
+    return static_cast<size_t>(end - out);
+}
+
+JSONWrite::JSONWrite(uint32_t options) : TransferBase(options), m_MetaFlags(kMemTempAlloc)
+{
+    m_MetaFlags.reserve(kJSONMetaFlagStackReserve);
+    m_MetaFlags.push_back(0);
+    m_Document.SetObject();
+    m_Current = &m_Document;
+}
+
+bool JSONWrite::BeginField(uint32_t metaFlags)
+{
+    if ((metaFlags & kJSONMetaOptional) != 0 && HasOption(kJSONWriteSkipOptional))
+        return false;
+    m_MetaFlags.push_back(metaFlags | m_MetaFlags.back());
+    return true;
+}
+
+void JSONWrite::EndField(JSONValue* parent, const char* name, JSONValue& value)
+{
+    AppendToNode(*parent, name, value);
+    m_MetaFlags.pop_back();
+    m_Current = parent;
+}
+
+void JSONWrite::AppendToNode(JSONValue& parent, const char* name, JSONValue& value)
+{
+    if (parent.IsArray())
+        parent.PushBack(value, GetAllocator());
+    else if (parent.IsObject())
+    {
+        const char* text = name != nullptr ? name : "";
+        JSONValue key;
+        if (m_BorrowNames)
+            key.SetString(rapidjson::StringRef(text));
+        else
+            key.SetString(text, GetAllocator());
+        parent.AddMember(key, value, GetAllocator());
+    }
+    else
+        ErrorString("Unexpected node type.");
+}
+
+void JSONWrite::SetVersion(int version)
+{
+    char text[16];
+    const int length = std::snprintf(text, sizeof(text), "%d", version);
+    JSONValue value(text, static_cast<rapidjson::SizeType>(length), GetAllocator());
+    AppendToNode(*m_Current, "serializedVersion", value);
+}
+
+void JSONWrite::WriteBasic(uint8_t value)
+{
+    if ((m_MetaFlags.back() & kJSONMetaBoolean) != 0)
+        m_Current->SetBool(value != 0);
+    else
+        m_Current->SetUint(value);
+}
+
+void JSONWrite::WriteBasic(int64_t value)
+{
+    if ((m_MetaFlags.back() & kJSONMetaHex64) != 0)
+    {
+        char hex[16];
+        HexOf64(static_cast<uint64_t>(value), hex);
+        m_Current->SetString(hex, 16, GetAllocator());
+    }
+    else
+        m_Current->SetInt64(value);
+}
+
+void JSONWrite::WriteBasic(uint64_t value)
+{
+    if ((m_MetaFlags.back() & kJSONMetaHex64) != 0)
+    {
+        char hex[16];
+        HexOf64(value, hex);
+        m_Current->SetString(hex, 16, GetAllocator());
+    }
+    else
+        m_Current->SetUint64(value);
+}
+
+void JSONWrite::WriteBasic(double value)
+{
+    // Negative zero is written as 0.0 like positive zero.
+    m_Current->SetDouble(value == 0.0 ? 0.0 : value);
+}
+
+void JSONWrite::WriteText(const char* text, size_t length)
+{
+    const void* nul = length != 0 ? std::memchr(text, '\0', length) : nullptr;
+    if (nul != nullptr)
+        length = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    m_Current->SetString(length != 0 ? text : "", static_cast<rapidjson::SizeType>(length), GetAllocator());
+}
+
+void JSONWrite::WriteReference(int32_t instanceID)
+{
+    LocalIdentifier identifier;
+    if (HasOption(kJSONFileReferences))
+    {
+        if (!InstanceIDToLocalIdentifier(instanceID, identifier))
+            identifier = LocalIdentifier();
+    }
+    else
+        identifier.fileID = instanceID;
+    Transfer(identifier.fileID, "m_FileID", kJSONMetaReferenceMember);
+    Transfer(identifier.pathID, "m_PathID", kJSONMetaReferenceMember);
+}
+
+void JSONWrite::TransferReferenceField(int32_t instanceID, const char* name, uint32_t metaFlags)
+{
+    if (!BeginField(metaFlags))
+        return;
+    JSONValue* parent = m_Current;
+    JSONValue value(rapidjson::kObjectType);
+    m_Current = &value;
+    WriteReference(instanceID);
+    EndField(parent, name, value);
+}
+
+void JSONWrite::TransferTypeless(uint32_t*, const char* name, uint32_t metaFlags)
+{
+    m_TypelessName = name;
+    m_TypelessMetaFlags = metaFlags;
+}
+
+void JSONWrite::TransferTypelessData(uint32_t byteSize, const void* data, uint32_t)
+{
+    const char* name = m_TypelessName != nullptr ? m_TypelessName : "";
+    const uint32_t metaFlags = m_TypelessMetaFlags;
+    m_TypelessName = nullptr;
+    m_TypelessMetaFlags = 0;
+    if (!BeginField(metaFlags))
+        return;
+    JSONValue* parent = m_Current;
+    JSONValue value(rapidjson::kArrayType);
+    value.Reserve(static_cast<rapidjson::SizeType>(byteSize), GetAllocator());
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (uint32_t i = 0; i < byteSize; ++i)
+        value.PushBack(JSONValue(bytes != nullptr ? bytes[i] : 0u), GetAllocator());
+    EndField(parent, name, value);
+}
+
+void JSONWrite::OutputToString(core::string& out, bool pretty) const
+{
+    TextBuffer buffer;
+    bool ok;
+    if (pretty)
+    {
+        IndentedWriter writer(buffer, kTextLevels);
+        writer.SetIndent(' ', 4);
+        ok = m_Document.Accept(writer);
+    }
+    else
+    {
+        CompactWriter writer(buffer, kTextLevels);
+        ok = m_Document.Accept(writer);
+    }
+    if (!ok)
+        ErrorString("The JSON document could not be written as text.");
+    out.assign(buffer.GetString(), buffer.GetSize());
+}
+
+void JSONWriteOutputToString(const JSONWrite& writer, core::string& out, bool pretty)
+{
+    writer.OutputToString(out, pretty);
+}
+
+void JSONWriteTransferInt(JSONWrite& writer, int32_t value, const char* name)
+{
+    writer.Transfer(value, name);
+}
+
+void JSONWriteTransferString(JSONWrite& writer, const core::string& value, const char* name)
+{
+    core::string copy(value);
+    writer.Transfer(copy, name);
+}
