@@ -567,18 +567,33 @@ uint64_t PresentedFrames()
     return main != nullptr && main->GetSurface() != nullptr ? main->GetSurface()->presents : 0;
 }
 
+// The frames drawn but not shown, when there were any: the start-up's first frame fills the
+// buffers before the view is put up, and a game that quits goes inactive inside its last frame.
+std::string UnshownFrames(uint64_t frames, uint64_t presented, bool quit)
+{
+    const uint64_t unshown = frames > presented ? frames - presented : 0;
+    if (unshown == 0)
+        return {};
+    if (unshown == 1)
+        return " (the start-up's first frame is drawn, not shown)";
+    if (unshown == 2 && quit)
+        return " (the start-up's first frame is drawn, not shown, and the game quit in the last)";
+    return " (" + std::to_string(unshown) + " frames drawn, not shown, the start-up's first among them)";
+}
+
 // What the frames did, for the console: each count taken after the frame that made it (a game that
 // quit has shut the engine down before the run's end).
 // Data without a time manager keeps no game time; the line says so instead of a zero.
-void ReportFrames(uint64_t frames, bool hasGameTime, double gameTime, uint64_t presented)
+void ReportFrames(uint64_t frames, bool hasGameTime, double gameTime, uint64_t presented, bool quit)
 {
+    const std::string unshown = UnshownFrames(frames, presented, quit);
     if (hasGameTime)
-        PrintConsole("vantorel: %" PRIu64 " frames run, game time %.3f s, %" PRIu64 " frames presented\n",
-                     frames, gameTime, presented);
+        PrintConsole("vantorel: %" PRIu64 " frames run, game time %.3f s, %" PRIu64 " frames presented%s\n",
+                     frames, gameTime, presented, unshown.c_str());
     else
         PrintConsole("vantorel: %" PRIu64 " frames run, no game time (the data has no time manager), %" PRIu64
-                     " frames presented\n",
-                     frames, presented);
+                     " frames presented%s\n",
+                     frames, presented, unshown.c_str());
 }
 
 // The device start-up made: its renderer, the rendering API selected and the threading mode.
@@ -1017,7 +1032,7 @@ void ReportEnd(const FrameState& state)
                      state.frames);
     else
         PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n", state.frames);
-    ReportFrames(state.frames, state.hasGameTime, state.gameTime, state.presented);
+    ReportFrames(state.frames, state.hasGameTime, state.gameTime, state.presented, state.quit);
 }
 
 // The player's application delegate: the application layer's controller, with the player's frame

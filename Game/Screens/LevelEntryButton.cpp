@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -100,6 +101,8 @@ bool LevelEntryButton::Refresh()
         m_Preview->set_texture(m_Level->m_Preview);
         m_Preview->set_color(m_Unlocked ? kUnlockedTint : kLockedTint);
     }
+    if (Live(m_NameText))
+        m_NameText->set_text(m_Level->GetDisplayName());
     if (WorldPalette* palette = m_Level->GetWorldPalette(); Live(palette))
     {
         TintGraphic(m_FrameA, ColorOf(palette, PaletteColor::kMain));

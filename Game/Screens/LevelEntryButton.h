@@ -1,7 +1,8 @@
 #pragma once
 // A level entry: one level on a world page, on the level complete screen or at the end of the
 // credits. It shows the level's preview tinted by its lock state, frames in the palette's main
-// colour and three marks (completed, extra level, last played). Clicking an unlocked entry raises
+// colour, the level's name (its display name, when the entry has a name text) and three marks
+// (completed, extra level, last played). Clicking an unlocked entry raises
 // LevelPicked with the level; clicking a locked one plays the error sound (2), raises Clicked, gives
 // a haptic impact of style 1 and flashes the red overlay for 0.3 s (a second click restarts the
 // flash from alpha 0).
@@ -30,6 +31,11 @@ struct RawImage;
 namespace scripting
 {
 struct IEnumerator;
+}
+
+namespace TextMesh
+{
+struct TMP_TextBase;
 }
 
 namespace Game

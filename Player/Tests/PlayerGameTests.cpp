@@ -117,6 +117,12 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     const ChildProcessResult first = Play(GAME_FIRST_RUN);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
     EXPECT_NE(first.out.find("vantorel: the game quit after "), std::string::npos) << "the back action quits";
+    // The quit frame is not shown, nor is the start-up's first: the end line says both.
+    EXPECT_NE(
+        first.out.find(" frames presented (the start-up's first frame is drawn, not shown, and the game quit "
+                       "in the last)\n"),
+        std::string::npos)
+        << first.out;
     // Every text of the game names its font asset, so no text wakes without one or falls back to the
     // default font's table being built on first use.
     EXPECT_EQ(first.out.find("TMP text: "), std::string::npos) << first.out;
@@ -247,8 +253,9 @@ TEST_F(PlayerGameTest, TheSecondCardPickedByItsPlaceSolvesTheWorldsLastLevelAndT
 }
 
 // The end line of a scripted run: the frames run (the script's own count), the game's time and the
-// frames presented, each taken after the frame; the script runs on the virtual clock unless
-// --real-clock keeps the wall clock's pace, and no frame budget is announced without --frames.
+// frames presented (all but the start-up's first), each taken after the frame; the script runs on
+// the virtual clock unless --real-clock keeps the wall clock's pace, and no frame budget is
+// announced without --frames.
 TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
 {
     const std::string script = folder.Write("short.input", "wait scene Level within 600\nwait frames 30\n");
@@ -279,8 +286,11 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
                   3)
             << run.out;
         EXPECT_EQ(frames, scriptFrames) << run.out;
-        EXPECT_GT(presented, 0u) << run.out;
-        EXPECT_LE(presented, frames) << run.out;
+        // Every frame is presented but the start-up's first, which fills the buffers unshown; the
+        // line names it.
+        EXPECT_EQ(presented + 1, frames) << run.out;
+        const std::string unshown = " frames presented (the start-up's first frame is drawn, not shown)\n";
+        EXPECT_NE(run.out.find(unshown), std::string::npos) << run.out;
         EXPECT_GT(gameTime, 0.0) << run.out;
         if (!realClock)
         {

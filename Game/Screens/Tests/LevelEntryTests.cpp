@@ -12,6 +12,7 @@
 #include "Game/Screens/WorldTabs.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -144,6 +145,63 @@ TEST_F(LevelEntryTest, ALockedEntryIsDarkenedAndShowsNoMarksAndAnUnlockedOneShow
     LevelEntryButton* none = NewEntry("None");
     none->Setup(nullptr);
     EXPECT_FALSE(none->Refresh());
+}
+
+// The entry's name text shows the level's display name: its own name when it has one, else its
+// world's number and its place in the world, locked or not; it follows a later refresh, and an
+// entry without a name text or without a level is left as it is.
+TEST_F(LevelEntryTest, AnEntryNamesItsLevelByTheLevelsDisplayName)
+{
+    ASSERT_NE(NewGameRoot(), nullptr);
+    LevelList* world = NewWorld(2, 3);
+    LevelAt(world, 1)->m_DisplayName = scripting::StringNew("Heights");
+    LevelData* outside = NewLevel("Loose");
+    struct Case
+    {
+        LevelData* level;
+        bool unlocked;
+        const char* name;
+    };
+    const Case cases[] = {
+        {LevelAt(world, 0), true, "2-1"},
+        {LevelAt(world, 1), false, "Heights"},
+        {LevelAt(world, 2), false, "2-3"},
+        {outside, false, "Loose"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = Game::Utf8Of(c.level->get_name());
+        SCOPED_TRACE(name);
+        LevelEntryButton* entry = NewEntry(name.c_str());
+        ASSERT_NE(entry, nullptr);
+        auto* text = GraphicOf<TextMesh::TMP_UIText>("Name", entry->get_gameObject());
+        ASSERT_NE(text, nullptr);
+        text->set_text(scripting::StringNew("-"));
+        entry->m_NameText = text;
+        entry->Setup(c.level);
+        EXPECT_EQ(entry->get_Unlocked(), c.unlocked);
+        EXPECT_EQ(Game::Utf8Of(text->get_text()), c.name);
+    }
+
+    // A refresh after the name changed shows the new one.
+    LevelEntryButton* renamed = NewEntry("Renamed");
+    auto* text = GraphicOf<TextMesh::TMP_UIText>("Name", renamed->get_gameObject());
+    renamed->m_NameText = text;
+    renamed->Setup(LevelAt(world, 2));
+    LevelAt(world, 2)->m_DisplayName = scripting::StringNew("Last steps");
+    renamed->Refresh();
+    EXPECT_EQ(Game::Utf8Of(text->get_text()), "Last steps");
+
+    // Without a name text the entry still refreshes; without a level the text stays.
+    LevelEntryButton* nameless = NewEntry("Nameless");
+    nameless->Setup(LevelAt(world, 0));
+    EXPECT_TRUE(nameless->get_Unlocked());
+    LevelEntryButton* empty = NewEntry("Empty");
+    auto* kept = GraphicOf<TextMesh::TMP_UIText>("Name", empty->get_gameObject());
+    kept->set_text(scripting::StringNew("-"));
+    empty->m_NameText = kept;
+    empty->Setup(nullptr);
+    EXPECT_EQ(Game::Utf8Of(kept->get_text()), "-");
 }
 
 TEST_F(LevelEntryTest, ClickingALockedEntryBuzzesAndFlashesAndASecondClickRestartsTheFlash)

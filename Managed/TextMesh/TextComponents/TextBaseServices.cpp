@@ -26,6 +26,16 @@ TMP_TextElement* FindCharacter(TMP_FontAsset* font, std::int32_t code)
     TMP_Glyph* glyph = nullptr;
     return lookup != nullptr && lookup->TryGetValue(code, glyph) ? glyph : nullptr;
 }
+
+// One column bit (Left to Geometry, 1 to 32) and one row bit (Top to Capline, 256 to 8192), as
+// the current encoding has it; every legacy value (0 to 23) has no row bit.
+bool IsCurrentAlignment(std::int32_t alignment)
+{
+    const auto single = [](std::int32_t bits) { return bits != 0 && (bits & (bits - 1)) == 0; };
+    const std::int32_t column = alignment & 0xFF;
+    const std::int32_t row = alignment >> 8;
+    return alignment > 0 && column <= 32 && row <= 32 && single(column) && single(row);
+}
 } // namespace
 
 void TMP_TextBase::ApplyPackageDefaults()
@@ -35,7 +45,11 @@ void TMP_TextBase::ApplyPackageDefaults()
         if (!m_AlignmentConverted)
         {
             m_AlignmentConverted = true;
-            m_Alignment = ConvertLegacyAlignment(m_Alignment);
+            // The flag is not stored, so a copy of a text that already woke (an instantiated
+            // template) arrives with its converted value and the flag clear: a value in the
+            // current encoding (no legacy value is one) is kept, not converted a second time.
+            if (!IsCurrentAlignment(m_Alignment))
+                m_Alignment = ConvertLegacyAlignment(m_Alignment);
         }
         return;
     }

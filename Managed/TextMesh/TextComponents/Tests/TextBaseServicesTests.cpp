@@ -153,6 +153,49 @@ TEST_F(TextBaseServicesTest, FitContainerLeavesTheRectAndALoadedTextOnlyConverts
     EXPECT_EQ(loaded->m_Alignment, (256 << 1) | (1 << 1)) << "converted once";
 }
 
+// The conversion flag is not stored, so a loaded text only knows its value: a legacy value (0 to 23)
+// is converted, one already in the current encoding (one column bit and one row bit) is kept, so
+// an instantiated copy of a text that woke keeps its alignment instead of falling to top left.
+TEST_F(TextBaseServicesTest, ALoadedAlignmentAlreadyInTheCurrentEncodingIsKept)
+{
+    AddSettings();
+    struct Case
+    {
+        std::int32_t stored;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {5, 514},     {0, 257},     {23, 8200}, {24, 257},  {-1, 257},  {514, 514}, {257, 257},
+        {8224, 8224}, {1028, 1028}, {3, 264},   {768, 257}, {515, 257}, {64, 257},  {16384 | 1, 257},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        TMP_UIText* text = AddScriptTo<TMP_UIText>(NewObject("Loaded"));
+        ASSERT_NE(text, nullptr);
+        text->m_Text = scripting::StringNew("kept");
+        text->m_AlignmentConverted = false;
+        text->m_Alignment = c.stored;
+        text->ApplyPackageDefaults();
+        EXPECT_EQ(text->m_Alignment, c.expected);
+        EXPECT_TRUE(text->m_AlignmentConverted);
+    }
+
+    // A copy of a text that already woke: its stored value is the converted one.
+    TMP_UIText* woke = AddScriptTo<TMP_UIText>(NewObject("Template"));
+    ASSERT_NE(woke, nullptr);
+    woke->m_Text = scripting::StringNew("kept");
+    woke->m_AlignmentConverted = false;
+    woke->m_Alignment = 5;
+    woke->ApplyPackageDefaults();
+    ASSERT_EQ(woke->m_Alignment, 514);
+    TMP_UIText* copy = RazezAraruz::Object::Instantiate<TMP_UIText>(woke);
+    ASSERT_NE(copy, nullptr);
+    Track(copy->get_gameObject());
+    copy->ApplyPackageDefaults();
+    EXPECT_EQ(copy->m_Alignment, 514) << "middle centre, as the template";
+}
+
 TEST_F(TextBaseServicesTest, SpecialGlyphsComeFromTheFontsOwnLookup)
 {
     struct Case
