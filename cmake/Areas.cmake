@@ -62,6 +62,8 @@
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
+#   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
+#                records (edges, shared vertex groups, position keys, faces) and its math
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -455,6 +457,20 @@ engine_area(ManagedAnalytics
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
+
+# The mesh-modelling package "ZuvEvovado.dll": its records (edges, shared vertex groups, the rounded
+# position key, faces) and, above them, its geometry and colour math.
+engine_area(ManagedZuvEvovadoRecords
+    DIRS Managed/ZuvEvovado/Records
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+find_package(Eigen3 CONFIG REQUIRED NO_MODULE)
+engine_area(ManagedZuvEvovadoMath
+    DIRS Managed/ZuvEvovado/Math
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_LIBS Eigen3::Eigen)
 
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
