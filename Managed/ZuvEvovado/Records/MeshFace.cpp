@@ -22,12 +22,16 @@ std::span<const std::int32_t> Span(const IndexArray& array)
     return std::span<const std::int32_t>(*array);
 }
 
-std::int32_t SecondFollowing(std::span<const MeshEdge> edges, std::int32_t from)
+// The second index of the first of edges 1 to 3 that starts at `from`.
+bool SecondFollowing(std::span<const MeshEdge> edges, std::int32_t from, std::int32_t& second)
 {
     for (std::size_t i = 1; i < 4; ++i)
         if (edges[i].first == from)
-            return edges[i].second;
-    return -1;
+        {
+            second = edges[i].second;
+            return true;
+        }
+    return false;
 }
 
 // A submesh list per material, keyed in order of first use.
@@ -271,10 +275,10 @@ bool MeshFace::TryGetQuad(QuadCorners& quad)
     if (edges.size() != 4)
         return false;
     QuadCorners corners{edges[0].first, edges[0].second, -1, -1};
-    corners[2] = SecondFollowing(edges, corners[1]);
-    corners[3] = SecondFollowing(edges, corners[2]);
-    // The chain must close on four distinct corners: (q3, q0) is the last edge.
-    if (corners[2] < 0 || corners[3] < 0 || SecondFollowing(edges, corners[3]) != corners[0])
+    // The chain must run through two more corners and close on the first.
+    std::int32_t closing = 0;
+    if (!SecondFollowing(edges, corners[1], corners[2]) || !SecondFollowing(edges, corners[2], corners[3]) ||
+        !SecondFollowing(edges, corners[3], closing) || closing != corners[0])
         return false;
     for (std::size_t i = 0; i < 4; ++i)
         for (std::size_t j = i + 1; j < 4; ++j)

@@ -75,6 +75,12 @@ TEST(MeshFace, CachesAndQuadsOfTheTableFaces)
          {0, 1, 2, 3, 4},
          {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}},
          {}},
+        // Negative indexes are the face's own: -1 here is a corner, not a missing one.
+        {"a quad with negative indexes",
+         {-3, -1, -2, -1, 5, -2},
+         {-3, -1, -2, 5},
+         {{-3, -1}, {-2, -3}, {-1, 5}, {5, -2}},
+         {-3, -1, 5, -2}},
         {"no indexes", {}, {}, {}, {}},
     };
     for (const auto& c : cases)
