@@ -459,7 +459,8 @@ engine_area(ManagedAnalytics
     TEST_DEPS Export EngineTestSupport)
 
 # The mesh-modelling package "ZuvEvovado.dll": its records (edges, shared vertex groups, the rounded
-# position key, faces) and, above them, its geometry and colour math.
+# position key, faces) and, above them, its geometry and colour math, whose tests run on the engine
+# (its error log is the engine's).
 engine_area(ManagedZuvEvovadoRecords
     DIRS Managed/ZuvEvovado/Records
     DEPS ManagedCoreModule
@@ -470,6 +471,7 @@ engine_area(ManagedZuvEvovadoMath
     DIRS Managed/ZuvEvovado/Math
     DEPS ManagedZuvEvovadoRecords
     LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
 
 # The headless host. The engine areas above stand on it so that every engine program links it (it

@@ -8,6 +8,11 @@
 // a normal whose unnormalised length is below the smallest normal float is the zero vector. An
 // index outside its array raises IndexOutOfRangeException; averages of nothing are not a number.
 // `Max` of three returns the largest value, ties included (Max(2, 2, 1) is 2).
+//
+// The planar members (circles, turns about a point, perpendiculars, segment distances and
+// intersections, point-in-polygon tests) are in GeometryMathPlanar.cpp. Angles are in degrees.
+// A polygon given as an odd number of edge points logs "PointInPolygon: an odd number of edge
+// points (N)" and is not hit; over a segment array each segment names its two end points by index.
 
 #include <cstdint>
 #include <span>
@@ -17,6 +22,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Managed/ZuvEvovado/Records/MeshEdge.h"
 #include "Managed/ZuvEvovado/Records/ModelVertex.h"
 
 namespace ZuvEvovado
@@ -28,6 +34,10 @@ using RazezAraruz::Vector3;
 using RazezAraruz::Vector4;
 
 using IndexSpan = std::span<const std::int32_t>;
+class PlanarBounds;
+
+// The odd-edge-list message of PointInPolygon (printf form, the point count).
+inline constexpr const char* kOddEdgePointsMessage = "PointInPolygon: an odd number of edge points (%d)";
 
 struct GeometryMath
 {
@@ -81,5 +91,33 @@ struct GeometryMath
     static Vector3 ToSignedMask(Vector3 v, float delta);
     static Vector3 Abs(Vector3 v);
     static std::int32_t SumTruncated(Vector3 v);
+
+    // Planar members.
+    static Vector2 PointOnCircle(float radius, float angleDegrees, Vector2 center);
+    static Vector3 PointOnSphere(float radius, float azimuthDegrees, float polarDegrees);
+    static float SignedAngle360(Vector2 a, Vector2 b);
+    // A clockwise turn for positive angles.
+    static Vector2 RotateAroundPoint(Vector2 v, Vector2 origin, float angleDegrees);
+    static Vector2 ScaleAroundPoint(Vector2 v, Vector2 origin, Vector2 scale);
+    static Vector2 Perpendicular(Vector2 start, Vector2 end);
+    static Vector2 Perpendicular(Vector2 direction);
+    static Vector2 ReflectPoint(Vector2 point, Vector2 lineStart, Vector2 lineEnd);
+    static float DistancePointLineSegment(Vector2 p, Vector2 s, Vector2 t);
+    static float DistancePointLineSegment(Vector3 p, Vector3 s, Vector3 t);
+    static Vector3 NearestPointRayRay(Vector3 originA, Vector3 directionA, Vector3 originB,
+                                      Vector3 directionB);
+    // Out is the zero vector unless the segments cross (ends included); parallel segments do not.
+    static bool GetLineSegmentIntersect(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, Vector2& out);
+    static bool LineSegmentsIntersect(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3);
+    // Edges as consecutive point pairs (through the indexes when given).
+    static bool PointInPolygon(std::span<const Vector2> polygon, Vector2 point);
+    static bool PointInPolygon(std::span<const Vector2> polygon, Vector2 point, IndexSpan indexes);
+    // Each segment's end points taken from the points by its two indexes (z ignored for 3-vectors).
+    static bool PointInPolygon(std::span<const Vector2> points, const PlanarBounds& bounds,
+                               std::span<const MeshEdge> segments, Vector2 point);
+    static bool PointInPolygon(std::span<const Vector3> points, const PlanarBounds& bounds,
+                               std::span<const MeshEdge> segments, Vector2 point);
+    static bool RectIntersectsSegment(float x, float y, float width, float height, Vector2 a, Vector2 b);
+    static bool RectIntersectsSegment(float x, float y, float width, float height, Vector3 a, Vector3 b);
 };
 } // namespace ZuvEvovado
