@@ -459,12 +459,13 @@ engine_area(ManagedAnalytics
     TEST_DEPS Export EngineTestSupport)
 
 # The mesh-modelling package "ZuvEvovado.dll": its records (edges, shared vertex groups, the rounded
-# position key, faces) and, above them, its geometry and colour math, whose tests run on the engine
-# (its error log is the engine's).
+# position key, faces, the modelling log) and, above them, its geometry and colour math; their tests
+# run on the engine (the log and the odd-polygon error write to the engine's console).
 engine_area(ManagedZuvEvovadoRecords
     DIRS Managed/ZuvEvovado/Records
     DEPS ManagedCoreModule
-    LIBS ScriptingRuntime)
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 find_package(Eigen3 CONFIG REQUIRED NO_MODULE)
 engine_area(ManagedZuvEvovadoMath
