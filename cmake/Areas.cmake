@@ -475,6 +475,14 @@ engine_area(ManagedZuvEvovadoMath
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
 
+# The modelling package's built-in materials and picking shader, found through the engine's
+# resources and shader lookup; its tests run on the engine.
+engine_area(ManagedZuvEvovadoMaterials
+    DIRS Managed/ZuvEvovado/Materials
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
 # seams of HostInterfaces.
