@@ -59,7 +59,8 @@ struct RoundedPositionKey
 
     bool Equals(const RoundedPositionKey& other) const;
     bool Equals(RazezAraruz::Vector3 other) const;
-    // False for none; a boxed key -> the key test; a boxed 3-vector -> the vector test; else false.
+    // False for none; a boxed 3-vector -> the vector test; anything else false (the key is a native
+    // value with no managed class, so no boxed key reaches here).
     bool Equals(scripting::Object* other) const;
     std::int32_t GetHashCode() const;
     std::string ToText() const;
