@@ -14,6 +14,9 @@
 #include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
@@ -31,6 +34,19 @@ scripting::ClassRecord* OptionsClass()
                                     ZuvEvovado::kZuvEvovadoNamespace, "LightmapUnwrapOptions");
 }
 
+// The fields' attribute instances are made on first query and kept; made before the first test.
+void WarmUpAttributes()
+{
+    scripting::ClassRecord* klass = OptionsClass();
+    for (std::size_t i = 0; i < scripting::ClassGetFieldCount(klass); ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+        scripting::FieldGetCustomAttributes(field, RazezAraruz::FieldRangeAttribute::ManagedClass());
+        scripting::FieldGetCustomAttributes(field, RazezAraruz::FieldTooltipAttribute::ManagedClass());
+    }
+}
+[[maybe_unused]] const bool g_AttributesWarmedUp = enginetests::AddTestWarmUp(&WarmUpAttributes);
+
 class LightmapUnwrapOptionsTest : public enginetests::DomainTest
 {
 };
@@ -40,18 +56,41 @@ TEST_F(LightmapUnwrapOptionsTest, TheStoredFieldsInOrderWithRangesAndHelp)
     scripting::ClassRecord* klass = OptionsClass();
     ASSERT_NE(klass, nullptr);
     EXPECT_EQ(klass, LightmapUnwrapOptions::ManagedClass());
-    const char* names[] = {"m_SeamAngle", "m_PackingMargin", "m_AngleError", "m_AreaError"};
+    const struct
+    {
+        const char* name;
+        float min, max;
+        const char* help;
+    } fields[] = {
+        {"m_SeamAngle", 1, 180, "Angle between neighbor triangles that will generate seam."},
+        {"m_PackingMargin", 1, 64,
+         "Measured in pixels, assuming mesh will cover an entire 1024x1024 lightmap."},
+        {"m_AngleError", 1, 75,
+         "Measured in percents. Angle error measures deviation of UV angles from geometry angles. Area error "
+         "measures deviation of UV triangles area from geometry triangles if they were uniformly scaled."},
+        {"m_AreaError", 1, 75, "Does... something."},
+    };
     ASSERT_EQ(scripting::ClassGetFieldCount(klass), 4u);
     for (std::size_t i = 0; i < 4; ++i)
     {
         scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
-        EXPECT_STREQ(scripting::FieldGetName(field), names[i]);
+        EXPECT_STREQ(scripting::FieldGetName(field), fields[i].name);
+        scripting::Array* ranges =
+            scripting::FieldGetCustomAttributes(field, RazezAraruz::FieldRangeAttribute::ManagedClass());
+        ASSERT_EQ(scripting::ArrayLength(ranges), 1u) << fields[i].name;
+        auto* range = static_cast<RazezAraruz::FieldRangeAttribute*>(scripting::ArrayGetReference(ranges, 0));
+        EXPECT_EQ(range->min, fields[i].min);
+        EXPECT_EQ(range->max, fields[i].max);
+        scripting::Array* helps =
+            scripting::FieldGetCustomAttributes(field, RazezAraruz::FieldTooltipAttribute::ManagedClass());
+        ASSERT_EQ(scripting::ArrayLength(helps), 1u);
+        std::string help;
+        scripting::StringToUtf8(
+            static_cast<RazezAraruz::FieldTooltipAttribute*>(scripting::ArrayGetReference(helps, 0))->tooltip,
+            help);
+        EXPECT_EQ(help, fields[i].help);
         EXPECT_TRUE(scripting::FieldHasAttribute(field, RazezAraruz::SerializeField::ManagedClass()))
-            << names[i];
-        EXPECT_TRUE(scripting::FieldHasAttribute(field, RazezAraruz::FieldRangeAttribute::ManagedClass()))
-            << names[i];
-        EXPECT_TRUE(scripting::FieldHasAttribute(field, RazezAraruz::FieldTooltipAttribute::ManagedClass()))
-            << names[i];
+            << fields[i].name;
     }
 }
 
