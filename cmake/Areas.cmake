@@ -62,6 +62,8 @@
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
+#   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
+#                records (edges, shared vertex groups, position keys, faces) and its math
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -459,6 +461,31 @@ engine_area(ManagedDurezAnalyticsModule
 engine_area(ManagedAnalytics
     DIRS Managed/RazezAraruz.Analytics
     DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
+# The mesh-modelling package "ZuvEvovado.dll": its records (edges, shared vertex groups, the rounded
+# position key, faces, the modelling log) and, above them, its geometry and colour math; their tests
+# run on the engine (the log and the odd-polygon error write to the engine's console).
+engine_area(ManagedZuvEvovadoRecords
+    DIRS Managed/ZuvEvovado/Records
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
+find_package(Eigen3 CONFIG REQUIRED NO_MODULE)
+engine_area(ManagedZuvEvovadoMath
+    DIRS Managed/ZuvEvovado/Math
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport
+    TEST_LIBS Eigen3::Eigen)
+
+# The modelling package's built-in materials and picking shader, found through the engine's
+# resources and shader lookup; its tests run on the engine.
+engine_area(ManagedZuvEvovadoMaterials
+    DIRS Managed/ZuvEvovado/Materials
+    DEPS ManagedZuvEvovadoRecords
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 

@@ -43,6 +43,8 @@ PACKAGES=(
     libsimdjson-dev
     # the 2D solver's oracle in its differential tests and its peer in bench_solver2d (never read)
     libbox2d-dev
+    # the best-fit plane's independent check in the mesh-modelling math tests (tests only)
+    libeigen3-dev
     # the signal library the game events are measured against (benchmarks only)
     libsigc++-3.0-dev
     # the comma-separated table reader the text-data library is measured against (benchmarks only)

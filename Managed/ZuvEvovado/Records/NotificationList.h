@@ -1,0 +1,84 @@
+#pragma once
+// NotificationList<Arg>: a class-wide list of callbacks taking an Arg, as the mesh component's
+// notifications are. Adding and removing are safe from any thread without a lock of ours: each
+// reads the current list, builds the combined (or reduced) list and stores it only if the list is
+// still the one it read (compare-and-swap on the shared list), retrying otherwise. Raising walks the list as
+// it was when the raise began, so a callback that adds or removes affects only later raises.
+//
+// A callback is a function and a context pointer; two callbacks are the same when both match.
+// Adding the same callback twice registers it twice; removing drops its last registration;
+// removing one that is not there leaves the list unchanged.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace ZuvEvovado
+{
+template <class Arg>
+class NotificationList
+{
+public:
+    using Function = void (*)(void* context, Arg argument);
+    struct Callback
+    {
+        Function function;
+        void* context;
+        friend bool operator==(const Callback&, const Callback&) = default;
+    };
+
+    NotificationList() : m_List(std::make_shared<const std::vector<Callback>>()) {}
+
+    void Add(Callback callback)
+    {
+        Update(
+            [&](const std::vector<Callback>& old)
+            {
+                auto combined = std::make_shared<std::vector<Callback>>(old);
+                combined->push_back(callback);
+                return combined;
+            });
+    }
+
+    void Remove(Callback callback)
+    {
+        Update(
+            [&](const std::vector<Callback>& old)
+            {
+                auto reduced = std::make_shared<std::vector<Callback>>(old);
+                for (std::size_t i = reduced->size(); i > 0; --i)
+                    if ((*reduced)[i - 1] == callback)
+                    {
+                        reduced->erase(reduced->begin() + static_cast<std::ptrdiff_t>(i - 1));
+                        break;
+                    }
+                return reduced;
+            });
+    }
+
+    std::size_t Count() const { return m_List.load()->size(); }
+
+    void Raise(Arg argument) const
+    {
+        const std::shared_ptr<const std::vector<Callback>> current = m_List.load();
+        for (const Callback& callback : *current)
+            callback.function(callback.context, argument);
+    }
+
+private:
+    template <class Build>
+    void Update(Build build)
+    {
+        std::shared_ptr<const std::vector<Callback>> expected = m_List.load();
+        for (;;)
+        {
+            std::shared_ptr<const std::vector<Callback>> desired = build(*expected);
+            if (m_List.compare_exchange_weak(expected, desired))
+                return;
+        }
+    }
+
+    std::atomic<std::shared_ptr<const std::vector<Callback>>> m_List;
+};
+} // namespace ZuvEvovado
