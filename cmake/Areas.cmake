@@ -59,6 +59,7 @@
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
+#   ManagedPhysicsModule  the managed 3D physics module "RazezAraruz.PhysicsModule.dll" (collision records)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
@@ -406,6 +407,16 @@ engine_area(ManagedUIModule
     DIRS Managed/RazezAraruz.UIModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
+
+# The managed 3D physics module "RazezAraruz.PhysicsModule.dll" (the collider and body classes the
+# physics components are wrapped in, and the Collision, ContactPoint and ControllerColliderHit records);
+# an OBJECT library like the core module, so its registrations are kept. Its tests run scripts' collision
+# handlers on the engine with the physics module.
+engine_area(ManagedPhysicsModule
+    DIRS Managed/RazezAraruz.PhysicsModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Physics EngineTestSupport)
 
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
 # generator over their internal calls; the generator's vertices are the UI module's); an OBJECT

@@ -1020,6 +1020,40 @@ TEST(PlayerDataBuilderTest, ParticleSystemsBesideScriptsListTheParticleModule)
     }
 }
 
+// A script's collision handler takes the physics module's Collision and the colliders are wrapped in
+// its classes: data with physics components and scripts lists that module among the engine's; either
+// alone does not.
+TEST(PlayerDataBuilderTest, PhysicsComponentsBesideScriptsListThePhysicsModule)
+{
+    const struct
+    {
+        const char* objects;
+        bool listsPhysicsModule;
+    } cases[] = {
+        {R"({"name": "Crate", "components": [{"class": "Rigidbody"}, {"class": "BoxCollider"}],
+             "scripts": [{"class": "Samples.Orbiter"}]})",
+         true},
+        {R"({"name": "Floor", "components": [{"class": "SphereCollider"}]},
+            {"name": "Mover", "scripts": [{"class": "Samples.Orbiter"}]})",
+         true},
+        {R"({"name": "Floor", "components": [{"class": "CapsuleCollider"}]})", false},
+        {R"({"name": "Mover", "scripts": [{"class": "Samples.Orbiter"}]})", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.objects);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description = input.Write(
+            "physics.json", std::string(R"({"scene": {"path": "Assets/P.durez", "objects": [)") + c.objects + "]}}");
+        BuiltFolder built({}, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+        EXPECT_EQ(managers.find("(string): \"RazezAraruz.PhysicsModule.dll\"\n") != std::string::npos,
+                  c.listsPhysicsModule)
+            << managers;
+    }
+}
+
 // A framework text's font that names no font (or a texture) is refused with the field named.
 TEST(PlayerDataBuilderTest, AFrameworkTextFontNamingNoFontIsRefused)
 {
