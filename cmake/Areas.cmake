@@ -957,6 +957,14 @@ engine_area(ManagedAnimationSamples
     DEPS ManagedSamples ManagedAnimationModule
     LIBS ScriptingRuntime)
 
+# The sample of "Samples.dll" that logs the physics messages it hears (Samples.PhysicsProbe), apart so
+# that programs with the other samples need not carry the physics module; the player, the data
+# builder and physics-run link it.
+engine_area(ManagedPhysicsSamples
+    DIRS Managed/Samples/Physics
+    DEPS ManagedSamples ManagedPhysicsModule
+    LIBS ScriptingRuntime)
+
 # The director samples of "Samples.dll" (Samples.BobAsset, a playable asset of one clip, and
 # Samples.DirectorListener), apart so that programs with the other samples need not carry the animation
 # and director modules; the player and the data builder link them.
