@@ -115,13 +115,14 @@ protected:
         GameObject* gameObject = NewGameObject(name);
         static_cast<Transform*>(GameObjectGetTransform(*gameObject))->SetPosition(position);
         core::string error;
-        // The body first: the collider attaches to it when it makes its shape.
-        if (body)
-            EXPECT_NE(AddComponentByName(*gameObject, "Rigidbody", &error), nullptr) << error.c_str();
+        // The collider first, as a script adding a body to a collidered object does: the body takes
+        // the collider onto its actor when it is added.
         auto* box = static_cast<BoxCollider*>(AddComponentByName(*gameObject, "BoxCollider", &error));
         EXPECT_NE(box, nullptr) << error.c_str();
         if (box != nullptr)
             box->SetSize(size);
+        if (body)
+            EXPECT_NE(AddComponentByName(*gameObject, "Rigidbody", &error), nullptr) << error.c_str();
         return gameObject;
     }
 

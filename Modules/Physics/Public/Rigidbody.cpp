@@ -325,7 +325,10 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
         SyncPoseFromTransform();
     if (!m_IsKinematic)
         kinematicTargetPending = false;
-    if ((int32_t(mode) & 8) != 0)
+    // Colliders already there are asked to attach on activation, and also when the body is added to
+    // an object that holds them (or cloned with them): otherwise they would keep their static actors
+    // and the body would fall without a shape.
+    if ((int32_t(mode) & (kAwakeOnActivation | kAwakeAfterAddOrClone)) != 0)
         if (Transform* transform = GetTransformPtr())
         {
             MessageData data;
