@@ -197,7 +197,11 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode) : Component(labe
 
 Rigidbody::~Rigidbody()
 {
-    ReleaseActor(false);
+    // The engine deletes objects' memory on its batch-delete thread, after the main thread's cleanup
+    // released the actor; only a body deleted without that cleanup still holds one. Waiting on the
+    // manager's pending work from that thread would race the main thread's own waits.
+    if (actor != nullptr)
+        ReleaseActor(false);
     while (!concaveMeshColliders.IsEmpty())
         concaveMeshColliders.next->Unlink();
 }
