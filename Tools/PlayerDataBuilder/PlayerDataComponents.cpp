@@ -188,7 +188,8 @@ const StoredField kBehaviourFields[] = {
 const StoredField kRigidbodyFields[] = {
     NUMBER_FIELD("m_Mass", StoredKind::kFloat, 1e-7, 1e9, As<Rigidbody>(c).SetMass(float(v))),
     NUMBER_FIELD("m_Drag", StoredKind::kFloat, 0.0, kNoLimit, As<Rigidbody>(c).SetDrag(float(v))),
-    NUMBER_FIELD("m_AngularDrag", StoredKind::kFloat, 0.0, kNoLimit, As<Rigidbody>(c).SetAngularDrag(float(v))),
+    NUMBER_FIELD("m_AngularDrag", StoredKind::kFloat, 0.0, kNoLimit,
+                 As<Rigidbody>(c).SetAngularDrag(float(v))),
     BOOLEAN_FIELD("m_UseGravity", As<Rigidbody>(c).SetUseGravity(v)),
     BOOLEAN_FIELD("m_IsKinematic", As<Rigidbody>(c).SetIsKinematic(v)),
     NUMBER_FIELD("m_Interpolate", StoredKind::kInteger, 0, 2, As<Rigidbody>(c).SetInterpolation(uint8_t(v))),
@@ -822,7 +823,8 @@ std::string FieldNames(const Object& component)
 
 std::string Range(const StoredField& field)
 {
-    auto number = [](double value) {
+    auto number = [](double value)
+    {
         // Six decimals would print a bound as small as a body's least mass as 0.
         if (value != 0.0 && std::fabs(value) < 1e-6)
         {

@@ -1043,8 +1043,9 @@ TEST(PlayerDataBuilderTest, PhysicsComponentsBesideScriptsListThePhysicsModule)
     {
         SCOPED_TRACE(c.objects);
         TemporaryDirectory input{"player-data-input"};
-        const std::string description = input.Write(
-            "physics.json", std::string(R"({"scene": {"path": "Assets/P.durez", "objects": [)") + c.objects + "]}}");
+        const std::string description =
+            input.Write("physics.json", std::string(R"({"scene": {"path": "Assets/P.durez", "objects": [)") +
+                                            c.objects + "]}}");
         BuiltFolder built({}, description);
         ASSERT_FALSE(HasFailure());
         const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
@@ -1429,7 +1430,8 @@ TEST(PlayerDataBuilderTest, PhysicsComponentsStoreTheirDescribedFields)
     BuiltFolder built({}, description);
     ASSERT_FALSE(HasFailure());
     const std::string level = DumpObjects(built.data + "/level0");
-    const auto objectOf = [&level](const char* header) {
+    const auto objectOf = [&level](const char* header)
+    {
         const size_t at = level.find(header);
         EXPECT_NE(at, std::string::npos) << header << level;
         const size_t next = level.find("\n(", at + 1);
@@ -1469,7 +1471,8 @@ TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
     } cases[] = {
         {R"({"class": "Rigidbody", "fields": {"m_Mass": 0}})",
          "the field \"m_Mass\" of Rigidbody takes a number from 1e-07 to 1000000000"},
-        {R"({"class": "Rigidbody", "fields": {"m_Drag": -1}})", "the field \"m_Drag\" of Rigidbody takes a number"},
+        {R"({"class": "Rigidbody", "fields": {"m_Drag": -1}})",
+         "the field \"m_Drag\" of Rigidbody takes a number"},
         {R"({"class": "Rigidbody", "fields": {"m_Interpolate": 3}})",
          "the field \"m_Interpolate\" of Rigidbody takes a number from 0 to 2"},
         {R"({"class": "Rigidbody", "fields": {"m_IsKinematic": 1}})",
@@ -1487,8 +1490,10 @@ TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
         SCOPED_TRACE(c.component);
         TemporaryDirectory input{"player-data-input"};
         const std::string description = input.Write(
-            "physics.json", std::string(R"({"scene": {"path": "Assets/P.durez", "objects": [{"name": "Thing", "components": [)") +
-                                c.component + "]}]}}");
+            "physics.json",
+            std::string(
+                R"({"scene": {"path": "Assets/P.durez", "objects": [{"name": "Thing", "components": [)") +
+                c.component + "]}]}}");
         const ChildProcessResult run = RunBuilder({description, input.Path() + "/out"});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
