@@ -59,6 +59,7 @@
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
+#   ManagedPhysicsModule  the managed 3D physics module "RazezAraruz.PhysicsModule.dll" (collision records)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
@@ -414,6 +415,16 @@ engine_area(ManagedUIModule
     DIRS Managed/RazezAraruz.UIModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
+
+# The managed 3D physics module "RazezAraruz.PhysicsModule.dll" (the collider and body classes the
+# physics components are wrapped in, and the Collision, ContactPoint and ControllerColliderHit records);
+# an OBJECT library like the core module, so its registrations are kept. Its tests run scripts' collision
+# handlers on the engine with the physics module.
+engine_area(ManagedPhysicsModule
+    DIRS Managed/RazezAraruz.PhysicsModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Physics EngineTestSupport)
 
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
 # generator over their internal calls; the generator's vertices are the UI module's); an OBJECT
@@ -990,6 +1001,14 @@ engine_area(Export
 engine_area(ManagedAnimationSamples
     DIRS Managed/Samples/Animation
     DEPS ManagedSamples ManagedAnimationModule
+    LIBS ScriptingRuntime)
+
+# The sample of "Samples.dll" that logs the physics messages it hears (Samples.PhysicsProbe), apart so
+# that programs with the other samples need not carry the physics module; the player, the data
+# builder and physics-run link it.
+engine_area(ManagedPhysicsSamples
+    DIRS Managed/Samples/Physics
+    DEPS ManagedSamples ManagedPhysicsModule
     LIBS ScriptingRuntime)
 
 # The director samples of "Samples.dll" (Samples.BobAsset, a playable asset of one clip, and

@@ -5,9 +5,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Director/PlayableDirector.h"
+#include "Modules/Physics/Public/BoxCollider.h"
+#include "Modules/Physics/Public/CapsuleCollider.h"
+#include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/Rigidbody.h"
+#include "Modules/Physics/Public/SphereCollider.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/Animation/Animator/Animator.h"
@@ -175,6 +181,51 @@ AudioSourceStoredValues& Stored(Object& component)
 
 const StoredField kBehaviourFields[] = {
     BOOLEAN_FIELD("m_Enabled", As<Behaviour>(c).SetEnabled(v)),
+};
+
+// The rigid body's stored settings: mass within the body's own range, drags not negative, the
+// interpolation, constraint and detection modes by number.
+const StoredField kRigidbodyFields[] = {
+    NUMBER_FIELD("m_Mass", StoredKind::kFloat, 1e-7, 1e9, As<Rigidbody>(c).SetMass(float(v))),
+    NUMBER_FIELD("m_Drag", StoredKind::kFloat, 0.0, kNoLimit, As<Rigidbody>(c).SetDrag(float(v))),
+    NUMBER_FIELD("m_AngularDrag", StoredKind::kFloat, 0.0, kNoLimit,
+                 As<Rigidbody>(c).SetAngularDrag(float(v))),
+    BOOLEAN_FIELD("m_UseGravity", As<Rigidbody>(c).SetUseGravity(v)),
+    BOOLEAN_FIELD("m_IsKinematic", As<Rigidbody>(c).SetIsKinematic(v)),
+    NUMBER_FIELD("m_Interpolate", StoredKind::kInteger, 0, 2, As<Rigidbody>(c).SetInterpolation(uint8_t(v))),
+    NUMBER_FIELD("m_Constraints", StoredKind::kInteger, 0, 126, As<Rigidbody>(c).SetConstraints(uint32_t(v))),
+    NUMBER_FIELD("m_CollisionDetection", StoredKind::kInteger, 0, 3,
+                 As<Rigidbody>(c).SetCollisionDetectionMode(int32_t(v))),
+};
+
+// Every collider's fields before its own: no material (the builder writes none yet), the trigger
+// switch and the enabled switch.
+const StoredField kColliderFields[] = {
+    {"m_Material", StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr},
+    BOOLEAN_FIELD("m_IsTrigger", As<Collider>(c).SetIsTriggerSlot(v)),
+    BOOLEAN_FIELD("m_Enabled", As<Collider>(c).SetEnabled(v)),
+};
+
+const StoredField kBoxColliderFields[] = {
+    NUMBERS_FIELD("m_Size", 3, "[x, y, z]", 0.0, kNoLimit,
+                  As<BoxCollider>(c).SetSize(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
+    NUMBERS_FIELD("m_Center", 3, "[x, y, z]", -kNoLimit, kNoLimit,
+                  As<BoxCollider>(c).SetCenter(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
+};
+
+const StoredField kSphereColliderFields[] = {
+    NUMBER_FIELD("m_Radius", StoredKind::kFloat, 0.0, kNoLimit, As<SphereCollider>(c).SetRadius(float(v))),
+    NUMBERS_FIELD("m_Center", 3, "[x, y, z]", -kNoLimit, kNoLimit,
+                  As<SphereCollider>(c).SetCenter(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
+};
+
+// The capsule's direction is the axis index: 0 x, 1 y, 2 z.
+const StoredField kCapsuleColliderFields[] = {
+    NUMBER_FIELD("m_Radius", StoredKind::kFloat, 0.0, kNoLimit, As<CapsuleCollider>(c).SetRadius(float(v))),
+    NUMBER_FIELD("m_Height", StoredKind::kFloat, 0.0, kNoLimit, As<CapsuleCollider>(c).SetHeight(float(v))),
+    NUMBER_FIELD("m_Direction", StoredKind::kInteger, 0, 2, As<CapsuleCollider>(c).SetDirection(int32_t(v))),
+    NUMBERS_FIELD("m_Center", 3, "[x, y, z]", -kNoLimit, kNoLimit,
+                  As<CapsuleCollider>(c).SetCenter(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
 };
 
 // The animator's stored form after the behaviour's: no avatar (the builder writes none), the
@@ -727,6 +778,14 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kTrailRendererFields), std::end(kTrailRendererFields)};
     if (component.Is<ParticleSystemRenderer>())
         return {std::begin(kParticleSystemRendererFields), std::end(kParticleSystemRendererFields)};
+    if (component.Is<Rigidbody>())
+        return {std::begin(kRigidbodyFields), std::end(kRigidbodyFields)};
+    if (component.Is<BoxCollider>())
+        return {std::begin(kBoxColliderFields), std::end(kBoxColliderFields)};
+    if (component.Is<SphereCollider>())
+        return {std::begin(kSphereColliderFields), std::end(kSphereColliderFields)};
+    if (component.Is<CapsuleCollider>())
+        return {std::begin(kCapsuleColliderFields), std::end(kCapsuleColliderFields)};
     return {nullptr, nullptr};
 }
 
@@ -737,6 +796,8 @@ FieldTable BaseFields(const Object& component)
         return {std::begin(kRendererFields), std::end(kRendererFields)};
     if (component.Is<Behaviour>())
         return {std::begin(kBehaviourFields), std::end(kBehaviourFields)};
+    if (component.Is<Collider>())
+        return {std::begin(kColliderFields), std::end(kColliderFields)};
     return {nullptr, nullptr};
 }
 
@@ -762,7 +823,15 @@ std::string FieldNames(const Object& component)
 
 std::string Range(const StoredField& field)
 {
-    auto number = [](double value) {
+    auto number = [](double value)
+    {
+        // Six decimals would print a bound as small as a body's least mass as 0.
+        if (value != 0.0 && std::fabs(value) < 1e-6)
+        {
+            char small[32];
+            std::snprintf(small, sizeof small, "%g", value);
+            return std::string(small);
+        }
         std::string text = std::to_string(value);
         text.erase(text.find_last_not_of('0') + 1);
         if (!text.empty() && text.back() == '.')

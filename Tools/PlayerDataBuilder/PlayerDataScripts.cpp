@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
@@ -846,6 +847,13 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
                                 { return &type == ParticleSystem::GetClassRuntimeType(); });
     if (hasParticleSystems && DescriptionHasScripts(description))
         assemblies.push_back({RazezAraruz::kParticleSystemModuleFileName, kAssemblyTypeEngine});
+    // The physics module maps the native colliders and bodies to their managed classes and holds the
+    // Collision a script's collision handler takes.
+    const bool hasPhysicsComponents = DescriptionHasComponent(
+        description, [](const RuntimeTypeRecord& type)
+        { return type.moduleName != nullptr && std::strcmp(type.moduleName, "Physics") == 0; });
+    if (hasPhysicsComponents && DescriptionHasScripts(description))
+        assemblies.push_back({RazezAraruz::kPhysicsModuleFileName, kAssemblyTypeEngine});
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.

@@ -243,7 +243,7 @@ void Collider::MainThreadCleanup()
 {
     dynamic_array<Collider*> partners = ignoredColliders;
     for (Collider* partner : partners)
-        partner->SetIgnoreCollision(this, false);
+        partner->SetIgnoreOneSide(this, false);
     ignoredColliders.clear();
     Unregister();
     if (PhysicsManager* manager = GetPhysicsManager())
@@ -670,6 +670,12 @@ void Collider::SetIgnoreCollision(Collider* other, bool ignore)
 {
     if (other == this || other == nullptr)
         return;
+    SetIgnoreOneSide(other, ignore);
+    other->SetIgnoreOneSide(this, ignore);
+}
+
+void Collider::SetIgnoreOneSide(Collider* other, bool ignore)
+{
     if (shape != nullptr)
         shape->setSimulationFilterData(shape->getSimulationFilterData());
     auto position = std::lower_bound(ignoredColliders.begin(), ignoredColliders.end(), other);

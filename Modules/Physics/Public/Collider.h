@@ -135,6 +135,8 @@ public:
     float GetContactOffset() const { return contactOffset; }
     // Nothing without a shape; not positive or not finite: "Contact offset must be greater than zero".
     void SetContactOffset(float value);
+    // Ignores (or stops ignoring) the pair on both sides: each collider's list holds the other, so a
+    // destroyed partner leaves no entry behind. Nothing for itself or null.
     void SetIgnoreCollision(Collider* other, bool ignore);
     bool IsIgnoringCollision(const Collider* other) const;
     const dynamic_array<Collider*>& GetIgnoredColliders() const { return ignoredColliders; }
@@ -166,6 +168,9 @@ private:
     void ApplyMaterialToShape();
     void Register();
     void Unregister();
+    // This collider's half of SetIgnoreCollision: its own sorted list, and the kit told to filter
+    // its shape's pairs again.
+    void SetIgnoreOneSide(Collider* other, bool ignore);
 };
 
 // How many colliders hold a registration of the game object's transform (0 when none).

@@ -127,6 +127,8 @@ public:
     // world without static and dynamic bodies is not stepped. stepStartTime and stepDuration describe
     // the last step run.
     void Simulate(float step);
+    // How many steps the kit took (Simulate calls that stepped the world) since the manager was made.
+    uint64_t GetSimulationCount() const { return simulationCount; }
 
     // Links the record at the end of the deferred messages (unlinked first).
     void QueueDeferredMessage(DeferredColliderMessage& message);
@@ -217,6 +219,7 @@ public:
     float stepDuration = 0.0f;
     bool m_AutoSyncTransforms = true;
     bool inSimulation = false;
+    uint64_t simulationCount = 0;
     float m_ClothInterCollisionDistance = 0.0f;
     float m_ClothInterCollisionStiffness = 0.0f;
     bool m_ClothInterCollisionSettingsToggle = false;

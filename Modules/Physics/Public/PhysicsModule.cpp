@@ -8,6 +8,7 @@
 #include "Modules/Physics/Public/PhysXRaycast.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Modules/Physics/Public/PhysicsUpdate.h"
 #include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "PhysicsKit/KitMaterial.h"
@@ -334,10 +335,12 @@ void InitializePhysicsModule()
         StartPhysicsScene();
     FillPlayerLoopSlots();
     AddSceneResetOnce();
+    InstallPhysicsModuleInterface();
 }
 
 void CleanupPhysicsModule()
 {
+    RemovePhysicsModuleInterface();
     PhysXRaycast::Destroy();
     if (s_Physics == nullptr)
         return;

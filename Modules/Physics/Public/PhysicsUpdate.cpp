@@ -468,6 +468,7 @@ void PhysicsManager::Simulate(float step)
     task.WaitForCompletion();
     if (stepped)
     {
+        ++simulationCount;
         scene->fetchResults(true);
         WriteBackBodyPoses();
         ClearOwnTransformChanges();

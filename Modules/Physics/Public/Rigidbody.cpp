@@ -197,7 +197,11 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode) : Component(labe
 
 Rigidbody::~Rigidbody()
 {
-    ReleaseActor(false);
+    // The engine deletes objects' memory on its batch-delete thread, after the main thread's cleanup
+    // released the actor; only a body deleted without that cleanup still holds one. Waiting on the
+    // manager's pending work from that thread would race the main thread's own waits.
+    if (actor != nullptr)
+        ReleaseActor(false);
     while (!concaveMeshColliders.IsEmpty())
         concaveMeshColliders.next->Unlink();
 }
@@ -325,7 +329,10 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
         SyncPoseFromTransform();
     if (!m_IsKinematic)
         kinematicTargetPending = false;
-    if ((int32_t(mode) & 8) != 0)
+    // Colliders already there are asked to attach on activation, and also when the body is added to
+    // an object that holds them (or cloned with them): otherwise they would keep their static actors
+    // and the body would fall without a shape.
+    if ((int32_t(mode) & (kAwakeOnActivation | kAwakeAfterAddOrClone)) != 0)
         if (Transform* transform = GetTransformPtr())
         {
             MessageData data;

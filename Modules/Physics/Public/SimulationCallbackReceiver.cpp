@@ -48,10 +48,30 @@ Component* BodyOrSelf(Collider& collider)
     return body != nullptr ? static_cast<Component*>(body) : static_cast<Component*>(&collider);
 }
 
+// The message to every component of the receiver's game object that handles it. While immediate
+// destruction is forbidden (the dispatch of the step's reports) no handler can free the game object
+// or one of its components, so the walk only re-reads the component count after each call (a
+// handler may add components) instead of looking the game object up again after each one, which
+// was a fifth of a step with a handler on each of a thousand crates.
 void Send(Component& receiver, const MessageIdentifier& message, MessageData& data)
 {
-    if (GameObject* gameObject = receiver.GetGameObjectPtr())
+    GameObject* gameObject = receiver.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const GlobalStateFlags flags = GetGlobalStateFlags();
+    if (!HasFlag(flags, GlobalStateFlags::kForbidImmediateDestroy) ||
+        HasFlag(flags, GlobalStateFlags::kAwakingLoadedObjects))
+    {
         GameObjectSendMessage(*gameObject, message, data);
+        return;
+    }
+    const MessageHandler& handler = GetMessageHandler();
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const ComponentPair pair = gameObject->GetComponentList()[i];
+        if (pair.component != nullptr && handler.HasBit(pair.typeIndex, message.messageID))
+            handler.Call(pair.component, pair.typeIndex, message.messageID, data);
+    }
 }
 
 void SendCollider(Component& receiver, const MessageIdentifier& message, Collider& argument)

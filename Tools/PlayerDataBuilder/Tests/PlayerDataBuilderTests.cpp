@@ -1020,6 +1020,41 @@ TEST(PlayerDataBuilderTest, ParticleSystemsBesideScriptsListTheParticleModule)
     }
 }
 
+// A script's collision handler takes the physics module's Collision and the colliders are wrapped in
+// its classes: data with physics components and scripts lists that module among the engine's; either
+// alone does not.
+TEST(PlayerDataBuilderTest, PhysicsComponentsBesideScriptsListThePhysicsModule)
+{
+    const struct
+    {
+        const char* objects;
+        bool listsPhysicsModule;
+    } cases[] = {
+        {R"({"name": "Crate", "components": [{"class": "Rigidbody"}, {"class": "BoxCollider"}],
+             "scripts": [{"class": "Samples.Orbiter"}]})",
+         true},
+        {R"({"name": "Floor", "components": [{"class": "SphereCollider"}]},
+            {"name": "Mover", "scripts": [{"class": "Samples.Orbiter"}]})",
+         true},
+        {R"({"name": "Floor", "components": [{"class": "CapsuleCollider"}]})", false},
+        {R"({"name": "Mover", "scripts": [{"class": "Samples.Orbiter"}]})", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.objects);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description =
+            input.Write("physics.json", std::string(R"({"scene": {"path": "Assets/P.durez", "objects": [)") +
+                                            c.objects + "]}}");
+        BuiltFolder built({}, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+        EXPECT_EQ(managers.find("(string): \"RazezAraruz.PhysicsModule.dll\"\n") != std::string::npos,
+                  c.listsPhysicsModule)
+            << managers;
+    }
+}
+
 // A framework text's font that names no font (or a texture) is refused with the field named.
 TEST(PlayerDataBuilderTest, AFrameworkTextFontNamingNoFontIsRefused)
 {
@@ -1369,6 +1404,100 @@ TEST(PlayerDataBuilderTest, AnAnimatorWithAFieldOutOfRangeIsRefusedWhole)
         const ChildProcessResult run = RunBuilder({description, input.Path() + "/out"});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(input.Path() + "/out/Data/level0"));
+    }
+}
+
+// The physics components store their described fields by their stored names: a body's mass,
+// drags, switches and modes, and each collider's trigger switch and dimensions.
+TEST(PlayerDataBuilderTest, PhysicsComponentsStoreTheirDescribedFields)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("physics.json", R"({"scene": {"path": "Assets/Physics.durez", "objects": [
+        {"name": "Crate", "components": [
+            {"class": "Rigidbody", "fields": {"m_Mass": 2.5, "m_Drag": 0.25, "m_AngularDrag": 0.5,
+                                              "m_UseGravity": false, "m_IsKinematic": true,
+                                              "m_Interpolate": 2, "m_Constraints": 112,
+                                              "m_CollisionDetection": 1}},
+            {"class": "BoxCollider", "fields": {"m_Size": [2, 0.5, 3], "m_Center": [0, 0.75, 0],
+                                                "m_IsTrigger": true, "m_Material": null}}]},
+        {"name": "Ball", "components": [
+            {"class": "SphereCollider", "fields": {"m_Radius": 0.75, "m_Center": [0, 1, 0],
+                                                   "m_Enabled": false}}]},
+        {"name": "Pill", "components": [
+            {"class": "CapsuleCollider", "fields": {"m_Radius": 0.25, "m_Height": 3, "m_Direction": 0}}]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const auto objectOf = [&level](const char* header)
+    {
+        const size_t at = level.find(header);
+        EXPECT_NE(at, std::string::npos) << header << level;
+        const size_t next = level.find("\n(", at + 1);
+        return at == std::string::npos ? std::string() : level.substr(at, next - at);
+    };
+    const struct
+    {
+        const char* header;
+        std::vector<const char*> lines;
+    } objects[] = {
+        {"(Rigidbody, class 54, ",
+         {"  m_Mass (float): 2.5\n", "  m_Drag (float): 0.25\n", "  m_AngularDrag (float): 0.5\n",
+          "  m_UseGravity (bool): false\n", "  m_IsKinematic (bool): true\n", "  m_Interpolate (UInt8): 2\n",
+          "  m_Constraints (unsigned int): 112\n", "  m_CollisionDetection (int): 1\n"}},
+        {"(BoxCollider, class 65, ",
+         {"  m_IsTrigger (bool): true\n", "  m_Size (Vector3f)\n", "    x (float): 2\n", "    z (float): 3\n",
+          "    y (float): 0.75\n"}},
+        {"(SphereCollider, class 135, ", {"  m_Enabled (bool): false\n", "  m_Radius (float): 0.75\n"}},
+        {"(CapsuleCollider, class 136, ",
+         {"  m_Radius (float): 0.25\n", "  m_Height (float): 3\n", "  m_Direction (int): 0\n"}},
+    };
+    for (const auto& object : objects)
+    {
+        const std::string stored = objectOf(object.header);
+        for (const char* line : object.lines)
+            EXPECT_NE(stored.find(line), std::string::npos) << object.header << line << stored;
+    }
+}
+
+// A physics field out of its range, or of the wrong kind, refuses the data with the field named.
+TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
+{
+    const struct
+    {
+        const char* component;
+        const char* error;
+    } cases[] = {
+        {R"({"class": "Rigidbody", "fields": {"m_Mass": 0}})",
+         "the field \"m_Mass\" of Rigidbody takes a number from 1e-07 to 1000000000"},
+        {R"({"class": "Rigidbody", "fields": {"m_Drag": -1}})",
+         "the field \"m_Drag\" of Rigidbody takes a number"},
+        {R"({"class": "Rigidbody", "fields": {"m_Interpolate": 3}})",
+         "the field \"m_Interpolate\" of Rigidbody takes a number from 0 to 2"},
+        {R"({"class": "Rigidbody", "fields": {"m_IsKinematic": 1}})",
+         "the field \"m_IsKinematic\" of Rigidbody takes a boolean"},
+        {R"({"class": "SphereCollider", "fields": {"m_Radius": -0.5}})",
+         "the field \"m_Radius\" of SphereCollider takes a number"},
+        {R"({"class": "CapsuleCollider", "fields": {"m_Direction": 3}})",
+         "the field \"m_Direction\" of CapsuleCollider takes a number from 0 to 2"},
+        {R"({"class": "BoxCollider", "fields": {"m_Size": [1, 1]}})", "the field \"m_Size\" of BoxCollider"},
+        {R"({"class": "BoxCollider", "fields": {"m_Material": {"asset": "m"}}})",
+         "the field \"m_Material\" of BoxCollider takes only null"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.component);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description = input.Write(
+            "physics.json",
+            std::string(
+                R"({"scene": {"path": "Assets/P.durez", "objects": [{"name": "Thing", "components": [)") +
+                c.component + "]}]}}");
+        const ChildProcessResult run = RunBuilder({description, input.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("objects[0].components[0].fields."), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(input.Path() + "/out/Data/level0"));
     }
 }

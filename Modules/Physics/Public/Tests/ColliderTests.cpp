@@ -259,12 +259,60 @@ TEST_F(ColliderTest, IgnoreListIsSortedSymmetricAndSkipsItself)
     a->SetIgnoreCollision(c, false);
     EXPECT_EQ(a->GetIgnoredColliders().size(), 1u);
 
+    // Un-ignoring from one side clears the other side too.
+    EXPECT_FALSE(c->IsIgnoringCollision(a));
+    EXPECT_TRUE(c->GetIgnoredColliders().empty());
+
     // Before destruction every partner forgets this collider.
     a->MainThreadCleanup();
     EXPECT_FALSE(b->IsIgnoringCollision(a));
     EXPECT_TRUE(a->GetIgnoredColliders().empty());
-    EXPECT_TRUE(c->IsIgnoringCollision(a)) << "one-sided links of others are theirs";
-    c->SetIgnoreCollision(a, false);
+}
+
+// Ignoring a pair from either side lists it on both, so the filter sees it whichever shape the kit
+// names first, and a partner destroyed after a one-sided call leaves no entry behind.
+TEST_F(ColliderTest, IgnoringAPairFromOneSideListsItOnBoth)
+{
+    const struct
+    {
+        const char* name;
+        bool fromFirst; // the call is made on the first collider (else on the second)
+        bool destroyFirst;
+    } cases[] = {
+        {"first ignores, first destroyed", true, true},
+        {"first ignores, second destroyed", true, false},
+        {"second ignores, first destroyed", false, true},
+        {"second ignores, second destroyed", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* first = AddCollider<SphereCollider>(*MakeObject("First"));
+        auto* second = AddCollider<SphereCollider>(*MakeObject("Second"));
+        auto* third = AddCollider<SphereCollider>(*MakeObject("Third"));
+        (c.fromFirst ? first : second)->SetIgnoreCollision(c.fromFirst ? second : first, true);
+        first->SetIgnoreCollision(third, true);
+        EXPECT_TRUE(first->IsIgnoringCollision(second));
+        EXPECT_TRUE(second->IsIgnoringCollision(first));
+        EXPECT_TRUE(third->IsIgnoringCollision(first));
+        EXPECT_FALSE(second->IsIgnoringCollision(third));
+        const PhysicsKit::KitFilterData firstWords{0, uint32_t(first->GetInstanceID()), 2, 0};
+        const PhysicsKit::KitFilterData secondWords{0, uint32_t(second->GetInstanceID()), 2, 0};
+        EXPECT_TRUE(PhysicsManager::ColliderPairIgnored(firstWords, secondWords));
+        EXPECT_TRUE(PhysicsManager::ColliderPairIgnored(secondWords, firstWords));
+
+        Collider* destroyed = c.destroyFirst ? first : second;
+        Collider* kept = c.destroyFirst ? second : first;
+        destroyed->MainThreadCleanup();
+        EXPECT_TRUE(destroyed->GetIgnoredColliders().empty());
+        EXPECT_FALSE(kept->IsIgnoringCollision(destroyed)) << "no entry left for the destroyed partner";
+        EXPECT_EQ(third->IsIgnoringCollision(first), !c.destroyFirst);
+        // The kept side's other links are its own to keep.
+        if (!c.destroyFirst)
+            EXPECT_TRUE(first->IsIgnoringCollision(third));
+        first->SetIgnoreCollision(third, false);
+        EXPECT_TRUE(third->GetIgnoredColliders().empty());
+    }
 }
 
 TEST_F(ColliderTest, BoundsWithAndWithoutAShape)

@@ -11,6 +11,8 @@
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
 #include "PhysicsKit/KitScene.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -60,6 +62,8 @@ public:
     }
     bool wantsStay = false;
     bool wantsVelocity = false;
+    // Tries to destroy its game object at once when it hears a collision.
+    bool destroysItsObject = false;
     static std::vector<Vector3f> velocities;
 };
 
@@ -92,6 +96,8 @@ void OnCollisionMessage(Object* receiver, int32_t id, MessageData& data)
                        : id == kOnCollisionExit.messageID ? "CollisionExit"
                                                           : "CollisionStay";
     Heard().push_back(NameOf(receiver) + " " + name);
+    if (auto* probe = dynamic_cast<ReportProbe*>(receiver); probe != nullptr && probe->destroysItsObject)
+        DestroyObjectImmediately(probe->GetGameObjectPtr());
     HeardCollisions().push_back({NameOf(receiver), name, record->perspective, record->relativeVelocity,
                                  NameOf(record->collider0), NameOf(record->collider1), record->pointCount});
 }
@@ -365,6 +371,35 @@ TEST_F(PhysicsReportTest, CollisionsGoToSideZeroThenSideOneWithTheirRelativeVelo
     const float sign = first.collider0 == "Ball" ? 1.0f : -1.0f;
     EXPECT_NEAR(first.relativeVelocity.y, sign * body->GetVelocity().y, 0.5f);
     EXPECT_GT(first.points, 0u);
+}
+
+// A handler cannot destroy its game object during the dispatch (immediate destruction is refused
+// there), so every other handler of that game object still hears the message.
+TEST_F(PhysicsReportTest, AHandlerThatDestroysItsObjectLeavesTheOtherHandlersTheirMessage)
+{
+    Transform* floor = MakeObject("Floor", Vector3f(0, -0.5f, 0));
+    AddCollider<BoxCollider>(*floor)->SetSize(Vector3f(10, 1, 10));
+    Transform* ball = nullptr;
+    Rigidbody* body = MakeBall("Ball", Vector3f(0, 0.52f, 0), &ball);
+    GameObject& ballObject = ball->GetGameObject();
+    const int32_t ballID = ballObject.GetInstanceID();
+    // MakeBall's probe is the first component that handles the message; it tries the destruction.
+    auto* first =
+        dynamic_cast<ReportProbe*>(GameObjectQueryComponent(ballObject, ReportProbe::GetClassRuntimeType()));
+    ASSERT_NE(first, nullptr);
+    first->destroysItsObject = true;
+    AddProbe(*ball);
+    body->SetVelocity(Vector3f(0, -2, 0));
+    LogCapture capture;
+    std::vector<std::string> heard;
+    for (int step = 0; step < 5 && heard.empty(); ++step)
+        heard = Step();
+    EXPECT_EQ(CountOf(heard, "Ball CollisionEnter"), 2u) << "both of the ball's handlers";
+    EXPECT_TRUE(capture.Contains("Destroying GameObjects immediately is not permitted during physics "
+                                 "trigger/contact, animation event callbacks or OnValidate. You must use "
+                                 "Destroy instead."));
+    EXPECT_EQ(ObjectFromInstanceID(ballID), &ballObject);
+    first->destroysItsObject = false;
 }
 
 TEST_F(PhysicsReportTest, MaskedLayersNeverTouchNorReport)

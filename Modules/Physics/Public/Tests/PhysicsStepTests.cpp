@@ -119,6 +119,9 @@ TEST_F(PhysicsStepTest, RefusedStepsWarnAndChangeNothing)
     manager->inSimulation = false;
     EXPECT_TRUE(capture.Contains("Physics.Simulate(...) was called from a physics callback."));
     EXPECT_FLOAT_EQ(transform->GetPosition().y, 3.0f);
+    EXPECT_EQ(manager->GetSimulationCount(), 0u) << "no refused step counts";
+    manager->Simulate(0.02f);
+    EXPECT_EQ(manager->GetSimulationCount(), 1u);
 }
 
 TEST_F(PhysicsStepTest, AWorldWithoutStaticOrDynamicBodiesIsNotStepped)
@@ -139,6 +142,7 @@ TEST_F(PhysicsStepTest, AWorldWithoutStaticOrDynamicBodiesIsNotStepped)
         }
         manager->Simulate(0.02f);
         EXPECT_FLOAT_EQ(manager->stepDuration, 0.0f) << c.name;
+        EXPECT_EQ(manager->GetSimulationCount(), 0u) << c.name;
         if (body != nullptr)
             body->MainThreadCleanup();
     }
@@ -147,6 +151,7 @@ TEST_F(PhysicsStepTest, AWorldWithoutStaticOrDynamicBodiesIsNotStepped)
     zone->SetIsTriggerSlot(true);
     manager->Simulate(0.02f);
     EXPECT_FLOAT_EQ(manager->stepDuration, 0.02f);
+    EXPECT_EQ(manager->GetSimulationCount(), 1u);
 }
 
 TEST_F(PhysicsStepTest, TransformChangesReachTheKitBeforeTheStep)
