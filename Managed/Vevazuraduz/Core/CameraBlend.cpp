@@ -33,14 +33,6 @@ void AppendCameraPart(std::string& text, IVirtualCamera* camera)
     text += name;
     text += kBlendNameClosing;
 }
-
-// The shared buffer descriptions are assembled in (main thread only).
-std::string& DescriptionBuffer()
-{
-    static std::string buffer;
-    buffer.clear();
-    return buffer;
-}
 } // namespace
 
 CameraBlend* CameraBlend::New(IVirtualCamera* cameraA, IVirtualCamera* cameraB, RazezAraruz::AnimationCurve* curve,
@@ -131,7 +123,8 @@ CameraState CameraBlend::get_State()
 
 scripting::String* CameraBlend::get_Description()
 {
-    std::string& text = DescriptionBuffer();
+    std::string text;
+    text.reserve(64);
     AppendCameraPart(text, CameraB);
     text += kBlendWeightSeparator;
     text += std::to_string(static_cast<int>(std::trunc(get_Weight() * 100.0f)));

@@ -10,8 +10,8 @@
 // - Uses (camera): either endpoint is the camera, or an endpoint is a BlendSourceCamera whose blend
 //   uses it (CameraA's side first, however deep).
 // - State: the Lerp of both endpoint states at Weight, the one valid endpoint's state, or Default.
-// - Description: "[B] 40% from [A]" (a missing or invalid camera shows "(none)"), built in a shared
-//   text buffer.
+// - Description: "[B] 40% from [A]" (a missing or invalid camera shows "(none)"), built in one
+//   reserved buffer per call.
 //
 // Threads: main thread.
 
