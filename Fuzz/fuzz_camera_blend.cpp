@@ -71,10 +71,7 @@ class Bytes
 {
 public:
     Bytes(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
-    std::uint8_t Byte()
-    {
-        return m_Position < m_Size ? m_Data[m_Position++] : 0;
-    }
+    std::uint8_t Byte() { return m_Position < m_Size ? m_Data[m_Position++] : 0; }
     // A float: the raw bits (tag bit set) or a bounded value.
     float Float(bool& sane)
     {
@@ -134,7 +131,8 @@ CameraState ReadState(Bytes& in, bool& sane)
     state.Lens.Orthographic = (lensFlags & 1) != 0;
     state.Lens.UsePhysicalProperties = (lensFlags & 2) != 0;
     // The lens a camera validates: a field of view in 1..179, clip planes positive.
-    if (!(state.Lens.FieldOfView >= 1.0f && state.Lens.FieldOfView <= 179.0f) || !(state.Lens.NearClipPlane > 0.0f))
+    if (!(state.Lens.FieldOfView >= 1.0f && state.Lens.FieldOfView <= 179.0f) ||
+        !(state.Lens.NearClipPlane > 0.0f))
         sane = false;
     const Vector3 up = ReadVector(in, sane);
     const float upLength = up.get_magnitude();
@@ -201,8 +199,8 @@ void RunBlends(Bytes& in)
     FixedStateCamera* cb = FixedStateCamera::New(b, g_Names[1]);
     bool ignored = true;
     CameraBlend* blend = CameraBlend::New(Vevazuraduz::AsCamera(ca), Vevazuraduz::AsCamera(cb),
-                                          Vevazuraduz::StandardBlendCurve(1 + in.Byte() % 6), in.Float(ignored),
-                                          in.Float(ignored));
+                                          Vevazuraduz::StandardBlendCurve(1 + in.Byte() % 6),
+                                          in.Float(ignored), in.Float(ignored));
     const float weight = blend->get_Weight();
     FuzzRequire(weight >= 0.0f && weight <= 1.0f);
     const CameraState r = blend->get_State();
@@ -286,7 +284,8 @@ void Start()
     static int s_NativeStandIn = 0;
     for (int i = 0; i < 3; ++i)
     {
-        g_Objects[i] = static_cast<RazezAraruz::Object*>(scripting::ObjectNew(RazezAraruz::Object::ManagedClass()));
+        g_Objects[i] =
+            static_cast<RazezAraruz::Object*>(scripting::ObjectNew(RazezAraruz::Object::ManagedClass()));
         if (g_Objects[i] == nullptr)
             Fail("no object");
         if (i < 2)

@@ -39,8 +39,8 @@ scripting::Array* StandardCurves()
     BlendDefinitionStatics* statics = scripting::StaticsOf<BlendDefinition, BlendDefinitionStatics>();
     if (statics->s_StandardCurves == nullptr)
     {
-        scripting::Array* table =
-            scripting::ArrayNew(scripting::ManagedClassOf<AnimationCurve>::Get(), kBlendStyleCount - 1, nullptr);
+        scripting::Array* table = scripting::ArrayNew(scripting::ManagedClassOf<AnimationCurve>::Get(),
+                                                      kBlendStyleCount - 1, nullptr);
         scripting::ArraySetReference(table, 1, AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f));
         scripting::ArraySetReference(table, 2, LinearWithTangents(false, 0.0f, true, 0.0f));
         scripting::ArraySetReference(table, 3, LinearWithTangents(true, 0.0f, false, 0.0f));
@@ -79,8 +79,8 @@ AnimationCurve* BlendDefinition::get_BlendCurve()
     if (style < 0 || style >= kBlendStyleCount)
     {
         const std::string message = std::string(BlendStyleRangeMessage()) + ": " + std::to_string(style);
-        scripting::Raise(scripting::ExceptionNew(scripting::ArgumentOutOfRangeException::ManagedClass(),
-                                                 message.c_str()));
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::ArgumentOutOfRangeException::ManagedClass(), message.c_str()));
     }
     if (m_Style == BlendStyle::Custom)
     {
@@ -98,14 +98,16 @@ AnimationCurve* BlendDefinition::get_BlendCurve()
 SCRIPTING_VALUE_TYPE(Vevazuraduz::BlendStyle, Vevazuraduz::kVevazuraduzNamespace, "BlendStyle",
                      Vevazuraduz::kVevazuraduzFileName)
 {
-    const char* const names[] = {"Cut",           "FlatBothEnds",      "FlatEnd", "FlatStart", "FlatStartSteepEnd",
-                                 "SteepStartFlatEnd", "Linear", "Custom"};
+    const char* const names[] = {
+        "Cut",    "FlatBothEnds", "FlatEnd", "FlatStart", "FlatStartSteepEnd", "SteepStartFlatEnd",
+        "Linear", "Custom"};
     for (std::int64_t i = 0; i < Vevazuraduz::kBlendStyleCount; ++i)
         builder.Value(names[i], i);
 }
 
 SCRIPTING_VALUE_TYPE(Vevazuraduz::BlendDefinition, Vevazuraduz::kVevazuraduzNamespace, "BlendDefinition",
-                     Vevazuraduz::kVevazuraduzFileName){
+                     Vevazuraduz::kVevazuraduzFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/BlendDefinition.members.inc"
 }

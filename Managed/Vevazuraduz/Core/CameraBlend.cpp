@@ -35,8 +35,8 @@ void AppendCameraPart(std::string& text, IVirtualCamera* camera)
 }
 } // namespace
 
-CameraBlend* CameraBlend::New(IVirtualCamera* cameraA, IVirtualCamera* cameraB, RazezAraruz::AnimationCurve* curve,
-                              float duration, float elapsed)
+CameraBlend* CameraBlend::New(IVirtualCamera* cameraA, IVirtualCamera* cameraB,
+                              RazezAraruz::AnimationCurve* curve, float duration, float elapsed)
 {
     auto* blend = static_cast<CameraBlend*>(scripting::ObjectNew(ManagedClass()));
     if (blend == nullptr)
@@ -45,8 +45,8 @@ CameraBlend* CameraBlend::New(IVirtualCamera* cameraA, IVirtualCamera* cameraB, 
     return blend;
 }
 
-void CameraBlend::Construct(IVirtualCamera* cameraA, IVirtualCamera* cameraB, RazezAraruz::AnimationCurve* curve,
-                            float duration, float elapsed)
+void CameraBlend::Construct(IVirtualCamera* cameraA, IVirtualCamera* cameraB,
+                            RazezAraruz::AnimationCurve* curve, float duration, float elapsed)
 {
     CameraA = cameraA;
     CameraB = cameraB;
@@ -86,7 +86,8 @@ bool CameraBlend::UsesWithin(IVirtualCamera* camera, std::int32_t depth)
         return false;
     for (IVirtualCamera* side : {CameraA, CameraB})
     {
-        if (side == nullptr || scripting::ObjectIsInstance(side, BlendSourceCamera::ManagedClass()) == nullptr)
+        if (side == nullptr ||
+            scripting::ObjectIsInstance(side, BlendSourceCamera::ManagedClass()) == nullptr)
             continue;
         CameraBlend* inner = reinterpret_cast<BlendSourceCamera*>(side)->Blend;
         if (inner != nullptr && inner->UsesWithin(camera, depth + 1))

@@ -26,8 +26,8 @@ struct CameraBlend : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Vevazuraduz/Core/CameraBlend.members.inc"
 
-    static CameraBlend* New(IVirtualCamera* cameraA, IVirtualCamera* cameraB, RazezAraruz::AnimationCurve* curve,
-                            float duration, float elapsed);
+    static CameraBlend* New(IVirtualCamera* cameraA, IVirtualCamera* cameraB,
+                            RazezAraruz::AnimationCurve* curve, float duration, float elapsed);
 };
 
 // The deepest blend nesting Uses follows; a longer chain (only a blend that reaches itself makes

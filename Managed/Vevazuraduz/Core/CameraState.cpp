@@ -70,18 +70,18 @@ Quaternion BlendOrientation(const CameraState& a, const CameraState& b, const Ca
     Vector3 dir = kZero;
     if (result.get_HasLookAtPoint() && Quaternion::Angle(a.BaseOrientation, b.BaseOrientation) > kEpsilon)
         dir = result.LookAtPoint - result.get_AdjustedPosition();
-    const bool ignoreLookAt =
-        HasFlag(a.BlendFlags, BlendHintFlags::IgnoreLookAt) || HasFlag(b.BlendFlags, BlendHintFlags::IgnoreLookAt);
+    const bool ignoreLookAt = HasFlag(a.BlendFlags, BlendHintFlags::IgnoreLookAt) ||
+                              HasFlag(b.BlendFlags, BlendHintFlags::IgnoreLookAt);
     if (VectorHelpers::AlmostZero(dir) || ignoreLookAt)
         return VectorHelpers::UpRespectingSlerp(a.BaseOrientation, b.BaseOrientation, t, result.UpVector);
     dir = Vector3::Normalize(dir);
     if (VectorHelpers::AlmostZero(dir - result.UpVector) || VectorHelpers::AlmostZero(dir + result.UpVector))
         return VectorHelpers::UpRespectingSlerp(a.BaseOrientation, b.BaseOrientation, t, result.UpVector);
     const Quaternion q = RazezAraruz::math::LookRotation(dir, result.UpVector);
-    const Vector2 offA =
-        -VectorHelpers::GetPitchYawToTarget(a.BaseOrientation, a.LookAtPoint - a.get_AdjustedPosition(), a.UpVector);
-    const Vector2 offB =
-        -VectorHelpers::GetPitchYawToTarget(b.BaseOrientation, b.LookAtPoint - b.get_AdjustedPosition(), b.UpVector);
+    const Vector2 offA = -VectorHelpers::GetPitchYawToTarget(
+        a.BaseOrientation, a.LookAtPoint - a.get_AdjustedPosition(), a.UpVector);
+    const Vector2 offB = -VectorHelpers::GetPitchYawToTarget(
+        b.BaseOrientation, b.LookAtPoint - b.get_AdjustedPosition(), b.UpVector);
     const Vector2 off = Vector2::Lerp(offA, offB, tl);
     return VectorHelpers::ApplyPitchYaw(q, off, result.UpVector);
 }
@@ -266,12 +266,14 @@ CameraState CameraState::Lerp(CameraState a, CameraState b, float t)
     {
         if (!result.Lens.Orthographic && !Mathf::Approximately(a.Lens.FieldOfView, b.Lens.FieldOfView))
         {
-            const float distA = Mathf::Max((a.LookAtPoint - a.get_AdjustedPosition()).get_magnitude(),
-                                           a.Lens.NearClipPlane);
-            const float distB = Mathf::Max((b.LookAtPoint - b.get_AdjustedPosition()).get_magnitude(),
-                                           b.Lens.NearClipPlane);
-            result.Lens.FieldOfView = BlendFieldOfView(a.Lens.FieldOfView, b.Lens.FieldOfView, distA, distB, t);
-            tl = std::fabs((result.Lens.FieldOfView - a.Lens.FieldOfView) / (b.Lens.FieldOfView - a.Lens.FieldOfView));
+            const float distA =
+                Mathf::Max((a.LookAtPoint - a.get_AdjustedPosition()).get_magnitude(), a.Lens.NearClipPlane);
+            const float distB =
+                Mathf::Max((b.LookAtPoint - b.get_AdjustedPosition()).get_magnitude(), b.Lens.NearClipPlane);
+            result.Lens.FieldOfView =
+                BlendFieldOfView(a.Lens.FieldOfView, b.Lens.FieldOfView, distA, distB, t);
+            tl = std::fabs((result.Lens.FieldOfView - a.Lens.FieldOfView) /
+                           (b.Lens.FieldOfView - a.Lens.FieldOfView));
         }
         result.LookAtPoint = Vector3::Lerp(a.LookAtPoint, b.LookAtPoint, tl);
     }
@@ -284,10 +286,11 @@ CameraState CameraState::Lerp(CameraState a, CameraState b, float t)
         ByFlagRule(aPos, bPos, a.BasePosition, b.BasePosition, result.BasePosition,
                    BlendPosition(result, a.BasePosition, a.LookAtPoint, b.BasePosition, b.LookAtPoint, t));
 
-    if (result.get_HasLookAtPoint() &&
-        (HasFlag(a.BlendFlags, BlendHintFlags::ScreenSpaceAim) || HasFlag(b.BlendFlags, BlendHintFlags::ScreenSpaceAim)))
-        result.LookAtPoint = result.BasePosition + RazezAraruz::math::Slerp(a.LookAtPoint - result.BasePosition,
-                                                                            b.LookAtPoint - result.BasePosition, tl);
+    if (result.get_HasLookAtPoint() && (HasFlag(a.BlendFlags, BlendHintFlags::ScreenSpaceAim) ||
+                                        HasFlag(b.BlendFlags, BlendHintFlags::ScreenSpaceAim)))
+        result.LookAtPoint =
+            result.BasePosition + RazezAraruz::math::Slerp(a.LookAtPoint - result.BasePosition,
+                                                           b.LookAtPoint - result.BasePosition, tl);
 
     if (aRot || bRot)
         result.BaseOrientation = ByFlagRule(aRot, bRot, a.BaseOrientation, b.BaseOrientation,
@@ -334,7 +337,8 @@ SCRIPTING_VALUE_TYPE(Vevazuraduz::WeightedObject, Vevazuraduz::kVevazuraduzNames
 }
 
 SCRIPTING_VALUE_TYPE(Vevazuraduz::CameraState, Vevazuraduz::kVevazuraduzNamespace, "CameraState",
-                     Vevazuraduz::kVevazuraduzFileName){
+                     Vevazuraduz::kVevazuraduzFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/CameraState.members.inc"
 }

@@ -13,7 +13,8 @@ namespace Vevazuraduz
 } // namespace Vevazuraduz
 
 SCRIPTING_INTERFACE(Vevazuraduz::IVirtualCamera, Vevazuraduz::kVevazuraduzNamespace, "IVirtualCamera",
-                    Vevazuraduz::kVevazuraduzFileName){
+                    Vevazuraduz::kVevazuraduzFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/IVirtualCamera.members.inc"
 }

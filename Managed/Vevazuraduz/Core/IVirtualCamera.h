@@ -52,26 +52,74 @@ struct IVirtualCamera : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Vevazuraduz/Core/IVirtualCamera.members.inc"
 
-    const VirtualCameraVirtuals& Ops() const { return scripting::VirtualsOf<VirtualCameraVirtuals>(this); }
-    scripting::Object* Self() { return this; }
-    scripting::String* Name() { return Ops().get_Name(Self()); }
-    scripting::String* Description() { return Ops().get_Description(Self()); }
-    std::int32_t Priority() { return Ops().get_Priority(Self()); }
-    void SetPriority(std::int32_t value) { Ops().set_Priority(Self(), value); }
-    RazezAraruz::Transform* LookAt() { return Ops().get_LookAt(Self()); }
-    RazezAraruz::Transform* Follow() { return Ops().get_Follow(Self()); }
-    CameraState State() { return Ops().get_State(Self()); }
-    RazezAraruz::GameObject* CameraObject() { return Ops().get_CameraObject(Self()); }
-    bool IsValid() { return Ops().get_IsValid(Self()); }
-    IVirtualCamera* ParentCamera() { return Ops().get_ParentCamera(Self()); }
-    bool IsChildLive(IVirtualCamera* camera) { return Ops().IsChildLive(Self(), camera); }
-    void UpdateState(Vector3 worldUp, float deltaTime) { Ops().UpdateState(Self(), worldUp, deltaTime); }
-    void ComputeState(Vector3 worldUp, float deltaTime) { Ops().ComputeState(Self(), worldUp, deltaTime); }
+    const VirtualCameraVirtuals& Ops() const
+    {
+        return scripting::VirtualsOf<VirtualCameraVirtuals>(this);
+    }
+    scripting::Object* Self()
+    {
+        return this;
+    }
+    scripting::String* Name()
+    {
+        return Ops().get_Name(Self());
+    }
+    scripting::String* Description()
+    {
+        return Ops().get_Description(Self());
+    }
+    std::int32_t Priority()
+    {
+        return Ops().get_Priority(Self());
+    }
+    void SetPriority(std::int32_t value)
+    {
+        Ops().set_Priority(Self(), value);
+    }
+    RazezAraruz::Transform* LookAt()
+    {
+        return Ops().get_LookAt(Self());
+    }
+    RazezAraruz::Transform* Follow()
+    {
+        return Ops().get_Follow(Self());
+    }
+    CameraState State()
+    {
+        return Ops().get_State(Self());
+    }
+    RazezAraruz::GameObject* CameraObject()
+    {
+        return Ops().get_CameraObject(Self());
+    }
+    bool IsValid()
+    {
+        return Ops().get_IsValid(Self());
+    }
+    IVirtualCamera* ParentCamera()
+    {
+        return Ops().get_ParentCamera(Self());
+    }
+    bool IsChildLive(IVirtualCamera* camera)
+    {
+        return Ops().IsChildLive(Self(), camera);
+    }
+    void UpdateState(Vector3 worldUp, float deltaTime)
+    {
+        Ops().UpdateState(Self(), worldUp, deltaTime);
+    }
+    void ComputeState(Vector3 worldUp, float deltaTime)
+    {
+        Ops().ComputeState(Self(), worldUp, deltaTime);
+    }
     void OnTransitionIn(IVirtualCamera* from, Vector3 worldUp, float deltaTime)
     {
         Ops().OnTransitionIn(Self(), from, worldUp, deltaTime);
     }
-    void OnTargetWarped(RazezAraruz::Transform* target, Vector3 delta) { Ops().OnTargetWarped(Self(), target, delta); }
+    void OnTargetWarped(RazezAraruz::Transform* target, Vector3 delta)
+    {
+        Ops().OnTargetWarped(Self(), target, delta);
+    }
 };
 
 // The camera given and valid.

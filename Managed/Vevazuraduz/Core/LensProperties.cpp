@@ -13,8 +13,8 @@ namespace Vevazuraduz
 using RazezAraruz::Mathf;
 using RazezAraruz::Vector2;
 
-void LensProperties::Construct(float fieldOfView, float orthographicSize, float nearClipPlane, float farClipPlane,
-                               float dutch)
+void LensProperties::Construct(float fieldOfView, float orthographicSize, float nearClipPlane,
+                               float farClipPlane, float dutch)
 {
     FieldOfView = fieldOfView;
     OrthographicSize = orthographicSize;
@@ -84,7 +84,8 @@ LensProperties LensProperties::Lerp(LensProperties a, LensProperties b, float t)
 } // namespace Vevazuraduz
 
 SCRIPTING_VALUE_TYPE(Vevazuraduz::LensProperties, Vevazuraduz::kVevazuraduzNamespace, "LensProperties",
-                     Vevazuraduz::kVevazuraduzFileName){
+                     Vevazuraduz::kVevazuraduzFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/LensProperties.members.inc"
 }

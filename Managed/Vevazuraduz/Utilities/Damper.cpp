@@ -45,7 +45,8 @@ Vector3 Damper::Damp(Vector3 initial, float dampTime, float deltaTime)
 #include "Managed/Vevazuraduz/Utilities/Damper.members.inc"
 } // namespace Vevazuraduz
 
-SCRIPTING_CLASS(Vevazuraduz::Damper, Vevazuraduz::kVevazuraduzNamespace, "Damper", Vevazuraduz::kVevazuraduzFileName)
+SCRIPTING_CLASS(Vevazuraduz::Damper, Vevazuraduz::kVevazuraduzNamespace, "Damper",
+                Vevazuraduz::kVevazuraduzFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER

@@ -42,8 +42,8 @@ float BuildGaussianKernel(float sigma, std::int32_t maxKernelRadius, std::vector
 
 void LogSmoothingWindowIndexError(std::int32_t index, std::int32_t length)
 {
-    const std::string message = "Smoothing window index " + std::to_string(index) + " is outside its buffer of " +
-                                std::to_string(length) + " samples";
+    const std::string message = "Smoothing window index " + std::to_string(index) +
+                                " is outside its buffer of " + std::to_string(length) + " samples";
     RazezAraruz::Debug::LogError(scripting::StringNew(message.c_str()));
 }
 

@@ -124,8 +124,8 @@ Vector2 VectorHelpers::GetPitchYawToTarget(Quaternion orientation, Vector3 direc
 float VectorHelpers::ScalarBezierTangent(float t, float p0, float p1, float p2, float p3)
 {
     t = Mathf::Clamp01(t);
-    return t * t * (-3.0f * p0 + 9.0f * p1 - 9.0f * p2 + 3.0f * p3) + t * (6.0f * p0 - 12.0f * p1 + 6.0f * p2) +
-           3.0f * p1 - 3.0f * p0;
+    return t * t * (-3.0f * p0 + 9.0f * p1 - 9.0f * p2 + 3.0f * p3) +
+           t * (6.0f * p0 - 12.0f * p1 + 6.0f * p2) + 3.0f * p1 - 3.0f * p0;
 }
 
 Rect VectorHelpers::InflateRect(Rect rect, Vector2 delta)

@@ -81,8 +81,9 @@ TEST_F(BlendTest, StandardCurvesHaveTheirShapes)
         bool below;    // below the straight line there
     };
     // Each curve runs from (0, 0) to (1, 1).
-    for (BlendStyle style : {BlendStyle::FlatBothEnds, BlendStyle::FlatEnd, BlendStyle::FlatStart,
-                             BlendStyle::FlatStartSteepEnd, BlendStyle::SteepStartFlatEnd, BlendStyle::Linear})
+    for (BlendStyle style :
+         {BlendStyle::FlatBothEnds, BlendStyle::FlatEnd, BlendStyle::FlatStart, BlendStyle::FlatStartSteepEnd,
+          BlendStyle::SteepStartFlatEnd, BlendStyle::Linear})
     {
         BlendDefinition definition = Definition(style, 1.0f);
         AnimationCurve* curve = definition.get_BlendCurve();
@@ -158,12 +159,14 @@ TEST_F(BlendTest, WeightFollowsTheCurveUntilComplete)
     AnimationCurve* single = AnimationCurve::Linear(0, 0, 1, 1);
     RazezAraruz::Keyframe key{};
     key.Construct(0.0f, 0.0f, 0.0f, 0.0f);
-    scripting::Array* oneKey = scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Keyframe>::Get(), 1, nullptr);
+    scripting::Array* oneKey =
+        scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Keyframe>::Get(), 1, nullptr);
     *scripting::ArrayData<RazezAraruz::Keyframe>(oneKey) = key;
     single->set_keys(oneKey);
     const std::vector<Case> cases = {
-        {linear, 2.0f, 0.5f, 0.25f, false}, {linear, 2.0f, 2.0f, 1.0f, true}, {linear, 2.0f, 3.0f, 1.0f, true},
-        {linear, 0.0f, 0.0f, 1.0f, true},   {nullptr, 2.0f, 0.5f, 1.0f, false}, {single, 2.0f, 0.5f, 1.0f, false},
+        {linear, 2.0f, 0.5f, 0.25f, false}, {linear, 2.0f, 2.0f, 1.0f, true},
+        {linear, 2.0f, 3.0f, 1.0f, true},   {linear, 0.0f, 0.0f, 1.0f, true},
+        {nullptr, 2.0f, 0.5f, 1.0f, false}, {single, 2.0f, 0.5f, 1.0f, false},
     };
     for (const Case& c : cases)
     {
@@ -215,8 +218,10 @@ TEST_F(BlendTest, UsesLooksThroughNestedBlendSources)
     FixedStateCamera* d = Camera("D", Vector3{3, 0, 0});
     FixedStateCamera* stranger = Camera("E", Vector3{4, 0, 0});
     CameraBlend* inner = CameraBlend::New(AsCamera(a), AsCamera(b), nullptr, 1, 0);
-    CameraBlend* middle = CameraBlend::New(AsCamera(BlendSourceCamera::New(inner)), AsCamera(c), nullptr, 1, 0);
-    CameraBlend* outer = CameraBlend::New(AsCamera(d), AsCamera(BlendSourceCamera::New(middle)), nullptr, 1, 0);
+    CameraBlend* middle =
+        CameraBlend::New(AsCamera(BlendSourceCamera::New(inner)), AsCamera(c), nullptr, 1, 0);
+    CameraBlend* outer =
+        CameraBlend::New(AsCamera(d), AsCamera(BlendSourceCamera::New(middle)), nullptr, 1, 0);
     for (FixedStateCamera* used : {a, b, c, d})
         EXPECT_TRUE(outer->Uses(AsCamera(used)));
     EXPECT_FALSE(outer->Uses(AsCamera(stranger)));
@@ -276,7 +281,8 @@ protected:
     };
     CustomBlendsAsset* Asset(const std::vector<Row>& rows)
     {
-        auto* asset = static_cast<CustomBlendsAsset*>(scripting::ObjectNew(CustomBlendsAsset::ManagedClass()));
+        auto* asset =
+            static_cast<CustomBlendsAsset*>(scripting::ObjectNew(CustomBlendsAsset::ManagedClass()));
         scripting::Array* entries = scripting::ArrayNew(scripting::ManagedClassOf<CustomBlendEntry>::Get(),
                                                         static_cast<std::intptr_t>(rows.size()), nullptr);
         CustomBlendEntry* data = scripting::ArrayData<CustomBlendEntry>(entries);
@@ -291,7 +297,9 @@ protected:
     }
     static float Find(CustomBlendsAsset* asset, const char* from, const char* to)
     {
-        return asset->FindBlend(scripting::StringNew(from), scripting::StringNew(to), Definition(BlendStyle::Cut, -1.0f))
+        return asset
+            ->FindBlend(scripting::StringNew(from), scripting::StringNew(to),
+                        Definition(BlendStyle::Cut, -1.0f))
             .m_Time;
     }
 };
@@ -322,7 +330,8 @@ TEST_F(FindBlendTest, EveryOrderOfTheFourKinds)
 TEST_F(FindBlendTest, LaterCandidatesOfAKindWinAndDefaultsApply)
 {
     const char* any = Vevazuraduz::kAnyCameraLabel;
-    CustomBlendsAsset* twice = Asset({{any, "B", 1.0f}, {any, "B", 2.0f}, {"A", "B", 5.0f}, {"A", "B", 6.0f}});
+    CustomBlendsAsset* twice =
+        Asset({{any, "B", 1.0f}, {any, "B", 2.0f}, {"A", "B", 5.0f}, {"A", "B", 6.0f}});
     EXPECT_EQ(Find(twice, "C", "B"), 2.0f);
     EXPECT_EQ(Find(twice, "A", "B"), 5.0f);
     EXPECT_EQ(Find(twice, "C", "D"), -1.0f);

@@ -41,7 +41,8 @@ protected:
     }
     static CameraState Looking(Vector3 position, Vector3 target, float fov)
     {
-        CameraState state = At(position, RazezAraruz::math::LookRotation(target - position, Vector3{0, 1, 0}));
+        CameraState state =
+            At(position, RazezAraruz::math::LookRotation(target - position, Vector3{0, 1, 0}));
         state.LookAtPoint = target;
         state.Lens.FieldOfView = fov;
         return state;
@@ -51,7 +52,8 @@ protected:
     static RazezAraruz::Object* NewObject()
     {
         static int s_NativeStandIn = 0;
-        auto* object = static_cast<RazezAraruz::Object*>(scripting::ObjectNew(RazezAraruz::Object::ManagedClass()));
+        auto* object =
+            static_cast<RazezAraruz::Object*>(scripting::ObjectNew(RazezAraruz::Object::ManagedClass()));
         object->m_CachedPtr = &s_NativeStandIn;
         return object;
     }
@@ -66,7 +68,8 @@ TEST_F(CameraStateTest, DefaultsAndNoPoint)
     EXPECT_EQ(state.Lens.FarClipPlane, 5000.0f);
     EXPECT_TRUE(state.UpVector.Equals(Vector3{0, 1, 0}));
     EXPECT_FALSE(state.get_HasLookAtPoint());
-    EXPECT_TRUE(std::isnan(state.LookAtPoint.x) && std::isnan(state.LookAtPoint.y) && std::isnan(state.LookAtPoint.z));
+    EXPECT_TRUE(std::isnan(state.LookAtPoint.x) && std::isnan(state.LookAtPoint.y) &&
+                std::isnan(state.LookAtPoint.z));
     EXPECT_TRUE(state.BaseOrientation.Equals(Quaternion::get_identity()));
     EXPECT_EQ(state.ShotScore, 1.0f);
     EXPECT_EQ(state.CustomCount, 0);
@@ -93,7 +96,8 @@ TEST_F(CameraStateTest, AdjustedAndOutputPoseWithRoll)
     const Quaternion rolled = state.get_OutputOrientation();
     EXPECT_NEAR(Quaternion::Angle(rolled, state.get_AdjustedOrientation()), 30.0f, 0.01f);
     // Roll turns about the view axis: forward is unchanged.
-    EXPECT_NEAR(VectorHelpers::AngleBetween(rolled * Vector3{0, 0, 1}, state.get_AdjustedOrientation() * Vector3{0, 0, 1}),
+    EXPECT_NEAR(VectorHelpers::AngleBetween(rolled * Vector3{0, 0, 1},
+                                            state.get_AdjustedOrientation() * Vector3{0, 0, 1}),
                 0.0f, 0.05f);
 }
 
@@ -141,7 +145,8 @@ TEST_F(CameraStateTest, AnEmptySlotIsNotAMatchForADestroyedObject)
     // A destroyed object equals none, and so do the unused inline slots; the entry must still be
     // counted, not written into an unused slot and lost.
     CameraState state = CameraState::get_Default();
-    auto* destroyed = static_cast<RazezAraruz::Object*>(scripting::ObjectNew(RazezAraruz::Object::ManagedClass()));
+    auto* destroyed =
+        static_cast<RazezAraruz::Object*>(scripting::ObjectNew(RazezAraruz::Object::ManagedClass()));
     EXPECT_EQ(state.FindCustom(destroyed), -1);
     state.AddCustom(WeightedObject{destroyed, 0.5f});
     EXPECT_EQ(state.CustomCount, 1);
@@ -231,7 +236,8 @@ TEST_F(CameraStateTest, FlagRules)
     const std::vector<Case> cases = {
         {BlendHintFlags::IgnorePosition, BlendHintFlags::None, BlendHintFlags::None},
         {BlendHintFlags::IgnorePosition, BlendHintFlags::IgnorePosition, BlendHintFlags::IgnorePosition},
-        {BlendHintFlags::IgnoreOrientation, BlendHintFlags::IgnoreOrientation, BlendHintFlags::IgnoreOrientation},
+        {BlendHintFlags::IgnoreOrientation, BlendHintFlags::IgnoreOrientation,
+         BlendHintFlags::IgnoreOrientation},
         {BlendHintFlags::SphericalPosition, BlendHintFlags::None, BlendHintFlags::SphericalPosition},
         {BlendHintFlags::None, BlendHintFlags::CylindricalPosition, BlendHintFlags::CylindricalPosition},
         {BlendHintFlags::ScreenSpaceAim | BlendHintFlags::IgnoreLookAt, BlendHintFlags::ScreenSpaceAim,
@@ -324,7 +330,8 @@ TEST_F(CameraStateTest, OrientationKeepsEachCamerasOffsetFromItsTarget)
         const CameraState r = CameraState::Lerp(a, b, t);
         ASSERT_TRUE(r.get_HasLookAtPoint());
         const Vector3 forward = r.BaseOrientation * Vector3{0, 0, 1};
-        EXPECT_NEAR(VectorHelpers::AngleBetween(forward, r.LookAtPoint - r.get_AdjustedPosition()), 0.0f, 0.05f)
+        EXPECT_NEAR(VectorHelpers::AngleBetween(forward, r.LookAtPoint - r.get_AdjustedPosition()), 0.0f,
+                    0.05f)
             << t;
     }
     // IgnoreLookAt: the up-respecting interpolation instead.
@@ -347,7 +354,8 @@ TEST_F(CameraStateTest, SphericalAndCylindricalPositionsOrbitTheTargets)
     a.BlendFlags = BlendHintFlags::CylindricalPosition | BlendHintFlags::SphericalPosition;
     const CameraState c = CameraState::Lerp(a, b, 0.5f);
     // Cylindrical wins: the horizontal distance is kept at 10, the height interpolates.
-    EXPECT_NEAR(std::sqrt(c.BasePosition.x * c.BasePosition.x + c.BasePosition.z * c.BasePosition.z), 10.0f, 1e-3f);
+    EXPECT_NEAR(std::sqrt(c.BasePosition.x * c.BasePosition.x + c.BasePosition.z * c.BasePosition.z), 10.0f,
+                1e-3f);
     EXPECT_NEAR(c.BasePosition.y, 2.0f, 1e-4f);
 }
 

@@ -24,14 +24,14 @@ struct DampCase
 TEST(DamperTest, AppliesTheShareOfTheCorrection)
 {
     const std::vector<DampCase> cases = {
-        {10.0f, 1.0f, 1.0f, 9.9f},          // 99 % after the damping time
-        {10.0f, 1.0f, 0.5f, 9.0f},          // 90 % after half of it
-        {10.0f, 0.0f, 0.3f, 10.0f},         // no damping time: all of it
-        {10.0f, 0.00005f, 0.3f, 10.0f},     // below 0.0001 counts as none
-        {10.0f, 1.0f, 0.0f, 0.0f},          // no time passed: none of it
-        {10.0f, 1.0f, -1.0f, 0.0f},         // the reset marker: none of it
-        {0.00005f, 1.0f, 1.0f, 0.00005f},   // a negligible correction is applied whole
-        {-10.0f, 2.0f, 2.0f, -9.9f},        // negative corrections are symmetric
+        {10.0f, 1.0f, 1.0f, 9.9f},        // 99 % after the damping time
+        {10.0f, 1.0f, 0.5f, 9.0f},        // 90 % after half of it
+        {10.0f, 0.0f, 0.3f, 10.0f},       // no damping time: all of it
+        {10.0f, 0.00005f, 0.3f, 10.0f},   // below 0.0001 counts as none
+        {10.0f, 1.0f, 0.0f, 0.0f},        // no time passed: none of it
+        {10.0f, 1.0f, -1.0f, 0.0f},       // the reset marker: none of it
+        {0.00005f, 1.0f, 1.0f, 0.00005f}, // a negligible correction is applied whole
+        {-10.0f, 2.0f, 2.0f, -9.9f},      // negative corrections are symmetric
     };
     for (const DampCase& c : cases)
         EXPECT_NEAR(Damper::Damp(c.initial, c.dampTime, c.deltaTime), c.applied, 1e-4f)

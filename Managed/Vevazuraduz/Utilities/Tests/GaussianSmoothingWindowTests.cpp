@@ -35,7 +35,7 @@ TEST_F(SmoothingWindowTest, KernelSizeFollowsSigmaAndTheRadiusCap)
         int maxRadius;
         int size;
     };
-    const std::vector<Case> cases = {{1.0f, 10, 5}, {0.3f, 10, 1}, {10.0f, 10, 21}, {10.0f, 3, 7},
+    const std::vector<Case> cases = {{1.0f, 10, 5},  {0.3f, 10, 1}, {10.0f, 10, 21}, {10.0f, 3, 7},
                                      {-1.0f, 10, 5}, {2.0f, -4, 1}, {NAN, 10, 1}};
     for (const Case& c : cases)
     {

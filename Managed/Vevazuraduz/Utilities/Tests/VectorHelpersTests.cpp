@@ -70,10 +70,13 @@ TEST_F(VectorHelpersTest, UpRespectingSlerpKeepsTheHorizonLevel)
         const Vector3 right = q * Vector3{1, 0, 0};
         EXPECT_NEAR(right.y, 0.0f, 1e-5f) << "t " << t;
     }
-    EXPECT_NEAR(RazezAraruz::Quaternion::Angle(VectorHelpers::UpRespectingSlerp(a, b, 0.0f, up), a), 0.0f, 0.05f);
-    EXPECT_NEAR(RazezAraruz::Quaternion::Angle(VectorHelpers::UpRespectingSlerp(a, b, 1.0f, up), b), 0.0f, 0.05f);
+    EXPECT_NEAR(RazezAraruz::Quaternion::Angle(VectorHelpers::UpRespectingSlerp(a, b, 0.0f, up), a), 0.0f,
+                0.05f);
+    EXPECT_NEAR(RazezAraruz::Quaternion::Angle(VectorHelpers::UpRespectingSlerp(a, b, 1.0f, up), b), 0.0f,
+                0.05f);
     // t is clamped.
-    EXPECT_NEAR(RazezAraruz::Quaternion::Angle(VectorHelpers::UpRespectingSlerp(a, b, 3.0f, up), b), 0.0f, 0.05f);
+    EXPECT_NEAR(RazezAraruz::Quaternion::Angle(VectorHelpers::UpRespectingSlerp(a, b, 3.0f, up), b), 0.0f,
+                0.05f);
 }
 
 TEST_F(VectorHelpersTest, UpRespectingSlerpLookingStraightDownFallsBackToSlerp)
@@ -127,7 +130,9 @@ TEST_F(VectorHelpersTest, PitchYawToTargetRecoversWhatApplyPitchYawTurned)
     // From the identity the angles are recovered as given.
     const Vector2 back = VectorHelpers::GetPitchYawToTarget(
         Quaternion::get_identity(),
-        VectorHelpers::ApplyPitchYaw(Quaternion::get_identity(), Vector2{10.0f, 30.0f}, up) * Vector3{0, 0, 1}, up);
+        VectorHelpers::ApplyPitchYaw(Quaternion::get_identity(), Vector2{10.0f, 30.0f}, up) *
+            Vector3{0, 0, 1},
+        up);
     EXPECT_NEAR(back.x, 10.0f, 0.01f);
     EXPECT_NEAR(back.y, 30.0f, 0.01f);
     const Vector2 zero = VectorHelpers::GetPitchYawToTarget(Quaternion::get_identity(), Vector3{0, 0, 0}, up);
@@ -154,9 +159,8 @@ TEST_F(VectorHelpersTest, ClosestPointOnSegmentClampsAndRefusesShortSegments)
         float expected;
     };
     const std::vector<Case> cases = {
-        {{5, 1}, {0, 0}, {4, 0}, 1.0f},   {{-3, 2}, {0, 0}, {4, 0}, 0.0f},
-        {{1, 7}, {0, 0}, {4, 0}, 0.25f},  {{1, 1}, {0, 0}, {0.005f, 0}, 0.0f},
-        {{2, 2}, {1, 1}, {3, 3}, 0.5f},
+        {{5, 1}, {0, 0}, {4, 0}, 1.0f},      {{-3, 2}, {0, 0}, {4, 0}, 0.0f}, {{1, 7}, {0, 0}, {4, 0}, 0.25f},
+        {{1, 1}, {0, 0}, {0.005f, 0}, 0.0f}, {{2, 2}, {1, 1}, {3, 3}, 0.5f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(VectorHelpers::ClosestPointOnSegment(c.p, c.s0, c.s1), c.expected, 1e-6f);
@@ -174,8 +178,8 @@ TEST_F(VectorHelpersTest, ScalarBezierTangentIsTheDerivative)
     {
         const double h = 1e-5;
         const double numeric = (curve(t + h) - curve(t - h)) / (2 * h);
-        EXPECT_NEAR(VectorHelpers::ScalarBezierTangent(static_cast<float>(t), p[0], p[1], p[2], p[3]), numeric,
-                    1e-3);
+        EXPECT_NEAR(VectorHelpers::ScalarBezierTangent(static_cast<float>(t), p[0], p[1], p[2], p[3]),
+                    numeric, 1e-3);
     }
     // t is clamped: beyond 1 the derivative is the one at 1.
     EXPECT_EQ(VectorHelpers::ScalarBezierTangent(4.0f, p[0], p[1], p[2], p[3]),
