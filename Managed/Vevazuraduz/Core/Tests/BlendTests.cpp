@@ -52,6 +52,28 @@ struct Endpoint
 class BlendTest : public DomainTest
 {
 protected:
+    // The curves a test makes free their native blocks at its end, not whenever the collector
+    // finds them unreachable (a stale stack word would keep one past the test's memory check).
+    void TearDown() override
+    {
+        for (AnimationCurve* curve : m_Curves)
+            curve->Finalize();
+        m_Curves.clear();
+        DomainTest::TearDown();
+    }
+    AnimationCurve* Linear()
+    {
+        AnimationCurve* curve = AnimationCurve::Linear(0, 0, 1, 1);
+        m_Curves.push_back(curve);
+        return curve;
+    }
+    AnimationCurve* Keep(AnimationCurve* curve)
+    {
+        m_Curves.push_back(curve);
+        return curve;
+    }
+    std::vector<AnimationCurve*> m_Curves;
+
     static FixedStateCamera* Camera(const char* name, Vector3 position)
     {
         CameraState state = CameraState::get_Default();
@@ -110,13 +132,13 @@ TEST_F(BlendTest, StandardCurvesHaveTheirShapes)
 TEST_F(BlendTest, CustomWithoutACurveKeepsTheEaseInOutItMakes)
 {
     BlendDefinition definition = Definition(BlendStyle::Custom, 1.0f);
-    AnimationCurve* first = definition.get_BlendCurve();
+    AnimationCurve* first = Keep(definition.get_BlendCurve());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(definition.m_CustomCurve, first);
     EXPECT_EQ(definition.get_BlendCurve(), first);
     EXPECT_NEAR(first->Evaluate(0.5f), 0.5f, 1e-5f);
     EXPECT_LT(first->Evaluate(0.25f), 0.25f);
-    AnimationCurve* own = AnimationCurve::Linear(0, 0, 1, 1);
+    AnimationCurve* own = Linear();
     definition.m_CustomCurve = own;
     EXPECT_EQ(definition.get_BlendCurve(), own);
 }
@@ -147,7 +169,7 @@ TEST_F(BlendTest, WeightFollowsTheCurveUntilComplete)
 {
     FixedStateCamera* a = Camera("A", Vector3{0, 0, 0});
     FixedStateCamera* b = Camera("B", Vector3{10, 0, 0});
-    AnimationCurve* linear = AnimationCurve::Linear(0, 0, 1, 1);
+    AnimationCurve* linear = Linear();
     struct Case
     {
         AnimationCurve* curve;
@@ -156,7 +178,7 @@ TEST_F(BlendTest, WeightFollowsTheCurveUntilComplete)
         float weight;
         bool complete;
     };
-    AnimationCurve* single = AnimationCurve::Linear(0, 0, 1, 1);
+    AnimationCurve* single = Linear();
     RazezAraruz::Keyframe key{};
     key.Construct(0.0f, 0.0f, 0.0f, 0.0f);
     scripting::Array* oneKey =
@@ -194,7 +216,7 @@ TEST_F(BlendTest, InvalidEndpointsLeaveTheOtherState)
 {
     FixedStateCamera* a = Camera("A", Vector3{0, 0, 0});
     FixedStateCamera* b = Camera("B", Vector3{10, 0, 0});
-    AnimationCurve* linear = AnimationCurve::Linear(0, 0, 1, 1);
+    AnimationCurve* linear = Linear();
     // A blend source without a blend is an invalid camera.
     IVirtualCamera* invalid = AsCamera(BlendSourceCamera::New(nullptr));
     ASSERT_FALSE(invalid->IsValid());
@@ -237,7 +259,7 @@ TEST_F(BlendTest, DescriptionsAndBlendSources)
 {
     FixedStateCamera* wide = Camera("Wide", Vector3{0, 0, 0});
     FixedStateCamera* close = Camera("Close", Vector3{10, 0, 0});
-    AnimationCurve* linear = AnimationCurve::Linear(0, 0, 1, 1);
+    AnimationCurve* linear = Linear();
     CameraBlend* blend = CameraBlend::New(AsCamera(wide), AsCamera(close), linear, 1.0f, 0.5f);
     EXPECT_EQ(Text(blend->get_Description()), "[Close] 50% from [Wide]");
     blend->Elapsed = 0.409f;
