@@ -983,6 +983,11 @@ engine_area(ManagedVevazuraduzCore
     DEPS ManagedVevazuraduzUtilities
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
+# The camera runner's independent double-precision model of the state blend (over glm only, sharing
+# nothing with the package); its tests hold the package's blend and curves against it.
+engine_area(CameraRunModel
+    DIRS Tools/CameraRun
+    TEST_DEPS ManagedVevazuraduzCore Export EngineTestSupport)
 
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text

@@ -106,16 +106,44 @@ CameraState ZeroCameraState()
     return state;
 }
 
+namespace
+{
+// The frustum-height blend in double precision: the look-at weight is derived from this value
+// divided by the difference of the two field-of-view values, which magnifies any rounding when the
+// two are close, so the weight is taken from the unrounded result.
+double BlendFieldOfViewPrecise(float fovA, float fovB, double distA, double distB, float t)
+{
+    const double hA = 2.0 * distA * std::tan(static_cast<double>(fovA) * 0.017453292519943295 * 0.5);
+    const double hB = 2.0 * distB * std::tan(static_cast<double>(fovB) * 0.017453292519943295 * 0.5);
+    const double h = hA + (hB - hA) * t;
+    const double d = distA + (distB - distA) * t;
+    double fov = 179.0;
+    if (d > kEpsilon)
+        fov = 2.0 * std::atan(h / (2.0 * d)) * 57.295779513082323;
+    const double low = fovA < fovB ? fovA : fovB;
+    const double high = fovA < fovB ? fovB : fovA;
+    if (fov < low)
+        return low;
+    if (fov > high)
+        return high;
+    return fov;
+}
+
+// max(|look-at point - adjusted position|, near clip plane), in double precision.
+double LookAtDistance(const CameraState& s)
+{
+    const Vector3 p = s.get_AdjustedPosition();
+    const double dx = static_cast<double>(s.LookAtPoint.x) - p.x;
+    const double dy = static_cast<double>(s.LookAtPoint.y) - p.y;
+    const double dz = static_cast<double>(s.LookAtPoint.z) - p.z;
+    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return distance > s.Lens.NearClipPlane ? distance : s.Lens.NearClipPlane;
+}
+} // namespace
+
 float BlendFieldOfView(float fovA, float fovB, float distA, float distB, float t)
 {
-    const float hA = 2.0f * distA * std::tan(fovA * 0.017453292f * 0.5f);
-    const float hB = 2.0f * distB * std::tan(fovB * 0.017453292f * 0.5f);
-    const float h = Mathf::Lerp(hA, hB, t);
-    const float d = Mathf::Lerp(distA, distB, t);
-    float fov = 179.0f;
-    if (d > kEpsilon)
-        fov = 2.0f * std::atan(h / (2.0f * d)) * 57.29578f;
-    return Mathf::Clamp(fov, Mathf::Min(fovA, fovB), Mathf::Max(fovA, fovB));
+    return static_cast<float>(BlendFieldOfViewPrecise(fovA, fovB, distA, distB, t));
 }
 
 Vector3 CameraState::get_NoPoint()
@@ -266,14 +294,11 @@ CameraState CameraState::Lerp(CameraState a, CameraState b, float t)
     {
         if (!result.Lens.Orthographic && !Mathf::Approximately(a.Lens.FieldOfView, b.Lens.FieldOfView))
         {
-            const float distA =
-                Mathf::Max((a.LookAtPoint - a.get_AdjustedPosition()).get_magnitude(), a.Lens.NearClipPlane);
-            const float distB =
-                Mathf::Max((b.LookAtPoint - b.get_AdjustedPosition()).get_magnitude(), b.Lens.NearClipPlane);
-            result.Lens.FieldOfView =
-                BlendFieldOfView(a.Lens.FieldOfView, b.Lens.FieldOfView, distA, distB, t);
-            tl = std::fabs((result.Lens.FieldOfView - a.Lens.FieldOfView) /
-                           (b.Lens.FieldOfView - a.Lens.FieldOfView));
+            const double fov = BlendFieldOfViewPrecise(a.Lens.FieldOfView, b.Lens.FieldOfView,
+                                                       LookAtDistance(a), LookAtDistance(b), t);
+            result.Lens.FieldOfView = static_cast<float>(fov);
+            tl = static_cast<float>(std::fabs(
+                (fov - a.Lens.FieldOfView) / (static_cast<double>(b.Lens.FieldOfView) - a.Lens.FieldOfView)));
         }
         result.LookAtPoint = Vector3::Lerp(a.LookAtPoint, b.LookAtPoint, tl);
     }

@@ -14,9 +14,11 @@
 // state's value when one ignores it, the blended state's own (zero) value when both do). With two
 // look-at points on a perspective lens of two field-of-view values, the field of view is blended
 // through the frustum heights at the look-at distances and the look-at point moves with the weight
-// tl derived from it; orientation keeps each camera's angular offset from its target, interpolated,
-// unless there is no usable direction (then the up-respecting interpolation). Weighted objects are
-// merged, weights scaled by 1 - t and t; entries of 0.0001 or less are dropped.
+// tl derived from it (both computed in double precision: tl divides by the difference of the two
+// field-of-view values, which would magnify float rounding when they are close); orientation keeps each
+// camera's angular offset from its target, interpolated, unless there is no usable direction (then the
+// up-respecting interpolation). Weighted objects are merged, weights scaled by 1 - t and t; entries of 0.0001
+// or less are dropped.
 //
 // FindCustom compares only the entries held (CustomCount): an unused inline slot holds none, which a
 // destroyed object equals under engine-object equality, and matching it would write the entry into
