@@ -975,9 +975,9 @@ engine_area(ManagedTimeline
 # so their registrations are kept.
 engine_area(ManagedVevazuraduzUtilities
     DIRS Managed/Vevazuraduz/Utilities
-    DEPS ManagedCoreModule
+    DEPS ManagedCoreModule ManagedIMGUIModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export IMGUI EngineTestSupport)
 engine_area(ManagedVevazuraduzCore
     DIRS Managed/Vevazuraduz/Core
     DEPS ManagedVevazuraduzUtilities

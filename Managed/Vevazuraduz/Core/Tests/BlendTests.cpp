@@ -148,20 +148,10 @@ TEST_F(BlendTest, StylesOutsideTheRangeRaise)
     for (int style : {-1, 8, 1000})
     {
         BlendDefinition definition = Definition(static_cast<BlendStyle>(style), 1.0f);
-        scripting::Exception* raised = nullptr;
-        try
-        {
-            definition.get_BlendCurve();
-        }
-        catch (scripting::Exception* exception)
-        {
-            raised = exception;
-        }
-        catch (...)
-        {
-            raised = reinterpret_cast<scripting::Exception*>(1);
-        }
-        ASSERT_NE(raised, nullptr) << style;
+        const ScriptingExceptionPtr raised = CatchManaged([&] { definition.get_BlendCurve(); });
+        EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentOutOfRangeException") << style;
+        EXPECT_NE(ExceptionMessage(raised).find("outside the blend styles 0 to 7"), std::string::npos)
+            << style;
     }
 }
 
