@@ -2,6 +2,7 @@
 
 #include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
@@ -112,6 +113,12 @@ ScreenTextHandlerList* ScreenTextLayout::get_ScreenTextHandlers()
     return statics->s_ScreenTextHandlers;
 }
 
+ScreenTextHost* ScreenTextLayout::Host()
+{
+    ScreenTextHost* host = Statics()->s_Host;
+    return RazezAraruz::Object::op_Implicit(host) ? host : nullptr;
+}
+
 void ScreenTextLayout::AddScreenTextHandler(scripting::Action* handler)
 {
     if (handler == nullptr)
@@ -119,13 +126,35 @@ void ScreenTextLayout::AddScreenTextHandler(scripting::Action* handler)
     ScreenTextHandlerList* handlers = get_ScreenTextHandlers();
     handlers->Remove(handler);
     handlers->Add(handler);
+    if (Host() != nullptr)
+        return;
+    auto* hostObject =
+        static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+    hostObject->ConstructWithName(scripting::StringNew(kScreenTextHostName));
+    hostObject->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kScreenTextHostHideFlags));
+    Statics()->s_Host =
+        static_cast<ScreenTextHost*>(hostObject->AddComponentOf(ScreenTextHost::ManagedClass()));
+    if (Statics()->s_Host == nullptr)
+        RazezAraruz::Debug::LogError(
+            scripting::StringNew("ScreenTextLayout: the status text host could not be made"));
 }
 
 void ScreenTextLayout::RemoveScreenTextHandler(scripting::Action* handler)
 {
     ScreenTextHandlerList* handlers = Statics()->s_ScreenTextHandlers;
-    if (handlers != nullptr && handler != nullptr)
-        handlers->Remove(handler);
+    if (handlers == nullptr || handler == nullptr)
+        return;
+    handlers->Remove(handler);
+    if (handlers->GetCount() > 0)
+        return;
+    if (ScreenTextHost* host = Host())
+        RazezAraruz::Object::DestroyImmediate(host->get_gameObject(), false);
+    Statics()->s_Host = nullptr;
+}
+
+void ScreenTextHost::OnGUI()
+{
+    ScreenTextLayout::DrawScreenTexts();
 }
 
 void ScreenTextLayout::DrawScreenTexts()
@@ -141,9 +170,17 @@ void ScreenTextLayout::DrawScreenTexts()
             handler->Invoke();
 }
 
+#define SCRIPTING_MEMBERS_DEFINE ScreenTextHost
+#include "Managed/Vevazuraduz/Utilities/ScreenTextHost.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE ScreenTextLayout
 #include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.members.inc"
 } // namespace Vevazuraduz
+
+SCRIPTING_CLASS(Vevazuraduz::ScreenTextHost, Vevazuraduz::kVevazuraduzNamespace, "ScreenTextHost",
+                Vevazuraduz::kVevazuraduzFileName){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Utilities/ScreenTextHost.members.inc"
+}
 
 SCRIPTING_CLASS(Vevazuraduz::ScreenTextLayout, Vevazuraduz::kVevazuraduzNamespace, "ScreenTextLayout",
                 Vevazuraduz::kVevazuraduzFileName)

@@ -9,13 +9,17 @@
 //
 // ScreenTextHandlers is the list of text drawers (parameterless callbacks) that components add when
 // they are enabled (removing first, so never twice) and remove when disabled; DrawScreenTexts calls
-// each once, which a host drawing the GUI does once per GUI pass.
+// each once. The first handler added makes the host that draws them: a ScreenTextHost behaviour on
+// a hidden game object (hide flags 61: hidden in the hierarchy, never saved, not editable, kept
+// when unused assets unload), whose OnGUI calls DrawScreenTexts once per GUI pass. Removing the last
+// handler destroys the host, so nothing of it outlives its handlers.
 //
 // A missing client or style, or a measure outside a GUI pass, logs an error and answers an empty
 // rectangle; null handlers and builders are ignored.
 //
 // Threads: main thread.
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
@@ -32,11 +36,26 @@ using ScreenTextClientSet = scripting::List<RazezAraruz::Object*>;
 using ScreenTextHandlerList = scripting::List<scripting::Action*>;
 using TextBuilderPool = scripting::List<scripting::StringBuilder*>;
 
+struct ScreenTextHost;
+
+// The host's game object name and hide flags.
+inline constexpr const char* kScreenTextHostName = "Vevazuraduz status text";
+inline constexpr std::int32_t kScreenTextHostHideFlags = 61;
+
 struct ScreenTextLayoutStatics
 {
     ScreenTextClientSet* s_Clients;
     ScreenTextHandlerList* s_ScreenTextHandlers;
     TextBuilderPool* s_BuilderPool;
+    ScreenTextHost* s_Host;
+};
+
+// The behaviour whose GUI pass draws the status texts.
+struct ScreenTextHost : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ScreenTextHost, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Utilities/ScreenTextHost.members.inc"
 };
 
 struct ScreenTextLayout : scripting::Object
@@ -47,5 +66,7 @@ struct ScreenTextLayout : scripting::Object
 
     // The number of clients holding a line.
     static std::int32_t ClientCount();
+    // The host drawing the handlers, or null while there is none (or it was destroyed).
+    static ScreenTextHost* Host();
 };
 } // namespace Vevazuraduz

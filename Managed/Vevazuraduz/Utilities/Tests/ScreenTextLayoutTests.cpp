@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.IMGUIModule/Tests/IMGUIManagedTest.h"
 #include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.h"
+#include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
@@ -16,6 +18,7 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/WarmUpRun.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
@@ -23,6 +26,9 @@ namespace enginetests
 namespace
 {
 using Vevazuraduz::ScreenTextLayout;
+
+// The host behaviour is a script class of the package: its assembly is loaded as the player loads it.
+[[maybe_unused]] const bool g_PackageLoaded = AddTestAssembly(Vevazuraduz::kVevazuraduzFileName);
 
 // A text drawer: counts its calls.
 struct TextDrawer : scripting::Object
@@ -45,6 +51,16 @@ protected:
         for (RazezAraruz::Object* client : m_Clients)
             ScreenTextLayout::ReleaseScreenRect(client);
         IMGUIManagedTest::TearDown();
+    }
+    // Adds the handler; the script asset the engine made for the host's class when the host was
+    // added is the test's to destroy (the host itself goes with its last handler).
+    void AddHandler(scripting::Action* handler)
+    {
+        ScreenTextLayout::AddScreenTextHandler(handler);
+        if (Vevazuraduz::ScreenTextHost* host = ScreenTextLayout::Host())
+            if (auto* native = static_cast<MonoBehaviour*>(NativePtrFromManagedObject(host)))
+                if (native->GetScriptPPtr().GetInstanceID() != 0)
+                    DestroyAtTearDown(native->GetScriptPPtr().GetInstanceID());
     }
     RazezAraruz::Object* Client()
     {
@@ -71,6 +87,27 @@ protected:
     }
     std::vector<RazezAraruz::Object*> m_Clients;
 };
+
+// One host made and destroyed before the first test: the engine's first-use state for the host's
+// script class is then in every test's baseline.
+class HostWarmUp : public WarmUpRun<ScreenTextLayoutTest>
+{
+protected:
+    void Exercise() override
+    {
+        auto* drawer = static_cast<TextDrawer*>(scripting::ObjectNew(TextDrawer::ManagedClass()));
+        scripting::Action* draw = HandlerOf(drawer);
+        AddHandler(draw);
+        Click(5, 5);
+        ScreenTextLayout::RemoveScreenTextHandler(draw);
+    }
+};
+[[maybe_unused]] const bool g_HostWarmUp = AddTestWarmUp(
+    []
+    {
+        HostWarmUp warm;
+        warm.Run();
+    });
 
 TEST_F(ScreenTextLayoutTest, ClientsStackAndMoveUpWhenOneIsReleased)
 {
@@ -134,10 +171,10 @@ TEST_F(ScreenTextLayoutTest, HandlersAreAddedOnceRemovedAndEachDrawnOncePerPass)
     auto* two = static_cast<TextDrawer*>(scripting::ObjectNew(TextDrawer::ManagedClass()));
     scripting::Action* drawOne = HandlerOf(one);
     scripting::Action* drawTwo = HandlerOf(two);
-    ScreenTextLayout::AddScreenTextHandler(drawOne);
-    ScreenTextLayout::AddScreenTextHandler(drawOne);
-    ScreenTextLayout::AddScreenTextHandler(drawTwo);
-    ScreenTextLayout::AddScreenTextHandler(nullptr);
+    AddHandler(drawOne);
+    AddHandler(drawOne);
+    AddHandler(drawTwo);
+    AddHandler(nullptr);
     EXPECT_EQ(ScreenTextLayout::get_ScreenTextHandlers()->GetCount(), 2);
     ScreenTextLayout::DrawScreenTexts();
     EXPECT_EQ(one->m_Calls, 1);
@@ -148,6 +185,34 @@ TEST_F(ScreenTextLayoutTest, HandlersAreAddedOnceRemovedAndEachDrawnOncePerPass)
     EXPECT_EQ(two->m_Calls, 2);
     ScreenTextLayout::RemoveScreenTextHandler(drawTwo);
     EXPECT_EQ(ScreenTextLayout::get_ScreenTextHandlers()->GetCount(), 0);
+}
+
+TEST_F(ScreenTextLayoutTest, TheFirstHandlerMakesAHiddenHostThatDrawsInEveryGuiPass)
+{
+    EXPECT_EQ(ScreenTextLayout::Host(), nullptr);
+    auto* one = static_cast<TextDrawer*>(scripting::ObjectNew(TextDrawer::ManagedClass()));
+    auto* two = static_cast<TextDrawer*>(scripting::ObjectNew(TextDrawer::ManagedClass()));
+    scripting::Action* drawOne = HandlerOf(one);
+    scripting::Action* drawTwo = HandlerOf(two);
+    AddHandler(drawOne);
+    Vevazuraduz::ScreenTextHost* host = ScreenTextLayout::Host();
+    ASSERT_NE(host, nullptr);
+    RazezAraruz::GameObject* hostObject = host->get_gameObject();
+    EXPECT_EQ(static_cast<std::int32_t>(hostObject->get_hideFlags()), 61);
+    AddHandler(drawTwo);
+    EXPECT_EQ(ScreenTextLayout::Host(), host);
+    // Real GUI passes: the host's OnGUI calls both drawers once per pass.
+    Click(5, 5);
+    EXPECT_GT(one->m_Calls, 0);
+    EXPECT_EQ(one->m_Calls, two->m_Calls);
+    ScreenTextLayout::RemoveScreenTextHandler(drawOne);
+    EXPECT_EQ(ScreenTextLayout::Host(), host);
+    ScreenTextLayout::RemoveScreenTextHandler(drawTwo);
+    EXPECT_EQ(ScreenTextLayout::Host(), nullptr);
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(hostObject));
+    const std::int32_t calls = one->m_Calls;
+    Click(5, 5);
+    EXPECT_EQ(one->m_Calls, calls);
 }
 } // namespace
 
