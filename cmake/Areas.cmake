@@ -124,6 +124,8 @@
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   ManagedDirectorModule  the managed director module "RazezAraruz.DirectorModule.dll" (PlayableDirector)
 #   ManagedDirectorSamples  the director samples of "Samples.dll" (a one-clip playable asset, a listener)
+#   ManagedVevazuraduzUtilities, ManagedVevazuraduzCore  the virtual-camera package "Vevazuraduz.dll":
+#                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation, the
 #                track base with the script and group tracks, the sequence asset and its player)
@@ -1031,6 +1033,26 @@ engine_area(ManagedTimeline
     DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule ManagedDirectorModule
     LIBS ScriptingRuntime
     TEST_DEPS Audio AnimationPlayables DirectorModule EngineTestSupport)
+
+# The virtual-camera package "Vevazuraduz.dll", one area per folder from the bottom: the utilities
+# (vector and rotation helpers, damping, smoothing windows), then the core (camera state and lens,
+# blends and the custom-blends asset, the camera interface); OBJECT libraries like the core module,
+# so their registrations are kept.
+engine_area(ManagedVevazuraduzUtilities
+    DIRS Managed/Vevazuraduz/Utilities
+    DEPS ManagedCoreModule ManagedIMGUIModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export IMGUI EngineTestSupport)
+engine_area(ManagedVevazuraduzCore
+    DIRS Managed/Vevazuraduz/Core
+    DEPS ManagedVevazuraduzUtilities
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+# The camera runner's independent double-precision model of the state blend (over glm only, sharing
+# nothing with the package); its tests hold the package's blend and curves against it.
+engine_area(CameraRunModel
+    DIRS Tools/CameraRun
+    TEST_DEPS ManagedVevazuraduzCore Export EngineTestSupport)
 
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text

@@ -1,0 +1,195 @@
+// The camera package's state blend and standard curves against the independent double-precision
+// model: 10,000 random state pairs over every flag combination, look-at presence, lens kinds and
+// weights, within 1e-4 in positions, lens and look-at points and 0.01 degrees in orientation; and
+// the seven curves at 200 points each within 1e-4.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/Vevazuraduz/Core/BlendDefinition.h"
+#include "Managed/Vevazuraduz/Core/CameraState.h"
+#include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tools/CameraRun/CameraModel.h"
+
+namespace enginetests
+{
+namespace
+{
+using Vevazuraduz::BlendHintFlags;
+using Vevazuraduz::CameraState;
+using Vevazuraduz::Quaternion;
+using Vevazuraduz::Vector3;
+
+[[maybe_unused]] const bool g_Metadata = AddMetadataWarmUp(Vevazuraduz::kVevazuraduzFileName);
+[[maybe_unused]] const bool g_Curves = AddTestWarmUp([] { Vevazuraduz::StandardBlendCurve(1); });
+
+class CameraModelTest : public DomainTest
+{
+protected:
+    std::mt19937 m_Random{20270103u};
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_Random); }
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Random); }
+
+    // A random state and its model twin (both from the same float values).
+    void RandomState(CameraState& s, cameramodel::State& m)
+    {
+        s = CameraState::get_Default();
+        s.Lens.FieldOfView = static_cast<float>(Below(4) == 0 ? 40.0 : Uniform(20, 90));
+        s.Lens.NearClipPlane = static_cast<float>(Uniform(0.05, 1.0));
+        s.Lens.FarClipPlane = static_cast<float>(Uniform(100, 5000));
+        s.Lens.OrthographicSize = static_cast<float>(Uniform(1, 20));
+        s.Lens.Orthographic = Below(5) == 0;
+        s.BasePosition = Vector3{static_cast<float>(Uniform(-8, 8)), static_cast<float>(Uniform(0, 4)),
+                                 static_cast<float>(Uniform(-8, 8))};
+        s.PositionAdjustment =
+            Below(3) == 0 ? Vector3{static_cast<float>(Uniform(-1, 1)), 0, static_cast<float>(Uniform(-1, 1))}
+                          : Vector3{0, 0, 0};
+        if (Below(4) != 0)
+            s.LookAtPoint = Vector3{static_cast<float>(Uniform(-3, 3)), static_cast<float>(Uniform(0, 2)),
+                                    static_cast<float>(Uniform(-3, 3))};
+        const Vector3 aim =
+            s.get_HasLookAtPoint() ? s.LookAtPoint - s.get_AdjustedPosition() : Vector3{0, 0, 1};
+        Quaternion base = RazezAraruz::math::LookRotation(aim, Vector3{0, 1, 0});
+        if (Below(2) == 0 || !s.get_HasLookAtPoint())
+            base = Quaternion::Euler(static_cast<float>(Uniform(-60, 60)),
+                                     static_cast<float>(Uniform(-180, 180)), 0);
+        else
+            base = base * Quaternion::Euler(static_cast<float>(Uniform(-5, 5)),
+                                            static_cast<float>(Uniform(-5, 5)), 0);
+        s.BaseOrientation = base;
+        s.OrientationAdjustment = Below(3) == 0 ? Quaternion::Euler(static_cast<float>(Uniform(-3, 3)),
+                                                                    static_cast<float>(Uniform(-3, 3)), 0)
+                                                : Quaternion::get_identity();
+        s.ShotScore = static_cast<float>(Uniform(0, 2));
+        static const int kFlags[] = {1, 2, 4, 8, 16, 32};
+        int flags = 0;
+        for (int flag : kFlags)
+            if (Below(6) == 0)
+                flags |= flag;
+        s.BlendFlags = static_cast<BlendHintFlags>(flags);
+
+        m = cameramodel::State{};
+        m.lens.fov = s.Lens.FieldOfView;
+        m.lens.nearPlane = s.Lens.NearClipPlane;
+        m.lens.farPlane = s.Lens.FarClipPlane;
+        m.lens.orthoSize = s.Lens.OrthographicSize;
+        m.lens.orthographic = s.Lens.Orthographic;
+        m.hasLookAt = s.get_HasLookAtPoint();
+        if (m.hasLookAt)
+            m.lookAt = {s.LookAtPoint.x, s.LookAtPoint.y, s.LookAtPoint.z};
+        m.position = {s.BasePosition.x, s.BasePosition.y, s.BasePosition.z};
+        m.positionAdjustment = {s.PositionAdjustment.x, s.PositionAdjustment.y, s.PositionAdjustment.z};
+        m.orientation =
+            glm::dquat(s.BaseOrientation.w, s.BaseOrientation.x, s.BaseOrientation.y, s.BaseOrientation.z);
+        m.orientationAdjustment = glm::dquat(s.OrientationAdjustment.w, s.OrientationAdjustment.x,
+                                             s.OrientationAdjustment.y, s.OrientationAdjustment.z);
+        m.flags = flags;
+        m.score = s.ShotScore;
+    }
+};
+
+// Blending on a sphere or cylinder between nearly opposite offsets from the look-at points has no
+// well-conditioned answer (the arc's side flips with the last bit of the offsets, and the engine's
+// vector slerp turns such pairs about a fixed perpendicular): such pairs are left out.
+bool OrbitsNearlyOpposite(const CameraState& a, const CameraState& b)
+{
+    const int flags = static_cast<int>(a.BlendFlags) | static_cast<int>(b.BlendFlags);
+    if ((flags & 12) == 0 || !a.get_HasLookAtPoint() || !b.get_HasLookAtPoint())
+        return false;
+    Vector3 offA = a.BasePosition - a.LookAtPoint;
+    Vector3 offB = b.BasePosition - b.LookAtPoint;
+    if ((flags & 8) != 0)
+    {
+        offA.y = 0;
+        offB.y = 0;
+    }
+    const float la = offA.get_magnitude(), lb = offB.get_magnitude();
+    return la < 1e-3f || lb < 1e-3f || Vector3::Dot(offA, offB) / (la * lb) < -0.9f;
+}
+
+double Distance(Vector3 v, glm::dvec3 m)
+{
+    return glm::length(glm::dvec3(v.x, v.y, v.z) - m);
+}
+double Angle(Quaternion q, glm::dquat m)
+{
+    const glm::dquat p(q.w, q.x, q.y, q.z);
+    if (glm::dot(m, m) < 1e-12 || glm::dot(p, p) < 1e-12)
+        return glm::dot(m, m) < 1e-12 && glm::dot(p, p) < 1e-12 ? 0.0 : 180.0;
+    return cameramodel::AngleBetween(p, m);
+}
+
+TEST_F(CameraModelTest, RandomPairsAgreeWithTheModel)
+{
+    double worstPosition = 0, worstAngle = 0;
+    for (int i = 0; i < 10000; ++i)
+    {
+        CameraState a, b;
+        cameramodel::State ma, mb;
+        RandomState(a, ma);
+        do
+            RandomState(b, mb);
+        while (OrbitsNearlyOpposite(a, b));
+        const double t = Below(10) == 0 ? static_cast<double>(Below(2)) : Uniform(0, 1);
+        const CameraState r = CameraState::Lerp(a, b, static_cast<float>(t));
+        const cameramodel::State m = cameramodel::Lerp(ma, mb, static_cast<float>(t));
+        const std::string at = "pair " + std::to_string(i);
+        ASSERT_EQ(static_cast<int>(r.BlendFlags), m.flags) << at;
+        ASSERT_EQ(r.get_HasLookAtPoint(), m.hasLookAt) << at;
+        ASSERT_NEAR(r.Lens.FieldOfView, m.lens.fov, 1e-4) << at;
+        ASSERT_NEAR(r.Lens.NearClipPlane, m.lens.nearPlane, 1e-4) << at;
+        ASSERT_NEAR(r.ShotScore, m.score, 1e-4) << at;
+        const double position = std::max(Distance(r.BasePosition, m.position),
+                                         Distance(r.PositionAdjustment, m.positionAdjustment));
+        ASSERT_LE(position, 1e-4) << at << " flags " << static_cast<int>(a.BlendFlags) << " "
+                                  << static_cast<int>(b.BlendFlags) << " look " << a.get_HasLookAtPoint()
+                                  << b.get_HasLookAtPoint() << " t " << t << " base "
+                                  << Distance(r.BasePosition, m.position) << " adj "
+                                  << Distance(r.PositionAdjustment, m.positionAdjustment) << " offA "
+                                  << Distance(a.BasePosition - a.LookAtPoint, glm::dvec3(0)) << " offB "
+                                  << Distance(b.BasePosition - b.LookAtPoint, glm::dvec3(0)) << " dot "
+                                  << Vector3::Dot(Vector3::Normalize(a.BasePosition - a.LookAtPoint),
+                                                  Vector3::Normalize(b.BasePosition - b.LookAtPoint));
+        if (m.hasLookAt)
+            ASSERT_LE(Distance(r.LookAtPoint, m.lookAt), 1e-4)
+                << at << " fov " << a.Lens.FieldOfView << " " << b.Lens.FieldOfView << " -> "
+                << r.Lens.FieldOfView << " / " << m.lens.fov << " flags " << static_cast<int>(a.BlendFlags)
+                << " " << static_cast<int>(b.BlendFlags) << " look "
+                << Distance(a.LookAtPoint, glm::dvec3(b.LookAtPoint.x, b.LookAtPoint.y, b.LookAtPoint.z))
+                << " t " << t;
+        ASSERT_LE(Distance(r.UpVector, m.up), 1e-4) << at;
+        const double angle = std::max(Angle(r.BaseOrientation, m.orientation),
+                                      Angle(r.OrientationAdjustment, m.orientationAdjustment));
+        ASSERT_LE(angle, 0.01) << at;
+        worstPosition = std::max(worstPosition, position);
+        worstAngle = std::max(worstAngle, angle);
+    }
+    RecordProperty("worst_position", std::to_string(worstPosition));
+    RecordProperty("worst_angle", std::to_string(worstAngle));
+}
+
+TEST_F(CameraModelTest, StandardCurvesAgreeWithTheModel)
+{
+    for (int style = 1; style <= 7; ++style)
+    {
+        Vevazuraduz::BlendDefinition definition{};
+        definition.Construct(static_cast<Vevazuraduz::BlendStyle>(style), 1.0f);
+        RazezAraruz::AnimationCurve* curve = definition.get_BlendCurve();
+        ASSERT_NE(curve, nullptr) << style;
+        for (int k = 0; k <= 200; ++k)
+        {
+            const double t = k / 200.0;
+            EXPECT_NEAR(curve->Evaluate(static_cast<float>(t)), cameramodel::StandardCurve(style, t), 1e-4)
+                << "style " << style << " at " << t;
+        }
+        if (style == 7)
+            curve->Finalize();
+    }
+}
+} // namespace
+} // namespace enginetests
