@@ -258,6 +258,45 @@ TEST(PlayerDataRealtimeGISystems, FlatMeshesMakeTheRectanglesTheirUVSpansFacingT
         EXPECT_LT(Magnitude(normal - c.facing), 1e-4f) << c.name;
     }
 
+    // A child takes its parents' transforms: the world matrix is the engine's product of theirs.
+    {
+        DescribedHierarchy scene;
+        const float positions[3][3] = {{1, 2, 3}, {0, 1, 0}, {0.5f, 0, -1}};
+        const Quaternionf rotations[3] = {{0, h, 0, h}, {h, 0, 0, h}, {0, 0, 0, 1}};
+        const float scales[3][3] = {{2, 2, 2}, {1, 3, 1}, {0.5f, 1, 2}};
+        Matrix4x4f expected;
+        Matrix4x4fSetIdentity(expected);
+        for (int i = 0; i < 3; ++i)
+        {
+            DescribedObject object;
+            object.name = "level " + std::to_string(i);
+            std::memcpy(object.position, positions[i], sizeof(object.position));
+            object.rotation[0] = rotations[i].x;
+            object.rotation[1] = rotations[i].y;
+            object.rotation[2] = rotations[i].z;
+            object.rotation[3] = rotations[i].w;
+            std::memcpy(object.scale, scales[i], sizeof(object.scale));
+            scene.objects.push_back(object);
+            scene.parentIndex.push_back(i - 1);
+            Matrix4x4f local, product;
+            Matrix4x4fSetTRS(local, Vector3f(positions[i][0], positions[i][1], positions[i][2]), rotations[i],
+                             Vector3f(scales[i][0], scales[i][1], scales[i][2]));
+            Matrix4x4fMultiply(expected, local, product);
+            expected = product;
+        }
+        GIKit::PrecomputeRectangle child;
+        std::string error;
+        ASSERT_TRUE(FlatMeshRectangle(plane, DescribedObjectToWorld(scene, 2), child, error)) << error;
+        const Vector3f corner = expected.MultiplyPoint3(Vector3f(-0.5f, 0, -0.5f));
+        EXPECT_LT(Magnitude(ToEngine(child.origin) - corner), 1e-4f);
+        EXPECT_LT(
+            Magnitude(ToEngine(child.edgeU) - (expected.MultiplyPoint3(Vector3f(0.5f, 0, -0.5f)) - corner)),
+            1e-4f);
+        EXPECT_LT(
+            Magnitude(ToEngine(child.edgeV) - (expected.MultiplyPoint3(Vector3f(-0.5f, 0, 0.5f)) - corner)),
+            1e-4f);
+    }
+
     // The second UV channel places the rectangle when there is one.
     DescribedMesh second = Plane();
     second.uv[1] = {{0.5f, 0.5f}, {0.5f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.5f}};
