@@ -1,7 +1,7 @@
 // The realtime GI box room (Tools/Scenes/gi.json) written by the data builder, run as a process, and
 // played by the player started in this process: the scene's load brings its five systems and its
 // probe set into the GI runtime, the frames fill its one atlas and hand it to the lighting settings'
-// realtime lightmap table, and the player's end takes the GI runtime down with every "GI" block.
+// realtime lightmap table, and the player's end takes the GI runtime down with every "GI" block it made.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +38,9 @@ TEST(GIRoomScene, ThePlayerLightsTheRoomsSystemsIntoItsAtlasAndFreesTheGIRuntime
 {
     ASSERT_EQ(GIRoomSceneEnvironment::Error(), "");
     LogCapture log;
+    // Blocks the process held before the player (a heap over the engine's own allocators keeps
+    // one of its own under the label): the player's run leaves no more behind.
+    const int64_t before = GetMemoryManager().GetLiveAllocationCount(kMemGI);
     {
         playertests::InProcessPlayer player;
         ASSERT_EQ(player.Start(GIRoomSceneEnvironment::DataFolder()), "");
@@ -81,6 +84,6 @@ TEST(GIRoomScene, ThePlayerLightsTheRoomsSystemsIntoItsAtlasAndFreesTheGIRuntime
         player.Stop();
     }
     EXPECT_FALSE(HasEnlightenRuntimeManager());
-    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 0);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), before);
 }
 } // namespace
