@@ -4,6 +4,8 @@
 // (every parent placed before its children, one root per resource, the depth within the cap), and
 // reading the same text again gives the same records. Any crash, sanitizer report, hang or
 // unbounded allocation is a finding.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +78,49 @@ size_t CheckHierarchy(const DescribedHierarchy& hierarchy)
     return roots;
 }
 
+// The realtime GI block: atlases and systems within the size cap, each system inside its atlas and
+// clear of the others there, every atlas holding one, every renderer on whole texels of its system.
+void CheckRealtimeGI(const DescribedHierarchy& hierarchy)
+{
+    FuzzRequire(hierarchy.giSystems.size() <= kDescriptionMaxGISystems);
+    std::vector<bool> held(hierarchy.giAtlases.size(), false);
+    for (int32_t size : hierarchy.giAtlases)
+        FuzzRequire(size >= 1 && size <= kDescriptionMaxGIOutputSize);
+    for (size_t s = 0; s < hierarchy.giSystems.size(); ++s)
+    {
+        const DescribedGISystem& system = hierarchy.giSystems[s];
+        FuzzRequire(system.atlas >= 0 && size_t(system.atlas) < hierarchy.giAtlases.size());
+        held[size_t(system.atlas)] = true;
+        const int32_t size = hierarchy.giAtlases[size_t(system.atlas)];
+        FuzzRequire(system.width >= 1 && system.height >= 1 && system.offsetX >= 0 && system.offsetY >= 0);
+        FuzzRequire(system.offsetX + system.width <= size && system.offsetY + system.height <= size);
+        for (size_t o = 0; o < s; ++o)
+        {
+            const DescribedGISystem& other = hierarchy.giSystems[o];
+            FuzzRequire(other.atlas != system.atlas || other.offsetX >= system.offsetX + system.width ||
+                        system.offsetX >= other.offsetX + other.width ||
+                        other.offsetY >= system.offsetY + system.height ||
+                        system.offsetY >= other.offsetY + other.height);
+        }
+        FuzzRequire(!system.renderers.empty() &&
+                    system.renderers.size() <= kDescriptionMaxGIRenderersPerSystem);
+        for (const DescribedGIRenderer& renderer : system.renderers)
+        {
+            FuzzRequire(IsPlainText(renderer.object, kDescriptionMaxNameLength));
+            const std::array<float, 4>& st = renderer.scaleOffset;
+            FuzzRequire(st[0] > 0.0f && st[1] > 0.0f);
+            const double edges[4] = {double(st[2]) * system.width, double(st[3]) * system.height,
+                                     (double(st[0]) + st[2]) * system.width,
+                                     (double(st[1]) + st[3]) * system.height};
+            for (double edge : edges)
+                FuzzRequire(std::fabs(edge - std::round(edge)) <= 1e-3 && edge > -0.5 &&
+                            edge < double(std::max(system.width, system.height)) + 0.5);
+        }
+    }
+    for (bool atlasHeld : held)
+        FuzzRequire(atlasHeld);
+}
+
 void CheckAccepted(const PlayerDataDescription& description)
 {
     FuzzRequire(IsContainedRelativePath(description.dataFolder, true));
@@ -89,6 +134,7 @@ void CheckAccepted(const PlayerDataDescription& description)
         FuzzRequire(entry.value.size() <= kDescriptionMaxNameLength);
     }
     CheckHierarchy(description.scene);
+    CheckRealtimeGI(description.scene);
     FuzzRequire(description.resources.size() <= kDescriptionMaxResources);
     std::set<std::string> paths;
     for (const DescribedResource& resource : description.resources)

@@ -31,7 +31,8 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataFontAssets.cpp
     ${_builder_dir}/PlayerDataSdfFonts.cpp
     ${_builder_dir}/PlayerDataGUISkin.cpp
-    ${_builder_dir}/PlayerDataLightProbeCells.cpp)
+    ${_builder_dir}/PlayerDataLightProbeCells.cpp
+    ${_builder_dir}/PlayerDataRealtimeGI.cpp)
 unset(_builder_dir)
 set(PLAYER_DATA_BUILDER_AREAS Mono Export ManagedCoreModule ManagedSamples GameFlow Writer ArchiveWriter Audio
     ShaderWriter ParticleSystem TextRendering IMGUI ManagedIMGUIModule AnimationLegacy Animator DirectorModule

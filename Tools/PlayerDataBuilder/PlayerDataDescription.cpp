@@ -923,16 +923,274 @@ bool ReadLightmapTexture(Checker& check, const JsonValue& value, const char* key
            (!out.empty() || check.Fail(Member(where, key), "is an empty path"));
 }
 
-// "realtimeGI": {"probeSets": [{"positions": [[x, y, z], ...], "tetrahedra": [[a, b, c, d], ...]}]};
-// every index names a probe of the scene (the sets' probes in listed order, at most
-// kDescriptionMaxProbes), so one tetrahedron may join probes of several sets.
+// An integer from lo to hi.
+bool ReadIntegerIn(Checker& check, const JsonValue& value, const std::string& where, int64_t lo, int64_t hi,
+                   int64_t& out)
+{
+    const std::string wanted = "must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
+    if (!value.IsInt64() || value.GetInt64() < lo || value.GetInt64() > hi)
+        return check.Fail(where, wanted);
+    out = value.GetInt64();
+    return true;
+}
+
+// Two integers from lo to hi.
+bool ReadIntegerPair(Checker& check, const JsonValue& value, const std::string& where, int64_t lo, int64_t hi,
+                     int32_t& first, int32_t& second)
+{
+    if (!value.IsArray() || value.Size() != 2)
+        return check.Fail(where, "must be an array of 2 integers");
+    int64_t a = 0, b = 0;
+    if (!ReadIntegerIn(check, value[0], Element(where, 0), lo, hi, a) ||
+        !ReadIntegerIn(check, value[1], Element(where, 1), lo, hi, b))
+        return false;
+    first = int32_t(a);
+    second = int32_t(b);
+    return true;
+}
+
+// "settings": {"m_BounceScale": n, "m_IndirectOutputScale": n, "m_AlbedoBoost": n,
+// "m_TemporalCoherenceThreshold": n, "m_EnvironmentLightingMode": 0 or 1, "m_EnableBakedLightmaps":
+// bool, "m_EnableRealtimeLightmaps": bool}; the scales are finite and not negative.
+bool ReadGISettings(Checker& check, const JsonValue& value, const std::string& where,
+                    DescribedGISettings& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where,
+                   {"m_BounceScale", "m_IndirectOutputScale", "m_AlbedoBoost", "m_TemporalCoherenceThreshold",
+                    "m_EnvironmentLightingMode", "m_EnableBakedLightmaps", "m_EnableRealtimeLightmaps"}))
+        return false;
+    const std::pair<const char*, float*> scales[] = {
+        {"m_BounceScale", &out.bounceScale},
+        {"m_IndirectOutputScale", &out.indirectOutputScale},
+        {"m_AlbedoBoost", &out.albedoBoost},
+        {"m_TemporalCoherenceThreshold", &out.temporalCoherenceThreshold},
+    };
+    for (const auto& [key, target] : scales)
+    {
+        if (!value.HasMember(key))
+            continue;
+        const JsonValue& number = value[key];
+        if (!number.IsNumber() || !std::isfinite(number.GetDouble()) || number.GetDouble() < 0.0 ||
+            number.GetDouble() > 3.0e38)
+            return check.Fail(Member(where, key), "must be a number from 0");
+        *target = float(number.GetDouble());
+    }
+    if (value.HasMember("m_EnvironmentLightingMode"))
+    {
+        int64_t mode = 0;
+        if (!ReadIntegerIn(check, value["m_EnvironmentLightingMode"],
+                           Member(where, "m_EnvironmentLightingMode"), 0, 1, mode))
+            return false;
+        out.environmentLightingMode = uint32_t(mode);
+    }
+    const std::pair<const char*, bool*> switches[] = {
+        {"m_EnableBakedLightmaps", &out.enableBakedLightmaps},
+        {"m_EnableRealtimeLightmaps", &out.enableRealtimeLightmaps},
+    };
+    for (const auto& [key, target] : switches)
+    {
+        if (!value.HasMember(key))
+            continue;
+        if (!ExpectKind(check, value[key], JsonKind::kBoolean, "a boolean", Member(where, key)))
+            return false;
+        *target = value[key].GetBool();
+    }
+    return true;
+}
+
+// "atlases": [{"size": n}], square atlases of 1 to kDescriptionMaxGIOutputSize texels a side.
+bool ReadGIAtlases(Checker& check, const JsonValue& value, const std::string& where,
+                   std::vector<int32_t>& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array", where))
+        return false;
+    if (value.Size() > kDescriptionMaxGISystems)
+        return check.Fail(where, "lists more than " + std::to_string(kDescriptionMaxGISystems) + " atlases");
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        const std::string each = Element(where, i);
+        if (!ExpectKind(check, value[i], JsonKind::kObject, "an object", each) ||
+            !CheckKeys(check, value[i], each, {"size"}))
+            return false;
+        if (!value[i].HasMember("size"))
+            return check.Fail(each, "has no \"size\"");
+        int64_t size = 0;
+        if (!ReadIntegerIn(check, value[i]["size"], Member(each, "size"), 1, kDescriptionMaxGIOutputSize,
+                           size))
+            return false;
+        out.push_back(int32_t(size));
+    }
+    return true;
+}
+
+// Texel rectangles [x0, x1) x [y0, y1).
+struct TexelRect
+{
+    int64_t x0, y0, x1, y1;
+    bool Overlaps(const TexelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// A scale-offset's edge in texels: a whole number within 1e-3 of a texel.
+bool WholeTexel(double value, int64_t& out)
+{
+    const double rounded = std::round(value);
+    if (!std::isfinite(value) || std::fabs(value - rounded) > 1e-3)
+        return false;
+    out = int64_t(rounded);
+    return true;
+}
+
+// One renderer of a system: {"object": name, "scaleOffset": [sx, sy, ox, oy]} covering whole texels
+// of the system's width x height output, inside it.
+bool ReadGIRenderer(Checker& check, const JsonValue& value, const std::string& where, int32_t width,
+                    int32_t height, DescribedGIRenderer& out, TexelRect& texels)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where, {"object", "scaleOffset"}))
+        return false;
+    if (!value.HasMember("object"))
+        return check.Fail(where, "has no \"object\"");
+    if (!ReadName(check, value["object"], Member(where, "object"), out.object))
+        return false;
+    out.where = where;
+    if (value.HasMember("scaleOffset") &&
+        !ReadVector(check, value["scaleOffset"], Member(where, "scaleOffset"), out.scaleOffset.data(), 4))
+        return false;
+    const std::array<float, 4>& st = out.scaleOffset;
+    const std::string at = Member(where, "scaleOffset");
+    if (!(st[0] > 0.0f) || !(st[1] > 0.0f))
+        return check.Fail(at, "must scale by more than 0");
+    if (!WholeTexel(double(st[2]) * width, texels.x0) || !WholeTexel(double(st[3]) * height, texels.y0) ||
+        !WholeTexel((double(st[0]) + st[2]) * width, texels.x1) ||
+        !WholeTexel((double(st[1]) + st[3]) * height, texels.y1))
+        return check.Fail(at, "must cover whole texels of the system's " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " output");
+    if (texels.x0 < 0 || texels.y0 < 0 || texels.x1 > width || texels.y1 > height || texels.x1 <= texels.x0 ||
+        texels.y1 <= texels.y0)
+        return check.Fail(at, "leaves the system's " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " output");
+    return true;
+}
+
+// "systems": [{"renderers": [...], "resolution": [w, h], "atlas": i, "atlasOffset": [x, y]}]; a system
+// lies inside its atlas and overlaps no other system there; its renderers cover whole texels of it
+// without overlapping; an object lies in one system at most; every atlas holds a system.
+bool ReadGISystems(Checker& check, const JsonValue& value, const std::string& where,
+                   DescribedHierarchy& hierarchy)
+{
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array", where))
+        return false;
+    if (value.Size() > kDescriptionMaxGISystems)
+        return check.Fail(where, "lists more than " + std::to_string(kDescriptionMaxGISystems) + " systems");
+    std::vector<TexelRect> placed;
+    std::vector<std::pair<std::string, size_t>> objects;
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        const std::string each = Element(where, i);
+        const JsonValue& entry = value[i];
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", each) ||
+            !CheckKeys(check, entry, each, {"renderers", "resolution", "atlas", "atlasOffset"}))
+            return false;
+        for (const char* key : {"renderers", "resolution", "atlas"})
+            if (!entry.HasMember(key))
+                return check.Fail(each, std::string("has no \"") + key + "\"");
+        DescribedGISystem system;
+        system.where = each;
+        if (!ReadIntegerPair(check, entry["resolution"], Member(each, "resolution"), 1,
+                             kDescriptionMaxGIOutputSize, system.width, system.height))
+            return false;
+        int64_t atlas = 0;
+        if (hierarchy.giAtlases.empty())
+            return check.Fail(Member(each, "atlas"), "names an atlas, but no atlases are listed");
+        if (!ReadIntegerIn(check, entry["atlas"], Member(each, "atlas"), 0,
+                           int64_t(hierarchy.giAtlases.size()) - 1, atlas))
+            return false;
+        system.atlas = int32_t(atlas);
+        if (entry.HasMember("atlasOffset") &&
+            !ReadIntegerPair(check, entry["atlasOffset"], Member(each, "atlasOffset"), 0,
+                             kDescriptionMaxGIOutputSize - 1, system.offsetX, system.offsetY))
+            return false;
+        const int32_t size = hierarchy.giAtlases[size_t(atlas)];
+        if (system.offsetX + system.width > size || system.offsetY + system.height > size)
+            return check.Fail(each, "does not fit its " + std::to_string(size) + " x " +
+                                        std::to_string(size) + " atlas at (" +
+                                        std::to_string(system.offsetX) + ", " +
+                                        std::to_string(system.offsetY) + ")");
+        const TexelRect rect{system.offsetX, system.offsetY, int64_t(system.offsetX) + system.width,
+                             int64_t(system.offsetY) + system.height};
+        for (size_t o = 0; o < placed.size(); ++o)
+            if (hierarchy.giSystems[o].atlas == system.atlas && placed[o].Overlaps(rect))
+                return check.Fail(each, "overlaps system " + std::to_string(o) + " in atlas " +
+                                            std::to_string(atlas));
+        const JsonValue& renderers = entry["renderers"];
+        const std::string rat = Member(each, "renderers");
+        if (!ExpectKind(check, renderers, JsonKind::kArray, "an array", rat))
+            return false;
+        if (renderers.Size() == 0 || renderers.Size() > kDescriptionMaxGIRenderersPerSystem)
+            return check.Fail(rat, "must list 1 to " + std::to_string(kDescriptionMaxGIRenderersPerSystem) +
+                                       " renderers");
+        std::vector<TexelRect> covered;
+        for (rapidjson::SizeType r = 0; r < renderers.Size(); ++r)
+        {
+            DescribedGIRenderer renderer;
+            TexelRect texels{};
+            if (!ReadGIRenderer(check, renderers[r], Element(rat, r), system.width, system.height, renderer,
+                                texels))
+                return false;
+            for (size_t o = 0; o < covered.size(); ++o)
+                if (covered[o].Overlaps(texels))
+                    return check.Fail(Member(Element(rat, r), "scaleOffset"),
+                                      "overlaps renderer " + std::to_string(o) + " of the system");
+            for (const auto& [name, in] : objects)
+                if (name == renderer.object)
+                    return check.Fail(Member(Element(rat, r), "object"),
+                                      Quoted(name) + " already lies in system " + std::to_string(in));
+            objects.emplace_back(renderer.object, size_t(i));
+            covered.push_back(texels);
+            system.renderers.push_back(std::move(renderer));
+        }
+        placed.push_back(rect);
+        hierarchy.giSystems.push_back(std::move(system));
+    }
+    for (size_t a = 0; a < hierarchy.giAtlases.size(); ++a)
+    {
+        bool held = false;
+        for (const DescribedGISystem& system : hierarchy.giSystems)
+            held = held || system.atlas == int32_t(a);
+        if (!held)
+            return check.Fail(Element(Member(hierarchy.realtimeGIWhere, "atlases"), a), "holds no system");
+    }
+    return true;
+}
+
+// "realtimeGI": {"settings": {...}, "atlases": [...], "systems": [...], "probeSets": [{"positions":
+// [[x, y, z], ...], "tetrahedra": [[a, b, c, d], ...]}]}; every index names a probe of the scene (the
+// sets' probes in listed order, at most kDescriptionMaxProbes), so one tetrahedron may join probes of
+// several sets.
 bool ReadRealtimeGI(Checker& check, const JsonValue& value, const std::string& where,
                     DescribedHierarchy& hierarchy)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(check, value, where, {"probeSets"}))
+        !CheckKeys(check, value, where, {"settings", "atlases", "systems", "probeSets"}))
         return false;
     hierarchy.realtimeGIWhere = where;
+    if (value.HasMember("settings"))
+    {
+        if (!ReadGISettings(check, value["settings"], Member(where, "settings"), hierarchy.giSettings))
+            return false;
+        hierarchy.hasGISettings = true;
+    }
+    if (value.HasMember("atlases") &&
+        !ReadGIAtlases(check, value["atlases"], Member(where, "atlases"), hierarchy.giAtlases))
+        return false;
+    if (value.HasMember("systems"))
+    {
+        if (!ReadGISystems(check, value["systems"], Member(where, "systems"), hierarchy))
+            return false;
+    }
+    else if (!hierarchy.giAtlases.empty())
+        return check.Fail(Element(Member(where, "atlases"), 0), "holds no system");
     if (!value.HasMember("probeSets"))
         return true;
     const JsonValue& sets = value["probeSets"];
@@ -1641,14 +1899,23 @@ bool ReadAlwaysIncludedShaders(Checker& check, const JsonValue& list, PlayerData
 // "useCascadedShadowMaps": bool, "useHDR": bool, "renderingPath": 0..3}, each kind a built-in shader
 // kind by its managed name and each path a described shader; the two flags and the rendering path
 // (the path of every camera left at its default: 0 vertex lit, 1 forward, 2 legacy deferred, 3
-// deferred) set every tier.
+// deferred) set every tier, as does "realtimeGICPUUsage" (the share of the processors the realtime GI
+// workers take: 25, 50, 75 or 100).
 bool ReadGraphicsSettings(Checker& check, const JsonValue& value, PlayerDataDescription& out)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", "graphicsSettings") ||
-        !CheckKeys(
-            check, value, "graphicsSettings",
-            {"builtinShaders", "alwaysIncludedShaders", "useCascadedShadowMaps", "useHDR", "renderingPath"}))
+        !CheckKeys(check, value, "graphicsSettings",
+                   {"builtinShaders", "alwaysIncludedShaders", "useCascadedShadowMaps", "useHDR",
+                    "renderingPath", "realtimeGICPUUsage"}))
         return false;
+    if (value.HasMember("realtimeGICPUUsage"))
+    {
+        const JsonValue& usage = value["realtimeGICPUUsage"];
+        if (!usage.IsInt() ||
+            (usage.GetInt() != 25 && usage.GetInt() != 50 && usage.GetInt() != 75 && usage.GetInt() != 100))
+            return check.Fail("graphicsSettings.realtimeGICPUUsage", "must be 25, 50, 75 or 100");
+        out.tierRealtimeGICPUUsage = usage.GetInt();
+    }
     if (value.HasMember("renderingPath"))
     {
         const JsonValue& path = value["renderingPath"];

@@ -191,6 +191,45 @@ struct DescribedProbeSet
 inline constexpr size_t kDescriptionMaxProbes = 65536;
 inline constexpr size_t kDescriptionMaxProbeSets = 1024;
 
+// One renderer of a realtime GI system: the object (by name) whose flat mesh renderer lies in the
+// system, and its place in the system's output as a UV scale-offset [scale x, scale y, offset x,
+// offset y] that covers whole texels.
+struct DescribedGIRenderer
+{
+    std::string object;
+    std::array<float, 4> scaleOffset{1, 1, 0, 0};
+    std::string where;
+};
+
+// One system of "lightmapSettings.realtimeGI.systems": its renderers, its output size in texels
+// ("resolution" [width, height]), the atlas that holds it and its texel offset there.
+struct DescribedGISystem
+{
+    std::vector<DescribedGIRenderer> renderers;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t atlas = 0;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    std::string where;
+};
+inline constexpr int32_t kDescriptionMaxGIOutputSize = 512;
+inline constexpr size_t kDescriptionMaxGISystems = 1024;
+inline constexpr size_t kDescriptionMaxGIRenderersPerSystem = 256;
+
+// "lightmapSettings.realtimeGI.settings": the scene's GI switches by their stored names (GISettings);
+// each one not given keeps its default.
+struct DescribedGISettings
+{
+    float bounceScale = 1.0f;
+    float indirectOutputScale = 1.0f;
+    float albedoBoost = 1.0f;
+    float temporalCoherenceThreshold = 1.0f;
+    uint32_t environmentLightingMode = 0;
+    bool enableBakedLightmaps = true;
+    bool enableRealtimeLightmaps = true;
+};
+
 // One object list in creation order: depth first from the roots in listed order, each parent's
 // children in listed order. parentIndex is the parent's position in this order (-1 for a root).
 struct DescribedHierarchy
@@ -211,8 +250,13 @@ struct DescribedHierarchy
     int32_t lightmapsMode = 1;
     bool useShadowmask = true;
     std::string lightmapSettingsWhere;
-    // "lightmapSettings.realtimeGI": the probe sets (their probes become the scene's light probes).
+    // "lightmapSettings.realtimeGI": the probe sets (their probes become the scene's light probes),
+    // the GI settings, the atlases' sizes (square, in texels) and the systems they hold.
     std::vector<DescribedProbeSet> probeSets;
+    bool hasGISettings = false;
+    DescribedGISettings giSettings;
+    std::vector<int32_t> giAtlases;
+    std::vector<DescribedGISystem> giSystems;
     std::string realtimeGIWhere;
 };
 
@@ -430,6 +474,7 @@ struct PlayerDataDescription
     int32_t tierCascadedShadowMaps = -1; // -1 not given, 0 off, 1 on
     int32_t tierHDR = -1;                // -1 not given, 0 off, 1 on
     int32_t tierRenderingPath = -1;      // -1 not given, else every tier's rendering path (0 to 3)
+    int32_t tierRealtimeGICPUUsage = -1; // -1 not given, else every tier's realtime GI share
 };
 
 // The built-in shader kinds by their managed names, in the kinds' order (index = kind).

@@ -70,6 +70,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataLightProbeCells.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
+#include "Tools/PlayerDataBuilder/PlayerDataRealtimeGI.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
@@ -855,56 +856,16 @@ void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::st
 // The game objects of one hierarchy by name, each kept in one place while the data is made.
 using HierarchyNames = std::deque<ObjectNames>;
 
-// A probe set's key: the hash of its place among the scene's sets and its positions.
-Hash128 DescribedProbeSetHash(size_t index, const DescribedProbeSet& set)
-{
-    Hash128 hash;
-    uint64_t seeds[2] = {uint64_t(index), 0x9A0BE5E7u};
-    SpookyHashV2Hash128(set.positions.data(), set.positions.size() * sizeof(set.positions[0]), &seeds[0],
-                        &seeds[1]);
-    std::memcpy(hash.u32, seeds, sizeof(hash.u32));
-    return hash;
-}
-
 // The scene's realtime GI files, beside its file in the data folder where the player's GI load looks
-// for them (the GI folder of the scene's file name): per probe set the precomputed probe gathers
-// ("rpc" with this build's platform word) and the positions ("pos").
-bool MakeSceneGIFiles(const DescribedHierarchy& scene, const std::string& sceneName,
-                      std::vector<PlayerDataFile>& files, std::string& error)
+// for them (the GI folder of the scene's file name).
+void AddSceneGIFiles(std::vector<SceneGIFile>& giFiles, const std::string& sceneName,
+                     std::vector<PlayerDataFile>& files)
 {
-    if (scene.probeSets.empty())
-        return true;
-    std::vector<GIKit::PrecomputeProbeSetDesc> sets;
-    for (size_t i = 0; i < scene.probeSets.size(); ++i)
-    {
-        GIKit::PrecomputeProbeSetDesc set;
-        const Hash128 hash = DescribedProbeSetHash(i, scene.probeSets[i]);
-        std::memcpy(&set.id, hash.u32, sizeof(hash.u32));
-        for (const std::array<float, 3>& p : scene.probeSets[i].positions)
-            set.positions.push_back(GIKit::GeoVec3{p[0], p[1], p[2]});
-        sets.push_back(std::move(set));
-    }
-    GIKit::PrecomputeResult result;
-    if (!GIKit::RunGIPrecompute({}, sets, GIKit::PrecomputeOptions{}, result) ||
-        result.probeSets.size() != sets.size())
-    {
-        error = scene.realtimeGIWhere + ": the GI precompute refused the probe sets";
-        return false;
-    }
     const core::string folder = EnlightenRuntimeManager::GetGIFolderForScene(core::string(sceneName.c_str()));
-    const std::string rpcSuffix = std::string("rpc.") + GetDataPlatformName(kGIDataPlatformCurrent);
-    for (size_t i = 0; i < sets.size(); ++i)
-    {
-        const Hash128 hash = DescribedProbeSetHash(i, scene.probeSets[i]);
-        std::vector<std::array<float, 4>> positions;
-        for (const std::array<float, 3>& p : scene.probeSets[i].positions)
-            positions.push_back({p[0], p[1], p[2], 1.0f});
-        const auto name = [&](const std::string& suffix)
-        { return std::string(folder.c_str()) + "/" + GetGIFileRelativePath(hash, suffix.c_str()).c_str(); };
-        files.push_back({name(rpcSuffix), GIKit::WriteRadProbeSetCoreFile(result.probeSets[i]), false});
-        files.push_back({name("pos"), GIKit::WritePositionsFile(positions), false});
-    }
-    return true;
+    for (SceneGIFile& file : giFiles)
+        files.push_back(
+            {std::string(folder.c_str()) + "/" + file.relativePath, std::move(file.bytes), false});
+    giFiles.clear();
 }
 
 // The scene's light probes from its realtime GI probe sets, after the lightmap settings that name
@@ -972,7 +933,8 @@ bool MakeSceneLightProbes(const DescribedHierarchy& scene, FileObjects& file, in
 // The scene's lightmap settings, after its render settings; each lightmap's textures by path.
 bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, int64_t& nextPathID,
                           const std::function<Texture2D*(const std::string&)>& findTexture,
-                          std::string& error)
+                          const std::vector<DescribedMesh>& meshes, const ObjectNames& objects,
+                          std::vector<SceneGIFile>& giFiles, std::string& error)
 {
     auto* settings =
         static_cast<LightmapSettings*>(file.Make(LightmapSettings::GetClassRuntimeType(), nextPathID++));
@@ -1010,14 +972,18 @@ bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, in
         }
         lightmaps.push_back(lightmap);
     }
-    return scene.probeSets.empty() || MakeSceneLightProbes(scene, file, nextPathID, *settings, error);
+    if (!scene.probeSets.empty() && !MakeSceneLightProbes(scene, file, nextPathID, *settings, error))
+        return false;
+    return MakeSceneRealtimeGI(scene, meshes, objects, *settings, giFiles, error);
 }
 
 bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const ScriptAssets& scripts,
                FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending,
                std::vector<PendingComponentReference>& references,
                std::vector<PendingRenderSettingsReferences>& settingsReferences,
-               const std::function<Texture2D*(const std::string&)>& findTexture, std::string& error)
+               const std::function<Texture2D*(const std::string&)>& findTexture,
+               const std::vector<DescribedMesh>& meshes, std::vector<SceneGIFile>& giFiles,
+               std::string& error)
 {
     int64_t nextPathID = 1;
     names.emplace_back();
@@ -1040,7 +1006,8 @@ bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const Scri
             return false;
         settingsReferences.push_back(std::move(pending));
     }
-    return !scene.hasLightmapSettings || MakeLightmapSettings(scene, file, nextPathID, findTexture, error);
+    return !scene.hasLightmapSettings ||
+           MakeLightmapSettings(scene, file, nextPathID, findTexture, meshes, names.back(), giFiles, error);
 }
 
 bool MakeResources(const PlayerDataDescription& description, const TagTable& tags,
@@ -1722,6 +1689,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                 tier->useHDR = description.tierHDR == 1;
             if (description.tierRenderingPath >= 0)
                 tier->renderingPath = description.tierRenderingPath;
+            if (description.tierRealtimeGICPUUsage >= 0)
+                tier->realtimeGICPUUsage = description.tierRealtimeGICPUUsage;
         }
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)
@@ -1754,10 +1723,12 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                 error);
     }
     std::vector<PendingRenderSettingsReferences> settingsReferences;
+    std::vector<std::vector<SceneGIFile>> sceneGIFiles(scenes.size());
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
         built = MakeScene(
             *scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences, settingsReferences,
-            [&](const std::string& path) { return FindListedTexture(prefabs, path); }, error);
+            [&](const std::string& path) { return FindListedTexture(prefabs, path); }, description.meshes,
+            sceneGIFiles[i], error);
     const auto findListed = [&](const std::string& path) -> Object*
     {
         for (const auto& [listedPath, pathID] : prefabs)
@@ -1811,11 +1782,7 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (std::size_t i = 0; i < scenes.size(); ++i)
     {
         out.files.push_back({sceneNames[i], sceneFiles[i].Build(), true});
-        if (!MakeSceneGIFiles(*scenes[i], sceneNames[i], out.files, error))
-        {
-            out = PlayerDataBuild();
-            return false;
-        }
+        AddSceneGIFiles(sceneGIFiles[i], sceneNames[i], out.files);
         const std::string shared = PlayerDataSharedAssetsName(i);
         out.files.push_back({shared, BuildPreloadFile(shared.c_str(), description.typeTrees, out), true});
     }

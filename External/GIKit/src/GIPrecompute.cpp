@@ -154,7 +154,7 @@ bool BuildScene(const std::vector<PrecomputeSystemDesc>& systems, Scene& scene)
             const double area = Length(n);
             if (area <= 1e-12 || !(std::isfinite(area)))
                 return Refuse("a degenerate rectangle");
-            r.normal = n * (1.0 / area);
+            r.normal = n * ((in.flipNormal ? -1.0 : 1.0) / area);
             r.system = s;
             r.texelsU = in.texelsU;
             r.texelsV = in.texelsV;

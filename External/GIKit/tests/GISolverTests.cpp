@@ -718,3 +718,44 @@ TEST(GISolverFiles, PrecomputedFilesCarryTheRecordsPayloads)
     EXPECT_EQ(floor.clusters.size(), 4u);
 }
 } // namespace
+
+// A floor under a small roof, its chart written with the rows running either way round: flipped,
+// the chart whose edges make a downward normal faces up, and every cluster sees what the upward
+// chart sees; unflipped it faces down and sees the whole sky below the floor.
+TEST(GISolverPrecompute, AFlippedRectangleFacesAgainstItsEdgesCross)
+{
+    const auto floorWith = [](GeoVec3 u, GeoVec3 v, bool flip)
+    {
+        PrecomputeSystemDesc floor;
+        floor.id = Id(1);
+        floor.width = floor.height = 4;
+        PrecomputeRectangle rect{{0, 0, 0}, u, v, 4, 4, 0, 0};
+        rect.flipNormal = flip;
+        floor.rectangles.push_back(rect);
+        PrecomputeSystemDesc roof;
+        roof.id = Id(2);
+        roof.width = roof.height = 2;
+        roof.rectangles.push_back(
+            PrecomputeRectangle{{0.25f, 0.5f, 0.25f}, {0.5f, 0, 0}, {0, 0, 0.5f}, 2, 2, 0, 0});
+        return std::vector<PrecomputeSystemDesc>{floor, roof};
+    };
+    PrecomputeResult up, flipped, down;
+    ASSERT_TRUE(RunGIPrecompute(floorWith({0, 0, 1}, {1, 0, 0}, false), {}, {}, up));
+    ASSERT_TRUE(RunGIPrecompute(floorWith({1, 0, 0}, {0, 0, 1}, true), {}, {}, flipped));
+    ASSERT_TRUE(RunGIPrecompute(floorWith({1, 0, 0}, {0, 0, 1}, false), {}, {}, down));
+    ASSERT_EQ(up.systems[0].clusters.size(), 4u);
+    ASSERT_EQ(flipped.systems[0].clusters.size(), 4u);
+    float upSky = 0.0f, flippedSky = 0.0f;
+    for (size_t c = 0; c < 4; ++c)
+    {
+        EXPECT_EQ(up.systems[0].clusters[c].normal[1], 1.0f);
+        EXPECT_EQ(flipped.systems[0].clusters[c].normal[1], 1.0f) << c;
+        EXPECT_EQ(down.systems[0].clusters[c].normal[1], -1.0f) << c;
+        EXPECT_NEAR(down.systems[0].clusters[c].skyVisibility, 1.0f, 1e-6f) << "nothing lies below the floor";
+        upSky += up.systems[0].clusters[c].skyVisibility;
+        flippedSky += flipped.systems[0].clusters[c].skyVisibility;
+    }
+    // The roof hides part of the sky from the floor facing up, whichever way its rows run.
+    EXPECT_LT(upSky, 4.0f * 0.95f);
+    EXPECT_NEAR(flippedSky, upSky, 1e-5f);
+}

@@ -67,7 +67,8 @@ TEST(PlayerDataRealtimeGI, TheDescriptionReadsProbeSetsAndRefusesBadOnes)
         std::string error;
     } cases[] = {
         {"[]", at + ": must be an object, not an array"},
-        {R"({"systems": []})", at + ".systems: unknown key (known here: \"probeSets\")"},
+        {R"({"terrainChunks": []})", at + ".terrainChunks: unknown key (known here: \"atlases\", "
+                                          "\"probeSets\", \"settings\", \"systems\")"},
         {R"({"probeSets": {}})", at + ".probeSets: must be an array, not an object"},
         {R"({"probeSets": [3]})", at + ".probeSets[0]: must be an object, not a number"},
         {R"({"probeSets": [{"tetrahedra": []}]})", at + ".probeSets[0]: has no \"positions\""},

@@ -30,12 +30,15 @@ namespace GIKit
 struct PrecomputeRectangle
 {
     GeoVec3 origin;
-    GeoVec3 edgeU; // the normal is edgeU × edgeV, normalised
+    GeoVec3 edgeU; // the normal is edgeU × edgeV, normalised (negated when flipNormal)
     GeoVec3 edgeV;
     int32_t texelsU = 1;
     int32_t texelsV = 1;
     int32_t offsetX = 0;
     int32_t offsetY = 0;
+    // The rectangle faces against edgeU × edgeV: a chart whose texel rows run the other way round
+    // from the side it shows.
+    bool flipNormal = false;
 };
 
 struct PrecomputeSystemDesc

@@ -521,27 +521,43 @@ void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSys
     system.SetDirectionalOutput(texels[1], pitches[1]);
 }
 
-void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
+size_t EnlightenRuntimeManager::Difference(const std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction>& map,
+                                           Hash128SortedSet& list, GIDifference& out)
 {
     list.Normalise();
-    dynamic_array<Hash128> removed(kMemTempAlloc);
-    for (const auto& entry : m_SystemIdByHash)
+    for (const Hash128& hash : list)
+        if (map.find(hash) == map.end())
+            out.added.push_back(hash);
+    for (const auto& entry : map)
         if (!list.Contains(entry.first))
-            removed.push_back(entry.first);
-    for (const Hash128& hash : removed)
-    {
-        RemoveSystemFromKit(hash);
-        if (full)
-            m_DataStore.UnloadSystem(hash);
-    }
+            out.removed.push_back(entry);
+    return out.Count();
+}
+
+void EnlightenRuntimeManager::AddSystems(const GIDifference& difference, const EnlightenSceneMapping* mapping,
+                                         bool addOnly)
+{
+    if (!addOnly)
+        for (const auto& [hash, id] : difference.removed)
+            RemoveSystemFromKit(hash);
     if (m_UpdateManager == nullptr)
         return;
-    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
-    for (const Hash128& hash : list)
+    for (const Hash128& hash : difference.added)
         if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
             AddSystemToKit(hash, mapping);
-    if (!removed.empty() || list.Size() != 0)
+    if (difference.added.size() + (addOnly ? 0 : difference.removed.size()) != 0)
         m_UpdateManager->ResetUpdateCounters();
+}
+
+void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
+{
+    GIDifference difference;
+    if (Difference(m_SystemIdByHash, list, difference) == 0)
+        return;
+    AddSystems(difference, CurrentSceneMapping(), false);
+    if (full)
+        for (const auto& [hash, id] : difference.removed)
+            m_DataStore.UnloadSystem(hash);
 }
 
 void EnlightenRuntimeManager::ReaddAllLoaded()
@@ -549,11 +565,10 @@ void EnlightenRuntimeManager::ReaddAllLoaded()
     if (m_UpdateManager == nullptr)
         return;
     Hash128SortedSet& loaded = m_DataStore.GetLoadedSystems();
-    loaded.Normalise();
-    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
-    for (const Hash128& hash : loaded)
-        if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
-            AddSystemToKit(hash, mapping);
+    GIDifference difference;
+    Difference(m_SystemIdByHash, loaded, difference);
+    if (!difference.added.empty())
+        AddSystems(difference, CurrentSceneMapping(), true);
 }
 
 void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
@@ -1064,23 +1079,26 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& dat
 
 void EnlightenRuntimeManager::SyncProbeSets(Hash128SortedSet& list, bool full)
 {
-    list.Normalise();
-    dynamic_array<Hash128> removed(kMemTempAlloc);
-    for (const auto& entry : m_ProbeSetIdByHash)
-        if (!list.Contains(entry.first))
-            removed.push_back(entry.first);
-    for (const Hash128& hash : removed)
+    GIDifference difference;
+    if (Difference(m_ProbeSetIdByHash, list, difference) == 0)
+        return;
+    AddProbeSets(difference);
+    if (full)
+        for (const auto& [hash, id] : difference.removed)
+            m_DataStore.UnloadProbeSet(hash);
+}
+
+void EnlightenRuntimeManager::AddProbeSets(const GIDifference& difference)
+{
+    for (const auto& [hash, id] : difference.removed)
     {
         if (m_UpdateManager != nullptr)
-            m_UpdateManager->RemoveProbeSet(m_ProbeSetIdByHash[hash]);
+            m_UpdateManager->RemoveProbeSet(id);
         m_ProbeSetIdByHash.erase(hash);
-        if (full)
-            m_DataStore.UnloadProbeSet(hash);
     }
     if (m_UpdateManager == nullptr)
         return;
-    size_t added = 0;
-    for (const Hash128& hash : list)
+    for (const Hash128& hash : difference.added)
     {
         if (m_ProbeSetIdByHash.count(hash) != 0)
             continue;
@@ -1091,9 +1109,9 @@ void EnlightenRuntimeManager::SyncProbeSets(Hash128SortedSet& list, bool full)
                            Hash128ToString(hash).c_str());
             continue;
         }
-        added += AddProbeSet(hash, *data) ? 1 : 0;
+        AddProbeSet(hash, *data);
     }
-    if (!removed.empty() || added != 0)
+    if (difference.Count() != 0)
         m_UpdateManager->ResetUpdateCounters();
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "GIKit/CpuSystem.h"
 #include "GIKit/GeoBase.h"
@@ -135,7 +136,23 @@ public:
     // Makes the kit's systems those of list: the ones not listed leave the kit (and, when full,
     // the data store), the listed ones the kit lacks are added from the data store, each with
     // its own message when it cannot be ("Error adding Enlighten system …").
+    // The update counters restart only when something was added or removed (a failed addition
+    // counts): a list the kit already holds changes nothing.
     void SyncSystems(Hash128SortedSet& list, bool full);
+    // What a list of data hashes wants against what a kit map holds: the listed hashes the map lacks
+    // (in the list's order) and the map's entries the list lacks.
+    struct GIDifference
+    {
+        dynamic_array<Hash128> added{kMemTempAlloc};
+        dynamic_array<std::pair<Hash128, GIKit::GeoGuid>> removed{kMemTempAlloc};
+        size_t Count() const { return added.size() + removed.size(); }
+    };
+    static size_t Difference(const std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction>& map,
+                             Hash128SortedSet& list, GIDifference& out);
+    // Takes the removed systems out of the kit (unless addOnly) and adds the added ones from the
+    // data store with their atlas outputs; restarts the update counters when the difference held
+    // anything.
+    void AddSystems(const GIDifference& difference, const EnlightenSceneMapping* mapping, bool addOnly);
     // Adds every system the data store has loaded and the kit lacks.
     void ReaddAllLoaded();
     // Whether the system of a data hash is registered with the kit.
@@ -154,6 +171,10 @@ public:
     // Makes the kit's probe sets those of list that the light probes place (full: the removed ones
     // are unloaded from the data store too).
     void SyncProbeSets(Hash128SortedSet& list, bool full);
+    // Takes the removed probe sets out of the kit and adds the added ones from the data store
+    // ("Error adding Enlighten probeset %s: Data not available." for one without data); restarts
+    // the update counters when anything was added or removed.
+    void AddProbeSets(const GIDifference& difference);
     // Adds one loaded probe set: false, and nothing added, when the light probes do not place it
     // (silently), when its probes do not fit the output or when the kit refuses it (each logged).
     bool AddProbeSet(const Hash128& hash, ProbeSetData& data);

@@ -433,3 +433,53 @@ TEST_F(GIManagerEndToEnd, TheEngineLightProbesPlaceTheProbeSetsAndTakeTheirSH)
     EXPECT_EQ(m_Log.Count("GI output for"), 0u);
 }
 } // namespace
+
+namespace
+{
+// Listing the systems the kit already holds changes nothing, so their update counts run on; a
+// list that drops one takes it out and restarts the others' counts.
+TEST_F(GIManagerEndToEnd, AListTheKitHoldsRestartsNoCountsAndAChangedOneDoes)
+{
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    ASSERT_EQ(manager.GetKitSystemCount(), 6u);
+    EmitEverywhere(manager, m_Result, 1.0f);
+    manager.Update();
+    manager.Update();
+    const auto counts = [&]
+    {
+        std::vector<uint32_t> out;
+        for (const GIKit::PrecomputedSystem& s : m_Result.systems)
+        {
+            const GIKit::CpuSystem* system = manager.GetUpdateManager()->FindSystem(s.id);
+            out.push_back(system != nullptr ? system->GetUpdateCount() : ~0u);
+        }
+        return out;
+    };
+    const std::vector<uint32_t> before = counts();
+    for (uint32_t count : before)
+        ASSERT_GT(count, 0u);
+
+    Hash128SortedSet same;
+    for (const GIKit::PrecomputedSystem& s : m_Result.systems)
+        same.Insert(HashOf(s.id));
+    manager.SyncSystems(same, false);
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(manager.GetKitSystemCount(), 6u);
+
+    Hash128SortedSet fewer;
+    for (size_t i = 1; i < m_Result.systems.size(); ++i)
+        fewer.Insert(HashOf(m_Result.systems[i].id));
+    manager.SyncSystems(fewer, false);
+    EXPECT_EQ(manager.GetKitSystemCount(), 5u);
+    EXPECT_FALSE(manager.IsSystemInKit(HashOf(m_Result.systems[0].id)));
+    const std::vector<uint32_t> after = counts();
+    EXPECT_EQ(after[0], ~0u) << "the floor left the kit";
+    for (size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i], 0u) << "system " << i;
+    // Not full: the floor's data stays loaded and comes back with the rest.
+    EXPECT_NE(manager.GetDataStore().FindSystemData(HashOf(m_Result.systems[0].id)), nullptr);
+    manager.ReaddAllLoaded();
+    EXPECT_EQ(manager.GetKitSystemCount(), 6u);
+}
+} // namespace
