@@ -1,0 +1,787 @@
+// The camera base, the camera extension, the external camera and the registry on real components:
+// defaults and validation, the duplicate camera, priority order and the refresh at "Update", parents
+// and depths, inherited targets, the previous-state flag, extensions (attachment order, the run up
+// the parents, destroyed ones dropped, per-camera records), blend hints, blends the base builds, the
+// once-per-frame-and-clock updates, round-robin standby updates, the fixed frame count, the brain
+// queries, and the external camera's look-at point.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Vevazuraduz/Core/BlendDefinition.h"
+#include "Managed/Vevazuraduz/Core/BlendSourceCamera.h"
+#include "Managed/Vevazuraduz/Core/CameraExtension.h"
+#include "Managed/Vevazuraduz/Core/CoreTexts.h"
+#include "Managed/Vevazuraduz/Core/FixedStateCamera.h"
+#include "Managed/Vevazuraduz/Core/TargetMotionTracker.h"
+#include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
+#include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
+#include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
+#include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/Engine/WarmUpRun.h"
+#include "Tests/LogCapture.h"
+
+namespace enginetests
+{
+using RazezAraruz::Transform;
+using Vevazuraduz::CameraState;
+using Vevazuraduz::IVirtualCamera;
+using Vevazuraduz::PipelineStage;
+using Vevazuraduz::Vector3;
+using Vevazuraduz::VirtualCameraBase;
+
+inline constexpr int kMaxRecords = 16;
+
+struct RecordingCamera : VirtualCameraBase
+{
+    SCRIPTING_OBJECT(RecordingCamera, VirtualCameraBase)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Core/Tests/RecordingCamera.members.inc"
+    CameraState m_TestState;
+    Transform* m_TestLookAt;
+    Transform* m_TestFollow;
+    int m_Computes;
+    float m_Deltas[kMaxRecords];
+};
+
+struct RecordingExtension : Vevazuraduz::CameraExtension
+{
+    SCRIPTING_OBJECT(RecordingExtension, Vevazuraduz::CameraExtension)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Core/Tests/RecordingExtension.members.inc"
+    int m_Calls;
+    VirtualCameraBase* m_Cameras[kMaxRecords];
+    PipelineStage m_Stages[kMaxRecords];
+    int m_Warps;
+};
+
+struct BrainFixture : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(BrainFixture, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Core/Tests/BrainFixture.members.inc"
+    IVirtualCamera* m_Live;
+    RazezAraruz::Camera* m_Output;
+    int m_Activations;
+    int m_Cuts;
+};
+
+CameraState RecordingCamera::get_State()
+{
+    return m_TestState;
+}
+Transform* RecordingCamera::get_LookAt()
+{
+    return InheritedLookAt(m_TestLookAt);
+}
+void RecordingCamera::set_LookAt(Transform* value)
+{
+    m_TestLookAt = value;
+}
+Transform* RecordingCamera::get_Follow()
+{
+    return InheritedFollow(m_TestFollow);
+}
+void RecordingCamera::set_Follow(Transform* value)
+{
+    m_TestFollow = value;
+}
+void RecordingCamera::ComputeState(Vector3, float deltaTime)
+{
+    if (m_Computes < kMaxRecords)
+        m_Deltas[m_Computes] = deltaTime;
+    ++m_Computes;
+    CameraState state = CameraState::get_Default();
+    RunExtensions(this, PipelineStage::Body, state, deltaTime);
+}
+
+void RecordingExtension::PostStageCallback(VirtualCameraBase* camera, PipelineStage stage, CameraState&,
+                                           float)
+{
+    if (m_Calls < kMaxRecords)
+    {
+        m_Cameras[m_Calls] = camera;
+        m_Stages[m_Calls] = stage;
+    }
+    ++m_Calls;
+}
+void RecordingExtension::OnTargetWarped(Transform*, Vector3)
+{
+    ++m_Warps;
+}
+
+bool BrainFixture::IsLiveInBrain(IVirtualCamera* camera)
+{
+    return camera != nullptr && camera == m_Live;
+}
+RazezAraruz::Camera* BrainFixture::get_OutputCamera()
+{
+    return m_Output;
+}
+void BrainFixture::RaiseCameraActivated(IVirtualCamera*, IVirtualCamera*)
+{
+    ++m_Activations;
+}
+void BrainFixture::RaiseCameraCut()
+{
+    ++m_Cuts;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE RecordingCamera
+#include "Managed/Vevazuraduz/Core/Tests/RecordingCamera.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE RecordingExtension
+#include "Managed/Vevazuraduz/Core/Tests/RecordingExtension.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BrainFixture
+#include "Managed/Vevazuraduz/Core/Tests/BrainFixture.members.inc"
+} // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::RecordingCamera, "ExportFixture", "RecordingCamera",
+                enginetests::kExportTestAssembly)
+{
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Core/Tests/RecordingCamera.members.inc"
+}
+SCRIPTING_CLASS(enginetests::RecordingExtension, "ExportFixture", "RecordingExtension",
+                enginetests::kExportTestAssembly)
+{
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Core/Tests/RecordingExtension.members.inc"
+}
+SCRIPTING_CLASS(enginetests::BrainFixture, "ExportFixture", "BrainFixture", enginetests::kExportTestAssembly)
+{
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Core/Tests/BrainFixture.members.inc"
+}
+
+namespace enginetests
+{
+namespace
+{
+using Vevazuraduz::BlendDefinition;
+using Vevazuraduz::BlendHint;
+using Vevazuraduz::BlendHintFlags;
+using Vevazuraduz::BlendStyle;
+using Vevazuraduz::CameraBlend;
+using Vevazuraduz::CameraExtension;
+using Vevazuraduz::FixedStateCamera;
+using Vevazuraduz::kUpdateFilterFixed;
+using Vevazuraduz::kUpdateFilterLate;
+using Vevazuraduz::kUpdateFilterSmartFixed;
+using Vevazuraduz::kUpdateFilterSmartLate;
+using Vevazuraduz::StandbyUpdateMode;
+using Vevazuraduz::VevazuraduzExternalCamera;
+using Vevazuraduz::VirtualCameraRegistry;
+
+[[maybe_unused]] const bool g_Metadata = AddMetadataWarmUp(Vevazuraduz::kVevazuraduzFileName);
+// The registry and its status map live for the program: made before the first test's baseline.
+[[maybe_unused]] const bool g_Registry = AddTestWarmUp(
+    []
+    {
+        VirtualCameraRegistry::get_Instance();
+        VirtualCameraRegistry::ResetUpdateStatus();
+        Vevazuraduz::StandardBlendCurve(1);
+    });
+
+scripting::ClassRecord* AsCameraClass(IVirtualCamera* camera)
+{
+    return camera != nullptr ? camera->m_Class : nullptr;
+}
+
+std::string Utf8(scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+class VirtualCameraBaseTest : public ScriptedEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedEngineTest::SetUp();
+        VirtualCameraRegistry::ResetUpdateStatus();
+        Registry()->set_CurrentUpdateFilter(kUpdateFilterLate);
+    }
+    void TearDown() override
+    {
+        ScriptedEngineTest::TearDown();
+        // The destroyed cameras leave the depth lists at the next pass.
+        Registry()->UpdateActiveCamerasAt(0, Vector3{0, 1, 0}, 0.1f, -1000.0f);
+        VirtualCameraRegistry::ResetUpdateStatus();
+    }
+    static VirtualCameraRegistry* Registry() { return VirtualCameraRegistry::get_Instance(); }
+    template <class T>
+    T* Add(::GameObject& object)
+    {
+        ::MonoBehaviour* behaviour = AddScript(object, T::ManagedClass());
+        if (behaviour == nullptr)
+            return nullptr;
+        Track(static_cast<::Object*>(FindMonoScriptByClass(T::ManagedClass())));
+        return static_cast<T*>(behaviour->GetInstance());
+    }
+    template <class T>
+    T* NewCamera(const char* name)
+    {
+        return Add<T>(*NewGameObject(name));
+    }
+    RazezAraruz::GameObject* Wrapper(::GameObject* native)
+    {
+        return static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(native));
+    }
+    Transform* NewTransform(const char* name) { return Wrapper(NewGameObject(name))->get_transform(); }
+    // The active cameras' names, first to last, of the cameras named in `ours`.
+    std::vector<std::string> ActiveOrder()
+    {
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < Registry()->get_VirtualCameraCount(); ++i)
+            names.push_back(Utf8(Registry()->GetVirtualCamera(i)->get_Name()));
+        return names;
+    }
+    bool InDepth(VirtualCameraBase* camera, std::int32_t depth)
+    {
+        Vevazuraduz::CameraList* list = Registry()->CamerasAtDepth(depth);
+        return list != nullptr && list->IndexOf(camera) >= 0;
+    }
+};
+
+// What the package and the runtime make on first use (class records of the generic lists and maps,
+// the first records and blends), made once before the first test's memory baseline.
+class VirtualCameraBaseWarmUp : public WarmUpRun<VirtualCameraBaseTest>
+{
+protected:
+    void Exercise() override
+    {
+        LogCapture capture;
+        ::GameObject* object = NewGameObject("warm");
+        RecordingCamera* camera = Add<RecordingCamera>(*object);
+        RecordingExtension* extension = Add<RecordingExtension>(*object);
+        Add<RecordingCamera>(*object);
+        Add<RecordingExtension>(*NewGameObject("warm lone"));
+        ::GameObject* externalObject = NewGameObject("warm external");
+        Wrapper(externalObject)->AddComponent<RazezAraruz::Camera>();
+        VevazuraduzExternalCamera* external = Add<VevazuraduzExternalCamera>(*externalObject);
+        BrainFixture* brain = Add<BrainFixture>(*NewGameObject("warm brain"));
+        if (camera == nullptr || extension == nullptr || external == nullptr || brain == nullptr)
+            return;
+        Registry()->AddActiveBrain(brain);
+        Registry()->UpdateCameraOnceAt(camera, Vector3{0, 1, 0}, 0.1f, 1);
+        Registry()->UpdateActiveCameras(~0, Vector3{0, 1, 0}, 0.1f);
+        (void)VirtualCameraRegistry::GetCameraUpdateClock(camera);
+        (void)extension->PerCameraStateOf(camera->AsInterface(),
+                                          Vevazuraduz::CameraUpdateStatus::ManagedClass());
+        (void)extension->PerCameraStateOf(camera->AsInterface(), VirtualCameraRegistry::ManagedClass());
+        (void)extension->AllPerCameraStatesOf(Vevazuraduz::CameraUpdateStatus::ManagedClass());
+        external->set_LookAt(camera->get_transform());
+        external->ComputeState(Vector3{0, 1, 0}, 0.1f);
+        BlendDefinition linear{};
+        linear.Construct(BlendStyle::Linear, 1.0f);
+        CameraBlend* blend = camera->BuildBlend(nullptr, camera->AsInterface(), linear, nullptr);
+        (void)camera->BuildBlend(nullptr, camera->AsInterface(), linear, blend);
+        (void)camera->BuildBlend(nullptr, external->AsInterface(), linear, blend);
+        (void)camera->StateFromTransform(Vector3{0, 1, 0}, Vevazuraduz::LensProperties::get_Default());
+        Registry()->RemoveActiveBrain(brain);
+    }
+};
+void WarmUpVirtualCameraBase()
+{
+    VirtualCameraBaseWarmUp warm;
+    warm.Run();
+}
+[[maybe_unused]] const bool g_VirtualCameraBaseWarmUp = AddTestWarmUp(&WarmUpVirtualCameraBase);
+
+TEST_F(VirtualCameraBaseTest, ANewCameraHasTheDocumentedDefaults)
+{
+    RecordingCamera* camera = NewCamera<RecordingCamera>("A");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->get_Priority(), 10);
+    EXPECT_EQ(camera->StandbyMode(), StandbyUpdateMode::RoundRobin);
+    EXPECT_EQ(camera->QueuedPriority(), 10) << "enabling refreshed the entry";
+    EXPECT_EQ(scripting::ArrayLength(camera->m_InspectorHiddenFields), 1u);
+    EXPECT_EQ(camera->Extensions(), nullptr);
+    EXPECT_FALSE(camera->get_PreviousStateValid());
+    EXPECT_EQ(camera->get_LoadedDataVersion(), VirtualCameraRegistry::get_CurrentDataVersion())
+        << "before validation the current version stands";
+    EXPECT_EQ(VirtualCameraRegistry::get_CurrentDataVersion(), 20170927);
+    EXPECT_EQ(Utf8(VirtualCameraRegistry::get_PackageVersionText()), "Vevazuraduz 1.0");
+    EXPECT_EQ(Utf8(camera->get_Name()), "A");
+    EXPECT_EQ(Utf8(camera->DescriptionBody()), "");
+    EXPECT_TRUE(camera->get_IsValid());
+    EXPECT_EQ(camera->get_CameraObject(), camera->get_gameObject());
+}
+
+TEST_F(VirtualCameraBaseTest, ValidationKeepsTheStoredVersionAndMovesItForward)
+{
+    RecordingCamera* camera = NewCamera<RecordingCamera>("A");
+    ASSERT_NE(camera, nullptr);
+    camera->m_DataVersion = 20160101;
+    camera->OnValidate();
+    EXPECT_EQ(camera->get_LoadedDataVersion(), 20160101);
+    EXPECT_EQ(camera->m_DataVersion, 20170927);
+    camera->OnValidate();
+    EXPECT_EQ(camera->get_LoadedDataVersion(), 20170927);
+}
+
+TEST_F(VirtualCameraBaseTest, ASecondEnabledCameraOnOneObjectSwitchesItselfOff)
+{
+    ::GameObject* object = NewGameObject("Rig");
+    RecordingCamera* first = Add<RecordingCamera>(*object);
+    ASSERT_NE(first, nullptr);
+    LogCapture capture;
+    RecordingCamera* second = Add<RecordingCamera>(*object);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(capture.Count("Rig has a second enabled virtual camera: RecordingCamera was disabled"), 1u);
+    EXPECT_FALSE(second->get_enabled());
+    EXPECT_TRUE(first->get_enabled());
+    EXPECT_EQ(Registry()->get_VirtualCameraCount(), 1);
+    EXPECT_EQ(Registry()->GetVirtualCamera(0), first);
+}
+
+TEST_F(VirtualCameraBaseTest, PriorityOrdersTheActiveListAndUpdateRefreshesIt)
+{
+    RecordingCamera* a = NewCamera<RecordingCamera>("A");
+    RecordingCamera* b = NewCamera<RecordingCamera>("B");
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(ActiveOrder(), (std::vector<std::string>{"B", "A"})) << "equal priorities: the later first";
+    RecordingCamera* c = NewCamera<RecordingCamera>("C");
+    ASSERT_NE(c, nullptr);
+    c->set_Priority(11);
+    c->Update();
+    EXPECT_EQ(ActiveOrder(), (std::vector<std::string>{"C", "B", "A"}));
+    a->MoveToFrontOfPriorityGroup();
+    EXPECT_EQ(ActiveOrder(), (std::vector<std::string>{"C", "A", "B"}));
+    b->set_Priority(20);
+    EXPECT_EQ(ActiveOrder(), (std::vector<std::string>{"C", "A", "B"})) << "nothing until B's Update";
+    b->Update();
+    EXPECT_EQ(ActiveOrder(), (std::vector<std::string>{"B", "C", "A"}));
+    c->set_enabled(false);
+    EXPECT_EQ(ActiveOrder(), (std::vector<std::string>{"B", "A"}));
+    EXPECT_FALSE(InDepth(c, 0)) << "a disabled camera leaves the depth lists";
+}
+
+TEST_F(VirtualCameraBaseTest, AChildCameraStandsAtDepthOneAndInheritsTargets)
+{
+    ::GameObject* parentObject = NewGameObject("Manager");
+    RecordingCamera* manager = Add<RecordingCamera>(*parentObject);
+    ::GameObject* childObject = NewGameObject("Child");
+    Wrapper(childObject)->get_transform()->SetParent(Wrapper(parentObject)->get_transform());
+    RecordingCamera* child = Add<RecordingCamera>(*childObject);
+    ASSERT_TRUE(manager != nullptr && child != nullptr);
+    EXPECT_EQ(child->get_ParentCamera(), manager->AsInterface());
+    EXPECT_TRUE(InDepth(child, 1));
+    EXPECT_FALSE(InDepth(child, 0));
+    EXPECT_TRUE(InDepth(manager, 0));
+    EXPECT_EQ(ActiveOrder(), (std::vector<std::string>{"Manager"}))
+        << "children never stand in the active list";
+
+    Transform* target = NewTransform("Target");
+    manager->set_LookAt(target);
+    EXPECT_EQ(child->LookAt(), target) << "a child without a target uses its manager's";
+    child->set_PreviousStateValid(true);
+    EXPECT_FALSE(child->get_PreviousStateValid()) << "the look-at changed since the last check";
+    child->set_PreviousStateValid(true);
+    EXPECT_TRUE(child->get_PreviousStateValid());
+    Transform* own = NewTransform("Own");
+    child->set_LookAt(own);
+    EXPECT_EQ(child->LookAt(), own);
+    EXPECT_FALSE(child->get_PreviousStateValid());
+    child->set_Follow(own);
+    child->set_PreviousStateValid(true);
+    EXPECT_FALSE(child->get_PreviousStateValid()) << "a changed follow target clears it too";
+}
+
+TEST_F(VirtualCameraBaseTest, ReparentingMovesTheCameraBetweenDepths)
+{
+    ::GameObject* parentObject = NewGameObject("Manager");
+    RecordingCamera* manager = Add<RecordingCamera>(*parentObject);
+    RecordingCamera* camera = NewCamera<RecordingCamera>("Loose");
+    ASSERT_TRUE(manager != nullptr && camera != nullptr);
+    ASSERT_TRUE(InDepth(camera, 0));
+    camera->get_transform()->SetParent(manager->get_transform());
+    camera->OnTransformParentChanged();
+    EXPECT_TRUE(InDepth(camera, 1));
+    EXPECT_FALSE(InDepth(camera, 0));
+    EXPECT_EQ(ActiveOrder(), (std::vector<std::string>{"Manager"}));
+}
+
+TEST_F(VirtualCameraBaseTest, ExtensionsAttachOnceAtTheEndAndRunUpTheParents)
+{
+    ::GameObject* parentObject = NewGameObject("Manager");
+    RecordingCamera* manager = Add<RecordingCamera>(*parentObject);
+    RecordingExtension* managerExtension = Add<RecordingExtension>(*parentObject);
+    ::GameObject* childObject = NewGameObject("Child");
+    Wrapper(childObject)->get_transform()->SetParent(Wrapper(parentObject)->get_transform());
+    RecordingCamera* child = Add<RecordingCamera>(*childObject);
+    RecordingExtension* childExtension = Add<RecordingExtension>(*childObject);
+    RecordingExtension* second = Add<RecordingExtension>(*childObject);
+    ASSERT_TRUE(manager && managerExtension && child && childExtension && second);
+    ASSERT_NE(child->Extensions(), nullptr);
+    ASSERT_EQ(child->Extensions()->GetCount(), 2);
+    child->AddExtension(childExtension);
+    ASSERT_EQ(child->Extensions()->GetCount(), 2) << "re-adding leaves one entry";
+    EXPECT_EQ(child->Extensions()->GetItem(1), childExtension) << "at the end";
+
+    second->set_enabled(false);
+    CameraState state = CameraState::get_Default();
+    child->RunExtensions(child, PipelineStage::Aim, state, 0.1f);
+    EXPECT_EQ(childExtension->m_Calls, 1);
+    EXPECT_EQ(second->m_Calls, 0) << "a disabled extension is skipped";
+    ASSERT_EQ(managerExtension->m_Calls, 1) << "the manager's extensions process the child's state";
+    EXPECT_EQ(managerExtension->m_Cameras[0], child);
+    EXPECT_EQ(managerExtension->m_Stages[0], PipelineStage::Aim);
+    EXPECT_EQ(child->Extensions()->GetCount(), 2) << "disabled extensions stay";
+
+    RazezAraruz::Object::DestroyImmediate(childExtension);
+    child->RunExtensions(child, PipelineStage::Final, state, 0.1f);
+    EXPECT_EQ(child->Extensions()->GetCount(), 1) << "a destroyed extension is dropped";
+    EXPECT_EQ(managerExtension->m_Calls, 2);
+
+    child->OnTargetWarpedBody(nullptr, Vector3{1, 0, 0});
+    EXPECT_EQ(second->m_Warps, 1) << "warps reach every extension, enabled or not";
+    EXPECT_EQ(managerExtension->m_Warps, 0) << "only the camera's own object";
+}
+
+TEST_F(VirtualCameraBaseTest, AnExtensionWithoutACameraIsLoggedAndKeepsPerCameraRecords)
+{
+    LogCapture capture;
+    RecordingExtension* lone = Add<RecordingExtension>(*NewGameObject("Lone"));
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(capture.Count("Lone: a camera extension needs a virtual camera on its object"), 1u);
+    EXPECT_EQ(lone->get_VirtualCamera(), nullptr);
+
+    ::GameObject* object = NewGameObject("Rig");
+    RecordingCamera* camera = Add<RecordingCamera>(*object);
+    RecordingExtension* extension = Add<RecordingExtension>(*object);
+    RecordingCamera* other = NewCamera<RecordingCamera>("Other");
+    ASSERT_TRUE(camera && extension && other);
+    EXPECT_EQ(extension->get_VirtualCamera(), camera);
+    EXPECT_EQ(extension->GetAllPerCameraStates<FixedStateCamera>()->GetCount(), 0);
+    auto* mine =
+        extension->PerCameraStateOf(camera->AsInterface(), Vevazuraduz::CameraUpdateStatus::ManagedClass());
+    auto* again =
+        extension->PerCameraStateOf(camera->AsInterface(), Vevazuraduz::CameraUpdateStatus::ManagedClass());
+    auto* theirs =
+        extension->PerCameraStateOf(other->AsInterface(), Vevazuraduz::CameraUpdateStatus::ManagedClass());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine, again);
+    EXPECT_NE(mine, theirs) << "one record per camera";
+    EXPECT_EQ(extension->AllPerCameraStatesOf(Vevazuraduz::CameraUpdateStatus::ManagedClass())->GetCount(),
+              2);
+    capture.Clear();
+    EXPECT_EQ(extension->PerCameraStateOf(camera->AsInterface(), VirtualCameraRegistry::ManagedClass()),
+              nullptr);
+    EXPECT_EQ(capture.Count("is not a VirtualCameraRegistry"), 1u);
+    extension->ConnectToCamera(true);
+    EXPECT_EQ(extension->AllPerCameraStatesOf(Vevazuraduz::CameraUpdateStatus::ManagedClass())->GetCount(), 0)
+        << "a reconnection drops the records";
+    EXPECT_EQ(camera->Extensions()->GetCount(), 1);
+}
+
+TEST_F(VirtualCameraBaseTest, BlendHintsSetTheirFlagsOnly)
+{
+    struct Case
+    {
+        std::int32_t hint;
+        std::int32_t flags;
+    };
+    const Case cases[] = {{0, 0}, {1, 4}, {2, 8}, {3, 16}, {4, 0}, {-1, 0}};
+    for (const Case& c : cases)
+    {
+        CameraState state = CameraState::get_Default();
+        state.BlendFlags = BlendHintFlags::IgnoreLookAt;
+        VirtualCameraBase::ApplyBlendHint(state, static_cast<BlendHint>(c.hint));
+        EXPECT_EQ(static_cast<std::int32_t>(state.BlendFlags), 32 | c.flags) << "hint " << c.hint;
+    }
+}
+
+TEST_F(VirtualCameraBaseTest, BuildBlendCutsOrStartsFromTheRightEndpoint)
+{
+    RecordingCamera* a = NewCamera<RecordingCamera>("A");
+    RecordingCamera* b = NewCamera<RecordingCamera>("B");
+    ASSERT_TRUE(a && b);
+    BlendDefinition linear{};
+    linear.Construct(BlendStyle::Linear, 2.0f);
+    BlendDefinition zero{};
+    zero.Construct(BlendStyle::Linear, 0.0f);
+    BlendDefinition cut{};
+    cut.Construct(BlendStyle::Cut, 2.0f);
+    EXPECT_EQ(a->BuildBlend(a->AsInterface(), b->AsInterface(), zero, nullptr), nullptr);
+    EXPECT_EQ(a->BuildBlend(a->AsInterface(), b->AsInterface(), cut, nullptr), nullptr);
+    EXPECT_EQ(a->BuildBlend(nullptr, nullptr, linear, nullptr), nullptr);
+
+    CameraBlend* plain = a->BuildBlend(a->AsInterface(), b->AsInterface(), linear, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->CameraA, a->AsInterface());
+    EXPECT_EQ(plain->CameraB, b->AsInterface());
+    EXPECT_EQ(plain->Duration, 2.0f);
+    EXPECT_EQ(plain->Elapsed, 0.0f);
+
+    CameraBlend* fromNothing = a->BuildBlend(nullptr, b->AsInterface(), linear, nullptr);
+    ASSERT_NE(fromNothing, nullptr);
+    EXPECT_EQ(Utf8(fromNothing->CameraA->Name()), Vevazuraduz::kPreviousCameraName);
+
+    CameraBlend* involvingB = a->BuildBlend(a->AsInterface(), b->AsInterface(), linear, plain);
+    ASSERT_NE(involvingB, nullptr);
+    EXPECT_EQ(Utf8(involvingB->CameraA->Name()), Vevazuraduz::kSnapshotCameraName);
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(AsCameraClass(involvingB->CameraA),
+                                             FixedStateCamera::ManagedClass(), false));
+
+    RecordingCamera* c = NewCamera<RecordingCamera>("C");
+    ASSERT_NE(c, nullptr);
+    CameraBlend* fromBlend = a->BuildBlend(a->AsInterface(), c->AsInterface(), linear, plain);
+    ASSERT_NE(fromBlend, nullptr);
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(AsCameraClass(fromBlend->CameraA),
+                                             Vevazuraduz::BlendSourceCamera::ManagedClass(), false))
+        << "a blend not involving the new camera is the new blend's source";
+}
+
+TEST_F(VirtualCameraBaseTest, ACameraIsUpdatedOncePerFrameAndClock)
+{
+    RecordingCamera* camera = NewCamera<RecordingCamera>("A");
+    ASSERT_NE(camera, nullptr);
+    VirtualCameraRegistry* registry = Registry();
+    const Vector3 up{0, 1, 0};
+    registry->set_CurrentUpdateFilter(kUpdateFilterLate);
+    registry->UpdateCameraOnceAt(camera, up, 0.1f, 100);
+    registry->UpdateCameraOnceAt(camera, up, 0.1f, 100);
+    registry->UpdateCameraOnceAt(camera, up, 0.1f, 101);
+    registry->UpdateCameraOnceAt(camera, up, 0.1f, 103);
+    registry->set_CurrentUpdateFilter(kUpdateFilterFixed);
+    registry->UpdateCameraOnceAt(camera, up, 0.1f, 103);
+    ASSERT_EQ(camera->m_Computes, 4);
+    EXPECT_EQ(camera->m_Deltas[0], -1.0f) << "a first late update never damps";
+    EXPECT_EQ(camera->m_Deltas[1], 0.1f) << "the next frame keeps deltaTime (the repeat did nothing)";
+    EXPECT_EQ(camera->m_Deltas[2], -1.0f) << "a skipped frame";
+    EXPECT_EQ(camera->m_Deltas[3], -1.0f) << "the other clock in the same frame";
+    EXPECT_EQ(VirtualCameraRegistry::GetCameraUpdateClock(camera), kUpdateFilterFixed);
+    RecordingCamera* fresh = NewCamera<RecordingCamera>("Fresh");
+    EXPECT_EQ(VirtualCameraRegistry::GetCameraUpdateClock(fresh), kUpdateFilterLate);
+    registry->UpdateCameraOnceAt(nullptr, up, 0.1f, 104);
+}
+
+TEST_F(VirtualCameraBaseTest, SmartLateSkipsCamerasWhoseTargetPrefersFixed)
+{
+    RecordingCamera* camera = NewCamera<RecordingCamera>("A");
+    ASSERT_NE(camera, nullptr);
+    VirtualCameraRegistry* registry = Registry();
+    registry->set_CurrentUpdateFilter(kUpdateFilterSmartLate);
+    registry->UpdateCameraOnceAt(camera, Vector3{0, 1, 0}, 0.1f, 100);
+    EXPECT_EQ(camera->m_Computes, 1) << "a target without a record prefers the late clock";
+    registry->set_CurrentUpdateFilter(kUpdateFilterSmartFixed);
+    registry->UpdateCameraOnceAt(camera, Vector3{0, 1, 0}, 0.1f, 101);
+    EXPECT_EQ(camera->m_Computes, 1) << "not in the smart fixed pass";
+    EXPECT_EQ(registry->UpdateTargetOf(camera), camera->get_transform());
+    Transform* follow = NewTransform("Follow");
+    camera->set_Follow(follow);
+    EXPECT_EQ(registry->UpdateTargetOf(camera), follow);
+    Transform* lookAt = NewTransform("LookAt");
+    camera->set_LookAt(lookAt);
+    EXPECT_EQ(registry->UpdateTargetOf(camera), lookAt);
+}
+
+TEST_F(VirtualCameraBaseTest, StandbyCamerasShareOneUpdateAFrameInTurn)
+{
+    RecordingCamera* a = NewCamera<RecordingCamera>("A");
+    RecordingCamera* b = NewCamera<RecordingCamera>("B");
+    RecordingCamera* c = NewCamera<RecordingCamera>("C");
+    RecordingCamera* never = NewCamera<RecordingCamera>("Never");
+    ASSERT_TRUE(a && b && c && never);
+    never->m_StandbyUpdateMode = StandbyUpdateMode::Never;
+    // The traversal runs each depth list from its end: Never, C, B, A.
+    VirtualCameraRegistry* registry = Registry();
+    registry->set_CurrentUpdateFilter(kUpdateFilterLate);
+    std::vector<std::string> updated;
+    RecordingCamera* all[] = {a, b, c, never};
+    for (int pass = 0; pass < 5; ++pass)
+    {
+        int before[4];
+        for (int i = 0; i < 4; ++i)
+            before[i] = all[i]->m_Computes;
+        RunFrame();
+        registry->UpdateActiveCameras(~0, Vector3{0, 1, 0}, 0.1f);
+        std::string names;
+        for (int i = 0; i < 4; ++i)
+            if (all[i]->m_Computes != before[i])
+                names += Utf8(all[i]->get_Name());
+        updated.push_back(names.empty() ? "none" : names);
+    }
+    EXPECT_EQ(updated, (std::vector<std::string>{"C", "B", "A", "none", "C"}));
+}
+
+TEST_F(VirtualCameraBaseTest, LiveAndAlwaysCamerasUpdateEveryPassInsideTheLayerMask)
+{
+    RecordingCamera* live = NewCamera<RecordingCamera>("Live");
+    RecordingCamera* always = NewCamera<RecordingCamera>("Always");
+    BrainFixture* brain = NewCamera<BrainFixture>("Brain");
+    ASSERT_TRUE(live && always && brain);
+    always->m_StandbyUpdateMode = StandbyUpdateMode::Always;
+    live->m_StandbyUpdateMode = StandbyUpdateMode::Never;
+    brain->m_Live = live->AsInterface();
+    VirtualCameraRegistry* registry = Registry();
+    registry->AddActiveBrain(brain);
+    EXPECT_TRUE(registry->IsLive(live->AsInterface()));
+    EXPECT_FALSE(registry->IsLive(always->AsInterface()));
+    EXPECT_FALSE(registry->IsLive(nullptr));
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        RunFrame();
+        registry->UpdateActiveCameras(1 << 0, Vector3{0, 1, 0}, 0.1f);
+    }
+    EXPECT_EQ(live->m_Computes, 3);
+    EXPECT_EQ(always->m_Computes, 3);
+    live->get_gameObject()->set_layer(5);
+    RunFrame();
+    registry->UpdateActiveCameras(1 << 0, Vector3{0, 1, 0}, 0.1f);
+    EXPECT_EQ(live->m_Computes, 3) << "outside the mask, even when live";
+    registry->RemoveActiveBrain(brain);
+    EXPECT_FALSE(registry->IsLive(live->AsInterface()));
+}
+
+TEST_F(VirtualCameraBaseTest, FixedFrameCountGrowsInFixedPassesAtNewTimes)
+{
+    VirtualCameraRegistry* registry = Registry();
+    VirtualCameraRegistry::set_FixedFrameCount(0);
+    struct Step
+    {
+        std::int32_t filter;
+        float time;
+        std::int32_t expected;
+    };
+    const Step steps[] = {{kUpdateFilterFixed, 1.0f, 1},     {kUpdateFilterFixed, 1.0f, 1},
+                          {kUpdateFilterLate, 2.0f, 1},      {kUpdateFilterSmartFixed, 3.0f, 2},
+                          {kUpdateFilterSmartLate, 4.0f, 2}, {kUpdateFilterFixed, 4.0f, 2}};
+    for (const Step& s : steps)
+    {
+        registry->set_CurrentUpdateFilter(s.filter);
+        registry->UpdateActiveCamerasAt(~0, Vector3{0, 1, 0}, 0.1f, s.time);
+        EXPECT_EQ(VirtualCameraRegistry::get_FixedFrameCount(), s.expected)
+            << "filter " << s.filter << " at " << s.time;
+    }
+}
+
+TEST_F(VirtualCameraBaseTest, BrainsAreFoundLiveFirstThenByCullingMask)
+{
+    RecordingCamera* camera = NewCamera<RecordingCamera>("A");
+    ::GameObject* earlyObject = NewGameObject("Early");
+    BrainFixture* early = Add<BrainFixture>(*earlyObject);
+    ::GameObject* lateObject = NewGameObject("Late");
+    BrainFixture* late = Add<BrainFixture>(*lateObject);
+    ASSERT_TRUE(camera && early && late);
+    early->m_Output = Wrapper(earlyObject)->AddComponent<RazezAraruz::Camera>();
+    late->m_Output = Wrapper(lateObject)->AddComponent<RazezAraruz::Camera>();
+    ASSERT_TRUE(early->m_Output && late->m_Output);
+    VirtualCameraRegistry* registry = Registry();
+    registry->AddActiveBrain(late);
+    registry->AddActiveBrain(early);
+    ASSERT_EQ(registry->GetActiveBrain(0), early);
+    EXPECT_EQ(registry->FindBrainForCamera(camera->AsInterface()), early)
+        << "the first whose mask shows the layer";
+    late->m_Live = camera->AsInterface();
+    EXPECT_EQ(registry->FindBrainForCamera(camera->AsInterface()), late)
+        << "a brain showing it live comes first";
+    early->m_Output->set_cullingMask(0);
+    late->m_Live = nullptr;
+    late->m_Output->set_cullingMask(0);
+    EXPECT_EQ(registry->FindBrainForCamera(camera->AsInterface()), nullptr);
+    EXPECT_EQ(registry->FindBrainForCamera(nullptr), nullptr);
+
+    late->m_Live = camera->AsInterface();
+    registry->RaiseCameraActivatedEvent(camera->AsInterface(), nullptr);
+    registry->RaiseCameraCutEvent(camera->AsInterface());
+    registry->RaiseCameraCutEvent(nullptr);
+    EXPECT_EQ(late->m_Activations, 1);
+    EXPECT_EQ(late->m_Cuts, 1);
+    EXPECT_EQ(early->m_Activations, 0) << "only brains showing the camera";
+    registry->RemoveActiveBrain(early);
+    registry->RemoveActiveBrain(late);
+}
+
+TEST_F(VirtualCameraBaseTest, StateFromTransformTakesTheOutputCamerasLensKind)
+{
+    RecordingCamera* camera = NewCamera<RecordingCamera>("A");
+    ASSERT_NE(camera, nullptr);
+    camera->get_transform()->set_position(Vector3{1, 2, 3});
+    Vevazuraduz::LensProperties lens = Vevazuraduz::LensProperties::get_Default();
+    lens.Orthographic = true;
+    CameraState alone = camera->StateFromTransform(Vector3{0, 0, 1}, lens);
+    EXPECT_FALSE(alone.Lens.Orthographic) << "without a brain";
+    EXPECT_EQ(alone.Lens.SensorSize.x, 1.0f);
+    EXPECT_EQ(alone.BasePosition.y, 2.0f);
+    EXPECT_EQ(alone.UpVector.z, 1.0f);
+
+    ::GameObject* brainObject = NewGameObject("Brain");
+    BrainFixture* brain = Add<BrainFixture>(*brainObject);
+    ASSERT_NE(brain, nullptr);
+    brain->m_Output = Wrapper(brainObject)->AddComponent<RazezAraruz::Camera>();
+    ASSERT_NE(brain->m_Output, nullptr);
+    brain->m_Output->set_orthographic(true);
+    Registry()->AddActiveBrain(brain);
+    lens.Orthographic = false;
+    CameraState shown = camera->StateFromTransform(Vector3{0, 1, 0}, lens);
+    EXPECT_TRUE(shown.Lens.Orthographic);
+    EXPECT_FLOAT_EQ(shown.Lens.SensorSize.x, brain->m_Output->get_aspect());
+    EXPECT_EQ(shown.Lens.SensorSize.y, 1.0f);
+    Registry()->RemoveActiveBrain(brain);
+}
+
+TEST_F(VirtualCameraBaseTest, TheExternalCameraPutsItsLookAtPointOnItsViewAxis)
+{
+    struct Case
+    {
+        Vector3 target;
+        Vector3 expected;
+    };
+    // The camera at (0, 0, 0) looking along +z.
+    const Case cases[] = {
+        {{0, 0, 5}, {0, 0, 5}},
+        {{3, 4, 5}, {0, 0, 5}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{-2, 0, -3}, {0, 0, -3}},
+    };
+    ::GameObject* object = NewGameObject("External");
+    Wrapper(object)->AddComponent<RazezAraruz::Camera>();
+    VevazuraduzExternalCamera* camera = Add<VevazuraduzExternalCamera>(*object);
+    ASSERT_NE(camera, nullptr);
+    Transform* target = NewTransform("Target");
+    camera->set_LookAt(target);
+    for (const Case& c : cases)
+    {
+        target->set_position(c.target);
+        camera->ComputeState(Vector3{0, 1, 0}, 0.1f);
+        const CameraState state = camera->get_State();
+        EXPECT_NEAR(state.LookAtPoint.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(state.LookAtPoint.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(state.LookAtPoint.z, c.expected.z, 1e-5f);
+        EXPECT_TRUE(state.get_HasLookAtPoint());
+    }
+    camera->set_LookAt(nullptr);
+    camera->get_transform()->set_rotation(RazezAraruz::Quaternion::Euler(0.0f, 0.0f, 90.0f));
+    camera->m_BlendHint = BlendHint::Cylindrical;
+    camera->ComputeState(Vector3{0, 1, 0}, 0.1f);
+    const CameraState rolled = camera->get_State();
+    EXPECT_FALSE(rolled.get_HasLookAtPoint());
+    EXPECT_NEAR(rolled.UpVector.x, -1.0f, 1e-5f) << "the up vector follows the camera's roll";
+    EXPECT_NEAR(rolled.UpVector.y, 0.0f, 1e-5f);
+    EXPECT_EQ(static_cast<std::int32_t>(rolled.BlendFlags), 8);
+    EXPECT_EQ(Registry()->GetVirtualCamera(0), camera) << "the camera stands in the active list";
+}
+} // namespace
+} // namespace enginetests
