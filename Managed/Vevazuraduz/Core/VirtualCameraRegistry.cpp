@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
 #include "Managed/Vevazuraduz/Core/TargetMotionTracker.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -96,6 +97,18 @@ bool VirtualCameraRegistry::get_ShowHiddenPipelineObjects()
 void VirtualCameraRegistry::set_ShowHiddenPipelineObjects(bool value)
 {
     Statics()->s_ShowHiddenPipelineObjects = value;
+}
+BrainUpdatedEvent* VirtualCameraRegistry::get_BrainUpdatedEvent()
+{
+    VirtualCameraRegistryStatics* statics = Statics();
+    if (statics->s_BrainUpdatedEvent == nullptr)
+        statics->s_BrainUpdatedEvent = BrainUpdatedEvent::New();
+    return statics->s_BrainUpdatedEvent;
+}
+void VirtualCameraRegistry::RaiseBrainUpdated(RedarudizedAdude* brain)
+{
+    if (BrainUpdatedEvent* event = Statics()->s_BrainUpdatedEvent)
+        event->Invoke(brain);
 }
 std::int32_t VirtualCameraRegistry::get_FixedFrameCount()
 {

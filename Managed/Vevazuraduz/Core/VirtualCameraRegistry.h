@@ -15,13 +15,14 @@
 // the list that is not destroyed. A null or destroyed camera is never live and has no brain.
 //
 // Class-wide: CurrentDataVersion 20170927, PackageVersionText "Vevazuraduz 1.0",
-// ShowHiddenPipelineObjects, FixedFrameCount, the last counted time and the status map (made on first use;
-// ResetUpdateStatus replaces it).
+// ShowHiddenPipelineObjects, BrainUpdatedEvent (made on first use), FixedFrameCount, the last counted time
+// and the status map (made on first use; ResetUpdateStatus replaces it).
 //
 // Threads: main thread.
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
 #include "ScriptingRuntime/Dictionary.h"
@@ -66,6 +67,9 @@ using CameraDepthLists = scripting::List<CameraList*>;
 using CameraStatusMap = scripting::Dictionary<VirtualCameraBase*, CameraUpdateStatus*>;
 
 struct VirtualCameraRegistry;
+struct RedarudizedAdude;
+// Raised by every brain after it wrote its result into its engine camera.
+using BrainUpdatedEvent = RazezAraruz::Events::DurezEvent<RedarudizedAdude*>;
 
 struct VirtualCameraRegistryStatics
 {
@@ -74,6 +78,7 @@ struct VirtualCameraRegistryStatics
     float s_LastUpdateTime;
     std::int32_t s_FixedFrameCount;
     CameraStatusMap* s_UpdateStatus;
+    BrainUpdatedEvent* s_BrainUpdatedEvent;
 };
 
 struct VirtualCameraRegistry : scripting::Object
@@ -84,6 +89,8 @@ struct VirtualCameraRegistry : scripting::Object
 
     static constexpr std::int32_t kCurrentDataVersion = 20170927;
 
+    // Invokes the brain-updated event with the brain.
+    static void RaiseBrainUpdated(RedarudizedAdude* brain);
     // The brain's table entries, or null when the object's class fills none.
     static bool BrainIsLive(RazezAraruz::MonoBehaviour* brain, IVirtualCamera* camera);
     static RazezAraruz::Camera* BrainOutputCamera(RazezAraruz::MonoBehaviour* brain);

@@ -15,11 +15,13 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Vevazuraduz/Core/BlendDefinition.h"
 #include "Managed/Vevazuraduz/Core/BlendSourceCamera.h"
 #include "Managed/Vevazuraduz/Core/CameraExtension.h"
 #include "Managed/Vevazuraduz/Core/CoreTexts.h"
 #include "Managed/Vevazuraduz/Core/FixedStateCamera.h"
+#include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
 #include "Managed/Vevazuraduz/Core/TargetMotionTracker.h"
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
@@ -80,6 +82,30 @@ struct BrainFixture : RazezAraruz::MonoBehaviour
     int m_Activations;
     int m_Cuts;
 };
+
+// Records "A" for an activation and "C" for a cut, in order.
+struct EventSink : scripting::Object
+{
+    SCRIPTING_OBJECT(EventSink, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Core/Tests/EventSink.members.inc"
+    char m_Events[kMaxRecords];
+    int m_Count;
+    IVirtualCamera* m_Incoming;
+    IVirtualCamera* m_Outgoing;
+};
+void EventSink::TakeActivated(IVirtualCamera* incoming, IVirtualCamera* outgoing)
+{
+    m_Incoming = incoming;
+    m_Outgoing = outgoing;
+    if (m_Count < kMaxRecords - 1)
+        m_Events[m_Count++] = 'A';
+}
+void EventSink::TakeCut(Vevazuraduz::RedarudizedAdude*)
+{
+    if (m_Count < kMaxRecords - 1)
+        m_Events[m_Count++] = 'C';
+}
 
 CameraState RecordingCamera::get_State()
 {
@@ -146,6 +172,8 @@ void BrainFixture::RaiseCameraCut()
 #include "Managed/Vevazuraduz/Core/Tests/RecordingCamera.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE RecordingExtension
 #include "Managed/Vevazuraduz/Core/Tests/RecordingExtension.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE EventSink
+#include "Managed/Vevazuraduz/Core/Tests/EventSink.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE BrainFixture
 #include "Managed/Vevazuraduz/Core/Tests/BrainFixture.members.inc"
 } // namespace enginetests
@@ -163,6 +191,12 @@ SCRIPTING_CLASS(enginetests::RecordingExtension, "ExportFixture", "RecordingExte
     using namespace enginetests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/Tests/RecordingExtension.members.inc"
+}
+SCRIPTING_CLASS(enginetests::EventSink, "ExportFixture", "EventSink", enginetests::kExportTestAssembly)
+{
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Core/Tests/EventSink.members.inc"
 }
 SCRIPTING_CLASS(enginetests::BrainFixture, "ExportFixture", "BrainFixture", enginetests::kExportTestAssembly)
 {
@@ -782,6 +816,325 @@ TEST_F(VirtualCameraBaseTest, TheExternalCameraPutsItsLookAtPointOnItsViewAxis)
     EXPECT_NEAR(rolled.UpVector.y, 0.0f, 1e-5f);
     EXPECT_EQ(static_cast<std::int32_t>(rolled.BlendFlags), 8);
     EXPECT_EQ(Registry()->GetVirtualCamera(0), camera) << "the camera stands in the active list";
+}
+
+using Vevazuraduz::BlendSourceCamera;
+using Vevazuraduz::BrainUpdateMode;
+using Vevazuraduz::RedarudizedAdude;
+
+class BrainTest : public VirtualCameraBaseTest
+{
+protected:
+    void TearDown() override
+    {
+        RedarudizedAdude::set_ForcedLiveCamera(nullptr);
+        VirtualCameraBaseTest::TearDown();
+    }
+    // A brain on an object with an engine camera.
+    RedarudizedAdude* NewBrain(const char* name)
+    {
+        ::GameObject* object = NewGameObject(name);
+        Wrapper(object)->AddComponent<RazezAraruz::Camera>();
+        return Add<RedarudizedAdude>(*object);
+    }
+    // A camera at a position, with the default state there.
+    RecordingCamera* PlacedCamera(const char* name, float x, std::int32_t priority)
+    {
+        RecordingCamera* camera = NewCamera<RecordingCamera>(name);
+        if (camera == nullptr)
+            return nullptr;
+        camera->m_TestState = CameraState::get_Default();
+        camera->m_TestState.BasePosition = Vector3{x, 0, 0};
+        camera->set_Priority(priority);
+        camera->Update();
+        return camera;
+    }
+    EventSink* Listen(RedarudizedAdude* brain)
+    {
+        auto* sink = static_cast<EventSink*>(scripting::ObjectNew(EventSink::ManagedClass()));
+        using Activated = RazezAraruz::Events::EngineDelegate<IVirtualCamera*, IVirtualCamera*>;
+        using Cut = RazezAraruz::Events::EngineDelegate<RedarudizedAdude*>;
+        brain->m_OnCameraActivated->AddListener(static_cast<Activated*>(scripting::DelegateNew(
+            Activated::ManagedClass(), sink,
+            scripting::ClassGetMethodFromName(EventSink::ManagedClass(), "TakeActivated", 2), nullptr)));
+        brain->m_OnCameraCut->AddListener(static_cast<Cut*>(scripting::DelegateNew(
+            Cut::ManagedClass(), sink,
+            scripting::ClassGetMethodFromName(EventSink::ManagedClass(), "TakeCut", 1), nullptr)));
+        return sink;
+    }
+    static CameraBlend* Base(RedarudizedAdude* brain) { return brain->FrameStack()->GetItem(0)->layerBlend; }
+};
+
+// The event listeners' classes and the brain's first blends, made before the first test's baseline.
+class BrainWarmUp : public WarmUpRun<BrainTest>
+{
+protected:
+    void Exercise() override
+    {
+        RedarudizedAdude* brain = NewBrain("warm brain");
+        RecordingCamera* a = PlacedCamera("warm A", 0, 10);
+        if (brain == nullptr || a == nullptr)
+            return;
+        Listen(brain);
+        brain->ProcessLiveCamera(0.1f);
+        PlacedCamera("warm B", 1, 20);
+        brain->ProcessLiveCamera(0.1f);
+        (void)brain->StatusText();
+    }
+};
+void WarmUpBrain()
+{
+    BrainWarmUp warm;
+    warm.Run();
+}
+[[maybe_unused]] const bool g_BrainWarmUp = AddTestWarmUp(&WarmUpBrain);
+
+TEST_F(BrainTest, ANewBrainHasTheDocumentedDefaults)
+{
+    RedarudizedAdude* brain = NewBrain("Main Camera");
+    ASSERT_NE(brain, nullptr);
+    EXPECT_EQ(brain->m_UpdateMode, BrainUpdateMode::SmartUpdate);
+    EXPECT_EQ(brain->m_FallbackBlend.m_Style, BlendStyle::FlatBothEnds);
+    EXPECT_EQ(brain->m_FallbackBlend.m_Time, 2.0f);
+    EXPECT_TRUE(brain->m_AlwaysShowFrustum);
+    EXPECT_FALSE(brain->m_ShowStatusText);
+    EXPECT_FALSE(brain->m_UnscaledTime);
+    ASSERT_NE(brain->get_OutputCamera(), nullptr);
+    EXPECT_EQ(brain->FrameStack()->GetCount(), 1) << "enabling adds the base frame";
+    EXPECT_EQ(Registry()->GetActiveBrain(0), static_cast<RazezAraruz::MonoBehaviour*>(brain));
+    EXPECT_EQ(brain->get_WorldUp().y, 1.0f);
+    EXPECT_EQ(Utf8(brain->StatusText()), "Brain Main Camera: (none)");
+    const RazezAraruz::Color forced = RedarudizedAdude::get_ForcedCameraColour();
+    EXPECT_FLOAT_EQ(forced.r, 1.0f);
+    EXPECT_FLOAT_EQ(forced.g, 0.8f * RazezAraruz::Color::get_yellow().g) << "red to yellow at 0.8";
+    EXPECT_FLOAT_EQ(forced.b, 0.8f * RazezAraruz::Color::get_yellow().b);
+    brain->set_enabled(false);
+    EXPECT_EQ(brain->FrameStack()->GetCount(), 0) << "disabling clears the stack";
+    EXPECT_EQ(Registry()->get_BrainCount(), 0);
+}
+
+TEST_F(BrainTest, TheTopCameraIsTheFirstTheOutputCameraSees)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    RecordingCamera* low = PlacedCamera("Low", 0, 10);
+    RecordingCamera* hidden = PlacedCamera("Hidden", 1, 50);
+    ASSERT_TRUE(brain && low && hidden);
+    hidden->get_gameObject()->set_layer(3);
+    brain->get_OutputCamera()->set_cullingMask(~(1 << 3));
+    EXPECT_EQ(brain->ChooseTopCamera(), low) << "outside the mask whatever its priority";
+    brain->get_OutputCamera()->set_cullingMask(~0);
+    EXPECT_EQ(brain->ChooseTopCamera(), hidden);
+}
+
+TEST_F(BrainTest, TheBaseFrameBlendsCutsInterruptsAndResets)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    RecordingCamera* a = PlacedCamera("A", 0, 10);
+    ASSERT_TRUE(brain && a);
+    brain->UpdateBaseFrame(0.1f);
+    CameraBlend* b = Base(brain);
+    EXPECT_EQ(b->CameraB, a->AsInterface());
+    EXPECT_EQ(b->CameraA, nullptr) << "no outgoing camera: a cut";
+
+    RecordingCamera* cam2 = PlacedCamera("B", 1, 20);
+    ASSERT_NE(cam2, nullptr);
+    brain->UpdateBaseFrame(0.5f);
+    EXPECT_EQ(b->CameraA, a->AsInterface());
+    EXPECT_EQ(b->CameraB, cam2->AsInterface());
+    EXPECT_EQ(b->Duration, 2.0f) << "the fallback blend";
+    EXPECT_FLOAT_EQ(b->Elapsed, 0.5f);
+
+    RecordingCamera* c = PlacedCamera("C", 2, 30);
+    ASSERT_NE(c, nullptr);
+    brain->UpdateBaseFrame(0.25f);
+    ASSERT_TRUE(
+        scripting::ClassIsSubclassOf(AsCameraClass(b->CameraA), BlendSourceCamera::ManagedClass(), false));
+    CameraBlend* frozen =
+        reinterpret_cast<BlendSourceCamera*>(static_cast<scripting::Object*>(b->CameraA))->Blend;
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_EQ(frozen->CameraA, a->AsInterface());
+    EXPECT_EQ(frozen->CameraB, cam2->AsInterface());
+    EXPECT_FLOAT_EQ(frozen->Elapsed, 0.5f) << "frozen at its weight";
+    EXPECT_EQ(b->CameraB, c->AsInterface());
+    EXPECT_FLOAT_EQ(b->Elapsed, 0.25f);
+    brain->UpdateBaseFrame(0.25f);
+    EXPECT_FLOAT_EQ(frozen->Elapsed, 0.5f) << "the snapshot's time no longer advances";
+
+    brain->m_FallbackBlend.m_Style = BlendStyle::Cut;
+    c->set_Priority(5);
+    c->Update();
+    brain->UpdateBaseFrame(0.25f);
+    EXPECT_EQ(b->CameraB, cam2->AsInterface()) << "a cut mid-blend continues towards the new camera";
+    EXPECT_NE(b->CameraA, nullptr);
+    brain->UpdateBaseFrame(-1.0f);
+    EXPECT_EQ(b->CameraA, nullptr) << "a reset frame finishes the blend";
+    brain->m_FallbackBlend.m_Style = BlendStyle::Linear;
+    cam2->set_Priority(1);
+    cam2->Update();
+    brain->UpdateBaseFrame(-1.0f);
+    EXPECT_EQ(b->CameraB, a->AsInterface());
+    EXPECT_EQ(b->CameraA, nullptr) << "no blend starts on a reset frame";
+}
+
+TEST_F(BrainTest, OverridesLayerOverTheBaseFrame)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    RecordingCamera* x = PlacedCamera("X", 0, 10);
+    RecordingCamera* shot = PlacedCamera("Shot", 4, 1);
+    ASSERT_TRUE(brain && x && shot);
+    brain->UpdateBaseFrame(0.1f);
+    EXPECT_EQ(brain->OverrideCameras(-1, nullptr, shot->AsInterface(), 0.5f, 0.1f), 1);
+    EXPECT_EQ(brain->OverrideCameras(-1, nullptr, nullptr, 0.5f, 0.1f), 2);
+    EXPECT_EQ(brain->OverrideCameras(-1, nullptr, nullptr, 0.5f, 0.1f), 3);
+    EXPECT_EQ(brain->OverrideCameras(1, nullptr, shot->AsInterface(), 0.5f, 0.1f), 1)
+        << "an update keeps the id";
+    brain->ComposeLiveBlend();
+    CameraBlend* live = brain->LiveBlend();
+    EXPECT_EQ(live->CameraA, x->AsInterface()) << "the missing side comes from below";
+    EXPECT_EQ(live->CameraB, shot->AsInterface());
+    EXPECT_FLOAT_EQ(live->get_Weight(), 0.5f);
+    EXPECT_EQ(brain->get_ActiveCamera(), shot->AsInterface());
+    EXPECT_TRUE(brain->get_IsInBlend());
+    EXPECT_TRUE(brain->IsLiveInBrain(x->AsInterface()));
+
+    brain->OverrideCameras(1, nullptr, shot->AsInterface(), 1.0f, 0.1f);
+    brain->ComposeLiveBlend();
+    EXPECT_EQ(brain->get_ActiveCamera(), shot->AsInterface());
+    EXPECT_FALSE(brain->get_IsInBlend()) << "a complete override hides the frames below";
+    EXPECT_FALSE(brain->IsLiveInBrain(x->AsInterface()));
+
+    const std::int32_t frames = brain->FrameStack()->GetCount();
+    brain->ReleaseOverride(99);
+    EXPECT_EQ(brain->FrameStack()->GetCount(), frames);
+    brain->ReleaseOverride(1);
+    EXPECT_EQ(brain->FrameStack()->GetCount(), frames - 1);
+    brain->ComposeLiveBlend();
+    EXPECT_EQ(brain->get_ActiveCamera(), x->AsInterface());
+}
+
+TEST_F(BrainTest, ALiveChangeRaisesActivationAndACutAlsoTheCutEvent)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    RecordingCamera* a = PlacedCamera("A", 0, 10);
+    ASSERT_TRUE(brain && a);
+    EventSink* sink = Listen(brain);
+    brain->ProcessLiveCamera(0.1f);
+    ASSERT_EQ(std::string(sink->m_Events, sink->m_Count), "AC") << "the first camera is a cut";
+    EXPECT_EQ(sink->m_Incoming, a->AsInterface());
+    EXPECT_EQ(sink->m_Outgoing, nullptr);
+    RecordingCamera* cam2 = PlacedCamera("B", 1, 20);
+    ASSERT_NE(cam2, nullptr);
+    brain->ProcessLiveCamera(0.1f);
+    EXPECT_EQ(std::string(sink->m_Events, sink->m_Count), "ACA") << "a blend raises only the activation";
+    EXPECT_EQ(sink->m_Outgoing, a->AsInterface());
+    EXPECT_TRUE(brain->get_IsInBlend());
+    EXPECT_EQ(Utf8(brain->StatusText()).rfind("Brain Brain: [B] ", 0), 0u);
+    brain->ProcessLiveCamera(0.1f);
+    EXPECT_EQ(sink->m_Count, 3) << "no change, no event";
+    cam2->set_enabled(false);
+    a->set_enabled(false);
+    brain->ProcessLiveCamera(0.1f);
+    EXPECT_EQ(sink->m_Count, 3) << "a change to none raises nothing";
+}
+
+TEST_F(BrainTest, TheOutputHonoursTheIgnoreFlagsAndTheLensKind)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    ASSERT_NE(brain, nullptr);
+    RazezAraruz::Camera* output = brain->get_OutputCamera();
+    struct Case
+    {
+        bool orthographic;
+        Vevazuraduz::BlendHintFlags flags;
+        bool positionWritten;
+    };
+    const Case cases[] = {{false, BlendHintFlags::None, true},
+                          {true, BlendHintFlags::None, true},
+                          {false, BlendHintFlags::IgnorePosition, false}};
+    for (const Case& c : cases)
+    {
+        brain->get_transform()->set_position(Vector3{9, 9, 9});
+        output->set_orthographic(c.orthographic);
+        output->set_orthographicSize(1.0f);
+        CameraState state = CameraState::get_Default();
+        state.BasePosition = Vector3{1, 2, 3};
+        state.BaseOrientation = RazezAraruz::Quaternion::Euler(0.0f, 90.0f, 0.0f);
+        state.Lens.FieldOfView = 33.0f;
+        state.Lens.NearClipPlane = 0.5f;
+        state.Lens.FarClipPlane = 400.0f;
+        state.Lens.OrthographicSize = 7.0f;
+        state.BlendFlags = c.flags;
+        brain->ApplyToOutputCamera(state);
+        EXPECT_EQ(brain->get_transform()->get_position().x, c.positionWritten ? 1.0f : 9.0f);
+        EXPECT_NEAR(brain->get_transform()->get_rotation().y, std::sqrt(0.5f), 1e-5f)
+            << "orientation written";
+        EXPECT_FLOAT_EQ(output->get_fieldOfView(), 33.0f);
+        EXPECT_FLOAT_EQ(output->get_nearClipPlane(), 0.5f);
+        EXPECT_FLOAT_EQ(output->get_farClipPlane(), 400.0f);
+        EXPECT_FLOAT_EQ(output->get_orthographicSize(), c.orthographic ? 7.0f : 1.0f);
+        EXPECT_EQ(output->get_orthographic(), c.orthographic) << "the mode is never written";
+        EXPECT_EQ(brain->get_LastAppliedState().Lens.FieldOfView, 33.0f);
+    }
+}
+
+TEST_F(BrainTest, EditingFrameTimeComesFromAFreshActiveOverride)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    RecordingCamera* shot = PlacedCamera("Shot", 0, 10);
+    ASSERT_TRUE(brain && shot);
+    EXPECT_EQ(brain->EffectiveDeltaTimeAt(false, false), -1.0f) << "no override: a reset frame";
+    const std::int32_t id = brain->OverrideCameras(-1, nullptr, shot->AsInterface(), 0.5f, 0.04f);
+    EXPECT_FLOAT_EQ(brain->EffectiveDeltaTimeAt(false, false), 0.04f);
+    brain->FrameStack()->GetItem(brain->GetOrCreateFrame(id))->overrideStartTime -= 1000.0f;
+    EXPECT_EQ(brain->EffectiveDeltaTimeAt(false, false), -1.0f) << "a stale override";
+    EXPECT_FLOAT_EQ(brain->EffectiveDeltaTimeAt(false, true), RazezAraruz::Time::get_deltaTime());
+    EXPECT_FLOAT_EQ(brain->EffectiveDeltaTimeAt(true, true),
+                    RazezAraruz::Time::get_fixedDeltaTime() * RazezAraruz::Time::get_timeScale());
+    brain->m_UnscaledTime = true;
+    EXPECT_FLOAT_EQ(brain->EffectiveDeltaTimeAt(false, true), RazezAraruz::Time::get_unscaledDeltaTime());
+    EXPECT_FLOAT_EQ(brain->EffectiveDeltaTimeAt(true, true), RazezAraruz::Time::get_fixedDeltaTime());
+    RedarudizedAdude::set_ForcedLiveCamera(shot->AsInterface());
+    EXPECT_FLOAT_EQ(brain->EffectiveDeltaTimeAt(true, false), RazezAraruz::Time::get_unscaledDeltaTime());
+    EXPECT_EQ(brain->get_ActiveCamera(), shot->AsInterface());
+    EXPECT_FALSE(brain->get_IsInBlend());
+    EXPECT_TRUE(brain->IsLiveInBrain(shot->AsInterface()));
+}
+
+TEST_F(BrainTest, FramesDriveTheEngineCameraFromTheLiveCamera)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    RecordingCamera* a = PlacedCamera("A", 3, 10);
+    ASSERT_TRUE(brain && a);
+    brain->m_UpdateMode = BrainUpdateMode::LateUpdate;
+    const int before = a->m_Computes;
+    RunFrames(3);
+    EXPECT_GT(a->m_Computes, before) << "the live camera is updated in the late pass";
+    EXPECT_EQ(brain->get_ActiveCamera(), a->AsInterface());
+    EXPECT_FLOAT_EQ(brain->get_transform()->get_position().x, 3.0f);
+    EXPECT_TRUE(Registry()->IsLive(a->AsInterface()));
+    EXPECT_EQ(Registry()->FindBrainForCamera(a->AsInterface()),
+              static_cast<RazezAraruz::MonoBehaviour*>(brain));
+}
+
+TEST_F(BrainTest, ABadBlendStyleIsLoggedAndThePoseKept)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    RecordingCamera* a = PlacedCamera("A", 3, 10);
+    ASSERT_TRUE(brain && a);
+    brain->ProcessLiveCamera(0.1f);
+    ASSERT_FLOAT_EQ(brain->get_transform()->get_position().x, 3.0f);
+    brain->m_FallbackBlend.m_Style = static_cast<BlendStyle>(12);
+    RecordingCamera* cam2 = PlacedCamera("B", 7, 20);
+    ASSERT_NE(cam2, nullptr);
+    LogCapture capture;
+    brain->ProcessLiveCamera(0.1f);
+    brain->ProcessLiveCamera(0.1f);
+    EXPECT_EQ(capture.Count("Brain Brain: BlendDefinition.m_Style is outside the blend styles 0 to 7"), 1u)
+        << "once a frame";
+    EXPECT_FLOAT_EQ(brain->get_transform()->get_position().x, 3.0f) << "the last pose stays";
+    RunFrame();
+    brain->ProcessLiveCamera(0.1f);
+    EXPECT_EQ(capture.Count("outside the blend styles"), 2u) << "logged again the next frame";
 }
 } // namespace
 } // namespace enginetests
