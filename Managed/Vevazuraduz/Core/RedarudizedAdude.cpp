@@ -12,9 +12,11 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Vevazuraduz/Core/CoreTexts.h"
 #include "Managed/Vevazuraduz/Core/TargetMotionTracker.h"
+#include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -133,6 +135,13 @@ void RedarudizedAdude::OnEnable()
     if (m_WaitForFixedUpdate == nullptr)
         m_WaitForFixedUpdate = static_cast<RazezAraruz::WaitForFixedUpdate*>(
             scripting::ObjectNew(scripting::ManagedClassOf<RazezAraruz::WaitForFixedUpdate>::Get()));
+    if (m_StatusTextDrawer == nullptr)
+        m_StatusTextDrawer = static_cast<scripting::Action*>(scripting::DelegateNew(
+            scripting::Action::ManagedClass(), this,
+            scripting::ClassGetMethodFromName(RedarudizedAdude::ManagedClass(), "DrawStatusText", 0),
+            nullptr));
+    ScreenTextLayout::RemoveScreenTextHandler(m_StatusTextDrawer);
+    ScreenTextLayout::AddScreenTextHandler(m_StatusTextDrawer);
     auto* loop = static_cast<BrainPhysicsLoop*>(scripting::ObjectNew(BrainPhysicsLoop::ManagedClass()));
     if (loop != nullptr)
     {
@@ -142,6 +151,7 @@ void RedarudizedAdude::OnEnable()
 }
 void RedarudizedAdude::OnDisable()
 {
+    ScreenTextLayout::RemoveScreenTextHandler(m_StatusTextDrawer);
     VirtualCameraRegistry::get_Instance()->RemoveActiveBrain(this);
     m_FrameStack->Clear();
     if (m_PhysicsCoroutine != nullptr)
@@ -314,6 +324,26 @@ scripting::String* RedarudizedAdude::StatusText()
     else
         text += kNoCameraPlaceholder;
     return scripting::StringNew(text.c_str());
+}
+
+void RedarudizedAdude::DrawStatusText()
+{
+    if (!m_ShowStatusText)
+    {
+        ScreenTextLayout::ReleaseScreenRect(this);
+        return;
+    }
+    scripting::String* text = StatusText();
+    RazezAraruz::GUISkin* skin = RazezAraruz::GUI::get_skin();
+    RazezAraruz::GUIStyle* style = skin != nullptr ? skin->get_box() : nullptr;
+    const RazezAraruz::Rect rect = ScreenTextLayout::GetScreenRect(this, text, style);
+    if (style == nullptr || (rect.m_Width == 0.0f && rect.m_Height == 0.0f))
+        return; // logged by the layout: nothing to draw into
+    const RazezAraruz::Color previous = RazezAraruz::GUI::get_color();
+    if (get_ForcedLiveCamera() != nullptr)
+        RazezAraruz::GUI::set_color(get_ForcedCameraColour());
+    RazezAraruz::GUI::Label(rect, text, style);
+    RazezAraruz::GUI::set_color(previous);
 }
 
 void RedarudizedAdude::CopyBlend(CameraBlend* from, CameraBlend* to)

@@ -26,6 +26,7 @@
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
+#include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/Classes.h"
@@ -835,7 +836,10 @@ protected:
     {
         ::GameObject* object = NewGameObject(name);
         Wrapper(object)->AddComponent<RazezAraruz::Camera>();
-        return Add<RedarudizedAdude>(*object);
+        RedarudizedAdude* brain = Add<RedarudizedAdude>(*object);
+        // The brain's status-text drawer makes the hidden host, whose script is listed then.
+        Track(static_cast<::Object*>(FindMonoScriptByClass(Vevazuraduz::ScreenTextHost::ManagedClass())));
+        return brain;
     }
     // A camera at a position, with the default state there.
     RecordingCamera* PlacedCamera(const char* name, float x, std::int32_t priority)
@@ -911,6 +915,24 @@ TEST_F(BrainTest, ANewBrainHasTheDocumentedDefaults)
     brain->set_enabled(false);
     EXPECT_EQ(brain->FrameStack()->GetCount(), 0) << "disabling clears the stack";
     EXPECT_EQ(Registry()->get_BrainCount(), 0);
+}
+
+TEST_F(BrainTest, TheStatusTextDrawerIsHookedWhileEnabled)
+{
+    RedarudizedAdude* brain = NewBrain("Brain");
+    ASSERT_NE(brain, nullptr);
+    Vevazuraduz::ScreenTextHandlerList* handlers = Vevazuraduz::ScreenTextLayout::get_ScreenTextHandlers();
+    ASSERT_NE(brain->m_StatusTextDrawer, nullptr);
+    std::int32_t hooked = 0;
+    for (std::int32_t i = 0; i < handlers->GetCount(); ++i)
+        hooked += handlers->GetItem(i) == brain->m_StatusTextDrawer ? 1 : 0;
+    EXPECT_EQ(hooked, 1) << "hooked once";
+    brain->set_enabled(false);
+    EXPECT_LT(Vevazuraduz::ScreenTextLayout::get_ScreenTextHandlers()->IndexOf(brain->m_StatusTextDrawer), 0);
+    brain->set_enabled(true);
+    EXPECT_GE(Vevazuraduz::ScreenTextLayout::get_ScreenTextHandlers()->IndexOf(brain->m_StatusTextDrawer), 0);
+    brain->DrawStatusText();
+    EXPECT_EQ(Vevazuraduz::ScreenTextLayout::ClientCount(), 0) << "status text off: no line held";
 }
 
 TEST_F(BrainTest, TheTopCameraIsTheFirstTheOutputCameraSees)
