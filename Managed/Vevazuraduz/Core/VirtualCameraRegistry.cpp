@@ -203,10 +203,11 @@ void VirtualCameraRegistry::set_CurrentUpdateFilter(std::int32_t value)
 
 void VirtualCameraRegistry::UpdateActiveCameras(std::int32_t layerMask, Vector3 worldUp, float deltaTime)
 {
-    UpdateActiveCamerasAt(layerMask, worldUp, deltaTime, RazezAraruz::Time::get_time());
+    UpdateActiveCamerasAt(layerMask, worldUp, deltaTime, RazezAraruz::Time::get_time(),
+                          RazezAraruz::Time::get_frameCount());
 }
 void VirtualCameraRegistry::UpdateActiveCamerasAt(std::int32_t layerMask, Vector3 worldUp, float deltaTime,
-                                                  float now)
+                                                  float now, std::int32_t frame)
 {
     const std::int32_t filter = m_CurrentUpdateFilter;
     const bool smartFixed = filter == kUpdateFilterSmartFixed;
@@ -237,14 +238,14 @@ void VirtualCameraRegistry::UpdateActiveCamerasAt(std::int32_t layerMask, Vector
             if (mode == StandbyUpdateMode::Always || IsLive(camera->AsInterface()))
             {
                 if (LayerShown(layerMask, camera->get_gameObject()))
-                    UpdateCameraOnce(camera, worldUp, deltaTime);
+                    UpdateLiveCameraOnce(camera, worldUp, deltaTime, frame);
                 continue;
             }
             if (candidate == nullptr && camera != m_RoundRobinCamera && !smartFixed &&
                 mode != StandbyUpdateMode::Never && camera->get_isActiveAndEnabled())
             {
                 m_CurrentUpdateFilter &= ~kUpdateFilterSmart;
-                UpdateCameraOnce(camera, worldUp, deltaTime);
+                UpdateLiveCameraOnce(camera, worldUp, deltaTime, frame);
                 m_CurrentUpdateFilter = filter;
                 candidate = camera;
             }
@@ -261,8 +262,12 @@ void VirtualCameraRegistry::UpdateCameraOnce(VirtualCameraBase* camera, Vector3 
 void VirtualCameraRegistry::UpdateCameraOnceAt(VirtualCameraBase* camera, Vector3 worldUp, float deltaTime,
                                                std::int32_t frame)
 {
-    if (!Alive(camera))
-        return;
+    if (Alive(camera))
+        UpdateLiveCameraOnce(camera, worldUp, deltaTime, frame);
+}
+void VirtualCameraRegistry::UpdateLiveCameraOnce(VirtualCameraBase* camera, Vector3 worldUp, float deltaTime,
+                                                 std::int32_t frame)
+{
     const std::int32_t clock = m_CurrentUpdateFilter & ~kUpdateFilterSmart;
     if ((m_CurrentUpdateFilter & kUpdateFilterSmart) != 0)
     {

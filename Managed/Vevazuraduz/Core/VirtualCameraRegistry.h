@@ -104,7 +104,11 @@ struct VirtualCameraRegistry : scripting::Object
         return m_RoundRobinCamera;
     }
     // UpdateActiveCameras with the clock, time and frame given (the engine forms read them).
-    void UpdateActiveCamerasAt(std::int32_t layerMask, Vector3 worldUp, float deltaTime, float now);
+    void UpdateActiveCamerasAt(std::int32_t layerMask, Vector3 worldUp, float deltaTime, float now,
+                               std::int32_t frame);
     void UpdateCameraOnceAt(VirtualCameraBase* camera, Vector3 worldUp, float deltaTime, std::int32_t frame);
+    // UpdateCameraOnceAt for a camera known to exist (the pass has just checked it).
+    void UpdateLiveCameraOnce(VirtualCameraBase* camera, Vector3 worldUp, float deltaTime,
+                              std::int32_t frame);
 };
 } // namespace Vevazuraduz

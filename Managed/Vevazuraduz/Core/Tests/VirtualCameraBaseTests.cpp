@@ -260,7 +260,7 @@ protected:
     {
         ScriptedEngineTest::TearDown();
         // The destroyed cameras leave the depth lists at the next pass.
-        Registry()->UpdateActiveCamerasAt(0, Vector3{0, 1, 0}, 0.1f, -1000.0f);
+        Registry()->UpdateActiveCamerasAt(0, Vector3{0, 1, 0}, 0.1f, -1000.0f, 0);
         VirtualCameraRegistry::ResetUpdateStatus();
     }
     static VirtualCameraRegistry* Registry() { return VirtualCameraRegistry::get_Instance(); }
@@ -706,7 +706,7 @@ TEST_F(VirtualCameraBaseTest, FixedFrameCountGrowsInFixedPassesAtNewTimes)
     for (const Step& s : steps)
     {
         registry->set_CurrentUpdateFilter(s.filter);
-        registry->UpdateActiveCamerasAt(~0, Vector3{0, 1, 0}, 0.1f, s.time);
+        registry->UpdateActiveCamerasAt(~0, Vector3{0, 1, 0}, 0.1f, s.time, 0);
         EXPECT_EQ(VirtualCameraRegistry::get_FixedFrameCount(), s.expected)
             << "filter " << s.filter << " at " << s.time;
     }
