@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
 #include "Managed/Vevazuraduz/Core/TargetMotionTracker.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
@@ -98,6 +99,34 @@ void VirtualCameraRegistry::set_ShowHiddenPipelineObjects(bool value)
 {
     Statics()->s_ShowHiddenPipelineObjects = value;
 }
+float InputAxisReader::Invoke(scripting::String* axis)
+{
+    void* arguments[] = {axis};
+    scripting::Exception* failure = nullptr;
+    scripting::Object* result = scripting::DelegateInvoke(this, arguments, 1, &failure);
+    if (failure != nullptr || result == nullptr)
+        return 0.0f;
+    return *static_cast<float*>(scripting::ObjectUnbox(result));
+}
+
+float VirtualCameraRegistry::ReadAxisFromInput(scripting::String* axis)
+{
+    return RazezAraruz::Input::GetAxis(axis);
+}
+InputAxisReader* VirtualCameraRegistry::get_ReadInputAxis()
+{
+    VirtualCameraRegistryStatics* statics = Statics();
+    if (statics->s_ReadInputAxis == nullptr)
+        statics->s_ReadInputAxis = static_cast<InputAxisReader*>(scripting::DelegateNew(
+            InputAxisReader::ManagedClass(), nullptr,
+            scripting::ClassGetMethodFromName(ManagedClass(), "ReadAxisFromInput", 1), nullptr));
+    return statics->s_ReadInputAxis;
+}
+void VirtualCameraRegistry::set_ReadInputAxis(InputAxisReader* reader)
+{
+    Statics()->s_ReadInputAxis = reader;
+}
+
 BrainUpdatedEvent* VirtualCameraRegistry::get_BrainUpdatedEvent()
 {
     VirtualCameraRegistryStatics* statics = Statics();
@@ -404,11 +433,20 @@ void VirtualCameraRegistry::RaiseCameraCutEvent(IVirtualCamera* camera)
     }
 }
 
+#define SCRIPTING_MEMBERS_DEFINE InputAxisReader
+#include "Managed/Vevazuraduz/Core/InputAxisReader.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE CameraUpdateStatus
 #include "Managed/Vevazuraduz/Core/CameraUpdateStatus.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE VirtualCameraRegistry
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.members.inc"
 } // namespace Vevazuraduz
+
+SCRIPTING_NESTED_CLASS(Vevazuraduz::InputAxisReader, Vevazuraduz::VirtualCameraRegistry, "InputAxisReader")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Core/InputAxisReader.members.inc"
+}
 
 SCRIPTING_CLASS(Vevazuraduz::CameraUpdateStatus, Vevazuraduz::kVevazuraduzNamespace, "CameraUpdateStatus",
                 Vevazuraduz::kVevazuraduzFileName){

@@ -15,7 +15,8 @@
 // the list that is not destroyed. A null or destroyed camera is never live and has no brain.
 //
 // Class-wide: CurrentDataVersion 20170927, PackageVersionText "Vevazuraduz 1.0",
-// ShowHiddenPipelineObjects, BrainUpdatedEvent (made on first use), FixedFrameCount, the last counted time
+// ShowHiddenPipelineObjects, ReadInputAxis (a reader over Input.GetAxis until a component replaces
+// it), BrainUpdatedEvent (made on first use), FixedFrameCount, the last counted time
 // and the status map (made on first use; ResetUpdateStatus replaces it).
 //
 // Threads: main thread.
@@ -25,6 +26,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -68,6 +70,15 @@ using CameraStatusMap = scripting::Dictionary<VirtualCameraBase*, CameraUpdateSt
 
 struct VirtualCameraRegistry;
 struct RedarudizedAdude;
+
+// Reads a named input axis ("VirtualCameraRegistry/InputAxisReader"): the axis name in, its value
+// out; a combined reader calls every part in order and answers the last result.
+struct InputAxisReader : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(InputAxisReader, scripting::MulticastDelegate)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Core/InputAxisReader.members.inc"
+};
 // Raised by every brain after it wrote its result into its engine camera.
 using BrainUpdatedEvent = RazezAraruz::Events::DurezEvent<RedarudizedAdude*>;
 
@@ -79,6 +90,7 @@ struct VirtualCameraRegistryStatics
     std::int32_t s_FixedFrameCount;
     CameraStatusMap* s_UpdateStatus;
     BrainUpdatedEvent* s_BrainUpdatedEvent;
+    InputAxisReader* s_ReadInputAxis;
 };
 
 struct VirtualCameraRegistry : scripting::Object

@@ -108,6 +108,11 @@ void EventSink::TakeCut(Vevazuraduz::RedarudizedAdude*)
         m_Events[m_Count++] = 'C';
 }
 
+float EventSink::ReadAxis(scripting::String* axis)
+{
+    return 2.5f + static_cast<float>(scripting::StringLength(axis));
+}
+
 CameraState RecordingCamera::get_State()
 {
     return m_TestState;
@@ -710,6 +715,31 @@ TEST_F(VirtualCameraBaseTest, FixedFrameCountGrowsInFixedPassesAtNewTimes)
         EXPECT_EQ(VirtualCameraRegistry::get_FixedFrameCount(), s.expected)
             << "filter " << s.filter << " at " << s.time;
     }
+}
+
+TEST_F(VirtualCameraBaseTest, TheInputAxisReaderStartsOverInputAndCanBeReplaced)
+{
+    Vevazuraduz::InputAxisReader* standard = VirtualCameraRegistry::get_ReadInputAxis();
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(standard->m_Method, nullptr);
+    EXPECT_EQ(standard->m_Method, scripting::ClassGetMethodFromName(VirtualCameraRegistry::ManagedClass(),
+                                                                    "ReadAxisFromInput", 1));
+    auto* sink = static_cast<EventSink*>(scripting::ObjectNew(EventSink::ManagedClass()));
+    auto* custom = static_cast<Vevazuraduz::InputAxisReader*>(scripting::DelegateNew(
+        Vevazuraduz::InputAxisReader::ManagedClass(), sink,
+        scripting::ClassGetMethodFromName(EventSink::ManagedClass(), "ReadAxis", 1), nullptr));
+    ASSERT_NE(custom, nullptr);
+    VirtualCameraRegistry::set_ReadInputAxis(custom);
+    struct Case
+    {
+        const char* axis;
+        float expected;
+    };
+    for (const Case& c : {Case{"Mouse X", 9.5f}, Case{"", 2.5f}, Case{"Vertical", 10.5f}})
+        EXPECT_EQ(VirtualCameraRegistry::get_ReadInputAxis()->Invoke(scripting::StringNew(c.axis)),
+                  c.expected)
+            << c.axis;
+    VirtualCameraRegistry::set_ReadInputAxis(standard);
 }
 
 TEST_F(VirtualCameraBaseTest, BrainsAreFoundLiveFirstThenByCullingMask)
