@@ -260,9 +260,17 @@ void RedarudizedAdude::ProcessLiveCamera(float deltaTime)
     ComposeLiveBlend();
     const Vector3 up = get_WorldUp();
     IVirtualCamera* forced = get_ForcedLiveCamera();
+    // The live cameras are updated on the brain's own clock: in FixedUpdate mode the late filter
+    // would count as a change of clock and recompute them undamped (-1) every frame, although
+    // they were already updated after the physics step.
+    VirtualCameraRegistry* registry = VirtualCameraRegistry::get_Instance();
+    const std::int32_t restFilter = registry->get_CurrentUpdateFilter();
+    if (m_UpdateMode == BrainUpdateMode::FixedUpdate)
+        registry->set_CurrentUpdateFilter(kUpdateFilterFixed);
     if (forced != nullptr)
         forced->UpdateState(up, deltaTime);
     m_LiveBlend->UpdateState(up, deltaTime);
+    registry->set_CurrentUpdateFilter(restFilter);
     IVirtualCamera* current = get_ActiveCamera();
     if (!Same(current, previous) && current != nullptr)
     {

@@ -22,8 +22,9 @@
 // and field of view, then orthographic size or the physical switch and lens shift; then the
 // registry's brain-updated event. A change of live camera calls the incoming camera's
 // OnTransitionIn, raises m_OnCameraActivated and, without a blend, m_OnCameraCut; a change to none
-// raises nothing. A blend style outside the styles is logged (each frame it happens) and the
-// engine camera keeps its last pose.
+// raises nothing. The live blend's cameras are updated on the brain's clock (Fixed in FixedUpdate
+// mode), so they are not recomputed undamped in late update. A blend style outside the styles is logged (each
+// frame it happens) and the engine camera keeps its last pose.
 //
 // Threads: main thread.
 

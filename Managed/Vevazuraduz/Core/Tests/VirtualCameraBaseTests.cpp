@@ -60,6 +60,7 @@ struct RecordingCamera : VirtualCameraBase
     Transform* m_TestFollow;
     int m_Computes;
     float m_Deltas[kMaxRecords];
+    std::int32_t m_Filters[kMaxRecords];
 };
 
 struct RecordingExtension : Vevazuraduz::CameraExtension
@@ -136,7 +137,10 @@ void RecordingCamera::set_Follow(Transform* value)
 void RecordingCamera::ComputeState(Vector3, float deltaTime)
 {
     if (m_Computes < kMaxRecords)
+    {
         m_Deltas[m_Computes] = deltaTime;
+        m_Filters[m_Computes] = Vevazuraduz::VirtualCameraRegistry::get_Instance()->get_CurrentUpdateFilter();
+    }
     ++m_Computes;
     CameraState state = CameraState::get_Default();
     RunExtensions(this, PipelineStage::Body, state, deltaTime);
@@ -1166,6 +1170,42 @@ TEST_F(BrainTest, FramesDriveTheEngineCameraFromTheLiveCamera)
     EXPECT_TRUE(Registry()->IsLive(a->AsInterface()));
     EXPECT_EQ(Registry()->FindBrainForCamera(a->AsInterface()),
               static_cast<RazezAraruz::MonoBehaviour*>(brain));
+}
+
+TEST_F(BrainTest, TheUpdateModeChoosesTheClocksOfTheCameraPasses)
+{
+    struct Case
+    {
+        BrainUpdateMode mode;
+        std::int32_t passFilter; // the filter every update of the live camera runs under
+        std::int32_t restFilter; // the filter left between passes
+    };
+    const Case cases[] = {
+        {BrainUpdateMode::FixedUpdate, kUpdateFilterFixed, kUpdateFilterLate},
+        {BrainUpdateMode::LateUpdate, kUpdateFilterLate, kUpdateFilterLate},
+        {BrainUpdateMode::SmartUpdate, kUpdateFilterSmartLate, kUpdateFilterSmartLate},
+    };
+    for (const Case& c : cases)
+    {
+        RedarudizedAdude* brain = NewBrain("Brain");
+        RecordingCamera* a = PlacedCamera("A", 3, 10);
+        ASSERT_TRUE(brain && a);
+        brain->m_UpdateMode = c.mode;
+        RunFrames(2);
+        a->m_Computes = 0;
+        RunFrames(4);
+        ASSERT_GT(a->m_Computes, 0) << "mode " << static_cast<int>(c.mode);
+        for (int i = 0; i < a->m_Computes && i < kMaxRecords; ++i)
+        {
+            EXPECT_EQ(a->m_Filters[i], c.passFilter)
+                << "mode " << static_cast<int>(c.mode) << " update " << i;
+            EXPECT_GT(a->m_Deltas[i], 0.0f) << "damped: mode " << static_cast<int>(c.mode) << " update " << i;
+        }
+        EXPECT_EQ(Registry()->get_CurrentUpdateFilter(), c.restFilter) << "mode " << static_cast<int>(c.mode);
+        EXPECT_FLOAT_EQ(brain->get_transform()->get_position().x, 3.0f) << "late update writes the output";
+        RazezAraruz::Object::DestroyImmediate(brain->get_gameObject());
+        RazezAraruz::Object::DestroyImmediate(a->get_gameObject());
+    }
 }
 
 TEST_F(BrainTest, ABadBlendStyleIsLoggedAndThePoseKept)
