@@ -3,8 +3,15 @@
 //   lenses of different field-of-view values (the full path: lens, up, the frustum-height field of
 //   view and its look-at weight, positions, and the orientation that keeps each camera's offset from
 //   its target) (/Engine) against that path in glm (/GlmModel), over the same 1,024 state pairs.
-// Expected: /Engine within 1.5 times /GlmModel. (The registry's 100-camera pass waits for the
-// registry.)
+// Expected: /Engine within 1.5 times /GlmModel.
+//   BM_RegistryPass100: one late update pass of the registry over 100 external cameras (standby mode
+//   Always, so each is computed every pass) with one brain listed (/Engine), against the same 100
+//   ComputeState calls (through the camera base's dispatcher) in a plain loop (/PlainLoop): the registry's
+//   scheduling, liveness and bookkeeping against none. Expected: /Engine within 1.3 times /PlainLoop.
+//
+// The camera cases run on the engine set up as the player has it when scripts run (runtime statics,
+// the engine class list, a scripting manager with the core module and the camera package, the time
+// and delayed-call managers).
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +26,24 @@
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/Vevazuraduz/Core/CameraState.h"
+#include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
+#include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
+#include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
+#include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace cameracorebench
@@ -225,12 +249,114 @@ void BM_StateLerp_GlmModel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StateLerp_GlmModel)->Name("BM_StateLerp/GlmModel");
+
+constexpr int kPassCameras = 100;
+
+template <class T>
+T* Produce()
+{
+    return static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+// The engine with its managers, 100 external cameras and one brain.
+struct CameraEngine
+{
+    std::vector<Vevazuraduz::VevazuraduzExternalCamera*> cameras;
+    std::int32_t frame = 0;
+
+    static MonoBehaviour* AddScript(GameObject& object, ScriptingClassPtr klass)
+    {
+        MonoBehaviour* script = Produce<MonoBehaviour>();
+        if (script == nullptr || !GameObjectAddComponentInternal(object, script))
+            return nullptr;
+        script->SetScriptClass(klass, nullptr);
+        ResetAndAwakeFromScript(*script, true);
+        return script->GetInstance() != nullptr ? script : nullptr;
+    }
+    bool Start()
+    {
+        InitializeRuntimeStatics();
+        if (!InitializeEngineClassList())
+            return false;
+        InstallScriptingObjectLinks();
+        TimeManager* time = Produce<TimeManager>();
+        SetManagerInContext(kManagerTimeManager, time);
+        SetManagerInContext(kManagerDelayedCallManager, Produce<DelayedCallManager>());
+        MonoManager* manager = Produce<MonoManager>();
+        if (time == nullptr || manager == nullptr)
+            return false;
+        for (const char* name :
+             {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName, Vevazuraduz::kVevazuraduzFileName})
+        {
+            manager->m_AssemblyNames.push_back(core::string(name));
+            manager->m_AssemblyTypes.push_back(name == RazezAraruz::kCoreModuleFileName ? kAssemblyTypeEngine
+                                                                                        : 0);
+        }
+        manager->LoadAssemblies();
+        manager->MakeManagedSideCallable();
+        GameObject* brainObject = CreateGameObjectWithComponentsFlags("brain", true, 0, "Transform", nullptr);
+        if (brainObject == nullptr ||
+            AddScript(*brainObject, Vevazuraduz::RedarudizedAdude::ManagedClass()) == nullptr)
+            return false;
+        for (int i = 0; i < kPassCameras; ++i)
+        {
+            GameObject* object = CreateGameObjectWithComponentsFlags("camera", true, 0, "Transform", nullptr);
+            MonoBehaviour* script =
+                object != nullptr ? AddScript(*object, Vevazuraduz::VevazuraduzExternalCamera::ManagedClass())
+                                  : nullptr;
+            if (script == nullptr)
+                return false;
+            auto* camera = static_cast<Vevazuraduz::VevazuraduzExternalCamera*>(script->GetInstance());
+            camera->m_StandbyUpdateMode = Vevazuraduz::StandbyUpdateMode::Always;
+            camera->get_transform()->set_position(Vector3{static_cast<float>(i), 0.0f, 0.0f});
+            cameras.push_back(camera);
+        }
+        Vevazuraduz::VirtualCameraRegistry::get_Instance()->set_CurrentUpdateFilter(
+            Vevazuraduz::kUpdateFilterLate);
+        return Vevazuraduz::VirtualCameraRegistry::get_Instance()->get_BrainCount() == 1;
+    }
+};
+
+CameraEngine& Cameras()
+{
+    static CameraEngine engine;
+    return engine;
+}
+
+void BM_RegistryPass100_Engine(benchmark::State& state)
+{
+    CameraEngine& engine = Cameras();
+    Vevazuraduz::VirtualCameraRegistry* registry = Vevazuraduz::VirtualCameraRegistry::get_Instance();
+    for (auto _ : state)
+    {
+        ++engine.frame;
+        registry->UpdateActiveCamerasAt(~0, Vector3{0.0f, 1.0f, 0.0f}, 0.02f,
+                                        static_cast<float>(engine.frame), engine.frame);
+    }
+    state.SetItemsProcessed(state.iterations() * kPassCameras);
+}
+BENCHMARK(BM_RegistryPass100_Engine)->Name("BM_RegistryPass100/Engine");
+
+void BM_RegistryPass100_PlainLoop(benchmark::State& state)
+{
+    CameraEngine& engine = Cameras();
+    for (auto _ : state)
+        for (Vevazuraduz::VirtualCameraBase* camera : engine.cameras)
+            camera->ComputeState(Vector3{0.0f, 1.0f, 0.0f},
+                                 0.02f); // through the base, as any loop over cameras
+    state.SetItemsProcessed(state.iterations() * kPassCameras);
+}
+BENCHMARK(BM_RegistryPass100_PlainLoop)->Name("BM_RegistryPass100/PlainLoop");
 } // namespace
 } // namespace cameracorebench
 
 int main(int argc, char** argv)
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+    scripting::ImageDeclare(kEngineAssemblyName);
     RegisterAllExportIcalls();
+    if (!cameracorebench::Cameras().Start())
+        return 2;
     return RunSelectedBenchmarks(argc, argv);
 }
