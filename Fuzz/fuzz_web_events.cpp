@@ -177,6 +177,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    DurezWebRequestManagerInitialize();
     FuzzWriteSeedsIfAsked("WEB_EVENTS_SEED_DIR", WriteSeeds);
     SetConsoleHook(&FuzzQuietConsole);
     return 0;
@@ -205,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.at += bLength;
         void* udata = r.request;
         // Reports reach only a request whose exchange is open, as a transport's would.
-        const bool open = r.request->GetState() == WebRequestState::kRunning;
+        const bool open = r.request->IsExecuting() && !r.request->IsTransportFinished();
         switch (event % kEventCount)
         {
             case kStatus:

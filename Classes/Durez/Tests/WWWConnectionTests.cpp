@@ -43,6 +43,7 @@ class WWWConnectionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        DurezWebRequestManagerInitialize();
         // The connection queue, made on the first start, stays for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         SetAllowedHosts("127.0.0.1");
@@ -104,7 +105,7 @@ TEST_F(WWWConnectionTest, AGetReceivesTheBodyAndHeaders)
     Made request = Request(server.Url("/file.txt?a=1"));
     request->SetRequestHeader("X-Asked", "yes");
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+    EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
     EXPECT_EQ(request->GetResponseCode(), 200);
     EXPECT_EQ(Body(*request.request), "hello there");
     std::string value;
@@ -132,7 +133,7 @@ TEST_F(WWWConnectionTest, BodiesGoWithTheirLengthOrChunked)
         request->SetUploadData(std::vector<uint8_t>(payload.begin(), payload.end()), "application/octet-stream");
         request->SetChunkedTransfer(chunked);
         SendAndWait(*request.request);
-        EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+        EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
         EXPECT_EQ(Body(*request.request), payload);
         EXPECT_EQ(request->GetUploadProgress(), 1.0f);
     }
@@ -160,7 +161,7 @@ TEST_F(WWWConnectionTest, ARedirectIsReportedByTheConnectionAndFollowedByTheRequ
     Made request = Request(server.Url("/start"));
     SendAndWait(*request.request);
     EXPECT_EQ(request->GetResponseCode(), 200);
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+    EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
     EXPECT_EQ(Body(*request.request), "arrived") << "the redirect's own body is not delivered";
     EXPECT_EQ(request->GetRedirectCount(), 1);
     EXPECT_EQ(request->GetUrl(), server.Url("/elsewhere")) << "the relative Location made absolute";
@@ -192,7 +193,7 @@ TEST_F(WWWConnectionTest, ARedirectedPostChangesItsMethodAndBodyByTheStatus)
         request->SetDownloadHandler(handler);
         handler->Release();
         SendAndWait(*request.request);
-        EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+        EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
         EXPECT_EQ(request->GetResponseCode(), 200);
         EXPECT_EQ(Body(*request.request), status == 303 ? "GET:" : "POST:k=v");
         ASSERT_EQ(target.Requests().size(), 1u);
@@ -212,7 +213,7 @@ TEST_F(WWWConnectionTest, LargeBodiesGoBothWays)
     Made sent = Request(server.Url("/up"), WebRequestMethod::kPut);
     sent->SetUploadData(std::vector<uint8_t>(upload - 64, uint8_t('u')), "application/octet-stream");
     SendAndWait(*sent.request);
-    EXPECT_EQ(sent->GetError(), WebRequestError::kNone) << sent->GetErrorText();
+    EXPECT_EQ(sent->GetError(), WebErrorCode::kOk) << sent->GetErrorText();
     EXPECT_EQ(Body(*sent.request), "got " + std::to_string(upload - 64));
 
     class FileHandler final : public DownloadHandler
@@ -239,7 +240,7 @@ TEST_F(WWWConnectionTest, LargeBodiesGoBothWays)
     Made fetched = Request(big.Url("/down"));
     fetched->SetDownloadHandler(handler);
     SendAndWait(*fetched.request);
-    EXPECT_EQ(fetched->GetError(), WebRequestError::kNone) << fetched->GetErrorText();
+    EXPECT_EQ(fetched->GetError(), WebErrorCode::kOk) << fetched->GetErrorText();
     EXPECT_EQ(handler->GetReceivedBytes(), body.size());
     EXPECT_EQ(static_cast<size_t>(std::ftell(file)), body.size());
     EXPECT_LE(handler->largest, size_t(4) << 20) << "the engine hands the body on in pieces";
@@ -257,8 +258,8 @@ TEST_F(WWWConnectionTest, ARedirectLoopEndsAtTheLimit)
                               40);
     Made request = Request(server.Url("/again"));
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetError(), WebRequestError::kTooManyRedirects);
-    EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kTooManyRedirects);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kTooManyRedirects);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kTooManyRedirects);
     EXPECT_EQ(request->GetErrorText(), "Redirect limit exceeded");
     EXPECT_EQ(server.Requests().size(), 33u) << "the first request and 32 redirects";
 }
@@ -281,11 +282,11 @@ TEST_F(WWWConnectionTest, AChallengeIsAnsweredOnce)
     {
         const char* name;
         bool acceptCredentials;
-        WebRequestError error;
+        WebErrorCode error;
         size_t requests;
     } cases[] = {
-        {"accepted", true, WebRequestError::kNone, 2},
-        {"refused again", false, WebRequestError::kAuthenticationCancelled, 2},
+        {"accepted", true, WebErrorCode::kOk, 2},
+        {"refused again", false, WebErrorCode::kLoginFailed, 2},
     };
     for (const Case& c : cases)
     {
@@ -321,7 +322,7 @@ TEST_F(WWWConnectionTest, AStalledServerEndsAtTheTimeout)
     Made request = Request(server.Url("/slow"));
     request->SetTimeoutSeconds(1);
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetError(), WebRequestError::kTimeout) << request->GetErrorText();
+    EXPECT_EQ(request->GetError(), WebErrorCode::kTimeout) << request->GetErrorText();
     server.Stop();
 }
 
@@ -337,7 +338,7 @@ TEST_F(WWWConnectionTest, NothingConnectsOffTheAllowList)
         LogCapture log;
         Made request = Request(server.Url("/"));
         SendAndWait(*request.request);
-        EXPECT_EQ(request->GetError(), WebRequestError::kCannotConnect);
+        EXPECT_EQ(request->GetError(), WebErrorCode::kCannotConnectToHost);
         EXPECT_EQ(log.Count("is not on the web-allowed-hosts list"), 1u);
     }
     SetAllowedHosts("example.org,127.0.0.1");
@@ -358,7 +359,7 @@ TEST_F(WWWConnectionTest, ADownloadPastTheCapFails)
     SetURLConnectionMaxDownloadBytes(1000);
     Made request = Request(server.Url("/big"));
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetError(), WebRequestError::kResponseTooLarge);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kWriteError);
     EXPECT_LE(request->GetDownloadedBytes(), 1000u);
 }
 } // namespace
@@ -429,11 +430,11 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
         const char* name;
         bool handler;
         bool verdict;
-        WebRequestError error;
+        WebErrorCode error;
     } cases[] = {
-        {"no handler", false, false, WebRequestError::kSslFailure},
-        {"accepted", true, true, WebRequestError::kNone},
-        {"refused", true, false, WebRequestError::kSslFailure},
+        {"no handler", false, false, WebErrorCode::kSslCannotConnect},
+        {"accepted", true, true, WebErrorCode::kOk},
+        {"refused", true, false, WebErrorCode::kSslCannotConnect},
     };
     for (const Case& c : cases)
     {
@@ -459,7 +460,7 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
         {
             EXPECT_EQ(seen, server.CertificateDer());
         }
-        if (c.error == WebRequestError::kNone)
+        if (c.error == WebErrorCode::kOk)
         {
             EXPECT_EQ(Body(*request.request), "secure");
         }
@@ -470,6 +471,7 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
 // Only a certificate that parses reaches the handler: bytes merely shaped like DER are refused first.
 TEST(WebRequestCertificateTest, OnlyParsedCertificatesReachTheHandler)
 {
+    DurezWebRequestManagerInitialize();
     TlsLoopbackServer server(1);
     ASSERT_FALSE(server.CertificateDer().empty());
     DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
@@ -525,7 +527,7 @@ TEST_F(WWWConnectionTest, ManyRequestsAtOnceEachGetTheirOwnBody)
     for (size_t i = 0; i < requests.size(); ++i)
     {
         ASSERT_TRUE(requests[i]->IsDone());
-        EXPECT_EQ(requests[i]->GetError(), WebRequestError::kNone) << requests[i]->GetErrorText();
+        EXPECT_EQ(requests[i]->GetError(), WebErrorCode::kOk) << requests[i]->GetErrorText();
         EXPECT_EQ(Body(*requests[i].request), "body of /" + std::to_string(i));
     }
     Made idle = Request(servers[0]->Url("/idle"));

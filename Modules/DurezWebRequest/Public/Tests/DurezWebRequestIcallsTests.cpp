@@ -119,6 +119,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        DurezWebRequestManagerInitialize();
         // Class records and internal-call registrations made on first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
     }
@@ -405,6 +406,36 @@ TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetwo
         EXPECT_EQ(capture.Count("refused"), 1u);
         request->Dispose();
     }
+}
+
+// A request aborted before its send: the send answers null without raising, nothing goes out, and
+// the request is done at once as a network error with "Request aborted"; setters still answer 31.
+TEST_F(DurezWebRequestIcallsTest, AnAbortBeforeTheSendAnswersNullAndEndsTheRequest)
+{
+    ScopedWebTransport installed(transport);
+    Request request = DurezWebRequest::Get(S("https://saves.example/never"));
+    g_Abort(request);
+    EXPECT_TRUE(g_IsModifiable(request)) << "still not sent";
+    EXPECT_EQ(g_GetError(request), 17);
+    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = nullptr;
+    scripting::Exception* raised = CatchManaged([&] { operation = request->SendWebRequest(); });
+    EXPECT_EQ(raised, nullptr) << MessageOf(raised);
+    EXPECT_EQ(operation, nullptr);
+    EXPECT_TRUE(g_IsDone(request)) << "done in the send, without an update";
+    EXPECT_FALSE(g_IsExecuting(request));
+    EXPECT_TRUE(g_IsNetworkError(request));
+    EXPECT_FALSE(g_IsHttpError(request));
+    EXPECT_EQ(g_GetError(request), 17);
+    EXPECT_EQ(Text(DurezWebRequest::GetWebErrorString(g_GetError(request))), "Request aborted");
+    EXPECT_EQ(g_DownloadProgress(request), 1.0f);
+    EXPECT_EQ(g_SetUrl(request, S("https://saves.example/other")), kCannotModify);
+    DurezWebRequestUpdate();
+    EXPECT_TRUE(transport.Requests().empty()) << "nothing was transmitted";
+    scripting::Exception* again = CatchManaged([&] { g_Begin(request); });
+    EXPECT_TRUE(IsOfClass(again, scripting::InvalidOperationException::ManagedClass()));
+    EXPECT_EQ(MessageOf(again),
+              "DurezWebRequest has already been sent; cannot begin sending the request again");
+    request->Dispose();
 }
 
 TEST_F(DurezWebRequestIcallsTest, MethodsOutsideTheFourGoAsCheckedCustomMethods)
