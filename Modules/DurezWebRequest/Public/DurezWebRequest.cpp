@@ -757,6 +757,9 @@ void DurezWebRequest::FinishDownloadHandler()
     }
     else if (GetError() != WebErrorCode::kAborted)
         m_DownloadHandler->OnAbort(); // an abort told the handler when it came
+    const WebErrorCode own = m_DownloadHandler->GetErrorCode();
+    if (own != WebErrorCode::kOk)
+        StoreError(own);
 }
 
 bool DurezWebRequest::Complete()
@@ -765,6 +768,8 @@ bool DurezWebRequest::Complete()
         return IsDone();
     if (m_Transport != nullptr && FollowRedirect())
         return false;
+    if (m_DownloadHandler != nullptr && m_DownloadHandler->IsBusy())
+        return false; // asked again in the next update
     if (m_Transport != nullptr)
         m_Transport->Completed(*this);
     FinishDownloadHandler();

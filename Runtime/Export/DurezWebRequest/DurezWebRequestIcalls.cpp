@@ -244,9 +244,12 @@ ScriptingStringPtr DurezWebRequest_GetResponseHeader(ScriptingObjectPtr self, Sc
 
 // ---- handlers ----
 
+// The wrapper gives its reference up: its weak link goes first.
 void DownloadHandler_Release(ScriptingObjectPtr self)
 {
-    DownloadHandlerRelease(&DownloadSelf(self));
+    DownloadHandler& handler = DownloadSelf(self);
+    handler.SetManagedObject(nullptr);
+    DownloadHandlerRelease(&handler);
 }
 
 ScriptingStringPtr DownloadHandler_GetContentType(ScriptingObjectPtr self)
@@ -268,22 +271,28 @@ ScriptingArrayPtr DownloadHandler_InternalGetByteArray(ScriptingObjectPtr handle
 
 void* DownloadHandlerBuffer_Create(ScriptingObjectPtr wrapper)
 {
-    (void)wrapper; // the wrapper stores the address it is given
-    return static_cast<DownloadHandler*>(DownloadHandlerBufferCreate());
+    // The wrapper stores the address it is given; the handler links back to it weakly.
+    DownloadHandlerBuffer* handler = DownloadHandlerBufferCreate();
+    handler->SetManagedObject(wrapper);
+    return static_cast<DownloadHandler*>(handler);
 }
 
 void UploadHandler_Release(ScriptingObjectPtr self)
 {
-    UploadHandlerRelease(OwnerReceiverOrThrow<UploadHandler>(self));
+    UploadHandler* handler = OwnerReceiverOrThrow<UploadHandler>(self);
+    handler->SetManagedObject(nullptr);
+    UploadHandlerRelease(handler);
 }
 
 void* UploadHandlerRaw_Create(ScriptingObjectPtr wrapper, ScriptingArrayPtr data)
 {
-    (void)wrapper; // the wrapper stores the address it is given
+    // The wrapper stores the address it is given; the handler links back to it weakly.
     size_t length = 0;
     const unsigned char* bytes =
         data != nullptr ? scripting::detail::ByteArrayData(data, "data", length) : nullptr;
-    return static_cast<UploadHandler*>(UploadHandlerRawCreate(bytes, length));
+    UploadHandlerRaw* handler = UploadHandlerRawCreate(bytes, length);
+    handler->SetManagedObject(wrapper);
+    return static_cast<UploadHandler*>(handler);
 }
 
 void CertificateHandler_Release(ScriptingObjectPtr self)

@@ -1047,3 +1047,79 @@ TEST_F(WebRequestTest, TheManagerRegistersRequestsOnlyOnceInitialised)
     EXPECT_EQ(waiting->GetError(), WebErrorCode::kOk);
     DurezWebRequestManagerInitialize();
 }
+
+// A busy download handler holds the completion back, one update at a time, and its own error becomes
+// the request's when the request had none.
+TEST_F(WebRequestTest, ABusyHandlerDelaysTheCompletionAndItsOwnErrorIsKept)
+{
+    class BusyHandler final : public DownloadHandler
+    {
+    public:
+        bool ReceiveData(const uint8_t*, size_t length) override
+        {
+            AddReceivedBytes(length);
+            return true;
+        }
+        bool IsBusy() const override
+        {
+            ++asked;
+            return asked <= busyFor;
+        }
+        WebErrorCode GetErrorCode() const override { return own; }
+        void CompleteContent() override
+        {
+            completedWhileBusy = asked <= busyFor;
+            DownloadHandler::CompleteContent();
+        }
+        int busyFor = 0;
+        mutable int asked = 0;
+        bool completedWhileBusy = false;
+        WebErrorCode own = WebErrorCode::kOk;
+    };
+    struct Case
+    {
+        const char* name;
+        int busyFor;
+        WebErrorCode own;
+        std::optional<TransportErrorCode> failure;
+        WebErrorCode error;
+        WebRequestState state;
+    };
+    const Case cases[] = {
+        {"idle", 0, WebErrorCode::kOk, std::nullopt, WebErrorCode::kOk, WebRequestState::kDone},
+        {"busy 3 updates", 3, WebErrorCode::kOk, std::nullopt, WebErrorCode::kOk, WebRequestState::kDone},
+        {"own error", 1, WebErrorCode::kWriteError, std::nullopt, WebErrorCode::kWriteError,
+         WebRequestState::kNetworkError},
+        {"transport failed first", 2, WebErrorCode::kWriteError, TransportErrorCode::kTimeout,
+         WebErrorCode::kTimeout, WebRequestState::kNetworkError},
+    };
+    ScopedWebTransport installed(transport);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transport.Clear();
+        WebTransportAnswer answer;
+        answer.body = "payload";
+        answer.error = c.failure;
+        transport.Queue(answer);
+        auto* handler = NEW_WITH_LABEL(BusyHandler, kMemWebRequest)();
+        handler->busyFor = c.busyFor;
+        handler->own = c.own;
+        RequestRef request("https://saves.example/busy");
+        request->SetDownloadHandler(handler);
+        ASSERT_TRUE(request->Send());
+        for (int i = 0; i < c.busyFor; ++i)
+        {
+            DurezWebRequestUpdate();
+            EXPECT_TRUE(request->IsExecuting()) << "busy after " << i + 1 << " updates";
+            EXPECT_FALSE(handler->IsDone());
+        }
+        DurezWebRequestUpdate();
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_FALSE(handler->completedWhileBusy);
+        EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
+        EXPECT_EQ(request->GetState(), c.state);
+        EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
+        handler->Release();
+    }
+}
