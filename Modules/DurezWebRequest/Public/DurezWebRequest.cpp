@@ -111,6 +111,41 @@ WebRequestState WebRequestFinalStateOf(WebErrorCode code)
     return IsWebError(code) ? WebRequestState::kNetworkError : WebRequestState::kDone;
 }
 
+WebErrorCode WebErrorCodeOfPlatformCode(int32_t platformCode)
+{
+    struct Range
+    {
+        int32_t first; // the lowest code of the range
+        int32_t last;
+        WebErrorCode code;
+    };
+    static constexpr Range kCodes[] = {
+        {-999, -999, WebErrorCode::kAborted},
+        {-1001, -1001, WebErrorCode::kTimeout},
+        {-72007, -72007, WebErrorCode::kTimeout},
+        {-1002, -1002, WebErrorCode::kMalformedUrl},
+        {-1003, -1003, WebErrorCode::kCannotResolveHost},
+        {-1004, -1004, WebErrorCode::kCannotConnectToHost},
+        {-1007, -1007, WebErrorCode::kTooManyRedirects},
+        {-1009, -1009, WebErrorCode::kNoInternetConnection},
+        {-1010, -1010, WebErrorCode::kInvalidRedirect},
+        {-1016, -1015, WebErrorCode::kUnrecognizedContentEncoding},
+        {-1102, -1102, WebErrorCode::kReadError},
+        {-1200, -1200, WebErrorCode::kSslCannotConnect},
+        {-1206, -1201, WebErrorCode::kSslCertificateError},
+        {-3003, -3003, WebErrorCode::kWriteError},
+        {122, 122, WebErrorCode::kLoginFailed},
+        {300, 300, WebErrorCode::kSslNotSupported},
+        {303, 303, WebErrorCode::kHeaderNameContainsInvalidCharacters},
+        {305, 305, WebErrorCode::kMalformedUrl},
+        {306, 306, WebErrorCode::kCannotResolveProxy},
+    };
+    for (const Range& range : kCodes)
+        if (platformCode >= range.first && platformCode <= range.last)
+            return range.code;
+    return WebErrorCode::kUnknown;
+}
+
 const char* GetWebErrorString(int32_t code)
 {
     switch (code)
@@ -841,6 +876,10 @@ void TransportReportData(void* udata, const uint8_t* bytes, size_t length, uint6
 void TransportReportError(void* udata, TransportErrorCode code)
 {
     RequestOf(udata).ReportError(ErrorOfTransportCode(code));
+}
+void TransportReportPlatformError(void* udata, int32_t platformCode)
+{
+    RequestOf(udata).ReportError(WebErrorCodeOfPlatformCode(platformCode));
 }
 void TransportReportFinished(void* udata)
 {

@@ -1123,3 +1123,59 @@ TEST_F(WebRequestTest, ABusyHandlerDelaysTheCompletionAndItsOwnErrorIsKept)
         handler->Release();
     }
 }
+
+// The platform's URL-loading failure codes become web error codes by one table; any other code is
+// "Unknown Error". A request failing with one ends as a network error with the mapped code.
+TEST_F(WebRequestTest, PlatformFailureCodesBecomeWebErrors)
+{
+    const struct
+    {
+        int32_t platform;
+        WebErrorCode code;
+    } cases[] = {
+        {-1009, WebErrorCode::kNoInternetConnection},
+        {-999, WebErrorCode::kAborted},
+        {-1001, WebErrorCode::kTimeout},
+        {-72007, WebErrorCode::kTimeout},
+        {-1002, WebErrorCode::kMalformedUrl},
+        {-1003, WebErrorCode::kCannotResolveHost},
+        {-1004, WebErrorCode::kCannotConnectToHost},
+        {-1007, WebErrorCode::kTooManyRedirects},
+        {-1010, WebErrorCode::kInvalidRedirect},
+        {-1015, WebErrorCode::kUnrecognizedContentEncoding},
+        {-1016, WebErrorCode::kUnrecognizedContentEncoding},
+        {-1102, WebErrorCode::kReadError},
+        {-1200, WebErrorCode::kSslCannotConnect},
+        {-1201, WebErrorCode::kSslCertificateError},
+        {-1202, WebErrorCode::kSslCertificateError},
+        {-1206, WebErrorCode::kSslCertificateError},
+        {-3003, WebErrorCode::kWriteError},
+        {122, WebErrorCode::kLoginFailed},
+        {300, WebErrorCode::kSslNotSupported},
+        {303, WebErrorCode::kHeaderNameContainsInvalidCharacters},
+        {305, WebErrorCode::kMalformedUrl},
+        {306, WebErrorCode::kCannotResolveProxy},
+        // unlisted
+        {-1207, WebErrorCode::kUnknown},
+        {-1014, WebErrorCode::kUnknown},
+        {-1000, WebErrorCode::kUnknown},
+        {0, WebErrorCode::kUnknown},
+        {304, WebErrorCode::kUnknown},
+        {-2147483647 - 1, WebErrorCode::kUnknown},
+    };
+    HeldTransport held;
+    ScopedWebTransport installed(held);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.platform);
+        EXPECT_EQ(WebErrorCodeOfPlatformCode(c.platform), c.code);
+        RequestRef request("https://saves.example/failing");
+        ASSERT_EQ(request->Begin(), WebErrorCode::kOk);
+        TransportReportPlatformError(request.request, c.platform);
+        TransportReportFinished(request.request);
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), c.code);
+        EXPECT_EQ(request->GetState(), WebRequestState::kNetworkError);
+        EXPECT_EQ(request->GetErrorText(), GetWebErrorString(c.code));
+    }
+}
