@@ -813,7 +813,7 @@ bool DurezWebRequest::Complete()
     {
         m_Operation = nullptr;
         operation->SetState(AsyncOperationState::kDone);
-        operation->InvokeCompletionEvent();
+        operation->InvokeCompletion();
         operation->Release();
     }
     return true;

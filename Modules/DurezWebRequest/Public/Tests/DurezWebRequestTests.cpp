@@ -1179,3 +1179,41 @@ TEST_F(WebRequestTest, PlatformFailureCodesBecomeWebErrors)
         EXPECT_EQ(request->GetErrorText(), GetWebErrorString(c.code));
     }
 }
+
+// The operation's completion runs its event, then drops the request: a request nobody else holds is
+// destroyed there, and the operation stays done with nothing to ask.
+TEST_F(WebRequestTest, TheOperationsCompletionLetsItsRequestGo)
+{
+    class CompletionCounter final : public DurezWebRequestAsyncOperation
+    {
+    public:
+        using DurezWebRequestAsyncOperation::DurezWebRequestAsyncOperation;
+        void InvokeCompletionEvent() override
+        {
+            requestWhileCompleting = GetRequest();
+            ++completions;
+        }
+        DurezWebRequest* requestWhileCompleting = nullptr;
+        int completions = 0;
+    };
+    ScopedWebTransport installed(transport);
+    transport.QueueBody(200, "done");
+    const size_t before = DurezWebRequestManagerLiveCount();
+    DurezWebRequest* request = DurezWebRequest::Create("https://saves.example/op", WebRequestMethod::kGet);
+    auto* operation = NEW_WITH_LABEL(CompletionCounter, kMemWebRequest)(*request);
+    request->SetOperation(operation);
+    ASSERT_TRUE(request->Send());
+    request->Release(); // the manager's and the operation's references remain
+    EXPECT_EQ(operation->GetRequest(), request);
+    EXPECT_FALSE(operation->IsDone()) << "completed in the update";
+    DurezWebRequestUpdate();
+    EXPECT_EQ(operation->completions, 1);
+    EXPECT_EQ(operation->requestWhileCompleting, request) << "the event still sees its request";
+    EXPECT_EQ(operation->GetRequest(), nullptr);
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_EQ(DurezWebRequestManagerLiveCount(), before) << "the request was destroyed";
+    DurezWebRequestUpdate();
+    EXPECT_EQ(operation->completions, 1);
+    operation->Release();
+}
