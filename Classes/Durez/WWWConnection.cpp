@@ -66,6 +66,24 @@ TransportErrorCode TransportCodeOf(URLConnectionError error)
     return TransportErrorCode::kUnknown;
 }
 
+// What the request stores for a host failure without a URL-loading code.
+WebErrorCode WebErrorCodeOfHostFailure(URLConnectionError error)
+{
+    switch (error)
+    {
+        case URLConnectionError::kReadFailure:
+            return WebErrorCode::kFailedToReceiveData;
+        case URLConnectionError::kWriteFailure:
+            return WebErrorCode::kFailedToSendData;
+        case URLConnectionError::kResponseTooLarge:
+            return WebErrorCode::kWriteError;
+        case URLConnectionError::kAuthenticationCancelled:
+            return WebErrorCode::kLoginFailed;
+        default:
+            return WebErrorCode::kUnknown;
+    }
+}
+
 // The URL-loading code of a host failure that has one (cannot find the host -1003, cannot connect -1004,
 // which a host off the allowed list also gives, timed out -1001, a secure connection that failed -1200,
 // a bad URL -1002); 0 for the others, which go as transport codes.
@@ -222,6 +240,10 @@ bool DurezWWWConnectionDelegate::ValidateCertificate(const uint8_t* der, size_t 
 void DurezWWWConnectionDelegate::DidFail(URLConnectionError error)
 {
     const int32_t platformCode = PlatformCodeOf(error);
+    // The address without its credentials names the failed exchange.
+    WarningStringMsg("Web request to '%.200s' failed: %s", url.c_str(),
+                     GetWebErrorString(platformCode != 0 ? WebErrorCodeOfPlatformCode(platformCode)
+                                                         : WebErrorCodeOfHostFailure(error)));
     if (platformCode != 0)
         TransportReportPlatformError(udata, platformCode);
     else

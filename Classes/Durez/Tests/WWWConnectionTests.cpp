@@ -2,10 +2,15 @@
 // bounded requests): bodies and headers both ways, a POST's length and a streamed body's chunks, a
 // redirect reported by the connection and followed by the request (up to its limit), credentials
 // moved out of the URL (its query kept) and answered once, a stalled server ending at the timeout,
-// a cancel before the start, the default host allow-list refusing without a connection, and the
-// download cap.
+// a cancel before the start, the default host allow-list refusing without a connection, the
+// download cap, and replies no server should send (from a raw socket) ending as logged network errors.
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -534,3 +539,120 @@ TEST_F(WWWConnectionTest, ManyRequestsAtOnceEachGetTheirOwnBody)
     EXPECT_FALSE(idle->WaitForFinish(0.01));
 }
 } // namespace
+
+namespace
+{
+// Answers one connection on 127.0.0.1 with bytes as they are (a reply no well-behaved server would
+// send), after reading the request head; every wait is bounded.
+class RawReplyServer
+{
+public:
+    explicit RawReplyServer(std::string reply) : m_Reply(std::move(reply))
+    {
+        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_Listener < 0 ||
+            ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_Listener, 1) != 0 ||
+            ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~RawReplyServer()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+        if (m_Listener >= 0)
+            ::close(m_Listener);
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
+    bool IsListening() const { return m_Port != 0; }
+
+private:
+    static bool WaitFor(int fd, short events)
+    {
+        pollfd entry{fd, events, 0};
+        return ::poll(&entry, 1, 10000) == 1;
+    }
+    void Serve()
+    {
+        if (!WaitFor(m_Listener, POLLIN))
+            return;
+        const int connection = ::accept(m_Listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 &&
+               WaitFor(connection, POLLIN))
+        {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            head.append(buffer, size_t(got));
+        }
+        size_t sent = 0;
+        while (sent < m_Reply.size() && WaitFor(connection, POLLOUT))
+        {
+            const ssize_t put =
+                ::send(connection, m_Reply.data() + sent, m_Reply.size() - sent, MSG_NOSIGNAL);
+            if (put <= 0)
+                break;
+            sent += size_t(put);
+        }
+        ::shutdown(connection, SHUT_RDWR);
+        ::close(connection);
+    }
+
+    std::string m_Reply;
+    int m_Listener = -1;
+    uint16_t m_Port = 0;
+    std::thread m_Thread;
+};
+} // namespace
+
+// Replies a server should never send end the request as a network error with a code, never as a
+// success; bytes past the announced length are never delivered.
+TEST_F(WWWConnectionTest, BrokenRepliesEndAsNetworkErrors)
+{
+    SetAllowedHosts("127.0.0.1");
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+    };
+    const Case broken[] = {
+        {"status not a number", "HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n"},
+        {"no status line", "hello\r\n\r\n"},
+        {"body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"},
+        {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+        {"chunked body cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
+    };
+    for (const Case& c : broken)
+    {
+        SCOPED_TRACE(c.name);
+        RawReplyServer server(c.reply);
+        ASSERT_TRUE(server.IsListening());
+        Made request = Request(server.Url("/broken"));
+        LogCapture capture;
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetState(), WebRequestState::kNetworkError) << request->GetErrorText();
+        EXPECT_NE(GetWebErrorString(request->GetError()), nullptr);
+        EXPECT_EQ(capture.Count(("Web request to '" + server.Url("/broken") + "' failed").c_str()), 1u)
+            << "the log names the address";
+    }
+
+    RawReplyServer longer("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef");
+    ASSERT_TRUE(longer.IsListening());
+    Made request = Request(longer.Url("/longer"));
+    SendAndWait(*request.request);
+    EXPECT_EQ(Body(*request.request), "abc") << "nothing past the announced length";
+    EXPECT_EQ(request->GetDownloadedBytes(), 3u);
+}
