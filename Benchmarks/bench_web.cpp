@@ -325,7 +325,7 @@ void BM_Download16M_Engine(benchmark::State& state)
         if (!request->WaitForFinish(60.0))
             state.SkipWithError("the request did not finish");
         DurezWebRequestUpdate();
-        if (!request->IsDone() || handler->GetSize() != k16M || request->GetError() != WebRequestError::kNone)
+        if (!request->IsDone() || handler->GetSize() != k16M || request->GetError() != WebErrorCode::kOk)
             state.SkipWithError("the request did not receive the body");
         handler->Release();
         request->Release();
@@ -367,6 +367,7 @@ BENCHMARK(BM_Download16M_CurlEasy)
 
 int main(int argc, char** argv)
 {
+    DurezWebRequestManagerInitialize();
     Prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -58,6 +58,7 @@ struct Running
     uint64_t delivered = 0;
     bool wasDone = false;
     int64_t doneCode = 0;
+    WebErrorCode doneError = WebErrorCode::kOk;
     uint64_t doneBytes = 0;
 };
 
@@ -70,9 +71,13 @@ void Check(Running& r)
     FuzzRequire((upload >= 0.0f && upload <= 1.0f) || upload == -1.0f);
     FuzzRequire(request.GetDownloadedBytes() <= r.delivered);
     FuzzRequire(request.GetRedirectCount() <= kDefaultWebRedirectLimit + 1);
+    // A done request's state follows from its error code, and neither changes afterwards.
+    if (request.IsDone())
+        FuzzRequire(request.GetState() == WebRequestFinalStateOf(request.GetError()));
     if (r.wasDone)
     {
         FuzzRequire(request.IsDone());
+        FuzzRequire(request.GetError() == r.doneError);
         FuzzRequire(request.GetResponseCode() == r.doneCode);
         FuzzRequire(request.GetDownloadedBytes() == r.doneBytes);
     }
@@ -80,6 +85,7 @@ void Check(Running& r)
     {
         r.wasDone = true;
         r.doneCode = request.GetResponseCode();
+        r.doneError = request.GetError();
         r.doneBytes = request.GetDownloadedBytes();
     }
 }
@@ -172,11 +178,20 @@ void WriteSeeds(const char* folder)
     AppendEvent(failure, kUpdate);
     AppendEvent(failure, kData, "late");
     FuzzWriteSeedBytes(folder, 2, failure);
+
+    std::vector<uint8_t> platform;
+    AppendEvent(platform, kStatus, Status(200));
+    AppendEvent(platform, kError, "", std::string("\xff\xff\xfc\x0f", 4)); // -1009
+    AppendEvent(platform, kFinished);
+    AppendEvent(platform, kUpdate);
+    AppendEvent(platform, kAbort);
+    FuzzWriteSeedBytes(folder, 3, platform);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    DurezWebRequestManagerInitialize();
     FuzzWriteSeedsIfAsked("WEB_EVENTS_SEED_DIR", WriteSeeds);
     SetConsoleHook(&FuzzQuietConsole);
     return 0;
@@ -205,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.at += bLength;
         void* udata = r.request;
         // Reports reach only a request whose exchange is open, as a transport's would.
-        const bool open = r.request->GetState() == WebRequestState::kRunning;
+        const bool open = r.request->IsExecuting() && !r.request->IsTransportFinished();
         switch (event % kEventCount)
         {
             case kStatus:
@@ -230,7 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
                 break;
             case kError:
-                if (open)
+                if (open && b.size() >= 4)
+                    TransportReportPlatformError(
+                        udata, int32_t(uint32_t(uint8_t(b[0])) << 24 | uint32_t(uint8_t(b[1])) << 16 |
+                                       uint32_t(uint8_t(b[2])) << 8 | uint8_t(b[3])));
+                else if (open)
                     TransportReportError(udata,
                                          static_cast<TransportErrorCode>(a.empty() ? 0 : uint8_t(a[0]) % 14));
                 break;

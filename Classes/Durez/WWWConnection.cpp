@@ -66,6 +66,46 @@ TransportErrorCode TransportCodeOf(URLConnectionError error)
     return TransportErrorCode::kUnknown;
 }
 
+// What the request stores for a host failure without a URL-loading code.
+WebErrorCode WebErrorCodeOfHostFailure(URLConnectionError error)
+{
+    switch (error)
+    {
+        case URLConnectionError::kReadFailure:
+            return WebErrorCode::kFailedToReceiveData;
+        case URLConnectionError::kWriteFailure:
+            return WebErrorCode::kFailedToSendData;
+        case URLConnectionError::kResponseTooLarge:
+            return WebErrorCode::kWriteError;
+        case URLConnectionError::kAuthenticationCancelled:
+            return WebErrorCode::kLoginFailed;
+        default:
+            return WebErrorCode::kUnknown;
+    }
+}
+
+// The URL-loading code of a host failure that has one (cannot find the host -1003, cannot connect -1004,
+// which a host off the allowed list also gives, timed out -1001, a secure connection that failed -1200,
+// a bad URL -1002); 0 for the others, which go as transport codes.
+int32_t PlatformCodeOf(URLConnectionError error)
+{
+    switch (error)
+    {
+        case URLConnectionError::kCannotResolveHost:
+            return -1003;
+        case URLConnectionError::kCannotConnect:
+            return -1004;
+        case URLConnectionError::kTimeout:
+            return -1001;
+        case URLConnectionError::kSslFailure:
+            return -1200;
+        case URLConnectionError::kMalformedUrl:
+            return -1002;
+        default:
+            return 0;
+    }
+}
+
 std::string PartOf(CURLU* url, CURLUPart part)
 {
     char* text = nullptr;
@@ -199,7 +239,15 @@ bool DurezWWWConnectionDelegate::ValidateCertificate(const uint8_t* der, size_t 
 
 void DurezWWWConnectionDelegate::DidFail(URLConnectionError error)
 {
-    TransportReportError(udata, TransportCodeOf(error));
+    const int32_t platformCode = PlatformCodeOf(error);
+    // The address without its credentials names the failed exchange.
+    WarningStringMsg("Web request to '%.200s' failed: %s", url.c_str(),
+                     GetWebErrorString(platformCode != 0 ? WebErrorCodeOfPlatformCode(platformCode)
+                                                         : WebErrorCodeOfHostFailure(error)));
+    if (platformCode != 0)
+        TransportReportPlatformError(udata, platformCode);
+    else
+        TransportReportError(udata, TransportCodeOf(error));
     TransportReportFinished(udata);
 }
 

@@ -2,10 +2,15 @@
 // bounded requests): bodies and headers both ways, a POST's length and a streamed body's chunks, a
 // redirect reported by the connection and followed by the request (up to its limit), credentials
 // moved out of the URL (its query kept) and answered once, a stalled server ending at the timeout,
-// a cancel before the start, the default host allow-list refusing without a connection, and the
-// download cap.
+// a cancel before the start, the default host allow-list refusing without a connection, the
+// download cap, and replies no server should send (from a raw socket) ending as logged network errors.
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +48,7 @@ class WWWConnectionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        DurezWebRequestManagerInitialize();
         // The connection queue, made on the first start, stays for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         SetAllowedHosts("127.0.0.1");
@@ -104,7 +110,7 @@ TEST_F(WWWConnectionTest, AGetReceivesTheBodyAndHeaders)
     Made request = Request(server.Url("/file.txt?a=1"));
     request->SetRequestHeader("X-Asked", "yes");
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+    EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
     EXPECT_EQ(request->GetResponseCode(), 200);
     EXPECT_EQ(Body(*request.request), "hello there");
     std::string value;
@@ -132,7 +138,7 @@ TEST_F(WWWConnectionTest, BodiesGoWithTheirLengthOrChunked)
         request->SetUploadData(std::vector<uint8_t>(payload.begin(), payload.end()), "application/octet-stream");
         request->SetChunkedTransfer(chunked);
         SendAndWait(*request.request);
-        EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+        EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
         EXPECT_EQ(Body(*request.request), payload);
         EXPECT_EQ(request->GetUploadProgress(), 1.0f);
     }
@@ -160,7 +166,7 @@ TEST_F(WWWConnectionTest, ARedirectIsReportedByTheConnectionAndFollowedByTheRequ
     Made request = Request(server.Url("/start"));
     SendAndWait(*request.request);
     EXPECT_EQ(request->GetResponseCode(), 200);
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+    EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
     EXPECT_EQ(Body(*request.request), "arrived") << "the redirect's own body is not delivered";
     EXPECT_EQ(request->GetRedirectCount(), 1);
     EXPECT_EQ(request->GetUrl(), server.Url("/elsewhere")) << "the relative Location made absolute";
@@ -192,7 +198,7 @@ TEST_F(WWWConnectionTest, ARedirectedPostChangesItsMethodAndBodyByTheStatus)
         request->SetDownloadHandler(handler);
         handler->Release();
         SendAndWait(*request.request);
-        EXPECT_EQ(request->GetError(), WebRequestError::kNone) << request->GetErrorText();
+        EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
         EXPECT_EQ(request->GetResponseCode(), 200);
         EXPECT_EQ(Body(*request.request), status == 303 ? "GET:" : "POST:k=v");
         ASSERT_EQ(target.Requests().size(), 1u);
@@ -212,7 +218,7 @@ TEST_F(WWWConnectionTest, LargeBodiesGoBothWays)
     Made sent = Request(server.Url("/up"), WebRequestMethod::kPut);
     sent->SetUploadData(std::vector<uint8_t>(upload - 64, uint8_t('u')), "application/octet-stream");
     SendAndWait(*sent.request);
-    EXPECT_EQ(sent->GetError(), WebRequestError::kNone) << sent->GetErrorText();
+    EXPECT_EQ(sent->GetError(), WebErrorCode::kOk) << sent->GetErrorText();
     EXPECT_EQ(Body(*sent.request), "got " + std::to_string(upload - 64));
 
     class FileHandler final : public DownloadHandler
@@ -239,7 +245,7 @@ TEST_F(WWWConnectionTest, LargeBodiesGoBothWays)
     Made fetched = Request(big.Url("/down"));
     fetched->SetDownloadHandler(handler);
     SendAndWait(*fetched.request);
-    EXPECT_EQ(fetched->GetError(), WebRequestError::kNone) << fetched->GetErrorText();
+    EXPECT_EQ(fetched->GetError(), WebErrorCode::kOk) << fetched->GetErrorText();
     EXPECT_EQ(handler->GetReceivedBytes(), body.size());
     EXPECT_EQ(static_cast<size_t>(std::ftell(file)), body.size());
     EXPECT_LE(handler->largest, size_t(4) << 20) << "the engine hands the body on in pieces";
@@ -257,8 +263,8 @@ TEST_F(WWWConnectionTest, ARedirectLoopEndsAtTheLimit)
                               40);
     Made request = Request(server.Url("/again"));
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetError(), WebRequestError::kTooManyRedirects);
-    EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kTooManyRedirects);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kTooManyRedirects);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kTooManyRedirects);
     EXPECT_EQ(request->GetErrorText(), "Redirect limit exceeded");
     EXPECT_EQ(server.Requests().size(), 33u) << "the first request and 32 redirects";
 }
@@ -281,11 +287,11 @@ TEST_F(WWWConnectionTest, AChallengeIsAnsweredOnce)
     {
         const char* name;
         bool acceptCredentials;
-        WebRequestError error;
+        WebErrorCode error;
         size_t requests;
     } cases[] = {
-        {"accepted", true, WebRequestError::kNone, 2},
-        {"refused again", false, WebRequestError::kAuthenticationCancelled, 2},
+        {"accepted", true, WebErrorCode::kOk, 2},
+        {"refused again", false, WebErrorCode::kLoginFailed, 2},
     };
     for (const Case& c : cases)
     {
@@ -321,7 +327,7 @@ TEST_F(WWWConnectionTest, AStalledServerEndsAtTheTimeout)
     Made request = Request(server.Url("/slow"));
     request->SetTimeoutSeconds(1);
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetError(), WebRequestError::kTimeout) << request->GetErrorText();
+    EXPECT_EQ(request->GetError(), WebErrorCode::kTimeout) << request->GetErrorText();
     server.Stop();
 }
 
@@ -337,7 +343,7 @@ TEST_F(WWWConnectionTest, NothingConnectsOffTheAllowList)
         LogCapture log;
         Made request = Request(server.Url("/"));
         SendAndWait(*request.request);
-        EXPECT_EQ(request->GetError(), WebRequestError::kCannotConnect);
+        EXPECT_EQ(request->GetError(), WebErrorCode::kCannotConnectToHost);
         EXPECT_EQ(log.Count("is not on the web-allowed-hosts list"), 1u);
     }
     SetAllowedHosts("example.org,127.0.0.1");
@@ -358,7 +364,7 @@ TEST_F(WWWConnectionTest, ADownloadPastTheCapFails)
     SetURLConnectionMaxDownloadBytes(1000);
     Made request = Request(server.Url("/big"));
     SendAndWait(*request.request);
-    EXPECT_EQ(request->GetError(), WebRequestError::kResponseTooLarge);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kWriteError);
     EXPECT_LE(request->GetDownloadedBytes(), 1000u);
 }
 } // namespace
@@ -429,11 +435,11 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
         const char* name;
         bool handler;
         bool verdict;
-        WebRequestError error;
+        WebErrorCode error;
     } cases[] = {
-        {"no handler", false, false, WebRequestError::kSslFailure},
-        {"accepted", true, true, WebRequestError::kNone},
-        {"refused", true, false, WebRequestError::kSslFailure},
+        {"no handler", false, false, WebErrorCode::kSslCannotConnect},
+        {"accepted", true, true, WebErrorCode::kOk},
+        {"refused", true, false, WebErrorCode::kSslCannotConnect},
     };
     for (const Case& c : cases)
     {
@@ -459,7 +465,7 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
         {
             EXPECT_EQ(seen, server.CertificateDer());
         }
-        if (c.error == WebRequestError::kNone)
+        if (c.error == WebErrorCode::kOk)
         {
             EXPECT_EQ(Body(*request.request), "secure");
         }
@@ -470,6 +476,7 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
 // Only a certificate that parses reaches the handler: bytes merely shaped like DER are refused first.
 TEST(WebRequestCertificateTest, OnlyParsedCertificatesReachTheHandler)
 {
+    DurezWebRequestManagerInitialize();
     TlsLoopbackServer server(1);
     ASSERT_FALSE(server.CertificateDer().empty());
     DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
@@ -525,10 +532,127 @@ TEST_F(WWWConnectionTest, ManyRequestsAtOnceEachGetTheirOwnBody)
     for (size_t i = 0; i < requests.size(); ++i)
     {
         ASSERT_TRUE(requests[i]->IsDone());
-        EXPECT_EQ(requests[i]->GetError(), WebRequestError::kNone) << requests[i]->GetErrorText();
+        EXPECT_EQ(requests[i]->GetError(), WebErrorCode::kOk) << requests[i]->GetErrorText();
         EXPECT_EQ(Body(*requests[i].request), "body of /" + std::to_string(i));
     }
     Made idle = Request(servers[0]->Url("/idle"));
     EXPECT_FALSE(idle->WaitForFinish(0.01));
 }
 } // namespace
+
+namespace
+{
+// Answers one connection on 127.0.0.1 with bytes as they are (a reply no well-behaved server would
+// send), after reading the request head; every wait is bounded.
+class RawReplyServer
+{
+public:
+    explicit RawReplyServer(std::string reply) : m_Reply(std::move(reply))
+    {
+        m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_Listener < 0 ||
+            ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_Listener, 1) != 0 ||
+            ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~RawReplyServer()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+        if (m_Listener >= 0)
+            ::close(m_Listener);
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
+    bool IsListening() const { return m_Port != 0; }
+
+private:
+    static bool WaitFor(int fd, short events)
+    {
+        pollfd entry{fd, events, 0};
+        return ::poll(&entry, 1, 10000) == 1;
+    }
+    void Serve()
+    {
+        if (!WaitFor(m_Listener, POLLIN))
+            return;
+        const int connection = ::accept(m_Listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 &&
+               WaitFor(connection, POLLIN))
+        {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            head.append(buffer, size_t(got));
+        }
+        size_t sent = 0;
+        while (sent < m_Reply.size() && WaitFor(connection, POLLOUT))
+        {
+            const ssize_t put =
+                ::send(connection, m_Reply.data() + sent, m_Reply.size() - sent, MSG_NOSIGNAL);
+            if (put <= 0)
+                break;
+            sent += size_t(put);
+        }
+        ::shutdown(connection, SHUT_RDWR);
+        ::close(connection);
+    }
+
+    std::string m_Reply;
+    int m_Listener = -1;
+    uint16_t m_Port = 0;
+    std::thread m_Thread;
+};
+} // namespace
+
+// Replies a server should never send end the request as a network error with a code, never as a
+// success; bytes past the announced length are never delivered.
+TEST_F(WWWConnectionTest, BrokenRepliesEndAsNetworkErrors)
+{
+    SetAllowedHosts("127.0.0.1");
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+    };
+    const Case broken[] = {
+        {"status not a number", "HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n"},
+        {"no status line", "hello\r\n\r\n"},
+        {"body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"},
+        {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+        {"chunked body cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
+    };
+    for (const Case& c : broken)
+    {
+        SCOPED_TRACE(c.name);
+        RawReplyServer server(c.reply);
+        ASSERT_TRUE(server.IsListening());
+        Made request = Request(server.Url("/broken"));
+        LogCapture capture;
+        SendAndWait(*request.request);
+        EXPECT_EQ(request->GetState(), WebRequestState::kNetworkError) << request->GetErrorText();
+        EXPECT_NE(GetWebErrorString(request->GetError()), nullptr);
+        EXPECT_EQ(capture.Count(("Web request to '" + server.Url("/broken") + "' failed").c_str()), 1u)
+            << "the log names the address";
+    }
+
+    RawReplyServer longer("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef");
+    ASSERT_TRUE(longer.IsListening());
+    Made request = Request(longer.Url("/longer"));
+    SendAndWait(*request.request);
+    EXPECT_EQ(Body(*request.request), "abc") << "nothing past the announced length";
+    EXPECT_EQ(request->GetDownloadedBytes(), 3u);
+}

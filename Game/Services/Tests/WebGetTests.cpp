@@ -103,6 +103,7 @@ protected:
     void SetUp() override
     {
         ScriptedEngineTest::SetUp();
+        DurezWebRequestManagerInitialize();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         SetAllowedHosts("127.0.0.1");
         g_Received = Received{};

@@ -69,25 +69,31 @@ std::string SchemeOf(const std::string& url)
     return scheme;
 }
 
-WebRequestError ErrorOfTransportCode(TransportErrorCode code)
+WebErrorCode ErrorOfTransportCode(TransportErrorCode code)
 {
-    static constexpr std::pair<TransportErrorCode, WebRequestError> kErrors[] = {
-        {TransportErrorCode::kCannotResolveHost, WebRequestError::kCannotResolveHost},
-        {TransportErrorCode::kCannotConnect, WebRequestError::kCannotConnect},
-        {TransportErrorCode::kTimeout, WebRequestError::kTimeout},
-        {TransportErrorCode::kSslFailure, WebRequestError::kSslFailure},
-        {TransportErrorCode::kReadFailure, WebRequestError::kReadFailure},
-        {TransportErrorCode::kWriteFailure, WebRequestError::kWriteFailure},
-        {TransportErrorCode::kFileNotFound, WebRequestError::kFileNotFound},
-        {TransportErrorCode::kFileRefused, WebRequestError::kFileRefused},
-        {TransportErrorCode::kResponseTooLarge, WebRequestError::kResponseTooLarge},
-        {TransportErrorCode::kAuthenticationCancelled, WebRequestError::kAuthenticationCancelled},
-        {TransportErrorCode::kMalformedUrl, WebRequestError::kMalformedUrl},
+    static constexpr std::pair<TransportErrorCode, WebErrorCode> kErrors[] = {
+        {TransportErrorCode::kCannotResolveHost, WebErrorCode::kCannotResolveHost},
+        {TransportErrorCode::kCannotConnect, WebErrorCode::kCannotConnectToHost},
+        {TransportErrorCode::kTimeout, WebErrorCode::kTimeout},
+        {TransportErrorCode::kSslFailure, WebErrorCode::kSslCannotConnect},
+        {TransportErrorCode::kReadFailure, WebErrorCode::kFailedToReceiveData},
+        {TransportErrorCode::kWriteFailure, WebErrorCode::kFailedToSendData},
+        {TransportErrorCode::kFileNotFound, WebErrorCode::kReadError},
+        {TransportErrorCode::kFileRefused, WebErrorCode::kReadError},
+        {TransportErrorCode::kResponseTooLarge, WebErrorCode::kWriteError},
+        {TransportErrorCode::kAuthenticationCancelled, WebErrorCode::kLoginFailed},
+        {TransportErrorCode::kMalformedUrl, WebErrorCode::kMalformedUrl},
     };
     for (const auto& entry : kErrors)
         if (entry.first == code)
             return entry.second;
-    return WebRequestError::kUnknown;
+    return WebErrorCode::kUnknown;
+}
+
+// 0 and 1 are no errors.
+bool IsWebError(WebErrorCode code)
+{
+    return static_cast<int32_t>(code) >= 2;
 }
 
 DurezWebRequest& RequestOf(void* udata)
@@ -98,96 +104,45 @@ DurezWebRequest& RequestOf(void* udata)
 WebRequestTransport* g_HttpTransport = nullptr;
 } // namespace
 
-const char* WebRequestErrorText(WebRequestError error)
+WebRequestState WebRequestFinalStateOf(WebErrorCode code)
 {
-    switch (error)
-    {
-        case WebRequestError::kNone:
-        case WebRequestError::kHttpError:
-            return nullptr;
-        case WebRequestError::kUnknown:
-            return "Unknown Error";
-        case WebRequestError::kMalformedUrl:
-            return "Malformed URL";
-        case WebRequestError::kUnsupportedProtocol:
-            return "Unsupported Protocol";
-        case WebRequestError::kCannotResolveHost:
-            return "Cannot resolve destination host";
-        case WebRequestError::kCannotConnect:
-            return "Cannot connect to destination host";
-        case WebRequestError::kTimeout:
-            return "Request timeout";
-        case WebRequestError::kAborted:
-            return "Request aborted";
-        case WebRequestError::kSslFailure:
-            return "SSL connection error";
-        case WebRequestError::kReadFailure:
-            return "Failed to receive data";
-        case WebRequestError::kWriteFailure:
-            return "Failed to send data";
-        case WebRequestError::kFileNotFound:
-            return "Cannot open the file: it does not exist";
-        case WebRequestError::kFileRefused:
-            return "Cannot read the file: it is not a regular file or too large";
-        case WebRequestError::kResponseTooLarge:
-            return "The response is larger than a request may receive";
-        case WebRequestError::kAlreadySent:
-            return "The request was sent before";
-        case WebRequestError::kAuthenticationCancelled:
-            return "Authentication cancelled";
-        case WebRequestError::kTooManyRedirects:
-            return GetWebErrorString(WebErrorCode::kTooManyRedirects);
-        case WebRequestError::kInvalidRedirect:
-            return GetWebErrorString(WebErrorCode::kInvalidRedirect);
-        case WebRequestError::kInvalidMethod:
-            return GetWebErrorString(WebErrorCode::kInvalidMethod);
-    }
-    return "Unknown Error";
+    if (code == WebErrorCode::kGenericHttpError)
+        return WebRequestState::kHttpError;
+    return IsWebError(code) ? WebRequestState::kNetworkError : WebRequestState::kDone;
 }
 
-WebErrorCode WebErrorCodeOf(WebRequestError error)
+WebErrorCode WebErrorCodeOfPlatformCode(int32_t platformCode)
 {
-    switch (error)
+    struct Range
     {
-        case WebRequestError::kNone:
-        case WebRequestError::kHttpError:
-            return WebErrorCode::kOk;
-        case WebRequestError::kUnknown:
-            return WebErrorCode::kUnknown;
-        case WebRequestError::kMalformedUrl:
-            return WebErrorCode::kMalformedUrl;
-        case WebRequestError::kUnsupportedProtocol:
-            return WebErrorCode::kUnsupportedProtocol;
-        case WebRequestError::kCannotResolveHost:
-            return WebErrorCode::kCannotResolveHost;
-        case WebRequestError::kCannotConnect:
-            return WebErrorCode::kCannotConnectToHost;
-        case WebRequestError::kTimeout:
-            return WebErrorCode::kTimeout;
-        case WebRequestError::kAborted:
-            return WebErrorCode::kAborted;
-        case WebRequestError::kSslFailure:
-            return WebErrorCode::kSslCannotConnect;
-        case WebRequestError::kReadFailure:
-            return WebErrorCode::kFailedToReceiveData;
-        case WebRequestError::kWriteFailure:
-            return WebErrorCode::kFailedToSendData;
-        case WebRequestError::kFileNotFound:
-        case WebRequestError::kFileRefused:
-            return WebErrorCode::kReadError;
-        case WebRequestError::kResponseTooLarge:
-            return WebErrorCode::kWriteError;
-        case WebRequestError::kAlreadySent:
-            return WebErrorCode::kAlreadySent;
-        case WebRequestError::kAuthenticationCancelled:
-            return WebErrorCode::kLoginFailed;
-        case WebRequestError::kTooManyRedirects:
-            return WebErrorCode::kTooManyRedirects;
-        case WebRequestError::kInvalidRedirect:
-            return WebErrorCode::kInvalidRedirect;
-        case WebRequestError::kInvalidMethod:
-            return WebErrorCode::kInvalidMethod;
-    }
+        int32_t first; // the lowest code of the range
+        int32_t last;
+        WebErrorCode code;
+    };
+    static constexpr Range kCodes[] = {
+        {-999, -999, WebErrorCode::kAborted},
+        {-1001, -1001, WebErrorCode::kTimeout},
+        {-72007, -72007, WebErrorCode::kTimeout},
+        {-1002, -1002, WebErrorCode::kMalformedUrl},
+        {-1003, -1003, WebErrorCode::kCannotResolveHost},
+        {-1004, -1004, WebErrorCode::kCannotConnectToHost},
+        {-1007, -1007, WebErrorCode::kTooManyRedirects},
+        {-1009, -1009, WebErrorCode::kNoInternetConnection},
+        {-1010, -1010, WebErrorCode::kInvalidRedirect},
+        {-1016, -1015, WebErrorCode::kUnrecognizedContentEncoding},
+        {-1102, -1102, WebErrorCode::kReadError},
+        {-1200, -1200, WebErrorCode::kSslCannotConnect},
+        {-1206, -1201, WebErrorCode::kSslCertificateError},
+        {-3003, -3003, WebErrorCode::kWriteError},
+        {122, 122, WebErrorCode::kLoginFailed},
+        {300, 300, WebErrorCode::kSslNotSupported},
+        {303, 303, WebErrorCode::kHeaderNameContainsInvalidCharacters},
+        {305, 305, WebErrorCode::kMalformedUrl},
+        {306, 306, WebErrorCode::kCannotResolveProxy},
+    };
+    for (const Range& range : kCodes)
+        if (platformCode >= range.first && platformCode <= range.last)
+            return range.code;
     return WebErrorCode::kUnknown;
 }
 
@@ -252,7 +207,9 @@ WebRequestTransport* GetWebRequestHttpTransport()
 
 DurezWebRequest* DurezWebRequest::Create(const std::string& url, WebRequestMethod method)
 {
-    return NEW_WITH_LABEL(DurezWebRequest, kMemWebRequest)(url, method);
+    DurezWebRequest* request = NEW_WITH_LABEL(DurezWebRequest, kMemWebRequest)(url, method);
+    DurezWebRequestManagerRegister(*request); // a refusal is logged; the request still works
+    return request;
 }
 
 DurezWebRequest::DurezWebRequest(const std::string& url, WebRequestMethod method)
@@ -262,8 +219,18 @@ DurezWebRequest::DurezWebRequest(const std::string& url, WebRequestMethod method
 
 DurezWebRequest::~DurezWebRequest()
 {
+    DurezWebRequestManagerUnregister(*this);
     AttachHandler<UploadHandler>(m_UploadHandler, nullptr);
     AttachHandler<DownloadHandler>(m_DownloadHandler, nullptr);
+}
+
+bool DurezWebRequest::TryRetain()
+{
+    int32_t count = m_RefCount.load(std::memory_order_relaxed);
+    while (count > 0)
+        if (m_RefCount.compare_exchange_weak(count, count + 1, std::memory_order_relaxed))
+            return true;
+    return false;
 }
 
 void DurezWebRequest::Release()
@@ -381,37 +348,53 @@ void DurezWebRequest::SetRequestHeader(const std::string& name, const std::strin
                        GetWebErrorString(result));
 }
 
-bool DurezWebRequest::Send()
+WebErrorCode DurezWebRequest::Begin()
 {
-    WebRequestState expected = WebRequestState::kNew;
-    if (!m_State.compare_exchange_strong(expected, WebRequestState::kRunning))
+    WebRequestState expected = WebRequestState::kModifiable;
+    if (!m_State.compare_exchange_strong(expected, WebRequestState::kExecuting))
     {
         ErrorString("Web request: a request can be sent only once.");
-        return false;
+        return WebErrorCode::kAlreadySent;
+    }
+    const WebErrorCode stored = GetError();
+    if (IsWebError(stored))
+    {
+        // Aborted before it was sent: nothing goes out and the send gives its operation up.
+        m_TransportFinished.store(true, std::memory_order_release);
+        SetOperation(nullptr);
+        SetFinalState();
+        return stored;
     }
     m_SentAtTicks = NowTicks();
     DurezWebRequestManagerAdd(*this);
-    if (GetError() == WebRequestError::kAborted)
-    {
-        ReportFinished(); // aborted before it was sent: nothing goes out
-        return false;
-    }
+    m_TransferBegan = BeginTransfer();
+    return WebErrorCode::kOk;
+}
+
+bool DurezWebRequest::Send()
+{
+    const WebErrorCode code = Begin();
+    return !IsWebError(code) && m_TransferBegan;
+}
+
+bool DurezWebRequest::BeginTransfer()
+{
     const std::string scheme = SchemeOf(m_Url);
-    WebRequestError refusal = WebRequestError::kNone;
+    WebErrorCode refusal = WebErrorCode::kOk;
     if (m_Url.size() > kMaxWebRequestUrlBytes || m_Url.find_first_of("\r\n") != std::string::npos ||
         m_Url.find('\0') != std::string::npos)
-        refusal = WebRequestError::kMalformedUrl;
+        refusal = WebErrorCode::kMalformedUrl;
     else if (scheme == "file")
         m_Transport = &GetWebRequestFileTransport();
     else if (scheme == "http" || scheme == "https")
         m_Transport = g_HttpTransport;
     else if (scheme.empty())
-        refusal = WebRequestError::kMalformedUrl;
-    if (refusal == WebRequestError::kNone && m_Transport == nullptr)
-        refusal = WebRequestError::kUnsupportedProtocol;
-    if (refusal != WebRequestError::kNone)
+        refusal = WebErrorCode::kMalformedUrl;
+    if (refusal == WebErrorCode::kOk && m_Transport == nullptr)
+        refusal = WebErrorCode::kUnsupportedProtocol;
+    if (refusal != WebErrorCode::kOk)
     {
-        WarningStringMsg("Web request to '%.200s' refused: %s", m_Url.c_str(), WebRequestErrorText(refusal));
+        WarningStringMsg("Web request to '%.200s' refused: %s", m_Url.c_str(), GetWebErrorString(refusal));
         ReportError(refusal);
         return false;
     }
@@ -423,6 +406,7 @@ bool DurezWebRequest::Send()
     {
         // Finished early without an error: nothing goes out, and no transport is involved.
         m_Transport = nullptr;
+        StoreError(kWebFinishedEarly);
         ReportFinished();
         return true;
     }
@@ -441,47 +425,54 @@ void DurezWebRequest::SetEngineHeaders()
     ::SetHeader(m_Headers, "X-Durez-Version", kWebRequestEngineVersion, true);
 }
 
+bool DurezWebRequest::StoreError(WebErrorCode code)
+{
+    int32_t current = m_Error.load(std::memory_order_acquire);
+    while (current == 0 || current == 1)
+    {
+        if (m_Error.compare_exchange_weak(current, static_cast<int32_t>(code), std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
+}
+
 void DurezWebRequest::Abort()
 {
+    // A request that is done keeps its outcome: the abort came too late.
     const WebRequestState state = GetState();
-    const bool wasAborted = GetError() == WebRequestError::kAborted;
-    if (state == WebRequestState::kNew)
+    if (state == WebRequestState::kModifiable)
     {
         // Kept for the send, which then ends the request with it.
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_Error == WebRequestError::kNone)
-            m_Error = WebRequestError::kAborted;
+        if (!StoreError(WebErrorCode::kAborted))
+            return;
     }
-    else if (state == WebRequestState::kRunning)
+    else if (state == WebRequestState::kExecuting)
     {
+        {
+            // A transfer that finished already is no longer aborted; neither is one that failed.
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (IsTransportFinished() || !StoreError(WebErrorCode::kAborted))
+                return;
+        }
         if (m_Transport != nullptr)
             m_Transport->Abort(*this);
-        // The transport may have finished meanwhile: then the abort came too late and is no news
-        // for the handler.
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (GetState() != WebRequestState::kRunning)
-            return;
-        FinishLocked(WebRequestError::kAborted);
+        FinishLocked(WebErrorCode::kAborted);
     }
     else
         return;
-    if (!wasAborted && m_DownloadHandler != nullptr)
+    if (m_DownloadHandler != nullptr)
         m_DownloadHandler->OnAbort();
-}
-
-WebRequestError DurezWebRequest::GetError() const
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Error;
 }
 
 std::string DurezWebRequest::GetErrorText() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Error == WebRequestError::kNone)
+    const WebErrorCode error = GetError();
+    if (!IsWebError(error))
         return "";
-    if (m_Error == WebRequestError::kHttpError)
+    if (error == WebErrorCode::kGenericHttpError)
     {
+        std::lock_guard<std::mutex> lock(m_Mutex);
         const int32_t status = m_Responses.Empty() ? 0 : m_Responses.Last().status.GetStatusCode();
         std::string text = "HTTP/1.1 " + std::to_string(status);
         const char* reason = HttpStatusReason(status);
@@ -489,13 +480,8 @@ std::string DurezWebRequest::GetErrorText() const
             text += std::string(" ") + reason;
         return text;
     }
-    return WebRequestErrorText(m_Error);
-}
-
-bool DurezWebRequest::IsNetworkError() const
-{
-    const WebRequestError error = GetError();
-    return error != WebRequestError::kNone && error != WebRequestError::kHttpError;
+    const char* text = GetWebErrorString(error);
+    return text != nullptr ? text : GetWebErrorString(WebErrorCode::kUnknown);
 }
 
 int64_t DurezWebRequest::GetResponseCode() const
@@ -537,9 +523,9 @@ bool DurezWebRequest::GetResponseHeader(const std::string& name, std::string& va
 float DurezWebRequest::GetDownloadProgress() const
 {
     const WebRequestState state = GetState();
-    if (state == WebRequestState::kNew)
+    if (state == WebRequestState::kModifiable)
         return -1.0f;
-    if (state != WebRequestState::kRunning)
+    if (!IsTransferring())
         return 1.0f;
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_ExpectedLength == 0)
@@ -550,10 +536,10 @@ float DurezWebRequest::GetDownloadProgress() const
 float DurezWebRequest::GetUploadProgress() const
 {
     const WebRequestState state = GetState();
-    if (state == WebRequestState::kNew)
+    if (state == WebRequestState::kModifiable)
         return -1.0f;
     const std::vector<uint8_t>& upload = GetUploadData();
-    if (state != WebRequestState::kRunning || upload.empty())
+    if (!IsTransferring() || upload.empty())
         return 1.0f;
     std::lock_guard<std::mutex> lock(m_Mutex);
     return std::min(1.0f, static_cast<float>(double(m_UploadSent) / double(upload.size())));
@@ -586,19 +572,19 @@ void DurezWebRequest::ReportUploadProgress(uint64_t sent, uint64_t expected)
 {
     (void)expected;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (GetState() != WebRequestState::kRunning)
+    if (!IsTransferring())
         return;
     m_UploadSent = sent;
     if (m_UploadHandler != nullptr)
         m_UploadHandler->OnBytesSent(sent);
     if (TimedOutLocked())
-        FinishLocked(WebRequestError::kTimeout);
+        FinishLocked(WebErrorCode::kTimeout);
 }
 
 void DurezWebRequest::ReportResponse(uint64_t expectedLength)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (GetState() != WebRequestState::kRunning)
+    if (!IsTransferring())
         return;
     if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
         expectedLength = 0; // a redirect hop's body is not the response
@@ -617,12 +603,11 @@ void DurezWebRequest::ReportResponse(uint64_t expectedLength)
 void DurezWebRequest::ReportStatus(int32_t status)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (GetState() != WebRequestState::kRunning)
+    if (!IsTransferring())
         return;
     if (m_Responses.Empty())
         m_Responses.Append();
     m_Responses.Last().status.SetStatusCode(status);
-    m_Error = status >= 400 ? WebRequestError::kHttpError : WebRequestError::kNone;
 }
 
 void DurezWebRequest::ReportHeader(const char* name, const char* value)
@@ -630,7 +615,7 @@ void DurezWebRequest::ReportHeader(const char* name, const char* value)
     if (name == nullptr || value == nullptr)
         return;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (GetState() != WebRequestState::kRunning)
+    if (!IsTransferring())
         return;
     if (m_Responses.Empty())
         m_Responses.Append();
@@ -640,11 +625,11 @@ void DurezWebRequest::ReportHeader(const char* name, const char* value)
 void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (GetState() != WebRequestState::kRunning)
+    if (!IsTransferring())
         return;
     if (TimedOutLocked())
     {
-        FinishLocked(WebRequestError::kTimeout);
+        FinishLocked(WebErrorCode::kTimeout);
         return;
     }
     if (expectedLength != 0)
@@ -657,13 +642,13 @@ void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t e
     {
         if (!m_DownloadHandler->ReceiveData(bytes, length))
         {
-            FinishLocked(WebRequestError::kResponseTooLarge);
+            FinishLocked(WebErrorCode::kWriteError);
             return;
         }
     }
     else if (length > kMaxWebResponseBytes - m_Download.size())
     {
-        FinishLocked(WebRequestError::kResponseTooLarge);
+        FinishLocked(WebErrorCode::kWriteError);
         return;
     }
     else
@@ -671,7 +656,7 @@ void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t e
     m_DownloadedBytes += length;
 }
 
-void DurezWebRequest::ReportError(WebRequestError error)
+void DurezWebRequest::ReportError(WebErrorCode error)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     FinishLocked(error);
@@ -680,7 +665,7 @@ void DurezWebRequest::ReportError(WebRequestError error)
 void DurezWebRequest::ReportFinished()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    FinishLocked(m_Error);
+    FinishLocked(GetError());
 }
 
 bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
@@ -706,42 +691,49 @@ bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) con
     return accepted;
 }
 
-void DurezWebRequest::FinishLocked(WebRequestError error)
+void DurezWebRequest::FinishLocked(WebErrorCode error)
 {
-    if (GetState() != WebRequestState::kRunning)
+    if (!IsTransferring())
         return;
-    m_Error = error;
-    m_State.store(WebRequestState::kFinished, std::memory_order_release);
+    if (IsWebError(error))
+        StoreError(error);
+    else if (!m_Responses.Empty() && m_Responses.Last().status.IsErrorStatus())
+        StoreError(WebErrorCode::kGenericHttpError);
+    m_TransportFinished.store(true, std::memory_order_release);
     m_FinishedEvent.notify_all();
+}
+
+void DurezWebRequest::SetFinalState()
+{
+    m_State.store(WebRequestFinalStateOf(GetError()), std::memory_order_release);
 }
 
 bool DurezWebRequest::WaitForFinish(double seconds) const
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
     return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds),
-                                    [&] { return GetState() != WebRequestState::kRunning; }) &&
-           GetState() != WebRequestState::kNew;
+                                    [&] { return IsTransportFinished() || IsDone(); }) &&
+           GetState() != WebRequestState::kModifiable;
 }
 
 bool DurezWebRequest::FollowRedirect()
 {
-    const std::optional<WebRequestError> hop = BeginRedirectHop();
+    const std::optional<WebErrorCode> hop = BeginRedirectHop();
     if (!hop.has_value())
         return false;
-    if (*hop == WebRequestError::kNone)
+    if (*hop == WebErrorCode::kOk)
         return true;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Error = *hop;
+    StoreError(*hop);
     return false;
 }
 
-std::optional<WebRequestError> DurezWebRequest::BeginRedirectHop()
+std::optional<WebErrorCode> DurezWebRequest::BeginRedirectHop()
 {
     int32_t status = 0;
     std::optional<std::string> location;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_Error != WebRequestError::kNone || m_Responses.Empty() || !IsRedirect(m_Responses.Last()))
+        if (IsWebError(GetError()) || m_Responses.Empty() || !IsRedirect(m_Responses.Last()))
             return std::nullopt;
         status = m_Responses.Last().status.GetStatusCode();
         location = FindHeader(m_Responses.Last().headers, "Location");
@@ -750,13 +742,13 @@ std::optional<WebRequestError> DurezWebRequest::BeginRedirectHop()
     {
         WarningStringMsg("Web request to '%.200s': %s (%d)", m_Url.c_str(),
                          GetWebErrorString(WebErrorCode::kTooManyRedirects), m_Redirects.GetRedirectLimit());
-        return WebRequestError::kTooManyRedirects;
+        return WebErrorCode::kTooManyRedirects;
     }
     if (!location.has_value())
     {
         WarningStringMsg("Web request to '%.200s': %s", m_Url.c_str(),
                          GetWebErrorString(WebErrorCode::kInvalidRedirect));
-        return WebRequestError::kInvalidRedirect;
+        return WebErrorCode::kInvalidRedirect;
     }
     const std::string scheme = SchemeOf(*location);
     if ((scheme != "http" && scheme != "https") || location->size() > kMaxWebRequestUrlBytes ||
@@ -764,7 +756,7 @@ std::optional<WebRequestError> DurezWebRequest::BeginRedirectHop()
     {
         WarningStringMsg("Web request to '%.200s': refusing the redirect to '%.200s': %s", m_Url.c_str(),
                          location->c_str(), GetWebErrorString(WebErrorCode::kMalformedUrl));
-        return WebRequestError::kMalformedUrl;
+        return WebErrorCode::kMalformedUrl;
     }
     if (status == 302 || status == 303)
     {
@@ -783,40 +775,45 @@ std::optional<WebRequestError> DurezWebRequest::BeginRedirectHop()
         m_UploadSent = 0;
         m_ExpectedLength = 0;
         m_Responses.Append();
-        m_State.store(WebRequestState::kRunning, std::memory_order_release);
+        m_TransportFinished.store(false, std::memory_order_release);
     }
     m_Transport->Begin(*this);
-    return WebRequestError::kNone;
+    return WebErrorCode::kOk;
 }
 
 void DurezWebRequest::FinishDownloadHandler()
 {
     if (m_DownloadHandler == nullptr)
         return;
-    if (GetError() == WebRequestError::kNone)
+    if (!IsWebError(GetError()))
     {
         m_DownloadHandler->OnTransferComplete();
         m_DownloadHandler->CompleteContent();
     }
-    else if (GetError() != WebRequestError::kAborted)
+    else if (GetError() != WebErrorCode::kAborted)
         m_DownloadHandler->OnAbort(); // an abort told the handler when it came
+    const WebErrorCode own = m_DownloadHandler->GetErrorCode();
+    if (own != WebErrorCode::kOk)
+        StoreError(own);
 }
 
 bool DurezWebRequest::Complete()
 {
-    if (GetState() != WebRequestState::kFinished)
+    if (!IsExecuting() || !IsTransportFinished())
         return IsDone();
     if (m_Transport != nullptr && FollowRedirect())
         return false;
+    if (m_DownloadHandler != nullptr && m_DownloadHandler->IsBusy())
+        return false; // asked again in the next update
     if (m_Transport != nullptr)
         m_Transport->Completed(*this);
     FinishDownloadHandler();
-    m_State.store(WebRequestState::kDone, std::memory_order_release);
+    SetFinalState();
     if (DurezWebRequestAsyncOperation* operation = m_Operation)
     {
         m_Operation = nullptr;
         operation->SetState(AsyncOperationState::kDone);
-        operation->InvokeCompletionEvent();
+        operation->InvokeCompletion();
         operation->Release();
     }
     return true;
@@ -824,11 +821,11 @@ bool DurezWebRequest::Complete()
 
 void DurezWebRequest::CompleteSilently()
 {
-    if (GetState() != WebRequestState::kFinished)
+    if (!IsExecuting() || !IsTransportFinished())
         return;
     if (m_Transport != nullptr)
         m_Transport->Completed(*this);
-    m_State.store(WebRequestState::kDone, std::memory_order_release);
+    SetFinalState();
     if (DurezWebRequestAsyncOperation* operation = m_Operation)
     {
         m_Operation = nullptr;
@@ -879,6 +876,10 @@ void TransportReportData(void* udata, const uint8_t* bytes, size_t length, uint6
 void TransportReportError(void* udata, TransportErrorCode code)
 {
     RequestOf(udata).ReportError(ErrorOfTransportCode(code));
+}
+void TransportReportPlatformError(void* udata, int32_t platformCode)
+{
+    RequestOf(udata).ReportError(WebErrorCodeOfPlatformCode(platformCode));
 }
 void TransportReportFinished(void* udata)
 {

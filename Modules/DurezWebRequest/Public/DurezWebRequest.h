@@ -1,13 +1,15 @@
 #pragma once
 // The engine's web request: one exchange with an address (GET or POST with an upload body and request
-// headers), its response kept in memory (status, headers, body) and its outcome (done, an error kind
-// and its text). The managed DurezWebRequest, its download handler and its asynchronous operation
-// each hold a reference; the request manager holds one while the request runs.
+// headers), its response kept in memory (status, headers, body) and its outcome: its state (1 to 5,
+// WebRequestState) and its web error code (WebErrorCodes.h), stored only by a compare-and-swap from
+// 0 or 1, so the first error stays. The managed DurezWebRequest, its download handler and its asynchronous
+// operation each hold a reference; the request manager holds one while the request runs.
 //
 // Life: made, configured (address, method, headers, upload and download handlers), sent once (Send picks the
 // transport by the scheme and begins it), reported into by the transport, and completed by the manager on the
-// main thread (DurezWebRequestManager.h), after which IsDone is true and the response is final. Abort ends a
-// running request with the "Request aborted" error.
+// main thread (DurezWebRequestManager.h), after which IsDone is true (state 3, 4 or 5 by the error code)
+// and the response is final. Abort ends a running request with "Request aborted" (17); a request aborted
+// before its send is done in the send itself, nothing transmitted.
 //
 // Configuration is refused once the request was sent: each setter answers kCannotModifyRequest then,
 // and otherwise the web error code of its own checks (WebErrorCodes.h), kOk when the change was
@@ -64,45 +66,22 @@ enum class WebRequestMethod : int32_t
     kCustom = 4,
 };
 
-enum class WebRequestState : uint8_t
+// The request's life, in the numbers scripts see. It only moves forward: 1 -> 2 when sent, 2 -> 3, 4 or 5
+// when completed on the main thread; a request aborted before its send goes 1 -> 4 in the send.
+enum class WebRequestState : int32_t
 {
-    kNew,      // not sent yet
-    kRunning,  // sent; the transport reports
-    kFinished, // the transport's last report arrived; the manager completes it next
-    kDone,     // completed on the main thread: the response is final
+    kModifiable = 1,   // made, not sent yet
+    kExecuting = 2,    // sent; the transport reports, then the manager completes it
+    kDone = 3,         // done without error (the error code 0 or 1)
+    kNetworkError = 4, // done with an error other than kGenericHttpError
+    kHttpError = 5,    // done with kGenericHttpError (a final status of 400 or more)
 };
 
-// The request's error kind; kNone while no error occurred.
-enum class WebRequestError : int32_t
-{
-    kNone = 0,
-    kUnknown,
-    kMalformedUrl,
-    kUnsupportedProtocol,
-    kCannotResolveHost,
-    kCannotConnect,
-    kTimeout,
-    kAborted,
-    kSslFailure,
-    kReadFailure,
-    kWriteFailure,
-    kFileNotFound,
-    kFileRefused,
-    kResponseTooLarge,
-    kAlreadySent,
-    kHttpError,
-    kAuthenticationCancelled,
-    kTooManyRedirects,
-    kInvalidRedirect,
-    kInvalidMethod,
-};
-
-// The error kind's text ("Request aborted"); null for kNone and kHttpError (whose text is the status
-// line, see GetErrorText).
-const char* WebRequestErrorText(WebRequestError error);
-// The web error code scripts see for an error kind: kOk for kNone and kHttpError (whose outcome is
-// the status).
-WebErrorCode WebErrorCodeOf(WebRequestError error);
+// The state a request completes in with this error code.
+WebRequestState WebRequestFinalStateOf(WebErrorCode code);
+// The code that says "finished early without error": a download handler declared its content
+// complete before anything was transmitted. It is no error, like kOk.
+inline constexpr WebErrorCode kWebFinishedEarly = static_cast<WebErrorCode>(1);
 // The reason phrase of an HTTP status ("Not Found"); "" for one without a standard phrase.
 const char* HttpStatusReason(int64_t status);
 
@@ -112,6 +91,9 @@ public:
     // A new request with one reference (the caller's).
     static DurezWebRequest* Create(const std::string& url, WebRequestMethod method);
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Retain unless the last reference is gone already (the request is being destroyed): for the
+    // manager's walk over its live list.
+    bool TryRetain();
     void Release();
 
     // ---- configuration (before Send; main thread) ----
@@ -148,12 +130,18 @@ public:
     void SetCertificateHandler(CertificateCallback handler) { m_CertificateHandler = std::move(handler); }
     bool HasCertificateHandler() const { return static_cast<bool>(m_CertificateHandler); }
 
-    // Begins the exchange; false (logged, the request then done with its error) when it was sent
-    // before or its address cannot be used, and false without a log when it was aborted before (it
-    // then completes with kAborted, nothing sent). A "file:" exchange is finished when Send returns.
+    // Sends the request: kAlreadySent (logged) when it is not modifiable; the stored error when it
+    // was aborted before (the request is then done at once in state 4, nothing sent, its operation
+    // given up); else kOk, and the request executes: what goes wrong from here (an address that
+    // cannot be used, the transport's failures, HTTP errors) becomes its error code when it completes.
+    // A "file:" exchange is finished when Begin returns and completes in the next update.
+    WebErrorCode Begin();
+    // Begin for native callers: false when it answered an error, or the address was refused (logged;
+    // the request completes with that error in the next update).
     bool Send();
-    // Ends a running request with kAborted; a request not sent yet keeps kAborted for its send; nothing
-    // for one that finished. The download handler hears of the first abort (OnAbort).
+    // Stores kAborted unless an error is stored already; a running request's transport is aborted and
+    // the request completes with it; a request not sent yet keeps it for its send; nothing for one
+    // that is done. The download handler hears of the first abort that took effect (OnAbort).
     void Abort();
     // Blocks until the transport's last report arrived or `seconds` passed; true when it arrived.
     // The request still completes in the next web-request update. Any thread but the transport's.
@@ -172,21 +160,27 @@ public:
 
     // ---- the outcome (any thread) ----
     WebRequestState GetState() const { return m_State.load(std::memory_order_acquire); }
-    bool IsDone() const { return GetState() == WebRequestState::kDone; }
-    bool IsModifiable() const { return GetState() == WebRequestState::kNew; }
+    bool IsDone() const { return GetState() >= WebRequestState::kDone; }
+    bool IsModifiable() const { return GetState() == WebRequestState::kModifiable; }
     // Sent and not completed yet.
-    bool IsExecuting() const
+    bool IsExecuting() const { return GetState() == WebRequestState::kExecuting; }
+    // The error code: kOk or kWebFinishedEarly (no error), else the first error stored. It only moves
+    // away from those two: every writer goes through StoreError.
+    WebErrorCode GetError() const
     {
-        const WebRequestState state = GetState();
-        return state == WebRequestState::kRunning || state == WebRequestState::kFinished;
+        return static_cast<WebErrorCode>(m_Error.load(std::memory_order_acquire));
     }
-    WebRequestError GetError() const;
-    WebErrorCode GetWebErrorCode() const { return WebErrorCodeOf(GetError()); }
-    // The error's text: the kind's text, or for an HTTP error "HTTP/1.1 <status> <reason>"; "" without.
+    // Stores `code` while the error code is 0 or 1 (compare-and-swap); false when an error was there
+    // first, which then stays.
+    bool StoreError(WebErrorCode code);
+    // The error's text (GetWebErrorString), for kGenericHttpError "HTTP/1.1 <status> <reason>"; ""
+    // without an error.
     std::string GetErrorText() const;
-    // True when the exchange failed in transport (an error other than an HTTP status).
-    bool IsNetworkError() const;
-    bool IsHttpError() const { return GetError() == WebRequestError::kHttpError; }
+    // Done, and failed in transport (state 4) or with an HTTP error status (state 5).
+    bool IsNetworkError() const { return GetState() == WebRequestState::kNetworkError; }
+    bool IsHttpError() const { return GetState() == WebRequestState::kHttpError; }
+    // The transport's last report arrived: the next update completes the request.
+    bool IsTransportFinished() const { return m_TransportFinished.load(std::memory_order_acquire); }
     int64_t GetResponseCode() const;
     uint64_t GetDownloadedBytes() const;
     // The download handler's bytes (empty for a handler that keeps none), or without a handler the
@@ -206,7 +200,7 @@ public:
     void ReportStatus(int32_t status);
     void ReportHeader(const char* name, const char* value);
     void ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength);
-    void ReportError(WebRequestError error);
+    void ReportError(WebErrorCode error);
     void ReportFinished();
     // False without a handler or for bytes that are not one DER certificate (parsed through the TLS
     // interface before the handler sees them; logged); else the handler's answer.
@@ -227,18 +221,26 @@ public:
     ~DurezWebRequest();
 
 private:
-    // Under m_Mutex: the first final report wins.
-    void FinishLocked(WebRequestError error);
+    // Under m_Mutex: the first final report ends the transfer; its error is stored unless one is
+    // there already.
+    void FinishLocked(WebErrorCode error);
+    // The state of the error code, written once the request completes.
+    void SetFinalState();
+    // The address and transport checks of Begin; false (logged, the error stored and the transfer
+    // finished) when the address is refused.
+    bool BeginTransfer();
     // Adds the engine's headers before the first hop.
     void SetEngineHeaders();
     // A finished hop that is a redirect: true when the next hop began; a refused redirect becomes
     // the request's error.
     bool FollowRedirect();
-    // Nothing when the hop is no redirect; kNone when the next hop began; else the refusal.
-    std::optional<WebRequestError> BeginRedirectHop();
+    // Nothing when the hop is no redirect; kOk when the next hop began; else the refusal.
+    std::optional<WebErrorCode> BeginRedirectHop();
     // The download handler learns how the request ended.
     void FinishDownloadHandler();
     bool TimedOutLocked() const;
+    // Sent, and the transport's last report has not arrived yet.
+    bool IsTransferring() const { return IsExecuting() && !IsTransportFinished(); }
 
     std::atomic<int32_t> m_RefCount{1};
     std::string m_Url;
@@ -257,12 +259,14 @@ private:
 
     mutable std::mutex m_Mutex;
     mutable std::condition_variable m_FinishedEvent;
-    std::atomic<WebRequestState> m_State{WebRequestState::kNew};
-    WebRequestError m_Error = WebRequestError::kNone;
+    std::atomic<WebRequestState> m_State{WebRequestState::kModifiable};
+    std::atomic<int32_t> m_Error{0};
+    std::atomic<bool> m_TransportFinished{false};
     ResponseHelper m_Responses;      // one entry per hop
     std::vector<uint8_t> m_Download; // the body, without a download handler
     uint64_t m_DownloadedBytes = 0;
     uint64_t m_ExpectedLength = 0;
     uint64_t m_UploadSent = 0;
     uint64_t m_SentAtTicks = 0;
+    bool m_TransferBegan = false; // Begin found a transport for the address
 };

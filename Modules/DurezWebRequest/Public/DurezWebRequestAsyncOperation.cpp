@@ -14,29 +14,39 @@ DurezWebRequestAsyncOperation::DurezWebRequestAsyncOperation(DurezWebRequest& re
 
 DurezWebRequestAsyncOperation::~DurezWebRequestAsyncOperation()
 {
-    m_Request->Release();
+    if (DurezWebRequest* request = m_Request.exchange(nullptr, std::memory_order_acq_rel))
+        request->Release();
 }
 
 bool DurezWebRequestAsyncOperation::IsDone() const
 {
-    return m_Request->IsDone();
+    const DurezWebRequest* request = GetRequest();
+    return request == nullptr || request->IsDone();
+}
+
+void DurezWebRequestAsyncOperation::InvokeCompletion()
+{
+    InvokeCompletionEvent();
+    if (DurezWebRequest* request = m_Request.exchange(nullptr, std::memory_order_acq_rel))
+        request->Release();
 }
 
 float DurezWebRequestAsyncOperation::GetProgress() const
 {
     if (IsDone())
         return 1.0f;
+    const DurezWebRequest* request = GetRequest();
     // The mean of the handlers' progress, each within 0 to 1 (a request not sent yet answers -1).
     float sum = 0.0f;
     int handlers = 0;
-    if (m_Request->GetDownloadHandler() != nullptr)
+    if (request->GetDownloadHandler() != nullptr)
     {
-        sum += m_Request->GetDownloadProgress();
+        sum += request->GetDownloadProgress();
         ++handlers;
     }
-    if (m_Request->GetUploadHandler() != nullptr)
+    if (request->GetUploadHandler() != nullptr)
     {
-        sum += m_Request->GetUploadProgress();
+        sum += request->GetUploadProgress();
         ++handlers;
     }
     if (handlers == 0)

@@ -2,9 +2,12 @@
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 
+#include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
@@ -16,8 +19,22 @@ std::vector<DurezWebRequest*>& Running()
     return running;
 }
 
+struct LiveRequests
+{
+    std::mutex mutex;
+    std::vector<DurezWebRequest*> requests;
+    bool initialized = false;
+};
+
+LiveRequests& Live()
+{
+    static LiveRequests live;
+    return live;
+}
+
 void ModuleStartup(void*)
 {
+    DurezWebRequestManagerInitialize();
     RegisterDurezWebRequestPlayerLoopCallback();
 }
 
@@ -41,6 +58,52 @@ ModuleRegistration g_Registration;
 }();
 } // namespace
 
+void DurezWebRequestManagerInitialize()
+{
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    Live().initialized = true;
+}
+
+bool DurezWebRequestManagerIsInitialized()
+{
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    return Live().initialized;
+}
+
+bool DurezWebRequestManagerRegister(DurezWebRequest& request)
+{
+    LiveRequests& live = Live();
+    {
+        std::lock_guard<std::mutex> lock(live.mutex);
+        if (live.initialized)
+        {
+            live.requests.push_back(&request);
+            return true;
+        }
+    }
+    ErrorString("Cannot create web request without initializing the system");
+    return false;
+}
+
+void DurezWebRequestManagerUnregister(DurezWebRequest& request)
+{
+    LiveRequests& live = Live();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    auto found = std::find(live.requests.begin(), live.requests.end(), &request);
+    if (found == live.requests.end())
+        return;
+    *found = live.requests.back();
+    live.requests.pop_back();
+    if (live.requests.empty())
+        std::vector<DurezWebRequest*>().swap(live.requests); // nothing kept while no request lives
+}
+
+size_t DurezWebRequestManagerLiveCount()
+{
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    return Live().requests.size();
+}
+
 void DurezWebRequestManagerAdd(DurezWebRequest& request)
 {
     request.Retain();
@@ -60,7 +123,7 @@ void DurezWebRequestUpdate()
     size_t kept = 0;
     for (DurezWebRequest* request : running)
     {
-        if (request->GetState() == WebRequestState::kFinished)
+        if (request->IsTransportFinished())
             finished.push_back(request);
         else
             running[kept++] = request;
@@ -79,6 +142,21 @@ void DurezWebRequestUpdate()
 
 void DurezWebRequestManagerShutdown()
 {
+    // Abort the executing ones under a reference each (an abort may end the last other reference).
+    std::vector<DurezWebRequest*> executing;
+    {
+        LiveRequests& live = Live();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        for (DurezWebRequest* request : live.requests)
+            if (request->IsExecuting() && request->TryRetain())
+                executing.push_back(request);
+        live.initialized = false;
+    }
+    for (DurezWebRequest* request : executing)
+    {
+        request->Abort();
+        request->Release();
+    }
     std::vector<DurezWebRequest*> running;
     running.swap(Running());
     for (DurezWebRequest* request : running)

@@ -54,6 +54,10 @@ enum class WebErrorCode : int32_t
 #undef WEB_ERROR_CODE_ENUM
 };
 
+// The failure codes of the platform's URL loading (the phone's, which the host connection reports in
+// their place) and the web error codes they become; every other platform code becomes kUnknown.
+WebErrorCode WebErrorCodeOfPlatformCode(int32_t platformCode);
+
 // The code's text; null for kOk and for a value outside the list.
 const char* GetWebErrorString(int32_t code);
 inline const char* GetWebErrorString(WebErrorCode code)

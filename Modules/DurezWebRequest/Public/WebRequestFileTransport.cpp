@@ -35,14 +35,14 @@ public:
         if (!WebRequestFilePath(request.GetUrl(), path))
         {
             WarningStringMsg("Web request: '%.200s' names no local file.", request.GetUrl().c_str());
-            request.ReportError(WebRequestError::kMalformedUrl);
+            request.ReportError(WebErrorCode::kMalformedUrl);
             return;
         }
         if (!request.GetUploadData().empty() || request.GetMethod() != WebRequestMethod::kGet)
         {
             WarningStringMsg("Web request: '%.200s' is a file address; it can only be read (GET).",
                              path.c_str());
-            request.ReportError(WebRequestError::kInvalidMethod);
+            request.ReportError(WebErrorCode::kInvalidMethod);
             return;
         }
         // Non-blocking, so a named pipe cannot hold the open; the type is checked on the open file.
@@ -58,7 +58,7 @@ public:
                 request.ReportFinished();
             }
             else
-                request.ReportError(WebRequestError::kFileRefused);
+                request.ReportError(WebErrorCode::kReadError);
             return;
         }
         ReadWhole(request, fd, path);
@@ -77,7 +77,7 @@ private:
             WarningStringMsg(
                 "Web request: not reading '%.200s': not a regular file, or larger than %zu bytes.",
                 path.c_str(), kMaxWebResponseBytes);
-            request.ReportError(WebRequestError::kFileRefused);
+            request.ReportError(WebErrorCode::kReadError);
             return;
         }
         const uint64_t size = static_cast<uint64_t>(info.st_size);
@@ -94,7 +94,7 @@ private:
                 break;
             request.ReportData(chunk, static_cast<size_t>(got), size);
             left -= static_cast<uint64_t>(got);
-            if (request.GetState() != WebRequestState::kRunning)
+            if (request.IsTransportFinished())
                 return; // aborted, or the handler refused the bytes
         }
         if (left != 0)
@@ -102,7 +102,7 @@ private:
             // The file ended early (it shrank) or could not be read: what arrived is not the file.
             WarningStringMsg("Web request: reading '%.200s' stopped %llu bytes short.", path.c_str(),
                              static_cast<unsigned long long>(left));
-            request.ReportError(WebRequestError::kFileRefused);
+            request.ReportError(WebErrorCode::kReadError);
             return;
         }
         request.ReportFinished();

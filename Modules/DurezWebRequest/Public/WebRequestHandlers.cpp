@@ -10,6 +10,30 @@
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+WebRequestHandler::~WebRequestHandler()
+{
+    ReleaseGCHandle(m_ManagedLink);
+}
+
+void WebRequestHandler::SetManagedObject(ScriptingObjectPtr object)
+{
+    if (m_ManagedLink.handle != kScriptingNoGCHandle || m_ManagedLink.object != nullptr)
+    {
+        OnDetachManaged();
+        ReleaseGCHandle(m_ManagedLink);
+    }
+    if (object == nullptr)
+        return;
+    AcquireWeakGCHandle(m_ManagedLink, object);
+    OnAttachManaged(object);
+}
+
+ScriptingObjectPtr WebRequestHandler::GetManagedObject() const
+{
+    return GetGCHandleTarget(m_ManagedLink);
+}
 
 void WebRequestHandler::Release()
 {

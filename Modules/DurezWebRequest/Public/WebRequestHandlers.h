@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "Modules/DurezWebRequest/Public/WebErrorCodes.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class WebRequestHandler
 {
@@ -32,10 +34,22 @@ public:
     // At zero the handler is deleted (web-request memory label).
     void Release();
     // Public for the label's deleter; callers release their reference instead.
-    virtual ~WebRequestHandler() = default;
+    virtual ~WebRequestHandler();
+
+    // The managed wrapper, linked weakly (the wrapper's own reference keeps the handler, never the
+    // other way round): a link that exists is told OnDetachManaged and released; a new object not
+    // null is then linked and told OnAttachManaged. Null only detaches. Main thread.
+    void SetManagedObject(ScriptingObjectPtr object);
+    // The linked wrapper; null without a link or once the wrapper was reclaimed.
+    ScriptingObjectPtr GetManagedObject() const;
+    // Before the managed link is released; nothing in the base.
+    virtual void OnDetachManaged() {}
+    // After a link to `object` was made; nothing in the base.
+    virtual void OnAttachManaged(ScriptingObjectPtr object) { (void)object; }
 
 private:
     std::atomic<int32_t> m_RefCount{1};
+    ScriptingGCHandle m_ManagedLink;
 };
 
 // An upload handler is read by one transport at a time: its read position is reset before each
@@ -99,8 +113,9 @@ uint64_t ParseContentLength(const std::string& value);
 // The calls a request makes, in this order: OnReceiveHeaders once per hop (with that hop's response
 // headers), then ReceiveContentLength and ReceiveData any number of times (redirect hops deliver no
 // data), then OnAbort when the request failed or was aborted, else OnTransferComplete and
-// CompleteContent. OnAbort may also come from an Abort on the main thread, so a handler may see it
-// twice. Progress, counters and bytes are read from the main thread at any time.
+// CompleteContent, then GetErrorCode. Before those the request waits while the handler IsBusy. OnAbort
+// may also come from an Abort on the main thread, so a handler may see it twice. Progress, counters and bytes
+// are read from the main thread at any time.
 class DownloadHandler : public WebRequestHandler
 {
 public:
@@ -118,6 +133,12 @@ public:
     virtual void CompleteContent() { m_Done.store(true, std::memory_order_release); }
     // The request failed or was aborted.
     virtual void OnAbort() {}
+    // True while the handler still works on what it received (a subclass writing elsewhere): the
+    // request completes only once it is false, asking again in each web-request update.
+    virtual bool IsBusy() const { return false; }
+    // The handler's own failure, asked after it was told how the transfer ended: an error other than
+    // kOk becomes the request's error when the request had none. kOk in the base.
+    virtual WebErrorCode GetErrorCode() const { return WebErrorCode::kOk; }
     // A copy of the bytes kept; false for a handler that keeps none.
     virtual bool GetBytes(std::vector<uint8_t>& out) const
     {

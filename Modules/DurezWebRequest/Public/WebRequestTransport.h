@@ -63,6 +63,8 @@ void TransportReportStatus(void* udata, int32_t status);
 void TransportReportHeader(void* udata, const char* name, const char* value);
 void TransportReportData(void* udata, const uint8_t* bytes, size_t length, uint64_t expectedLength);
 void TransportReportError(void* udata, TransportErrorCode code);
+// A failure in the platform's URL-loading codes, stored as WebErrorCodeOfPlatformCode maps it.
+void TransportReportPlatformError(void* udata, int32_t platformCode);
 void TransportReportFinished(void* udata);
 // The leaf certificate of a chain the system does not trust: false without a certificate handler on
 // the request or for bytes that are not a certificate; else the handler's answer.

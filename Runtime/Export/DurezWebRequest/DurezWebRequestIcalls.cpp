@@ -68,17 +68,31 @@ void DurezWebRequest_Release(ScriptingObjectPtr self)
     Self(self).Release();
 }
 
-// Starts the request: a new asynchronous operation (the managed wrapper made without a constructor
-// holds its one reference) is recorded in the request, which is sent. A request that cannot be used
-// (its address refused, no transport) still answers the operation: it completes with its network
-// error in the next web-request update.
+// Sends the request with a new asynchronous operation, which the request holds until it completes.
+// When the send answers no error, the operation's managed wrapper (made without a constructor) takes
+// a reference of its own and is returned. Otherwise the operation is given up: a request aborted
+// before its send answers null without an exception, any other failure raises
+// InvalidOperationException with the code's text. What fails once the request executes (an address
+// that cannot be used, the transport) is its error code when the operation completes.
 ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
 {
     DurezWebRequest& request = Self(self);
-    if (request.GetState() != WebRequestState::kNew)
+    if (!request.IsModifiable())
         ThrowManagedException(NewInvalidOperationException(
             "%s", "DurezWebRequest has already been sent; cannot begin sending the request again"));
     auto* operation = NEW_WITH_LABEL(DurezWebRequestAsyncOperation, kMemWebRequest)(request);
+    request.SetOperation(operation);
+    const WebErrorCode code = request.Begin();
+    if (code != WebErrorCode::kOk && code != kWebFinishedEarly)
+    {
+        request.SetOperation(nullptr);
+        operation->Release();
+        if (code == WebErrorCode::kAborted)
+            return nullptr;
+        const char* text = GetWebErrorString(code);
+        ThrowManagedException(NewInvalidOperationException(
+            "%s", text != nullptr ? text : GetWebErrorString(WebErrorCode::kUnknown)));
+    }
     ScriptingObjectPtr wrapper = ObjectNewApiStub(FindManagedClass(
         "RazezAraruz.DurezWebRequestModule.dll", "RazezAraruz.Networking", "DurezWebRequestAsyncOperation"));
     if (wrapper != nullptr)
@@ -86,10 +100,8 @@ ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
         SetOwnedPtrOfManagedObject(wrapper, static_cast<AsyncOperation*>(operation));
         operation->SetManagedWrapper(wrapper);
     }
-    request.SetOperation(operation);
-    if (wrapper == nullptr)
+    else
         operation->Release(); // the request's reference keeps it until it completes
-    request.Send();
     return wrapper;
 }
 
@@ -112,7 +124,7 @@ int32_t DurezWebRequest_SetCustomMethod(ScriptingObjectPtr self, ScriptingString
 
 int32_t DurezWebRequest_GetError(ScriptingObjectPtr self)
 {
-    return CodeOf(Self(self).GetWebErrorCode());
+    return CodeOf(Self(self).GetError());
 }
 
 ScriptingStringPtr DurezWebRequest_GetUrl(ScriptingObjectPtr self)
@@ -232,9 +244,12 @@ ScriptingStringPtr DurezWebRequest_GetResponseHeader(ScriptingObjectPtr self, Sc
 
 // ---- handlers ----
 
+// The wrapper gives its reference up: its weak link goes first.
 void DownloadHandler_Release(ScriptingObjectPtr self)
 {
-    DownloadHandlerRelease(&DownloadSelf(self));
+    DownloadHandler& handler = DownloadSelf(self);
+    handler.SetManagedObject(nullptr);
+    DownloadHandlerRelease(&handler);
 }
 
 ScriptingStringPtr DownloadHandler_GetContentType(ScriptingObjectPtr self)
@@ -256,22 +271,28 @@ ScriptingArrayPtr DownloadHandler_InternalGetByteArray(ScriptingObjectPtr handle
 
 void* DownloadHandlerBuffer_Create(ScriptingObjectPtr wrapper)
 {
-    (void)wrapper; // the wrapper stores the address it is given
-    return static_cast<DownloadHandler*>(DownloadHandlerBufferCreate());
+    // The wrapper stores the address it is given; the handler links back to it weakly.
+    DownloadHandlerBuffer* handler = DownloadHandlerBufferCreate();
+    handler->SetManagedObject(wrapper);
+    return static_cast<DownloadHandler*>(handler);
 }
 
 void UploadHandler_Release(ScriptingObjectPtr self)
 {
-    UploadHandlerRelease(OwnerReceiverOrThrow<UploadHandler>(self));
+    UploadHandler* handler = OwnerReceiverOrThrow<UploadHandler>(self);
+    handler->SetManagedObject(nullptr);
+    UploadHandlerRelease(handler);
 }
 
 void* UploadHandlerRaw_Create(ScriptingObjectPtr wrapper, ScriptingArrayPtr data)
 {
-    (void)wrapper; // the wrapper stores the address it is given
+    // The wrapper stores the address it is given; the handler links back to it weakly.
     size_t length = 0;
     const unsigned char* bytes =
         data != nullptr ? scripting::detail::ByteArrayData(data, "data", length) : nullptr;
-    return static_cast<UploadHandler*>(UploadHandlerRawCreate(bytes, length));
+    UploadHandlerRaw* handler = UploadHandlerRawCreate(bytes, length);
+    handler->SetManagedObject(wrapper);
+    return static_cast<UploadHandler*>(handler);
 }
 
 void CertificateHandler_Release(ScriptingObjectPtr self)

@@ -12,6 +12,9 @@
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Export/BindingConventions.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -119,6 +122,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        DurezWebRequestManagerInitialize();
         // Class records and internal-call registrations made on first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
     }
@@ -405,6 +409,84 @@ TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetwo
         EXPECT_EQ(capture.Count("refused"), 1u);
         request->Dispose();
     }
+}
+
+// A request aborted before its send: the send answers null without raising, nothing goes out, and
+// the request is done at once as a network error with "Request aborted"; setters still answer 31.
+TEST_F(DurezWebRequestIcallsTest, AnAbortBeforeTheSendAnswersNullAndEndsTheRequest)
+{
+    ScopedWebTransport installed(transport);
+    Request request = DurezWebRequest::Get(S("https://saves.example/never"));
+    g_Abort(request);
+    EXPECT_TRUE(g_IsModifiable(request)) << "still not sent";
+    EXPECT_EQ(g_GetError(request), 17);
+    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = nullptr;
+    scripting::Exception* raised = CatchManaged([&] { operation = request->SendWebRequest(); });
+    EXPECT_EQ(raised, nullptr) << MessageOf(raised);
+    EXPECT_EQ(operation, nullptr);
+    EXPECT_TRUE(g_IsDone(request)) << "done in the send, without an update";
+    EXPECT_FALSE(g_IsExecuting(request));
+    EXPECT_TRUE(g_IsNetworkError(request));
+    EXPECT_FALSE(g_IsHttpError(request));
+    EXPECT_EQ(g_GetError(request), 17);
+    EXPECT_EQ(Text(DurezWebRequest::GetWebErrorString(g_GetError(request))), "Request aborted");
+    EXPECT_EQ(g_DownloadProgress(request), 1.0f);
+    EXPECT_EQ(g_SetUrl(request, S("https://saves.example/other")), kCannotModify);
+    DurezWebRequestUpdate();
+    EXPECT_TRUE(transport.Requests().empty()) << "nothing was transmitted";
+    scripting::Exception* again = CatchManaged([&] { g_Begin(request); });
+    EXPECT_TRUE(IsOfClass(again, scripting::InvalidOperationException::ManagedClass()));
+    EXPECT_EQ(MessageOf(again),
+              "DurezWebRequest has already been sent; cannot begin sending the request again");
+    request->Dispose();
+}
+
+// A handler links to its managed wrapper weakly: a new link first detaches the old one, null only
+// detaches, and the bindings link a handler to the wrapper that made it and unlink it when the
+// wrapper gives its reference up, while a request still holding the handler keeps it alive.
+TEST_F(DurezWebRequestIcallsTest, HandlersLinkToTheirWrappersWeakly)
+{
+    class LinkRecorder final : public ::DownloadHandler
+    {
+    public:
+        bool ReceiveData(const uint8_t*, size_t) override { return true; }
+        void OnDetachManaged() override { calls.push_back("detach"); }
+        void OnAttachManaged(ScriptingObjectPtr object) override
+        {
+            calls.push_back(object == GetManagedObject() ? "attach" : "attach elsewhere");
+        }
+        std::vector<std::string> calls;
+    };
+    auto* recorder = NEW_WITH_LABEL(LinkRecorder, kMemWebRequest)();
+    ScriptingObjectPtr first = S("first wrapper");
+    ScriptingObjectPtr second = S("second wrapper");
+    EXPECT_EQ(recorder->GetManagedObject(), nullptr);
+    recorder->SetManagedObject(first);
+    EXPECT_EQ(recorder->GetManagedObject(), first);
+    recorder->SetManagedObject(second);
+    EXPECT_EQ(recorder->GetManagedObject(), second);
+    recorder->SetManagedObject(nullptr);
+    recorder->SetManagedObject(nullptr);
+    EXPECT_EQ(recorder->GetManagedObject(), nullptr);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"attach", "detach", "attach", "detach"}));
+    recorder->Release();
+
+    Request request = DurezWebRequest::Get(S("https://saves.example/linked"));
+    auto* download = DownloadHandlerBuffer::New();
+    auto* native = static_cast<::DownloadHandler*>(OwnedPtrOfManagedObject(download));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetManagedObject(), static_cast<ScriptingObjectPtr>(download));
+    auto* upload = UploadHandlerRaw::New(Bytes("body"));
+    auto* nativeUpload = static_cast<::UploadHandler*>(OwnedPtrOfManagedObject(upload));
+    ASSERT_NE(nativeUpload, nullptr);
+    EXPECT_EQ(nativeUpload->GetManagedObject(), static_cast<ScriptingObjectPtr>(upload));
+    ASSERT_EQ(g_SetDownloadHandler(request, download), 0);
+    native->Retain(); // the test's look after the wrapper let go
+    download->Dispose();
+    EXPECT_EQ(native->GetManagedObject(), nullptr) << "unlinked when the wrapper let go";
+    native->Release();
+    upload->Dispose();
+    request->Dispose();
 }
 
 TEST_F(DurezWebRequestIcallsTest, MethodsOutsideTheFourGoAsCheckedCustomMethods)

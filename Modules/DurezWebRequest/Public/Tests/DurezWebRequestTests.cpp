@@ -45,6 +45,7 @@ class WebRequestTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        DurezWebRequestManagerInitialize();
         char pattern[] = "/tmp/webrequest-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -78,13 +79,13 @@ TEST_F(WebRequestTest, AFileAddressIsReadWholeAndCompletesInTheNextUpdate)
     const std::string path = WriteFile("save data.bin", contents);
     RequestRef request("file://" + folder + "/save%20data.bin");
     EXPECT_TRUE(request->Send());
-    EXPECT_EQ(request->GetState(), WebRequestState::kFinished) << "a file is read within Send";
+    EXPECT_TRUE(request->IsExecuting() && request->IsTransportFinished()) << "a file is read within Send";
     EXPECT_FALSE(request->IsDone());
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 1u);
     DurezWebRequestUpdate();
     ASSERT_TRUE(request->IsDone());
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kOk);
     EXPECT_EQ(request->GetErrorText(), "");
     EXPECT_EQ(request->GetResponseCode(), 200) << "a file answers as a server would";
     EXPECT_EQ(request->GetDownloadedBytes(), contents.size());
@@ -101,7 +102,7 @@ TEST_F(WebRequestTest, FileAddressesThatCannotBeReadFailAsNetworkErrors)
     struct Case
     {
         std::string url;
-        WebRequestError error;
+        WebErrorCode error;
     };
     for (const std::string& missing : {"file://" + folder + "/missing", "file://" + folder + "/plain/below"})
     {
@@ -109,21 +110,21 @@ TEST_F(WebRequestTest, FileAddressesThatCannotBeReadFailAsNetworkErrors)
         request->Send();
         DurezWebRequestUpdate();
         ASSERT_TRUE(request->IsDone()) << missing;
-        EXPECT_EQ(request->GetError(), WebRequestError::kHttpError) << missing;
+        EXPECT_EQ(request->GetError(), WebErrorCode::kGenericHttpError) << missing;
         EXPECT_TRUE(request->IsHttpError()) << missing;
         EXPECT_FALSE(request->IsNetworkError()) << missing;
         EXPECT_EQ(request->GetResponseCode(), 404) << missing;
         EXPECT_EQ(request->GetErrorText(), "HTTP/1.1 404 Not Found") << missing;
     }
     const Case cases[] = {
-        {"file://" + pipe, WebRequestError::kFileRefused}, // refused, never blocks on the open
-        {"file://" + folder, WebRequestError::kFileRefused},
-        {"file:///dev/zero", WebRequestError::kFileRefused},
-        {"file://elsewhere.example/etc/hosts", WebRequestError::kMalformedUrl},
-        {"file:///" + folder + "/plain", WebRequestError::kMalformedUrl},
-        {"file:relative/path", WebRequestError::kMalformedUrl},
-        {"file://" + folder + "/plain%0", WebRequestError::kMalformedUrl},
-        {"file://" + folder + "/plain%00", WebRequestError::kMalformedUrl},
+        {"file://" + pipe, WebErrorCode::kReadError}, // refused, never blocks on the open
+        {"file://" + folder, WebErrorCode::kReadError},
+        {"file:///dev/zero", WebErrorCode::kReadError},
+        {"file://elsewhere.example/etc/hosts", WebErrorCode::kMalformedUrl},
+        {"file:///" + folder + "/plain", WebErrorCode::kMalformedUrl},
+        {"file:relative/path", WebErrorCode::kMalformedUrl},
+        {"file://" + folder + "/plain%0", WebErrorCode::kMalformedUrl},
+        {"file://" + folder + "/plain%00", WebErrorCode::kMalformedUrl},
     };
     for (const Case& c : cases)
     {
@@ -184,14 +185,14 @@ TEST_F(WebRequestTest, UploadsToAFileAddressAreRefused)
     LogCapture capture;
     request->Send();
     DurezWebRequestUpdate();
-    EXPECT_EQ(request->GetError(), WebRequestError::kInvalidMethod);
-    EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kInvalidMethod);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kInvalidMethod);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kInvalidMethod);
     for (const WebRequestMethod method : {WebRequestMethod::kHead, WebRequestMethod::kPut})
     {
         RequestRef other("file://" + folder + "/target", method);
         other->Send();
         DurezWebRequestUpdate();
-        EXPECT_EQ(other->GetError(), WebRequestError::kInvalidMethod);
+        EXPECT_EQ(other->GetError(), WebErrorCode::kInvalidMethod);
         EXPECT_EQ(other->GetDownloadedBytes(), 0u);
     }
     std::ifstream in(folder + "/target");
@@ -231,7 +232,7 @@ TEST_F(WebRequestTest, TheTransportReceivesTheRequestAndItsAnswersAreKept)
     ASSERT_TRUE(request->IsDone());
     EXPECT_EQ(request->GetResponseCode(), 201);
     EXPECT_EQ(TextOf(request->GetDownloadData()), "created");
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kOk);
     std::string value;
     EXPECT_TRUE(request->GetResponseHeader("x-stored", value));
     EXPECT_EQ(value, "yes");
@@ -245,41 +246,36 @@ TEST_F(WebRequestTest, StatusesAndTransportFailuresSetTheErrorFields)
     struct Case
     {
         WebTransportAnswer answer;
-        WebRequestError error;
+        WebErrorCode error;
         bool network;
         const char* text;
         int64_t code;
         const char* body;
     };
     const Case cases[] = {
-        {{200, "ok", {}, {}}, WebRequestError::kNone, false, "", 200, "ok"},
-        {{399, "", {}, {}}, WebRequestError::kNone, false, "", 399, ""},
-        {{404, "", {}, {}}, WebRequestError::kHttpError, false, "HTTP/1.1 404 Not Found", 404, ""},
+        {{200, "ok", {}, {}}, WebErrorCode::kOk, false, "", 200, "ok"},
+        {{399, "", {}, {}}, WebErrorCode::kOk, false, "", 399, ""},
+        {{404, "", {}, {}}, WebErrorCode::kGenericHttpError, false, "HTTP/1.1 404 Not Found", 404, ""},
         {{500, "trace", {}, {}},
-         WebRequestError::kHttpError,
+         WebErrorCode::kGenericHttpError,
          false,
          "HTTP/1.1 500 Internal Server Error",
          500,
          "trace"},
-        {{499, "", {}, {}}, WebRequestError::kHttpError, false, "HTTP/1.1 499", 499, ""},
+        {{499, "", {}, {}}, WebErrorCode::kGenericHttpError, false, "HTTP/1.1 499", 499, ""},
         {{0, "", {}, TransportErrorCode::kCannotConnect},
-         WebRequestError::kCannotConnect,
+         WebErrorCode::kCannotConnectToHost,
          true,
          "Cannot connect to destination host",
          0,
          ""},
         {{0, "", {}, TransportErrorCode::kCannotResolveHost},
-         WebRequestError::kCannotResolveHost,
+         WebErrorCode::kCannotResolveHost,
          true,
          "Cannot resolve destination host",
          0,
          ""},
-        {{0, "", {}, TransportErrorCode::kTimeout},
-         WebRequestError::kTimeout,
-         true,
-         "Request timeout",
-         0,
-         ""},
+        {{0, "", {}, TransportErrorCode::kTimeout}, WebErrorCode::kTimeout, true, "Request timeout", 0, ""},
     };
     for (const Case& c : cases)
     {
@@ -290,7 +286,7 @@ TEST_F(WebRequestTest, StatusesAndTransportFailuresSetTheErrorFields)
         ASSERT_TRUE(request->IsDone()) << c.text;
         EXPECT_EQ(request->GetError(), c.error) << c.text;
         EXPECT_EQ(request->IsNetworkError(), c.network) << c.text;
-        EXPECT_EQ(request->IsHttpError(), c.error == WebRequestError::kHttpError) << c.text;
+        EXPECT_EQ(request->IsHttpError(), c.error == WebErrorCode::kGenericHttpError) << c.text;
         EXPECT_EQ(request->GetErrorText(), c.text);
         EXPECT_EQ(request->GetResponseCode(), c.code) << c.text;
         EXPECT_EQ(TextOf(request->GetDownloadData()), c.body) << c.text;
@@ -302,15 +298,15 @@ TEST_F(WebRequestTest, AddressesWithoutATransportOrSchemeAreRefusedWithALog)
     struct Case
     {
         std::string url;
-        WebRequestError error;
+        WebErrorCode error;
     };
     const Case cases[] = {
-        {"https://saves.example/", WebRequestError::kUnsupportedProtocol}, // no transport installed
-        {"ftp://saves.example/", WebRequestError::kUnsupportedProtocol},
-        {"no scheme at all", WebRequestError::kMalformedUrl},
-        {":empty", WebRequestError::kMalformedUrl},
-        {"http://host/a\r\nX-Injected: 1", WebRequestError::kMalformedUrl},
-        {"https://saves.example/" + std::string(kMaxWebRequestUrlBytes, 'a'), WebRequestError::kMalformedUrl},
+        {"https://saves.example/", WebErrorCode::kUnsupportedProtocol}, // no transport installed
+        {"ftp://saves.example/", WebErrorCode::kUnsupportedProtocol},
+        {"no scheme at all", WebErrorCode::kMalformedUrl},
+        {":empty", WebErrorCode::kMalformedUrl},
+        {"http://host/a\r\nX-Injected: 1", WebErrorCode::kMalformedUrl},
+        {"https://saves.example/" + std::string(kMaxWebRequestUrlBytes, 'a'), WebErrorCode::kMalformedUrl},
     };
     for (const Case& c : cases)
     {
@@ -337,7 +333,7 @@ TEST_F(WebRequestTest, ARequestIsSentOnceAndNotChangedAfterwards)
     EXPECT_EQ(capture.entries().size(), 3u);
     DurezWebRequestUpdate();
     EXPECT_EQ(transport.Requests().size(), 1u);
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kOk);
     EXPECT_TRUE(request->GetUploadData().empty());
 }
 
@@ -389,7 +385,7 @@ TEST_F(WebRequestTest, ReportsAfterTheEndAndBodiesPastTheCapAreIgnoredOrRefused)
     large->Send();
     DurezWebRequestUpdate();
     ASSERT_TRUE(large->IsDone());
-    EXPECT_EQ(large->GetError(), WebRequestError::kResponseTooLarge);
+    EXPECT_EQ(large->GetError(), WebErrorCode::kWriteError);
     EXPECT_TRUE(large->IsNetworkError());
     EXPECT_EQ(large->GetDownloadedBytes(), 4u);
 }
@@ -450,7 +446,7 @@ TEST_F(WebRequestTest, TheEngineStartUpFillsThePlayerLoopSlot)
     request->Send();
     modules->shutdown.InvokeAll();
     EXPECT_TRUE(request->IsDone());
-    EXPECT_EQ(request->GetError(), WebRequestError::kAborted);
+    EXPECT_EQ(request->GetError(), WebErrorCode::kAborted);
     slot = saved;
     ReleaseModuleCallbacks();
 }
@@ -505,7 +501,7 @@ TEST_F(WebRequestTest, ARedirectedPostGoesOnWithTheStatusesMethodAndBody)
         LogCapture capture;
         ASSERT_TRUE(request->Send());
         ASSERT_TRUE(UpdateUntilDone(*request.request));
-        EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+        EXPECT_EQ(request->GetError(), WebErrorCode::kOk);
         EXPECT_EQ(request->GetResponseCode(), 200) << "the last hop's status";
         EXPECT_EQ(TextOf(request->GetDownloadData()), "final") << "the redirect's own body is dropped";
         EXPECT_EQ(request->GetRedirectCount(), 1);
@@ -531,22 +527,21 @@ TEST_F(WebRequestTest, RedirectsWithoutAUsableLocationEndTheRequest)
     struct Case
     {
         WebTransportAnswer answer;
-        WebRequestError error;
+        WebErrorCode error;
         int64_t code;
         size_t exchanges;
         const char* body;
     };
     const std::string fileLocation = "file://" + secret;
     const Case cases[] = {
-        {Redirect(300, nullptr), WebRequestError::kNone, 300, 1, "redirect body"},
-        {Redirect(300, "https://saves.example/chosen"), WebRequestError::kNone, 200, 2, "final"},
-        {Redirect(301, nullptr), WebRequestError::kInvalidRedirect, 301, 1, ""},
-        {Redirect(302, fileLocation.c_str()), WebRequestError::kMalformedUrl, 302, 1, ""},
-        {Redirect(307, "ftp://saves.example/x"), WebRequestError::kMalformedUrl, 307, 1, ""},
-        {Redirect(308, "data:text/plain,hello"), WebRequestError::kMalformedUrl, 308, 1, ""},
-        {Redirect(303, "/relative"), WebRequestError::kMalformedUrl, 303, 1, ""},
-        {Redirect(304, "https://saves.example/not-a-redirect"), WebRequestError::kNone, 304, 1,
-         "redirect body"},
+        {Redirect(300, nullptr), WebErrorCode::kOk, 300, 1, "redirect body"},
+        {Redirect(300, "https://saves.example/chosen"), WebErrorCode::kOk, 200, 2, "final"},
+        {Redirect(301, nullptr), WebErrorCode::kInvalidRedirect, 301, 1, ""},
+        {Redirect(302, fileLocation.c_str()), WebErrorCode::kMalformedUrl, 302, 1, ""},
+        {Redirect(307, "ftp://saves.example/x"), WebErrorCode::kMalformedUrl, 307, 1, ""},
+        {Redirect(308, "data:text/plain,hello"), WebErrorCode::kMalformedUrl, 308, 1, ""},
+        {Redirect(303, "/relative"), WebErrorCode::kMalformedUrl, 303, 1, ""},
+        {Redirect(304, "https://saves.example/not-a-redirect"), WebErrorCode::kOk, 304, 1, "redirect body"},
     };
     for (const Case& c : cases)
     {
@@ -559,17 +554,15 @@ TEST_F(WebRequestTest, RedirectsWithoutAUsableLocationEndTheRequest)
         ASSERT_TRUE(request->Send());
         ASSERT_TRUE(UpdateUntilDone(*request.request));
         EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
-        EXPECT_EQ(request->IsNetworkError(), c.error != WebRequestError::kNone);
+        EXPECT_EQ(request->IsNetworkError(), c.error != WebErrorCode::kOk);
         EXPECT_EQ(request->GetResponseCode(), c.code);
         EXPECT_EQ(transport.Requests().size(), c.exchanges);
         EXPECT_EQ(TextOf(request->GetDownloadData()), c.body);
-        if (c.error != WebRequestError::kNone)
+        if (c.error != WebErrorCode::kOk)
         {
-            EXPECT_TRUE(capture.Contains(WebRequestErrorText(c.error))) << "the refusal is logged";
+            EXPECT_TRUE(capture.Contains(GetWebErrorString(c.error))) << "the refusal is logged";
         }
     }
-    EXPECT_EQ(WebErrorCodeOf(WebRequestError::kInvalidRedirect), WebErrorCode::kInvalidRedirect);
-    EXPECT_EQ(WebErrorCodeOf(WebRequestError::kMalformedUrl), WebErrorCode::kMalformedUrl);
 }
 
 TEST_F(WebRequestTest, ThirtyTwoRedirectsAreFollowedAndTheThirtyThirdFails)
@@ -588,15 +581,15 @@ TEST_F(WebRequestTest, ThirtyTwoRedirectsAreFollowedAndTheThirtyThirdFails)
         ASSERT_TRUE(UpdateUntilDone(*request.request));
         if (redirects == 32)
         {
-            EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+            EXPECT_EQ(request->GetError(), WebErrorCode::kOk);
             EXPECT_EQ(request->GetResponseCode(), 200);
             EXPECT_EQ(transport.Requests().size(), 33u);
             EXPECT_EQ(transport.Requests().back().url, "https://saves.example/hop31");
         }
         else
         {
-            EXPECT_EQ(request->GetError(), WebRequestError::kTooManyRedirects);
-            EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kTooManyRedirects);
+            EXPECT_EQ(request->GetError(), WebErrorCode::kTooManyRedirects);
+            EXPECT_EQ(request->GetError(), WebErrorCode::kTooManyRedirects);
             EXPECT_EQ(request->GetResponseCode(), 301) << "the refused hop's status";
             EXPECT_EQ(transport.Requests().size(), 33u) << "the 33rd redirect is not followed";
         }
@@ -719,7 +712,7 @@ TEST_F(WebRequestTest, ResponseHeadersJoinAndTheDownloadHandlerHearsTheEnd)
         }
         else
         {
-            EXPECT_EQ(request->GetError(), WebRequestError::kReadFailure);
+            EXPECT_EQ(request->GetError(), WebErrorCode::kFailedToReceiveData);
             EXPECT_EQ(handler->calls, (std::vector<std::string>{"length 0", "abort"}));
             EXPECT_FALSE(handler->IsDone());
         }
@@ -747,8 +740,8 @@ TEST_F(WebRequestTest, AnAbortBeforeTheSendEndsTheRequestUnsent)
         EXPECT_FALSE(request->Send());
         EXPECT_EQ(capture.entries().size(), 0u);
         ASSERT_TRUE(UpdateUntilDone(*request.request));
-        EXPECT_EQ(request->GetError(), WebRequestError::kAborted);
-        EXPECT_EQ(request->GetWebErrorCode(), WebErrorCode::kAborted);
+        EXPECT_EQ(request->GetError(), WebErrorCode::kAborted);
+        EXPECT_EQ(request->GetError(), WebErrorCode::kAborted);
         EXPECT_TRUE(request->IsNetworkError());
         EXPECT_TRUE(transport.Requests().empty()) << "nothing was transmitted";
         EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
@@ -857,7 +850,9 @@ TEST_F(WebRequestTest, AHandlerCompleteAtTheStartEndsTheRequestUntransmitted)
     request->SetDownloadHandler(handler);
     EXPECT_TRUE(request->Send());
     ASSERT_TRUE(UpdateUntilDone(*request.request));
-    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    EXPECT_EQ(request->GetError(), kWebFinishedEarly) << "finished early, which is no error";
+    EXPECT_EQ(request->GetState(), WebRequestState::kDone);
+    EXPECT_EQ(request->GetErrorText(), "");
     EXPECT_FALSE(request->IsNetworkError());
     EXPECT_FALSE(request->IsHttpError());
     EXPECT_EQ(request->GetResponseCode(), 0);
@@ -866,4 +861,359 @@ TEST_F(WebRequestTest, AHandlerCompleteAtTheStartEndsTheRequestUntransmitted)
     EXPECT_TRUE(handler->IsDone());
     EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
     handler->Release();
+}
+
+namespace
+{
+// Begins every exchange and reports nothing itself: the test reports for it.
+class HeldTransport final : public WebRequestTransport
+{
+public:
+    void Begin(DurezWebRequest&) override {}
+    void Abort(DurezWebRequest&) override { ++aborts; }
+    int aborts = 0;
+};
+
+// One report of a transport, as a test scripts it.
+struct Report
+{
+    enum Kind
+    {
+        kStatus,
+        kError,
+        kFinished,
+        kAbort,
+    } kind;
+    int32_t value = 0;
+};
+} // namespace
+
+// The error code moves only away from 0 or 1: the first error stays, and it alone decides whether the
+// request ends as a network error (4) or, for a final status of 400 and more, as an HTTP error (5).
+TEST_F(WebRequestTest, TheFirstErrorStaysAndDecidesTheFinalState)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Report> reports;
+        WebErrorCode error;
+        WebRequestState state;
+    };
+    const auto timeout = static_cast<int32_t>(TransportErrorCode::kTimeout);
+    const auto connect = static_cast<int32_t>(TransportErrorCode::kCannotConnect);
+    const auto read = static_cast<int32_t>(TransportErrorCode::kReadFailure);
+    const Case cases[] = {
+        {"200", {{Report::kStatus, 200}, {Report::kFinished}}, WebErrorCode::kOk, WebRequestState::kDone},
+        {"404",
+         {{Report::kStatus, 404}, {Report::kFinished}},
+         WebErrorCode::kGenericHttpError,
+         WebRequestState::kHttpError},
+        {"500 cut short",
+         {{Report::kStatus, 500}, {Report::kError, read}},
+         WebErrorCode::kFailedToReceiveData,
+         WebRequestState::kNetworkError},
+        {"two failures",
+         {{Report::kError, timeout}, {Report::kError, read}},
+         WebErrorCode::kTimeout,
+         WebRequestState::kNetworkError},
+        {"late status",
+         {{Report::kError, connect}, {Report::kStatus, 500}, {Report::kFinished}},
+         WebErrorCode::kCannotConnectToHost,
+         WebRequestState::kNetworkError},
+        {"abort, then failure",
+         {{Report::kAbort}, {Report::kError, timeout}},
+         WebErrorCode::kAborted,
+         WebRequestState::kNetworkError},
+        {"failure, then abort",
+         {{Report::kError, timeout}, {Report::kAbort}},
+         WebErrorCode::kTimeout,
+         WebRequestState::kNetworkError},
+    };
+    HeldTransport held;
+    ScopedWebTransport installed(held);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RequestRef request("https://saves.example/held");
+        ASSERT_EQ(request->Begin(), WebErrorCode::kOk);
+        EXPECT_EQ(request->GetState(), WebRequestState::kExecuting);
+        for (const Report& report : c.reports)
+        {
+            switch (report.kind)
+            {
+                case Report::kStatus:
+                    request->ReportStatus(report.value);
+                    break;
+                case Report::kError:
+                    TransportReportError(request.request, static_cast<TransportErrorCode>(report.value));
+                    break;
+                case Report::kFinished:
+                    request->ReportFinished();
+                    break;
+                case Report::kAbort:
+                    request->Abort();
+                    break;
+            }
+        }
+        EXPECT_FALSE(request->IsDone()) << "completed by the update";
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
+        EXPECT_EQ(request->GetState(), c.state);
+        EXPECT_EQ(request->IsNetworkError(), c.state == WebRequestState::kNetworkError);
+        EXPECT_EQ(request->IsHttpError(), c.state == WebRequestState::kHttpError);
+        EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
+        EXPECT_EQ(request->GetUploadProgress(), 1.0f);
+    }
+}
+
+TEST_F(WebRequestTest, StoringAnErrorSucceedsOnlyFromNoError)
+{
+    RequestRef request("https://saves.example/");
+    EXPECT_TRUE(request->StoreError(kWebFinishedEarly));
+    EXPECT_EQ(request->GetError(), kWebFinishedEarly);
+    EXPECT_TRUE(request->StoreError(WebErrorCode::kAborted)) << "1 is no error either";
+    EXPECT_FALSE(request->StoreError(WebErrorCode::kTimeout));
+    EXPECT_FALSE(request->StoreError(WebErrorCode::kOk));
+    EXPECT_EQ(request->GetError(), WebErrorCode::kAborted);
+    const struct
+    {
+        WebErrorCode code;
+        WebRequestState state;
+    } states[] = {
+        {WebErrorCode::kOk, WebRequestState::kDone},
+        {kWebFinishedEarly, WebRequestState::kDone},
+        {WebErrorCode::kGenericHttpError, WebRequestState::kHttpError},
+        {WebErrorCode::kAborted, WebRequestState::kNetworkError},
+        {WebErrorCode::kUnknown, WebRequestState::kNetworkError},
+        {WebErrorCode::kNoInternetConnection, WebRequestState::kNetworkError},
+    };
+    for (const auto& s : states)
+        EXPECT_EQ(WebRequestFinalStateOf(s.code), s.state) << static_cast<int>(s.code);
+}
+
+// A request that is done keeps its outcome: a later abort changes neither its error nor its state,
+// and its download handler hears nothing more.
+TEST_F(WebRequestTest, AnAbortAfterTheRequestIsDoneChangesNothing)
+{
+    ScopedWebTransport installed(transport);
+    transport.QueueBody(200, "whole");
+    RequestRef request("https://saves.example/done");
+    auto* handler = NEW_WITH_LABEL(OrderRecordingHandler, kMemWebRequest)();
+    request->SetDownloadHandler(handler);
+    ASSERT_TRUE(request->Send());
+    ASSERT_TRUE(UpdateUntilDone(*request.request));
+    const std::vector<std::string> calls = handler->calls;
+    request->Abort();
+    EXPECT_EQ(request->GetError(), WebErrorCode::kOk);
+    EXPECT_EQ(request->GetState(), WebRequestState::kDone);
+    EXPECT_EQ(handler->calls, calls);
+    EXPECT_EQ(transport.AbortCount(), 0);
+    handler->Release();
+}
+
+// The manager knows every live request once the module's start initialised it; before that a new
+// request is refused registration with a logged error and still works. The shutdown aborts what is
+// executing and leaves requests not sent yet alone.
+TEST_F(WebRequestTest, TheManagerRegistersRequestsOnlyOnceInitialised)
+{
+    DurezWebRequestManagerShutdown();
+    EXPECT_FALSE(DurezWebRequestManagerIsInitialized());
+    const size_t before = DurezWebRequestManagerLiveCount();
+    {
+        LogCapture capture;
+        RequestRef early("file:///nonexistent-web-request-file");
+        EXPECT_EQ(capture.Count("Cannot create web request without initializing the system"), 1u);
+        EXPECT_EQ(DurezWebRequestManagerLiveCount(), before) << "left unregistered";
+        EXPECT_TRUE(early->IsModifiable());
+    }
+    DurezWebRequestManagerInitialize();
+    EXPECT_TRUE(DurezWebRequestManagerIsInitialized());
+
+    HeldTransport held;
+    ScopedWebTransport installed(held);
+    LogCapture capture;
+    RequestRef executing("https://saves.example/held");
+    RequestRef waiting("https://saves.example/not-sent");
+    EXPECT_EQ(DurezWebRequestManagerLiveCount(), before + 2);
+    EXPECT_EQ(capture.entries().size(), 0u);
+    ASSERT_EQ(executing->Begin(), WebErrorCode::kOk);
+    DurezWebRequestManagerShutdown();
+    EXPECT_FALSE(DurezWebRequestManagerIsInitialized());
+    EXPECT_EQ(held.aborts, 1);
+    EXPECT_TRUE(executing->IsDone());
+    EXPECT_EQ(executing->GetError(), WebErrorCode::kAborted);
+    EXPECT_EQ(executing->GetState(), WebRequestState::kNetworkError);
+    EXPECT_TRUE(waiting->IsModifiable());
+    EXPECT_EQ(waiting->GetError(), WebErrorCode::kOk);
+    DurezWebRequestManagerInitialize();
+}
+
+// A busy download handler holds the completion back, one update at a time, and its own error becomes
+// the request's when the request had none.
+TEST_F(WebRequestTest, ABusyHandlerDelaysTheCompletionAndItsOwnErrorIsKept)
+{
+    class BusyHandler final : public DownloadHandler
+    {
+    public:
+        bool ReceiveData(const uint8_t*, size_t length) override
+        {
+            AddReceivedBytes(length);
+            return true;
+        }
+        bool IsBusy() const override
+        {
+            ++asked;
+            return asked <= busyFor;
+        }
+        WebErrorCode GetErrorCode() const override { return own; }
+        void CompleteContent() override
+        {
+            completedWhileBusy = asked <= busyFor;
+            DownloadHandler::CompleteContent();
+        }
+        int busyFor = 0;
+        mutable int asked = 0;
+        bool completedWhileBusy = false;
+        WebErrorCode own = WebErrorCode::kOk;
+    };
+    struct Case
+    {
+        const char* name;
+        int busyFor;
+        WebErrorCode own;
+        std::optional<TransportErrorCode> failure;
+        WebErrorCode error;
+        WebRequestState state;
+    };
+    const Case cases[] = {
+        {"idle", 0, WebErrorCode::kOk, std::nullopt, WebErrorCode::kOk, WebRequestState::kDone},
+        {"busy 3 updates", 3, WebErrorCode::kOk, std::nullopt, WebErrorCode::kOk, WebRequestState::kDone},
+        {"own error", 1, WebErrorCode::kWriteError, std::nullopt, WebErrorCode::kWriteError,
+         WebRequestState::kNetworkError},
+        {"transport failed first", 2, WebErrorCode::kWriteError, TransportErrorCode::kTimeout,
+         WebErrorCode::kTimeout, WebRequestState::kNetworkError},
+    };
+    ScopedWebTransport installed(transport);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transport.Clear();
+        WebTransportAnswer answer;
+        answer.body = "payload";
+        answer.error = c.failure;
+        transport.Queue(answer);
+        auto* handler = NEW_WITH_LABEL(BusyHandler, kMemWebRequest)();
+        handler->busyFor = c.busyFor;
+        handler->own = c.own;
+        RequestRef request("https://saves.example/busy");
+        request->SetDownloadHandler(handler);
+        ASSERT_TRUE(request->Send());
+        for (int i = 0; i < c.busyFor; ++i)
+        {
+            DurezWebRequestUpdate();
+            EXPECT_TRUE(request->IsExecuting()) << "busy after " << i + 1 << " updates";
+            EXPECT_FALSE(handler->IsDone());
+        }
+        DurezWebRequestUpdate();
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_FALSE(handler->completedWhileBusy);
+        EXPECT_EQ(request->GetError(), c.error) << request->GetErrorText();
+        EXPECT_EQ(request->GetState(), c.state);
+        EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
+        handler->Release();
+    }
+}
+
+// The platform's URL-loading failure codes become web error codes by one table; any other code is
+// "Unknown Error". A request failing with one ends as a network error with the mapped code.
+TEST_F(WebRequestTest, PlatformFailureCodesBecomeWebErrors)
+{
+    const struct
+    {
+        int32_t platform;
+        WebErrorCode code;
+    } cases[] = {
+        {-1009, WebErrorCode::kNoInternetConnection},
+        {-999, WebErrorCode::kAborted},
+        {-1001, WebErrorCode::kTimeout},
+        {-72007, WebErrorCode::kTimeout},
+        {-1002, WebErrorCode::kMalformedUrl},
+        {-1003, WebErrorCode::kCannotResolveHost},
+        {-1004, WebErrorCode::kCannotConnectToHost},
+        {-1007, WebErrorCode::kTooManyRedirects},
+        {-1010, WebErrorCode::kInvalidRedirect},
+        {-1015, WebErrorCode::kUnrecognizedContentEncoding},
+        {-1016, WebErrorCode::kUnrecognizedContentEncoding},
+        {-1102, WebErrorCode::kReadError},
+        {-1200, WebErrorCode::kSslCannotConnect},
+        {-1201, WebErrorCode::kSslCertificateError},
+        {-1202, WebErrorCode::kSslCertificateError},
+        {-1206, WebErrorCode::kSslCertificateError},
+        {-3003, WebErrorCode::kWriteError},
+        {122, WebErrorCode::kLoginFailed},
+        {300, WebErrorCode::kSslNotSupported},
+        {303, WebErrorCode::kHeaderNameContainsInvalidCharacters},
+        {305, WebErrorCode::kMalformedUrl},
+        {306, WebErrorCode::kCannotResolveProxy},
+        // unlisted
+        {-1207, WebErrorCode::kUnknown},
+        {-1014, WebErrorCode::kUnknown},
+        {-1000, WebErrorCode::kUnknown},
+        {0, WebErrorCode::kUnknown},
+        {304, WebErrorCode::kUnknown},
+        {-2147483647 - 1, WebErrorCode::kUnknown},
+    };
+    HeldTransport held;
+    ScopedWebTransport installed(held);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.platform);
+        EXPECT_EQ(WebErrorCodeOfPlatformCode(c.platform), c.code);
+        RequestRef request("https://saves.example/failing");
+        ASSERT_EQ(request->Begin(), WebErrorCode::kOk);
+        TransportReportPlatformError(request.request, c.platform);
+        TransportReportFinished(request.request);
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        EXPECT_EQ(request->GetError(), c.code);
+        EXPECT_EQ(request->GetState(), WebRequestState::kNetworkError);
+        EXPECT_EQ(request->GetErrorText(), GetWebErrorString(c.code));
+    }
+}
+
+// The operation's completion runs its event, then drops the request: a request nobody else holds is
+// destroyed there, and the operation stays done with nothing to ask.
+TEST_F(WebRequestTest, TheOperationsCompletionLetsItsRequestGo)
+{
+    class CompletionCounter final : public DurezWebRequestAsyncOperation
+    {
+    public:
+        using DurezWebRequestAsyncOperation::DurezWebRequestAsyncOperation;
+        void InvokeCompletionEvent() override
+        {
+            requestWhileCompleting = GetRequest();
+            ++completions;
+        }
+        DurezWebRequest* requestWhileCompleting = nullptr;
+        int completions = 0;
+    };
+    ScopedWebTransport installed(transport);
+    transport.QueueBody(200, "done");
+    const size_t before = DurezWebRequestManagerLiveCount();
+    DurezWebRequest* request = DurezWebRequest::Create("https://saves.example/op", WebRequestMethod::kGet);
+    auto* operation = NEW_WITH_LABEL(CompletionCounter, kMemWebRequest)(*request);
+    request->SetOperation(operation);
+    ASSERT_TRUE(request->Send());
+    request->Release(); // the manager's and the operation's references remain
+    EXPECT_EQ(operation->GetRequest(), request);
+    EXPECT_FALSE(operation->IsDone()) << "completed in the update";
+    DurezWebRequestUpdate();
+    EXPECT_EQ(operation->completions, 1);
+    EXPECT_EQ(operation->requestWhileCompleting, request) << "the event still sees its request";
+    EXPECT_EQ(operation->GetRequest(), nullptr);
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_EQ(DurezWebRequestManagerLiveCount(), before) << "the request was destroyed";
+    DurezWebRequestUpdate();
+    EXPECT_EQ(operation->completions, 1);
+    operation->Release();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/TlsInterface.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "Tests/LogCapture.h"
@@ -159,6 +160,7 @@ TEST_F(TlsInterfaceTest, AnUnusableStateStopsEveryOperation)
 // its answer is the request's; anything else is refused, logged, before the handler is asked.
 TEST_F(TlsInterfaceTest, ARequestAsksItsHandlerOnlyAboutParsedCertificates)
 {
+    DurezWebRequestManagerInitialize();
     DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
     EXPECT_FALSE(TransportValidateCertificate(request, s_Certificate.data(), s_Certificate.size()));
     std::vector<std::vector<uint8_t>> asked;

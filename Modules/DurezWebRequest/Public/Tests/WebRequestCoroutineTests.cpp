@@ -86,6 +86,7 @@ protected:
     void SetUp() override
     {
         ScriptedEngineTest::SetUp();
+        DurezWebRequestManagerInitialize();
         // Class records and internal-call registrations made on first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         WebFetcher::s_Log.clear();

@@ -52,6 +52,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        DurezWebRequestManagerInitialize();
         // Class records and internal-call registrations made on first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         char pattern[] = "/tmp/webscripting-XXXXXX";

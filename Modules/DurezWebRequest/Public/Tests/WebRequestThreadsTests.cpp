@@ -102,6 +102,7 @@ enum class AbortPoint
 
 TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
 {
+    DurezWebRequestManagerInitialize();
     ThreadedTransport transport;
     ScopedWebTransport installed(transport);
     constexpr int kRequests = 64;
@@ -158,7 +159,7 @@ TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
     {
         while (!entry.request->IsDone())
         {
-            if (entry.request->GetState() == WebRequestState::kRunning)
+            if (entry.request->IsExecuting() && !entry.request->IsTransportFinished())
             {
                 ASSERT_TRUE(entry.request->WaitForFinish(120.0)) << entry.request->GetUrl();
             }
@@ -172,7 +173,7 @@ TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
         SCOPED_TRACE(i);
         ASSERT_TRUE(entry.request->IsDone());
         CountingHandler& handler = *held[i];
-        const bool aborted = entry.request->GetError() == WebRequestError::kAborted;
+        const bool aborted = entry.request->GetError() == WebErrorCode::kAborted;
         if (entry.abort == AbortPoint::kNever || entry.abort == AbortPoint::kBeforeSend)
         {
             EXPECT_EQ(aborted, entry.abort == AbortPoint::kBeforeSend);
@@ -184,7 +185,7 @@ TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
         }
         else
         {
-            EXPECT_EQ(entry.request->GetError(), WebRequestError::kNone);
+            EXPECT_EQ(entry.request->GetError(), WebErrorCode::kOk);
             EXPECT_EQ(handler.completions.load(), 1) << "completed once";
             EXPECT_EQ(handler.aborts.load(), 0);
             EXPECT_EQ(handler.Body(), "body of https://127.0.0.1/item" + std::to_string(i));

@@ -80,6 +80,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        DurezWebRequestManagerInitialize();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         m_Kit.Begin();
         SetAllowedHosts("127.0.0.1");

@@ -50,6 +50,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        DurezWebRequestManagerInitialize();
         // Class records and internal-call registrations made on first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         m_Kit.Begin();

@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        DurezWebRequestManagerInitialize();
         // Class records and internal-call registrations made on first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         ASSERT_FALSE(m_Directory.Path().empty());
