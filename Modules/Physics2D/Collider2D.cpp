@@ -215,7 +215,7 @@ Solver2D::b2RigidBody* Collider2D::GetBody() const
 Rigidbody2D* Collider2D::GetAttachedRigidbody() const
 {
     Solver2D::b2RigidBody* body = GetBody();
-    return body != nullptr ? static_cast<Rigidbody2D*>(body->owner) : nullptr;
+    return Rigidbody2D::FromBody(body);
 }
 
 Solver2D::b2RigidBody* Collider2D::CalculateBodyTransform(ColliderMatrix2D& matrix,
@@ -279,7 +279,7 @@ bool Collider2D::CreateShapesOnBody(const Rigidbody2D* ignore)
     if (!CreateShapesSlot(geometries, matrix))
         return false;
     const FrictionAndBounciness2D surface = GetFrictionAndBounciness();
-    const Rigidbody2D* attached = static_cast<const Rigidbody2D*>(body->owner);
+    const Rigidbody2D* attached = Rigidbody2D::FromBody(body);
     const float density = UsesAutoMassDensity(attached) ? m_Density : 1.0f;
     for (const Solver2D::b2PolygonShape& geometry : geometries)
     {

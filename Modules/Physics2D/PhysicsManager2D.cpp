@@ -295,8 +295,8 @@ void PhysicsManager2D::DestroyWorld()
         for (Solver2D::b2BodyShape* shape = body->shapeList; shape != nullptr; shape = shape->next)
             if (shape->owner != nullptr)
                 static_cast<Collider2D*>(shape->owner)->ForgetShapes();
-        if (body->owner != nullptr)
-            static_cast<Rigidbody2D*>(body->owner)->ForgetBody();
+        if (Rigidbody2D* owner = Rigidbody2D::FromBody(body))
+            owner->ForgetBody();
     }
     for (Rigidbody2DListNode& bucket : buckets)
         while (!bucket.IsEmpty())

@@ -196,7 +196,7 @@ void Rigidbody2D::CreateBody()
         return;
     Solver2D::b2RigidBodyDesc desc;
     desc.type = MapBodyType2D(m_BodyType);
-    desc.owner = this;
+    desc.owner = &bodyOwner;
     desc.bullet = m_CollisionDetection == 1;
     desc.linearDamping = ClampDrag(m_LinearDrag);
     desc.angularDamping = ClampDrag(m_AngularDrag);
@@ -361,14 +361,9 @@ void Rigidbody2D::SetMass(float mass)
         body->RecomputeMass();
 }
 
-bool Rigidbody2D::GetExplicitCenter(Solver2D::b2Vector2&) const
+Rigidbody2D* Rigidbody2D::FromBody(const Solver2D::b2RigidBody* body)
 {
-    return false;
-}
-
-bool Rigidbody2D::GetExplicitInertia(float&) const
-{
-    return false;
+    return body != nullptr && body->owner != nullptr ? &static_cast<BodyOwner*>(body->owner)->owner : nullptr;
 }
 
 void Rigidbody2D::UpdateConstraints(Solver2D::b2RigidBody& solverBody)

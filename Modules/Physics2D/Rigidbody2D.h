@@ -45,7 +45,7 @@ enum RigidbodyConstraints2D : int32_t
 // 0 dynamic, 1 kinematic, anything else static.
 Solver2D::b2RigidBodyType MapBodyType2D(int32_t type);
 
-class Rigidbody2D : public Component, public Solver2D::b2BodyOwner
+class Rigidbody2D : public Component
 {
     DECLARE_OBJECT_CLASS(Rigidbody2D, Component)
     DECLARE_OBJECT_TRANSFER(Rigidbody2D)
@@ -61,13 +61,15 @@ public:
     void Deactivate(DeactivationMode mode) override;
     void MainThreadCleanup() override;
 
-    // b2BodyOwner.
-    float GetMass() const override { return m_Mass; }
-    void SetMass(float mass) override;
-    bool UsesAutoMass() const override { return m_UseAutoMass; }
-    bool GetExplicitCenter(Solver2D::b2Vector2& center) const override;
-    bool GetExplicitInertia(float& inertia) const override;
-    void UpdateConstraints(Solver2D::b2RigidBody& body) override;
+    float GetMass() const { return m_Mass; }
+    // With auto mass: the warning "Mass cannot be set on the rigid-body when it is using auto-mass."
+    // and nothing changes; otherwise the mass in [0.0001, 1000000].
+    void SetMass(float mass);
+    bool UsesAutoMass() const { return m_UseAutoMass; }
+    // Re-applies the freeze constraints: fixed rotation and the two position joints.
+    void UpdateConstraints(Solver2D::b2RigidBody& body);
+    // The rigidbody that owns a solver body, or null (the ground body).
+    static Rigidbody2D* FromBody(const Solver2D::b2RigidBody* body);
 
     // The solver body from the transform, only when there is none.
     void CreateBody();
@@ -127,9 +129,25 @@ public:
     PPtr<PhysicsMaterial2D> m_Material;
 
 private:
+    // What the solver's mass computation reads and writes of the rigidbody: the solver's auto mass
+    // is stored without the scripting warning.
+    class BodyOwner final : public Solver2D::b2BodyOwner
+    {
+    public:
+        explicit BodyOwner(Rigidbody2D& owner_) : owner(owner_) {}
+        float GetMass() const override { return owner.m_Mass; }
+        void SetMass(float mass) override { owner.m_Mass = mass; }
+        bool UsesAutoMass() const override { return owner.m_UseAutoMass; }
+        bool GetExplicitCenter(Solver2D::b2Vector2&) const override { return false; }
+        bool GetExplicitInertia(float&) const override { return false; }
+        void UpdateConstraints(Solver2D::b2RigidBody& body) override { owner.UpdateConstraints(body); }
+        Rigidbody2D& owner;
+    };
+
     void ApplyStoredSettings();
     void AttachColliders();
 
+    BodyOwner bodyOwner{*this};
     Solver2D::b2RigidBody* body = nullptr;
     Solver2D::b2Joint* freezeX = nullptr;
     Solver2D::b2Joint* freezeY = nullptr;
