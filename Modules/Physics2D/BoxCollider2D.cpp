@@ -22,7 +22,7 @@ float NonNegative(float value)
 } // namespace
 
 template <class TransferFunction>
-void SpriteTilingProperty::Transfer(TransferFunction& transfer)
+void ColliderSpriteTiling::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(border, "border");
     transfer.Transfer(pivot, "pivot");
@@ -68,7 +68,7 @@ void BoxCollider2D::Transfer(TransferFunction& transfer)
 void BoxCollider2D::Reset()
 {
     Super::Reset();
-    m_SpriteTilingProperty = SpriteTilingProperty();
+    m_SpriteTilingProperty = ColliderSpriteTiling();
     m_AutoTiling = false;
     m_Size = Vector2f(1.0f, 1.0f);
     m_EdgeRadius = 0.0f;

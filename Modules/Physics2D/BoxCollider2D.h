@@ -14,9 +14,10 @@
 
 inline constexpr int32_t kBoxCollider2DClassID = 61;
 
-// The sprite tiling values a collider keeps, in stored order: "border", "pivot", "oldSize",
-// "newSize", "adaptiveTilingThreshold", "drawMode", "adaptiveTiling", align.
-struct SpriteTilingProperty
+// The sprite tiling values a collider keeps (stored as "SpriteTilingProperty"), in stored order:
+// "border", "pivot", "oldSize", "newSize", "adaptiveTilingThreshold", "drawMode", "adaptiveTiling",
+// align. The renderer's tiling message carries the same values.
+struct ColliderSpriteTiling
 {
     Vector4f border;
     Vector2f pivot;
@@ -52,7 +53,7 @@ public:
     void SetEdgeRadius(float radius);
     float GetEdgeRadius() const { return m_EdgeRadius; }
 
-    SpriteTilingProperty m_SpriteTilingProperty;
+    ColliderSpriteTiling m_SpriteTilingProperty;
     bool m_AutoTiling = false;
     Vector2f m_Size{1.0f, 1.0f};
     float m_EdgeRadius = 0.0f;
