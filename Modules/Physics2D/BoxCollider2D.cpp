@@ -1,5 +1,6 @@
 #include "Modules/Physics2D/BoxCollider2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -14,6 +15,15 @@ constexpr uint32_t kTilingMetaFlags = 0x800011;
 constexpr uint32_t kAutoTilingMetaFlags = 0x800000;
 constexpr uint32_t kSizeMetaFlags = 0x200000;
 constexpr float kMinimumSquaredEdge = 6.25e-06f;
+constexpr float kMinimumSize = 0.0001f;
+constexpr float kMaximumEdgeRadius = 1000000.0f;
+// Geometry farther than this from the origin is not built.
+constexpr float kMaximumDistance = 1000000.0f;
+
+bool WithinReach(const Solver2D::b2Vector2& p)
+{
+    return std::fabs(p.x) <= kMaximumDistance && std::fabs(p.y) <= kMaximumDistance;
+}
 
 float NonNegative(float value)
 {
@@ -77,8 +87,10 @@ void BoxCollider2D::Reset()
 void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Size = Vector2f(NonNegative(m_Size.x), NonNegative(m_Size.y));
-    m_EdgeRadius = NonNegative(m_EdgeRadius);
+    if (!std::isfinite(m_Size.x) || !std::isfinite(m_Size.y))
+        m_Size = Vector2f(1.0f, 1.0f);
+    m_Size = Vector2f(std::max(m_Size.x, kMinimumSize), std::max(m_Size.y, kMinimumSize));
+    m_EdgeRadius = std::min(NonNegative(m_EdgeRadius), kMaximumEdgeRadius);
 }
 
 bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
@@ -92,7 +104,9 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
     const Solver2D::b2Vector2 points[4] = {matrix.Apply(o.x - hx, o.y - hy), matrix.Apply(o.x + hx, o.y - hy),
                                            matrix.Apply(o.x + hx, o.y + hy),
                                            matrix.Apply(o.x - hx, o.y + hy)};
-    if (ValidateConvexPolygon(points, 4, kMinimumSquaredEdge))
+    const bool reachable =
+        WithinReach(points[0]) && WithinReach(points[1]) && WithinReach(points[2]) && WithinReach(points[3]);
+    if (reachable && ValidateConvexPolygon(points, 4, kMinimumSquaredEdge))
     {
         Solver2D::b2PolygonShape polygon;
         polygon.SetFromPoints(points, 4);
@@ -115,6 +129,6 @@ void BoxCollider2D::SetSize(const Vector2f& size)
 
 void BoxCollider2D::SetEdgeRadius(float radius)
 {
-    m_EdgeRadius = NonNegative(radius);
+    m_EdgeRadius = std::min(NonNegative(radius), kMaximumEdgeRadius);
     RecreateShapesSlot(nullptr);
 }

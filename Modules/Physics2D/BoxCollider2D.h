@@ -1,7 +1,9 @@
 #pragma once
 // BoxCollider2D: a rectangle of `m_Size` around `m_Offset` in the collider's local space, rounded by
 // `m_EdgeRadius`. Its four corners are mapped into the body's frame; a quadrilateral the map
-// flattens (an edge of 0.0025 or less) is skipped, and a box without one gives shape error 1.
+// flattens (an edge of 0.0025 or less) or puts farther than 1e6 from the origin is skipped, and a box
+// without one gives shape error 1. CheckConsistency resets a non-finite size to (1, 1), raises each
+// component to at least 0.0001 and keeps the edge radius in [0, 1000000].
 //
 // Stored form, version 2: the collider's fields, "m_SpriteTilingProperty" (meta 0x800011),
 // "m_AutoTiling" (meta 0x800000), align, "m_Size" (meta 0x200000), "m_EdgeRadius". Version 1 also

@@ -574,6 +574,35 @@ TEST_F(Collider2DTest, BoxGeometryRulesAndTheRebuilds)
         EXPECT_EQ(!box->GetShapes().empty(), c.built) << c.size.x << "," << c.size.y;
         EXPECT_EQ(box->GetShapeErrorCode(), c.built ? 0 : 1) << c.size.x << "," << c.size.y;
     }
+    // Stored values: a non-finite size is (1, 1), a zero one the smallest box, which builds nothing.
+    struct Stored
+    {
+        Vector2f size;
+        float radius;
+        Vector2f sizeOut;
+        float radiusOut;
+        bool built;
+    };
+    for (const Stored c : {Stored{Vector2f(std::nanf(""), 2), -1.0f, Vector2f(1, 1), 0.0f, true},
+                           Stored{Vector2f(0, 0), 2e6f, Vector2f(0.0001f, 0.0001f), 1e6f, false},
+                           Stored{Vector2f(2, -3), std::nanf(""), Vector2f(2, 0.0001f), 0.0f, false}})
+    {
+        box->m_Size = c.size;
+        box->m_EdgeRadius = c.radius;
+        box->CheckConsistency();
+        EXPECT_FLOAT_EQ(box->m_Size.x, c.sizeOut.x);
+        EXPECT_FLOAT_EQ(box->m_Size.y, c.sizeOut.y);
+        EXPECT_FLOAT_EQ(box->m_EdgeRadius, c.radiusOut);
+        box->RecreateShapesSlot();
+        EXPECT_EQ(!box->GetShapes().empty(), c.built) << c.size.x << "," << c.size.y;
+    }
+    box->m_EdgeRadius = 0.0f;
+    // A box beyond 1e6 from the origin is not built.
+    Transform* far = MakeObject("far", Vector3f(2e6f, 0, 0));
+    BoxCollider2D* farBox = AddBox(*far, Vector2f(1, 1));
+    EXPECT_TRUE(farBox->GetShapes().empty());
+    EXPECT_EQ(farBox->GetShapeErrorCode(), 1);
+
     box->SetSize(Vector2f(1, 1));
     box->SetEdgeRadius(0.51f);
     ASSERT_EQ(box->GetShapes().size(), 1u);
