@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 
@@ -131,6 +132,8 @@ void Collider2D::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Offset, "m_Offset", kOffsetMetaFlags);
     }
 }
+
+INSTANTIATE_TRANSFER(Collider2D)
 
 Transform* Collider2D::GetTransformPtr() const
 {

@@ -115,7 +115,9 @@ protected:
         Transform* transform = Make<Transform>();
         EXPECT_TRUE(GameObjectAddComponentInternal(*go, transform));
         if (parent != nullptr)
+        {
             EXPECT_TRUE(TransformSetParent(*transform, parent, TransformSetParentMode::kWorldPositionStays));
+        }
         transform->SetPosition(position);
         transform->SetLocalScale(scale);
         if (active)
