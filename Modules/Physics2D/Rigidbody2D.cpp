@@ -65,6 +65,16 @@ PhysicsManager2D* Manager()
 {
     return GetPhysicsManager2DInstance();
 }
+
+void OnLayersChangedMessage(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Rigidbody2D*>(receiver)->SetSleeping(false);
+}
+
+void InitializeRigidbody2DClass()
+{
+    Rigidbody2D::RegisterMessageCallbacks(GetMessageHandler());
+}
 } // namespace
 
 Solver2D::b2RigidBodyType MapBodyType2D(int32_t type)
@@ -93,7 +103,16 @@ Rigidbody2D::~Rigidbody2D()
 
 bool Rigidbody2D::RegisterRigidbody2DClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializeRigidbody2DClass;
+    return RegisterClass(moduleName, extras);
+}
+
+void Rigidbody2D::RegisterMessageCallbacks(MessageHandler& handler)
+{
+    if (kLayersChanged.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, Rigidbody2D::GetClassRuntimeType(), kLayersChanged,
+                                &OnLayersChangedMessage, nullptr);
 }
 
 template <class TransferFunction>

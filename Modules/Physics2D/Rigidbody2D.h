@@ -17,6 +17,7 @@
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Solver/BodyRecords.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -53,7 +54,9 @@ public:
     Rigidbody2D(MemLabelId label, ObjectCreationMode mode);
     ~Rigidbody2D() override;
 
+    // Registers the class with its "OnLayersChanged" handler (the body wakes).
     static bool RegisterRigidbody2DClass(const char* moduleName = "Physics2D");
+    static void RegisterMessageCallbacks(MessageHandler& handler);
 
     void Reset() override;
     void CheckConsistency() override;

@@ -353,6 +353,12 @@ TEST_F(Rigidbody2DTest, MassGravityScaleAndSleepingFollowTheirRules)
     body->SetGravityScale(-5e6f);
     EXPECT_FLOAT_EQ(body->GetGravityScale(), -1e6f);
 
+    // A layer change wakes the body.
+    body->SetSleeping(true);
+    ASSERT_TRUE(body->IsSleeping());
+    ASSERT_TRUE(GameObjectSetLayer(body->GetGameObject(), 5));
+    EXPECT_FALSE(body->IsSleeping()) << "OnLayersChanged";
+
     // Sleeping mode 2 starts asleep and holds; mode 0 never sleeps.
     Rigidbody2D* held = Make<Rigidbody2D>();
     held->Reset();

@@ -55,6 +55,7 @@ protected:
         CallRuntimeTypeInitializers();
         MessageHandler& messages = GetMessageHandler();
         InitializeMessageHandler(messages, Object::GetClassRuntimeType());
+        Rigidbody2D::RegisterMessageCallbacks(messages);
         ResolveMessageHandlers(messages);
         ASSERT_NE(GetPhysicsManager2DInstance(), nullptr);
         settings = Make<Physics2DSettings>();
