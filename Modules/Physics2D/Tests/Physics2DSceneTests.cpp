@@ -723,3 +723,37 @@ TEST_F(Collider2DStoredTest, AVersionOneBoxReadsItsOffsetFromItsCentre)
     EXPECT_TRUE(copy->m_AutoTiling);
 }
 } // namespace
+
+namespace
+{
+TEST_F(Collider2DTest, TheCarryingBodyIsFoundUpwardsPassingTheSkippedOne)
+{
+    Transform* root = MakeObject("root", Vector3f(0, 0, 0));
+    Rigidbody2D* rootBody = Add<Rigidbody2D>(*root);
+    Transform* middle = MakeObject("middle", Vector3f(0, 1, 0), Vector3f(1, 1, 1), root);
+    Rigidbody2D* middleBody = Add<Rigidbody2D>(*middle);
+    Transform* leaf = MakeObject("leaf", Vector3f(0, 2, 0), Vector3f(1, 1, 1), middle);
+    BoxCollider2D* box = AddBox(*leaf, Vector2f(1, 1));
+    struct Case
+    {
+        const Rigidbody2D* skip;
+        const Rigidbody2D* found;
+    };
+    for (const Case c : {Case{nullptr, middleBody}, Case{middleBody, rootBody}, Case{rootBody, middleBody}})
+        EXPECT_EQ(Rigidbody2D::FindRigidbodyFor(leaf->GetGameObject(), c.skip), c.found);
+    EXPECT_EQ(box->GetBody(), middleBody->GetBody());
+    EXPECT_EQ(middleBody->GetParentRigidbody(), rootBody);
+    // The nearest body goes inactive with its object: the collider below it goes too.
+    GameObjectSetActive(middle->GetGameObject(), false);
+    EXPECT_EQ(middleBody->GetBody(), nullptr);
+    EXPECT_TRUE(box->GetShapes().empty());
+    GameObjectSetActive(middle->GetGameObject(), true);
+    EXPECT_NE(middleBody->GetBody(), nullptr);
+    EXPECT_EQ(box->GetBody(), middleBody->GetBody()) << "back on its body after activation";
+
+    // No composite collider exists: a stored used-by-composite flag is cleared.
+    box->m_UsedByComposite = true;
+    box->CheckConsistency();
+    EXPECT_FALSE(box->m_UsedByComposite);
+}
+} // namespace
