@@ -919,7 +919,8 @@ engine_use_rapidjson(JSONSerialize)
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
 engine_area(Physics2D
     DIRS Modules/Physics2D
-    DEPS Engine Physics2DSolver)
+    DEPS Engine Physics2DSolver
+    TEST_DEPS EngineTestSupport)
 
 # The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set;
 # its internal calls are on the bindings' floor. Its class joins the engine class list through its

@@ -14,6 +14,8 @@
 #include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
+#include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/Rigidbody2D.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/Animation/Animator/Animator.h"
@@ -516,6 +518,40 @@ SpriteRenderer& Sprites(Object& component)
     return As<SpriteRenderer>(component);
 }
 
+// The 2D bodies' and boxes' stored values, written as they are (the components clamp them at awake).
+Rigidbody2D& Body2D(Object& component)
+{
+    return As<Rigidbody2D>(component);
+}
+
+BoxCollider2D& Box2D(Object& component)
+{
+    return As<BoxCollider2D>(component);
+}
+
+const StoredField kRigidbody2DFields[] = {
+    NUMBER_FIELD("m_BodyType", StoredKind::kInteger, 0, 2, Body2D(c).m_BodyType = int32_t(v)),
+    BOOLEAN_FIELD("m_Simulated", Body2D(c).m_Simulated = v),
+    BOOLEAN_FIELD("m_UseAutoMass", Body2D(c).m_UseAutoMass = v),
+    NUMBER_FIELD("m_Mass", StoredKind::kFloat, 0.0001, 1000000.0, Body2D(c).m_Mass = float(v)),
+    NUMBER_FIELD("m_LinearDrag", StoredKind::kFloat, 0.0, 1000000.0, Body2D(c).m_LinearDrag = float(v)),
+    NUMBER_FIELD("m_AngularDrag", StoredKind::kFloat, 0.0, 1000000.0, Body2D(c).m_AngularDrag = float(v)),
+    NUMBER_FIELD("m_GravityScale", StoredKind::kFloat, -1000000.0, 1000000.0, Body2D(c).m_GravityScale = float(v)),
+    NUMBER_FIELD("m_Interpolate", StoredKind::kInteger, 0, 2, Body2D(c).m_Interpolate = int32_t(v)),
+    NUMBER_FIELD("m_SleepingMode", StoredKind::kInteger, 0, 2, Body2D(c).m_SleepingMode = int32_t(v)),
+    NUMBER_FIELD("m_CollisionDetection", StoredKind::kInteger, 0, 1, Body2D(c).m_CollisionDetection = int32_t(v)),
+    NUMBER_FIELD("m_Constraints", StoredKind::kInteger, 0, 7, Body2D(c).m_Constraints = int32_t(v)),
+};
+
+const StoredField kBoxCollider2DFields[] = {
+    NUMBERS_FIELD("m_Size", 2, "[x, y]", 0.0, kFloatLimit, Box2D(c).m_Size = Vector2f(float(v[0]), float(v[1]))),
+    NUMBERS_FIELD("m_Offset", 2, "[x, y]", -kFloatLimit, kFloatLimit,
+                  Box2D(c).m_Offset = Vector2f(float(v[0]), float(v[1]))),
+    NUMBER_FIELD("m_EdgeRadius", StoredKind::kFloat, 0.0, kFloatLimit, Box2D(c).m_EdgeRadius = float(v)),
+    NUMBER_FIELD("m_Density", StoredKind::kFloat, 0.0, 1000000.0, Box2D(c).m_Density = float(v)),
+    BOOLEAN_FIELD("m_IsTrigger", Box2D(c).m_IsTrigger = v),
+};
+
 const StoredField kSpriteRendererFields[] = {
     PATH_FIELD("m_Sprite"),
     NUMBERS_FIELD("m_Color", 4, "[r, g, b, a]", -kFloatLimit, kFloatLimit,
@@ -772,6 +808,10 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kSkinnedMeshRendererFields), std::end(kSkinnedMeshRendererFields)};
     if (component.Is<SpriteRenderer>())
         return {std::begin(kSpriteRendererFields), std::end(kSpriteRendererFields)};
+    if (component.Is<Rigidbody2D>())
+        return {std::begin(kRigidbody2DFields), std::end(kRigidbody2DFields)};
+    if (component.Is<BoxCollider2D>())
+        return {std::begin(kBoxCollider2DFields), std::end(kBoxCollider2DFields)};
     if (component.Is<LineRenderer>())
         return {std::begin(kLineRendererFields), std::end(kLineRendererFields)};
     if (component.Is<TrailRenderer>())

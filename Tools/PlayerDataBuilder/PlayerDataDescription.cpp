@@ -711,6 +711,62 @@ bool ReadAudio(Checker& check, const JsonValue& value, DescribedAudio& out)
     return true;
 }
 
+// "physics2d": { "gravity": [0, -9.81], "velocityIterations": 8, "positionIterations": 3,
+// "autoSimulation": true, "autoSyncTransforms": true, "m_JobOptions": { "useMultithreading": false,
+// "useConsistencySorting": false } }. The iteration counts must be from 1 to 1000000.
+bool ReadPhysics2D(Checker& check, const JsonValue& value, DescribedPhysics2D& out)
+{
+    const std::string where = "physics2d";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where,
+                   {"gravity", "velocityIterations", "positionIterations", "autoSimulation", "autoSyncTransforms",
+                    "m_JobOptions"}))
+        return false;
+    if (value.HasMember("gravity") && !ReadVector(check, value["gravity"], Member(where, "gravity"), out.gravity, 2))
+        return false;
+    const std::pair<const char*, int32_t*> counts[] = {{"velocityIterations", &out.velocityIterations},
+                                                       {"positionIterations", &out.positionIterations}};
+    for (const auto& [key, target] : counts)
+    {
+        if (!value.HasMember(key))
+            continue;
+        if (!value[key].IsInt())
+            return check.Fail(Member(where, key), std::string("must be a whole number, not ") + KindName(value[key]));
+        const int32_t number = value[key].GetInt();
+        if (number < 1 || number > 1000000)
+            return check.Fail(Member(where, key), "must be from 1 to 1000000");
+        *target = number;
+    }
+    auto readFlags = [&](const JsonValue& object, const std::string& at,
+                         std::initializer_list<std::pair<const char*, bool*>> flags)
+    {
+        for (const auto& [key, target] : flags)
+        {
+            if (!object.HasMember(key))
+                continue;
+            if (!ExpectKind(check, object[key], JsonKind::kBoolean, "a boolean", Member(at, key)))
+                return false;
+            *target = object[key].GetBool();
+        }
+        return true;
+    };
+    if (!readFlags(value, where,
+                   {{"autoSimulation", &out.autoSimulation}, {"autoSyncTransforms", &out.autoSyncTransforms}}))
+        return false;
+    if (value.HasMember("m_JobOptions"))
+    {
+        const std::string options = Member(where, "m_JobOptions");
+        const JsonValue& jobs = value["m_JobOptions"];
+        if (!ExpectKind(check, jobs, JsonKind::kObject, "an object", options) ||
+            !CheckKeys(check, jobs, options, {"useMultithreading", "useConsistencySorting"}) ||
+            !readFlags(jobs, options,
+                       {{"useMultithreading", &out.useMultithreading},
+                        {"useConsistencySorting", &out.useConsistencySorting}}))
+            return false;
+    }
+    return true;
+}
+
 // "physics": { "gravity": [0, -9.81, 0], "broadphaseType": 1, "worldSubdivisions": 4, ... }. Kinds
 // are checked for every key; the choices (contacts generation, contact pairs, broad phase), the
 // subdivisions (at most 16, the kit's 256 regions) and a positive contact offset are checked here,
@@ -2054,7 +2110,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
                     "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
                     "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows",
-                    "fonts",      "textAssets",       "sdfFonts",  "audio",          "physics"}))
+                    "fonts",      "textAssets",       "sdfFonts",  "audio",          "physics",
+                    "physics2d"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2074,6 +2131,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("player") && !ReadPlayer(check, document["player"], out))
         return false;
     if (document.HasMember("audio") && !ReadAudio(check, document["audio"], out.audio))
+        return false;
+    if (document.HasMember("physics2d") && !ReadPhysics2D(check, document["physics2d"], out.physics2d))
         return false;
     if (document.HasMember("physics") && !ReadPhysics(check, document["physics"], out.physics))
         return false;

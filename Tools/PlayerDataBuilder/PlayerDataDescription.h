@@ -405,6 +405,18 @@ struct DescribedPhysics
     int32_t worldSubdivisions = 8; // per axis: subdivisions x subdivisions regions
 };
 
+// "physics2d": the 2D physics settings the data carries.
+struct DescribedPhysics2D
+{
+    float gravity[2] = {0.0f, -9.81f};
+    int32_t velocityIterations = 8;
+    int32_t positionIterations = 3;
+    bool autoSimulation = true;
+    bool autoSyncTransforms = true;
+    bool useMultithreading = false;
+    bool useConsistencySorting = false;
+};
+
 struct PlayerDataDescription
 {
     std::string dataFolder = kDescriptionDefaultDataFolder;
@@ -418,7 +430,8 @@ struct PlayerDataDescription
     bool gpuSkinning = false; // the player settings' "gpuSkinning"
     int32_t colorSpace = 0;   // the player settings' active colour space: 0 gamma, 1 linear
     DescribedAudio audio;     // "audio"
-    DescribedPhysics physics; // "physics"
+    DescribedPhysics physics;     // "physics"
+    DescribedPhysics2D physics2d; // "physics2d"
     DescribedSplash splash;   // "splash" (PlayerDataSplash.h)
     // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;

@@ -12,6 +12,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics2D/Physics2DSettings.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -751,6 +752,18 @@ void ApplyDescribedPhysics(const DescribedPhysics& described, PhysicsManager& ph
     physics.m_WorldSubdivisions = described.worldSubdivisions;
 }
 
+// The description's 2D settings; the rest keep their defaults.
+void ApplyDescribedPhysics2D(const DescribedPhysics2D& described, Physics2DSettings& settings)
+{
+    settings.m_Gravity = Vector2f(described.gravity[0], described.gravity[1]);
+    settings.m_VelocityIterations = described.velocityIterations;
+    settings.m_PositionIterations = described.positionIterations;
+    settings.m_AutoSimulation = described.autoSimulation;
+    settings.m_AutoSyncTransforms = described.autoSyncTransforms;
+    settings.m_JobOptions.useMultithreading = described.useMultithreading;
+    settings.m_JobOptions.useConsistencySorting = described.useConsistencySorting;
+}
+
 bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& file,
                         ResourceManager*& resourceManager, PlayerDataBuild& out, std::string& error)
 {
@@ -792,6 +805,8 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             ApplyDescribedAudio(description.audio, *audio);
         if (PhysicsManager* physics = dynamic_cast<PhysicsManager*>(manager))
             ApplyDescribedPhysics(description.physics, *physics);
+        if (Physics2DSettings* physics2d = dynamic_cast<Physics2DSettings*>(manager))
+            ApplyDescribedPhysics2D(description.physics2d, *physics2d);
         if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
         {
             RegisterSplashShader(description.splash, *mapper,

@@ -1,0 +1,186 @@
+// The 2D fixed step with scene objects against the same world stepped directly, in one run on the
+// same machine. Simulate1000: 1,000 boxes (a Rigidbody2D and a BoxCollider2D each, on a game object
+// with a transform, never sleeping) resting side by side on a floor collider, one
+// PhysicsManager2D::Simulate of 1/60 s per iteration: the transform sync, the world step and the
+// bucket write-back into the transforms. Against the same bodies and shapes in a bare world stepped
+// the same way with their poses copied into an array in a plain loop.
+// Runs standalone: `bench_physics2d --benchmark_repetitions=5`; compare the medians.
+
+#include <cstdarg>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/Rigidbody2D.h"
+#include "Modules/Physics2D/Solver/PhysicsWorld.h"
+#include "Modules/Physics2D/Solver/PolygonShape.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+constexpr int kBoxes = 1000;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kSpacing = 1.5f;
+
+float BoxX(int i)
+{
+    return float(i) * kSpacing - 0.5f * kSpacing * float(kBoxes);
+}
+
+template <class T>
+T* Make()
+{
+    auto* object = static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
+    return object;
+}
+
+struct EngineScope
+{
+    EngineScope()
+    {
+        MemoryManagerAttachThread(0x100000);
+        SetConsoleHook([](int, const char*, va_list) { return 0; });
+        CreateObjectTablesAndTypeRegistry();
+        InitializeRuntimeStatics();
+        EditorExtension::RegisterClass("Core");
+        GameObject::RegisterGameObjectClass("Core");
+        Component::RegisterClass("Core");
+        NamedObject::RegisterClass("Core");
+        Transform::RegisterClass("Core");
+        Behaviour::RegisterBehaviourClass("Core");
+        RegisterGameManagerClasses();
+        PhysicsMaterial2D::RegisterPhysicsMaterial2DClass();
+        Rigidbody2D::RegisterRigidbody2DClass();
+        Collider2D::RegisterCollider2DClass();
+        BoxCollider2D::RegisterBoxCollider2DClass();
+        Physics2DSettings::RegisterPhysics2DSettingsClass();
+        InitializeAllRuntimeTypes();
+        CallRuntimeTypeInitializers();
+        InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
+        ResolveMessageHandlers(GetMessageHandler());
+        settings = Make<Physics2DSettings>();
+        SetManagerInContext(kManagerPhysics2DSettings, settings);
+        settings->AwakeFromLoad(kAwakeFromCode);
+        Transform* floor = MakeObject(Vector3f(0, -0.5f, 0));
+        auto* floorBox = Make<BoxCollider2D>();
+        floorBox->m_Size = Vector2f(2.0f * kSpacing * float(kBoxes), 1.0f);
+        GameObjectAddComponentInternal(floor->GetGameObject(), floorBox);
+        floorBox->AwakeFromLoad(kAwakeFromCode);
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            Transform* crate = MakeObject(Vector3f(BoxX(i), 0.5f, 0));
+            auto* body = Make<Rigidbody2D>();
+            body->m_SleepingMode = 0;
+            GameObjectAddComponentInternal(crate->GetGameObject(), body);
+            body->AwakeFromLoad(kAwakeFromCode);
+            auto* box = Make<BoxCollider2D>();
+            GameObjectAddComponentInternal(crate->GetGameObject(), box);
+            box->AwakeFromLoad(kAwakeFromCode);
+        }
+    }
+
+    Transform* MakeObject(const Vector3f& position)
+    {
+        GameObject* go = Make<GameObject>();
+        Transform* transform = Make<Transform>();
+        GameObjectAddComponentInternal(*go, transform);
+        transform->SetPosition(position);
+        GameObjectSetActive(*go, true);
+        return transform;
+    }
+
+    Physics2DSettings* settings = nullptr;
+};
+
+EngineScope& Engine()
+{
+    static EngineScope scope;
+    return scope;
+}
+
+void BM_Simulate1000_Engine(benchmark::State& state)
+{
+    EngineScope& engine = Engine();
+    PhysicsManager2D& manager = *GetPhysicsManager2DInstance();
+    for (auto _ : state)
+        manager.Simulate(kStep);
+    state.counters["bodies"] = double(manager.GetWorld()->bodyCount - 1);
+    benchmark::DoNotOptimize(engine.settings);
+}
+
+void BM_Simulate1000_World(benchmark::State& state)
+{
+    // The engine scope sets the solver settings the engine's world runs with.
+    Engine();
+    using namespace Solver2D;
+    b2PhysicsWorld world(b2Vector2{0.0f, -9.81f});
+    b2RigidBodyDesc groundDesc;
+    b2RigidBody* ground = world.CreateBody(groundDesc);
+    const float contactOffset = GetDefaultContactOffset2D();
+    auto boxShape = [&](float cx, float cy, float hx, float hy)
+    {
+        b2PolygonShape polygon;
+        const b2Vector2 points[4] = {
+            {cx - hx, cy - hy}, {cx + hx, cy - hy}, {cx + hx, cy + hy}, {cx - hx, cy + hy}};
+        polygon.SetFromPoints(points, 4);
+        polygon.radius = contactOffset;
+        return polygon;
+    };
+    const b2PolygonShape floor = boxShape(0.0f, -0.5f, kSpacing * float(kBoxes), 0.5f);
+    b2BodyShapeDesc floorDesc;
+    floorDesc.shape = &floor;
+    floorDesc.friction = 0.4f;
+    floorDesc.density = 1.0f;
+    ground->CreateShape(floorDesc, 1);
+    const b2PolygonShape box = boxShape(0.0f, 0.0f, 0.5f, 0.5f);
+    std::vector<b2RigidBody*> bodies;
+    for (int i = 0; i < kBoxes; ++i)
+    {
+        b2RigidBodyDesc desc;
+        desc.type = kDynamicBody;
+        desc.position = b2Vector2{BoxX(i), 0.5f};
+        desc.allowSleep = false;
+        desc.angularDamping = 0.05f;
+        b2RigidBody* body = world.CreateBody(desc);
+        b2BodyShapeDesc shape;
+        shape.shape = &box;
+        shape.friction = 0.4f;
+        shape.density = 1.0f;
+        body->CreateShape(shape, 1);
+        bodies.push_back(body);
+    }
+    struct Pose
+    {
+        float x, y, angle;
+    };
+    std::vector<Pose> poses(bodies.size());
+    for (auto _ : state)
+    {
+        world.Step(kStep, 8, 3);
+        for (size_t i = 0; i < bodies.size(); ++i)
+            poses[i] =
+                Pose{bodies[i]->pose.position.x, bodies[i]->pose.position.y, bodies[i]->sweep.endAngle};
+        benchmark::DoNotOptimize(poses.data());
+    }
+    state.counters["bodies"] = double(bodies.size());
+}
+} // namespace
+
+BENCHMARK(BM_Simulate1000_Engine)->Name("BM_Simulate1000/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Simulate1000_World)->Name("BM_Simulate1000/World")->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,287 @@
+// Feeds arbitrary stored bytes to the 2D components' readers: the box collider (its current form and
+// the version-1 form with "m_Center"), the rigidbody (its current form and the version-3 and
+// version-1 forms with "m_IsKinematic" and "m_FixedAngle"), the settings and the material, each by
+// the streamed or the type-checked read (FuzzObjectRead.h's mode byte; bits 2-4 pick the class). A
+// box joins an active, rotated and scaled game object that holds a rigidbody, a rigidbody an active
+// game object that holds a box; either is awoken and the world takes ten steps. Whatever was read,
+// every body pose stays finite, every shape is a valid polygon and a collider's shapes hang on its
+// rigidbody's body or the ground body. Settings are checked and awoken (their values in range) and a
+// material is checked (its values in [0, 100000]).
+//
+// Seeds (PHYSICS2D_COMPONENTS_SEED_DIR): default and edited components written by their own stored
+// form, in every mode.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Fuzz/FuzzObjectRead.h"
+#include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/Rigidbody2D.h"
+#include "Modules/Physics2D/Solver/PolygonShape.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+enum Kind : uint8_t
+{
+    kBox = 0 << 2,
+    kBoxVersion1 = 1 << 2,
+    kBody = 2 << 2,
+    kBodyVersion3 = 3 << 2,
+    kBodyVersion1 = 4 << 2,
+    kSettings = 5 << 2,
+    kMaterial = 6 << 2,
+};
+constexpr uint8_t kKindMask = 7 << 2;
+
+TypeTree* g_Trees[7] = {};
+GameObject* g_BoxOwner = nullptr;
+GameObject* g_BodyOwner = nullptr;
+Rigidbody2D* g_OwnerBody = nullptr;
+BoxCollider2D* g_OwnerBox = nullptr;
+
+template <class T>
+T* New()
+{
+    auto* object = static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
+    return object;
+}
+
+GameObject* MakeOwner(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    auto* owner = New<GameObject>();
+    auto* transform = New<Transform>();
+    GameObjectAddComponentInternal(*owner, transform);
+    transform->SetPosition(position);
+    transform->SetRotation(rotation);
+    transform->SetLocalScale(scale);
+    GameObjectSetActive(*owner, true);
+    return owner;
+}
+
+void RequireWorldSound()
+{
+    PhysicsManager2D* manager = GetPhysicsManager2DInstance();
+    FuzzRequire(manager != nullptr && manager->GetWorld() != nullptr);
+    for (Solver2D::b2RigidBody* body = manager->GetWorld()->bodyList; body != nullptr; body = body->next)
+    {
+        FuzzRequire(std::isfinite(body->pose.position.x) && std::isfinite(body->pose.position.y));
+        for (Solver2D::b2BodyShape* shape = body->shapeList; shape != nullptr; shape = shape->next)
+        {
+            FuzzRequire(shape->shape != nullptr && shape->shape->type == Solver2D::kPolygonShape);
+            const auto& polygon = *static_cast<const Solver2D::b2PolygonShape*>(shape->shape);
+            FuzzRequire(polygon.pointCount >= 3 && polygon.pointCount <= Solver2D::kMaxPolygonPoints);
+            for (int32_t i = 0; i < polygon.pointCount; ++i)
+                FuzzRequire(std::isfinite(polygon.points[i].x) && std::isfinite(polygon.points[i].y));
+        }
+    }
+}
+
+void Step()
+{
+    PhysicsManager2D* manager = GetPhysicsManager2DInstance();
+    for (int step = 0; step < 10; ++step)
+        FuzzRequire(manager->Simulate(1.0f / 50.0f));
+    RequireWorldSound();
+}
+
+void UseBox(BoxCollider2D& box)
+{
+    if (box.GetGameObjectPtr() != nullptr)
+        return;
+    box.CheckConsistency();
+    if (!GameObjectAddComponentInternal(*g_BoxOwner, &box))
+        return;
+    box.AwakeFromLoad(kAwakeFromCode);
+    Step();
+    if (!box.GetShapes().empty())
+        FuzzRequire(box.GetBody() == g_OwnerBody->GetBody());
+    box.MainThreadCleanup();
+    FuzzRequire(box.GetShapes().empty());
+}
+
+void UseBody(Rigidbody2D& body)
+{
+    if (body.GetGameObjectPtr() != nullptr)
+        return;
+    body.CheckConsistency();
+    if (!GameObjectAddComponentInternal(*g_BodyOwner, &body))
+        return;
+    body.AwakeFromLoad(kAwakeFromCode);
+    FuzzRequire(body.GetMass() >= 0.0001f && body.GetMass() <= 1000000.0f);
+    Step();
+    if (body.GetBody() != nullptr && !g_OwnerBox->GetShapes().empty())
+        FuzzRequire(g_OwnerBox->GetBody() == body.GetBody());
+    body.MainThreadCleanup();
+    FuzzRequire(body.GetBody() == nullptr);
+    // The box goes back to the ground body.
+    if (!g_OwnerBox->GetShapes().empty())
+        FuzzRequire(g_OwnerBox->GetBody() == GetPhysicsManager2DInstance()->GetGroundBody());
+}
+
+void UseSettings(Physics2DSettings& settings)
+{
+    settings.AwakeFromLoad(kAwakeFromCode);
+    FuzzRequire(settings.m_VelocityIterations >= 1 && settings.m_PositionIterations >= 1);
+    FuzzRequire(settings.m_DefaultContactOffset >= 0.0001f && settings.m_DefaultContactOffset <= 1.0f);
+    FuzzRequire(settings.m_LayerCollisionMatrix.size() == 32u);
+    FuzzRequire(settings.m_JobOptions.m_InterpolationPosesPerJob >= 1);
+    settings.GetIgnoreLayerCollision(31, 31);
+    // The next inputs step with sane settings again.
+    settings.Reset();
+    settings.AwakeFromLoad(kAwakeFromCode);
+}
+
+void UseMaterial(PhysicsMaterial2D& material)
+{
+    material.CheckConsistency();
+    FuzzRequire(material.GetFriction() >= 0.0f && material.GetFriction() <= kMaxPhysicsMaterial2DValue);
+    FuzzRequire(material.GetBounciness() >= 0.0f && material.GetBounciness() <= kMaxPhysicsMaterial2DValue);
+}
+
+void WriteObjectSeeds(const char* folder, int& index, Object& object, uint8_t kind)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteObjectToMemory(object, bytes, 0))
+        std::exit(1);
+    for (uint8_t reader : {uint8_t(0), uint8_t(1)})
+        FuzzWriteSeed(folder, index++, uint8_t(kind | reader), bytes);
+}
+
+void WriteSeeds(const char* folder)
+{
+    int index = 0;
+    BoxCollider2D* box = New<BoxCollider2D>();
+    WriteObjectSeeds(folder, index, *box, kBox);
+    box->m_Size = Vector2f(3, 0.5f);
+    box->m_Offset = Vector2f(0.5f, -1);
+    box->m_EdgeRadius = 0.51f;
+    box->m_IsTrigger = true;
+    box->m_Density = 5.0f;
+    WriteObjectSeeds(folder, index, *box, kBox);
+    WriteObjectSeeds(folder, index, *box, kBoxVersion1);
+    DeleteObjectInternal(box);
+    Rigidbody2D* body = New<Rigidbody2D>();
+    WriteObjectSeeds(folder, index, *body, kBody);
+    body->m_BodyType = 1;
+    body->m_Constraints = kFreezePositionX2D | kFreezeRotation2D;
+    body->m_Interpolate = 1;
+    body->m_SleepingMode = 2;
+    body->m_UseAutoMass = true;
+    WriteObjectSeeds(folder, index, *body, kBody);
+    WriteObjectSeeds(folder, index, *body, kBodyVersion3);
+    WriteObjectSeeds(folder, index, *body, kBodyVersion1);
+    DeleteObjectInternal(body);
+    Physics2DSettings* settings = New<Physics2DSettings>();
+    WriteObjectSeeds(folder, index, *settings, kSettings);
+    settings->m_JobOptions.useMultithreading = true;
+    settings->m_LayerCollisionMatrix.resize(3);
+    WriteObjectSeeds(folder, index, *settings, kSettings);
+    DeleteObjectInternal(settings);
+    PhysicsMaterial2D* material = New<PhysicsMaterial2D>();
+    material->SetFriction(2.0f);
+    WriteObjectSeeds(folder, index, *material, kMaterial);
+    DeleteObjectInternal(material);
+}
+
+void SetUp()
+{
+    CreateObjectTablesAndTypeRegistry();
+    InitializeRuntimeStatics();
+    EditorExtension::RegisterClass("Core");
+    GameObject::RegisterGameObjectClass("Core");
+    Component::RegisterClass("Core");
+    NamedObject::RegisterClass("Core");
+    Transform::RegisterClass("Core");
+    Behaviour::RegisterBehaviourClass("Core");
+    RegisterGameManagerClasses();
+    PhysicsMaterial2D::RegisterPhysicsMaterial2DClass();
+    Rigidbody2D::RegisterRigidbody2DClass();
+    Collider2D::RegisterCollider2DClass();
+    BoxCollider2D::RegisterBoxCollider2DClass();
+    Physics2DSettings::RegisterPhysics2DSettingsClass();
+    InitializeAllRuntimeTypes();
+    CallRuntimeTypeInitializers();
+    InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
+    ResolveMessageHandlers(GetMessageHandler());
+    if (GetPhysicsManager2DInstance() == nullptr)
+        std::abort();
+    auto* settings = New<Physics2DSettings>();
+    SetManagerInContext(kManagerPhysics2DSettings, settings);
+    settings->AwakeFromLoad(kAwakeFromCode);
+
+    const float h = 0.5f * 0.3f;
+    g_BoxOwner =
+        MakeOwner(Vector3f(1, 2, 3), Quaternionf(0, 0, std::sin(h), std::cos(h)), Vector3f(-1, 2, 0.5f));
+    g_OwnerBody = New<Rigidbody2D>();
+    GameObjectAddComponentInternal(*g_BoxOwner, g_OwnerBody);
+    g_OwnerBody->AwakeFromLoad(kAwakeFromCode);
+    g_BodyOwner = MakeOwner(Vector3f(0, 5, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
+    g_OwnerBox = New<BoxCollider2D>();
+    GameObjectAddComponentInternal(*g_BodyOwner, g_OwnerBox);
+    g_OwnerBox->AwakeFromLoad(kAwakeFromCode);
+
+    g_Trees[kBox >> 2] = FuzzTypeTreeOf(New<BoxCollider2D>());
+    g_Trees[kBoxVersion1 >> 2] = FuzzTypeTreeOf(New<BoxCollider2D>());
+    g_Trees[kBoxVersion1 >> 2]->m_Nodes[0].m_Version = 1;
+    g_Trees[kBody >> 2] = FuzzTypeTreeOf(New<Rigidbody2D>());
+    g_Trees[kBodyVersion3 >> 2] = FuzzTypeTreeOf(New<Rigidbody2D>());
+    g_Trees[kBodyVersion3 >> 2]->m_Nodes[0].m_Version = 3;
+    g_Trees[kBodyVersion1 >> 2] = FuzzTypeTreeOf(New<Rigidbody2D>());
+    g_Trees[kBodyVersion1 >> 2]->m_Nodes[0].m_Version = 1;
+    g_Trees[kSettings >> 2] = FuzzTypeTreeOf(New<Physics2DSettings>());
+    g_Trees[kMaterial >> 2] = FuzzTypeTreeOf(New<PhysicsMaterial2D>());
+    FuzzWriteSeedsIfAsked("PHYSICS2D_COMPONENTS_SEED_DIR", WriteSeeds);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    SetConsoleHook(&FuzzQuietConsole);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t kind = data[0] & kKindMask;
+    switch (kind)
+    {
+        case kBox:
+        case kBoxVersion1:
+            FuzzReadUseDelete(data, size, *g_Trees[kind >> 2], New<BoxCollider2D>,
+                              [](BoxCollider2D& box) { UseBox(box); });
+            break;
+        case kBody:
+        case kBodyVersion3:
+        case kBodyVersion1:
+            FuzzReadUseDelete(data, size, *g_Trees[kind >> 2], New<Rigidbody2D>,
+                              [](Rigidbody2D& body) { UseBody(body); });
+            break;
+        case kSettings:
+            FuzzReadUseDelete(data, size, *g_Trees[kind >> 2], New<Physics2DSettings>,
+                              [](Physics2DSettings& settings) { UseSettings(settings); });
+            break;
+        default:
+            FuzzReadUseDelete(data, size, *g_Trees[kMaterial >> 2], New<PhysicsMaterial2D>,
+                              [](PhysicsMaterial2D& material) { UseMaterial(material); });
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "Modules/Physics2D/BoxCollider2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+IMPLEMENT_OBJECT_CLASS(BoxCollider2D, kBoxCollider2DClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_TRANSFER(BoxCollider2D)
+
+namespace
+{
+constexpr uint32_t kTilingMetaFlags = 0x800011;
+constexpr uint32_t kAutoTilingMetaFlags = 0x800000;
+constexpr uint32_t kSizeMetaFlags = 0x200000;
+constexpr float kMinimumSquaredEdge = 6.25e-06f;
+constexpr float kMinimumSize = 0.0001f;
+constexpr float kMaximumEdgeRadius = 1000000.0f;
+// Geometry farther than this from the origin is not built.
+constexpr float kMaximumDistance = 1000000.0f;
+
+bool WithinReach(const Solver2D::b2Vector2& p)
+{
+    return std::fabs(p.x) <= kMaximumDistance && std::fabs(p.y) <= kMaximumDistance;
+}
+
+float NonNegative(float value)
+{
+    return value >= 0.0f && std::isfinite(value) ? value : 0.0f;
+}
+} // namespace
+
+template <class TransferFunction>
+void ColliderSpriteTiling::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(border, "border");
+    transfer.Transfer(pivot, "pivot");
+    transfer.Transfer(oldSize, "oldSize");
+    transfer.Transfer(newSize, "newSize");
+    transfer.Transfer(adaptiveTilingThreshold, "adaptiveTilingThreshold");
+    transfer.Transfer(drawMode, "drawMode");
+    transfer.Transfer(adaptiveTiling, "adaptiveTiling");
+    transfer.Align();
+}
+
+BoxCollider2D::BoxCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
+
+BoxCollider2D::~BoxCollider2D() = default;
+
+bool BoxCollider2D::RegisterBoxCollider2DClass(const char* moduleName)
+{
+    return RegisterClass(moduleName);
+}
+
+template <class TransferFunction>
+void BoxCollider2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        transfer.Transfer(m_SpriteTilingProperty, "m_SpriteTilingProperty", kTilingMetaFlags);
+        transfer.Transfer(m_AutoTiling, "m_AutoTiling", kAutoTilingMetaFlags);
+        transfer.Align();
+        transfer.Transfer(m_Size, "m_Size", kSizeMetaFlags);
+        transfer.Transfer(m_EdgeRadius, "m_EdgeRadius");
+        if constexpr (TransferFunction::IsReading())
+            if (transfer.IsOldVersion(1))
+            {
+                transfer.Transfer(m_Offset, "m_Center");
+                if (!std::isfinite(m_Offset.x) || !std::isfinite(m_Offset.y))
+                    m_Offset = Vector2f(0.0f, 0.0f);
+            }
+    }
+}
+
+void BoxCollider2D::Reset()
+{
+    Super::Reset();
+    m_SpriteTilingProperty = ColliderSpriteTiling();
+    m_AutoTiling = false;
+    m_Size = Vector2f(1.0f, 1.0f);
+    m_EdgeRadius = 0.0f;
+}
+
+void BoxCollider2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!std::isfinite(m_Size.x) || !std::isfinite(m_Size.y))
+        m_Size = Vector2f(1.0f, 1.0f);
+    m_Size = Vector2f(std::max(m_Size.x, kMinimumSize), std::max(m_Size.y, kMinimumSize));
+    m_EdgeRadius = std::min(NonNegative(m_EdgeRadius), kMaximumEdgeRadius);
+}
+
+bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
+                                     const ColliderMatrix2D& matrix)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !GameObjectIsActiveInHierarchy(*gameObject))
+        return false;
+    const float hx = 0.5f * m_Size.x, hy = 0.5f * m_Size.y;
+    const Vector2f o = m_Offset;
+    const Solver2D::b2Vector2 points[4] = {matrix.Apply(o.x - hx, o.y - hy), matrix.Apply(o.x + hx, o.y - hy),
+                                           matrix.Apply(o.x + hx, o.y + hy),
+                                           matrix.Apply(o.x - hx, o.y + hy)};
+    const bool reachable =
+        WithinReach(points[0]) && WithinReach(points[1]) && WithinReach(points[2]) && WithinReach(points[3]);
+    if (reachable && ValidateConvexPolygon(points, 4, kMinimumSquaredEdge))
+    {
+        Solver2D::b2PolygonShape polygon;
+        polygon.SetFromPoints(points, 4);
+        polygon.radius = m_EdgeRadius + GetDefaultContactOffset2D();
+        out.push_back(polygon);
+    }
+    if (out.empty())
+    {
+        shapeErrorCode = 1;
+        return false;
+    }
+    return true;
+}
+
+void BoxCollider2D::SetSize(const Vector2f& size)
+{
+    m_Size = Vector2f(NonNegative(size.x), NonNegative(size.y));
+    RecreateShapesSlot(nullptr);
+}
+
+void BoxCollider2D::SetEdgeRadius(float radius)
+{
+    m_EdgeRadius = std::min(NonNegative(radius), kMaximumEdgeRadius);
+    RecreateShapesSlot(nullptr);
+}

@@ -1,0 +1,408 @@
+#include "Modules/Physics2D/Collider2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/Rigidbody2D.h"
+#include "Modules/Physics2D/Solver/SolverSettings.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferInstantiation.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
+
+IMPLEMENT_OBJECT_CLASS(Collider2D, kCollider2DClassID, "", kObjectClassAbstract)
+IMPLEMENT_OBJECT_TRANSFER(Collider2D)
+
+namespace
+{
+constexpr uint32_t kUsedByCompositeMetaFlags = 0x800000;
+constexpr uint32_t kOffsetMetaFlags = 0x200000;
+constexpr float kOffsetTolerance = 1e-5f;
+constexpr const char* kDensityWarning =
+    "Density cannot be set on the collider unless it is attached to a dynamic rigid-body that is using "
+    "auto-mass.";
+
+bool UsesAutoMassDensity(const Rigidbody2D* body)
+{
+    return body != nullptr && body->m_UseAutoMass &&
+           body->GetBodyType() == int32_t(RigidbodyType2D::kDynamic);
+}
+
+PhysicsMaterial2D* Resolve(PPtr<PhysicsMaterial2D> reference)
+{
+    return reference.IsNull() ? nullptr : static_cast<PhysicsMaterial2D*>(reference);
+}
+
+// inverse(T(p) R(theta)) applied to the collider's local-to-world map, in 2D.
+ColliderMatrix2D RelativeTo(const Matrix4x4f& localToWorld, const Vector3f& p, float theta)
+{
+    const float c = std::cos(theta), s = std::sin(theta);
+    auto rotate = [&](float x, float y) { return Vector2f(c * x + s * y, -s * x + c * y); };
+    const Vector2f ax = rotate(localToWorld.Get(0, 0), localToWorld.Get(1, 0));
+    const Vector2f ay = rotate(localToWorld.Get(0, 1), localToWorld.Get(1, 1));
+    const Vector2f t = rotate(localToWorld.Get(0, 3) - p.x, localToWorld.Get(1, 3) - p.y);
+    ColliderMatrix2D m;
+    m.m00 = ax.x;
+    m.m10 = ax.y;
+    m.m01 = ay.x;
+    m.m11 = ay.y;
+    m.m03 = t.x;
+    m.m13 = t.y;
+    return m;
+}
+} // namespace
+
+bool ColliderMatrix2D::Near(const ColliderMatrix2D& o, float tolerance) const
+{
+    return std::fabs(m00 - o.m00) <= tolerance && std::fabs(m01 - o.m01) <= tolerance &&
+           std::fabs(m03 - o.m03) <= tolerance && std::fabs(m10 - o.m10) <= tolerance &&
+           std::fabs(m11 - o.m11) <= tolerance && std::fabs(m13 - o.m13) <= tolerance;
+}
+
+bool ValidateConvexPolygon(const Solver2D::b2Vector2* points, int32_t count, float minimumSquaredEdge)
+{
+    if (points == nullptr || count < 3 || count > Solver2D::kMaxPolygonPoints)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+            return false;
+        const Solver2D::b2Vector2& a = points[i];
+        const Solver2D::b2Vector2& b = points[(i + 1) % count];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        if (dx * dx + dy * dy <= minimumSquaredEdge)
+            return false;
+    }
+    // Every turn the same way, none flat.
+    float sign = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Solver2D::b2Vector2& a = points[i];
+        const Solver2D::b2Vector2& b = points[(i + 1) % count];
+        const Solver2D::b2Vector2& c = points[(i + 2) % count];
+        const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (cross == 0.0f || (sign != 0.0f && (cross > 0.0f) != (sign > 0.0f)))
+            return false;
+        sign = cross;
+    }
+    return true;
+}
+
+float GetDefaultContactOffset2D()
+{
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    return settings != nullptr ? settings->m_DefaultContactOffset
+                               : Solver2D::GetSolverSettings().contactOffset;
+}
+
+Collider2D::Collider2D(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+Collider2D::~Collider2D()
+{
+    DestroyShapes();
+}
+
+bool Collider2D::RegisterCollider2DClass(const char* moduleName)
+{
+    return RegisterClass(moduleName);
+}
+
+template <class TransferFunction>
+void Collider2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        transfer.Transfer(m_Material, "m_Material");
+    }
+    else
+    {
+        transfer.Transfer(m_Density, "m_Density");
+        transfer.Transfer(m_Material, "m_Material");
+        transfer.Transfer(m_IsTrigger, "m_IsTrigger");
+        transfer.Transfer(m_UsedByEffector, "m_UsedByEffector");
+        transfer.Transfer(m_UsedByComposite, "m_UsedByComposite", kUsedByCompositeMetaFlags);
+        transfer.Align();
+        transfer.Transfer(m_Offset, "m_Offset", kOffsetMetaFlags);
+    }
+}
+
+INSTANTIATE_TRANSFER(Collider2D)
+
+Transform* Collider2D::GetTransformPtr() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+}
+
+void Collider2D::Reset()
+{
+    Super::Reset();
+    m_Density = 1.0f;
+    m_Material = PPtr<PhysicsMaterial2D>();
+    m_IsTrigger = false;
+    m_UsedByEffector = false;
+    m_UsedByComposite = false;
+    m_Offset = Vector2f(0.0f, 0.0f);
+}
+
+void Collider2D::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!(m_Density >= 0.0f))
+        m_Density = 0.0f;
+    m_Density = std::min(m_Density, kMaxColliderDensity2D);
+    if (!std::isfinite(m_Offset.x) || !std::isfinite(m_Offset.y))
+        m_Offset = Vector2f(0.0f, 0.0f);
+    // No composite collider exists in this build: the flag is cleared.
+    m_UsedByComposite = false;
+}
+
+void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    // A first awake builds through the registration; a later one rebuilds from the new values.
+    const bool wasAdded = IsAddedToManager();
+    Super::AwakeFromLoad(mode);
+    if (wasAdded && IsAddedToManager())
+        RecreateShapesSlot(nullptr);
+}
+
+void Collider2D::Deactivate(DeactivationMode mode)
+{
+    Super::Deactivate(mode);
+}
+
+void Collider2D::MainThreadCleanup()
+{
+    Super::MainThreadCleanup();
+    DestroyShapes();
+}
+
+void Collider2D::RegisterWithManagers()
+{
+    PhysicsManager2D* manager = GetPhysicsManager2DInstance();
+    if (manager != nullptr && !interested)
+    {
+        manager->AddColliderInterest(*this);
+        interested = true;
+    }
+    RecreateShapesSlot(nullptr);
+}
+
+void Collider2D::UnregisterFromManagers()
+{
+    DestroyShapes();
+    PhysicsManager2D* manager = GetPhysicsManager2DInstance();
+    if (manager != nullptr && interested)
+        manager->RemoveColliderInterest(*this);
+    interested = false;
+}
+
+Rigidbody2D* Collider2D::FindAttachedRigidbody(const Rigidbody2D* ignore) const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? Rigidbody2D::FindRigidbodyFor(*gameObject, ignore) : nullptr;
+}
+
+Solver2D::b2RigidBody* Collider2D::GetBody() const
+{
+    return shapes.empty() ? nullptr : shapes[0]->body;
+}
+
+Rigidbody2D* Collider2D::GetAttachedRigidbody() const
+{
+    Solver2D::b2RigidBody* body = GetBody();
+    return Rigidbody2D::FromBody(body);
+}
+
+Solver2D::b2RigidBody* Collider2D::CalculateBodyTransform(ColliderMatrix2D& matrix,
+                                                          const Rigidbody2D* ignore) const
+{
+    PhysicsManager2D* manager = GetPhysicsManager2DInstance();
+    Transform* transform = GetTransformPtr();
+    matrix = ColliderMatrix2D();
+    if (manager == nullptr || transform == nullptr)
+        return nullptr;
+    Matrix4x4f localToWorld;
+    TransformGetLocalToWorldMatrix(TransformGetTransformAccess(*transform), localToWorld);
+    Rigidbody2D* attached = FindAttachedRigidbody(ignore);
+    if (attached != nullptr && attached->GetBody() != nullptr)
+    {
+        Transform* bodyTransform = attached->GetTransformPtr();
+        matrix =
+            RelativeTo(localToWorld, bodyTransform->GetPosition(), TwistAngle(bodyTransform->GetRotation()));
+        return attached->GetBody();
+    }
+    matrix = RelativeTo(localToWorld, Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
+    return manager->GetGroundBody();
+}
+
+bool Collider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>&, const ColliderMatrix2D&)
+{
+    return false;
+}
+
+FrictionAndBounciness2D Collider2D::GetFrictionAndBounciness() const
+{
+    FrictionAndBounciness2D result;
+    const PhysicsMaterial2D* material = Resolve(m_Material);
+    if (material == nullptr)
+        if (const Rigidbody2D* body = FindAttachedRigidbody(nullptr))
+            material = Resolve(body->GetMaterial());
+    if (material == nullptr)
+        if (const Physics2DSettings* settings = GetPhysics2DSettings())
+            material = Resolve(settings->m_DefaultMaterial);
+    if (material != nullptr)
+    {
+        result.friction = material->GetFriction();
+        result.bounciness = material->GetBounciness();
+    }
+    return result;
+}
+
+bool Collider2D::CreateShapesOnBody(const Rigidbody2D* ignore)
+{
+    shapeErrorCode = 0;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !GameObjectIsActiveInHierarchy(*gameObject) || !GetEnabled())
+        return false;
+    if (!shapes.empty())
+        DestroyShapes();
+    ColliderMatrix2D matrix;
+    Solver2D::b2RigidBody* body = CalculateBodyTransform(matrix, ignore);
+    if (body == nullptr || body->world == nullptr || body->world->IsLocked())
+        return false;
+    std::vector<Solver2D::b2PolygonShape> geometries;
+    if (!CreateShapesSlot(geometries, matrix))
+        return false;
+    const FrictionAndBounciness2D surface = GetFrictionAndBounciness();
+    const Rigidbody2D* attached = Rigidbody2D::FromBody(body);
+    const float density = UsesAutoMassDensity(attached) ? m_Density : 1.0f;
+    for (const Solver2D::b2PolygonShape& geometry : geometries)
+    {
+        Solver2D::b2BodyShapeDesc desc;
+        desc.shape = &geometry;
+        desc.owner = this;
+        desc.friction = surface.friction;
+        desc.restitution = surface.bounciness;
+        desc.density = density;
+        desc.isSensor = m_IsTrigger;
+        if (Solver2D::b2BodyShape* shape = body->CreateShape(desc, 0))
+            shapes.push_back(shape);
+    }
+    body->RecomputeMass();
+    Solver2D::b2WakeBody(*body);
+    colliderTransform = matrix;
+    bodyScale = Vector3f(1.0f, 1.0f, 1.0f);
+    if (attached != nullptr)
+        if (Transform* bodyTransform = attached->GetTransformPtr())
+            bodyScale = bodyTransform->GetLocalScale();
+    return !shapes.empty();
+}
+
+void Collider2D::DestroyShapes()
+{
+    if (!shapes.empty())
+    {
+        Solver2D::b2RigidBody* body = shapes[0]->body;
+        if (body != nullptr && body->world != nullptr && !body->world->IsLocked())
+        {
+            for (Solver2D::b2BodyShape* shape : shapes)
+                body->DestroyShape(shape, 0);
+            body->RecomputeMass();
+        }
+        shapes.clear();
+    }
+    colliderTransform = ColliderMatrix2D();
+}
+
+void Collider2D::ForgetShapes()
+{
+    shapes.clear();
+    colliderTransform = ColliderMatrix2D();
+}
+
+void Collider2D::RecreateShapesSlot(const Rigidbody2D* ignore)
+{
+    DestroyShapes();
+    if (IsAddedToManager())
+        CreateShapesOnBody(ignore);
+}
+
+void Collider2D::ReattachAfterHierarchyChange()
+{
+    ColliderMatrix2D matrix;
+    Solver2D::b2RigidBody* wanted = CalculateBodyTransform(matrix, nullptr);
+    if (wanted != GetBody() || !matrix.Near(colliderTransform, 1e-5f))
+        RecreateShapesSlot(nullptr);
+}
+
+void Collider2D::ApplyMaterial()
+{
+    const FrictionAndBounciness2D surface = GetFrictionAndBounciness();
+    for (Solver2D::b2BodyShape* shape : shapes)
+    {
+        shape->friction = surface.friction;
+        shape->restitution = surface.bounciness;
+    }
+}
+
+void Collider2D::SetMaterial(PPtr<PhysicsMaterial2D> material)
+{
+    m_Material = material;
+    ApplyMaterial();
+}
+
+void Collider2D::SetIsTrigger(bool value)
+{
+    if (m_IsTrigger == value)
+        return;
+    m_IsTrigger = value;
+    RecreateShapesSlot(nullptr);
+}
+
+void Collider2D::SetDensity(float value)
+{
+    Rigidbody2D* attached = GetAttachedRigidbody();
+    if (shapes.empty() || !UsesAutoMassDensity(attached))
+    {
+        LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), "%s", kDensityWarning);
+        return;
+    }
+    if (!(value >= 0.0f))
+        value = 0.0f;
+    m_Density = std::min(value, kMaxColliderDensity2D);
+    for (Solver2D::b2BodyShape* shape : shapes)
+        shape->density = m_Density;
+    Solver2D::b2RigidBody* body = shapes[0]->body;
+    body->RecomputeMass();
+    Solver2D::b2WakeBody(*body);
+}
+
+void Collider2D::SetOffset(const Vector2f& offset)
+{
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
+        return;
+    const bool same = std::fabs(offset.x - m_Offset.x) <= kOffsetTolerance &&
+                      std::fabs(offset.y - m_Offset.y) <= kOffsetTolerance;
+    m_Offset = offset;
+    if (!same)
+        RecreateShapesSlot(nullptr);
+}
+
+bool Collider2D::OverlapPoint(const Vector2f& point) const
+{
+    if (PhysicsManager2D* manager = GetPhysicsManager2DInstance())
+        manager->SyncTransformsIfAutoSync();
+    for (const Solver2D::b2BodyShape* shape : shapes)
+        if (shape->shape != nullptr && shape->body != nullptr &&
+            shape->shape->ContainsPoint(shape->body->pose, Solver2D::b2Vector2{point.x, point.y}))
+            return true;
+    return false;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// Collider2D: the base of the 2D colliders. A collider hangs solver shapes built from its geometry
+// on a body: its attached Rigidbody2D's (on its game object or the nearest active ancestor), else
+// the manager's static ground body, in which case the geometry is in world coordinates. The
+// collider-to-body matrix leaves the body's scale in the geometry.
+//
+// Stored form (no version), after the behaviour's fields: "m_Density", "m_Material", "m_IsTrigger",
+// "m_UsedByEffector", "m_UsedByComposite" (meta 0x800000), align, "m_Offset" (meta 0x200000).
+// CheckConsistency clamps the density to [0, 1000000] and resets a non-finite offset to (0, 0).
+//
+// Friction and bounciness come from the first material that resolves: the collider's, its attached
+// rigidbody's, the settings' default, else 0.4 and 0.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Modules/Physics2D/Solver/PolygonShape.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class PhysicsMaterial2D;
+class Rigidbody2D;
+class Transform;
+
+namespace Solver2D
+{
+struct b2BodyShape;
+struct b2RigidBody;
+} // namespace Solver2D
+
+inline constexpr int32_t kCollider2DClassID = 53;
+inline constexpr float kMaxColliderDensity2D = 1000000.0f;
+
+// A 2D affine map: x' = m00 x + m01 y + m03, y' = m10 x + m11 y + m13.
+struct ColliderMatrix2D
+{
+    float m00 = 1.0f, m01 = 0.0f, m03 = 0.0f;
+    float m10 = 0.0f, m11 = 1.0f, m13 = 0.0f;
+
+    Solver2D::b2Vector2 Apply(float x, float y) const
+    {
+        return {m00 * x + m01 * y + m03, m10 * x + m11 * y + m13};
+    }
+    // Every element within `tolerance`.
+    bool Near(const ColliderMatrix2D& other, float tolerance) const;
+};
+
+// What a collider's shapes use of its materials.
+struct FrictionAndBounciness2D
+{
+    float friction = 0.4f;
+    float bounciness = 0.0f;
+};
+
+// True when the four or more points make a convex polygon whose every edge is longer than the
+// square root of `minimumSquaredEdge`, with finite coordinates.
+bool ValidateConvexPolygon(const Solver2D::b2Vector2* points, int32_t count, float minimumSquaredEdge);
+
+class Collider2D : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(Collider2D, Behaviour)
+    DECLARE_OBJECT_TRANSFER(Collider2D)
+public:
+    Collider2D(MemLabelId label, ObjectCreationMode mode);
+    ~Collider2D() override;
+
+    static bool RegisterCollider2DClass(const char* moduleName = "Physics2D");
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivationMode mode) override;
+    void MainThreadCleanup() override;
+
+    // The geometries of the collider for the collider-to-body matrix; false when there are none.
+    virtual bool CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out, const ColliderMatrix2D& matrix);
+
+    // The body the shapes hang on and the collider-to-body matrix; `ignore` is passed over.
+    Solver2D::b2RigidBody* CalculateBodyTransform(ColliderMatrix2D& matrix, const Rigidbody2D* ignore) const;
+    bool CreateShapesOnBody(const Rigidbody2D* ignore);
+    void DestroyShapes();
+    // Destroy and build again; the collider moves to the body that now carries it.
+    void RecreateShapesSlot(const Rigidbody2D* ignore = nullptr);
+    // Rebuilds when the body that would carry the collider differs from the one that does.
+    void ReattachAfterHierarchyChange();
+    Rigidbody2D* FindAttachedRigidbody(const Rigidbody2D* ignore = nullptr) const;
+    Rigidbody2D* GetAttachedRigidbody() const;
+    Solver2D::b2RigidBody* GetBody() const;
+    FrictionAndBounciness2D GetFrictionAndBounciness() const;
+    // Writes the material's values into the shapes.
+    void ApplyMaterial();
+    void SetMaterial(PPtr<PhysicsMaterial2D> material);
+    PPtr<PhysicsMaterial2D> GetMaterial() const { return m_Material; }
+    void SetIsTrigger(bool value);
+    bool GetIsTrigger() const { return m_IsTrigger; }
+    // Only with shapes on a dynamic auto-mass rigidbody; otherwise the warning "Density cannot be
+    // set on the collider unless it is attached to a dynamic rigid-body that is using auto-mass.".
+    void SetDensity(float value);
+    float GetDensity() const { return m_Density; }
+    // Rebuilds unless both components moved by at most 1e-5.
+    void SetOffset(const Vector2f& offset);
+    Vector2f GetOffset() const { return m_Offset; }
+    // True when the world point is inside one of the shapes.
+    bool OverlapPoint(const Vector2f& point) const;
+
+    const dynamic_array<Solver2D::b2BodyShape*>& GetShapes() const { return shapes; }
+    const ColliderMatrix2D& GetColliderTransform() const { return colliderTransform; }
+    const Vector3f& GetBodyScale() const { return bodyScale; }
+    int32_t GetShapeErrorCode() const { return shapeErrorCode; }
+    Transform* GetTransformPtr() const;
+    // The world went away with the shapes: the list is dropped unread.
+    void ForgetShapes();
+
+    float m_Density = 1.0f;
+    PPtr<PhysicsMaterial2D> m_Material;
+    bool m_IsTrigger = false;
+    bool m_UsedByEffector = false;
+    bool m_UsedByComposite = false;
+    Vector2f m_Offset;
+
+protected:
+    // Enabled and active: the shapes are built and the transform watched; otherwise neither.
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
+
+    int32_t shapeErrorCode = 0;
+
+private:
+    dynamic_array<Solver2D::b2BodyShape*> shapes;
+    ColliderMatrix2D colliderTransform;
+    Vector3f bodyScale{1.0f, 1.0f, 1.0f};
+    bool interested = false;
+};
+
+// The default contact offset of the settings (0.01 without them).
+float GetDefaultContactOffset2D();
