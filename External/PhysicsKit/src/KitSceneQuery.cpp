@@ -427,6 +427,15 @@ struct ShapeHolder
     btCollisionShape* shape;
 };
 
+// A sphere against a convex shape by the distance from its centre, which stays exact for any radius.
+bool SphereTouches(const btVector3& centre, float radius, btCollisionShape& shape, const btTransform& pose)
+{
+    btGjkEpaSolver2::sResults results;
+    const btScalar distance =
+        btGjkEpaSolver2::SignedDistance(centre, 0.0f, static_cast<btConvexShape*>(&shape), pose, results);
+    return float(distance) <= radius + kTouchTolerance * (1.0f + radius);
+}
+
 bool IsConvexGeometry(KitGeometryType type)
 {
     return type == KitGeometryType::kSphere || type == KitGeometryType::kCapsule ||
@@ -681,8 +690,16 @@ bool KitScene::overlap(const KitGeometry& geometry, const KitTransform& pose, Ki
         }
         std::uint32_t flags = 0;
         const KitQueryHitType type = sink.admit(shape, flags);
-        if (type == KitQueryHitType::kNone ||
-            !tester.touches(probe.shape, at, shape.bulletShape(), ToBullet(shape.getGlobalPose())))
+        if (type == KitQueryHitType::kNone)
+        {
+            continue;
+        }
+        const btTransform shapePose = ToBullet(shape.getGlobalPose());
+        const bool touching =
+            geometry.type == KitGeometryType::kSphere && shape.bulletShape()->isConvex()
+                ? SphereTouches(at.getOrigin(), geometry.radius, *shape.bulletShape(), shapePose)
+                : tester.touches(probe.shape, at, shape.bulletShape(), shapePose);
+        if (!touching)
         {
             continue;
         }
