@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "Modules/Physics/Public/PhysXRaycast.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
 #include "Modules/Physics/Public/PhysicsQuery.h"
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
@@ -17,6 +18,7 @@
 #include "PhysicsKit/KitPhysics.h"
 #include "PhysicsKit/KitScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -24,7 +26,7 @@ namespace
 const float kInfinity = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-QueryRay Ray(const Vector3f& origin, const Vector3f& direction)
+QueryRay Cast(const Vector3f& origin, const Vector3f& direction)
 {
     QueryRay ray;
     ray.origin = origin;
@@ -64,7 +66,7 @@ protected:
                           int32_t triggers = 0)
     {
         RayAnswers answers;
-        const QueryRay ray = Ray(origin, Vector3f(1, 0, 0));
+        const QueryRay ray = Cast(origin, Vector3f(1, 0, 0));
         answers.test = Query().RaycastTest(ray, distance, mask, triggers);
         RaycastHit hit;
         if (Query().Raycast(ray, distance, hit, mask, triggers))
@@ -110,7 +112,7 @@ TEST_F(PhysicsQueryTest, RaysDropTheBoxTheyStartInAndReachAnyFiniteDistance)
     // The hit record: point, normal, distance, the face of a box.
     RaycastHit hit;
     ASSERT_TRUE(
-        Query().Raycast(Ray(Vector3f(4000, 0.25f, 0), Vector3f(1, 0, 0)), kInfinity, hit, 0xFFFFFFFF, 0));
+        Query().Raycast(Cast(Vector3f(4000, 0.25f, 0), Vector3f(1, 0, 0)), kInfinity, hit, 0xFFFFFFFF, 0));
     EXPECT_EQ(hit.collider, farID);
     EXPECT_NEAR(hit.distance, 999.5f, 1e-2f);
     EXPECT_NEAR(hit.point.x, 4999.5f, 1e-2f);
@@ -158,7 +160,7 @@ TEST_F(PhysicsQueryTest, TriggersLayersAndSilentBodiesDecideWhatIsSeen)
     for (const MaskCase& c : masks)
     {
         RaycastHit hit;
-        EXPECT_EQ(Query().Raycast(Ray(Vector3f(0, 0, 0), Vector3f(0, 1, 0)), 10.0f, hit, c.mask, 0), c.seen)
+        EXPECT_EQ(Query().Raycast(Cast(Vector3f(0, 0, 0), Vector3f(0, 1, 0)), 10.0f, hit, c.mask, 0), c.seen)
             << std::hex << c.mask;
         Collider* found[1] = {nullptr};
         EXPECT_EQ(Query().OverlapSphereNonAlloc(Vector3f(0, 5, 0), 0.2f, found, 1, c.mask, 0),
@@ -175,7 +177,7 @@ TEST_F(PhysicsQueryTest, TriggersLayersAndSilentBodiesDecideWhatIsSeen)
     for (bool detect : {true, false})
     {
         body->SetDetectCollisions(detect);
-        const QueryRay down = Ray(Vector3f(0, 0, 0), Vector3f(0, -1, 0));
+        const QueryRay down = Cast(Vector3f(0, 0, 0), Vector3f(0, -1, 0));
         RaycastHit hit;
         EXPECT_EQ(Query().RaycastTest(down, 10.0f, 0xFFFFFFFF, 0), detect);
         EXPECT_EQ(Query().Raycast(down, 10.0f, hit, 0xFFFFFFFF, 0), detect);
@@ -264,7 +266,7 @@ TEST_F(PhysicsQueryTest, CapsuleCastsKeepStartOverlapsAndEmptyBuffersDoNothing)
     EXPECT_NEAR(box->GetShape()->getActor()->getGlobalPose().p.y, 0.0f, 1e-5f);
     // Any other query syncs first.
     RaycastHit hit;
-    EXPECT_TRUE(Query().Raycast(Ray(Vector3f(0, 10, 0), Vector3f(0, 1, 0)), 20.0f, hit, 0xFFFFFFFF, 0));
+    EXPECT_TRUE(Query().Raycast(Cast(Vector3f(0, 10, 0), Vector3f(0, 1, 0)), 20.0f, hit, 0xFFFFFFFF, 0));
     EXPECT_NEAR(box->GetShape()->getActor()->getGlobalPose().p.y, 20.0f, 1e-5f);
 }
 
@@ -335,7 +337,7 @@ TEST_F(PhysicsQueryTest, TriangleHitsNameTheSourceTriangle)
     for (const Case& c : cases)
     {
         RaycastHit hit;
-        ASSERT_TRUE(Query().Raycast(Ray(c.origin, Vector3f(0, -1, 0)), 5.0f, hit, 0xFFFFFFFF, 0));
+        ASSERT_TRUE(Query().Raycast(Cast(c.origin, Vector3f(0, -1, 0)), 5.0f, hit, 0xFFFFFFFF, 0));
         EXPECT_EQ(hit.faceID, c.face);
         EXPECT_EQ(hit.collider, 0);
         EXPECT_NEAR(hit.distance, 2.0f, 1e-4f);
@@ -348,7 +350,7 @@ TEST_F(PhysicsQueryTest, TriangleHitsNameTheSourceTriangle)
     {
         manager->m_QueriesHitBackfaces = backfaces;
         RaycastHit hit;
-        EXPECT_EQ(Query().Raycast(Ray(Vector3f(3, -2, -3), Vector3f(0, 1, 0)), 5.0f, hit, 0xFFFFFFFF, 0),
+        EXPECT_EQ(Query().Raycast(Cast(Vector3f(3, -2, -3), Vector3f(0, 1, 0)), 5.0f, hit, 0xFFFFFFFF, 0),
                   backfaces);
     }
     ground->release();
@@ -420,7 +422,7 @@ TEST_F(PhysicsQueryTest, BadQueriesAnswerNoHit)
     };
     for (const Case& c : cases)
     {
-        const QueryRay ray = Ray(c.origin, c.direction);
+        const QueryRay ray = Cast(c.origin, c.direction);
         RaycastHit hit;
         hit.distance = 77.0f;
         EXPECT_FALSE(Query().RaycastTest(ray, c.distance, 0xFFFFFFFF, 0));
@@ -448,4 +450,36 @@ TEST_F(PhysicsQueryTest, BadQueriesAnswerNoHit)
     Query().OverlapBoxCollect(Vector3f(2, 0, 0), Vector3f(1, 1, 1), Quaternionf::identity(), 0xFFFFFFFF, 0,
                               gathered);
     EXPECT_EQ(gathered.colliders.size(), 1u);
+}
+
+TEST_F(PhysicsQueryTest, PickingThroughTheRaycastServiceFindsTheClosestGameObject)
+{
+    const bool created = PhysXRaycast::Get() == nullptr;
+    if (created)
+        PhysXRaycast::Create();
+    ASSERT_NE(GetIRaycast(), nullptr);
+    BoxCollider* near = Box("Near", Vector3f(0, 0, 3));
+    Box("Behind", Vector3f(0, 0, 6));
+    BoxCollider* other = Box("Other", Vector3f(0, 0, 9), 5);
+    struct Case
+    {
+        Vector3f direction;
+        float distance;
+        uint32_t mask;
+        GameObject* expected;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 5), 100.0f, 0xFFFFFFFF, near->GetGameObjectPtr()}, // not unit: normalised first
+        {Vector3f(0, 0, 1), 1.0f, 0xFFFFFFFF, nullptr},
+        {Vector3f(0, 0, 1), 100.0f, 0x20, other->GetGameObjectPtr()},
+        {Vector3f(0, 0, 0), 100.0f, 0xFFFFFFFF, nullptr},
+        {Vector3f(0, kNaN, 1), 100.0f, 0xFFFFFFFF, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            GetIRaycast()->RaycastFirstGameObject(Ray(Vector3f(0, 0, 0), c.direction), c.distance, c.mask),
+            c.expected)
+            << c.direction.z << " " << c.distance;
+    if (created)
+        PhysXRaycast::Destroy();
 }
