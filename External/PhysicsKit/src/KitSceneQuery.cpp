@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace PhysicsKit
@@ -418,6 +419,24 @@ struct ContactTester
     int lastTriangle = -1;
 };
 
+// The contact tester, made on first use: most queries never need one.
+class LazyContactTester
+{
+public:
+    ContactTester& get()
+    {
+        if (!tester)
+        {
+            tester = std::make_unique<ContactTester>();
+        }
+        return *tester;
+    }
+    int lastTriangle() const { return tester ? tester->lastTriangle : -1; }
+
+private:
+    std::unique_ptr<ContactTester> tester;
+};
+
 struct ShapeHolder
 {
     explicit ShapeHolder(const KitGeometry& geometry) : shape(CreateBulletShape(geometry)) {}
@@ -580,7 +599,7 @@ bool KitScene::sweep(const KitGeometry& geometry, const KitTransform& pose, cons
     sweptMin.setMin(startMin + travel);
     sweptMax.setMax(startMax + travel);
     CollectInBounds(broadPhase, sweptMin, sweptMax, candidates);
-    ContactTester tester;
+    LazyContactTester tester;
     for (const Candidate& candidate : candidates.shapes)
     {
         KitShape& shape = *candidate.shape;
@@ -603,12 +622,12 @@ bool KitScene::sweep(const KitGeometry& geometry, const KitTransform& pose, cons
         hit.actor = shape.getActor();
         hit.shape = &shape;
         hit.flags = flags & (kHitPosition | kHitNormal | kHitDistance);
-        if (enter <= 0.0f && tester.touches(moving.shape, start, shape.bulletShape(), target))
+        if (enter <= 0.0f && tester.get().touches(moving.shape, start, shape.bulletShape(), target))
         {
             hit.position = pose.p;
             hit.normal = {-unitDirection.x, -unitDirection.y, -unitDirection.z};
             hit.distance = 0.0f;
-            hit.faceIndex = FaceOf(shape, tester.lastTriangle);
+            hit.faceIndex = FaceOf(shape, tester.lastTriangle());
         }
         else
         {
@@ -680,7 +699,7 @@ bool KitScene::overlap(const KitGeometry& geometry, const KitTransform& pose, Ki
     probe.shape->getAabb(at, mn, mx);
     CandidateList candidates(filterData.flags);
     CollectInBounds(*world->broadPhase, mn, mx, candidates);
-    ContactTester tester;
+    LazyContactTester tester;
     for (const Candidate& candidate : candidates.shapes)
     {
         KitShape& shape = *candidate.shape;
@@ -698,7 +717,7 @@ bool KitScene::overlap(const KitGeometry& geometry, const KitTransform& pose, Ki
         const bool touching =
             geometry.type == KitGeometryType::kSphere && shape.bulletShape()->isConvex()
                 ? SphereTouches(at.getOrigin(), geometry.radius, *shape.bulletShape(), shapePose)
-                : tester.touches(probe.shape, at, shape.bulletShape(), shapePose);
+                : tester.get().touches(probe.shape, at, shape.bulletShape(), shapePose);
         if (!touching)
         {
             continue;
@@ -706,7 +725,7 @@ bool KitScene::overlap(const KitGeometry& geometry, const KitTransform& pose, Ki
         KitOverlapHit hit;
         hit.actor = shape.getActor();
         hit.shape = &shape;
-        hit.faceIndex = FaceOf(shape, tester.lastTriangle);
+        hit.faceIndex = FaceOf(shape, tester.lastTriangle());
         if (!sink.deliver(hit, type))
         {
             break;
