@@ -455,6 +455,89 @@ bool SphereTouches(const btVector3& centre, float radius, btCollisionShape& shap
     return float(distance) <= radius + kTouchTolerance * (1.0f + radius);
 }
 
+enum class PrimitiveRay
+{
+    kNotPrimitive, // not a box or sphere: the general test decides
+    kMiss,
+    kInside, // the origin is in the shape
+    kHit,
+};
+
+// Exact ray tests for boxes and spheres (sharp box corners, no iteration).
+PrimitiveRay RayAgainstPrimitive(const KitGeometry& geometry, const btTransform& pose, const btVector3& from,
+                                 const btVector3& direction, float& distance, btVector3& normal)
+{
+    if (geometry.type == KitGeometryType::kSphere)
+    {
+        const btVector3 offset = from - pose.getOrigin();
+        const float r = geometry.radius;
+        const float c = float(offset.dot(offset)) - r * r;
+        if (c <= 0.0f)
+        {
+            return PrimitiveRay::kInside;
+        }
+        const float b = float(offset.dot(direction));
+        const float discriminant = b * b - c;
+        if (b > 0.0f || discriminant < 0.0f)
+        {
+            return PrimitiveRay::kMiss;
+        }
+        distance = std::max(0.0f, -b - std::sqrt(discriminant));
+        normal = (from + direction * distance - pose.getOrigin()).normalized();
+        return PrimitiveRay::kHit;
+    }
+    if (geometry.type != KitGeometryType::kBox)
+    {
+        return PrimitiveRay::kNotPrimitive;
+    }
+    const btMatrix3x3& basis = pose.getBasis();
+    const btVector3 o = pose.invXform(from);
+    const btVector3 d = basis.transpose() * direction;
+    const float half[3] = {geometry.halfExtents.x, geometry.halfExtents.y, geometry.halfExtents.z};
+    float enter = -std::numeric_limits<float>::max();
+    float exit = std::numeric_limits<float>::max();
+    int axis = -1;
+    float sign = 0.0f;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float oi = float(o[i]);
+        const float di = float(d[i]);
+        inside = inside && std::fabs(oi) <= half[i];
+        if (std::fabs(di) < 1e-30f)
+        {
+            if (std::fabs(oi) > half[i])
+            {
+                return PrimitiveRay::kMiss;
+            }
+            continue;
+        }
+        const float t0 = (-half[i] - oi) / di;
+        const float t1 = (half[i] - oi) / di;
+        const float near = std::min(t0, t1);
+        if (near > enter)
+        {
+            enter = near;
+            axis = i;
+            sign = di > 0.0f ? -1.0f : 1.0f;
+        }
+        exit = std::min(exit, std::max(t0, t1));
+    }
+    if (inside)
+    {
+        return PrimitiveRay::kInside;
+    }
+    if (axis < 0 || enter > exit || exit < 0.0f || enter < 0.0f)
+    {
+        return PrimitiveRay::kMiss;
+    }
+    btVector3 local(0, 0, 0);
+    local[axis] = sign;
+    distance = enter;
+    normal = basis * local;
+    return PrimitiveRay::kHit;
+}
+
 bool IsConvexGeometry(KitGeometryType type)
 {
     return type == KitGeometryType::kSphere || type == KitGeometryType::kCapsule ||
@@ -508,7 +591,33 @@ bool KitScene::raycast(const KitVec3& origin, const KitVec3& unitDirection, floa
         hit.flags = flags & (kHitPosition | kHitNormal | kHitDistance | kHitUV);
         bool found = false;
         btCollisionShape* bullet = shape.bulletShape();
-        if (bullet->isConvex() && PointInside(from, candidate.aabbMin, candidate.aabbMax))
+        float primitiveDistance = 0.0f;
+        btVector3 primitiveNormal(0, 0, 0);
+        const PrimitiveRay primitive = RayAgainstPrimitive(shape.getGeometry(), pose, from, direction,
+                                                           primitiveDistance, primitiveNormal);
+        if (primitive == PrimitiveRay::kMiss)
+        {
+            continue;
+        }
+        if (primitive == PrimitiveRay::kHit)
+        {
+            if (primitiveDistance > distance)
+            {
+                continue;
+            }
+            hit.position = FromBullet(from + direction * primitiveDistance);
+            hit.normal = FromBullet(primitiveNormal);
+            hit.distance = primitiveDistance;
+            found = true;
+        }
+        else if (primitive == PrimitiveRay::kInside)
+        {
+            hit.position = origin;
+            hit.normal = {-unitDirection.x, -unitDirection.y, -unitDirection.z};
+            hit.distance = 0.0f;
+            found = true;
+        }
+        else if (bullet->isConvex() && PointInside(from, candidate.aabbMin, candidate.aabbMax))
         {
             btGjkEpaSolver2::sResults inside;
             if (btGjkEpaSolver2::SignedDistance(from, 0.0f, static_cast<btConvexShape*>(bullet), pose,

@@ -331,3 +331,48 @@ TEST_F(KitSceneQueryTest, BadQueriesAnswerNothingAndLeaveTheCallbackAlone)
 }
 
 } // namespace PhysicsKitTests
+
+namespace PhysicsKitTests
+{
+TEST_F(KitSceneQueryTest, RaysMeetTurnedBoxesSpheresAndCapsulesOnTheirSurface)
+{
+    const float s = std::sqrt(0.5f);
+    KitTransform turned = At(0, 0, 0);
+    turned.q = {0.0f, std::sin(0.3926991f), 0.0f, std::cos(0.3926991f)}; // 45 degrees about Y
+    struct Case
+    {
+        KitGeometry geometry;
+        KitTransform pose;
+        KitVec3 origin;
+        float distance;
+        KitVec3 normal;
+    };
+    const Case cases[] = {
+        {KitGeometry::Box({0.5f, 0.5f, 0.5f}), turned, {-5, 0, 0}, 5.0f - s, {-s, 0, s}},
+        {KitGeometry::Box({0.5f, 1.0f, 2.0f}), At(0, 0, 0), {-5, 0.9f, 1.9f}, 4.5f, {-1, 0, 0}},
+        {KitGeometry::Sphere(1.0f),
+         At(0, 0, 0),
+         {-5, 0.5f, 0},
+         5.0f - std::sqrt(0.75f),
+         {-std::sqrt(0.75f), 0.5f, 0}},
+        {KitGeometry::Capsule(0.5f, 1.0f), At(0, 0, 0), {-5, 0, 0}, 3.5f, {-1, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Stop();
+        Start(1);
+        KitRigidStatic* actor = physics->createRigidStatic(c.pose);
+        actor->createShape(c.geometry, *material);
+        scene->addActor(*actor);
+        KitHitBuffer<KitRaycastHit> hit;
+        ASSERT_TRUE(scene->raycast(c.origin, {1, 0, 0}, 20.0f, hit, 0, {})) << int(c.geometry.type);
+        EXPECT_NEAR(hit.block.distance, c.distance, 1e-3f) << int(c.geometry.type);
+        EXPECT_NEAR(hit.block.normal.x, c.normal.x, 1e-3f) << int(c.geometry.type);
+        EXPECT_NEAR(hit.block.normal.y, c.normal.y, 1e-3f) << int(c.geometry.type);
+        EXPECT_NEAR(std::fabs(hit.block.normal.z), std::fabs(c.normal.z), 1e-3f) << int(c.geometry.type);
+        // Too short by a little: nothing.
+        KitHitBuffer<KitRaycastHit> shortRay;
+        EXPECT_FALSE(scene->raycast(c.origin, {1, 0, 0}, c.distance - 0.01f, shortRay, 0, {}));
+    }
+}
+} // namespace PhysicsKitTests
