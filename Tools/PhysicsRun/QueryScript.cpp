@@ -284,11 +284,9 @@ std::string RunPhysicsQuery(const PhysicsRunQuery& query, Collider* (*colliderNa
         case QueryKind::kClosestPoint:
         {
             Collider* collider = colliderNamed(query.names[0]);
-            Vector3f position;
-            Quaternionf rotation;
-            if (collider == nullptr || !PoseOf(*collider, position, rotation))
+            if (collider == nullptr)
                 return out + "unknown collider";
-            return out + VectorText(physics.ClosestPoint(*collider, position, rotation, At(n, 0)));
+            return out + VectorText(collider->ClosestPoint(At(n, 0)));
         }
     }
     return out + "none";

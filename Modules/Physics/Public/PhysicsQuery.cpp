@@ -131,6 +131,25 @@ public:
     bool hitTriggers;
 };
 
+// Only the one shape, as a block; hits at distance 0 dropped.
+class OwnShapeFilter : public PhysicsKit::KitQueryFilterCallback
+{
+public:
+    explicit OwnShapeFilter(const PhysicsKit::KitShape& own) : shape(&own) {}
+    KitQueryHitType preFilter(const PhysicsKit::KitFilterData&, const PhysicsKit::KitShape* candidate,
+                              const PhysicsKit::KitRigidActor*, uint32_t&) override
+    {
+        return candidate == shape ? KitQueryHitType::kBlock : KitQueryHitType::kNone;
+    }
+    KitQueryHitType postFilter(const PhysicsKit::KitFilterData&,
+                               const PhysicsKit::KitActorShapeHit& hit) override
+    {
+        return static_cast<const PhysicsKit::KitLocationHit&>(hit).distance > 0.0f ? KitQueryHitType::kBlock
+                                                                                   : KitQueryHitType::kNone;
+    }
+    const PhysicsKit::KitShape* shape;
+};
+
 // Hands every shape that survives the pre-filter to the collector; keeps nothing.
 class PostFilteredUserCollector : public CastFilter
 {
@@ -401,6 +420,28 @@ void PhysicsQuery::OverlapBoxCollect(const Vector3f& centre, const Vector3f& hal
                         std::max(std::fabs(halfExtents.z), kMinPrimitiveSize));
     GetPhysicsScene()->overlap(PhysicsKit::KitGeometry::Box(ToKit(half)),
                                ToKit(centre, NormalizeSafe(rotation)), buffer, data, &filter);
+}
+
+bool PhysicsQuery::RaycastCollider(Collider& collider, const QueryRay& ray, float maxDistance,
+                                   RaycastHit& hit) const
+{
+    PhysicsKit::KitShape* shape = collider.GetShape();
+    if (shape == nullptr)
+        return false;
+    PhysicsManager* manager = PrepareQuery();
+    if (manager == nullptr || !ValidRay(ray, maxDistance) || shape->getActor()->getScene() == nullptr)
+        return false;
+    OwnShapeFilter filter(*shape);
+    PhysicsKit::KitHitBuffer<PhysicsKit::KitRaycastHit> buffer;
+    const PhysicsKit::KitQueryFilterData data{
+        {}, kQueryStatic | kQueryDynamic | kQueryPrefilter | kQueryPostfilter};
+    shape->getActor()->getScene()->raycast(ToKit(ray.origin), ToKit(ray.direction), RayDistance(maxDistance),
+                                           buffer, LocationHitFlags(*manager), data, &filter);
+    if (!buffer.hasBlock)
+        return false;
+    ConvertRaycastHit(buffer.block, hit);
+    hit.uv = Vector2f(buffer.block.u, buffer.block.v);
+    return true;
 }
 
 void PhysicsQuery::ComputeShapePose(Collider& collider, const Vector3f& position, const Quaternionf& rotation,

@@ -100,6 +100,9 @@ public:
     Vector3f ClosestPoint(Collider& collider, const Vector3f& position, const Quaternionf& rotation,
                           const Vector3f& point) const;
 
+    // Collider::Raycast: the ray against the collider's own shape only.
+    bool RaycastCollider(Collider& collider, const QueryRay& ray, float maxDistance, RaycastHit& hit) const;
+
     // The kit pose of the collider's shape were its transform at `position` and `rotation`.
     static void ComputeShapePose(Collider& collider, const Vector3f& position, const Quaternionf& rotation,
                                  Vector3f& posePosition, Quaternionf& poseRotation);

@@ -483,3 +483,44 @@ TEST_F(PhysicsQueryTest, PickingThroughTheRaycastServiceFindsTheClosestGameObjec
     if (created)
         PhysXRaycast::Destroy();
 }
+
+TEST_F(PhysicsQueryTest, AColliderRaycastSeesOnlyItsOwnShape)
+{
+    BoxCollider* target = Box("Target", Vector3f(6, 0, 0));
+    Box("InFront", Vector3f(3, 0, 0));
+    manager->m_QueriesHitTriggers = false;
+    struct Case
+    {
+        Vector3f origin;
+        float distance;
+        bool hit;
+        float expected;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 0), 10.0f, true, 5.5f},       // the box in front does not block it
+        {Vector3f(0, 0, 0), 5.0f, false, 0.0f},       // too short
+        {Vector3f(0, 0, 0), kInfinity, true, 5.5f},   // +infinity
+        {Vector3f(6, 0.1f, 0), 10.0f, false, 0.0f},   // from inside
+        {Vector3f(5.5f, 0.1f, 0), 10.0f, false, 0.0f} // from the surface: distance 0
+    };
+    for (const Case& c : cases)
+    {
+        RaycastHit hit;
+        hit.distance = -7.0f;
+        EXPECT_EQ(target->Raycast(Cast(c.origin, Vector3f(1, 0, 0)), c.distance, hit), c.hit) << c.origin.x;
+        EXPECT_FLOAT_EQ(hit.distance, c.hit ? c.expected : -7.0f) << c.origin.x;
+        if (c.hit)
+            EXPECT_EQ(hit.collider, target->GetInstanceID());
+    }
+    // A trigger is still its own target.
+    target->SetIsTriggerSlot(true);
+    RaycastHit hit;
+    EXPECT_TRUE(target->Raycast(Cast(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 10.0f, hit));
+    // The closest point at the transform's pose.
+    const Vector3f closest = target->ClosestPoint(Vector3f(6, 5, 0));
+    EXPECT_NEAR(closest.y, 0.5f, 1e-4f);
+    EXPECT_NEAR(closest.x, 6.0f, 1e-4f);
+    target->SetEnabled(false);
+    EXPECT_FALSE(target->Raycast(Cast(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 10.0f, hit));
+    EXPECT_EQ(target->ClosestPoint(Vector3f(6, 5, 0)), Vector3f(6, 5, 0));
+}
