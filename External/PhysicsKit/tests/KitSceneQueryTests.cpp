@@ -376,3 +376,70 @@ TEST_F(KitSceneQueryTest, RaysMeetTurnedBoxesSpheresAndCapsulesOnTheirSurface)
     }
 }
 } // namespace PhysicsKitTests
+
+namespace PhysicsKitTests
+{
+// Queries only read the scene: threads querying at once get what one thread gets.
+TEST_F(KitSceneQueryTest, ThreadsQueryingAtOnceGetTheSameAnswers)
+{
+    Row(5);
+    KitTriangleMesh* mesh = Floor();
+    ASSERT_NE(mesh, nullptr);
+    KitRigidStatic* ground = physics->createRigidStatic(At(0, -2, 0));
+    ground->createShape(KitGeometry::Triangles(mesh), *material);
+    scene->addActor(*ground);
+    mesh->release();
+
+    struct Answer
+    {
+        float ray = -1.0f;
+        float sweep = -1.0f;
+        std::uint32_t overlaps = 0;
+        bool operator==(const Answer& other) const
+        {
+            return ray == other.ray && sweep == other.sweep && overlaps == other.overlaps;
+        }
+    };
+    auto ask = [&](int i)
+    {
+        Answer answer;
+        const float x = float(i % 12) - 1.0f;
+        KitHitBuffer<KitRaycastHit> ray;
+        if (scene->raycast({x, 3, 0.1f}, {0, -1, 0}, 10.0f, ray, 0, {}))
+            answer.ray = ray.block.distance;
+        KitHitBuffer<KitSweepHit> sweep;
+        if (scene->sweep(KitGeometry::Sphere(0.3f), At(x, 3, 0), {0, -1, 0}, 10.0f, sweep, 0, {}))
+            answer.sweep = sweep.block.distance;
+        BatchRecorder<KitOverlapHit> overlaps(8);
+        RecordingFilter touch;
+        touch.answer = KitQueryHitType::kTouch;
+        scene->overlap(KitGeometry::Sphere(1.2f), At(x, 0, 0), overlaps, {{}, kQueryStatic | kQueryPrefilter},
+                       &touch);
+        answer.overlaps = std::uint32_t(overlaps.seen.size());
+        return answer;
+    };
+    constexpr int kQueries = 120;
+    std::vector<Answer> expected;
+    for (int i = 0; i < kQueries; ++i)
+        expected.push_back(ask(i));
+    // Both boxes and the floor are met, and some spheres touch two boxes.
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Answer& a) { return a.ray == 2.5f; }));
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Answer& a) { return a.ray == 5.0f; }));
+    EXPECT_TRUE(
+        std::any_of(expected.begin(), expected.end(), [](const Answer& a) { return a.overlaps == 2; }));
+    std::vector<std::vector<Answer>> got(4);
+    std::vector<std::thread> threads;
+    for (std::vector<Answer>& answers : got)
+        threads.emplace_back(
+            [&answers, &ask]
+            {
+                for (int i = 0; i < kQueries; ++i)
+                    answers.push_back(ask(i));
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<Answer>& answers : got)
+        EXPECT_TRUE(answers == expected);
+    EXPECT_TRUE(errors.take().empty());
+}
+} // namespace PhysicsKitTests
