@@ -95,23 +95,25 @@ particles-golden: deps release-config
 	@echo "wrote $(PARTICLE_GOLDEN)"
 
 # The physics sample (Tools/Physics) written by the data builder, then stepped headless by
-# physics-run for 300 fixed steps with WORKERS workers: its step, pose, probe and end lines are
+# physics-run for 300 fixed steps with WORKERS workers and the queries of Tools/Physics/queries.txt:
+# its step, pose, probe, query and end lines are
 # compared with Tools/Physics/sample.run (any difference fails). `make physics-golden` writes that
 # file anew from this run (after a change of the physics that is meant to change the output).
 PHYSICS_SAMPLE := Tools/Physics/sample.json
 PHYSICS_GOLDEN := Tools/Physics/sample.run
+PHYSICS_QUERIES := Tools/Physics/queries.txt
 .PHONY: physics physics-golden
 physics: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder physics-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(PHYSICS_SAMPLE) $(REL_DIR)/Physics
-	$(REL_DIR)/Tools/physics-run --workers $(WORKERS) $(REL_DIR)/Physics/Data > $(REL_DIR)/physics.run
+	$(REL_DIR)/Tools/physics-run --workers $(WORKERS) --queries $(PHYSICS_QUERIES) $(REL_DIR)/Physics/Data > $(REL_DIR)/physics.run
 	tail -n 12 $(REL_DIR)/physics.run
 	diff -u $(PHYSICS_GOLDEN) $(REL_DIR)/physics.run && echo "physics-run matches $(PHYSICS_GOLDEN)"
 
 physics-golden: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder physics-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(PHYSICS_SAMPLE) $(REL_DIR)/Physics
-	$(REL_DIR)/Tools/physics-run --workers $(WORKERS) $(REL_DIR)/Physics/Data > $(PHYSICS_GOLDEN)
+	$(REL_DIR)/Tools/physics-run --workers $(WORKERS) --queries $(PHYSICS_QUERIES) $(REL_DIR)/Physics/Data > $(PHYSICS_GOLDEN)
 	@echo "wrote $(PHYSICS_GOLDEN)"
 
 # The game from its built data, played headless by a script: a first start without a save (its

@@ -5,6 +5,10 @@
 // the depth-ordered write-back into the transforms, and the contact reports delivered to each
 // crate's handler. Against the same boxes in a bare btDiscreteDynamicsWorld stepped the same way with
 // their poses read into an array.
+// Raycast1000: 1,000 rays straight down onto the crates through PhysicsQuery::Raycast (the closest
+// hit, with the pre- and post-filter) against btCollisionWorld::rayTest with a closest-hit callback
+// on the same boxes. OverlapSphere1000: 1,000 spheres of radius 0.8 at the crates' centres through
+// PhysicsQuery::OverlapSphereNonAlloc against contactTest with a sphere object on the same boxes.
 // Runs standalone: `bench_physics3d --benchmark_repetitions=5`; compare the medians.
 
 #include <cstdarg>
@@ -19,6 +23,7 @@
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsQuery.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -220,8 +225,147 @@ void BM_Step1000_Bullet(benchmark::State& state)
     }
     world.removeRigidBody(&ground);
 }
+// The floor and the crates as static objects of a bare collision world.
+struct BulletBoxes
+{
+    BulletBoxes() : dispatcher(&configuration), world(&dispatcher, &broadPhase, &configuration)
+    {
+        floorObject.setCollisionShape(&floorShape);
+        floorObject.getWorldTransform().setOrigin(btVector3(0, -0.5f, 0));
+        world.addCollisionObject(&floorObject);
+        objects.resize(kBoxes);
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            objects[i].setCollisionShape(&box);
+            objects[i].getWorldTransform().setOrigin(btVector3(BoxX(i), 0.5f, BoxZ(i)));
+            world.addCollisionObject(&objects[i]);
+        }
+        world.updateAabbs();
+    }
+    ~BulletBoxes()
+    {
+        for (btCollisionObject& object : objects)
+            world.removeCollisionObject(&object);
+        world.removeCollisionObject(&floorObject);
+    }
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadPhase;
+    btCollisionWorld world;
+    btBoxShape floorShape{btVector3(50, 0.5f, 50)};
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    btCollisionObject floorObject;
+    std::vector<btCollisionObject> objects;
+};
+
+void BM_Raycast1000_Engine(benchmark::State& state)
+{
+    EngineScope& engine = Engine();
+    MakeCrates(engine);
+    engine.manager->SyncTransforms();
+    const PhysicsQuery& query = engine.manager->GetPhysicsQuery();
+    int hits = 0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            QueryRay ray;
+            ray.origin = Vector3f(BoxX(i), 10.0f, BoxZ(i));
+            ray.direction = Vector3f(0, -1, 0);
+            RaycastHit hit;
+            hits += query.Raycast(ray, 20.0f, hit, 0xFFFFFFFF, 0) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = double(hits);
+}
+
+void BM_Raycast1000_Bullet(benchmark::State& state)
+{
+    BulletBoxes boxes;
+    int hits = 0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            const btVector3 from(BoxX(i), 10.0f, BoxZ(i));
+            const btVector3 to(BoxX(i), -10.0f, BoxZ(i));
+            btCollisionWorld::ClosestRayResultCallback result(from, to);
+            boxes.world.rayTest(from, to, result);
+            hits += result.hasHit() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = double(hits);
+}
+
+void BM_OverlapSphere1000_Engine(benchmark::State& state)
+{
+    EngineScope& engine = Engine();
+    MakeCrates(engine);
+    engine.manager->SyncTransforms();
+    const PhysicsQuery& query = engine.manager->GetPhysicsQuery();
+    Collider* found[16];
+    size_t total = 0;
+    for (auto _ : state)
+    {
+        total = 0;
+        for (int i = 0; i < kBoxes; ++i)
+            total +=
+                query.OverlapSphereNonAlloc(Vector3f(BoxX(i), 0.5f, BoxZ(i)), 0.8f, found, 16, 0xFFFFFFFF, 0);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["colliders"] = double(total);
+}
+
+void BM_OverlapSphere1000_Bullet(benchmark::State& state)
+{
+    BulletBoxes boxes;
+    btSphereShape sphere(0.8f);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    struct Count : btCollisionWorld::ContactResultCallback
+    {
+        const btCollisionObject* last = nullptr;
+        size_t objects = 0;
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override
+        {
+            const btCollisionObject* other =
+                a->getCollisionObject() == probeObject ? b->getCollisionObject() : a->getCollisionObject();
+            if (point.getDistance() <= 0.0f && other != last)
+            {
+                last = other;
+                ++objects;
+            }
+            return 0;
+        }
+        const btCollisionObject* probeObject = nullptr;
+    };
+    size_t total = 0;
+    for (auto _ : state)
+    {
+        total = 0;
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            probe.getWorldTransform().setOrigin(btVector3(BoxX(i), 0.5f, BoxZ(i)));
+            Count count;
+            count.probeObject = &probe;
+            boxes.world.contactTest(&probe, count);
+            total += count.objects;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["colliders"] = double(total);
+}
 } // namespace
 
+BENCHMARK(BM_Raycast1000_Engine)->Name("BM_Raycast1000/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raycast1000_Bullet)->Name("BM_Raycast1000/Bullet")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapSphere1000_Engine)->Name("BM_OverlapSphere1000/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapSphere1000_Bullet)->Name("BM_OverlapSphere1000/Bullet")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step1000_Engine)->Name("BM_Step1000/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step1000_Bullet)->Name("BM_Step1000/Bullet")->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

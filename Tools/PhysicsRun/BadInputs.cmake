@@ -25,6 +25,27 @@ expect_status(64 "\"--steps\" needs a number from 1 to" --steps 0 ${DATA})
 expect_status(64 "\"--steps\" needs a number" ${DATA} --steps)
 expect_status(64 "one data folder is needed")
 expect_status(64 "one data folder is needed" ${DATA} ${DATA})
+expect_status(64 "\"--queries\" needs a file" ${DATA} --queries)
+expect_status(1 "cannot read the queries file" --queries ${WORK}/no-such-queries.txt ${DATA})
+# Bad query lines: each refused with its line number before the engine starts.
+set(_bad_queries
+    "1 raycast 0 0 0 0 -1 0 inf\n0 raycast 0 0 0 0 -1 0 1|line 2: the step must be a number from 1 to 300"
+    "# comment\n\n301 overlap-sphere 0 0 0 1|line 3: the step must be a number from 1 to 300"
+    "5 sweep 0 0 0 1|line 1: unknown query 'sweep'"
+    "5 raycast 0 0 0 0 -1 0|line 1: 'raycast' takes 7 arguments, not 6"
+    "5 overlap-sphere 0 0 nan 1|line 1: 'nan' is not a finite number or inf"
+    "5 closest-point Floor x 2 3|line 1: 'x' is not a finite number"
+    "5|line 1: a query kind is needed")
+set(_index 0)
+foreach(_case IN LISTS _bad_queries)
+    string(REPLACE "|" ";" _parts "${_case}")
+    list(GET _parts 0 _text)
+    list(GET _parts 1 _message)
+    string(REPLACE "\\n" "\n" _text "${_text}")
+    file(WRITE ${WORK}/bad-queries-${_index}.txt "${_text}\n")
+    expect_status(64 "${_message}" --queries ${WORK}/bad-queries-${_index}.txt ${DATA})
+    math(EXPR _index "${_index} + 1")
+endforeach()
 
 # A scene of one object without a physics component.
 file(WRITE ${WORK}/empty.json

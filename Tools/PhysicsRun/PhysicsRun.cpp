@@ -7,9 +7,10 @@
 // Standard output, after each fixed step: a "step N 3d H" line, H the XXH64 (seed 0) over every
 // rigid body of the scene in scene order (position, rotation, linear and angular velocity, whether it
 // sleeps); unless --no-poses a "pose NAME (x, y, z) (x, y, z, w) awake|asleep" line per body (five
-// decimals); then the "PhysicsProbe " lines the sample scripts logged during the step, in order. Last
-// an "end: steps N, 3d H" line. The engine's log goes to standard error, so standard output is the
-// same on every run of the same data, whatever the number of workers.
+// decimals); then the "PhysicsProbe " lines the sample scripts logged during the step, in order;
+// then, with --queries FILE, the "query STEP KIND: ..." lines of that step's queries
+// (QueryScript.h). Last an "end: steps N, 3d H" line. The engine's log goes to standard error, so standard
+// output is the same on every run of the same data, whatever the number of workers.
 //
 // Threads: the main thread runs everything; the job system's workers run the kit's tasks and the
 // pose-recording job.
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/UnknownOption.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
+#include "Tools/PhysicsRun/QueryScript.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
 
 namespace
@@ -50,8 +54,9 @@ constexpr int kMostFramesWithoutStep = 1000;
 
 constexpr const char* kProbePrefix = "PhysicsProbe ";
 
-const char kUsage[] = "usage: physics-run [--workers N] [--steps N] [--no-poses] DATA_FOLDER\n"
-                      "       physics-run --help\n";
+const char kUsage[] =
+    "usage: physics-run [--workers N] [--steps N] [--no-poses] [--queries FILE] DATA_FOLDER\n"
+    "       physics-run --help\n";
 
 const char kHelp[] =
     "Steps the 3D physics of a data folder's first scene headless, 1/60 s a frame on a virtual\n"
@@ -61,18 +66,23 @@ const char kHelp[] =
     "  --workers N   start the job system with N workers (1 to 128, default 1)\n"
     "  --steps N     run until N fixed steps were made (1 to 1000000, default 300)\n"
     "  --no-poses    leave out the per-body pose lines\n"
+    "  --queries FILE  run the file's scene queries after the steps they name (lines\n"
+    "                \"STEP raycast|raycast-all|overlap-sphere|capsule-cast|penetration|closest-point "
+    "ARGS\")\n"
     "  --help        print this text and exit\n"
     "\n"
     "Output (standard output; the engine's log goes to standard error):\n"
     "  step N 3d H                               after each fixed step: the bodies' state hash\n"
     "  pose NAME (x, y, z) (x, y, z, w) STATE    each body's position and rotation, awake or asleep\n"
     "  PhysicsProbe ...                          the sample scripts' lines logged in that step\n"
+    "  query STEP KIND: HITS                     that step's queries, hits by distance then name\n"
     "  end: steps N, 3d H                        the last step and its hash\n"
     "  H is 16 hex digits.\n"
     "\n"
     "Exit status:\n"
     "  0   the steps ran\n"
     "  1   the engine did not start on the data folder, or its first scene has no physics component\n"
+    "      (or the queries file cannot be read)\n"
     "  64  bad usage\n";
 
 struct Options
@@ -80,6 +90,7 @@ struct Options
     int workers = 1;
     int steps = kDefaultSteps;
     bool printPoses = true;
+    std::string queriesFile;
     std::string dataFolder;
 };
 
@@ -110,6 +121,12 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         if (argument == "--no-poses")
             options.printPoses = false;
+        else if (argument == "--queries")
+        {
+            if (i + 1 >= argc || LooksLikeOption(argv[i + 1]))
+                return "\"--queries\" needs a file";
+            options.queriesFile = argv[++i];
+        }
         else if (argument == "--workers" || argument == "--steps")
         {
             if (i + 1 >= argc || LooksLikeOption(argv[i + 1]))
@@ -122,7 +139,8 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else if (argument.size() > 1 && argument[0] == '-')
         {
-            static const char* const kOptionNames[] = {"--help", "--no-poses", "--steps", "--workers"};
+            static const char* const kOptionNames[] = {"--help", "--no-poses", "--queries", "--steps",
+                                                       "--workers"};
             return UnknownOptionMessage(argument, kOptionNames);
         }
         else
@@ -209,7 +227,10 @@ std::string Decimal(float value)
 class PhysicsRun
 {
 public:
-    explicit PhysicsRun(const Options& options) : m_Options(options) {}
+    PhysicsRun(const Options& options, std::vector<tools::PhysicsRunQuery> queries)
+        : m_Options(options), m_Queries(std::move(queries))
+    {
+    }
 
     // False when the first scene has no physics component.
     bool Begin()
@@ -221,7 +242,10 @@ public:
             scene->GetRoots(roots);
             for (Transform* root : roots)
                 if (root != nullptr)
+                {
                     CollectPhysics(*root, m_Bodies, anyCollider);
+                    CollectColliders(*root);
+                }
         }
         return !m_Bodies.empty() || anyCollider;
     }
@@ -237,6 +261,8 @@ public:
         for (const std::string& line : ProbeLines())
             std::printf("%s\n", line.c_str());
         ProbeLines().clear();
+        for (; m_NextQuery < m_Queries.size() && m_Queries[m_NextQuery].step == m_Steps; ++m_NextQuery)
+            std::printf("%s\n", tools::RunPhysicsQuery(m_Queries[m_NextQuery], &ColliderNamed).c_str());
     }
 
     int Steps() const { return m_Steps; }
@@ -244,6 +270,31 @@ public:
     void End() const { std::printf("end: steps %d, 3d %s\n", m_Steps, HashText(m_Hash).c_str()); }
 
 private:
+    // The first collider of each name, depth first in scene order, for the queries.
+    static std::vector<std::pair<std::string, int32_t>>& NamedColliders()
+    {
+        static std::vector<std::pair<std::string, int32_t>> colliders;
+        return colliders;
+    }
+
+    static void CollectColliders(Transform& transform)
+    {
+        if (GameObject* gameObject = transform.GetGameObjectPtr())
+            if (Component* collider = GameObjectQueryComponent(*gameObject, Collider::GetClassRuntimeType()))
+                NamedColliders().emplace_back(gameObject->GetName(), collider->GetInstanceID());
+        for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+            if (Transform* child = transform.GetChild(i))
+                CollectColliders(*child);
+    }
+
+    static Collider* ColliderNamed(const std::string& name)
+    {
+        for (const auto& entry : NamedColliders())
+            if (entry.first == name)
+                return dynamic_cast<Collider*>(ObjectFromInstanceID(entry.second));
+        return nullptr;
+    }
+
     void Capture()
     {
         XXH64_state_t* state = XXH64_createState();
@@ -289,6 +340,8 @@ private:
     }
 
     const Options& m_Options;
+    std::vector<tools::PhysicsRunQuery> m_Queries;
+    size_t m_NextQuery = 0;
     std::vector<int32_t> m_Bodies;
     int m_Steps = 0;
     uint64_t m_Hash = 0;
@@ -313,6 +366,25 @@ void PhysicsFixedUpdateThenCapture()
 
 int Run(const Options& options)
 {
+    std::vector<tools::PhysicsRunQuery> queries;
+    if (!options.queriesFile.empty())
+    {
+        std::ifstream file(options.queriesFile, std::ios::binary);
+        if (!file)
+        {
+            std::fprintf(stderr, "physics-run: cannot read the queries file '%s'\n",
+                         options.queriesFile.c_str());
+            return kExitFailed;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        std::string problem;
+        if (!tools::ParseQueryScript(text.str(), options.steps, queries, problem))
+        {
+            std::fprintf(stderr, "physics-run: %s: %s\n", options.queriesFile.c_str(), problem.c_str());
+            return kExitUsage;
+        }
+    }
     tools::HeadlessEngine engine;
     const std::string started = engine.Start(options.dataFolder, "physics-run", options.workers);
     if (!started.empty())
@@ -320,7 +392,7 @@ int Run(const Options& options)
         std::fprintf(stderr, "physics-run: %s\n", started.c_str());
         return kExitFailed;
     }
-    PhysicsRun run(options);
+    PhysicsRun run(options, std::move(queries));
     if (!run.Begin() || GetPhysicsManager() == nullptr)
     {
         std::fprintf(stderr, "physics-run: the first scene of '%s' has no physics component\n",

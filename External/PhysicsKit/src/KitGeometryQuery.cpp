@@ -137,6 +137,22 @@ float KitPointDistance(const KitVec3& point, const KitGeometry& geometry, const 
         KIT_REPORT(KitErrorCode::kInvalidParameter, "KitPointDistance: the geometry must be convex");
         return -1.0f;
     }
+    if (geometry.type == KitGeometryType::kBox)
+    {
+        // Exact, with sharp corners (Bullet's box rounds them by its margin).
+        const btTransform frame = ToBullet(pose);
+        const btVector3 local = frame.invXform(ToBullet(point));
+        const btVector3 half = ToBullet(geometry.halfExtents);
+        btVector3 clamped = local;
+        clamped.setMax(-half);
+        clamped.setMin(half);
+        const float outside = float((local - clamped).length());
+        if (closestPoint != nullptr)
+        {
+            *closestPoint = outside > 0.0f ? FromBullet(frame * clamped) : point;
+        }
+        return outside;
+    }
     ShapeHolder holder(geometry);
     btGjkEpaSolver2::sResults results;
     const btScalar signedDistance = btGjkEpaSolver2::SignedDistance(

@@ -8,6 +8,7 @@
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsQuery.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "PhysicsKit/KitActor.h"
 #include "PhysicsKit/KitGeometryQuery.h"
@@ -684,6 +685,22 @@ void Collider::SetIgnoreOneSide(Collider* other, bool ignore)
         ignoredColliders.insert(position, other);
     else if (!ignore && present)
         ignoredColliders.erase(position);
+}
+
+bool Collider::Raycast(const QueryRay& ray, float maxDistance, RaycastHit& hit)
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    return manager != nullptr && manager->GetPhysicsQuery().RaycastCollider(*this, ray, maxDistance, hit);
+}
+
+Vector3f Collider::ClosestPoint(const Vector3f& point)
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    Transform* transform = GetTransformPtr();
+    if (manager == nullptr || transform == nullptr)
+        return point;
+    return manager->GetPhysicsQuery().ClosestPoint(*this, transform->GetPosition(), transform->GetRotation(),
+                                                   point);
 }
 
 bool Collider::IsIgnoringCollision(const Collider* other) const

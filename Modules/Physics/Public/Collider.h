@@ -32,6 +32,8 @@
 class PhysicMaterial;
 class Rigidbody;
 class Transform;
+struct QueryRay;
+struct RaycastHit;
 
 namespace PhysicsKit
 {
@@ -140,6 +142,13 @@ public:
     void SetIgnoreCollision(Collider* other, bool ignore);
     bool IsIgnoringCollision(const Collider* other) const;
     const dynamic_array<Collider*>& GetIgnoredColliders() const { return ignoredColliders; }
+
+    // This collider alone against the ray (the direction as given, +infinity the largest float):
+    // false without a shape or a hit beyond distance 0; `hit` is written only on a hit.
+    bool Raycast(const QueryRay& ray, float maxDistance, RaycastHit& hit);
+    // The point on this collider, at its transform's world pose, closest to `point`
+    // (PhysicsQuery::ClosestPoint).
+    Vector3f ClosestPoint(const Vector3f& point);
 
     PhysicsKit::KitShape* GetShape() const { return shape; }
     bool IsRegistered() const { return isRegistered; }

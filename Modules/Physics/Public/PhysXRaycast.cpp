@@ -1,6 +1,13 @@
 #include "Modules/Physics/Public/PhysXRaycast.h"
 
+#include <cmath>
+
+#include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsQuery.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Geometry/Intersection.h"
 
 namespace
 {
@@ -28,4 +35,21 @@ void PhysXRaycast::Destroy()
 PhysXRaycast* PhysXRaycast::Get()
 {
     return s_Raycast;
+}
+
+GameObject* PhysXRaycast::RaycastFirstGameObject(const Ray& ray, float distance, uint32_t layerMask)
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    const float length = Magnitude(ray.direction);
+    if (manager == nullptr || !(length > 1e-45f) || !std::isfinite(length))
+        return nullptr;
+    QueryRay query;
+    query.origin = ray.origin;
+    query.direction = ray.direction / length;
+    RaycastHit hit;
+    if (!manager->GetPhysicsQuery().Raycast(query, distance, hit, layerMask, 0))
+        return nullptr;
+    auto* collider =
+        dynamic_cast<Collider*>(InstanceIDToObjectLocked(hit.collider, InstanceIDLockMode::kLocked));
+    return collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Modules/Physics/Public/PhysicsQuery.h"
 #include "PhysicsKit/KitTypes.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -164,6 +165,9 @@ public:
     // Restores interpolated bodies' transforms to their last step poses.
     void ResetInterpolatedTransforms();
 
+    // The scene queries (PhysicsQuery.h).
+    const PhysicsQuery& GetPhysicsQuery() const { return physicsQuery; }
+
     // ---- Reports of the step (SimulationCallbackReceiver.h) ----
     SimulationCallbackReceiver& GetSimulationCallbackReceiver() { return *receiver; }
     PhysicsReportBuffers& GetReports() { return *reports; }
@@ -232,6 +236,7 @@ private:
     void SetDefaults();
     void NormalizeLayerMatrix();
 
+    PhysicsQuery physicsQuery;
     PhysicMaterial* defaultMaterialCache = nullptr;
     PhysicsKit::KitCooking* meshCooker = nullptr;
     // The head of the circular list of deferred messages.

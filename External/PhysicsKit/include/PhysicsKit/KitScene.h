@@ -15,6 +15,7 @@
 // `fetchResults` and `checkResults` is allowed (others are refused with an invalid-operation report).
 
 #include "PhysicsKit/KitCallbacks.h"
+#include "PhysicsKit/KitSceneQuery.h"
 #include "PhysicsKit/KitTypes.h"
 
 #include <condition_variable>
@@ -153,6 +154,18 @@ public:
     KitCpuDispatcher* getCpuDispatcher() const { return taskManager.getCpuDispatcher(); }
     // Completes a running step, removes and releases nothing it does not own (actors leave it).
     void release();
+
+    // Scene queries (KitSceneQuery.h). False, with nothing reported to the callback, for a
+    // non-finite origin, direction or pose, a negative or NaN distance, an invalid or (sweeps)
+    // non-convex geometry, or while a step runs; otherwise whether any hit was kept.
+    bool raycast(const KitVec3& origin, const KitVec3& unitDirection, float distance,
+                 KitRaycastCallback& hits, std::uint32_t hitFlags, const KitQueryFilterData& filterData,
+                 KitQueryFilterCallback* filter = nullptr) const;
+    bool sweep(const KitGeometry& geometry, const KitTransform& pose, const KitVec3& unitDirection,
+               float distance, KitSweepCallback& hits, std::uint32_t hitFlags,
+               const KitQueryFilterData& filterData, KitQueryFilterCallback* filter = nullptr) const;
+    bool overlap(const KitGeometry& geometry, const KitTransform& pose, KitOverlapCallback& hits,
+                 const KitQueryFilterData& filterData, KitQueryFilterCallback* filter = nullptr) const;
 
     // Kit internal.
     KitScene(KitPhysics& owner, const KitSceneDesc& desc);
