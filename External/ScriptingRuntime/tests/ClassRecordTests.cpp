@@ -61,29 +61,33 @@ TEST(ClassLookup, FindsClassesByNamespaceAndNameInOneImage)
     EXPECT_STREQ(ImageGetFileName(ClassGetImage(ObjectClass())), "mscorlib.dll");
 }
 
+// Closed classes are made on first use and kept; the cases that find none need a process in which
+// no test made them: this runs in a fresh run of the program.
 TEST(ClassLookup, ClosedClassesAreFoundByTheirDefinitionAndArguments)
 {
-    ClassRecord* ints = List<std::int32_t>::ManagedClass();
-    ClassRecord* texts = List<String*>::ManagedClass();
-    ClassRecord* named = Dictionary<String*, std::int32_t>::ManagedClass();
-    struct Case
-    {
-        ClassRecord* definition;
-        std::vector<ClassRecord*> arguments;
-        ClassRecord* expected;
-    };
-    const Case cases[] = {
-        {ListDefinition::ManagedClass(), {Int32Class()}, ints},
-        {ListDefinition::ManagedClass(), {StringClass()}, texts},
-        {DictionaryDefinition::ManagedClass(), {StringClass(), Int32Class()}, named},
-        {DictionaryDefinition::ManagedClass(), {Int32Class(), StringClass()}, nullptr},
-        {ListDefinition::ManagedClass(), {Int32Class(), Int32Class()}, nullptr},
-        {ListDefinition::ManagedClass(), {}, nullptr},
-        {Int32Class(), {Int32Class()}, nullptr},
-        {nullptr, {Int32Class()}, nullptr},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ClassFindClosed(c.definition, c.arguments), c.expected);
+    EXPECT_IN_FRESH_PROCESS({
+        ClassRecord* ints = List<std::int32_t>::ManagedClass();
+        ClassRecord* texts = List<String*>::ManagedClass();
+        ClassRecord* named = Dictionary<String*, std::int32_t>::ManagedClass();
+        struct Case
+        {
+            ClassRecord* definition;
+            std::vector<ClassRecord*> arguments;
+            ClassRecord* expected;
+        };
+        const Case cases[] = {
+            {ListDefinition::ManagedClass(), {Int32Class()}, ints},
+            {ListDefinition::ManagedClass(), {StringClass()}, texts},
+            {DictionaryDefinition::ManagedClass(), {StringClass(), Int32Class()}, named},
+            {DictionaryDefinition::ManagedClass(), {Int32Class(), StringClass()}, nullptr},
+            {ListDefinition::ManagedClass(), {Int32Class(), Int32Class()}, nullptr},
+            {ListDefinition::ManagedClass(), {}, nullptr},
+            {Int32Class(), {Int32Class()}, nullptr},
+            {nullptr, {Int32Class()}, nullptr},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(ClassFindClosed(c.definition, c.arguments), c.expected);
+    });
 }
 
 TEST(ClassLookup, NestedTypesKnowTheirDeclaringType)

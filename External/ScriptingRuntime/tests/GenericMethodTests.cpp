@@ -107,15 +107,19 @@ TEST(GenericMethods, TheDefinitionLeadsToEachRegisteredClosedForm)
     EXPECT_EQ(MethodInflate(nullptr, {fixture::Dog::ManagedClass()}), nullptr);
 }
 
+// The report comes when the class is first made, once a process: this runs in a fresh run of the
+// program.
 TEST(GenericMethods, AClosedFormWithoutADefinitionIsReported)
 {
-    RuntimeLogCapture log;
-    ClassRecord* stray = genericfix::Stray::ManagedClass();
-    ASSERT_GT(ClassGetMethodCount(stray), 0u);
-    MethodRecord* walk = ClassGetMethod(stray, 0);
-    EXPECT_TRUE(MethodIsInflated(walk));
-    EXPECT_EQ(MethodGetGenericDefinition(walk), nullptr);
-    EXPECT_EQ(ClassGetMethodFromName(stray, "Walk", 1), nullptr);
-    EXPECT_TRUE(log.Contains("Stray.Walk: a closed generic method registered before its definition"));
+    EXPECT_IN_FRESH_PROCESS({
+        RuntimeLogCapture log;
+        ClassRecord* stray = genericfix::Stray::ManagedClass();
+        ASSERT_GT(ClassGetMethodCount(stray), 0u);
+        MethodRecord* walk = ClassGetMethod(stray, 0);
+        EXPECT_TRUE(MethodIsInflated(walk));
+        EXPECT_EQ(MethodGetGenericDefinition(walk), nullptr);
+        EXPECT_EQ(ClassGetMethodFromName(stray, "Walk", 1), nullptr);
+        EXPECT_TRUE(log.Contains("Stray.Walk: a closed generic method registered before its definition"));
+    });
 }
 } // namespace

@@ -41,44 +41,51 @@ SCRIPTING_CLASS(Wrapper, "Zoo", "Wrapper", fixture::kImage)
     builder.Method<&Wrapper::Twice>("Twice");
 }
 
+// Registrations hold for the process: the lookup order is shown in a fresh run of the program.
 TEST(InternalCalls, ExactTextFirstThenTheTextBeforeTheParameterList)
 {
-    ASSERT_TRUE(InternalCallRegisterFunction("Zoo.Lookup::get_value", &ShortForm));
-    EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value()"),
-              reinterpret_cast<InternalCallFunction>(&ShortForm));
-    EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value"),
-              reinterpret_cast<InternalCallFunction>(&ShortForm));
-    ASSERT_TRUE(InternalCallRegisterFunction("Zoo.Lookup::get_value()", &ExactForm));
-    EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value()"),
-              reinterpret_cast<InternalCallFunction>(&ExactForm));
-    EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value(System.Int32)"),
-              reinterpret_cast<InternalCallFunction>(&ShortForm));
-    EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_valu"), nullptr);
-    EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value2()"), nullptr);
-    EXPECT_EQ(InternalCallLookup(nullptr), nullptr);
+    EXPECT_IN_FRESH_PROCESS({
+        ASSERT_TRUE(InternalCallRegisterFunction("Zoo.Lookup::get_value", &ShortForm));
+        EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value()"),
+                  reinterpret_cast<InternalCallFunction>(&ShortForm));
+        EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value"),
+                  reinterpret_cast<InternalCallFunction>(&ShortForm));
+        ASSERT_TRUE(InternalCallRegisterFunction("Zoo.Lookup::get_value()", &ExactForm));
+        EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value()"),
+                  reinterpret_cast<InternalCallFunction>(&ExactForm));
+        EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value(System.Int32)"),
+                  reinterpret_cast<InternalCallFunction>(&ShortForm));
+        EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_valu"), nullptr);
+        EXPECT_EQ(InternalCallLookup("Zoo.Lookup::get_value2()"), nullptr);
+        EXPECT_EQ(InternalCallLookup(nullptr), nullptr);
 
-    RuntimeLogCapture log;
-    EXPECT_FALSE(InternalCallRegister(nullptr, reinterpret_cast<InternalCallFunction>(&ShortForm)));
-    EXPECT_FALSE(InternalCallRegister("Zoo.Lookup::x", nullptr));
-    EXPECT_EQ(log.Count(), 2u);
+        RuntimeLogCapture log;
+        EXPECT_FALSE(InternalCallRegister(nullptr, reinterpret_cast<InternalCallFunction>(&ShortForm)));
+        EXPECT_FALSE(InternalCallRegister("Zoo.Lookup::x", nullptr));
+        EXPECT_EQ(log.Count(), 2u);
+    });
 }
 
+// The call is missing only until its registration, which holds for the process: this runs in a
+// fresh run of the program.
 TEST(InternalCalls, MissingFunctionRaisesMissingMethodAtFirstCallThenResolvesOnceRegistered)
 {
-    MethodRecord* twice = ClassGetMethodFromName(Wrapper::ManagedClass(), "Twice", 1);
-    std::int32_t value = 21;
-    void* args[] = {&value};
-    Exception* exception = nullptr;
-    EXPECT_EQ(RuntimeInvoke(twice, nullptr, args, 1, &exception), nullptr);
-    ASSERT_NE(exception, nullptr);
-    EXPECT_EQ(ObjectGetClass(exception), MissingMethodException::ManagedClass());
-    EXPECT_EQ(Utf8(ExceptionGetMessage(exception)), "Zoo.Wrapper::Twice(System.Int32)");
+    EXPECT_IN_FRESH_PROCESS({
+        MethodRecord* twice = ClassGetMethodFromName(Wrapper::ManagedClass(), "Twice", 1);
+        std::int32_t value = 21;
+        void* args[] = {&value};
+        Exception* exception = nullptr;
+        EXPECT_EQ(RuntimeInvoke(twice, nullptr, args, 1, &exception), nullptr);
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(ObjectGetClass(exception), MissingMethodException::ManagedClass());
+        EXPECT_EQ(Utf8(ExceptionGetMessage(exception)), "Zoo.Wrapper::Twice(System.Int32)");
 
-    InternalCallRegisterFunction("Zoo.Wrapper::Twice", &Doubled);
-    Object* result = RuntimeInvoke(twice, nullptr, args, 1, &exception);
-    EXPECT_EQ(exception, nullptr);
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(*static_cast<std::int32_t*>(ObjectUnbox(result)), 42);
+        InternalCallRegisterFunction("Zoo.Wrapper::Twice", &Doubled);
+        Object* result = RuntimeInvoke(twice, nullptr, args, 1, &exception);
+        EXPECT_EQ(exception, nullptr);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(*static_cast<std::int32_t*>(ObjectUnbox(result)), 42);
+    });
 }
 
 namespace

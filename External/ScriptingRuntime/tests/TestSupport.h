@@ -2,13 +2,19 @@
 
 // Test support: records the runtime's log messages while alive, steps a worker thread through a
 // handshake, reads managed strings as UTF-8, catches the managed exception an action raises, and
-// helps collector tests keep stale copies of pointers off the stack.
+// helps collector tests keep stale copies of pointers off the stack, and runs checks of what happens
+// once a process in a fresh run of the test program (EXPECT_IN_FRESH_PROCESS).
 
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -106,3 +112,50 @@ inline void CollectWithCleanStack()
     scripting::CollectGarbage();
     scripting::CollectGarbage();
 }
+
+namespace fresh_process
+{
+// The child's end: prints each failure the checks recorded on standard error (which the parent shows
+// when the test fails) and exits 1 when there was one, 0 otherwise, by _Exit (no exit handlers).
+[[noreturn]] inline void ExitWithTheChecks(const ::testing::TestPartResultArray& results)
+{
+    int failures = 0;
+    for (int i = 0; i < results.size(); ++i)
+    {
+        const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+        if (!result.failed())
+            continue;
+        ++failures;
+        std::fprintf(stderr, "%s:%d: %s\n", result.file_name() != nullptr ? result.file_name() : "?",
+                     result.line_number(), result.message());
+    }
+    std::fflush(stderr);
+    std::_Exit(failures == 0 ? 0 : 1);
+}
+} // namespace fresh_process
+
+// For what happens once a process (a call not yet registered, a closed class not yet made, a report
+// given when a class is first made): the checks run in a new run of this test program that runs the
+// current test alone (the framework's "threadsafe" death-test style starts the program again), so
+// they meet the runtime as it is before any test ran, whatever order the tests run in and however
+// often they repeat. The child prints its failures and exits 1 when there were any; the test then
+// fails with that output. The checks run in a function of their own, so a failed ASSERT_ ends that
+// function and the child still reports; commas in them are safe. Call from the main thread.
+#define EXPECT_IN_FRESH_PROCESS(...)                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
+        auto freshProcessChecks = [&]() { __VA_ARGS__; };                                                    \
+        EXPECT_EXIT(                                                                                         \
+            {                                                                                                \
+                ::testing::TestPartResultArray freshProcessResults;                                          \
+                {                                                                                            \
+                    ::testing::ScopedFakeTestPartResultReporter freshProcessReporter(                        \
+                        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS,                  \
+                        &freshProcessResults);                                                               \
+                    freshProcessChecks();                                                                    \
+                }                                                                                            \
+                ::fresh_process::ExitWithTheChecks(freshProcessResults);                                     \
+            },                                                                                               \
+            ::testing::ExitedWithCode(0), "");                                                               \
+    } while (false)

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/FreshProcess.h"
 
 namespace screentests
 {
@@ -173,56 +174,61 @@ TEST_F(ServicesScreenTest, EntriesShowTheirRecordsRaiseTheirEventsAndFollowTheLa
     EXPECT_FALSE(RateShown(screen)) << "no level to rate after";
 }
 
+// The kit's launch counts and never-again answer are kept for the process, so the cases' order
+// holds in a fresh run of the program, where this runs.
 TEST_F(ServicesScreenTest, TheRateButtonIsOfferedOnlyWhenEveryConditionHoldsAndOnlyOnce)
 {
-    struct Case
-    {
-        const char* what;
-        bool completed, rulesMet, signedIn, signInLater;
-        bool shownAtStart, shownAfterSignIn;
-    };
-    // The kit keeps its launch counts and its never-again answer across restarts: the case without
-    // counts runs first, and only the last case presses the button.
-    const Case cases[] = {
-        {"rules not met", true, false, true, false, false, false},
-        {"level not completed", false, true, true, false, false, false},
-        {"signed in later", true, true, false, true, false, true},
-        {"signed in", true, true, true, false, true, true},
-    };
-    for (const Case& c : cases)
-    {
-        StartServices(true, c.rulesMet);
-        if (c.signedIn)
-            SignIn();
-        ASSERT_NE(NewGameRoot(), nullptr);
-        Game::LevelData* level = NewWorld(1, 1)->GetAllLevels()->GetItem(0);
-        if (c.completed)
-            Complete(level);
-        auto* screen = NewScreen<ServicesScreen>(level);
-        ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(RateShown(screen), c.shownAtStart)
-            << c.what << ": rules " << mobileservices::GetServices().RatingRulesMet() << ", completed "
-            << level->IsCompleted() << ", signed in " << mobileservices::GetServices().IsSignedIn();
-        if (c.signInLater)
-            SignIn();
-        EXPECT_EQ(RateShown(screen), c.shownAfterSignIn) << c.what;
-        if (&c == &cases[3])
+    EXPECT_IN_FRESH_PROCESS({
+        struct Case
         {
-            const std::int32_t prompts = mobileservices::GetServices().RatingPromptsShown();
-            screen->m_RateButton->OnClick();
-            EXPECT_EQ(mobileservices::GetServices().RatingPromptsShown(), prompts + 1) << c.what;
-            EXPECT_FALSE(screen->m_RateButton->get_IsVisible()) << c.what;
-            screen->m_RateButton->OnClick();
-            EXPECT_EQ(mobileservices::GetServices().RatingPromptsShown(), prompts + 1) << "pressed once only";
-            EXPECT_FALSE(mobileservices::GetServices().RatingRulesMet()) << "never again";
+            const char* what;
+            bool completed, rulesMet, signedIn, signInLater;
+            bool shownAtStart, shownAfterSignIn;
+        };
+        // The kit keeps its launch counts and its never-again answer across restarts: the case without
+        // counts runs first, and only the last case presses the button.
+        const Case cases[] = {
+            {"rules not met", true, false, true, false, false, false},
+            {"level not completed", false, true, true, false, false, false},
+            {"signed in later", true, true, false, true, false, true},
+            {"signed in", true, true, true, false, true, true},
+        };
+        for (const Case& c : cases)
+        {
+            StartServices(true, c.rulesMet);
+            if (c.signedIn)
+                SignIn();
+            ASSERT_NE(NewGameRoot(), nullptr);
+            Game::LevelData* level = NewWorld(1, 1)->GetAllLevels()->GetItem(0);
+            if (c.completed)
+                Complete(level);
+            auto* screen = NewScreen<ServicesScreen>(level);
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(RateShown(screen), c.shownAtStart)
+                << c.what << ": rules " << mobileservices::GetServices().RatingRulesMet() << ", completed "
+                << level->IsCompleted() << ", signed in " << mobileservices::GetServices().IsSignedIn();
+            if (c.signInLater)
+                SignIn();
+            EXPECT_EQ(RateShown(screen), c.shownAfterSignIn) << c.what;
+            if (&c == &cases[3])
+            {
+                const std::int32_t prompts = mobileservices::GetServices().RatingPromptsShown();
+                screen->m_RateButton->OnClick();
+                EXPECT_EQ(mobileservices::GetServices().RatingPromptsShown(), prompts + 1) << c.what;
+                EXPECT_FALSE(screen->m_RateButton->get_IsVisible()) << c.what;
+                screen->m_RateButton->OnClick();
+                EXPECT_EQ(mobileservices::GetServices().RatingPromptsShown(), prompts + 1)
+                    << "pressed once only";
+                EXPECT_FALSE(mobileservices::GetServices().RatingRulesMet()) << "never again";
+            }
+            RazezAraruz::Object::DestroyImmediate(screen->get_gameObject());
+            if (Game::GameRoot* root = Game::GameRoot::FindInstance())
+                RazezAraruz::Object::DestroyImmediate(root->get_gameObject());
+            mobileservices::GetServices().Shutdown();
+            mobileservices::GetServices().Update();
+            ResetGameState(); // no save file: the next case's level starts not completed
         }
-        RazezAraruz::Object::DestroyImmediate(screen->get_gameObject());
-        if (Game::GameRoot* root = Game::GameRoot::FindInstance())
-            RazezAraruz::Object::DestroyImmediate(root->get_gameObject());
-        mobileservices::GetServices().Shutdown();
-        mobileservices::GetServices().Update();
-        ResetGameState(); // no save file: the next case's level starts not completed
-    }
+    });
 }
 
 TEST_F(ServicesScreenTest, TheMainMenuDisablesItsFourthButtonUntilSignInAndHasNoFifthOnLandscape)

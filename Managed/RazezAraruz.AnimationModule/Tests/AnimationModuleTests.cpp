@@ -32,6 +32,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 // The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
@@ -162,33 +163,37 @@ Animator* NewAnimator()
     return static_cast<Animator*>(scripting::ObjectNew(Animator::ManagedClass()));
 }
 
-// Runs first in the file: nothing has registered the calls yet.
+// Registrations hold for the process: this runs in a fresh run of the program, where nothing has
+// registered the calls yet.
 TEST(AnimationModule, AnUnregisteredCallRaisesMissingMethodNamingItsText)
 {
-    // Internal-call lookups and exception class records made on first use stay for the process.
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_EQ(scripting::InternalCallLookup(RazezAraruz::kAnimatorRebindText), nullptr)
-        << "this test must run before any test registers the natives";
-    Animator* animator = NewAnimator();
-    struct Case
-    {
-        const char* text;
-        std::function<void()> act;
-    };
-    const Case cases[] = {
-        {RazezAraruz::kAnimatorSetTriggerText, [&] { animator->SetTrigger(scripting::StringNew("Open")); }},
-        {RazezAraruz::kAnimatorResetTriggerText,
-         [&] { animator->ResetTrigger(scripting::StringNew("Open")); }},
-        {RazezAraruz::kAnimatorHasBoundPlayablesText, [&] { animator->get_hasBoundPlayables(); }},
-        {RazezAraruz::kAnimatorIsInitializedText, [&] { animator->get_isInitialized(); }},
-        {RazezAraruz::kAnimatorRebindText, [&] { animator->Rebind(); }},
-    };
-    for (const Case& c : cases)
-    {
-        std::string message;
-        EXPECT_EQ(Raised(c.act, message), "MissingMethodException") << c.text;
-        EXPECT_NE(message.find(c.text), std::string::npos) << message;
-    }
+    EXPECT_IN_FRESH_PROCESS({
+        // Internal-call lookups and exception class records made on first use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ASSERT_EQ(scripting::InternalCallLookup(RazezAraruz::kAnimatorRebindText), nullptr)
+            << "this test must run before any test registers the natives";
+        Animator* animator = NewAnimator();
+        struct Case
+        {
+            const char* text;
+            std::function<void()> act;
+        };
+        const Case cases[] = {
+            {RazezAraruz::kAnimatorSetTriggerText,
+             [&] { animator->SetTrigger(scripting::StringNew("Open")); }},
+            {RazezAraruz::kAnimatorResetTriggerText,
+             [&] { animator->ResetTrigger(scripting::StringNew("Open")); }},
+            {RazezAraruz::kAnimatorHasBoundPlayablesText, [&] { animator->get_hasBoundPlayables(); }},
+            {RazezAraruz::kAnimatorIsInitializedText, [&] { animator->get_isInitialized(); }},
+            {RazezAraruz::kAnimatorRebindText, [&] { animator->Rebind(); }},
+        };
+        for (const Case& c : cases)
+        {
+            std::string message;
+            EXPECT_EQ(Raised(c.act, message), "MissingMethodException") << c.text;
+            EXPECT_NE(message.find(c.text), std::string::npos) << message;
+        }
+    });
 }
 
 TEST(AnimationModule, EachMemberIsOneCallWithItsArgumentsAndRebindWritesTheDefaults)

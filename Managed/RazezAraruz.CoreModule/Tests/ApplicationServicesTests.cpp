@@ -37,6 +37,7 @@
 #include "ScriptingRuntime/StackFrames.h"
 #include "ScriptingRuntime/Threading.h"
 #include "ScriptingRuntime/UnhandledException.h"
+#include "Tests/FreshProcess.h"
 
 using namespace RazezAraruz;
 using recordingnatives::LogRecorder;
@@ -505,17 +506,23 @@ TEST_F(ApplicationServices, QuitLowMemoryAndEmptySlotsDoWhatTheirHandlersSay)
     EXPECT_EQ(Application::get_platform(), 8);
 }
 
+// The before-render list is the process's and keeps what is registered in it: this runs in a fresh
+// run of the program.
 TEST_F(ApplicationServices, BeforeRenderRunsInOrderAndReleasesItsMonitorWhenACallbackRaises)
 {
-    Application::InvokeOnBeforeRender();
-    Application::RegisterOnBeforeRender(5, Callback<&Handlers::Second>(scripting::Action::ManagedClass()));
-    Application::RegisterOnBeforeRender(1, Callback<&Handlers::First>(scripting::Action::ManagedClass()));
-    Application::RegisterOnBeforeRender(2, nullptr);
-    Application::InvokeOnBeforeRender();
-    EXPECT_EQ(Record().calls, (std::vector<std::string>{"first", "second"}));
-    Application::RegisterOnBeforeRender(9, Callback<&Handlers::Raising>(scripting::Action::ManagedClass()));
-    EXPECT_EQ(RaisedClass([] { Application::InvokeOnBeforeRender(); }), "InvalidOperationException");
-    EXPECT_FALSE(scripting::MonitorIsEntered(Application::GetBeforeRenderList()));
+    EXPECT_IN_FRESH_PROCESS({
+        Application::InvokeOnBeforeRender();
+        Application::RegisterOnBeforeRender(5,
+                                            Callback<&Handlers::Second>(scripting::Action::ManagedClass()));
+        Application::RegisterOnBeforeRender(1, Callback<&Handlers::First>(scripting::Action::ManagedClass()));
+        Application::RegisterOnBeforeRender(2, nullptr);
+        Application::InvokeOnBeforeRender();
+        EXPECT_EQ(Record().calls, (std::vector<std::string>{"first", "second"}));
+        Application::RegisterOnBeforeRender(9,
+                                            Callback<&Handlers::Raising>(scripting::Action::ManagedClass()));
+        EXPECT_EQ(RaisedClass([] { Application::InvokeOnBeforeRender(); }), "InvalidOperationException");
+        EXPECT_FALSE(scripting::MonitorIsEntered(Application::GetBeforeRenderList()));
+    });
 }
 
 TEST_F(ApplicationServices, AnUnhandledExceptionLogsEachLevelOutermostFirstThenReportsOnce)

@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace
@@ -136,60 +137,64 @@ scripting::SystemType* TypeOf(scripting::ClassRecord* klass)
     return scripting::ClassGetSystemType(klass);
 }
 
-// Runs first in the file: nothing has registered the calls yet.
+// Registrations hold for the process: this runs in a fresh run of the program, where nothing has
+// registered the calls yet.
 TEST(CoreModuleJsonUtility, ChecksComeBeforeTheInternalCallWhichIsMissingUntilRegistered)
 {
-    // Class records, array classes, System.Type objects and internal-call registrations made on first
-    // use stay for the process.
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_EQ(scripting::InternalCallLookup(kFromJsonInternalSignature), nullptr);
-    struct Case
-    {
-        const char* what;
-        const char* json; // null: a null text
-        scripting::ClassRecord* type;
-        bool nullType;
-        scripting::ClassRecord* raised; // null: answers null without raising
-        const char* messagePart;
-    };
-    const Case cases[] = {
-        {"null text, null type", nullptr, nullptr, true, nullptr, ""},
-        {"empty text, null type", "", nullptr, true, nullptr, ""},
-        {"empty text, engine type", "", RazezAraruz::Texture2D::ManagedClass(), false, nullptr, ""},
-        {"text, null type", "{}", nullptr, true, scripting::ArgumentNullException::ManagedClass(), "type"},
-        {"engine type", "{}", RazezAraruz::Texture2D::ManagedClass(), false,
-         scripting::ArgumentException::ManagedClass(), "RazezAraruz.Texture2D"},
-        {"scriptable object", "{}", jsonfixtures::Settings::ManagedClass(), false,
-         scripting::ArgumentException::ManagedClass(), "JsonFixtures.Settings"},
-        {"abstract type", "{}", jsonfixtures::AbstractData::ManagedClass(), false,
-         scripting::ArgumentException::ManagedClass(), "JsonFixtures.AbstractData"},
-        {"plain type, no JSON module", "{}", jsonfixtures::SaveData::ManagedClass(), false,
-         scripting::MissingMethodException::ManagedClass(), "FromJsonInternal"},
-    };
-    for (const Case& c : cases)
-    {
-        scripting::Object* answer = reinterpret_cast<scripting::Object*>(1);
-        scripting::Exception* raised = Caught(
-            [&]
-            {
-                answer = JsonUtility::FromJson(c.json != nullptr ? scripting::StringNew(c.json) : nullptr,
-                                               c.nullType ? nullptr : TypeOf(c.type));
-            });
-        if (c.raised == nullptr)
+    EXPECT_IN_FRESH_PROCESS({
+        // Class records, array classes, System.Type objects and internal-call registrations made on first
+        // use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ASSERT_EQ(scripting::InternalCallLookup(kFromJsonInternalSignature), nullptr);
+        struct Case
         {
-            EXPECT_EQ(raised, nullptr) << c.what;
-            EXPECT_EQ(answer, nullptr) << c.what;
-            continue;
+            const char* what;
+            const char* json; // null: a null text
+            scripting::ClassRecord* type;
+            bool nullType;
+            scripting::ClassRecord* raised; // null: answers null without raising
+            const char* messagePart;
+        };
+        const Case cases[] = {
+            {"null text, null type", nullptr, nullptr, true, nullptr, ""},
+            {"empty text, null type", "", nullptr, true, nullptr, ""},
+            {"empty text, engine type", "", RazezAraruz::Texture2D::ManagedClass(), false, nullptr, ""},
+            {"text, null type", "{}", nullptr, true, scripting::ArgumentNullException::ManagedClass(),
+             "type"},
+            {"engine type", "{}", RazezAraruz::Texture2D::ManagedClass(), false,
+             scripting::ArgumentException::ManagedClass(), "RazezAraruz.Texture2D"},
+            {"scriptable object", "{}", jsonfixtures::Settings::ManagedClass(), false,
+             scripting::ArgumentException::ManagedClass(), "JsonFixtures.Settings"},
+            {"abstract type", "{}", jsonfixtures::AbstractData::ManagedClass(), false,
+             scripting::ArgumentException::ManagedClass(), "JsonFixtures.AbstractData"},
+            {"plain type, no JSON module", "{}", jsonfixtures::SaveData::ManagedClass(), false,
+             scripting::MissingMethodException::ManagedClass(), "FromJsonInternal"},
+        };
+        for (const Case& c : cases)
+        {
+            scripting::Object* answer = reinterpret_cast<scripting::Object*>(1);
+            scripting::Exception* raised = Caught(
+                [&]
+                {
+                    answer = JsonUtility::FromJson(c.json != nullptr ? scripting::StringNew(c.json) : nullptr,
+                                                   c.nullType ? nullptr : TypeOf(c.type));
+                });
+            if (c.raised == nullptr)
+            {
+                EXPECT_EQ(raised, nullptr) << c.what;
+                EXPECT_EQ(answer, nullptr) << c.what;
+                continue;
+            }
+            ASSERT_NE(raised, nullptr) << c.what;
+            EXPECT_NE(scripting::ObjectIsInstance(raised, c.raised), nullptr) << c.what;
+            const std::string text =
+                Utf8(raised->m_Message) +
+                (scripting::ObjectIsInstance(raised, scripting::ArgumentException::ManagedClass()) != nullptr
+                     ? " " + Utf8(static_cast<scripting::ArgumentException*>(raised)->m_ParamName)
+                     : "");
+            EXPECT_NE(text.find(c.messagePart), std::string::npos) << c.what << ": " << text;
         }
-        ASSERT_NE(raised, nullptr) << c.what;
-        EXPECT_NE(scripting::ObjectIsInstance(raised, c.raised), nullptr) << c.what;
-        const std::string text =
-            Utf8(raised->m_Message) +
-            (scripting::ObjectIsInstance(raised, scripting::ArgumentException::ManagedClass()) != nullptr
-                 ? " " + Utf8(static_cast<scripting::ArgumentException*>(raised)->m_ParamName)
-                 : "");
-        EXPECT_NE(text.find(c.messagePart), std::string::npos) << c.what << ": " << text;
-    }
+    });
 }
 
 TEST(CoreModuleJsonUtility, FromJsonMakesANewInstanceOfTheTypeAndTheTypedFormCastsIt)

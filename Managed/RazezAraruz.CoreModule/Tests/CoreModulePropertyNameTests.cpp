@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace
@@ -63,27 +64,30 @@ std::string Utf8(const scripting::String* text)
     return out;
 }
 
-// Runs first in the file: nothing has registered the call yet.
+// Registrations hold for the process: this runs in a fresh run of the program, where nothing has
+// registered the call yet.
 TEST(CoreModulePropertyName, TheTextConstructorRaisesMissingMethodUntilTheEngineRegistersIt)
 {
-    // Class records, array classes, System.Type objects and internal-call registrations made on first
-    // use stay for the process.
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_EQ(scripting::InternalCallLookup(
-                  RazezAraruz::PropertyNameUtils::s_PropertyNameFromString_Injected.Signature()),
-              nullptr);
-    scripting::Exception* raised = nullptr;
-    try
-    {
-        RazezAraruz::PropertyNameUtils::PropertyNameFromString(scripting::StringNew("Ball"));
-    }
-    catch (const scripting::ExceptionCarrier& carrier)
-    {
-        raised = carrier.Get();
-    }
-    ASSERT_NE(raised, nullptr);
-    EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
-    EXPECT_NE(Utf8(raised->m_Message).find("PropertyNameFromString_Injected"), std::string::npos);
+    EXPECT_IN_FRESH_PROCESS({
+        // Class records, array classes, System.Type objects and internal-call registrations made on first
+        // use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ASSERT_EQ(scripting::InternalCallLookup(
+                      RazezAraruz::PropertyNameUtils::s_PropertyNameFromString_Injected.Signature()),
+                  nullptr);
+        scripting::Exception* raised = nullptr;
+        try
+        {
+            RazezAraruz::PropertyNameUtils::PropertyNameFromString(scripting::StringNew("Ball"));
+        }
+        catch (const scripting::ExceptionCarrier& carrier)
+        {
+            raised = carrier.Get();
+        }
+        ASSERT_NE(raised, nullptr);
+        EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
+        EXPECT_NE(Utf8(raised->m_Message).find("PropertyNameFromString_Injected"), std::string::npos);
+    });
 }
 
 TEST(CoreModulePropertyName, EqualTextsAndIdentifiersGiveEqualNames)

@@ -16,6 +16,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 // The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
@@ -75,48 +76,52 @@ bool RecordLoad(Texture2D* texture, scripting::Array* data, bool markNonReadable
     return true;
 }
 
-// Runs first in the file: nothing has registered the calls yet.
+// Registrations hold for the process: this runs in a fresh run of the program, where nothing has
+// registered the calls yet.
 TEST(ImageConversionModule, EveryMemberRaisesMissingMethodNamingItsTextUntilRegistered)
 {
-    // Class records, System.Type objects and internal-call registrations made on first use stay for
-    // the process.
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    struct Case
-    {
-        const char* text;
-        void (*act)();
-    };
-    const Case cases[] = {
-        {kEncodeToPNG, [] { ImageConversion::EncodeToPNG(nullptr); }},
-        {kEncodeToJPG, [] { ImageConversion::EncodeToJPG(nullptr); }},
-        {kLoadImage, [] { ImageConversion::LoadImage(nullptr, nullptr); }},
-    };
-    auto declaredLater = [](std::string_view text)
-    {
-        for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
-            if (text == scripting::InternalCallLaterDeclarationAt(i).signature)
-                return true;
-        return false;
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_TRUE(declaredLater(c.text)) << c.text << " is not among the slots whose natives come later";
-        ASSERT_EQ(scripting::InternalCallLookup(c.text), nullptr) << c.text;
-        scripting::Exception* raised = nullptr;
-        try
+    EXPECT_IN_FRESH_PROCESS({
+        // Class records, System.Type objects and internal-call registrations made on first use stay for
+        // the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        struct Case
         {
-            c.act();
-        }
-        catch (const scripting::ExceptionCarrier& carrier)
+            const char* text;
+            void (*act)();
+        };
+        const Case cases[] = {
+            {kEncodeToPNG, [] { ImageConversion::EncodeToPNG(nullptr); }},
+            {kEncodeToJPG, [] { ImageConversion::EncodeToJPG(nullptr); }},
+            {kLoadImage, [] { ImageConversion::LoadImage(nullptr, nullptr); }},
+        };
+        auto declaredLater = [](std::string_view text)
         {
-            raised = carrier.Get();
+            for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+                if (text == scripting::InternalCallLaterDeclarationAt(i).signature)
+                    return true;
+            return false;
+        };
+        for (const Case& c : cases)
+        {
+            EXPECT_TRUE(declaredLater(c.text))
+                << c.text << " is not among the slots whose natives come later";
+            ASSERT_EQ(scripting::InternalCallLookup(c.text), nullptr) << c.text;
+            scripting::Exception* raised = nullptr;
+            try
+            {
+                c.act();
+            }
+            catch (const scripting::ExceptionCarrier& carrier)
+            {
+                raised = carrier.Get();
+            }
+            ASSERT_NE(raised, nullptr) << c.text;
+            EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
+            std::string message;
+            scripting::StringToUtf8(raised->m_Message, message);
+            EXPECT_NE(message.find(c.text), std::string::npos) << message;
         }
-        ASSERT_NE(raised, nullptr) << c.text;
-        EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
-        std::string message;
-        scripting::StringToUtf8(raised->m_Message, message);
-        EXPECT_NE(message.find(c.text), std::string::npos) << message;
-    }
+    });
 }
 
 TEST(ImageConversionModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)

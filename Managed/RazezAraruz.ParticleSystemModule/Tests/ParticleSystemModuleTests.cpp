@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 // The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
@@ -216,28 +217,31 @@ std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
     return declarations;
 }
 
-// Runs first in the file: nothing has registered the calls yet.
+// Registrations hold for the process: this runs in a fresh run of the program, where nothing has
+// registered the calls yet.
 TEST(ParticleSystemModule, AnUnregisteredCallRaisesMissingMethodNamingItsText)
 {
-    // Class records, array classes, System.Type objects and internal-call registrations made on first
-    // use stay for the process.
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    ASSERT_EQ(scripting::InternalCallLookup("RazezAraruz.ParticleSystem::get_isPlaying()"), nullptr);
-    auto* system = static_cast<ParticleSystem*>(scripting::ObjectNew(ParticleSystem::ManagedClass()));
-    scripting::Exception* raised = nullptr;
-    try
-    {
-        system->get_isPlaying();
-    }
-    catch (const scripting::ExceptionCarrier& carrier)
-    {
-        raised = carrier.Get();
-    }
-    ASSERT_NE(raised, nullptr);
-    EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
-    std::string message;
-    scripting::StringToUtf8(raised->m_Message, message);
-    EXPECT_NE(message.find("RazezAraruz.ParticleSystem::get_isPlaying()"), std::string::npos) << message;
+    EXPECT_IN_FRESH_PROCESS({
+        // Class records, array classes, System.Type objects and internal-call registrations made on first
+        // use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ASSERT_EQ(scripting::InternalCallLookup("RazezAraruz.ParticleSystem::get_isPlaying()"), nullptr);
+        auto* system = static_cast<ParticleSystem*>(scripting::ObjectNew(ParticleSystem::ManagedClass()));
+        scripting::Exception* raised = nullptr;
+        try
+        {
+            system->get_isPlaying();
+        }
+        catch (const scripting::ExceptionCarrier& carrier)
+        {
+            raised = carrier.Get();
+        }
+        ASSERT_NE(raised, nullptr);
+        EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
+        std::string message;
+        scripting::StringToUtf8(raised->m_Message, message);
+        EXPECT_NE(message.find("RazezAraruz.ParticleSystem::get_isPlaying()"), std::string::npos) << message;
+    });
 }
 
 TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)

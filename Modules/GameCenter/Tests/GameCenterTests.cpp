@@ -39,6 +39,7 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/MemberRows/MemberRowChecks.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -677,39 +678,44 @@ namespace
 {
 // The host option turns the fake kit on; the whole road runs through the player loop's system:
 // authenticate, load users, report an achievement and a score, load a leaderboard.
+// A second run in one process had its report of the same progress answered 0, so this shows the
+// road as a process first takes it, in a fresh run of the program.
 TEST_F(GameCenterTest, TheHostOptionTurnsTheKitOnEndToEnd)
 {
-    BootConfigData& boot = GetBootConfigData();
-    const auto set = [&](const char* key, const char* value)
-    { BootConfigSetValue(boot, key, std::strlen(key), value, std::strlen(value)); };
-    set(kGameKitOption, "1");
-    set(kGameKitAuthenticateDelayOption, "20");
-    ASSERT_TRUE(GetInstance().m_Supported);
-    BootConfigClear(boot);
+    EXPECT_IN_FRESH_PROCESS({
+        BootConfigData& boot = GetBootConfigData();
+        const auto set = [&](const char* key, const char* value)
+        { BootConfigSetValue(boot, key, std::strlen(key), value, std::strlen(value)); };
+        set(kGameKitOption, "1");
+        set(kGameKitAuthenticateDelayOption, "20");
+        ASSERT_TRUE(GetInstance().m_Supported);
+        BootConfigClear(boot);
 
-    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ExecuteGameCenterCallbacks);
-    const PlayerLoopCallback saved = slot;
-    RegisterGameCenterPlayerLoopCallback();
-    const auto frameUntil = [&](size_t calls) { return PassUntil(calls, slot); };
-    GameCenterAuthenticate();
-    ASSERT_TRUE(frameUntil(1));
-    GameCenterInternalLoadUsers(Identifiers({"G:7"}), Callback("users"));
-    ASSERT_TRUE(frameUntil(5));
-    GameCenterReportProgress("level.1", 100.0, Callback("progress"));
-    ASSERT_TRUE(frameUntil(6));
-    GameCenterReportScore(1234, "high", Callback("score"));
-    ASSERT_TRUE(frameUntil(7));
-    ScriptingObjectPtr managed = NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get());
-    NativeGcLeaderboard* native =
-        GcLeaderboard_LoadScores(managed, "high", 1, 5, nullptr, 0, 2, Callback("board"));
-    ASSERT_TRUE(frameUntil(12));
-    GcLeaderboard_Dispose(native);
-    slot = saved;
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Authenticate 1 null", "ClearUsers 1",
-                                                 "SetUser 0 G:7 Player G:7 image", "SetUserImage 0 image",
-                                                 "TriggerUsers users", "Progress 1", "Score 1", "SetScores 1",
-                                                 "SetLocalScore 1234", "SetMaxRange 1",
-                                                 "SetTitle Leaderboard high", "Leaderboard board 1"}));
+        PlayerLoopCallback& slot =
+            PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ExecuteGameCenterCallbacks);
+        const PlayerLoopCallback saved = slot;
+        RegisterGameCenterPlayerLoopCallback();
+        const auto frameUntil = [&](size_t calls) { return PassUntil(calls, slot); };
+        GameCenterAuthenticate();
+        ASSERT_TRUE(frameUntil(1));
+        GameCenterInternalLoadUsers(Identifiers({"G:7"}), Callback("users"));
+        ASSERT_TRUE(frameUntil(5));
+        GameCenterReportProgress("level.1", 100.0, Callback("progress"));
+        ASSERT_TRUE(frameUntil(6));
+        GameCenterReportScore(1234, "high", Callback("score"));
+        ASSERT_TRUE(frameUntil(7));
+        ScriptingObjectPtr managed = NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get());
+        NativeGcLeaderboard* native =
+            GcLeaderboard_LoadScores(managed, "high", 1, 5, nullptr, 0, 2, Callback("board"));
+        ASSERT_TRUE(frameUntil(12));
+        GcLeaderboard_Dispose(native);
+        slot = saved;
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"Authenticate 1 null", "ClearUsers 1",
+                                                     "SetUser 0 G:7 Player G:7 image", "SetUserImage 0 image",
+                                                     "TriggerUsers users", "Progress 1", "Score 1",
+                                                     "SetScores 1", "SetLocalScore 1234", "SetMaxRange 1",
+                                                     "SetTitle Leaderboard high", "Leaderboard board 1"}));
+    });
 }
 } // namespace
 } // namespace gamecentertests

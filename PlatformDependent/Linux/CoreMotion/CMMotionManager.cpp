@@ -177,6 +177,7 @@ void ResetMotionSource()
 {
     SetMotionSource(MotionSourceKind::kAbsent);
     Source().scripted = ScriptedSamples{};
+    Source().warnedNotFinite = false;
 }
 
 CMMotionManager::CMMotionManager() = default;
@@ -199,7 +200,8 @@ bool CMMotionManager::isDeviceMotionAvailable() const
 {
     const MotionSourceState& state = Source();
     return Available(state.scripted.deviceMotionAvailable,
-                     state.sdl.gyro != nullptr && state.sdl.accelerometer != nullptr ? state.sdl.gyro : nullptr);
+                     state.sdl.gyro != nullptr && state.sdl.accelerometer != nullptr ? state.sdl.gyro
+                                                                                     : nullptr);
 }
 
 void CMMotionManager::startAccelerometerUpdates()
@@ -229,8 +231,9 @@ const CMAccelerometerData* CMMotionManager::latestAccelerometerData() const
         return nullptr;
     const MotionSourceState& state = Source();
     if (state.kind == MotionSourceKind::kScripted)
-        return state.scripted.hasAcceleration && state.scripted.accelerometerAvailable ? &state.scripted.acceleration
-                                                                                       : nullptr;
+        return state.scripted.hasAcceleration && state.scripted.accelerometerAvailable
+                   ? &state.scripted.acceleration
+                   : nullptr;
     float values[3];
     if (state.kind != MotionSourceKind::kSDL2 || !ReadSdlSensor(state.sdl.accelerometer, values))
         return nullptr;
@@ -263,8 +266,9 @@ const CMDeviceMotion* CMMotionManager::latestDeviceMotion() const
         return nullptr;
     const MotionSourceState& state = Source();
     if (state.kind == MotionSourceKind::kScripted)
-        return state.scripted.hasDeviceMotion && state.scripted.deviceMotionAvailable ? &state.scripted.deviceMotion
-                                                                                      : nullptr;
+        return state.scripted.hasDeviceMotion && state.scripted.deviceMotionAvailable
+                   ? &state.scripted.deviceMotion
+                   : nullptr;
     // From SDL's raw sensors: the rate as measured, the whole acceleration as gravity, no attitude.
     float rate[3], acceleration[3];
     if (state.kind != MotionSourceKind::kSDL2 || !ReadSdlSensor(state.sdl.gyro, rate) ||

@@ -69,7 +69,8 @@ bool PushScriptedGyro(const CMGyroData& data);
 bool PushScriptedDeviceMotion(const CMDeviceMotion& motion);
 // The scripted sensors that exist (all by default); a missing one is not available.
 void SetScriptedSensorsAvailable(bool accelerometer, bool gyro, bool deviceMotion);
-// Drops every scripted sample, makes all scripted sensors available and picks kAbsent (tests).
+// Drops every scripted sample, makes all scripted sensors available, lets the next sample that is not
+// finite warn again and picks kAbsent (tests).
 void ResetMotionSource();
 
 class CMMotionManager

@@ -18,6 +18,7 @@
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/HostTextInput.h"
 #include "PlatformDependent/Linux/HostWindowSystem.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -157,10 +158,11 @@ TEST_F(HostPlatformTest, AScreenMadeWithoutASizeGetsTheDefaultSize)
     EXPECT_TRUE(CreateHostScreen(3, 4)); // a given size wins
     SetDefaultHostScreenSize(0, 1334);   // back to the default
     EXPECT_TRUE(CreateHostScreen());
-    const std::vector<std::pair<int, int>> expected = {{HostScreen::kDefaultWidth, HostScreen::kDefaultHeight},
-                                                       {750, 1334},
-                                                       {3, 4},
-                                                       {HostScreen::kDefaultWidth, HostScreen::kDefaultHeight}};
+    const std::vector<std::pair<int, int>> expected = {
+        {HostScreen::kDefaultWidth, HostScreen::kDefaultHeight},
+        {750, 1334},
+        {3, 4},
+        {HostScreen::kDefaultWidth, HostScreen::kDefaultHeight}};
     EXPECT_EQ(screens.made, expected);
 }
 
@@ -206,19 +208,22 @@ private:
     const char* m_Name;
 };
 
+// A registration holds for the process, so the first one is shown in a fresh run of the program.
 TEST(HostWindowSystem, TheFirstRegistrationStaysAndLaterOnesAreRefused)
 {
-    LogCapture capture;
-    // No backend with a window system is linked into this program.
-    EXPECT_EQ(GetHostWindowSystem(), nullptr);
-    EXPECT_FALSE(RegisterHostWindowSystem(nullptr));
-    EXPECT_EQ(capture.Count("a null window system cannot be registered"), 1u);
-    static FakeWindowSystem first("first");
-    static FakeWindowSystem second("second");
-    EXPECT_TRUE(RegisterHostWindowSystem(&first));
-    EXPECT_FALSE(RegisterHostWindowSystem(&second));
-    EXPECT_EQ(capture.Count("'first' is registered already; 'second' is refused"), 1u);
-    EXPECT_EQ(GetHostWindowSystem(), &first);
+    EXPECT_IN_FRESH_PROCESS({
+        LogCapture capture;
+        // No backend with a window system is linked into this program.
+        EXPECT_EQ(GetHostWindowSystem(), nullptr);
+        EXPECT_FALSE(RegisterHostWindowSystem(nullptr));
+        EXPECT_EQ(capture.Count("a null window system cannot be registered"), 1u);
+        static FakeWindowSystem first("first");
+        static FakeWindowSystem second("second");
+        EXPECT_TRUE(RegisterHostWindowSystem(&first));
+        EXPECT_FALSE(RegisterHostWindowSystem(&second));
+        EXPECT_EQ(capture.Count("'first' is registered already; 'second' is refused"), 1u);
+        EXPECT_EQ(GetHostWindowSystem(), &first);
+    });
 }
 
 class FakeAudioDevice : public HostAudioDevice
@@ -235,18 +240,21 @@ private:
     const char* m_Name;
 };
 
+// A registration holds for the process, so the first one is shown in a fresh run of the program.
 TEST(HostAudioDevice, TheFirstRegistrationStaysAndLaterOnesAreRefused)
 {
-    LogCapture capture;
-    // No backend with an audio device is linked into this program.
-    EXPECT_EQ(GetHostAudioDevice(), nullptr);
-    EXPECT_FALSE(RegisterHostAudioDevice(nullptr));
-    EXPECT_EQ(capture.Count("a null audio device cannot be registered"), 1u);
-    static FakeAudioDevice first("first");
-    static FakeAudioDevice second("second");
-    EXPECT_TRUE(RegisterHostAudioDevice(&first));
-    EXPECT_FALSE(RegisterHostAudioDevice(&second));
-    EXPECT_EQ(capture.Count("'first' is registered already; 'second' is refused"), 1u);
-    EXPECT_EQ(GetHostAudioDevice(), &first);
+    EXPECT_IN_FRESH_PROCESS({
+        LogCapture capture;
+        // No backend with an audio device is linked into this program.
+        EXPECT_EQ(GetHostAudioDevice(), nullptr);
+        EXPECT_FALSE(RegisterHostAudioDevice(nullptr));
+        EXPECT_EQ(capture.Count("a null audio device cannot be registered"), 1u);
+        static FakeAudioDevice first("first");
+        static FakeAudioDevice second("second");
+        EXPECT_TRUE(RegisterHostAudioDevice(&first));
+        EXPECT_FALSE(RegisterHostAudioDevice(&second));
+        EXPECT_EQ(capture.Count("'first' is registered already; 'second' is refused"), 1u);
+        EXPECT_EQ(GetHostAudioDevice(), &first);
+    });
 }
 } // namespace

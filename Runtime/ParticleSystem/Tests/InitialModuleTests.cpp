@@ -8,6 +8,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/ParticleSystem/modules/InitialModule.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -136,33 +137,36 @@ TEST(InitialModule, CurrentDataRoundTripsAndClampsOnWrite)
     EXPECT_TRUE(MinMaxCurveEquals(checked.gravityModifier, written.gravityModifier));
 }
 
+// The stripped-physics warning is given once a process: this runs in a fresh run of the program.
 TEST(InitialModule, GravityAppliesTheModifierAndWarnsOnce)
 {
-    InitialModule none;
-    InitialModuleSystemView view;
-    view.worldSpace = true;
-    ParticleStorage* storage = MakeStorage(6);
-    {
+    EXPECT_IN_FRESH_PROCESS({
+        InitialModule none;
+        InitialModuleSystemView view;
+        view.worldSpace = true;
+        ParticleStorage* storage = MakeStorage(6);
+        {
+            LogCapture capture;
+            InitialModuleUpdate(none, view, *storage, 0, 6, 0.1f, false);
+            EXPECT_EQ(capture.entries().size(), 0u) << "a zero modifier needs no gravity";
+            EXPECT_EQ(storage->velocity[1][0], 1.0f);
+            EXPECT_EQ(storage->animatedVelocity[0][3], 0.0f) << "animated velocities cleared every step";
+        }
+        InitialModule one;
+        MinMaxCurveInit(one.gravityModifier, kCurveModeConstant, 1.0f);
+        InitialModule two;
+        MinMaxCurveInit(two.gravityModifier, kCurveModeConstant, 2.0f);
         LogCapture capture;
-        InitialModuleUpdate(none, view, *storage, 0, 6, 0.1f, false);
-        EXPECT_EQ(capture.entries().size(), 0u) << "a zero modifier needs no gravity";
-        EXPECT_EQ(storage->velocity[1][0], 1.0f);
-        EXPECT_EQ(storage->animatedVelocity[0][3], 0.0f) << "animated velocities cleared every step";
-    }
-    InitialModule one;
-    MinMaxCurveInit(one.gravityModifier, kCurveModeConstant, 1.0f);
-    InitialModule two;
-    MinMaxCurveInit(two.gravityModifier, kCurveModeConstant, 2.0f);
-    LogCapture capture;
-    InitialModuleUpdate(one, view, *storage, 0, 3, 0.1f, false);
-    InitialModuleUpdate(two, view, *storage, 3, 6, 0.1f, false);
-    InitialModuleUpdate(one, view, *storage, 0, 3, 0.1f, false);
-    EXPECT_EQ(capture.Count("Physics Module is stripped"), 1u);
-    EXPECT_NEAR(storage->velocity[1][0], 1.0f - 2.0f * 0.981f, 1e-5f);
-    EXPECT_NEAR(storage->velocity[1][4], 1.0f - 2.0f * 0.981f, 1e-5f);
-    EXPECT_EQ(storage->velocity[0][0], 0.0f);
-    EXPECT_EQ(storage->velocity[2][5], 2.0f);
-    ParticleStorageRelease(storage);
+        InitialModuleUpdate(one, view, *storage, 0, 3, 0.1f, false);
+        InitialModuleUpdate(two, view, *storage, 3, 6, 0.1f, false);
+        InitialModuleUpdate(one, view, *storage, 0, 3, 0.1f, false);
+        EXPECT_EQ(capture.Count("Physics Module is stripped"), 1u);
+        EXPECT_NEAR(storage->velocity[1][0], 1.0f - 2.0f * 0.981f, 1e-5f);
+        EXPECT_NEAR(storage->velocity[1][4], 1.0f - 2.0f * 0.981f, 1e-5f);
+        EXPECT_EQ(storage->velocity[0][0], 0.0f);
+        EXPECT_EQ(storage->velocity[2][5], 2.0f);
+        ParticleStorageRelease(storage);
+    });
 }
 
 TEST(InitialModule, GravityTurnsIntoLocalSpace)

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -33,35 +34,38 @@ protected:
     ProfilerMarkerRegistry registry;
 };
 
+// The declared list only grows and its records are static: a fresh process shows the linking.
 TEST(ProfilerMarkerDeclaration, WithoutARegistryTheMarkerIsOnlyLinkedIntoTheDeclaredList)
 {
-    ASSERT_EQ(GetProfilerMarkerRegistry(), nullptr);
-    static ProfilerMarker first;
-    static ProfilerMarker second;
-    ASSERT_TRUE(ProfilerMarkerInit(&first, kProfilerCategoryOverhead, "Test.DeclaredFirst", 0));
-    ASSERT_TRUE(ProfilerMarkerInit(&second, kProfilerCategoryInternal, "Test.DeclaredSecond", 4));
-    EXPECT_EQ(first.id, -1);
-    EXPECT_EQ(second.id, -1);
-    EXPECT_EQ(second.flags, 4);
-    EXPECT_EQ(second.userValue, 0u);
-    // Newest first.
-    EXPECT_EQ(GetDeclaredProfilerMarkers(), &second);
-    EXPECT_EQ(second.next, &first);
-    // Declaring a record again does not link it twice.
-    ASSERT_TRUE(ProfilerMarkerInit(&first, kProfilerCategoryOverhead, "Test.DeclaredFirst", 0));
-    EXPECT_EQ(GetDeclaredProfilerMarkers(), &second);
-    size_t count = 0;
-    for (ProfilerMarker* m = GetDeclaredProfilerMarkers(); m != nullptr; m = m->next)
-        count += m == &first ? 1 : 0;
-    EXPECT_EQ(count, 1u);
-    // Bad declarations are refused.
-    LogCapture capture;
-    static ProfilerMarker bad;
-    EXPECT_FALSE(ProfilerMarkerInit(&bad, kProfilerCategoryCount, "Test.Bad", 0));
-    EXPECT_FALSE(ProfilerMarkerInit(&bad, 0, "", 0));
-    EXPECT_FALSE(ProfilerMarkerInit(nullptr, 0, "Test.Bad", 0));
-    EXPECT_EQ(capture.entries().size(), 3u);
-    EXPECT_EQ(bad.next, nullptr);
+    EXPECT_IN_FRESH_PROCESS({
+        ASSERT_EQ(GetProfilerMarkerRegistry(), nullptr);
+        static ProfilerMarker first;
+        static ProfilerMarker second;
+        ASSERT_TRUE(ProfilerMarkerInit(&first, kProfilerCategoryOverhead, "Test.DeclaredFirst", 0));
+        ASSERT_TRUE(ProfilerMarkerInit(&second, kProfilerCategoryInternal, "Test.DeclaredSecond", 4));
+        EXPECT_EQ(first.id, -1);
+        EXPECT_EQ(second.id, -1);
+        EXPECT_EQ(second.flags, 4);
+        EXPECT_EQ(second.userValue, 0u);
+        // Newest first.
+        EXPECT_EQ(GetDeclaredProfilerMarkers(), &second);
+        EXPECT_EQ(second.next, &first);
+        // Declaring a record again does not link it twice.
+        ASSERT_TRUE(ProfilerMarkerInit(&first, kProfilerCategoryOverhead, "Test.DeclaredFirst", 0));
+        EXPECT_EQ(GetDeclaredProfilerMarkers(), &second);
+        size_t count = 0;
+        for (ProfilerMarker* m = GetDeclaredProfilerMarkers(); m != nullptr; m = m->next)
+            count += m == &first ? 1 : 0;
+        EXPECT_EQ(count, 1u);
+        // Bad declarations are refused.
+        LogCapture capture;
+        static ProfilerMarker bad;
+        EXPECT_FALSE(ProfilerMarkerInit(&bad, kProfilerCategoryCount, "Test.Bad", 0));
+        EXPECT_FALSE(ProfilerMarkerInit(&bad, 0, "", 0));
+        EXPECT_FALSE(ProfilerMarkerInit(nullptr, 0, "Test.Bad", 0));
+        EXPECT_EQ(capture.entries().size(), 3u);
+        EXPECT_EQ(bad.next, nullptr);
+    });
 }
 
 TEST_F(ProfilerMarkerRegistryTest, SameNameAndCategoryShareAnIDAndNotifyOnce)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -77,18 +78,21 @@ TEST(ProfilerMarkerTest, UnitMarkersAreSetUpBeforeMain)
     EXPECT_STREQ(GetProfilerCategoryName(27), "");
 }
 
+// The marker is made once a process: its first use is shown in a fresh one.
 TEST(ProfilerMarkerTest, GpuSamplesMarkerIsCreatedOnFirstUse)
 {
-    ProfilerMarkerDesc desc{};
-    EXPECT_FALSE(FindProfilerMarker("CollectGPUSamples", desc));
-    const size_t before = GetProfilerMarkerCount();
+    EXPECT_IN_FRESH_PROCESS({
+        ProfilerMarkerDesc desc{};
+        EXPECT_FALSE(FindProfilerMarker("CollectGPUSamples", desc));
+        const size_t before = GetProfilerMarkerCount();
 
-    ProfilerMarker& marker = GetCollectGPUSamplesMarker();
-    EXPECT_EQ(&GetCollectGPUSamplesMarker(), &marker);
-    EXPECT_EQ(GetProfilerMarkerCount(), before + 1);
-    ASSERT_TRUE(FindProfilerMarker("CollectGPUSamples", desc));
-    EXPECT_EQ(desc.id, marker.id);
-    EXPECT_EQ(desc.category, 17);
+        ProfilerMarker& marker = GetCollectGPUSamplesMarker();
+        EXPECT_EQ(&GetCollectGPUSamplesMarker(), &marker);
+        EXPECT_EQ(GetProfilerMarkerCount(), before + 1);
+        ASSERT_TRUE(FindProfilerMarker("CollectGPUSamples", desc));
+        EXPECT_EQ(desc.id, marker.id);
+        EXPECT_EQ(desc.category, 17);
+    });
 }
 
 TEST(ProfilerMarkerTest, OneEntryPerName)

@@ -73,6 +73,7 @@ TEST(InternalCallHooks, EveryHookRunsInOrderForEachCall)
 TEST(InternalCallHooks, ConcurrentAddsAndInvocations)
 {
     RestoreHookList restore;
+    g_Counted.store(0); // this run's invocations only
     // A hook present before the threads start runs once per invocation, whatever is added meanwhile.
     ASSERT_TRUE(AddInternalCallHook(&Counting));
     const size_t before = GetInternalCallHookCount();

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ComputeShaderTransfer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -61,8 +62,8 @@ public:
             out[i] = 900 + i;
         constantBuffersMade += count;
     }
-    void UpdateComputeConstantBuffers(int, const ComputeBufferID*, uint32_t, const uint8_t*, size_t, const uint32_t*,
-                                      const uint32_t*, const int32_t*) override
+    void UpdateComputeConstantBuffers(int, const ComputeBufferID*, uint32_t, const uint8_t*, size_t,
+                                      const uint32_t*, const uint32_t*, const int32_t*) override
     {
         ++constantUploads;
     }
@@ -404,46 +405,49 @@ TEST_F(ComputeShaderTest, ValuesWriteAtTheirOffsetAndAnEqualValueLeavesTheBuffer
 }
 
 // What blocks a dispatch: each message once per text; an unset "_counterBuf" output does not.
+// Each message is logged once a process: this runs in a fresh run of the program.
 TEST_F(ComputeShaderTest, DispatchChecksItsResourcesAndThreadGroups)
 {
-    ComputeShader* shader = MakeCompute(SampleVariant());
-    ComputeBuffer input, output;
-    ComputeBufferInit(input, 4, 4, kComputeBufferDefault);
-    ComputeBufferInit(output, 4, 4, kComputeBufferDefault);
-    LogCapture capture;
-    EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
-    EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
-    EXPECT_EQ(
-        capture.Count("Compute shader (Tests/Compute): Property (_Source) at kernel index (0) is not set"),
-        1u);
-    EXPECT_EQ(capture.Count("Property (_Input) at kernel index (0) is not set"), 1u);
-    EXPECT_EQ(capture.Count("Property (_Output) at kernel index (0) is not set"), 1u);
-    EXPECT_EQ(capture.Count("_counterBuf"), 0u);
-    EXPECT_TRUE(device.dispatches.empty());
+    EXPECT_IN_FRESH_PROCESS({
+        ComputeShader* shader = MakeCompute(SampleVariant());
+        ComputeBuffer input, output;
+        ComputeBufferInit(input, 4, 4, kComputeBufferDefault);
+        ComputeBufferInit(output, 4, 4, kComputeBufferDefault);
+        LogCapture capture;
+        EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
+        EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
+        EXPECT_EQ(capture.Count(
+                      "Compute shader (Tests/Compute): Property (_Source) at kernel index (0) is not set"),
+                  1u);
+        EXPECT_EQ(capture.Count("Property (_Input) at kernel index (0) is not set"), 1u);
+        EXPECT_EQ(capture.Count("Property (_Output) at kernel index (0) is not set"), 1u);
+        EXPECT_EQ(capture.Count("_counterBuf"), 0u);
+        EXPECT_TRUE(device.dispatches.empty());
 
-    BindAll(*shader, input, output);
-    ComputeShaderSetTexture(*shader, 0, ID("_Source"), 77, 3, false, false);
-    EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
-    EXPECT_TRUE(capture.Contains("has mismatching texture dimension (expected 2, got 3)"));
-    ComputeShaderSetTexture(*shader, 0, ID("_Source"), 77, 2, false, false);
-    const int uploads = device.constantUploads;
-    EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 0, 1, 1, nullptr));
-    EXPECT_TRUE(capture.Contains("Thread group size must be above zero"));
-    EXPECT_EQ(device.constantUploads, uploads + 1); // prepared before the refusal
-    EXPECT_TRUE(device.dispatches.empty());
-    EXPECT_TRUE(ComputeShaderDispatch(*shader, 0, 3, 2, 1, nullptr));
-    ASSERT_EQ(device.dispatches.size(), 1u);
-    EXPECT_EQ(device.dispatches[0], (std::vector<int>{int(shader->kernels[0].program), 3, 2, 1}));
+        BindAll(*shader, input, output);
+        ComputeShaderSetTexture(*shader, 0, ID("_Source"), 77, 3, false, false);
+        EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 1, 1, 1, nullptr));
+        EXPECT_TRUE(capture.Contains("has mismatching texture dimension (expected 2, got 3)"));
+        ComputeShaderSetTexture(*shader, 0, ID("_Source"), 77, 2, false, false);
+        const int uploads = device.constantUploads;
+        EXPECT_FALSE(ComputeShaderDispatch(*shader, 0, 0, 1, 1, nullptr));
+        EXPECT_TRUE(capture.Contains("Thread group size must be above zero"));
+        EXPECT_EQ(device.constantUploads, uploads + 1); // prepared before the refusal
+        EXPECT_TRUE(device.dispatches.empty());
+        EXPECT_TRUE(ComputeShaderDispatch(*shader, 0, 3, 2, 1, nullptr));
+        ASSERT_EQ(device.dispatches.size(), 1u);
+        EXPECT_EQ(device.dispatches[0], (std::vector<int>{int(shader->kernels[0].program), 3, 2, 1}));
 
-    // An output bound as a texture without random-write usage is refused.
-    EXPECT_FALSE(ComputeShaderSetTexture(*shader, 0, ID("_Output"), 78, 2, false, true));
-    EXPECT_TRUE(capture.Contains("Attempting to bind Texture ID 78 as UAV"));
-    EXPECT_FALSE(ComputeShaderSetBuffer(*shader, 3, ID("_Input"), &input, false));
-    EXPECT_TRUE(capture.Contains("Kernel index (3) out of range"));
-    EXPECT_FALSE(ComputeShaderDispatch(*shader, 1, 1, 1, 1, nullptr));
-    EXPECT_TRUE(capture.Contains("Kernel index (1) out of range"));
-    ComputeBufferDestroy(input);
-    ComputeBufferDestroy(output);
+        // An output bound as a texture without random-write usage is refused.
+        EXPECT_FALSE(ComputeShaderSetTexture(*shader, 0, ID("_Output"), 78, 2, false, true));
+        EXPECT_TRUE(capture.Contains("Attempting to bind Texture ID 78 as UAV"));
+        EXPECT_FALSE(ComputeShaderSetBuffer(*shader, 3, ID("_Input"), &input, false));
+        EXPECT_TRUE(capture.Contains("Kernel index (3) out of range"));
+        EXPECT_FALSE(ComputeShaderDispatch(*shader, 1, 1, 1, 1, nullptr));
+        EXPECT_TRUE(capture.Contains("Kernel index (1) out of range"));
+        ComputeBufferDestroy(input);
+        ComputeBufferDestroy(output);
+    });
 }
 
 // A memoryless render texture has nothing to bind: the call succeeds and the slots keep what they

@@ -113,7 +113,10 @@ TEST_F(FastPropertyNameTest, EarlyRegistrationsAreAnsweredInOrderAtCreation)
     static FastPropertyName early[3];
     const char* const names[] = {"_Second", "_First", "_Second"};
     for (size_t i = 0; i < 3; ++i)
+    {
+        early[i] = FastPropertyName{}; // not initialised, also when this test ran before in the process
         FastPropertyNameInit(&early[i], names[i]);
+    }
     EXPECT_EQ(early[0].index, -1);
     ASSERT_TRUE(CreatePropertyNameRegistry());
     EXPECT_EQ(early[0].index, 1);

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -96,9 +97,8 @@ protected:
         Shader* shader = MakeShader(name);
         SerializedShader& parsed = *shader->GetParsedForm();
         parsed.m_Name = name;
-        auto add = [&](const char* property, int32_t type, std::initializer_list<float> values) {
-            AddSerializedProperty(parsed, property, type, values);
-        };
+        auto add = [&](const char* property, int32_t type, std::initializer_list<float> values)
+        { AddSerializedProperty(parsed, property, type, values); };
         add("_Color", kSerializedPropertyColor, {1, 1, 1, 1});
         add("_Glossiness", kSerializedPropertyFloat, {0.25f});
         add("_SrcBlend", kSerializedPropertyFloat, {1});
@@ -177,7 +177,8 @@ TEST_F(MaterialRenderingTest, StateValuesAreTruncatedAndClamped)
     {
         float src, dst, cull;
         int wantSrc, wantDst, wantCull;
-    } kCases[] = {{12.7f, -3.0f, 7.0f, 10, 0, 2}, {5.9f, 0.2f, -1.0f, 5, 0, 0}, {std::nanf(""), 10.0f, 1.5f, 0, 10, 1}};
+    } kCases[] = {
+        {12.7f, -3.0f, 7.0f, 10, 0, 2}, {5.9f, 0.2f, -1.0f, 5, 0, 0}, {std::nanf(""), 10.0f, 1.5f, 0, 10, 1}};
     ShaderKeywordSet keywords;
     for (const auto& c : kCases)
     {
@@ -217,7 +218,11 @@ TEST_F(MaterialRenderingTest, TheStateCacheStaysBoundedAndIsKeptPerDevice)
     ASSERT_TRUE(MaterialSetPass(other, *fresh, 0, keywords, 0));
     ASSERT_FALSE(other.blends.empty()); // made on the second device, not taken from the first
     EXPECT_EQ(other.lastBlend, &other.blends.back());
-    EXPECT_EQ(static_cast<Shader*>(fresh->m_Shader)->GetCompiledForm()->subShaders[0]->passes[0]->state.stateCache.size(),
+    EXPECT_EQ(static_cast<Shader*>(fresh->m_Shader)
+                  ->GetCompiledForm()
+                  ->subShaders[0]
+                  ->passes[0]
+                  ->state.stateCache.size(),
               2u);
     SetGfxDevice(&device);
 }
@@ -226,8 +231,8 @@ TEST_F(MaterialRenderingTest, AMaterialWithoutShaderDrawsWithTheErrorShadersPass
 {
     Shader* error = MakeBlendShader("Hidden/InternalErrorShader", 2);
     SetErrorShader(error);
-    Material* material = static_cast<Material*>(
-        ProduceObjectFromType(nullptr, Material::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    Material* material = static_cast<Material*>(ProduceObjectFromType(
+        nullptr, Material::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
     produced.push_back(material);
     EXPECT_EQ(MaterialGetPassCount(*material), 2);
     ShaderKeywordSet keywords;
@@ -236,21 +241,24 @@ TEST_F(MaterialRenderingTest, AMaterialWithoutShaderDrawsWithTheErrorShadersPass
     EXPECT_EQ(device.programBinds, 1);
 }
 
+// Each message is logged once a process: this runs in a fresh run of the program.
 TEST_F(MaterialRenderingTest, IndicesPastTheirListsAnswerFalseAndLogOnce)
 {
-    Material* material = NewMaterial(MakeBlendShader("Tests/Limits", 2));
-    ShaderKeywordSet keywords;
-    LogCapture capture;
-    for (int round = 0; round < 2; ++round)
-    {
-        EXPECT_FALSE(MaterialSetPass(device, *material, 2, keywords, 0));
-        EXPECT_FALSE(MaterialSetPass(device, *material, -1, keywords, 0));
-        EXPECT_FALSE(MaterialSetPass(device, *material, 0, keywords, 1));
-    }
-    EXPECT_EQ(capture.Count("pass 2 is outside the 2 of shader 'Tests/Limits'"), 1u);
-    EXPECT_EQ(capture.Count("sub-shader 1 is outside the 1"), 1u);
-    EXPECT_EQ(device.programBinds, 0);
-    EXPECT_EQ(GetImmediateDrawPassRecord().pass, nullptr);
+    EXPECT_IN_FRESH_PROCESS({
+        Material* material = NewMaterial(MakeBlendShader("Tests/Limits", 2));
+        ShaderKeywordSet keywords;
+        LogCapture capture;
+        for (int round = 0; round < 2; ++round)
+        {
+            EXPECT_FALSE(MaterialSetPass(device, *material, 2, keywords, 0));
+            EXPECT_FALSE(MaterialSetPass(device, *material, -1, keywords, 0));
+            EXPECT_FALSE(MaterialSetPass(device, *material, 0, keywords, 1));
+        }
+        EXPECT_EQ(capture.Count("pass 2 is outside the 2 of shader 'Tests/Limits'"), 1u);
+        EXPECT_EQ(capture.Count("sub-shader 1 is outside the 1"), 1u);
+        EXPECT_EQ(device.programBinds, 0);
+        EXPECT_EQ(GetImmediateDrawPassRecord().pass, nullptr);
+    });
 }
 
 TEST_F(MaterialRenderingTest, TheKeywordScopeAddsTheMaterialsKeywordsAndPutsTheStateBack)
@@ -289,7 +297,7 @@ TEST_F(MaterialRenderingTest, LightModeIndexFromTheTagTable)
     {
         const char* value; // null: no tag
         int index;
-    } kCases[] = {{nullptr, 6}, {"ForwardBase", 4}, {"ShadowCaster", 8}, {"SRPDefaultUnlit", 14},
+    } kCases[] = {{nullptr, 6},       {"ForwardBase", 4}, {"ShadowCaster", 8}, {"SRPDefaultUnlit", 14},
                   {"NoSuchMode", 13}, {"Always", 0}};
     for (const auto& c : kCases)
     {
@@ -380,7 +388,7 @@ TEST_F(PerMaterialModeTest, AFloatChangeReuploadsTheBufferAndLeavesTheTextureTab
     ASSERT_EQ(device.uploads[0].size(), 32u);
     EXPECT_FLOAT_EQ(FloatAt(device.uploads[0], 4), 0.5f);
     EXPECT_EQ(IntAt(device.uploads[0], 16), 3); // converted to an integer
-    EXPECT_EQ(IntAt(device.uploads[0], 28), 0);  // the entry that does not fit wrote nothing
+    EXPECT_EQ(IntAt(device.uploads[0], 28), 0); // the entry that does not fit wrote nothing
     EXPECT_NE(default2D, kNoTextureID);
     EXPECT_EQ(data->textureIDs[0], default2D); // no texture set: the 2D default
     EXPECT_EQ(data->textureIDs[1], default3D);

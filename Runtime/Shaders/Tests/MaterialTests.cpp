@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -740,24 +741,27 @@ TEST_F(BuiltinMaterialTest, StandardAndStencilWriteAreMadeOnceFromTheirShaders)
     Destroy(stencil);
 }
 
+// The clean-up removes the start-up hook for the process: this runs in a fresh run of the program.
 TEST_F(BuiltinMaterialTest, TheHiddenDefaultIsMadeAtTheEndOfGraphicsStartUp)
 {
-    EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
-    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
-    Material* hidden = MaterialGetHiddenDefault();
-    ASSERT_NE(hidden, nullptr);
-    EXPECT_EQ(hidden->GetHideFlags(), kMaterialInternalHideFlags);
-    EXPECT_TRUE(hidden->m_Shader.IsNull());
-    // A second start-up keeps it.
-    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
-    EXPECT_EQ(MaterialGetHiddenDefault(), hidden);
+    EXPECT_IN_FRESH_PROCESS({
+        EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
+        GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
+        Material* hidden = MaterialGetHiddenDefault();
+        ASSERT_NE(hidden, nullptr);
+        EXPECT_EQ(hidden->GetHideFlags(), kMaterialInternalHideFlags);
+        EXPECT_TRUE(hidden->m_Shader.IsNull());
+        // A second start-up keeps it.
+        GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
+        EXPECT_EQ(MaterialGetHiddenDefault(), hidden);
 
-    // The class's clean-up removes the hook and forgets the material.
-    CallRuntimeTypeCleanups();
-    EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
-    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
-    EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
-    Destroy(hidden);
+        // The class's clean-up removes the hook and forgets the material.
+        CallRuntimeTypeCleanups();
+        EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
+        GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].InvokeAll();
+        EXPECT_EQ(MaterialGetHiddenDefault(), nullptr);
+        Destroy(hidden);
+    });
 }
 
 TEST_F(BuiltinMaterialTest, ARendererWithoutAMaterialGetsAnInstanceOfTheDefault)

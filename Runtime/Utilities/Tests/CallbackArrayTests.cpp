@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -351,6 +352,8 @@ TEST(GlobalCallbacks, EachRendererKindHasItsOwnArray)
     EXPECT_EQ(GlobalCallbackIndexForRendererKind(12), 58u);
     EXPECT_EQ(GlobalCallbackIndexForRendererKind(13), kGlobalCallbackCount);
     GlobalCallbacks& record = GlobalCallbacksGet();
+    // The counts start at zero in every run of this test, whatever ran before it.
+    std::fill(std::begin(g_KindCalls), std::end(g_KindCalls), 0);
     int weight = 1;
     CallbackArray& meshes = record[GlobalCallbackIndexForRendererKind(1)];
     ASSERT_TRUE(meshes.RegisterWith(&CountKindCall, &weight));
@@ -397,6 +400,7 @@ TEST(GlobalCallbacks, NamedPositionsAreDistinctArrays)
         EXPECT_EQ(c.index, c.expected);
     static_assert(kGlobalCallbackFirstUnnamed < kGlobalCallbackRendererKindFirst);
     GlobalCallbacks& record = GlobalCallbacksGet();
+    g_NamedCalls = 0;
     ASSERT_TRUE(record[kGlobalCallbackCanvasReset].RegisterWith(&CountNamedCall));
     for (size_t index : {kGlobalCallbackCanvasReset, kGlobalCallbackSceneTrackingReset,
                          kGlobalCallbackCameraRender, kGlobalCallbackShadowCulling})

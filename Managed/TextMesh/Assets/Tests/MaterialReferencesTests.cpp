@@ -16,6 +16,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
+#include "Tests/FreshProcess.h"
 
 namespace uitests
 {
@@ -130,51 +131,55 @@ TEST_F(TextMeshMaterialReferenceTest, TheFontScanEndsAtTheFirstEmptySlot)
     EXPECT_EQ(constructed.referenceCount, 0);
 }
 
+// The registries are the process's and keep a key's first entry: this runs in a fresh run of the
+// program.
 TEST_F(TextMeshMaterialReferenceTest, RegistriesKeepTheFirstEntryOfAKey)
 {
-    RazezAraruz::Material* firstMaterial = Material();
-    TMP_FontAsset* font = NewAsset<TMP_FontAsset>(100, firstMaterial);
-    TMP_MaterialReferenceManager::RegisterFontAsset(font);
-    // A second font whose material hashes alike: registered, its material not.
-    TMP_FontAsset* alike = NewAsset<TMP_FontAsset>(200, Material());
-    alike->materialHashCode = font->materialHashCode;
-    TMP_MaterialReferenceManager::RegisterFontAsset(alike);
-    RazezAraruz::Material* found = nullptr;
-    ASSERT_TRUE(TMP_MaterialReferenceManager::TryGetMaterial(font->materialHashCode, &found));
-    EXPECT_EQ(found, firstMaterial);
-    TMP_FontAsset* foundFont = nullptr;
-    EXPECT_TRUE(TMP_MaterialReferenceManager::TryGetFontAsset(200, &foundFont));
-    EXPECT_EQ(foundFont, alike);
-    EXPECT_TRUE(TMP_MaterialReferenceManager::get_instance()->ContainsFontAsset(font));
+    EXPECT_IN_FRESH_PROCESS({
+        RazezAraruz::Material* firstMaterial = Material();
+        TMP_FontAsset* font = NewAsset<TMP_FontAsset>(100, firstMaterial);
+        TMP_MaterialReferenceManager::RegisterFontAsset(font);
+        // A second font whose material hashes alike: registered, its material not.
+        TMP_FontAsset* alike = NewAsset<TMP_FontAsset>(200, Material());
+        alike->materialHashCode = font->materialHashCode;
+        TMP_MaterialReferenceManager::RegisterFontAsset(alike);
+        RazezAraruz::Material* found = nullptr;
+        ASSERT_TRUE(TMP_MaterialReferenceManager::TryGetMaterial(font->materialHashCode, &found));
+        EXPECT_EQ(found, firstMaterial);
+        TMP_FontAsset* foundFont = nullptr;
+        EXPECT_TRUE(TMP_MaterialReferenceManager::TryGetFontAsset(200, &foundFont));
+        EXPECT_EQ(foundFont, alike);
+        EXPECT_TRUE(TMP_MaterialReferenceManager::get_instance()->ContainsFontAsset(font));
 
-    // A sprite asset whose hash is another's material key adds no material either.
-    TMP_SpriteAsset* sprites = NewAsset<TMP_SpriteAsset>(font->materialHashCode, Material());
-    TMP_MaterialReferenceManager::RegisterSpriteAsset(sprites);
-    ASSERT_TRUE(TMP_MaterialReferenceManager::TryGetMaterial(font->materialHashCode, &found));
-    EXPECT_EQ(found, firstMaterial);
-    TMP_MaterialReferenceManager::RegisterFontMaterial(font->materialHashCode, Material());
-    ASSERT_TRUE(TMP_MaterialReferenceManager::TryGetMaterial(font->materialHashCode, &found));
-    EXPECT_EQ(found, firstMaterial);
+        // A sprite asset whose hash is another's material key adds no material either.
+        TMP_SpriteAsset* sprites = NewAsset<TMP_SpriteAsset>(font->materialHashCode, Material());
+        TMP_MaterialReferenceManager::RegisterSpriteAsset(sprites);
+        ASSERT_TRUE(TMP_MaterialReferenceManager::TryGetMaterial(font->materialHashCode, &found));
+        EXPECT_EQ(found, firstMaterial);
+        TMP_MaterialReferenceManager::RegisterFontMaterial(font->materialHashCode, Material());
+        ASSERT_TRUE(TMP_MaterialReferenceManager::TryGetMaterial(font->materialHashCode, &found));
+        EXPECT_EQ(found, firstMaterial);
 
-    // Registering under a hash sets a zero hash code, keeps another.
-    TMP_SpriteAsset* unnamed = NewAsset<TMP_SpriteAsset>(0, Material());
-    TMP_MaterialReferenceManager::RegisterSpriteAsset(777, unnamed);
-    EXPECT_EQ(unnamed->hashCode, 777);
-    TMP_SpriteAsset* named = NewAsset<TMP_SpriteAsset>(5, Material());
-    TMP_MaterialReferenceManager::RegisterSpriteAsset(778, named);
-    EXPECT_EQ(named->hashCode, 5);
-    EXPECT_TRUE(TMP_MaterialReferenceManager::get_instance()->ContainsSpriteAsset(unnamed));
+        // Registering under a hash sets a zero hash code, keeps another.
+        TMP_SpriteAsset* unnamed = NewAsset<TMP_SpriteAsset>(0, Material());
+        TMP_MaterialReferenceManager::RegisterSpriteAsset(777, unnamed);
+        EXPECT_EQ(unnamed->hashCode, 777);
+        TMP_SpriteAsset* named = NewAsset<TMP_SpriteAsset>(5, Material());
+        TMP_MaterialReferenceManager::RegisterSpriteAsset(778, named);
+        EXPECT_EQ(named->hashCode, 5);
+        EXPECT_TRUE(TMP_MaterialReferenceManager::get_instance()->ContainsSpriteAsset(unnamed));
 
-    EXPECT_FALSE(TMP_MaterialReferenceManager::TryGetMaterial(-424242, &found));
-    EXPECT_EQ(found, nullptr);
-    TextMesh::TMP_ColorGradient* gradient = nullptr;
-    EXPECT_FALSE(TMP_MaterialReferenceManager::TryGetColorGradient(1, &gradient));
-    TextMesh::TMP_ColorGradient* made = TextMesh::TMP_ColorGradient::New();
-    Track(made);
-    TMP_MaterialReferenceManager::RegisterColorGradient(1, made);
-    TMP_MaterialReferenceManager::RegisterColorGradient(1, nullptr);
-    EXPECT_TRUE(TMP_MaterialReferenceManager::TryGetColorGradient(1, &gradient));
-    EXPECT_EQ(gradient, made);
+        EXPECT_FALSE(TMP_MaterialReferenceManager::TryGetMaterial(-424242, &found));
+        EXPECT_EQ(found, nullptr);
+        TextMesh::TMP_ColorGradient* gradient = nullptr;
+        EXPECT_FALSE(TMP_MaterialReferenceManager::TryGetColorGradient(1, &gradient));
+        TextMesh::TMP_ColorGradient* made = TextMesh::TMP_ColorGradient::New();
+        Track(made);
+        TMP_MaterialReferenceManager::RegisterColorGradient(1, made);
+        TMP_MaterialReferenceManager::RegisterColorGradient(1, nullptr);
+        EXPECT_TRUE(TMP_MaterialReferenceManager::TryGetColorGradient(1, &gradient));
+        EXPECT_EQ(gradient, made);
+    });
 }
 
 class MaterialReferenceWarmUp : public enginetests::WarmUpRun<TextMeshMaterialReferenceTest>

@@ -20,6 +20,7 @@
 #include "Managed/TextMesh/InputField/Tests/InputFieldTestSupport.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -168,21 +169,24 @@ TEST_F(InputFieldTest, ContentTypesSetTheirPresetsAndHandChangesMakeThemCustom)
     EXPECT_EQ(field->get_contentType(), TMP_InputContentType::Custom);
 }
 
+// A bad pattern is reported once a process: this runs in a fresh run of the program.
 TEST_F(InputFieldTest, ADisabledFieldPassesEveryCharacterAndABadPatternLogsOnce)
 {
-    TMP_InputField* field = NewField();
-    ASSERT_NE(field, nullptr);
-    field->set_characterValidation(TMP_CharacterValidation::Digit);
-    EXPECT_EQ(field->Validate(field->m_Text, 0, u'x'), 0);
-    field->set_enabled(false);
-    EXPECT_EQ(field->Validate(field->m_Text, 0, u'x'), u'x');
-    field->set_enabled(true);
-    field->set_characterValidation(TMP_CharacterValidation::Regex);
-    field->m_RegexValue = S(u"[unclosed(");
-    LogCapture log;
-    for (char16_t c : {u'a', u'b', u'c'})
-        EXPECT_EQ(field->Validate(field->m_Text, 0, c), 0);
-    EXPECT_EQ(log.Count(TextMesh::inputvalidation::kRegexInvalidMessage), 1u);
+    EXPECT_IN_FRESH_PROCESS({
+        TMP_InputField* field = NewField();
+        ASSERT_NE(field, nullptr);
+        field->set_characterValidation(TMP_CharacterValidation::Digit);
+        EXPECT_EQ(field->Validate(field->m_Text, 0, u'x'), 0);
+        field->set_enabled(false);
+        EXPECT_EQ(field->Validate(field->m_Text, 0, u'x'), u'x');
+        field->set_enabled(true);
+        field->set_characterValidation(TMP_CharacterValidation::Regex);
+        field->m_RegexValue = S(u"[unclosed(");
+        LogCapture log;
+        for (char16_t c : {u'a', u'b', u'c'})
+            EXPECT_EQ(field->Validate(field->m_Text, 0, c), 0);
+        EXPECT_EQ(log.Count(TextMesh::inputvalidation::kRegexInvalidMessage), 1u);
+    });
 }
 
 // ---- Positions and moves ----

@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -702,79 +703,88 @@ TEST_F(TagParserTest, StyleColourAndSizeTagsChangeTheLayoutState)
     }
 }
 
+// The tags register what they find in the process's registries, which keep a key's first entry:
+// this runs in a fresh run of the program.
 TEST_F(TagParserTest, FontTagsFindFontsOnlyUnderTheSettingsPathAndRegisterThemOnce)
 {
-    TMP_FontAsset* serif = NewFont("Serif");
-    RazezAraruz::Material* outline = NewMaterial(m_Shader);
-    outline->set_name(scripting::StringNew("Serif Outline"));
-    AddResource("serif", serif); // outside the font folder: never found by a tag
-    EXPECT_FALSE(Parse(u"<font=\"Serif\">"));
+    EXPECT_IN_FRESH_PROCESS({
+        TMP_FontAsset* serif = NewFont("Serif");
+        RazezAraruz::Material* outline = NewMaterial(m_Shader);
+        outline->set_name(scripting::StringNew("Serif Outline"));
+        AddResource("serif", serif); // outside the font folder: never found by a tag
+        EXPECT_FALSE(Parse(u"<font=\"Serif\">"));
 
-    AddSettings();
-    EXPECT_FALSE(Parse(u"<font=\"Serif\">"));
-    AddResource("fonts/serif", serif);
-    AddResource("fonts/serif outline", outline);
-    ASSERT_TRUE(Parse(u"<font=\"Serif\">"));
-    EXPECT_EQ(m_Text->m_CurrentFontAsset, serif);
-    EXPECT_EQ(m_Text->m_CurrentMaterial, serif->material);
-    EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 1);
-    TMP_FontAsset* registered = nullptr;
-    EXPECT_TRUE(TMP_MaterialReferenceManager::TryGetFontAsset(TagHashing::ValueHash("Serif"), &registered));
-    EXPECT_EQ(registered, serif);
+        AddSettings();
+        EXPECT_FALSE(Parse(u"<font=\"Serif\">"));
+        AddResource("fonts/serif", serif);
+        AddResource("fonts/serif outline", outline);
+        ASSERT_TRUE(Parse(u"<font=\"Serif\">"));
+        EXPECT_EQ(m_Text->m_CurrentFontAsset, serif);
+        EXPECT_EQ(m_Text->m_CurrentMaterial, serif->material);
+        EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 1);
+        TMP_FontAsset* registered = nullptr;
+        EXPECT_TRUE(
+            TMP_MaterialReferenceManager::TryGetFontAsset(TagHashing::ValueHash("Serif"), &registered));
+        EXPECT_EQ(registered, serif);
 
-    // Found in the registry now, even after leaving the resources.
-    m_Resources->m_Container.clear();
-    AddResource("textmesh/settings", TMP_Settings::get_current());
-    EXPECT_TRUE(Parse(u"<FONT=\"Serif\">"));
-    EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 1);
+        // Found in the registry now, even after leaving the resources.
+        m_Resources->m_Container.clear();
+        AddResource("textmesh/settings", TMP_Settings::get_current());
+        EXPECT_TRUE(Parse(u"<FONT=\"Serif\">"));
+        EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 1);
 
-    EXPECT_TRUE(Parse(u"</font>"));
-    EXPECT_TRUE(Parse(u"</font>"));
-    EXPECT_EQ(m_Text->m_CurrentFontAsset, m_Main);
-    EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 0);
+        EXPECT_TRUE(Parse(u"</font>"));
+        EXPECT_TRUE(Parse(u"</font>"));
+        EXPECT_EQ(m_Text->m_CurrentFontAsset, m_Main);
+        EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 0);
 
-    EXPECT_FALSE(Parse(u"<font=\"Missing\">"));
-    EXPECT_FALSE(Parse(u"<font=\"Serif\" weight=\"x\">"));
-    // A material named beside the font: loaded once, then from the registry.
-    AddResource("fonts/serif outline", outline);
-    ASSERT_TRUE(Parse(u"<font=\"Serif\" material=\"Serif Outline\">"));
-    EXPECT_EQ(m_Text->m_CurrentMaterial, outline);
-    EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 2);
-    EXPECT_FALSE(Parse(u"<font=\"Serif\" material=\"Nothing\">"));
-    ASSERT_TRUE(Parse(u"<font=default>"));
-    EXPECT_EQ(m_Text->m_CurrentFontAsset, m_Main);
-    EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 0);
-    EXPECT_EQ(m_Text->m_FontScale, kBaseSize / kPointSize);
+        EXPECT_FALSE(Parse(u"<font=\"Missing\">"));
+        EXPECT_FALSE(Parse(u"<font=\"Serif\" weight=\"x\">"));
+        // A material named beside the font: loaded once, then from the registry.
+        AddResource("fonts/serif outline", outline);
+        ASSERT_TRUE(Parse(u"<font=\"Serif\" material=\"Serif Outline\">"));
+        EXPECT_EQ(m_Text->m_CurrentMaterial, outline);
+        EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 2);
+        EXPECT_FALSE(Parse(u"<font=\"Serif\" material=\"Nothing\">"));
+        ASSERT_TRUE(Parse(u"<font=default>"));
+        EXPECT_EQ(m_Text->m_CurrentFontAsset, m_Main);
+        EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 0);
+        EXPECT_EQ(m_Text->m_FontScale, kBaseSize / kPointSize);
+    });
 }
 
+// The tags register what they find in the process's registries, which keep a key's first entry:
+// this runs in a fresh run of the program.
 TEST_F(TagParserTest, MaterialAndGradientTagsUseTheirRegistries)
 {
-    AddSettings();
-    RazezAraruz::Material* glow = NewMaterial(m_Shader);
-    AddResource("fonts/glow", glow);
-    ASSERT_TRUE(Parse(u"<material=\"Glow\">"));
-    EXPECT_EQ(m_Text->m_CurrentMaterial, glow);
-    EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 1);
-    EXPECT_EQ(m_Text->m_CurrentFontAsset, m_Main);
-    EXPECT_TRUE(Parse(u"</material>"));
-    EXPECT_EQ(m_Text->m_CurrentMaterial, m_Main->material);
-    EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 0);
-    EXPECT_TRUE(Parse(u"<material=Default>"));
-    EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 0);
-    EXPECT_FALSE(Parse(u"<material=\"Dull\">"));
+    EXPECT_IN_FRESH_PROCESS({
+        AddSettings();
+        RazezAraruz::Material* glow = NewMaterial(m_Shader);
+        AddResource("fonts/glow", glow);
+        ASSERT_TRUE(Parse(u"<material=\"Glow\">"));
+        EXPECT_EQ(m_Text->m_CurrentMaterial, glow);
+        EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 1);
+        EXPECT_EQ(m_Text->m_CurrentFontAsset, m_Main);
+        EXPECT_TRUE(Parse(u"</material>"));
+        EXPECT_EQ(m_Text->m_CurrentMaterial, m_Main->material);
+        EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 0);
+        EXPECT_TRUE(Parse(u"<material=Default>"));
+        EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 0);
+        EXPECT_FALSE(Parse(u"<material=\"Dull\">"));
 
-    TextMesh::TMP_ColorGradient* sunset = TextMesh::TMP_ColorGradient::New();
-    Track(sunset);
-    EXPECT_FALSE(Parse(u"<gradient=\"Sunset\">"));
-    AddResource("gradients/sunset", sunset);
-    ASSERT_TRUE(Parse(u"<gradient=\"Sunset\">"));
-    EXPECT_EQ(m_Text->m_CurrentGradient, sunset);
-    TextMesh::TMP_ColorGradient* registered = nullptr;
-    EXPECT_TRUE(
-        TMP_MaterialReferenceManager::TryGetColorGradient(TagHashing::ValueHash("Sunset"), &registered));
-    EXPECT_EQ(registered, sunset);
-    EXPECT_TRUE(Parse(u"</gradient>"));
-    EXPECT_EQ(m_Text->m_CurrentGradient, nullptr);
+        TextMesh::TMP_ColorGradient* sunset = TextMesh::TMP_ColorGradient::New();
+        Track(sunset);
+        EXPECT_FALSE(Parse(u"<gradient=\"Sunset\">"));
+        AddResource("gradients/sunset", sunset);
+        ASSERT_TRUE(Parse(u"<gradient=\"Sunset\">"));
+        EXPECT_EQ(m_Text->m_CurrentGradient, sunset);
+        TextMesh::TMP_ColorGradient* registered = nullptr;
+        EXPECT_TRUE(
+            TMP_MaterialReferenceManager::TryGetColorGradient(TagHashing::ValueHash("Sunset"), &registered));
+        EXPECT_EQ(registered, sunset);
+        EXPECT_TRUE(Parse(u"</gradient>"));
+        EXPECT_EQ(m_Text->m_CurrentGradient, nullptr);
+    });
 }
 
 TEST_F(TagParserTest, LayoutTagsTakeTheirUnitsAndRefuseTheOthers)
@@ -1064,28 +1074,33 @@ TEST_F(TagParserTest, SpriteColourTintAndAnimationRequests)
     EXPECT_EQ(capture.Count(TextMesh::kSpriteAnimationOutOfRangeMessage), 1u);
 }
 
+// The tags register what they find in the process's registries, which keep a key's first entry:
+// this runs in a fresh run of the program.
 TEST_F(TagParserTest, SpriteAssetsComeFromTheTextTheSettingsOrTheSpriteFolder)
 {
-    // Neither the text nor the settings nor the built-in set: no sprite at all.
-    EXPECT_FALSE(Parse(u"<sprite=0>"));
-    TMP_Settings* settings = AddSettings();
-    TMP_SpriteAsset* defaults = NewSprites("Defaults", 2);
-    settings->m_DefaultSpriteSet = defaults;
-    ASSERT_TRUE(Parse(u"<sprite=1>"));
-    EXPECT_EQ(m_Text->m_CurrentSpriteAsset, defaults);
-    EXPECT_EQ(m_Text->m_DefaultSpriteAsset, defaults);
+    EXPECT_IN_FRESH_PROCESS({
+        // Neither the text nor the settings nor the built-in set: no sprite at all.
+        EXPECT_FALSE(Parse(u"<sprite=0>"));
+        TMP_Settings* settings = AddSettings();
+        TMP_SpriteAsset* defaults = NewSprites("Defaults", 2);
+        settings->m_DefaultSpriteSet = defaults;
+        ASSERT_TRUE(Parse(u"<sprite=1>"));
+        EXPECT_EQ(m_Text->m_CurrentSpriteAsset, defaults);
+        EXPECT_EQ(m_Text->m_DefaultSpriteAsset, defaults);
 
-    TMP_SpriteAsset* icons = NewSprites("Icons", 3);
-    EXPECT_FALSE(Parse(u"<sprite=\"Icons\" index=2>"));
-    AddResource("sprites/icons", icons);
-    ASSERT_TRUE(Parse(u"<sprite=\"Icons\" index=2>"));
-    EXPECT_EQ(m_Text->m_CurrentSpriteAsset, icons);
-    EXPECT_EQ(m_Text->m_SpriteIndex, 2);
-    TMP_SpriteAsset* registered = nullptr;
-    EXPECT_TRUE(TMP_MaterialReferenceManager::TryGetSpriteAsset(TagHashing::ValueHash("Icons"), &registered));
-    EXPECT_EQ(registered, icons);
-    // An index past the named sheet is text (the choice of sheet stays).
-    EXPECT_FALSE(Parse(u"<sprite=\"Icons\" index=3>"));
+        TMP_SpriteAsset* icons = NewSprites("Icons", 3);
+        EXPECT_FALSE(Parse(u"<sprite=\"Icons\" index=2>"));
+        AddResource("sprites/icons", icons);
+        ASSERT_TRUE(Parse(u"<sprite=\"Icons\" index=2>"));
+        EXPECT_EQ(m_Text->m_CurrentSpriteAsset, icons);
+        EXPECT_EQ(m_Text->m_SpriteIndex, 2);
+        TMP_SpriteAsset* registered = nullptr;
+        EXPECT_TRUE(
+            TMP_MaterialReferenceManager::TryGetSpriteAsset(TagHashing::ValueHash("Icons"), &registered));
+        EXPECT_EQ(registered, icons);
+        // An index past the named sheet is text (the choice of sheet stays).
+        EXPECT_FALSE(Parse(u"<sprite=\"Icons\" index=3>"));
+    });
 }
 // The classes' records, statics, registries and first loads stay for the process.
 class TagParserWarmUp : public enginetests::WarmUpRun<TagParserTest>

@@ -10,6 +10,8 @@ namespace
 class MotionManagerTest : public ::testing::Test
 {
 protected:
+    // Every test starts from the default source, with the one warning not yet given.
+    void SetUp() override { ResetMotionSource(); }
     void TearDown() override { ResetMotionSource(); }
 };
 

@@ -9,9 +9,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "Runtime/Misc/Player.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -52,11 +53,11 @@ TEST_F(DisplayTable, EntriesKeepTheirIndexAndFreeOnesAreReused)
     };
     const Step steps[] = {
         {{0, 1}, {0, 1}},
-        {{1}, {-1, 1}},        // the primary went: its entry is free, the other keeps index 1
-        {{2, 1}, {2, 1}},      // a new display takes the free entry
-        {{1, 2, 1}, {2, 1}},   // known displays and repeats change nothing
-        {{3, -1}, {3, -1}},    // both went, the new one takes entry 0; a null handle is skipped
-        {{}, {-1, -1}},        // the count never decreases
+        {{1}, {-1, 1}},      // the primary went: its entry is free, the other keeps index 1
+        {{2, 1}, {2, 1}},    // a new display takes the free entry
+        {{1, 2, 1}, {2, 1}}, // known displays and repeats change nothing
+        {{3, -1}, {3, -1}},  // both went, the new one takes entry 0; a null handle is skipped
+        {{}, {-1, -1}},      // the count never decreases
         {{4, 5, 6, 7}, {4, 5, 6, 7}},
     };
     for (const Step& step : steps)
@@ -145,7 +146,9 @@ TEST_F(DisplayTable, AsksForTheSurfacesOncePerValidity)
 // The native-integer array class and the display statics are made on first use and stay for the
 // process: one rebuild before the first test puts them in every test's memory baseline.
 [[maybe_unused]] const bool g_WarmUp = enginetests::AddTestWarmUp(
-    [] { RazezAraruz::Display::RecreateDisplayList(scripting::ArrayNew(scripting::IntPtrClass(), 1, nullptr)); });
+    [] {
+        RazezAraruz::Display::RecreateDisplayList(scripting::ArrayNew(scripting::IntPtrClass(), 1, nullptr));
+    });
 
 class DisplayListPublishing : public enginetests::EngineTest
 {
@@ -173,28 +176,32 @@ std::vector<void*> ManagedDisplays()
     return handles;
 }
 
+// The managed list is the process's and keeps what the last frame published; the list before any
+// frame is shown in a fresh run of the program, where this runs.
 TEST_F(DisplayListPublishing, TheNextFrameRebuildsTheManagedList)
 {
-    void* two[] = {Screen(0), Screen(1)};
-    DurezUpdateDisplayList(two, 2);
-    EXPECT_EQ(ManagedDisplays(), std::vector<void*>{nullptr}); // not before the frame's events
-    DeliverPlatformEvents();
-    EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{Screen(0), Screen(1)}));
-    EXPECT_EQ(RazezAraruz::Display::get_main()->m_DisplayPtr, Screen(0));
+    EXPECT_IN_FRESH_PROCESS({
+        void* two[] = {Screen(0), Screen(1)};
+        DurezUpdateDisplayList(two, 2);
+        EXPECT_EQ(ManagedDisplays(), std::vector<void*>{nullptr}); // not before the frame's events
+        DeliverPlatformEvents();
+        EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{Screen(0), Screen(1)}));
+        EXPECT_EQ(RazezAraruz::Display::get_main()->m_DisplayPtr, Screen(0));
 
-    void* second[] = {Screen(1)};
-    DurezUpdateDisplayList(second, 1);
-    DeliverPlatformEvents();
-    EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{nullptr, Screen(1)})); // a free entry is 0
+        void* second[] = {Screen(1)};
+        DurezUpdateDisplayList(second, 1);
+        DeliverPlatformEvents();
+        EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{nullptr, Screen(1)})); // a free entry is 0
 
-    // Without a publisher the change is dropped with its flag: the list stays as it was.
-    SetDisplayListPublisher(nullptr);
-    void* third[] = {Screen(2)};
-    DurezUpdateDisplayList(third, 1);
-    DeliverPlatformEvents();
-    EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{nullptr, Screen(1)}));
-    InstallDisplayListPublisher();
-    DeliverPlatformEvents(); // the flag went with the last frame
-    EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{nullptr, Screen(1)}));
+        // Without a publisher the change is dropped with its flag: the list stays as it was.
+        SetDisplayListPublisher(nullptr);
+        void* third[] = {Screen(2)};
+        DurezUpdateDisplayList(third, 1);
+        DeliverPlatformEvents();
+        EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{nullptr, Screen(1)}));
+        InstallDisplayListPublisher();
+        DeliverPlatformEvents(); // the flag went with the last frame
+        EXPECT_EQ(ManagedDisplays(), (std::vector<void*>{nullptr, Screen(1)}));
+    });
 }
 } // namespace

@@ -11,10 +11,11 @@
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Misc/ScreenBindingServices.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Misc/ScreenBindingServices.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/FreshProcess.h"
 
 namespace
 {
@@ -238,41 +239,45 @@ TEST(ScreenManagerIPhone, StartUpDefaultsFillTheMaskAndRequestTheDefaultOrientat
 
 // Once installed, the managed Screen bindings reach the process's screen state: requests and the mask
 // go to it, the resolution and the safe area come from it once it has them.
+// The screen state is the process's, and a report of an unknown orientation leaves its size as it
+// was: "no size yet" holds in a fresh run of the program, where this runs.
 TEST(ScreenManagerIPhone, TheBindingServicesReadAndWriteTheProcessState)
 {
-    ASSERT_EQ(GetScreenBindingServices(), nullptr);
-    InstallScreenManagerBindings();
-    const ScreenBindingServices* services = GetScreenBindingServices();
-    ASSERT_NE(services, nullptr);
-    ScreenManagerIPhone& screen = GetScreenManagerIPhone();
-    screen.ClearOrientationRequest();
-    services->requestOrientation(3);
-    EXPECT_TRUE(screen.HasOrientationRequest());
-    EXPECT_EQ(screen.GetRequestedOrientation(), 3);
-    screen.ClearOrientationRequest();
-    services->setOrientationEnabled(4, true);
-    EXPECT_TRUE(services->isOrientationEnabled(3));
-    services->setOrientationEnabled(4, false);
-    EXPECT_FALSE(services->isOrientationEnabled(3));
+    EXPECT_IN_FRESH_PROCESS({
+        ASSERT_EQ(GetScreenBindingServices(), nullptr);
+        InstallScreenManagerBindings();
+        const ScreenBindingServices* services = GetScreenBindingServices();
+        ASSERT_NE(services, nullptr);
+        ScreenManagerIPhone& screen = GetScreenManagerIPhone();
+        screen.ClearOrientationRequest();
+        services->requestOrientation(3);
+        EXPECT_TRUE(screen.HasOrientationRequest());
+        EXPECT_EQ(screen.GetRequestedOrientation(), 3);
+        screen.ClearOrientationRequest();
+        services->setOrientationEnabled(4, true);
+        EXPECT_TRUE(services->isOrientationEnabled(3));
+        services->setOrientationEnabled(4, false);
+        EXPECT_FALSE(services->isOrientationEnabled(3));
 
-    int32_t width = 0, height = 0, rate = 0;
-    float x = 0, y = 0, w = 0, h = 0;
-    screen.SetScreenSizeAndOrientation(0, 0, 0);
-    EXPECT_FALSE(services->currentResolution(width, height, rate)) << "no size yet";
-    EXPECT_FALSE(services->safeArea(x, y, w, h)) << "no safe area yet";
-    screen.SetScreenSizeAndOrientation(1125, 2436, 1);
-    screen.SetSafeArea(0, 102, 1125, 2202);
-    ASSERT_TRUE(services->currentResolution(width, height, rate));
-    EXPECT_EQ(width, 1125);
-    EXPECT_EQ(height, 2436);
-    EXPECT_EQ(rate, ScreenManagerIPhone::kRefreshRate);
-    ASSERT_TRUE(services->safeArea(x, y, w, h));
-    EXPECT_EQ(y, 102.0f);
-    EXPECT_EQ(h, 2202.0f);
-    UninstallScreenManagerBindings();
-    EXPECT_EQ(GetScreenBindingServices(), nullptr);
-    screen.SetSafeArea(0, 0, 0, 0);
-    screen.SetScreenSizeAndOrientation(0, 0, 0);
+        int32_t width = 0, height = 0, rate = 0;
+        float x = 0, y = 0, w = 0, h = 0;
+        screen.SetScreenSizeAndOrientation(0, 0, 0);
+        EXPECT_FALSE(services->currentResolution(width, height, rate)) << "no size yet";
+        EXPECT_FALSE(services->safeArea(x, y, w, h)) << "no safe area yet";
+        screen.SetScreenSizeAndOrientation(1125, 2436, 1);
+        screen.SetSafeArea(0, 102, 1125, 2202);
+        ASSERT_TRUE(services->currentResolution(width, height, rate));
+        EXPECT_EQ(width, 1125);
+        EXPECT_EQ(height, 2436);
+        EXPECT_EQ(rate, ScreenManagerIPhone::kRefreshRate);
+        ASSERT_TRUE(services->safeArea(x, y, w, h));
+        EXPECT_EQ(y, 102.0f);
+        EXPECT_EQ(h, 2202.0f);
+        UninstallScreenManagerBindings();
+        EXPECT_EQ(GetScreenBindingServices(), nullptr);
+        screen.SetSafeArea(0, 0, 0, 0);
+        screen.SetScreenSizeAndOrientation(0, 0, 0);
+    });
 }
 // Displays other than the main one answer their colour surface's size from the display table; the
 // main one is the current size; an index without a display, or a display without a colour surface,

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -97,6 +98,8 @@ protected:
             DeleteObjectInternal(texture);
         textures.clear();
         CleanupRenderBufferManager();
+        // The renders' built-in values live in the global shader properties; they go with the test.
+        ClearGlobalShaderProperties();
         SetManagerInContext(kManagerQualitySettings, nullptr);
         SetManagerInContext(kManagerGraphicsSettings, nullptr);
         RenderTexture::SetCapsOverride(nullptr);

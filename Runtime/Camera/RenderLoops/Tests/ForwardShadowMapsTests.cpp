@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -358,40 +359,43 @@ TEST_F(ForwardShadowMapTest, LightsWithoutShadowsRecordsOrCastersGetNoMap)
 // while the graphics settings give no mask material (here: no settings at all) the light draws
 // unshadowed: no map, no job, the map back in the pool and the warning logged once. A spot light is
 // never resolved on screen: it keeps its own map.
+// The warning is given once a process: this runs in a fresh run of the program.
 TEST_F(ForwardShadowMapTest, CascadedDirectionalMapWithoutAMaskMaterialDrawsUnshadowed)
 {
-    AddLight(LightType::kDirectional, 2, kCasterBox);
-    AddLight(LightType::kDirectional, 1, kCasterBox);
-    AddLight(LightType::kSpot, 1, kCasterBox);
-    MakeCullRecords();
-    ScreenSpaceShadowCamera camera;
-    source.screenSpaceCamera = &camera;
-    source.settings.useCascadedShadowMaps = true;
-    source.settings.shadowCascades = 2;
-    LogCapture capture;
-    for (size_t i = 0; i < 2; ++i)
-    {
-        SCOPED_TRACE(testing::Message() << "light " << i);
-        device.clears.clear();
-        EXPECT_FALSE(RenderForwardShadowMap(source, records[i]));
-        EXPECT_FALSE(records[i].hasMap);
-        EXPECT_FALSE(records[i].screenSpace);
-        EXPECT_EQ(records[i].shadowMap, nullptr);
-        EXPECT_EQ(records[i].screenSpaceMask, nullptr);
-        EXPECT_EQ(records[i].job, nullptr);
-        EXPECT_EQ(records[i].light, &lights.lights[i]);
-        // The map was drawn before the mask was asked for.
-        EXPECT_EQ(MapClears(), 1);
-        EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 0u);
-    }
-    EXPECT_EQ(capture.Count(kScreenSpaceShadowsDisabledMessage), 1u);
-    ForwardShadowedLight& spot = records[2];
-    ASSERT_TRUE(RenderForwardShadowMap(source, spot));
-    EXPECT_FALSE(spot.screenSpace);
-    ASSERT_NE(spot.shadowMap, nullptr);
-    EXPECT_EQ(spot.mapTexture, spot.shadowMap->GetTextureID());
-    EXPECT_EQ(spot.mapWidth, spot.shadowMap->GetDataWidth());
-    EXPECT_EQ(spot.mapHeight, spot.shadowMap->GetDataHeight());
-    EXPECT_GT(spot.mapWidth, 0);
-    EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 1u);
+    EXPECT_IN_FRESH_PROCESS({
+        AddLight(LightType::kDirectional, 2, kCasterBox);
+        AddLight(LightType::kDirectional, 1, kCasterBox);
+        AddLight(LightType::kSpot, 1, kCasterBox);
+        MakeCullRecords();
+        ScreenSpaceShadowCamera camera;
+        source.screenSpaceCamera = &camera;
+        source.settings.useCascadedShadowMaps = true;
+        source.settings.shadowCascades = 2;
+        LogCapture capture;
+        for (size_t i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "light " << i);
+            device.clears.clear();
+            EXPECT_FALSE(RenderForwardShadowMap(source, records[i]));
+            EXPECT_FALSE(records[i].hasMap);
+            EXPECT_FALSE(records[i].screenSpace);
+            EXPECT_EQ(records[i].shadowMap, nullptr);
+            EXPECT_EQ(records[i].screenSpaceMask, nullptr);
+            EXPECT_EQ(records[i].job, nullptr);
+            EXPECT_EQ(records[i].light, &lights.lights[i]);
+            // The map was drawn before the mask was asked for.
+            EXPECT_EQ(MapClears(), 1);
+            EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 0u);
+        }
+        EXPECT_EQ(capture.Count(kScreenSpaceShadowsDisabledMessage), 1u);
+        ForwardShadowedLight& spot = records[2];
+        ASSERT_TRUE(RenderForwardShadowMap(source, spot));
+        EXPECT_FALSE(spot.screenSpace);
+        ASSERT_NE(spot.shadowMap, nullptr);
+        EXPECT_EQ(spot.mapTexture, spot.shadowMap->GetTextureID());
+        EXPECT_EQ(spot.mapWidth, spot.shadowMap->GetDataWidth());
+        EXPECT_EQ(spot.mapHeight, spot.shadowMap->GetDataHeight());
+        EXPECT_GT(spot.mapWidth, 0);
+        EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 1u);
+    });
 }

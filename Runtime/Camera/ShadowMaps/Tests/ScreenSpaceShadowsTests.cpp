@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -510,19 +511,22 @@ TEST_F(ScreenSpaceShadowsTest, SoftAtQualityOneDrawsTheHardPassButKeepsTheSoftKe
 
 // With the built-in setting switched off the warning is logged once, nothing is drawn and the
 // result is null; outside stereo the map is already back in the pool, in stereo the caller keeps it.
+// The warning is given once a process, so this runs in a fresh run of the program.
 TEST_F(ScreenSpaceShadowsTest, ModeZeroLogsOnceAndGivesNoMask)
 {
-    settings->m_ScreenSpaceShadows.m_Mode = 0;
-    LogCapture capture;
-    EXPECT_EQ(Render(1), nullptr);
-    EXPECT_TRUE(map->IsTemporaryFree());
-    map = GetRenderBufferManager().GetTemporary(64, 64, 16, kRTFormatShadowmap, 1, 0, 1, 0);
-    camera.stereo = true;
-    EXPECT_EQ(Render(1), nullptr);
-    EXPECT_FALSE(map->IsTemporaryFree()) << "in stereo the caller keeps the map";
-    EXPECT_EQ(capture.Count(kScreenSpaceShadowsDisabledMessage), 1u);
-    EXPECT_TRUE(device.quads.empty());
-    EXPECT_FALSE(KeywordOn(pass.keywords, kShadowKeywordScreen));
+    EXPECT_IN_FRESH_PROCESS({
+        settings->m_ScreenSpaceShadows.m_Mode = 0;
+        LogCapture capture;
+        EXPECT_EQ(Render(1), nullptr);
+        EXPECT_TRUE(map->IsTemporaryFree());
+        map = GetRenderBufferManager().GetTemporary(64, 64, 16, kRTFormatShadowmap, 1, 0, 1, 0);
+        camera.stereo = true;
+        EXPECT_EQ(Render(1), nullptr);
+        EXPECT_FALSE(map->IsTemporaryFree()) << "in stereo the caller keeps the map";
+        EXPECT_EQ(capture.Count(kScreenSpaceShadowsDisabledMessage), 1u);
+        EXPECT_TRUE(device.quads.empty());
+        EXPECT_FALSE(KeywordOn(pass.keywords, kShadowKeywordScreen));
+    });
 }
 
 // When the pool gives no texture (here no current camera to size -1 x -1 from) the map goes back
