@@ -20,7 +20,9 @@
 
 namespace
 {
+using particlebindings::GetNamed;
 using particlebindings::ParticleBindings;
+using particlebindings::SetNamed;
 using Managed = RazezAraruz::ParticleSystem;
 using RazezAraruz::ParticleSystemMinMaxCurve;
 using RazezAraruz::ParticleSystemSimulationSpace;
@@ -42,34 +44,6 @@ ParticleSystemMinMaxCurve TwoConstants(float lo, float hi)
     curve.m_ConstantMin = lo;
     curve.m_ConstantMax = hi;
     return curve;
-}
-
-// A member registered under a second name has no C++ name of its own: it is reached as scripts
-// reach it, by its managed name on the module's class.
-template <class Module>
-scripting::Object* InvokeNamed(const Module& module, const char* name, void* argument)
-{
-    scripting::MethodRecord* method = scripting::ClassGetMethodFromName(
-        scripting::ManagedClassOf<Module>::Get(), name, argument != nullptr ? 1 : 0);
-    EXPECT_NE(method, nullptr) << name;
-    void* arguments[] = {argument};
-    void* target = const_cast<char*>(reinterpret_cast<const char*>(&module)) - scripting::kBoxedDataOffset;
-    return scripting::RuntimeInvoke(method, target, arguments, argument != nullptr ? 1 : 0, nullptr);
-}
-template <class Module, class T>
-void SetNamed(const Module& module, const char* name, T value)
-{
-    InvokeNamed(module, name, &value);
-}
-template <class T, class Module>
-T GetNamed(const Module& module, const char* name)
-{
-    scripting::Object* box = InvokeNamed(module, name, nullptr);
-    EXPECT_NE(box, nullptr) << name;
-    T value{};
-    if (box != nullptr)
-        std::memcpy(&value, reinterpret_cast<const char*>(box) + scripting::kBoxedDataOffset, sizeof(T));
-    return value;
 }
 
 template <class E>
