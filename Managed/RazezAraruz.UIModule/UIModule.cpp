@@ -86,6 +86,20 @@ void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vec
 {
     s_SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents);
 }
+Material* CanvasRenderer::GetMaterial()
+{
+    return GetMaterial(0);
+}
+
+// The count first (never lowered), then slot 0, then the texture.
+void CanvasRenderer::SetMaterialAndTexture(Material* material, Texture* texture)
+{
+    const std::int32_t count = get_materialCount();
+    set_materialCount(count > 1 ? count : 1);
+    SetMaterial(material, 0);
+    SetTexture(texture);
+}
+
 void CanvasRenderer::SplitIndicesStreams(VertexList* verts, scripting::List<std::int32_t>* indices)
 {
     s_SplitIndicesStreamsInternal(verts, indices);
