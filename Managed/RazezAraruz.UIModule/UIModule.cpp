@@ -181,13 +181,13 @@ float& OnAxis(Vector2& v, std::int32_t axis)
 }
 } // namespace
 
-void RectTransformUtility::FlipLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive)
+void RectTransformUtility::SwapLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive)
 {
     if (!RazezAraruz::Object::op_Implicit(rect))
         return;
     if (recursive)
         for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
-            FlipLayoutAxes(ChildRect(rect, i), false, true);
+            SwapLayoutAxes(ChildRect(rect, i), false, true);
     rect->set_pivot(Swapped(rect->get_pivot()));
     rect->set_sizeDelta(Swapped(rect->get_sizeDelta()));
     if (keepPositioning)
@@ -197,14 +197,17 @@ void RectTransformUtility::FlipLayoutAxes(RectTransform* rect, bool keepPosition
     rect->set_anchorMax(Swapped(rect->get_anchorMax()));
 }
 
-void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, std::int32_t axis, bool keepPositioning,
-                                            bool recursive)
+void RectTransformUtility::MirrorLayoutOnAxis(RectTransform* rect, std::int32_t axis, bool keepPositioning,
+                                              bool recursive)
 {
-    if (!RazezAraruz::Object::op_Implicit(rect) || axis < 0 || axis > 1)
+    if (!RazezAraruz::Object::op_Implicit(rect))
         return;
+    // An axis other than x (0) or y (1) is refused before anything is written, children included.
+    if (axis < 0 || axis > 1)
+        vectormath::RaiseIndexOutOfRange(vectormath::kVector2IndexMessage);
     if (recursive)
         for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
-            FlipLayoutOnAxis(ChildRect(rect, i), axis, false, true);
+            MirrorLayoutOnAxis(ChildRect(rect, i), axis, false, true);
     Vector2 pivot = rect->get_pivot();
     OnAxis(pivot, axis) = 1.0f - OnAxis(pivot, axis);
     rect->set_pivot(pivot);

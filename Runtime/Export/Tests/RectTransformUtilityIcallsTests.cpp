@@ -108,10 +108,10 @@ TEST_F(RectTransformUtilityIcalls, SnappingAndThePointTestReachTheCanvasCode)
 // Managed code reaches both layout flips (declared, but not registered before).
 TEST_F(RectTransformUtilityIcalls, TheLayoutFlipsAreRegistered)
 {
-    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "FlipLayoutAxes", 3,
+    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "SwapLayoutAxes", 3,
                                          scripting::kFindStaticOnly),
               nullptr);
-    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "FlipLayoutOnAxis", 4,
+    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "MirrorLayoutOnAxis", 4,
                                          scripting::kFindStaticOnly),
               nullptr);
 }
