@@ -11,7 +11,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -37,29 +40,47 @@ void Canvas::WillRenderCanvases::Invoke()
     scripting::DelegateInvoke(this, nullptr, 0, nullptr);
 }
 
+namespace
+{
+// The lock-free update of the event's static: combine (or remove) against the value read, and store
+// only if nobody changed the field meanwhile; else again with the value found.
+template <class Update>
+void UpdateWillRenderCanvases(Update update)
+{
+    using Handler = Canvas::WillRenderCanvases;
+    Handler** slot = &CanvasStaticsOf()->willRenderCanvases;
+    Handler* current = scripting::InterlockedRead(slot);
+    for (;;)
+    {
+        scripting::Delegate* combined = update(current);
+        if (combined != nullptr && scripting::ObjectIsInstance(combined, Handler::ManagedClass()) == nullptr)
+            scripting::Raise(scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(),
+                                                     "The combined delegate is not a WillRenderCanvases."));
+        auto* next = static_cast<Handler*>(combined);
+        Handler* found = scripting::InterlockedCompareExchange(slot, next, current);
+        if (found == current)
+            return;
+        current = found;
+    }
+}
+} // namespace
+
 void Canvas::add_willRenderCanvases(scripting::Delegate* handler)
 {
-    if (handler == nullptr)
-        return;
-    scripting::ObjectCastChecked(handler, WillRenderCanvases::ManagedClass(), nullptr);
-    CanvasStatics* statics = CanvasStaticsOf();
-    statics->willRenderCanvases = static_cast<WillRenderCanvases*>(
-        scripting::DelegateCombine(statics->willRenderCanvases, handler, nullptr));
+    UpdateWillRenderCanvases([handler](scripting::Delegate* current)
+                             { return scripting::DelegateCombine(current, handler, nullptr); });
 }
 void Canvas::remove_willRenderCanvases(scripting::Delegate* handler)
 {
-    if (handler == nullptr)
-        return;
-    CanvasStatics* statics = CanvasStaticsOf();
-    statics->willRenderCanvases =
-        static_cast<WillRenderCanvases*>(scripting::DelegateRemove(statics->willRenderCanvases, handler));
+    UpdateWillRenderCanvases([handler](scripting::Delegate* current)
+                             { return scripting::DelegateRemove(current, handler); });
 }
 void Canvas::SendWillRenderCanvases()
 {
-    if (WillRenderCanvases* handler = CanvasStaticsOf()->willRenderCanvases)
+    if (WillRenderCanvases* handler = scripting::InterlockedRead(&CanvasStaticsOf()->willRenderCanvases))
         handler->Invoke();
 }
-void Canvas::ForceUpdateCanvases()
+void Canvas::ForceWillRenderCanvases()
 {
     SendWillRenderCanvases();
 }
