@@ -146,11 +146,32 @@ void CanvasRenderer::CreateUIVertexStream(VertexList* verts, scripting::List<Vec
                                    indices);
 }
 
-bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam)
+bool RectTransformUtility::PointInRectangle(Vector2 screenPoint, RectTransform* rect, Camera* cam)
 {
     return s_PointInRectangle_Injected(&screenPoint, rect, cam);
 }
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint,
+bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam)
+{
+    return PointInRectangle(screenPoint, rect, cam);
+}
+// Without a camera: from 100 in front of the screen plane, straight into it.
+Ray RectTransformUtility::ScreenPointToRay(Camera* cam, Vector2 screenPoint)
+{
+    if (RazezAraruz::Object::op_Implicit(cam))
+        return cam->ScreenPointToRay(screenPoint, Camera::kMonoEye);
+    Ray ray{};
+    ray.Construct(Vector3{screenPoint.x, screenPoint.y, -100.0f}, Vector3{0.0f, 0.0f, 1.0f});
+    return ray;
+}
+// Without a camera the world point's x and y are the screen point.
+Vector2 RectTransformUtility::WorldToScreenPoint(Camera* cam, Vector3 worldPoint)
+{
+    if (!RazezAraruz::Object::op_Implicit(cam))
+        return Vector2{worldPoint.x, worldPoint.y};
+    const Vector3 screen = cam->WorldToScreenPoint(worldPoint);
+    return Vector2{screen.x, screen.y};
+}
+bool RectTransformUtility::ScreenPointToWorldPointOnRectPlane(RectTransform* rect, Vector2 screenPoint,
                                                               Camera* cam, Vector3& worldPoint)
 {
     // How far in front of the plane a ray without a camera starts.
@@ -177,7 +198,7 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rec
 {
     localPoint = Vector2{0.0f, 0.0f};
     Vector3 world{};
-    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, world))
+    if (!ScreenPointToWorldPointOnRectPlane(rect, screenPoint, cam, world))
         return false;
     const Vector3 local = rect->InverseTransformPoint(world);
     localPoint = Vector2{local.x, local.y};
