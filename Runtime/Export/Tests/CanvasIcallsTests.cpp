@@ -21,6 +21,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -296,6 +297,28 @@ TEST_F(CanvasIcalls, WillRenderCanvasesKeepsEveryConcurrentChange)
     canvasicallstests::g_WillRenderCalls = 0;
     ManagedCanvas::SendWillRenderCanvases();
     EXPECT_EQ(canvasicallstests::g_WillRenderCalls, 0);
+}
+// The group's public answer is its blocksRaycasts, whatever the point and the camera; the managed
+// name IsRaycastLocationAccepted is registered for it beside the filter's own.
+TEST_F(CanvasIcalls, ACanvasGroupAcceptsARaycastExactlyWhenItBlocksRaycasts)
+{
+    GameObject* gameObject = NewGameObject("Group");
+    core::string error(kMemString);
+    auto* group = static_cast<UI::CanvasGroup*>(
+        AddComponent(*gameObject, UI::CanvasGroup::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(group, nullptr) << error.c_str();
+    auto* managed = static_cast<RazezAraruz::CanvasGroup*>(ManagedObjectForNative(group));
+    for (const char* name : {"IsRaycastLocationAccepted", "AcceptsRaycast"})
+        EXPECT_NE(scripting::ClassGetMethodFromName(RazezAraruz::CanvasGroup::ManagedClass(), name, 2),
+                  nullptr)
+            << name;
+    for (bool blocks : {false, true, false})
+    {
+        SCOPED_TRACE(blocks);
+        ASSERT_EQ(CatchManaged([&] { managed->set_blocksRaycasts(blocks); }), nullptr);
+        EXPECT_EQ(managed->AcceptsRaycast(RazezAraruz::Vector2{-5.0f, 1e9f}, nullptr), blocks);
+        EXPECT_EQ(managed->AcceptsRaycast(RazezAraruz::Vector2{0.0f, 0.0f}, nullptr), blocks);
+    }
 }
 } // namespace
 } // namespace enginetests
