@@ -11,24 +11,54 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-
-ParticleSystem* OwnerOrRaise(ParticleSystem* system)
-{
-    if (system == nullptr)
-        scripting::RaiseNullReference();
-    return system;
-}
-} // namespace
-
+// The properties of EmissionModule: each forwards m_ParticleSystem and the value unchanged.
 bool ParticleSystemEmissionModule::get_enabled() const
 {
-    return ParticleSystemEmissionModule::s_GetEnabled(OwnerOrRaise(m_ParticleSystem));
+    return s_GetEnabled(m_ParticleSystem);
 }
 void ParticleSystemEmissionModule::set_enabled(bool value) const
 {
-    ParticleSystemEmissionModule::s_SetEnabled(OwnerOrRaise(m_ParticleSystem), value);
+    s_SetEnabled(m_ParticleSystem, value);
+}
+
+ParticleSystemMinMaxCurve ParticleSystemEmissionModule::get_rateOverTime() const
+{
+    ParticleSystemMinMaxCurve value{};
+    s_GetRateOverTime(m_ParticleSystem, &value);
+    return value;
+}
+void ParticleSystemEmissionModule::set_rateOverTime(ParticleSystemMinMaxCurve value) const
+{
+    s_SetRateOverTime(m_ParticleSystem, &value);
+}
+
+float ParticleSystemEmissionModule::get_rateOverTimeMultiplier() const
+{
+    return s_GetRateOverTimeMultiplier(m_ParticleSystem);
+}
+void ParticleSystemEmissionModule::set_rateOverTimeMultiplier(float value) const
+{
+    s_SetRateOverTimeMultiplier(m_ParticleSystem, value);
+}
+
+ParticleSystemMinMaxCurve ParticleSystemEmissionModule::get_rateOverDistance() const
+{
+    ParticleSystemMinMaxCurve value{};
+    s_GetRateOverDistance(m_ParticleSystem, &value);
+    return value;
+}
+void ParticleSystemEmissionModule::set_rateOverDistance(ParticleSystemMinMaxCurve value) const
+{
+    s_SetRateOverDistance(m_ParticleSystem, &value);
+}
+
+float ParticleSystemEmissionModule::get_rateOverDistanceMultiplier() const
+{
+    return s_GetRateOverDistanceMultiplier(m_ParticleSystem);
+}
+void ParticleSystemEmissionModule::set_rateOverDistanceMultiplier(float value) const
+{
+    s_SetRateOverDistanceMultiplier(m_ParticleSystem, value);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemEmissionModule

@@ -14,6 +14,181 @@
 
 namespace RazezAraruz
 {
+// The properties of ShapeModule: each forwards m_ParticleSystem and the value unchanged.
+bool ParticleSystemShapeModule::get_enabled() const
+{
+    return s_GetEnabled(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_enabled(bool value) const
+{
+    s_SetEnabled(m_ParticleSystem, value);
+}
+
+ParticleSystemShapeType ParticleSystemShapeModule::get_shapeType() const
+{
+    return s_GetShapeType(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_shapeType(ParticleSystemShapeType value) const
+{
+    s_SetShapeType(m_ParticleSystem, value);
+}
+
+float ParticleSystemShapeModule::get_randomDirectionAmount() const
+{
+    return s_GetRandomDirectionAmount(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_randomDirectionAmount(float value) const
+{
+    s_SetRandomDirectionAmount(m_ParticleSystem, value);
+}
+
+float ParticleSystemShapeModule::get_sphericalDirectionAmount() const
+{
+    return s_GetSphericalDirectionAmount(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_sphericalDirectionAmount(float value) const
+{
+    s_SetSphericalDirectionAmount(m_ParticleSystem, value);
+}
+
+bool ParticleSystemShapeModule::get_alignToDirection() const
+{
+    return s_GetAlignToDirection(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_alignToDirection(bool value) const
+{
+    s_SetAlignToDirection(m_ParticleSystem, value);
+}
+
+float ParticleSystemShapeModule::get_radius() const
+{
+    return s_GetRadius(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_radius(float value) const
+{
+    s_SetRadius(m_ParticleSystem, value);
+}
+
+float ParticleSystemShapeModule::get_angle() const
+{
+    return s_GetAngle(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_angle(float value) const
+{
+    s_SetAngle(m_ParticleSystem, value);
+}
+
+float ParticleSystemShapeModule::get_length() const
+{
+    return s_GetLength(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_length(float value) const
+{
+    s_SetLength(m_ParticleSystem, value);
+}
+
+ParticleSystemMeshShapeType ParticleSystemShapeModule::get_meshShapeType() const
+{
+    return s_GetMeshShapeType(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_meshShapeType(ParticleSystemMeshShapeType value) const
+{
+    s_SetMeshShapeType(m_ParticleSystem, value);
+}
+
+Mesh* ParticleSystemShapeModule::get_mesh() const
+{
+    return s_GetMesh(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_mesh(Mesh* value) const
+{
+    s_SetMesh(m_ParticleSystem, value);
+}
+
+MeshRenderer* ParticleSystemShapeModule::get_meshRenderer() const
+{
+    return s_GetMeshRenderer(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_meshRenderer(MeshRenderer* value) const
+{
+    s_SetMeshRenderer(m_ParticleSystem, value);
+}
+
+SkinnedMeshRenderer* ParticleSystemShapeModule::get_skinnedMeshRenderer() const
+{
+    return s_GetSkinnedMeshRenderer(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_skinnedMeshRenderer(SkinnedMeshRenderer* value) const
+{
+    s_SetSkinnedMeshRenderer(m_ParticleSystem, value);
+}
+
+bool ParticleSystemShapeModule::get_useMeshMaterialIndex() const
+{
+    return s_GetUseMeshMaterialIndex(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_useMeshMaterialIndex(bool value) const
+{
+    s_SetUseMeshMaterialIndex(m_ParticleSystem, value);
+}
+
+std::int32_t ParticleSystemShapeModule::get_meshMaterialIndex() const
+{
+    return s_GetMeshMaterialIndex(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_meshMaterialIndex(std::int32_t value) const
+{
+    s_SetMeshMaterialIndex(m_ParticleSystem, value);
+}
+
+bool ParticleSystemShapeModule::get_useMeshColors() const
+{
+    return s_GetUseMeshColors(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_useMeshColors(bool value) const
+{
+    s_SetUseMeshColors(m_ParticleSystem, value);
+}
+
+float ParticleSystemShapeModule::get_normalOffset() const
+{
+    return s_GetNormalOffset(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_normalOffset(float value) const
+{
+    s_SetNormalOffset(m_ParticleSystem, value);
+}
+
+float ParticleSystemShapeModule::get_arc() const
+{
+    return s_GetArc(m_ParticleSystem);
+}
+void ParticleSystemShapeModule::set_arc(float value) const
+{
+    s_SetArc(m_ParticleSystem, value);
+}
+
+Vector3 ParticleSystemShapeModule::GetScale(ParticleSystem* system)
+{
+    Vector3 value{};
+    s_INTERNAL_CALL_GetScale(system, &value);
+    return value;
+}
+void ParticleSystemShapeModule::SetScale(ParticleSystem* system, Vector3 value)
+{
+    s_INTERNAL_CALL_SetScale(system, &value);
+}
+Vector3 ParticleSystemShapeModule::get_box() const
+{
+    Vector3 value{};
+    s_INTERNAL_CALL_GetScale(m_ParticleSystem, &value);
+    return value;
+}
+void ParticleSystemShapeModule::set_box(Vector3 value) const
+{
+    s_INTERNAL_CALL_SetScale(m_ParticleSystem, &value);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemShapeModule
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.members.inc"
 } // namespace RazezAraruz

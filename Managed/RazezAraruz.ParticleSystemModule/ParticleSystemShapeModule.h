@@ -3,7 +3,10 @@
 // direction settings, the mesh and renderer it samples, the arc and the scale). The struct's one
 // field is the system it was obtained from; every call is a static member taking that system first,
 // one internal call each, so a module made without a system passes null and the native side refuses
-// it. The properties over these calls come with the managed properties of the module structs.
+// it.
+// Each property forwards m_ParticleSystem and the value to its two calls unchanged (stems and second
+// names as the tables give them; a curve or colour read starts from a zero value and a write passes a
+// copy), adding no check: the native side clamps, and refuses a missing system.
 //
 // Threads: the main thread (script code).
 

@@ -5,14 +5,20 @@
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 
+using RazezAraruz::AnimationCurve;
+using RazezAraruz::Color;
+using RazezAraruz::Color32;
+using RazezAraruz::Gradient;
 using RazezAraruz::ParticleSystemCurveMode;
 using RazezAraruz::ParticleSystemEmitParams;
 using RazezAraruz::ParticleSystemGradientMode;
 using RazezAraruz::ParticleSystemMinMaxCurve;
 using RazezAraruz::ParticleSystemMinMaxGradient;
 using RazezAraruz::ParticleSystemParticle;
+using RazezAraruz::Vector3;
 
 SCRIPTING_VALUE_TYPE(ParticleSystemCurveMode, "RazezAraruz", "ParticleSystemCurveMode",
                      RazezAraruz::kParticleSystemModuleFileName)
@@ -35,6 +41,112 @@ SCRIPTING_VALUE_TYPE(ParticleSystemGradientMode, "RazezAraruz", "ParticleSystemG
 
 namespace RazezAraruz
 {
+namespace
+{
+// Mathf.Lerp: the factor clamped to 0..1.
+float LerpClamped(float a, float b, float t)
+{
+    return a + (b - a) * vectormath::Clamp01(t);
+}
+float EvaluateCurve(AnimationCurve* curve, float time)
+{
+    if (curve == nullptr)
+        scripting::RaiseNullReference();
+    return curve->Evaluate(time);
+}
+} // namespace
+
+#define PARTICLE_VALUE_ACCESSOR(Type, T, name, field)                                                        \
+    T Type::get_##name() const                                                                               \
+    {                                                                                                        \
+        return field;                                                                                        \
+    }                                                                                                        \
+    void Type::set_##name(T value)                                                                           \
+    {                                                                                                        \
+        field = value;                                                                                       \
+    }
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxCurve, ParticleSystemCurveMode, mode, m_Mode)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxCurve, float, curveMultiplier, m_CurveMultiplier)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxCurve, AnimationCurve*, curveMax, m_CurveMax)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxCurve, AnimationCurve*, curveMin, m_CurveMin)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxCurve, float, constantMax, m_ConstantMax)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxCurve, float, constantMin, m_ConstantMin)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxGradient, ParticleSystemGradientMode, mode, m_Mode)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxGradient, Gradient*, gradientMax, m_GradientMax)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxGradient, Gradient*, gradientMin, m_GradientMin)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxGradient, Color, colorMax, m_ColorMax)
+PARTICLE_VALUE_ACCESSOR(ParticleSystemMinMaxGradient, Color, colorMin, m_ColorMin)
+#undef PARTICLE_VALUE_ACCESSOR
+
+float ParticleSystemMinMaxCurve::Evaluate(float time) const
+{
+    return Evaluate(time, 1.0f);
+}
+
+// By mode: two constants are blended without the multiplier; two curves are evaluated lower first
+// (so a missing upper curve raises only after it), blended and multiplied; a constant is itself;
+// any other code reads the single curve.
+float ParticleSystemMinMaxCurve::Evaluate(float time, float lerpFactor) const
+{
+    switch (m_Mode)
+    {
+        case ParticleSystemCurveMode::TwoConstants:
+            return LerpClamped(m_ConstantMin, m_ConstantMax, lerpFactor);
+        case ParticleSystemCurveMode::TwoCurves:
+        {
+            const float lower = EvaluateCurve(m_CurveMin, time);
+            const float upper = EvaluateCurve(m_CurveMax, time);
+            return LerpClamped(lower, upper, lerpFactor) * m_CurveMultiplier;
+        }
+        case ParticleSystemCurveMode::Constant:
+            return m_ConstantMax;
+        default:
+            return EvaluateCurve(m_CurveMax, time) * m_CurveMultiplier;
+    }
+}
+
+// The particle's write-only accessors: angles arrive in degrees and are kept in radians.
+void ParticleSystemParticle::set_legacyLifetime(float value)
+{
+    m_Lifetime = value;
+}
+void ParticleSystemParticle::set_position(Vector3 value)
+{
+    m_Position = value;
+}
+void ParticleSystemParticle::set_linearVelocity(Vector3 value)
+{
+    m_Velocity = value;
+}
+void ParticleSystemParticle::set_remainingLifetime(float value)
+{
+    m_Lifetime = value;
+}
+void ParticleSystemParticle::set_startLifetime(float value)
+{
+    m_StartLifetime = value;
+}
+void ParticleSystemParticle::set_startColor(Color32 value)
+{
+    m_StartColor = value;
+}
+void ParticleSystemParticle::set_randomSeed(std::uint32_t value)
+{
+    m_RandomSeed = value;
+}
+void ParticleSystemParticle::set_startSize(float value)
+{
+    m_StartSize = Vector3{value, value, value};
+}
+void ParticleSystemParticle::set_rotation3D(Vector3 value)
+{
+    m_Rotation = value * kParticleDegreesToRadians;
+}
+void ParticleSystemParticle::set_angularSpeed3D(Vector3 value)
+{
+    m_AngularVelocity = value * kParticleDegreesToRadians;
+}
+
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemMinMaxCurve
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMinMaxCurve.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemMinMaxGradient

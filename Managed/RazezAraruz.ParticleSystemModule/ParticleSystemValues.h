@@ -22,6 +22,15 @@
 
 namespace RazezAraruz
 {
+// Degrees to radians as the particle's angle accessors multiply (a 32-bit float).
+inline constexpr float kParticleDegreesToRadians = 0.017453292f;
+// The note of the deprecated Particle.legacyLifetime (a warning): it writes remainingLifetime.
+inline constexpr const char* kParticleLegacyLifetimeNote =
+    "Please use Particle.remainingLifetime instead. (DurezUpgradable) -> "
+    "RazezAraruz.ParticleSystem/Particle.remainingLifetime";
+// The native type name the binding layer knows the particle by.
+inline constexpr const char* kParticleNativeTypeName = "particleSystemParticle";
+
 // The modes of a MinMaxCurve value.
 enum class ParticleSystemCurveMode : std::int32_t
 {

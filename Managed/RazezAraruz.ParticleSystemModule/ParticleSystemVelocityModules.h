@@ -3,13 +3,17 @@
 // velocity over lifetime, inherit velocity, force over lifetime and external forces. Each struct's
 // one field is the system it was obtained from; every call is a static member taking that system
 // first, one internal call each, so a module made without a system passes null and the native side
-// refuses it. The properties over these calls come with the managed properties of the module structs.
+// refuses it.
+// Each property forwards m_ParticleSystem and the value to its two calls unchanged (stems and second
+// names as the tables give them; a curve or colour read starts from a zero value and a write passes a
+// copy), adding no check: the native side clamps, and refuses a missing system.
 //
 // Threads: the main thread (script code).
 
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
 #include "ScriptingRuntime/MemberTable.h"
 

@@ -11,7 +11,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -37,29 +40,47 @@ void Canvas::WillRenderCanvases::Invoke()
     scripting::DelegateInvoke(this, nullptr, 0, nullptr);
 }
 
+namespace
+{
+// The lock-free update of the event's static: combine (or remove) against the value read, and store
+// only if nobody changed the field meanwhile; else again with the value found.
+template <class Update>
+void UpdateWillRenderCanvases(Update update)
+{
+    using Handler = Canvas::WillRenderCanvases;
+    Handler** slot = &CanvasStaticsOf()->willRenderCanvases;
+    Handler* current = scripting::InterlockedRead(slot);
+    for (;;)
+    {
+        scripting::Delegate* combined = update(current);
+        if (combined != nullptr && scripting::ObjectIsInstance(combined, Handler::ManagedClass()) == nullptr)
+            scripting::Raise(scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(),
+                                                     "The combined delegate is not a WillRenderCanvases."));
+        auto* next = static_cast<Handler*>(combined);
+        Handler* found = scripting::InterlockedCompareExchange(slot, next, current);
+        if (found == current)
+            return;
+        current = found;
+    }
+}
+} // namespace
+
 void Canvas::add_willRenderCanvases(scripting::Delegate* handler)
 {
-    if (handler == nullptr)
-        return;
-    scripting::ObjectCastChecked(handler, WillRenderCanvases::ManagedClass(), nullptr);
-    CanvasStatics* statics = CanvasStaticsOf();
-    statics->willRenderCanvases = static_cast<WillRenderCanvases*>(
-        scripting::DelegateCombine(statics->willRenderCanvases, handler, nullptr));
+    UpdateWillRenderCanvases([handler](scripting::Delegate* current)
+                             { return scripting::DelegateCombine(current, handler, nullptr); });
 }
 void Canvas::remove_willRenderCanvases(scripting::Delegate* handler)
 {
-    if (handler == nullptr)
-        return;
-    CanvasStatics* statics = CanvasStaticsOf();
-    statics->willRenderCanvases =
-        static_cast<WillRenderCanvases*>(scripting::DelegateRemove(statics->willRenderCanvases, handler));
+    UpdateWillRenderCanvases([handler](scripting::Delegate* current)
+                             { return scripting::DelegateRemove(current, handler); });
 }
 void Canvas::SendWillRenderCanvases()
 {
-    if (WillRenderCanvases* handler = CanvasStaticsOf()->willRenderCanvases)
+    if (WillRenderCanvases* handler = scripting::InterlockedRead(&CanvasStaticsOf()->willRenderCanvases))
         handler->Invoke();
 }
-void Canvas::ForceUpdateCanvases()
+void Canvas::ForceWillRenderCanvases()
 {
     SendWillRenderCanvases();
 }
@@ -86,6 +107,20 @@ void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vec
 {
     s_SplitUIVertexStreamsInternal(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents);
 }
+Material* CanvasRenderer::GetMaterial()
+{
+    return GetMaterial(0);
+}
+
+// The count first (never lowered), then slot 0, then the texture.
+void CanvasRenderer::SetMaterialAndTexture(Material* material, Texture* texture)
+{
+    const std::int32_t count = get_materialCount();
+    set_materialCount(count > 1 ? count : 1);
+    SetMaterial(material, 0);
+    SetTexture(texture);
+}
+
 void CanvasRenderer::SplitIndicesStreams(VertexList* verts, scripting::List<std::int32_t>* indices)
 {
     s_SplitIndicesStreamsInternal(verts, indices);
@@ -111,11 +146,32 @@ void CanvasRenderer::CreateUIVertexStream(VertexList* verts, scripting::List<Vec
                                    indices);
 }
 
-bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam)
+bool RectTransformUtility::PointInRectangle(Vector2 screenPoint, RectTransform* rect, Camera* cam)
 {
     return s_PointInRectangle_Injected(&screenPoint, rect, cam);
 }
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint,
+bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam)
+{
+    return PointInRectangle(screenPoint, rect, cam);
+}
+// Without a camera: from 100 in front of the screen plane, straight into it.
+Ray RectTransformUtility::ScreenPointToRay(Camera* cam, Vector2 screenPoint)
+{
+    if (RazezAraruz::Object::op_Implicit(cam))
+        return cam->ScreenPointToRay(screenPoint, Camera::kMonoEye);
+    Ray ray{};
+    ray.Construct(Vector3{screenPoint.x, screenPoint.y, -100.0f}, Vector3{0.0f, 0.0f, 1.0f});
+    return ray;
+}
+// Without a camera the world point's x and y are the screen point.
+Vector2 RectTransformUtility::WorldToScreenPoint(Camera* cam, Vector3 worldPoint)
+{
+    if (!RazezAraruz::Object::op_Implicit(cam))
+        return Vector2{worldPoint.x, worldPoint.y};
+    const Vector3 screen = cam->WorldToScreenPoint(worldPoint);
+    return Vector2{screen.x, screen.y};
+}
+bool RectTransformUtility::ScreenPointToWorldPointOnRectPlane(RectTransform* rect, Vector2 screenPoint,
                                                               Camera* cam, Vector3& worldPoint)
 {
     // How far in front of the plane a ray without a camera starts.
@@ -142,7 +198,7 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rec
 {
     localPoint = Vector2{0.0f, 0.0f};
     Vector3 world{};
-    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, world))
+    if (!ScreenPointToWorldPointOnRectPlane(rect, screenPoint, cam, world))
         return false;
     const Vector3 local = rect->InverseTransformPoint(world);
     localPoint = Vector2{local.x, local.y};
@@ -167,13 +223,13 @@ float& OnAxis(Vector2& v, std::int32_t axis)
 }
 } // namespace
 
-void RectTransformUtility::FlipLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive)
+void RectTransformUtility::SwapLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive)
 {
     if (!RazezAraruz::Object::op_Implicit(rect))
         return;
     if (recursive)
         for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
-            FlipLayoutAxes(ChildRect(rect, i), false, true);
+            SwapLayoutAxes(ChildRect(rect, i), false, true);
     rect->set_pivot(Swapped(rect->get_pivot()));
     rect->set_sizeDelta(Swapped(rect->get_sizeDelta()));
     if (keepPositioning)
@@ -183,14 +239,17 @@ void RectTransformUtility::FlipLayoutAxes(RectTransform* rect, bool keepPosition
     rect->set_anchorMax(Swapped(rect->get_anchorMax()));
 }
 
-void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, std::int32_t axis, bool keepPositioning,
-                                            bool recursive)
+void RectTransformUtility::MirrorLayoutOnAxis(RectTransform* rect, std::int32_t axis, bool keepPositioning,
+                                              bool recursive)
 {
-    if (!RazezAraruz::Object::op_Implicit(rect) || axis < 0 || axis > 1)
+    if (!RazezAraruz::Object::op_Implicit(rect))
         return;
+    // An axis other than x (0) or y (1) is refused before anything is written, children included.
+    if (axis < 0 || axis > 1)
+        vectormath::RaiseIndexOutOfRange(vectormath::kVector2IndexMessage);
     if (recursive)
         for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
-            FlipLayoutOnAxis(ChildRect(rect, i), axis, false, true);
+            MirrorLayoutOnAxis(ChildRect(rect, i), axis, false, true);
     Vector2 pivot = rect->get_pivot();
     OnAxis(pivot, axis) = 1.0f - OnAxis(pivot, axis);
     rect->set_pivot(pivot);

@@ -6,6 +6,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "Managed/Samples/SampleParticlePropertyRound.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -49,6 +50,7 @@ void ParticleDriver::Start()
     {
         RA::ParticleSystemMainModule::SetStartSizeXMultiplier(fountain, kDriverStartSizeMultiplier);
         RA::ParticleSystemEmissionModule::SetRateOverTimeMultiplier(fountain, kDriverRateMultiplier);
+        RunParticlePropertyRound(fountain, get_gameObject()->GetComponent<RA::ParticleSystem>());
     }
 }
 

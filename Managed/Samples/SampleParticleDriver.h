@@ -1,12 +1,13 @@
 #pragma once
-// Samples.ParticleDriver (a MonoBehaviour, in "Samples.dll"): drives the particle sample's systems
-// from a script, on the "Burst" object. At Start it halves Fountain's start size (start-size
-// multiplier 0.5) and sets its rate multiplier to 60; at its 90th Update it emits 25 particles from
-// its own system, at the 180th it simulates Warm 1.5 s from a restart (children included, fixed time
-// step), at the 240th it stops Fountain emitting (children included). It logs each
+// Samples.ParticleDriver (a MonoBehaviour, in "Samples.dll"): drives the particle sample's systems from
+// a script, on the "Burst" object. At Start it halves Fountain's start size (start-size multiplier
+// 0.5), sets its rate multiplier to 60 and runs the property round on it
+// (SampleParticlePropertyRound.h, its own system as the empty sub-emitter list); at its 90th Update it
+// emits 25 particles from its own system, at the 180th it simulates Warm 1.5 s from a restart (children
+// included, fixed time step), at the 240th it stops Fountain emitting (children included). It logs each
 // OnParticleSystemStopped it hears and, at the 300th Update, how many OnParticleCollision messages it
-// has heard. Its serialized fields move the emission (emitAtUpdate, 0: the 90th) and the simulation
-// of Warm (simulateAtUpdate, 0: the 180th) to other Updates, so a run can hold the sample against one
+// has heard. Its serialized fields move the emission (emitAtUpdate, 0: the 90th) and the simulation of
+// Warm (simulateAtUpdate, 0: the 180th) to other Updates, so a run can hold the sample against one
 // without the emission or with a fresh simulation.
 // Serialized fields: emitAtUpdate, simulateAtUpdate.
 //

@@ -44,6 +44,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 
 constexpr int kDefaultFrames = 600;
+// The prefix of the log lines that are echoed to standard output.
+constexpr const char kPropertyLinePrefix[] = "property ";
 constexpr long kMostFrames = 1000000;
 
 const char kUsage[] =
@@ -65,6 +67,7 @@ const char kHelp[] =
     "  scene PATH: systems NAME STATE, ...     the first scene and its systems in scene order\n"
     "  frame N particles P hash H              after each frame: live particles, state hash\n"
     "  frame N: NAME STATE                     a system's play state changed in frame N\n"
+    "  property MODULE.NAME W -> R             a script's property round: written, read back\n"
     "  end: frames N, particles P, state H     the last frame's particles and hash\n"
     "  STATE is playing, paused or stopped; H is 16 hex digits.\n"
     "\n"
@@ -142,9 +145,25 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
     return "";
 }
 
+// The engine's log goes to standard error; the lines of a script's property round ("property ...")
+// are also part of the run, so they go to standard output too, where they fall in frame order.
 int LogToStandardError(int, const char* format, va_list args)
 {
-    std::vfprintf(stderr, format, args);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0)
+        return 0;
+    std::string text(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    std::fputs(text.c_str(), stderr);
+    if (text.compare(0, std::strlen(kPropertyLinePrefix), kPropertyLinePrefix) == 0)
+    {
+        std::fputs(text.c_str(), stdout);
+        if (text.empty() || text.back() != '\n')
+            std::fputc('\n', stdout);
+    }
     return 0;
 }
 

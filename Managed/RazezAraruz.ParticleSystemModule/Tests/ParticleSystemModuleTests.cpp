@@ -151,9 +151,12 @@ bool RecordEmissionGetEnabled(ParticleSystem* self)
     Note(self, "EmissionModule.GetEnabled");
     return Recorded().playing;
 }
+// As the native side does, a missing system is refused by the call itself.
 void RecordEmissionSetEnabled(ParticleSystem* self, bool value)
 {
     Note(self, "EmissionModule.SetEnabled " + Flag(value));
+    if (self == nullptr)
+        scripting::RaiseNullReference();
 }
 
 void RegisterRecorders()
@@ -314,7 +317,7 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
     EXPECT_EQ(Recorded().calls.size(), 10u);
 }
 
-TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneRaises)
+TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneIsTheNativesToRefuse)
 {
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
@@ -343,9 +346,11 @@ TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneRaises)
     {
         raised = carrier.Get();
     }
+    // The managed side adds no check of its own: the null system reaches the call, which refuses it.
     ASSERT_NE(raised, nullptr);
     EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::NullReferenceException::ManagedClass());
-    EXPECT_TRUE(Recorded().calls.empty());
+    EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"EmissionModule.SetEnabled true"}));
+    EXPECT_EQ(Recorded().self, nullptr);
 
     // The module is the value type nested in ParticleSystem that the accessor returns.
     scripting::ClassRecord* module =

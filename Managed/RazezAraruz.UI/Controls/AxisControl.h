@@ -29,9 +29,9 @@ inline void FlipLayoutForDirection(Transform* transform, std::int32_t oldDirecti
     auto* rect =
         static_cast<RectTransform*>(scripting::ObjectIsInstance(transform, RectTransform::ManagedClass()));
     if (AxisOf(oldDirection) != AxisOf(newDirection))
-        RectTransformUtility::FlipLayoutAxes(rect, true, true);
+        RectTransformUtility::SwapLayoutAxes(rect, true, true);
     if (IsReversed(oldDirection) != IsReversed(newDirection))
-        RectTransformUtility::FlipLayoutOnAxis(rect, AxisOf(newDirection), true, true);
+        RectTransformUtility::MirrorLayoutOnAxis(rect, AxisOf(newDirection), true, true);
 }
 inline float Along(Vector2 v, std::int32_t axis)
 {

@@ -456,7 +456,7 @@ void Dropdown::Show()
                 outside = outside || v < low || v > high;
             }
             if (outside)
-                RectTransformUtility::FlipLayoutOnAxis(listRect, axis, false, false);
+                RectTransformUtility::MirrorLayoutOnAxis(listRect, axis, false, false);
         }
     }
 

@@ -563,7 +563,7 @@ void ScrollRect::RefreshCachedData()
 void ScrollRect::EnsureLayoutBuilt()
 {
     if (!m_HasRebuiltLayout && !CanvasUpdateRegistry::IsRebuildingLayout())
-        Canvas::ForceUpdateCanvases();
+        Canvas::ForceWillRenderCanvases();
 }
 
 void ScrollRect::Rebuild(CanvasUpdateStage stage)

@@ -473,7 +473,7 @@ void TMP_Dropdown::Show()
                 outside = v < low || v > high;
             }
             if (outside)
-                RectTransformUtility::FlipLayoutOnAxis(listRect, axis, false, false);
+                RectTransformUtility::MirrorLayoutOnAxis(listRect, axis, false, false);
         }
     }
 

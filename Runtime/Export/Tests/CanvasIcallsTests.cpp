@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -19,18 +21,22 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace canvasicallstests
 {
 int g_WillRenderCalls = 0;
+// The handlers in the order they ran: 1 for OnWillRender, 2 for OnWillRenderSecond.
+std::vector<int> g_WillRenderOrder;
 
 struct Listener : scripting::Object
 {
@@ -42,6 +48,12 @@ struct Listener : scripting::Object
 inline void Listener::OnWillRender()
 {
     ++g_WillRenderCalls;
+    g_WillRenderOrder.push_back(1);
+}
+inline void Listener::OnWillRenderSecond()
+{
+    ++g_WillRenderCalls;
+    g_WillRenderOrder.push_back(2);
 }
 } // namespace canvasicallstests
 
@@ -220,13 +232,93 @@ TEST_F(CanvasIcalls, WillRenderCanvasesRunsItsHandlersUntilRemoved)
     ASSERT_NE(handler, nullptr);
     canvasicallstests::g_WillRenderCalls = 0;
     ManagedCanvas::add_willRenderCanvases(handler);
-    ManagedCanvas::ForceUpdateCanvases();
+    ManagedCanvas::ForceWillRenderCanvases();
     EXPECT_EQ(canvasicallstests::g_WillRenderCalls, 1);
     ManagedCanvas::SendWillRenderCanvases();
     EXPECT_EQ(canvasicallstests::g_WillRenderCalls, 2);
     ManagedCanvas::remove_willRenderCanvases(handler);
     ManagedCanvas::SendWillRenderCanvases();
     EXPECT_EQ(canvasicallstests::g_WillRenderCalls, 2);
+}
+scripting::Delegate* WillRenderHandler(const char* method)
+{
+    return scripting::DelegateNew(
+        ManagedCanvas::WillRenderCanvases::ManagedClass(), nullptr,
+        scripting::ClassGetMethodFromName(canvasicallstests::Listener::ManagedClass(), method, 0), nullptr);
+}
+
+TEST_F(CanvasIcalls, WillRenderCanvasesRunsNoneOrEveryHandlerInOrder)
+{
+    canvasicallstests::g_WillRenderCalls = 0;
+    canvasicallstests::g_WillRenderOrder.clear();
+    ManagedCanvas::SendWillRenderCanvases();
+    ManagedCanvas::ForceWillRenderCanvases();
+    EXPECT_EQ(canvasicallstests::g_WillRenderCalls, 0);
+    scripting::Delegate* second = WillRenderHandler("OnWillRenderSecond");
+    scripting::Delegate* first = WillRenderHandler("OnWillRender");
+    ManagedCanvas::add_willRenderCanvases(second);
+    ManagedCanvas::add_willRenderCanvases(first);
+    ManagedCanvas::ForceWillRenderCanvases();
+    EXPECT_EQ(canvasicallstests::g_WillRenderOrder, (std::vector<int>{2, 1}));
+    ManagedCanvas::remove_willRenderCanvases(second);
+    ManagedCanvas::remove_willRenderCanvases(first);
+    ManagedCanvas::SendWillRenderCanvases();
+    EXPECT_EQ(canvasicallstests::g_WillRenderCalls, 2);
+}
+
+// Threads adding and removing at once lose no change: each thread removes only after its own adds,
+// so every remove finds a handler, and what is left is the adds less the removes.
+TEST_F(CanvasIcalls, WillRenderCanvasesKeepsEveryConcurrentChange)
+{
+    constexpr int kThreads = 8;
+    constexpr int kAddsEach = 30;
+    constexpr int kRemovesEach = 10;
+    canvasicallstests::g_WillRenderCalls = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            []
+            {
+                scripting::ThreadAttach(scripting::DomainGet());
+                for (int i = 0; i < kAddsEach; ++i)
+                {
+                    ManagedCanvas::add_willRenderCanvases(WillRenderHandler("OnWillRender"));
+                    if (i % 3 == 2)
+                        ManagedCanvas::remove_willRenderCanvases(WillRenderHandler("OnWillRender"));
+                }
+                scripting::ThreadDetach();
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    ManagedCanvas::SendWillRenderCanvases();
+    EXPECT_EQ(canvasicallstests::g_WillRenderCalls, kThreads * (kAddsEach - kRemovesEach));
+    for (int i = 0; i < kThreads * (kAddsEach - kRemovesEach); ++i)
+        ManagedCanvas::remove_willRenderCanvases(WillRenderHandler("OnWillRender"));
+    canvasicallstests::g_WillRenderCalls = 0;
+    ManagedCanvas::SendWillRenderCanvases();
+    EXPECT_EQ(canvasicallstests::g_WillRenderCalls, 0);
+}
+// The group's public answer is its blocksRaycasts, whatever the point and the camera; the managed
+// name IsRaycastLocationAccepted is registered for it beside the filter's own.
+TEST_F(CanvasIcalls, ACanvasGroupAcceptsARaycastExactlyWhenItBlocksRaycasts)
+{
+    GameObject* gameObject = NewGameObject("Group");
+    core::string error(kMemString);
+    auto* group = static_cast<UI::CanvasGroup*>(
+        AddComponent(*gameObject, UI::CanvasGroup::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(group, nullptr) << error.c_str();
+    auto* managed = static_cast<RazezAraruz::CanvasGroup*>(ManagedObjectForNative(group));
+    for (const char* name : {"IsRaycastLocationAccepted", "AcceptsRaycast"})
+        EXPECT_NE(scripting::ClassGetMethodFromName(RazezAraruz::CanvasGroup::ManagedClass(), name, 2),
+                  nullptr)
+            << name;
+    for (bool blocks : {false, true, false})
+    {
+        SCOPED_TRACE(blocks);
+        ASSERT_EQ(CatchManaged([&] { managed->set_blocksRaycasts(blocks); }), nullptr);
+        EXPECT_EQ(managed->AcceptsRaycast(RazezAraruz::Vector2{-5.0f, 1e9f}, nullptr), blocks);
+        EXPECT_EQ(managed->AcceptsRaycast(RazezAraruz::Vector2{0.0f, 0.0f}, nullptr), blocks);
+    }
 }
 } // namespace
 } // namespace enginetests

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -160,6 +162,37 @@ TEST_F(CanvasRendererIcalls, MaterialsOutsideTheCountAreRefusedAndReadAsNull)
     EXPECT_EQ(capture.Count("Failed setting material. Index is out of bounds."), 2u);
     DestroyObjectImmediately(material);
     EXPECT_EQ(managed->GetMaterial(0), nullptr);
+}
+
+TEST_F(CanvasRendererIcalls, SetMaterialAndTextureKeepsAtLeastOneSlot)
+{
+    auto* material = static_cast<::Material*>(ProduceObjectFromType(
+        nullptr, ::Material::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    auto* texture = static_cast<::Texture2D*>(ProduceObjectFromType(
+        nullptr, ::Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(texture, nullptr);
+    auto* managedMaterial = static_cast<RazezAraruz::Material*>(ManagedObjectForNative(material));
+    auto* managedTexture = static_cast<RazezAraruz::Texture*>(ManagedObjectForNative(texture));
+    struct Case
+    {
+        std::int32_t countBefore, countAfter;
+    };
+    for (const Case& c : {Case{0, 1}, Case{3, 3}})
+    {
+        SCOPED_TRACE(c.countBefore);
+        UI::CanvasRenderer* renderer = NewRenderer("renderer");
+        ManagedRenderer* managed = Wrap(renderer);
+        managed->set_materialCount(c.countBefore);
+        EXPECT_EQ(CatchManaged([&] { managed->SetMaterialAndTexture(managedMaterial, managedTexture); }),
+                  nullptr);
+        EXPECT_EQ(managed->get_materialCount(), c.countAfter);
+        EXPECT_EQ(managed->GetMaterial(), managedMaterial);
+        EXPECT_EQ(managed->GetMaterial(0), managedMaterial);
+        EXPECT_EQ(renderer->GetMainTextureID(), texture->GetInstanceID());
+    }
+    DestroyObjectImmediately(texture);
+    DestroyObjectImmediately(material);
 }
 
 TEST_F(CanvasRendererIcalls, ADestroyedRendererRaisesNullReference)

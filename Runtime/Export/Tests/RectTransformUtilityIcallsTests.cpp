@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -108,12 +109,57 @@ TEST_F(RectTransformUtilityIcalls, SnappingAndThePointTestReachTheCanvasCode)
 // Managed code reaches both layout flips (declared, but not registered before).
 TEST_F(RectTransformUtilityIcalls, TheLayoutFlipsAreRegistered)
 {
-    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "FlipLayoutAxes", 3,
+    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "SwapLayoutAxes", 3,
                                          scripting::kFindStaticOnly),
               nullptr);
-    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "FlipLayoutOnAxis", 4,
+    EXPECT_NE(scripting::ClassFindMethod(RectTransformUtility::ManagedClass(), "MirrorLayoutOnAxis", 4,
                                          scripting::kFindStaticOnly),
               nullptr);
+}
+TEST_F(RectTransformUtilityIcalls, WithoutACameraRaysGoIntoTheScreenAndPointsKeepXY)
+{
+    const RazezAraruz::Ray ray = RectTransformUtility::ScreenPointToRay(nullptr, Vector2{12.0f, -3.0f});
+    EXPECT_EQ(ray.get_origin().x, 12.0f);
+    EXPECT_EQ(ray.get_origin().y, -3.0f);
+    EXPECT_EQ(ray.get_origin().z, -100.0f);
+    EXPECT_EQ(ray.get_direction().z, 1.0f);
+    const Vector2 screen =
+        RectTransformUtility::WorldToScreenPoint(nullptr, RazezAraruz::Vector3{4.0f, 5.0f, 6.0f});
+    EXPECT_EQ(screen.x, 4.0f);
+    EXPECT_EQ(screen.y, 5.0f);
+}
+
+// A rectangle facing the screen is hit where the point is; one turned edge-on (the ray parallel to its
+// plane) is missed, and the world point is left at zero.
+TEST_F(RectTransformUtilityIcalls, ScreenPointsMeetTheRectanglePlaneUnlessTheRayIsParallel)
+{
+    struct Case
+    {
+        RazezAraruz::Quaternion rotation;
+        bool hits;
+    };
+    // Turned so that its normal has no z at all: x and y of 0.5 make the turned forward's z exactly 0.
+    const RazezAraruz::Quaternion edgeOn{0.5f, 0.5f, 0.0f, 0.70710678f};
+    for (const Case& c : {Case{RazezAraruz::Quaternion{0.0f, 0.0f, 0.0f, 1.0f}, true}, Case{edgeOn, false}})
+    {
+        SCOPED_TRACE(c.hits);
+        auto* rect = static_cast<RazezAraruz::RectTransform*>(ManagedObjectForNative(NewRect("Rect")));
+        rect->set_position(RazezAraruz::Vector3{0.0f, 0.0f, 5.0f});
+        rect->set_rotation(c.rotation);
+        RazezAraruz::Vector3 world{7.0f, 7.0f, 7.0f};
+        EXPECT_EQ(RectTransformUtility::ScreenPointToWorldPointOnRectPlane(rect, Vector2{3.0f, 4.0f}, nullptr,
+                                                                           world),
+                  c.hits);
+        EXPECT_NEAR(world.x, c.hits ? 3.0f : 0.0f, 1e-4f);
+        EXPECT_NEAR(world.y, c.hits ? 4.0f : 0.0f, 1e-4f);
+        EXPECT_NEAR(world.z, c.hits ? 5.0f : 0.0f, 1e-4f);
+        Vector2 local{9.0f, 9.0f};
+        EXPECT_EQ(RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, Vector2{3.0f, 4.0f}, nullptr,
+                                                                           local),
+                  c.hits);
+        EXPECT_NEAR(local.x, c.hits ? 3.0f : 0.0f, 1e-4f);
+        EXPECT_NEAR(local.y, c.hits ? 4.0f : 0.0f, 1e-4f);
+    }
 }
 } // namespace
 } // namespace enginetests

@@ -10,6 +10,8 @@
 #include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
 #include "Managed/RazezAraruz.UI/Controls/UISlider.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Runtime.h"
 
 namespace uitests
 {
@@ -90,7 +92,7 @@ TEST_F(FlipLayoutTest, AxesSwapWithChildrenFlippedWithoutKeepingTheirPositions)
         RectTransform* child = RectOf(NewPlaced("Child", Vector2{0, 0}, Vector2{10, 10}, parent));
         Apply(RectOf(parent), kParent);
         Apply(child, kChild);
-        RectTransformUtility::FlipLayoutAxes(RectOf(parent), c.keepPositioning, c.recursive);
+        RectTransformUtility::SwapLayoutAxes(RectOf(parent), c.keepPositioning, c.recursive);
         ExpectLayout(RectOf(parent), Swapped(kParent, c.keepPositioning), "parent");
         ExpectLayout(child, c.recursive ? Swapped(kChild, false) : kChild, "child");
     }
@@ -129,21 +131,38 @@ TEST_F(FlipLayoutTest, OneAxisMirrorsPivotPositionAndAnchors)
         RectTransform* child = RectOf(NewPlaced("Child", Vector2{0, 0}, Vector2{10, 10}, parent));
         Apply(RectOf(parent), kParent);
         Apply(child, kChild);
-        RectTransformUtility::FlipLayoutOnAxis(RectOf(parent), c.axis, c.keepPositioning, c.recursive);
+        RectTransformUtility::MirrorLayoutOnAxis(RectOf(parent), c.axis, c.keepPositioning, c.recursive);
         ExpectLayout(RectOf(parent), c.parent, "parent");
         ExpectLayout(child, c.child, "child");
     }
 }
 
-TEST_F(FlipLayoutTest, NullRectsAndOtherAxesChangeNothing)
+TEST_F(FlipLayoutTest, NullRectsChangeNothingAndOtherAxesRaiseBeforeAnyWrite)
 {
-    RectTransformUtility::FlipLayoutAxes(nullptr, false, true);
-    RectTransformUtility::FlipLayoutOnAxis(nullptr, 0, false, true);
-    RectTransform* rect = RectOf(NewPlaced("Rect", Vector2{0, 0}, Vector2{100, 20}));
-    Apply(rect, kParent);
-    RectTransformUtility::FlipLayoutOnAxis(rect, 2, false, true);
-    RectTransformUtility::FlipLayoutOnAxis(rect, -1, false, true);
-    ExpectLayout(rect, kParent, "rect");
+    RectTransformUtility::SwapLayoutAxes(nullptr, false, true);
+    RectTransformUtility::MirrorLayoutOnAxis(nullptr, 0, false, true);
+    RectTransformUtility::MirrorLayoutOnAxis(nullptr, 5, false, true);
+    RazezAraruz::GameObject* parent = NewPlaced("Rect", Vector2{0, 0}, Vector2{100, 20});
+    RectTransform* child = RectOf(NewPlaced("Child", Vector2{0, 0}, Vector2{10, 10}, parent));
+    Apply(RectOf(parent), kParent);
+    Apply(child, kChild);
+    for (std::int32_t axis : {2, -1})
+    {
+        SCOPED_TRACE(axis);
+        scripting::Exception* raised = nullptr;
+        try
+        {
+            RectTransformUtility::MirrorLayoutOnAxis(RectOf(parent), axis, false, true);
+        }
+        catch (const scripting::ExceptionCarrier& carrier)
+        {
+            raised = carrier.Get();
+        }
+        ASSERT_NE(raised, nullptr);
+        EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::IndexOutOfRangeException::ManagedClass());
+        ExpectLayout(RectOf(parent), kParent, "rect");
+        ExpectLayout(child, kChild, "child");
+    }
 }
 
 // A direction change on a control whose own rect holds kParent: what its rect becomes.

@@ -10,9 +10,9 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
-#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"

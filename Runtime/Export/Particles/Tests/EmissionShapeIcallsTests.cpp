@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
-#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"

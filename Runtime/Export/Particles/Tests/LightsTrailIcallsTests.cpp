@@ -10,9 +10,9 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Camera/Component/Light.h"
-#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"

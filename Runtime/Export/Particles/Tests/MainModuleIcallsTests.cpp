@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
-#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"

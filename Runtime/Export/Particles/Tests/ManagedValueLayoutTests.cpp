@@ -8,11 +8,12 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
-#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
 #include "ScriptingRuntime/Classes.h"
@@ -91,6 +92,93 @@ size_t CallsOfClass(const std::string& className)
     return count;
 }
 
+// The read-write properties of each module value, in declaration order.
+struct ModuleProperties
+{
+    const char* module;
+    const char* names; // separated by single spaces
+};
+const ModuleProperties kModuleProperties[] = {
+    {"CollisionModule",
+     "enabled type mode dampen dampenMultiplier bounce bounceMultiplier lifetimeLoss lifetimeLossMultiplier "
+     "minKillSpeed maxKillSpeed collidesWith enableDynamicColliders maxCollisionShapes quality voxelSize "
+     "radiusScale sendCollisionMessages"},
+    {"ColorBySpeedModule", "enabled color range"},
+    {"ColorOverLifetimeModule", "enabled color"},
+    {"EmissionModule",
+     "enabled rateOverTime rateOverTimeMultiplier rateOverDistance rateOverDistanceMultiplier"},
+    {"ExternalForcesModule", "enabled multiplier"},
+    {"ForceOverLifetimeModule", "enabled x y z xMultiplier yMultiplier zMultiplier space randomized"},
+    {"InheritVelocityModule", "enabled mode curve curveMultiplier"},
+    {"LightsModule", "enabled ratio useRandomDistribution light useParticleColor sizeAffectsRange "
+                     "alphaAffectsIntensity range rangeMultiplier intensity intensityMultiplier maxLights"},
+    {"LimitVelocityOverLifetimeModule", "enabled limitX limitXMultiplier limitY limitYMultiplier limitZ "
+                                        "limitZMultiplier limit limitMultiplier dampen separateAxes space"},
+    {"MainModule",
+     "duration loop prewarm startDelay startDelayMultiplier startLifetime startLifetimeMultiplier startSpeed "
+     "startSpeedMultiplier startSize3D startSize startSizeMultiplier startSizeX startSizeXMultiplier "
+     "startSizeY startSizeYMultiplier startSizeZ startSizeZMultiplier startRotation3D startRotation "
+     "startRotationMultiplier startRotationX startRotationXMultiplier startRotationY "
+     "startRotationYMultiplier startRotationZ startRotationZMultiplier randomizeRotationDirection startColor "
+     "gravityModifier gravityModifierMultiplier simulationSpace customSimulationSpace simulationSpeed "
+     "scalingMode playOnAwake maxParticles"},
+    {"NoiseModule",
+     "enabled separateAxes strength strengthMultiplier strengthX strengthXMultiplier strengthY "
+     "strengthYMultiplier strengthZ strengthZMultiplier frequency damping octaveCount octaveMultiplier "
+     "octaveScale quality scrollSpeed scrollSpeedMultiplier remapEnabled remap remapMultiplier remapX "
+     "remapXMultiplier remapY remapYMultiplier remapZ remapZMultiplier"},
+    {"RotationBySpeedModule", "enabled x xMultiplier y yMultiplier z zMultiplier separateAxes range"},
+    {"RotationOverLifetimeModule", "enabled x xMultiplier y yMultiplier z zMultiplier separateAxes"},
+    {"ShapeModule", "enabled shapeType randomDirectionAmount sphericalDirectionAmount alignToDirection "
+                    "radius angle length meshShapeType mesh meshRenderer skinnedMeshRenderer "
+                    "useMeshMaterialIndex meshMaterialIndex useMeshColors normalOffset arc box"},
+    {"SizeBySpeedModule",
+     "enabled size sizeMultiplier x xMultiplier y yMultiplier z zMultiplier separateAxes range"},
+    {"SizeOverLifetimeModule",
+     "enabled size sizeMultiplier x xMultiplier y yMultiplier z zMultiplier separateAxes"},
+    {"TextureSheetAnimationModule",
+     "enabled numTilesX numTilesY animation useRandomRow frameOverTime frameOverTimeMultiplier startFrame "
+     "startFrameMultiplier cycleCount rowIndex uvChannelMask flipU flipV"},
+    {"TrailModule", "enabled ratio lifetime lifetimeMultiplier minVertexDistance textureMode worldSpace "
+                    "dieWithParticles sizeAffectsWidth sizeAffectsLifetime inheritParticleColor "
+                    "colorOverLifetime widthOverTrail widthOverTrailMultiplier colorOverTrail"},
+    {"TriggerModule", "enabled inside outside enter exit radiusScale"},
+    {"VelocityOverLifetimeModule", "enabled x y z xMultiplier yMultiplier zMultiplier space"},
+};
+std::vector<std::string> PropertiesOf(const std::string& module)
+{
+    std::vector<std::string> names;
+    for (const ModuleProperties& row : kModuleProperties)
+        if (module == row.module)
+        {
+            std::string word;
+            for (const char* p = row.names;; ++p)
+            {
+                if (*p == ' ' || *p == '\0')
+                {
+                    names.push_back(word);
+                    word.clear();
+                    if (*p == '\0')
+                        break;
+                }
+                else
+                    word += *p;
+            }
+        }
+    return names;
+}
+// The static members a module adds over its by-reference vector calls (GetRange and SetRange,
+// GetScale and SetScale), and SubEmittersModule's members over its calls.
+size_t ExtraMembersOf(const std::string& module)
+{
+    if (module == "ColorBySpeedModule" || module == "RotationBySpeedModule" ||
+        module == "SizeBySpeedModule" || module == "ShapeModule")
+        return 2;
+    if (module == "SubEmittersModule")
+        return 7;
+    return 0;
+}
+
 TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCall)
 {
     struct Row
@@ -118,6 +206,19 @@ TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCal
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSubEmittersModule>::Get(), "SubEmittersModule"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemLightsModule>::Get(), "LightsModule"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTrailModule>::Get(), "TrailModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemMainModule>::Get(), "MainModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemEmissionModule>::Get(), "EmissionModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemShapeModule>::Get(), "ShapeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemVelocityOverLifetimeModule>::Get(),
+         "VelocityOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemLimitVelocityOverLifetimeModule>::Get(),
+         "LimitVelocityOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemInheritVelocityModule>::Get(),
+         "InheritVelocityModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemForceOverLifetimeModule>::Get(),
+         "ForceOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemExternalForcesModule>::Get(),
+         "ExternalForcesModule"},
     };
     for (const Row& row : rows)
     {
@@ -129,7 +230,17 @@ TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCal
         EXPECT_EQ(scripting::ClassGetFieldCount(row.klass), 1u);
         const size_t calls = CallsOfClass(std::string("RazezAraruz.ParticleSystem/") + row.name);
         EXPECT_GT(calls, 0u);
-        EXPECT_EQ(scripting::ClassGetMethodCount(row.klass), calls);
+        const std::vector<std::string> properties = PropertiesOf(row.name);
+        for (const std::string& property : properties)
+        {
+            EXPECT_NE(scripting::ClassGetMethodFromName(row.klass, ("get_" + property).c_str(), 0), nullptr)
+                << property;
+            EXPECT_NE(scripting::ClassGetMethodFromName(row.klass, ("set_" + property).c_str(), 1), nullptr)
+                << property;
+        }
+        // One member per call, two per property, and the members named above: nothing else.
+        EXPECT_EQ(scripting::ClassGetMethodCount(row.klass),
+                  calls + 2 * properties.size() + ExtraMembersOf(row.name));
     }
 }
 

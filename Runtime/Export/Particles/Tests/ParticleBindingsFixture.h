@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -18,6 +20,9 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -36,6 +41,37 @@ template <class F>
 F* Call(const char* text)
 {
     return reinterpret_cast<F*>(const_cast<void*>(FindIcallFunction(NameOf(text).c_str())));
+}
+
+// A member registered under a second name has no C++ name of its own: it is reached as scripts
+// reach it, by its managed name on the module's class.
+template <class Value>
+scripting::Object* InvokeNamed(const Value& module, const char* name, void* argument)
+{
+    scripting::MethodRecord* method = scripting::ClassGetMethodFromName(
+        scripting::ManagedClassOf<Value>::Get(), name, argument != nullptr ? 1 : 0);
+    EXPECT_NE(method, nullptr) << name;
+    void* arguments[] = {argument};
+    void* target = const_cast<char*>(reinterpret_cast<const char*>(&module)) - scripting::kBoxedDataOffset;
+    return scripting::RuntimeInvoke(method, target, arguments, argument != nullptr ? 1 : 0, nullptr);
+}
+template <class Value, class T>
+void SetNamed(const Value& module, const char* name, T value)
+{
+    InvokeNamed(module, name, &value);
+}
+template <class T, class Value>
+T GetNamed(const Value& module, const char* name)
+{
+    scripting::Object* box = InvokeNamed(module, name, nullptr);
+    // A reference result is the object itself; a value result comes boxed.
+    if constexpr (std::is_pointer_v<T>)
+        return static_cast<T>(box);
+    EXPECT_NE(box, nullptr) << name;
+    T value{};
+    if (box != nullptr)
+        std::memcpy(&value, reinterpret_cast<const char*>(box) + scripting::kBoxedDataOffset, sizeof(T));
+    return value;
 }
 
 class ParticleBindings : public enginetests::EngineTest

@@ -12,9 +12,9 @@
 #include <limits>
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
-#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Export/Particles/ParticleSystemScriptBindings.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
+#include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
