@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -822,5 +823,169 @@ TEST_F(PlayerGameTest, EachSceneChangeIsAWipeAndEveryFrameIsOpaque)
             longest = std::max(longest, same);
         }
         EXPECT_LE(longest, 60u) << "the change from frame " << from + 1 << " holds one picture";
+    }
+}
+
+namespace
+{
+// The text of a file, empty when it cannot be read.
+std::string TextOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A level's palette colour as the level pack gives it: the level's "m_WorldPalette" asset, then
+// that palette's "m_BaseColor" (red, green, blue in 0..1). False when either is not found.
+bool PaletteColourOf(const std::string& pack, const std::string& level, float (&rgb)[3])
+{
+    const std::regex levelEntry("\"path\": \"" + level +
+                                "\"[\\s\\S]*?\"m_WorldPalette\": \\{ \"asset\": \"([^\"]+)\"");
+    std::smatch found;
+    if (!std::regex_search(pack, found, levelEntry))
+        return false;
+    const std::regex paletteEntry("\"path\": \"" + found[1].str() +
+                                  "\"[\\s\\S]*?\"m_BaseColor\": \\[([0-9.]+), ([0-9.]+), ([0-9.]+)");
+    std::smatch colour;
+    if (!std::regex_search(pack, colour, paletteEntry))
+        return false;
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = std::stof(colour[c + 1].str());
+    return true;
+}
+
+// The largest channel difference between the frame's pixel at (x, y) (from the top left) and `rgb`
+// (8-bit values, possibly fractional).
+double DifferenceAt(const Frame& frame, std::uint32_t x, std::uint32_t y, const double (&rgb)[3])
+{
+    const std::size_t at = (std::size_t(y) * frame.width + x) * 4;
+    double largest = 0.0;
+    for (int c = 0; c < 3; ++c)
+        largest = std::max(largest, std::abs(double(frame.rgba[at + c]) - rgb[c]));
+    return largest;
+}
+
+double DifferenceBetween(const Frame& frame, std::uint32_t x, std::uint32_t y, std::uint32_t x2,
+                         std::uint32_t y2)
+{
+    const std::size_t at = (std::size_t(y2) * frame.width + x2) * 4;
+    const double other[3] = {double(frame.rgba[at]), double(frame.rgba[at + 1]), double(frame.rgba[at + 2])};
+    return DifferenceAt(frame, x, y, other);
+}
+} // namespace
+
+// The level view as the player sees it on OpenGL ES 3.0, over the first two levels of a first
+// start. Three places of the 750 x 1334 screen are watched; none is covered by a board, the hand or
+// the head-up display in either level: `open` (735, 165) shows only the camera's background, `stage`
+// (735, 1200) lies on the main rig's stage under the board, and `halo` (700, 470) is reached only by
+// the halo the third rig holds. The pack gives each level's palette colour.
+// - The first level's background is its palette's colour from the scene's entry (applied at once).
+// - Once the first level is solved, the halo shows about a second later (the rig is switched on at
+//   1.0 s of the solved state), not before.
+// - The next level is applied in one frame: the stage and the halo are gone there and the background
+//   still holds the first level's colour. From the next frame the background moves 3 % of what is
+//   left toward the second level's palette colour each frame; the stage shows again two frames after
+//   the level was applied and stays.
+TEST_F(PlayerGameTest, TheBackgroundFadesToEachLevelsColourAndTheRigsShowOnTheirFrames)
+{
+    const std::string pack =
+        TextOf(std::filesystem::path(GAME_DESCRIPTION).parent_path() / "../Levels/pack.json");
+    float firstColour[3] = {}, nextColour[3] = {};
+    ASSERT_TRUE(PaletteColourOf(pack, "levels/first", firstColour));
+    ASSERT_TRUE(PaletteColourOf(pack, "levels/heights", nextColour));
+    double first[3], next[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        first[c] = firstColour[c] * 255.0;
+        next[c] = nextColour[c] * 255.0;
+    }
+    ASSERT_GT(
+        std::max({std::abs(first[0] - next[0]), std::abs(first[1] - next[1]), std::abs(first[2] - next[2])}),
+        40.0)
+        << "the two levels' colours are too close to see a fade";
+
+    const std::string script = folder.Write("colours.input", "wait scene Level within 600\n"
+                                                             "wait state move 121 within 600\n"
+                                                             "wait frames 30\n"
+                                                             "swipe 500 500 580 420 4\n"
+                                                             "wait state move 122 within 60\n"
+                                                             "wait state move 121 within 600\n"
+                                                             "swipe 500 500 580 420 4\n"
+                                                             "wait state move 124 within 600\n"
+                                                             "snapshot solved\n"
+                                                             "wait frames 45\n"
+                                                             "wait state move 121 within 600\n"
+                                                             "wait frames 60\n");
+    const std::string frames = folder.Path() + "/frames";
+    std::filesystem::create_directories(frames);
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    const ChildProcessResult run = RunChildProcess(kPlayer,
+                                                   {"--data-dir", folder.Path() + "/game/Data", "--workers",
+                                                    "1", "--input-script", script, "--write-frames", frames},
+                                                   kDeadlineSeconds);
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_FALSE(run.timedOut) << run.out;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    std::vector<Frame> written;
+    for (std::size_t n = 1;; ++n)
+    {
+        Frame frame;
+        if (!ReadFrame(frames + "/frame-" + std::to_string(n) + ".png", frame))
+            break;
+        ASSERT_EQ(frame.width, 750u);
+        ASSERT_EQ(frame.height, 1334u);
+        written.push_back(std::move(frame));
+    }
+    Frame solvedFrame;
+    ASSERT_TRUE(ReadFrame(frames + "/solved.png", solvedFrame));
+    const auto solvedAt = std::find(written.begin(), written.end(), solvedFrame);
+    ASSERT_NE(solvedAt, written.end()) << "the snapshot is one of the written frames";
+    const std::size_t solved = std::size_t(solvedAt - written.begin());
+
+    constexpr std::uint32_t kOpenX = 735, kOpenY = 165, kStageX = 735, kStageY = 1200, kHaloX = 700,
+                            kHaloY = 470;
+    EXPECT_LE(DifferenceAt(written[solved], kOpenX, kOpenY, first), 1.0) << "the first level's colour";
+    EXPECT_GT(DifferenceBetween(written[solved], kStageX, kStageY, kOpenX, kOpenY), 20.0)
+        << "the stage is shown";
+
+    // The halo: absent until about a second after the level was solved, then shown.
+    std::size_t haloFrom = solved;
+    while (haloFrom < written.size() &&
+           DifferenceBetween(written[haloFrom], kHaloX, kHaloY, kOpenX, kOpenY) <= 1.0)
+        ++haloFrom;
+    ASSERT_LT(haloFrom, written.size()) << "the halo never shows";
+    EXPECT_GE(haloFrom, solved + 55) << "the halo shows before the solved level's second is over";
+    EXPECT_LE(haloFrom, solved + 62) << "the halo shows late";
+
+    // The next level's apply: the first frame after the halo without the stage.
+    std::size_t applied = haloFrom;
+    while (applied < written.size() &&
+           DifferenceBetween(written[applied], kStageX, kStageY, kOpenX, kOpenY) > 1.0)
+        ++applied;
+    ASSERT_LT(applied + 60, written.size()) << "the next level is not applied (or too late to watch)";
+    for (std::size_t n = haloFrom; n < applied; ++n)
+        ASSERT_GT(DifferenceBetween(written[n], kHaloX, kHaloY, kOpenX, kOpenY), 8.0)
+            << "the halo stays until the next level, frame " << n + 1;
+    EXPECT_LE(DifferenceAt(written[applied], kOpenX, kOpenY, first), 1.0)
+        << "the fade starts after the apply";
+    EXPECT_LE(DifferenceBetween(written[applied], kHaloX, kHaloY, kOpenX, kOpenY), 1.0)
+        << "the halo goes with the apply";
+    EXPECT_LE(DifferenceBetween(written[applied + 1], kStageX, kStageY, kOpenX, kOpenY), 1.0)
+        << "the stage is still hidden one frame after the apply";
+    for (std::size_t n = applied + 2; n < applied + 60; ++n)
+        EXPECT_GT(DifferenceBetween(written[n], kStageX, kStageY, kOpenX, kOpenY), 20.0)
+            << "the stage shows from two frames after the apply, frame " << n + 1;
+
+    // The fade: after k steps, 0.97^k of the difference is left (within the frame's rounding).
+    for (std::size_t k = 1; k < 60; ++k)
+    {
+        const double left = std::pow(0.97, double(k));
+        double expected[3];
+        for (int c = 0; c < 3; ++c)
+            expected[c] = next[c] + left * (first[c] - next[c]);
+        EXPECT_LE(DifferenceAt(written[applied + k], kOpenX, kOpenY, expected), 1.0)
+            << "the background after " << k << " steps of the fade, frame " << applied + k + 1;
     }
 }
