@@ -9,6 +9,7 @@
 #include "GIKit/Materials.h"
 #include "GIKit/Records.h"
 #include "Runtime/GI/Enlighten/DurezGPUTexture.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/Lights/GILights.h"
 #include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Manager/GIEnvironment.h"
@@ -82,6 +83,7 @@ void EnlightenRuntimeManager::Update()
     UpdateGISettings(false);
     UpdateEnvironment();
     UpdateLights();
+    ApplyReadyAlbedo();
     StepKit();
     UploadAtlasTextures();
     // The probes take the solved output once it covers every one of them.
@@ -248,7 +250,7 @@ void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash, const Enlighte
         if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
             AttachOutputs(system->GetId(), *atlased, *rad, *mapping);
     m_SystemIdByHash[hash] = system->GetId();
-    m_PendingMaterialSystems.push_back(system->GetId());
+    InsertSortedSystemId(m_PendingMaterialSystems, system->GetId());
 }
 
 namespace
@@ -1170,4 +1172,120 @@ void EnlightenRuntimeManager::SyncLightProbes(LightProbes* probes)
     if (probes != nullptr)
         LightProbesCollectProbeSets(*probes, records);
     SyncLightProbes(records.data(), records.size(), probes != nullptr ? probes->GetProbeCount() : 0u);
+}
+
+// ---- Material updates ----
+
+namespace
+{
+// Nanoseconds the send of ready albedo may take a frame.
+constexpr uint64_t kGIAlbedoBudgetNanoseconds = 8000000;
+
+GIKit::GeoGuid GuidOfHash(const Hash128& hash)
+{
+    GIKit::GeoGuid id;
+    std::memcpy(&id, hash.u32, sizeof(id));
+    return id;
+}
+} // namespace
+
+bool EnlightenRuntimeManager::RequestRendererMaterialUpdate(int32_t rendererInstanceID)
+{
+    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
+    if (mapping == nullptr)
+        return false;
+    const Hash128 hash = mapping->InputSystemHashOfRenderer(rendererInstanceID);
+    if (hash == Hash128())
+        return false;
+    InsertSortedSystemId(m_PendingMaterialSystems, GuidOfHash(hash));
+    return true;
+}
+
+void EnlightenRuntimeManager::RequestAllMaterialUpdates()
+{
+    for (const auto& entry : m_SystemIdByHash)
+        InsertSortedSystemId(m_PendingMaterialSystems, entry.second);
+}
+
+void EnlightenRuntimeManager::SetRendererEmissionColor(Object& renderer, const float color[4])
+{
+    SetRendererEmissionColor(renderer.GetInstanceID(), color);
+}
+
+bool EnlightenRuntimeManager::SetRendererEmissionColor(int32_t rendererInstanceID, const float color[4])
+{
+    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
+    const EnlightenRendererInformation* entry =
+        mapping != nullptr ? mapping->FindRendererInformation(rendererInstanceID) : nullptr;
+    if (entry == nullptr || entry->systemId < 0 || size_t(entry->systemId) >= mapping->m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& info = mapping->m_Systems[size_t(entry->systemId)];
+    RadiosityData* rad = m_DataStore.FindSystemData(info.radiositySystemHash);
+    if (!FastEmissionUpdate(entry->instanceHash, rad, color))
+        return false;
+    InsertSortedSystemId(m_ReadyMaterialSystems, GuidOfHash(info.inputSystemHash));
+    return true;
+}
+
+bool EnlightenRuntimeManager::ApplyAlbedo(const GIKit::GeoGuid& id)
+{
+    Hash128 hash{};
+    for (const auto& entry : m_SystemIdByHash)
+        if (entry.second == id)
+        {
+            hash = entry.first;
+            break;
+        }
+    RadiosityData* rad = m_DataStore.FindSystemData(hash);
+    if (rad == nullptr)
+    {
+        ErrorStringMsg("Failed to apply albedo. SystemCoreData %s not found.", Hash128ToString(hash).c_str());
+        return false;
+    }
+    GIKit::AlbedoBuffer* albedo = rad->GetAlbedoBuffer();
+    GIKit::EmissiveBuffer* emissive = rad->GetEmissiveBuffer();
+    GIKit::DynamicMaterialWorkspace* workspace = rad->GetDynamicMaterialWorkspace();
+    const GIKit::ClusterAlbedoWorkspaceMaterialData* material = rad->materialData;
+    if (albedo == nullptr || emissive == nullptr || workspace == nullptr || material == nullptr)
+    {
+        const void* shownMaterial =
+            albedo == nullptr || emissive == nullptr || workspace == nullptr ? nullptr : material;
+        ErrorStringMsg("ApplyAlbedo: missing buffer... albedo:%p emissive:%p materialWS:%p materialData:%p.",
+                       static_cast<void*>(albedo), static_cast<void*>(emissive),
+                       static_cast<void*>(workspace), shownMaterial);
+        return false;
+    }
+    GIKit::UpdateAlbedoBuffer(workspace, material, albedo);
+    GIKit::UpdateEmissiveBuffer(workspace, material, emissive);
+    // The kit takes the values at once: its systems are stepped on this thread's update.
+    if (GIKit::CpuSystem* system = m_UpdateManager != nullptr ? m_UpdateManager->FindSystem(id) : nullptr)
+    {
+        const bool tookAlbedo = system->SetAlbedo(GIKit::GetAlbedoBufferValues(albedo),
+                                                  GIKit::GetAlbedoBufferClusterCount(albedo));
+        const bool tookEmission = system->SetEmission(GIKit::GetEmissiveBufferValues(emissive),
+                                                      GIKit::GetEmissiveBufferClusterCount(emissive));
+        if (!tookAlbedo || !tookEmission)
+            ErrorStringMsg("GI system %s does not have the %u clusters its material buffers hold.",
+                           Hash128ToString(hash).c_str(),
+                           unsigned(GIKit::GetAlbedoBufferClusterCount(albedo)));
+    }
+    return true;
+}
+
+void EnlightenRuntimeManager::ApplyReadyAlbedo()
+{
+    if (m_ReadyMaterialSystems.empty())
+        return;
+    const uint64_t start = TicksToNanoseconds(GetProfilerTicks());
+    do
+    {
+        if (ApplyAlbedo(m_ReadyMaterialSystems[0]))
+            m_ReadyMaterialSystems.erase(m_ReadyMaterialSystems.begin());
+        else
+            ErrorString("Failed to issue albedo update.");
+    } while (!m_ReadyMaterialSystems.empty() &&
+             TicksToNanoseconds(GetProfilerTicks()) - start < kGIAlbedoBudgetNanoseconds);
+    if (m_ReadyMaterialSystems.empty() && m_UpdateManager != nullptr)
+        m_UpdateManager->FlushUpdates();
+    ++m_MaterialUpdateCount;
 }

@@ -160,6 +160,28 @@ public:
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     size_t GetKitSystemCount() const { return m_SystemIdByHash.size(); }
 
+    // ---- Material updates ----
+    // Queues the capture of the albedo and emission of the renderer's system (the system of its
+    // entry in the current settings' scene mapping): false, and nothing queued, for a renderer
+    // outside the mapping. The queues are sorted and hold a system once.
+    bool RequestRendererMaterialUpdate(int32_t rendererInstanceID);
+    // Queues every system the kit holds.
+    void RequestAllMaterialUpdates();
+    // The renderer's animated emission colour through the fast path (the engine's call).
+    void SetRendererEmissionColor(Object& renderer, const float color[4]) override;
+    // The same by instance id: replaces the emission of the renderer's material (its mapping
+    // entry's instanceHash) in its system's emissive buffer and marks the system's albedo ready;
+    // false, and nothing marked, for a renderer outside the mapping or a refused update.
+    bool SetRendererEmissionColor(int32_t rendererInstanceID, const float color[4]);
+    // Rebuilds the system's solver albedo and emission from its buffers and hands them to the kit
+    // system. False, with "Failed to apply albedo. SystemCoreData … not found." or "ApplyAlbedo:
+    // missing buffer…" logged, when the system's data or a buffer is missing.
+    bool ApplyAlbedo(const GIKit::GeoGuid& id);
+    // Sends the ready systems' albedo within an 8 ms budget (at least one try a frame); a system
+    // that cannot be sent stays first, logged with "Failed to issue albedo update.". The kit's
+    // systems recompute once the queue empties. Part of Update.
+    void ApplyReadyAlbedo();
+
     // ---- Probe sets ----
     // Keeps the kit's probe sets in step with the engine's light probes: records name each probe
     // set's hash and first probe, probeCount is the light probes' count. The probe output holds
