@@ -78,6 +78,11 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
 
 void EnlightenRuntimeManager::Update()
 {
+    if (m_UpdateManager == nullptr)
+        return;
+    // A changed worker count, output format or lightmaps mode needs a kit manager built for it.
+    if (HLRTPropertiesChanged())
+        CreateUpdateManager();
     if (m_UpdateManager == nullptr || IsSuspended())
         return;
     UpdateGISettings(false);
@@ -98,6 +103,18 @@ void EnlightenRuntimeManager::Update()
         m_LightmapTableDirty = false;
         BuildRealtimeLightmapTable();
     }
+}
+
+int32_t EnlightenRuntimeManager::CurrentLightmapsMode()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightmapsMode() : 0;
+}
+
+bool EnlightenRuntimeManager::HLRTPropertiesChanged() const
+{
+    return m_WorkerThreadCount != CalculateWorkerThreadCount(m_ProcessorCount) ||
+           m_OutputFormat != GIOutputTextureFormat || m_LightmapsMode != CurrentLightmapsMode();
 }
 
 void EnlightenRuntimeManager::UploadAtlasTextures()
@@ -176,6 +193,8 @@ void EnlightenRuntimeManager::CreateUpdateManager()
     SyncProbeSets(noProbeSets, false);
     DestroyUpdateManager();
     m_EnvironmentHash = Hash128{};
+    m_OutputFormat = GIOutputTextureFormat;
+    m_LightmapsMode = CurrentLightmapsMode();
     m_WorkerThreadCount = CalculateWorkerThreadCount(m_ProcessorCount);
     m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
     if (m_ThreadGroup == nullptr)

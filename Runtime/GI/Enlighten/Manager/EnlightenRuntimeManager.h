@@ -129,6 +129,11 @@ public:
     // realtime lightmap table when atlas textures came or went, and the release of atlases nobody
     // uses any more.
     void Update();
+    // True when the kit manager was built for another worker count (the active tier's CPU usage
+    // now gives another), another GI output format or another lightmaps mode of the current
+    // lighting settings (0 without settings). Update then builds it anew.
+    bool HLRTPropertiesChanged() const;
+    static int32_t CurrentLightmapsMode();
 
     // Replaces the kit's update manager and its thread group (CalculateWorkerThreadCount
     // workers) and adds every loaded system to the new one.

@@ -2,7 +2,8 @@
 // scene mapping names one renderer each: requests queue a renderer's system once and in order, an
 // emission colour goes linear into the system's emissive buffer, the next update hands the buffers
 // to the kit system (whose solve then carries the emission) and flushes the kit, and systems that
-// cannot be sent are logged and stay queued.
+// cannot be sent are logged and stay queued; and the kit manager built again when what it was
+// built for changes.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,14 @@
 #include "GIKit/GeoBase.h"
 #include "GIKit/Materials.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
+#include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -258,4 +262,61 @@ TEST_F(GIMaterialUpdates, SystemsThatCannotBeSentAreLoggedAndStayFirstInTheQueue
     EXPECT_TRUE(m_Manager->ApplyAlbedo(m_Files[1].systemGuid));
     m_Manager->Update();
     EXPECT_TRUE(ready.empty());
+}
+
+TEST_F(GIMaterialUpdates, AChangedWorkerCountOutputFormatOrLightmapsModeRebuildsTheKitManagerOnce)
+{
+    auto* graphics = NewManagerObject<GraphicsSettings>();
+    ASSERT_NE(graphics, nullptr);
+    GraphicsSettings* previousGraphics = GetGraphicsSettingsPtr();
+    SetManagerInContext(kManagerGraphicsSettings, graphics);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int savedTier = caps.activeTier;
+    const int32_t savedFormat = GIOutputTextureFormat;
+    caps.activeTier = 1;
+    graphics->m_TierSettings_Tier2.realtimeGICPUUsage = 100;
+
+    EnlightenRuntimeManager manager(4);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    ASSERT_EQ(manager.GetWorkerThreadCount(), 4);
+    EXPECT_FALSE(manager.HLRTPropertiesChanged());
+    struct Case
+    {
+        const char* name;
+        int32_t usage;
+        int32_t format;
+        int32_t mode;
+        bool rebuilds;
+        int32_t workers;
+    };
+    const int32_t mode = EnlightenRuntimeManager::CurrentLightmapsMode();
+    const int32_t otherFormat = savedFormat == kGIOutputFormatRGB9e5 ? 4 : int32_t(kGIOutputFormatRGB9e5);
+    const Case cases[] = {
+        {"nothing changed", 100, savedFormat, mode, false, 4},
+        {"50 % of 4 gives 2", 50, savedFormat, mode, true, 2},
+        {"60 % of 4 still gives 2", 60, savedFormat, mode, false, 2},
+        {"another output format", 60, otherFormat, mode, true, 2},
+        {"another lightmaps mode", 60, otherFormat, mode + 1, true, 2},
+        {"back to 100 %", 100, otherFormat, mode + 1, true, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        graphics->m_TierSettings_Tier2.realtimeGICPUUsage = c.usage;
+        GIOutputTextureFormat = c.format;
+        GetLightmapSettings()->GetSharedData()->m_LightmapsMode = c.mode;
+        EXPECT_EQ(manager.HLRTPropertiesChanged(), c.rebuilds);
+        const uint32_t pushes = manager.GetSettingsPushCount();
+        manager.Update();
+        EXPECT_EQ(manager.GetSettingsPushCount(), pushes + (c.rebuilds ? 1u : 0u));
+        EXPECT_EQ(manager.GetWorkerThreadCount(), c.workers);
+        EXPECT_EQ(manager.GetOutputFormat(), c.format);
+        EXPECT_EQ(manager.GetLightmapsMode(), c.mode);
+        EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 2u)
+            << "the new kit manager holds every system";
+        EXPECT_FALSE(manager.HLRTPropertiesChanged()) << "once";
+    }
+    GIOutputTextureFormat = savedFormat;
+    caps.activeTier = savedTier;
+    SetManagerInContext(kManagerGraphicsSettings, previousGraphics);
 }
