@@ -37,6 +37,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PublishedHashes.h"
 
@@ -90,12 +91,21 @@ void EnlightenRuntimeManager::Update()
     UpdateLights();
     ApplyReadyAlbedo();
     StepKit();
-    UploadAtlasTextures();
-    // The probes take the solved output once it covers every one of them.
-    if (!m_ProbeSetIdByHash.empty())
-        if (LightProbes* probes = GetLightProbes())
-            if (size_t(probes->GetProbeCount()) * kLightProbeGIOutputFloats == m_ProbeOutput.size())
-                ApplyProbeOutput(*probes);
+    bool notify = false;
+    bool probesChanged = false;
+    if (m_ApplyOutputs)
+    {
+        const bool uploaded = UploadAtlasTextures();
+        probesChanged = PollProbeSetCounters();
+        if (uploaded)
+            ++m_OutputUpdateCount;
+        notify = uploaded || probesChanged;
+        // The probes take the solved output once it covers every one of them.
+        if (!m_ProbeSetIdByHash.empty())
+            if (LightProbes* probes = GetLightProbes())
+                if (size_t(probes->GetProbeCount()) * kLightProbeGIOutputFloats == m_ProbeOutput.size())
+                    ApplyProbeOutput(*probes);
+    }
     ReleaseAllAtlases();
     // The lighting settings learn of atlas textures made or destroyed since the last frame.
     if (m_LightmapTableDirty)
@@ -103,6 +113,30 @@ void EnlightenRuntimeManager::Update()
         m_LightmapTableDirty = false;
         BuildRealtimeLightmapTable();
     }
+    if (notify)
+        NotifyGIOutputChanged();
+    if (probesChanged)
+        GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].InvokeAll();
+}
+
+void EnlightenRuntimeManager::NotifyGIOutputChanged()
+{
+    if (IGIOutputListener* listener = GetGIOutputListener())
+        listener->OnGIOutputChanged();
+}
+
+bool EnlightenRuntimeManager::PollProbeSetCounters()
+{
+    bool changed = false;
+    for (const auto& [hash, id] : m_ProbeSetIdByHash)
+    {
+        const GIKit::BaseProbeSet* probeSet = m_UpdateManager->FindProbeSet(id);
+        const uint32_t count = probeSet != nullptr ? probeSet->GetUpdateCount() : 0u;
+        uint32_t& seen = m_ProbeSetSeenCount[hash];
+        changed = changed || count != seen;
+        seen = count;
+    }
+    return changed;
 }
 
 int32_t EnlightenRuntimeManager::CurrentLightmapsMode()
@@ -117,7 +151,7 @@ bool EnlightenRuntimeManager::HLRTPropertiesChanged() const
            m_OutputFormat != GIOutputTextureFormat || m_LightmapsMode != CurrentLightmapsMode();
 }
 
-void EnlightenRuntimeManager::UploadAtlasTextures()
+bool EnlightenRuntimeManager::UploadAtlasTextures()
 {
     bool uploaded = false;
     for (auto& [hash, record] : m_Atlases)
@@ -132,9 +166,7 @@ void EnlightenRuntimeManager::UploadAtlasTextures()
                 if (object->Is<Texture2D>())
                     static_cast<Texture2D*>(object)->ApplyWithoutMips();
         }
-    if (uploaded)
-        if (IGIOutputListener* listener = GetGIOutputListener())
-            listener->OnGIOutputChanged();
+    return uploaded;
 }
 
 void EnlightenRuntimeManager::StepKit()
@@ -1095,6 +1127,7 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& dat
     }
     probeSet->SetOutput(m_ProbeOutput.data() + size_t(first) * 27u);
     m_ProbeSetIdByHash[hash] = probeSet->GetId();
+    m_ProbeSetSeenCount[hash] = 0;
     return true;
 }
 
@@ -1116,6 +1149,7 @@ void EnlightenRuntimeManager::AddProbeSets(const GIDifference& difference)
         if (m_UpdateManager != nullptr)
             m_UpdateManager->RemoveProbeSet(id);
         m_ProbeSetIdByHash.erase(hash);
+        m_ProbeSetSeenCount.erase(hash);
     }
     if (m_UpdateManager == nullptr)
         return;

@@ -127,7 +127,8 @@ public:
     // else the settings, environment and lights, one kit step (synchronous: steps until no system
     // has one pending), the upload of the atlas textures the step wrote, the probes' output, the
     // realtime lightmap table when atlas textures came or went, and the release of atlases nobody
-    // uses any more.
+    // uses any more. Uploads or new probe output tell the GI output listener; new probe output
+    // also runs the light-probes-changed callbacks.
     void Update();
     // True when the kit manager was built for another worker count (the active tier's CPU usage
     // now gives another), another GI output format or another lightmaps mode of the current
@@ -269,6 +270,8 @@ public:
     int32_t GetOutputFormat() const { return m_OutputFormat; }
     int32_t GetLightmapsMode() const { return m_LightmapsMode; }
     bool GetApplyOutputs() const { return m_ApplyOutputs; }
+    // Off: the update leaves the atlas uploads pending and polls no probe set (nothing is told).
+    void SetApplyOutputs(bool apply) { m_ApplyOutputs = apply; }
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     uint32_t GetMaterialUpdateCount() const { return m_MaterialUpdateCount; }
     uint32_t GetOutputUpdateCount() const { return m_OutputUpdateCount; }
@@ -281,7 +284,13 @@ private:
     void StepKit();
     void SendLight(const Hash128& key, const SharedLightData& light);
     void SendKitLights();
-    void UploadAtlasTextures();
+    // Uploads the atlas textures the kit wrote since the last frame; true when any was pending.
+    bool UploadAtlasTextures();
+    // True when a kit probe set's update count moved since the last poll (a probe set counts 0
+    // when it joins the kit).
+    bool PollProbeSetCounters();
+    // Tells the engine's GI output listener, when one is registered, that the output changed.
+    static void NotifyGIOutputChanged();
     void RemoveSystemFromKit(const Hash128& hash);
     void AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping);
     void AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system, const RadiosityData& rad,
@@ -292,6 +301,7 @@ private:
     std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_SystemIdByHash;
     std::map<Hash128, AtlasRecord*, Hash128LessFunction> m_Atlases;
     std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_ProbeSetIdByHash;
+    std::map<Hash128, uint32_t, Hash128LessFunction> m_ProbeSetSeenCount; // last polled update count
     dynamic_array<LightProbeSetRecord> m_ProbeSetRecords{kMemDynamicArray};
     dynamic_array<float> m_ProbeOutput{kMemDynamicArray};
     std::map<Hash128, int32_t, Hash128LessFunction> m_LightSet;             // key → light instance id

@@ -24,6 +24,8 @@
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
@@ -483,3 +485,72 @@ TEST_F(GIManagerEndToEnd, AListTheKitHoldsRestartsNoCountsAndAChangedOneDoes)
     EXPECT_EQ(manager.GetKitSystemCount(), 6u);
 }
 } // namespace
+
+namespace
+{
+struct CountingOutputListener final : IGIOutputListener
+{
+    int32_t changes = 0;
+    void OnGIOutputChanged() override { ++changes; }
+};
+
+int32_t g_LightProbesChangedCalls = 0;
+void CountLightProbesChanged()
+{
+    ++g_LightProbesChangedCalls;
+}
+} // namespace
+
+// Uploads and new probe output tell the GI output listener and the light-probes-changed callbacks;
+// with applyOutputs off the atlas stays pending and nobody is told.
+TEST_F(GIManagerEndToEnd, NewOutputIsAnnouncedOnlyWhileOutputsAreApplied)
+{
+    CountingOutputListener listener;
+    IGIOutputListener* previous = GetGIOutputListener();
+    SetGIOutputListener(&listener);
+    g_LightProbesChangedCalls = 0;
+    ASSERT_TRUE(
+        GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].RegisterWith(&CountLightProbesChanged));
+
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    AtlasRecord* atlas = manager.FindAtlasRecord(MakeTestHash(200));
+    ASSERT_NE(atlas, nullptr);
+    EmitEverywhere(manager, m_Result, 0.5f);
+
+    // Outputs off: the kit writes, the upload waits, nothing is announced.
+    manager.SetApplyOutputs(false);
+    manager.Update();
+    EXPECT_NE(atlas->pendingApply[0].load(), 0) << "left pending";
+    EXPECT_EQ(manager.GetOutputUpdateCount(), 0u);
+    EXPECT_EQ(listener.changes, 0);
+    EXPECT_EQ(g_LightProbesChangedCalls, 0);
+
+    // On again: the upload counts and is announced; no probe set yet, so no probe callback.
+    manager.SetApplyOutputs(true);
+    manager.Update();
+    EXPECT_EQ(atlas->pendingApply[0].load(), 0);
+    EXPECT_EQ(manager.GetOutputUpdateCount(), 1u);
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_EQ(g_LightProbesChangedCalls, 0);
+
+    // A probe set whose first poll finds output counts as changed; one whose count stands still
+    // does not.
+    const LightProbeSetRecord placed[] = {{m_ProbeHash, 0, 2}};
+    manager.SyncLightProbes(placed, 1, 2);
+    ASSERT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+    manager.Update();
+    EXPECT_EQ(g_LightProbesChangedCalls, 1);
+    EXPECT_GE(listener.changes, 2);
+    manager.SetSynchronousUpdate(true);
+    manager.Update();
+    const int32_t calls = g_LightProbesChangedCalls;
+    const int32_t changes = listener.changes;
+    manager.SetSynchronousUpdate(false);
+    manager.Update(); // converged: the kit writes nothing
+    EXPECT_EQ(g_LightProbesChangedCalls, calls);
+    EXPECT_EQ(listener.changes, changes);
+
+    GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].UnregisterWith(&CountLightProbesChanged);
+    SetGIOutputListener(previous);
+}
