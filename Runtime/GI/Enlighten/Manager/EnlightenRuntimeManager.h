@@ -30,6 +30,7 @@ class AtlasedSystem;
 class EnlightenSceneMapping;
 class HLRTManager;
 class Texture2D;
+struct ColorRGBA32;
 class HLRTThreadGroup;
 class LightmapSettings;
 class LightProbes;
@@ -187,6 +188,27 @@ public:
     // that cannot be sent stays first, logged with "Failed to issue albedo update.". The kit's
     // systems recompute once the queue empties. Part of Update.
     void ApplyReadyAlbedo();
+
+    // ---- System textures (GISystemTextures.cpp) ----
+    // Hash of the system id (a mapping inputSystemHash), the kind and the counter that moves when
+    // the kind's content changes: materialUpdateCount for albedo and emission, outputUpdateCount
+    // for irradiance, directionality and input lighting.
+    Hash128 MakeGITextureContentKey(const Hash128& id, int32_t kind) const;
+    // The size of the system's texture of the kind: the captured albedo or emission's (kinds 1, 2;
+    // false until captured), the solver output's (kinds 0, 3, 4). False for other kinds, for a
+    // system the kit does not hold and for the kit's input lighting (kind 7), whose points this
+    // kit does not expose.
+    bool GetSystemTextureSize(const Hash128& id, int32_t kind, int32_t& width, int32_t& height);
+    // A new texture (BuildSystemTexture) holding the system's data of the kind, uploaded: its
+    // instance id, or 0 (a texture whose fill fails is destroyed at once).
+    int32_t GetGISystemTexture(const Hash128& id, int32_t kind);
+    // Copies the captured albedo (kind 1) or emission (kind 2, each half-float texel clamped to a
+    // byte) into count 32-bit texels; false for other kinds, no data or too small a destination.
+    bool CreateEnlightenRuntimeTextureJob(const Hash128& id, int32_t kind, ColorRGBA32* destination,
+                                          size_t count);
+    // The fill of a texture: 0 filled, 2 no size, 3 not in the mapping, 4 no readable source,
+    // 5 the GI data could not be copied, 6 no texture.
+    int32_t FillGISystemTexture(const Hash128& id, int32_t kind, Texture2D* texture);
 
     // ---- Probe sets ----
     // Keeps the kit's probe sets in step with the engine's light probes: records name each probe

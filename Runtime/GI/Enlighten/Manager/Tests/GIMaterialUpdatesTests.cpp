@@ -16,6 +16,7 @@
 #include "GIKit/GIDataWriter.h"
 #include "GIKit/GeoBase.h"
 #include "GIKit/Materials.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
@@ -24,9 +25,13 @@
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
+#include "Runtime/GI/Enlighten/Textures/GITextureType.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Half.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
@@ -319,4 +324,78 @@ TEST_F(GIMaterialUpdates, AChangedWorkerCountOutputFormatOrLightmapsModeRebuilds
     GIOutputTextureFormat = savedFormat;
     caps.activeTier = savedTier;
     SetManagerInContext(kManagerGraphicsSettings, previousGraphics);
+}
+
+TEST_F(GIMaterialUpdates, AlbedoAndEmissionTexturesWaitForTheirCaptureAndFailedFillsLeaveNoTexture)
+{
+    // The device samples half floats (the emission texture's format).
+    const int32_t halfFormat = int32_t(GetGraphicsFormat(kTexFormatRGBAHalf, false));
+    const uint32_t savedCaps = GetGraphicsCaps().formatCaps[halfFormat];
+    GetGraphicsCaps().formatCaps[halfFormat] |= kFormatUsageSample;
+    const Hash128 system = HashOfGuid(m_Files[0].systemGuid);
+    EXPECT_EQ(m_Manager->GetGISystemTexture(system, GITextureAlbedo), 0) << "nothing captured yet";
+    EXPECT_EQ(m_Manager->GetGISystemTexture(system, GITextureEmissiveFP16), 0);
+
+    // No atlas holds these systems: irradiance has no source, and the texture made for it goes.
+    const size_t objects = GetLiveObjectCount();
+    EXPECT_EQ(m_Manager->GetGISystemTexture(system, GITextureIrradiance), 0);
+    EXPECT_EQ(GetLiveObjectCount(), objects) << "the texture of a failed fill is destroyed";
+    Texture2D* scratch = BuildSystemTexture(8, 8, GITextureIrradiance);
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(m_Manager->FillGISystemTexture(system, GITextureIrradiance, scratch), 4);
+    EXPECT_EQ(m_Manager->FillGISystemTexture(system, GITextureAlbedo, scratch), 2);
+    EXPECT_EQ(m_Manager->FillGISystemTexture(MakeTestHash(98), GITextureIrradiance, scratch), 2);
+    DeleteObjectInternal(scratch);
+
+    // The fast path makes the texel data; known emission halves come out as bytes.
+    const float colour[4] = {1, 1, 1, 1};
+    ASSERT_TRUE(m_Manager->SetRendererEmissionColor(kRendererA, colour));
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(Data(0)->GetOutputTextureSize(width, height));
+    uint8_t* emissive = Data(0)->GetEmissiveTextureDataIfMade();
+    ASSERT_NE(emissive, nullptr);
+    const float halves[4] = {0.5f, 2.0f, 0.0f, 1.0f};
+    for (int32_t i = 0; i < width * height; ++i)
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            const uint16_t h = FloatToHalf(halves[c]);
+            std::memcpy(emissive + size_t(i) * 8 + size_t(c) * 2, &h, 2);
+        }
+    uint8_t* albedo = Data(0)->GetAlbedoTextureDataIfMade();
+    ASSERT_NE(albedo, nullptr);
+    for (int32_t i = 0; i < width * height * 4; ++i)
+        albedo[i] = uint8_t(i * 7);
+
+    for (int32_t kind : {int32_t(GITextureAlbedo), int32_t(GITextureEmissiveFP16)})
+    {
+        SCOPED_TRACE(kind);
+        std::vector<ColorRGBA32> texels(size_t(width) * height);
+        ASSERT_TRUE(m_Manager->CreateEnlightenRuntimeTextureJob(system, kind, texels.data(), texels.size()));
+        EXPECT_FALSE(
+            m_Manager->CreateEnlightenRuntimeTextureJob(system, kind, texels.data(), texels.size() - 1))
+            << "too small a destination";
+        for (int32_t i = 0; i < width * height; ++i)
+        {
+            const ColorRGBA32 expected =
+                kind == GITextureAlbedo
+                    ? ColorRGBA32(albedo[i * 4], albedo[i * 4 + 1], albedo[i * 4 + 2], albedo[i * 4 + 3])
+                    : ColorRGBA32(128, 255, 0, 255);
+            ASSERT_TRUE(texels[size_t(i)] == expected) << i;
+        }
+        const Hash128 before = m_Manager->MakeGITextureContentKey(system, kind);
+        const int32_t id = m_Manager->GetGISystemTexture(system, kind);
+        ASSERT_NE(id, 0);
+        Texture2D* texture = dynamic_cast<Texture2D*>(ObjectFromInstanceID(id));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDataWidth(), width);
+        EXPECT_EQ(texture->GetDataHeight(), height);
+        DeleteObjectInternal(texture);
+        m_Manager->Update(); // sends the ready albedo
+        EXPECT_NE(m_Manager->MakeGITextureContentKey(system, kind), before) << "the albedo was sent";
+        ASSERT_TRUE(m_Manager->SetRendererEmissionColor(kRendererA, colour));
+    }
+    std::vector<ColorRGBA32> texels(size_t(width) * height);
+    EXPECT_FALSE(m_Manager->CreateEnlightenRuntimeTextureJob(system, GITextureIrradiance, texels.data(),
+                                                             texels.size()));
+    GetGraphicsCaps().formatCaps[halfFormat] = savedCaps;
 }
