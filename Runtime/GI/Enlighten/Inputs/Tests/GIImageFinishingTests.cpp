@@ -298,8 +298,12 @@ TEST(GIImageFinishing, CoveredTexelsNeverChangeAndEveryPassMatchesThePlainRefere
         ASSERT_TRUE(DilateAndDownsampleRGBA32(image.data(), c.width, c.height, 0, c.dilation, dilated.data(),
                                               nullptr));
         for (size_t i = 0; i < size_t(c.width) * c.height; ++i)
+        {
             if (image[i * 4 + 3] != 0)
+            {
                 ASSERT_EQ(std::memcmp(&dilated[i * 4], &image[i * 4], 4), 0) << "texel " << i;
+            }
+        }
     }
 }
 
