@@ -79,11 +79,16 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
 
 void EnlightenRuntimeManager::Update()
 {
+    // Nothing at all while the scene's GI settings (or the render pipeline) leave realtime GI off.
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr || !IsRealtimeGIEnabled(settings->GetGISettings()))
+        return;
     if (m_UpdateManager == nullptr)
         return;
     // A changed worker count, output format or lightmaps mode needs a kit manager built for it.
     if (HLRTPropertiesChanged())
         CreateUpdateManager();
+    m_OutputsComplete = AreOutputsComplete();
     if (m_UpdateManager == nullptr || IsSuspended())
         return;
     UpdateGISettings(false);

@@ -124,7 +124,9 @@ public:
 
     bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
 
-    // The per-frame update: nothing while suspended, nor while no kit update manager exists;
+    // The per-frame update: nothing while the current lighting settings leave realtime GI off
+    // (IsRealtimeGIEnabled; also without lighting settings), nor while no kit update manager
+    // exists; while suspended only outputsComplete is refreshed (and the kit manager rebuilt);
     // else the settings, environment and lights, one kit step (synchronous: steps until no system
     // has one pending), the upload of the atlas textures the step wrote, the probes' output, the
     // realtime lightmap table when atlas textures came or went, and the release of atlases nobody
@@ -292,6 +294,8 @@ public:
     int32_t GetOutputFormat() const { return m_OutputFormat; }
     int32_t GetLightmapsMode() const { return m_LightmapsMode; }
     bool GetApplyOutputs() const { return m_ApplyOutputs; }
+    // AreOutputsComplete as the last update found it.
+    bool GetOutputsComplete() const { return m_OutputsComplete; }
     // Off: the update leaves the atlas uploads pending and polls no probe set (nothing is told).
     void SetApplyOutputs(bool apply) { m_ApplyOutputs = apply; }
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
@@ -348,6 +352,7 @@ private:
     uint32_t m_EnvironmentBufferSize = 0;
     GIKit::GeoGuid m_EnvironmentId{0, 0, 8, 0};
     bool m_ApplyOutputs = true;
+    bool m_OutputsComplete = false;
     std::atomic<bool> m_Suspended{false};
     uint64_t m_UpdateCount = 0;
     int32_t m_ProcessorCount = 1;

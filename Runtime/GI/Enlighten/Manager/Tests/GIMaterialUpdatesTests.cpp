@@ -399,3 +399,31 @@ TEST_F(GIMaterialUpdates, AlbedoAndEmissionTexturesWaitForTheirCaptureAndFailedF
                                                              texels.size()));
     GetGraphicsCaps().formatCaps[halfFormat] = savedCaps;
 }
+
+TEST_F(GIMaterialUpdates, WithRealtimeGIOffTheUpdateDoesNothingAndSuspendedItOnlyNotesCompleteness)
+{
+    const float colour[4] = {1, 1, 1, 1};
+    ASSERT_TRUE(m_Manager->SetRendererEmissionColor(kRendererA, colour));
+    GetCurrentGISettings()->m_EnableRealtimeLightmaps = false;
+    m_Manager->Update();
+    EXPECT_EQ(m_Manager->GetUpdateCount(), 0u);
+    EXPECT_EQ(m_Manager->GetReadyMaterialSystems().size(), 1u) << "no albedo sent";
+    EXPECT_FALSE(m_Manager->GetOutputsComplete()) << "not refreshed";
+
+    GetCurrentGISettings()->m_EnableRealtimeLightmaps = true;
+    m_Manager->SetSynchronousUpdate(true);
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetReadyMaterialSystems().empty());
+    EXPECT_GT(m_Manager->GetUpdateCount(), 0u);
+    EXPECT_FALSE(m_Manager->GetOutputsComplete()) << "noted before this frame's steps";
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetOutputsComplete());
+
+    // Suspended: completeness is noted, nothing runs.
+    m_Manager->GetUpdateManager()->FindSystem(m_Files[0].systemGuid)->MarkForUpdate(3);
+    m_Manager->SuspendUpdates();
+    const uint64_t steps = m_Manager->GetUpdateCount();
+    m_Manager->Update();
+    EXPECT_FALSE(m_Manager->GetOutputsComplete());
+    EXPECT_EQ(m_Manager->GetUpdateCount(), steps);
+}
