@@ -1337,10 +1337,14 @@ void EnlightenRuntimeManager::ApplyReadyAlbedo()
     const uint64_t start = TicksToNanoseconds(GetProfilerTicks());
     do
     {
-        if (ApplyAlbedo(m_ReadyMaterialSystems[0]))
-            m_ReadyMaterialSystems.erase(m_ReadyMaterialSystems.begin());
-        else
+        if (!ApplyAlbedo(m_ReadyMaterialSystems[0]))
+        {
+            // Nothing changes on this thread before a second try could succeed: trying again
+            // within the frame would only repeat the error until the budget ran out.
             ErrorString("Failed to issue albedo update.");
+            break;
+        }
+        m_ReadyMaterialSystems.erase(m_ReadyMaterialSystems.begin());
     } while (!m_ReadyMaterialSystems.empty() &&
              TicksToNanoseconds(GetProfilerTicks()) - start < kGIAlbedoBudgetNanoseconds);
     if (m_ReadyMaterialSystems.empty() && m_UpdateManager != nullptr)

@@ -187,8 +187,9 @@ public:
     // missing buffer…" logged, when the system's data or a buffer is missing.
     bool ApplyAlbedo(const GIKit::GeoGuid& id);
     // Sends the ready systems' albedo within an 8 ms budget (at least one try a frame); a system
-    // that cannot be sent stays first, logged with "Failed to issue albedo update.". The kit's
-    // systems recompute once the queue empties. Part of Update.
+    // that cannot be sent stays first, logged once a frame with "Failed to issue albedo update.",
+    // and ends the frame's sending. The kit's systems recompute once the queue empties. Part of
+    // Update.
     void ApplyReadyAlbedo();
 
     // ---- System textures (GISystemTextures.cpp) ----

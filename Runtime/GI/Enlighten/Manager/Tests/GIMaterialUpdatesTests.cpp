@@ -257,10 +257,12 @@ TEST_F(GIMaterialUpdates, SystemsThatCannotBeSentAreLoggedAndStayFirstInTheQueue
     InsertSortedSystemId(ready, m_Files[0].systemGuid);
     const uint32_t updates = m_Manager->GetMaterialUpdateCount();
     m_Manager->Update();
-    EXPECT_GE(m_Log.Count("Failed to issue albedo update."), 1u);
+    EXPECT_EQ(m_Log.Count("Failed to issue albedo update."), 1u) << "once a frame, not for the whole budget";
+    m_Manager->Update();
+    EXPECT_EQ(m_Log.Count("Failed to issue albedo update."), 2u) << "and again the next frame";
     ASSERT_EQ(ready.size(), 2u);
     EXPECT_EQ(ready[0], (GIKit::GeoGuid{0, 0, 0, 0}));
-    EXPECT_EQ(m_Manager->GetMaterialUpdateCount(), updates + 1);
+    EXPECT_EQ(m_Manager->GetMaterialUpdateCount(), updates + 2);
 
     // Without the bad id the good one goes, and its buffers are made again on demand.
     ready.erase(ready.begin());
