@@ -9,6 +9,7 @@
 #include "GIKit/Materials.h"
 #include "GIKit/Records.h"
 #include "Runtime/GI/Enlighten/DurezGPUTexture.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/Lights/GILights.h"
 #include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Manager/GIEnvironment.h"
@@ -36,6 +37,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PublishedHashes.h"
 
@@ -77,18 +79,38 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
 
 void EnlightenRuntimeManager::Update()
 {
+    // Nothing at all while the scene's GI settings (or the render pipeline) leave realtime GI off.
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr || !IsRealtimeGIEnabled(settings->GetGISettings()))
+        return;
+    if (m_UpdateManager == nullptr)
+        return;
+    // A changed worker count, output format or lightmaps mode needs a kit manager built for it.
+    if (HLRTPropertiesChanged())
+        CreateUpdateManager();
+    m_OutputsComplete = AreOutputsComplete();
     if (m_UpdateManager == nullptr || IsSuspended())
         return;
     UpdateGISettings(false);
     UpdateEnvironment();
     UpdateLights();
+    ApplyReadyAlbedo();
     StepKit();
-    UploadAtlasTextures();
-    // The probes take the solved output once it covers every one of them.
-    if (!m_ProbeSetIdByHash.empty())
-        if (LightProbes* probes = GetLightProbes())
-            if (size_t(probes->GetProbeCount()) * kLightProbeGIOutputFloats == m_ProbeOutput.size())
-                ApplyProbeOutput(*probes);
+    bool notify = false;
+    bool probesChanged = false;
+    if (m_ApplyOutputs)
+    {
+        const bool uploaded = UploadAtlasTextures();
+        probesChanged = PollProbeSetCounters();
+        if (uploaded)
+            ++m_OutputUpdateCount;
+        notify = uploaded || probesChanged;
+        // The probes take the solved output once it covers every one of them.
+        if (!m_ProbeSetIdByHash.empty())
+            if (LightProbes* probes = GetLightProbes())
+                if (size_t(probes->GetProbeCount()) * kLightProbeGIOutputFloats == m_ProbeOutput.size())
+                    ApplyProbeOutput(*probes);
+    }
     ReleaseAllAtlases();
     // The lighting settings learn of atlas textures made or destroyed since the last frame.
     if (m_LightmapTableDirty)
@@ -96,9 +118,45 @@ void EnlightenRuntimeManager::Update()
         m_LightmapTableDirty = false;
         BuildRealtimeLightmapTable();
     }
+    if (notify)
+        NotifyGIOutputChanged();
+    if (probesChanged)
+        GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].InvokeAll();
 }
 
-void EnlightenRuntimeManager::UploadAtlasTextures()
+void EnlightenRuntimeManager::NotifyGIOutputChanged()
+{
+    if (IGIOutputListener* listener = GetGIOutputListener())
+        listener->OnGIOutputChanged();
+}
+
+bool EnlightenRuntimeManager::PollProbeSetCounters()
+{
+    bool changed = false;
+    for (const auto& [hash, id] : m_ProbeSetIdByHash)
+    {
+        const GIKit::BaseProbeSet* probeSet = m_UpdateManager->FindProbeSet(id);
+        const uint32_t count = probeSet != nullptr ? probeSet->GetUpdateCount() : 0u;
+        uint32_t& seen = m_ProbeSetSeenCount[hash];
+        changed = changed || count != seen;
+        seen = count;
+    }
+    return changed;
+}
+
+int32_t EnlightenRuntimeManager::CurrentLightmapsMode()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightmapsMode() : 0;
+}
+
+bool EnlightenRuntimeManager::HLRTPropertiesChanged() const
+{
+    return m_WorkerThreadCount != CalculateWorkerThreadCount(m_ProcessorCount) ||
+           m_OutputFormat != GIOutputTextureFormat || m_LightmapsMode != CurrentLightmapsMode();
+}
+
+bool EnlightenRuntimeManager::UploadAtlasTextures()
 {
     bool uploaded = false;
     for (auto& [hash, record] : m_Atlases)
@@ -113,9 +171,7 @@ void EnlightenRuntimeManager::UploadAtlasTextures()
                 if (object->Is<Texture2D>())
                     static_cast<Texture2D*>(object)->ApplyWithoutMips();
         }
-    if (uploaded)
-        if (IGIOutputListener* listener = GetGIOutputListener())
-            listener->OnGIOutputChanged();
+    return uploaded;
 }
 
 void EnlightenRuntimeManager::StepKit()
@@ -174,6 +230,8 @@ void EnlightenRuntimeManager::CreateUpdateManager()
     SyncProbeSets(noProbeSets, false);
     DestroyUpdateManager();
     m_EnvironmentHash = Hash128{};
+    m_OutputFormat = GIOutputTextureFormat;
+    m_LightmapsMode = CurrentLightmapsMode();
     m_WorkerThreadCount = CalculateWorkerThreadCount(m_ProcessorCount);
     m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
     if (m_ThreadGroup == nullptr)
@@ -248,7 +306,7 @@ void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash, const Enlighte
         if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
             AttachOutputs(system->GetId(), *atlased, *rad, *mapping);
     m_SystemIdByHash[hash] = system->GetId();
-    m_PendingMaterialSystems.push_back(system->GetId());
+    InsertSortedSystemId(m_PendingMaterialSystems, system->GetId());
 }
 
 namespace
@@ -1074,6 +1132,7 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& dat
     }
     probeSet->SetOutput(m_ProbeOutput.data() + size_t(first) * 27u);
     m_ProbeSetIdByHash[hash] = probeSet->GetId();
+    m_ProbeSetSeenCount[hash] = 0;
     return true;
 }
 
@@ -1095,6 +1154,7 @@ void EnlightenRuntimeManager::AddProbeSets(const GIDifference& difference)
         if (m_UpdateManager != nullptr)
             m_UpdateManager->RemoveProbeSet(id);
         m_ProbeSetIdByHash.erase(hash);
+        m_ProbeSetSeenCount.erase(hash);
     }
     if (m_UpdateManager == nullptr)
         return;
@@ -1170,4 +1230,124 @@ void EnlightenRuntimeManager::SyncLightProbes(LightProbes* probes)
     if (probes != nullptr)
         LightProbesCollectProbeSets(*probes, records);
     SyncLightProbes(records.data(), records.size(), probes != nullptr ? probes->GetProbeCount() : 0u);
+}
+
+// ---- Material updates ----
+
+namespace
+{
+// Nanoseconds the send of ready albedo may take a frame.
+constexpr uint64_t kGIAlbedoBudgetNanoseconds = 8000000;
+
+GIKit::GeoGuid GuidOfHash(const Hash128& hash)
+{
+    GIKit::GeoGuid id;
+    std::memcpy(&id, hash.u32, sizeof(id));
+    return id;
+}
+} // namespace
+
+bool EnlightenRuntimeManager::RequestRendererMaterialUpdate(int32_t rendererInstanceID)
+{
+    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
+    if (mapping == nullptr)
+        return false;
+    const Hash128 hash = mapping->InputSystemHashOfRenderer(rendererInstanceID);
+    if (hash == Hash128())
+        return false;
+    InsertSortedSystemId(m_PendingMaterialSystems, GuidOfHash(hash));
+    return true;
+}
+
+void EnlightenRuntimeManager::RequestAllMaterialUpdates()
+{
+    for (const auto& entry : m_SystemIdByHash)
+        InsertSortedSystemId(m_PendingMaterialSystems, entry.second);
+}
+
+void EnlightenRuntimeManager::SetRendererEmissionColor(Object& renderer, const float color[4])
+{
+    SetRendererEmissionColor(renderer.GetInstanceID(), color);
+}
+
+bool EnlightenRuntimeManager::SetRendererEmissionColor(int32_t rendererInstanceID, const float color[4])
+{
+    const EnlightenSceneMapping* mapping = CurrentSceneMapping();
+    const EnlightenRendererInformation* entry =
+        mapping != nullptr ? mapping->FindRendererInformation(rendererInstanceID) : nullptr;
+    if (entry == nullptr || entry->systemId < 0 || size_t(entry->systemId) >= mapping->m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& info = mapping->m_Systems[size_t(entry->systemId)];
+    RadiosityData* rad = m_DataStore.FindSystemData(info.radiositySystemHash);
+    if (!FastEmissionUpdate(entry->instanceHash, rad, color))
+        return false;
+    InsertSortedSystemId(m_ReadyMaterialSystems, GuidOfHash(info.inputSystemHash));
+    return true;
+}
+
+bool EnlightenRuntimeManager::ApplyAlbedo(const GIKit::GeoGuid& id)
+{
+    Hash128 hash{};
+    for (const auto& entry : m_SystemIdByHash)
+        if (entry.second == id)
+        {
+            hash = entry.first;
+            break;
+        }
+    RadiosityData* rad = m_DataStore.FindSystemData(hash);
+    if (rad == nullptr)
+    {
+        ErrorStringMsg("Failed to apply albedo. SystemCoreData %s not found.", Hash128ToString(hash).c_str());
+        return false;
+    }
+    GIKit::AlbedoBuffer* albedo = rad->GetAlbedoBuffer();
+    GIKit::EmissiveBuffer* emissive = rad->GetEmissiveBuffer();
+    GIKit::DynamicMaterialWorkspace* workspace = rad->GetDynamicMaterialWorkspace();
+    const GIKit::ClusterAlbedoWorkspaceMaterialData* material = rad->materialData;
+    if (albedo == nullptr || emissive == nullptr || workspace == nullptr || material == nullptr)
+    {
+        const void* shownMaterial =
+            albedo == nullptr || emissive == nullptr || workspace == nullptr ? nullptr : material;
+        ErrorStringMsg("ApplyAlbedo: missing buffer... albedo:%p emissive:%p materialWS:%p materialData:%p.",
+                       static_cast<void*>(albedo), static_cast<void*>(emissive),
+                       static_cast<void*>(workspace), shownMaterial);
+        return false;
+    }
+    GIKit::UpdateAlbedoBuffer(workspace, material, albedo);
+    GIKit::UpdateEmissiveBuffer(workspace, material, emissive);
+    // The kit takes the values at once: its systems are stepped on this thread's update.
+    if (GIKit::CpuSystem* system = m_UpdateManager != nullptr ? m_UpdateManager->FindSystem(id) : nullptr)
+    {
+        const bool tookAlbedo = system->SetAlbedo(GIKit::GetAlbedoBufferValues(albedo),
+                                                  GIKit::GetAlbedoBufferClusterCount(albedo));
+        const bool tookEmission = system->SetEmission(GIKit::GetEmissiveBufferValues(emissive),
+                                                      GIKit::GetEmissiveBufferClusterCount(emissive));
+        if (!tookAlbedo || !tookEmission)
+            ErrorStringMsg("GI system %s does not have the %u clusters its material buffers hold.",
+                           Hash128ToString(hash).c_str(),
+                           unsigned(GIKit::GetAlbedoBufferClusterCount(albedo)));
+    }
+    return true;
+}
+
+void EnlightenRuntimeManager::ApplyReadyAlbedo()
+{
+    if (m_ReadyMaterialSystems.empty())
+        return;
+    const uint64_t start = TicksToNanoseconds(GetProfilerTicks());
+    do
+    {
+        if (!ApplyAlbedo(m_ReadyMaterialSystems[0]))
+        {
+            // Nothing changes on this thread before a second try could succeed: trying again
+            // within the frame would only repeat the error until the budget ran out.
+            ErrorString("Failed to issue albedo update.");
+            break;
+        }
+        m_ReadyMaterialSystems.erase(m_ReadyMaterialSystems.begin());
+    } while (!m_ReadyMaterialSystems.empty() &&
+             TicksToNanoseconds(GetProfilerTicks()) - start < kGIAlbedoBudgetNanoseconds);
+    if (m_ReadyMaterialSystems.empty() && m_UpdateManager != nullptr)
+        m_UpdateManager->FlushUpdates();
+    ++m_MaterialUpdateCount;
 }

@@ -30,6 +30,7 @@ class AtlasedSystem;
 class EnlightenSceneMapping;
 class HLRTManager;
 class Texture2D;
+struct ColorRGBA32;
 class HLRTThreadGroup;
 class LightmapSettings;
 class LightProbes;
@@ -123,12 +124,20 @@ public:
 
     bool IsSuspended() const { return m_Suspended.load(std::memory_order_relaxed); }
 
-    // The per-frame update: nothing while suspended, nor while no kit update manager exists;
+    // The per-frame update: nothing while the current lighting settings leave realtime GI off
+    // (IsRealtimeGIEnabled; also without lighting settings), nor while no kit update manager
+    // exists; while suspended only outputsComplete is refreshed (and the kit manager rebuilt);
     // else the settings, environment and lights, one kit step (synchronous: steps until no system
     // has one pending), the upload of the atlas textures the step wrote, the probes' output, the
     // realtime lightmap table when atlas textures came or went, and the release of atlases nobody
-    // uses any more.
+    // uses any more. Uploads or new probe output tell the GI output listener; new probe output
+    // also runs the light-probes-changed callbacks.
     void Update();
+    // True when the kit manager was built for another worker count (the active tier's CPU usage
+    // now gives another), another GI output format or another lightmaps mode of the current
+    // lighting settings (0 without settings). Update then builds it anew.
+    bool HLRTPropertiesChanged() const;
+    static int32_t CurrentLightmapsMode();
 
     // Replaces the kit's update manager and its thread group (CalculateWorkerThreadCount
     // workers) and adds every loaded system to the new one.
@@ -159,6 +168,50 @@ public:
     bool IsSystemInKit(const Hash128& hash) const;
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     size_t GetKitSystemCount() const { return m_SystemIdByHash.size(); }
+
+    // ---- Material updates ----
+    // Queues the capture of the albedo and emission of the renderer's system (the system of its
+    // entry in the current settings' scene mapping): false, and nothing queued, for a renderer
+    // outside the mapping. The queues are sorted and hold a system once.
+    bool RequestRendererMaterialUpdate(int32_t rendererInstanceID);
+    // Queues every system the kit holds.
+    void RequestAllMaterialUpdates();
+    // The renderer's animated emission colour through the fast path (the engine's call).
+    void SetRendererEmissionColor(Object& renderer, const float color[4]) override;
+    // The same by instance id: replaces the emission of the renderer's material (its mapping
+    // entry's instanceHash) in its system's emissive buffer and marks the system's albedo ready;
+    // false, and nothing marked, for a renderer outside the mapping or a refused update.
+    bool SetRendererEmissionColor(int32_t rendererInstanceID, const float color[4]);
+    // Rebuilds the system's solver albedo and emission from its buffers and hands them to the kit
+    // system. False, with "Failed to apply albedo. SystemCoreData … not found." or "ApplyAlbedo:
+    // missing buffer…" logged, when the system's data or a buffer is missing.
+    bool ApplyAlbedo(const GIKit::GeoGuid& id);
+    // Sends the ready systems' albedo within an 8 ms budget (at least one try a frame); a system
+    // that cannot be sent stays first, logged once a frame with "Failed to issue albedo update.",
+    // and ends the frame's sending. The kit's systems recompute once the queue empties. Part of
+    // Update.
+    void ApplyReadyAlbedo();
+
+    // ---- System textures (GISystemTextures.cpp) ----
+    // Hash of the system id (a mapping inputSystemHash), the kind and the counter that moves when
+    // the kind's content changes: materialUpdateCount for albedo and emission, outputUpdateCount
+    // for irradiance, directionality and input lighting.
+    Hash128 MakeGITextureContentKey(const Hash128& id, int32_t kind) const;
+    // The size of the system's texture of the kind: the captured albedo or emission's (kinds 1, 2;
+    // false until captured), the solver output's (kinds 0, 3, 4). False for other kinds, for a
+    // system the kit does not hold and for the kit's input lighting (kind 7), whose points this
+    // kit does not expose.
+    bool GetSystemTextureSize(const Hash128& id, int32_t kind, int32_t& width, int32_t& height);
+    // A new texture (BuildSystemTexture) holding the system's data of the kind, uploaded: its
+    // instance id, or 0 (a texture whose fill fails is destroyed at once).
+    int32_t GetGISystemTexture(const Hash128& id, int32_t kind);
+    // Copies the captured albedo (kind 1) or emission (kind 2, each half-float texel clamped to a
+    // byte) into count 32-bit texels; false for other kinds, no data or too small a destination.
+    bool CreateEnlightenRuntimeTextureJob(const Hash128& id, int32_t kind, ColorRGBA32* destination,
+                                          size_t count);
+    // The fill of a texture: 0 filled, 2 no size, 3 not in the mapping, 4 no readable source,
+    // 5 the GI data could not be copied, 6 no texture.
+    int32_t FillGISystemTexture(const Hash128& id, int32_t kind, Texture2D* texture);
 
     // ---- Probe sets ----
     // Keeps the kit's probe sets in step with the engine's light probes: records name each probe
@@ -242,6 +295,10 @@ public:
     int32_t GetOutputFormat() const { return m_OutputFormat; }
     int32_t GetLightmapsMode() const { return m_LightmapsMode; }
     bool GetApplyOutputs() const { return m_ApplyOutputs; }
+    // AreOutputsComplete as the last update found it.
+    bool GetOutputsComplete() const { return m_OutputsComplete; }
+    // Off: the update leaves the atlas uploads pending and polls no probe set (nothing is told).
+    void SetApplyOutputs(bool apply) { m_ApplyOutputs = apply; }
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
     uint32_t GetMaterialUpdateCount() const { return m_MaterialUpdateCount; }
     uint32_t GetOutputUpdateCount() const { return m_OutputUpdateCount; }
@@ -254,7 +311,13 @@ private:
     void StepKit();
     void SendLight(const Hash128& key, const SharedLightData& light);
     void SendKitLights();
-    void UploadAtlasTextures();
+    // Uploads the atlas textures the kit wrote since the last frame; true when any was pending.
+    bool UploadAtlasTextures();
+    // True when a kit probe set's update count moved since the last poll (a probe set counts 0
+    // when it joins the kit).
+    bool PollProbeSetCounters();
+    // Tells the engine's GI output listener, when one is registered, that the output changed.
+    static void NotifyGIOutputChanged();
     void RemoveSystemFromKit(const Hash128& hash);
     void AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping);
     void AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system, const RadiosityData& rad,
@@ -265,6 +328,7 @@ private:
     std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_SystemIdByHash;
     std::map<Hash128, AtlasRecord*, Hash128LessFunction> m_Atlases;
     std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction> m_ProbeSetIdByHash;
+    std::map<Hash128, uint32_t, Hash128LessFunction> m_ProbeSetSeenCount; // last polled update count
     dynamic_array<LightProbeSetRecord> m_ProbeSetRecords{kMemDynamicArray};
     dynamic_array<float> m_ProbeOutput{kMemDynamicArray};
     std::map<Hash128, int32_t, Hash128LessFunction> m_LightSet;             // key → light instance id
@@ -289,6 +353,7 @@ private:
     uint32_t m_EnvironmentBufferSize = 0;
     GIKit::GeoGuid m_EnvironmentId{0, 0, 8, 0};
     bool m_ApplyOutputs = true;
+    bool m_OutputsComplete = false;
     std::atomic<bool> m_Suspended{false};
     uint64_t m_UpdateCount = 0;
     int32_t m_ProcessorCount = 1;

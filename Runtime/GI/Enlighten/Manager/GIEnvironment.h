@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GI/Enlighten/GIColorSpace.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class RenderSettings;
@@ -21,9 +22,6 @@ enum GISkyboxImageFormat : int32_t
     kGISkyboxImageARGB32 = 5,    // bytes A, R, G, B
     kGISkyboxImageARGBFloat = 6, // floats A, R, G, B
 };
-
-float GammaToLinear(float value);
-float LinearToGamma(float value);
 
 // The pass that draws a face of a skybox shader with exactly six passes; -1 outside faces 0-5.
 int32_t GetSkyboxFacePass(int32_t face);

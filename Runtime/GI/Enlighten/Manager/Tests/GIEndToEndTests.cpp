@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "GIKit/GIDataWriter.h"
 #include "GIKit/GIPrecompute.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/LightProbes.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -20,10 +22,14 @@
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
+#include "Runtime/GI/Enlighten/Textures/GITextureType.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DPixels.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
@@ -483,3 +489,127 @@ TEST_F(GIManagerEndToEnd, AListTheKitHoldsRestartsNoCountsAndAChangedOneDoes)
     EXPECT_EQ(manager.GetKitSystemCount(), 6u);
 }
 } // namespace
+
+namespace
+{
+struct CountingOutputListener final : IGIOutputListener
+{
+    int32_t changes = 0;
+    void OnGIOutputChanged() override { ++changes; }
+};
+
+int32_t g_LightProbesChangedCalls = 0;
+void CountLightProbesChanged()
+{
+    ++g_LightProbesChangedCalls;
+}
+} // namespace
+
+// Uploads and new probe output tell the GI output listener and the light-probes-changed callbacks;
+// with applyOutputs off the atlas stays pending and nobody is told.
+TEST_F(GIManagerEndToEnd, NewOutputIsAnnouncedOnlyWhileOutputsAreApplied)
+{
+    CountingOutputListener listener;
+    IGIOutputListener* previous = GetGIOutputListener();
+    SetGIOutputListener(&listener);
+    g_LightProbesChangedCalls = 0;
+    ASSERT_TRUE(
+        GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].RegisterWith(&CountLightProbesChanged));
+
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    AtlasRecord* atlas = manager.FindAtlasRecord(MakeTestHash(200));
+    ASSERT_NE(atlas, nullptr);
+    EmitEverywhere(manager, m_Result, 0.5f);
+
+    // Outputs off: the kit writes, the upload waits, nothing is announced.
+    manager.SetApplyOutputs(false);
+    manager.Update();
+    EXPECT_NE(atlas->pendingApply[0].load(), 0) << "left pending";
+    EXPECT_EQ(manager.GetOutputUpdateCount(), 0u);
+    EXPECT_EQ(listener.changes, 0);
+    EXPECT_EQ(g_LightProbesChangedCalls, 0);
+
+    // On again: the upload counts and is announced; no probe set yet, so no probe callback.
+    manager.SetApplyOutputs(true);
+    manager.Update();
+    EXPECT_EQ(atlas->pendingApply[0].load(), 0);
+    EXPECT_EQ(manager.GetOutputUpdateCount(), 1u);
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_EQ(g_LightProbesChangedCalls, 0);
+
+    // A probe set whose first poll finds output counts as changed; one whose count stands still
+    // does not.
+    const LightProbeSetRecord placed[] = {{m_ProbeHash, 0, 2}};
+    manager.SyncLightProbes(placed, 1, 2);
+    ASSERT_TRUE(manager.IsProbeSetInKit(m_ProbeHash));
+    manager.Update();
+    EXPECT_EQ(g_LightProbesChangedCalls, 1);
+    EXPECT_GE(listener.changes, 2);
+    manager.SetSynchronousUpdate(true);
+    manager.Update();
+    const int32_t calls = g_LightProbesChangedCalls;
+    const int32_t changes = listener.changes;
+    manager.SetSynchronousUpdate(false);
+    manager.Update(); // converged: the kit writes nothing
+    EXPECT_EQ(g_LightProbesChangedCalls, calls);
+    EXPECT_EQ(listener.changes, changes);
+
+    GlobalCallbacksGet()[kGlobalCallbackLightProbesChanged].UnregisterWith(&CountLightProbesChanged);
+    SetGIOutputListener(previous);
+}
+
+// The floor system's irradiance as a texture of its own: the atlas block at its offset, keyed by
+// the output count; 2 × 2 terrain chunks share their edges.
+TEST_F(GIManagerEndToEnd, AnIrradianceTextureCopiesTheSystemsAtlasBlock)
+{
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    EmitEverywhere(manager, m_Result, 0.5f);
+    const Hash128 floor = HashOf(m_Result.systems[0].id);
+    const Hash128 keyBefore = manager.MakeGITextureContentKey(floor, GITextureIrradiance);
+    manager.Update();
+    EXPECT_NE(manager.MakeGITextureContentKey(floor, GITextureIrradiance), keyBefore) << "the output moved";
+    EXPECT_EQ(manager.MakeGITextureContentKey(floor, GITextureCharting),
+              manager.MakeGITextureContentKey(floor, GITextureCharting));
+    EXPECT_NE(manager.MakeGITextureContentKey(floor, GITextureCharting),
+              manager.MakeGITextureContentKey(floor, GITextureIrradiance));
+    EXPECT_NE(manager.MakeGITextureContentKey(floor, GITextureIrradiance),
+              manager.MakeGITextureContentKey(HashOf(m_Result.systems[1].id), GITextureIrradiance));
+
+    Texture2D* atlas = manager.GetSystemAtlasTexture(floor, 0);
+    ASSERT_NE(atlas, nullptr);
+    const int32_t id = manager.GetGISystemTexture(floor, GITextureIrradiance);
+    ASSERT_NE(id, 0);
+    Texture2D* texture = dynamic_cast<Texture2D*>(ObjectFromInstanceID(id));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), kWall);
+    EXPECT_EQ(texture->GetDataHeight(), kWall);
+    std::vector<ColorRGBA32> expected(size_t(kWall) * kWall), got(size_t(kWall) * kWall);
+    ASSERT_TRUE(Texture2DGetPixels32Block(*atlas, 0, 0, kWall, kWall, 0, expected.data(), 0));
+    ASSERT_TRUE(Texture2DGetPixels32(*texture, 0, got.data(), int64_t(got.size())));
+    EXPECT_TRUE(expected == got);
+    EXPECT_NE(std::count_if(got.begin(), got.end(), [](const ColorRGBA32& c) { return c.r != 0; }), 0)
+        << "the floor is lit";
+    DeleteObjectInternal(texture);
+
+    // A system of 2 × 2 chunks of 16 texels: 31 × 31 texels of irradiance.
+    EnlightenTerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 2;
+    GetEnlightenSceneMapping(*GetLightmapSettings())->m_TerrainChunks.push_back(chunks);
+    const int32_t chunked = manager.GetGISystemTexture(floor, GITextureIrradiance);
+    ASSERT_NE(chunked, 0);
+    Texture2D* chunkTexture = dynamic_cast<Texture2D*>(ObjectFromInstanceID(chunked));
+    ASSERT_NE(chunkTexture, nullptr);
+    EXPECT_EQ(chunkTexture->GetDataWidth(), 2 * (kWall - 1) + 1);
+    EXPECT_EQ(chunkTexture->GetDataHeight(), 2 * (kWall - 1) + 1);
+    DeleteObjectInternal(chunkTexture);
+    GetEnlightenSceneMapping(*GetLightmapSettings())->m_TerrainChunks.clear();
+
+    // Kinds without a texture here, and systems outside the mapping, give none.
+    EXPECT_EQ(manager.GetGISystemTexture(floor, GITextureBaked), 0);
+    EXPECT_EQ(manager.GetGISystemTexture(floor, GITextureInputWorkspace), 0);
+    EXPECT_EQ(manager.GetGISystemTexture(MakeTestHash(99), GITextureIrradiance), 0);
+}

@@ -193,7 +193,13 @@ TEST_F(GIManagerFeeds, LightsAreSentWhenTheyChangeAndNotWithoutBounce)
     EXPECT_EQ(manager.GetUpdateManager()->GetLights()[0].type, GIKit::kSolverLightSpot);
 
     GetCurrentGISettings()->m_EnableRealtimeLightmaps = false;
+    // With realtime GI off the per-frame update does nothing at all; the light selection itself
+    // then lists no light.
+    const uint64_t steps = manager.GetUpdateCount();
     manager.Update();
+    EXPECT_EQ(manager.GetUpdateCount(), steps) << "no realtime GI: no kit step";
+    EXPECT_EQ(manager.GetLightSetSize(), 1u) << "and the lights are left as they were";
+    manager.UpdateLights();
     EXPECT_EQ(manager.GetLightSetSize(), 0u) << "no realtime GI: no light";
     EXPECT_EQ(manager.GetUpdateManager()->GetLightCount(), 0u);
 }
