@@ -1,7 +1,8 @@
 # Runs camera-run on the sample's data with WORKERS workers and compares its standard output with the
 # golden run line by line; any difference (or a status other than 0) fails, naming the first differing
 # line. With MODEL set it runs `--model --no-frames` instead and requires status 0 and a model line
-# for the brain MODEL within the limits. Variables: CAMERA_RUN, DATA, WORKERS, GOLDEN, MODEL (optional),
+# for each name of the list MODEL (the brain's object, the model cameras) within the limits.
+# Variables: CAMERA_RUN, DATA, WORKERS, GOLDEN, MODEL (optional),
 # LOG_LINES (optional, a list of lines the engine's log must hold in order).
 if(DEFINED MODEL)
     execute_process(COMMAND ${CAMERA_RUN} --workers ${WORKERS} --model --no-frames ${DATA}
@@ -9,9 +10,11 @@ if(DEFINED MODEL)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "camera-run --model exited with ${status} (expected 0):\n${output}\n${log}")
     endif()
-    if(NOT output MATCHES "\nmodel '${MODEL}': [1-9][0-9]* frames, position within [^,]+, angle within [^ ]+ degrees\n")
-        message(FATAL_ERROR "camera-run --model printed no model line for '${MODEL}':\n${output}")
-    endif()
+    foreach(name IN LISTS MODEL)
+        if(NOT output MATCHES "\nmodel '${name}': [1-9][0-9]* frames, position within [^,]+, angle within [^ ]+ degrees\n")
+            message(FATAL_ERROR "camera-run --model printed no model line for '${name}':\n${output}")
+        endif()
+    endforeach()
     if(output MATCHES "\nframe [0-9]+ live ")
         message(FATAL_ERROR "camera-run --no-frames printed frame lines:\n${output}")
     endif()

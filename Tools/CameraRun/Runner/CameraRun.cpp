@@ -10,7 +10,8 @@
 // log goes to standard error, so standard output is the same on every run of the same data, whatever
 // the number of workers. With --model the first brain's output is recomputed each frame from its
 // blend's two endpoint states (or its live camera's state) by the independent double-precision model
-// (Tools/CameraRun/CameraModel.h), and the largest differences are printed.
+// (Tools/CameraRun/CameraModel.h), every external camera named "Model*" from its transform and look-at
+// target, and the largest differences are printed.
 //
 // Threads: the main thread runs everything; the job system's workers run the engine's jobs.
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "Managed/Vevazuraduz/Core/CameraBlend.h"
 #include "Managed/Vevazuraduz/Core/CameraState.h"
 #include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
+#include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -67,7 +69,8 @@ const char kHelp[] =
     "  --workers N   start the job system with N workers (1 to 128, default 1)\n"
     "  --frames N    run N frames (1 to 1000000, default 600)\n"
     "  --no-frames   leave out the per-frame lines\n"
-    "  --model       recompute the first brain's output with the independent model each frame\n"
+    "  --model       recompute the first brain's output with the independent model each frame,\n"
+    "                and every external camera named Model* from its transform and target\n"
     "  --help        print this text and exit\n"
     "\n"
     "Output (standard output; the engine's log goes to standard error):\n"
@@ -318,6 +321,13 @@ public:
             m_Live = brain->get_ActiveCamera();
             m_ModelName = Utf8(brain->get_name());
         }
+        for (int32_t id : m_Cameras)
+            if (auto* camera = InstanceOf<Vevazuraduz::VevazuraduzExternalCamera>(id))
+            {
+                const std::string name = Utf8(camera->get_name());
+                if (name.rfind("Model", 0) == 0)
+                    m_ModelCameras.push_back({id, name});
+            }
         return true;
     }
 
@@ -332,7 +342,10 @@ public:
                 std::printf("frame %d %s hash %s\n", frame, line.c_str(), HashText(m_Hash).c_str());
             ReportLiveChange(frame);
             if (m_Options.model)
+            {
                 CheckModel();
+                CheckModelCameras(frame);
+            }
         }
         std::printf("end: frames %d, live %s, state %s\n", m_Options.frames, CameraName(m_Live).c_str(),
                     HashText(m_Hash).c_str());
@@ -340,11 +353,11 @@ public:
             return true;
         std::printf("model '%s': %d frames, position within %.3g, angle within %.3g degrees\n",
                     m_ModelName.c_str(), m_ModelFrames, m_WorstPosition, m_WorstAngle);
-        const bool within = m_WorstPosition <= kModelPositionLimit && m_WorstAngle <= kModelAngleLimit;
+        bool within = m_WorstPosition <= kModelPositionLimit && m_WorstAngle <= kModelAngleLimit;
         if (!within)
             std::fprintf(stderr, "camera-run: the model of '%s' differs beyond %g or %g degrees\n",
                          m_ModelName.c_str(), kModelPositionLimit, kModelAngleLimit);
-        return within;
+        return ReportModelCameras() && within;
     }
 
 private:
@@ -437,8 +450,76 @@ private:
         ++m_ModelFrames;
     }
 
+    // An external camera named "Model*", recomputed from its own transform and its look-at target: the
+    // position and rotation are the transform's, the up vector the rotation's, and the look-at point
+    // the target moved onto the view axis (left alone when it is at the camera).
+    struct ModelCamera
+    {
+        int32_t id;
+        std::string name;
+        int frames = 0;
+        double worstPosition = 0;
+        double worstAngle = 0;
+    };
+
+    // From the second frame: in the first the camera's state is computed before the first script
+    // update has moved its transform, so it stands one step behind.
+    void CheckModelCameras(int frame)
+    {
+        if (frame < 2)
+            return;
+        for (ModelCamera& model : m_ModelCameras)
+        {
+            auto* camera = InstanceOf<Vevazuraduz::VevazuraduzExternalCamera>(model.id);
+            if (camera == nullptr)
+                continue;
+            RazezAraruz::Transform* transform = camera->get_transform();
+            const RazezAraruz::Vector3 p = transform->get_position();
+            const RazezAraruz::Quaternion r = transform->get_rotation();
+            const glm::dvec3 position(p.x, p.y, p.z);
+            const glm::dquat rotation(r.w, r.x, r.y, r.z);
+            const Vevazuraduz::CameraState state = camera->State();
+            double worstPosition = std::max(Distance(state.BasePosition, position),
+                                            Distance(state.UpVector, rotation * glm::dvec3(0, 1, 0)));
+            if (camera->m_LookAt != nullptr && RazezAraruz::Object::op_Implicit(camera->m_LookAt))
+            {
+                const RazezAraruz::Vector3 t = camera->m_LookAt->get_position();
+                glm::dvec3 lookAt(t.x, t.y, t.z);
+                const glm::dvec3 direction = lookAt - position;
+                if (glm::length(direction) > 1e-5)
+                {
+                    const glm::dvec3 forward = glm::normalize(rotation * glm::dvec3(0, 0, 1));
+                    lookAt = position + glm::dot(direction, forward) * forward;
+                }
+                worstPosition = std::max(worstPosition, Distance(state.LookAtPoint, lookAt));
+            }
+            model.worstPosition = std::max(model.worstPosition, worstPosition);
+            model.worstAngle = std::max(model.worstAngle, Angle(state.BaseOrientation, rotation));
+            ++model.frames;
+        }
+    }
+
+    // The model lines of the model cameras; false when one differs beyond the limits.
+    bool ReportModelCameras()
+    {
+        bool within = true;
+        for (const ModelCamera& model : m_ModelCameras)
+        {
+            std::printf("model '%s': %d frames, position within %.3g, angle within %.3g degrees\n",
+                        model.name.c_str(), model.frames, model.worstPosition, model.worstAngle);
+            if (model.worstPosition > kModelPositionLimit || model.worstAngle > kModelAngleLimit)
+            {
+                std::fprintf(stderr, "camera-run: the model of '%s' differs beyond %g or %g degrees\n",
+                             model.name.c_str(), kModelPositionLimit, kModelAngleLimit);
+                within = false;
+            }
+        }
+        return within;
+    }
+
     tools::HeadlessEngine& m_Engine;
     const Options& m_Options;
+    std::vector<ModelCamera> m_ModelCameras;
     std::vector<int32_t> m_Brains;
     std::vector<int32_t> m_Cameras;
     Vevazuraduz::IVirtualCamera* m_Live = nullptr;
