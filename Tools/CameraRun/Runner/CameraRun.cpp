@@ -462,8 +462,9 @@ private:
         double worstAngle = 0;
     };
 
-    // From the second frame: in the first the camera's state is computed before the first script
-    // update has moved its transform, so it stands one step behind.
+    // From the second frame: in the first the brain's start pass computes every camera under the late
+    // clock before any script's first Update, and a camera is computed once per frame and clock, so
+    // that frame's late pass leaves it one script step behind its transform.
     void CheckModelCameras(int frame)
     {
         if (frame < 2)
