@@ -94,6 +94,27 @@ particles-golden: deps release-config
 	$(REL_DIR)/Tools/particle-run --workers $(WORKERS) $(REL_DIR)/Particles/Data > $(PARTICLE_GOLDEN)
 	@echo "wrote $(PARTICLE_GOLDEN)"
 
+# The camera sample (Tools/Cameras) written by the data builder, then played headless by camera-run for
+# 600 frames with WORKERS workers: its scene, frame, live-change and end lines are compared with
+# Tools/Cameras/sample.run (any difference fails), then the run is repeated against the independent
+# model (--model --no-frames), which fails beyond its limits. `make cameras-golden` writes that file
+# anew from this run (after a change of the camera package that is meant to change the output).
+CAMERA_SAMPLE := Tools/Cameras/sample.json
+CAMERA_GOLDEN := Tools/Cameras/sample.run
+.PHONY: cameras cameras-golden
+cameras: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder camera-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(CAMERA_SAMPLE) $(REL_DIR)/Cameras
+	$(REL_DIR)/Tools/camera-run --workers $(WORKERS) $(REL_DIR)/Cameras/Data > $(REL_DIR)/cameras.run
+	diff -u $(CAMERA_GOLDEN) $(REL_DIR)/cameras.run && echo "camera-run matches $(CAMERA_GOLDEN)"
+	$(REL_DIR)/Tools/camera-run --workers $(WORKERS) --model --no-frames $(REL_DIR)/Cameras/Data
+
+cameras-golden: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder camera-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(CAMERA_SAMPLE) $(REL_DIR)/Cameras
+	$(REL_DIR)/Tools/camera-run --workers $(WORKERS) $(REL_DIR)/Cameras/Data > $(CAMERA_GOLDEN)
+	@echo "wrote $(CAMERA_GOLDEN)"
+
 # The physics sample (Tools/Physics) written by the data builder, then stepped headless by
 # physics-run for 300 fixed steps with WORKERS workers and the queries of Tools/Physics/queries.txt:
 # its step, pose, probe, query and end lines are

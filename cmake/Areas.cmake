@@ -126,6 +126,7 @@
 #   ManagedDirectorSamples  the director samples of "Samples.dll" (a one-clip playable asset, a listener)
 #   ManagedVevazuraduzUtilities, ManagedVevazuraduzCore  the virtual-camera package "Vevazuraduz.dll":
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
+#   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue), on the package
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation, the
 #                track base with the script and group tracks, the sequence asset and its player)
@@ -1049,6 +1050,13 @@ engine_area(ManagedVevazuraduzCore
     DEPS ManagedVevazuraduzUtilities
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
+# The camera samples of "Samples.dll" (Samples.CameraCue, a fixed script of camera changes for a brain
+# and two cameras), apart so that programs with the other samples need not carry the camera package;
+# the player, the data builder and camera-run link them.
+engine_area(ManagedCameraSamples
+    DIRS Managed/Samples/Cameras
+    DEPS ManagedSamples ManagedVevazuraduzCore
+    LIBS ScriptingRuntime)
 # The camera runner's independent double-precision model of the state blend (over glm only, sharing
 # nothing with the package); its tests hold the package's blend and curves against it.
 engine_area(CameraRunModel

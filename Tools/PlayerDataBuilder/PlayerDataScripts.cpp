@@ -28,6 +28,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
+#include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Modules/Director/PlayableDirector.h"
 #include "Modules/TextRendering/Public/GUIText.h"
@@ -326,6 +327,43 @@ bool IsEngineObjectClass(ScriptingClassPtr klass)
             scripting::ClassIsSubclassOf(klass, RazezAraruz::Object::ManagedClass(), false));
 }
 
+// The camera package's enums are modes and styles, each stored value one of the named constants (a
+// value between them would reach a switch that has no case for it); other assemblies' enums may hold
+// combined flags and keep the width check alone.
+bool HoldsOnlyNamedValues(ScriptingClassPtr klass)
+{
+    scripting::ImageRecord* image = scripting::ClassGetImage(klass);
+    return image != nullptr && image == scripting::ImageFind(Vevazuraduz::kVevazuraduzFileName);
+}
+
+bool IsNamedEnumValue(ScriptingClassPtr klass, int64_t value)
+{
+    if (!HoldsOnlyNamedValues(klass))
+        return true;
+    for (size_t i = 0; i < scripting::ClassGetFieldCount(klass); ++i)
+    {
+        const scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+        if (field != nullptr && (field->m_Flags & scripting::kFieldLiteral) != 0 &&
+            field->m_LiteralValue == value)
+            return true;
+    }
+    return false;
+}
+
+// "FixedUpdate = 0, LateUpdate = 1, SmartUpdate = 2"
+std::string EnumValuesOf(ScriptingClassPtr klass)
+{
+    std::string values;
+    for (size_t i = 0; i < scripting::ClassGetFieldCount(klass); ++i)
+    {
+        const scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+        if (field != nullptr && (field->m_Flags & scripting::kFieldLiteral) != 0)
+            values +=
+                (values.empty() ? "" : ", ") + field->m_Name + " = " + std::to_string(field->m_LiteralValue);
+    }
+    return values.empty() ? "none" : values;
+}
+
 bool ValueSetter::SetEnum(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
                           void* address)
 {
@@ -352,6 +390,9 @@ bool ValueSetter::SetEnum(FieldTarget& target, ScriptingClassPtr klass, const De
     }
     if (value.integer < low || value.integer > high)
         return target.Fail("takes a whole number that fits the enum's " + std::to_string(size * 8) + " bits");
+    if (!IsNamedEnumValue(klass, value.integer))
+        return target.Fail("takes one of the values of " + ClassFullName(klass) + " (" + EnumValuesOf(klass) +
+                           "), not " + std::to_string(value.integer));
     const uint64_t bits = static_cast<uint64_t>(value.integer);
     std::memcpy(address, &bits, size); // little-endian: the low bytes
     return true;
@@ -854,6 +895,9 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         { return type.moduleName != nullptr && std::strcmp(type.moduleName, "Physics") == 0; });
     if (hasPhysicsComponents && DescriptionHasScripts(description))
         assemblies.push_back({RazezAraruz::kPhysicsModuleFileName, kAssemblyTypeEngine});
+    // The camera package before the samples, whose camera cue names its cameras.
+    if (DescriptionUsesClassesOf(description, Vevazuraduz::kVevazuraduzFileName))
+        assemblies.push_back({Vevazuraduz::kVevazuraduzFileName, 0});
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.

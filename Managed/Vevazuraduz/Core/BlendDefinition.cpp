@@ -108,6 +108,8 @@ SCRIPTING_VALUE_TYPE(Vevazuraduz::BlendStyle, Vevazuraduz::kVevazuraduzNamespace
 SCRIPTING_VALUE_TYPE(Vevazuraduz::BlendDefinition, Vevazuraduz::kVevazuraduzNamespace, "BlendDefinition",
                      Vevazuraduz::kVevazuraduzFileName)
 {
+    // Stored inside behaviours and assets: the serializer steps into its fields.
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/BlendDefinition.members.inc"
 }

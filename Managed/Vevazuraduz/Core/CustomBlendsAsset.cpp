@@ -82,7 +82,10 @@ BlendDefinition CustomBlendsAsset::FindBlend(scripting::String* fromName, script
 } // namespace Vevazuraduz
 
 SCRIPTING_VALUE_TYPE(Vevazuraduz::CustomBlendEntry, Vevazuraduz::kVevazuraduzNamespace, "CustomBlendEntry",
-                     Vevazuraduz::kVevazuraduzFileName){
+                     Vevazuraduz::kVevazuraduzFileName)
+{
+    // Stored inside behaviours and assets: the serializer steps into its fields.
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/CustomBlendEntry.members.inc"
 }

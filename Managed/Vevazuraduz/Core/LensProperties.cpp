@@ -86,6 +86,8 @@ LensProperties LensProperties::Lerp(LensProperties a, LensProperties b, float t)
 SCRIPTING_VALUE_TYPE(Vevazuraduz::LensProperties, Vevazuraduz::kVevazuraduzNamespace, "LensProperties",
                      Vevazuraduz::kVevazuraduzFileName)
 {
+    // Stored inside behaviours and assets: the serializer steps into its fields.
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/LensProperties.members.inc"
 }

@@ -408,7 +408,10 @@ SCRIPTING_VALUE_TYPE(Vevazuraduz::PipelineStage, Vevazuraduz::kVevazuraduzNamesp
 }
 
 SCRIPTING_VALUE_TYPE(Vevazuraduz::TransitionParams, Vevazuraduz::kVevazuraduzNamespace, "TransitionParams",
-                     Vevazuraduz::kVevazuraduzFileName){
+                     Vevazuraduz::kVevazuraduzFileName)
+{
+    // Stored inside behaviours and assets: the serializer steps into its fields.
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/TransitionParams.members.inc"
 }

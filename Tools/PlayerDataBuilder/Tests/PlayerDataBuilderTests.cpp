@@ -3374,3 +3374,88 @@ TEST(PlayerDataBuilderTest, ASceneThatSavesByReferenceIsBuiltWithAReferenceManag
         EXPECT_EQ(scripts.find(kDescriptionSaveReferenceManagerClass) != std::string::npos, expected);
     }
 }
+
+namespace
+{
+// A scene of a brain on a camera and one external camera, the brain's and the camera's described fields
+// spliced in.
+std::string CameraScene(const std::string& brainFields, const std::string& cameraFields)
+{
+    return std::string(R"({"assets": [{"path": "cameras/blends", "class": "Vevazuraduz.CustomBlendsAsset",
+        "fields": {"m_CustomBlends": [{"m_From": "Wide", "m_To": "Close",
+                                       "m_Blend": {"m_Style": 6, "m_Time": 0.75}}]}}],
+        "scene": {"path": "Assets/C.durez", "objects": [
+        {"name": "Main Camera", "components": [{"class": "Camera"}],
+         "scripts": [{"class": "Vevazuraduz.RedarudizedAdude", "fields": {)") +
+           brainFields + R"(}}]},
+        {"name": "Wide", "position": [0, 2, -8],
+         "scripts": [{"class": "Vevazuraduz.VevazuraduzExternalCamera", "fields": {)" +
+           cameraFields + "}}]}]}}";
+}
+} // namespace
+
+// The camera package's behaviours: the package joins the scripting manager's list before the samples,
+// and the brain's and the camera's described fields are stored by their names.
+TEST(PlayerDataBuilderTest, CameraPackageBehavioursStoreTheirFieldsAndListThePackage)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write(
+        "cameras.json",
+        CameraScene(R"("m_UpdateMode": 1, "m_FallbackBlend": {"m_Style": 6, "m_Time": 1.5},
+                       "m_CustomBlendsAsset": {"asset": "cameras/blends"})",
+                    R"("m_Priority": 25, "m_StandbyUpdateMode": 2, "m_LookAt": {"object": "Main Camera"})"));
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("(string): \"Vevazuraduz.dll\"\n"), std::string::npos) << managers;
+    const std::string level = DumpObjects(built.data + "/level0");
+    for (const char* line :
+         {"  m_UpdateMode (int): 1\n", "    m_Style (int): 6\n", "    m_Time (float): 1.5\n",
+          "  m_Priority (int): 25\n", "  m_StandbyUpdateMode (int): 2\n"})
+        EXPECT_NE(level.find(line), std::string::npos) << line << level;
+    // The custom-blends asset keeps its entries, each blend with its style and time.
+    const std::string assets = DumpObjects(built.data + "/resources.assets");
+    EXPECT_NE(assets.find("      m_From (string): \"Wide\"\n      m_To (string): \"Close\"\n"
+                          "      m_Blend (BlendDefinition)\n        m_Style (int): 6\n"
+                          "        m_Time (float): 0.75\n"),
+              std::string::npos)
+        << assets;
+}
+
+// Out-of-range enumerations and floats beyond a float's range are refused with the field named; the
+// data folder is not written.
+TEST(PlayerDataBuilderTest, CameraFieldsOutsideTheirRangesAreRefusedByName)
+{
+    const struct
+    {
+        const char* brainFields;
+        const char* cameraFields;
+        const char* field;
+        const char* error;
+    } cases[] = {
+        {R"("m_UpdateMode": 3)", "", "fields.m_UpdateMode",
+         "takes one of the values of Vevazuraduz.BrainUpdateMode (FixedUpdate = 0, LateUpdate = 1, "
+         "SmartUpdate = 2), not 3"},
+        {R"("m_FallbackBlend": {"m_Style": 8})", "", "fields.m_FallbackBlend.m_Style",
+         "takes one of the values of Vevazuraduz.BlendStyle (Cut = 0, FlatBothEnds = 1"},
+        {R"("m_FallbackBlend": {"m_Style": -1})", "", "fields.m_FallbackBlend.m_Style", "not -1"},
+        {R"("m_FallbackBlend": {"m_Time": 1e39})", "", "fields.m_FallbackBlend.m_Time",
+         "takes a number within the range of a float"},
+        {"", R"("m_StandbyUpdateMode": 5)", "fields.m_StandbyUpdateMode",
+         "takes one of the values of Vevazuraduz.StandbyUpdateMode"},
+        {"", R"("m_BlendHint": 99)", "fields.m_BlendHint",
+         "takes one of the values of Vevazuraduz.BlendHint"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.brainFields) + c.cameraFields);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description =
+            input.Write("cameras.json", CameraScene(c.brainFields, c.cameraFields));
+        const ChildProcessResult run = RunBuilder({description, input.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.field), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(input.Path() + "/out/Data/level0")) << run.err;
+    }
+}

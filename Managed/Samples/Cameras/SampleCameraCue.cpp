@@ -1,0 +1,87 @@
+// Samples.CameraCue: the sample's camera changes, driven through the brain's and cameras' own members.
+#include "Managed/Samples/Cameras/SampleCameraCue.h"
+
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Samples/Samples.h"
+#include "Managed/Vevazuraduz/Core/BlendDefinition.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Samples
+{
+namespace
+{
+namespace RA = RazezAraruz;
+
+void LogStep(std::int32_t frame, const std::string& what)
+{
+    RA::Debug::Log(scripting::StringNew(FormatText(kCameraCueFormat, frame, what.c_str()).c_str()));
+}
+} // namespace
+
+void CameraCue::Construct()
+{
+    m_OverrideId = -1;
+}
+
+void CameraCue::Update()
+{
+    ++m_Frame;
+    if (!RA::Object::op_Implicit(brain) || !RA::Object::op_Implicit(wide) || !RA::Object::op_Implicit(close))
+    {
+        if (!m_LoggedMissing)
+            LogStep(m_Frame, "needs a brain, a wide and a close camera; the cue does nothing");
+        m_LoggedMissing = true;
+        return;
+    }
+    if (m_Frame == kCueRaiseFrame)
+    {
+        close->m_Priority = kCueRaisedPriority;
+        LogStep(m_Frame, "close camera raised to priority " + std::to_string(kCueRaisedPriority));
+    }
+    else if (m_Frame == kCueForceFrame)
+    {
+        Vevazuraduz::RedarudizedAdude::set_ForcedLiveCamera(wide->AsInterface());
+        LogStep(m_Frame, "wide camera forced live");
+    }
+    else if (m_Frame == kCueUnforceFrame)
+    {
+        Vevazuraduz::RedarudizedAdude::set_ForcedLiveCamera(nullptr);
+        LogStep(m_Frame, "force lifted");
+    }
+    else if (m_Frame >= kCueOverrideFrame && m_Frame < kCueReleaseFrame)
+    {
+        const float weight = float(m_Frame - kCueOverrideFrame) / float(kCueReleaseFrame - kCueOverrideFrame);
+        m_OverrideId =
+            brain->OverrideCameras(m_OverrideId, close->AsInterface(), wide->AsInterface(), weight, -1.0f);
+        if (m_Frame == kCueOverrideFrame)
+            LogStep(m_Frame, "override " + std::to_string(m_OverrideId) + " from close to wide");
+    }
+    else if (m_Frame == kCueReleaseFrame)
+    {
+        brain->ReleaseOverride(m_OverrideId);
+        LogStep(m_Frame, "override " + std::to_string(m_OverrideId) + " released");
+        m_OverrideId = -1;
+    }
+    else if (m_Frame == kCueCutFrame)
+    {
+        brain->m_FallbackBlend.m_Style = Vevazuraduz::BlendStyle::Cut;
+        close->m_Priority = kCueLoweredPriority;
+        LogStep(m_Frame, "cut back to the wide camera");
+    }
+}
+
+#define SCRIPTING_MEMBERS_DEFINE CameraCue
+#include "Managed/Samples/Cameras/CameraCue.members.inc"
+} // namespace Samples
+
+SCRIPTING_CLASS(Samples::CameraCue, Samples::kSamplesNamespace, Samples::kCameraCueClassName,
+                Samples::kSamplesImageName)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Samples/Cameras/CameraCue.members.inc"
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Samples.CameraCue (a MonoBehaviour, in "Samples.dll"): a fixed script of camera changes for a brain
+// and two virtual cameras, counted in its own Update calls (the first call is frame 1):
+//   frame 60    the close camera's priority rises above the wide one's (the brain blends to it);
+//   frame 200   the wide camera is forced live; frame 230 the force is lifted;
+//   frames 300 to 359 an override from the close camera to the wide one, its weight ramping from 0 to
+//               59/60; frame 360 the override is released;
+//   frame 420   a cut back to the wide camera (the brain's fallback blend becomes a cut and the close
+//               camera's priority drops below the wide one's).
+// Each step logs "CameraCue frame N: WHAT". Missing cameras or brain are logged once and the cue
+// does nothing.
+//
+// Stored fields, in order: brain, wide, close.
+//
+// Linking: registered from static initialisers like the other samples (area ManagedCameraSamples).
+// Threads: its callbacks run on the main thread.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
+#include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
+#include "ScriptingRuntime/MemberTable.h"
+
+namespace Samples
+{
+inline constexpr const char* kCameraCueClassName = "CameraCue";
+inline constexpr const char* kCameraCueFormat = "CameraCue frame %d: %s";
+
+// The cue's frames.
+inline constexpr std::int32_t kCueRaiseFrame = 60;
+inline constexpr std::int32_t kCueForceFrame = 200;
+inline constexpr std::int32_t kCueUnforceFrame = 230;
+inline constexpr std::int32_t kCueOverrideFrame = 300;
+inline constexpr std::int32_t kCueReleaseFrame = 360;
+inline constexpr std::int32_t kCueCutFrame = 420;
+// The priorities the cue gives the close camera (the wide one keeps its own).
+inline constexpr std::int32_t kCueRaisedPriority = 20;
+inline constexpr std::int32_t kCueLoweredPriority = 0;
+
+struct CameraCue : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(CameraCue, RazezAraruz::MonoBehaviour)
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Samples/Cameras/CameraCue.members.inc"
+};
+} // namespace Samples

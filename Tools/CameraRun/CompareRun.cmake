@@ -1,0 +1,67 @@
+# Runs camera-run on the sample's data with WORKERS workers and compares its standard output with the
+# golden run line by line; any difference (or a status other than 0) fails, naming the first differing
+# line. With MODEL set it runs `--model --no-frames` instead and requires status 0 and a model line
+# for each name of the list MODEL (the brain's object, the model cameras) within the limits.
+# Variables: CAMERA_RUN, DATA, WORKERS, GOLDEN, MODEL (optional),
+# LOG_LINES (optional, a list of lines the engine's log must hold in order).
+if(DEFINED MODEL)
+    execute_process(COMMAND ${CAMERA_RUN} --workers ${WORKERS} --model --no-frames ${DATA}
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 540)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "camera-run --model exited with ${status} (expected 0):\n${output}\n${log}")
+    endif()
+    foreach(name IN LISTS MODEL)
+        if(NOT output MATCHES "\nmodel '${name}': [1-9][0-9]* frames, position within [^,]+, angle within [^ ]+ degrees\n")
+            message(FATAL_ERROR "camera-run --model printed no model line for '${name}':\n${output}")
+        endif()
+    endforeach()
+    if(output MATCHES "\nframe [0-9]+ live ")
+        message(FATAL_ERROR "camera-run --no-frames printed frame lines:\n${output}")
+    endif()
+    return()
+endif()
+execute_process(COMMAND ${CAMERA_RUN} --workers ${WORKERS} ${DATA}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 540)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "camera-run exited with ${status} (expected 0):\n${log}")
+endif()
+file(READ ${GOLDEN} golden)
+if(NOT output STREQUAL golden)
+    string(REPLACE "\n" ";" got_lines "${output}")
+    string(REPLACE "\n" ";" want_lines "${golden}")
+    list(LENGTH got_lines got_count)
+    list(LENGTH want_lines want_count)
+    set(line 0)
+    while(line LESS got_count AND line LESS want_count)
+        list(GET got_lines ${line} got)
+        list(GET want_lines ${line} want)
+        if(NOT got STREQUAL want)
+            break()
+        endif()
+        math(EXPR line "${line} + 1")
+    endwhile()
+    math(EXPR shown "${line} + 1")
+    set(got "(none)")
+    set(want "(none)")
+    if(line LESS got_count)
+        list(GET got_lines ${line} got)
+    endif()
+    if(line LESS want_count)
+        list(GET want_lines ${line} want)
+    endif()
+    message(FATAL_ERROR "camera-run at ${WORKERS} workers differs from ${GOLDEN} at line ${shown}:\n"
+        "  printed:  ${got}\n  expected: ${want}\n"
+        "(${got_count} lines printed, ${want_count} expected; regenerate with `make cameras-golden` when the "
+        "change is meant)")
+endif()
+set(from 0)
+foreach(expected IN LISTS LOG_LINES)
+    string(SUBSTRING "${log}" ${from} -1 rest)
+    string(FIND "${rest}" "${expected}\n" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "camera-run at ${WORKERS} workers did not log \"${expected}\" after the lines "
+            "before it; the log was:\n${log}")
+    endif()
+    string(LENGTH "${expected}" length)
+    math(EXPR from "${from} + ${at} + ${length}")
+endforeach()
