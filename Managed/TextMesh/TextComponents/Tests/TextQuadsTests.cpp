@@ -14,6 +14,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/TextMesh/TextComponents/Tests/TextSizingTestSupport.h"
+#include "ScriptingRuntime/GCHandle.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -156,6 +157,18 @@ protected:
         m_Underline->y = 40;
         m_Underline->width = 12;
         m_Underline->height = 6;
+        // The fixture lives on the native heap, which the collector does not scan: the two glyphs
+        // (plain managed records, not engine objects) are held by handles until the tear-down.
+        m_GlyphHandles[0] = scripting::GCHandleNew(m_Element, false);
+        m_GlyphHandles[1] = scripting::GCHandleNew(m_Underline, false);
+    }
+
+    void TearDown() override
+    {
+        for (scripting::GCHandle& handle : m_GlyphHandles)
+            if (scripting::GCHandleIsValid(handle))
+                scripting::GCHandleFree(handle);
+        TextSizingTest::TearDown();
     }
 
     // A text sized for `codes`, laid out at character 0 with distinct corner positions; the second
@@ -230,6 +243,7 @@ protected:
     TextMesh::TMP_ColorGradient* m_TagGradient = nullptr;
     TextMesh::TMP_Glyph* m_Element = nullptr;
     TextMesh::TMP_Glyph* m_Underline = nullptr;
+    scripting::GCHandle m_GlyphHandles[2] = {scripting::kInvalidGCHandle, scripting::kInvalidGCHandle};
 };
 
 // ---- Glyph and sprite recording ----
