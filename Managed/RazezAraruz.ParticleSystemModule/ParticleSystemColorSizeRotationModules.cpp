@@ -69,13 +69,11 @@ void ParticleSystemColorBySpeedModule::SetRange(ParticleSystem* system, Vector2 
 }
 Vector2 ParticleSystemColorBySpeedModule::get_range() const
 {
-    Vector2 value{};
-    s_INTERNAL_CALL_GetRange(m_ParticleSystem, &value);
-    return value;
+    return GetRange(m_ParticleSystem);
 }
 void ParticleSystemColorBySpeedModule::set_range(Vector2 value) const
 {
-    s_INTERNAL_CALL_SetRange(m_ParticleSystem, &value);
+    SetRange(m_ParticleSystem, value);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemColorBySpeedModule
@@ -252,13 +250,11 @@ void ParticleSystemSizeBySpeedModule::SetRange(ParticleSystem* system, Vector2 v
 }
 Vector2 ParticleSystemSizeBySpeedModule::get_range() const
 {
-    Vector2 value{};
-    s_INTERNAL_CALL_GetRange(m_ParticleSystem, &value);
-    return value;
+    return GetRange(m_ParticleSystem);
 }
 void ParticleSystemSizeBySpeedModule::set_range(Vector2 value) const
 {
-    s_INTERNAL_CALL_SetRange(m_ParticleSystem, &value);
+    SetRange(m_ParticleSystem, value);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemSizeBySpeedModule
@@ -435,13 +431,11 @@ void ParticleSystemRotationBySpeedModule::SetRange(ParticleSystem* system, Vecto
 }
 Vector2 ParticleSystemRotationBySpeedModule::get_range() const
 {
-    Vector2 value{};
-    s_INTERNAL_CALL_GetRange(m_ParticleSystem, &value);
-    return value;
+    return GetRange(m_ParticleSystem);
 }
 void ParticleSystemRotationBySpeedModule::set_range(Vector2 value) const
 {
-    s_INTERNAL_CALL_SetRange(m_ParticleSystem, &value);
+    SetRange(m_ParticleSystem, value);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemRotationBySpeedModule

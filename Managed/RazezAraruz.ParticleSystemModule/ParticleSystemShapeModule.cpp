@@ -180,13 +180,11 @@ void ParticleSystemShapeModule::SetScale(ParticleSystem* system, Vector3 value)
 }
 Vector3 ParticleSystemShapeModule::get_box() const
 {
-    Vector3 value{};
-    s_INTERNAL_CALL_GetScale(m_ParticleSystem, &value);
-    return value;
+    return GetScale(m_ParticleSystem);
 }
 void ParticleSystemShapeModule::set_box(Vector3 value) const
 {
-    s_INTERNAL_CALL_SetScale(m_ParticleSystem, &value);
+    SetScale(m_ParticleSystem, value);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemShapeModule
