@@ -23,6 +23,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/Vevazuraduz/Core/CameraState.h"
@@ -276,25 +277,15 @@ struct CameraEngine
     }
     bool Start()
     {
-        InitializeRuntimeStatics();
-        if (!InitializeEngineClassList())
+        // The engine as the player starts it when scripts run, with the camera package; the brain
+        // and cameras ask the time and delayed-call managers.
+        if (!StartManagedBenchmarkScene({Vevazuraduz::kVevazuraduzFileName}))
             return false;
-        InstallScriptingObjectLinks();
         TimeManager* time = Produce<TimeManager>();
         SetManagerInContext(kManagerTimeManager, time);
         SetManagerInContext(kManagerDelayedCallManager, Produce<DelayedCallManager>());
-        MonoManager* manager = Produce<MonoManager>();
-        if (time == nullptr || manager == nullptr)
+        if (time == nullptr)
             return false;
-        for (const char* name :
-             {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName, Vevazuraduz::kVevazuraduzFileName})
-        {
-            manager->m_AssemblyNames.push_back(core::string(name));
-            manager->m_AssemblyTypes.push_back(name == RazezAraruz::kCoreModuleFileName ? kAssemblyTypeEngine
-                                                                                        : 0);
-        }
-        manager->LoadAssemblies();
-        manager->MakeManagedSideCallable();
         GameObject* brainObject = CreateGameObjectWithComponentsFlags("brain", true, 0, "Transform", nullptr);
         if (brainObject == nullptr ||
             AddScript(*brainObject, Vevazuraduz::RedarudizedAdude::ManagedClass()) == nullptr)
@@ -353,8 +344,6 @@ BENCHMARK(BM_RegistryPass100_PlainLoop)->Name("BM_RegistryPass100/PlainLoop");
 
 int main(int argc, char** argv)
 {
-    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    scripting::ImageDeclare(kEngineAssemblyName);
     RegisterAllExportIcalls();
     if (!cameracorebench::Cameras().Start())
         return 2;
