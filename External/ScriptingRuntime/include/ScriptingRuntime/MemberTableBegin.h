@@ -319,7 +319,9 @@
 // A class template's member whose signature follows the template's arguments, by its member pointer.
 #define MEMBER_TEMPLATE_METHOD(N, Managed, Flags)                                                            \
     builder.template Method<SCRIPTING_MEMBER_POINTER(N)>(Managed, Flags);
-#elif defined(SCRIPTING_MEMBERS_ENTRIES)
+#elif defined(SCRIPTING_MEMBERS_ENTRIES) || defined(SCRIPTING_MEMBERS_INFLATE)
+
+#if defined(SCRIPTING_MEMBERS_ENTRIES)
 
 // SCRIPTING_MEMBER_ENTRIES_BEGIN, _ENTRY and _END come from the bindings' registry (IcallRegistry.h).
 #define MEMBERS_OF(Name) SCRIPTING_MEMBER_ENTRIES_BEGIN(SCRIPTING_MEMBERS_ENTRIES, Name)
@@ -336,48 +338,8 @@
     SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
 #define MEMBER_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native) SCRIPTING_MEMBER_ENTRY(SCRIPTING_MEMBERS_ENTRIES, #I, Native)
-#define MEMBER_LATER_SLOT(I, R, Ps)
-#define MEMBER_STATIC_LATER_SLOT(I, R, Ps)
-#define MEMBER_METHOD(N, R, Ps, Flags)
-#define MEMBER_STATIC_METHOD(N, R, Ps, Flags)
-#define MEMBER_CONST_METHOD(N, R, Ps, Flags)
-#define MEMBER_METHOD_AS(Body, Managed, R, Ps, Flags)
-#define MEMBER_STATIC_METHOD_AS(Body, Managed, R, Ps, Flags)
-#define MEMBER_CONST_METHOD_AS(Body, Managed, R, Ps, Flags)
-#define MEMBER_CONSTRUCTOR(Body, Ps, Flags)
-#define MEMBER_OVERRIDE(Table, Slot, Body, R, Ps, Flags)
-#define MEMBER_OVERRIDE_AS(Table, Slot, Body, Managed, R, Ps, Flags)
-#define MEMBER_FIELD(Name, T, Flags)
-#define MEMBER_FIELD_AS(Name, Managed, T, Flags)
-#define MEMBER_STATIC_FIELD(Statics, Name, Flags)
-#define MEMBER_STATIC_FIELD_AS(Statics, Name, Managed, Flags)
-#define MEMBER_ALIAS(Body, Managed, R, Ps, Flags)
-#define MEMBER_STATIC_ALIAS(Body, Managed, R, Ps, Flags)
-#define MEMBER_CONST_ALIAS(Body, Managed, R, Ps, Flags)
-#define MEMBER_OVERRIDE_ALIAS(Table, Slot, Body, R, Ps, Flags)
-#define MEMBER_ABSTRACT(N, R, Ps, Flags)
-#define MEMBER_FIELD_WITH(Name, T, Flags, Fn, ...)
-#define MEMBER_FIELD_AS_WITH(Name, Managed, T, Flags, Fn, ...)
-#define MEMBER_FIELD_TYPED(Name, T, Stored, Flags)
-#define MEMBER_FIELD_TYPED_WITH(Name, T, Stored, Flags, Fn, ...)
-#define MEMBER_METHOD_WITH(N, R, Ps, Flags, Fn, ...)
-#define MEMBER_STATIC_METHOD_WITH(N, R, Ps, Flags, Fn, ...)
-#define MEMBER_METHOD_AS_WITH(Body, Managed, R, Ps, Flags, Fn, ...)
-#define MEMBER_CONSTRUCTOR_WITH(Body, Ps, Flags, Fn, ...)
-#define MEMBER_INHERITED(Owner, Body, Managed, R, Ps, Flags)
-#define MEMBER_INHERITED_CONST(Owner, Body, Managed, R, Ps, Flags)
-#define MEMBER_INHERITED_WITH(Owner, Body, Managed, R, Ps, Flags, Fn, ...)
-#define MEMBER_OVERRIDE_ALSO(Table, Slot, Body, Managed, R, Ps, Flags, AlsoTable, AlsoSlot)
-#define MEMBER_FIELD_DECLARED(Name, T, Flags)
-#define MEMBER_FIELD_DECLARED_AS(Name, Managed, T, Flags)
-#define MEMBER_FIELD_DECLARED_WITH(Name, T, Flags, Fn, ...)
-#define MEMBER_FIELD_DECLARED_AS_WITH(Name, Managed, T, Flags, Fn, ...)
 #define MEMBER_GENERIC(N, Arity, R, Ps, ClosedPs, Flags)
-#define MEMBER_SHARED(Root, Pointer, Managed, Flags)
-#define MEMBER_SHARED_WHEN(Condition, Root, Pointer, Managed, Flags)
-#define MEMBER_TEMPLATE_METHOD(N, Managed, Flags)
-
-#elif defined(SCRIPTING_MEMBERS_INFLATE)
+#else
 
 // Read inside `template <class... T> static void Describe...(ClassBuilder<C>& builder)` with
 // SCRIPTING_MEMBERS_INFLATE naming the pack (T): each generic row of T's arity registers its closed
@@ -397,6 +359,8 @@
 #define MEMBER_STATIC_CALL_AS(N, I, R, Ps, Native, Flags)
 #define MEMBER_SLOT(I, R, Ps, Native)
 #define MEMBER_STATIC_SLOT(I, R, Ps, Native)
+#endif
+// The kinds neither the entries nor the closed forms read.
 #define MEMBER_LATER_SLOT(I, R, Ps)
 #define MEMBER_STATIC_LATER_SLOT(I, R, Ps)
 #define MEMBER_METHOD(N, R, Ps, Flags)
