@@ -419,6 +419,7 @@ void GenerationRun::Finish()
 
     float justification = 0.0f;
     std::int32_t lastLine = 0;
+    std::int32_t spreadLine = -1; // the line whose spread has started
     std::int32_t lineCount = 0;
     bool isFirstSeparator = false;
     const std::int32_t& wordCount = decorations.wordCount;
@@ -470,8 +471,15 @@ void GenerationRun::Finish()
             case kAlignFlush:
             {
                 const std::int32_t c = ci.character;
+                // A zero-width character takes no part in the spread. One that starts a line (a break
+                // just before a soft hyphen) sits at the line's start, and the line's first drawn
+                // character still starts the spread there.
                 if (c == kSoftHyphen || c == kZeroWidthSpace || c == kWordJoiner)
+                {
+                    if (n == 0 || ci.lineNumber != spreadLine)
+                        justification = rtl ? m + w : m;
                     break;
+                }
                 const std::int32_t lastIndex = std::clamp(line.lastCharacterIndex, 0, count - 1);
                 const bool spread =
                     (!IsControlCode(characters[lastIndex].character) && ci.lineNumber < t.m_LineNumber) ||
@@ -481,8 +489,9 @@ void GenerationRun::Finish()
                     justification = rtl ? m + w : m;
                     break;
                 }
-                if (n == 0 || ci.lineNumber != lastLine || n == t.m_FirstVisibleCharacter)
+                if (n == 0 || ci.lineNumber != spreadLine || n == t.m_FirstVisibleCharacter)
                 {
+                    spreadLine = ci.lineNumber;
                     justification = rtl ? m + w : m;
                     isFirstSeparator = IsSeparatorCode(c);
                     break;

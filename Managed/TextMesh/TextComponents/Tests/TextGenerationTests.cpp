@@ -355,6 +355,46 @@ TEST_F(TextGenerationTest, ASoftHyphenChosenAsTheBreakBecomesAHyphen)
     EXPECT_EQ(Lines(text), (LinePairs{{0, 3}, {4, 6}}));
 }
 
+// A character break just before a soft hyphen starts the next line with the invisible hyphen: a
+// justified line must still start at the margin (the spread restarted on its first drawn character)
+// rather than carry on from where the previous line's spread ended, which drew it past the box.
+TEST_F(TextGenerationTest, AJustifiedLineStartingWithASoftHyphenIsDrawnInsideTheBox)
+{
+    struct Case
+    {
+        std::u16string codes;
+        float width;
+    };
+    bool sawALineStartingWithTheHyphen = false;
+    for (const Case& c :
+         {Case{u"ab cd efgh\u00ADijk lm no", 80.0f}, Case{u"ab cd efgh\u00ADijk lm no", 85.0f},
+          Case{u"aaaa\u00ADbbb cc dd ee", 80.0f}, Case{u"x yy zzzz\u00AD\u00ADwww vv u", 80.0f}})
+    {
+        SCOPED_TRACE(c.width);
+        TMP_UIText* text = NewLaidText<TMP_UIText>(c.width);
+        ASSERT_NE(text, nullptr);
+        text->m_WordWrap = true;
+        text->m_Alignment = kTopJustified;
+        Generate(text, c.codes);
+        const float left = text->get_rectTransform()->get_rect().get_xMin();
+        for (std::int32_t n = 0; n < text->m_TextInfo->lineCount; ++n)
+        {
+            const TMP_LineInfo& line = LineOf(text, n);
+            if (n > 0 && Record(text, line.firstCharacterIndex).character == u'\u00AD')
+                sawALineStartingWithTheHyphen = true;
+            for (std::int32_t k = line.firstCharacterIndex; k <= line.lastCharacterIndex; ++k)
+            {
+                const TMP_CharacterInfo& r = Record(text, k);
+                if (!r.isVisible)
+                    continue;
+                EXPECT_GE(r.origin, left - 1e-3f) << "line " << n << " at " << k;
+                EXPECT_LE(r.advanceX, left + c.width + 1e-3f) << "line " << n << " at " << k;
+            }
+        }
+    }
+    EXPECT_TRUE(sawALineStartingWithTheHyphen) << "no case broke just before a soft hyphen";
+}
+
 TEST_F(TextGenerationTest, ThousandsOfSoftHyphenBreaksRestartWithoutDeepeningTheStack)
 {
     constexpr int kWords = 1000;
