@@ -643,11 +643,30 @@ bool LayOut(TextMesh::TMP_UIText* text, const MeasureLayout& layout)
         std::printf("text-run: %d lines, %d words at %g points\n", info->lineCount, info->wordCount,
                     text->m_FontSize);
         const auto records = static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo));
+        const auto characters = static_cast<std::int32_t>(scripting::ArrayLength(info->characterInfo));
+        const float left = text->get_rectTransform()->get_rect().get_xMin();
         for (std::int32_t n = 0; n < info->lineCount && n < records; ++n)
         {
             const TextMesh::TMP_LineInfo& line = info->Lines()[n];
-            std::printf("text-run: line %d: characters %d to %d, width %.2f, baseline %.2f\n", n,
-                        line.firstCharacterIndex, line.lastCharacterIndex, line.length, line.baseline);
+            // Where the line's visible characters are drawn once aligned, from the box's left edge:
+            // the pen's start of the first to the pen's end of the last (a justified line is spread
+            // or drawn closer here, so its laid-out width alone does not say whether it fits).
+            float from = 0.0f;
+            float to = 0.0f;
+            bool any = false;
+            for (std::int32_t k = line.firstCharacterIndex;
+                 k <= line.lastCharacterIndex && k >= 0 && k < characters; ++k)
+            {
+                const TextMesh::TMP_CharacterInfo& c = info->Characters()[k];
+                if (!c.isVisible)
+                    continue;
+                from = any ? std::min(from, c.origin - left) : c.origin - left;
+                to = any ? std::max(to, c.advanceX - left) : c.advanceX - left;
+                any = true;
+            }
+            std::printf(
+                "text-run: line %d: characters %d to %d, width %.2f, baseline %.2f, drawn %.2f to %.2f\n", n,
+                line.firstCharacterIndex, line.lastCharacterIndex, line.length, line.baseline, from, to);
         }
     }
     if (layout.out.empty())
