@@ -813,7 +813,8 @@ public:
     {
         PrintConsole("vantorel: level '%s' result %d\n", saveId.c_str(), result);
     }
-    // The move's direction and the cells it went from and to, then where one cell in that
+    // The move's direction and the cells it went from and to (or "off the board" for a lost ball),
+    // then where one cell in that
     // direction goes on the screen: from the top of the start block to its neighbour's cell at the
     // same height (pixels, origin bottom left, through the main camera), the way the ball sets out
     // whatever the neighbour's own height (a lower one, or a hole, would be drawn further down).
@@ -837,9 +838,12 @@ public:
             std::snprintf(screen, sizeof screen, "; one cell %s on the screen: (%.1f, %.1f) to (%.1f, %.1f)",
                           kNames[direction], a.x, a.y, b.x, b.y);
         }
-        PrintConsole("vantorel: move %s from cell (%d, %d) to cell (%d, %d)%s\n",
-                     named ? kNames[direction] : "none", from->get_X(), from->get_Y(), to->get_X(),
-                     to->get_Y(), screen);
+        // A ball that left the board is hidden where it was lost: the move names no cell it reached.
+        char reached[48] = "off the board";
+        if (!ball->get_IsHidden())
+            std::snprintf(reached, sizeof reached, "to cell (%d, %d)", to->get_X(), to->get_Y());
+        PrintConsole("vantorel: move %s from cell (%d, %d) %s%s\n", named ? kNames[direction] : "none",
+                     from->get_X(), from->get_Y(), reached, screen);
     }
 };
 RunLines g_RunLines;

@@ -143,7 +143,8 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
               first.out.rfind("vantorel: scene 'Menu' loaded"))
         << "back from the credits to the menu" << first.out;
     const std::string save = ReadFileBytes(SaveFile());
-    EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"), std::string::npos)
+    EXPECT_NE(save.find("\"level_result:w1-1\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}"),
+              std::string::npos)
         << save;
     EXPECT_NE(save.find("\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}"),
               std::string::npos)
@@ -270,7 +271,8 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
         RemoveSave();
         const ChildProcessResult run = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("vantorel: running the input script to its end\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("vantorel: running the input script to its end\n"), std::string::npos)
+            << run.out;
         EXPECT_EQ(run.out.find("vantorel: running 60 frames"), std::string::npos) << run.out;
         const std::string ended = "vantorel: the input script ended after ";
         const std::size_t at = run.out.find(ended);
@@ -282,8 +284,8 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
         unsigned long frames = 0, presented = 0;
         double gameTime = 0.0;
         ASSERT_EQ(std::sscanf(run.out.c_str() + run.out.rfind("vantorel: ", end),
-                              "vantorel: %lu frames run, game time %lf s, %lu frames presented", &frames, &gameTime,
-                              &presented),
+                              "vantorel: %lu frames run, game time %lf s, %lu frames presented", &frames,
+                              &gameTime, &presented),
                   3)
             << run.out;
         EXPECT_EQ(frames, scriptFrames) << run.out;
@@ -299,7 +301,7 @@ TEST_F(PlayerGameTest, TheEndLineOfAScriptedRunGivesTheScriptsFrames)
             EXPECT_LE(gameTime, double(frames) / 60.0 + 1e-6) << run.out;
             EXPECT_GE(gameTime, double(frames - 10) / 60.0) << run.out;
             EXPECT_NE(run.out.find("frames a second\n"), std::string::npos) << "the virtual clock's line\n"
-                                                                             << run.out;
+                                                                            << run.out;
         }
         else
         {
@@ -462,7 +464,8 @@ TEST_F(PlayerGameTest, ARunKilledAtAnyPointLeavesTheLastCommittedSaveWhole)
             dataFolder, {"-batchmode", "--workers", "1", "--input-script", GAME_FIRST_RUN}, steps);
         ASSERT_TRUE(killed.started);
         ASSERT_FALSE(killed.timedOut) << killed.out;
-        EXPECT_EQ(killed.signal, SIGKILL) << "killed after line " << point << ": " << lines[point] << killed.out;
+        EXPECT_EQ(killed.signal, SIGKILL)
+            << "killed after line " << point << ": " << lines[point] << killed.out;
         const std::string save = ReadFileBytes(SaveFile());
         if (killed.out.find("vantorel: save committed ") != std::string::npos)
         {
@@ -524,8 +527,9 @@ TEST_F(PlayerGameTest, EachSwipeMovesTheBallTheWayTheDragGoesOnTheScreen)
         const char* direction;
         int toX, toY;
     };
+    // A ball that leaves the board is lost: the line says so instead of naming a cell (-1, -1 here).
     const Swipe swipes[] = {
-        {-1, 1, "West", 1, 1}, {1, 1, "North", 1, 1}, {1, -1, "East", 3, 1}, {-1, -1, "South", 1, 1}};
+        {-1, 1, "West", -1, -1}, {1, 1, "North", -1, -1}, {1, -1, "East", 3, 1}, {-1, -1, "South", -1, -1}};
     std::vector<std::string> moves;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);)
@@ -539,12 +543,19 @@ TEST_F(PlayerGameTest, EachSwipeMovesTheBallTheWayTheDragGoesOnTheScreen)
         char direction[16] = "", stepped[16] = "";
         int fromX = -1, fromY = -1, toX = -1, toY = -1;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        ASSERT_EQ(std::sscanf(
-                      moves[i].c_str(),
-                      "vantorel: move %15[A-Za-z] from cell (%d, %d) to cell (%d, %d); one cell %15[A-Za-z] "
-                      "on the screen: (%f, %f) to (%f, %f)",
-                      direction, &fromX, &fromY, &toX, &toY, stepped, &x0, &y0, &x1, &y1),
-                  10);
+        if (moves[i].find(" off the board; ") != std::string::npos)
+            ASSERT_EQ(std::sscanf(
+                          moves[i].c_str(),
+                          "vantorel: move %15[A-Za-z] from cell (%d, %d) off the board; one cell %15[A-Za-z] "
+                          "on the screen: (%f, %f) to (%f, %f)",
+                          direction, &fromX, &fromY, stepped, &x0, &y0, &x1, &y1),
+                      8);
+        else
+            ASSERT_EQ(std::sscanf(moves[i].c_str(),
+                                  "vantorel: move %15[A-Za-z] from cell (%d, %d) to cell (%d, %d); one cell "
+                                  "%15[A-Za-z] on the screen: (%f, %f) to (%f, %f)",
+                                  direction, &fromX, &fromY, &toX, &toY, stepped, &x0, &y0, &x1, &y1),
+                      10);
         directions.insert(direction);
         EXPECT_STREQ(direction, swipes[i].direction);
         EXPECT_STREQ(stepped, direction);
