@@ -3,15 +3,36 @@
 // normal build (in sanitizer builds the manager serves every label from the system heap instead).
 // Every test is checked for memory labels it leaves changed (MemoryLabelLeakListener). A program
 // that links the headless host (every program of the engine's areas) runs on it, as the player does;
-// the others have no host.
+// the others have no host. Every program keeps the user's data and cache folders in a fresh folder
+// under /tmp for the whole process and the processes it starts, removed at exit: a save file, the
+// preferences, the console's history or the saved games of one run never reach the user's home or
+// another run.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
 
 int main(int argc, char** argv)
 {
+    // The GL driver's shader cache stays where it was (it holds no user data, and every program
+    // would otherwise compile each shader anew).
+    if (std::getenv("MESA_SHADER_CACHE_DIR") == nullptr)
+    {
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        const char* home = std::getenv("HOME");
+        if (cache != nullptr && cache[0] == '/')
+            ::setenv("MESA_SHADER_CACHE_DIR", (std::string(cache) + "/mesa_shader_cache").c_str(), 0);
+        else if (home != nullptr && home[0] == '/')
+            ::setenv("MESA_SHADER_CACHE_DIR", (std::string(home) + "/.cache/mesa_shader_cache").c_str(), 0);
+    }
+    // Removed by its destructor when the process exits.
+    static TemporaryDirectory s_UserFolders("vantorel-tests");
+    s_UserFolders.UseAsUserFolders();
     MemoryManagerAttachThread(0x100000);
     if (IsHostBackendLinked(kHeadlessHostBackend))
         InstallHostBackend(kHeadlessHostBackend);

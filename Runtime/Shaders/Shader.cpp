@@ -382,8 +382,12 @@ bool Shader::RegisterShaderClass(const char* moduleName)
     extras.cleanup = &RemoveShaderClassHooks;
     if (!RegisterClass(moduleName, extras))
         return false;
-    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].RegisterWith(
-        &RebuildShadersBuiltWithoutDevice);
+    // One hook whatever the number of registrations: a type registry made again (its cleanups not
+    // run) registers the class anew, and every registration used to add one more entry until the
+    // array was full.
+    CallbackArray& initialized = GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized];
+    initialized.UnregisterWith(&RebuildShadersBuiltWithoutDevice);
+    initialized.RegisterWith(&RebuildShadersBuiltWithoutDevice);
     return true;
 }
 

@@ -4,12 +4,27 @@
 #include <vector>
 
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/ShaderWriter/ShaderBlobWriter.h"
 
 namespace
 {
+// The class's graphics-initialised hook is held once however often the class is registered: each
+// fixture makes a new type registry and registers the class again without running its cleanups.
+TEST_F(ShaderTest, RegisteringTheClassAgainKeepsOneGraphicsInitialisedHook)
+{
+    const CallbackArray& initialized = GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized];
+    const size_t hooks = initialized.Count();
+    for (int round = 0; round < 3; ++round)
+    {
+        TearDown();
+        SetUp();
+        EXPECT_EQ(initialized.Count(), hooks) << "round " << round;
+    }
+}
+
 class ShaderTransfer : public ShaderTest
 {
 protected:
@@ -103,7 +118,8 @@ TEST_F(ShaderTransfer, WriteThenReadKeepsTheParsedFormAndNoPrograms)
     EXPECT_STREQ(pass.m_Name.c_str(), "FORWARD");
     EXPECT_EQ(pass.m_State.zWrite.val, 1.0f);
     EXPECT_STREQ(FastPropertyNameGetName(pass.m_State.culling.name), "_Cull");
-    EXPECT_STREQ(pass.m_Programs[kShaderStageFragment].m_SubPrograms[0].m_VectorParams[0].m_Name.c_str(), "_Color");
+    EXPECT_STREQ(pass.m_Programs[kShaderStageFragment].m_SubPrograms[0].m_VectorParams[0].m_Name.c_str(),
+                 "_Color");
     EXPECT_EQ(pass.m_Programs[kShaderStageFragment].m_SubPrograms[0].m_BlobIndex, 1u);
 
     // The five blob arrays are written empty: a second write gives the same bytes.
@@ -118,8 +134,9 @@ TEST_F(ShaderTransfer, WritingWithoutAParsedFormLogsTheCloneError)
     const std::vector<uint8_t> bytes = WriteObjectBytes(*source, 0);
     const auto entries = capture.entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].message, "Trying to clone shader (Tests/Dropped) at runtime.\nAs we unload shader source data "
-                                  "after loading it, we cannot create a copy, so error shader will be used instead.");
+    EXPECT_EQ(entries[0].message,
+              "Trying to clone shader (Tests/Dropped) at runtime.\nAs we unload shader source data "
+              "after loading it, we cannot create a copy, so error shader will be used instead.");
     Shader* copy = MakeShader("copy");
     Read(*copy, bytes);
     ASSERT_NE(copy->GetParsedForm(), nullptr);
@@ -187,8 +204,13 @@ TEST_F(ShaderTransfer, CheckedReadOverItsOwnTreeMatchesTheStreamedRead)
     EXPECT_EQ(Entry(copy, 1), "fs2");
     ASSERT_NE(copy->GetParsedForm(), nullptr);
     ASSERT_EQ(copy->GetParsedForm()->m_SubShaders.size(), 1u);
-    EXPECT_STREQ(copy->GetParsedForm()->m_SubShaders[0].m_Passes[0].m_Programs[kShaderStageVertex]
-                     .m_SubPrograms[0].m_MatrixParams[0].m_Name.c_str(),
+    EXPECT_STREQ(copy->GetParsedForm()
+                     ->m_SubShaders[0]
+                     .m_Passes[0]
+                     .m_Programs[kShaderStageVertex]
+                     .m_SubPrograms[0]
+                     .m_MatrixParams[0]
+                     .m_Name.c_str(),
                  "durez_MatrixVP");
     EXPECT_TRUE(copy->GetShaderIsBaked());
 }
