@@ -139,7 +139,15 @@ TEST(World2DRuns, APyramidWhoseVelocityRowsConvergeKeepsEveryBoxWithinTwoHundred
     }
 }
 
-float ShootAtWall(bool bullet)
+// A 0.1-radius circle shot at 300 units per second at a static wall 0.1 thick, 30 steps; the shot's
+// x afterwards and the hash of every pose.
+struct Shot
+{
+    float x = 0.0f;
+    uint64_t hash = 0;
+};
+
+Shot ShootAtWall(bool bullet)
 {
     auto world = MakeWorld({0.0f, 0.0f});
     b2PolygonShape wall = Box(0.05f, 3.0f);
@@ -149,13 +157,13 @@ float ShootAtWall(bool bullet)
     for (int i = 0; i < 30; ++i)
         world->Step(kDt, 8, 3);
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
-    return shot->pose.position.x;
+    return {shot->pose.position.x, HashPoses(*world)};
 }
 
 TEST(World2DRuns, ABulletStopsAtAThinWallThatAPlainBodyPasses)
 {
-    EXPECT_LT(ShootAtWall(true), 7.45f);
-    EXPECT_GT(ShootAtWall(false), 7.55f);
+    EXPECT_LT(ShootAtWall(true).x, 7.45f);
+    EXPECT_GT(ShootAtWall(false).x, 7.55f);
 }
 
 uint64_t PyramidHash(int steps)
@@ -171,6 +179,12 @@ TEST(World2DRuns, RunsRepeatBitForBit)
     const uint64_t first = PyramidHash(240);
     EXPECT_EQ(PyramidHash(240), first);
     EXPECT_NE(PyramidHash(10), first); // the hash follows the poses
+    for (const bool bullet : {true, false})
+    {
+        const Shot once = ShootAtWall(bullet);
+        EXPECT_EQ(ShootAtWall(bullet).hash, once.hash) << "bullet " << bullet;
+    }
+    EXPECT_NE(ShootAtWall(true).hash, ShootAtWall(false).hash); // the two shots end apart
 }
 
 TEST(World2DRuns, AFallingBodyFollowsBox2DStepForStep)
