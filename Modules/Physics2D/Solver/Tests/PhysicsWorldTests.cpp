@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "Modules/Physics2D/Solver/ChainShape.h"
 #include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/Tests/WorldTestScenes.h"
@@ -614,6 +615,59 @@ TEST(World2D, QueryBoundsReportsOverlapsAndStopsOnFalse)
     one.stopAfter = 1;
     world->QueryBounds(&one, {{-1.0f, -1.0f}, {13.0f, 1.0f}});
     EXPECT_EQ(one.reports, 1);
+}
+
+struct ProxyQuery : b2QueryProxyCallback
+{
+    std::vector<const b2ShapeProxy*> seen;
+    int stopAfter = 1000;
+    bool ReportProxy(b2ShapeProxy& proxy) override
+    {
+        seen.push_back(&proxy);
+        return int(seen.size()) < stopAfter;
+    }
+};
+
+// A chain of five 2-long edges has one proxy per edge: the proxy walk reports the records of the
+// edges the box meets, and the shape walk reports the chain once for each of them.
+TEST(World2D, QueryProxiesReportsEachChildsProxyRecordAndStopsOnFalse)
+{
+    auto world = MakeWorld();
+    b2ChainShape chain;
+    const b2Vector2 points[6] = {{0.0f, 0.0f}, {2.0f, 0.0f}, {4.0f, 0.0f},
+                                 {6.0f, 0.0f}, {8.0f, 0.0f}, {10.0f, 0.0f}};
+    ASSERT_TRUE(chain.MakeOpenChain(points, 6));
+    b2RigidBody* body = AddBody(*world, chain, {.type = kStaticBody});
+    ASSERT_NE(body, nullptr);
+    b2BodyShape* shape = body->shapeList;
+    ASSERT_EQ(shape->proxyCount, 5);
+    const b2Bounds box{{1.0f, -0.5f}, {5.0f, 0.5f}};
+
+    ProxyQuery all;
+    world->QueryProxies(&all, box);
+    std::vector<int32_t> children;
+    for (const b2ShapeProxy* proxy : all.seen)
+    {
+        EXPECT_EQ(proxy->shape, shape);
+        EXPECT_EQ(proxy, &shape->proxies[proxy->childIndex]) << "the record itself, not a copy";
+        EXPECT_GE(proxy->proxyId, 0);
+        children.push_back(proxy->childIndex);
+    }
+    std::sort(children.begin(), children.end());
+    EXPECT_EQ(children, (std::vector<int32_t>{0, 1, 2}));
+
+    ProxyQuery first;
+    first.stopAfter = 1;
+    world->QueryProxies(&first, box);
+    EXPECT_EQ(first.seen.size(), 1u);
+
+    CountingQuery shapes;
+    world->QueryBounds(&shapes, box);
+    EXPECT_EQ(shapes.reports, 3);
+
+    ProxyQuery none;
+    world->QueryProxies(&none, {{20.0f, -0.5f}, {21.0f, 0.5f}});
+    EXPECT_TRUE(none.seen.empty());
 }
 
 TEST(World2D, StepWithZeroDtCollidesButSolvesNothingAndKeepsTheInverseDt)
