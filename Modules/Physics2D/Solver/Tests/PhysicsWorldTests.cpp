@@ -670,6 +670,101 @@ TEST(World2D, QueryProxiesReportsEachChildsProxyRecordAndStopsOnFalse)
     EXPECT_TRUE(none.seen.empty());
 }
 
+// A query's callbacks may not change the world it walks: from every report the meddler tries to
+// create, destroy, retype and move bodies and shapes and to step, and each call must be refused
+// (destroying a body would free tree nodes and shape records the walk is about to read).
+struct MeddlingQuery : b2QueryCallback, b2QueryProxyCallback, b2RayCastCallback, ReentrantCalls
+{
+    int reports = 0;
+    bool ReportShape(b2BodyShape&) override { return Report(); }
+    bool ReportProxy(b2ShapeProxy&) override { return Report(); }
+    float ReportHit(b2BodyShape&, const b2Vector2&, const b2Vector2&, float) override
+    {
+        Report();
+        return 1.0f; // keep the whole ray: every box is reported
+    }
+    bool Report()
+    {
+        ++reports;
+        TryEverything();
+        return true;
+    }
+};
+
+TEST(World2D, QueryCallbacksCannotChangeTheWorldTheyWalk)
+{
+    enum class Query
+    {
+        kBounds,
+        kProxies,
+        kRay
+    };
+    for (const Query query : {Query::kBounds, Query::kProxies, Query::kRay})
+    {
+        SCOPED_TRACE(int(query));
+        auto world = MakeWorld({0.0f, 0.0f});
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        std::vector<b2RigidBody*> bodies;
+        for (int i = 0; i < 5; ++i)
+            bodies.push_back(AddBody(*world, box, {.position = {2.0f * float(i), 0.0f}}));
+        MeddlingQuery meddler;
+        meddler.world = world.get();
+        meddler.victim = bodies[2];
+        meddler.geometry = &box;
+        switch (query)
+        {
+            case Query::kBounds:
+                world->QueryBounds(&meddler, {{-1.0f, -1.0f}, {9.0f, 1.0f}});
+                break;
+            case Query::kProxies:
+                world->QueryProxies(&meddler, {{-1.0f, -1.0f}, {9.0f, 1.0f}});
+                break;
+            case Query::kRay:
+                world->RayCast(&meddler, {-2.0f, 0.0f}, {10.0f, 0.0f});
+                break;
+        }
+        EXPECT_EQ(meddler.reports, 5);
+        EXPECT_GT(meddler.tried, 0);
+        EXPECT_EQ(meddler.refused, meddler.tried);
+        EXPECT_EQ(world->bodyCount, 5);
+        EXPECT_FALSE(world->IsLocked()) << "the query gives the lock back";
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+        b2RigidBodyDesc desc;
+        EXPECT_NE(world->CreateBody(desc), nullptr) << "changes work again after the query";
+    }
+}
+
+// A query made from a report inside a step leaves the step's lock in place.
+struct QueryingListener : b2ContactListener, b2QueryCallback
+{
+    b2PhysicsWorld* world = nullptr;
+    int queries = 0;
+    int lockedAfter = 0;
+    bool ReportShape(b2BodyShape&) override { return true; }
+    void OnContactBegin(b2Contact&) override
+    {
+        world->QueryBounds(this, {{-5.0f, -5.0f}, {5.0f, 5.0f}});
+        ++queries;
+        lockedAfter += world->IsLocked();
+    }
+};
+
+TEST(World2D, AQueryFromInsideAStepKeepsTheStepsLock)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    QueryingListener listener;
+    listener.world = world.get();
+    world->SetContactListener(&listener);
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_GT(listener.queries, 0);
+    EXPECT_EQ(listener.lockedAfter, listener.queries);
+    EXPECT_FALSE(world->IsLocked());
+    world->SetContactListener(nullptr);
+}
+
 TEST(World2D, StepWithZeroDtCollidesButSolvesNothingAndKeepsTheInverseDt)
 {
     auto world = MakeWorld();
