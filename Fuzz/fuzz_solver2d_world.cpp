@@ -4,7 +4,7 @@
 // joints of every kind number (0 to 12) made and destroyed, and shape and body destruction between them;
 // a contact listener and filter the bytes switch on try every create, destroy, pose, type and activity
 // call (and a nested step) from every report, inside the step and from the end reports of the changes
-// between steps, each of which must be refused.
+// between steps and from the callbacks of the three queries, each of which must be refused.
 // Nothing may crash or hang, and after every step every list and array of the world agrees with the others
 // (b2ValidateWorld).
 //
@@ -12,7 +12,7 @@
 // a fixed record; then one byte per step choosing the change made before it and the step's
 // iteration counts, with the floats the change needs. Missing bytes end the input's part early.
 // Seeds (SOLVER2D_WORLD_SEED_DIR): a stack on a ground, a bullet at a wall, a mixed scene, a chain
-// joined by every joint kind number.
+// joined by every joint kind number, the stack with the meddler on, the stack with meddling queries.
 
 #include <cmath>
 #include <cstddef>
@@ -206,7 +206,11 @@ void MakeJoint(b2PhysicsWorld& world, int32_t kind, b2RigidBody* a, b2RigidBody*
 }
 
 // From inside the step every call below is refused: creation gives null, the others change nothing.
-struct MeddlingListener final : b2ContactListener, b2ContactFilter
+struct MeddlingListener final : b2ContactListener,
+                                b2ContactFilter,
+                                b2QueryCallback,
+                                b2QueryProxyCallback,
+                                b2RayCastCallback
 {
     b2PhysicsWorld* world = nullptr;
     const b2Shape* geometry = nullptr;
@@ -270,6 +274,22 @@ struct MeddlingListener final : b2ContactListener, b2ContactFilter
     {
         Meddle((choice & 1) != 0 ? a : b);
         return b2ContactFilter::AcceptContact(a, b);
+    }
+    // The three queries' callbacks run under the world's lock as well.
+    bool ReportShape(b2BodyShape& shape) override
+    {
+        Meddle(shape);
+        return (choice & 2) != 0;
+    }
+    bool ReportProxy(b2ShapeProxy& proxy) override
+    {
+        Meddle(*proxy.shape);
+        return (choice & 2) != 0;
+    }
+    float ReportHit(b2BodyShape& shape, const b2Vector2&, const b2Vector2&, float fraction) override
+    {
+        Meddle(shape);
+        return (choice & 2) != 0 ? 1.0f : fraction;
     }
 };
 
@@ -375,7 +395,7 @@ void Run(FuzzRecordReader& reader)
         b2RigidBody* target = bodies.empty() ? nullptr : bodies[s.target % bodies.size()];
         if (target != nullptr)
         {
-            switch (s.op % 13)
+            switch (s.op % 14)
             {
                 case 1:
                     target->SetType(static_cast<b2RigidBodyType>(s.target % 3));
@@ -424,6 +444,19 @@ void Run(FuzzRecordReader& reader)
                     world->SetContactListener((s.iterations & 0x80) != 0 ? nullptr : &meddler);
                     world->SetContactFilter((s.iterations & 0x40) != 0 ? nullptr : &meddler);
                     break;
+                case 13:
+                {
+                    // Queries around the target whose callbacks meddle; nothing may change.
+                    meddler.choice = s.target;
+                    const b2Vector2 at = target->pose.position;
+                    const b2Bounds box{{at.x - std::fabs(s.a), at.y - std::fabs(s.b)},
+                                       {at.x + std::fabs(s.a), at.y + std::fabs(s.b)}};
+                    world->QueryBounds(&meddler, box);
+                    world->QueryProxies(&meddler, box);
+                    world->RayCast(&meddler, {at.x - s.a, at.y - s.b}, {at.x + s.c, at.y + s.a});
+                    FuzzRequire(!world->IsLocked());
+                    break;
+                }
                 default:
                     break;
             }
@@ -521,6 +554,12 @@ void WriteSeeds(const char* folder)
     meddled.insert(meddled.end(), p, p + sizeof(on));
     AppendSteps(meddled, kSteps - 1, 4); // a body destroyed every seventh step: end reports between steps
     FuzzWriteSeedBytes(folder, 4, meddled);
+
+    // The stack with meddling queries around a body every seventh step.
+    std::vector<uint8_t> queried(
+        stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>((1 + sizeof(BodyRecord)) * 9 + 1));
+    AppendSteps(queried, kSteps, 13);
+    FuzzWriteSeedBytes(folder, 5, queried);
 }
 } // namespace
 

@@ -277,10 +277,33 @@ void b2PhysicsWorld::Step(float dt, int32_t velocityIterations, int32_t position
     flags &= ~kWorldLocked;
 }
 
-void b2PhysicsWorld::QueryBounds(b2QueryCallback* callback, const b2Bounds& bounds) const
+// Holds the world's lock over a query's callbacks and gives it back only when it was not held
+// already (a query from a report inside a step).
+class b2PhysicsWorld::QueryLock
+{
+public:
+    explicit QueryLock(b2PhysicsWorld& world) : m_World(world), m_WasLocked(world.IsLocked())
+    {
+        m_World.flags |= kWorldLocked;
+    }
+    ~QueryLock()
+    {
+        if (!m_WasLocked)
+            m_World.flags &= ~kWorldLocked;
+    }
+    QueryLock(const QueryLock&) = delete;
+    QueryLock& operator=(const QueryLock&) = delete;
+
+private:
+    b2PhysicsWorld& m_World;
+    bool m_WasLocked;
+};
+
+void b2PhysicsWorld::QueryBounds(b2QueryCallback* callback, const b2Bounds& bounds)
 {
     if (callback == nullptr)
         return;
+    const QueryLock lock(*this);
     const b2BroadphaseIndex& broadPhase = contacts.broadPhase;
     broadPhase.GetTree().VisitOverlaps(
         [&](int32_t id)
@@ -291,10 +314,11 @@ void b2PhysicsWorld::QueryBounds(b2QueryCallback* callback, const b2Bounds& boun
         bounds);
 }
 
-void b2PhysicsWorld::QueryProxies(b2QueryProxyCallback* callback, const b2Bounds& bounds) const
+void b2PhysicsWorld::QueryProxies(b2QueryProxyCallback* callback, const b2Bounds& bounds)
 {
     if (callback == nullptr)
         return;
+    const QueryLock lock(*this);
     const b2BroadphaseIndex& broadPhase = contacts.broadPhase;
     broadPhase.GetTree().VisitOverlaps(
         [&](int32_t id)
@@ -302,11 +326,11 @@ void b2PhysicsWorld::QueryProxies(b2QueryProxyCallback* callback, const b2Bounds
         bounds);
 }
 
-void b2PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vector2& point1,
-                             const b2Vector2& point2) const
+void b2PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vector2& point1, const b2Vector2& point2)
 {
     if (callback == nullptr || !IsFinite(point1) || !IsFinite(point2))
         return;
+    const QueryLock lock(*this);
     const b2BroadphaseIndex& broadPhase = contacts.broadPhase;
     b2RayQuery input{point1, point2, 1.0f};
     broadPhase.GetTree().VisitRay(

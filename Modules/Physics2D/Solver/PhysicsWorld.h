@@ -6,7 +6,8 @@
 // trigger contacts. While a step runs (the filter's and listener's calls included, from the first
 // search for new contacts on) the world is locked: creating returns null and destroying, SetType,
 // SetPose, SetActive and a nested Step do nothing. The end reports of contacts that a destruction,
-// type or activity change between steps ends run under the lock as well.
+// type or activity change between steps ends run under the lock as well, and so do the callbacks
+// of the three queries.
 //
 // Bodies sit in a doubly linked list (newest first) and in one of two arrays by type (moving:
 // kinematic and dynamic; static), where arrayIndex names their slot.
@@ -65,9 +66,11 @@ public:
     // True when this step's phases run as tasks: the option is set and the job system is running.
     static bool UsesJobs();
 
-    void QueryBounds(b2QueryCallback* callback, const b2Bounds& bounds) const;
-    void QueryProxies(b2QueryProxyCallback* callback, const b2Bounds& bounds) const;
-    void RayCast(b2RayCastCallback* callback, const b2Vector2& point1, const b2Vector2& point2) const;
+    // The queries lock the world while their callbacks run (a locked world stays locked): a report
+    // that destroyed a body would free the tree nodes and shape records the walk reads next.
+    void QueryBounds(b2QueryCallback* callback, const b2Bounds& bounds);
+    void QueryProxies(b2QueryProxyCallback* callback, const b2Bounds& bounds);
+    void RayCast(b2RayCastCallback* callback, const b2Vector2& point1, const b2Vector2& point2);
 
     bool IsLocked() const { return (flags & kWorldLocked) != 0; }
     // Puts a body into the array of its type / takes it out (the last element fills its slot).
@@ -95,6 +98,7 @@ public:
 private:
     void RefreshTriggerContacts();
     void RefilterJointPair(b2RigidBody* bodyA, b2RigidBody* bodyB);
+    class QueryLock;
 };
 
 } // namespace Solver2D

@@ -29,10 +29,13 @@ extern "C" void OracleBox2DFallingBody(float x, float y, float vx, float vy, flo
     }
 }
 
-// A pyramid of `rows` rows of 1 x 1 boxes, 1.125 apart, on a static ground box whose top is y = 0,
-// stepped until every box sleeps or `maxSteps` passed. out: steps taken, top box y, the largest
-// sideways drift of any box.
-extern "C" void OracleBox2DPyramid(int rows, int maxSteps, float dt, float* out)
+// A pyramid of `rows` rows of 1 x 1 boxes, 1.05 apart, each row 1.015 above the last (the box, the
+// two polygon skins, less the linear slop), on a static ground box whose top is y = 0; every shape
+// has the given friction. Stepped with dt and the given velocity iterations (3 position iterations)
+// until every box sleeps or `maxSteps` passed. out: steps taken, top box y, the largest sideways
+// drift of any box.
+extern "C" void OracleBox2DPyramid(int rows, int velocityIterations, float friction, int maxSteps, float dt,
+                                   float* out)
 {
     b2World world(b2Vec2(0.0f, -10.0f));
     b2BodyDef groundDef;
@@ -40,9 +43,16 @@ extern "C" void OracleBox2DPyramid(int rows, int maxSteps, float dt, float* out)
     b2Body* ground = world.CreateBody(&groundDef);
     b2PolygonShape groundBox;
     groundBox.SetAsBox(40.0f, 0.5f);
-    ground->CreateFixture(&groundBox, 0.0f);
+    b2FixtureDef groundFixture;
+    groundFixture.shape = &groundBox;
+    groundFixture.friction = friction;
+    ground->CreateFixture(&groundFixture);
     b2PolygonShape box;
     box.SetAsBox(0.5f, 0.5f);
+    b2FixtureDef boxFixture;
+    boxFixture.shape = &box;
+    boxFixture.density = 1.0f;
+    boxFixture.friction = friction;
     b2Body* top = nullptr;
     float startX[1024];
     b2Body* bodies[1024];
@@ -57,7 +67,7 @@ extern "C" void OracleBox2DPyramid(int rows, int maxSteps, float dt, float* out)
             def.position.Set((float(i) - 0.5f * float(count - 1)) * kSpacing,
                              0.5f + float(row) * 1.015f + 0.015f);
             top = world.CreateBody(&def);
-            top->CreateFixture(&box, 1.0f);
+            top->CreateFixture(&boxFixture);
             startX[n] = def.position.x;
             bodies[n++] = top;
         }
@@ -70,7 +80,7 @@ extern "C" void OracleBox2DPyramid(int rows, int maxSteps, float dt, float* out)
             awake |= bodies[i]->IsAwake();
         if (!awake && steps > 0)
             break;
-        world.Step(dt, 8, 3);
+        world.Step(dt, velocityIterations, 3);
     }
     float drift = 0.0f;
     for (int i = 0; i < n; ++i)

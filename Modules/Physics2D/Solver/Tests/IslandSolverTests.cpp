@@ -192,4 +192,47 @@ TEST(IslandSolver2D, SubSteppingTakesOneImpactPerStepAndSkipsTheNextDiscreteSolv
     EXPECT_EQ(aStopped ? a->pose.position : b->pose.position, before);
     EXPECT_EQ(b2ValidateWorld(*world), nullptr);
 }
+
+// A contact's array is chosen once, when the contact is made: a body that becomes a bullet later
+// keeps its existing contacts in the first array, which the continuous search never looks at, so it
+// passes a thin wall it was already paired with; made a bullet before its contact, it stops there.
+TEST(IslandSolver2D, ABodyMadeABulletAfterItsContactPassesTheWallThatContactWatches)
+{
+    struct Case
+    {
+        bool bulletBeforeTheContact;
+        bool stops;
+    };
+    const Case cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bulletBeforeTheContact ? "bullet before the contact" : "bullet after the contact");
+        auto world = MakeWorld({0.0f, 0.0f});
+        b2PolygonShape wall = Box(0.05f, 3.0f);
+        b2CircleShape ball = Circle(0.1f);
+        b2RigidBody* ground = AddBody(*world, wall, {.type = kStaticBody, .position = {1.0f, 0.0f}});
+        // 0.05 short of the wall: near enough for the fat bounds to pair them, not touching.
+        b2RigidBody* shot =
+            AddBody(*world, ball, {.position = {0.8f, 0.0f}, .bullet = c.bulletBeforeTheContact});
+        world->Step(1.0f / 60.0f, 8, 3);
+        b2Contact* contact = ContactBetween(*shot, *ground);
+        ASSERT_NE(contact, nullptr);
+        ASSERT_FALSE(contact->IsTouching());
+        const size_t bulletContacts = world->contacts.bulletContacts.size();
+        EXPECT_EQ(bulletContacts, c.bulletBeforeTheContact ? 1u : 0u);
+        shot->flags |= kBodyBullet;
+        shot->linearVelocity = {300.0f, 0.0f};
+        world->Step(1.0f / 60.0f, 8, 3);
+        EXPECT_EQ(world->contacts.bulletContacts.size(), bulletContacts) << "no contact changes array";
+        if (c.stops)
+        {
+            EXPECT_LT(shot->pose.position.x, 0.95f);
+        }
+        else
+        {
+            EXPECT_GT(shot->pose.position.x, 1.05f);
+        }
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    }
+}
 } // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "Modules/Physics2D/Solver/ChainShape.h"
 #include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/Tests/WorldTestScenes.h"
@@ -614,6 +615,154 @@ TEST(World2D, QueryBoundsReportsOverlapsAndStopsOnFalse)
     one.stopAfter = 1;
     world->QueryBounds(&one, {{-1.0f, -1.0f}, {13.0f, 1.0f}});
     EXPECT_EQ(one.reports, 1);
+}
+
+struct ProxyQuery : b2QueryProxyCallback
+{
+    std::vector<const b2ShapeProxy*> seen;
+    int stopAfter = 1000;
+    bool ReportProxy(b2ShapeProxy& proxy) override
+    {
+        seen.push_back(&proxy);
+        return int(seen.size()) < stopAfter;
+    }
+};
+
+// A chain of five 2-long edges has one proxy per edge: the proxy walk reports the records of the
+// edges the box meets, and the shape walk reports the chain once for each of them.
+TEST(World2D, QueryProxiesReportsEachChildsProxyRecordAndStopsOnFalse)
+{
+    auto world = MakeWorld();
+    b2ChainShape chain;
+    const b2Vector2 points[6] = {{0.0f, 0.0f}, {2.0f, 0.0f}, {4.0f, 0.0f},
+                                 {6.0f, 0.0f}, {8.0f, 0.0f}, {10.0f, 0.0f}};
+    ASSERT_TRUE(chain.MakeOpenChain(points, 6));
+    b2RigidBody* body = AddBody(*world, chain, {.type = kStaticBody});
+    ASSERT_NE(body, nullptr);
+    b2BodyShape* shape = body->shapeList;
+    ASSERT_EQ(shape->proxyCount, 5);
+    const b2Bounds box{{1.0f, -0.5f}, {5.0f, 0.5f}};
+
+    ProxyQuery all;
+    world->QueryProxies(&all, box);
+    std::vector<int32_t> children;
+    for (const b2ShapeProxy* proxy : all.seen)
+    {
+        EXPECT_EQ(proxy->shape, shape);
+        EXPECT_EQ(proxy, &shape->proxies[proxy->childIndex]) << "the record itself, not a copy";
+        EXPECT_GE(proxy->proxyId, 0);
+        children.push_back(proxy->childIndex);
+    }
+    std::sort(children.begin(), children.end());
+    EXPECT_EQ(children, (std::vector<int32_t>{0, 1, 2}));
+
+    ProxyQuery first;
+    first.stopAfter = 1;
+    world->QueryProxies(&first, box);
+    EXPECT_EQ(first.seen.size(), 1u);
+
+    CountingQuery shapes;
+    world->QueryBounds(&shapes, box);
+    EXPECT_EQ(shapes.reports, 3);
+
+    ProxyQuery none;
+    world->QueryProxies(&none, {{20.0f, -0.5f}, {21.0f, 0.5f}});
+    EXPECT_TRUE(none.seen.empty());
+}
+
+// A query's callbacks may not change the world it walks: from every report the meddler tries to
+// create, destroy, retype and move bodies and shapes and to step, and each call must be refused
+// (destroying a body would free tree nodes and shape records the walk is about to read).
+struct MeddlingQuery : b2QueryCallback, b2QueryProxyCallback, b2RayCastCallback, ReentrantCalls
+{
+    int reports = 0;
+    bool ReportShape(b2BodyShape&) override { return Report(); }
+    bool ReportProxy(b2ShapeProxy&) override { return Report(); }
+    float ReportHit(b2BodyShape&, const b2Vector2&, const b2Vector2&, float) override
+    {
+        Report();
+        return 1.0f; // keep the whole ray: every box is reported
+    }
+    bool Report()
+    {
+        ++reports;
+        TryEverything();
+        return true;
+    }
+};
+
+TEST(World2D, QueryCallbacksCannotChangeTheWorldTheyWalk)
+{
+    enum class Query
+    {
+        kBounds,
+        kProxies,
+        kRay
+    };
+    for (const Query query : {Query::kBounds, Query::kProxies, Query::kRay})
+    {
+        SCOPED_TRACE(int(query));
+        auto world = MakeWorld({0.0f, 0.0f});
+        b2PolygonShape box = Box(0.5f, 0.5f);
+        std::vector<b2RigidBody*> bodies;
+        for (int i = 0; i < 5; ++i)
+            bodies.push_back(AddBody(*world, box, {.position = {2.0f * float(i), 0.0f}}));
+        MeddlingQuery meddler;
+        meddler.world = world.get();
+        meddler.victim = bodies[2];
+        meddler.geometry = &box;
+        switch (query)
+        {
+            case Query::kBounds:
+                world->QueryBounds(&meddler, {{-1.0f, -1.0f}, {9.0f, 1.0f}});
+                break;
+            case Query::kProxies:
+                world->QueryProxies(&meddler, {{-1.0f, -1.0f}, {9.0f, 1.0f}});
+                break;
+            case Query::kRay:
+                world->RayCast(&meddler, {-2.0f, 0.0f}, {10.0f, 0.0f});
+                break;
+        }
+        EXPECT_EQ(meddler.reports, 5);
+        EXPECT_GT(meddler.tried, 0);
+        EXPECT_EQ(meddler.refused, meddler.tried);
+        EXPECT_EQ(world->bodyCount, 5);
+        EXPECT_FALSE(world->IsLocked()) << "the query gives the lock back";
+        EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+        b2RigidBodyDesc desc;
+        EXPECT_NE(world->CreateBody(desc), nullptr) << "changes work again after the query";
+    }
+}
+
+// A query made from a report inside a step leaves the step's lock in place.
+struct QueryingListener : b2ContactListener, b2QueryCallback
+{
+    b2PhysicsWorld* world = nullptr;
+    int queries = 0;
+    int lockedAfter = 0;
+    bool ReportShape(b2BodyShape&) override { return true; }
+    void OnContactBegin(b2Contact&) override
+    {
+        world->QueryBounds(this, {{-5.0f, -5.0f}, {5.0f, 5.0f}});
+        ++queries;
+        lockedAfter += world->IsLocked();
+    }
+};
+
+TEST(World2D, AQueryFromInsideAStepKeepsTheStepsLock)
+{
+    auto world = MakeWorld();
+    b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, box, {.type = kStaticBody});
+    AddBody(*world, box, {.position = {0.0f, 0.99f}});
+    QueryingListener listener;
+    listener.world = world.get();
+    world->SetContactListener(&listener);
+    world->Step(1.0f / 60.0f, 8, 3);
+    ASSERT_GT(listener.queries, 0);
+    EXPECT_EQ(listener.lockedAfter, listener.queries);
+    EXPECT_FALSE(world->IsLocked());
+    world->SetContactListener(nullptr);
 }
 
 TEST(World2D, StepWithZeroDtCollidesButSolvesNothingAndKeepsTheInverseDt)
