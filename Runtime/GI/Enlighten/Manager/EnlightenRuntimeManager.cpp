@@ -575,8 +575,10 @@ void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSys
     }
     if (system.atlasRecord == nullptr)
         return;
-    system.SetOutput(texels[0], pitches[0], rgb9e5 ? GIKit::kSolverOutputRGB9E5 : GIKit::kSolverOutputRGBM);
-    system.SetDirectionalOutput(texels[1], pitches[1]);
+    // The kit takes each output through its texture's updater, which must accept the format.
+    const GIKit::SolverOutputFormat format = rgb9e5 ? GIKit::kSolverOutputRGB9E5 : GIKit::kSolverOutputRGBM;
+    system.SetGpuTexture(GIKit::kOutputSlotLighting, system.outputTextures[0], format);
+    system.SetGpuTexture(GIKit::kOutputSlotDirectional, system.outputTextures[1], format);
 }
 
 size_t EnlightenRuntimeManager::Difference(const std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction>& map,
