@@ -63,8 +63,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     DestroyUpdateManager();
     // The kit's systems are gone, so every atlas has lost its users.
     ReleaseAllAtlases();
-    if (m_FalloffTable != nullptr)
-        m_FalloffTable->Release();
+    LightFalloffTableRelease(m_FalloffTable);
     m_FalloffTable = nullptr;
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
