@@ -173,6 +173,42 @@ void CpuSystem::SetDirectionalOutput(void* texels, int32_t rowPitch)
     m_DirectionalPitch = rowPitch;
 }
 
+bool CpuSystem::SetGpuTexture(int32_t slot, IGpuTexture* texture, SolverOutputFormat format)
+{
+    const bool lighting = slot == kOutputSlotLighting;
+    if (lighting)
+        SetOutput(nullptr, 0, format);
+    else if (slot == kOutputSlotDirectional)
+        SetDirectionalOutput(nullptr, 0);
+    else
+        return false;
+    IGpuTextureUpdater* updater = texture != nullptr ? texture->GetUpdater() : nullptr;
+    if (updater == nullptr)
+        return false;
+    if (!updater->SupportsFormat(int32_t(lighting ? format : kSolverOutputRGBM)))
+    {
+        GeoLogMessage(kGeoLogMessageError, "SetGpuTexture: incompatible texture format");
+        return false;
+    }
+    if (lighting)
+        SetOutput(updater->GetTexelData(), updater->GetRowPitch(), format);
+    else
+        SetDirectionalOutput(updater->GetTexelData(), updater->GetRowPitch());
+    return true;
+}
+
+void* CpuSystem::GetOutputTexels(int32_t slot) const
+{
+    return slot == kOutputSlotLighting ? m_Output : slot == kOutputSlotDirectional ? m_Directional : nullptr;
+}
+
+int32_t CpuSystem::GetOutputRowPitch(int32_t slot) const
+{
+    return slot == kOutputSlotLighting      ? m_OutputPitch
+           : slot == kOutputSlotDirectional ? m_DirectionalPitch
+                                            : 0;
+}
+
 void CpuSystem::Gather(const ListRange& list, const CpuSystem* const* links, float rgb[3]) const
 {
     float r = 0.0f, g = 0.0f, b = 0.0f;

@@ -8,7 +8,7 @@
 
 DurezGeoStream::DurezGeoStream(FileAccessor& file)
     : m_File(&file), m_Ok(true), m_EndOfStream(false), m_Position(0), m_PageStart(0), m_PageLength(0),
-      m_PagePending(false), m_FileLength(GIKit::kGeoStreamLengthUnknown), m_Page{}
+      m_PagePending(false), m_FileLength(GIKit::kGeoStreamLengthUnknown)
 {
 }
 

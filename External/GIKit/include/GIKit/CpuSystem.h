@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "GIKit/GeoVector.h"
+#include "GIKit/GpuTexture.h"
 #include "GIKit/PayloadLayout.h"
 #include "GIKit/Records.h"
 #include "GIKit/SolverMath.h"
@@ -64,6 +65,12 @@ struct SolverSettings
     float convergenceThreshold = 0.0f; // a change below threshold × 1e-3 writes nothing
 };
 
+enum SolverOutputSlot : int32_t
+{
+    kOutputSlotLighting = 0,
+    kOutputSlotDirectional = 1,
+};
+
 class CpuSystem
 {
 public:
@@ -91,6 +98,15 @@ public:
     // texels: nothing is written.
     void SetOutput(void* texels, int32_t rowPitch, SolverOutputFormat format);
     void SetDirectionalOutput(void* texels, int32_t rowPitch);
+    // The output of a slot (kOutputSlotLighting, kOutputSlotDirectional) from a texture the host
+    // wraps: its updater gives the texels and row pitch, and must accept the format the slot is
+    // written in (the lighting's `format`, RGBM for the directional output). A texture whose
+    // updater refuses it is not attached: "SetGpuTexture: incompatible texture format" (kit
+    // error) and false. No texture, no updater or another slot leave the slot without output
+    // (false). The host keeps owning the texture.
+    bool SetGpuTexture(int32_t slot, IGpuTexture* texture, SolverOutputFormat format);
+    void* GetOutputTexels(int32_t slot) const;
+    int32_t GetOutputRowPitch(int32_t slot) const;
 
     // The current radiosity, 3 floats a cluster.
     const float* GetRadiosity() const { return m_Current.data(); }

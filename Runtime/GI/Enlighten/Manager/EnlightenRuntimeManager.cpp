@@ -63,8 +63,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     DestroyUpdateManager();
     // The kit's systems are gone, so every atlas has lost its users.
     ReleaseAllAtlases();
-    if (m_FalloffTable != nullptr)
-        m_FalloffTable->Release();
+    LightFalloffTableRelease(m_FalloffTable);
     m_FalloffTable = nullptr;
     FreeWithLabel(m_EnvironmentBuffer, kMemGI);
     m_EnvironmentBuffer = nullptr;
@@ -575,8 +574,10 @@ void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSys
     }
     if (system.atlasRecord == nullptr)
         return;
-    system.SetOutput(texels[0], pitches[0], rgb9e5 ? GIKit::kSolverOutputRGB9E5 : GIKit::kSolverOutputRGBM);
-    system.SetDirectionalOutput(texels[1], pitches[1]);
+    // The kit takes each output through its texture's updater, which must accept the format.
+    const GIKit::SolverOutputFormat format = rgb9e5 ? GIKit::kSolverOutputRGB9E5 : GIKit::kSolverOutputRGBM;
+    system.SetGpuTexture(GIKit::kOutputSlotLighting, system.outputTextures[0], format);
+    system.SetGpuTexture(GIKit::kOutputSlotDirectional, system.outputTextures[1], format);
 }
 
 size_t EnlightenRuntimeManager::Difference(const std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction>& map,

@@ -1,8 +1,11 @@
 // DurezGeoStream over a counting file: which requests reach the file, the page, direct reads,
-// the end of the file, and writing.
+// the end of the file, writing, and the 512 MiB pieces of requests larger than that.
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -310,4 +313,134 @@ TEST_F(GIStream, WrittenBytesReachTheFile)
     EXPECT_EQ(bytes, expected);
     // The small writes went out a window at a time; the large one directly.
     EXPECT_LT(file->writes.size(), 8u);
+}
+
+namespace
+{
+// A file of a given length whose bytes are never looked at: it records each positioned request and
+// answers it in full up to the length, or with at most `pieceCap` bytes when that is set. Lets a
+// test pass requests of more than 512 MiB without touching as much memory.
+class SizeOnlyFile final : public IFile
+{
+public:
+    SizeOnlyFile(uint64_t length, uint64_t pieceCap) : m_Length(length), m_PieceCap(pieceCap) {}
+
+    std::vector<FileCall> reads;
+    std::vector<FileCall> writes;
+
+    bool IsOpen() override { return true; }
+    bool Close() override { return true; }
+    bool ReadAt(uint64_t position, uint64_t size, void*, uint64_t& outRead) override
+    {
+        reads.push_back({position, size});
+        outRead = Answer(position, size);
+        return outRead != 0;
+    }
+    bool Read(uint64_t, void*, uint64_t& outRead) override
+    {
+        outRead = 0;
+        return false;
+    }
+    bool WriteAt(uint64_t position, uint64_t size, const void*, uint64_t& outWritten) override
+    {
+        writes.push_back({position, size});
+        outWritten = m_PieceCap != 0 ? std::min(size, m_PieceCap) : size;
+        return true;
+    }
+    bool Write(uint64_t, const void*, uint64_t& outWritten) override
+    {
+        outWritten = 0;
+        return false;
+    }
+    bool Seek(int64_t, FileOrigin) override { return false; }
+    int64_t Position() override { return 0; }
+    bool SetLength(uint64_t) override { return false; }
+    uint64_t Size() override { return m_Length; }
+    bool IsInMemory() override { return true; }
+
+private:
+    uint64_t Answer(uint64_t position, uint64_t size) const
+    {
+        uint64_t n = position < m_Length ? std::min(size, m_Length - position) : 0;
+        return m_PieceCap != 0 ? std::min(n, m_PieceCap) : n;
+    }
+
+    uint64_t m_Length;
+    uint64_t m_PieceCap;
+};
+
+// Address space for a request, never touched (the file above does not copy).
+class UntouchedBuffer
+{
+public:
+    explicit UntouchedBuffer(size_t size) : m_Size(size)
+    {
+        m_Data =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    }
+    ~UntouchedBuffer()
+    {
+        if (m_Data != MAP_FAILED)
+            munmap(m_Data, m_Size);
+    }
+    UntouchedBuffer(const UntouchedBuffer&) = delete;
+    UntouchedBuffer& operator=(const UntouchedBuffer&) = delete;
+    void* get() const { return m_Data != MAP_FAILED ? m_Data : nullptr; }
+
+private:
+    size_t m_Size;
+    void* m_Data;
+};
+} // namespace
+
+TEST(GIStreamPieces, RequestsAbove512MiBGoToTheFileInPiecesOfAtMost512MiB)
+{
+    constexpr uint64_t kPiece = DurezGeoStream::kMaxDirectChunk;
+    constexpr uint64_t kRequest = 2 * kPiece + 5;
+    constexpr uint64_t kStart = 3;
+    struct Case
+    {
+        const char* name;
+        uint64_t pieceCap; // 0: the file takes each piece whole
+        std::vector<FileCall> expected;
+    };
+    const Case cases[] = {
+        {"whole pieces", 0, {{kStart, kPiece}, {kStart + kPiece, kPiece}, {kStart + 2 * kPiece, 5}}},
+        // A file that serves at most 300 MiB a call: the rest of each piece is asked again.
+        {"short pieces",
+         300u << 20,
+         {{kStart, kPiece},
+          {kStart + (300u << 20), kPiece},
+          {kStart + (600u << 20), kRequest - (600u << 20)},
+          {kStart + (900u << 20), kRequest - (900u << 20)}}},
+    };
+    UntouchedBuffer buffer(kRequest);
+    ASSERT_NE(buffer.get(), nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const bool writing : {false, true})
+        {
+            SCOPED_TRACE(writing ? "write" : "read");
+            auto* file = new SizeOnlyFile(kStart + kRequest + 100, c.pieceCap);
+            FileEntry entry;
+            CreateFileAdapterEntry(entry, kMemFile, file, false);
+            FileAccessor accessor;
+            ASSERT_TRUE(FileAccessorOpen(accessor, entry, FileOpenMode::kReadWrite, FileOpenFlags::kNone));
+            {
+                DurezGeoStream stream(accessor);
+                ASSERT_TRUE(stream.SetPosition(kStart));
+                const size_t done = writing ? stream.Write(buffer.get(), 1, size_t(kRequest))
+                                            : stream.Read(buffer.get(), 1, size_t(kRequest));
+                EXPECT_EQ(done, size_t(kRequest));
+                EXPECT_EQ(stream.GetPosition(), kStart + kRequest);
+                EXPECT_TRUE(stream.IsOk());
+            }
+            // What a piece did not deliver is asked again from where it stopped; the last request
+            // is what is left.
+            EXPECT_EQ(writing ? file->writes : file->reads, c.expected);
+            FileAccessorClose(accessor);
+            delete file;
+        }
+    }
 }

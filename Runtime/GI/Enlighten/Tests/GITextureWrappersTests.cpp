@@ -1,12 +1,15 @@
-// The kit's output-texture wrappers: what the updater reports, its format test, creation and the
-// releases through the kit's allocator.
+// The kit's output-texture wrappers: what the updater reports, its format test, creation, the
+// releases through the kit's allocator, and a kit system taking its outputs through them.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "GIKit/CpuSystem.h"
 #include "Runtime/GI/Enlighten/DurezGPUTexture.h"
+#include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
+#include "Tests/LogCapture.h"
 
 TEST(GITextureWrappers, TheUpdaterReportsItsRectangleAndAcceptsOnlyItsFormat)
 {
@@ -73,4 +76,60 @@ TEST(GITextureWrappers, ATextureWhoseUpdaterWasForgottenFreesOnlyItself)
     EXPECT_GT(afterUpdater, 0u);
     texture->Release();
     EXPECT_EQ(kit.held, 0u);
+}
+
+TEST(GITextureWrappers, AKitSystemTakesItsOutputsThroughUpdatersThatAcceptTheirFormat)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t slot;
+        int32_t updaterFormat;
+        GIKit::SolverOutputFormat slotFormat;
+        bool attached;
+    };
+    const Case cases[] = {
+        {"shared-exponent lighting", GIKit::kOutputSlotLighting, GIKit::kSolverOutputRGB9E5,
+         GIKit::kSolverOutputRGB9E5, true},
+        {"RGBM lighting", GIKit::kOutputSlotLighting, GIKit::kSolverOutputRGBM, GIKit::kSolverOutputRGBM,
+         true},
+        {"lighting in another format", GIKit::kOutputSlotLighting, GIKit::kSolverOutputRGBM,
+         GIKit::kSolverOutputRGB9E5, false},
+        {"directional output in RGBM", GIKit::kOutputSlotDirectional, GIKit::kSolverOutputRGBM,
+         GIKit::kSolverOutputRGB9E5, true},
+        {"directional output in another format", GIKit::kOutputSlotDirectional, GIKit::kSolverOutputRGB9E5,
+         GIKit::kSolverOutputRGB9E5, false},
+    };
+    InstallGIKitHooks();
+    std::vector<uint8_t> texels(256 * 8);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GIKit::CpuSystem system;
+        // An earlier output of the slot is replaced or, when refused, cleared.
+        system.SetOutput(texels.data(), 4, c.slotFormat);
+        system.SetDirectionalOutput(texels.data(), 4);
+        DurezGPUTextureUpdater* updater = CreateDurezGPUTextureUpdater(
+            c.updaterFormat, 256, texels.data() + 64, 8, 8, 0, GIOutputTextureKind::kIrradiance);
+        DurezGPUTexture* texture = CreateDurezGPUTexture(updater);
+        ASSERT_NE(texture, nullptr);
+        LogCapture log;
+        EXPECT_EQ(system.SetGpuTexture(c.slot, texture, c.slotFormat), c.attached);
+        EXPECT_EQ(log.Count("SetGpuTexture: incompatible texture format"), c.attached ? 0u : 1u);
+        EXPECT_EQ(system.GetOutputTexels(c.slot), c.attached ? texels.data() + 64 : nullptr);
+        EXPECT_EQ(system.GetOutputRowPitch(c.slot), c.attached ? 256 : 0);
+        // The other slot keeps what it had.
+        EXPECT_EQ(system.GetOutputTexels(1 - c.slot), texels.data());
+        static_cast<GIKit::IGpuTexture*>(texture)->Release();
+    }
+
+    GIKit::CpuSystem system;
+    system.SetOutput(texels.data(), 4, GIKit::kSolverOutputRGBM);
+    LogCapture log;
+    EXPECT_FALSE(system.SetGpuTexture(GIKit::kOutputSlotLighting, nullptr, GIKit::kSolverOutputRGBM));
+    EXPECT_EQ(system.GetOutputTexels(GIKit::kOutputSlotLighting), nullptr);
+    EXPECT_FALSE(system.SetGpuTexture(2, nullptr, GIKit::kSolverOutputRGBM));
+    EXPECT_EQ(system.GetOutputTexels(2), nullptr);
+    EXPECT_EQ(log.entries().size(), 0u);
+    RemoveGIKitHooks();
 }

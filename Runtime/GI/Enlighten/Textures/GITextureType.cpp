@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -37,6 +38,28 @@ constexpr uint32_t kSystemTextureHideFlags = 61;
 // The capability query takes a usage's bit index: sampling is bit 0.
 constexpr int kSampleUsageBit = 0;
 constexpr int kSystemTextureNativeHint = 2;
+
+// Swaps the texture's texel record for a fresh one of the same shape whose bytes are held under
+// `label`; the texture takes its own reference and the creator's is dropped at once. When the bytes
+// cannot be had the texture keeps the record initialisation made.
+void AttachTexelsUnderLabel(Texture2D& texture, MemLabelId label)
+{
+    const SharedTextureData* current = texture.GetSharedData();
+    if (current == nullptr)
+        return;
+    SharedTextureData* fresh = CreateSharedTextureData(
+        current->width, current->height, TextureFormat(current->format), current->completeImageSize,
+        current->imageCount, current->mipCount, false, false);
+    if (fresh == nullptr)
+        return;
+    dynamic_array<uint8_t> texels(label);
+    if (texels.resize_uninitialized(current->imageData.size()))
+    {
+        fresh->imageData = std::move(texels);
+        texture.SetSharedTextureData(fresh);
+    }
+    SharedTextureDataRelease(fresh);
+}
 } // namespace
 
 const GITextureTypeRow* FindGITextureTypeRow(int32_t kind, bool rgb9e5Supported)
@@ -94,6 +117,8 @@ Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t kind, const
     TextureSetColorSpace(*texture, row.colorSpace);
     if (row.pointSampling)
         TextureSetFilterMode(*texture, kTexFilterPoint);
+    if (memoryLabel != nullptr)
+        AttachTexelsUnderLabel(*texture, *memoryLabel);
     texture->MakeUnique();
     if (SharedTextureData* data = texture->GetSharedData())
         std::memset(data->imageData.data(), 0, data->imageData.size());

@@ -58,6 +58,7 @@ bool IsRGB9e5SupportedForGI();
 bool IsBakedGITextureType(int32_t kind);
 
 // Null when the texture cannot be initialised (the texture class logs why). memoryLabel: the label
-// of the texture object, "BaseObject" when none is given.
+// of the texture object, "BaseObject" when none is given; a given label also holds the texels (a
+// fresh texel record whose bytes are allocated under it replaces the one initialisation made).
 Texture2D* BuildSystemTexture(int32_t width, int32_t height, int32_t kind,
                               const MemLabelId* memoryLabel = nullptr);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "GIKit/SolverMath.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GI/Enlighten/Lights/GILights.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/GIEnvironment.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
@@ -236,5 +238,23 @@ TEST_F(GIManagerFeeds, LightColourSpotAnglesAndTheFalloffTable)
     EXPECT_EQ(table->GetSamples()[2], LightAttenuationForSquaredDistance(0.68138516f * 0.68138516f));
     EXPECT_EQ(table->GetSamples()[8], LightAttenuationForSquaredDistance(0.25f * 0.25f));
     EXPECT_EQ(table->GetSamples()[15], 0.0f);
+}
+
+TEST_F(GIManagerFeeds, AFalloffTableALightStillHoldsOutlivesTheManager)
+{
+    const int64_t giAtStart = GetMemoryManager().GetLiveAllocationCount(kMemGI);
+    SharedLightData::DurezInputLightFalloffTable* table = nullptr;
+    {
+        EnlightenRuntimeManager manager(1);
+        table = manager.GetLightFalloffTable();
+        ASSERT_NE(table, nullptr);
+        LightFalloffTableAddRef(table); // as a light's data takes it
+        EXPECT_EQ(table->GetRefCount(), 2);
+    }
+    EXPECT_EQ(table->GetRefCount(), 1) << "the manager dropped its own reference only";
+    ASSERT_EQ(table->GetSamples().size(), size_t(kGILightFalloffSampleCount));
+    EXPECT_EQ(table->GetSamples()[8], LightAttenuationForSquaredDistance(0.25f * 0.25f));
+    LightFalloffTableRelease(table);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), giAtStart);
 }
 } // namespace

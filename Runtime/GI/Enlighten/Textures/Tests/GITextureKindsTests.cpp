@@ -1,5 +1,6 @@
 // The GI system texture kinds: every row of the table as BuildSystemTexture makes it, the two
-// irradiance rows, kinds outside the table, the baked-kind test and initialisation failures.
+// irradiance rows, kinds outside the table, the baked-kind test, initialisation failures and the
+// texels held under a given label.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GI/Enlighten/Textures/GITextureType.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
@@ -142,6 +144,40 @@ TEST_F(GITextureKinds, AGivenLabelHoldsTheTextureAndAFailedInitialisationLeavesN
     EXPECT_EQ(log.Count("out of range"), 1u);
     FindAllObjectsOfType(Texture2D::GetClassRuntimeType(), after, ObjectSortMode::kByInstanceID);
     EXPECT_EQ(after.size(), before.size());
+}
+
+TEST_F(GITextureKinds, AGivenLabelHoldsTheTexelsAndTheyGoWithTheTexture)
+{
+    struct Case
+    {
+        const char* name;
+        const MemLabelId* label;
+        int expectedLabel;
+    };
+    const MemLabelId gi = kMemGI;
+    const Case cases[] = {
+        {"GI label", &gi, kMemGI.identifier},
+        {"no label", nullptr, kMemTexture.identifier},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int64_t giAtStart = GetMemoryManager().GetLiveAllocationCount(kMemGI);
+        Texture2D* texture = BuildSystemTexture(16, 8, GITextureEmissiveFP16, c.label);
+        ASSERT_NE(texture, nullptr);
+        const SharedTextureData* data = texture->GetSharedData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->imageData.get_memory_label().identifier, c.expectedLabel);
+        EXPECT_EQ(data->refCount.load(), 1);
+        EXPECT_EQ(data->width, 16);
+        EXPECT_EQ(data->height, 8);
+        EXPECT_EQ(data->format, int32_t(kTexFormatRGBAHalf));
+        EXPECT_GE(data->imageData.size(), size_t(16 * 8 * 8));
+        EXPECT_TRUE(AllZero(*texture));
+        EXPECT_NE(texture->GetMipData(0, 0), nullptr);
+        DeleteObjectInternal(texture);
+        EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), giAtStart);
+    }
 }
 
 TEST(GITextureKindsTable, BakedKindsAreLaidOutInTheBakedUVSet)
