@@ -44,12 +44,18 @@ bool FindReferenceFace(ReferenceFace& face, const b2PolygonShape& polygonA, cons
     if (!(sB <= r))
         return false;
 
+    // The roles are picked by index rather than by a branch: whether a pair flips is close to
+    // random from pair to pair.
     face.flip = sB > sA + kFlipTolerance;
-    face.polygon1 = face.flip ? &polygonB : &polygonA;
-    face.polygon2 = face.flip ? &polygonA : &polygonB;
-    face.pose1 = face.flip ? poseB : poseA;
-    face.pose2 = face.flip ? poseA : poseB;
-    face.i1 = face.flip ? edgeB : edgeA;
+    const int32_t first = face.flip ? 1 : 0;
+    const b2PolygonShape* const polygons[2] = {&polygonA, &polygonB};
+    const b2Pose* const poses[2] = {&poseA, &poseB};
+    const int32_t edges[2] = {edgeA, edgeB};
+    face.polygon1 = polygons[first];
+    face.polygon2 = polygons[1 - first];
+    face.pose1 = *poses[first];
+    face.pose2 = *poses[1 - first];
+    face.i1 = edges[first];
     int32_t count1 =
         face.polygon1->pointCount > kMaxPolygonPoints ? kMaxPolygonPoints : face.polygon1->pointCount;
     face.i2 = face.i1 + 1 < count1 ? face.i1 + 1 : 0;
