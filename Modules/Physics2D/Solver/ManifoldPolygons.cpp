@@ -93,15 +93,15 @@ int32_t EmitFacePoints(b2ContactManifold& manifold, const ReferenceFace& face, c
     manifold.localPoint = face.planePoint;
     float frontOffset = Dot(face.normal, face.r1);
     int32_t count = 0;
+    // Each clip point is written to the next free slot and counted only when it is close enough:
+    // whether it is varies from pair to pair, and a branch on it would often be mispredicted. A slot
+    // past the count holds nothing anyone reads.
     for (int32_t i = 0; i < 2; ++i)
     {
-        if (Dot(face.normal, clipped[i].point) - frontOffset <= r)
-        {
-            b2ManifoldContactPoint& point = manifold.points[count];
-            point.localPoint = InverseApply(face.pose2, clipped[i].point);
-            point.key = face.flip ? clipped[i].key.Swapped() : clipped[i].key;
-            ++count;
-        }
+        b2ManifoldContactPoint& point = manifold.points[count];
+        point.localPoint = InverseApply(face.pose2, clipped[i].point);
+        point.key = face.flip ? clipped[i].key.Swapped() : clipped[i].key;
+        count += int32_t(Dot(face.normal, clipped[i].point) - frontOffset <= r);
     }
     manifold.pointCount = count;
     return count;
