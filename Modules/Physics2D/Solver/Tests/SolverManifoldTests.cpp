@@ -182,6 +182,43 @@ TEST(Solver2DManifoldTests, StackedBoxesGiveFaceAWithTwoPoints)
     EXPECT_EQ(manifold.pointCount, 0);
 }
 
+// A box tilted on a wide one touches with its low corner only; the other end of its bottom face is
+// about 0.1 above, beyond both skins. Whichever end of the incident edge is the low one (the first or
+// the second clip point), the manifold holds that corner alone, keyed by it.
+class Solver2DTiltedBoxTest : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P(Solver2DTiltedBoxTest, OnlyTheLowCornerIsKept)
+{
+    const b2PolygonShape wide = Box(5.0f, 1.0f), box = Box(0.5f, 0.5f);
+    const float r = wide.radius + box.radius;
+    const b2Rotation rotation = b2Rotation::FromAngle(GetParam());
+    int32_t low = 0;
+    for (int32_t i = 1; i < box.pointCount; ++i)
+        if (Rotate(rotation, box.points[i]).y < Rotate(rotation, box.points[low]).y)
+            low = i;
+    const float depth = 0.005f;
+    const b2Pose pose{{0.25f, 1.0f - depth - Rotate(rotation, box.points[low]).y}, rotation};
+    const b2Vector2 corner = Apply(pose, box.points[low]);
+
+    b2ContactManifold manifold;
+    b2ManifoldPolygons(manifold, wide, kIdentity, box, pose);
+    ASSERT_EQ(manifold.pointCount, 1);
+    ASSERT_EQ(manifold.kind, kManifoldFaceA);
+    EXPECT_EQ(manifold.points[0].key.indexOnB, low);
+    EXPECT_EQ(manifold.points[0].key.kindOnB, kFeatureVertex);
+    EXPECT_NEAR(manifold.points[0].localPoint.x, box.points[low].x, 1e-5f);
+    EXPECT_NEAR(manifold.points[0].localPoint.y, box.points[low].y, 1e-5f);
+
+    b2WorldContactManifold world;
+    world.Build(manifold, kIdentity, wide.radius, pose, box.radius);
+    EXPECT_NEAR(world.separations[0], -depth - r, 1e-5f);
+    EXPECT_NEAR(world.points[0].x, corner.x, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Solver2DTiltedBoxTest, ::testing::Values(0.1f, -0.1f, 0.2f, -0.2f));
+
 TEST(Solver2DManifoldTests, DeeperFaceOfBFlipsToFaceBAndKeysReferToA)
 {
     // A small box sunk into the top of a large one rotated: B's face separates more.
