@@ -85,12 +85,13 @@ inline void SelectIncidentEdge(b2ClipPoint out[2], const b2PolygonShape& polygon
     float least = kSolverMaxFloat;
     for (int32_t i = 0; i < count2; ++i)
     {
-        float d = Dot(normal, polygon2.normals[i]);
-        if (d <= least)
-        {
-            least = d;
-            index = i;
-        }
+        // Ties go to the later face. Written as two selects, not a branch: the incident face is close
+        // to random from pair to pair, and a branch on it is mispredicted about half the time. The
+        // strict test for the value gives the same number (equal values, or +0 for -0).
+        const float d = Dot(normal, polygon2.normals[i]);
+        const int32_t take = int32_t(d <= least);
+        index += take * (i - index);
+        least = d < least ? d : least;
     }
     int32_t next = Next(index, count2);
     out[0].point = Apply(pose2, polygon2.points[index]);

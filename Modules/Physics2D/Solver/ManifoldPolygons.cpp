@@ -44,12 +44,18 @@ bool FindReferenceFace(ReferenceFace& face, const b2PolygonShape& polygonA, cons
     if (!(sB <= r))
         return false;
 
+    // The roles are picked by index rather than by a branch: whether a pair flips is close to
+    // random from pair to pair.
     face.flip = sB > sA + kFlipTolerance;
-    face.polygon1 = face.flip ? &polygonB : &polygonA;
-    face.polygon2 = face.flip ? &polygonA : &polygonB;
-    face.pose1 = face.flip ? poseB : poseA;
-    face.pose2 = face.flip ? poseA : poseB;
-    face.i1 = face.flip ? edgeB : edgeA;
+    const int32_t first = face.flip ? 1 : 0;
+    const b2PolygonShape* const polygons[2] = {&polygonA, &polygonB};
+    const b2Pose* const poses[2] = {&poseA, &poseB};
+    const int32_t edges[2] = {edgeA, edgeB};
+    face.polygon1 = polygons[first];
+    face.polygon2 = polygons[1 - first];
+    face.pose1 = *poses[first];
+    face.pose2 = *poses[1 - first];
+    face.i1 = edges[first];
     int32_t count1 =
         face.polygon1->pointCount > kMaxPolygonPoints ? kMaxPolygonPoints : face.polygon1->pointCount;
     face.i2 = face.i1 + 1 < count1 ? face.i1 + 1 : 0;
@@ -87,15 +93,15 @@ int32_t EmitFacePoints(b2ContactManifold& manifold, const ReferenceFace& face, c
     manifold.localPoint = face.planePoint;
     float frontOffset = Dot(face.normal, face.r1);
     int32_t count = 0;
+    // Each clip point is written to the next free slot and counted only when it is close enough:
+    // whether it is varies from pair to pair, and a branch on it would often be mispredicted. A slot
+    // past the count holds nothing anyone reads.
     for (int32_t i = 0; i < 2; ++i)
     {
-        if (Dot(face.normal, clipped[i].point) - frontOffset <= r)
-        {
-            b2ManifoldContactPoint& point = manifold.points[count];
-            point.localPoint = InverseApply(face.pose2, clipped[i].point);
-            point.key = face.flip ? clipped[i].key.Swapped() : clipped[i].key;
-            ++count;
-        }
+        b2ManifoldContactPoint& point = manifold.points[count];
+        point.localPoint = InverseApply(face.pose2, clipped[i].point);
+        point.key = face.flip ? clipped[i].key.Swapped() : clipped[i].key;
+        count += int32_t(Dot(face.normal, clipped[i].point) - frontOffset <= r);
     }
     manifold.pointCount = count;
     return count;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Modules/Physics2D/Solver/ChainShape.h"
 #include "Modules/Physics2D/Solver/CircleShape.h"
@@ -181,6 +182,43 @@ TEST(Solver2DManifoldTests, StackedBoxesGiveFaceAWithTwoPoints)
     EXPECT_EQ(manifold.pointCount, 0);
 }
 
+// A box tilted on a wide one touches with its low corner only; the other end of its bottom face is
+// about 0.1 above, beyond both skins. Whichever end of the incident edge is the low one (the first or
+// the second clip point), the manifold holds that corner alone, keyed by it.
+class Solver2DTiltedBoxTest : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P(Solver2DTiltedBoxTest, OnlyTheLowCornerIsKept)
+{
+    const b2PolygonShape wide = Box(5.0f, 1.0f), box = Box(0.5f, 0.5f);
+    const float r = wide.radius + box.radius;
+    const b2Rotation rotation = b2Rotation::FromAngle(GetParam());
+    int32_t low = 0;
+    for (int32_t i = 1; i < box.pointCount; ++i)
+        if (Rotate(rotation, box.points[i]).y < Rotate(rotation, box.points[low]).y)
+            low = i;
+    const float depth = 0.005f;
+    const b2Pose pose{{0.25f, 1.0f - depth - Rotate(rotation, box.points[low]).y}, rotation};
+    const b2Vector2 corner = Apply(pose, box.points[low]);
+
+    b2ContactManifold manifold;
+    b2ManifoldPolygons(manifold, wide, kIdentity, box, pose);
+    ASSERT_EQ(manifold.pointCount, 1);
+    ASSERT_EQ(manifold.kind, kManifoldFaceA);
+    EXPECT_EQ(manifold.points[0].key.indexOnB, low);
+    EXPECT_EQ(manifold.points[0].key.kindOnB, kFeatureVertex);
+    EXPECT_NEAR(manifold.points[0].localPoint.x, box.points[low].x, 1e-5f);
+    EXPECT_NEAR(manifold.points[0].localPoint.y, box.points[low].y, 1e-5f);
+
+    b2WorldContactManifold world;
+    world.Build(manifold, kIdentity, wide.radius, pose, box.radius);
+    EXPECT_NEAR(world.separations[0], -depth - r, 1e-5f);
+    EXPECT_NEAR(world.points[0].x, corner.x, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, Solver2DTiltedBoxTest, ::testing::Values(0.1f, -0.1f, 0.2f, -0.2f));
+
 TEST(Solver2DManifoldTests, DeeperFaceOfBFlipsToFaceBAndKeysReferToA)
 {
     // A small box sunk into the top of a large one rotated: B's face separates more.
@@ -320,6 +358,121 @@ TEST(Solver2DManifoldTests, ClipToHalfPlaneKeepsAndSplits)
     EXPECT_EQ(b2ClipToHalfPlane(out, in, {1.0f, 0.0f}, -2.0f, 6), 0);
     EXPECT_EQ(b2ClipToHalfPlane(out, in, {1.0f, 0.0f}, 2.0f, 6), 2);
 }
+
+// The index of the box face whose local normal is the given axis direction.
+int32_t FaceWithNormal(const b2PolygonShape& box, b2Vector2 normal)
+{
+    for (int32_t i = 0; i < box.pointCount; ++i)
+        if (box.normals[i] == normal)
+            return i;
+    return -1;
+}
+
+struct IncidentCase
+{
+    const char* name;
+    b2Rotation rotation2;      // polygon 2's rotation; polygon 1 stays unrotated
+    b2Vector2 referenceAxis;   // polygon 1's reference face, by its normal
+    b2Vector2 incidentAxes[2]; // polygon 2's faces most against it (two when they tie)
+};
+
+class Solver2DIncidentEdgeTest : public ::testing::TestWithParam<IncidentCase>
+{
+};
+
+// The incident face is the one whose normal has the smallest dot product with the reference normal;
+// of two equal ones the later face is taken. The rotation by a quarter turn's half is built from equal
+// sine and cosine so that the two candidate faces tie exactly.
+TEST_P(Solver2DIncidentEdgeTest, FaceMostAgainstTheReferenceWithTiesToTheLater)
+{
+    const IncidentCase& c = GetParam();
+    const b2PolygonShape box1 = Box(1.0f, 1.0f);
+    const b2PolygonShape box2 = Box(0.5f, 0.5f);
+    const b2Pose pose1{{0.0f, 0.0f}, {}};
+    const b2Pose pose2{{0.25f, 2.0f}, c.rotation2};
+    const int32_t face1 = FaceWithNormal(box1, c.referenceAxis);
+    ASSERT_GE(face1, 0);
+    int32_t expected = -1;
+    for (const b2Vector2& axis : c.incidentAxes)
+    {
+        int32_t index = FaceWithNormal(box2, axis);
+        if (index > expected)
+            expected = index;
+    }
+    ASSERT_GE(expected, 0);
+    const int32_t next = expected + 1 < box2.pointCount ? expected + 1 : 0;
+
+    b2ClipPoint out[2];
+    b2SelectIncidentEdge(out, box1, pose1, face1, box2, pose2);
+    EXPECT_EQ(out[0].point, Apply(pose2, box2.points[expected]));
+    EXPECT_EQ(out[1].point, Apply(pose2, box2.points[next]));
+    const int32_t indices[2] = {expected, next};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ(out[k].key.indexOnA, face1) << k;
+        EXPECT_EQ(out[k].key.indexOnB, indices[k]) << k;
+        EXPECT_EQ(out[k].key.kindOnA, kFeatureFace) << k;
+        EXPECT_EQ(out[k].key.kindOnB, kFeatureVertex) << k;
+    }
+}
+
+const float kHalfSqrt2 = std::sqrt(0.5f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Solver2DIncidentEdgeTest,
+    ::testing::Values(
+        IncidentCase{"Upright", {}, {0.0f, 1.0f}, {{0.0f, -1.0f}, {0.0f, -1.0f}}},
+        IncidentCase{"TurnedHalf", {0.0f, -1.0f}, {0.0f, 1.0f}, {{0.0f, 1.0f}, {0.0f, 1.0f}}},
+        IncidentCase{
+            "EighthTurnTies", {kHalfSqrt2, kHalfSqrt2}, {0.0f, 1.0f}, {{0.0f, -1.0f}, {-1.0f, 0.0f}}},
+        IncidentCase{
+            "EighthTurnTiesOnTheSide", {kHalfSqrt2, kHalfSqrt2}, {1.0f, 0.0f}, {{-1.0f, 0.0f}, {0.0f, 1.0f}}},
+        IncidentCase{
+            "BackEighthTurnTies", {-kHalfSqrt2, kHalfSqrt2}, {0.0f, 1.0f}, {{0.0f, -1.0f}, {1.0f, 0.0f}}}),
+    [](const ::testing::TestParamInfo<IncidentCase>& info) { return std::string(info.param.name); });
+
+struct SeparationCase
+{
+    const char* name;
+    b2Vector2 position2;
+    float separation;
+    b2Vector2 faceAxes[2]; // the faces of polygon 1 with that separation; the first in order wins
+};
+
+class Solver2DFaceSeparationTest : public ::testing::TestWithParam<SeparationCase>
+{
+};
+
+// The largest over polygon 1's faces of the least separation of polygon 2's points; a later face
+// replaces the best only when strictly greater, so of two equal faces the first is kept.
+TEST_P(Solver2DFaceSeparationTest, LargestFaceSeparationWithTiesToTheFirst)
+{
+    const SeparationCase& c = GetParam();
+    const b2PolygonShape box1 = Box(1.0f, 1.0f);
+    const b2PolygonShape box2 = Box(0.5f, 0.5f);
+    int32_t expected = box1.pointCount;
+    for (const b2Vector2& axis : c.faceAxes)
+    {
+        int32_t index = FaceWithNormal(box1, axis);
+        ASSERT_GE(index, 0);
+        if (index < expected)
+            expected = index;
+    }
+    int32_t face = -1;
+    const float separation = b2MaxFaceSeparation(face, box1, kIdentity, box2, {c.position2, {}});
+    EXPECT_EQ(separation, c.separation);
+    EXPECT_EQ(face, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Solver2DFaceSeparationTest,
+    ::testing::Values(SeparationCase{"Right", {3.0f, 0.0f}, 1.5f, {{1.0f, 0.0f}, {1.0f, 0.0f}}},
+                      SeparationCase{"Below", {0.0f, -2.0f}, 0.5f, {{0.0f, -1.0f}, {0.0f, -1.0f}}},
+                      SeparationCase{"Overlapping", {0.0f, 1.25f}, -0.25f, {{0.0f, 1.0f}, {0.0f, 1.0f}}},
+                      SeparationCase{"CornerTies", {3.0f, 3.0f}, 1.5f, {{1.0f, 0.0f}, {0.0f, 1.0f}}},
+                      SeparationCase{
+                          "OtherCornerTies", {-2.5f, -2.5f}, 1.0f, {{-1.0f, 0.0f}, {0.0f, -1.0f}}}),
+    [](const ::testing::TestParamInfo<SeparationCase>& info) { return std::string(info.param.name); });
 
 TEST(Solver2DManifoldTests, DegenerateInputGivesEmptyManifolds)
 {
