@@ -443,3 +443,190 @@ TEST_F(KitSceneQueryTest, ThreadsQueryingAtOnceGetTheSameAnswers)
     EXPECT_TRUE(errors.take().empty());
 }
 } // namespace PhysicsKitTests
+
+namespace PhysicsKitTests
+{
+TEST_F(KitSceneQueryTest, OneGeometryRayCastsMeetEachKindOnItsSurfaceAndNameMeshFaces)
+{
+    const float s = std::sqrt(0.5f);
+    KitTransform turned = At(0, 0, 5);
+    turned.q = {0, s, 0, s};
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        KitGeometry geometry;
+        KitTransform pose;
+        KitVec3 origin;
+        KitVec3 direction;
+        float maxDistance;
+        std::uint32_t maxHits;
+        std::uint32_t hits;
+        float distance;
+        KitVec3 normal;
+    };
+    const Case cases[] = {
+        {"box", KitGeometry::Box({1, 1, 1}), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, 10, 1, 1, 4, {0, 0, -1}},
+        {"box out of reach",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         3.5f,
+         1,
+         0,
+         0,
+         {}},
+        {"box beside the ray",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 1, 0},
+         100,
+         1,
+         0,
+         0,
+         {}},
+        {"box, infinite reach",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         infinity,
+         1,
+         1,
+         4,
+         {0, 0, -1}},
+        {"from inside a box",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0.5f, 5},
+         {0, 0, 1},
+         10,
+         1,
+         1,
+         0,
+         {0, 0, -1}},
+        {"turned box", KitGeometry::Box({2, 1, 1}), turned, {0, 0, -1}, {0, 0, 1}, 10, 1, 1, 4, {0, 0, -1}},
+        {"box edge on",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 1, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         10,
+         1,
+         1,
+         4,
+         {0, 0, -1}},
+        {"sphere", KitGeometry::Sphere(1), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, 10, 1, 1, 4, {0, 0, -1}},
+        {"capsule side",
+         KitGeometry::Capsule(0.5f, 1),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         10,
+         1,
+         1,
+         4.5f,
+         {0, 0, -1}},
+        {"capsule end",
+         KitGeometry::Capsule(0.5f, 1),
+         At(5, 0, 0),
+         {0, 0, 0},
+         {1, 0, 0},
+         10,
+         1,
+         1,
+         3.5f,
+         {-1, 0, 0}},
+        {"no room for a hit",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         10,
+         0,
+         0,
+         0,
+         {}},
+        {"NaN direction", KitGeometry::Box({1, 1, 1}), At(0, 0, 5), {0, 0, 0}, {0, nan, 1}, 10, 1, 0, 0, {}},
+        {"negative reach", KitGeometry::Box({1, 1, 1}), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, -1, 1, 0, 0, {}},
+        {"NaN reach", KitGeometry::Box({1, 1, 1}), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, nan, 1, 0, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        KitRaycastHit hits[2];
+        hits[1].distance = -7.0f;
+        const std::uint32_t flags = kHitPosition | kHitNormal | kHitDistance | kHitUV;
+        ASSERT_EQ(
+            KitRaycast(c.origin, c.direction, c.maxDistance, c.geometry, c.pose, flags, c.maxHits, hits),
+            c.hits)
+            << c.name;
+        EXPECT_EQ(hits[1].distance, -7.0f) << c.name << ": one hit at most";
+        if (c.hits == 0)
+        {
+            continue;
+        }
+        EXPECT_NEAR(hits[0].distance, c.distance, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].normal.x, c.normal.x, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].normal.y, c.normal.y, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].normal.z, c.normal.z, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].position.z, c.origin.z + c.direction.z * c.distance, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].position.x, c.origin.x + c.direction.x * c.distance, 2e-3f) << c.name;
+        EXPECT_EQ(hits[0].faceIndex, kNoFaceIndex) << c.name;
+    }
+
+    // A triangle mesh (scaled 2, 1, 2): its front face from above, its back only with both sides.
+    KitTriangleMesh* mesh = Floor();
+    ASSERT_NE(mesh, nullptr);
+    const KitGeometry floor = KitGeometry::Triangles(mesh, {2, 1, 2});
+    struct MeshCase
+    {
+        KitVec3 origin;
+        KitVec3 direction;
+        std::uint32_t flags;
+        std::uint32_t hits;
+    };
+    const MeshCase meshCases[] = {
+        {{3, 4, -6}, {0, -1, 0}, 0, 1}, {{-7, 4, 2}, {0, -1, 0}, 0, 1},
+        {{3, -4, -6}, {0, 1, 0}, 0, 0}, {{3, -4, -6}, {0, 1, 0}, kHitMeshBothSides, 1},
+        {{11, 4, 0}, {0, -1, 0}, 0, 0},
+    };
+    for (const MeshCase& c : meshCases)
+    {
+        KitRaycastHit hit;
+        const std::uint32_t count =
+            KitRaycast(c.origin, c.direction, 10, floor, At(0, 0, 0), c.flags | kHitUV, 1, &hit);
+        EXPECT_EQ(count, c.hits) << c.origin.x << " " << c.origin.y << " " << c.origin.z;
+        if (count == 0 || c.hits == 0)
+        {
+            continue;
+        }
+        EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.direction.y > 0 ? -1.0f : 1.0f, 1e-4f) << "facing the ray";
+        EXPECT_LT(hit.faceIndex, mesh->getNbTriangles());
+        if (hit.faceIndex >= mesh->getNbTriangles())
+        {
+            continue;
+        }
+        const std::uint32_t* corner = mesh->getTriangles() + 3 * hit.faceIndex;
+        const KitVec3* v = mesh->getVertices();
+        const float w = 1.0f - hit.u - hit.v;
+        EXPECT_NEAR(2.0f * (w * v[corner[0]].x + hit.u * v[corner[1]].x + hit.v * v[corner[2]].x), c.origin.x,
+                    1e-3f);
+        EXPECT_NEAR(2.0f * (w * v[corner[0]].z + hit.u * v[corner[1]].z + hit.v * v[corner[2]].z), c.origin.z,
+                    1e-3f);
+    }
+    mesh->release();
+
+    // An invalid geometry is reported as an invalid parameter and answers nothing.
+    KitRaycastHit none;
+    errors.take();
+    EXPECT_EQ(KitRaycast({0, 0, 0}, {0, 0, 1}, 10, KitGeometry::Box({-1, 1, 1}), At(0, 0, 5), 0, 1, &none),
+              0u);
+    const std::vector<ReportedError> reported = errors.take();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].code, KitErrorCode::kInvalidParameter);
+}
+} // namespace PhysicsKitTests
