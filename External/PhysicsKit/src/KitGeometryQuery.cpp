@@ -67,6 +67,11 @@ bool KitSweep(const KitVec3& direction, float distance, const KitGeometry& geome
     {
         return false;
     }
+    if (!IsUnitLength(direction))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitSweep: the direction is not of unit length");
+        return false;
+    }
     KitVec3 normal;
     float depth = 0.0f;
     if (KitComputePenetration(normal, depth, geometry0, pose0, geometry1, pose1))

@@ -463,21 +463,29 @@ PrimitiveRay RayAgainstPrimitive(const KitGeometry& geometry, const btTransform&
 {
     if (geometry.type == KitGeometryType::kSphere)
     {
-        const btVector3 offset = from - pose.getOrigin();
-        const float r = geometry.radius;
-        const float c = float(offset.dot(offset)) - r * r;
-        if (c <= 0.0f)
+        // In doubles, from the ray's closest approach to the centre: a far origin loses neither the
+        // radius (|offset|^2 - r^2 would) nor the normal (the hit point minus the centre would).
+        const double o[3] = {double(from.x()) - double(pose.getOrigin().x()),
+                             double(from.y()) - double(pose.getOrigin().y()),
+                             double(from.z()) - double(pose.getOrigin().z())};
+        const double d[3] = {double(direction.x()), double(direction.y()), double(direction.z())};
+        const double r = double(geometry.radius);
+        if (o[0] * o[0] + o[1] * o[1] + o[2] * o[2] <= r * r)
         {
             return PrimitiveRay::kInside;
         }
-        const float b = float(offset.dot(direction));
-        const float discriminant = b * b - c;
-        if (b > 0.0f || discriminant < 0.0f)
+        const double b = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
+        const double q[3] = {o[0] - b * d[0], o[1] - b * d[1], o[2] - b * d[2]};
+        const double apart = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+        if (b > 0.0 || apart > r * r)
         {
             return PrimitiveRay::kMiss;
         }
-        distance = std::max(0.0f, -b - std::sqrt(discriminant));
-        normal = (from + direction * distance - pose.getOrigin()).normalized();
+        const double half = std::sqrt(r * r - apart);
+        distance = float(std::max(0.0, -b - half));
+        // The hit point relative to the centre is q - d * half, at distance r.
+        normal = btVector3(btScalar((q[0] - d[0] * half) / r), btScalar((q[1] - d[1] * half) / r),
+                           btScalar((q[2] - d[2] * half) / r));
         return PrimitiveRay::kHit;
     }
     if (geometry.type != KitGeometryType::kBox)
@@ -630,6 +638,11 @@ bool KitScene::raycast(const KitVec3& origin, const KitVec3& unitDirection, floa
     {
         return false;
     }
+    if (!IsUnitLength(unitDirection))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitScene::raycast: the direction is not of unit length");
+        return false;
+    }
     if (refuseWhileSimulating("KitScene::raycast"))
     {
         return false;
@@ -693,6 +706,11 @@ std::uint32_t KitRaycast(const KitVec3& origin, const KitVec3& unitDirection, fl
     {
         return 0;
     }
+    if (!IsUnitLength(unitDirection))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitRaycast: the direction is not of unit length");
+        return 0;
+    }
     ShapeHolder holder(geometry);
     if (holder.shape == nullptr)
     {
@@ -731,6 +749,11 @@ bool KitScene::sweep(const KitGeometry& geometry, const KitTransform& pose, cons
     if (!geometry.IsValid() || !IsConvexGeometry(geometry.type) || !IsValidPose(pose) ||
         !IsFinite(unitDirection) || !(distance >= 0.0f))
     {
+        return false;
+    }
+    if (!IsUnitLength(unitDirection))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitScene::sweep: the direction is not of unit length");
         return false;
     }
     if (refuseWhileSimulating("KitScene::sweep"))

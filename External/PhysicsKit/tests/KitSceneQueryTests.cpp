@@ -520,6 +520,18 @@ TEST_F(KitSceneQueryTest, OneGeometryRayCastsMeetEachKindOnItsSurfaceAndNameMesh
          4,
          {0, 0, -1}},
         {"sphere", KitGeometry::Sphere(1), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, 10, 1, 1, 4, {0, 0, -1}},
+        // So far away that r * r is below the float spacing of the squared distance: the radius and a unit
+        // normal are kept.
+        {"far sphere",
+         KitGeometry::Sphere(0.5f),
+         At(0, 0, 0),
+         {-1.0e8f, 0, 0},
+         {1, 0, 0},
+         infinity,
+         1,
+         1,
+         1.0e8f,
+         {-1, 0, 0}},
         {"capsule side",
          KitGeometry::Capsule(0.5f, 1),
          At(0, 0, 5),
@@ -577,6 +589,17 @@ TEST_F(KitSceneQueryTest, OneGeometryRayCastsMeetEachKindOnItsSurfaceAndNameMesh
         EXPECT_EQ(hits[0].faceIndex, kNoFaceIndex) << c.name;
     }
 
+    // The far sphere through the scene's ray cast as well.
+    KitRigidStatic* ball = physics->createRigidStatic(At(0, 0, 0));
+    ball->createShape(KitGeometry::Sphere(0.5f), *material);
+    scene->addActor(*ball);
+    KitHitBuffer<KitRaycastHit> far;
+    ASSERT_TRUE(scene->raycast({-1.0e4f, 0, 0}, {1, 0, 0}, infinity, far, 0, {}));
+    ASSERT_TRUE(far.hasBlock);
+    EXPECT_NEAR(far.block.normal.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(far.block.normal.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(far.block.distance, 9999.5f, 2e-3f);
+
     // A triangle mesh (scaled 2, 1, 2): its front face from above, its back only with both sides.
     KitTriangleMesh* mesh = Floor();
     ASSERT_NE(mesh, nullptr);
@@ -628,5 +651,54 @@ TEST_F(KitSceneQueryTest, OneGeometryRayCastsMeetEachKindOnItsSurfaceAndNameMesh
     const std::vector<ReportedError> reported = errors.take();
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].code, KitErrorCode::kInvalidParameter);
+}
+} // namespace PhysicsKitTests
+
+namespace PhysicsKitTests
+{
+TEST_F(KitSceneQueryTest, DirectionsThatAreNotUnitLengthAreRefusedWithAReport)
+{
+    // A slab in the way of every direction below, so that a query let through hits it.
+    const KitGeometry slab = KitGeometry::Box({15, 15, 5});
+    KitRigidStatic* actor = physics->createRigidStatic(At(0, 0, 0));
+    actor->createShape(slab, *material);
+    scene->addActor(*actor);
+    struct Case
+    {
+        KitVec3 direction;
+        bool unit;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, false},       {{0, 0, 2}, false},       {{0, 1e-30f, 1e-30f}, false},
+        {{0, 0.6f, 0.6f}, false}, {{0, 0, 0.999f}, false},  {{0, 0.6f, 0.8f}, true},
+        {{0, 0, 1}, true},        {{0, 0, 0.99999f}, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string where = std::to_string(c.direction.x) + " " + std::to_string(c.direction.y) + " " +
+                                  std::to_string(c.direction.z);
+        errors.take();
+        KitHitBuffer<KitRaycastHit> ray;
+        EXPECT_EQ(scene->raycast({0, 0, -20}, c.direction, 100.0f, ray, 0, {}) && ray.hasBlock, c.unit)
+            << where;
+        KitHitBuffer<KitSweepHit> sweep;
+        EXPECT_EQ(scene->sweep(KitGeometry::Sphere(0.5f), At(0, 0, -20), c.direction, 100.0f, sweep, 0, {}) &&
+                      sweep.hasBlock,
+                  c.unit)
+            << where;
+        KitRaycastHit one;
+        EXPECT_EQ(KitRaycast({0, 0, -20}, c.direction, 100.0f, slab, At(0, 0, 0), 0, 1, &one),
+                  c.unit ? 1u : 0u)
+            << where;
+        KitQueryHit swept;
+        EXPECT_EQ(
+            KitSweep(c.direction, 100.0f, KitGeometry::Sphere(0.5f), At(0, 0, -20), slab, At(0, 0, 0), swept),
+            c.unit)
+            << where;
+        const std::vector<ReportedError> reported = errors.take();
+        EXPECT_EQ(reported.size(), c.unit ? 0u : 4u) << where;
+        for (const ReportedError& e : reported)
+            EXPECT_EQ(e.code, KitErrorCode::kInvalidParameter) << where << ": " << e.message;
+    }
 }
 } // namespace PhysicsKitTests
