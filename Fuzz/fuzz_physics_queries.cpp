@@ -4,7 +4,8 @@
 // into touch buffers of 0 to 8 entries with callbacks that sometimes stop the query. Nothing may
 // crash or hang; every batch stays within its buffer, every block and touch names a shape of the
 // scene, and every hit's position, normal and distance are finite with the distance within the
-// query's.
+// query's. Each ray is also cast at one shape's geometry alone (KitRaycast), which gives at most
+// one hit, within the query's distance.
 //
 // Input: one byte of actor count (at most kMaxActors), an ActorRecord each, then QueryRecords up
 // to the end. Seeds (PHYSICS_QUERIES_SEED_DIR): a row of boxes with rays, sweeps and overlaps
@@ -156,6 +157,7 @@ void Run(FuzzRecordReader& reader)
     FuzzRequire(scene != nullptr);
 
     std::set<const KitShape*> shapes;
+    std::vector<const KitShape*> made;
     uint8_t count = 0;
     reader.Read(count);
     for (int i = 0; i < count % (kMaxActors + 1); ++i)
@@ -175,7 +177,10 @@ void Run(FuzzRecordReader& reader)
                                                            : (kSimulationShape | kSceneQueryShape);
         if (KitShape* shape = actor->createShape(Probe(record.kind >> 1, record.a, record.b, record.c),
                                                  *material, {}, flags))
+        {
             shapes.insert(shape);
+            made.push_back(shape);
+        }
         scene->addActor(*actor);
     }
 
@@ -212,6 +217,20 @@ void Run(FuzzRecordReader& reader)
                 }
                 for (std::uint32_t i = 0; i < hits.nbTouches; ++i)
                     RequireLocation(hits.touches[i], record.distance);
+                if (!made.empty())
+                {
+                    const KitShape& target = *made[std::size_t(q) % made.size()];
+                    KitRaycastHit one[2];
+                    one[1].distance = -1.0f;
+                    const std::uint32_t found = KitRaycast(
+                        origin, direction, record.distance, target.getGeometry(), target.getGlobalPose(),
+                        kHitPosition | kHitNormal | kHitUV |
+                            ((record.kind & 0x80) != 0 ? kHitMeshBothSides : 0u),
+                        capacity, one);
+                    FuzzRequire(found <= 1 && found <= capacity && one[1].distance == -1.0f);
+                    if (found == 1)
+                        RequireLocation(one[0], record.distance);
+                }
                 break;
             }
             case 1:

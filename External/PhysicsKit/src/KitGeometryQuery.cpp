@@ -42,28 +42,19 @@ bool IsConvexType(KitGeometryType type)
 bool KitRaycast(const KitVec3& origin, const KitVec3& direction, float maxDistance,
                 const KitGeometry& geometry, const KitTransform& pose, KitQueryHit& hit)
 {
-    if (!ValidInputs(geometry, pose, "KitRaycast") || !IsFinite(origin) || !IsFinite(direction) ||
-        !IsFinite(maxDistance) || maxDistance <= 0.0f)
+    if (!IsFinite(maxDistance) || maxDistance <= 0.0f)
     {
         return false;
     }
-    ShapeHolder holder(geometry);
-    btCollisionObject object;
-    object.setCollisionShape(holder.shape);
-    object.setWorldTransform(ToBullet(pose));
-    const btVector3 from = ToBullet(origin);
-    const btVector3 to = from + ToBullet(direction) * maxDistance;
-    btCollisionWorld::ClosestRayResultCallback result(from, to);
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                    btTransform(btQuaternion::getIdentity(), to), &object, holder.shape,
-                                    object.getWorldTransform(), result);
-    if (!result.hasHit())
+    KitRaycastHit found;
+    if (KitRaycast(origin, direction, maxDistance, geometry, pose,
+                   kHitPosition | kHitNormal | kHitDistance | kHitMeshBothSides, 1, &found) == 0)
     {
         return false;
     }
-    hit.position = FromBullet(result.m_hitPointWorld);
-    hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
-    hit.distance = float(result.m_closestHitFraction) * maxDistance;
+    hit.position = found.position;
+    hit.normal = found.normal;
+    hit.distance = found.distance;
     return true;
 }
 
@@ -74,6 +65,11 @@ bool KitSweep(const KitVec3& direction, float distance, const KitGeometry& geome
     if (!ValidInputs(geometry0, pose0, "KitSweep") || !ValidInputs(geometry1, pose1, "KitSweep") ||
         !IsConvexType(geometry0.type) || !IsFinite(direction) || !IsFinite(distance) || distance < 0.0f)
     {
+        return false;
+    }
+    if (!IsUnitLength(direction))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitSweep: the direction is not of unit length");
         return false;
     }
     KitVec3 normal;

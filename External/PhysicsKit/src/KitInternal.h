@@ -70,6 +70,12 @@ inline bool IsFinite(const KitQuat& q)
 {
     return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w);
 }
+// A query direction: finite and of length 1 within 5e-4 (what a normalised float vector keeps).
+inline bool IsUnitLength(const KitVec3& v)
+{
+    const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    return IsFinite(v) && std::fabs(squared - 1.0f) <= 1e-3f;
+}
 bool IsValidPose(const KitTransform& pose);
 
 inline btVector3 ToBullet(const KitVec3& v)

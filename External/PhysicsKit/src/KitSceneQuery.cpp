@@ -314,15 +314,10 @@ struct RayResult : btCollisionWorld::RayResultCallback
     int triangle = -1;
 };
 
-bool IsTriangleMesh(const KitShape& shape)
+std::uint32_t FaceOf(const KitGeometry& geometry, int triangle)
 {
-    return shape.getGeometryType() == KitGeometryType::kTriangleMesh;
-}
-
-std::uint32_t FaceOf(const KitShape& shape, int triangle)
-{
-    if (!IsTriangleMesh(shape) || triangle < 0 ||
-        std::uint32_t(triangle) >= shape.getGeometry().triangleMesh->getNbTriangles())
+    if (geometry.type != KitGeometryType::kTriangleMesh || geometry.triangleMesh == nullptr || triangle < 0 ||
+        std::uint32_t(triangle) >= geometry.triangleMesh->getNbTriangles())
     {
         return kNoFaceIndex;
     }
@@ -330,12 +325,11 @@ std::uint32_t FaceOf(const KitShape& shape, int triangle)
 }
 
 // Barycentric u, v of the point on the kit triangle (point = (1 - u - v) a + u b + v c).
-void TriangleUv(const KitShape& shape, std::uint32_t face, const btVector3& point, float& u, float& v)
+void TriangleUv(const KitGeometry& geometry, const btTransform& pose, std::uint32_t face,
+                const btVector3& point, float& u, float& v)
 {
-    const KitGeometry& geometry = shape.getGeometry();
     const KitTriangleMesh& mesh = *geometry.triangleMesh;
     const std::uint32_t* indices = mesh.getTriangles() + std::size_t(face) * 3;
-    const btTransform pose = ToBullet(shape.getGlobalPose());
     const btVector3 scale = ToBullet(geometry.scale);
     btVector3 corner[3];
     for (int i = 0; i < 3; ++i)
@@ -469,21 +463,29 @@ PrimitiveRay RayAgainstPrimitive(const KitGeometry& geometry, const btTransform&
 {
     if (geometry.type == KitGeometryType::kSphere)
     {
-        const btVector3 offset = from - pose.getOrigin();
-        const float r = geometry.radius;
-        const float c = float(offset.dot(offset)) - r * r;
-        if (c <= 0.0f)
+        // In doubles, from the ray's closest approach to the centre: a far origin loses neither the
+        // radius (|offset|^2 - r^2 would) nor the normal (the hit point minus the centre would).
+        const double o[3] = {double(from.x()) - double(pose.getOrigin().x()),
+                             double(from.y()) - double(pose.getOrigin().y()),
+                             double(from.z()) - double(pose.getOrigin().z())};
+        const double d[3] = {double(direction.x()), double(direction.y()), double(direction.z())};
+        const double r = double(geometry.radius);
+        if (o[0] * o[0] + o[1] * o[1] + o[2] * o[2] <= r * r)
         {
             return PrimitiveRay::kInside;
         }
-        const float b = float(offset.dot(direction));
-        const float discriminant = b * b - c;
-        if (b > 0.0f || discriminant < 0.0f)
+        const double b = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
+        const double q[3] = {o[0] - b * d[0], o[1] - b * d[1], o[2] - b * d[2]};
+        const double apart = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+        if (b > 0.0 || apart > r * r)
         {
             return PrimitiveRay::kMiss;
         }
-        distance = std::max(0.0f, -b - std::sqrt(discriminant));
-        normal = (from + direction * distance - pose.getOrigin()).normalized();
+        const double half = std::sqrt(r * r - apart);
+        distance = float(std::max(0.0, -b - half));
+        // The hit point relative to the centre is q - d * half, at distance r.
+        normal = btVector3(btScalar((q[0] - d[0] * half) / r), btScalar((q[1] - d[1] * half) / r),
+                           btScalar((q[2] - d[2] * half) / r));
         return PrimitiveRay::kHit;
     }
     if (geometry.type != KitGeometryType::kBox)
@@ -538,6 +540,89 @@ PrimitiveRay RayAgainstPrimitive(const KitGeometry& geometry, const btTransform&
     return PrimitiveRay::kHit;
 }
 
+// One geometry against the ray, as each candidate of a scene ray cast is tested: `mn`, `mx` bound
+// it, the ray crosses those bounds over [enter, exit], `reach` limits the part of the ray tested and
+// `distance` the hits kept. Fills the hit's position, normal, distance, face index and u, v.
+bool RayAgainstGeometry(const KitGeometry& geometry, btCollisionShape& bullet, const btTransform& pose,
+                        const btVector3& mn, const btVector3& mx, const btVector3& from,
+                        const btVector3& direction, float enter, float exit, float reach, float distance,
+                        std::uint32_t flags, KitRaycastHit& hit)
+{
+    const KitVec3 origin = FromBullet(from);
+    const KitVec3 back = FromBullet(-direction);
+    float primitiveDistance = 0.0f;
+    btVector3 primitiveNormal(0, 0, 0);
+    const PrimitiveRay primitive =
+        RayAgainstPrimitive(geometry, pose, from, direction, primitiveDistance, primitiveNormal);
+    if (primitive == PrimitiveRay::kMiss)
+    {
+        return false;
+    }
+    if (primitive == PrimitiveRay::kHit)
+    {
+        if (primitiveDistance > distance)
+        {
+            return false;
+        }
+        hit.position = FromBullet(from + direction * primitiveDistance);
+        hit.normal = FromBullet(primitiveNormal);
+        hit.distance = primitiveDistance;
+        return true;
+    }
+    if (primitive == PrimitiveRay::kInside)
+    {
+        hit.position = origin;
+        hit.normal = back;
+        hit.distance = 0.0f;
+        return true;
+    }
+    if (bullet.isConvex() && PointInside(from, mn, mx))
+    {
+        btGjkEpaSolver2::sResults inside;
+        if (btGjkEpaSolver2::SignedDistance(from, 0.0f, static_cast<btConvexShape*>(&bullet), pose, inside) <=
+            0)
+        {
+            hit.position = origin;
+            hit.normal = back;
+            hit.distance = 0.0f;
+            return true;
+        }
+    }
+    Widen(enter, exit, reach);
+    const float last = exit;
+    const btVector3 start = from + direction * enter;
+    const btVector3 end = from + direction * last;
+    btCollisionObject object;
+    object.setCollisionShape(&bullet);
+    object.setWorldTransform(pose);
+    RayResult result;
+    result.m_flags =
+        (flags & kHitMeshBothSides) != 0 ? 0u : unsigned(btTriangleRaycastCallback::kF_FilterBackfaces);
+    result.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
+                                    btTransform(btQuaternion::getIdentity(), end), &object, &bullet, pose,
+                                    result);
+    if (!result.hasHit())
+    {
+        return false;
+    }
+    const float along = enter + float(result.m_closestHitFraction) * (last - enter);
+    if (along > distance)
+    {
+        return false;
+    }
+    const btVector3 point = from + direction * along;
+    hit.position = FromBullet(point);
+    hit.normal = FromBullet(result.normal.fuzzyZero() ? -direction : result.normal.normalized());
+    hit.distance = along;
+    hit.faceIndex = FaceOf(geometry, result.triangle);
+    if (hit.faceIndex != kNoFaceIndex)
+    {
+        TriangleUv(geometry, pose, hit.faceIndex, point, hit.u, hit.v);
+    }
+    return true;
+}
+
 bool IsConvexGeometry(KitGeometryType type)
 {
     return type == KitGeometryType::kSphere || type == KitGeometryType::kCapsule ||
@@ -551,6 +636,11 @@ bool KitScene::raycast(const KitVec3& origin, const KitVec3& unitDirection, floa
 {
     if (!IsFinite(origin) || !IsFinite(unitDirection) || !(distance >= 0.0f))
     {
+        return false;
+    }
+    if (!IsUnitLength(unitDirection))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitScene::raycast: the direction is not of unit length");
         return false;
     }
     if (refuseWhileSimulating("KitScene::raycast"))
@@ -589,81 +679,10 @@ bool KitScene::raycast(const KitVec3& origin, const KitVec3& unitDirection, floa
         hit.actor = shape.getActor();
         hit.shape = &shape;
         hit.flags = flags & (kHitPosition | kHitNormal | kHitDistance | kHitUV);
-        bool found = false;
-        btCollisionShape* bullet = shape.bulletShape();
-        float primitiveDistance = 0.0f;
-        btVector3 primitiveNormal(0, 0, 0);
-        const PrimitiveRay primitive = RayAgainstPrimitive(shape.getGeometry(), pose, from, direction,
-                                                           primitiveDistance, primitiveNormal);
-        if (primitive == PrimitiveRay::kMiss)
+        if (!RayAgainstGeometry(shape.getGeometry(), *shape.bulletShape(), pose, candidate.aabbMin,
+                                candidate.aabbMax, from, direction, enter, exit, reach, distance, flags, hit))
         {
             continue;
-        }
-        if (primitive == PrimitiveRay::kHit)
-        {
-            if (primitiveDistance > distance)
-            {
-                continue;
-            }
-            hit.position = FromBullet(from + direction * primitiveDistance);
-            hit.normal = FromBullet(primitiveNormal);
-            hit.distance = primitiveDistance;
-            found = true;
-        }
-        else if (primitive == PrimitiveRay::kInside)
-        {
-            hit.position = origin;
-            hit.normal = {-unitDirection.x, -unitDirection.y, -unitDirection.z};
-            hit.distance = 0.0f;
-            found = true;
-        }
-        else if (bullet->isConvex() && PointInside(from, candidate.aabbMin, candidate.aabbMax))
-        {
-            btGjkEpaSolver2::sResults inside;
-            if (btGjkEpaSolver2::SignedDistance(from, 0.0f, static_cast<btConvexShape*>(bullet), pose,
-                                                inside) <= 0)
-            {
-                hit.position = origin;
-                hit.normal = {-unitDirection.x, -unitDirection.y, -unitDirection.z};
-                hit.distance = 0.0f;
-                found = true;
-            }
-        }
-        if (!found)
-        {
-            Widen(enter, exit, reach);
-            const float last = exit;
-            const btVector3 start = from + direction * enter;
-            const btVector3 end = from + direction * last;
-            btCollisionObject object;
-            object.setCollisionShape(bullet);
-            object.setWorldTransform(pose);
-            RayResult result;
-            result.m_flags = (flags & kHitMeshBothSides) != 0
-                                 ? 0u
-                                 : unsigned(btTriangleRaycastCallback::kF_FilterBackfaces);
-            result.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
-                                            btTransform(btQuaternion::getIdentity(), end), &object, bullet,
-                                            pose, result);
-            if (!result.hasHit())
-            {
-                continue;
-            }
-            const float along = enter + float(result.m_closestHitFraction) * (last - enter);
-            if (along > distance)
-            {
-                continue;
-            }
-            const btVector3 point = from + direction * along;
-            hit.position = FromBullet(point);
-            hit.normal = FromBullet(result.normal.fuzzyZero() ? -direction : result.normal.normalized());
-            hit.distance = along;
-            hit.faceIndex = FaceOf(shape, result.triangle);
-            if (hit.faceIndex != kNoFaceIndex)
-            {
-                TriangleUv(shape, hit.faceIndex, point, hit.u, hit.v);
-            }
         }
         if (!sink.deliver(hit, type))
         {
@@ -673,6 +692,56 @@ bool KitScene::raycast(const KitVec3& origin, const KitVec3& unitDirection, floa
     return sink.finish();
 }
 
+std::uint32_t KitRaycast(const KitVec3& origin, const KitVec3& unitDirection, float maxDistance,
+                         const KitGeometry& geometry, const KitTransform& pose, std::uint32_t hitFlags,
+                         std::uint32_t maxHits, KitRaycastHit* hits)
+{
+    if (!geometry.IsValid() || !IsValidPose(pose))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitRaycast: the geometry or pose is not valid");
+        return 0;
+    }
+    if (maxHits == 0 || hits == nullptr || !IsFinite(origin) || !IsFinite(unitDirection) ||
+        !(maxDistance >= 0.0f))
+    {
+        return 0;
+    }
+    if (!IsUnitLength(unitDirection))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitRaycast: the direction is not of unit length");
+        return 0;
+    }
+    ShapeHolder holder(geometry);
+    if (holder.shape == nullptr)
+    {
+        return 0;
+    }
+    const btTransform bulletPose = ToBullet(pose);
+    btVector3 mn;
+    btVector3 mx;
+    holder.shape->getAabb(bulletPose, mn, mx);
+    const btVector3 from = ToBullet(origin);
+    const btVector3 direction = ToBullet(unitDirection);
+    float enter = 0.0f;
+    float exit = 0.0f;
+    if (!RayThroughBox(from, direction, mn, mx, enter, exit) || enter > maxDistance)
+    {
+        return 0;
+    }
+    KitRaycastHit hit;
+    hit.flags = hitFlags & (kHitPosition | kHitNormal | kHitDistance | kHitUV);
+    // Past the far side of the bounds by more than the widening of the tested span, so that the
+    // span never ends on the surface; an infinite distance stays finite.
+    const float reach = std::min(maxDistance, 2.0f * exit + 1.0f);
+    if (!RayAgainstGeometry(geometry, *holder.shape, bulletPose, mn, mx, from, direction, enter, exit, reach,
+                            maxDistance, hitFlags, hit))
+    {
+        return 0;
+    }
+    hits[0] = hit;
+    return 1;
+}
+
 bool KitScene::sweep(const KitGeometry& geometry, const KitTransform& pose, const KitVec3& unitDirection,
                      float distance, KitSweepCallback& hits, std::uint32_t hitFlags,
                      const KitQueryFilterData& filterData, KitQueryFilterCallback* filter) const
@@ -680,6 +749,11 @@ bool KitScene::sweep(const KitGeometry& geometry, const KitTransform& pose, cons
     if (!geometry.IsValid() || !IsConvexGeometry(geometry.type) || !IsValidPose(pose) ||
         !IsFinite(unitDirection) || !(distance >= 0.0f))
     {
+        return false;
+    }
+    if (!IsUnitLength(unitDirection))
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitScene::sweep: the direction is not of unit length");
         return false;
     }
     if (refuseWhileSimulating("KitScene::sweep"))
@@ -736,7 +810,7 @@ bool KitScene::sweep(const KitGeometry& geometry, const KitTransform& pose, cons
             hit.position = pose.p;
             hit.normal = {-unitDirection.x, -unitDirection.y, -unitDirection.z};
             hit.distance = 0.0f;
-            hit.faceIndex = FaceOf(shape, tester.lastTriangle());
+            hit.faceIndex = FaceOf(shape.getGeometry(), tester.lastTriangle());
         }
         else
         {
@@ -779,7 +853,7 @@ bool KitScene::sweep(const KitGeometry& geometry, const KitTransform& pose, cons
             {
                 continue;
             }
-            hit.faceIndex = FaceOf(shape, result.triangle);
+            hit.faceIndex = FaceOf(shape.getGeometry(), result.triangle);
         }
         if (!sink.deliver(hit, type))
         {
@@ -834,7 +908,7 @@ bool KitScene::overlap(const KitGeometry& geometry, const KitTransform& pose, Ki
         KitOverlapHit hit;
         hit.actor = shape.getActor();
         hit.shape = &shape;
-        hit.faceIndex = FaceOf(shape, tester.lastTriangle());
+        hit.faceIndex = FaceOf(shape.getGeometry(), tester.lastTriangle());
         if (!sink.deliver(hit, type))
         {
             break;

@@ -443,3 +443,262 @@ TEST_F(KitSceneQueryTest, ThreadsQueryingAtOnceGetTheSameAnswers)
     EXPECT_TRUE(errors.take().empty());
 }
 } // namespace PhysicsKitTests
+
+namespace PhysicsKitTests
+{
+TEST_F(KitSceneQueryTest, OneGeometryRayCastsMeetEachKindOnItsSurfaceAndNameMeshFaces)
+{
+    const float s = std::sqrt(0.5f);
+    KitTransform turned = At(0, 0, 5);
+    turned.q = {0, s, 0, s};
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        KitGeometry geometry;
+        KitTransform pose;
+        KitVec3 origin;
+        KitVec3 direction;
+        float maxDistance;
+        std::uint32_t maxHits;
+        std::uint32_t hits;
+        float distance;
+        KitVec3 normal;
+    };
+    const Case cases[] = {
+        {"box", KitGeometry::Box({1, 1, 1}), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, 10, 1, 1, 4, {0, 0, -1}},
+        {"box out of reach",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         3.5f,
+         1,
+         0,
+         0,
+         {}},
+        {"box beside the ray",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 1, 0},
+         100,
+         1,
+         0,
+         0,
+         {}},
+        {"box, infinite reach",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         infinity,
+         1,
+         1,
+         4,
+         {0, 0, -1}},
+        {"from inside a box",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0.5f, 5},
+         {0, 0, 1},
+         10,
+         1,
+         1,
+         0,
+         {0, 0, -1}},
+        {"turned box", KitGeometry::Box({2, 1, 1}), turned, {0, 0, -1}, {0, 0, 1}, 10, 1, 1, 4, {0, 0, -1}},
+        {"box edge on",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 1, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         10,
+         1,
+         1,
+         4,
+         {0, 0, -1}},
+        {"sphere", KitGeometry::Sphere(1), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, 10, 1, 1, 4, {0, 0, -1}},
+        // So far away that r * r is below the float spacing of the squared distance: the radius and a unit
+        // normal are kept.
+        {"far sphere",
+         KitGeometry::Sphere(0.5f),
+         At(0, 0, 0),
+         {-1.0e8f, 0, 0},
+         {1, 0, 0},
+         infinity,
+         1,
+         1,
+         1.0e8f,
+         {-1, 0, 0}},
+        {"capsule side",
+         KitGeometry::Capsule(0.5f, 1),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         10,
+         1,
+         1,
+         4.5f,
+         {0, 0, -1}},
+        {"capsule end",
+         KitGeometry::Capsule(0.5f, 1),
+         At(5, 0, 0),
+         {0, 0, 0},
+         {1, 0, 0},
+         10,
+         1,
+         1,
+         3.5f,
+         {-1, 0, 0}},
+        {"no room for a hit",
+         KitGeometry::Box({1, 1, 1}),
+         At(0, 0, 5),
+         {0, 0, 0},
+         {0, 0, 1},
+         10,
+         0,
+         0,
+         0,
+         {}},
+        {"NaN direction", KitGeometry::Box({1, 1, 1}), At(0, 0, 5), {0, 0, 0}, {0, nan, 1}, 10, 1, 0, 0, {}},
+        {"negative reach", KitGeometry::Box({1, 1, 1}), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, -1, 1, 0, 0, {}},
+        {"NaN reach", KitGeometry::Box({1, 1, 1}), At(0, 0, 5), {0, 0, 0}, {0, 0, 1}, nan, 1, 0, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        KitRaycastHit hits[2];
+        hits[1].distance = -7.0f;
+        const std::uint32_t flags = kHitPosition | kHitNormal | kHitDistance | kHitUV;
+        ASSERT_EQ(
+            KitRaycast(c.origin, c.direction, c.maxDistance, c.geometry, c.pose, flags, c.maxHits, hits),
+            c.hits)
+            << c.name;
+        EXPECT_EQ(hits[1].distance, -7.0f) << c.name << ": one hit at most";
+        if (c.hits == 0)
+        {
+            continue;
+        }
+        EXPECT_NEAR(hits[0].distance, c.distance, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].normal.x, c.normal.x, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].normal.y, c.normal.y, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].normal.z, c.normal.z, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].position.z, c.origin.z + c.direction.z * c.distance, 2e-3f) << c.name;
+        EXPECT_NEAR(hits[0].position.x, c.origin.x + c.direction.x * c.distance, 2e-3f) << c.name;
+        EXPECT_EQ(hits[0].faceIndex, kNoFaceIndex) << c.name;
+    }
+
+    // The far sphere through the scene's ray cast as well.
+    KitRigidStatic* ball = physics->createRigidStatic(At(0, 0, 0));
+    ball->createShape(KitGeometry::Sphere(0.5f), *material);
+    scene->addActor(*ball);
+    KitHitBuffer<KitRaycastHit> far;
+    ASSERT_TRUE(scene->raycast({-1.0e4f, 0, 0}, {1, 0, 0}, infinity, far, 0, {}));
+    ASSERT_TRUE(far.hasBlock);
+    EXPECT_NEAR(far.block.normal.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(far.block.normal.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(far.block.distance, 9999.5f, 2e-3f);
+
+    // A triangle mesh (scaled 2, 1, 2): its front face from above, its back only with both sides.
+    KitTriangleMesh* mesh = Floor();
+    ASSERT_NE(mesh, nullptr);
+    const KitGeometry floor = KitGeometry::Triangles(mesh, {2, 1, 2});
+    struct MeshCase
+    {
+        KitVec3 origin;
+        KitVec3 direction;
+        std::uint32_t flags;
+        std::uint32_t hits;
+    };
+    const MeshCase meshCases[] = {
+        {{3, 4, -6}, {0, -1, 0}, 0, 1}, {{-7, 4, 2}, {0, -1, 0}, 0, 1},
+        {{3, -4, -6}, {0, 1, 0}, 0, 0}, {{3, -4, -6}, {0, 1, 0}, kHitMeshBothSides, 1},
+        {{11, 4, 0}, {0, -1, 0}, 0, 0},
+    };
+    for (const MeshCase& c : meshCases)
+    {
+        KitRaycastHit hit;
+        const std::uint32_t count =
+            KitRaycast(c.origin, c.direction, 10, floor, At(0, 0, 0), c.flags | kHitUV, 1, &hit);
+        EXPECT_EQ(count, c.hits) << c.origin.x << " " << c.origin.y << " " << c.origin.z;
+        if (count == 0 || c.hits == 0)
+        {
+            continue;
+        }
+        EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.direction.y > 0 ? -1.0f : 1.0f, 1e-4f) << "facing the ray";
+        EXPECT_LT(hit.faceIndex, mesh->getNbTriangles());
+        if (hit.faceIndex >= mesh->getNbTriangles())
+        {
+            continue;
+        }
+        const std::uint32_t* corner = mesh->getTriangles() + 3 * hit.faceIndex;
+        const KitVec3* v = mesh->getVertices();
+        const float w = 1.0f - hit.u - hit.v;
+        EXPECT_NEAR(2.0f * (w * v[corner[0]].x + hit.u * v[corner[1]].x + hit.v * v[corner[2]].x), c.origin.x,
+                    1e-3f);
+        EXPECT_NEAR(2.0f * (w * v[corner[0]].z + hit.u * v[corner[1]].z + hit.v * v[corner[2]].z), c.origin.z,
+                    1e-3f);
+    }
+    mesh->release();
+
+    // An invalid geometry is reported as an invalid parameter and answers nothing.
+    KitRaycastHit none;
+    errors.take();
+    EXPECT_EQ(KitRaycast({0, 0, 0}, {0, 0, 1}, 10, KitGeometry::Box({-1, 1, 1}), At(0, 0, 5), 0, 1, &none),
+              0u);
+    const std::vector<ReportedError> reported = errors.take();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].code, KitErrorCode::kInvalidParameter);
+}
+} // namespace PhysicsKitTests
+
+namespace PhysicsKitTests
+{
+TEST_F(KitSceneQueryTest, DirectionsThatAreNotUnitLengthAreRefusedWithAReport)
+{
+    // A slab in the way of every direction below, so that a query let through hits it.
+    const KitGeometry slab = KitGeometry::Box({15, 15, 5});
+    KitRigidStatic* actor = physics->createRigidStatic(At(0, 0, 0));
+    actor->createShape(slab, *material);
+    scene->addActor(*actor);
+    struct Case
+    {
+        KitVec3 direction;
+        bool unit;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, false},       {{0, 0, 2}, false},       {{0, 1e-30f, 1e-30f}, false},
+        {{0, 0.6f, 0.6f}, false}, {{0, 0, 0.999f}, false},  {{0, 0.6f, 0.8f}, true},
+        {{0, 0, 1}, true},        {{0, 0, 0.99999f}, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string where = std::to_string(c.direction.x) + " " + std::to_string(c.direction.y) + " " +
+                                  std::to_string(c.direction.z);
+        errors.take();
+        KitHitBuffer<KitRaycastHit> ray;
+        EXPECT_EQ(scene->raycast({0, 0, -20}, c.direction, 100.0f, ray, 0, {}) && ray.hasBlock, c.unit)
+            << where;
+        KitHitBuffer<KitSweepHit> sweep;
+        EXPECT_EQ(scene->sweep(KitGeometry::Sphere(0.5f), At(0, 0, -20), c.direction, 100.0f, sweep, 0, {}) &&
+                      sweep.hasBlock,
+                  c.unit)
+            << where;
+        KitRaycastHit one;
+        EXPECT_EQ(KitRaycast({0, 0, -20}, c.direction, 100.0f, slab, At(0, 0, 0), 0, 1, &one),
+                  c.unit ? 1u : 0u)
+            << where;
+        KitQueryHit swept;
+        EXPECT_EQ(
+            KitSweep(c.direction, 100.0f, KitGeometry::Sphere(0.5f), At(0, 0, -20), slab, At(0, 0, 0), swept),
+            c.unit)
+            << where;
+        const std::vector<ReportedError> reported = errors.take();
+        EXPECT_EQ(reported.size(), c.unit ? 0u : 4u) << where;
+        for (const ReportedError& e : reported)
+            EXPECT_EQ(e.code, KitErrorCode::kInvalidParameter) << where << ": " << e.message;
+    }
+}
+} // namespace PhysicsKitTests

@@ -81,34 +81,67 @@ PhysicsManager* GetPhysicsManager()
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     SetDefaults();
-    receiver = new SimulationCallbackReceiver(*this);
     reports = new PhysicsReportBuffers();
     meshCooker = CreateFastCooker(GetPhysicsFoundation());
     if (GetPhysicsSDK() != nullptr)
     {
         ApplyDefaultMaterial();
+        AttachSimulationCallback();
         interpolationEnabled = true;
+    }
+    else
+    {
+        receiver = new SimulationCallbackReceiver(*this);
     }
     SetPhysicsLayerIgnoreQuery(LayersIgnore);
 }
 
 PhysicsManager::~PhysicsManager()
 {
+    UnlinkRecords();
+    FinishPendingWork();
+    ReleaseSimulationCallback();
+    delete reports;
+    ReleaseCooker(meshCooker);
+}
+
+void PhysicsManager::UnlinkRecords()
+{
     while (deferredMessages.IsLinked() && deferredMessages.next != &deferredMessages)
         deferredMessages.next->Unlink();
-    FinishPendingWork();
-    // Bodies outlive the manager only in teardown: their nodes leave the lists.
-    for (RigidbodyListNode& list : bodyLists)
+    for (RigidbodyListNode& list : bodiesByDepth)
         while (!list.IsEmpty())
             list.next->Unlink();
-    while (!interpolationList.IsEmpty())
-        interpolationList.next->Unlink();
+    while (!interpolatedBodies.IsEmpty())
+        interpolatedBodies.next->Unlink();
+}
+
+void PhysicsManager::ReleaseSimulationCallback()
+{
+    if (receiver == nullptr)
+        return;
     if (PhysicsKit::KitScene* scene = GetPhysicsScene())
         if (scene->getSimulationEventCallback() == receiver)
             scene->setSimulationEventCallback(nullptr);
     delete receiver;
-    delete reports;
-    ReleaseCooker(meshCooker);
+    receiver = nullptr;
+}
+
+void PhysicsManager::AttachSimulationCallback()
+{
+    ReleaseSimulationCallback();
+    receiver = new SimulationCallbackReceiver(*this);
+    if (PhysicsKit::KitScene* scene = GetPhysicsScene())
+        scene->setSimulationEventCallback(receiver);
+}
+
+void PhysicsManager::ClearTriggerPairs()
+{
+    reports->stayTriggerPairs.clear();
+    reports->trackedTriggerPairs.clear();
+    // clear() frees the storage.
+    reports->stayPairRemovals.clear();
+    reports->trackedPairRemovals.clear();
 }
 
 void RigidbodyListNode::Unlink()
@@ -252,6 +285,8 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void PhysicsManager::MainThreadCleanup()
 {
+    UnlinkRecords();
+    ReleaseSimulationCallback();
     if (GetManagerPtrFromContext(kManagerPhysicsManager) == this)
         GameManagerRemoveFromContext(this);
     Super::MainThreadCleanup();

@@ -105,7 +105,9 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
-    // Leaves the manager table.
+    // Before destruction: unlinks every record of the interpolation list, the depth lists and the
+    // deferred messages (the records belong to their owners), releases the simulation callback and
+    // clears it on the scene, then leaves the manager table.
     void MainThreadCleanup() override;
 
     void ApplyDefaultMaterial();
@@ -115,10 +117,11 @@ public:
                                              int32_t broadphaseType, int32_t contactPairsMode,
                                              const AABB& bounds, int32_t subdivisions);
     // After a scene unload (the after-scene-unload callbacks; nothing while the kit is stopped):
-    // completes the scene's results; a scene left without actors is replaced by one with the
-    // manager's adaptive force, contacts generation, broad phase, contact pairs, world bounds and
-    // subdivisions, the physic materials' kit materials re-created and the manager awoken again. A
-    // scene that still holds actors, or one without a manager to take settings from, stays.
+    // empties the manager's trigger-pair maps and completes the scene's results; a scene left
+    // without actors is replaced by one with the manager's adaptive force, contacts generation,
+    // broad phase, contact pairs, world bounds and subdivisions, reporting to a new receiver of the
+    // manager, the physic materials' kit materials re-created and the manager awoken again. A scene
+    // that still holds actors, or one without a manager to take settings from, stays.
     static void ResetSceneAfterUnload();
 
     // The fixed update: Simulate with the time manager's fixed step while m_AutoSimulation is on.
@@ -138,8 +141,10 @@ public:
     void LogDeferredMessages();
     size_t GetDeferredMessageCount() const;
 
-    // Waits for the manager's outstanding jobs (the pose-recording job of the last step).
+    // Completes every fence of pendingFences (the pose-recording job of the coming step) and
+    // empties the list.
     void FinishPendingWork();
+    size_t GetPendingFenceCount() const { return pendingFences.size(); }
     // Pushes transform changes made outside physics to the kit: bodies' poses (teleports) or
     // kinematic targets, colliders' shape poses and scales.
     void SyncTransforms();
@@ -151,8 +156,8 @@ public:
     // Appends the body to the list of hierarchy depth `depth`; past 62 the error "Too deep hierarchy
     // to perform rigidbody ordering. Nested rigidbodies might look strange" and the last list.
     void SetBodyDepth(size_t depth, Rigidbody& body);
-    RigidbodyListNode& GetBodyList(int32_t depth) { return bodyLists[depth]; }
-    RigidbodyListNode& GetInterpolationList() { return interpolationList; }
+    RigidbodyListNode& GetBodyList(int32_t depth) { return bodiesByDepth[depth]; }
+    RigidbodyListNode& GetInterpolationList() { return interpolatedBodies; }
     // After a step, shallow bodies first: kinematic bodies with a pending target follow their
     // transform; other awake bodies get their frozen axes enforced and their pose written to the
     // transform ("OnDidVelocityChange" to game objects that handle it).
@@ -169,8 +174,16 @@ public:
     const PhysicsQuery& GetPhysicsQuery() const { return physicsQuery; }
 
     // ---- Reports of the step (SimulationCallbackReceiver.h) ----
-    SimulationCallbackReceiver& GetSimulationCallbackReceiver() { return *receiver; }
+    // The manager's receiver of the scene's simulation events; null after MainThreadCleanup.
+    SimulationCallbackReceiver* GetSimulationCallbackReceiver() { return receiver; }
+    // Releases the receiver (cleared on the scene when it was the scene's), makes a new one for this
+    // manager and sets it as the scene's simulation-event callback when a scene exists.
+    void AttachSimulationCallback();
+    // Releases the receiver and clears it on the scene when it was the scene's.
+    void ReleaseSimulationCallback();
     PhysicsReportBuffers& GetReports() { return *reports; }
+    // Empties both trigger-pair maps and frees their removal arrays.
+    void ClearTriggerPairs();
     // True when both word1 colliders exist and the first one ignores the second.
     static bool ColliderPairIgnored(const PhysicsKit::KitFilterData& a, const PhysicsKit::KitFilterData& b);
     // Trigger enter and exit messages, then stay messages, then collision messages, under the
@@ -235,18 +248,21 @@ public:
 private:
     void SetDefaults();
     void NormalizeLayerMatrix();
+    // Unlinks the records of the interpolation list, the depth lists and the deferred messages.
+    void UnlinkRecords();
 
     PhysicsQuery physicsQuery;
     PhysicMaterial* defaultMaterialCache = nullptr;
     PhysicsKit::KitCooking* meshCooker = nullptr;
     // The head of the circular list of deferred messages.
     DeferredColliderMessage deferredMessages;
-    RigidbodyListNode bodyLists[kMaxBodyDepth + 1];
-    RigidbodyListNode interpolationList;
+    RigidbodyListNode bodiesByDepth[kMaxBodyDepth + 1];
+    RigidbodyListNode interpolatedBodies;
     SimulationCallbackReceiver* receiver = nullptr;
     PhysicsReportBuffers* reports = nullptr;
-    // The pose-recording job of the coming step and the records it walks.
-    JobFence pendingPoses;
+    // The jobs FinishPendingWork completes (the pose recording of the coming step).
+    dynamic_array<JobFence> pendingFences{kMemPhysics};
+    // The records the pose-recording job walks.
     dynamic_array<InterpolationRecord*> poseRecords;
 
 public:

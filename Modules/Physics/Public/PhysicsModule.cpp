@@ -349,6 +349,9 @@ void CleanupPhysicsModule()
     FindAllObjectsOfType(PhysicMaterial::GetClassRuntimeType(), materials, ObjectSortMode::kByInstanceID);
     for (Object* material : materials)
         static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
+    // The receiver is the manager's and goes with it; the scene stops calling it.
+    if (s_Scene != nullptr)
+        s_Scene->setSimulationEventCallback(nullptr);
     ReleasePhysicsScene();
     StopPhysicsKit();
 }
@@ -366,22 +369,26 @@ void PhysicsManager::ResetSceneAfterUnload()
     using namespace PhysicsKit;
     if (s_Physics == nullptr || s_Scene == nullptr)
         return;
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager != nullptr)
+        manager->ClearTriggerPairs();
     s_Scene->fetchResults(true);
     if (s_Scene->getNbActors(KitActorType::kRigidDynamic) != 0 ||
         s_Scene->getNbActors(KitActorType::kRigidStatic) != 0)
         return;
-    PhysicsManager* manager = GetPhysicsManager();
     if (manager == nullptr)
         return;
     dynamic_array<Object*> materials(kMemTempAlloc);
     FindAllObjectsOfType(PhysicMaterial::GetClassRuntimeType(), materials, ObjectSortMode::kByInstanceID);
     for (Object* material : materials)
         static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
-    // The manager's event receiver is not the scene's to keep: the new scene starts without one.
-    s_Scene->setSimulationEventCallback(nullptr);
+    manager->ReleaseSimulationCallback();
     ReleasePhysicsScene();
     CreateScene(manager->m_EnableAdaptiveForce, manager->m_ContactsGeneration == 1, manager->m_BroadphaseType,
                 manager->m_ContactPairsMode, manager->m_WorldBounds, manager->m_WorldSubdivisions);
+    s_Scene->setSimulationEventCallback(nullptr);
+    // The new scene reports to a new receiver of the manager.
+    manager->AttachSimulationCallback();
     for (Object* material : materials)
         material->AwakeFromLoad(kAwakeFromCode);
     manager->AwakeFromLoad(kAwakeFromCode);

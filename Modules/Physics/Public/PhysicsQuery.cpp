@@ -131,25 +131,6 @@ public:
     bool hitTriggers;
 };
 
-// Only the one shape, as a block; hits at distance 0 dropped.
-class OwnShapeFilter : public PhysicsKit::KitQueryFilterCallback
-{
-public:
-    explicit OwnShapeFilter(const PhysicsKit::KitShape& own) : shape(&own) {}
-    KitQueryHitType preFilter(const PhysicsKit::KitFilterData&, const PhysicsKit::KitShape* candidate,
-                              const PhysicsKit::KitRigidActor*, uint32_t&) override
-    {
-        return candidate == shape ? KitQueryHitType::kBlock : KitQueryHitType::kNone;
-    }
-    KitQueryHitType postFilter(const PhysicsKit::KitFilterData&,
-                               const PhysicsKit::KitActorShapeHit& hit) override
-    {
-        return static_cast<const PhysicsKit::KitLocationHit&>(hit).distance > 0.0f ? KitQueryHitType::kBlock
-                                                                                   : KitQueryHitType::kNone;
-    }
-    const PhysicsKit::KitShape* shape;
-};
-
 // Hands every shape that survives the pre-filter to the collector; keeps nothing.
 class PostFilteredUserCollector : public CastFilter
 {
@@ -429,18 +410,19 @@ bool PhysicsQuery::RaycastCollider(Collider& collider, const QueryRay& ray, floa
     if (shape == nullptr)
         return false;
     PhysicsManager* manager = PrepareQuery();
-    if (manager == nullptr || !ValidRay(ray, maxDistance) || shape->getActor()->getScene() == nullptr)
+    if (manager == nullptr || !ValidRay(ray, maxDistance) || shape->getActor() == nullptr)
         return false;
-    OwnShapeFilter filter(*shape);
-    PhysicsKit::KitHitBuffer<PhysicsKit::KitRaycastHit> buffer;
-    const PhysicsKit::KitQueryFilterData data{
-        {}, kQueryStatic | kQueryDynamic | kQueryPrefilter | kQueryPostfilter};
-    shape->getActor()->getScene()->raycast(ToKit(ray.origin), ToKit(ray.direction), RayDistance(maxDistance),
-                                           buffer, LocationHitFlags(*manager), data, &filter);
-    if (!buffer.hasBlock)
+    // The shape alone, at its global pose: one hit at most, and only one past the ray's start.
+    PhysicsKit::KitRaycastHit found;
+    if (PhysicsKit::KitRaycast(ToKit(ray.origin), ToKit(ray.direction), RayDistance(maxDistance),
+                               shape->getGeometry(), shape->getGlobalPose(), LocationHitFlags(*manager), 1,
+                               &found) == 0 ||
+        !(found.distance > 0.0f))
         return false;
-    ConvertRaycastHit(buffer.block, hit);
-    hit.uv = Vector2f(buffer.block.u, buffer.block.v);
+    found.actor = shape->getActor();
+    found.shape = shape;
+    ConvertRaycastHit(found, hit);
+    hit.uv = Vector2f(found.u, found.v);
     return true;
 }
 

@@ -198,9 +198,10 @@ void SetTransformPose(Transform& transform, const PhysicsKit::KitTransform& pose
 
 void PhysicsManager::FinishPendingWork()
 {
-    if (pendingPoses.group != nullptr)
-        SyncFence(pendingPoses);
-    JobFenceClear(pendingPoses);
+    for (JobFence& fence : pendingFences)
+        if (fence.group != nullptr)
+            SyncFence(fence);
+    pendingFences.clear();
 }
 
 void PhysicsManager::AutoSyncTransforms()
@@ -271,14 +272,14 @@ void PhysicsManager::SetBodyDepth(size_t depth, Rigidbody& body)
         ErrorStringObject(body.GetInstanceID(), "%s", kTooDeepError);
         depth = size_t(kMaxBodyDepth);
     }
-    bodyLists[depth].PushBack(body.GetBodyOrderNode());
+    bodiesByDepth[depth].PushBack(body.GetBodyOrderNode());
 }
 
 unsigned PhysicsManager::RecordBodyPoses()
 {
     FinishPendingWork();
     poseRecords.clear();
-    for (RigidbodyListNode* node = interpolationList.next; node != nullptr && node != &interpolationList;
+    for (RigidbodyListNode* node = interpolatedBodies.next; node != nullptr && node != &interpolatedBodies;
          node = node->next)
         if (InterpolationRecord* record = static_cast<Rigidbody*>(node->owner)->GetInterpolationRecord())
             poseRecords.push_back(record);
@@ -296,7 +297,9 @@ unsigned PhysicsManager::RecordBodyPoses()
             RecordPosesJob(&s_PoseJob, i);
         return batches;
     }
-    ScheduleJobForEach(pendingPoses, &RecordPosesJob, &s_PoseJob, batches, nullptr);
+    JobFence fence;
+    ScheduleJobForEach(fence, &RecordPosesJob, &s_PoseJob, batches, nullptr);
+    pendingFences.push_back(fence);
     return batches;
 }
 
@@ -335,7 +338,7 @@ void PhysicsManager::WriteBackBodyPoses()
 
 void PhysicsManager::InterpolateBodies()
 {
-    if (!interpolationEnabled || interpolationList.IsEmpty())
+    if (!interpolationEnabled || interpolatedBodies.IsEmpty())
         return;
     const TimeManager* time = GetTimeManagerPtr();
     InterpolateBodiesAt(time != nullptr ? time->GetCurTime() : stepStartTime);
@@ -343,7 +346,7 @@ void PhysicsManager::InterpolateBodies()
 
 void PhysicsManager::InterpolateBodiesAt(double currentTime)
 {
-    if (!interpolationEnabled || interpolationList.IsEmpty())
+    if (!interpolationEnabled || interpolatedBodies.IsEmpty())
         return;
     SyncTransforms();
     const double elapsed = currentTime - stepStartTime;
@@ -354,7 +357,7 @@ void PhysicsManager::InterpolateBodiesAt(double currentTime)
         InterpolationRecord* record;
     };
     dynamic_array<Entry> records;
-    for (RigidbodyListNode* node = interpolationList.next; node != &interpolationList; node = node->next)
+    for (RigidbodyListNode* node = interpolatedBodies.next; node != &interpolatedBodies; node = node->next)
     {
         auto* owner = static_cast<Rigidbody*>(node->owner);
         Transform* transform = TransformOf(*owner);
@@ -409,10 +412,10 @@ void PhysicsManager::InterpolateBodiesAt(double currentTime)
 
 void PhysicsManager::ResetInterpolatedTransforms()
 {
-    if (interpolationList.IsEmpty())
+    if (interpolatedBodies.IsEmpty())
         return;
     SyncTransforms();
-    for (RigidbodyListNode* node = interpolationList.next; node != &interpolationList; node = node->next)
+    for (RigidbodyListNode* node = interpolatedBodies.next; node != &interpolatedBodies; node = node->next)
     {
         Rigidbody& body = *static_cast<Rigidbody*>(node->owner);
         const PhysicsKit::KitRigidDynamic* actor = body.GetActor();
@@ -457,7 +460,7 @@ void PhysicsManager::Simulate(float step)
     stepStartTime = time != nullptr ? time->GetFixedTime() : 0.0;
     stepDuration = step;
     FinishPendingWork();
-    if (scene->getSimulationEventCallback() != receiver)
+    if (receiver != nullptr && scene->getSimulationEventCallback() != receiver)
         scene->setSimulationEventCallback(receiver);
     CompletionTask& task = GetPhysicsCompletionTask();
     task.Init(*scene);

@@ -173,9 +173,17 @@ void SimulationCallbackReceiver::onContact(const PhysicsKit::KitContactPairHeade
         record.collider0 = static_cast<Collider*>(pair.shapes[0]->userData);
         record.collider1 = static_cast<Collider*>(pair.shapes[1]->userData);
         record.firstPoint = uint32_t(reports.contactPoints.size());
-        for (uint32_t p = 0; p < pair.contactCount && pair.points != nullptr; ++p)
+        if (pair.contactCount == 0)
         {
-            const PhysicsKit::KitContactPairPoint& point = pair.points[p];
+            record.relativeVelocity = VelocityOf(header.actors[0]) - VelocityOf(header.actors[1]);
+            continue;
+        }
+        const uint32_t extractedCount = extracted.resize_uninitialized(pair.contactCount)
+                                            ? pair.extractContacts(extracted.data(), pair.contactCount)
+                                            : 0;
+        for (uint32_t p = 0; p < extractedCount; ++p)
+        {
+            const PhysicsKit::KitContactPairPoint& point = extracted[p];
             ContactReportPoint* added = reports.contactPoints.emplace_back();
             if (added == nullptr)
                 break;

@@ -117,4 +117,6 @@ public:
 
 private:
     PhysicsManager* manager;
+    // The points of the pair being recorded, extracted from the kit (reused across pairs).
+    dynamic_array<PhysicsKit::KitContactPairPoint> extracted{kMemPhysics};
 };

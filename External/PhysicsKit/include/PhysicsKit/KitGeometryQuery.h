@@ -4,6 +4,7 @@
 // world bounds, the distance from a point and the penetration of two geometries. Any thread; each
 // call is independent.
 
+#include "PhysicsKit/KitSceneQuery.h"
 #include "PhysicsKit/KitTypes.h"
 
 #include <cstdint>
@@ -17,9 +18,19 @@ struct KitQueryHit
     float distance = 0.0f;
 };
 
-// The nearest hit of the ray within `maxDistance`; `direction` must be unit length.
+// The nearest hit of the ray within a positive finite `maxDistance`, meshes hit from either side
+// (the ray cast below); `direction` must be unit length.
 bool KitRaycast(const KitVec3& origin, const KitVec3& direction, float maxDistance,
                 const KitGeometry& geometry, const KitTransform& pose, KitQueryHit& hit);
+// A ray cast against one geometry, tested as a scene ray cast tests each shape: the hit flags
+// choose the fields reported (kHitPosition, kHitNormal, kHitDistance, kHitUV) and whether
+// triangle meshes are hit from behind (kHitMeshBothSides); a ray from inside a convex geometry hits
+// at 0; a triangle-mesh hit carries its kit face index and barycentric u and v. The nearest hit
+// within `maxDistance` (any finite or infinite distance) goes to `hits`, at most `maxHits` (one is
+// all a single geometry gives): the number written. Bad input writes nothing.
+std::uint32_t KitRaycast(const KitVec3& origin, const KitVec3& unitDirection, float maxDistance,
+                         const KitGeometry& geometry, const KitTransform& pose, std::uint32_t hitFlags,
+                         std::uint32_t maxHits, KitRaycastHit* hits);
 // Moves convex geometry `geometry0` (sphere, capsule, box or convex mesh) from `pose0` along the
 // unit `direction` up to `distance`; the first hit on `geometry1`. An initial overlap is a hit at 0.
 bool KitSweep(const KitVec3& direction, float distance, const KitGeometry& geometry0,

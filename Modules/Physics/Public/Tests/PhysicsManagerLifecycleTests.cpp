@@ -10,6 +10,7 @@
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsUpdate.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Modules/Physics/Public/Tests/PhysicsTestSupport.h"
 #include "PhysicsKit/KitActor.h"
 #include "PhysicsKit/KitMaterial.h"
@@ -231,6 +232,83 @@ TEST_F(PhysicsManagerLifecycleTest, SceneWithABodyIsKeptWithItsSettings)
     EXPECT_EQ(before->getNbBroadPhaseRegions(), 0u);
     EXPECT_EQ(before->getFlags(), uint32_t(PhysicsKit::kSceneEnableCcd | PhysicsKit::kSceneEnablePcm));
     body->release();
+}
+
+TEST_F(PhysicsManagerLifecycleTest, UnloadForgetsTriggerPairsAndANewSceneReportsToANewReceiver)
+{
+    PhysicsManager* manager = MakeManager();
+    PhysicsReportBuffers& reports = manager->GetReports();
+    const auto fill = [&reports]
+    {
+        // Only the maps' bookkeeping is looked at: no shape behind the key.
+        const TriggerPairKey key{nullptr, nullptr};
+        reports.stayTriggerPairs[key] = TriggerPairEntry{};
+        reports.trackedTriggerPairs[key] = TriggerPairEntry{};
+        reports.stayPairRemovals.push_back(key);
+        reports.trackedPairRemovals.push_back(key);
+    };
+    const auto expectEmpty = [&reports](const char* when)
+    {
+        EXPECT_TRUE(reports.stayTriggerPairs.empty()) << when;
+        EXPECT_TRUE(reports.trackedTriggerPairs.empty()) << when;
+        EXPECT_EQ(reports.stayPairRemovals.capacity(), 0u) << when << ": freed, not only emptied";
+        EXPECT_EQ(reports.trackedPairRemovals.capacity(), 0u) << when;
+    };
+    SimulationCallbackReceiver* first = manager->GetSimulationCallbackReceiver();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetPhysicsScene()->getSimulationEventCallback(), first) << "attached when the manager is made";
+
+    // A kept scene keeps its receiver; the pairs go all the same.
+    fill();
+    PhysicsKit::KitRigidDynamic* body = AddFallingBody();
+    PhysicsKit::KitScene* before = GetPhysicsScene();
+    PhysicsManager::ResetSceneAfterUnload();
+    EXPECT_EQ(GetPhysicsScene(), before);
+    EXPECT_EQ(before->getSimulationEventCallback(), manager->GetSimulationCallbackReceiver());
+    expectEmpty("kept scene");
+    body->release();
+
+    // A re-created scene reports to the manager's receiver before any step. (The new scene may
+    // reuse the old one's address: its regions show it is new.)
+    fill();
+    manager->m_BroadphaseType = 1;
+    manager->m_WorldSubdivisions = 2;
+    PhysicsManager::ResetSceneAfterUnload();
+    ASSERT_EQ(GetPhysicsScene()->getNbBroadPhaseRegions(), 4u);
+    ASSERT_NE(manager->GetSimulationCallbackReceiver(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->getSimulationEventCallback(), manager->GetSimulationCallbackReceiver());
+    expectEmpty("new scene");
+}
+
+TEST_F(PhysicsManagerLifecycleTest, CleanupUnlinksTheRecordsAndDetachesTheReceiverBeforeLeavingTheTable)
+{
+    PhysicsManager* manager = MakeManager();
+    ASSERT_EQ(GetPhysicsManager(), manager);
+    RigidbodyListNode shallow;
+    RigidbodyListNode deep;
+    RigidbodyListNode interpolated;
+    manager->GetBodyList(0).PushBack(shallow);
+    manager->GetBodyList(kMaxBodyDepth).PushBack(deep);
+    manager->GetInterpolationList().PushBack(interpolated);
+    DeferredColliderMessage message;
+    message.text = "never logged";
+    manager->QueueDeferredMessage(message);
+    ASSERT_EQ(manager->GetDeferredMessageCount(), 1u);
+
+    LogCapture capture;
+    manager->MainThreadCleanup();
+    EXPECT_FALSE(shallow.IsLinked());
+    EXPECT_FALSE(deep.IsLinked());
+    EXPECT_FALSE(interpolated.IsLinked());
+    EXPECT_TRUE(manager->GetBodyList(0).IsEmpty());
+    EXPECT_TRUE(manager->GetInterpolationList().IsEmpty());
+    EXPECT_FALSE(message.IsLinked());
+    EXPECT_EQ(manager->GetDeferredMessageCount(), 0u);
+    EXPECT_EQ(manager->GetSimulationCallbackReceiver(), nullptr);
+    EXPECT_EQ(GetPhysicsScene()->getSimulationEventCallback(), nullptr);
+    EXPECT_EQ(GetPhysicsManager(), nullptr);
+    EXPECT_EQ(capture.entries().size(), 0u) << "unlinked messages are dropped, not logged";
+    // The records' owners can go first now.
 }
 
 TEST_F(PhysicsManagerLifecycleTest, SceneWithoutAManagerIsKept)

@@ -430,7 +430,7 @@ TEST_F(PhysicsReportTest, JointBreaksReachLiveObjectsThroughTheReceiverAndDestro
     ReportProbe* destroyed = AddProbe(*gone);
     Object* objects[] = {joint, destroyed};
     const int32_t jointID = joint->GetInstanceID();
-    manager->GetSimulationCallbackReceiver().onConstraintBreak(objects, 2);
+    manager->GetSimulationCallbackReceiver()->onConstraintBreak(objects, 2);
     ASSERT_EQ(manager->GetReports().brokenConstraints.size(), 2u);
     // The second joint goes before the dispatch.
     GameObjectRemoveComponentAt(gone->GetGameObject(),

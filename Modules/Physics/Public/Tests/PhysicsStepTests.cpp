@@ -284,6 +284,26 @@ TEST_F(PhysicsStepTest, PoseRecordingRunsInBatchesOfAtLeast256)
     }
 }
 
+TEST_F(PhysicsStepTest, PoseRecordingIsAPendingFenceUntilTheWorkIsFinished)
+{
+    MakeFloor();
+    ASSERT_NE(GetJobQueue(), nullptr);
+    EXPECT_EQ(manager->RecordBodyPoses(), 0u);
+    EXPECT_EQ(manager->GetPendingFenceCount(), 0u) << "no records, no job";
+    Rigidbody* body = AddBody(*MakeObject("Ball", Vector3f(0, 2, 0)));
+    body->SetInterpolation(1);
+    for (int round = 0; round < 2; ++round)
+    {
+        body->GetInterpolationRecord()->reset = 1;
+        EXPECT_EQ(manager->RecordBodyPoses(), 1u);
+        // A second recording first completes the one before it: one fence at a time.
+        EXPECT_EQ(manager->GetPendingFenceCount(), 1u) << round;
+    }
+    manager->FinishPendingWork();
+    EXPECT_EQ(manager->GetPendingFenceCount(), 0u);
+    EXPECT_EQ(body->GetInterpolationRecord()->reset, 0) << "the job ran before FinishPendingWork returned";
+}
+
 TEST_F(PhysicsStepTest, TooDeepHierarchiesShareTheLastBodyList)
 {
     struct Case
