@@ -645,6 +645,8 @@ TEST_F(WWWConnectionTest, BrokenRepliesEndAsNetworkErrors)
         SendAndWait(*request.request);
         EXPECT_EQ(request->GetState(), WebRequestState::kNetworkError) << request->GetErrorText();
         EXPECT_NE(GetWebErrorString(request->GetError()), nullptr);
+        // The server was reached: its reply could not be received, the address was not malformed.
+        EXPECT_EQ(request->GetError(), WebErrorCode::kFailedToReceiveData) << request->GetErrorText();
         EXPECT_EQ(capture.Count(("Web request to '" + server.Url("/broken") + "' failed").c_str()), 1u)
             << "the log names the address";
     }

@@ -113,6 +113,26 @@ URLConnectionError ErrorOf(CURLcode code)
     }
 }
 
+// The failure of a finished transfer. A reply the library cannot read as HTTP (no status line: it
+// refuses the reply as the old headerless form, or calls it weird) comes from a server the request
+// did reach: that is a failure to receive, not a malformed address, which the same library codes
+// also say before any connection.
+URLConnectionError ErrorOfTransfer(CURL* easy, CURLcode code)
+{
+    if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY)
+    {
+        long connects = 0;
+        char* address = nullptr;
+        const bool reached =
+            (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects > 0) ||
+            (curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address != nullptr &&
+             address[0] != '\0');
+        if (reached)
+            return URLConnectionError::kReadFailure;
+    }
+    return ErrorOf(code);
+}
+
 // The redirect target resolved against the request's URL; the target as given when it does not parse.
 std::string AbsoluteUrl(const std::string& base, const std::string& target)
 {
@@ -506,7 +526,7 @@ private:
             c.delegate->DidFinish();
         }
         else
-            c.delegate->DidFail(c.failedHere ? c.error : ErrorOf(result));
+            c.delegate->DidFail(c.failedHere ? c.error : ErrorOfTransfer(c.easy, result));
         Finish(c);
     }
 
