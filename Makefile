@@ -242,7 +242,9 @@ frame-text: deps release-config
 
 # A scene's frame against its golden: the data builder writes Tools/Scenes/$(SCENE).json into
 # $(REL_DIR)/Scenes/$(SCENE), the player renders four frames of it on a virtual clock (not in batch
-# mode, on OpenGL ES at $(SCENE_GLES) through MESA_GLES_VERSION_OVERRIDE) and writes them into
+# mode, on OpenGL ES at $(SCENE_GLES) through MESA_GLES_VERSION_OVERRIDE; its user folders emptied
+# under $(REL_DIR)/Scenes/$(SCENE)-home, so a scene's console history or preferences stay out of the
+# user's home and out of the next run) and writes them into
 # $(REL_DIR)/Scenes/$(SCENE)-frames, and frame-run compares the last one with
 # Tools/Scenes/$(SCENE)-golden.png under the flat frames' rule (--tolerance 2) unless TOLERANCE or
 # OUTLIERS says otherwise. When Tools/Scenes/$(SCENE).input exists the player plays it instead of
@@ -277,10 +279,11 @@ SCENE_ES2  := $(filter 2.0,$(SCENE_GLES))
 .PHONY: scene-frame
 scene-frame: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run -j $(JOBS)
-	rm -rf $(SCENE_DIR) $(SCENE_DIR)-frames
+	rm -rf $(SCENE_DIR) $(SCENE_DIR)-frames $(SCENE_DIR)-home
 	mkdir -p $(SCENE_DIR)-frames
 	$(REL_DIR)/Tools/player-data-builder Tools/Scenes/$(SCENE).json $(SCENE_DIR)
-	MESA_GLES_VERSION_OVERRIDE=$(SCENE_GLES) LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
+	XDG_DATA_HOME=$(CURDIR)/$(SCENE_DIR)-home/data XDG_CACHE_HOME=$(CURDIR)/$(SCENE_DIR)-home/cache \
+	    MESA_GLES_VERSION_OVERRIDE=$(SCENE_GLES) LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
 	    $(REL_DIR)/Player/vantorel --data-dir $(SCENE_DIR)/Data --virtual-clock \
 	    $(if $(SCENE_SCRIPT),--input-script $(SCENE_SCRIPT),--frames 4) \
 	    --workers $(WORKERS) --write-frames $(SCENE_DIR)-frames
