@@ -61,6 +61,7 @@
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   ManagedPhysicsModule  the managed 3D physics module "RazezAraruz.PhysicsModule.dll" (queries, colliders,
 #                bodies, materials, collision records)
+#   ManagedPhysicsUIQueries  the interface framework's 3D physics queries over the managed physics module
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
@@ -1118,6 +1119,15 @@ engine_area(ManagedUI
     DEPS ManagedUIModule ManagedTextRenderingModule ManagedAnimationModule ManagedIMGUIModule
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export TextRendering IMGUI EngineTestSupport)
+
+# The interface framework's 3D physics queries over the managed physics module's (PhysicsQueryCache's
+# raycast3D, raycastAll3D and raycastInto3D), provided from its static initialisers; the player links
+# it, so its physics raycasters meet the scene's colliders.
+engine_area(ManagedPhysicsUIQueries
+    DIRS Managed/RazezAraruz.PhysicsModule/UIQueries
+    DEPS ManagedUI ManagedPhysicsModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Physics PhysicsExport Export TextRendering IMGUI EngineTestSupport)
 
 # The samples of "Samples.dll" that answer the interface framework's controls (Samples.ClickLogger,
 # Samples.MenuGallery), apart like the immediate-mode GUI's samples; the player and the data builder link them.

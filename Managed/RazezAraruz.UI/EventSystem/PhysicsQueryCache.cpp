@@ -51,7 +51,7 @@ struct RegisteredQueries
     RayIntersectAll2DFunction rayIntersectAll2D = nullptr;
     RayIntersectInto2DFunction rayIntersectInto2D = nullptr;
 };
-RegisteredQueries g_Registered;
+constinit RegisteredQueries g_Registered;
 
 PhysicsQueryCacheStatics* Statics()
 {
@@ -97,6 +97,14 @@ void PhysicsQueryCache::RegisterPhysics3DQueries(Raycast3DFunction raycast, Rayc
     g_Registered.raycastInto3D = raycastInto;
     if (PhysicsQueryCache* cache = Statics()->s_Instance)
         Bind3D(cache);
+}
+
+void PhysicsQueryCache::ProvidePhysics3DQueries(Raycast3DFunction raycast, RaycastAll3DFunction raycastAll,
+                                                RaycastInto3DFunction raycastInto)
+{
+    g_Registered.raycast3D = raycast;
+    g_Registered.raycastAll3D = raycastAll;
+    g_Registered.raycastInto3D = raycastInto;
 }
 
 void PhysicsQueryCache::RegisterPhysics2DQueries(Raycast2DFunction raycast,
