@@ -52,6 +52,7 @@
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
+#   ManagedPointerSamples  the sample of "Samples.dll" that logs pointer clicks (Samples.PointerProbe)
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
@@ -1119,6 +1120,13 @@ engine_area(ManagedUI
     DEPS ManagedUIModule ManagedTextRenderingModule ManagedAnimationModule ManagedIMGUIModule
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export TextRendering IMGUI EngineTestSupport)
+
+# The sample of "Samples.dll" that logs the pointer clicks its object hears (Samples.PointerProbe), apart
+# like the interface's other samples; the player and the data builder link it.
+engine_area(ManagedPointerSamples
+    DIRS Managed/Samples/PointerProbe
+    DEPS ManagedSamples ManagedUI
+    LIBS ScriptingRuntime)
 
 # The interface framework's 3D physics queries over the managed physics module's (PhysicsQueryCache's
 # raycast3D, raycastAll3D and raycastInto3D), provided from its static initialisers; the player links
