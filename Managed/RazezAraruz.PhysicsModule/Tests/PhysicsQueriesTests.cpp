@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -457,13 +458,28 @@ TEST_F(PhysicsQueriesTest, SweepsAndOverlapsFillTheCallersArrays)
     EXPECT_EQ(Physics::SweepSphereNonAlloc(V(1, 2, 3), 0.5f, V(0, 0, 1), one, kInfinity, -5,
                                            QueryTriggerInteraction::UseGlobal),
               1);
-    EXPECT_EQ(ExceptionParamName(CatchManaged(
-                  [&]
-                  {
-                      (void)Physics::SweepSphereNonAlloc(V(1, 2, 3), 0.5f, V(0, 0, 1), nullptr, kInfinity, -5,
-                                                         QueryTriggerInteraction::UseGlobal);
-                  })),
-              "results");
+    const std::function<void()> nullResults[] = {
+        []
+        {
+            (void)Physics::SweepSphereNonAlloc(V(1, 2, 3), 0.5f, V(0, 0, 1), nullptr, kInfinity, -5,
+                                               QueryTriggerInteraction::UseGlobal);
+        },
+        []
+        {
+            (void)Physics::CapsuleCastNonAlloc(V(1, 2, 3), V(1, 3, 3), 0.5f, V(0, 0, 1), nullptr, kInfinity,
+                                               -5, QueryTriggerInteraction::UseGlobal);
+        },
+        [] {
+            (void)Physics::OverlapSphereNonAlloc(V(1, 2, 8), 1.0f, nullptr, -1,
+                                                 QueryTriggerInteraction::UseGlobal);
+        },
+    };
+    for (const auto& call : nullResults)
+    {
+        const ScriptingExceptionPtr error = CatchManaged(call);
+        EXPECT_EQ(ExceptionClassName(error), "System.ArgumentNullException");
+        EXPECT_EQ(ExceptionParamName(error), "results");
+    }
 
     // The overlap names each collider it touches, into an array of wrappers.
     scripting::Array* colliders = scripting::ArrayNew(ra::Collider::ManagedClass(), 3, nullptr);
