@@ -33,6 +33,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/LogCapture.h"
 
 namespace enginetests
 {
@@ -505,6 +506,49 @@ TEST_F(PhysicsQueriesTest, SweepsAndOverlapsFillTheCallersArrays)
         for (Collider* expected : c.expected)
             EXPECT_NE(std::find(found.begin(), found.end(), ManagedObjectForNative(expected)), found.end());
     }
+}
+
+// An array of another element type is refused with a logged error and no hit written, not misread.
+TEST_F(PhysicsQueriesTest, ArraysOfAnotherElementAreRefused)
+{
+    BoxCollider* box = NewBox("Box", V(0, 0, 4), V(2, 2, 2));
+    ASSERT_NE(box, nullptr);
+    scripting::Array* colliders = scripting::ArrayNew(ra::Collider::ManagedClass(), 4, nullptr);
+    scripting::Array* hits = scripting::ArrayNew(scripting::ManagedClassOf<RaycastHit>::Get(), 4, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<std::int32_t()> query;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a sweep into Collider[]",
+         [&]
+         {
+             return Physics::SweepSphereNonAlloc(V(0, 0, 0), 0.5f, V(0, 0, 1), colliders, kInfinity, -1,
+                                                 QueryTriggerInteraction::UseGlobal);
+         },
+         "Physics.CapsuleCastNonAlloc: the results array does not hold RaycastHit elements."},
+        {"an overlap into RaycastHit[]",
+         [&] {
+             return Physics::OverlapSphereNonAlloc(V(0, 0, 4), 2.0f, hits, -1,
+                                                   QueryTriggerInteraction::UseGlobal);
+         },
+         "Physics.OverlapSphereNonAlloc: the results array does not hold Collider elements."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        EXPECT_EQ(c.query(), 0);
+        EXPECT_EQ(capture.Count(c.message), 1u);
+    }
+    EXPECT_EQ(scripting::ArrayData<ScriptingObjectPtr>(colliders)[0], nullptr) << "nothing written";
+    EXPECT_TRUE(IsZero(scripting::ArrayData<RaycastHit>(hits)[0]));
+    // The right arrays find the box.
+    EXPECT_EQ(
+        Physics::OverlapSphereNonAlloc(V(0, 0, 4), 2.0f, colliders, -1, QueryTriggerInteraction::UseGlobal),
+        1);
 }
 
 TEST_F(PhysicsQueriesTest, PenetrationZeroesItsOutsAndNamesAMissingCollider)
