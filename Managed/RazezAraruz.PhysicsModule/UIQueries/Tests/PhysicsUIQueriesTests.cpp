@@ -1,6 +1,7 @@
 // The interface's physics raycaster over the real 3D queries: a camera's pointer ray meets a sphere
 // and a box collider, nearest first, the event naming their objects; the cache's three queries as
-// the static initialiser provided them; masked layers and a destroyed collider stay out.
+// the static initialiser provided them; masked layers and a destroyed collider stay out; and a
+// world canvas's graphic raycaster blocked by a real collider in front of it.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,54 @@ TEST_F(PhysicsUIQueriesTest, APointerOverTheSphereReachesItThroughThePhysicsRayc
     Cast(raycaster, kCentre, hits);
     ASSERT_EQ(hits->m_Size, 1);
     EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{ObjectOf(box)}));
+}
+// A world canvas at z = 0 seen by the main camera at z = -10, an image at its centre; a box collider
+// between them blocks it only for 3D blocking on the collider's layer, and not from behind.
+TEST_F(PhysicsUIQueriesTest, AColliderInFrontOfAWorldCanvasBlocksItsGraphics)
+{
+    R::Camera* camera = NewCamera("Camera", R::Vector3{0.0f, 0.0f, -10.0f});
+    R::UI::GraphicRaycaster* raycaster = NewRaycastCanvas("World", R::RenderMode::WorldSpace);
+    ASSERT_TRUE(camera != nullptr && raycaster != nullptr);
+    GameObjectSetTag(*static_cast<::GameObject*>(NativePtrFromManagedObject(camera->get_gameObject())),
+                     kMainCameraTag);
+    R::UI::Image* image = NewImage("Image", raycaster->get_gameObject());
+    ASSERT_NE(image, nullptr);
+    Frame();
+    const R::Vector3 screen = camera->WorldToScreenPoint(image->get_transform()->get_position());
+    const R::Vector2 centre{screen.x, screen.y};
+    auto* box = NewCollider<BoxCollider>("Blocker", "BoxCollider", R::Vector3{0, 0, -5}, 3);
+    ASSERT_NE(box, nullptr);
+    raycaster->set_blockingMask(1 << 3);
+
+    struct Case
+    {
+        const char* what;
+        R::UI::BlockingObjects blocking;
+        float z;
+        std::int32_t layer;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"3D blocking, the box in front", R::UI::BlockingObjects::ThreeD, -5.0f, 3, false},
+        {"all blocking, the box in front", R::UI::BlockingObjects::All, -5.0f, 3, false},
+        {"no blocking", R::UI::BlockingObjects::None, -5.0f, 3, true},
+        {"2D blocking only", R::UI::BlockingObjects::TwoD, -5.0f, 3, true},
+        {"the box behind the canvas", R::UI::BlockingObjects::ThreeD, 5.0f, 3, true},
+        {"the box off the blocking mask", R::UI::BlockingObjects::ThreeD, -5.0f, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        R::GameObject* blocker = ObjectOf(box);
+        blocker->get_transform()->set_position(R::Vector3{0, 0, c.z});
+        blocker->set_layer(c.layer);
+        raycaster->set_blockingObjects(c.blocking);
+        Hits* hits = Hits::New();
+        Cast(raycaster, centre, hits);
+        ASSERT_EQ(hits->m_Size, c.reached ? 1 : 0);
+        if (c.reached)
+            EXPECT_EQ(hits->Data()[0].m_GameObject, image->get_gameObject());
+    }
 }
 } // namespace
 } // namespace uitests
