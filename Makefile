@@ -289,6 +289,24 @@ scene-frame: deps release-config
 	    --workers $(WORKERS) --write-frames $(SCENE_DIR)-frames
 	$(call compare_snapshots,$(SCENE_DIR)-frames,Tools/Scenes/$(SCENE)-%-golden.png,Tools/Scenes/$(SCENE)-golden.png,$(SCENE_ES2))
 
+# A scene's log against its golden (README, "A scene's log against its golden"): builds
+# Tools/Scenes/$(SCENE).json as scene-frame does, runs the player in batch mode on the virtual clock
+# with $(WORKERS) workers, playing Tools/Scenes/$(SCENE).input when there is one (else 8 frames),
+# and diffs its log with Tools/Scenes/$(SCENE).log (diff -u): silent and 0 when equal, else the diff
+# and 1. scene-log-golden writes the golden from the same run.
+SCENE_LOG_RUN = cmake -DBUILDER=$(REL_DIR)/Tools/player-data-builder -DPLAYER=$(REL_DIR)/Player/vantorel \
+    -DDESCRIPTION=Tools/Scenes/$(SCENE).json -DINPUT=$(SCENE_SCRIPT) -DGOLDEN=Tools/Scenes/$(SCENE).log \
+    -DWORK=$(SCENE_DIR)-log -DWORKERS=$(WORKERS) -DMODE=$(1) -P Tools/Scenes/SceneLog.cmake
+.PHONY: scene-log scene-log-golden
+scene-log: deps release-config
+	@cmake --build $(REL_DIR) --target player-data-builder vantorel -j $(JOBS) > $(REL_DIR)/scene-log-build.txt \
+	    || { cat $(REL_DIR)/scene-log-build.txt; exit 1; }
+	@$(call SCENE_LOG_RUN,compare) || exit 1
+scene-log-golden: deps release-config
+	@cmake --build $(REL_DIR) --target player-data-builder vantorel -j $(JOBS) > $(REL_DIR)/scene-log-build.txt \
+	    || { cat $(REL_DIR)/scene-log-build.txt; exit 1; }
+	@$(call SCENE_LOG_RUN,golden)
+
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
 # time g++ takes (README, The build). A tree configured with another compiler is made anew.
 TEST_CC   := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

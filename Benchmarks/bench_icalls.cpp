@@ -9,6 +9,10 @@
 //   BM_IcallGetKey: the managed Input.GetKey through its slot (range check, input manager, two bit
 //     tests) (/Engine), against native code testing the same two bits of the input manager's key
 //     sets, fetching the manager as engine code does (/DirectBitTest).
+//   BM_IcallRaycast: the managed Physics.Raycast with a hit (origin, an unnormalised direction,
+//     distance, mask, interaction) through its wrapper (zeroed hit, length, normalising, the slot,
+//     the binding, the physics manager's query) (/Engine), against PhysicsQuery::Raycast asked with
+//     the same normalised ray from C++ (/DirectCall), over one box collider the ray meets.
 // Every case is its own functions; main starts the runtime on the main thread, which runs every
 // benchmark (the collector scans its stack). Further cases add their own sections above main.
 
@@ -24,12 +28,25 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
+#include "Modules/Physics/Public/BoxCollider.h"
+#include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/PhysicMaterial.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsQuery.h"
+#include "Modules/Physics/Public/Rigidbody.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -114,16 +131,49 @@ T* Produce(const RuntimeTypeRecord* base)
         ProduceObjectFromType(base, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
 }
 
+// The physics scene of BM_IcallRaycast: one unit box at (0, 0, 5).
+PhysicsManager* g_Physics = nullptr;
+bool MakePhysicsScene()
+{
+    JobSystemCreate();
+    if (!StartPhysicsKit() ||
+        CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1) == nullptr)
+        return false;
+    g_Physics = Produce<PhysicsManager>(nullptr);
+    g_Physics->Reset();
+    SetManagerInContext(kManagerPhysicsManager, g_Physics);
+    GameObject* gameObject = Produce<GameObject>(Object::GetClassRuntimeType());
+    Transform* transform = Produce<Transform>(Object::GetClassRuntimeType());
+    transform->Reset();
+    GameObjectAddComponentInternal(*gameObject, transform);
+    transform->SetPosition(Vector3f(0, 0, 5));
+    auto* box = Produce<BoxCollider>(Object::GetClassRuntimeType());
+    box->Reset();
+    GameObjectAddComponentInternal(*gameObject, box);
+    GameObjectSetActive(*gameObject, true);
+    RaycastHit hit;
+    QueryRay ray;
+    return g_Physics->GetPhysicsQuery().Raycast(ray, 100.0f, hit, 0xFFFFFFFBu, 0);
+}
+
 bool Register()
 {
     RegisterAllExportIcalls();
     if (!CreateObjectTablesAndTypeRegistry() || !EditorExtension::RegisterClass("Core") ||
         !Component::RegisterClass("Core") || !GameObject::RegisterGameObjectClass("Core") ||
         !Transform::RegisterTransformClass("Core") || !RegisterGameManagerClasses() ||
-        !InputManager::RegisterInputManagerClass())
+        !InputManager::RegisterInputManagerClass() || !NamedObject::RegisterClass("Core") ||
+        !RegisterMeshClass("Core") || !PhysicsManager::RegisterPhysicsManagerClass("Physics") ||
+        !PhysicMaterial::RegisterPhysicMaterialClass("Physics") ||
+        !Rigidbody::RegisterRigidbodyClass("Physics") || !Collider::RegisterColliderClass("Physics") ||
+        !BoxCollider::RegisterBoxColliderClass("Physics"))
         return false;
     InitializeAllRuntimeTypes();
     CallRuntimeTypeInitializers();
+    MessageHandler& messages = GetMessageHandler();
+    InitializeMessageHandler(messages, Object::GetClassRuntimeType());
+    RegisterColliderMessageCallbacks(messages);
+    ResolveMessageHandlers(messages);
     InstallScriptingObjectLinks();
     SetScriptingClassForRuntimeTypeLookup(&ClassForTypes);
 
@@ -143,7 +193,7 @@ bool Register()
     SetManagerInContext(kManagerInputManager, g_Input);
     g_Input->SetKeyState(kKey, true);
     g_Input->InputEndFrame(); // held, no longer pressed this frame
-    return g_Transform != nullptr && g_Input != nullptr;
+    return g_Transform != nullptr && g_Input != nullptr && MakePhysicsScene();
 }
 
 void BM_IcallGetPosition_Engine(benchmark::State& state)
@@ -189,6 +239,36 @@ void BM_IcallGetKey_DirectBitTest(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IcallGetKey_DirectBitTest)->Name("BM_IcallGetKey/DirectBitTest");
+
+void BM_IcallRaycast_Engine(benchmark::State& state)
+{
+    const RazezAraruz::Vector3 origin{0.1f, 0.2f, 0.0f};
+    const RazezAraruz::Vector3 direction{0.0f, 0.0f, 3.0f};
+    for (auto _ : state)
+    {
+        RazezAraruz::RaycastHit hit;
+        benchmark::DoNotOptimize(
+            RazezAraruz::Physics::Raycast(origin, direction, &hit, 100.0f, RazezAraruz::kDefaultRaycastLayers,
+                                          RazezAraruz::QueryTriggerInteraction::UseGlobal));
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_IcallRaycast_Engine)->Name("BM_IcallRaycast/Engine");
+
+void BM_IcallRaycast_DirectCall(benchmark::State& state)
+{
+    QueryRay ray;
+    ray.origin = Vector3f(0.1f, 0.2f, 0.0f);
+    ray.direction = Vector3f(0.0f, 0.0f, 1.0f);
+    const PhysicsQuery& query = g_Physics->GetPhysicsQuery();
+    for (auto _ : state)
+    {
+        RaycastHit hit;
+        benchmark::DoNotOptimize(query.Raycast(ray, 100.0f, hit, 0xFFFFFFFBu, 0));
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_IcallRaycast_DirectCall)->Name("BM_IcallRaycast/DirectCall");
 } // namespace enginebench
 
 int main(int argc, char** argv)

@@ -52,6 +52,7 @@
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
+#   ManagedPointerSamples  the sample of "Samples.dll" that logs pointer clicks (Samples.PointerProbe)
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
@@ -59,7 +60,9 @@
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
-#   ManagedPhysicsModule  the managed 3D physics module "RazezAraruz.PhysicsModule.dll" (collision records)
+#   ManagedPhysicsModule  the managed 3D physics module "RazezAraruz.PhysicsModule.dll" (queries, colliders,
+#                bodies, materials, collision records)
+#   ManagedPhysicsUIQueries  the interface framework's 3D physics queries over the managed physics module
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
@@ -179,6 +182,8 @@
 #                (Runtime/Export/Platform)
 #   GameCenter   Game Center (Modules/GameCenter) over the game-services kit
 #   GameCenterExport  the bindings' floor over Game Center: its internal calls (Runtime/Export/GameCenter)
+#   PhysicsExport  the bindings' floor over the 3D physics module: the managed physics module's internal
+#                calls (Runtime/Export/Physics)
 #   Classes      the application layer: delegate, process entry, display link, views and view
 #                controllers, orientation, splash screen, display manager, the web connection
 #   CoreMotion   the motion manager's layer: scripted samples, SDL's sensors, or none
@@ -419,15 +424,16 @@ engine_area(ManagedUIModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
-# The managed 3D physics module "RazezAraruz.PhysicsModule.dll" (the collider and body classes the
-# physics components are wrapped in, and the Collision, ContactPoint and ControllerColliderHit records);
+# The managed 3D physics module "RazezAraruz.PhysicsModule.dll" (the collider, body and material
+# classes with their members, the Physics queries and RaycastHit, and the Collision, ContactPoint and
+# ControllerColliderHit records; their internal calls are PhysicsExport's);
 # an OBJECT library like the core module, so its registrations are kept. Its tests run scripts' collision
 # handlers on the engine with the physics module.
 engine_area(ManagedPhysicsModule
     DIRS Managed/RazezAraruz.PhysicsModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
-    TEST_DEPS Physics EngineTestSupport)
+    TEST_DEPS Physics PhysicsExport EngineTestSupport)
 
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
 # generator over their internal calls; the generator's vertices are the UI module's); an OBJECT
@@ -999,6 +1005,12 @@ engine_area(Export
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
 
+# The bindings' floor over the 3D physics module (Runtime/Export/Physics): the internal calls of the
+# managed physics module's queries, colliders, bodies and materials.
+engine_area(PhysicsExport
+    DIRS Runtime/Export/Physics
+    DEPS Export Physics ManagedPhysicsModule)
+
 # The samples of "Samples.dll" that drive an animator (Samples.AnimatorProbe) or listen to its states
 # (Samples.StateLogger), apart so that programs with the other samples need not carry the animation
 # module; the player and the data builder link them.
@@ -1007,11 +1019,11 @@ engine_area(ManagedAnimationSamples
     DEPS ManagedSamples ManagedAnimationModule
     LIBS ScriptingRuntime)
 
-# The sample of "Samples.dll" that logs the physics messages it hears (Samples.PhysicsProbe), apart so
-# that programs with the other samples need not carry the physics module; the player, the data
-# builder and physics-run link it.
+# The samples of "Samples.dll" that log the physics messages they hear (Samples.PhysicsProbe) and the
+# scene queries' answers (Samples.QueryProbe), apart so that programs with the other samples need not
+# carry the physics module; the player, the data builder and physics-run link them.
 engine_area(ManagedPhysicsSamples
-    DIRS Managed/Samples/Physics
+    DIRS Managed/Samples/Physics Managed/Samples/QueryProbe
     DEPS ManagedSamples ManagedPhysicsModule
     LIBS ScriptingRuntime)
 
@@ -1108,6 +1120,22 @@ engine_area(ManagedUI
     DEPS ManagedUIModule ManagedTextRenderingModule ManagedAnimationModule ManagedIMGUIModule
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export TextRendering IMGUI EngineTestSupport)
+
+# The sample of "Samples.dll" that logs the pointer clicks its object hears (Samples.PointerProbe), apart
+# like the interface's other samples; the player and the data builder link it.
+engine_area(ManagedPointerSamples
+    DIRS Managed/Samples/PointerProbe
+    DEPS ManagedSamples ManagedUI
+    LIBS ScriptingRuntime)
+
+# The interface framework's 3D physics queries over the managed physics module's (PhysicsQueryCache's
+# raycast3D, raycastAll3D and raycastInto3D), provided from its static initialisers; the player links
+# it, so its physics raycasters meet the scene's colliders.
+engine_area(ManagedPhysicsUIQueries
+    DIRS Managed/RazezAraruz.PhysicsModule/UIQueries
+    DEPS ManagedUI ManagedPhysicsModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Physics PhysicsExport Export TextRendering IMGUI EngineTestSupport)
 
 # The samples of "Samples.dll" that answer the interface framework's controls (Samples.ClickLogger,
 # Samples.MenuGallery), apart like the immediate-mode GUI's samples; the player and the data builder link them.

@@ -451,13 +451,75 @@ bool SphereTouches(const btVector3& centre, float radius, btCollisionShape& shap
 
 enum class PrimitiveRay
 {
-    kNotPrimitive, // not a box or sphere: the general test decides
+    kNotPrimitive, // not a box, sphere or capsule: the general test decides
     kMiss,
     kInside, // the origin is in the shape
     kHit,
 };
 
-// Exact ray tests for boxes and spheres (sharp box corners, no iteration).
+// A capsule along its local X (segment -halfHeight..halfHeight, radius): the side, then the end
+// spheres, solved in the capsule's frame without iteration.
+PrimitiveRay RayAgainstCapsule(const KitGeometry& geometry, const btTransform& pose, const btVector3& from,
+                               const btVector3& direction, float& distance, btVector3& normal)
+{
+    const btVector3 o = pose.invXform(from);
+    const btVector3 d = pose.getBasis().transpose() * direction;
+    const float r = geometry.radius;
+    const float h = geometry.halfHeight;
+    const float ox = std::clamp(float(o.x()), -h, h);
+    const btVector3 nearest(ox, 0, 0);
+    if ((o - nearest).length2() <= r * r)
+    {
+        return PrimitiveRay::kInside;
+    }
+    float best = std::numeric_limits<float>::max();
+    btVector3 bestNormal(0, 0, 0);
+    // The side: |(o + t d) in YZ| = r with the hit's x within the segment.
+    const float a = float(d.y() * d.y() + d.z() * d.z());
+    if (a > 1e-30f)
+    {
+        const float b = float(o.y() * d.y() + o.z() * d.z());
+        const float c = float(o.y() * o.y() + o.z() * o.z()) - r * r;
+        const float discriminant = b * b - a * c;
+        if (discriminant >= 0.0f)
+        {
+            const float t = (-b - std::sqrt(discriminant)) / a;
+            const btVector3 at = o + d * t;
+            if (t >= 0.0f && std::fabs(float(at.x())) <= h)
+            {
+                best = t;
+                bestNormal = btVector3(0, at.y(), at.z()).normalized();
+            }
+        }
+    }
+    // The end spheres.
+    for (const float end : {-h, h})
+    {
+        const btVector3 offset = o - btVector3(end, 0, 0);
+        const float b = float(offset.dot(d));
+        const float c = float(offset.dot(offset)) - r * r;
+        const float discriminant = b * b - c;
+        if (discriminant < 0.0f)
+        {
+            continue;
+        }
+        const float t = -b - std::sqrt(discriminant);
+        if (t >= 0.0f && t < best)
+        {
+            best = t;
+            bestNormal = (offset + d * t).normalized();
+        }
+    }
+    if (best == std::numeric_limits<float>::max())
+    {
+        return PrimitiveRay::kMiss;
+    }
+    distance = best;
+    normal = pose.getBasis() * bestNormal;
+    return PrimitiveRay::kHit;
+}
+
+// Exact ray tests for boxes, spheres and capsules (sharp box corners, no iteration).
 PrimitiveRay RayAgainstPrimitive(const KitGeometry& geometry, const btTransform& pose, const btVector3& from,
                                  const btVector3& direction, float& distance, btVector3& normal)
 {
@@ -487,6 +549,10 @@ PrimitiveRay RayAgainstPrimitive(const KitGeometry& geometry, const btTransform&
         normal = btVector3(btScalar((q[0] - d[0] * half) / r), btScalar((q[1] - d[1] * half) / r),
                            btScalar((q[2] - d[2] * half) / r));
         return PrimitiveRay::kHit;
+    }
+    if (geometry.type == KitGeometryType::kCapsule)
+    {
+        return RayAgainstCapsule(geometry, pose, from, direction, distance, normal);
     }
     if (geometry.type != KitGeometryType::kBox)
     {

@@ -170,8 +170,8 @@ float GraphicRaycaster::BlockingDistance(Camera* camera, const Ray& ray)
         m_BlockingObjects == BlockingObjects::ThreeD || m_BlockingObjects == BlockingObjects::All;
     const bool twoD = m_BlockingObjects == BlockingObjects::TwoD || m_BlockingObjects == BlockingObjects::All;
     if (threeD && queries->raycast3D != nullptr && queries->raycastAll3D != nullptr)
-        nearest =
-            NearestDistance<RaycastHit>(queries->raycastAll3D(ray, length, m_BlockingMask.m_Mask), nearest);
+        nearest = NearestDistance<EventSystems::RaycastHit>(
+            queries->raycastAll3D(ray, length, m_BlockingMask.m_Mask), nearest);
     if (twoD && queries->raycast2D != nullptr && queries->rayIntersectAll2D != nullptr)
         nearest = NearestDistance<RaycastHit2D>(
             queries->rayIntersectAll2D(ray, length, m_BlockingMask.m_Mask), nearest);

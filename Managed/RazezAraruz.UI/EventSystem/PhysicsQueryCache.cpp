@@ -11,14 +11,9 @@
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
-namespace RazezAraruz
+namespace RazezAraruz::EventSystems
 {
 Component* RaycastHit::get_collider() const
-{
-    return Object::op_Implicit(m_Collider) ? m_Collider : nullptr;
-}
-
-Component* RaycastHit2D::get_collider() const
 {
     return Object::op_Implicit(m_Collider) ? m_Collider : nullptr;
 }
@@ -26,6 +21,14 @@ Component* RaycastHit2D::get_collider() const
 scripting::Array* NewRaycastHitArray(std::int32_t length)
 {
     return scripting::ArrayNew(scripting::ManagedClassOf<RaycastHit>::Get(), length, nullptr);
+}
+} // namespace RazezAraruz::EventSystems
+
+namespace RazezAraruz
+{
+Component* RaycastHit2D::get_collider() const
+{
+    return Object::op_Implicit(m_Collider) ? m_Collider : nullptr;
 }
 
 scripting::Array* NewRaycastHit2DArray(std::int32_t length)
@@ -48,7 +51,7 @@ struct RegisteredQueries
     RayIntersectAll2DFunction rayIntersectAll2D = nullptr;
     RayIntersectInto2DFunction rayIntersectInto2D = nullptr;
 };
-RegisteredQueries g_Registered;
+constinit RegisteredQueries g_Registered;
 
 PhysicsQueryCacheStatics* Statics()
 {
@@ -96,6 +99,14 @@ void PhysicsQueryCache::RegisterPhysics3DQueries(Raycast3DFunction raycast, Rayc
         Bind3D(cache);
 }
 
+void PhysicsQueryCache::ProvidePhysics3DQueries(Raycast3DFunction raycast, RaycastAll3DFunction raycastAll,
+                                                RaycastInto3DFunction raycastInto)
+{
+    g_Registered.raycast3D = raycast;
+    g_Registered.raycastAll3D = raycastAll;
+    g_Registered.raycastInto3D = raycastInto;
+}
+
 void PhysicsQueryCache::RegisterPhysics2DQueries(Raycast2DFunction raycast,
                                                  RayIntersectAll2DFunction intersectAll,
                                                  RayIntersectInto2DFunction intersectInto)
@@ -111,14 +122,14 @@ void PhysicsQueryCache::RegisterPhysics2DQueries(Raycast2DFunction raycast,
 using namespace RazezAraruz;
 using namespace RazezAraruz::EventSystems;
 
-// The hit records stand here until the physics modules bring their own assemblies.
-namespace RazezAraruz
+// The hit records stand here until the raycasters take the physics modules' own.
+namespace RazezAraruz::EventSystems
 {
 #define SCRIPTING_MEMBERS_DEFINE RaycastHit
 #include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
-} // namespace RazezAraruz
+} // namespace RazezAraruz::EventSystems
 
-SCRIPTING_VALUE_TYPE(RaycastHit, "RazezAraruz", "RaycastHit", kUIFileName)
+SCRIPTING_VALUE_TYPE(RazezAraruz::EventSystems::RaycastHit, "RazezAraruz", "RaycastHit", kUIFileName)
 {
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER

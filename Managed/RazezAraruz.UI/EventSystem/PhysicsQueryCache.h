@@ -31,27 +31,6 @@ namespace RazezAraruz
 {
 struct Component;
 
-// One 3D physics hit.
-struct RaycastHit
-{
-
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
-};
-
-inline Vector3 RaycastHit::get_point() const
-{
-    return m_Point;
-}
-inline Vector3 RaycastHit::get_normal() const
-{
-    return m_Normal;
-}
-inline float RaycastHit::get_distance() const
-{
-    return m_Distance;
-}
-
 // One 2D physics hit (the plane z = 0).
 struct RaycastHit2D
 {
@@ -73,11 +52,39 @@ inline float RaycastHit2D::get_distance() const
     return m_Distance;
 }
 
-// New managed arrays of `length` zeroed hit records (RaycastHit[], RaycastHit2D[]); a negative
+// New managed arrays of `length` zeroed hit records (RaycastHit2D[]; the 3D one below); a negative
 // length raises the runtime's overflow error.
-scripting::Array* NewRaycastHitArray(std::int32_t length);
 scripting::Array* NewRaycastHit2DArray(std::int32_t length);
 } // namespace RazezAraruz
+
+namespace RazezAraruz::EventSystems
+{
+// The interface's own 3D hit record (the managed "RazezAraruz.RaycastHit" of the UI assembly, the
+// shape its physics queries fill). It is apart from the physics module's record of the same managed
+// name, which keeps the collider as an instance ID.
+// One 3D physics hit.
+struct RaycastHit
+{
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/EventSystem/RaycastHit.members.inc"
+};
+
+inline Vector3 RaycastHit::get_point() const
+{
+    return m_Point;
+}
+inline Vector3 RaycastHit::get_normal() const
+{
+    return m_Normal;
+}
+inline float RaycastHit::get_distance() const
+{
+    return m_Distance;
+}
+
+scripting::Array* NewRaycastHitArray(std::int32_t length);
+} // namespace RazezAraruz::EventSystems
 
 namespace RazezAraruz::EventSystems
 {
@@ -119,11 +126,15 @@ struct PhysicsQueryCache : scripting::Object
                                          RaycastInto3DFunction raycastInto);
     static void RegisterPhysics2DQueries(Raycast2DFunction raycast, RayIntersectAll2DFunction intersectAll,
                                          RayIntersectInto2DFunction intersectInto);
+    // The same as RegisterPhysics3DQueries for a static initialiser (before the runtime exists): it
+    // only records the queries, which the instance binds when it is made.
+    static void ProvidePhysics3DQueries(Raycast3DFunction raycast, RaycastAll3DFunction raycastAll,
+                                        RaycastInto3DFunction raycastInto);
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.members.inc"
 };
 } // namespace RazezAraruz::EventSystems
 
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RaycastHit)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::EventSystems::RaycastHit)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RaycastHit2D)

@@ -97,8 +97,9 @@ inline std::vector<FakeHit> OnLayers(const FakeTable& table, std::int32_t mask)
 template <class Hit>
 Hit RecordOf(const FakeHit& hit)
 {
-    if constexpr (std::is_same_v<Hit, RazezAraruz::RaycastHit>)
-        return RazezAraruz::RaycastHit{hit.point, RazezAraruz::Vector3{0, 0, -1}, hit.distance, hit.collider};
+    if constexpr (std::is_same_v<Hit, RazezAraruz::EventSystems::RaycastHit>)
+        return RazezAraruz::EventSystems::RaycastHit{hit.point, RazezAraruz::Vector3{0, 0, -1}, hit.distance,
+                                                     hit.collider};
     else
         return RazezAraruz::RaycastHit2D{RazezAraruz::Vector2{hit.point.x, hit.point.y},
                                          RazezAraruz::Vector2{0, 1}, hit.distance, hit.collider};
@@ -108,7 +109,7 @@ Hit RecordOf(const FakeHit& hit)
 template <class Hit>
 const FakeTable& TableOf()
 {
-    return std::is_same_v<Hit, RazezAraruz::RaycastHit> ? g_Physics.hits3D : g_Physics.hits2D;
+    return std::is_same_v<Hit, RazezAraruz::EventSystems::RaycastHit> ? g_Physics.hits3D : g_Physics.hits2D;
 }
 
 // The table's hits on the mask's layers, as many as the array holds; the number written.
@@ -127,8 +128,8 @@ scripting::Array* FakeAll(RazezAraruz::Ray, float length, std::int32_t mask)
 {
     Asked(length, mask);
     const auto size = static_cast<std::int32_t>(OnLayers(TableOf<Hit>(), mask).size());
-    scripting::Array* hits = std::is_same_v<Hit, RazezAraruz::RaycastHit>
-                                 ? RazezAraruz::NewRaycastHitArray(size)
+    scripting::Array* hits = std::is_same_v<Hit, RazezAraruz::EventSystems::RaycastHit>
+                                 ? RazezAraruz::EventSystems::NewRaycastHitArray(size)
                                  : RazezAraruz::NewRaycastHit2DArray(size);
     Fill<Hit>(hits, mask);
     return hits;
@@ -142,7 +143,8 @@ std::int32_t FakeInto(RazezAraruz::Ray, scripting::Array* results, float length,
     return Fill<Hit>(results, mask);
 }
 
-inline bool FakeRaycast3D(RazezAraruz::Ray, RazezAraruz::RaycastHit&, float length, std::int32_t mask)
+inline bool FakeRaycast3D(RazezAraruz::Ray, RazezAraruz::EventSystems::RaycastHit&, float length,
+                          std::int32_t mask)
 {
     Asked(length, mask);
     return false;
@@ -177,7 +179,8 @@ protected:
     {
         using namespace raycastscene;
         RazezAraruz::EventSystems::PhysicsQueryCache::RegisterPhysics3DQueries(
-            &FakeRaycast3D, &FakeAll<RazezAraruz::RaycastHit>, &FakeInto<RazezAraruz::RaycastHit>);
+            &FakeRaycast3D, &FakeAll<RazezAraruz::EventSystems::RaycastHit>,
+            &FakeInto<RazezAraruz::EventSystems::RaycastHit>);
     }
     static void RegisterFake2D()
     {

@@ -1,0 +1,91 @@
+# A scene's log against its golden: builds the scene description DESCRIPTION into WORK with the data
+# builder BUILDER, runs the player PLAYER on it in batch mode on the virtual clock with each worker
+# count of WORKERS (one, or several joined by commas), playing INPUT when it is set and exists, else 8 frames, and keeps the
+# player's standard output without the lines that differ between runs of the same build (the scene
+# unload's time and the lightmap baker's thread addresses, below). MODE=compare (the default) diffs
+# each run's log with GOLDEN (`diff -u`) and fails when any differs; MODE=golden writes the first
+# worker count's log to GOLDEN. Nothing is printed when every log matches; a failing step prints its
+# output and fails the script (exit 1).
+
+if(NOT DEFINED MODE)
+    set(MODE compare)
+endif()
+foreach(_required BUILDER PLAYER DESCRIPTION GOLDEN WORK WORKERS)
+    if(NOT DEFINED ${_required})
+        message(FATAL_ERROR "SceneLog.cmake: ${_required} is not set")
+    endif()
+endforeach()
+if(NOT MODE STREQUAL "compare" AND NOT MODE STREQUAL "golden")
+    message(FATAL_ERROR "SceneLog.cmake: MODE is compare or golden, not '${MODE}'")
+endif()
+if(MODE STREQUAL "compare" AND NOT EXISTS ${GOLDEN})
+    message(FATAL_ERROR "no golden log ${GOLDEN}: write it with `make scene-log-golden`")
+endif()
+
+# Lines that change from run to run of one build, matched whole.
+set(_run_specific
+    "^UnloadTime: [0-9.]+ ms$"
+    "^  Thread -> id: [0-9a-f]+ -> priority: [0-9]+ ?$")
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${BUILDER} ${DESCRIPTION} ${WORK}
+    RESULT_VARIABLE _status OUTPUT_VARIABLE _output ERROR_VARIABLE _output TIMEOUT 300)
+if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "the data builder exited with ${_status} on ${DESCRIPTION}:\n${_output}")
+endif()
+
+set(_run_input --frames 8)
+if(DEFINED INPUT AND NOT INPUT STREQUAL "" AND EXISTS ${INPUT})
+    set(_run_input --input-script ${INPUT})
+endif()
+
+string(REPLACE "," ";" _worker_counts "${WORKERS}")
+set(_failed)
+foreach(_workers IN LISTS _worker_counts)
+    execute_process(COMMAND ${PLAYER} --data-dir ${WORK}/Data -batchmode --virtual-clock --workers ${_workers}
+            ${_run_input}
+        RESULT_VARIABLE _status OUTPUT_VARIABLE _log ERROR_VARIABLE _errors TIMEOUT 540)
+    if(NOT _status EQUAL 0)
+        message(FATAL_ERROR "the player exited with ${_status} at ${_workers} workers:\n${_log}${_errors}")
+    endif()
+    # Line by line, keeping every byte of the lines kept (cmake lists would fold ';' and '[').
+    set(_kept "")
+    set(_rest "${_log}")
+    while(NOT _rest STREQUAL "")
+        string(FIND "${_rest}" "\n" _end)
+        if(_end EQUAL -1)
+            set(_line "${_rest}")
+            set(_rest "")
+            set(_newline "")
+        else()
+            string(SUBSTRING "${_rest}" 0 ${_end} _line)
+            math(EXPR _next "${_end} + 1")
+            string(SUBSTRING "${_rest}" ${_next} -1 _rest)
+            set(_newline "\n")
+        endif()
+        set(_drop FALSE)
+        foreach(_pattern IN LISTS _run_specific)
+            if(_line MATCHES "${_pattern}")
+                set(_drop TRUE)
+            endif()
+        endforeach()
+        if(NOT _drop)
+            string(APPEND _kept "${_line}${_newline}")
+        endif()
+    endwhile()
+    set(_actual ${WORK}/scene-${_workers}-workers.log)
+    file(WRITE ${_actual} "${_kept}")
+    if(MODE STREQUAL "golden")
+        file(WRITE ${GOLDEN} "${_kept}")
+        return()
+    endif()
+    execute_process(COMMAND diff -u ${GOLDEN} ${_actual} RESULT_VARIABLE _differs)
+    if(NOT _differs EQUAL 0)
+        list(APPEND _failed ${_workers})
+    endif()
+endforeach()
+if(_failed)
+    message(FATAL_ERROR "the scene's log differs from ${GOLDEN} at ${_failed} workers (the diff is above; "
+        "`make scene-log-golden` writes the golden when the change is meant)")
+endif()
