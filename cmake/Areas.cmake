@@ -112,6 +112,7 @@
 #                per-frame update
 #   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
 #                text and back, the JSON utility's natives
+#   ImageConversion  the image codecs (Modules/ImageConversion): PNG and JPEG into textures and back
 #   Physics2D    the 2D physics module (Modules/Physics2D): for now its engine hooks (the grid and
 #                tilemap messages, two shader property names, the idle and empty registrations)
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
@@ -916,6 +917,19 @@ engine_area(JSONSerialize
     DEPS Mono ManagedCoreModule
     TEST_DEPS ManagedCoreModule EngineTestSupport)
 engine_use_rapidjson(JSONSerialize)
+
+# The image codecs (Modules/ImageConversion): PNG and JPEG bytes decoded into textures (the
+# question-mark placeholder when they do not decode) and readable textures encoded as PNG and JPEG,
+# over the system's PNG and JPEG libraries. Its tests check against the libraries' own readers and
+# TurboJPEG's decoder.
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+engine_area(ImageConversion
+    DIRS Modules/ImageConversion
+    DEPS Graphics
+    LIBS PkgConfig::PNG PkgConfig::JPEG
+    TEST_LIBS PkgConfig::TURBOJPEG)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
 engine_area(Physics2D
