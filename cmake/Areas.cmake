@@ -993,7 +993,8 @@ engine_area(ManagedDirectorModule
 # registered by name before the runtime starts, between the engine and the managed layer. It stands
 # on every engine area it binds and on the managed modules whose member tables name its natives
 # (Runtime/Export with the engine's own classes, and one folder per module: Animation, Audio,
-# Director, DurezWebRequest, IMGUI, Particles, TextRendering); nothing of the engine includes it.
+# Director, DurezWebRequest, IMGUI, ImageConversion, Particles, TextRendering); nothing of the engine
+# includes it.
 # The component areas it binds come along, so every program with the bindings has those classes.
 engine_area(Export
     DIRS
@@ -1003,13 +1004,14 @@ engine_area(Export
         Runtime/Export/Director
         Runtime/Export/DurezWebRequest
         Runtime/Export/IMGUI
+        Runtime/Export/ImageConversion
         Runtime/Export/Particles
         Runtime/Export/TextRendering
     DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
         ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule ManagedDirectorModule
-        ManagedDurezAnalyticsModule
+        ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
 
