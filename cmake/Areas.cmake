@@ -53,6 +53,7 @@
 #   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
+#   ManagedImageConversionSamples  the sample of "Samples.dll" that fills textures from PNG and JPEG bytes
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedGameCenterModule  the managed social entry points and Game Center description cache
@@ -1021,6 +1022,14 @@ engine_area(Export
 engine_area(ManagedAnimationSamples
     DIRS Managed/Samples/Animation
     DEPS ManagedSamples ManagedAnimationModule
+    LIBS ScriptingRuntime)
+
+# The sample of "Samples.dll" that fills textures through the image-conversion module
+# (Samples.ImageConversionProbe), apart so that programs with the other samples need not carry that
+# module; the player and the data builder link it.
+engine_area(ManagedImageConversionSamples
+    DIRS Managed/Samples/ImageConversion
+    DEPS ManagedSamples ManagedImageConversionModule
     LIBS ScriptingRuntime)
 
 # The sample of "Samples.dll" that logs the physics messages it hears (Samples.PhysicsProbe), apart so
