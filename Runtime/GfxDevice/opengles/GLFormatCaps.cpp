@@ -8,9 +8,9 @@ namespace
 {
 struct Families
 {
-    bool s3tc, srgb, srgbS3tc, rgtc, bptc, astc, etc2, etc1, float32, float16, packedFloat, norm16, rgb10a2,
-        rg, float32Target, float16Target, packedFloatTarget, bgra8, halfLinear, floatLinear, srgbR8, srgbRG8,
-        es3, depthTexture, floatBlend;
+    bool s3tc, srgb, srgbS3tc, rgtc, bptc, astc, etc2, etc1, float32, float16, packedFloat, norm16, rgb10a2, rg,
+        float32Target, float16Target, packedFloatTarget, bgra8, halfLinear, floatLinear, srgbR8, srgbRG8, es3,
+        depthTexture, floatBlend;
 };
 
 void Add(GraphicsCaps& caps, std::initializer_list<int> formats, uint32_t bits)
@@ -41,13 +41,13 @@ bool HalfFloatTargets(const GLEntryPointSet& api, const GraphicsCapsGLES& gles)
     return l != kGLContextLevelES20 ||
            (HasGLExtension(api, "GL_EXT_texture_rg") && HasGLExtension(api, "GL_OES_texture_half_float"));
 }
-} // namespace
+}  // namespace
 
 void FillGLDefaultFormats(GraphicsCaps& caps, int32_t level, bool linearColorSpace,
                           const GLDefaultFramebufferInfo& framebuffer)
 {
-    const bool rgb565 = IsGLESLevel(level) && framebuffer.redBits == 5 && framebuffer.greenBits == 6 &&
-                        framebuffer.blueBits == 5;
+    const bool rgb565 =
+        IsGLESLevel(level) && framebuffer.redBits == 5 && framebuffer.greenBits == 6 && framebuffer.blueBits == 5;
     caps.defaultFormats[0] = rgb565 ? 71 : linearColorSpace ? 4 : 8;
     caps.defaultFormats[1] = rgb565 ? 71 : 8;
     caps.defaultFormats[2] = GraphicsCapsIsFormatSupported(caps, 48, 3, 0) ? 48 : caps.defaultFormats[0];
@@ -70,10 +70,8 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
     f.srgbS3tc = f.s3tc && (desktop || ext("GL_EXT_sRGB") || ext("GL_NV_sRGB_formats") || gles.isIntel ||
                             ext("GL_EXT_texture_compression_s3tc_srgb"));
     f.rgtc = desktop || ext("GL_ARB_texture_compression_rgtc") || ext("GL_EXT_texture_compression_rgtc");
-    f.bptc = (l >= 9 && l <= 12) || ext("GL_ARB_texture_compression_bptc") ||
-             ext("GL_EXT_texture_compression_bptc");
-    f.astc =
-        (open || l == kGLContextLevelES31AEP) && HasGLExtension(api, "GL_KHR_texture_compression_astc_ldr");
+    f.bptc = (l >= 9 && l <= 12) || ext("GL_ARB_texture_compression_bptc") || ext("GL_EXT_texture_compression_bptc");
+    f.astc = (open || l == kGLContextLevelES31AEP) && HasGLExtension(api, "GL_KHR_texture_compression_astc_ldr");
     f.etc2 = !gles.isAMD && ((l >= 10 && l <= 12) || (l >= 2 && l <= 4));
     f.etc1 = f.etc2 || ext("GL_OES_compressed_ETC1_RGB8_texture");
     f.float32 = !es2 || ext("GL_OES_texture_float");
@@ -84,8 +82,7 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
     f.rg = gles.hasTextureRG;
     f.float32Target = desktop || ext("GL_EXT_color_buffer_float");
     f.float16Target = desktop || HalfFloatTargets(api, gles);
-    f.packedFloatTarget =
-        desktop || l == kGLContextLevelES31AEP || (!es2 && ext("GL_EXT_color_buffer_float"));
+    f.packedFloatTarget = desktop || l == kGLContextLevelES31AEP || (!es2 && ext("GL_EXT_color_buffer_float"));
     f.bgra8 = desktop || gles.hasSwizzledFormats || HasGLExtension(api, "GL_EXT_texture_format_BGRA8888") ||
               HasGLExtension(api, "GL_APPLE_texture_format_BGRA8888");
     f.halfLinear = !es2 || HasGLExtension(api, "GL_OES_texture_half_float_linear");
@@ -123,9 +120,9 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
         Add(caps, {2}, sampled);
     if (f.es3)
     {
-        AddRange(caps, 9, 12, sampled);          // signed normalised
-        AddRange(caps, 13, 20, kGLFormatSample); // 8-bit integers
-        AddRange(caps, 29, 44, kGLFormatSample); // 16- and 32-bit integers
+        AddRange(caps, 9, 12, sampled);                  // signed normalised
+        AddRange(caps, 13, 20, kGLFormatSample);         // 8-bit integers
+        AddRange(caps, 29, 44, kGLFormatSample);         // 16- and 32-bit integers
         // The colour-renderable integer formats (one, two and four channels).
         Add(caps, {13, 14, 16, 17, 18, 20, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41, 42, 44}, kGLFormatRender);
     }
