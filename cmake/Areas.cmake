@@ -1367,7 +1367,7 @@ engine_area(PlatformExport
 # Game Center (Modules/GameCenter) over the game-services kit (absent unless a host turns it on).
 engine_area(GameCenter
     DIRS Modules/GameCenter
-    DEPS PlatformRuntime
+    DEPS PlatformRuntime ImageConversion
     LIBS GameKit
     TEST_DEPS GameCenterExport ManagedCoreModule EngineTestSupport)
 engine_suite_processes(GameCenter_tests)

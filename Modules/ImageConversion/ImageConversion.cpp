@@ -140,3 +140,8 @@ bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool com
     Texture2DApply(texture, true, markNonReadable);
     return decoded;
 }
+
+bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length)
+{
+    return LoadImage(texture, bytes, length, false, false);
+}

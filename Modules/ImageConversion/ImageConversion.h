@@ -33,6 +33,10 @@ inline constexpr TextureFormat kPngLoadFormat = kTexFormatARGB32;
 bool LoadImage(Texture2D& texture, const uint8_t* bytes, size_t length, bool compressionRequest,
                bool markNonReadable);
 
+// The engine's image loader for platform layers handing over picture bytes (the Game Center
+// photos): LoadImage without compression, the texture left readable.
+bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t length);
+
 // Re-creates the texture as the 8 x 8 RGB24 placeholder (white, a red question mark), no mips.
 bool FillImagePlaceholder(Texture2D& texture);
 // The placeholder's pixel (x, y), y counted from the bottom row as textures store it: true for red.
