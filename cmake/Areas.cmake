@@ -1286,7 +1286,7 @@ engine_area(GameSaveJsonWeb
 # auto-save.
 engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
-    DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule ManagedUI
+    DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule ManagedUI ManagedImageConversionModule
     TEST_DEPS Export EngineTestSupport Audio)
 
 # The game's screens: panels, screens and buttons over the interface framework, and the object
