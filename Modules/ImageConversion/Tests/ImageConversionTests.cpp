@@ -251,9 +251,14 @@ TEST_F(ImageConversionTest, SameSizeAndFormatKeepsStorageOtherwiseRecreatesKeepi
     {
         SCOPED_TRACE(c.name);
         Texture2D* texture = MakeFilled(c.side, c.side, c.format, c.mips);
-        const SharedTextureData* before = texture->GetSharedData();
+        // Uploaded first: a re-creation releases the texture's data with its device texture (the
+        // device sees a delete), while kept storage is only written and uploaded again. (Comparing
+        // storage addresses would not tell: a freed block may come back at the same address.)
+        Texture2DApply(*texture, false, false);
+        ASSERT_FALSE(device.uploads.empty());
+        device.deleted.clear();
         ASSERT_TRUE(Load(*texture, *c.file));
-        EXPECT_EQ(texture->GetSharedData() == before, c.keepsStorage);
+        EXPECT_EQ(device.deleted.empty(), c.keepsStorage);
         EXPECT_EQ(texture->HasMipMap(), c.mips);
         EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32);
     }
