@@ -169,6 +169,7 @@
 #                handlers of numbers, text, dates and objects, ciphers), on the JSON format's files,
 #                preference store and services
 #   GameSaveBinaryWeb  the tagged binary format's web transfer, on the managed web requests
+#   GameSaveBinaryWebSave  WebSave: one image between a renderer and a save endpoint
 #   GameSaveBinaryEngine  the binary save format's handlers of engine types, its full type
 #                registration with the user types, object ids and the scene auto-save, on the
 #                managed core and audio modules
@@ -1288,6 +1289,13 @@ engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
     DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule ManagedUI ManagedImageConversionModule
     TEST_DEPS Export EngineTestSupport Audio)
+
+# The behaviour that moves one image between its renderer and a save endpoint through the binary
+# save format's web transfer (Game/Save/Binary/WebSave), over the engine types' records.
+engine_area(GameSaveBinaryWebSave
+    DIRS Game/Save/Binary/WebSave
+    DEPS GameSaveBinaryWeb GameSaveBinaryEngine
+    TEST_DEPS Export EngineTestSupport DurezWebRequest GameSaveJsonWeb Classes)
 
 # The game's screens: panels, screens and buttons over the interface framework, and the object
 # spawn and persistence test bed, which stores scene objects through the binary save format's
