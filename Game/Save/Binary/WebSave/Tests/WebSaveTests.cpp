@@ -1,18 +1,24 @@
-// WebSave against a recording transport: the renderer's main texture uploaded under the tag of the
+// WebSave against a recording transport and, over the real web connection, a save endpoint on
+// 127.0.0.1 (an upload, then a download of the same pixels after which the server sees the
+// delete). Against the recording transport: the renderer's main texture uploaded under the tag of the
 // named save file, downloaded back onto the material before the file is deleted, the endpoint's
 // no-such-file answer ending silently, a failing delete leaving the new texture, and an upload
 // without a Texture2D logging and sending nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Classes/Durez/WWWConnection.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2Components.h"
 #include "Game/Save/Binary/Tests/SaveKit2TestSupport.h"
 #include "Game/Save/Binary/WebSave/WebSave.h"
 #include "Game/Save/Binary/WebTransfer/SaveKit2Web.h"
+#include "Game/Save/Binary/WebTransfer/Tests/SaveKit2TestEndpoint.h"
 #include "Game/Save/Json/Web/Tests/WebTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
@@ -25,10 +31,13 @@
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
+#include "Tests/LoopbackHttpServer.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
@@ -223,6 +232,93 @@ TEST_F(WebSaveTest, AnUploadWithoutATexture2DLogsAndSendsNothing)
     none->Run();
     EXPECT_TRUE(transport.Requests().empty());
     EXPECT_EQ(log.Count("WebSave: the renderer's material has no Texture2D main texture to upload"), 1u);
+}
+
+void SetAllowedHosts(const char* hosts)
+{
+    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption,
+                       std::strlen(kWebAllowedHostsBootOption), hosts,
+                       hosts != nullptr ? std::strlen(hosts) : 0);
+}
+
+// Runs a coroutine to its end over the real connection: nested coroutines run in place, and each
+// yielded download is advanced until it is done (at most 30 s each: the answers come from the
+// server's thread).
+void RunOverNetwork(scripting::Object* routine)
+{
+    auto* enumerator = static_cast<scripting::CoroutineEnumerator*>(
+        scripting::ObjectIsInstance(routine, scripting::CoroutineEnumerator::ManagedClass()));
+    ASSERT_NE(enumerator, nullptr);
+    while (enumerator->MoveNext())
+    {
+        scripting::Object* current = enumerator->GetCurrent();
+        if (current == nullptr)
+            continue;
+        if (scripting::ObjectIsInstance(current, scripting::CoroutineEnumerator::ManagedClass()) != nullptr)
+        {
+            RunOverNetwork(current);
+            continue;
+        }
+        auto* wait = static_cast<RazezAraruz::CustomYieldInstruction*>(
+            scripting::ObjectIsInstance(current, RazezAraruz::CustomYieldInstruction::ManagedClass()));
+        ASSERT_NE(wait, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (wait->MoveNext() && std::chrono::steady_clock::now() < deadline)
+        {
+            DurezWebRequestUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(wait->MoveNext()) << "the download never finished";
+    }
+}
+
+class WebSaveLoopbackTest : public WebSaveTest
+{
+protected:
+    void SetUp() override
+    {
+        WebSaveTest::SetUp();
+        SetAllowedHosts("127.0.0.1");
+    }
+    void TearDown() override
+    {
+        SetAllowedHosts(nullptr);
+        WebSaveTest::TearDown();
+    }
+    Game::WebSave* OverTheEndpoint(Game::WebSave* save)
+    {
+        save->url = scripting::StringNew(server.Url("/saves").c_str());
+        return save;
+    }
+
+    SaveKit2TestEndpoint endpoint;
+    LoopbackHttpServer server{[this](const LoopbackHttpRequest& request) { return endpoint.Answer(request); },
+                              32};
+    ScopedWebTransport connection{GetWWWConnectionTransport()};
+};
+
+TEST_F(WebSaveLoopbackTest, TheEndpointKeepsTheUploadAndSeesTheDeleteAfterTheDownload)
+{
+    ASSERT_TRUE(server.IsListening());
+    RA::Texture2D* picture = NewPicture(6, 5);
+    Game::WebSave* up = OverTheEndpoint(NewWebSave(picture, false));
+    RunOverNetwork(up->UploadRoutine(up->GetTexture()));
+    ASSERT_TRUE(endpoint.Has("slot1.dat"));
+    EXPECT_EQ(endpoint.LastForm()["tag"], "picture");
+    EXPECT_EQ(endpoint.LastForm()["webusername"], "ann");
+
+    RA::Texture2D* blank = NewPicture(1, 1);
+    Game::WebSave* down = OverTheEndpoint(NewWebSave(blank, true));
+    LogCapture log;
+    RunOverNetwork(down->DownloadRoutine());
+    RA::Texture2D* shown = down->GetTexture();
+    ASSERT_NE(shown, nullptr);
+    Track(shown);
+    EXPECT_EQ(shown->get_width(), 6);
+    EXPECT_EQ(Pixels(shown), Pixels(picture));
+    EXPECT_EQ(endpoint.LastForm()["mode"], "delete");
+    EXPECT_FALSE(endpoint.Has("slot1.dat")) << "the server file is deleted";
+    EXPECT_EQ(log.Count("WebSave: downloaded 'picture' of 'slot1.dat'"), 1u);
 }
 } // namespace
 } // namespace enginetests
