@@ -54,6 +54,7 @@
 #   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
 #   ManagedPointerSamples  the sample of "Samples.dll" that logs pointer clicks (Samples.PointerProbe)
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
+#   ManagedImageConversionSamples  the sample of "Samples.dll" that fills textures from PNG and JPEG bytes
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedGameCenterModule  the managed social entry points and Game Center description cache
@@ -115,6 +116,7 @@
 #                per-frame update
 #   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
 #                text and back, the JSON utility's natives
+#   ImageConversion  the image codecs (Modules/ImageConversion): PNG and JPEG into textures and back
 #   Physics2D    the 2D physics module (Modules/Physics2D): for now its engine hooks (the grid and
 #                tilemap messages, two shader property names, the idle and empty registrations)
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
@@ -170,6 +172,7 @@
 #                handlers of numbers, text, dates and objects, ciphers), on the JSON format's files,
 #                preference store and services
 #   GameSaveBinaryWeb  the tagged binary format's web transfer, on the managed web requests
+#   GameSaveBinaryWebSave  WebSave: one image between a renderer and a save endpoint
 #   GameSaveBinaryEngine  the binary save format's handlers of engine types, its full type
 #                registration with the user types, object ids and the scene auto-save, on the
 #                managed core and audio modules
@@ -923,6 +926,19 @@ engine_area(JSONSerialize
     TEST_DEPS ManagedCoreModule EngineTestSupport)
 engine_use_rapidjson(JSONSerialize)
 
+# The image codecs (Modules/ImageConversion): PNG and JPEG bytes decoded into textures (the
+# question-mark placeholder when they do not decode) and readable textures encoded as PNG and JPEG,
+# over the system's PNG and JPEG libraries. Its tests check against the libraries' own readers and
+# TurboJPEG's decoder.
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+engine_area(ImageConversion
+    DIRS Modules/ImageConversion
+    DEPS Graphics
+    LIBS PkgConfig::PNG PkgConfig::JPEG
+    TEST_LIBS PkgConfig::TURBOJPEG)
+
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
 engine_area(Physics2D
     DIRS Modules/Physics2D
@@ -985,7 +1001,8 @@ engine_area(ManagedDirectorModule
 # registered by name before the runtime starts, between the engine and the managed layer. It stands
 # on every engine area it binds and on the managed modules whose member tables name its natives
 # (Runtime/Export with the engine's own classes, and one folder per module: Animation, Audio,
-# Director, DurezWebRequest, IMGUI, Particles, TextRendering); nothing of the engine includes it.
+# Director, DurezWebRequest, IMGUI, ImageConversion, Particles, TextRendering); nothing of the engine
+# includes it.
 # The component areas it binds come along, so every program with the bindings has those classes.
 engine_area(Export
     DIRS
@@ -995,13 +1012,14 @@ engine_area(Export
         Runtime/Export/Director
         Runtime/Export/DurezWebRequest
         Runtime/Export/IMGUI
+        Runtime/Export/ImageConversion
         Runtime/Export/Particles
         Runtime/Export/TextRendering
     DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
         ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule ManagedDirectorModule
-        ManagedDurezAnalyticsModule
+        ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
 
@@ -1017,6 +1035,14 @@ engine_area(PhysicsExport
 engine_area(ManagedAnimationSamples
     DIRS Managed/Samples/Animation
     DEPS ManagedSamples ManagedAnimationModule
+    LIBS ScriptingRuntime)
+
+# The sample of "Samples.dll" that fills textures through the image-conversion module
+# (Samples.ImageConversionProbe), apart so that programs with the other samples need not carry that
+# module; the player and the data builder link it.
+engine_area(ManagedImageConversionSamples
+    DIRS Managed/Samples/ImageConversion
+    DEPS ManagedSamples ManagedImageConversionModule
     LIBS ScriptingRuntime)
 
 # The samples of "Samples.dll" that log the physics messages they hear (Samples.PhysicsProbe) and the
@@ -1289,8 +1315,15 @@ engine_area(GameSaveJsonWeb
 # auto-save.
 engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
-    DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule ManagedUI
+    DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule ManagedUI ManagedImageConversionModule
     TEST_DEPS Export EngineTestSupport Audio)
+
+# The behaviour that moves one image between its renderer and a save endpoint through the binary
+# save format's web transfer (Game/Save/Binary/WebSave), over the engine types' records.
+engine_area(GameSaveBinaryWebSave
+    DIRS Game/Save/Binary/WebSave
+    DEPS GameSaveBinaryWeb GameSaveBinaryEngine
+    TEST_DEPS Export EngineTestSupport DurezWebRequest GameSaveJsonWeb Classes)
 
 # The game's screens: panels, screens and buttons over the interface framework, and the object
 # spawn and persistence test bed, which stores scene objects through the binary save format's
@@ -1370,7 +1403,7 @@ engine_area(PlatformExport
 # Game Center (Modules/GameCenter) over the game-services kit (absent unless a host turns it on).
 engine_area(GameCenter
     DIRS Modules/GameCenter
-    DEPS PlatformRuntime
+    DEPS PlatformRuntime ImageConversion
     LIBS GameKit
     TEST_DEPS GameCenterExport ManagedCoreModule EngineTestSupport)
 engine_suite_processes(GameCenter_tests)

@@ -76,6 +76,9 @@ PACKAGES=(
     libfontconfig-dev fonts-dejavu-core
     # the glyph rasteriser of dynamic fonts
     libfreetype-dev
+    # the image codecs' JPEG reader and writer; TurboJPEG's one-call decoder and the small PNG
+    # library the codecs' round trips and benchmarks check against (tests and benchmarks only)
+    libjpeg62-turbo-dev libturbojpeg0-dev libspng-dev
 )
 
 # One query for the whole list (a no-op run stays well under a second): the installed ones, by name.

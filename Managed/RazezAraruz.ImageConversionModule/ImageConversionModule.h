@@ -1,10 +1,11 @@
 #pragma once
 // The managed image-conversion module, "RazezAraruz.ImageConversionModule.dll": ImageConversion, the
 // static class that encodes a texture's image as PNG or JPEG bytes and decodes such bytes into a
-// texture. Each member is one internal call resolved by its exact text on first use; until the
-// engine's image codecs register them, a call raises MissingMethodException naming its text. The
-// short forms pass the defaults (JPEG quality 75, not marked non-readable). The managed side checks
-// nothing: a null or destroyed texture is the engine's to answer.
+// texture. Each member is one internal call resolved by its exact text on first use (the natives are
+// the image codecs' bindings, Runtime/Export/ImageConversion; a program without them raises
+// MissingMethodException naming the text). The short forms pass the defaults (JPEG quality 75, not
+// marked non-readable). The managed side checks nothing: a null or destroyed texture is the
+// engine's to answer.
 //
 // Linking: an OBJECT library whose classes register from static initialisers (link the area's
 // closure, `ManagedImageConversionModule`).

@@ -129,22 +129,19 @@ void GameCenterLoadAchievementDescriptions(ScriptingObjectPtr callback)
                 data.m_Hidden = description.hidden ? 1 : 0;
                 data.m_Points = description.maximumPoints;
                 CallGameCenterMethod("SetAchievementDescription", &data, i);
-                gk::LoadDescriptionImage(
-                    description,
-                    [load, i](const gk::Image* image, const gk::Error* imageError)
-                    {
-                        if (imageError == nullptr)
-                        {
-                            ScriptingThreadAttachScope imageAttach(ScriptingGetDomain());
-                            CallGameCenterMethod("SetAchievementDescriptionImage",
-                                                 TextureFromImage(image != nullptr ? image->width : 0,
-                                                                  image != nullptr ? image->height : 0,
-                                                                  image != nullptr),
-                                                 i);
-                        }
-                        if (load->images.fetch_add(1) + 1 == load->total)
-                            QueueGameCenterMethod("TriggerAchievementDescriptionCallback", load->callback);
-                    });
+                gk::LoadDescriptionImage(description,
+                                         [load, i](const gk::Image* image, const gk::Error* imageError)
+                                         {
+                                             if (imageError == nullptr)
+                                             {
+                                                 ScriptingThreadAttachScope imageAttach(ScriptingGetDomain());
+                                                 CallGameCenterMethod("SetAchievementDescriptionImage",
+                                                                      TextureFromImage(image), i);
+                                             }
+                                             if (load->images.fetch_add(1) + 1 == load->total)
+                                                 QueueGameCenterMethod(
+                                                     "TriggerAchievementDescriptionCallback", load->callback);
+                                         });
             }
         });
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GameKit/GameKit.h"
+#include "Modules/ImageConversion/ImageConversion.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -116,16 +117,26 @@ void ReportMissingMethod(const char* name)
                        kGameCenterPlatformClass, name);
 }
 
-ScriptingObjectPtr NewTexture(int32_t width, int32_t height)
+// A new ARGB32 texture of the size; `made` tells whether its initialisation succeeded. A texture
+// whose size cannot be made (0 x 0) is kept without data.
+Texture2D* NewNativeTexture(int32_t width, int32_t height, bool& made)
 {
     Object* object = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject,
                                            kCreateObjectDefault);
+    made = false;
     if (object == nullptr)
         return nullptr;
     Texture2D* texture = static_cast<Texture2D*>(object);
-    // A texture whose size cannot be made (0 x 0) is kept without data.
-    texture->InitTexture(width, height, kTexFormatARGB32, 0, 1, -1, nullptr, 2);
-    return ManagedObjectForNative(texture);
+    made = texture->InitTexture(width, height, kTexFormatARGB32, 0, 1, -1, nullptr, 2) &&
+           texture->GetSharedData() != nullptr;
+    return texture;
+}
+
+ScriptingObjectPtr NewTexture(int32_t width, int32_t height)
+{
+    bool made = false;
+    Texture2D* texture = NewNativeTexture(width, height, made);
+    return texture != nullptr ? ManagedObjectForNative(texture) : nullptr;
 }
 
 void ModuleStartup(void*)
@@ -416,16 +427,23 @@ ScriptingObjectPtr CreateBlankUserImage()
     return NewTexture(kGameCenterBlankImageSize, kGameCenterBlankImageSize);
 }
 
-ScriptingObjectPtr TextureFromImage(int32_t width, int32_t height, bool hasImage)
+ScriptingObjectPtr TextureFromImage(const gk::Image* image)
 {
-    return hasImage ? NewTexture(width, height) : NewTexture(0, 0);
+    bool made = false;
+    Texture2D* texture =
+        NewNativeTexture(image != nullptr ? image->width : 0, image != nullptr ? image->height : 0, made);
+    if (texture == nullptr)
+        return nullptr;
+    if (made && image != nullptr)
+        LoadImageIntoTexture(*texture, image->png.data(), image->png.size());
+    return ManagedObjectForNative(texture);
 }
 
-ScriptingObjectPtr UserImageFromPhoto(bool hasPhoto, int32_t width, int32_t height, bool hasError)
+ScriptingObjectPtr UserImageFromPhoto(const gk::Image* photo, bool hasError)
 {
-    if (hasError && !hasPhoto)
+    if (hasError && photo == nullptr)
         return CreateBlankUserImage();
-    return TextureFromImage(width, height, hasPhoto);
+    return TextureFromImage(photo);
 }
 
 std::vector<core::string> StringArrayToNSArray(ScriptingArrayPtr array)

@@ -21,6 +21,11 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 
+namespace gk
+{
+struct Image;
+}
+
 inline constexpr char kGameCenterAssembly[] = "RazezAraruz.GameCenterModule.dll";
 inline constexpr char kGameCenterNamespace[] = "RazezAraruz.SocialPlatforms.GameCenter";
 inline constexpr char kGameCenterPlatformClass[] = "GameCenterPlatform";
@@ -119,10 +124,11 @@ void DismissGameCenterView(void* viewController);
 inline constexpr int32_t kGameCenterBlankImageSize = 76;
 // A new blank 76 x 76 texture's wrapper.
 ScriptingObjectPtr CreateBlankUserImage();
-// A kit image as a texture of its size (no image: 0 x 0, no data). The image's pixels are not read
-// on this host: textures keep the blank contents of their size.
-ScriptingObjectPtr TextureFromImage(int32_t width, int32_t height, bool hasImage);
+// A kit image as a texture: made at the image's size (no image: 0 x 0, no data), then, when that
+// succeeds, the image's PNG bytes loaded into it (LoadImageIntoTexture: the texture takes the PNG's
+// size and pixels; bytes that do not decode leave the question-mark placeholder).
+ScriptingObjectPtr TextureFromImage(const gk::Image* image);
 // A photo answer as a texture: the blank image when only an error came.
-ScriptingObjectPtr UserImageFromPhoto(bool hasPhoto, int32_t width, int32_t height, bool hasError);
+ScriptingObjectPtr UserImageFromPhoto(const gk::Image* photo, bool hasError);
 // The managed string array as UTF-8 texts (null gives none, a null element the empty text).
 std::vector<core::string> StringArrayToNSArray(ScriptingArrayPtr array);

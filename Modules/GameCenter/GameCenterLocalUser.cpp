@@ -47,9 +47,7 @@ void LoadUserPhoto(const gk::Player& player, int32_t index, const LoadRef& load)
                         [load, index](const gk::Image* photo, const gk::Error* error)
                         {
                             ScriptingThreadAttachScope attach(ScriptingGetDomain());
-                            ScriptingObjectPtr image =
-                                UserImageFromPhoto(photo != nullptr, photo != nullptr ? photo->width : 0,
-                                                   photo != nullptr ? photo->height : 0, error != nullptr);
+                            ScriptingObjectPtr image = UserImageFromPhoto(photo, error != nullptr);
                             CallGameCenterMethod(load->kind == LoadKind::kFriends ? "SetFriendImage"
                                                                                   : "SetUserImage",
                                                  image, index);
@@ -157,9 +155,7 @@ void HandleAuthentication(void* viewController, const gk::Error* error)
                         {
                             ScriptingThreadAttachScope attach(ScriptingGetDomain());
                             GcLocalUser& user = GetInstance();
-                            ScriptingObjectPtr image = UserImageFromPhoto(
-                                photo != nullptr, photo != nullptr ? photo->width : 0,
-                                photo != nullptr ? photo->height : 0, photoError != nullptr);
+                            ScriptingObjectPtr image = UserImageFromPhoto(photo, photoError != nullptr);
                             AcquireStrongGCHandle(user.m_UserImage, image);
                             QueueGameCenterMethod("AuthenticateCallbackWrapper", 1, nullptr);
                         });

@@ -354,7 +354,9 @@ void LocalPlayer::LoadFriendPlayers(PlayersHandler handler)
 
 void LocalPlayer::LoadPhoto(int32_t size, PhotoHandler handler)
 {
-    LoadPlayerPhoto(Player{}, size, std::move(handler));
+    Player self;
+    self.playerID = PlayerID();
+    LoadPlayerPhoto(self, size, std::move(handler));
 }
 
 void LoadPlayersForIdentifiers(const std::vector<std::string>& identifiers, PlayersHandler handler)
@@ -384,9 +386,36 @@ void PostNoImage(PhotoHandler handler, const char* description)
         });
 }
 
-void LoadPlayerPhoto(const Player&, int32_t, PhotoHandler handler)
+// The settings' picture under `key` in one of its lists, or null.
+std::shared_ptr<const Image>
+FindImage(std::vector<std::pair<std::string, std::shared_ptr<const Image>>> KitSettings::*list,
+          const std::string& key)
 {
-    PostNoImage(std::move(handler), "The player has no photo.");
+    Kit& kit = TheKit();
+    std::lock_guard<std::mutex> lock(kit.mutex);
+    for (const auto& [name, image] : kit.settings.*list)
+        if (name == key)
+            return image;
+    return nullptr;
+}
+
+// The picture when there is one, else no image and the error.
+void PostImage(std::shared_ptr<const Image> image, PhotoHandler handler, const char* description)
+{
+    if (image == nullptr)
+    {
+        PostNoImage(std::move(handler), description);
+        return;
+    }
+    if (!Enabled() || !handler)
+        return;
+    Post([image, handler] { handler(image.get(), nullptr); });
+}
+
+void LoadPlayerPhoto(const Player& player, int32_t, PhotoHandler handler)
+{
+    PostImage(FindImage(&KitSettings::photos, player.playerID), std::move(handler),
+              "The player has no photo.");
 }
 
 void LoadAchievementDescriptions(DescriptionsHandler handler)
@@ -406,9 +435,10 @@ void LoadAchievementDescriptions(DescriptionsHandler handler)
         });
 }
 
-void LoadDescriptionImage(const AchievementDescription&, PhotoHandler handler)
+void LoadDescriptionImage(const AchievementDescription& description, PhotoHandler handler)
 {
-    PostNoImage(std::move(handler), "The achievement has no image.");
+    PostImage(FindImage(&KitSettings::descriptionImages, description.identifier), std::move(handler),
+              "The achievement has no image.");
 }
 
 void LoadAchievements(AchievementsHandler handler)

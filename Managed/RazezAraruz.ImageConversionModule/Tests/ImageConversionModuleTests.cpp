@@ -1,6 +1,8 @@
-// ImageConversion over its internal calls: until the engine registers them each member raises
-// MissingMethodException naming its text; once registered, each member is one call with its
-// arguments unchanged and the short forms pass the defaults (quality 75, not marked non-readable).
+// ImageConversion over its internal calls: each is a declared slot with a row record that the
+// bindings' row test checks against its native (the image codecs' bindings); in a program without
+// the natives a member raises MissingMethodException naming its text; once registered, each member
+// is one call with its arguments unchanged and the short forms pass the defaults (quality 75, not
+// marked non-readable).
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,7 @@ bool RecordLoad(Texture2D* texture, scripting::Array* data, bool markNonReadable
 
 // Registrations hold for the process: this runs in a fresh run of the program, where nothing has
 // registered the calls yet.
-TEST(ImageConversionModule, EveryMemberRaisesMissingMethodNamingItsTextUntilRegistered)
+TEST(ImageConversionModule, EveryCallIsADeclaredSlotWithARowAndRaisesMissingMethodWithoutItsNative)
 {
     EXPECT_IN_FRESH_PROCESS({
         // Class records, System.Type objects and internal-call registrations made on first use stay for
@@ -101,10 +103,33 @@ TEST(ImageConversionModule, EveryMemberRaisesMissingMethodNamingItsTextUntilRegi
                     return true;
             return false;
         };
+        auto declared = [](std::string_view text)
+        {
+            for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
+                if (text == scripting::InternalCallDeclarationAt(i).signature)
+                    return true;
+            return false;
+        };
+        auto slotRow = [](std::string_view text) -> const scripting::MemberRow*
+        {
+            for (std::size_t i = 0; i < scripting::MemberRowCount(); ++i)
+            {
+                const scripting::MemberRow* row = scripting::MemberRowAt(i);
+                if (row->signature != nullptr && text == row->signature)
+                    return row;
+            }
+            return nullptr;
+        };
         for (const Case& c : cases)
         {
-            EXPECT_TRUE(declaredLater(c.text))
-                << c.text << " is not among the slots whose natives come later";
+            EXPECT_FALSE(declaredLater(c.text))
+                << c.text << " is still among the slots whose natives come later";
+            EXPECT_TRUE(declared(c.text)) << c.text << " is not among the slots the bindings check";
+            const scripting::MemberRow* row = slotRow(c.text);
+            ASSERT_NE(row, nullptr) << c.text;
+            EXPECT_EQ(row->kind, scripting::MemberRowKind::kSlot);
+            EXPECT_TRUE(row->isStatic);
+            EXPECT_STREQ(row->className, "RazezAraruz.ImageConversion");
             ASSERT_EQ(scripting::InternalCallLookup(c.text), nullptr) << c.text;
             scripting::Exception* raised = nullptr;
             try

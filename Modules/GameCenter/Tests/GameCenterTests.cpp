@@ -24,11 +24,13 @@
 #include "Modules/GameCenter/GameCenterCore.h"
 #include "Modules/GameCenter/GameCenterLeaderboards.h"
 #include "Modules/GameCenter/GameCenterLocalUser.h"
+#include "Modules/ImageConversion/ImageEncode.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -116,9 +118,42 @@ void GameCenterPlatform::SetUser(GcUserProfileData data, int32_t index)
     Record("SetUser " + std::to_string(index) + " " + Text(data.userID) + " " + Text(data.userName) +
            (data.image != nullptr ? " image" : " no image"));
 }
+// What an image handed to the platform shows: "WxH" and its top-left pixel as displayed (the
+// stored last row), "no texture" for anything else.
+std::mutex g_ProbesMutex;
+std::vector<std::string> g_ImageProbes;
+std::string ProbeImage(scripting::Object* image)
+{
+    Object* native = NativePtrFromManagedObject(image);
+    if (native == nullptr || !native->Is<Texture2D>())
+        return "no texture";
+    const auto& texture = static_cast<const Texture2D&>(*native);
+    std::string probe =
+        std::to_string(texture.GetDataWidth()) + "x" + std::to_string(texture.GetDataHeight());
+    const uint8_t* data = texture.GetMipData(0, 0);
+    if (data != nullptr && texture.GetTextureFormat() == kTexFormatARGB32 && texture.GetDataHeight() > 0)
+    {
+        const uint8_t* p = data + size_t(texture.GetDataHeight() - 1) * size_t(texture.GetDataWidth()) * 4;
+        probe += " argb " + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
+                 "," + std::to_string(p[3]);
+    }
+    return probe;
+}
+void RecordProbe(const std::string& what, scripting::Object* image)
+{
+    std::lock_guard<std::mutex> lock(g_ProbesMutex);
+    g_ImageProbes.push_back(what + " " + ProbeImage(image));
+}
+std::vector<std::string> ImageProbes()
+{
+    std::lock_guard<std::mutex> lock(g_ProbesMutex);
+    return g_ImageProbes;
+}
+
 void GameCenterPlatform::SetUserImage(scripting::Object* image, int32_t index)
 {
     Record("SetUserImage " + std::to_string(index) + (image != nullptr ? " image" : " none"));
+    RecordProbe("user " + std::to_string(index), image);
 }
 void GameCenterPlatform::TriggerUsersCallbackWrapper(scripting::Object* callback)
 {
@@ -138,9 +173,10 @@ void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData 
     Record("SetDescription " + std::to_string(index) + " " + Text(data.m_Identifier) + " " +
            Text(data.m_Title) + " " + std::to_string(data.m_Points) + " " + std::to_string(data.m_Hidden));
 }
-void GameCenterPlatform::SetAchievementDescriptionImage(scripting::Object*, int32_t index)
+void GameCenterPlatform::SetAchievementDescriptionImage(scripting::Object* image, int32_t index)
 {
     Record("SetDescriptionImage " + std::to_string(index));
+    RecordProbe("description " + std::to_string(index), image);
 }
 void GameCenterPlatform::TriggerAchievementDescriptionCallback(scripting::Object* callback)
 {
@@ -292,6 +328,10 @@ protected:
         {
             std::lock_guard<std::mutex> lock(g_CallsMutex);
             std::vector<std::string>().swap(g_Calls);
+        }
+        {
+            std::lock_guard<std::mutex> lock(g_ProbesMutex);
+            std::vector<std::string>().swap(g_ImageProbes);
         }
         EngineTest::TearDown();
     }
@@ -517,6 +557,65 @@ TEST_F(GameCenterTest, DescriptionsLoadWithTheirCountAndTriggerAfterEveryImage)
     ASSERT_TRUE(PassUntil(6));
     EXPECT_EQ(Calls()[4], "ClearDescriptions 0");
     EXPECT_EQ(Calls()[5], "TriggerDescriptions none");
+}
+
+// A w x h picture as the kit hands it over: its PNG bytes (written by the engine's encoder) of
+// pixels whose top-left one as displayed is (r, g, b, a) and the rest mid grey.
+std::shared_ptr<const gk::Image> Picture(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 128);
+    uint8_t* topLeft = &rgba[size_t(h - 1) * size_t(w) * 4]; // rows stored bottom-up
+    topLeft[0] = r;
+    topLeft[1] = g;
+    topLeft[2] = b;
+    topLeft[3] = a;
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    EXPECT_TRUE(EncodeImageToPNG(ImageReferenceInit(w, h, w * 4, kTexFormatRGBA32, rgba.data()), png));
+    auto image = std::make_shared<gk::Image>();
+    image->width = 40; // the size in points; the texture takes the PNG's
+    image->height = 40;
+    image->png.assign(png.begin(), png.end());
+    return image;
+}
+
+TEST_F(GameCenterTest, PhotosAndDescriptionImagesLoadTheirPngBytesIntoTheTextures)
+{
+    gk::KitSettings settings;
+    settings.enabled = true;
+    settings.descriptions = {
+        gk::AchievementDescription{"first.win", "First Win", "Won", "Win once", false, 10},
+        gk::AchievementDescription{"plain", "Plain", "Done", "Do", false, 5}};
+    settings.photos = {{"G:1000000001", Picture(6, 5, 250, 10, 20, 255)},
+                       {"G:1", Picture(3, 7, 1, 200, 3, 128)},
+                       {"G:broken", std::make_shared<gk::Image>(gk::Image{9, 9, {0x89, 'P', 'N', 'G'}})}};
+    settings.descriptionImages = {{"first.win", Picture(4, 4, 9, 8, 7, 255)}};
+    gk::KitConfigure(settings);
+
+    // The local player's photo becomes its user image.
+    GameCenterAuthenticate();
+    ASSERT_TRUE(PassUntil(1));
+    ASSERT_TRUE(gk::WaitForWorkerIdle(60000));
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(ProbeImage(GameCenterGetUserImage()), "6x5 argb 255,250,10,20");
+
+    // Friends' and users' photos: a photo, broken bytes (the placeholder), none (blank 76 x 76).
+    GameCenterInternalLoadUsers(Identifiers({"G:1", "G:broken", "G:none"}), Callback("users"));
+    ASSERT_TRUE(PassUntil(1 + 8));
+    std::vector<std::string> probes = ImageProbes();
+    std::sort(probes.begin(), probes.end());
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_EQ(probes[0], "user 0 3x7 argb 128,1,200,3");
+    EXPECT_EQ(probes[1], "user 1 8x8") << "the question mark is RGB24";
+    EXPECT_EQ(probes[2].rfind("user 2 76x76", 0), 0u) << probes[2] << ": the blank image, nothing loaded";
+
+    // Achievement images: the one with an image is set from its PNG; the other has none.
+    GameCenterLoadAchievementDescriptions(Callback("descriptions"));
+    ASSERT_TRUE(PassUntil(1 + 8 + 5));
+    probes = ImageProbes();
+    EXPECT_EQ(std::count(probes.begin(), probes.end(), "description 0 4x4 argb 255,9,8,7"), 1);
+    EXPECT_EQ(std::count_if(probes.begin(), probes.end(),
+                            [](const std::string& p) { return p.rfind("description 1", 0) == 0; }),
+              0);
 }
 
 TEST_F(GameCenterTest, ProgressReportsFollowTheCacheRules)

@@ -97,8 +97,10 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
     const uint32_t sampled = kGLFormatSample | kGLFormatLinear;
     const uint32_t target = kGLFormatRender | kGLFormatBlend;
 
-    // 8-bit unsigned normalised, luminance, alpha and 16-bit packed formats: every level.
-    Add(caps, {7, 8, 53, 54, 66, 67, 68, 69, 70, 71, 88, 142, 143, 144, 145}, sampled);
+    // 8-bit unsigned normalised, luminance, alpha and 16-bit packed formats: every level. GL has no
+    // alpha-first 8-bit format (87, 88): those are sampled through their RGBA8 fallbacks, converted
+    // on upload, so their channels land where shaders read them.
+    Add(caps, {7, 8, 53, 54, 66, 67, 68, 69, 70, 71, 142, 143, 144, 145}, sampled);
     Add(caps, {8, 66, 67, 68, 69, 70, 71, 88}, target);
     Add(caps, {5}, sampled);
     if (f.rg)
@@ -108,7 +110,7 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
     }
     if (f.srgb)
     {
-        Add(caps, {3, 4, 87}, sampled);
+        Add(caps, {3, 4}, sampled);
         if (!es2)
             Add(caps, {4}, target);
     }

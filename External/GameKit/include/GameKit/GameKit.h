@@ -3,7 +3,8 @@
 // classes it looks up by name. Absent by default: the framework path does not load and every class
 // look-up answers null, as on a system without the framework. A host option (KitConfigure with
 // `enabled`) turns on the fake kit: a local player that authenticates after a configurable delay
-// (yes or no, with its identifier and alias), player look-ups, and no friends or photos.
+// (yes or no, with its identifier and alias), player look-ups, no friends, and the photos and
+// achievement images the settings give.
 //
 // Threads: completions of loads run on the kit's worker thread; the authenticate handler runs on
 // the main thread, from RunMainThreadWork (the module calls it between frames). Everything else may
@@ -31,6 +32,8 @@ struct AchievementDescription
     int32_t maximumPoints = 0;
 };
 
+struct Image;
+
 struct KitSettings
 {
     bool enabled = false;
@@ -45,6 +48,10 @@ struct KitSettings
     // The JSON file the service's achievements and scores are kept in ("" keeps them in memory only).
     // Read when the kit is configured; written (temporary file, then rename) after every change.
     std::string storePath;
+    // The pictures the service hands out: player photos by player identifier, achievement images by
+    // achievement identifier. Players and achievements without one get no picture and an error.
+    std::vector<std::pair<std::string, std::shared_ptr<const Image>>> photos;
+    std::vector<std::pair<std::string, std::shared_ptr<const Image>>> descriptionImages;
 };
 
 // The store's text: {"achievements":[{"identifier","percentComplete","lastReportedDate",...}],
@@ -78,10 +85,13 @@ struct Error
     int32_t code = 0;
     std::string localizedDescription;
 };
+// A picture: its size in points and its PNG representation (the bytes the platform's PNG writer
+// would give for it).
 struct Image
 {
     int32_t width = 0;
     int32_t height = 0;
+    std::vector<uint8_t> png;
 };
 struct Player
 {
@@ -128,7 +138,7 @@ using AchievementsHandler =
 using CompletionHandler = std::function<void(const Error* error)>;
 
 void LoadAchievementDescriptions(DescriptionsHandler handler);
-// A description's image: the fake has none (no image and an error).
+// A description's image: the settings' image for its identifier, else no image and an error.
 void LoadDescriptionImage(const AchievementDescription& description, PhotoHandler handler);
 // The local player's achievements (an error until authenticated).
 void LoadAchievements(AchievementsHandler handler);
@@ -203,6 +213,6 @@ private:
 
 // The players of the identifiers (the fake knows every identifier; the alias is "Player <id>").
 void LoadPlayersForIdentifiers(const std::vector<std::string>& identifiers, PlayersHandler handler);
-// A player's photo: the fake has none, so the handler gets no photo and an error.
+// A player's photo: the settings' photo for its identifier, else no photo and an error.
 void LoadPlayerPhoto(const Player& player, int32_t size, PhotoHandler handler);
 } // namespace gk

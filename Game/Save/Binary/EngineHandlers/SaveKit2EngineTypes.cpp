@@ -15,11 +15,14 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Managed/RazezAraruz.ImageConversionModule/ImageConversionModule.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -625,6 +628,156 @@ private:
     }
 };
 
+// A texture by value, as a property-count record: the count 6 (five fields follow), the texture's
+// PNG bytes (a direct length and the raw bytes, from ImageConversion.EncodeToPNG), then the filter
+// mode, anisotropic level and wrap mode (direct ints) and the mip-map bias (a direct float). A fill
+// applies the fields in index order up to the record's count and stops at the first index it does
+// not know; the PNG bytes go through ImageConversion.LoadImage (the texture takes their size; bytes
+// that do not decode leave the question-mark placeholder, and an empty image field logs a warning
+// naming the record's key), then the texture is uploaded. A read fills a new 0 x 0 texture. Only a
+// value of exactly the Texture2D class is served.
+class Texture2DType final : public SaveKit2TypeOf<Texture2D*>
+{
+public:
+    static constexpr std::uint8_t kKey = 17;
+    Texture2DType() : SaveKit2TypeOf<Texture2D*>(typeid(Texture2D*), "RazezAraruz.Texture2D", kKey) {}
+
+    void WriteValue(Texture2D* const& value, SaveKit2Writer& writer) const override
+    {
+        Texture2D& texture = Exact(value);
+        scripting::Array* png = ImageConversion::EncodeToPNG(&texture);
+        if (png == nullptr || scripting::ArrayLength(png) == 0)
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "The texture gave no PNG bytes to store.");
+        const std::size_t length = scripting::ArrayLength(png);
+        writer.Binary().WriteByte(kFieldCount);
+        writer.Binary().WriteInt32(static_cast<std::int32_t>(length));
+        writer.Binary().WriteBytes(scripting::ArrayData<std::uint8_t>(png), length);
+        writer.Binary().WriteInt32(texture.get_filterMode());
+        writer.Binary().WriteInt32(texture.get_anisoLevel());
+        writer.Binary().WriteInt32(texture.get_wrapMode());
+        writer.Binary().WriteFloat(texture.get_mipMapBias());
+    }
+    Texture2D* ReadValue(SaveKit2Reader& reader) const override
+    {
+        auto* texture = static_cast<Texture2D*>(scripting::ObjectNew(Texture2D::ManagedClass()));
+        if (texture == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "No memory for a loaded texture.");
+        texture->Construct(0, 0);
+        FillTexture(reader, Exact(texture));
+        return texture;
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        FillTexture(reader,
+                    Exact(static_cast<Texture2D*>(TargetObject<Texture2D>(target, "RazezAraruz.Texture2D"))));
+    }
+
+    static Texture2D& Exact(Texture2D* texture)
+    {
+        if (texture == nullptr || !RazezAraruz::Object::IsAlive(texture))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "A missing texture cannot be stored or filled.");
+        if (scripting::ObjectGetClass(texture) != Texture2D::ManagedClass())
+            SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                          "Only a RazezAraruz.Texture2D itself is stored as a texture.");
+        return *texture;
+    }
+
+private:
+    static constexpr std::uint8_t kFieldCount = 6;
+
+    static void FillTexture(SaveKit2Reader& reader, Texture2D& texture)
+    {
+        const std::uint8_t count = reader.Binary().ReadByte();
+        for (std::uint8_t index = 0; index < count; ++index)
+            switch (index)
+            {
+                case 0:
+                    LoadImageField(reader, texture);
+                    break;
+                case 1:
+                    texture.set_filterMode(reader.Binary().ReadInt32());
+                    break;
+                case 2:
+                    texture.set_anisoLevel(reader.Binary().ReadInt32());
+                    break;
+                case 3:
+                    texture.set_wrapMode(reader.Binary().ReadInt32());
+                    break;
+                case 4:
+                    texture.set_mipMapBias(reader.Binary().ReadFloat());
+                    break;
+                default:
+                    return;
+            }
+    }
+    // The PNG bytes, checked against what is left before any array is made.
+    static void LoadImageField(SaveKit2Reader& reader, Texture2D& texture)
+    {
+        const std::int32_t length = reader.ReadCount(1);
+        scripting::Array* bytes = scripting::ArrayNew(scripting::ByteClass(), length, nullptr);
+        if (bytes == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "No memory for a stored texture's image.");
+        if (length != 0)
+            reader.Binary().ReadExactly(scripting::ArrayData<std::uint8_t>(bytes), std::size_t(length));
+        else
+            WarningStringMsg("Binary save: a record of RazezAraruz.Texture2D (key %d) holds no image: the "
+                             "texture shows the placeholder",
+                             int(kKey));
+        // A refused image leaves the placeholder, which is uploaded like any image.
+        ImageConversion::LoadImage(&texture, bytes);
+        texture.ApplyAll();
+    }
+};
+
+scripting::String* Text(const char* text)
+{
+    return scripting::StringNew(text);
+}
+
+// A sprite by value: its texture's record, its rectangle, the pivot and pixels per unit computed from
+// its bounds (the pivot (0.5 - c / e * 0.5) per axis for the bounds' centre c and extents e; the
+// texture rectangle's width over the bounds' x size), and its name. A read makes the texture, then
+// the sprite from it (Sprite.Create) and names it. Only a value of exactly the Sprite class is
+// served; a sprite has no fill.
+class SpriteType final : public SaveKit2TypeOf<Sprite*>
+{
+public:
+    SpriteType() : SaveKit2TypeOf<Sprite*>(typeid(Sprite*), "RazezAraruz.Sprite", 31) {}
+
+    void WriteValue(Sprite* const& value, SaveKit2Writer& writer) const override
+    {
+        if (value == nullptr || !RazezAraruz::Object::IsAlive(value))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "A missing sprite cannot be stored.");
+        if (scripting::ObjectGetClass(value) != Sprite::ManagedClass())
+            SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                          "Only a RazezAraruz.Sprite itself is stored as a sprite.");
+        Sprite& sprite = *value;
+        Texture2D* texture = sprite.get_texture();
+        if (texture == nullptr || !RazezAraruz::Object::IsAlive(texture))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "A sprite without a texture cannot be stored.");
+        writer.WriteValue(texture);
+        writer.WriteValue(sprite.get_rect());
+        const Bounds bounds = sprite.get_bounds();
+        const Vector3& c = bounds.m_Center;
+        const Vector3& e = bounds.m_Extents;
+        writer.WriteValue(Vector2{0.5f - c.x / e.x * 0.5f, 0.5f - c.y / e.y * 0.5f});
+        writer.WriteValue(sprite.get_textureRect().m_Width / (e.x * 2.0f));
+        writer.WriteValue(Utf8(sprite.get_name()));
+    }
+    Sprite* ReadValue(SaveKit2Reader& reader) const override
+    {
+        Texture2D* texture = reader.ReadValue<Texture2D*>();
+        const Rect rect = reader.ReadValue<Rect>();
+        const Vector2 pivot = reader.ReadValue<Vector2>();
+        const float pixelsPerUnit = reader.ReadValue<float>();
+        Sprite* sprite = Sprite::Create(texture, rect, pivot, pixelsPerUnit);
+        const std::string name = reader.ReadValue<std::string>();
+        if (sprite != nullptr && RazezAraruz::Object::IsAlive(sprite))
+            sprite->set_name(Text(name.c_str()));
+        return sprite;
+    }
+};
+
 // Engine assets and components whose records are not built yet: the base's logged behaviour.
 class UnsupportedType final : public SaveKit2Type
 {
@@ -675,7 +828,7 @@ void RegisterUnsupported(const char* text, std::uint8_t key)
 void RegisterAll()
 {
     using Core = SaveKit2CoreType;
-    RegisterUnsupported<Texture2D>("RazezAraruz.Texture2D", 17);
+    SaveKit2Type::Register(std::make_unique<Texture2DType>());
     SaveKit2Type::Register(std::make_unique<BoneWeightType>());
     SaveKit2Type::Register(std::make_unique<BoundsType>());
     SaveKit2Type::Register(std::make_unique<FloatsType<Color, 4>>("RazezAraruz.Color", 13));
@@ -691,7 +844,7 @@ void RegisterAll()
     SaveKit2Type::Register(std::make_unique<MeshType>());
     SaveKit2Type::Register(std::make_unique<FloatsType<Quaternion, 4>>("RazezAraruz.Quaternion", 14));
     SaveKit2Type::Register(std::make_unique<FloatsType<Rect, 4>>("RazezAraruz.Rect", 29));
-    RegisterUnsupported<Sprite>("RazezAraruz.Sprite", 31);
+    SaveKit2Type::Register(std::make_unique<SpriteType>());
     SaveKit2Type::Register(std::make_unique<TextureType>());
     SaveKit2Type::Register(std::make_unique<FloatsType<Vector2, 2>>("RazezAraruz.Vector2", 10));
     SaveKit2Type::Register(std::make_unique<FloatsType<Vector3, 3>>("RazezAraruz.Vector3", 11));

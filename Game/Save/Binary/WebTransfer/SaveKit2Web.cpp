@@ -197,7 +197,10 @@ scripting::IEnumerator* SaveKit2Web::Upload(const std::string& text)
 
 scripting::IEnumerator* SaveKit2Web::UploadImage(RazezAraruz::Texture2D* texture)
 {
-    return Start(Mode::kUpload, RazezAraruz::ImageConversion::EncodeToPNG(texture));
+    scripting::Array* png = RazezAraruz::ImageConversion::EncodeToPNG(texture);
+    if (png == nullptr)
+        return Failed("there is no image to upload: no texture, or its PNG encode failed");
+    return Start(Mode::kUpload, png);
 }
 
 scripting::IEnumerator* SaveKit2Web::UploadFile(const std::string& identifier)
@@ -277,9 +280,15 @@ std::vector<std::string> SaveKit2Web::GetNames()
 
 RazezAraruz::Texture2D* SaveKit2Web::GetImage()
 {
-    CheckedBytes();
-    scripting::Raise(scripting::ExceptionNew(scripting::MissingMethodException::ManagedClass(),
-                                             "SaveKit2Web.GetImage: this player decodes no images."));
+    const std::vector<std::uint8_t> bytes = CheckedBytes();
+    auto* texture =
+        static_cast<RazezAraruz::Texture2D*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Construct(0, 0);
+    // Bytes that are no image leave the question-mark placeholder (logged by the loader).
+    RazezAraruz::ImageConversion::LoadImage(texture, ManagedBytes(bytes));
+    return texture;
 }
 
 bool SaveKit2Web::StoreBytes(const std::string& identifier, const SaveKit2Settings* targetSettings,

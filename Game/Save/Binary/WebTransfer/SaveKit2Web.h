@@ -98,7 +98,8 @@ public:
     scripting::IEnumerator* Upload(const std::vector<std::uint8_t>& bytes);
     scripting::IEnumerator* Upload(const std::string& text);
     scripting::IEnumerator* Upload(const char* text) { return Upload(std::string(text)); }
-    // The texture's PNG bytes (raises MissingMethodException while the player has no image codecs).
+    // The texture's PNG bytes (ImageConversion.EncodeToPNG); no texture, or an encode that fails,
+    // is logged and ends the request as failed without sending anything.
     scripting::IEnumerator* UploadImage(RazezAraruz::Texture2D* texture);
     // The whole content of that local target; a target that cannot be read is logged and ends the
     // request as failed without sending anything.
@@ -112,7 +113,8 @@ public:
     std::string GetText();
     // The text split at every '\n', empty pieces dropped.
     std::vector<std::string> GetNames();
-    // Raises MissingMethodException: this player decodes no images.
+    // The response bytes loaded into a new texture (ImageConversion.LoadImage): bytes that are no
+    // PNG or JPEG give the question-mark placeholder.
     RazezAraruz::Texture2D* GetImage();
     // The tag read from the response bytes with these settings; the type's default (logged) when the
     // bytes are not a tagged target.

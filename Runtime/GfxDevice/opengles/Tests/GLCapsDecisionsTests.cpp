@@ -557,3 +557,21 @@ TEST(GLCapsDecisions, AutomaticDepthFormatsAreTargetsWithDepthTextures)
         EXPECT_NE(caps.formatCaps[kDepthAuto] & kGLFormatSample, 0u) << c.label;
     }
 }
+
+// GL has no 8-bit alpha-first format: the alpha-first rows (87 sRGB, 88 linear, what ARGB32
+// textures upload as) are never sampled as they are, so an upload takes their RGBA8 fallbacks (4 and
+// 8) with the conversion that moves alpha last; sampled directly, their channels would show shifted.
+TEST(GLCapsDecisions, AlphaFirstFormatsAreSampledThroughTheirRGBA8Fallbacks)
+{
+    for (GLContextLevel level : {kGLContextLevelES20, kGLContextLevelES30})
+    {
+        GraphicsCaps caps;
+        Decide(level, "GL_EXT_sRGB", false, "Scripted GPU", {}, 0, {}, &caps);
+        SetGraphicsFormatFallback([](int format) { return format == 88 ? 8 : format == 87 ? 4 : 0; });
+        EXPECT_EQ(caps.formatCaps[88] & kGLFormatSample, 0u) << int(level);
+        EXPECT_EQ(caps.formatCaps[87] & kGLFormatSample, 0u) << int(level);
+        EXPECT_NE(caps.formatCaps[8] & kGLFormatSample, 0u) << int(level);
+        EXPECT_EQ(GraphicsCapsFindFallbackFormat(caps, 88, 0), 8) << int(level);
+        SetGraphicsFormatFallback(nullptr);
+    }
+}

@@ -2,10 +2,11 @@
 // order, the lower-case MD5 password, the scope field), the address without the identifier's
 // parameters, the five status answers and other responses, transport failures, the uploaded value
 // as one entry, the results' readers, the refusal of an address in the clear elsewhere, and the
-// image forms' missing-method refusal.
+// image forms through the image codecs.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,7 +17,9 @@
 #include "Game/Save/Binary/Tests/SaveKit2TestSupport.h"
 #include "Game/Save/Binary/WebTransfer/SaveKit2Web.h"
 #include "Game/Save/Json/Web/Tests/WebTestSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
+#include "Managed/RazezAraruz.ImageConversionModule/ImageConversionModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -294,16 +297,63 @@ TEST_F(SaveKit2WebTest, AnAddressInTheClearElsewhereIsRefusedBeforeAnythingIsSen
     EXPECT_EQ(Sent(0).url, "http://localhost:8080/api");
 }
 
-TEST_F(SaveKit2WebTest, ImagesAreRefusedWithAMissingMethodAndNothingIsSent)
+TEST_F(SaveKit2WebTest, ImagesGoThroughTheCodecsAndNoImageSendsNothing)
 {
-    SaveKit2Web web(kIdentifier);
-    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { web.UploadImage(nullptr); })),
-              "System.MissingMethodException");
+    // No texture: the request fails at once, nothing is sent, nothing is raised.
+    SaveKit2Web none(kIdentifier);
+    LogCapture capture;
+    EXPECT_EQ(CatchManaged([&] { RunWebCoroutine(none.UploadImage(nullptr)); }), nullptr);
+    EXPECT_TRUE(none.isError);
     EXPECT_TRUE(transport.Requests().empty());
+    EXPECT_TRUE(capture.Contains("there is no image to upload"));
+
+    // A texture: its PNG bytes are the data field, and a download of them reads back the pixels.
+    auto* texture =
+        static_cast<RazezAraruz::Texture2D*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+    texture->ConstructWithFormat(3, 2, 4, false);
+    scripting::Array* raw = texture->GetRawTextureData();
+    for (std::size_t i = 0; i < scripting::ArrayLength(raw); ++i)
+        scripting::ArrayData<std::uint8_t>(raw)[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    ASSERT_TRUE(texture->LoadRawTextureData(raw));
+    SaveKit2Web web(kIdentifier);
+    RunWebCoroutine(web.UploadImage(texture));
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    const Fields fields = MultipartFields(Sent(0));
+    ASSERT_EQ(fields.size(), 6u);
+    ASSERT_EQ(fields[5].first, "data");
+    scripting::Array* png = RazezAraruz::ImageConversion::EncodeToPNG(texture);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(fields[5].second,
+              std::string(reinterpret_cast<const char*>(scripting::ArrayData<std::uint8_t>(png)),
+                          scripting::ArrayLength(png)));
+
+    transport.QueueBody(200, fields[5].second);
+    SaveKit2Web download(kIdentifier);
+    RunWebCoroutine(download.Download());
+    ASSERT_FALSE(download.isError) << download.errorMessage;
+    RazezAraruz::Texture2D* image = download.GetImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->get_width(), 3);
+    EXPECT_EQ(image->get_height(), 2);
+    scripting::Array* back = image->GetPixels32(0);
+    scripting::Array* front = texture->GetPixels32(0);
+    ASSERT_EQ(scripting::ArrayLength(back), scripting::ArrayLength(front));
+    EXPECT_EQ(std::memcmp(scripting::ArrayElementAddress(back, 0), scripting::ArrayElementAddress(front, 0),
+                          scripting::ArrayLength(front) * 4),
+              0);
+
+    // Bytes that are no image give the question mark.
     transport.QueueBody(200, "image bytes");
-    RunWebCoroutine(web.Download());
-    ASSERT_FALSE(web.isError) << web.errorMessage;
-    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { web.GetImage(); })), "System.MissingMethodException");
+    SaveKit2Web other(kIdentifier);
+    RunWebCoroutine(other.Download());
+    ASSERT_FALSE(other.isError) << other.errorMessage;
+    RazezAraruz::Texture2D* placeholder = other.GetImage();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->get_width(), 8);
+    EXPECT_EQ(placeholder->get_format(), 3);
+    RazezAraruz::Object::DestroyImmediate(texture);
+    RazezAraruz::Object::DestroyImmediate(image);
+    RazezAraruz::Object::DestroyImmediate(placeholder);
 }
 } // namespace
 } // namespace enginetests
