@@ -917,10 +917,13 @@ engine_area(JSONSerialize
     TEST_DEPS ManagedCoreModule EngineTestSupport)
 engine_use_rapidjson(JSONSerialize)
 
-# The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
+# The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it);
+# the polygon colliders' unions go through the system's polygon clipping library.
+find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
 engine_area(Physics2D
     DIRS Modules/Physics2D
     DEPS Engine Physics2DSolver
+    LIBS ${POLYCLIPPING_LIBRARY}
     TEST_DEPS EngineTestSupport)
 
 # The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(BoxCollider2D, kBoxCollider2DClassID, "", kObjectClassNone)
@@ -16,6 +18,7 @@ constexpr uint32_t kAutoTilingMetaFlags = 0x800000;
 constexpr uint32_t kSizeMetaFlags = 0x200000;
 constexpr float kMinimumSquaredEdge = 6.25e-06f;
 constexpr float kMinimumSize = 0.0001f;
+constexpr float kSizeTolerance = 1e-5f;
 constexpr float kMaximumEdgeRadius = 1000000.0f;
 // Geometry farther than this from the origin is not built.
 constexpr float kMaximumDistance = 1000000.0f;
@@ -30,19 +33,6 @@ float NonNegative(float value)
     return value >= 0.0f && std::isfinite(value) ? value : 0.0f;
 }
 } // namespace
-
-template <class TransferFunction>
-void ColliderSpriteTiling::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(border, "border");
-    transfer.Transfer(pivot, "pivot");
-    transfer.Transfer(oldSize, "oldSize");
-    transfer.Transfer(newSize, "newSize");
-    transfer.Transfer(adaptiveTilingThreshold, "adaptiveTilingThreshold");
-    transfer.Transfer(drawMode, "drawMode");
-    transfer.Transfer(adaptiveTiling, "adaptiveTiling");
-    transfer.Align();
-}
 
 BoxCollider2D::BoxCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
 
@@ -123,8 +113,34 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
 
 void BoxCollider2D::SetSize(const Vector2f& size)
 {
-    m_Size = Vector2f(NonNegative(size.x), NonNegative(size.y));
+    const Vector2f wanted(std::max(NonNegative(size.x), kMinimumSize),
+                          std::max(NonNegative(size.y), kMinimumSize));
+    const float dx = wanted.x - m_Size.x, dy = wanted.y - m_Size.y;
+    if (dx * dx + dy * dy <= kSizeTolerance * kSizeTolerance)
+        return;
+    m_Size = wanted;
     RecreateShapesSlot(nullptr);
+}
+
+void BoxCollider2D::OnPolygonChangedSlot(const Polygon2D& polygon)
+{
+    Vector2f low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    Vector2f high(-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max());
+    bool any = false;
+    for (const Polygon2DPath& path : polygon.GetPaths())
+        for (const Vector2f& p : path)
+        {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                continue;
+            low = Vector2f(std::min(low.x, p.x), std::min(low.y, p.y));
+            high = Vector2f(std::max(high.x, p.x), std::max(high.y, p.y));
+            any = true;
+        }
+    // Without a point the box stays as it is.
+    if (!any)
+        return;
+    SetOffset(Vector2f(0.5f * (low.x + high.x), 0.5f * (low.y + high.y)));
+    SetSize(Vector2f(high.x - low.x, high.y - low.y));
 }
 
 void BoxCollider2D::SetEdgeRadius(float radius)

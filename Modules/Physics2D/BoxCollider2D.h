@@ -12,27 +12,9 @@
 // Main thread only.
 
 #include "Modules/Physics2D/Collider2D.h"
-#include "Runtime/Math/Vector4.h"
+#include "Modules/Physics2D/ColliderSpriteTiling.h"
 
 inline constexpr int32_t kBoxCollider2DClassID = 61;
-
-// The sprite tiling values a collider keeps (stored as "SpriteTilingProperty"), in stored order:
-// "border", "pivot", "oldSize", "newSize", "adaptiveTilingThreshold", "drawMode", "adaptiveTiling",
-// align. The renderer's tiling message carries the same values.
-struct ColliderSpriteTiling
-{
-    Vector4f border;
-    Vector2f pivot;
-    Vector2f oldSize;
-    Vector2f newSize;
-    float adaptiveTilingThreshold = 0.0f;
-    int32_t drawMode = 0;
-    bool adaptiveTiling = false;
-
-    static const char* GetTypeString() { return "SpriteTilingProperty"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
 
 class BoxCollider2D : public Collider2D
 {
@@ -49,7 +31,12 @@ public:
     bool CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
                           const ColliderMatrix2D& matrix) override;
 
-    // Negative or non-finite components become 0; rebuilds the shapes.
+    CompositeUsage2D GetCompositeUsageSlot() const override { return CompositeUsage2D::kShapes; }
+    // The box fitted around every finite point of the polygon (offset at the centre); no point, no change.
+    void OnPolygonChangedSlot(const Polygon2D& polygon) override;
+
+    // Nothing within 1e-5 of the stored size; otherwise each component (negative or non-finite as 0)
+    // is raised to at least 0.0001, stored, and the shapes rebuilt.
     void SetSize(const Vector2f& size);
     Vector2f GetSize() const { return m_Size; }
     void SetEdgeRadius(float radius);
