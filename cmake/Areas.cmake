@@ -918,11 +918,12 @@ engine_area(JSONSerialize
 engine_use_rapidjson(JSONSerialize)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it);
-# the polygon colliders' unions go through the system's polygon clipping library.
+# the polygon colliders' unions go through the system's polygon clipping library; the box and polygon
+# colliders follow the sprite renderer's tiling.
 find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
 engine_area(Physics2D
     DIRS Modules/Physics2D
-    DEPS Engine Physics2DSolver
+    DEPS Engine RendererComponents Physics2DSolver
     LIBS ${POLYCLIPPING_LIBRARY}
     TEST_DEPS EngineTestSupport)
 

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(BoxCollider2D, kBoxCollider2DClassID, "", kObjectClassNone)
@@ -32,6 +34,17 @@ float NonNegative(float value)
 {
     return value >= 0.0f && std::isfinite(value) ? value : 0.0f;
 }
+
+void OnTilingChange(Object* receiver, int32_t, MessageData& data)
+{
+    if (const auto* property = reinterpret_cast<const SpriteTilingProperty*>(data.data))
+        static_cast<BoxCollider2D*>(receiver)->SetTilingProperty(ToColliderSpriteTiling(*property));
+}
+
+void InitializeBoxCollider2DClass()
+{
+    BoxCollider2D::RegisterMessageCallbacks(GetMessageHandler());
+}
 } // namespace
 
 BoxCollider2D::BoxCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
@@ -40,7 +53,16 @@ BoxCollider2D::~BoxCollider2D() = default;
 
 bool BoxCollider2D::RegisterBoxCollider2DClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializeBoxCollider2DClass;
+    return RegisterClass(moduleName, extras);
+}
+
+void BoxCollider2D::RegisterMessageCallbacks(MessageHandler& handler)
+{
+    if (kSpriteTilingPropertyChangeMessage.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, BoxCollider2D::GetClassRuntimeType(),
+                                kSpriteTilingPropertyChangeMessage, &OnTilingChange, nullptr);
 }
 
 template <class TransferFunction>
@@ -68,8 +90,7 @@ void BoxCollider2D::Transfer(TransferFunction& transfer)
 void BoxCollider2D::Reset()
 {
     Super::Reset();
-    m_SpriteTilingProperty = ColliderSpriteTiling();
-    m_AutoTiling = false;
+    ColliderTilingExtension::Reset();
     m_Size = Vector2f(1.0f, 1.0f);
     m_EdgeRadius = 0.0f;
 }

@@ -12,11 +12,13 @@
 // Main thread only.
 
 #include "Modules/Physics2D/Collider2D.h"
-#include "Modules/Physics2D/ColliderSpriteTiling.h"
+#include "Modules/Physics2D/ColliderTilingExtension.h"
+
+class MessageHandler;
 
 inline constexpr int32_t kBoxCollider2DClassID = 61;
 
-class BoxCollider2D : public Collider2D
+class BoxCollider2D : public Collider2D, public ColliderTilingExtension
 {
     DECLARE_OBJECT_CLASS(BoxCollider2D, Collider2D)
     DECLARE_OBJECT_TRANSFER(BoxCollider2D)
@@ -24,9 +26,13 @@ public:
     BoxCollider2D(MemLabelId label, ObjectCreationMode mode);
     ~BoxCollider2D() override;
 
+    // Registers the class with its "OnSpriteTilingPropertyChange" handler.
     static bool RegisterBoxCollider2DClass(const char* moduleName = "Physics2D");
+    static void RegisterMessageCallbacks(MessageHandler& handler);
 
+    // The collider's defaults, the extension's reset, size (1, 1) and edge radius 0.
     void Reset() override;
+    void OnTilingChangedSlot() override { RecreateShapesSlot(nullptr); }
     void CheckConsistency() override;
     bool CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
                           const ColliderMatrix2D& matrix) override;
@@ -42,8 +48,6 @@ public:
     void SetEdgeRadius(float radius);
     float GetEdgeRadius() const { return m_EdgeRadius; }
 
-    ColliderSpriteTiling m_SpriteTilingProperty;
-    bool m_AutoTiling = false;
     Vector2f m_Size{1.0f, 1.0f};
     float m_EdgeRadius = 0.0f;
 };

@@ -3,6 +3,8 @@
 #include "Modules/Physics2D/ColliderClipperPaths.h"
 #include "Modules/Physics2D/PolygonDecomposition.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -26,6 +28,17 @@ struct StoredPolygon2D
         transfer.Transfer(polygon.GetPaths(), "m_Paths");
     }
 };
+
+void OnTilingChange(Object* receiver, int32_t, MessageData& data)
+{
+    if (const auto* property = reinterpret_cast<const SpriteTilingProperty*>(data.data))
+        static_cast<PolygonCollider2D*>(receiver)->SetTilingProperty(ToColliderSpriteTiling(*property));
+}
+
+void InitializePolygonCollider2DClass()
+{
+    PolygonCollider2D::RegisterMessageCallbacks(GetMessageHandler());
+}
 } // namespace
 
 PolygonCollider2D::PolygonCollider2D(MemLabelId label, ObjectCreationMode mode)
@@ -38,7 +51,16 @@ PolygonCollider2D::~PolygonCollider2D() = default;
 bool PolygonCollider2D::RegisterPolygonCollider2DClass(const char* moduleName)
 {
     RegisterRenamedField("PolygonCollider2D", "m_Poly", "m_Points");
-    return RegisterClass(moduleName);
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializePolygonCollider2DClass;
+    return RegisterClass(moduleName, extras);
+}
+
+void PolygonCollider2D::RegisterMessageCallbacks(MessageHandler& handler)
+{
+    if (kSpriteTilingPropertyChangeMessage.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, PolygonCollider2D::GetClassRuntimeType(),
+                                kSpriteTilingPropertyChangeMessage, &OnTilingChange, nullptr);
 }
 
 template <class TransferFunction>
@@ -58,8 +80,7 @@ void PolygonCollider2D::Transfer(TransferFunction& transfer)
 void PolygonCollider2D::Reset()
 {
     Super::Reset();
-    m_SpriteTilingProperty = ColliderSpriteTiling();
-    m_AutoTiling = false;
+    ColliderTilingExtension::Reset();
     Polygon2DSetPathCount(m_Points, 0);
 }
 

@@ -15,13 +15,15 @@
 // Main thread only.
 
 #include "Modules/Physics2D/Collider2D.h"
-#include "Modules/Physics2D/ColliderSpriteTiling.h"
+#include "Modules/Physics2D/ColliderTilingExtension.h"
 #include "Runtime/Geometry/Polygon2D.h"
+
+class MessageHandler;
 
 inline constexpr int32_t kPolygonCollider2DClassID = 60;
 inline constexpr float kPolygonWeldDistance2D = 0.0025f;
 
-class PolygonCollider2D : public Collider2D
+class PolygonCollider2D : public Collider2D, public ColliderTilingExtension
 {
     DECLARE_OBJECT_CLASS(PolygonCollider2D, Collider2D)
     DECLARE_OBJECT_TRANSFER(PolygonCollider2D)
@@ -29,10 +31,14 @@ public:
     PolygonCollider2D(MemLabelId label, ObjectCreationMode mode);
     ~PolygonCollider2D() override;
 
-    // Registers the class and the older field name "m_Poly".
+    // Registers the class, the older field name "m_Poly" and its "OnSpriteTilingPropertyChange"
+    // handler.
     static bool RegisterPolygonCollider2DClass(const char* moduleName = "Physics2D");
+    static void RegisterMessageCallbacks(MessageHandler& handler);
 
+    // The collider's defaults, the extension's reset, no path.
     void Reset() override;
+    void OnTilingChangedSlot() override { RecreateShapesSlot(nullptr); }
     void CheckConsistency() override;
     bool CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
                           const ColliderMatrix2D& matrix) override;
@@ -53,8 +59,6 @@ public:
     void SetPathCount(size_t count);
     const Polygon2D& GetPolygon() const { return m_Points; }
 
-    ColliderSpriteTiling m_SpriteTilingProperty;
-    bool m_AutoTiling = false;
     Polygon2D m_Points;
 
 private:

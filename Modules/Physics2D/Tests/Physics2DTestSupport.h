@@ -58,6 +58,8 @@ protected:
         MessageHandler& messages = GetMessageHandler();
         InitializeMessageHandler(messages, Object::GetClassRuntimeType());
         Rigidbody2D::RegisterMessageCallbacks(messages);
+        BoxCollider2D::RegisterMessageCallbacks(messages);
+        PolygonCollider2D::RegisterMessageCallbacks(messages);
         ResolveMessageHandlers(messages);
         ASSERT_NE(GetPhysicsManager2DInstance(), nullptr);
         settings = Make<Physics2DSettings>();
