@@ -100,9 +100,11 @@ TEST_F(PlayerDataPhysics2DTest, FieldsOutsideTheirRangesAreRefused)
          "takes [x, y] as numbers from at least 0"},
         {R"({"class": "BoxCollider2D", "fields": {"m_Density": -1}})", "fields.m_Density"},
         {R"({"class": "BoxCollider2D", "fields": {"m_Radius": 1}})", "stores no field \"m_Radius\""},
-        {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [1, 0], [0, 1]], []]}})", nullptr},
+        {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [1, 0], [0, 1]], []]}})",
+         nullptr},
         {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [1, 0, 2]]]}})",
-         "fields.m_Points: the field \"m_Points\" of PolygonCollider2D takes an array of paths, each an array of "
+         "fields.m_Points: the field \"m_Points\" of PolygonCollider2D takes an array of paths, each an "
+         "array of "
          "points [x, y]"},
         {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [2000000, 0], [0, 1]]]}})",
          "fields.m_Points"},
