@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "Modules/Physics2D/TiledColliderBox.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Graphics/SpriteTiling.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -112,13 +114,28 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
         return false;
     const float hx = 0.5f * m_Size.x, hy = 0.5f * m_Size.y;
     const Vector2f o = m_Offset;
-    const Solver2D::b2Vector2 points[4] = {matrix.Apply(o.x - hx, o.y - hy), matrix.Apply(o.x + hx, o.y - hy),
-                                           matrix.Apply(o.x + hx, o.y + hy),
-                                           matrix.Apply(o.x - hx, o.y + hy)};
-    const bool reachable =
-        WithinReach(points[0]) && WithinReach(points[1]) && WithinReach(points[2]) && WithinReach(points[3]);
-    if (reachable && ValidateConvexPolygon(points, 4, kMinimumSquaredEdge))
+    const Vector2f lowerLeft(o.x - hx, o.y - hy), upperRight(o.x + hx, o.y + hy);
+    // The quadrilaterals in collider space: the sliced layout's rectangle when the box follows a
+    // sliced sprite, else the box itself.
+    std::vector<TiledBoxPath> paths;
+    const bool sliced = IsTilingActive() && m_SpriteTilingProperty.drawMode == int32_t(SpriteDrawMode::kSliced);
+    if (sliced)
+        TileColliderBox(m_SpriteTilingProperty, lowerLeft, upperRight, paths);
+    else
+        paths.push_back({{lowerLeft, Vector2f(upperRight.x, lowerLeft.y), upperRight,
+                          Vector2f(lowerLeft.x, upperRight.y)}});
+    for (const TiledBoxPath& path : paths)
     {
+        Solver2D::b2Vector2 points[4];
+        bool reachable = true;
+        for (int i = 0; i < 4; ++i)
+        {
+            points[i] = matrix.Apply(path.points[i].x, path.points[i].y);
+            reachable = reachable && WithinReach(points[i]);
+        }
+        // Rejected quadrilaterals are skipped silently.
+        if (!reachable || !ValidateConvexPolygon(points, 4, kMinimumSquaredEdge))
+            continue;
         Solver2D::b2PolygonShape polygon;
         polygon.SetFromPoints(points, 4);
         polygon.radius = m_EdgeRadius + GetDefaultContactOffset2D();

@@ -5,6 +5,9 @@
 // without one gives shape error 1. CheckConsistency resets a non-finite size to (1, 1), raises each
 // component to at least 0.0001 and keeps the edge radius in [0, 1000000].
 //
+// With auto tiling on and a sliced sprite renderer's state, the rectangle is first placed in the
+// renderer's sliced layout (TiledColliderBox.h); the tiled draw mode keeps the untiled box for now.
+//
 // Stored form, version 2: the collider's fields, "m_SpriteTilingProperty" (meta 0x800011),
 // "m_AutoTiling" (meta 0x800000), align, "m_Size" (meta 0x200000), "m_EdgeRadius". Version 1 also
 // stored "m_Center", read into the offset (a non-finite one becomes (0, 0)).
