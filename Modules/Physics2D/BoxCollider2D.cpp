@@ -8,8 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Geometry/Polygon2D.h"
-#include "Runtime/Graphics/SpriteTiling.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/SpriteTiling.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(BoxCollider2D, kBoxCollider2DClassID, "", kObjectClassNone)
@@ -118,7 +118,8 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
     // The quadrilaterals in collider space: the sliced layout's rectangle when the box follows a
     // sliced sprite, else the box itself.
     std::vector<TiledBoxPath> paths;
-    const bool sliced = IsTilingActive() && m_SpriteTilingProperty.drawMode == int32_t(SpriteDrawMode::kSliced);
+    const bool sliced =
+        IsTilingActive() && m_SpriteTilingProperty.drawMode == int32_t(SpriteDrawMode::kSliced);
     if (sliced)
         TileColliderBox(m_SpriteTilingProperty, lowerLeft, upperRight, paths);
     else

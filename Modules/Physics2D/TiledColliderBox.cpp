@@ -64,12 +64,23 @@ const NineSliceRect* ReplacementOf(const NineSliceRect* slices, int count, int r
     int idCount = 0;
     switch (region)
     {
-        case 1: ids = kOne, idCount = 2; break;
-        case 3: ids = kThree, idCount = 2; break;
-        case 4: ids = kFour, idCount = 4; break;
-        case 5: ids = kFive, idCount = 2; break;
-        case 7: ids = kSeven, idCount = 2; break;
-        default: return nullptr;
+        case 1:
+            ids = kOne, idCount = 2;
+            break;
+        case 3:
+            ids = kThree, idCount = 2;
+            break;
+        case 4:
+            ids = kFour, idCount = 4;
+            break;
+        case 5:
+            ids = kFive, idCount = 2;
+            break;
+        case 7:
+            ids = kSeven, idCount = 2;
+            break;
+        default:
+            return nullptr;
     }
     for (int i = 0; i < count; ++i)
         for (int k = 0; k < idCount; ++k)
@@ -147,10 +158,11 @@ bool TileColliderBox(const ColliderSpriteTiling& tiling, const Vector2f& a, cons
         const float originX = column == 0 ? g.x0 : (column == 1 ? g.X1 : g.X2);
         const float originY = row == 0 ? g.y0 : (row == 1 ? g.Y1 : g.Y2);
         const NineSliceRect& r = *c.record;
-        placed[i] = Vector2f(r.destinationPosition.x + PlaceAxis(c.p.x - originX, r.sourceSize.x,
-                                                                 r.destinationSize.x, column == 0, column == 2),
-                             r.destinationPosition.y + PlaceAxis(c.p.y - originY, r.sourceSize.y,
-                                                                 r.destinationSize.y, row == 0, row == 2));
+        placed[i] =
+            Vector2f(r.destinationPosition.x + PlaceAxis(c.p.x - originX, r.sourceSize.x, r.destinationSize.x,
+                                                         column == 0, column == 2),
+                     r.destinationPosition.y +
+                         PlaceAxis(c.p.y - originY, r.sourceSize.y, r.destinationSize.y, row == 0, row == 2));
         if (!std::isfinite(placed[i].x) || !std::isfinite(placed[i].y))
             return false;
     }

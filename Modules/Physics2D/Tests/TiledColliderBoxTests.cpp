@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "Modules/Physics2D/TiledColliderBox.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Modules/Physics2D/TiledColliderBox.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 
 namespace
@@ -57,12 +57,21 @@ TEST(TiledColliderBoxTest, CornersArePlacedInTheSlicedLayout)
         Rect expected;
     };
     const Case cases[] = {
-        {"the whole sprite", Vector2f(-0.5f, -0.5f), Vector2f(0.5f, 0.5f), {-half.x, -half.y, half.x, half.y}},
-        {"inside the centre", Vector2f(-0.1f, -0.2f), Vector2f(0.1f, 0.2f),
+        {"the whole sprite",
+         Vector2f(-0.5f, -0.5f),
+         Vector2f(0.5f, 0.5f),
+         {-half.x, -half.y, half.x, half.y}},
+        {"inside the centre",
+         Vector2f(-0.1f, -0.2f),
+         Vector2f(0.1f, 0.2f),
          {-0.1f * centreX, -0.2f * centreY, 0.1f * centreX, 0.2f * centreY}},
-        {"beyond the left edge by 0.3", Vector2f(-0.8f, -0.5f), Vector2f(0.5f, 0.5f),
+        {"beyond the left edge by 0.3",
+         Vector2f(-0.8f, -0.5f),
+         Vector2f(0.5f, 0.5f),
          {-half.x - 0.3f, -half.y, half.x, half.y}},
-        {"corner slices only", Vector2f(-0.5f, -0.5f), Vector2f(-0.3f, -0.3f),
+        {"corner slices only",
+         Vector2f(-0.5f, -0.5f),
+         Vector2f(-0.3f, -0.3f),
          {-half.x, -half.y, -half.x + 0.2f, -half.y + 0.2f}},
     };
     for (const Case& c : cases)
