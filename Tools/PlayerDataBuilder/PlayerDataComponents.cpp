@@ -554,6 +554,7 @@ const StoredField kBoxCollider2DFields[] = {
     NUMBER_FIELD("m_EdgeRadius", StoredKind::kFloat, 0.0, kFloatLimit, Box2D(c).m_EdgeRadius = float(v)),
     NUMBER_FIELD("m_Density", StoredKind::kFloat, 0.0, 1000000.0, Box2D(c).m_Density = float(v)),
     BOOLEAN_FIELD("m_IsTrigger", Box2D(c).m_IsTrigger = v),
+    BOOLEAN_FIELD("m_AutoTiling", Box2D(c).m_AutoTiling = v),
 };
 
 PolygonCollider2D& Polygon2DOf(Object& component)

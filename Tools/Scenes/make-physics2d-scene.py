@@ -3,12 +3,12 @@
 (Tools/Physics/sample.json: the Rigidbody2D, BoxCollider2D and PolygonCollider2D objects and its
 "physics2d" block), with the same bodies and colliders, each drawn flat by a mesh of its collider's
 shape (a box's rectangle around its offset, a polygon's paths cut into triangles by ear clipping)
-in a flat colour, under an orthographic camera looking along +z (the portrait screen holds the
+in a flat colour (an object with a sprite renderer is drawn by its sprite, which its box follows), under an orthographic camera looking along +z (the portrait screen holds the
 sample's 2D span of about 11 units across).
 
 The file is committed; run this again after a change of the sample (python3 make-physics2d-scene.py).
 """
-import json, os
+import json, os, shutil
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sample = json.load(open(os.path.join(ROOT, 'Tools/Physics/sample.json')))
@@ -73,7 +73,8 @@ materials = [mat("materials/ground", "Ground", [0.55, 0.55, 0.5, 1]),
              mat("materials/box", "Box", [0.85, 0.55, 0.25, 1]),
              mat("materials/polygon", "Polygon", [0.3, 0.65, 0.4, 1]),
              mat("materials/frozen", "Frozen", [0.3, 0.5, 0.85, 1]),
-             mat("materials/bullet", "Bullet", [0.9, 0.3, 0.3, 1])]
+             mat("materials/bullet", "Bullet", [0.9, 0.3, 0.3, 1]),
+             {"path": "materials/sprite", "name": "Sprite", "shader": "shaders/sample-sprite"}]
 meshes = {}
 
 def mesh_for(obj):
@@ -109,15 +110,19 @@ def material_for(obj):
     return "polygon" if "PolygonCollider2D" in classes else "box"
 
 objects = [
-    {"name": "Camera", "position": [20.75, 8, -10], "tag": "MainCamera",
+    {"name": "Camera", "position": [19.25, 8, -10], "tag": "MainCamera",
      "components": [{"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0.08, 0.1, 0.16, 1],
-                                                   "orthographic": True, "orthographic size": 10.5}}]},
+                                                   "orthographic": True, "orthographic size": 12}}]},
 ]
 for obj in sample["scene"]["objects"]:
     if not is_2d(obj):
         continue
     o = json.loads(json.dumps(obj))
-    m = mesh_for(o)
+    # A sprite renderer draws its own object (the box collider follows its sliced layout).
+    m = None if "SpriteRenderer" in [component_class(c) for c in o["components"]] else mesh_for(o)
+    for c in o["components"]:
+        if isinstance(c, dict) and c["class"] == "SpriteRenderer":
+            c.setdefault("fields", {})["m_Materials"] = ["materials/sprite"]
     if m is not None:
         o["components"] = o["components"] + [{"class": "MeshFilter", "fields": {"m_Mesh": m}},
                                              {"class": "MeshRenderer", "fields": {"m_Materials": ["materials/" + material_for(o)]}}]
@@ -125,9 +130,16 @@ for obj in sample["scene"]["objects"]:
 scene = {"dataFolder": "Data",
          "info": {"CFBundleIdentifier": "com.durez.scenes.physics2d", "CFBundleShortVersionString": "1.0"},
          "player": {"companyName": "Durez Scenes", "productName": "Physics 2D"},
-         "shaders": [{"path": "shaders/sample-flat", "file": "Shaders/sample-flat.json"}],
+         "shaders": [{"path": "shaders/sample-flat", "file": "Shaders/sample-flat.json"},
+                     {"path": "shaders/sample-sprite", "file": "Shaders/sample-sprite.json"}],
          "materials": materials,
          "meshes": [meshes[k] for k in sorted(meshes)],
+         # The sample's textures, copied beside this file as physics2d-NAME (the builder reads files
+         # below the description's folder only).
+         "textures": [dict(t, file="physics2d-" + t["file"]) for t in sample.get("textures", [])],
+         "sprites": sample.get("sprites", []),
          "physics2d": sample["physics2d"],
          "scene": {"path": "Assets/Scenes/Physics2D.durez", "objects": objects}}
+for t in sample.get("textures", []):
+    shutil.copyfile(os.path.join(ROOT, 'Tools/Physics', t["file"]), os.path.join(ROOT, 'Tools/Scenes', "physics2d-" + t["file"]))
 json.dump(scene, open(os.path.join(ROOT, 'Tools/Scenes/physics2d.json'), 'w'), indent=1)

@@ -100,6 +100,8 @@ TEST_F(PlayerDataPhysics2DTest, FieldsOutsideTheirRangesAreRefused)
          "takes [x, y] as numbers from at least 0"},
         {R"({"class": "BoxCollider2D", "fields": {"m_Density": -1}})", "fields.m_Density"},
         {R"({"class": "BoxCollider2D", "fields": {"m_Radius": 1}})", "stores no field \"m_Radius\""},
+        {R"({"class": "BoxCollider2D", "fields": {"m_AutoTiling": true}})", nullptr},
+        {R"({"class": "BoxCollider2D", "fields": {"m_AutoTiling": 1}})", "fields.m_AutoTiling"},
         {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [1, 0], [0, 1]], []]}})",
          nullptr},
         {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [1, 0, 2]]]}})",
