@@ -1,11 +1,13 @@
 // Feeds arbitrary stored bytes to the 2D components' readers: the box collider (its current form and
 // the version-1 form with "m_Center"), the rigidbody (its current form and the version-3 and
-// version-1 forms with "m_IsKinematic" and "m_FixedAngle"), the settings and the material, each by
-// the streamed or the type-checked read (FuzzObjectRead.h's mode byte; bits 2-4 pick the class). A
-// box joins an active, rotated and scaled game object that holds a rigidbody, a rigidbody an active
-// game object that holds a box; either is awoken and the world takes ten steps. Whatever was read,
-// every body pose stays finite, every shape is a valid polygon and a collider's shapes hang on its
-// rigidbody's body or the ground body. Settings are checked and awoken (their values in range) and a
+// version-1 forms with "m_IsKinematic" and "m_FixedAngle"), the settings, the material and the
+// polygon collider (its paths of any size, empty or with non-finite or far points), each by the
+// streamed or the type-checked read (FuzzObjectRead.h's mode byte; bits 2-4 pick the class). A box or
+// a polygon joins an active, rotated and scaled game object that holds a rigidbody, a rigidbody an
+// active game object that holds a box; either is awoken and the world takes ten steps. Whatever was
+// read, every body pose stays finite, every shape is a valid polygon and a collider's shapes hang on
+// its rigidbody's body or the ground body; a polygon's points are all finite after its check and its
+// path getter answers any index. Settings are checked and awoken (their values in range) and a
 // material is checked (its values in [0, 100000]).
 //
 // Seeds (PHYSICS2D_COMPONENTS_SEED_DIR): default and edited components written by their own stored
@@ -20,6 +22,7 @@
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -43,10 +46,11 @@ enum Kind : uint8_t
     kBodyVersion1 = 4 << 2,
     kSettings = 5 << 2,
     kMaterial = 6 << 2,
+    kPolygon = 7 << 2,
 };
 constexpr uint8_t kKindMask = 7 << 2;
 
-TypeTree* g_Trees[7] = {};
+TypeTree* g_Trees[8] = {};
 GameObject* g_BoxOwner = nullptr;
 GameObject* g_BodyOwner = nullptr;
 Rigidbody2D* g_OwnerBody = nullptr;
@@ -112,6 +116,31 @@ void UseBox(BoxCollider2D& box)
         FuzzRequire(box.GetBody() == g_OwnerBody->GetBody());
     box.MainThreadCleanup();
     FuzzRequire(box.GetShapes().empty());
+}
+
+void UsePolygon(PolygonCollider2D& polygon)
+{
+    if (polygon.GetGameObjectPtr() != nullptr)
+        return;
+    polygon.CheckConsistency();
+    for (const Polygon2DPath& path : polygon.GetPolygon().GetPaths())
+        for (const Vector2f& point : path)
+            FuzzRequire(std::isfinite(point.x) && std::isfinite(point.y));
+    FuzzRequire(polygon.GetPath(-1).empty());
+    FuzzRequire(polygon.GetPath(int(polygon.GetPathCount())).empty());
+    if (!GameObjectAddComponentInternal(*g_BoxOwner, &polygon))
+        return;
+    polygon.AwakeFromLoad(kAwakeFromCode);
+    Step();
+    if (!polygon.GetShapes().empty())
+        FuzzRequire(polygon.GetBody() == g_OwnerBody->GetBody());
+    const int32_t error = polygon.GetShapeErrorCode();
+    FuzzRequire(error >= 0 && error <= 2);
+    FuzzRequire(error != 1 || polygon.GetShapes().empty());
+    ColliderIntPaths2D outline;
+    polygon.GetCompositePathsSlot(outline, polygon.GetColliderTransform());
+    polygon.MainThreadCleanup();
+    FuzzRequire(polygon.GetShapes().empty());
 }
 
 void UseBody(Rigidbody2D& body)
@@ -196,6 +225,27 @@ void WriteSeeds(const char* folder)
     material->SetFriction(2.0f);
     WriteObjectSeeds(folder, index, *material, kMaterial);
     DeleteObjectInternal(material);
+    PolygonCollider2D* polygon = New<PolygonCollider2D>();
+    WriteObjectSeeds(folder, index, *polygon, kPolygon);
+    const Vector2f lShape[] = {Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1),
+                               Vector2f(1, 1), Vector2f(1, 2), Vector2f(0, 2)};
+    polygon->SetPoints(lShape, 6);
+    WriteObjectSeeds(folder, index, *polygon, kPolygon);
+    // A hole, a bow tie, a path of two points and one that reaches past 1e6.
+    Polygon2DSetPathCount(polygon->m_Points, 5);
+    const Vector2f hole[] = {Vector2f(0.2f, 0.2f), Vector2f(0.6f, 0.2f), Vector2f(0.6f, 0.6f),
+                             Vector2f(0.2f, 0.6f)};
+    const Vector2f bowTie[] = {Vector2f(3, 0), Vector2f(5, 2), Vector2f(5, 0), Vector2f(3, 2)};
+    const Vector2f pair[] = {Vector2f(0, 0), Vector2f(1, 1)};
+    const Vector2f far[] = {Vector2f(-3, 0), Vector2f(-2, 0), Vector2f(2e6f, 5), Vector2f(-3, 1)};
+    polygon->m_Points.GetPath(1).assign(hole, hole + 4);
+    polygon->m_Points.GetPath(2).assign(bowTie, bowTie + 4);
+    polygon->m_Points.GetPath(3).assign(pair, pair + 2);
+    polygon->m_Points.GetPath(4).assign(far, far + 4);
+    polygon->m_Offset = Vector2f(0.5f, -0.25f);
+    polygon->m_AutoTiling = true;
+    WriteObjectSeeds(folder, index, *polygon, kPolygon);
+    DeleteObjectInternal(polygon);
 }
 
 void SetUp()
@@ -213,6 +263,7 @@ void SetUp()
     Rigidbody2D::RegisterRigidbody2DClass();
     Collider2D::RegisterCollider2DClass();
     BoxCollider2D::RegisterBoxCollider2DClass();
+    PolygonCollider2D::RegisterPolygonCollider2DClass();
     Physics2DSettings::RegisterPhysics2DSettingsClass();
     InitializeAllRuntimeTypes();
     CallRuntimeTypeInitializers();
@@ -245,6 +296,7 @@ void SetUp()
     g_Trees[kBodyVersion1 >> 2]->m_Nodes[0].m_Version = 1;
     g_Trees[kSettings >> 2] = FuzzTypeTreeOf(New<Physics2DSettings>());
     g_Trees[kMaterial >> 2] = FuzzTypeTreeOf(New<PhysicsMaterial2D>());
+    g_Trees[kPolygon >> 2] = FuzzTypeTreeOf(New<PolygonCollider2D>());
     FuzzWriteSeedsIfAsked("PHYSICS2D_COMPONENTS_SEED_DIR", WriteSeeds);
 }
 } // namespace
@@ -277,6 +329,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case kSettings:
             FuzzReadUseDelete(data, size, *g_Trees[kind >> 2], New<Physics2DSettings>,
                               [](Physics2DSettings& settings) { UseSettings(settings); });
+            break;
+        case kPolygon:
+            FuzzReadUseDelete(data, size, *g_Trees[kind >> 2], New<PolygonCollider2D>,
+                              [](PolygonCollider2D& polygon) { UsePolygon(polygon); });
             break;
         default:
             FuzzReadUseDelete(data, size, *g_Trees[kMaterial >> 2], New<PhysicsMaterial2D>,

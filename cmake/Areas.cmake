@@ -939,10 +939,14 @@ engine_area(ImageConversion
     LIBS PkgConfig::PNG PkgConfig::JPEG
     TEST_LIBS PkgConfig::TURBOJPEG)
 
-# The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
+# The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it);
+# the polygon colliders' unions go through the system's polygon clipping library; the box and polygon
+# colliders follow the sprite renderer's tiling.
+find_library(POLYCLIPPING_LIBRARY polyclipping REQUIRED)
 engine_area(Physics2D
     DIRS Modules/Physics2D
-    DEPS Engine Physics2DSolver
+    DEPS Engine RendererComponents Physics2DSolver
+    LIBS ${POLYCLIPPING_LIBRARY}
     TEST_DEPS EngineTestSupport)
 
 # The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set;

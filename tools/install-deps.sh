@@ -36,6 +36,8 @@ PACKAGES=(
     hyperfine
     # outline triangulation (the library ships without a header)
     libtess2-tulip-5.4
+    # the 2D polygon colliders' unions of tiled paths (integer polygon clipping)
+    libpolyclipping-dev
     # baselines used by the benchmarks only
     libabsl-dev libtbb-dev libglm-dev libmimalloc-dev libgoogle-perftools-dev
     libgc-dev

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Modules/Physics2D/TiledColliderBox.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/SpriteTiling.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(BoxCollider2D, kBoxCollider2DClassID, "", kObjectClassNone)
@@ -16,6 +22,7 @@ constexpr uint32_t kAutoTilingMetaFlags = 0x800000;
 constexpr uint32_t kSizeMetaFlags = 0x200000;
 constexpr float kMinimumSquaredEdge = 6.25e-06f;
 constexpr float kMinimumSize = 0.0001f;
+constexpr float kSizeTolerance = 1e-5f;
 constexpr float kMaximumEdgeRadius = 1000000.0f;
 // Geometry farther than this from the origin is not built.
 constexpr float kMaximumDistance = 1000000.0f;
@@ -29,20 +36,18 @@ float NonNegative(float value)
 {
     return value >= 0.0f && std::isfinite(value) ? value : 0.0f;
 }
-} // namespace
 
-template <class TransferFunction>
-void ColliderSpriteTiling::Transfer(TransferFunction& transfer)
+void OnTilingChange(Object* receiver, int32_t, MessageData& data)
 {
-    transfer.Transfer(border, "border");
-    transfer.Transfer(pivot, "pivot");
-    transfer.Transfer(oldSize, "oldSize");
-    transfer.Transfer(newSize, "newSize");
-    transfer.Transfer(adaptiveTilingThreshold, "adaptiveTilingThreshold");
-    transfer.Transfer(drawMode, "drawMode");
-    transfer.Transfer(adaptiveTiling, "adaptiveTiling");
-    transfer.Align();
+    if (const auto* property = reinterpret_cast<const SpriteTilingProperty*>(data.data))
+        static_cast<BoxCollider2D*>(receiver)->SetTilingProperty(ToColliderSpriteTiling(*property));
 }
+
+void InitializeBoxCollider2DClass()
+{
+    BoxCollider2D::RegisterMessageCallbacks(GetMessageHandler());
+}
+} // namespace
 
 BoxCollider2D::BoxCollider2D(MemLabelId label, ObjectCreationMode mode) : Collider2D(label, mode) {}
 
@@ -50,7 +55,16 @@ BoxCollider2D::~BoxCollider2D() = default;
 
 bool BoxCollider2D::RegisterBoxCollider2DClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializeBoxCollider2DClass;
+    return RegisterClass(moduleName, extras);
+}
+
+void BoxCollider2D::RegisterMessageCallbacks(MessageHandler& handler)
+{
+    if (kSpriteTilingPropertyChangeMessage.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, BoxCollider2D::GetClassRuntimeType(),
+                                kSpriteTilingPropertyChangeMessage, &OnTilingChange, nullptr);
 }
 
 template <class TransferFunction>
@@ -78,8 +92,7 @@ void BoxCollider2D::Transfer(TransferFunction& transfer)
 void BoxCollider2D::Reset()
 {
     Super::Reset();
-    m_SpriteTilingProperty = ColliderSpriteTiling();
-    m_AutoTiling = false;
+    ColliderTilingExtension::Reset();
     m_Size = Vector2f(1.0f, 1.0f);
     m_EdgeRadius = 0.0f;
 }
@@ -101,13 +114,29 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
         return false;
     const float hx = 0.5f * m_Size.x, hy = 0.5f * m_Size.y;
     const Vector2f o = m_Offset;
-    const Solver2D::b2Vector2 points[4] = {matrix.Apply(o.x - hx, o.y - hy), matrix.Apply(o.x + hx, o.y - hy),
-                                           matrix.Apply(o.x + hx, o.y + hy),
-                                           matrix.Apply(o.x - hx, o.y + hy)};
-    const bool reachable =
-        WithinReach(points[0]) && WithinReach(points[1]) && WithinReach(points[2]) && WithinReach(points[3]);
-    if (reachable && ValidateConvexPolygon(points, 4, kMinimumSquaredEdge))
+    const Vector2f lowerLeft(o.x - hx, o.y - hy), upperRight(o.x + hx, o.y + hy);
+    // The quadrilaterals in collider space: the sliced layout's rectangle when the box follows a
+    // sliced sprite, else the box itself.
+    std::vector<TiledBoxPath> paths;
+    const bool sliced =
+        IsTilingActive() && m_SpriteTilingProperty.drawMode == int32_t(SpriteDrawMode::kSliced);
+    if (sliced)
+        TileColliderBox(m_SpriteTilingProperty, lowerLeft, upperRight, paths);
+    else
+        paths.push_back({{lowerLeft, Vector2f(upperRight.x, lowerLeft.y), upperRight,
+                          Vector2f(lowerLeft.x, upperRight.y)}});
+    for (const TiledBoxPath& path : paths)
     {
+        Solver2D::b2Vector2 points[4];
+        bool reachable = true;
+        for (int i = 0; i < 4; ++i)
+        {
+            points[i] = matrix.Apply(path.points[i].x, path.points[i].y);
+            reachable = reachable && WithinReach(points[i]);
+        }
+        // Rejected quadrilaterals are skipped silently.
+        if (!reachable || !ValidateConvexPolygon(points, 4, kMinimumSquaredEdge))
+            continue;
         Solver2D::b2PolygonShape polygon;
         polygon.SetFromPoints(points, 4);
         polygon.radius = m_EdgeRadius + GetDefaultContactOffset2D();
@@ -123,8 +152,34 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
 
 void BoxCollider2D::SetSize(const Vector2f& size)
 {
-    m_Size = Vector2f(NonNegative(size.x), NonNegative(size.y));
+    const Vector2f wanted(std::max(NonNegative(size.x), kMinimumSize),
+                          std::max(NonNegative(size.y), kMinimumSize));
+    const float dx = wanted.x - m_Size.x, dy = wanted.y - m_Size.y;
+    if (dx * dx + dy * dy <= kSizeTolerance * kSizeTolerance)
+        return;
+    m_Size = wanted;
     RecreateShapesSlot(nullptr);
+}
+
+void BoxCollider2D::OnPolygonChangedSlot(const Polygon2D& polygon)
+{
+    Vector2f low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    Vector2f high(-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max());
+    bool any = false;
+    for (const Polygon2DPath& path : polygon.GetPaths())
+        for (const Vector2f& p : path)
+        {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                continue;
+            low = Vector2f(std::min(low.x, p.x), std::min(low.y, p.y));
+            high = Vector2f(std::max(high.x, p.x), std::max(high.y, p.y));
+            any = true;
+        }
+    // Without a point the box stays as it is.
+    if (!any)
+        return;
+    SetOffset(Vector2f(0.5f * (low.x + high.x), 0.5f * (low.y + high.y)));
+    SetSize(Vector2f(high.x - low.x, high.y - low.y));
 }
 
 void BoxCollider2D::SetEdgeRadius(float radius)

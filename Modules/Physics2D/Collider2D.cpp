@@ -65,33 +65,84 @@ bool ColliderMatrix2D::Near(const ColliderMatrix2D& o, float tolerance) const
            std::fabs(m11 - o.m11) <= tolerance && std::fabs(m13 - o.m13) <= tolerance;
 }
 
-bool ValidateConvexPolygon(const Solver2D::b2Vector2* points, int32_t count, float minimumSquaredEdge)
+bool ValidateConvexPolygon(const Solver2D::b2Vector2* points, int32_t count, float weldSquared)
 {
     if (points == nullptr || count < 3 || count > Solver2D::kMaxPolygonPoints)
         return false;
+    // The welded points: each at least the weld distance from every point kept before it.
+    Solver2D::b2Vector2 kept[Solver2D::kMaxPolygonPoints];
+    int32_t keptCount = 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+        const Solver2D::b2Vector2& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
             return false;
-        const Solver2D::b2Vector2& a = points[i];
-        const Solver2D::b2Vector2& b = points[(i + 1) % count];
+        bool unique = true;
+        for (int32_t j = 0; j < keptCount && unique; ++j)
+        {
+            const float dx = p.x - kept[j].x, dy = p.y - kept[j].y;
+            unique = dx * dx + dy * dy >= weldSquared;
+        }
+        if (unique)
+            kept[keptCount++] = p;
+    }
+    if (keptCount < 3)
+        return false;
+    // Gift wrapping from the rightmost point (the lower one on a tie).
+    int32_t first = 0;
+    for (int32_t i = 1; i < keptCount; ++i)
+        if (kept[i].x > kept[first].x || (kept[i].x == kept[first].x && kept[i].y < kept[first].y))
+            first = i;
+    int32_t hull[Solver2D::kMaxPolygonPoints];
+    int32_t hullCount = 0;
+    int32_t current = first;
+    for (;;)
+    {
+        if (hullCount >= keptCount)
+            return false;
+        hull[hullCount++] = current;
+        int32_t next = 0;
+        for (int32_t j = 1; j < keptCount; ++j)
+        {
+            if (next == current)
+            {
+                next = j;
+                continue;
+            }
+            const Solver2D::b2Vector2& origin = kept[current];
+            const float rx = kept[next].x - origin.x, ry = kept[next].y - origin.y;
+            const float vx = kept[j].x - origin.x, vy = kept[j].y - origin.y;
+            const float cross = rx * vy - ry * vx;
+            if (cross < 0.0f || (cross == 0.0f && vx * vx + vy * vy > rx * rx + ry * ry))
+                next = j;
+        }
+        current = next;
+        if (next == first)
+            break;
+    }
+    if (hullCount < 3)
+        return false;
+    Solver2D::b2Vector2 mean;
+    for (int32_t i = 0; i < hullCount; ++i)
+    {
+        const Solver2D::b2Vector2& a = kept[hull[i]];
+        const Solver2D::b2Vector2& b = kept[hull[(i + 1) % hullCount]];
         const float dx = b.x - a.x, dy = b.y - a.y;
-        if (dx * dx + dy * dy <= minimumSquaredEdge)
+        if (!(dx * dx + dy * dy > kMinimumHullEdgeSquared2D))
             return false;
+        mean.x += a.x;
+        mean.y += a.y;
     }
-    // Every turn the same way, none flat.
-    float sign = 0.0f;
-    for (int32_t i = 0; i < count; ++i)
+    mean.x /= float(hullCount);
+    mean.y /= float(hullCount);
+    float area = 0.0f;
+    for (int32_t i = 0; i < hullCount; ++i)
     {
-        const Solver2D::b2Vector2& a = points[i];
-        const Solver2D::b2Vector2& b = points[(i + 1) % count];
-        const Solver2D::b2Vector2& c = points[(i + 2) % count];
-        const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
-        if (cross == 0.0f || (sign != 0.0f && (cross > 0.0f) != (sign > 0.0f)))
-            return false;
-        sign = cross;
+        const Solver2D::b2Vector2& a = kept[hull[i]];
+        const Solver2D::b2Vector2& b = kept[hull[(i + 1) % hullCount]];
+        area += 0.5f * ((a.x - mean.x) * (b.y - mean.y) - (a.y - mean.y) * (b.x - mean.x));
     }
-    return true;
+    return std::isfinite(area) && area > kMinimumHullArea2D;
 }
 
 float GetDefaultContactOffset2D()

@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class PhysicsMaterial2D;
+class Polygon2D;
 class Rigidbody2D;
 class Transform;
 
@@ -50,6 +51,23 @@ struct ColliderMatrix2D
     bool Near(const ColliderMatrix2D& other, float tolerance) const;
 };
 
+// A point of the integer outline paths a collider hands to a composite (ColliderClipperPaths.h).
+struct ColliderIntPoint2D
+{
+    int64_t x = 0;
+    int64_t y = 0;
+};
+using ColliderIntPath2D = std::vector<ColliderIntPoint2D>;
+using ColliderIntPaths2D = std::vector<ColliderIntPath2D>;
+
+// How a collider can feed a composite: not at all, as solver shapes, or as outline paths.
+enum class CompositeUsage2D : int32_t
+{
+    kNone = 0,
+    kShapes = 1,
+    kPaths = 2,
+};
+
 // What a collider's shapes use of its materials.
 struct FrictionAndBounciness2D
 {
@@ -57,9 +75,14 @@ struct FrictionAndBounciness2D
     float bounciness = 0.0f;
 };
 
-// True when the four or more points make a convex polygon whose every edge is longer than the
-// square root of `minimumSquaredEdge`, with finite coordinates.
-bool ValidateConvexPolygon(const Solver2D::b2Vector2* points, int32_t count, float minimumSquaredEdge);
+inline constexpr float kMinimumHullEdgeSquared2D = 1.4210855e-14f; // 2^-46
+inline constexpr float kMinimumHullArea2D = 1.1920929e-07f;
+
+// Whether the solver can take the points as one polygon: 3 to 8 finite points; after welding those
+// closer than sqrt(weldSquared) to a point kept before, at least 3 remain; their convex hull (gift
+// wrapped from the rightmost point) has 3 to 8 points, every edge's square above 2^-46 and an area
+// above 1.1920929e-07.
+bool ValidateConvexPolygon(const Solver2D::b2Vector2* points, int32_t count, float weldSquared);
 
 class Collider2D : public Behaviour
 {
@@ -79,6 +102,11 @@ public:
 
     // The geometries of the collider for the collider-to-body matrix; false when there are none.
     virtual bool CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out, const ColliderMatrix2D& matrix);
+    virtual CompositeUsage2D GetCompositeUsageSlot() const { return CompositeUsage2D::kNone; }
+    // The collider's outline as integer paths in the body's frame, for a composite; false without one.
+    virtual bool GetCompositePathsSlot(ColliderIntPaths2D&, const ColliderMatrix2D&) { return false; }
+    // A polygon handed to the collider (the polygon-set message); the base ignores it.
+    virtual void OnPolygonChangedSlot(const Polygon2D&) {}
 
     // The body the shapes hang on and the collider-to-body matrix; `ignore` is passed over.
     Solver2D::b2RigidBody* CalculateBodyTransform(ColliderMatrix2D& matrix, const Rigidbody2D* ignore) const;

@@ -7,6 +7,7 @@
 #include "Modules/Physics2D/Collider2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -85,8 +86,9 @@ bool RegisterPhysics2DEngineClasses()
     const bool body = Rigidbody2D::RegisterRigidbody2DClass();
     const bool collider = Collider2D::RegisterCollider2DClass();
     const bool box = BoxCollider2D::RegisterBoxCollider2DClass();
+    const bool polygon = PolygonCollider2D::RegisterPolygonCollider2DClass();
     const bool settings = Physics2DSettings::RegisterPhysics2DSettingsClass();
-    return material && body && collider && box && settings;
+    return material && body && collider && box && polygon && settings;
 }
 } // namespace
 

@@ -26,6 +26,8 @@ expect_status(64 "\"--steps\" needs a number" ${DATA} --steps)
 expect_status(64 "one data folder is needed")
 expect_status(64 "one data folder is needed" ${DATA} ${DATA})
 expect_status(64 "\"--queries\" needs a file" ${DATA} --queries)
+expect_status(64 "\"--multithreading\" needs on or off, not 'yes'" --multithreading yes ${DATA})
+expect_status(64 "\"--multithreading\" needs on or off" ${DATA} --multithreading)
 expect_status(1 "cannot read the queries file" --queries ${WORK}/no-such-queries.txt ${DATA})
 # Bad query lines: each refused with its line number before the engine starts.
 set(_bad_queries

@@ -1,12 +1,17 @@
 # Runs physics-run on the sample's data with WORKERS workers and compares its standard output with
 # the golden run line by line; any difference (or a status other than 0) fails, naming the first
-# differing line. Variables: PHYSICS_RUN, DATA, WORKERS, GOLDEN, and QUERIES (a queries file, optional).
+# differing line. Variables: PHYSICS_RUN, DATA, WORKERS, GOLDEN, QUERIES (a queries file, optional) and
+# MULTITHREADING (on or off, optional: passed as --multithreading).
 
 set(_queries)
 if(DEFINED QUERIES)
     set(_queries --queries ${QUERIES})
 endif()
-execute_process(COMMAND ${PHYSICS_RUN} --workers ${WORKERS} ${_queries} ${DATA}
+set(_multithreading)
+if(DEFINED MULTITHREADING)
+    set(_multithreading --multithreading ${MULTITHREADING})
+endif()
+execute_process(COMMAND ${PHYSICS_RUN} --workers ${WORKERS} ${_queries} ${_multithreading} ${DATA}
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 540)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "physics-run exited with ${status} (expected 0):\n${log}")

@@ -15,6 +15,7 @@
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
@@ -122,6 +123,7 @@ enum class StoredKind
     kIntegerList, // an array of at most `count` whole numbers
     kText,        // a string
     kPoints,      // an array of at most `count` points [x, y, z]
+    kPaths2D,     // an array of paths, each an array of points [x, y], at most `count` points in all
     kGradient,    // a gradient in the particle systems' form
     kAsset,       // a listed asset as {"asset": path}, or null
     kBindings,    // pairs [key, value] of references ({"asset": path}, {"object": name} or null)
@@ -148,6 +150,8 @@ struct StoredField
     bool (*setText)(Object&, const std::string&) = nullptr;
     // kGradient: where the gradient lives.
     Gradient* (*gradient)(Object&) = nullptr;
+    // kPaths2D: the setter of the paths given.
+    bool (*setPaths)(Object&, const std::vector<std::vector<Vector2f>>&) = nullptr;
 };
 
 // The most numbers a kNumbers field takes (a probe's 27 coefficients).
@@ -550,6 +554,31 @@ const StoredField kBoxCollider2DFields[] = {
     NUMBER_FIELD("m_EdgeRadius", StoredKind::kFloat, 0.0, kFloatLimit, Box2D(c).m_EdgeRadius = float(v)),
     NUMBER_FIELD("m_Density", StoredKind::kFloat, 0.0, 1000000.0, Box2D(c).m_Density = float(v)),
     BOOLEAN_FIELD("m_IsTrigger", Box2D(c).m_IsTrigger = v),
+    BOOLEAN_FIELD("m_AutoTiling", Box2D(c).m_AutoTiling = v),
+};
+
+PolygonCollider2D& Polygon2DOf(Object& component)
+{
+    return As<PolygonCollider2D>(component);
+}
+
+// The polygon's paths are stored as given (non-finite points cannot be described).
+const StoredField kPolygonCollider2DFields[] = {
+    {"m_Points", StoredKind::kPaths2D, -1000000.0, 1000000.0, nullptr, nullptr, nullptr, 65536, nullptr, nullptr,
+     nullptr, nullptr, nullptr,
+     [](Object& c, const std::vector<std::vector<Vector2f>>& paths)
+     {
+         Polygon2D& points = Polygon2DOf(c).m_Points;
+         if (!Polygon2DSetPathCount(points, 0) || !Polygon2DSetPathCount(points, paths.size()))
+             return false;
+         for (size_t i = 0; i < paths.size(); ++i)
+             points.GetPath(i).assign(paths[i].data(), paths[i].data() + paths[i].size());
+         return true;
+     }},
+    NUMBERS_FIELD("m_Offset", 2, "[x, y]", -kFloatLimit, kFloatLimit,
+                  Polygon2DOf(c).m_Offset = Vector2f(float(v[0]), float(v[1]))),
+    NUMBER_FIELD("m_Density", StoredKind::kFloat, 0.0, 1000000.0, Polygon2DOf(c).m_Density = float(v)),
+    BOOLEAN_FIELD("m_IsTrigger", Polygon2DOf(c).m_IsTrigger = v),
 };
 
 const StoredField kSpriteRendererFields[] = {
@@ -812,6 +841,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kRigidbody2DFields), std::end(kRigidbody2DFields)};
     if (component.Is<BoxCollider2D>())
         return {std::begin(kBoxCollider2DFields), std::end(kBoxCollider2DFields)};
+    if (component.Is<PolygonCollider2D>())
+        return {std::begin(kPolygonCollider2DFields), std::end(kPolygonCollider2DFields)};
     if (component.Is<LineRenderer>())
         return {std::begin(kLineRendererFields), std::end(kLineRendererFields)};
     if (component.Is<TrailRenderer>())
@@ -1007,6 +1038,37 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
             return false;
         }
         return field.setList(component, numbers.data(), numbers.size() / 3);
+    }
+    case StoredKind::kPaths2D:
+    {
+        size_t points = 0;
+        bool shaped = value.kind == DescribedValue::Kind::kArray;
+        std::vector<std::vector<Vector2f>> paths;
+        for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+        {
+            const DescribedValue& path = value.elements[i];
+            shaped = path.kind == DescribedValue::Kind::kArray && points + path.elements.size() <= size_t(field.count);
+            paths.emplace_back();
+            for (size_t j = 0; shaped && j < path.elements.size(); ++j)
+            {
+                const DescribedValue& point = path.elements[j];
+                shaped = point.kind == DescribedValue::Kind::kArray && point.elements.size() == 2;
+                for (size_t k = 0; shaped && k < 2; ++k)
+                    shaped = point.elements[k].kind == DescribedValue::Kind::kNumber &&
+                             point.elements[k].number >= field.low && point.elements[k].number <= field.high;
+                if (shaped)
+                    paths.back().push_back(
+                        Vector2f(float(point.elements[0].number), float(point.elements[1].number)));
+            }
+            points += path.kind == DescribedValue::Kind::kArray ? path.elements.size() : 0;
+        }
+        if (!shaped)
+        {
+            problem = "takes an array of paths, each an array of points [x, y], at most " +
+                      std::to_string(field.count) + " points in all, numbers " + Range(field);
+            return false;
+        }
+        return field.setPaths(component, paths);
     }
     case StoredKind::kGradient:
     {

@@ -120,7 +120,13 @@ objects = [
     {"name": "Sun", "position": [0, 8, 0], "rotation": [0.40822, 0.23457, -0.10938, 0.87543],
      "components": [{"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 0.95, 0.85, 1], "m_Intensity": 1.0}}]},
 ]
+# The sample's 2D objects are drawn by physics2d.json (make-physics2d-scene.py).
+CLASSES_2D = ("Rigidbody2D", "BoxCollider2D", "PolygonCollider2D")
+def is_2d(obj):
+    return any((c if isinstance(c, str) else c["class"]) in CLASSES_2D for c in obj.get("components", []))
 for obj in sample["scene"]["objects"]:
+    if is_2d(obj):
+        continue
     o = json.loads(json.dumps(obj))
     m = mesh_for(o)
     if m is not None and o["name"] != "Zone":

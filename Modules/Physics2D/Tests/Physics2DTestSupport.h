@@ -13,6 +13,7 @@
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -49,6 +50,7 @@ protected:
         ASSERT_TRUE(Rigidbody2D::RegisterRigidbody2DClass());
         ASSERT_TRUE(Collider2D::RegisterCollider2DClass());
         ASSERT_TRUE(BoxCollider2D::RegisterBoxCollider2DClass());
+        ASSERT_TRUE(PolygonCollider2D::RegisterPolygonCollider2DClass());
         ASSERT_TRUE(Physics2DSettings::RegisterPhysics2DSettingsClass());
         RegisterTestClasses();
         InitializeAllRuntimeTypes();
@@ -56,6 +58,8 @@ protected:
         MessageHandler& messages = GetMessageHandler();
         InitializeMessageHandler(messages, Object::GetClassRuntimeType());
         Rigidbody2D::RegisterMessageCallbacks(messages);
+        BoxCollider2D::RegisterMessageCallbacks(messages);
+        PolygonCollider2D::RegisterMessageCallbacks(messages);
         ResolveMessageHandlers(messages);
         ASSERT_NE(GetPhysicsManager2DInstance(), nullptr);
         settings = Make<Physics2DSettings>();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -99,6 +100,18 @@ TEST_F(PlayerDataPhysics2DTest, FieldsOutsideTheirRangesAreRefused)
          "takes [x, y] as numbers from at least 0"},
         {R"({"class": "BoxCollider2D", "fields": {"m_Density": -1}})", "fields.m_Density"},
         {R"({"class": "BoxCollider2D", "fields": {"m_Radius": 1}})", "stores no field \"m_Radius\""},
+        {R"({"class": "BoxCollider2D", "fields": {"m_AutoTiling": true}})", nullptr},
+        {R"({"class": "BoxCollider2D", "fields": {"m_AutoTiling": 1}})", "fields.m_AutoTiling"},
+        {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [1, 0], [0, 1]], []]}})",
+         nullptr},
+        {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [1, 0, 2]]]}})",
+         "fields.m_Points: the field \"m_Points\" of PolygonCollider2D takes an array of paths, each an "
+         "array of "
+         "points [x, y]"},
+        {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[[0, 0], [2000000, 0], [0, 1]]]}})",
+         "fields.m_Points"},
+        {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[0, 0]]}})", "fields.m_Points"},
+        {R"({"class": "PolygonCollider2D", "fields": {"m_Points": {"x": 1}}})", "fields.m_Points"},
     };
     for (const Case& c : cases)
     {
@@ -152,5 +165,34 @@ TEST_F(PlayerDataPhysics2DTest, TheLevelStoresTheBodyAndTheBoxAsDescribed)
     EXPECT_FLOAT_EQ(box->m_Offset.x, 0.25f);
     EXPECT_FLOAT_EQ(box->m_EdgeRadius, 0.1f);
     EXPECT_FLOAT_EQ(box->m_Density, 4.0f);
+    UnloadResourcesAndLevel();
+}
+
+TEST_F(PlayerDataPhysics2DTest, TheLevelStoresThePolygonPathsAsDescribed)
+{
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(Describe(R"("Rigidbody2D", {"class": "PolygonCollider2D", "fields": {"m_Offset": [0.5, -0.25],
+                              "m_Density": 3, "m_Points": [[[0, 0], [2, 0], [2, 1], [0, 1]], [], [[5, 6]]]}})",
+                         description, error))
+        << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    ASSERT_TRUE(LoadBuiltResourcesAndLevel(folder, build));
+    dynamic_array<Object*> polygons(kMemTempAlloc);
+    FindAllObjectsOfType(PolygonCollider2D::GetClassRuntimeType(), polygons, ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(polygons.size(), 1u);
+    const auto* polygon = static_cast<PolygonCollider2D*>(polygons[0]);
+    ASSERT_EQ(polygon->GetPathCount(), 3u);
+    ASSERT_EQ(polygon->GetPath(0).size(), 4u);
+    EXPECT_FLOAT_EQ(polygon->GetPath(0)[2].x, 2.0f);
+    EXPECT_FLOAT_EQ(polygon->GetPath(0)[2].y, 1.0f);
+    EXPECT_TRUE(polygon->GetPath(1).empty());
+    ASSERT_EQ(polygon->GetPath(2).size(), 1u);
+    EXPECT_FLOAT_EQ(polygon->GetPath(2)[0].y, 6.0f);
+    EXPECT_FLOAT_EQ(polygon->m_Offset.x, 0.5f);
+    EXPECT_FLOAT_EQ(polygon->m_Density, 3.0f);
     UnloadResourcesAndLevel();
 }

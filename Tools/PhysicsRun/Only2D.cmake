@@ -1,0 +1,60 @@
+# physics-run on a scene of 2D physics alone: the steps come from the 2D world (the 3D world has
+# nothing to step), every step line carries a 2D hash that moves while the body falls, the body's
+# pose2d line falls step by step, and the run is the same with the 2D step on the job system or
+# not. Variables: PHYSICS_RUN, BUILDER, WORK (a scratch folder).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/only2d.json "{\"scene\": {\"path\": \"Assets/Scenes/Only2D.durez\", \"objects\": [
+  {\"name\": \"Ground\", \"position\": [0, -0.5, 0],
+   \"components\": [{\"class\": \"BoxCollider2D\", \"fields\": {\"m_Size\": [10, 1]}}]},
+  {\"name\": \"Drop\", \"position\": [0, 2, 0], \"components\": [\"Rigidbody2D\", \"BoxCollider2D\"]}]}}\n")
+execute_process(COMMAND ${BUILDER} ${WORK}/only2d.json ${WORK}/Only2D RESULT_VARIABLE built
+    OUTPUT_QUIET ERROR_VARIABLE build_log TIMEOUT 300)
+if(NOT built EQUAL 0)
+    message(FATAL_ERROR "the data builder refused the 2D scene:\n${build_log}")
+endif()
+
+set(_outputs)
+foreach(_mode on off)
+    execute_process(COMMAND ${PHYSICS_RUN} --steps 20 --workers 4 --multithreading ${_mode} ${WORK}/Only2D/Data
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "physics-run --multithreading ${_mode}: exit ${status}\n${log}")
+    endif()
+    list(APPEND _outputs "${output}")
+endforeach()
+list(GET _outputs 0 _on)
+list(GET _outputs 1 _off)
+if(NOT _on STREQUAL _off)
+    message(FATAL_ERROR "the 2D run differs with --multithreading on and off:\n${_on}\n---\n${_off}")
+endif()
+
+string(REGEX MATCHALL "step [0-9]+ 3d [0-9a-f]+ 2d [0-9a-f]+" _steps "${_on}")
+list(LENGTH _steps _step_count)
+if(NOT _step_count EQUAL 20)
+    message(FATAL_ERROR "expected 20 step lines with both hashes, got ${_step_count}:\n${_on}")
+endif()
+string(REGEX MATCHALL "pose2d Drop \\(0\\.00000, [0-9.]+\\) [-0-9.]+ awake" _poses "${_on}")
+list(LENGTH _poses _pose_count)
+if(NOT _pose_count EQUAL 20)
+    message(FATAL_ERROR "expected 20 awake pose2d lines of Drop, got ${_pose_count}:\n${_on}")
+endif()
+set(_previous_y 2.0)
+set(_previous_hash "")
+foreach(_index RANGE 19)
+    list(GET _poses ${_index} _pose)
+    string(REGEX REPLACE "pose2d Drop \\(0\\.00000, ([0-9.]+)\\).*" "\\1" _y "${_pose}")
+    if(NOT _y LESS _previous_y)
+        message(FATAL_ERROR "Drop did not fall at step ${_index}: y ${_y} after ${_previous_y}")
+    endif()
+    set(_previous_y ${_y})
+    list(GET _steps ${_index} _step)
+    string(REGEX REPLACE ".* 2d ([0-9a-f]+)" "\\1" _hash "${_step}")
+    if(_hash STREQUAL _previous_hash)
+        message(FATAL_ERROR "the 2D hash did not change at step ${_index} while Drop falls")
+    endif()
+    set(_previous_hash ${_hash})
+endforeach()
+if(NOT _on MATCHES "end: steps 20, 3d [0-9a-f]+, 2d ${_previous_hash}\n$")
+    message(FATAL_ERROR "the end line does not repeat the last 2D hash:\n${_on}")
+endif()
