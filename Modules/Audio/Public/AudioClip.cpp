@@ -1,6 +1,481 @@
 #include "Modules/Audio/Public/AudioClip.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Runtime/File/StreamingPath.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "SoundKit/SoundKit.h"
+
+IMPLEMENT_OBJECT_TRANSFER(AudioClip)
+
+namespace
+{
+constexpr char kClipSourceFile[] = "Modules/Audio/Public/AudioClip";
+
+void ReportKitFailure(int32_t instanceID, SoundKit::Result result, int line, const char* call)
+{
+    if (result != SoundKit::Result::Ok)
+        ErrorStringObject(instanceID, "%s(%d) : Error executing %s (%s)", kClipSourceFile, line, call,
+                          SoundKit::ResultText(result));
+}
+
+bool IsDecodedFormat(int32_t format)
+{
+    switch (AudioCompressionFormat(format))
+    {
+        case AudioCompressionFormat::kPCM:
+        case AudioCompressionFormat::kVorbis:
+        case AudioCompressionFormat::kADPCM:
+        case AudioCompressionFormat::kMP3:
+        case AudioCompressionFormat::kAAC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The size of a regular file, or false.
+bool RegularFileSize(const core::string& path, uint64_t& size)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    size = uint64_t(info.st_size);
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------- audio types
+
+int32_t GetAudioTypeFromExtension(const char* extension)
+{
+    if (extension == nullptr)
+        return kAudioTypeUnknown;
+    std::string lower(extension);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    struct Entry
+    {
+        const char* extension;
+        int32_t type;
+    };
+    static constexpr Entry kTypes[] = {{"it", kAudioTypeIT},          {"mod", kAudioTypeMOD},
+                                       {"mp2", kAudioTypeMPEG},       {"mp3", kAudioTypeMPEG},
+                                       {"ogg", kAudioTypeOGGVORBIS}, {"s3m", kAudioTypeS3M},
+                                       {"wav", kAudioTypeWAV},        {"xm", kAudioTypeXM}};
+    for (const Entry& entry : kTypes)
+        if (lower == entry.extension)
+            return entry.type;
+    return kAudioTypeUnknown;
+}
+
+bool CheckStreamExtension(const char* extension, int32_t& type)
+{
+    type = GetAudioTypeFromExtension(extension);
+    return type != kAudioTypeUnknown && type != kAudioTypeMPEG;
+}
+
+bool IsTrackerAudioType(int32_t type)
+{
+    return type == kAudioTypeIT || type == kAudioTypeMOD || type == kAudioTypeS3M || type == kAudioTypeXM;
+}
+
+// ---------------------------------------------------------------- SampleClip
+
+SampleClip::SampleClip(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_WeakPtr(WeakPtr<SampleClip>::SharedData::Create(this))
+{
+}
+
+SampleClip::~SampleClip()
+{
+    if (m_WeakPtr != nullptr)
+    {
+        m_WeakPtr->ClearTarget();
+        m_WeakPtr->Release();
+        m_WeakPtr = nullptr;
+    }
+}
+
+void SampleClip::MainThreadCleanup()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (SoundManager* sounds = audio != nullptr ? audio->GetSoundManager() : nullptr)
+        sounds->UnloadClip(this);
+    if (m_WeakPtr != nullptr)
+    {
+        m_WeakPtr->ClearTarget();
+        m_WeakPtr->Release();
+        m_WeakPtr = nullptr;
+    }
+    NamedObject::MainThreadCleanup();
+}
+
+// ---------------------------------------------------------------- AudioClip: stored form
+
+AudioClip::~AudioClip()
+{
+    if (m_PendingThreadedSound != nullptr)
+    {
+        DeleteWithLabel(m_PendingThreadedSound, kMemAudio);
+        m_PendingThreadedSound = nullptr;
+    }
+}
+
+template <class TransferFunction>
+void AudioClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        // The resource holds no references.
+        return;
+    }
+    else
+    {
+        transfer.Transfer(m_LoadType, "m_LoadType");
+        transfer.Transfer(m_Channels, "m_Channels");
+        transfer.Transfer(m_Frequency, "m_Frequency");
+        transfer.Transfer(m_BitsPerSample, "m_BitsPerSample");
+        transfer.Transfer(m_Length, "m_Length");
+        transfer.Transfer(m_IsTrackerFormat, "m_IsTrackerFormat");
+        transfer.Transfer(m_Ambisonic, "m_Ambisonic");
+        transfer.Align();
+        transfer.Transfer(m_SubsoundIndex, "m_SubsoundIndex");
+        transfer.Transfer(m_PreloadAudioData, "m_PreloadAudioData");
+        transfer.Transfer(m_LoadInBackground, "m_LoadInBackground");
+        transfer.Transfer(m_Legacy3D, "m_Legacy3D");
+        transfer.Align();
+        transfer.Transfer(m_Resource, "m_Resource");
+        transfer.Transfer(m_CompressionFormat, "m_CompressionFormat");
+        transfer.Align();
+        if constexpr (TransferFunction::IsReading())
+            Sanitize();
+    }
+}
+
+void AudioClip::Sanitize()
+{
+    if (m_Channels <= 0 || m_Frequency <= 0 || !std::isfinite(m_Length) || m_Length < 0.0f)
+    {
+        m_Channels = 0;
+        m_Frequency = 0;
+        m_Length = 0.0f;
+    }
+    if (m_LoadType < 0 || m_LoadType > int32_t(AudioClipLoadType::kStreaming))
+        m_LoadType = int32_t(AudioClipLoadType::kDecompressOnLoad);
+}
+
+void AudioClip::SetStoredSettings(const StoredSettings& settings)
+{
+    m_Frequency = settings.frequency;
+    m_Channels = settings.channels;
+    m_BitsPerSample = settings.bitsPerSample;
+    m_Length = settings.length;
+    m_LoadType = int32_t(settings.loadType);
+    m_CompressionFormat = settings.compressionFormat;
+    m_IsTrackerFormat = settings.isTrackerFormat;
+    m_Ambisonic = settings.ambisonic;
+    m_PreloadAudioData = settings.preloadAudioData;
+    m_LoadInBackground = settings.loadInBackground;
+    m_SubsoundIndex = settings.subsoundIndex;
+    Sanitize();
+}
+
+AudioClip::StoredSettings AudioClip::GetStoredSettings() const
+{
+    StoredSettings settings;
+    settings.frequency = m_Frequency;
+    settings.channels = m_Channels;
+    settings.bitsPerSample = m_BitsPerSample;
+    settings.length = m_Length;
+    settings.loadType = AudioClipLoadType(m_LoadType);
+    settings.compressionFormat = m_CompressionFormat;
+    settings.isTrackerFormat = m_IsTrackerFormat;
+    settings.ambisonic = m_Ambisonic;
+    settings.preloadAudioData = m_PreloadAudioData;
+    settings.loadInBackground = m_LoadInBackground;
+    settings.subsoundIndex = m_SubsoundIndex;
+    return settings;
+}
+
+// ---------------------------------------------------------------- AudioClip: the sound
+
+bool AudioClip::AudioEnabled() const
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    return audio != nullptr && !audio->GetSettings().disableAudio && audio->GetSoundManager() != nullptr;
+}
+
+SoundKit::Mode AudioClip::GetSoundMode() const
+{
+    SoundKit::Mode mode = SoundKit::kMode3D | SoundKit::kModeLoopNormal;
+    const auto format = AudioCompressionFormat(m_CompressionFormat);
+    const bool hardware = format == AudioCompressionFormat::kVAG || format == AudioCompressionFormat::kHEVAG ||
+                          format == AudioCompressionFormat::kGCADPCM;
+    mode |= hardware ? SoundKit::kModeHardware : SoundKit::kModeSoftware;
+    if (m_IsTrackerFormat)
+    {
+        mode |= SoundKit::kModeAccurateTime;
+        if (m_LoadInBackground)
+            ErrorStringObject(GetInstanceID(), "%s", kTrackerBackgroundLoadError);
+    }
+    else if (m_LoadInBackground)
+        mode |= SoundKit::kModeNonBlocking;
+
+    auto loadType = AudioClipLoadType(m_LoadType);
+    if (m_Channels >= 3)
+    {
+        if (loadType == AudioClipLoadType::kCompressedInMemory && format != AudioCompressionFormat::kPCM)
+            loadType = AudioClipLoadType::kStreaming;
+    }
+    else if (loadType == AudioClipLoadType::kStreaming && m_Length < 0.5f)
+        loadType = AudioClipLoadType::kCompressedInMemory;
+    switch (loadType)
+    {
+        case AudioClipLoadType::kDecompressOnLoad:
+            mode |= SoundKit::kModeCreateSample;
+            break;
+        case AudioClipLoadType::kCompressedInMemory:
+            mode |= SoundKit::kModeCreateCompressedSample;
+            break;
+        case AudioClipLoadType::kStreaming:
+            mode |= SoundKit::kModeCreateStream;
+            break;
+    }
+    return mode;
+}
+
+bool AudioClip::IsStreamedSound() const
+{
+    return (GetSoundMode() & SoundKit::kModeCreateStream) != 0 ||
+           (m_IsTrackerFormat && AudioClipLoadType(m_LoadType) == AudioClipLoadType::kCompressedInMemory);
+}
+
+bool AudioClip::CheckResource(StreamedResource& resolved)
+{
+    if (!IsDecodedFormat(m_CompressionFormat) && !m_IsTrackerFormat)
+    {
+        ErrorStringObject(GetInstanceID(), "AudioClip '%s': compression format %d is not decoded on this platform",
+                          GetName(), int(m_CompressionFormat));
+        return false;
+    }
+    if (m_Channels <= 0 || m_Frequency <= 0)
+    {
+        ErrorStringObject(GetInstanceID(), "AudioClip '%s' holds no sound (%d channels at %d Hz)", GetName(),
+                          int(m_Channels), int(m_Frequency));
+        return false;
+    }
+    core::string path;
+    if (!ResolveStreamingPath(m_Resource.m_Source, path))
+    {
+        ErrorStringObject(GetInstanceID(), "AudioClip '%s': the resource path '%s' lies outside the data folder",
+                          GetName(), m_Resource.m_Source.c_str());
+        return false;
+    }
+    uint64_t fileSize = 0;
+    if (!RegularFileSize(path, fileSize) || m_Resource.m_Size == 0 || m_Resource.m_Offset > fileSize ||
+        m_Resource.m_Size > fileSize - m_Resource.m_Offset)
+    {
+        ErrorStringObject(GetInstanceID(),
+                          "AudioClip '%s': the resource range %llu + %llu does not lie inside '%s'", GetName(),
+                          static_cast<unsigned long long>(m_Resource.m_Offset),
+                          static_cast<unsigned long long>(m_Resource.m_Size), m_Resource.m_Source.c_str());
+        return false;
+    }
+    resolved = m_Resource;
+    resolved.m_Source = path;
+    return true;
+}
+
+void AudioClip::LoadFromResource()
+{
+    if (!AudioEnabled() || m_Resource.m_Source.empty())
+        return;
+    StreamedResource resolved;
+    if (!CheckResource(resolved))
+    {
+        m_Sound.Release();
+        m_LoadFailed = true;
+        return;
+    }
+    m_Sound = GetSoundManager()->GetHandle(resolved, m_SubsoundIndex, GetSoundMode(),
+                                           IsStreamedSound() ? kSoundFlagStreamed : 0u, this, false);
+    m_LoadFailed = !m_Sound.IsValid();
+}
+
+bool AudioClip::LoadAudioData()
+{
+    if (!AudioEnabled())
+        return true;
+    LoadFromResource();
+    if (!m_PreloadAudioData)
+        GetSoundManager()->RegisterModifiedClip(this);
+    return true;
+}
+
+bool AudioClip::UnloadAudioData()
+{
+    if (!AudioEnabled())
+        return true;
+    const SoundLoadState state = GetClipLoadState();
+    if (m_Sound.IsValid() && state != SoundLoadState::kLoaded && state != SoundLoadState::kFailed)
+        LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), "%s", kUnloadWhileLoadingWarning);
+    m_Sound.Release();
+    GetSoundManager()->UnloadClip(this);
+    m_LoadFailed = false;
+    if (m_PreloadAudioData)
+        GetSoundManager()->RegisterModifiedClip(this);
+    return true;
+}
+
+void AudioClip::ReleaseSound()
+{
+    if (!AudioEnabled())
+        return;
+    m_Sound.Release();
+    if (!m_Resource.m_Source.empty())
+        GetSoundManager()->UnloadClip(this);
+    m_LoadFailed = false;
+}
+
+SoundHandle AudioClip::CreateSound()
+{
+    if (!AudioEnabled())
+        return SoundHandle();
+    LoadFromResource();
+    return m_Sound;
+}
+
+bool AudioClip::CreateAndAssignSound()
+{
+    if (!AudioEnabled())
+        return false;
+    ReleaseSound();
+    m_Sound = CreateSound();
+    return m_Sound.IsValid();
+}
+
+void AudioClip::ReleaseSoundIfSame(const SoundHandle::Instance* instance)
+{
+    if (instance != nullptr && m_Sound.GetInstance() == instance)
+        m_Sound.Release();
+}
+
+SoundLoadState AudioClip::GetClipLoadState() const
+{
+    if (m_LoadFailed)
+        return SoundLoadState::kFailed;
+    if (!AudioEnabled() || !m_Sound.IsValid())
+        return SoundLoadState::kNone;
+    return m_Sound->GetLoadState();
+}
+
+SoundChannel AudioClip::CreateClipChannel(bool paused, uint64_t startTime)
+{
+    if (!AudioEnabled())
+        return SoundChannel();
+    if (!m_Sound.IsValid())
+        LoadFromResource();
+    SoundChannel channel = m_Sound.CreateChannel(paused);
+    if (startTime != 0 && channel.IsValid())
+        ReportKitFailure(GetInstanceID(),
+                         channel->setDelay(SoundKit::DelayType::DspClockStart, unsigned(startTime >> 32),
+                                           unsigned(startTime & 0xffffffffu)),
+                         __LINE__,
+                         "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, Durez_HiWord(startTime), "
+                         "Durez_LoWord(startTime))");
+    return channel;
+}
+
+void AudioClip::AwakeFromLoadThreaded()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio == nullptr || audio->GetSettings().disableAudio || audio->GetSoundManager() == nullptr ||
+        !m_PreloadAudioData || AudioClipLoadType(m_LoadType) == AudioClipLoadType::kStreaming ||
+        m_Resource.m_Source.empty() || m_PendingThreadedSound != nullptr)
+        return;
+    StreamedResource resolved;
+    if (!CheckResource(resolved))
+    {
+        m_LoadFailed = true;
+        return;
+    }
+    SoundHandle::Instance* instance = nullptr;
+    if (audio->GetSoundManager()->CreateSound(instance, resolved.m_Source.c_str(), GetSoundMode(), this,
+                                              resolved.m_Size, resolved.m_Offset) == SoundKit::Result::Ok)
+    {
+        instance->m_Resource = resolved;
+        m_PendingThreadedSound = instance;
+    }
+    else
+        m_LoadFailed = true;
+}
+
+void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    SampleClip::AwakeFromLoad(mode);
+    if (!AudioEnabled())
+        return;
+    if (m_PendingThreadedSound != nullptr)
+    {
+        SoundHandle::Instance* instance = m_PendingThreadedSound;
+        m_PendingThreadedSound = nullptr;
+        const StreamedResource resolved = instance->m_Resource;
+        m_Sound = GetSoundManager()->IntegrateKitSound(instance, resolved,
+                                                       IsStreamedSound() ? kSoundFlagStreamed : 0u,
+                                                       m_SubsoundIndex, SoundLoadState::kOpening);
+        m_LoadFailed = !m_Sound.IsValid();
+        return;
+    }
+    if (!m_LoadFailed && m_PreloadAudioData && AudioClipLoadType(m_LoadType) != AudioClipLoadType::kStreaming &&
+        !m_Resource.m_Source.empty())
+        CreateAndAssignSound();
+}
+
+void AudioClip::MainThreadCleanup()
+{
+    if (AudioEnabled())
+        ReleaseSound();
+    m_Sound.Release();
+    SampleClip::MainThreadCleanup();
+}
+
+// ---------------------------------------------------------------- AudioClip: queries
+
+int32_t AudioClip::GetSampleCount() const
+{
+    if (!m_Data.empty())
+        return m_Samples;
+    const double frames = double(m_Frequency) * double(m_Length) + 0.5;
+    return frames >= 0.0 && frames < 2147483647.0 ? int32_t(frames) : 0;
+}
+
+int32_t AudioClip::GetChannelCount() const
+{
+    return m_Channels;
+}
+
+int32_t AudioClip::GetFrequency() const
+{
+    return m_Frequency;
+}
+
+float AudioClip::GetLengthSeconds() const
+{
+    if (!m_Data.empty())
+        return m_Frequency > 0 ? float(double(m_Samples) / double(m_Frequency)) : 0.0f;
+    return m_Length;
+}
+
+// ---------------------------------------------------------------- AudioClip: samples in memory
 
 AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency,
                                                bool stream)
@@ -12,6 +487,8 @@ AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t ch
     m_Samples = lengthSamples;
     m_Channels = channels;
     m_Frequency = frequency;
+    m_BitsPerSample = 32;
+    m_Length = float(double(lengthSamples) / double(frequency));
     m_Stream = stream;
     return AudioClipDataResult::kDone;
 }
@@ -33,6 +510,16 @@ size_t AudioClip::WholeFrames(size_t count) const
 
 AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetSamples) const
 {
+    if (m_Data.empty() && m_Sound.IsValid() && AudioEnabled() && m_Channels > 0)
+    {
+        if (offsetSamples < 0)
+            return AudioClipDataResult::kBadOffset;
+        const size_t frames = count / size_t(m_Channels);
+        if (frames > 0xffffffffu)
+            return AudioClipDataResult::kBadLength;
+        return m_Sound->GetData(out, unsigned(frames), unsigned(offsetSamples)) ? AudioClipDataResult::kDone
+                                                                               : AudioClipDataResult::kBadLength;
+    }
     size_t first = 0;
     const AudioClipDataResult result = FirstValue(offsetSamples, first);
     if (result == AudioClipDataResult::kDone)
@@ -43,6 +530,18 @@ AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetS
 
 AudioClipDataResult AudioClip::SetData(const float* values, size_t count, int32_t offsetSamples)
 {
+    if (m_Data.empty() && m_Sound.IsValid() && AudioEnabled() && m_Channels > 0)
+    {
+        if (offsetSamples < 0)
+            return AudioClipDataResult::kBadOffset;
+        const size_t frames = count / size_t(m_Channels);
+        if (frames > 0xffffffffu)
+            return AudioClipDataResult::kBadLength;
+        if (!m_Sound->SetData(values, unsigned(frames), unsigned(offsetSamples)))
+            return AudioClipDataResult::kBadLength;
+        GetSoundManager()->RegisterModifiedClip(this);
+        return AudioClipDataResult::kDone;
+    }
     size_t first = 0;
     const AudioClipDataResult result = FirstValue(offsetSamples, first);
     if (result == AudioClipDataResult::kDone)
