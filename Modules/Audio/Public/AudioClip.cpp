@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "Runtime/File/StreamingPath.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "SoundKit/SoundKit.h"
 
 IMPLEMENT_OBJECT_TRANSFER(AudioClip)
@@ -122,6 +124,12 @@ void SampleClip::MainThreadCleanup()
 
 AudioClip::~AudioClip()
 {
+    ReleaseWebStream();
+    if (m_Legacy != nullptr)
+    {
+        DeleteWithLabel(m_Legacy, kMemAudio);
+        m_Legacy = nullptr;
+    }
     if (m_PendingThreadedSound != nullptr)
     {
         DeleteWithLabel(m_PendingThreadedSound, kMemAudio);
@@ -350,8 +358,218 @@ SoundHandle AudioClip::CreateSound()
 {
     if (!AudioEnabled())
         return SoundHandle();
-    LoadFromResource();
-    return m_Sound;
+    if (m_Legacy == nullptr || !m_Legacy->externalSource)
+    {
+        LoadFromResource();
+        return m_Sound;
+    }
+    if (m_Legacy->webStream == nullptr)
+        return m_Sound;
+    // A clip not streamed gets its sound only once the download is complete.
+    if (!m_Legacy->webStreamFlag && !m_Legacy->webStream->IsDone())
+        return SoundHandle();
+    return CreateWebStreamSound();
+}
+
+namespace
+{
+SoundKit::SoundType KitTypeOfAudioType(int32_t type)
+{
+    switch (type)
+    {
+        case kAudioTypeIT:
+            return SoundKit::SoundType::It;
+        case kAudioTypeMOD:
+            return SoundKit::SoundType::Mod;
+        case kAudioTypeMPEG:
+            return SoundKit::SoundType::Mpeg;
+        case kAudioTypeOGGVORBIS:
+            return SoundKit::SoundType::OggVorbis;
+        case kAudioTypeS3M:
+            return SoundKit::SoundType::S3m;
+        case kAudioTypeWAV:
+            return SoundKit::SoundType::Wav;
+        case kAudioTypeXM:
+            return SoundKit::SoundType::Xm;
+        default:
+            return SoundKit::SoundType::Unknown;
+    }
+}
+} // namespace
+
+SoundHandle AudioClip::CreateWebStreamSound()
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "0x%p", static_cast<void*>(m_Legacy->webStream));
+    SoundKit::CreateSoundExInfo exinfo;
+    exinfo.numChannels = m_Channels;
+    exinfo.defaultFrequency = m_Frequency;
+    exinfo.format = SoundKit::SoundFormat(m_Legacy->sampleFormat);
+    exinfo.suggestedSoundType = KitTypeOfAudioType(m_Legacy->audioType);
+    exinfo.userOpen = &WWWStreamOpen;
+    exinfo.userClose = &WWWStreamClose;
+    exinfo.userRead = &WWWStreamRead;
+    exinfo.userSeek = &WWWStreamSeek;
+    const SoundKit::Mode mode =
+        WebStreamSoundMode(m_Legacy->audioType, m_Legacy->webStreamFlag, m_Legacy->webCompressedFlag);
+    SoundHandle::Instance* instance = nullptr;
+    SoundManager* sounds = GetSoundManager();
+    if (sounds->CreateSound(instance, name, mode, this, 0, 0, &exinfo) != SoundKit::Result::Ok)
+    {
+        m_LoadFailed = true;
+        return SoundHandle();
+    }
+    SoundHandle handle =
+        sounds->GetHandleFromKitSound(instance, m_Legacy->webStreamFlag ? kSoundFlagStreamed : 0u, this);
+    m_LoadFailed = !handle.IsValid();
+    return handle;
+}
+
+AudioClipLegacyData& AudioClip::GetOrCreateLegacyData()
+{
+    if (m_Legacy == nullptr)
+        m_Legacy = NEW_WITH_LABEL(AudioClipLegacyData, kMemAudio)();
+    return *m_Legacy;
+}
+
+void AudioClip::ReleaseWebStream()
+{
+    if (m_Legacy != nullptr && m_Legacy->webStream != nullptr)
+    {
+        m_Legacy->webStream->Release();
+        m_Legacy->webStream = nullptr;
+    }
+}
+
+bool AudioClip::InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                              int32_t audioType)
+{
+    AudioClipLegacyData& legacy = GetOrCreateLegacyData();
+    if (audioType == kAudioTypeUnknown)
+    {
+        // The extension: the text after the last dot that follows the last slash.
+        const std::string text = url != nullptr ? url : "";
+        const size_t slash = text.rfind('/');
+        const size_t dot = text.rfind('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            audioType = GetAudioTypeFromExtension(text.substr(dot + 1).c_str());
+    }
+    if (audioType == kAudioTypeUnknown)
+    {
+        ErrorStringObject(GetInstanceID(), kUnknownWebAudioTypeError, url != nullptr ? url : "");
+        return false;
+    }
+    if (IsTrackerAudioType(audioType) && streamFlag)
+    {
+        ErrorStringObject(GetInstanceID(), "%s", kTrackerStreamError);
+        return false;
+    }
+    legacy.audioType = audioType;
+    if (stream != nullptr)
+        stream->AddRef();
+    ReleaseWebStream();
+    legacy.webStream = stream;
+    legacy.externalSource = true;
+    legacy.webStreamFlag = streamFlag;
+    legacy.webCompressedFlag = compressedFlag;
+    CreateAndAssignSound();
+    return true;
+}
+
+// ---------------------------------------------------------------- web-stream file callbacks
+
+IWWWStream* GetStreamFromString(const char* name)
+{
+    void* pointer = nullptr;
+    if (name == nullptr || std::sscanf(name, "0x%p", &pointer) != 1 || pointer == nullptr)
+    {
+        ErrorStringMsg(kWebStreamFromStringError, name != nullptr ? name : "(null)");
+        return nullptr;
+    }
+    return static_cast<IWWWStream*>(pointer);
+}
+
+SoundKit::Result WWWStreamOpen(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
+{
+    IWWWStream* stream = GetStreamFromString(name);
+    if (stream == nullptr || fileSize == nullptr || handle == nullptr)
+        return SoundKit::Result::InvalidParameter;
+    // Ready once bytes arrived; a download that ended without any never will be.
+    for (;;)
+    {
+        stream->LockPartialData();
+        const size_t held = stream->GetDataLength();
+        const bool done = stream->IsDone();
+        stream->UnlockPartialData();
+        if (held > 0)
+            break;
+        if (done)
+            return SoundKit::Result::NotFound;
+        ThreadSleep(0.001);
+    }
+    stream->LockPartialData();
+    const size_t held = stream->GetDataLength();
+    stream->UnlockPartialData();
+    auto* file = NEW_WITH_LABEL(WWWStreamFile, kMemAudio)();
+    file->stream = stream;
+    file->size = unsigned(std::min<size_t>(held, 0xffffffffu));
+    *fileSize = file->size;
+    *handle = stream;
+    if (userData != nullptr)
+        *userData = file;
+    return SoundKit::Result::Ok;
+}
+
+SoundKit::Result WWWStreamRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead,
+                               void* userData)
+{
+    auto* file = static_cast<WWWStreamFile*>(userData);
+    if (handle == nullptr || file == nullptr || (buffer == nullptr && sizeBytes > 0))
+        return SoundKit::Result::InvalidParameter;
+    IWWWStream* stream = static_cast<IWWWStream*>(handle);
+    stream->LockPartialData();
+    const size_t held = stream->GetDataLength();
+    if (held < file->position)
+    {
+        stream->UnlockPartialData();
+        if (bytesRead != nullptr)
+            *bytesRead = 0;
+        return SoundKit::Result::NotReady;
+    }
+    const size_t copied = std::min<size_t>(held - file->position, sizeBytes);
+    if (copied > 0)
+        std::memcpy(buffer, stream->GetData() + file->position, copied);
+    stream->UnlockPartialData();
+    file->position += unsigned(copied);
+    if (bytesRead != nullptr)
+        *bytesRead = unsigned(copied);
+    return copied < sizeBytes ? SoundKit::Result::EndOfData : SoundKit::Result::Ok;
+}
+
+SoundKit::Result WWWStreamSeek(void* handle, unsigned int position, void* userData)
+{
+    auto* file = static_cast<WWWStreamFile*>(userData);
+    if (handle == nullptr || file == nullptr)
+        return SoundKit::Result::InvalidParameter;
+    IWWWStream* stream = static_cast<IWWWStream*>(handle);
+    stream->LockPartialData();
+    const size_t held = stream->GetDataLength();
+    stream->UnlockPartialData();
+    if (held >= position && file->size >= position)
+    {
+        file->position = position;
+        return SoundKit::Result::Ok;
+    }
+    return SoundKit::Result::NoSeek;
+}
+
+SoundKit::Result WWWStreamClose(void* handle, void* userData)
+{
+    if (handle == nullptr)
+        return SoundKit::Result::InvalidParameter;
+    if (userData != nullptr)
+        DeleteWithLabel(static_cast<WWWStreamFile*>(userData), kMemAudio);
+    return SoundKit::Result::Ok;
 }
 
 bool AudioClip::CreateAndAssignSound()
@@ -445,6 +663,7 @@ void AudioClip::MainThreadCleanup()
     if (AudioEnabled())
         ReleaseSound();
     m_Sound.Release();
+    ReleaseWebStream();
     SampleClip::MainThreadCleanup();
 }
 
@@ -454,17 +673,23 @@ int32_t AudioClip::GetSampleCount() const
 {
     if (!m_Data.empty())
         return m_Samples;
+    if (m_Legacy != nullptr && m_Sound.IsValid() && AudioEnabled())
+        return int32_t(std::min<unsigned int>(m_Sound->GetLengthPCM(), 0x7fffffffu));
     const double frames = double(m_Frequency) * double(m_Length) + 0.5;
     return frames >= 0.0 && frames < 2147483647.0 ? int32_t(frames) : 0;
 }
 
 int32_t AudioClip::GetChannelCount() const
 {
+    if (m_Legacy != nullptr && m_Sound.IsValid() && AudioEnabled())
+        return m_Sound->GetNumChannels();
     return m_Channels;
 }
 
 int32_t AudioClip::GetFrequency() const
 {
+    if (m_Legacy != nullptr && m_Sound.IsValid() && AudioEnabled())
+        return int32_t(m_Sound->GetFrequency());
     return m_Frequency;
 }
 
@@ -472,6 +697,8 @@ float AudioClip::GetLengthSeconds() const
 {
     if (!m_Data.empty())
         return m_Frequency > 0 ? float(double(m_Samples) / double(m_Frequency)) : 0.0f;
+    if (m_Legacy != nullptr && m_Sound.IsValid() && AudioEnabled())
+        return m_Sound->GetLengthMS() / 1000.0f;
     return m_Length;
 }
 
@@ -510,11 +737,11 @@ size_t AudioClip::WholeFrames(size_t count) const
 
 AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetSamples) const
 {
-    if (m_Data.empty() && m_Sound.IsValid() && AudioEnabled() && m_Channels > 0)
+    if (m_Data.empty() && m_Sound.IsValid() && AudioEnabled() && GetChannelCount() > 0)
     {
         if (offsetSamples < 0)
             return AudioClipDataResult::kBadOffset;
-        const size_t frames = count / size_t(m_Channels);
+        const size_t frames = count / size_t(GetChannelCount());
         if (frames > 0xffffffffu)
             return AudioClipDataResult::kBadLength;
         return m_Sound->GetData(out, unsigned(frames), unsigned(offsetSamples)) ? AudioClipDataResult::kDone
@@ -530,11 +757,11 @@ AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetS
 
 AudioClipDataResult AudioClip::SetData(const float* values, size_t count, int32_t offsetSamples)
 {
-    if (m_Data.empty() && m_Sound.IsValid() && AudioEnabled() && m_Channels > 0)
+    if (m_Data.empty() && m_Sound.IsValid() && AudioEnabled() && GetChannelCount() > 0)
     {
         if (offsetSamples < 0)
             return AudioClipDataResult::kBadOffset;
-        const size_t frames = count / size_t(m_Channels);
+        const size_t frames = count / size_t(GetChannelCount());
         if (frames > 0xffffffffu)
             return AudioClipDataResult::kBadLength;
         if (!m_Sound->SetData(values, unsigned(frames), unsigned(offsetSamples)))

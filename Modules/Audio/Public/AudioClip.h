@@ -32,6 +32,7 @@
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Serialize/StreamedResource.h"
 #include "SoundKit/SoundKitTypes.h"
 
@@ -101,6 +102,45 @@ inline constexpr char kTrackerBackgroundLoadError[] =
     "At present background loading of tracked music files is not supported and will therefore block the "
     "system. Consider changing the load type of the AudioClip such that it is loaded when the scene is "
     "initialized.";
+
+inline constexpr char kUnknownWebAudioTypeError[] =
+    "Unable to determine the audio type from the URL (%s) . Please specify the type.";
+inline constexpr char kTrackerStreamError[] =
+    "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they "
+    "can play.";
+inline constexpr char kWebStreamFromStringError[] = "Error obtaining IWWWStream from formatted string: %s";
+
+// What a clip made at run time or read from a download keeps beside its stored fields.
+struct AudioClipLegacyData
+{
+    int32_t audioType = 0;     // the managed AudioType of a web stream
+    int32_t sampleFormat = 0;  // the kit's PCM format of a user sound
+    bool userClip = false;     // made by script
+    int32_t sampleCount = 0;   // frames of a script-made clip
+    bool userStream = true;    // a script-made clip streams (read on demand)
+    IWWWStream* webStream = nullptr; // the download read, one reference held
+    bool externalSource = false;     // the sound comes from the web stream
+    bool webStreamFlag = false;      // plays while downloading
+    bool webCompressedFlag = false;  // keeps its data compressed
+};
+
+// The kit's file callbacks over a download: the file's name is the stream's address formatted
+// "0x%p". Open waits (1 ms between polls) until the stream holds bytes or is done; a download done
+// without bytes ends the wait with the kit's not-found code (23). Reads answer not-ready (54) while
+// the position lies past what arrived and end-of-data (22) when fewer bytes than asked were copied.
+struct WWWStreamFile
+{
+    IWWWStream* stream = nullptr;
+    unsigned int position = 0;
+    unsigned int size = 0;
+};
+IWWWStream* GetStreamFromString(const char* name);
+SoundKit::Result WWWStreamOpen(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                               void** userData);
+SoundKit::Result WWWStreamRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead,
+                               void* userData);
+SoundKit::Result WWWStreamSeek(void* handle, unsigned int position, void* userData);
+SoundKit::Result WWWStreamClose(void* handle, void* userData);
 
 // Why a sample operation was refused.
 enum class AudioClipDataResult
@@ -172,6 +212,16 @@ public:
     // DSP clock at which it starts.
     SoundChannel CreateClipChannel(bool paused, uint64_t startTime = 0);
 
+    // ---- the clip read from a download ----
+    // Reads its sound from the stream (one reference held): the audio type is the given one, or the
+    // URL's extension's; false (logged) when it is unknown or a tracker is asked to stream. From then
+    // on true, even while no sound could be made yet (a clip not streamed gets its sound once the
+    // download is done).
+    bool InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                       int32_t audioType);
+    AudioClipLegacyData& GetOrCreateLegacyData();
+    const AudioClipLegacyData* GetLegacyData() const { return m_Legacy; }
+
     // ---- the script-made clip in memory ----
     // Gives the clip a zeroed buffer of lengthSamples frames; nothing changes unless the result is
     // kDone. `stream` is recorded (a clip in memory plays the same either way).
@@ -208,6 +258,8 @@ private:
     // Whether the stored settings describe a sound that can be made; logs the refusal once.
     bool CheckResource(StreamedResource& resolved);
     bool AudioEnabled() const;
+    SoundHandle CreateWebStreamSound();
+    void ReleaseWebStream();
 
     std::vector<float> m_Data;
     int32_t m_Samples = 0;
@@ -228,4 +280,5 @@ private:
     StreamedResource m_Resource;
     SoundHandle m_Sound;
     SoundHandle::Instance* m_PendingThreadedSound = nullptr;
+    AudioClipLegacyData* m_Legacy = nullptr;
 };

@@ -378,12 +378,15 @@ TEST_F(AudioClipTest, ConfigurationChangesNestTwiceAtMost)
 // disabled answers, and the audio types of file extensions.
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <list>
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/StreamingPath.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "SoundKit/SoundKit.h"
@@ -421,6 +424,27 @@ std::string RampWav(int frames)
 
 constexpr int kRampFrames = 4410;
 constexpr char kPlatformFormatError[] = "is not decoded on this platform";
+
+// A download held in memory: counted, its bytes appended by the test, done when the test says.
+class FakeStream final : public IWWWStream
+{
+public:
+    void AddRef() override { ++references; }
+    void Release() override { --references; }
+    bool IsDone() const override { return done; }
+    size_t GetLength() const override { return bytes.size(); }
+    const uint8_t* GetData() const override { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+    size_t GetDataLength() const override { return bytes.size(); }
+    float GetProgress() const override { return done ? 1.0f : 0.5f; }
+    double GetEstimatedTimeRemaining() const override { return 0.0; }
+    bool HasKnownLength() const override { return false; }
+    uint64_t GetKnownLength() const override { return 0; }
+    const char* GetName() const override { return "fake"; }
+
+    std::string bytes;
+    bool done = false;
+    int references = 1;
+};
 
 class AudioClipSoundTest : public EngineTest
 {
@@ -473,9 +497,17 @@ protected:
         return clip;
     }
 
+    // A download that outlives the test's clips (they are destroyed at tear-down at the latest).
+    FakeStream& NewStream()
+    {
+        streams.emplace_back();
+        return streams.back();
+    }
+
     TemporaryDirectory folder{"audio-clip"};
     std::string wav;
     AudioManager* audio = nullptr;
+    std::list<FakeStream> streams;
 };
 
 constexpr SoundKit::Mode kBase = SoundKit::kMode3D | SoundKit::kModeLoopNormal;
@@ -758,6 +790,141 @@ TEST_F(AudioClipSoundTest, WithAudioDisabledEveryOperationAnswersFromTheStoredFi
     EXPECT_EQ(log.entries().size(), 0u);
     EXPECT_EQ(audio->GetSoundManager()->LoadedCount(), 0);
     audio->GetSettings().disableAudio = false;
+}
+
+TEST_F(AudioClipSoundTest, AWebClipTakesItsTypeFromTheUrlOrRefusesIt)
+{
+    struct Case
+    {
+        const char* url;
+        bool stream;
+        int32_t given;
+        bool made;
+        int32_t type;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/media/Song.OGG", false, 0, true, 14, nullptr},
+        {"http://127.0.0.1/a.b/song.wav", true, 0, true, 20, nullptr},
+        {"http://127.0.0.1/media/tune.mp3", false, 0, true, 13, nullptr},
+        {"http://127.0.0.1/music.v2/song", false, 0, false, 0, "Unable to determine the audio type from the URL "
+                                                               "(http://127.0.0.1/music.v2/song) . Please specify "
+                                                               "the type."},
+        {"http://127.0.0.1/loop.xm", true, 0, false, 0, kTrackerStreamError},
+        {"http://127.0.0.1/loop.xm", false, 0, true, 21, nullptr},
+        {"http://127.0.0.1/unnamed", false, 14, true, 14, nullptr},
+        {"http://127.0.0.1/unnamed", true, 12, false, 0, kTrackerStreamError},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        // Still downloading, the whole file arrived: a streamed clip plays what is there, one not
+        // streamed waits for the end.
+        FakeStream& stream = NewStream();
+        stream.bytes = wav;
+        auto* clip = NewManagerObject<AudioClip>();
+        LogCapture log;
+        EXPECT_EQ(clip->InitWebStream(&stream, c.url, c.stream, false, c.given), c.made);
+        EXPECT_EQ(log.Count(c.error != nullptr ? c.error : "no error expected"), c.error != nullptr ? 1u : 0u);
+        if (c.made)
+        {
+            ASSERT_NE(clip->GetLegacyData(), nullptr);
+            EXPECT_EQ(clip->GetLegacyData()->audioType, c.type);
+            EXPECT_EQ(stream.references, 2);
+            EXPECT_EQ(clip->GetClipLoadState(), c.stream ? SoundLoadState::kLoaded : SoundLoadState::kNone);
+        }
+        else
+            EXPECT_EQ(stream.references, 1) << "a refused clip holds no reference";
+        DestroyObjectImmediately(clip);
+        EXPECT_EQ(stream.references, 1) << "the clip's reference goes with it";
+    }
+}
+
+TEST_F(AudioClipSoundTest, AWebClipNotStreamedGetsItsSoundOnceTheDownloadIsDone)
+{
+    FakeStream& stream = NewStream();
+    stream.bytes = wav.substr(0, 100);
+    auto* clip = NewManagerObject<AudioClip>();
+    ASSERT_TRUE(clip->InitWebStream(&stream, "http://127.0.0.1/ramp.wav", false, false, 0));
+    EXPECT_FALSE(clip->GetSoundHandle().IsValid());
+    stream.bytes = wav;
+    stream.done = true;
+    EXPECT_TRUE(clip->CreateAndAssignSound());
+    ASSERT_EQ(clip->GetClipLoadState(), SoundLoadState::kLoaded);
+    EXPECT_EQ(clip->GetSampleCount(), kRampFrames);
+    EXPECT_EQ(clip->GetChannelCount(), 1);
+    EXPECT_EQ(clip->GetFrequency(), 44100);
+    EXPECT_NEAR(clip->GetLengthSeconds(), float(kRampFrames) / 44100.0f, 1e-4f);
+    std::vector<float> samples(4);
+    ASSERT_EQ(clip->GetData(samples.data(), samples.size(), 1000), AudioClipDataResult::kDone);
+    EXPECT_EQ(std::lrint(samples[3] * 32768.0f), 1003L * 7);
+    DestroyObjectImmediately(clip);
+}
+
+TEST_F(AudioClipSoundTest, AFailedDownloadEndsTheOpenAndAPartOneKeepsWhatArrived)
+{
+    // Done without a byte: the open ends (not found) instead of waiting for bytes that never come.
+    FakeStream& failed = NewStream();
+    failed.done = true;
+    auto* clip = NewManagerObject<AudioClip>();
+    LogCapture log;
+    EXPECT_TRUE(clip->InitWebStream(&failed, "http://127.0.0.1/gone.wav", true, false, 0));
+    EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kFailed);
+    EXPECT_EQ(log.Count("Cannot create SoundKit::Sound instance"), 1u);
+    DestroyObjectImmediately(clip);
+
+    // Failed half-way: the sound is what arrived.
+    FakeStream& half = NewStream();
+    const int arrived = kRampFrames / 2;
+    half.bytes = wav.substr(0, 44 + size_t(arrived) * 2);
+    half.done = true;
+    auto* partial = NewManagerObject<AudioClip>();
+    ASSERT_TRUE(partial->InitWebStream(&half, "http://127.0.0.1/half.wav", false, false, 0));
+    ASSERT_EQ(partial->GetClipLoadState(), SoundLoadState::kLoaded);
+    EXPECT_EQ(partial->GetSampleCount(), arrived);
+    DestroyObjectImmediately(partial);
+}
+
+TEST(AudioClipWebStreamFile, ReadsAndSeeksFollowWhatArrived)
+{
+    FakeStream stream;
+    stream.bytes = "0123456789";
+    char name[32];
+    std::snprintf(name, sizeof(name), "0x%p", static_cast<void*>(&stream));
+    unsigned int size = 0;
+    void* handle = nullptr;
+    void* file = nullptr;
+    ASSERT_EQ(WWWStreamOpen(name, 0, &size, &handle, &file), SoundKit::Result::Ok);
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(handle, static_cast<void*>(&stream));
+    char buffer[16] = {};
+    unsigned int got = 0;
+    EXPECT_EQ(WWWStreamRead(handle, buffer, 4, &got, file), SoundKit::Result::Ok);
+    EXPECT_EQ(std::string(buffer, got), "0123");
+    EXPECT_EQ(WWWStreamRead(handle, buffer, 16, &got, file), SoundKit::Result::EndOfData);
+    EXPECT_EQ(std::string(buffer, got), "456789");
+    EXPECT_EQ(WWWStreamSeek(handle, 11, file), SoundKit::Result::NoSeek);
+    EXPECT_EQ(WWWStreamSeek(handle, 2, file), SoundKit::Result::Ok);
+    EXPECT_EQ(WWWStreamRead(handle, buffer, 3, &got, file), SoundKit::Result::Ok);
+    EXPECT_EQ(std::string(buffer, got), "234");
+    // The position past what is held (the held bytes shrank under it): not ready yet.
+    EXPECT_EQ(WWWStreamSeek(handle, 10, file), SoundKit::Result::Ok);
+    stream.bytes = "01234";
+    EXPECT_EQ(WWWStreamRead(handle, buffer, 3, &got, file), SoundKit::Result::NotReady);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(WWWStreamRead(nullptr, buffer, 3, &got, file), SoundKit::Result::InvalidParameter);
+    EXPECT_EQ(WWWStreamSeek(nullptr, 0, file), SoundKit::Result::InvalidParameter);
+    EXPECT_EQ(WWWStreamClose(handle, file), SoundKit::Result::Ok);
+    EXPECT_EQ(WWWStreamClose(nullptr, nullptr), SoundKit::Result::InvalidParameter);
+    EXPECT_EQ(stream.references, 1) << "the callbacks never count the stream";
+
+    LogCapture log;
+    for (const char* bad : {"0x0", "stream", ""})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(WWWStreamOpen(bad, 0, &size, &handle, &file), SoundKit::Result::InvalidParameter);
+    }
+    EXPECT_EQ(log.Count("Error obtaining IWWWStream from formatted string: "), 3u);
 }
 
 TEST(AudioClipTypes, ExtensionsGiveTheirAudioTypes)
