@@ -40,8 +40,8 @@ std::string g_Folder;
 
 AudioClip* NewClip()
 {
-    return static_cast<AudioClip*>(
-        ProduceObjectFromType(nullptr, AudioClip::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+    return static_cast<AudioClip*>(ProduceObjectFromType(nullptr, AudioClip::GetClassRuntimeType(), 0,
+                                                         kMemDefault, kCreateObjectDefault));
 }
 
 void UseClip(AudioClip& clip)
@@ -52,7 +52,8 @@ void UseClip(AudioClip& clip)
     FuzzRequire((channels == 0 && frequency == 0 && length == 0.0f) ||
                 (channels > 0 && frequency > 0 && std::isfinite(length) && length >= 0.0f));
     FuzzRequire(int32_t(clip.GetLoadType()) >= 0 && int32_t(clip.GetLoadType()) <= 2);
-    volatile uint32_t sink = clip.GetSoundMode() + uint32_t(clip.IsStreamedSound()) + uint32_t(clip.GetSampleCount());
+    volatile uint32_t sink =
+        clip.GetSoundMode() + uint32_t(clip.IsStreamedSound()) + uint32_t(clip.GetSampleCount());
     (void)sink;
     clip.LoadAudioData();
     const SoundLoadState state = clip.GetClipLoadState();
@@ -151,8 +152,8 @@ void SetUp()
     FuzzRequire(SetStreamingDataFolder(folder));
     g_ClipTree = FuzzTypeTreeOf(NewClip());
     FuzzWriteSeedsIfAsked("AUDIO_CLIP_SEED_DIR", WriteSeeds);
-    g_Audio = static_cast<AudioManager*>(ProduceObjectFromType(nullptr, AudioManager::GetClassRuntimeType(), 0,
-                                                               kMemDefault, kCreateObjectDefault));
+    g_Audio = static_cast<AudioManager*>(ProduceObjectFromType(nullptr, AudioManager::GetClassRuntimeType(),
+                                                               0, kMemDefault, kCreateObjectDefault));
     FuzzRequire(g_Audio != nullptr && g_Audio->InitSoundKit(SoundKit::OutputType::NoSound));
     SetManagerInContext(kManagerAudioManager, g_Audio);
 }

@@ -273,14 +273,16 @@ SoundChannel ClipChannel(const Options& options, uint64_t start, double& seconds
     AudioClip* clip = ClipAt(options.clip);
     if (clip == nullptr)
     {
-        std::fprintf(stderr, "audio-run: the data folder lists no audio clip at '%s'\n", options.clip.c_str());
+        std::fprintf(stderr, "audio-run: the data folder lists no audio clip at '%s'\n",
+                     options.clip.c_str());
         return SoundChannel();
     }
     const SoundLoadState state = clip->GetClipLoadState();
-    std::printf("audio-run: clip '%s': format %d, %s, %d channels, %d Hz, %d samples, %.3f s, load state %d\n",
-                options.clip.c_str(), int(clip->GetCompressionFormat()), LoadTypeName(clip->GetLoadType()),
-                int(clip->GetChannelCount()), int(clip->GetFrequency()), int(clip->GetSampleCount()),
-                double(clip->GetLengthSeconds()), int(state));
+    std::printf(
+        "audio-run: clip '%s': format %d, %s, %d channels, %d Hz, %d samples, %.3f s, load state %d\n",
+        options.clip.c_str(), int(clip->GetCompressionFormat()), LoadTypeName(clip->GetLoadType()),
+        int(clip->GetChannelCount()), int(clip->GetFrequency()), int(clip->GetSampleCount()),
+        double(clip->GetLengthSeconds()), int(state));
     if (state != SoundLoadState::kLoaded)
     {
         std::fprintf(stderr, "audio-run: the clip '%s' has no sound (load state %d)\n", options.clip.c_str(),
@@ -302,8 +304,8 @@ SoundChannel ClipChannel(const Options& options, uint64_t start, double& seconds
 
 // The sound file made in the mode asked for, its line printed, and a paused channel starting at
 // `start`; an invalid channel (printed) when it fails. The sound is kept in `sound`.
-SoundChannel SoundFileChannel(SoundManager& sounds, const Options& options, uint64_t start, SoundHandle& sound,
-                              double& seconds)
+SoundChannel SoundFileChannel(SoundManager& sounds, const Options& options, uint64_t start,
+                              SoundHandle& sound, double& seconds)
 {
     StreamedResource resource;
     resource.m_Source = options.sound.c_str();
@@ -457,7 +459,8 @@ bool ReadPcm16Wav(const std::string& path, Pcm16Wav& out, std::string& why)
         {
             out.samples.resize(size / 2);
             for (size_t i = 0; i < out.samples.size(); ++i)
-                out.samples[i] = int16_t(uint16_t(uint8_t(bytes[body + 2 * i]) | (uint8_t(bytes[body + 2 * i + 1]) << 8)));
+                out.samples[i] =
+                    int16_t(uint16_t(uint8_t(bytes[body + 2 * i]) | (uint8_t(bytes[body + 2 * i + 1]) << 8)));
             return true;
         }
         at = body + size + (size & 1u);
@@ -481,7 +484,8 @@ int Compare(const Options& options)
     if (a.channels != b.channels || a.rate != b.rate)
     {
         std::fprintf(stderr, "audio-run: '%s' is %u channels at %u Hz, '%s' %u channels at %u Hz\n",
-                     options.compareA.c_str(), a.channels, a.rate, options.compareB.c_str(), b.channels, b.rate);
+                     options.compareA.c_str(), a.channels, a.rate, options.compareB.c_str(), b.channels,
+                     b.rate);
         return kExitFailed;
     }
     const size_t count = std::max(a.samples.size(), b.samples.size());

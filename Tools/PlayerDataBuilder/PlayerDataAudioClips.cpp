@@ -97,7 +97,8 @@ bool EncodeClip(const DescribedAudioClip& clip, std::vector<uint8_t>& bytes, aud
     const std::string shown = clip.where + ".source: \"" + PrintableDescriptionText(clip.source) + "\" ";
     if (clip.tracker)
     {
-        if (!ReadWhole(clip.resolvedSource, bytes) || !audiowriter::ReferenceDecodeModule(clip.resolvedSource, shape))
+        if (!ReadWhole(clip.resolvedSource, bytes) ||
+            !audiowriter::ReferenceDecodeModule(clip.resolvedSource, shape))
         {
             error = shown + "is not a module the tracker player reads";
             return false;
@@ -105,7 +106,8 @@ bool EncodeClip(const DescribedAudioClip& clip, std::vector<uint8_t>& bytes, aud
         return true;
     }
     struct stat info = {};
-    if (::stat(clip.resolvedSource.c_str(), &info) != 0 || uint64_t(info.st_size) > kDescriptionMaxAudioSourceBytes ||
+    if (::stat(clip.resolvedSource.c_str(), &info) != 0 ||
+        uint64_t(info.st_size) > kDescriptionMaxAudioSourceBytes ||
         !audiowriter::ReferenceDecode(audiowriter::Encoding::Wav16, clip.resolvedSource, shape) ||
         shape.channels <= 0 || shape.rate <= 0 || shape.frames.empty())
     {
@@ -113,10 +115,12 @@ bool EncodeClip(const DescribedAudioClip& clip, std::vector<uint8_t>& bytes, aud
                 std::to_string(kDescriptionMaxAudioSourceBytes >> 20) + " MiB";
         return false;
     }
-    bytes = audiowriter::Encode(EncodingOfFormat(clip.compressionFormat), shape.frames, shape.channels, shape.rate);
+    bytes = audiowriter::Encode(EncodingOfFormat(clip.compressionFormat), shape.frames, shape.channels,
+                                shape.rate);
     if (bytes.empty())
     {
-        error = shown + "could not be encoded in compression format " + std::to_string(clip.compressionFormat);
+        error =
+            shown + "could not be encoded in compression format " + std::to_string(clip.compressionFormat);
         return false;
     }
     return true;
@@ -128,7 +132,8 @@ bool ReadDescribedAudioClips(const rapidjson::Value& clips, const std::vector<st
 {
     if (!clips.IsArray() || clips.Size() > kDescriptionMaxAudioClips)
     {
-        error = "audioClips: must be an array of at most " + std::to_string(kDescriptionMaxAudioClips) + " clips";
+        error =
+            "audioClips: must be an array of at most " + std::to_string(kDescriptionMaxAudioClips) + " clips";
         return false;
     }
     std::set<std::string> paths(usedPaths.begin(), usedPaths.end());

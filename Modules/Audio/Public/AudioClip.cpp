@@ -68,10 +68,10 @@ int32_t GetAudioTypeFromExtension(const char* extension)
         const char* extension;
         int32_t type;
     };
-    static constexpr Entry kTypes[] = {{"it", kAudioTypeIT},          {"mod", kAudioTypeMOD},
-                                       {"mp2", kAudioTypeMPEG},       {"mp3", kAudioTypeMPEG},
+    static constexpr Entry kTypes[] = {{"it", kAudioTypeIT},         {"mod", kAudioTypeMOD},
+                                       {"mp2", kAudioTypeMPEG},      {"mp3", kAudioTypeMPEG},
                                        {"ogg", kAudioTypeOGGVORBIS}, {"s3m", kAudioTypeS3M},
-                                       {"wav", kAudioTypeWAV},        {"xm", kAudioTypeXM}};
+                                       {"wav", kAudioTypeWAV},       {"xm", kAudioTypeXM}};
     for (const Entry& entry : kTypes)
         if (lower == entry.extension)
             return entry.type;
@@ -226,7 +226,8 @@ SoundKit::Mode AudioClip::GetSoundMode() const
 {
     SoundKit::Mode mode = SoundKit::kMode3D | SoundKit::kModeLoopNormal;
     const auto format = AudioCompressionFormat(m_CompressionFormat);
-    const bool hardware = format == AudioCompressionFormat::kVAG || format == AudioCompressionFormat::kHEVAG ||
+    const bool hardware = format == AudioCompressionFormat::kVAG ||
+                          format == AudioCompressionFormat::kHEVAG ||
                           format == AudioCompressionFormat::kGCADPCM;
     mode |= hardware ? SoundKit::kModeHardware : SoundKit::kModeSoftware;
     if (m_IsTrackerFormat)
@@ -271,8 +272,9 @@ bool AudioClip::CheckResource(StreamedResource& resolved)
 {
     if (!IsDecodedFormat(m_CompressionFormat) && !m_IsTrackerFormat)
     {
-        ErrorStringObject(GetInstanceID(), "AudioClip '%s': compression format %d is not decoded on this platform",
-                          GetName(), int(m_CompressionFormat));
+        ErrorStringObject(GetInstanceID(),
+                          "AudioClip '%s': compression format %d is not decoded on this platform", GetName(),
+                          int(m_CompressionFormat));
         return false;
     }
     if (m_Channels <= 0 || m_Frequency <= 0)
@@ -284,8 +286,9 @@ bool AudioClip::CheckResource(StreamedResource& resolved)
     core::string path;
     if (!ResolveStreamingPath(m_Resource.m_Source, path))
     {
-        ErrorStringObject(GetInstanceID(), "AudioClip '%s': the resource path '%s' lies outside the data folder",
-                          GetName(), m_Resource.m_Source.c_str());
+        ErrorStringObject(GetInstanceID(),
+                          "AudioClip '%s': the resource path '%s' lies outside the data folder", GetName(),
+                          m_Resource.m_Source.c_str());
         return false;
     }
     uint64_t fileSize = 0;
@@ -293,8 +296,8 @@ bool AudioClip::CheckResource(StreamedResource& resolved)
         m_Resource.m_Size > fileSize - m_Resource.m_Offset)
     {
         ErrorStringObject(GetInstanceID(),
-                          "AudioClip '%s': the resource range %llu + %llu does not lie inside '%s'", GetName(),
-                          static_cast<unsigned long long>(m_Resource.m_Offset),
+                          "AudioClip '%s': the resource range %llu + %llu does not lie inside '%s'",
+                          GetName(), static_cast<unsigned long long>(m_Resource.m_Offset),
                           static_cast<unsigned long long>(m_Resource.m_Size), m_Resource.m_Source.c_str());
         return false;
     }
@@ -653,8 +656,8 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
         m_LoadFailed = !m_Sound.IsValid();
         return;
     }
-    if (!m_LoadFailed && m_PreloadAudioData && AudioClipLoadType(m_LoadType) != AudioClipLoadType::kStreaming &&
-        !m_Resource.m_Source.empty())
+    if (!m_LoadFailed && m_PreloadAudioData &&
+        AudioClipLoadType(m_LoadType) != AudioClipLoadType::kStreaming && !m_Resource.m_Source.empty())
         CreateAndAssignSound();
 }
 
@@ -744,8 +747,9 @@ AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetS
         const size_t frames = count / size_t(GetChannelCount());
         if (frames > 0xffffffffu)
             return AudioClipDataResult::kBadLength;
-        return m_Sound->GetData(out, unsigned(frames), unsigned(offsetSamples)) ? AudioClipDataResult::kDone
-                                                                               : AudioClipDataResult::kBadLength;
+        return m_Sound->GetData(out, unsigned(frames), unsigned(offsetSamples))
+                   ? AudioClipDataResult::kDone
+                   : AudioClipDataResult::kBadLength;
     }
     size_t first = 0;
     const AudioClipDataResult result = FirstValue(offsetSamples, first);

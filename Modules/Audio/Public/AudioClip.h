@@ -113,11 +113,11 @@ inline constexpr char kWebStreamFromStringError[] = "Error obtaining IWWWStream 
 // What a clip made at run time or read from a download keeps beside its stored fields.
 struct AudioClipLegacyData
 {
-    int32_t audioType = 0;     // the managed AudioType of a web stream
-    int32_t sampleFormat = 0;  // the kit's PCM format of a user sound
-    bool userClip = false;     // made by script
-    int32_t sampleCount = 0;   // frames of a script-made clip
-    bool userStream = true;    // a script-made clip streams (read on demand)
+    int32_t audioType = 0;           // the managed AudioType of a web stream
+    int32_t sampleFormat = 0;        // the kit's PCM format of a user sound
+    bool userClip = false;           // made by script
+    int32_t sampleCount = 0;         // frames of a script-made clip
+    bool userStream = true;          // a script-made clip streams (read on demand)
     IWWWStream* webStream = nullptr; // the download read, one reference held
     bool externalSource = false;     // the sound comes from the web stream
     bool webStreamFlag = false;      // plays while downloading

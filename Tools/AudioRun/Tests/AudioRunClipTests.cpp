@@ -182,7 +182,8 @@ protected:
     }
 
     // The clip's source and its reference decode.
-    static bool Reference(const ClipEntry& clip, audiowriter::Decoded& source, audiowriter::Decoded& reference)
+    static bool Reference(const ClipEntry& clip, audiowriter::Decoded& source,
+                          audiowriter::Decoded& reference)
     {
         const std::string path = Root() + "/" + clip.source;
         if (clip.source.size() > 4 && clip.source.compare(clip.source.size() - 4, 4, ".mod") == 0)
@@ -197,8 +198,8 @@ protected:
         const Encoding encoding = EncodingOf(clip.format);
         const std::string encoded = Root() + "/ref-" + audiowriter::EncodingName(encoding) + "." +
                                     audiowriter::EncodingExtension(encoding);
-        return audiowriter::WriteFile(encoded,
-                                      audiowriter::Encode(encoding, source.frames, source.channels, source.rate)) &&
+        return audiowriter::WriteFile(
+                   encoded, audiowriter::Encode(encoding, source.frames, source.channels, source.rate)) &&
                audiowriter::ReferenceDecode(encoding, encoded, reference);
     }
 
@@ -222,16 +223,17 @@ TEST_F(AudioRunClipTest, EveryClipPlaysWithinOneStepOfItsReferenceDecode)
         const audiowriter::Decoded& reference = clip.reference;
         const std::string& data = clip.data;
         const std::string out = Root() + "/" + clip.path.substr(clip.path.rfind('/') + 1) + ".wav";
-        const ChildProcessResult run =
-            RunChildProcess(AUDIO_RUN_PATH, {"--data", data, "--clip", clip.path, "--out", out}, kDeadlineSeconds);
+        const ChildProcessResult run = RunChildProcess(
+            AUDIO_RUN_PATH, {"--data", data, "--clip", clip.path, "--out", out}, kDeadlineSeconds);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err << run.error;
 
         const size_t sourceFrames = source.frames.size() / size_t(source.channels);
         char line[512];
-        std::snprintf(line, sizeof(line),
-                      "audio-run: clip '%s': format %d, %s, %d channels, %d Hz, %zu samples, %.3f s, load state 3\n",
-                      clip.path.c_str(), clip.format, LoadTypeName(clip.loadType), source.channels, source.rate,
-                      sourceFrames, double(float(double(sourceFrames) / double(source.rate))));
+        std::snprintf(
+            line, sizeof(line),
+            "audio-run: clip '%s': format %d, %s, %d channels, %d Hz, %zu samples, %.3f s, load state 3\n",
+            clip.path.c_str(), clip.format, LoadTypeName(clip.loadType), source.channels, source.rate,
+            sourceFrames, double(float(double(sourceFrames) / double(source.rate))));
         EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
         const long long start = NumberAfter(run.out, "audio-run: started at frame ");
         ASSERT_GE(start, 0) << run.out;
@@ -268,10 +270,11 @@ TEST_F(AudioRunClipTest, ClipsOfFormatsThisPlatformDoesNotDecodeFailWithLoadStat
         clips += std::string(clips.empty() ? "" : ",") + "{\"path\": \"audio/f" + std::to_string(format) +
                  "\", \"source\": \"src/chord.wav\", \"compressionFormat\": " + std::to_string(format) + "}";
     const std::string description = Root() + "/console.json";
-    WriteText(description, "{\"audio\": {\"sampleRate\": 44100}, \"scene\": {\"path\": \"Assets/Scenes/Console.durez\", "
-                           "\"objects\": [{\"name\": \"L\"}]}, "
-                           "\"audioClips\": [" +
-                               clips + "]}");
+    WriteText(description,
+              "{\"audio\": {\"sampleRate\": 44100}, \"scene\": {\"path\": \"Assets/Scenes/Console.durez\", "
+              "\"objects\": [{\"name\": \"L\"}]}, "
+              "\"audioClips\": [" +
+                  clips + "]}");
     const ChildProcessResult data =
         RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, Root() + "/console"}, kDeadlineSeconds);
     ASSERT_EQ(data.exitCode, 0) << data.out << data.err << data.error;
@@ -281,13 +284,16 @@ TEST_F(AudioRunClipTest, ClipsOfFormatsThisPlatformDoesNotDecodeFailWithLoadStat
         const std::string path = "audio/f" + std::to_string(format);
         const std::string out = Root() + "/console-" + std::to_string(format) + ".wav";
         const ChildProcessResult run = RunChildProcess(
-            AUDIO_RUN_PATH, {"--data", Root() + "/console/Data", "--clip", path, "--out", out}, kDeadlineSeconds);
+            AUDIO_RUN_PATH, {"--data", Root() + "/console/Data", "--clip", path, "--out", out},
+            kDeadlineSeconds);
         EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-        EXPECT_NE(run.out.find("audio-run: clip '" + path + "': format " + std::to_string(format) +
-                               ", DecompressOnLoad, 2 channels, 44100 Hz, 88200 samples, 2.000 s, load state 4\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.out.find("audio-run: clip '" + path + "': format " + std::to_string(format) +
+                         ", DecompressOnLoad, 2 channels, 44100 Hz, 88200 samples, 2.000 s, load state 4\n"),
+            std::string::npos)
             << run.out;
-        const std::string error = "compression format " + std::to_string(format) + " is not decoded on this platform";
+        const std::string error =
+            "compression format " + std::to_string(format) + " is not decoded on this platform";
         const size_t first = run.err.find(error);
         EXPECT_NE(first, std::string::npos) << run.err;
         EXPECT_EQ(run.err.find(error, first + 1), std::string::npos) << "logged more than once:\n" << run.err;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
@@ -471,7 +471,8 @@ protected:
         EngineTest::TearDown();
     }
 
-    static AudioClip::StoredSettings Settings(int channels, float length, AudioClipLoadType loadType, int format)
+    static AudioClip::StoredSettings Settings(int channels, float length, AudioClipLoadType loadType,
+                                              int format)
     {
         AudioClip::StoredSettings settings;
         settings.channels = channels;
@@ -483,8 +484,9 @@ protected:
         return settings;
     }
     // A clip of the ramp in the resource file (a mono PCM clip unless the settings say otherwise).
-    AudioClip* RampClip(AudioClip::StoredSettings settings = Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
-                        const char* source = "sounds.resource", uint64_t offset = 16, uint64_t size = 0)
+    AudioClip*
+    RampClip(AudioClip::StoredSettings settings = Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
+             const char* source = "sounds.resource", uint64_t offset = 16, uint64_t size = 0)
     {
         auto* clip = NewManagerObject<AudioClip>();
         clip->SetName("ramp");
@@ -540,11 +542,14 @@ TEST_F(AudioClipSoundTest, TheKitModeFollowsChannelsLengthLoadTypeFormatAndFlags
         {"decompress on load is a sample", 1, 1.0f, LT::kDecompressOnLoad, 3, false, false,
          kBase | SoundKit::kModeSoftware | SoundKit::kModeCreateSample, false, 0},
         {"background loading does not block", 1, 1.0f, LT::kDecompressOnLoad, 1, false, true,
-         kBase | SoundKit::kModeSoftware | SoundKit::kModeNonBlocking | SoundKit::kModeCreateSample, false, 0},
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeNonBlocking | SoundKit::kModeCreateSample, false,
+         0},
         {"a tracker in the background blocks, with the error", 2, 1.0f, LT::kDecompressOnLoad, 0, true, true,
-         kBase | SoundKit::kModeSoftware | SoundKit::kModeAccurateTime | SoundKit::kModeCreateSample, false, 1},
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeAccurateTime | SoundKit::kModeCreateSample, false,
+         1},
         {"a compressed tracker plays as a stream", 2, 1.0f, LT::kCompressedInMemory, 0, true, false,
-         kBase | SoundKit::kModeSoftware | SoundKit::kModeAccurateTime | SoundKit::kModeCreateCompressedSample,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeAccurateTime |
+             SoundKit::kModeCreateCompressedSample,
          true, 0},
         {"console formats use the hardware bit", 2, 1.0f, LT::kDecompressOnLoad, 4, false, false,
          kBase | SoundKit::kModeHardware | SoundKit::kModeCreateSample, false, 0},
@@ -665,10 +670,10 @@ TEST_F(AudioClipSoundTest, RefusedResourcesLeaveLoadStateFourWithOneError)
          "sounds.resource", 16, fileSize, "does not lie inside"},
         {"an offset past the file's end", Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
          "sounds.resource", fileSize + 1, 1, "does not lie inside"},
-        {"a missing file", Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0), "missing.resource", 0, 10,
-         "does not lie inside"},
-        {"a clip without channels", Settings(0, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0), "sounds.resource",
-         16, 0, "holds no sound"},
+        {"a missing file", Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0), "missing.resource", 0,
+         10, "does not lie inside"},
+        {"a clip without channels", Settings(0, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
+         "sounds.resource", 16, 0, "holds no sound"},
     };
     for (const Case& c : cases)
     {
@@ -704,11 +709,13 @@ TEST_F(AudioClipSoundTest, AwakeLoadsAPreloadedClipAndLeavesStreamsAndOthersForT
         SoundLoadState state;
     };
     const Case cases[] = {
-        {"preloaded on the main thread", false, true, AudioClipLoadType::kDecompressOnLoad, SoundLoadState::kLoaded},
+        {"preloaded on the main thread", false, true, AudioClipLoadType::kDecompressOnLoad,
+         SoundLoadState::kLoaded},
         {"preloaded on the loading thread", true, true, AudioClipLoadType::kCompressedInMemory,
          SoundLoadState::kLoaded},
         {"not preloaded", false, false, AudioClipLoadType::kDecompressOnLoad, SoundLoadState::kNone},
-        {"not preloaded, loading thread", true, false, AudioClipLoadType::kDecompressOnLoad, SoundLoadState::kNone},
+        {"not preloaded, loading thread", true, false, AudioClipLoadType::kDecompressOnLoad,
+         SoundLoadState::kNone},
         {"a stream waits for its play", true, true, AudioClipLoadType::kStreaming, SoundLoadState::kNone},
     };
     for (const Case& c : cases)
@@ -807,9 +814,10 @@ TEST_F(AudioClipSoundTest, AWebClipTakesItsTypeFromTheUrlOrRefusesIt)
         {"http://127.0.0.1:8080/media/Song.OGG", false, 0, true, 14, nullptr},
         {"http://127.0.0.1/a.b/song.wav", true, 0, true, 20, nullptr},
         {"http://127.0.0.1/media/tune.mp3", false, 0, true, 13, nullptr},
-        {"http://127.0.0.1/music.v2/song", false, 0, false, 0, "Unable to determine the audio type from the URL "
-                                                               "(http://127.0.0.1/music.v2/song) . Please specify "
-                                                               "the type."},
+        {"http://127.0.0.1/music.v2/song", false, 0, false, 0,
+         "Unable to determine the audio type from the URL "
+         "(http://127.0.0.1/music.v2/song) . Please specify "
+         "the type."},
         {"http://127.0.0.1/loop.xm", true, 0, false, 0, kTrackerStreamError},
         {"http://127.0.0.1/loop.xm", false, 0, true, 21, nullptr},
         {"http://127.0.0.1/unnamed", false, 14, true, 14, nullptr},
@@ -825,7 +833,8 @@ TEST_F(AudioClipSoundTest, AWebClipTakesItsTypeFromTheUrlOrRefusesIt)
         auto* clip = NewManagerObject<AudioClip>();
         LogCapture log;
         EXPECT_EQ(clip->InitWebStream(&stream, c.url, c.stream, false, c.given), c.made);
-        EXPECT_EQ(log.Count(c.error != nullptr ? c.error : "no error expected"), c.error != nullptr ? 1u : 0u);
+        EXPECT_EQ(log.Count(c.error != nullptr ? c.error : "no error expected"),
+                  c.error != nullptr ? 1u : 0u);
         if (c.made)
         {
             ASSERT_NE(clip->GetLegacyData(), nullptr);
@@ -935,9 +944,9 @@ TEST(AudioClipTypes, ExtensionsGiveTheirAudioTypes)
         int32_t type;
         bool streamable;
     };
-    const Case cases[] = {{"ogg", 14, true}, {"OGG", 14, true}, {"wav", 20, true}, {"mp3", 13, false},
-                          {"Mp2", 13, false}, {"it", 10, true},  {"mod", 12, true}, {"s3m", 17, true},
-                          {"xm", 21, true},   {"flac", 0, false}, {"", 0, false},   {"oggx", 0, false}};
+    const Case cases[] = {{"ogg", 14, true},  {"OGG", 14, true},  {"wav", 20, true}, {"mp3", 13, false},
+                          {"Mp2", 13, false}, {"it", 10, true},   {"mod", 12, true}, {"s3m", 17, true},
+                          {"xm", 21, true},   {"flac", 0, false}, {"", 0, false},    {"oggx", 0, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.extension);
