@@ -11,6 +11,7 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataSprites.cpp
     ${_builder_dir}/PlayerDataSplash.cpp
     ${_builder_dir}/PlayerDataAnimationClips.cpp
+    ${_builder_dir}/PlayerDataAudioClips.cpp
     ${_builder_dir}/PlayerDataAnimatorControllers.cpp
     ${_builder_dir}/PlayerDataMeshes.cpp
     ${_builder_dir}/PlayerDataFlares.cpp
@@ -46,13 +47,13 @@ function(engine_player_data_builder_sources target)
     if(NOT TARGET PlayerDataBuilderObjects)
         add_library(PlayerDataBuilderObjects OBJECT ${PLAYER_DATA_BUILDER_SOURCES})
         engine_use_rapidjson(PlayerDataBuilderObjects)
-        target_link_libraries(PlayerDataBuilderObjects PRIVATE TextureToolOperations PkgConfig::FONTCONFIG
-            PkgConfig::FREETYPE)
+        target_link_libraries(PlayerDataBuilderObjects PRIVATE TextureToolOperations AudioEncoders
+            PkgConfig::FONTCONFIG PkgConfig::FREETYPE)
         engine_link_areas(PlayerDataBuilderObjects ${PLAYER_DATA_BUILDER_AREAS})
     endif()
     # Its headers include RapidJSON's.
     engine_use_rapidjson(${target})
-    target_link_libraries(${target} PRIVATE PlayerDataBuilderObjects TextureToolOperations PkgConfig::FONTCONFIG
-        PkgConfig::FREETYPE)
+    target_link_libraries(${target} PRIVATE PlayerDataBuilderObjects TextureToolOperations AudioEncoders
+        PkgConfig::FONTCONFIG PkgConfig::FREETYPE)
     engine_link_areas(${target} ${PLAYER_DATA_BUILDER_AREAS})
 endfunction()

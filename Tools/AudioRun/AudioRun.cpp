@@ -1,4 +1,5 @@
-// audio-run: plays one sound file through the engine's audio stack into a WAV file. It starts the
+// audio-run: plays one sound file or one audio clip of the player data through the engine's audio
+// stack into a WAV file, or compares two WAV files. It starts the
 // engine on a data folder as the replaying tools do (Tools/HeadlessEngine: the player's start-up on a
 // virtual clock moved 1/60 s a frame, the job system made with the workers asked for), with the
 // sound kit on its WAV output, so the file holds exactly what was mixed and every run writes the
@@ -18,7 +19,24 @@
 // A failed run leaves no file at OUT.wav (the kit's output, opened at start-up, would otherwise
 // stay behind as an empty or partial file that reads like a result).
 //
+// With --clip PATH the sound is the audio clip the data folder's resource table lists at PATH: it is
+// loaded as the player loads it (at its awake when preloaded, else on the play), played through the
+// clip's own channel request, and its first line reads
+//
+//   audio-run: clip 'PATH': format C, LOADTYPE, N channels, R Hz, S samples, L s, load state 3
+//
+// A clip whose sound cannot be made (load state 4) fails, exit 1.
+//
+// --compare A.wav B.wav [--tolerance N] reads two 16-bit WAV files of one shape and prints
+//
+//   audio-run: max difference D over F frames
+//
+// D the largest difference of two samples in 16-bit steps, F the longer file's frames (the shorter
+// reads as silence past its end): exit 0 when D is at most N (default 0), 1 otherwise or when a file
+// cannot be read or the two differ in channels or rate, 64 bad usage.
+//
 // Threads: the main thread runs everything; the kit's own threads mix and decode.
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -27,12 +45,15 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "SoundKit/SoundKit.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
@@ -45,6 +66,8 @@ constexpr int kExitUsage = 64;
 
 const char kUsage[] =
     "usage: audio-run --data DIR --sound FILE --out OUT.wav [--mode sample|compressed|stream] [--workers N]\n"
+    "       audio-run --data DIR --clip PATH --out OUT.wav [--workers N]\n"
+    "       audio-run --compare A.wav B.wav [--tolerance N]\n"
     "       audio-run --help\n";
 
 const char kHelp[] =
@@ -54,15 +77,24 @@ const char kHelp[] =
     "Options:\n"
     "  --data DIR     the data folder (its audio settings give the output's rate and speakers)\n"
     "  --sound FILE   the sound file (any format the sound kit decodes)\n"
+    "  --clip PATH    the audio clip listed at PATH in the data folder's resources\n"
     "  --out OUT.wav  the WAV file to write\n"
     "  --mode M       sample (default), compressed or stream\n"
-    "  --workers N    start the job system with N workers (1 to 128, default 1)\n";
+    "  --workers N    start the job system with N workers (1 to 128, default 1)\n"
+    "  --compare A B  compare two 16-bit WAV files and print their largest sample difference\n"
+    "  --tolerance N  with --compare: the largest difference that passes (0 to 65535, default 0)\n";
 
 struct Options
 {
     std::string data;
     std::string sound;
+    std::string clip;
     std::string out;
+    std::string compareA;
+    std::string compareB;
+    bool compare = false;
+    bool modeGiven = false;
+    long tolerance = 0;
     SoundKit::Mode mode = SoundKit::kModeCreateSample;
     int workers = 1;
 };
@@ -77,6 +109,15 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             help = true;
             return "";
         }
+        if (option == "--compare")
+        {
+            if (i + 2 >= argc)
+                return "\"--compare\" needs two WAV files";
+            options.compare = true;
+            options.compareA = argv[++i];
+            options.compareB = argv[++i];
+            continue;
+        }
         if (i + 1 >= argc)
             return "\"" + option + "\" needs a value";
         const char* value = argv[++i];
@@ -84,11 +125,23 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             options.data = value;
         else if (option == "--sound")
             options.sound = value;
+        else if (option == "--clip")
+            options.clip = value;
+        else if (option == "--tolerance")
+        {
+            char* end = nullptr;
+            errno = 0;
+            const long tolerance = std::strtol(value, &end, 10);
+            if (errno != 0 || end == value || *end != '\0' || tolerance < 0 || tolerance > 65535)
+                return "\"--tolerance\" is a whole number from 0 to 65535, not '" + std::string(value) + "'";
+            options.tolerance = tolerance;
+        }
         else if (option == "--out")
             options.out = value;
         else if (option == "--mode")
         {
             const std::string mode = value;
+            options.modeGiven = true;
             if (mode == "sample")
                 options.mode = SoundKit::kModeCreateSample;
             else if (mode == "compressed")
@@ -107,8 +160,18 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         else
             return "unknown option '" + option + "'";
     }
-    if (options.data.empty() || options.sound.empty() || options.out.empty())
-        return "\"--data\", \"--sound\" and \"--out\" are all needed";
+    if (options.compare)
+    {
+        if (!options.data.empty() || !options.sound.empty() || !options.clip.empty() || !options.out.empty())
+            return "\"--compare\" takes only \"--tolerance\"";
+        return "";
+    }
+    if (!options.sound.empty() && !options.clip.empty())
+        return "\"--sound\" and \"--clip\" are one or the other";
+    if (!options.clip.empty() && options.modeGiven)
+        return "a clip plays in its own load type: \"--mode\" goes with \"--sound\"";
+    if (options.data.empty() || (options.sound.empty() && options.clip.empty()) || options.out.empty())
+        return "\"--data\", \"--sound\" or \"--clip\", and \"--out\" are all needed";
     return "";
 }
 
@@ -175,6 +238,101 @@ bool ReadWrittenWav(const std::string& path, uint64_t& frames, uint32_t& rate)
     return true;
 }
 
+const char* LoadTypeName(AudioClipLoadType type)
+{
+    switch (type)
+    {
+        case AudioClipLoadType::kCompressedInMemory:
+            return "CompressedInMemory";
+        case AudioClipLoadType::kStreaming:
+            return "Streaming";
+        default:
+            return "DecompressOnLoad";
+    }
+}
+
+AudioClip* ClipAt(const std::string& path)
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return nullptr;
+    const ResourceManager::Range range = resources->GetPathRange(core::string(path.c_str()));
+    for (auto it = range.first; it != range.second; ++it)
+        if (auto* clip = dynamic_cast<AudioClip*>(it->second.Get()))
+            return clip;
+    return nullptr;
+}
+
+// The most frames a clip's sound may take to open in the background before the run gives up.
+constexpr int kMostLoadFrames = 600;
+
+// The clip at options.clip (loaded by the caller), its line printed, and a paused channel starting
+// at `start`; an invalid channel (printed) when it fails.
+SoundChannel ClipChannel(const Options& options, uint64_t start, double& seconds)
+{
+    AudioClip* clip = ClipAt(options.clip);
+    if (clip == nullptr)
+    {
+        std::fprintf(stderr, "audio-run: the data folder lists no audio clip at '%s'\n",
+                     options.clip.c_str());
+        return SoundChannel();
+    }
+    const SoundLoadState state = clip->GetClipLoadState();
+    std::printf(
+        "audio-run: clip '%s': format %d, %s, %d channels, %d Hz, %d samples, %.3f s, load state %d\n",
+        options.clip.c_str(), int(clip->GetCompressionFormat()), LoadTypeName(clip->GetLoadType()),
+        int(clip->GetChannelCount()), int(clip->GetFrequency()), int(clip->GetSampleCount()),
+        double(clip->GetLengthSeconds()), int(state));
+    if (state != SoundLoadState::kLoaded)
+    {
+        std::fprintf(stderr, "audio-run: the clip '%s' has no sound (load state %d)\n", options.clip.c_str(),
+                     int(state));
+        return SoundChannel();
+    }
+    seconds = double(clip->GetLengthSeconds());
+    SoundChannel channel = clip->CreateClipChannel(true, start);
+    if (!channel.IsValid() || channel->GetKitChannel() == nullptr)
+    {
+        std::fprintf(stderr, "audio-run: the clip '%s' could not be played\n", options.clip.c_str());
+        return SoundChannel();
+    }
+    // A clip's sound loops unless its player says otherwise (as an audio source does); the run
+    // plays it once.
+    channel->SetLoop(false);
+    return channel;
+}
+
+// The sound file made in the mode asked for, its line printed, and a paused channel starting at
+// `start`; an invalid channel (printed) when it fails. The sound is kept in `sound`.
+SoundChannel SoundFileChannel(SoundManager& sounds, const Options& options, uint64_t start,
+                              SoundHandle& sound, double& seconds)
+{
+    StreamedResource resource;
+    resource.m_Source = options.sound.c_str();
+    sound = sounds.GetHandle(resource, -1, options.mode, 0, nullptr, false);
+    if (!sound.IsValid())
+    {
+        std::fprintf(stderr, "audio-run: the sound '%s' could not be made\n", options.sound.c_str());
+        return SoundChannel();
+    }
+    SoundKit::SoundType type = SoundKit::SoundType::Unknown;
+    sound.GetInstance()->m_Sound->getFormat(&type, nullptr, nullptr, nullptr);
+    const unsigned int frames = sound->GetLengthPCM();
+    const float frequency = sound->GetFrequency();
+    std::printf("audio-run: sound %s: %s, %d channels, %.0f Hz, %u frames, load state %d\n",
+                options.sound.c_str(), TypeName(type), sound->GetNumChannels(), double(frequency), frames,
+                static_cast<int>(sound->GetLoadState()));
+    seconds = frequency > 0.0f ? double(frames) / double(frequency) : 0.0;
+    SoundChannel channel = sound.CreateChannel(true);
+    if (!channel.IsValid() || channel->GetKitChannel() == nullptr)
+    {
+        std::fprintf(stderr, "audio-run: the sound '%s' could not be played\n", options.sound.c_str());
+        return SoundChannel();
+    }
+    channel->setDelay(SoundKit::DelayType::DspClockStart, unsigned(start >> 32), unsigned(start));
+    return channel;
+}
+
 int Run(const Options& options)
 {
     tools::HeadlessEngine engine;
@@ -192,38 +350,39 @@ int Run(const Options& options)
         std::fprintf(stderr, "audio-run: the data folder '%s' runs without audio\n", options.data.c_str());
         return kExitFailed;
     }
-    StreamedResource resource;
-    resource.m_Source = options.sound.c_str();
-    SoundHandle sound = sounds->GetHandle(resource, -1, options.mode, 0, nullptr, false);
-    if (!sound.IsValid())
-    {
-        std::fprintf(stderr, "audio-run: the sound '%s' could not be made\n", options.sound.c_str());
-        return kExitFailed;
-    }
-    SoundKit::SoundType type = SoundKit::SoundType::Unknown;
-    sound.GetInstance()->m_Sound->getFormat(&type, nullptr, nullptr, nullptr);
-    const unsigned int frames = sound->GetLengthPCM();
-    const float frequency = sound->GetFrequency();
-    std::printf("audio-run: sound %s: %s, %d channels, %.0f Hz, %u frames, load state %d\n",
-                options.sound.c_str(), TypeName(type), sound->GetNumChannels(), double(frequency), frames,
-                static_cast<int>(sound->GetLoadState()));
-
     // The start goes on the next whole block after the clock, so no run depends on where in a
-    // block the frame's update fell.
-    SoundChannel channel = sound.CreateChannel(true);
-    if (!channel.IsValid() || channel->GetKitChannel() == nullptr)
-    {
-        std::fprintf(stderr, "audio-run: the sound '%s' could not be played\n", options.sound.c_str());
-        return kExitFailed;
-    }
+    // block the frame's update fell. A clip's sound may take frames to open: the block is chosen
+    // once it has.
     const uint64_t block = uint64_t(audio->GetDSPBufferSize() > 0 ? audio->GetDSPBufferSize() : 1024);
-    const uint64_t start = (audio->GetDSPClock() / block + 1) * block;
-    channel->setDelay(SoundKit::DelayType::DspClockStart, unsigned(start >> 32), unsigned(start));
+    SoundHandle sound;
+    double seconds = 0.0;
+    uint64_t start = 0;
+    SoundChannel channel;
+    if (!options.clip.empty())
+    {
+        // Loaded as the player loads it: at its awake when preloaded, else on the play.
+        AudioClip* clip = ClipAt(options.clip);
+        if (clip != nullptr && clip->GetClipLoadState() == SoundLoadState::kNone)
+            clip->LoadAudioData();
+        for (int i = 0; clip != nullptr && i < kMostLoadFrames &&
+                        (clip->GetClipLoadState() == SoundLoadState::kOpening ||
+                         clip->GetClipLoadState() == SoundLoadState::kSubSoundOpening);
+             ++i)
+            engine.Frame();
+        start = (audio->GetDSPClock() / block + 1) * block;
+        channel = ClipChannel(options, start, seconds);
+    }
+    else
+    {
+        start = (audio->GetDSPClock() / block + 1) * block;
+        channel = SoundFileChannel(*sounds, options, start, sound, seconds);
+    }
+    if (!channel.IsValid())
+        return kExitFailed;
     channel->m_Paused = false;
     channel->UpdatePauseState();
     std::printf("audio-run: started at frame %llu\n", static_cast<unsigned long long>(start));
 
-    const double seconds = frequency > 0.0f ? double(frames) / double(frequency) : 0.0;
     const int mostFrames = int((seconds + 2.0) / tools::kHeadlessFrameStep) + 1;
     for (int i = 0; i < mostFrames && channel.IsValid(); ++i)
         engine.Frame();
@@ -232,9 +391,10 @@ int Run(const Options& options)
     channel = SoundChannel();
     sound.Release();
     engine.Stop();
+    const std::string& what = options.clip.empty() ? options.sound : options.clip;
     if (!ended)
     {
-        std::fprintf(stderr, "audio-run: the sound '%s' did not end\n", options.sound.c_str());
+        std::fprintf(stderr, "audio-run: the sound '%s' did not end\n", what.c_str());
         return kExitFailed;
     }
     uint64_t written = 0;
@@ -248,6 +408,98 @@ int Run(const Options& options)
                 static_cast<unsigned long long>(written), rate);
     std::fflush(stdout);
     return kExitOK;
+}
+
+// A 16-bit PCM WAV file's shape and samples (false with `why` set when it is not one).
+struct Pcm16Wav
+{
+    uint32_t channels = 0;
+    uint32_t rate = 0;
+    std::vector<int16_t> samples;
+};
+
+bool ReadPcm16Wav(const std::string& path, Pcm16Wav& out, std::string& why)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        why = "cannot be opened";
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    {
+        why = "is not a WAV file";
+        return false;
+    }
+    bool haveFormat = false;
+    for (size_t at = 12; bytes.size() - at >= 8;)
+    {
+        const uint32_t size = Little32(bytes, at + 4);
+        const size_t body = at + 8;
+        if (size > bytes.size() - body)
+        {
+            why = "has a chunk running past the file's end";
+            return false;
+        }
+        if (bytes.compare(at, 4, "fmt ") == 0 && size >= 16)
+        {
+            const uint32_t tag = Little32(bytes, body) & 0xffff;
+            out.channels = Little32(bytes, body) >> 16;
+            out.rate = Little32(bytes, body + 4);
+            const uint32_t bits = Little32(bytes, body + 12) >> 16;
+            if (tag != 1 || bits != 16 || out.channels == 0)
+            {
+                why = "is not 16-bit PCM";
+                return false;
+            }
+            haveFormat = true;
+        }
+        else if (bytes.compare(at, 4, "data") == 0 && haveFormat)
+        {
+            out.samples.resize(size / 2);
+            for (size_t i = 0; i < out.samples.size(); ++i)
+                out.samples[i] =
+                    int16_t(uint16_t(uint8_t(bytes[body + 2 * i]) | (uint8_t(bytes[body + 2 * i + 1]) << 8)));
+            return true;
+        }
+        at = body + size + (size & 1u);
+    }
+    why = haveFormat ? "has no data chunk" : "has no format chunk";
+    return false;
+}
+
+int Compare(const Options& options)
+{
+    Pcm16Wav a;
+    Pcm16Wav b;
+    std::string why;
+    for (const auto& [path, wav] : {std::pair<const std::string&, Pcm16Wav&>(options.compareA, a),
+                                    std::pair<const std::string&, Pcm16Wav&>(options.compareB, b)})
+        if (!ReadPcm16Wav(path, wav, why))
+        {
+            std::fprintf(stderr, "audio-run: '%s' %s\n", path.c_str(), why.c_str());
+            return kExitFailed;
+        }
+    if (a.channels != b.channels || a.rate != b.rate)
+    {
+        std::fprintf(stderr, "audio-run: '%s' is %u channels at %u Hz, '%s' %u channels at %u Hz\n",
+                     options.compareA.c_str(), a.channels, a.rate, options.compareB.c_str(), b.channels,
+                     b.rate);
+        return kExitFailed;
+    }
+    const size_t count = std::max(a.samples.size(), b.samples.size());
+    long most = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const long x = i < a.samples.size() ? a.samples[i] : 0;
+        const long y = i < b.samples.size() ? b.samples[i] : 0;
+        most = std::max(most, std::labs(x - y));
+    }
+    const size_t frames = (count + a.channels - 1) / a.channels;
+    std::printf("audio-run: max difference %ld over %zu frames\n", most, frames);
+    std::fflush(stdout);
+    return most <= options.tolerance ? kExitOK : kExitFailed;
 }
 } // namespace
 
@@ -266,6 +518,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "audio-run: %s\n%s", usage.c_str(), kUsage);
         return kExitUsage;
     }
+    if (options.compare)
+        return Compare(options);
     SetConsoleHook(&LogToStandardError);
     const int status = Run(options);
     if (status != kExitOK)

@@ -482,7 +482,8 @@ int Run(const Options& options)
         const std::string folder = slash == std::string::npos ? "." : options.description.substr(0, slash);
         description.baseFolder = folder;
         description.checkGlsl = options.checkGlsl;
-        if (!LoadDescribedTextureFiles(description.textures, folder, error))
+        if (!LoadDescribedTextureFiles(description.textures, folder, error) ||
+            !LoadDescribedAudioClipFiles(description.audioClips, folder, error))
         {
             Fail(options.description + ": " + error);
             return kExitFailed;
@@ -571,6 +572,11 @@ int Run(const Options& options)
         return file.name == kPlayerDataStreamedResourcesName;
     });
     if (!streams && !RemoveStale(folder + "/" + kPlayerDataStreamedResourcesName))
+        return kExitFailed;
+    const bool sounds = std::any_of(build.files.begin(), build.files.end(), [](const PlayerDataFile& file) {
+        return file.name == kPlayerDataAudioResourceName;
+    });
+    if (!sounds && !RemoveStale(folder + "/" + kPlayerDataAudioResourceName))
         return kExitFailed;
     // Scenes past this build's list that an earlier, longer list wrote.
     for (std::size_t i = 1 + description.moreScenes.size(); i < kDescriptionMaxScenes; ++i)

@@ -2111,7 +2111,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
                     "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows",
                     "fonts",      "textAssets",       "sdfFonts",  "audio",          "physics",
-                    "physics2d"}))
+                    "physics2d",  "audioClips"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2269,6 +2269,21 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         for (const DescribedFont& font : out.fonts)
             taken.push_back(font.path);
         if (!ReadDescribedSdfFonts(document["sdfFonts"], taken, out.sdfFonts, error))
+            return false;
+    }
+    if (document.HasMember("audioClips"))
+    {
+        // Audio clips share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        for (const DescribedFont& font : out.fonts)
+            taken.push_back(font.path);
+        for (const DescribedSdfFont& font : out.sdfFonts)
+            taken.push_back(font.path);
+        if (!ReadDescribedAudioClips(document["audioClips"], taken, out.audioClips, error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

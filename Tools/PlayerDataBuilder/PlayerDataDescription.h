@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
+#include "Tools/PlayerDataBuilder/PlayerDataAudioClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
@@ -460,6 +461,7 @@ struct PlayerDataDescription
     std::vector<DescribedFlare> flares;                 // "flares", in listed order
     std::vector<DescribedFont> fonts;                   // "fonts", in listed order
     std::vector<DescribedSdfFont> sdfFonts;             // "sdfFonts", in listed order
+    std::vector<DescribedAudioClip> audioClips;         // "audioClips", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

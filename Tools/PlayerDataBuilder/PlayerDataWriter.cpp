@@ -165,6 +165,14 @@ public:
         m_Objects.emplace_back(pathID, object);
         return object;
     }
+    // One past the largest path ID made so far (1 in an empty file).
+    int64_t NextFreePathID() const
+    {
+        int64_t next = 1;
+        for (const auto& [pathID, object] : m_Objects)
+            next = std::max(next, pathID + 1);
+        return next;
+    }
     template <class T>
     T* Make(int64_t pathID)
     {
@@ -1671,6 +1679,13 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                              static_cast<int64_t>(description.meshes.size()) +
                              static_cast<int64_t>(description.flares.size()),
                          prefabs, error);
+    // The audio clips last; their encoded sounds go to the resource file beside resources.assets.
+    std::vector<uint8_t> audioResource;
+    built = built && MakeDescribedAudioClips(
+                         description.audioClips,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         resourcesFile.NextFreePathID(), prefabs, audioResource, error);
     // The quality level the player starts at.
     if (QualitySettings* quality = managers.FindFirst<QualitySettings>();
         built && quality != nullptr && description.qualityLevel >= 0 &&
@@ -1804,6 +1819,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     out.files.push_back({kPlayerDataResourcesName, resourcesFile.Build(), true});
     if (!streamedPixels.empty())
         out.files.push_back({kPlayerDataStreamedResourcesName, std::move(streamedPixels), false});
+    if (!audioResource.empty())
+        out.files.push_back({kPlayerDataAudioResourceName, std::move(audioResource), false});
     // Read by its own path, never from the archive: always a loose file.
     out.files.push_back({kPlayerDataDefaultResourcesName, defaultResources.Build(), false});
     if (madeSkin)

@@ -13,8 +13,10 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "External/SoundKit/tests/KitTestSupport.h"
+#include "Tools/AudioWriter/AudioEncoders.h"
 
 namespace
 {
@@ -519,4 +521,44 @@ TEST(SoundKitStress, VoicesStartAndStopWhileTheDeviceMixes)
     SetDeviceBackend(nullptr);
 }
 
+// The raw-open bit is 0x1000 (what the engine stores for raw web data) and 0x4000 is the
+// accurate-time bit, accepted and ignored: a module opened with it is still a module, and memory
+// opened raw is PCM of the format given.
+TEST_F(KitFixture, RawOpenAndAccurateTimeKeepTheirStoredBits)
+{
+    StartKit();
+    EXPECT_EQ(kModeOpenRaw, 0x1000u);
+    EXPECT_EQ(kModeAccurateTime, 0x4000u);
+    const std::vector<uint8_t> module = audiowriter::MakeModule();
+    CreateSoundExInfo moduleInfo;
+    moduleInfo.length = static_cast<unsigned int>(module.size());
+    Sound* tracker = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(module.data()),
+                                  kModeOpenMemory | kModeAccurateTime | kModeCreateSample, &moduleInfo,
+                                  &tracker),
+              Result::Ok);
+    SoundType type = SoundType::Unknown;
+    ASSERT_EQ(tracker->getFormat(&type, nullptr, nullptr, nullptr), Result::Ok);
+    EXPECT_EQ(type, SoundType::Mod);
+    EXPECT_EQ(tracker->release(), Result::Ok);
+
+    const int16_t pcm[8] = {0, 100, 200, 300, 400, 500, 600, 700};
+    CreateSoundExInfo rawInfo;
+    rawInfo.length = sizeof(pcm);
+    rawInfo.numChannels = 2;
+    rawInfo.defaultFrequency = 8000;
+    rawInfo.format = SoundFormat::Pcm16;
+    Sound* raw = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(pcm),
+                                  kModeOpenMemory | kModeOpenRaw | kModeCreateSample, &rawInfo, &raw),
+              Result::Ok);
+    int channels = 0;
+    ASSERT_EQ(raw->getFormat(&type, nullptr, &channels, nullptr), Result::Ok);
+    EXPECT_EQ(type, SoundType::Raw);
+    EXPECT_EQ(channels, 2);
+    unsigned int frames = 0;
+    ASSERT_EQ(raw->getLength(&frames, TimeUnit::Pcm), Result::Ok);
+    EXPECT_EQ(frames, 4u);
+    EXPECT_EQ(raw->release(), Result::Ok);
+}
 } // namespace

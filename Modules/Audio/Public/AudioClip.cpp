@@ -1,6 +1,711 @@
 #include "Modules/Audio/Public/AudioClip.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Runtime/File/StreamingPath.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "SoundKit/SoundKit.h"
+
+IMPLEMENT_OBJECT_TRANSFER(AudioClip)
+
+namespace
+{
+constexpr char kClipSourceFile[] = "Modules/Audio/Public/AudioClip";
+
+void ReportKitFailure(int32_t instanceID, SoundKit::Result result, int line, const char* call)
+{
+    if (result != SoundKit::Result::Ok)
+        ErrorStringObject(instanceID, "%s(%d) : Error executing %s (%s)", kClipSourceFile, line, call,
+                          SoundKit::ResultText(result));
+}
+
+bool IsDecodedFormat(int32_t format)
+{
+    switch (AudioCompressionFormat(format))
+    {
+        case AudioCompressionFormat::kPCM:
+        case AudioCompressionFormat::kVorbis:
+        case AudioCompressionFormat::kADPCM:
+        case AudioCompressionFormat::kMP3:
+        case AudioCompressionFormat::kAAC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The size of a regular file, or false.
+bool RegularFileSize(const core::string& path, uint64_t& size)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    size = uint64_t(info.st_size);
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------- audio types
+
+int32_t GetAudioTypeFromExtension(const char* extension)
+{
+    if (extension == nullptr)
+        return kAudioTypeUnknown;
+    std::string lower(extension);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    struct Entry
+    {
+        const char* extension;
+        int32_t type;
+    };
+    static constexpr Entry kTypes[] = {{"it", kAudioTypeIT},         {"mod", kAudioTypeMOD},
+                                       {"mp2", kAudioTypeMPEG},      {"mp3", kAudioTypeMPEG},
+                                       {"ogg", kAudioTypeOGGVORBIS}, {"s3m", kAudioTypeS3M},
+                                       {"wav", kAudioTypeWAV},       {"xm", kAudioTypeXM}};
+    for (const Entry& entry : kTypes)
+        if (lower == entry.extension)
+            return entry.type;
+    return kAudioTypeUnknown;
+}
+
+bool CheckStreamExtension(const char* extension, int32_t& type)
+{
+    type = GetAudioTypeFromExtension(extension);
+    return type != kAudioTypeUnknown && type != kAudioTypeMPEG;
+}
+
+bool IsTrackerAudioType(int32_t type)
+{
+    return type == kAudioTypeIT || type == kAudioTypeMOD || type == kAudioTypeS3M || type == kAudioTypeXM;
+}
+
+// ---------------------------------------------------------------- SampleClip
+
+SampleClip::SampleClip(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_WeakPtr(WeakPtr<SampleClip>::SharedData::Create(this))
+{
+}
+
+SampleClip::~SampleClip()
+{
+    if (m_WeakPtr != nullptr)
+    {
+        m_WeakPtr->ClearTarget();
+        m_WeakPtr->Release();
+        m_WeakPtr = nullptr;
+    }
+}
+
+void SampleClip::MainThreadCleanup()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (SoundManager* sounds = audio != nullptr ? audio->GetSoundManager() : nullptr)
+        sounds->UnloadClip(this);
+    if (m_WeakPtr != nullptr)
+    {
+        m_WeakPtr->ClearTarget();
+        m_WeakPtr->Release();
+        m_WeakPtr = nullptr;
+    }
+    NamedObject::MainThreadCleanup();
+}
+
+// ---------------------------------------------------------------- AudioClip: stored form
+
+AudioClip::~AudioClip()
+{
+    ReleaseWebStream();
+    if (m_Legacy != nullptr)
+    {
+        DeleteWithLabel(m_Legacy, kMemAudio);
+        m_Legacy = nullptr;
+    }
+    if (m_PendingThreadedSound != nullptr)
+    {
+        DeleteWithLabel(m_PendingThreadedSound, kMemAudio);
+        m_PendingThreadedSound = nullptr;
+    }
+}
+
+template <class TransferFunction>
+void AudioClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        // The resource holds no references.
+        return;
+    }
+    else
+    {
+        transfer.Transfer(m_LoadType, "m_LoadType");
+        transfer.Transfer(m_Channels, "m_Channels");
+        transfer.Transfer(m_Frequency, "m_Frequency");
+        transfer.Transfer(m_BitsPerSample, "m_BitsPerSample");
+        transfer.Transfer(m_Length, "m_Length");
+        transfer.Transfer(m_IsTrackerFormat, "m_IsTrackerFormat");
+        transfer.Transfer(m_Ambisonic, "m_Ambisonic");
+        transfer.Align();
+        transfer.Transfer(m_SubsoundIndex, "m_SubsoundIndex");
+        transfer.Transfer(m_PreloadAudioData, "m_PreloadAudioData");
+        transfer.Transfer(m_LoadInBackground, "m_LoadInBackground");
+        transfer.Transfer(m_Legacy3D, "m_Legacy3D");
+        transfer.Align();
+        transfer.Transfer(m_Resource, "m_Resource");
+        transfer.Transfer(m_CompressionFormat, "m_CompressionFormat");
+        transfer.Align();
+        if constexpr (TransferFunction::IsReading())
+            Sanitize();
+    }
+}
+
+void AudioClip::Sanitize()
+{
+    if (m_Channels <= 0 || m_Frequency <= 0 || !std::isfinite(m_Length) || m_Length < 0.0f)
+    {
+        m_Channels = 0;
+        m_Frequency = 0;
+        m_Length = 0.0f;
+    }
+    if (m_LoadType < 0 || m_LoadType > int32_t(AudioClipLoadType::kStreaming))
+        m_LoadType = int32_t(AudioClipLoadType::kDecompressOnLoad);
+}
+
+void AudioClip::SetStoredSettings(const StoredSettings& settings)
+{
+    m_Frequency = settings.frequency;
+    m_Channels = settings.channels;
+    m_BitsPerSample = settings.bitsPerSample;
+    m_Length = settings.length;
+    m_LoadType = int32_t(settings.loadType);
+    m_CompressionFormat = settings.compressionFormat;
+    m_IsTrackerFormat = settings.isTrackerFormat;
+    m_Ambisonic = settings.ambisonic;
+    m_PreloadAudioData = settings.preloadAudioData;
+    m_LoadInBackground = settings.loadInBackground;
+    m_SubsoundIndex = settings.subsoundIndex;
+    Sanitize();
+}
+
+AudioClip::StoredSettings AudioClip::GetStoredSettings() const
+{
+    StoredSettings settings;
+    settings.frequency = m_Frequency;
+    settings.channels = m_Channels;
+    settings.bitsPerSample = m_BitsPerSample;
+    settings.length = m_Length;
+    settings.loadType = AudioClipLoadType(m_LoadType);
+    settings.compressionFormat = m_CompressionFormat;
+    settings.isTrackerFormat = m_IsTrackerFormat;
+    settings.ambisonic = m_Ambisonic;
+    settings.preloadAudioData = m_PreloadAudioData;
+    settings.loadInBackground = m_LoadInBackground;
+    settings.subsoundIndex = m_SubsoundIndex;
+    return settings;
+}
+
+// ---------------------------------------------------------------- AudioClip: the sound
+
+bool AudioClip::AudioEnabled() const
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    return audio != nullptr && !audio->GetSettings().disableAudio && audio->GetSoundManager() != nullptr;
+}
+
+SoundKit::Mode AudioClip::GetSoundMode() const
+{
+    SoundKit::Mode mode = SoundKit::kMode3D | SoundKit::kModeLoopNormal;
+    const auto format = AudioCompressionFormat(m_CompressionFormat);
+    const bool hardware = format == AudioCompressionFormat::kVAG ||
+                          format == AudioCompressionFormat::kHEVAG ||
+                          format == AudioCompressionFormat::kGCADPCM;
+    mode |= hardware ? SoundKit::kModeHardware : SoundKit::kModeSoftware;
+    if (m_IsTrackerFormat)
+    {
+        mode |= SoundKit::kModeAccurateTime;
+        if (m_LoadInBackground)
+            ErrorStringObject(GetInstanceID(), "%s", kTrackerBackgroundLoadError);
+    }
+    else if (m_LoadInBackground)
+        mode |= SoundKit::kModeNonBlocking;
+
+    auto loadType = AudioClipLoadType(m_LoadType);
+    if (m_Channels >= 3)
+    {
+        if (loadType == AudioClipLoadType::kCompressedInMemory && format != AudioCompressionFormat::kPCM)
+            loadType = AudioClipLoadType::kStreaming;
+    }
+    else if (loadType == AudioClipLoadType::kStreaming && m_Length < 0.5f)
+        loadType = AudioClipLoadType::kCompressedInMemory;
+    switch (loadType)
+    {
+        case AudioClipLoadType::kDecompressOnLoad:
+            mode |= SoundKit::kModeCreateSample;
+            break;
+        case AudioClipLoadType::kCompressedInMemory:
+            mode |= SoundKit::kModeCreateCompressedSample;
+            break;
+        case AudioClipLoadType::kStreaming:
+            mode |= SoundKit::kModeCreateStream;
+            break;
+    }
+    return mode;
+}
+
+bool AudioClip::IsStreamedSound() const
+{
+    return (GetSoundMode() & SoundKit::kModeCreateStream) != 0 ||
+           (m_IsTrackerFormat && AudioClipLoadType(m_LoadType) == AudioClipLoadType::kCompressedInMemory);
+}
+
+bool AudioClip::CheckResource(StreamedResource& resolved)
+{
+    if (!IsDecodedFormat(m_CompressionFormat) && !m_IsTrackerFormat)
+    {
+        ErrorStringObject(GetInstanceID(),
+                          "AudioClip '%s': compression format %d is not decoded on this platform", GetName(),
+                          int(m_CompressionFormat));
+        return false;
+    }
+    if (m_Channels <= 0 || m_Frequency <= 0)
+    {
+        ErrorStringObject(GetInstanceID(), "AudioClip '%s' holds no sound (%d channels at %d Hz)", GetName(),
+                          int(m_Channels), int(m_Frequency));
+        return false;
+    }
+    core::string path;
+    if (!ResolveStreamingPath(m_Resource.m_Source, path))
+    {
+        ErrorStringObject(GetInstanceID(),
+                          "AudioClip '%s': the resource path '%s' lies outside the data folder", GetName(),
+                          m_Resource.m_Source.c_str());
+        return false;
+    }
+    uint64_t fileSize = 0;
+    if (!RegularFileSize(path, fileSize) || m_Resource.m_Size == 0 || m_Resource.m_Offset > fileSize ||
+        m_Resource.m_Size > fileSize - m_Resource.m_Offset)
+    {
+        ErrorStringObject(GetInstanceID(),
+                          "AudioClip '%s': the resource range %llu + %llu does not lie inside '%s'",
+                          GetName(), static_cast<unsigned long long>(m_Resource.m_Offset),
+                          static_cast<unsigned long long>(m_Resource.m_Size), m_Resource.m_Source.c_str());
+        return false;
+    }
+    resolved = m_Resource;
+    resolved.m_Source = path;
+    return true;
+}
+
+void AudioClip::LoadFromResource()
+{
+    if (!AudioEnabled() || m_Resource.m_Source.empty())
+        return;
+    StreamedResource resolved;
+    if (!CheckResource(resolved))
+    {
+        m_Sound.Release();
+        m_LoadFailed = true;
+        return;
+    }
+    m_Sound = GetSoundManager()->GetHandle(resolved, m_SubsoundIndex, GetSoundMode(),
+                                           IsStreamedSound() ? kSoundFlagStreamed : 0u, this, false);
+    m_LoadFailed = !m_Sound.IsValid();
+}
+
+bool AudioClip::LoadAudioData()
+{
+    if (!AudioEnabled())
+        return true;
+    LoadFromResource();
+    if (!m_PreloadAudioData)
+        GetSoundManager()->RegisterModifiedClip(this);
+    return true;
+}
+
+bool AudioClip::UnloadAudioData()
+{
+    if (!AudioEnabled())
+        return true;
+    const SoundLoadState state = GetClipLoadState();
+    if (m_Sound.IsValid() && state != SoundLoadState::kLoaded && state != SoundLoadState::kFailed)
+        LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), "%s", kUnloadWhileLoadingWarning);
+    m_Sound.Release();
+    GetSoundManager()->UnloadClip(this);
+    m_LoadFailed = false;
+    if (m_PreloadAudioData)
+        GetSoundManager()->RegisterModifiedClip(this);
+    return true;
+}
+
+void AudioClip::ReleaseSound()
+{
+    if (!AudioEnabled())
+        return;
+    m_Sound.Release();
+    if (!m_Resource.m_Source.empty())
+        GetSoundManager()->UnloadClip(this);
+    m_LoadFailed = false;
+}
+
+SoundHandle AudioClip::CreateSound()
+{
+    if (!AudioEnabled())
+        return SoundHandle();
+    if (m_Legacy == nullptr || !m_Legacy->externalSource)
+    {
+        LoadFromResource();
+        return m_Sound;
+    }
+    if (m_Legacy->webStream == nullptr)
+        return m_Sound;
+    // A clip not streamed gets its sound only once the download is complete.
+    if (!m_Legacy->webStreamFlag && !m_Legacy->webStream->IsDone())
+        return SoundHandle();
+    return CreateWebStreamSound();
+}
+
+namespace
+{
+SoundKit::SoundType KitTypeOfAudioType(int32_t type)
+{
+    switch (type)
+    {
+        case kAudioTypeIT:
+            return SoundKit::SoundType::It;
+        case kAudioTypeMOD:
+            return SoundKit::SoundType::Mod;
+        case kAudioTypeMPEG:
+            return SoundKit::SoundType::Mpeg;
+        case kAudioTypeOGGVORBIS:
+            return SoundKit::SoundType::OggVorbis;
+        case kAudioTypeS3M:
+            return SoundKit::SoundType::S3m;
+        case kAudioTypeWAV:
+            return SoundKit::SoundType::Wav;
+        case kAudioTypeXM:
+            return SoundKit::SoundType::Xm;
+        default:
+            return SoundKit::SoundType::Unknown;
+    }
+}
+} // namespace
+
+SoundHandle AudioClip::CreateWebStreamSound()
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "0x%p", static_cast<void*>(m_Legacy->webStream));
+    SoundKit::CreateSoundExInfo exinfo;
+    exinfo.numChannels = m_Channels;
+    exinfo.defaultFrequency = m_Frequency;
+    exinfo.format = SoundKit::SoundFormat(m_Legacy->sampleFormat);
+    exinfo.suggestedSoundType = KitTypeOfAudioType(m_Legacy->audioType);
+    exinfo.userOpen = &WWWStreamOpen;
+    exinfo.userClose = &WWWStreamClose;
+    exinfo.userRead = &WWWStreamRead;
+    exinfo.userSeek = &WWWStreamSeek;
+    const SoundKit::Mode mode =
+        WebStreamSoundMode(m_Legacy->audioType, m_Legacy->webStreamFlag, m_Legacy->webCompressedFlag);
+    SoundHandle::Instance* instance = nullptr;
+    SoundManager* sounds = GetSoundManager();
+    if (sounds->CreateSound(instance, name, mode, this, 0, 0, &exinfo) != SoundKit::Result::Ok)
+    {
+        m_LoadFailed = true;
+        return SoundHandle();
+    }
+    SoundHandle handle =
+        sounds->GetHandleFromKitSound(instance, m_Legacy->webStreamFlag ? kSoundFlagStreamed : 0u, this);
+    m_LoadFailed = !handle.IsValid();
+    return handle;
+}
+
+AudioClipLegacyData& AudioClip::GetOrCreateLegacyData()
+{
+    if (m_Legacy == nullptr)
+        m_Legacy = NEW_WITH_LABEL(AudioClipLegacyData, kMemAudio)();
+    return *m_Legacy;
+}
+
+void AudioClip::ReleaseWebStream()
+{
+    if (m_Legacy != nullptr && m_Legacy->webStream != nullptr)
+    {
+        m_Legacy->webStream->Release();
+        m_Legacy->webStream = nullptr;
+    }
+}
+
+bool AudioClip::InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                              int32_t audioType)
+{
+    AudioClipLegacyData& legacy = GetOrCreateLegacyData();
+    if (audioType == kAudioTypeUnknown)
+    {
+        // The extension: the text after the last dot that follows the last slash.
+        const std::string text = url != nullptr ? url : "";
+        const size_t slash = text.rfind('/');
+        const size_t dot = text.rfind('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            audioType = GetAudioTypeFromExtension(text.substr(dot + 1).c_str());
+    }
+    if (audioType == kAudioTypeUnknown)
+    {
+        ErrorStringObject(GetInstanceID(), kUnknownWebAudioTypeError, url != nullptr ? url : "");
+        return false;
+    }
+    if (IsTrackerAudioType(audioType) && streamFlag)
+    {
+        ErrorStringObject(GetInstanceID(), "%s", kTrackerStreamError);
+        return false;
+    }
+    legacy.audioType = audioType;
+    if (stream != nullptr)
+        stream->AddRef();
+    ReleaseWebStream();
+    legacy.webStream = stream;
+    legacy.externalSource = true;
+    legacy.webStreamFlag = streamFlag;
+    legacy.webCompressedFlag = compressedFlag;
+    CreateAndAssignSound();
+    return true;
+}
+
+// ---------------------------------------------------------------- web-stream file callbacks
+
+IWWWStream* GetStreamFromString(const char* name)
+{
+    void* pointer = nullptr;
+    if (name == nullptr || std::sscanf(name, "0x%p", &pointer) != 1 || pointer == nullptr)
+    {
+        ErrorStringMsg(kWebStreamFromStringError, name != nullptr ? name : "(null)");
+        return nullptr;
+    }
+    return static_cast<IWWWStream*>(pointer);
+}
+
+SoundKit::Result WWWStreamOpen(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
+{
+    IWWWStream* stream = GetStreamFromString(name);
+    if (stream == nullptr || fileSize == nullptr || handle == nullptr)
+        return SoundKit::Result::InvalidParameter;
+    // Ready once bytes arrived; a download that ended without any never will be.
+    for (;;)
+    {
+        stream->LockPartialData();
+        const size_t held = stream->GetDataLength();
+        const bool done = stream->IsDone();
+        stream->UnlockPartialData();
+        if (held > 0)
+            break;
+        if (done)
+            return SoundKit::Result::NotFound;
+        ThreadSleep(0.001);
+    }
+    stream->LockPartialData();
+    const size_t held = stream->GetDataLength();
+    stream->UnlockPartialData();
+    auto* file = NEW_WITH_LABEL(WWWStreamFile, kMemAudio)();
+    file->stream = stream;
+    file->size = unsigned(std::min<size_t>(held, 0xffffffffu));
+    *fileSize = file->size;
+    *handle = stream;
+    if (userData != nullptr)
+        *userData = file;
+    return SoundKit::Result::Ok;
+}
+
+SoundKit::Result WWWStreamRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead,
+                               void* userData)
+{
+    auto* file = static_cast<WWWStreamFile*>(userData);
+    if (handle == nullptr || file == nullptr || (buffer == nullptr && sizeBytes > 0))
+        return SoundKit::Result::InvalidParameter;
+    IWWWStream* stream = static_cast<IWWWStream*>(handle);
+    stream->LockPartialData();
+    const size_t held = stream->GetDataLength();
+    if (held < file->position)
+    {
+        stream->UnlockPartialData();
+        if (bytesRead != nullptr)
+            *bytesRead = 0;
+        return SoundKit::Result::NotReady;
+    }
+    const size_t copied = std::min<size_t>(held - file->position, sizeBytes);
+    if (copied > 0)
+        std::memcpy(buffer, stream->GetData() + file->position, copied);
+    stream->UnlockPartialData();
+    file->position += unsigned(copied);
+    if (bytesRead != nullptr)
+        *bytesRead = unsigned(copied);
+    return copied < sizeBytes ? SoundKit::Result::EndOfData : SoundKit::Result::Ok;
+}
+
+SoundKit::Result WWWStreamSeek(void* handle, unsigned int position, void* userData)
+{
+    auto* file = static_cast<WWWStreamFile*>(userData);
+    if (handle == nullptr || file == nullptr)
+        return SoundKit::Result::InvalidParameter;
+    IWWWStream* stream = static_cast<IWWWStream*>(handle);
+    stream->LockPartialData();
+    const size_t held = stream->GetDataLength();
+    stream->UnlockPartialData();
+    if (held >= position && file->size >= position)
+    {
+        file->position = position;
+        return SoundKit::Result::Ok;
+    }
+    return SoundKit::Result::NoSeek;
+}
+
+SoundKit::Result WWWStreamClose(void* handle, void* userData)
+{
+    if (handle == nullptr)
+        return SoundKit::Result::InvalidParameter;
+    if (userData != nullptr)
+        DeleteWithLabel(static_cast<WWWStreamFile*>(userData), kMemAudio);
+    return SoundKit::Result::Ok;
+}
+
+bool AudioClip::CreateAndAssignSound()
+{
+    if (!AudioEnabled())
+        return false;
+    ReleaseSound();
+    m_Sound = CreateSound();
+    return m_Sound.IsValid();
+}
+
+void AudioClip::ReleaseSoundIfSame(const SoundHandle::Instance* instance)
+{
+    if (instance != nullptr && m_Sound.GetInstance() == instance)
+        m_Sound.Release();
+}
+
+SoundLoadState AudioClip::GetClipLoadState() const
+{
+    if (m_LoadFailed)
+        return SoundLoadState::kFailed;
+    if (!AudioEnabled() || !m_Sound.IsValid())
+        return SoundLoadState::kNone;
+    return m_Sound->GetLoadState();
+}
+
+SoundChannel AudioClip::CreateClipChannel(bool paused, uint64_t startTime)
+{
+    if (!AudioEnabled())
+        return SoundChannel();
+    if (!m_Sound.IsValid())
+        LoadFromResource();
+    SoundChannel channel = m_Sound.CreateChannel(paused);
+    if (startTime != 0 && channel.IsValid())
+        ReportKitFailure(GetInstanceID(),
+                         channel->setDelay(SoundKit::DelayType::DspClockStart, unsigned(startTime >> 32),
+                                           unsigned(startTime & 0xffffffffu)),
+                         __LINE__,
+                         "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, Durez_HiWord(startTime), "
+                         "Durez_LoWord(startTime))");
+    return channel;
+}
+
+void AudioClip::AwakeFromLoadThreaded()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio == nullptr || audio->GetSettings().disableAudio || audio->GetSoundManager() == nullptr ||
+        !m_PreloadAudioData || AudioClipLoadType(m_LoadType) == AudioClipLoadType::kStreaming ||
+        m_Resource.m_Source.empty() || m_PendingThreadedSound != nullptr)
+        return;
+    StreamedResource resolved;
+    if (!CheckResource(resolved))
+    {
+        m_LoadFailed = true;
+        return;
+    }
+    SoundHandle::Instance* instance = nullptr;
+    if (audio->GetSoundManager()->CreateSound(instance, resolved.m_Source.c_str(), GetSoundMode(), this,
+                                              resolved.m_Size, resolved.m_Offset) == SoundKit::Result::Ok)
+    {
+        instance->m_Resource = resolved;
+        m_PendingThreadedSound = instance;
+    }
+    else
+        m_LoadFailed = true;
+}
+
+void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    SampleClip::AwakeFromLoad(mode);
+    if (!AudioEnabled())
+        return;
+    if (m_PendingThreadedSound != nullptr)
+    {
+        SoundHandle::Instance* instance = m_PendingThreadedSound;
+        m_PendingThreadedSound = nullptr;
+        const StreamedResource resolved = instance->m_Resource;
+        m_Sound = GetSoundManager()->IntegrateKitSound(instance, resolved,
+                                                       IsStreamedSound() ? kSoundFlagStreamed : 0u,
+                                                       m_SubsoundIndex, SoundLoadState::kOpening);
+        m_LoadFailed = !m_Sound.IsValid();
+        return;
+    }
+    if (!m_LoadFailed && m_PreloadAudioData &&
+        AudioClipLoadType(m_LoadType) != AudioClipLoadType::kStreaming && !m_Resource.m_Source.empty())
+        CreateAndAssignSound();
+}
+
+void AudioClip::MainThreadCleanup()
+{
+    if (AudioEnabled())
+        ReleaseSound();
+    m_Sound.Release();
+    ReleaseWebStream();
+    SampleClip::MainThreadCleanup();
+}
+
+// ---------------------------------------------------------------- AudioClip: queries
+
+int32_t AudioClip::GetSampleCount() const
+{
+    if (!m_Data.empty())
+        return m_Samples;
+    if (m_Legacy != nullptr && m_Sound.IsValid() && AudioEnabled())
+        return int32_t(std::min<unsigned int>(m_Sound->GetLengthPCM(), 0x7fffffffu));
+    const double frames = double(m_Frequency) * double(m_Length) + 0.5;
+    return frames >= 0.0 && frames < 2147483647.0 ? int32_t(frames) : 0;
+}
+
+int32_t AudioClip::GetChannelCount() const
+{
+    if (m_Legacy != nullptr && m_Sound.IsValid() && AudioEnabled())
+        return m_Sound->GetNumChannels();
+    return m_Channels;
+}
+
+int32_t AudioClip::GetFrequency() const
+{
+    if (m_Legacy != nullptr && m_Sound.IsValid() && AudioEnabled())
+        return int32_t(m_Sound->GetFrequency());
+    return m_Frequency;
+}
+
+float AudioClip::GetLengthSeconds() const
+{
+    if (!m_Data.empty())
+        return m_Frequency > 0 ? float(double(m_Samples) / double(m_Frequency)) : 0.0f;
+    if (m_Legacy != nullptr && m_Sound.IsValid() && AudioEnabled())
+        return m_Sound->GetLengthMS() / 1000.0f;
+    return m_Length;
+}
+
+// ---------------------------------------------------------------- AudioClip: samples in memory
 
 AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency,
                                                bool stream)
@@ -12,6 +717,8 @@ AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t ch
     m_Samples = lengthSamples;
     m_Channels = channels;
     m_Frequency = frequency;
+    m_BitsPerSample = 32;
+    m_Length = float(double(lengthSamples) / double(frequency));
     m_Stream = stream;
     return AudioClipDataResult::kDone;
 }
@@ -33,6 +740,17 @@ size_t AudioClip::WholeFrames(size_t count) const
 
 AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetSamples) const
 {
+    if (m_Data.empty() && m_Sound.IsValid() && AudioEnabled() && GetChannelCount() > 0)
+    {
+        if (offsetSamples < 0)
+            return AudioClipDataResult::kBadOffset;
+        const size_t frames = count / size_t(GetChannelCount());
+        if (frames > 0xffffffffu)
+            return AudioClipDataResult::kBadLength;
+        return m_Sound->GetData(out, unsigned(frames), unsigned(offsetSamples))
+                   ? AudioClipDataResult::kDone
+                   : AudioClipDataResult::kBadLength;
+    }
     size_t first = 0;
     const AudioClipDataResult result = FirstValue(offsetSamples, first);
     if (result == AudioClipDataResult::kDone)
@@ -43,6 +761,18 @@ AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetS
 
 AudioClipDataResult AudioClip::SetData(const float* values, size_t count, int32_t offsetSamples)
 {
+    if (m_Data.empty() && m_Sound.IsValid() && AudioEnabled() && GetChannelCount() > 0)
+    {
+        if (offsetSamples < 0)
+            return AudioClipDataResult::kBadOffset;
+        const size_t frames = count / size_t(GetChannelCount());
+        if (frames > 0xffffffffu)
+            return AudioClipDataResult::kBadLength;
+        if (!m_Sound->SetData(values, unsigned(frames), unsigned(offsetSamples)))
+            return AudioClipDataResult::kBadLength;
+        GetSoundManager()->RegisterModifiedClip(this);
+        return AudioClipDataResult::kDone;
+    }
     size_t first = 0;
     const AudioClipDataResult result = FirstValue(offsetSamples, first);
     if (result == AudioClipDataResult::kDone)

@@ -656,6 +656,22 @@ void AudioManager::Update()
     AudioManagerUpdate();
 }
 
+void AudioManager::FixedUpdate()
+{
+    if (m_SoundKitSystem == nullptr)
+        return;
+    m_Listeners.ForEach([](AudioFrameMember* listener) { listener->AudioFixedUpdate(); });
+    m_PlayingSources.ForEach([](AudioFrameMember* source) { source->AudioFixedUpdate(); });
+}
+
+void AudioManager::SetPluginData(const uint8_t* data)
+{
+    if (data != nullptr)
+        std::memcpy(m_PluginData, data, sizeof(m_PluginData));
+    else
+        std::memset(m_PluginData, 0, sizeof(m_PluginData));
+}
+
 void AudioManager::StartScheduledSources()
 {
     const uint64_t now = GetDSPClock();

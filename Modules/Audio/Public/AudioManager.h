@@ -97,6 +97,8 @@ public:
     virtual ~AudioFrameMember() = default;
 
     virtual void AudioFrameUpdate() = 0;
+    // The fixed-step update of a member moved by physics (nothing by default).
+    virtual void AudioFixedUpdate() {}
     // A source brings its channel's pause in line with the manager's pause requests.
     virtual void RefreshPauseState() {}
     // The channel a scheduled start applies to (null when the source has none yet).
@@ -132,6 +134,8 @@ public:
     void CloseSoundKit();
     void Reload(SoundKit::OutputType* previousOutput = nullptr);
     void Update();
+    // The fixed-step update: every listener's, then every playing source's.
+    void FixedUpdate();
     bool SetOutputDevice(const SoundKit::Guid* device);
     void ProcessConfigurationChange();
 
@@ -211,6 +215,8 @@ public:
     core::string GetAmbisonicDecoderName(int32_t kind);
     void SetPluginData(const void* data16);
     const uint8_t* GetPluginData() const { return m_PluginData; }
+    // Copies 16 bytes in, or clears them for null.
+    void SetPluginData(const uint8_t* data);
 
     // ---- script buffers ----
     // The buffers, made (and their arrays made) on the first request. The manager remakes the

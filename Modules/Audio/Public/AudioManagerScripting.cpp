@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioModule.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -20,7 +21,12 @@ ScriptingMethodPtr SettingsMethod(const char* name)
 
 void ModuleStartup(void*)
 {
-    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio) = &AudioModuleUpdate;
+    AudioModuleStart();
+}
+
+void ModuleShutdown(void*)
+{
+    AudioModuleStop();
 }
 
 // Configuration-change notifications in progress (main thread only).
@@ -30,7 +36,7 @@ int g_ModuleInterface = 0;
 
 void RegisterAudioModule(ModuleCallbacks&)
 {
-    RegisterModule(&g_ModuleInterface, &ModuleStartup, nullptr, nullptr);
+    RegisterModule(&g_ModuleInterface, &ModuleStartup, nullptr, &ModuleShutdown);
 }
 
 ModuleRegistration g_Registration;

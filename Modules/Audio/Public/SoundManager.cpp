@@ -138,6 +138,33 @@ float LoadSample(const uint8_t* in, SoundKit::SoundFormat format)
     }
 }
 
+// `count` samples of the format converted to floats, one loop per format (the same values as
+// LoadSample: the divisors are powers of two, so the reciprocal products are exact).
+void LoadSamples(const uint8_t* in, unsigned int count, SoundKit::SoundFormat format, float* out)
+{
+    switch (format)
+    {
+        case SoundKit::SoundFormat::Pcm16:
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                int16_t s;
+                std::memcpy(&s, in + size_t(i) * 2, 2);
+                out[i] = float(s) * (1.0f / 32768.0f);
+            }
+            break;
+        case SoundKit::SoundFormat::PcmFloat:
+            std::memcpy(out, in, size_t(count) * 4);
+            break;
+        default:
+        {
+            const uint32_t bytes = BytesPerSample(format);
+            for (unsigned int i = 0; i < count; ++i)
+                out[i] = LoadSample(in + size_t(i) * bytes, format);
+            break;
+        }
+    }
+}
+
 const char* ClipName(const PPtr<SampleClip>& owner)
 {
     const SampleClip* clip = owner.Get();
@@ -598,9 +625,10 @@ bool SoundHandleAPI::GetData(float* data, unsigned int frames, unsigned int offs
         float* out = data;
         for (auto [ptr, len] : {std::pair{ptr1, len1}, std::pair{ptr2, len2}})
         {
-            const auto* in = static_cast<const uint8_t*>(ptr);
-            for (unsigned int i = 0; in != nullptr && i < len / bytes; ++i)
-                *out++ = LoadSample(in + size_t(i) * bytes, format);
+            if (ptr == nullptr)
+                continue;
+            LoadSamples(static_cast<const uint8_t*>(ptr), len / bytes, format, out);
+            out += len / bytes;
         }
     }
     REPORT_SOUND(instance->m_Sound->unlock(ptr1, ptr2, len1, len2));

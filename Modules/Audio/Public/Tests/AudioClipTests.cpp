@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
@@ -365,6 +365,601 @@ TEST_F(AudioClipTest, ConfigurationChangesNestTwiceAtMost)
     g_Seen.clear();
     AudioManagerNotifyConfigurationChanged(false);
     EXPECT_TRUE(g_Seen.empty());
+}
+} // namespace
+} // namespace enginetests
+
+// ---- the clip's stored form and its sound from the resource ----
+//
+// The clip over the audio manager's no-sound kit, its resource in a data folder of its own: the kit
+// mode its settings choose, the stored form's round trip and its checks of read values, loading
+// through the sound manager (preloaded at awake, on the loading thread, on first channel request),
+// the refusals that leave load state 4 with one error, the modified-clip list and the audio
+// disabled answers, and the audio types of file extensions.
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <list>
+
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/SoundManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/StreamingPath.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "SoundKit/SoundKit.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace enginetests
+{
+namespace
+{
+void PutLittle(std::string& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((v >> (8 * i)) & 0xff));
+}
+
+// A mono 16-bit WAV file at 44100 Hz whose sample i is i * 7.
+std::string RampWav(int frames)
+{
+    std::string out = "RIFF";
+    PutLittle(out, uint32_t(36 + frames * 2), 4);
+    out += "WAVEfmt ";
+    PutLittle(out, 16, 4);
+    PutLittle(out, 1, 2);
+    PutLittle(out, 1, 2);
+    PutLittle(out, 44100, 4);
+    PutLittle(out, 88200, 4);
+    PutLittle(out, 2, 2);
+    PutLittle(out, 16, 2);
+    out += "data";
+    PutLittle(out, uint32_t(frames * 2), 4);
+    for (int i = 0; i < frames; ++i)
+        PutLittle(out, uint32_t(uint16_t(int16_t(i * 7))), 2);
+    return out;
+}
+
+constexpr int kRampFrames = 4410;
+constexpr char kPlatformFormatError[] = "is not decoded on this platform";
+
+// A download held in memory: counted, its bytes appended by the test, done when the test says.
+class FakeStream final : public IWWWStream
+{
+public:
+    void AddRef() override { ++references; }
+    void Release() override { --references; }
+    bool IsDone() const override { return done; }
+    size_t GetLength() const override { return bytes.size(); }
+    const uint8_t* GetData() const override { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+    size_t GetDataLength() const override { return bytes.size(); }
+    float GetProgress() const override { return done ? 1.0f : 0.5f; }
+    double GetEstimatedTimeRemaining() const override { return 0.0; }
+    bool HasKnownLength() const override { return false; }
+    uint64_t GetKnownLength() const override { return 0; }
+    const char* GetName() const override { return "fake"; }
+
+    std::string bytes;
+    bool done = false;
+    int references = 1;
+};
+
+class AudioClipSoundTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ASSERT_TRUE(SetStreamingDataFolder(folder.Path().c_str()));
+        // A padded file: 16 bytes of something else, then the WAV.
+        wav = RampWav(kRampFrames);
+        std::ofstream(folder.Path() + "/sounds.resource", std::ios::binary) << std::string(16, 'x') << wav;
+        audio = NewManagerObject<AudioManager>();
+        ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+        ASSERT_NE(audio->GetSoundManager(), nullptr);
+        SetManagerInContext(kManagerAudioManager, audio);
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kManagerAudioManager, nullptr);
+        audio->CloseSoundKit();
+        BootConfigClear(GetBootConfigData());
+        SetStreamingDataFolder(nullptr);
+        EngineTest::TearDown();
+    }
+
+    static AudioClip::StoredSettings Settings(int channels, float length, AudioClipLoadType loadType,
+                                              int format)
+    {
+        AudioClip::StoredSettings settings;
+        settings.channels = channels;
+        settings.frequency = 44100;
+        settings.bitsPerSample = 16;
+        settings.length = length;
+        settings.loadType = loadType;
+        settings.compressionFormat = format;
+        return settings;
+    }
+    // A clip of the ramp in the resource file (a mono PCM clip unless the settings say otherwise).
+    AudioClip*
+    RampClip(AudioClip::StoredSettings settings = Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
+             const char* source = "sounds.resource", uint64_t offset = 16, uint64_t size = 0)
+    {
+        auto* clip = NewManagerObject<AudioClip>();
+        clip->SetName("ramp");
+        clip->SetStoredSettings(settings);
+        StreamedResource range;
+        range.m_Source = source;
+        range.m_Offset = offset;
+        range.m_Size = size != 0 ? size : wav.size();
+        clip->SetResource(range);
+        return clip;
+    }
+
+    // A download that outlives the test's clips (they are destroyed at tear-down at the latest).
+    FakeStream& NewStream()
+    {
+        streams.emplace_back();
+        return streams.back();
+    }
+
+    TemporaryDirectory folder{"audio-clip"};
+    std::string wav;
+    AudioManager* audio = nullptr;
+    std::list<FakeStream> streams;
+};
+
+constexpr SoundKit::Mode kBase = SoundKit::kMode3D | SoundKit::kModeLoopNormal;
+
+TEST_F(AudioClipSoundTest, TheKitModeFollowsChannelsLengthLoadTypeFormatAndFlags)
+{
+    struct Case
+    {
+        const char* what;
+        int channels;
+        float length;
+        AudioClipLoadType loadType;
+        int format;
+        bool tracker;
+        bool background;
+        SoundKit::Mode mode;
+        bool streamed;
+        size_t trackerErrors;
+    };
+    using LT = AudioClipLoadType;
+    const Case cases[] = {
+        {"a short stereo stream is a compressed sample", 2, 0.3f, LT::kStreaming, 1, false, false,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeCreateCompressedSample, false, 0},
+        {"half a second streams", 2, 0.5f, LT::kStreaming, 1, false, false,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeCreateStream, true, 0},
+        {"six compressed channels stream", 6, 3.0f, LT::kCompressedInMemory, 1, false, false,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeCreateStream, true, 0},
+        {"six PCM channels stay a compressed sample", 6, 3.0f, LT::kCompressedInMemory, 0, false, false,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeCreateCompressedSample, false, 0},
+        {"decompress on load is a sample", 1, 1.0f, LT::kDecompressOnLoad, 3, false, false,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeCreateSample, false, 0},
+        {"background loading does not block", 1, 1.0f, LT::kDecompressOnLoad, 1, false, true,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeNonBlocking | SoundKit::kModeCreateSample, false,
+         0},
+        {"a tracker in the background blocks, with the error", 2, 1.0f, LT::kDecompressOnLoad, 0, true, true,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeAccurateTime | SoundKit::kModeCreateSample, false,
+         1},
+        {"a compressed tracker plays as a stream", 2, 1.0f, LT::kCompressedInMemory, 0, true, false,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeAccurateTime |
+             SoundKit::kModeCreateCompressedSample,
+         true, 0},
+        {"console formats use the hardware bit", 2, 1.0f, LT::kDecompressOnLoad, 4, false, false,
+         kBase | SoundKit::kModeHardware | SoundKit::kModeCreateSample, false, 0},
+        {"a load type out of range reads as a sample", 2, 1.0f, AudioClipLoadType(7), 1, false, false,
+         kBase | SoundKit::kModeSoftware | SoundKit::kModeCreateSample, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioClip::StoredSettings settings = Settings(c.channels, c.length, c.loadType, c.format);
+        settings.isTrackerFormat = c.tracker;
+        settings.loadInBackground = c.background;
+        AudioClip* clip = RampClip(settings);
+        LogCapture log;
+        EXPECT_EQ(clip->GetSoundMode(), c.mode);
+        EXPECT_EQ(log.Count(kTrackerBackgroundLoadError), c.trackerErrors);
+        EXPECT_EQ(clip->IsStreamedSound(), c.streamed);
+    }
+}
+
+TEST_F(AudioClipSoundTest, TheStoredFormRoundTripsAndReadValuesAreChecked)
+{
+    AudioClip::StoredSettings settings = Settings(2, 1.5f, AudioClipLoadType::kStreaming, 7);
+    settings.ambisonic = true;
+    settings.preloadAudioData = false;
+    settings.loadInBackground = true;
+    settings.subsoundIndex = 3;
+    AudioClip* written = RampClip(settings, "sounds.resource", 16, 100);
+    written->SetLegacy3D(false);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*written, bytes, 0));
+
+    auto* read = NewManagerObject<AudioClip>();
+    ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+    const AudioClip::StoredSettings back = read->GetStoredSettings();
+    EXPECT_EQ(back.channels, 2);
+    EXPECT_EQ(back.frequency, 44100);
+    EXPECT_EQ(back.bitsPerSample, 16);
+    EXPECT_EQ(back.length, 1.5f);
+    EXPECT_EQ(back.loadType, AudioClipLoadType::kStreaming);
+    EXPECT_EQ(back.compressionFormat, 7);
+    EXPECT_TRUE(back.ambisonic);
+    EXPECT_FALSE(back.preloadAudioData);
+    EXPECT_TRUE(back.loadInBackground);
+    EXPECT_EQ(back.subsoundIndex, 3);
+    EXPECT_FALSE(read->IsLegacy3D());
+    EXPECT_EQ(read->GetResource(), written->GetResource());
+    EXPECT_STREQ(read->GetName(), "ramp");
+
+    // Stored values out of range: a rate that is not positive and a length that is not a number
+    // read as an empty clip; a load type past 2 as a sample.
+    struct Bad
+    {
+        const char* what;
+        int channels;
+        int frequency;
+        float length;
+        int loadType;
+    };
+    const Bad bads[] = {{"no channels", 0, 44100, 1.0f, 0},
+                        {"a negative rate", 2, -5, 1.0f, 0},
+                        {"a length that is not a number", 2, 44100, std::nanf(""), 1},
+                        {"an infinite length", 2, 44100, INFINITY, 2}};
+    for (const Bad& bad : bads)
+    {
+        SCOPED_TRACE(bad.what);
+        AudioClip::StoredSettings s = Settings(bad.channels, bad.length, AudioClipLoadType(bad.loadType), 0);
+        s.frequency = bad.frequency;
+        auto* clip = NewManagerObject<AudioClip>();
+        clip->SetStoredSettings(s);
+        EXPECT_EQ(clip->GetChannelCount(), 0);
+        EXPECT_EQ(clip->GetFrequency(), 0);
+        EXPECT_EQ(clip->GetLengthSeconds(), 0.0f);
+        EXPECT_EQ(clip->GetSampleCount(), 0);
+    }
+    AudioClip* odd = RampClip(Settings(1, 0.1f, AudioClipLoadType(9), 0));
+    EXPECT_EQ(odd->GetLoadType(), AudioClipLoadType::kDecompressOnLoad);
+}
+
+TEST_F(AudioClipSoundTest, AClipLoadsItsResourceRangeAndPlaysIt)
+{
+    AudioClip* clip = RampClip();
+    EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kNone);
+    EXPECT_EQ(clip->GetSampleCount(), kRampFrames);
+    EXPECT_TRUE(clip->LoadAudioData());
+    ASSERT_EQ(clip->GetClipLoadState(), SoundLoadState::kLoaded);
+    std::vector<float> samples(8, -1.0f);
+    ASSERT_EQ(clip->GetData(samples.data(), samples.size(), 100), AudioClipDataResult::kDone);
+    for (size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(std::lrint(samples[i] * 32768.0f), long((100 + long(i)) * 7)) << i;
+    SoundChannel channel = clip->CreateClipChannel(true);
+    EXPECT_TRUE(channel.IsValid());
+    // A clip not loaded yet loads on its first channel request.
+    AudioClip* later = RampClip();
+    SoundChannel first = later->CreateClipChannel(true, 4096);
+    EXPECT_TRUE(first.IsValid());
+    EXPECT_EQ(later->GetClipLoadState(), SoundLoadState::kLoaded);
+}
+
+TEST_F(AudioClipSoundTest, RefusedResourcesLeaveLoadStateFourWithOneError)
+{
+    struct Case
+    {
+        const char* what;
+        AudioClip::StoredSettings settings;
+        const char* source;
+        uint64_t offset;
+        uint64_t size;
+        const char* error;
+    };
+    const uint64_t fileSize = wav.size() + 16;
+    const Case cases[] = {
+        {"a path leaving the data folder", Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
+         "../sounds.resource", 16, 0, "lies outside the data folder"},
+        {"an absolute path", Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0), "/etc/passwd", 0, 10,
+         "lies outside the data folder"},
+        {"a range past the file's end", Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
+         "sounds.resource", 16, fileSize, "does not lie inside"},
+        {"an offset past the file's end", Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
+         "sounds.resource", fileSize + 1, 1, "does not lie inside"},
+        {"a missing file", Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0), "missing.resource", 0,
+         10, "does not lie inside"},
+        {"a clip without channels", Settings(0, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0),
+         "sounds.resource", 16, 0, "holds no sound"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioClip* clip = RampClip(c.settings, c.source, c.offset, c.size);
+        LogCapture log;
+        EXPECT_TRUE(clip->LoadAudioData());
+        EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kFailed);
+        EXPECT_EQ(log.Count(c.error), 1u);
+        EXPECT_EQ(log.entries().size(), 1u);
+        EXPECT_FALSE(clip->CreateClipChannel(false).IsValid());
+    }
+    for (int format : {4, 5, 6, 8, 9})
+    {
+        SCOPED_TRACE(format);
+        AudioClip* clip = RampClip(Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, format));
+        LogCapture log;
+        EXPECT_TRUE(clip->LoadAudioData());
+        EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kFailed);
+        EXPECT_EQ(log.Count(kPlatformFormatError), 1u);
+        EXPECT_EQ(log.entries().size(), 1u);
+    }
+}
+
+TEST_F(AudioClipSoundTest, AwakeLoadsAPreloadedClipAndLeavesStreamsAndOthersForTheirPlay)
+{
+    struct Case
+    {
+        const char* what;
+        bool threaded;
+        bool preload;
+        AudioClipLoadType loadType;
+        SoundLoadState state;
+    };
+    const Case cases[] = {
+        {"preloaded on the main thread", false, true, AudioClipLoadType::kDecompressOnLoad,
+         SoundLoadState::kLoaded},
+        {"preloaded on the loading thread", true, true, AudioClipLoadType::kCompressedInMemory,
+         SoundLoadState::kLoaded},
+        {"not preloaded", false, false, AudioClipLoadType::kDecompressOnLoad, SoundLoadState::kNone},
+        {"not preloaded, loading thread", true, false, AudioClipLoadType::kDecompressOnLoad,
+         SoundLoadState::kNone},
+        {"a stream waits for its play", true, true, AudioClipLoadType::kStreaming, SoundLoadState::kNone},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioClip::StoredSettings settings = Settings(1, 2.0f, c.loadType, 0);
+        settings.preloadAudioData = c.preload;
+        AudioClip* clip = RampClip(settings);
+        if (c.threaded)
+            clip->AwakeFromLoadThreaded();
+        clip->AwakeFromLoad(kAwakeAfterLoading);
+        EXPECT_EQ(clip->GetClipLoadState(), c.state);
+    }
+}
+
+TEST_F(AudioClipSoundTest, LoadsAndUnloadsAgainstThePreloadSettingJoinTheModifiedList)
+{
+    SoundManager* sounds = audio->GetSoundManager();
+    AudioClip::StoredSettings lazy = Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0);
+    lazy.preloadAudioData = false;
+    AudioClip* onDemand = RampClip(lazy);
+    AudioClip* preloaded = RampClip();
+    preloaded->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_FALSE(sounds->IsModifiedClip(preloaded));
+    EXPECT_TRUE(onDemand->LoadAudioData());
+    EXPECT_TRUE(sounds->IsModifiedClip(onDemand));
+    EXPECT_TRUE(preloaded->UnloadAudioData());
+    EXPECT_EQ(preloaded->GetClipLoadState(), SoundLoadState::kNone);
+    EXPECT_TRUE(sounds->IsModifiedClip(preloaded));
+
+    AudioClip* written = RampClip();
+    written->LoadAudioData();
+    EXPECT_FALSE(sounds->IsModifiedClip(written));
+    const float values[4] = {0.25f, -0.25f, 0.5f, -0.5f};
+    ASSERT_EQ(written->SetData(values, 4, 10), AudioClipDataResult::kDone);
+    EXPECT_TRUE(sounds->IsModifiedClip(written));
+    float back[4] = {};
+    ASSERT_EQ(written->GetData(back, 4, 10), AudioClipDataResult::kDone);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(back[i], values[i], 1.0f / 32768.0f) << i;
+}
+
+TEST_F(AudioClipSoundTest, UnloadingASoundStillOpeningWarnsAndUnloadsAnyway)
+{
+    AudioClip::StoredSettings background = Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0);
+    background.loadInBackground = true;
+    AudioClip* clip = RampClip(background);
+    clip->LoadAudioData();
+    // The manager has not run since: the background open is still reported as opening.
+    ASSERT_EQ(clip->GetClipLoadState(), SoundLoadState::kOpening);
+    LogCapture log;
+    EXPECT_TRUE(clip->UnloadAudioData());
+    EXPECT_EQ(log.Count(kUnloadWhileLoadingWarning), 1u);
+    EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kNone);
+
+    AudioClip* loaded = RampClip();
+    loaded->LoadAudioData();
+    ASSERT_EQ(loaded->GetClipLoadState(), SoundLoadState::kLoaded);
+    log.Clear();
+    EXPECT_TRUE(loaded->UnloadAudioData());
+    EXPECT_EQ(log.Count(kUnloadWhileLoadingWarning), 0u);
+}
+
+TEST_F(AudioClipSoundTest, WithAudioDisabledEveryOperationAnswersFromTheStoredFields)
+{
+    audio->GetSettings().disableAudio = true;
+    AudioClip* clip = RampClip();
+    LogCapture log;
+    EXPECT_TRUE(clip->LoadAudioData());
+    EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kNone);
+    EXPECT_FALSE(clip->CreateClipChannel(false).IsValid());
+    EXPECT_FALSE(clip->CreateAndAssignSound());
+    EXPECT_TRUE(clip->UnloadAudioData());
+    clip->AwakeFromLoadThreaded();
+    clip->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kNone);
+    EXPECT_EQ(clip->GetSampleCount(), kRampFrames);
+    EXPECT_EQ(clip->GetChannelCount(), 1);
+    EXPECT_EQ(log.entries().size(), 0u);
+    EXPECT_EQ(audio->GetSoundManager()->LoadedCount(), 0);
+    audio->GetSettings().disableAudio = false;
+}
+
+TEST_F(AudioClipSoundTest, AWebClipTakesItsTypeFromTheUrlOrRefusesIt)
+{
+    struct Case
+    {
+        const char* url;
+        bool stream;
+        int32_t given;
+        bool made;
+        int32_t type;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/media/Song.OGG", false, 0, true, 14, nullptr},
+        {"http://127.0.0.1/a.b/song.wav", true, 0, true, 20, nullptr},
+        {"http://127.0.0.1/media/tune.mp3", false, 0, true, 13, nullptr},
+        {"http://127.0.0.1/music.v2/song", false, 0, false, 0,
+         "Unable to determine the audio type from the URL "
+         "(http://127.0.0.1/music.v2/song) . Please specify "
+         "the type."},
+        {"http://127.0.0.1/loop.xm", true, 0, false, 0, kTrackerStreamError},
+        {"http://127.0.0.1/loop.xm", false, 0, true, 21, nullptr},
+        {"http://127.0.0.1/unnamed", false, 14, true, 14, nullptr},
+        {"http://127.0.0.1/unnamed", true, 12, false, 0, kTrackerStreamError},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        // Still downloading, the whole file arrived: a streamed clip plays what is there, one not
+        // streamed waits for the end.
+        FakeStream& stream = NewStream();
+        stream.bytes = wav;
+        auto* clip = NewManagerObject<AudioClip>();
+        LogCapture log;
+        EXPECT_EQ(clip->InitWebStream(&stream, c.url, c.stream, false, c.given), c.made);
+        EXPECT_EQ(log.Count(c.error != nullptr ? c.error : "no error expected"),
+                  c.error != nullptr ? 1u : 0u);
+        if (c.made)
+        {
+            ASSERT_NE(clip->GetLegacyData(), nullptr);
+            EXPECT_EQ(clip->GetLegacyData()->audioType, c.type);
+            EXPECT_EQ(stream.references, 2);
+            EXPECT_EQ(clip->GetClipLoadState(), c.stream ? SoundLoadState::kLoaded : SoundLoadState::kNone);
+        }
+        else
+            EXPECT_EQ(stream.references, 1) << "a refused clip holds no reference";
+        DestroyObjectImmediately(clip);
+        EXPECT_EQ(stream.references, 1) << "the clip's reference goes with it";
+    }
+}
+
+TEST_F(AudioClipSoundTest, AWebClipNotStreamedGetsItsSoundOnceTheDownloadIsDone)
+{
+    FakeStream& stream = NewStream();
+    stream.bytes = wav.substr(0, 100);
+    auto* clip = NewManagerObject<AudioClip>();
+    ASSERT_TRUE(clip->InitWebStream(&stream, "http://127.0.0.1/ramp.wav", false, false, 0));
+    EXPECT_FALSE(clip->GetSoundHandle().IsValid());
+    stream.bytes = wav;
+    stream.done = true;
+    EXPECT_TRUE(clip->CreateAndAssignSound());
+    ASSERT_EQ(clip->GetClipLoadState(), SoundLoadState::kLoaded);
+    EXPECT_EQ(clip->GetSampleCount(), kRampFrames);
+    EXPECT_EQ(clip->GetChannelCount(), 1);
+    EXPECT_EQ(clip->GetFrequency(), 44100);
+    EXPECT_NEAR(clip->GetLengthSeconds(), float(kRampFrames) / 44100.0f, 1e-4f);
+    std::vector<float> samples(4);
+    ASSERT_EQ(clip->GetData(samples.data(), samples.size(), 1000), AudioClipDataResult::kDone);
+    EXPECT_EQ(std::lrint(samples[3] * 32768.0f), 1003L * 7);
+    DestroyObjectImmediately(clip);
+}
+
+TEST_F(AudioClipSoundTest, AFailedDownloadEndsTheOpenAndAPartOneKeepsWhatArrived)
+{
+    // Done without a byte: the open ends (not found) instead of waiting for bytes that never come.
+    FakeStream& failed = NewStream();
+    failed.done = true;
+    auto* clip = NewManagerObject<AudioClip>();
+    LogCapture log;
+    EXPECT_TRUE(clip->InitWebStream(&failed, "http://127.0.0.1/gone.wav", true, false, 0));
+    EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kFailed);
+    EXPECT_EQ(log.Count("Cannot create SoundKit::Sound instance"), 1u);
+    DestroyObjectImmediately(clip);
+
+    // Failed half-way: the sound is what arrived.
+    FakeStream& half = NewStream();
+    const int arrived = kRampFrames / 2;
+    half.bytes = wav.substr(0, 44 + size_t(arrived) * 2);
+    half.done = true;
+    auto* partial = NewManagerObject<AudioClip>();
+    ASSERT_TRUE(partial->InitWebStream(&half, "http://127.0.0.1/half.wav", false, false, 0));
+    ASSERT_EQ(partial->GetClipLoadState(), SoundLoadState::kLoaded);
+    EXPECT_EQ(partial->GetSampleCount(), arrived);
+    DestroyObjectImmediately(partial);
+}
+
+TEST(AudioClipWebStreamFile, ReadsAndSeeksFollowWhatArrived)
+{
+    FakeStream stream;
+    stream.bytes = "0123456789";
+    char name[32];
+    std::snprintf(name, sizeof(name), "0x%p", static_cast<void*>(&stream));
+    unsigned int size = 0;
+    void* handle = nullptr;
+    void* file = nullptr;
+    ASSERT_EQ(WWWStreamOpen(name, 0, &size, &handle, &file), SoundKit::Result::Ok);
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(handle, static_cast<void*>(&stream));
+    char buffer[16] = {};
+    unsigned int got = 0;
+    EXPECT_EQ(WWWStreamRead(handle, buffer, 4, &got, file), SoundKit::Result::Ok);
+    EXPECT_EQ(std::string(buffer, got), "0123");
+    EXPECT_EQ(WWWStreamRead(handle, buffer, 16, &got, file), SoundKit::Result::EndOfData);
+    EXPECT_EQ(std::string(buffer, got), "456789");
+    EXPECT_EQ(WWWStreamSeek(handle, 11, file), SoundKit::Result::NoSeek);
+    EXPECT_EQ(WWWStreamSeek(handle, 2, file), SoundKit::Result::Ok);
+    EXPECT_EQ(WWWStreamRead(handle, buffer, 3, &got, file), SoundKit::Result::Ok);
+    EXPECT_EQ(std::string(buffer, got), "234");
+    // The position past what is held (the held bytes shrank under it): not ready yet.
+    EXPECT_EQ(WWWStreamSeek(handle, 10, file), SoundKit::Result::Ok);
+    stream.bytes = "01234";
+    EXPECT_EQ(WWWStreamRead(handle, buffer, 3, &got, file), SoundKit::Result::NotReady);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(WWWStreamRead(nullptr, buffer, 3, &got, file), SoundKit::Result::InvalidParameter);
+    EXPECT_EQ(WWWStreamSeek(nullptr, 0, file), SoundKit::Result::InvalidParameter);
+    EXPECT_EQ(WWWStreamClose(handle, file), SoundKit::Result::Ok);
+    EXPECT_EQ(WWWStreamClose(nullptr, nullptr), SoundKit::Result::InvalidParameter);
+    EXPECT_EQ(stream.references, 1) << "the callbacks never count the stream";
+
+    LogCapture log;
+    for (const char* bad : {"0x0", "stream", ""})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(WWWStreamOpen(bad, 0, &size, &handle, &file), SoundKit::Result::InvalidParameter);
+    }
+    EXPECT_EQ(log.Count("Error obtaining IWWWStream from formatted string: "), 3u);
+}
+
+TEST(AudioClipTypes, ExtensionsGiveTheirAudioTypes)
+{
+    struct Case
+    {
+        const char* extension;
+        int32_t type;
+        bool streamable;
+    };
+    const Case cases[] = {{"ogg", 14, true},  {"OGG", 14, true},  {"wav", 20, true}, {"mp3", 13, false},
+                          {"Mp2", 13, false}, {"it", 10, true},   {"mod", 12, true}, {"s3m", 17, true},
+                          {"xm", 21, true},   {"flac", 0, false}, {"", 0, false},    {"oggx", 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.extension);
+        EXPECT_EQ(GetAudioTypeFromExtension(c.extension), c.type);
+        int32_t type = -1;
+        EXPECT_EQ(CheckStreamExtension(c.extension, type), c.streamable);
+        EXPECT_EQ(type, c.type);
+    }
+    EXPECT_EQ(GetAudioTypeFromExtension(nullptr), 0);
+    for (int32_t type : {10, 12, 17, 21})
+        EXPECT_TRUE(IsTrackerAudioType(type)) << type;
+    for (int32_t type : {0, 13, 14, 20})
+        EXPECT_FALSE(IsTrackerAudioType(type)) << type;
 }
 } // namespace
 } // namespace enginetests

@@ -1,0 +1,158 @@
+#include "Modules/Audio/Public/AudioModule.h"
+
+#include <cstring>
+
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/SoundChannel.h"
+#include "Modules/Audio/Public/SoundManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+AudioModule* g_Module = nullptr;
+
+void RunFixedUpdate()
+{
+    if (g_Module != nullptr && GetPlayerLoopIsPlaying())
+        g_Module->FixedUpdate();
+}
+
+void RunUpdateVideoTextures()
+{
+    if (g_Module != nullptr && GetPlayerLoopIsPlaying())
+        g_Module->UpdateVideoTextures();
+}
+} // namespace
+
+void AudioModule::StopAll()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    SoundManager* sounds = audio != nullptr ? audio->GetSoundManager() : nullptr;
+    if (sounds != nullptr)
+        sounds->GetChannelList().ForEach([](SoundChannelInstance* channel) { channel->Stop(); });
+}
+
+uint64_t AudioModule::GetDSPClock() const
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    return audio != nullptr && audio->GetSoundKitSystem() != nullptr ? audio->GetDSPClock() : 0;
+}
+
+uint32_t AudioModule::GetOutputSampleRate() const
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    return audio != nullptr && audio->GetSoundKitSystem() != nullptr ? uint32_t(audio->GetOutputSampleRate())
+                                                                     : 0;
+}
+
+uint32_t AudioModule::GetDSPBufferSize() const
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    return audio != nullptr && audio->GetSoundKitSystem() != nullptr ? uint32_t(audio->GetDSPBufferSize())
+                                                                     : 0;
+}
+
+void AudioModule::SetListenerPause(bool paused)
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->SetListenerPause(paused);
+}
+
+void AudioModule::SetPlayerPause(bool paused)
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->SetPlayerPause(paused);
+}
+
+void AudioModule::FixedUpdate()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio != nullptr && audio->GetSoundKitSystem() != nullptr)
+        audio->FixedUpdate();
+}
+
+void AudioModule::Update()
+{
+    // The manager's update runs the sound manager's after its own steps.
+    AudioModuleUpdate();
+}
+
+AudioClip* AudioModule::InitWebStream(IWWWStream* stream, const char* url, bool streamFlag,
+                                      bool compressedFlag, int32_t audioType)
+{
+    Object* object = ProduceObjectFromType(AudioClip::GetClassRuntimeType(), AudioClip::GetClassRuntimeType(),
+                                           0, kMemBaseObject, kCreateObjectDefault);
+    auto* clip = dynamic_cast<AudioClip*>(object);
+    if (clip == nullptr)
+        return nullptr;
+    if (!clip->InitWebStream(stream, url, streamFlag, compressedFlag, audioType))
+    {
+        DestroyObjectImmediately(clip);
+        return nullptr;
+    }
+    return clip;
+}
+
+bool AudioModule::CheckStreamExtension(const char* extension, int32_t& audioType) const
+{
+    return ::CheckStreamExtension(extension, audioType);
+}
+
+void AudioModule::ApplySettings(AwakeFromLoadMode mode)
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->AwakeFromLoad(mode);
+}
+
+bool AudioModule::SetOutputDevice(const SoundKit::Guid* device)
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    return audio != nullptr && audio->SetOutputDevice(device);
+}
+
+void AudioModule::SetPluginData(const uint8_t* data)
+{
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->SetPluginData(data);
+}
+
+int32_t AudioModule::GetNumOutputDrivers() const
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    return audio != nullptr && audio->GetSoundKitSystem() != nullptr ? audio->GetNumOutputDrivers() : 0;
+}
+
+bool AudioModule::IsAudioDisabled() const
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    return audio == nullptr || audio->GetSettings().disableAudio;
+}
+
+void AudioModuleStart()
+{
+    if (g_Module == nullptr)
+        g_Module = NEW_WITH_LABEL(AudioModule, kMemAudio)();
+    SetAudioModule(g_Module);
+    PlayerLoopSlot(PlayerLoopSystem::FixedUpdate_AudioFixedUpdate) = &RunFixedUpdate;
+    // Operation 3 itself: the manager's update.
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio) = &AudioModuleUpdate;
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateVideoTextures) = &RunUpdateVideoTextures;
+}
+
+void AudioModuleStop()
+{
+    PlayerLoopSlot(PlayerLoopSystem::FixedUpdate_AudioFixedUpdate) = nullptr;
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio) = nullptr;
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateVideoTextures) = nullptr;
+    if (GetAudioModule() == g_Module)
+        SetAudioModule(nullptr);
+    if (g_Module != nullptr)
+    {
+        DeleteWithLabel(g_Module, kMemAudio);
+        g_Module = nullptr;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// AudioModule: the one object through which the rest of the engine reaches audio (the player's
+// pause, the director's DSP-clock graphs, the scene loader, the web-request module) without
+// depending on the audio classes. The module's start makes it, publishes it as the engine's audio
+// module (GetAudioModule; null while the module is not started) and fills three player-loop
+// systems: "FixedUpdate/AudioFixedUpdate" runs FixedUpdate while the world plays,
+// "PostLateUpdate/UpdateAudio" runs Update, and "PostLateUpdate/UpdateVideoTextures" runs
+// UpdateVideoTextures while the world plays. The module's stop clears the systems, unpublishes the
+// object and frees it.
+//
+// The operations, in their slot order: 0 SetListenerPause, 1 SetPlayerPause (IAudio's SetPause),
+// 2 FixedUpdate, 3 Update, 4 GetDSPClock, 5 GetOutputSampleRate, 6 GetDSPBufferSize, 7 to 11 the
+// video-texture walks (nothing registers a video texture, so they do nothing), 12 InitWebStream,
+// 13 CheckStreamExtension, 14 to 18 the script filters' (waiting for the custom filter), 19 to 21
+// nothing, 22 ApplySettings, 23 SetOutputDevice, 24 SetPluginData, 25 GetNumOutputDrivers,
+// 26 IsAudioDisabled. 0 to 6 and 22 do nothing (or answer 0) without an audio manager.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "SoundKit/SoundKitTypes.h"
+
+class AudioClip;
+
+class AudioModule final : public IAudio
+{
+public:
+    // ---- IAudio ----
+    void SetPause(bool paused) override { SetPlayerPause(paused); }
+    bool GetStayPaused() const override { return false; }
+    // Stops every channel the sound manager plays.
+    void StopAll() override;
+    void RefreshAfterLoad() override {}
+    uint64_t GetDSPClock() const override;
+    uint32_t GetOutputSampleRate() const override;
+    uint32_t GetDSPBufferSize() const override;
+
+    // ---- the module's table ----
+    void SetListenerPause(bool paused);
+    void SetPlayerPause(bool paused);
+    void FixedUpdate();
+    void Update();
+    void UpdateVideoTextures() {}
+    // A new clip reading the download, or null (the clip destroyed) when it cannot.
+    AudioClip* InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                             int32_t audioType);
+    bool CheckStreamExtension(const char* extension, int32_t& audioType) const;
+    void ApplySettings(AwakeFromLoadMode mode);
+    bool SetOutputDevice(const SoundKit::Guid* device);
+    // Copies 16 bytes into the manager's plug-in data, or clears it for null.
+    void SetPluginData(const uint8_t* data);
+    int32_t GetNumOutputDrivers() const;
+    bool IsAudioDisabled() const;
+};
+
+// The module's start and stop (the registration runs them; tests call them directly).
+void AudioModuleStart();
+void AudioModuleStop();

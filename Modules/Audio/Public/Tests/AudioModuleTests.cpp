@@ -1,0 +1,192 @@
+// The audio module's interface object: its start publishes it and fills the three player-loop
+// systems, its stop clears them; every operation answers without an audio manager and forwards to
+// the manager (over the no-sound kit) when there is one; the fixed-step update reaches listeners
+// before playing sources; a web clip it cannot make is destroyed and answered null.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/AudioModule.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "SoundKit/SoundKit.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace enginetests
+{
+namespace
+{
+// A listener or source on the manager's lists that notes its fixed-step updates.
+struct NotingMember final : AudioFrameMember
+{
+    NotingMember(std::vector<std::string>& seen, std::string name) : m_Seen(seen), m_Name(std::move(name)) {}
+    void AudioFrameUpdate() override {}
+    void AudioFixedUpdate() override { m_Seen.push_back(m_Name); }
+    std::vector<std::string>& m_Seen;
+    std::string m_Name;
+};
+
+constexpr PlayerLoopSystem kSystems[] = {PlayerLoopSystem::FixedUpdate_AudioFixedUpdate,
+                                         PlayerLoopSystem::PostLateUpdate_UpdateAudio,
+                                         PlayerLoopSystem::PostLateUpdate_UpdateVideoTextures};
+
+class AudioModuleTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        for (size_t i = 0; i < std::size(kSystems); ++i)
+            saved[i] = PlayerLoopSlot(kSystems[i]);
+        savedModule = GetAudioModule();
+        SetAudioModule(nullptr);
+    }
+    void TearDown() override
+    {
+        AudioModuleStop();
+        for (size_t i = 0; i < std::size(kSystems); ++i)
+            PlayerLoopSlot(kSystems[i]) = saved[i];
+        SetAudioModule(savedModule);
+        SetManagerInContext(kManagerAudioManager, nullptr);
+        if (audio != nullptr)
+            audio->CloseSoundKit();
+        BootConfigClear(GetBootConfigData());
+        EngineTest::TearDown();
+    }
+    void StartManager()
+    {
+        audio = NewManagerObject<AudioManager>();
+        ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+        SetManagerInContext(kManagerAudioManager, audio);
+    }
+    AudioModule& Module()
+    {
+        AudioModuleStart();
+        return *static_cast<AudioModule*>(GetAudioModule());
+    }
+
+    PlayerLoopCallback saved[std::size(kSystems)] = {};
+    IAudio* savedModule = nullptr;
+    AudioManager* audio = nullptr;
+};
+
+TEST_F(AudioModuleTest, StartPublishesTheModuleAndFillsItsSystemsAndStopClearsThem)
+{
+    for (PlayerLoopSystem system : kSystems)
+        PlayerLoopSlot(system) = nullptr;
+    EXPECT_EQ(GetAudioModule(), nullptr);
+    AudioModuleStart();
+    ASSERT_NE(GetAudioModule(), nullptr);
+    EXPECT_NE(dynamic_cast<AudioModule*>(GetAudioModule()), nullptr);
+    for (PlayerLoopSystem system : kSystems)
+        EXPECT_NE(PlayerLoopSlot(system), nullptr) << GetPlayerLoopSystemName(system);
+    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio), &AudioModuleUpdate);
+    AudioModuleStop();
+    EXPECT_EQ(GetAudioModule(), nullptr);
+    for (PlayerLoopSystem system : kSystems)
+        EXPECT_EQ(PlayerLoopSlot(system), nullptr) << GetPlayerLoopSystemName(system);
+    // The systems run safely once the module is gone.
+    AudioModuleStop();
+}
+
+TEST_F(AudioModuleTest, WithoutAnAudioManagerEveryOperationAnswersNothing)
+{
+    AudioModule& module = Module();
+    module.SetListenerPause(true);
+    module.SetPlayerPause(true);
+    module.SetPause(false);
+    module.FixedUpdate();
+    module.Update();
+    module.UpdateVideoTextures();
+    module.StopAll();
+    module.ApplySettings(kAwakeFromCode);
+    module.SetPluginData(nullptr);
+    EXPECT_EQ(module.GetDSPClock(), 0u);
+    EXPECT_EQ(module.GetOutputSampleRate(), 0u);
+    EXPECT_EQ(module.GetDSPBufferSize(), 0u);
+    EXPECT_EQ(module.GetNumOutputDrivers(), 0);
+    EXPECT_FALSE(module.SetOutputDevice(nullptr));
+    EXPECT_TRUE(module.IsAudioDisabled()) << "no manager reads as disabled";
+    EXPECT_FALSE(module.GetStayPaused());
+    int32_t type = -1;
+    EXPECT_TRUE(module.CheckStreamExtension("ogg", type));
+    EXPECT_EQ(type, 14);
+    EXPECT_FALSE(module.CheckStreamExtension("mp3", type));
+    EXPECT_EQ(type, 13);
+}
+
+TEST_F(AudioModuleTest, WithAManagerTheOperationsForwardToIt)
+{
+    StartManager();
+    AudioModule& module = Module();
+    EXPECT_EQ(module.GetOutputSampleRate(), uint32_t(audio->GetOutputSampleRate()));
+    EXPECT_GT(module.GetOutputSampleRate(), 0u);
+    EXPECT_EQ(module.GetDSPBufferSize(), uint32_t(audio->GetDSPBufferSize()));
+    EXPECT_EQ(module.GetDSPClock(), audio->GetDSPClock());
+    EXPECT_EQ(module.GetNumOutputDrivers(), audio->GetNumOutputDrivers());
+    EXPECT_FALSE(module.IsAudioDisabled());
+    audio->GetSettings().disableAudio = true;
+    EXPECT_TRUE(module.IsAudioDisabled());
+    audio->GetSettings().disableAudio = false;
+
+    module.SetPlayerPause(true);
+    EXPECT_TRUE(audio->GetPlayerPause());
+    module.SetPause(false);
+    EXPECT_FALSE(audio->GetPlayerPause());
+    module.SetListenerPause(true);
+    EXPECT_TRUE(audio->GetListenerPause());
+    module.SetListenerPause(false);
+    EXPECT_FALSE(audio->GetListenerPause());
+
+    uint8_t data[16];
+    for (int i = 0; i < 16; ++i)
+        data[i] = uint8_t(i + 1);
+    module.SetPluginData(data);
+    EXPECT_EQ(std::vector<uint8_t>(audio->GetPluginData(), audio->GetPluginData() + 16),
+              std::vector<uint8_t>(data, data + 16));
+    module.SetPluginData(nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(audio->GetPluginData(), audio->GetPluginData() + 16),
+              std::vector<uint8_t>(16, 0));
+    EXPECT_TRUE(module.SetOutputDevice(nullptr)) << "null selects the default device";
+}
+
+TEST_F(AudioModuleTest, TheFixedStepReachesListenersBeforePlayingSources)
+{
+    StartManager();
+    std::vector<std::string> seen;
+    NotingMember source(seen, "source");
+    NotingMember listener(seen, "listener");
+    NotingMember second(seen, "second listener");
+    audio->AddPlayingSource(&source);
+    audio->AddListener(&listener);
+    audio->AddListener(&second);
+    Module().FixedUpdate();
+    EXPECT_EQ(seen, (std::vector<std::string>{"listener", "second listener", "source"}));
+}
+
+TEST_F(AudioModuleTest, AWebClipItCannotMakeIsAnsweredNull)
+{
+    StartManager();
+    AudioModule& module = Module();
+    LogCapture log;
+    EXPECT_EQ(module.InitWebStream(nullptr, "http://127.0.0.1/dir.v1/song", false, false, 0), nullptr);
+    EXPECT_EQ(log.Count("Unable to determine the audio type from the URL"), 1u);
+    AudioClip* clip = module.InitWebStream(nullptr, "http://127.0.0.1/song.ogg", false, false, 0);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->GetLegacyData(), nullptr);
+    EXPECT_EQ(clip->GetLegacyData()->audioType, 14);
+    EXPECT_NE(clip->GetInstanceID(), 0);
+    DestroyAtTearDown(clip->GetInstanceID());
+}
+} // namespace
+} // namespace enginetests
