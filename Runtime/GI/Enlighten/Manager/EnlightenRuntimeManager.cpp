@@ -103,7 +103,11 @@ void EnlightenRuntimeManager::Update()
         const uint32_t last = m_LastPendingRenderCount;
         const uint32_t count = uint32_t(m_PendingMaterialSystems.size());
         m_LastPendingRenderCount = count;
-        if (!RenderPendingSystemInputs(kGICaptureBudgetMs, *mapping))
+        // The unfinished frames count since the kit was last updated: a finished capture, after
+        // which the kit updates, starts the count again.
+        if (RenderPendingSystemInputs(kGICaptureBudgetMs, *mapping))
+            m_FramesWithoutProgress = 0;
+        else
         {
             ++m_FramesWithoutProgress;
             if (count < last || m_FramesWithoutProgress < 5)

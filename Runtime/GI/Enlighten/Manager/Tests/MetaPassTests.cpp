@@ -15,7 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "GIKit/GIDataWriter.h"
+#include "GIKit/Materials.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
+#include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
+#include "Runtime/GI/Enlighten/ProbeSetPositions.h"
+#include "Runtime/GI/Enlighten/RadiosityData.h"
+#include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/GI/Enlighten/Inputs/GIImageFinishing.h"
 #include "Runtime/GI/Enlighten/Manager/GIBudgetClock.h"
@@ -140,14 +150,16 @@ public:
         float depth;
         int stencil;
     };
-    // Shaders are compiled for the null device's program type; the albedo entry point is told a
-    // drawing device is there (renderer set before it is called).
+    // The tests' programs are made for the null device: shaders are compiled and first drawn with
+    // it; the albedo entry point's device test then sees a drawing device.
     GfxDeviceRenderer renderer = GfxDeviceRenderer::Null;
     std::vector<MetaDraw> draws;
     std::vector<ClearRecord> clears;
     int readbacks = 0;
     bool failReadback = false;
 };
+
+constexpr int32_t kTestProgramType = 5;
 
 std::string g_Console;
 int CaptureConsole(int, const char* format, va_list args)
@@ -200,10 +212,10 @@ protected:
             pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
             SerializedSubProgram vertex;
             vertex.m_Channels.m_SourceMap = 0x19;
-            vertex.m_GpuProgramType = 5;
+            vertex.m_GpuProgramType = kTestProgramType;
             pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(vertex);
             SerializedSubProgram fragment;
-            fragment.m_GpuProgramType = 5;
+            fragment.m_GpuProgramType = kTestProgramType;
             pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(fragment);
             sub.m_Passes.push_back(pass);
         }
@@ -666,4 +678,228 @@ TEST_F(MetaPass, TheEntryPointsFinishOrCopyTheReadBackImage)
     ASSERT_TRUE(RenderEmissionImage(kW, kH, none, emissionFinished.data(), 1, 1, 2, 1, nullptr));
     EXPECT_EQ(emissionFinished, emissionExpected);
 }
+
+// Two loaded sample systems whose mapping names one mesh renderer each (with a meta material), on
+// the recording device: the capture of their albedo and emission and the queues it works off.
+class GISystemCapture : public MetaPass
+{
+protected:
+    void SetUp() override
+    {
+        MetaPass::SetUp();
+        ASSERT_TRUE(GetFileSystem().MountHandler(&m_Memory));
+        settings = NewManagerObject<LightmapSettings>();
+        ASSERT_NE(settings, nullptr);
+        Mesh* mesh = MakeMesh(1);
+        EnlightenSceneMapping part;
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            GIKit::SampleSystemOptions options;
+            options.seed = 60u + uint32_t(i);
+            files[i] = GIKit::MakeSampleSystem(options);
+            hashes[i] = MakeTestHash(uint8_t(71 + i));
+            const std::pair<const char*, const GIKit::ByteVector*> kinds[] = {
+                {"iws", &files[i].iws}, {"vis", &files[i].vis}, {"caw", &files[i].caw},
+                {"rsc", &files[i].rsc}, {"rgb", &files[i].rgb}, {"ecm", &files[i].ecm}};
+            for (const auto& [kind, bytes] : kinds)
+                ASSERT_TRUE(WriteMemoryFile(GIFilePath(kGITestFolder, hashes[i], kind), *bytes));
+            renderers[i] = MakeRenderer(i == 0 ? "Floor" : "Panel", mesh, {MetaMaterial("Surface", 1)});
+            ASSERT_NE(renderers[i], nullptr);
+
+            EnlightenSystemInformation system;
+            system.radiositySystemHash = hashes[i];
+            std::memcpy(system.inputSystemHash.u32, &files[i].systemGuid, sizeof(system.inputSystemHash.u32));
+            system.rendererIndex = uint32_t(i);
+            system.rendererSize = 1;
+            part.m_Systems.push_back(system);
+            EnlightenRendererInformation renderer;
+            renderer.renderer = renderers[i]->GetInstanceID();
+            renderer.systemId = i;
+            renderer.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.5f, 0.25f * float(i), 0.0f);
+            std::memcpy(renderer.instanceHash.u32, &files[i].materialGuids[0], sizeof(renderer.instanceHash.u32));
+            part.m_Renderers.push_back(renderer);
+        }
+        GetEnlightenSceneMapping(*settings)->AppendSceneMapping(1, part);
+        SetManagerInContext(kManagerLightmapSettings, settings);
+        manager = std::make_unique<EnlightenRuntimeManager>(1);
+        static_cast<IEnlighten&>(*manager).LoadGIData(1, false, kGITestFolder);
+        ASSERT_EQ(manager->GetKitSystemCount(), 2u);
+        // The programs are made at the first draw, on the null device they are written for.
+        dynamic_array<MetaPassObject> warm(kMemTempAlloc);
+        for (MeshRenderer* renderer : renderers)
+            warm.push_back(Entry(renderer, Vector4f(1, 1, 0, 0)));
+        DrawMetaPassObjects(kMetaPassAlbedo, warm, MetaPassMode::kAlbedo);
+        ASSERT_EQ(meta.draws.size(), 2u);
+        meta.draws.clear();
+        meta.renderer = GfxDeviceRenderer::OpenGLES3;
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        SetManagerInContext(kManagerLightmapSettings, nullptr);
+        GetFileSystem().UnmountHandler(&m_Memory);
+        MetaPass::TearDown();
+    }
+    const EnlightenSceneMapping& Mapping() const { return *GetEnlightenSceneMapping(*settings); }
+    RadiosityData* Data(int32_t i) const { return manager->GetDataStore().FindSystemData(hashes[i]); }
+    GIKit::GeoGuid Fake(uint32_t n) const { return GIKit::GeoGuid{0xF00Du, n, 0u, 0u}; }
+
+    // What the system's capture gives, worked out from the recording device's read-back pattern
+    // (albedo rotated to R, G, B, A) through the same finishing at twice the output size.
+    void ExpectedTexels(int32_t i, std::vector<uint8_t>& albedo, std::vector<uint16_t>& emission)
+    {
+        int32_t w = 0;
+        int32_t h = 0;
+        ASSERT_TRUE(Data(i)->GetOutputTextureSize(w, h));
+        const int32_t fw = 2 * w;
+        const int32_t fh = 2 * h;
+        const GIImage32* ids = Data(i)->image;
+        const uint32_t* idMap =
+            ids != nullptr && ids->width == fw && ids->height == fh ? ids->texels : nullptr;
+        // Each object draws twice (filled, wireframe) a pass; the pattern counts the draws before
+        // the read-back: the albedo pass's, then for emission those of both passes.
+        const int drawn = 2;
+        const int drawnForEmission = 4;
+        std::vector<uint8_t> read(size_t(fw) * size_t(fh) * 4);
+        std::vector<uint16_t> halves(size_t(fw) * size_t(fh) * 4);
+        for (int t = 0; t < fw * fh; ++t)
+        {
+            const uint8_t argb[4] = {uint8_t(t), uint8_t(t + drawn), uint8_t(2 * t), uint8_t(255 - t)};
+            read[size_t(4 * t + 0)] = argb[1];
+            read[size_t(4 * t + 1)] = argb[2];
+            read[size_t(4 * t + 2)] = argb[3];
+            read[size_t(4 * t + 3)] = argb[0];
+            halves[size_t(4 * t + 0)] = FloatToHalf(float(drawnForEmission));
+            halves[size_t(4 * t + 1)] = FloatToHalf(float(t));
+            halves[size_t(4 * t + 2)] = 0;
+            halves[size_t(4 * t + 3)] = FloatToHalf(1.0f);
+        }
+        albedo.assign(size_t(w) * size_t(h) * 4, 0);
+        emission.assign(size_t(w) * size_t(h) * 4, 0);
+        ASSERT_TRUE(FinishAlbedoImage(read.data(), fw, fh, albedo.data(), 1, 1, 1, idMap));
+        ASSERT_TRUE(FinishEmissionImage(halves.data(), fw, fh, emission.data(), 1, 1, 1, idMap));
+    }
+
+    LightmapSettings* settings = nullptr;
+    MeshRenderer* renderers[2] = {};
+    GIKit::SampleSystemFiles files[2];
+    Hash128 hashes[2];
+    std::unique_ptr<EnlightenRuntimeManager> manager;
+
+private:
+    MemoryFileSystem m_Memory{"gitest:/"};
+};
+
+TEST_F(GISystemCapture, ASystemsRenderersAreCapturedAtTwiceItsSizeAndFinishedIntoItsBuffers)
+{
+    for (bool renderEmission : {true, false})
+    {
+        SCOPED_TRACE(renderEmission);
+        RadiosityData* rad = Data(0);
+        ASSERT_NE(rad, nullptr);
+        int32_t w = 0;
+        int32_t h = 0;
+        ASSERT_TRUE(rad->GetOutputTextureSize(w, h));
+        // Leftovers of an earlier capture must not survive one without emission.
+        ASSERT_NE(rad->GetEmissiveTextureData(), nullptr);
+        std::memset(rad->GetEmissiveTextureData(), 0x3C, size_t(w) * size_t(h) * 8);
+        meta.draws.clear();
+        const uint32_t captures = manager->GetCaptureCount();
+        ASSERT_TRUE(manager->RenderSystemMaterialInputs(files[0].systemGuid, Mapping(), renderEmission));
+        EXPECT_EQ(manager->GetCaptureCount(), captures + 1);
+
+        // Only the system's own renderer, placed by its scale-offset, twice a pass.
+        const size_t passes = renderEmission ? 2 : 1;
+        ASSERT_EQ(meta.draws.size(), 2 * passes);
+        for (const MetaDraw& draw : meta.draws)
+        {
+            EXPECT_TRUE(Same(draw.lightmapST, Vector4f(0.5f, 0.5f, 0.0f, 0.0f)));
+            ASSERT_NE(draw.target, nullptr);
+            EXPECT_EQ(draw.target->GetDataWidth(), 2 * w);
+            EXPECT_EQ(draw.target->GetDataHeight(), 2 * h);
+        }
+        std::vector<uint8_t> albedo;
+        std::vector<uint16_t> emission;
+        ExpectedTexels(0, albedo, emission);
+        EXPECT_EQ(std::memcmp(rad->GetAlbedoTextureData(), albedo.data(), albedo.size()), 0);
+        const auto* emissive = reinterpret_cast<const uint16_t*>(rad->GetEmissiveTextureData());
+        if (renderEmission)
+            EXPECT_EQ(std::memcmp(emissive, emission.data(), emission.size() * 2), 0);
+        else
+            for (size_t k = 0; k < size_t(w) * size_t(h) * 4; ++k)
+                ASSERT_EQ(emissive[k], 0u) << k;
+        // The kit's albedo buffer now carries the captured colour.
+        const GIKit::AlbedoBuffer* buffer = rad->GetAlbedoBuffer();
+        double sum = 0.0;
+        for (uint32_t k = 0; k < GIKit::GetAlbedoBufferClusterCount(buffer) * 3; ++k)
+            sum += GIKit::GetAlbedoBufferValues(buffer)[k];
+        EXPECT_GT(sum, 0.0);
+    }
+    // A system the data store does not hold is refused without drawing.
+    meta.draws.clear();
+    EXPECT_FALSE(manager->RenderSystemMaterialInputs(Fake(1), Mapping(), true));
+    EXPECT_TRUE(meta.draws.empty());
+}
+
+TEST_F(GISystemCapture, PendingSystemsAreCapturedWithinTheBudgetAndFailuresLeaveTheQueue)
+{
+    dynamic_array<GIKit::GeoGuid>& pending = manager->GetPendingMaterialSystems();
+    dynamic_array<GIKit::GeoGuid>& ready = manager->GetReadyMaterialSystems();
+    ASSERT_EQ(pending.size(), 2u) << "systems joining the kit wait for their capture";
+    ready.clear();
+    // A budget of 0 still captures one system.
+    const GIKit::GeoGuid first = pending[0];
+    EXPECT_FALSE(manager->RenderPendingSystemInputs(0, Mapping()));
+    ASSERT_EQ(pending.size(), 1u);
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0], first);
+    // The rest, with a system whose capture fails: it leaves the pending queue but is not ready.
+    InsertSortedSystemId(pending, Fake(2));
+    EXPECT_TRUE(manager->RenderPendingSystemInputs(8, Mapping()));
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(ready.size(), 2u);
+    EXPECT_EQ(std::find(ready.begin(), ready.end(), Fake(2)), ready.end());
+    EXPECT_TRUE(manager->RenderPendingSystemInputs(8, Mapping())) << "an empty queue is done";
+
+    // The null device refuses albedo: the capture fails and the system is dropped.
+    meta.renderer = GfxDeviceRenderer::Null;
+    manager->RequestAllMaterialUpdates();
+    ready.clear();
+    EXPECT_TRUE(manager->RenderPendingSystemInputs(8, Mapping()));
+    EXPECT_TRUE(ready.empty());
+    EXPECT_EQ(log.Count("Error: Global Illumination requires a graphics device to render albedo."), 2u);
+}
+
+TEST_F(GISystemCapture, TheKitWaitsWhileTheCaptureMakesProgressAndEveryFifthFrameOtherwise)
+{
+    dynamic_array<GIKit::GeoGuid>& pending = manager->GetPendingMaterialSystems();
+    // Shrinking: 2 systems and 20 unknown ids; 8 captures fit a frame on the stepping clock, so
+    // the queue shrinks for two frames (no kit update) and empties in the third.
+    for (uint32_t n = 0; n < 20; ++n)
+        InsertSortedSystemId(pending, Fake(100 + n));
+    std::vector<uint64_t> updates;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        manager->Update();
+        updates.push_back(manager->GetUpdateCount());
+    }
+    EXPECT_EQ(updates, (std::vector<uint64_t>{0, 0, 1, 2}));
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(manager->GetCaptureCount(), 2u);
+
+    // Growing: 10 new ids a frame, more than a frame captures: the kit updates every fifth frame,
+    // counted from its last update.
+    updates.clear();
+    uint32_t next = 1000;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        for (int n = 0; n < 10; ++n)
+            InsertSortedSystemId(pending, Fake(next++));
+        const uint64_t before = manager->GetUpdateCount();
+        manager->Update();
+        updates.push_back(manager->GetUpdateCount() - before);
+    }
+    EXPECT_EQ(updates, (std::vector<uint64_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+}
 } // namespace
+
