@@ -141,10 +141,10 @@ void SetControls(uint32_t flags, MetaPassMode mode)
     if (const LightmapSettings* settings = GetLightmapSettings())
         boost = settings->GetGISettings().m_AlbedoBoost;
     const float oneOverBoost = boost != 0.0f ? 1.0f / boost : 1.0f;
-    globals.SetVector(OneOverOutputBoostID(), oneOverBoost, oneOverBoost, oneOverBoost, oneOverBoost);
-    globals.SetVector(MaxOutputValueID(), kMaxOutputValue, kMaxOutputValue, kMaxOutputValue, kMaxOutputValue);
+    globals.SetFloat(OneOverOutputBoostID(), oneOverBoost);
+    globals.SetFloat(MaxOutputValueID(), kMaxOutputValue);
     const float linear = PlayerSettingsGetColorSpace() == kLinearColorSpace ? 1.0f : 0.0f;
-    globals.SetVector(UseLinearSpaceID(), linear, linear, linear, linear);
+    globals.SetFloat(UseLinearSpaceID(), linear);
 }
 
 void DrawPair(GfxDevice& device, const MetaPassObject& object, const ResolvedObject& resolved,

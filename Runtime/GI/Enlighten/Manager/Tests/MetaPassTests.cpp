@@ -19,20 +19,20 @@
 #include "GIKit/Materials.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
+#include "Runtime/GI/Enlighten/Inputs/GIImageFinishing.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/Manager/GIBudgetClock.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
+#include "Runtime/GI/Enlighten/Manager/MetaPass.h"
 #include "Runtime/GI/Enlighten/ProbeSetPositions.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
-#include "Runtime/Graphics/EnlightenSceneMapping.h"
-#include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
-#include "Runtime/GI/Enlighten/Inputs/GIImageFinishing.h"
-#include "Runtime/GI/Enlighten/Manager/GIBudgetClock.h"
-#include "Runtime/GI/Enlighten/Manager/MetaPass.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
@@ -71,6 +71,13 @@ Vector4f GlobalVector(int32_t nameId)
     if (index >= 0)
         globals.GetVector(index, out);
     return Vector4f(out[0], out[1], out[2], out[3]);
+}
+
+float GlobalFloat(int32_t nameId)
+{
+    const ShaderPropertySheet& globals = GetGlobalShaderProperties();
+    const int index = globals.Find(nameId, ShaderPropertyKind::Float);
+    return index >= 0 ? globals.GetFloat(index) : -9.0f;
 }
 
 bool Same(const Vector4f& a, const Vector4f& b)
@@ -418,10 +425,10 @@ TEST_F(MetaPass, ControlVectorsFollowTheFlagsAndModeAndAreZeroAfterwards)
         EXPECT_TRUE(Same(GlobalVector(MetaVertexControlID()), Vector4f(0, 0, 0, 0)));
         EXPECT_TRUE(Same(GlobalVector(MetaFragmentControlID()), Vector4f(0, 0, 0, 0)));
     }
-    EXPECT_EQ(GlobalVector(OneOverOutputBoostID()).x, 0.5f);
-    EXPECT_EQ(GlobalVector(MaxOutputValueID()).x, 0.97f);
+    EXPECT_EQ(GlobalFloat(OneOverOutputBoostID()), 0.5f);
+    EXPECT_EQ(GlobalFloat(MaxOutputValueID()), 0.97f);
     const float linear = PlayerSettingsGetColorSpace() == 1 ? 1.0f : 0.0f;
-    EXPECT_EQ(GlobalVector(UseLinearSpaceID()).x, linear);
+    EXPECT_EQ(GlobalFloat(UseLinearSpaceID()), linear);
     SetManagerInContext(kManagerLightmapSettings, nullptr);
     DeleteObjectInternal(settings);
 }
@@ -716,7 +723,8 @@ protected:
             renderer.renderer = renderers[i]->GetInstanceID();
             renderer.systemId = i;
             renderer.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.5f, 0.25f * float(i), 0.0f);
-            std::memcpy(renderer.instanceHash.u32, &files[i].materialGuids[0], sizeof(renderer.instanceHash.u32));
+            std::memcpy(renderer.instanceHash.u32, &files[i].materialGuids[0],
+                        sizeof(renderer.instanceHash.u32));
             part.m_Renderers.push_back(renderer);
         }
         GetEnlightenSceneMapping(*settings)->AppendSceneMapping(1, part);
@@ -902,4 +910,3 @@ TEST_F(GISystemCapture, TheKitWaitsWhileTheCaptureMakesProgressAndEveryFifthFram
     EXPECT_EQ(updates, (std::vector<uint64_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
 }
 } // namespace
-
