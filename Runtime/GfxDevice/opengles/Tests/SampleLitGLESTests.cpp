@@ -892,7 +892,8 @@ TEST_F(SampleLitOnGLES, TheMetaPassDrawsTheColourIntoTheObjectsLightmapRectangle
     ASSERT_NE(meta, nullptr);
     EXPECT_EQ(int32_t(meta->passType), 11);
     MaterialSetColor(*material, FastPropertyNameFromString("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
-    MaterialSetColor(*material, FastPropertyNameFromString("_EmissionColor"), ColorRGBAf(0.0f, 0.5f, 1.0f, 1.0f));
+    MaterialSetColor(*material, FastPropertyNameFromString("_EmissionColor"),
+                     ColorRGBAf(0.0f, 0.5f, 1.0f, 1.0f));
     Matrix4x4f projection;
     Matrix4x4SetOrtho(projection, 0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
     device->SetProjectionMatrix(projection);
