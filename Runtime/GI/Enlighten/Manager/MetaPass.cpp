@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -31,6 +32,8 @@
 namespace
 {
 constexpr int32_t kRTFormatARGBHalf = 2;
+constexpr int32_t kHalfGraphicsFormat = 48;
+constexpr int32_t kRenderUsageBit = 3; // kFormatUsageRender
 constexpr int32_t kRTReadWriteLinear = 1;
 constexpr int32_t kRTReadWriteSRGB = 2;
 constexpr float kMaxOutputValue = 0.97f;
@@ -315,20 +318,25 @@ void DrawMetaPassObjects(uint32_t flags, const dynamic_array<MetaPassObject>& ob
     globals.SetVector(MetaFragmentControlID(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-bool RenderMetaPassImage(MetaPassMode mode, const dynamic_array<MetaPassObject>& objects, uint32_t flags,
-                         ImageReference& image, int32_t swizzle)
+namespace
 {
-    GfxDevice* devicePtr = GetGfxDevicePtr();
-    if (devicePtr == nullptr || image.data == nullptr || !SizeIsValid(image.width, image.height))
-        return false;
-    GfxDevice& device = *devicePtr;
+// One capture into a temporary of the given colour format: false, nothing drawn, when none can be
+// had or its surfaces cannot be made (binding it would draw into the back buffer instead);
+// otherwise the read-back's result.
+bool CaptureInto(GfxDevice& device, int32_t colorFormat, MetaPassMode mode,
+                 const dynamic_array<MetaPassObject>& objects, uint32_t flags, ImageReference& image)
+{
     const bool emission = mode == MetaPassMode::kEmission;
     RenderBufferManager& pool = GetRenderBufferManager();
-    RenderTexture* target =
-        pool.GetTemporary(image.width, image.height, 0, emission ? kRTFormatARGBHalf : kRTFormatARGB32,
-                          emission ? kRTReadWriteLinear : kRTReadWriteSRGB, 0, 1, 0);
+    RenderTexture* target = pool.GetTemporary(image.width, image.height, 0, colorFormat,
+                                              emission ? kRTReadWriteLinear : kRTReadWriteSRGB, 0, 1, 0);
     if (target == nullptr)
         return false;
+    if (!target->IsCreated() && !target->Create())
+    {
+        pool.ReleaseTemporary(target);
+        return false;
+    }
     const bool beganFrame = !device.IsInsideFrame();
     if (beganFrame)
         device.BeginFrame();
@@ -358,6 +366,29 @@ bool RenderMetaPassImage(MetaPassMode mode, const dynamic_array<MetaPassObject>&
     pool.ReleaseTemporary(target);
     if (beganFrame)
         device.EndFrame();
+    RenderTextureSetActive(nullptr);
+    return readBack;
+}
+} // namespace
+
+bool RenderMetaPassImage(MetaPassMode mode, const dynamic_array<MetaPassObject>& objects, uint32_t flags,
+                         ImageReference& image, int32_t swizzle)
+{
+    GfxDevice* devicePtr = GetGfxDevicePtr();
+    if (devicePtr == nullptr || image.data == nullptr || !SizeIsValid(image.width, image.height))
+        return false;
+    GfxDevice& device = *devicePtr;
+    // Emission renders into half floats where the device renders and reads them back; elsewhere
+    // (no half-float target, or a device that reads back 8-bit texels only) into 8-bit texels,
+    // linear, which keep emission below 1.
+    bool readBack = false;
+    const bool halfTarget =
+        mode == MetaPassMode::kEmission &&
+        GraphicsCapsIsFormatSupported(GetGraphicsCaps(), kHalfGraphicsFormat, kRenderUsageBit, 0);
+    if (halfTarget)
+        readBack = CaptureInto(device, kRTFormatARGBHalf, mode, objects, flags, image);
+    if (!readBack)
+        readBack = CaptureInto(device, kRTFormatARGB32, mode, objects, flags, image);
     if (readBack && swizzle == 1)
         RotateARGBToRGBA(image);
     RenderTextureSetActive(nullptr);

@@ -117,6 +117,14 @@ public:
                          GlobalVector(MetaVertexControlID()), GlobalVector(MetaFragmentControlID()),
                          GetActiveRenderTexture()});
     }
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                int depth, int dimension, int format, uint32_t flags) override
+    {
+        if (failSurfaces)
+            return nullptr;
+        return CameraTestDevice::CreateRenderColorSurface(textureID, width, height, samples, depth, dimension,
+                                                          format, flags);
+    }
     void Clear(uint32_t flags, const ColorRGBAf& color, float depth, int stencil) override
     {
         clears.push_back({flags, color, depth, stencil});
@@ -127,6 +135,10 @@ public:
     {
         ++readbacks;
         if (failReadback || image.data == nullptr || width != image.width || height != image.height)
+            return false;
+        // Like a device that reads back 8-bit texels only.
+        RenderTexture* active = GetActiveRenderTexture();
+        if (failHalfReadback && active != nullptr && active->GetDescriptor().colorFormat == 2)
             return false;
         const int bytes = ImageBytesPerPixel(image);
         for (int y = 0; y < height; ++y)
@@ -164,6 +176,8 @@ public:
     std::vector<ClearRecord> clears;
     int readbacks = 0;
     bool failReadback = false;
+    bool failSurfaces = false;
+    bool failHalfReadback = false;
 };
 
 constexpr int32_t kTestProgramType = 5;
@@ -908,5 +922,71 @@ TEST_F(GISystemCapture, TheKitWaitsWhileTheCaptureMakesProgressAndEveryFifthFram
         updates.push_back(manager->GetUpdateCount() - before);
     }
     EXPECT_EQ(updates, (std::vector<uint64_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+}
+
+// Emission goes into half floats where the device renders them, else into 8-bit texels; a target
+// whose surfaces cannot be made fails the capture before anything is drawn.
+TEST_F(MetaPass, TheEmissionTargetFollowsTheDeviceAndAnUnmadeTargetFailsTheCapture)
+{
+    Mesh* mesh = MakeMesh(1);
+    MeshRenderer* renderer = MakeRenderer("Panel", mesh, {MetaMaterial("Glow", 1)});
+    ASSERT_NE(renderer, nullptr);
+    dynamic_array<MetaPassObject> list(kMemTempAlloc);
+    list.push_back(Entry(renderer, Vector4f(1, 1, 0, 0)));
+    uint32_t& halfCaps = GetGraphicsCaps().formatCaps[48];
+    const uint32_t saved = halfCaps;
+    struct Case
+    {
+        MetaPassMode mode;
+        bool halfRenderable;
+        int32_t colorFormat;
+    };
+    const Case cases[] = {
+        {MetaPassMode::kEmission, true, 2},
+        {MetaPassMode::kEmission, false, 0},
+        {MetaPassMode::kAlbedo, true, 0},
+        {MetaPassMode::kAlbedo, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        halfCaps = c.halfRenderable ? (saved | kFormatUsageRender) : (saved & ~uint32_t(kFormatUsageRender));
+        meta.draws.clear();
+        Image image(2, 2, c.mode == MetaPassMode::kEmission ? kTexFormatRGBAHalf : kTexFormatARGB32);
+        ASSERT_TRUE(RenderMetaPassImage(c.mode, list, 2, image, 0));
+        ASSERT_EQ(meta.draws.size(), 2u);
+        ASSERT_NE(meta.draws[0].target, nullptr);
+        EXPECT_EQ(meta.draws[0].target->GetDescriptor().colorFormat, c.colorFormat)
+            << int(c.mode) << c.halfRenderable;
+    }
+    // A device that cannot read half floats back: the capture is made again into 8-bit texels.
+    halfCaps = saved | kFormatUsageRender;
+    meta.failHalfReadback = true;
+    meta.draws.clear();
+    meta.clears.clear();
+    {
+        Image image(2, 2, kTexFormatRGBAHalf);
+        ASSERT_TRUE(RenderMetaPassImage(MetaPassMode::kEmission, list, 2, image, 0));
+        ASSERT_EQ(meta.draws.size(), 4u);
+        EXPECT_EQ(meta.clears.size(), 2u);
+        EXPECT_EQ(meta.draws[0].target->GetDescriptor().colorFormat, 2);
+        EXPECT_EQ(meta.draws[2].target->GetDescriptor().colorFormat, 0);
+        // What the second capture read: (draws, texel, 0, 1) with its four draws.
+        EXPECT_EQ(HalfToFloat(reinterpret_cast<const uint16_t*>(image.data)[0]), 4.0f);
+        EXPECT_EQ(HalfToFloat(reinterpret_cast<const uint16_t*>(image.data)[3]), 1.0f);
+    }
+    meta.failHalfReadback = false;
+    halfCaps = saved;
+    GetRenderBufferManager().ReleaseEverything();
+
+    meta.failSurfaces = true;
+    meta.draws.clear();
+    const int readbacks = meta.readbacks;
+    Image image(2, 2, kTexFormatRGBAHalf);
+    EXPECT_FALSE(RenderMetaPassImage(MetaPassMode::kEmission, list, 2, image, 0));
+    EXPECT_TRUE(meta.draws.empty());
+    EXPECT_EQ(meta.readbacks, readbacks);
+    EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 0u);
+    meta.failSurfaces = false;
+    GetRenderBufferManager().ReleaseEverything();
 }
 } // namespace
