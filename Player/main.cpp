@@ -85,6 +85,7 @@
 #include "Player/PlayerWindow.h"
 #include "Player/ScriptedDevices.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
+#include "Runtime/GI/Enlighten/Manager/GIBudgetClock.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -1354,6 +1355,9 @@ int main(int argc, char** argv)
         options.start.jobWorkers = playerOptions.workers;
     if (playerOptions.inputScript)
         options.start.clock = &state.clock;
+    // Frame-exact runs give the GI budgets a clock that steps with its readings.
+    if (playerOptions.virtualClock || playerOptions.inputScript)
+        SetGIBudgetClockStep(kGIBudgetClockFrameExactStep);
     if (playerOptions.virtualClock)
     {
         options.application.virtualClock = &state.loopClock;

@@ -761,13 +761,6 @@ engine_area(GILights
     DEPS CameraComponent GIInputs
     TEST_DEPS EngineTestSupport)
 
-# The realtime GI module over the GI lights and data: the module's globals, start-up, shutdown and
-# player-loop update, and the realtime GI manager it owns (Runtime/GI/Enlighten/Manager).
-engine_area(GIRuntime
-    DIRS Runtime/GI/Enlighten/Manager
-    DEPS GILights GITextures
-    TEST_DEPS EngineTestSupport)
-
 # The renderer component base and the renderer transform-update table: the component joins the
 # engine class list through its registration hook and fills the player loop's renderer-update slot,
 # so it stands on the engine; the registry, nodes, queue and culling below see renderers only as
@@ -776,6 +769,14 @@ engine_area(RendererComponents
     DIRS Runtime/Graphics/Renderers
     DEPS Engine Graphics
     TEST_DEPS Export EngineTestSupport Writer)
+
+# The realtime GI module over the GI lights and data: the module's globals, start-up, shutdown and
+# player-loop update, and the realtime GI manager it owns (Runtime/GI/Enlighten/Manager). Its meta
+# pass draws the systems' mesh renderers, so it stands on the renderer components.
+engine_area(GIRuntime
+    DIRS Runtime/GI/Enlighten/Manager
+    DEPS GILights GITextures RendererComponents
+    TEST_DEPS EngineTestSupport)
 
 # The animation assets as engine objects: clips, controllers and avatar masks with their stored forms
 # and user lists, and the animator recorder's frame store (Runtime/Animation/Assets), and the evaluation

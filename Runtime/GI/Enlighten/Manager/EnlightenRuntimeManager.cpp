@@ -12,6 +12,7 @@
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/Lights/GILights.h"
 #include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/Manager/GIBudgetClock.h"
 #include "Runtime/GI/Enlighten/Manager/GIEnvironment.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTThreadGroup.h"
@@ -76,6 +77,11 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
         word = 0xFFFFFFFFu;
 }
 
+namespace
+{
+const EnlightenSceneMapping* CurrentSceneMapping();
+} // namespace
+
 void EnlightenRuntimeManager::Update()
 {
     // Nothing at all while the scene's GI settings (or the render pipeline) leave realtime GI off.
@@ -90,6 +96,25 @@ void EnlightenRuntimeManager::Update()
     m_OutputsComplete = AreOutputsComplete();
     if (m_UpdateManager == nullptr || IsSuspended())
         return;
+    // Capture with back-off: while systems are still being captured, the kit waits on frames
+    // that made progress and on four of every five that did not.
+    if (const EnlightenSceneMapping* mapping = CurrentSceneMapping())
+    {
+        const uint32_t last = m_LastPendingRenderCount;
+        const uint32_t count = uint32_t(m_PendingMaterialSystems.size());
+        m_LastPendingRenderCount = count;
+        // The unfinished frames count since the kit was last updated: a finished capture, after
+        // which the kit updates, starts the count again.
+        if (RenderPendingSystemInputs(kGICaptureBudgetMs, *mapping))
+            m_FramesWithoutProgress = 0;
+        else
+        {
+            ++m_FramesWithoutProgress;
+            if (count < last || m_FramesWithoutProgress < 5)
+                return;
+            m_FramesWithoutProgress = 0;
+        }
+    }
     UpdateGISettings(false);
     UpdateEnvironment();
     UpdateLights();
@@ -703,10 +728,10 @@ void EnlightenRuntimeManager::ClearAllGI()
 
 namespace
 {
-// Whole milliseconds since start, on the profiler's clock.
+// Whole milliseconds since start, on the budget clock.
 int64_t ElapsedMilliseconds(uint64_t startNanoseconds)
 {
-    const uint64_t now = TicksToNanoseconds(GetProfilerTicks());
+    const uint64_t now = GIBudgetClockNanoseconds();
     return int64_t((now - startNanoseconds) / 1000000u);
 }
 } // namespace
@@ -714,7 +739,7 @@ int64_t ElapsedMilliseconds(uint64_t startNanoseconds)
 int32_t EnlightenRuntimeManager::LoadSystemFiles(const core::string& folder, Hash128SortedSet& hashes,
                                                  int32_t budgetMs)
 {
-    const uint64_t start = TicksToNanoseconds(GetProfilerTicks());
+    const uint64_t start = GIBudgetClockNanoseconds();
     hashes.Normalise();
     int64_t elapsed = 0;
     for (size_t i = 0; i < hashes.Size(); ++i)
@@ -744,7 +769,7 @@ int32_t EnlightenRuntimeManager::LoadSystemFiles(const core::string& folder, Has
 int32_t EnlightenRuntimeManager::LoadProbeSetFiles(const core::string& folder, Hash128SortedSet& hashes,
                                                    int32_t budgetMs)
 {
-    const uint64_t start = TicksToNanoseconds(GetProfilerTicks());
+    const uint64_t start = GIBudgetClockNanoseconds();
     hashes.Normalise();
     for (size_t i = 0; i < hashes.Size(); ++i)
     {
@@ -1335,7 +1360,7 @@ void EnlightenRuntimeManager::ApplyReadyAlbedo()
 {
     if (m_ReadyMaterialSystems.empty())
         return;
-    const uint64_t start = TicksToNanoseconds(GetProfilerTicks());
+    const uint64_t start = GIBudgetClockNanoseconds();
     do
     {
         if (!ApplyAlbedo(m_ReadyMaterialSystems[0]))
@@ -1347,7 +1372,7 @@ void EnlightenRuntimeManager::ApplyReadyAlbedo()
         }
         m_ReadyMaterialSystems.erase(m_ReadyMaterialSystems.begin());
     } while (!m_ReadyMaterialSystems.empty() &&
-             TicksToNanoseconds(GetProfilerTicks()) - start < kGIAlbedoBudgetNanoseconds);
+             GIBudgetClockNanoseconds() - start < kGIAlbedoBudgetNanoseconds);
     if (m_ReadyMaterialSystems.empty() && m_UpdateManager != nullptr)
         m_UpdateManager->FlushUpdates();
     ++m_MaterialUpdateCount;

@@ -60,6 +60,8 @@ inline constexpr int32_t kGIKitFalloffSampleCount = 33;
 inline constexpr int32_t kGIDefaultEnvironmentResolution = 8;
 // The budget of a load that must not stop early (milliseconds).
 inline constexpr int32_t kGINoLoadBudget = 2147483647;
+// Milliseconds the meta-pass capture of pending systems may take a frame.
+inline constexpr int32_t kGICaptureBudgetMs = 8;
 
 class EnlightenRuntimeManager : public IEnlighten
 {
@@ -191,6 +193,19 @@ public:
     // and ends the frame's sending. The kit's systems recompute once the queue empties. Part of
     // Update.
     void ApplyReadyAlbedo();
+    // Captures the pending systems' albedo (and, while realtime GI is on, emission) through the
+    // meta pass, first to last, until the queue is empty or budgetMs milliseconds have passed
+    // (at least one system a call). A captured system joins the ready queue; one whose capture
+    // fails leaves the pending queue all the same. True when the queue was worked off.
+    bool RenderPendingSystemInputs(int32_t budgetMs, const EnlightenSceneMapping& mapping);
+    // Draws the system's renderers (the mapping's renderer range of the system whose input hash is
+    // id) at twice its output size, finishes the albedo (and with renderEmission the emission;
+    // else zeros) into its texels and rebuilds its albedo and emissive buffers from them. False
+    // when the system has no data, a buffer cannot be made or a render fails.
+    bool RenderSystemMaterialInputs(const GIKit::GeoGuid& id, const EnlightenSceneMapping& mapping,
+                                    bool renderEmission);
+    // Systems whose albedo and emission the meta pass rendered.
+    uint32_t GetCaptureCount() const { return m_CaptureCount; }
 
     // ---- System textures (GISystemTextures.cpp) ----
     // Hash of the system id (a mapping inputSystemHash), the kind and the counter that moves when
@@ -344,6 +359,12 @@ private:
     dynamic_array<GIKit::GeoGuid> m_PendingMaterialSystems;
     dynamic_array<GIKit::GeoGuid> m_ReadyMaterialSystems;
     uint32_t m_MaterialUpdateCount = 0;
+    uint32_t m_CaptureCount = 0;
+    // The capture back-off: the pending count at the start of the previous frame's capture and the
+    // frames whose capture did not finish since the kit was last updated. Kept per manager, so a
+    // new manager starts without the history of an old one.
+    uint32_t m_LastPendingRenderCount = 0;
+    int32_t m_FramesWithoutProgress = 0;
     uint32_t m_OutputUpdateCount = 0;
     RadiosityDataManager m_DataStore;
     int32_t m_WorkerThreadCount = 1;

@@ -332,7 +332,7 @@ TEST_F(SampleLitOnGLES, EveryVariantOfBothPassesDraws)
     ShaderScript::Pass* add = PassNamed("FORWARDADD");
     ASSERT_NE(base, nullptr);
     ASSERT_NE(add, nullptr);
-    EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes.size(), 6u);
+    EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes.size(), 7u);
     Cubemap* blackCube = GetBlackCubeTexture();
     Texture2D* white = GetWhiteTexture();
     ASSERT_NE(blackCube, nullptr);
@@ -881,3 +881,70 @@ TEST_F(SampleLitOnGLES, TheLegacyFinalPassLightsFromTheLightBufferInEitherEncodi
     }
 }
 } // namespace
+
+// The meta pass lays the object out in its lightmap UV space: with the realtime layout the second
+// texture coordinates placed by durez_DynamicLightmapST, with the baked one the first placed by
+// durez_LightmapST. The albedo control writes the colour (clamped to durez_MaxOutputValue) with
+// alpha 1, the emission control the linear emission colour; texels outside stay cleared.
+TEST_F(SampleLitOnGLES, TheMetaPassDrawsTheColourIntoTheObjectsLightmapRectangle)
+{
+    ShaderScript::Pass* meta = PassNamed("META");
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(int32_t(meta->passType), 11);
+    MaterialSetColor(*material, FastPropertyNameFromString("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    MaterialSetColor(*material, FastPropertyNameFromString("_EmissionColor"),
+                     ColorRGBAf(0.0f, 0.5f, 1.0f, 1.0f));
+    Matrix4x4f projection;
+    Matrix4x4SetOrtho(projection, 0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    device->SetProjectionMatrix(projection);
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    device->SetViewMatrix(identity);
+    ShaderPropertySheet& globals = GetGlobalShaderProperties();
+    globals.SetFloat(FastPropertyNameFromString("durez_OneOverOutputBoost"), 1.0f);
+    globals.SetFloat(FastPropertyNameFromString("durez_MaxOutputValue"), 0.97f);
+    globals.SetFloat(FastPropertyNameFromString("durez_UseLinearSpace"), 1.0f);
+    const Vector4f realtimeST(0.5f, 0.25f, 0.5f, 0.0f); // x 16..31, y 0..7 of 32
+    const Vector4f bakedST(0.25f, 0.5f, 0.0f, 0.5f);    // x 0..7, y 16..31
+    device->GetBuiltinParamValues().vectors[65] = bakedST;
+    device->GetBuiltinParamValues().vectors[66] = realtimeST;
+    struct Case
+    {
+        Vector4f vertexControl;
+        Vector4f fragmentControl;
+        int insideX, insideY, outsideX, outsideY;
+        Rgba colour;
+    };
+    const Case cases[] = {
+        {{0, 1, 0, 0}, {1, 0, 0, 0}, 24, 4, 4, 24, {247, 128, 0, 255}},
+        {{1, 0, 0, 0}, {1, 0, 0, 0}, 4, 24, 24, 4, {247, 128, 0, 255}},
+        {{0, 1, 0, 0}, {0, 1, 0, 0}, 24, 4, 4, 24, {0, 128, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        globals.SetVector(FastPropertyNameFromString("durez_MetaVertexControl"), c.vertexControl.x,
+                          c.vertexControl.y, 0, 0);
+        globals.SetVector(FastPropertyNameFromString("durez_MetaFragmentControl"), c.fragmentControl.x,
+                          c.fragmentControl.y, 0, 0);
+        RenderTextureSetActive(nullptr);
+        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        ShaderKeywordSet state = keywords;
+        // Position and both texture coordinates.
+        EXPECT_EQ(MaterialApplyPass(*device, *material, *meta, state, shader, PassIndex(meta)), 0x31);
+        // A unit quad whose two UV sets both span 0..1.
+        const float corners[6][2] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
+        device->ImmediateBegin(GfxPrimitiveType::Triangles, (1u << 0) | (1u << 4) | (1u << 5));
+        for (const auto& corner : corners)
+        {
+            device->ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+            device->ImmediateTexCoord(1, corner[0], corner[1], 0.0f);
+            device->ImmediateVertex(corner[0] * 3.0f, corner[1] * 3.0f, 0.5f);
+        }
+        device->ImmediateEnd();
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        ASSERT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
+        EXPECT_TRUE(PixelNear(&pixels[size_t(c.insideY * kSide + c.insideX) * 4], c.colour, 2));
+        EXPECT_TRUE(PixelNear(&pixels[size_t(c.outsideY * kSide + c.outsideX) * 4], {0, 0, 0, 0}, 0));
+    }
+}
+
