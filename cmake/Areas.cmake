@@ -110,6 +110,7 @@
 #                output
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update
+#   CloudWebServices  the cloud services' job scheduler and event archive (Modules/CloudWebServices)
 #   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
 #                text and back, the JSON utility's natives
 #   Physics2D    the 2D physics module (Modules/Physics2D): for now its engine hooks (the grid and
@@ -907,6 +908,12 @@ engine_area(DurezWebRequest
     DEPS Mono UI CameraComponent RendererComponents Animation
     LIBS ${MBEDX509_LIBRARY} ${MBEDCRYPTO_LIBRARY}
     TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
+
+# The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
+# background worker and its event archive, the blocks of queued events kept as folders on disk.
+engine_area(CloudWebServices
+    DIRS Modules/CloudWebServices/Public
+    DEPS Jobs File)
 
 # The JSON serialization module (Modules/JSONSerialize/Public): the JSON transfer kinds over the
 # module's own bounded parser and the header-only JSON library's tree and text writers, the managed
