@@ -20,6 +20,11 @@ namespace
 {
 std::atomic<uint32_t> g_BlockSequence{0};
 
+uint16_t NextSequence()
+{
+    return static_cast<uint16_t>(g_BlockSequence.fetch_add(1, std::memory_order_relaxed) & 0xFFFFu);
+}
+
 uint32_t SystemWallClock()
 {
     return static_cast<uint32_t>(std::time(nullptr));
@@ -40,6 +45,11 @@ uint64_t PackStamp(uint32_t index, uint32_t creationTime)
     return (static_cast<uint64_t>(index) << 32) | creationTime;
 }
 
+bool NeedsFlagsPrefix(const EventItem& item)
+{
+    return item.flags != 0 || item.text.empty() || item.text[0] == '(';
+}
+
 std::string GroupKeyOf(const EventItem& item)
 {
     if (item.kind == kEventItemOwnEndpoint)
@@ -49,6 +59,11 @@ std::string GroupKeyOf(const EventItem& item)
     return std::string();
 }
 } // namespace
+
+void SetEventBlockSequence(uint16_t next)
+{
+    g_BlockSequence.store(next);
+}
 
 void SetEventArchiveWallClock(EventArchiveClock clock)
 {
@@ -145,8 +160,32 @@ void EventBlock::AssignIdIfNone()
     if (m_BlockId != 0)
         return;
     m_CreationTime = g_WallClock.load()();
-    m_Sequence = static_cast<uint16_t>(g_BlockSequence.fetch_add(1, std::memory_order_relaxed) & 0xFFFFu);
+    m_Sequence = NextSequence();
     m_BlockId = static_cast<uint64_t>(m_CreationTime) * kBlockIdTimeFactor + m_Sequence;
+}
+
+bool EventBlock::CreateFolderUnderNewName()
+{
+    AssignIdIfNone();
+    // A process started again within the same second counts its sequence from 0 again, so the
+    // name may belong to a block an earlier run left unsent: that folder is never written over,
+    // the block takes the next sequence instead.
+    for (uint32_t attempt = 0; attempt <= 0xFFFFu; ++attempt)
+    {
+        const std::string name = MakeBlockFolderName(m_BlockId, m_SessionHeader);
+        const NewFolderResult result = CreateNewFolder(m_Folder + "/" + name);
+        if (result == NewFolderResult::kCreated)
+        {
+            m_Name = name;
+            return true;
+        }
+        if (result == NewFolderResult::kFailed)
+            return false;
+        m_Sequence = NextSequence();
+        m_BlockId = static_cast<uint64_t>(m_CreationTime) * kBlockIdTimeFactor + m_Sequence;
+    }
+    ErrorStringMsg("Every block folder name of second %u is taken in '%s'", m_CreationTime, m_Folder.c_str());
+    return false;
 }
 
 void EventBlock::Append(EventItem* item)
@@ -162,7 +201,9 @@ bool EventBlock::WriteEvents() const
     std::string bytes;
     for (const EventItem* item : m_Items)
     {
-        if (item->flags != 0)
+        // The flags prefix is also written for flags 0 when the text is empty or itself starts
+        // with "(", so such an item reads back as itself and not as flags or nothing.
+        if (NeedsFlagsPrefix(*item))
             bytes += "(" + std::to_string(item->flags) + ")";
         bytes += item->text;
         bytes += '\n';
@@ -174,8 +215,8 @@ bool EventBlock::Save()
 {
     if (m_Name.empty())
     {
-        AssignIdIfNone();
-        m_Name = MakeBlockFolderName(m_BlockId, m_SessionHeader);
+        if (!CreateFolderUnderNewName())
+            return false;
     }
     const std::string path = GetPath();
     if (!CreateFolderIfMissing(path))
@@ -430,6 +471,12 @@ bool EventArchive::QueueEvent(EventItem* item)
 {
     if (item == nullptr || !IsRunningOrPaused() || m_Scheduler == nullptr)
         return false;
+    // One line per item on disk: a line end inside the text would split it into two events.
+    if (item->text.find('\n') != std::string::npos)
+    {
+        ErrorString("An event whose text holds a line end cannot be archived");
+        return false;
+    }
     m_PendingAdds.fetch_add(1);
     item->owner = this;
     item->Retain();

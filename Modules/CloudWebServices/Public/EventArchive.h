@@ -8,7 +8,8 @@
 // On disk each block is a folder "<block id>.<8 hex digits>" (the id in decimal, the 32-bit
 // xxHash of the block's session header with seed 0x8F37154B) under the archive folder, holding:
 //   "e"  the items in order, one line each: the text and "\n", or "(<flags>)<text>\n" when the
-//        item's flags are not zero;
+//        item's flags are not zero (and also for flags 0 when the text is empty or starts with
+//        "(", so that it reads back unchanged); a text holding "\n" is refused by QueueEvent;
 //   "s"  the session header, raw;
 //   "g"  the group key, raw, only when it is not empty;
 //   "d"  an empty marker the dispatcher leaves on a folder it could not delete (never loaded).
@@ -17,7 +18,9 @@
 // whole old or whole new.
 //
 // A block id is its creation time in seconds since 1970 times 100000 plus a process-wide 16-bit
-// sequence (wrapping at 65536) taken when the block gets its id.
+// sequence (wrapping at 65536) taken when the block gets its id. A block's first save never
+// reuses a folder already there (left by an earlier run in the same second): it takes the next
+// sequence until the name is free.
 //
 // Threads: QueueEvent, UpdateTimer, Start, Pause, Stop and Flush are called on the main thread; the
 // add, close, save, flush and block-timer work runs as jobs on the handler's cloud job scheduler,
@@ -128,6 +131,7 @@ public:
 private:
     friend class EventArchive;
     void Append(EventItem* item);
+    bool CreateFolderUnderNewName();
     bool WriteEvents() const;
 
     std::string m_Folder;
@@ -178,6 +182,8 @@ bool ParseBlockFolderName(const std::string& name, uint64_t& blockId);
 // Parses one "e" line into flags and text: "(<decimal>)<text>" with a number that fits 32 bits
 // gives its flags; anything else is the whole line with flags 0.
 void ParseEventLine(const char* line, size_t length, uint32_t& flags, std::string& text);
+// The sequence the next block id takes (tests of a restart within one second).
+void SetEventBlockSequence(uint16_t next);
 // Seconds since 1970 for new block ids; tests may replace it (null restores the system clock).
 using EventArchiveClock = uint32_t (*)();
 void SetEventArchiveWallClock(EventArchiveClock clock);

@@ -97,6 +97,16 @@ bool CreateFolderIfMissing(const std::string& path)
     return false;
 }
 
+NewFolderResult CreateNewFolder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0755) == 0)
+        return SyncFolder(ParentOf(path)) ? NewFolderResult::kCreated : NewFolderResult::kFailed;
+    if (errno == EEXIST)
+        return NewFolderResult::kExists;
+    ErrorStringMsg("Could not create folder '%s': %s", path.c_str(), std::strerror(errno));
+    return NewFolderResult::kFailed;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat info;

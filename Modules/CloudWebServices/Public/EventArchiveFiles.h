@@ -24,6 +24,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 // parent is synced so the folder itself survives a crash.
 bool CreateFolderIfMissing(const std::string& path);
 bool SyncFolder(const std::string& path);
+enum class NewFolderResult
+{
+    kCreated,
+    kExists,
+    kFailed,
+};
+// Creates the folder only when nothing is at the path (the parent synced); kFailed is logged.
+NewFolderResult CreateNewFolder(const std::string& path);
 bool FileExists(const std::string& path);
 // Reads the file bufferSize bytes at a time into buffer, handing each piece to sink. A missing
 // file reads as incomplete and is not logged; a file above maxBytes is refused (logged).

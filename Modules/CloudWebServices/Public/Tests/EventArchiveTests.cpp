@@ -648,3 +648,70 @@ TEST(EventArchiveFiles, ReadsStopAtTheLimit)
     EXPECT_TRUE(capture.Contains("above the limit"));
     EXPECT_FALSE(ReadWholeFile(directory.Path() + "/missing", 10, out).complete);
 }
+
+TEST_F(EventArchiveTest, EveryItemReadsBackAsItself)
+{
+    struct Written
+    {
+        std::string text;
+        uint32_t flags;
+    };
+    // Texts that look like a flags prefix, or are empty, must not change meaning on disk.
+    const std::vector<Written> items = {
+        {"{\"plain\":1}", 0}, {"(5){\"looks\":\"flagged\"}", 0}, {"", 0},
+        {"(a)", 0},           {"{\"flagged\":1}", 12},           {"", 7},
+    };
+    listener.holdBlocks = true;
+    ASSERT_TRUE(archive.Start("{}", 100, 30));
+    for (const Written& w : items)
+        ASSERT_TRUE(Queue(w.text, w.flags & ~kEventItemCloseBlock & ~kEventItemSaveNow));
+    ASSERT_TRUE(archive.Flush());
+    Drain();
+    ASSERT_EQ(listener.ready.size(), 1u);
+    char buffer[16];
+    EventBlock& loaded = archive.GetBlock(3);
+    ASSERT_TRUE(archive.LoadBlock(loaded, listener.ready[0].name, buffer, sizeof(buffer)));
+    ASSERT_EQ(loaded.GetItems().size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        EXPECT_EQ(loaded.GetItems()[i]->text, items[i].text) << i;
+        EXPECT_EQ(loaded.GetItems()[i]->flags, items[i].flags & ~3u) << i;
+    }
+    for (size_t i = 0; i < kEventArchiveBlockCount; ++i)
+        archive.ResetBlock(archive.GetBlock(i));
+}
+
+TEST_F(EventArchiveTest, ATextWithALineEndIsRefused)
+{
+    ASSERT_TRUE(archive.Start("{}", 100, 30));
+    LogCapture capture;
+    EventItem* item = EventItem::Create("{\"a\":\n1}", 0, kEventItemPlain);
+    EXPECT_FALSE(archive.QueueEvent(item));
+    EXPECT_EQ(item->references.load(), 1);
+    item->Release();
+    EXPECT_TRUE(capture.Contains("holds a line end"));
+    EXPECT_EQ(archive.GetPendingAdds(), 0);
+}
+
+TEST_F(EventArchiveTest, ANewBlockNeverTakesTheFolderOfAnEarlierRun)
+{
+    // A restart within the same second counts the sequence from the same value again.
+    SetEventBlockSequence(500);
+    ASSERT_TRUE(archive.Start("{\"s\":1}", 100, 30));
+    ASSERT_TRUE(Queue("{\"first\":1}", kEventItemSaveNow));
+    Drain();
+    ASSERT_TRUE(archive.Stop());
+    Drain();
+    const std::vector<std::string> before = BlockFolders();
+    ASSERT_EQ(before.size(), 1u);
+    SetEventBlockSequence(500);
+    ASSERT_TRUE(archive.Start("{\"s\":1}", 100, 30));
+    ASSERT_TRUE(Queue("{\"second\":2}", kEventItemSaveNow));
+    Drain();
+    ASSERT_EQ(listener.opened.size(), 2u);
+    EXPECT_NE(listener.opened[1].name, before[0]);
+    EXPECT_EQ(listener.opened[1].sequence, 501u);
+    EXPECT_EQ(listener.opened[1].id, uint64_t(g_WallSeconds) * 100000u + 501u);
+    EXPECT_EQ(ReadText(folder + "/" + before[0] + "/e"), "(2){\"first\":1}\n");
+    EXPECT_EQ(ReadText(folder + "/" + listener.opened[1].name + "/e"), "(2){\"second\":2}\n");
+}
