@@ -909,12 +909,6 @@ engine_area(DurezWebRequest
     LIBS ${MBEDX509_LIBRARY} ${MBEDCRYPTO_LIBRARY}
     TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
 
-# The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
-# background worker and its event archive, the blocks of queued events kept as folders on disk.
-engine_area(CloudWebServices
-    DIRS Modules/CloudWebServices/Public
-    DEPS Jobs File)
-
 # The JSON serialization module (Modules/JSONSerialize/Public): the JSON transfer kinds over the
 # module's own bounded parser and the header-only JSON library's tree and text writers, the managed
 # transfer kinds 8 and 9, and the natives of the JSON utility's two internal calls.
@@ -923,6 +917,14 @@ engine_area(JSONSerialize
     DEPS Mono ManagedCoreModule
     TEST_DEPS ManagedCoreModule EngineTestSupport)
 engine_use_rapidjson(JSONSerialize)
+
+# The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
+# background worker, its event archive (the blocks of queued events kept as folders on disk) and
+# the events' JSON texts.
+engine_area(CloudWebServices
+    DIRS Modules/CloudWebServices/Public
+    DEPS Jobs File JSONSerialize)
+engine_use_rapidjson(CloudWebServices)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it).
 engine_area(Physics2D
