@@ -292,7 +292,9 @@ TEST_F(EventArchiveTest, FlagBitZeroClosesTheBlockAtOnce)
         listener.ready.clear();
         ASSERT_TRUE(archive.Start("{}", 10, 30));
         if (paused)
+        {
             ASSERT_TRUE(archive.Pause(false));
+        }
         ASSERT_TRUE(Queue("{\"a\":1}"));
         ASSERT_TRUE(Queue("{\"b\":2}", kEventItemCloseBlock));
         ASSERT_TRUE(Queue("{\"c\":3}"));
@@ -377,7 +379,9 @@ TEST_F(EventArchiveTest, BlockFolderNamesParse)
         uint64_t id = 7;
         EXPECT_EQ(ParseBlockFolderName(c.name, id), c.ok) << c.name;
         if (c.ok)
+        {
             EXPECT_EQ(id, c.id) << c.name;
+        }
     }
 }
 
@@ -482,7 +486,9 @@ TEST_F(EventArchiveTest, LoadRefusesWhatIsNotABlock)
         EXPECT_FALSE(archive.LoadBlock(block, c.name, buffer, sizeof(buffer))) << c.name;
         EXPECT_TRUE(block.GetItems().empty()) << c.name;
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(capture.Contains(c.logged)) << c.name;
+        }
         archive.ResetBlock(block);
     }
     // A refused "e" beside a readable "s" still loads, with no items.
@@ -499,7 +505,7 @@ TEST_F(EventArchiveTest, AShorterRewriteLoadsExactlyTheLaterItems)
     listener.holdBlocks = true;
     ASSERT_TRUE(archive.Start("{\"s\":2}", 5, 30));
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(Queue("{\"n\":" + std::to_string(i) + "}", i == 4 ? kEventItemSaveNow : 0));
+        ASSERT_TRUE(Queue("{\"n\":" + std::to_string(i) + "}", i == 4 ? uint32_t(kEventItemSaveNow) : 0u));
     Drain();
     ASSERT_EQ(listener.ready.size(), 1u);
     EventBlock* held = nullptr;
