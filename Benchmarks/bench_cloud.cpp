@@ -106,7 +106,13 @@ void ArchiveSave1000PlainFiles(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(ArchiveSave1000Engine)->Name("ArchiveSave1000/Engine")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ArchiveSave1000PlainFiles)->Name("ArchiveSave1000/PlainFiles")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ArchiveSave1000Engine)
+    ->Name("ArchiveSave1000/Engine")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveSave1000PlainFiles)
+    ->Name("ArchiveSave1000/PlainFiles")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

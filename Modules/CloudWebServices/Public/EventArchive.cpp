@@ -196,7 +196,7 @@ void EventBlock::Append(EventItem* item)
         ++m_CloseRequests;
 }
 
-bool EventBlock::WriteEvents() const
+std::string EventBlock::EventsText() const
 {
     std::string bytes;
     for (const EventItem* item : m_Items)
@@ -208,31 +208,49 @@ bool EventBlock::WriteEvents() const
         bytes += item->text;
         bytes += '\n';
     }
-    return WriteFileAtomically(GetPath() + "/" + kEventsFileName, bytes);
+    return bytes;
 }
 
 bool EventBlock::Save()
 {
+    bool newFolder = false;
     if (m_Name.empty())
     {
         if (!CreateFolderUnderNewName())
             return false;
+        newFolder = true;
     }
     const std::string path = GetPath();
-    if (!CreateFolderIfMissing(path))
-        return false;
-    bool metadataWritten = true;
-    if (m_MetadataDirty)
+    if (!newFolder)
     {
-        metadataWritten = WriteFileAtomically(path + "/" + kSessionFileName, m_SessionHeader);
-        if (!m_GroupKey.empty())
-            metadataWritten = WriteFileAtomically(path + "/" + kGroupFileName, m_GroupKey) && metadataWritten;
+        const NewFolderResult folder = CreateNewFolder(path);
+        if (folder == NewFolderResult::kFailed)
+            return false;
+        newFolder = folder == NewFolderResult::kCreated;
     }
-    const bool eventsWritten = WriteEvents();
+    // Every file's bytes reach the disk before any of them replaces its target, and one folder sync
+    // covers the renames; a killed writer leaves each file whole, old or new.
+    const std::string sessionPath = path + "/" + kSessionFileName;
+    const std::string groupPath = path + "/" + kGroupFileName;
+    const std::string eventsPath = path + "/" + kEventsFileName;
+    const bool writeSession = m_MetadataDirty;
+    const bool writeGroup = m_MetadataDirty && !m_GroupKey.empty();
+    bool sessionStaged = writeSession && WriteTemporaryFile(sessionPath, m_SessionHeader);
+    bool groupStaged = writeGroup && WriteTemporaryFile(groupPath, m_GroupKey);
+    bool eventsStaged = WriteTemporaryFile(eventsPath, EventsText());
+    if (sessionStaged)
+        sessionStaged = ReplaceWithTemporary(sessionPath);
+    if (groupStaged)
+        groupStaged = ReplaceWithTemporary(groupPath);
+    if (eventsStaged)
+        eventsStaged = ReplaceWithTemporary(eventsPath);
     SyncFolder(path);
+    if (newFolder)
+        SyncFolder(ParentFolderOf(path));
     // Only a block whose every file reached the disk counts as clean: a failed "e" keeps the
     // events dirty so the next save writes them again.
-    if (!eventsWritten || !metadataWritten)
+    const bool metadataWritten = (!writeSession || sessionStaged) && (!writeGroup || groupStaged);
+    if (!eventsStaged || !metadataWritten)
         return false;
     m_EventsDirty = false;
     m_MetadataDirty = false;

@@ -132,7 +132,7 @@ private:
     friend class EventArchive;
     void Append(EventItem* item);
     bool CreateFolderUnderNewName();
-    bool WriteEvents() const;
+    std::string EventsText() const;
 
     std::string m_Folder;
     std::string m_Name;

@@ -39,7 +39,12 @@ std::string ParentOf(const std::string& path)
 }
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes)
+std::string ParentFolderOf(const std::string& path)
+{
+    return ParentOf(path);
+}
+
+bool WriteTemporaryFile(const std::string& path, const std::string& bytes)
 {
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -61,14 +66,24 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
         ErrorStringMsg("Could not close '%s': %s", temporary.c_str(), std::strerror(errno));
         ok = false;
     }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        ErrorStringMsg("Could not replace '%s': %s", path.c_str(), std::strerror(errno));
-        ok = false;
-    }
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;
+}
+
+bool ReplaceWithTemporary(const std::string& path)
+{
+    const std::string temporary = path + ".tmp";
+    if (::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    ErrorStringMsg("Could not replace '%s': %s", path.c_str(), std::strerror(errno));
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes)
+{
+    return WriteTemporaryFile(path, bytes) && ReplaceWithTemporary(path);
 }
 
 bool SyncFolder(const std::string& path)
@@ -100,7 +115,7 @@ bool CreateFolderIfMissing(const std::string& path)
 NewFolderResult CreateNewFolder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0755) == 0)
-        return SyncFolder(ParentOf(path)) ? NewFolderResult::kCreated : NewFolderResult::kFailed;
+        return NewFolderResult::kCreated;
     if (errno == EEXIST)
         return NewFolderResult::kExists;
     ErrorStringMsg("Could not create folder '%s': %s", path.c_str(), std::strerror(errno));

@@ -20,17 +20,25 @@ struct ReadResult
 };
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The two halves, for callers that replace several files of one folder together (each file's data
+// synced before any rename, one folder sync after them): WriteTemporaryFile writes, flushes and
+// syncs "<path>.tmp" (removed again on failure); ReplaceWithTemporary renames it over path.
+bool WriteTemporaryFile(const std::string& path, const std::string& bytes);
+bool ReplaceWithTemporary(const std::string& path);
 // Creates the folder (not its parents); an existing folder counts as success. A new folder's
 // parent is synced so the folder itself survives a crash.
 bool CreateFolderIfMissing(const std::string& path);
 bool SyncFolder(const std::string& path);
+// The path up to its last "/" ("." without one).
+std::string ParentFolderOf(const std::string& path);
 enum class NewFolderResult
 {
     kCreated,
     kExists,
     kFailed,
 };
-// Creates the folder only when nothing is at the path (the parent synced); kFailed is logged.
+// Creates the folder only when nothing is at the path; kFailed is logged. The caller syncs the
+// parent (after its own writes into the new folder).
 NewFolderResult CreateNewFolder(const std::string& path);
 bool FileExists(const std::string& path);
 // Reads the file bufferSize bytes at a time into buffer, handing each piece to sink. A missing
