@@ -114,6 +114,7 @@
 #                output
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update
+#   CloudWebServices  the cloud services' job scheduler and event archive (Modules/CloudWebServices)
 #   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
 #                text and back, the JSON utility's natives
 #   ImageConversion  the image codecs (Modules/ImageConversion): PNG and JPEG into textures and back
@@ -939,6 +940,14 @@ engine_area(ImageConversion
     DEPS Graphics
     LIBS PkgConfig::PNG PkgConfig::JPEG
     TEST_LIBS PkgConfig::TURBOJPEG)
+
+# The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
+# background worker, its event archive (the blocks of queued events kept as folders on disk) and
+# the events' JSON texts.
+engine_area(CloudWebServices
+    DIRS Modules/CloudWebServices/Public
+    DEPS Jobs File JSONSerialize)
+engine_use_rapidjson(CloudWebServices)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it);
 # the polygon colliders' unions go through the system's polygon clipping library; the box and polygon

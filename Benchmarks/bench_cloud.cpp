@@ -1,0 +1,118 @@
+// The event archive's saves against plain file writes, in one run on the same machine.
+// ArchiveSave1000/Engine: 1,000 events queued on an archive with blocks of 30, every block closed
+// and saved (its "s" and "e" files each replaced through a temporary file, fsync and rename, then
+// the block folder synced), ended by Stop on the archive and the scheduler. ArchiveSave1000/
+// PlainFiles: the same lines by fwrite into one temporary file per block, fsync and rename. Both
+// write into a fresh folder under /tmp each iteration. Runs standalone:
+// `bench_cloud --benchmark_repetitions=5`; compare the medians.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Modules/CloudWebServices/Public/CloudJobScheduler.h"
+#include "Modules/CloudWebServices/Public/EventArchive.h"
+#include "Runtime/Jobs/JobQueue.h"
+
+using namespace RazezAraruz::CloudWebService;
+
+namespace
+{
+constexpr int kEvents = 1000;
+constexpr uint32_t kPerBlock = 30;
+
+std::vector<std::string> EventTexts()
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < kEvents; ++i)
+        texts.push_back("{\"type\":\"custom.v1\",\"msg\":{\"n\":" + std::to_string(i) +
+                        ",\"name\":\"level_complete\",\"ts\":1700000000000}}");
+    return texts;
+}
+
+std::string FreshFolder()
+{
+    char pattern[] = "/tmp/bench-cloud-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        std::abort();
+    return pattern;
+}
+
+void ArchiveSave1000Engine(benchmark::State& state)
+{
+    JobSystemCreate();
+    const std::vector<std::string> texts = EventTexts();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::string folder = FreshFolder();
+        state.ResumeTiming();
+        CloudJobScheduler scheduler;
+        EventArchive archive;
+        scheduler.Start();
+        archive.Initialize(folder, &scheduler);
+        archive.Start("{\"sessionid\":\"bench\"}", kPerBlock, 1000);
+        for (const std::string& text : texts)
+        {
+            EventItem* item = EventItem::Create(text, 0, kEventItemPlain);
+            archive.QueueEvent(item);
+            item->Release();
+        }
+        archive.Stop();
+        scheduler.Stop();
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    JobSystemStop();
+    JobSystemDestroy();
+}
+
+void ArchiveSave1000PlainFiles(benchmark::State& state)
+{
+    const std::vector<std::string> texts = EventTexts();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::string folder = FreshFolder();
+        state.ResumeTiming();
+        for (size_t first = 0, block = 0; first < texts.size(); first += kPerBlock, ++block)
+        {
+            const std::string target = folder + "/" + std::to_string(block);
+            const std::string temporary = target + ".tmp";
+            FILE* file = std::fopen(temporary.c_str(), "wb");
+            for (size_t i = first; i < texts.size() && i < first + kPerBlock; ++i)
+            {
+                std::fwrite(texts[i].data(), 1, texts[i].size(), file);
+                std::fputc('\n', file);
+            }
+            std::fflush(file);
+            fsync(fileno(file));
+            std::fclose(file);
+            std::rename(temporary.c_str(), target.c_str());
+        }
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+}
+} // namespace
+
+BENCHMARK(ArchiveSave1000Engine)
+    ->Name("ArchiveSave1000/Engine")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveSave1000PlainFiles)
+    ->Name("ArchiveSave1000/PlainFiles")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();
