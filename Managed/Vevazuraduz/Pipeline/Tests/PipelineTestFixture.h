@@ -38,6 +38,10 @@ protected:
     {
         return static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(native));
     }
+    ::GameObject& NativeOf(RazezAraruz::GameObject* object)
+    {
+        return *static_cast<::GameObject*>(NativePtrFromManagedObject(object));
+    }
     RazezAraruz::Transform* NewTransform(const char* name)
     {
         return Wrapper(NewGameObject(name))->get_transform();
