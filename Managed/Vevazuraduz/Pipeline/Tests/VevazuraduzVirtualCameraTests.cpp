@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,11 @@ struct LiveSink : scripting::Object
     IVirtualCamera* m_Incoming;
     IVirtualCamera* m_Outgoing;
     int m_Calls;
+    int m_Made;
+    int m_Dropped;
+    std::size_t m_CopyLength;
+    bool m_CopyGiven;
+    char m_Name[32];
 };
 void LiveSink::TakeLive(IVirtualCamera* incoming, IVirtualCamera* outgoing)
 {
@@ -155,6 +161,28 @@ void LiveSink::TakeLive(IVirtualCamera* incoming, IVirtualCamera* outgoing)
     m_Outgoing = outgoing;
     ++m_Calls;
     StageLog().push_back("live event");
+}
+
+Transform* LiveSink::MakePipeline(Vevazuraduz::VevazuraduzVirtualCamera* camera, scripting::String* name,
+                                  scripting::Array* copy)
+{
+    ++m_Made;
+    m_CopyGiven = copy != nullptr;
+    m_CopyLength = copy != nullptr ? scripting::ArrayLength(copy) : 0u;
+    std::string text;
+    scripting::StringToUtf8(name, text);
+    std::snprintf(m_Name, sizeof(m_Name), "%s", text.c_str());
+    auto* object =
+        static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+    object->ConstructWithName(scripting::StringNew((text + " by hook").c_str()));
+    object->get_transform()->set_parent(camera->get_transform());
+    object->AddComponent<Vevazuraduz::PipelineHost>();
+    return object->get_transform();
+}
+void LiveSink::DropPipeline(RazezAraruz::GameObject* object)
+{
+    ++m_Dropped;
+    RazezAraruz::Object::Destroy(object, 0.0f);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE RecordingStage
@@ -642,6 +670,52 @@ TEST_F(VirtualCameraTest, AReferenceIntoAnotherCameraIsRepairedThroughTheCreateH
     EXPECT_EQ(source->GetPipelineComponent(PipelineStage::Body), sourceBody);
 }
 
+TEST_F(VirtualCameraTest, TheHooksReplaceCreationAndDestructionAndGetTheCopiedComponents)
+{
+    VevazuraduzVirtualCamera* source = NewCamera("Source");
+    VevazuraduzVirtualCamera* copy = NewCamera("Copy");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(AddStage(source, PipelineStage::Body), nullptr);
+    ASSERT_NE(AddStage(source, PipelineStage::Noise), nullptr);
+    Transform* stale = copy->GetPipelineObject();
+    ASSERT_NE(stale, nullptr);
+
+    LiveSink* sink = static_cast<LiveSink*>(scripting::ObjectNew(LiveSink::ManagedClass()));
+    ASSERT_NE(sink, nullptr);
+    auto* create = static_cast<Vevazuraduz::CreatePipelineDelegate*>(scripting::DelegateNew(
+        Vevazuraduz::CreatePipelineDelegate::ManagedClass(), sink,
+        scripting::ClassGetMethodFromName(LiveSink::ManagedClass(), "MakePipeline", 3), nullptr));
+    auto* destroy = static_cast<Vevazuraduz::DestroyPipelineDelegate*>(scripting::DelegateNew(
+        Vevazuraduz::DestroyPipelineDelegate::ManagedClass(), sink,
+        scripting::ClassGetMethodFromName(LiveSink::ManagedClass(), "DropPipeline", 1), nullptr));
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(destroy, nullptr);
+    VevazuraduzVirtualCamera::Statics()->CreatePipelineHook = create;
+    VevazuraduzVirtualCamera::Statics()->DestroyPipelineHook = destroy;
+
+    copy->m_PipelineObject = source->GetPipelineObject();
+    Transform* repaired = copy->GetPipelineObject();
+    EXPECT_EQ(sink->m_Dropped, 1) << "the copy's own marked child went through the destroy hook";
+    EXPECT_EQ(sink->m_Made, 1);
+    EXPECT_STREQ(sink->m_Name, "Pipeline");
+    EXPECT_TRUE(sink->m_CopyGiven);
+    EXPECT_EQ(sink->m_CopyLength, 2u) << "the source's two components are handed over";
+    ASSERT_NE(repaired, nullptr);
+    EXPECT_EQ(Utf8(repaired->get_gameObject()->get_name()), "Pipeline by hook");
+    EXPECT_EQ(repaired->get_parent(), copy->get_transform());
+    EXPECT_FALSE(copy->get_PreviousStateValid());
+
+    // A camera without a marked child: the hook makes it, with nothing to copy.
+    VevazuraduzVirtualCamera* fresh = NewCamera("Fresh");
+    ASSERT_NE(fresh, nullptr);
+    (void)fresh->GetPipelineObject();
+    EXPECT_EQ(sink->m_Made, 2);
+    EXPECT_FALSE(sink->m_CopyGiven);
+    RunFrame();
+    EXPECT_FALSE(RazezAraruz::Object::IsAlive(stale));
+}
+
 TEST_F(VirtualCameraTest, DestroyingACameraShowsItsPipelineChildren)
 {
     VevazuraduzVirtualCamera* camera = NewCamera("A");
@@ -649,7 +723,6 @@ TEST_F(VirtualCameraTest, DestroyingACameraShowsItsPipelineChildren)
     Transform* pipeline = camera->GetPipelineObject();
     ASSERT_NE(pipeline, nullptr);
     ASSERT_EQ(HideBits(pipeline), 3);
-    // Keep the child: move it out first, as a tool would, then destroy the component.
     RazezAraruz::Object::DestroyImmediate(camera);
     EXPECT_EQ(HideBits(pipeline), 0);
 }
