@@ -22,6 +22,9 @@
 // destruction through the class-wide CreatePipelineHook and DestroyPipelineHook. Adding a component
 // replaces the stage's existing one.
 //
+// "OnEnable" resets the state to the transform's pose and drops the pipeline; data loaded at version
+// 20170926 or older with a follow target and no body gains a Transposer body.
+//
 // Threads: main thread.
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/Vevazuraduz/Components/TargetRotationAim.h"
+#include "Managed/Vevazuraduz/Components/Transposer.h"
 #include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
 #include "Managed/Vevazuraduz/Core/CameraExtension.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
@@ -264,6 +265,7 @@ protected:
         // The script records of components the camera adds itself.
         Track(static_cast<::Object*>(FindMonoScriptByClass(PipelineHost::ManagedClass())));
         Track(static_cast<::Object*>(FindMonoScriptByClass(TargetRotationAim::ManagedClass())));
+        Track(static_cast<::Object*>(FindMonoScriptByClass(Vevazuraduz::Transposer::ManagedClass())));
         PipelineTest::TearDown();
         VirtualCameraRegistry::get_Instance()->UpdateActiveCamerasAt(0, kUp, 0.1f, -1000.0f, 0);
         VirtualCameraRegistry::ResetUpdateStatus();
@@ -583,6 +585,34 @@ TEST_F(VirtualCameraTest, ValidationMovesTheLegacyBlendHintAndValidatesTheLens)
     camera->m_Transition.m_PositionBlendHint = BlendHint::Spherical;
     camera->OnValidate();
     EXPECT_EQ(camera->m_Transition.m_PositionBlendHint, BlendHint::Spherical);
+}
+
+TEST_F(VirtualCameraTest, OldDataWithAFollowTargetGainsABodyOnEnable)
+{
+    const struct
+    {
+        std::int32_t version;
+        bool follow;
+        bool gains;
+    } cases[] = {
+        {20170926, true, true}, {20160101, true, true}, {20170927, true, false}, {20170926, false, false}};
+    for (const auto& c : cases)
+    {
+        VevazuraduzVirtualCamera* camera = NewCamera("Old");
+        ASSERT_NE(camera, nullptr);
+        if (c.follow)
+            camera->set_Follow(NewTransform("Target"));
+        camera->m_DataVersion = c.version;
+        camera->OnValidate();
+        ASSERT_EQ(camera->get_LoadedDataVersion(), c.version);
+        camera->OnEnable();
+        PipelineComponent* body = camera->GetPipelineComponent(PipelineStage::Body);
+        EXPECT_EQ(body != nullptr, c.gains) << c.version << " follow " << c.follow;
+        if (body != nullptr)
+            EXPECT_NE(camera->GetPipelineComponentOf<Vevazuraduz::Transposer>(), nullptr);
+        camera->OnEnable();
+        EXPECT_EQ(scripting::ArrayLength(camera->GetPipeline()), c.gains ? 1u : 0u) << "added once";
+    }
 }
 
 TEST_F(VirtualCameraTest, TwoMarkedChildrenBothContributeAndTheLastIsTheObject)
