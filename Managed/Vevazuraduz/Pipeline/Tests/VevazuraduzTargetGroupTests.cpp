@@ -30,7 +30,7 @@ using Vevazuraduz::Vector3;
 using Vevazuraduz::VevazuraduzTargetGroup;
 
 // One member to make: a target at a position (or none), its weight and radius.
-struct MemberSpec
+struct MemberRow
 {
     bool hasTarget;
     Vector3 position;
@@ -42,7 +42,7 @@ struct MemberSpec
 class TargetGroupTest : public PipelineTest
 {
 protected:
-    VevazuraduzTargetGroup* NewGroup(const std::vector<MemberSpec>& members)
+    VevazuraduzTargetGroup* NewGroup(const std::vector<MemberRow>& members)
     {
         VevazuraduzTargetGroup* group = Add<VevazuraduzTargetGroup>(*NewGameObject("Group"));
         if (group == nullptr)
@@ -83,7 +83,7 @@ TEST_F(TargetGroupTest, ANewGroupHasTheDocumentedDefaults)
 struct EmptyCase
 {
     const char* name;
-    std::vector<MemberSpec> members;
+    std::vector<MemberRow> members;
 };
 
 class TargetGroupEmptyTest : public TargetGroupTest, public ::testing::WithParamInterface<EmptyCase>
