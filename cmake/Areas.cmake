@@ -132,6 +132,8 @@
 #   ManagedDirectorSamples  the director samples of "Samples.dll" (a one-clip playable asset, a listener)
 #   ManagedVevazuraduzUtilities, ManagedVevazuraduzCore  the virtual-camera package "Vevazuraduz.dll":
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
+#   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
+#                component base, its host marker, the stage components and the target group
 #   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue), on the package
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation, the
@@ -1100,6 +1102,13 @@ engine_area(ManagedVevazuraduzUtilities
 engine_area(ManagedVevazuraduzCore
     DIRS Managed/Vevazuraduz/Core
     DEPS ManagedVevazuraduzUtilities
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+# The standard camera's stages: the noise profiles and signal base, the pipeline component base with
+# its hidden host marker, and the stage components and target group over it.
+engine_area(ManagedVevazuraduzPipeline
+    DIRS Managed/Vevazuraduz/Signals Managed/Vevazuraduz/Pipeline Managed/Vevazuraduz/Components
+    DEPS ManagedVevazuraduzCore
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 # The camera samples of "Samples.dll" (Samples.CameraCue, a fixed script of camera changes for a brain
