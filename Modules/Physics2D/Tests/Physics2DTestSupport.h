@@ -56,6 +56,7 @@ protected:
         MessageHandler& messages = GetMessageHandler();
         InitializeMessageHandler(messages, Object::GetClassRuntimeType());
         Rigidbody2D::RegisterMessageCallbacks(messages);
+        RegisterTestMessages(messages);
         ResolveMessageHandlers(messages);
         ASSERT_NE(GetPhysicsManager2DInstance(), nullptr);
         settings = Make<Physics2DSettings>();
@@ -94,6 +95,7 @@ protected:
     }
 
     virtual void RegisterTestClasses() {}
+    virtual void RegisterTestMessages(MessageHandler&) {}
 
     template <class T>
     T* Make()
