@@ -27,6 +27,7 @@
 class Rigidbody2D;
 class Collider2D;
 class Transform;
+struct RaycastHit2D;
 
 inline constexpr int32_t kMaxBodyDepth2D = 63;
 inline constexpr float kInterpolationWriteTolerance2D = 0.0001f;
@@ -147,6 +148,9 @@ public:
     scripting::Object* Collision2DToManaged(const void* collision) override;
     // Outside play with automatic simulation on, every contact of the world goes.
     void ClearContactsWhenNotPlaying();
+    // The first 2D collider the 3D ray crosses at its depth within the distance on the mask's layers.
+    bool RaycastForMouse(const Ray& ray, float distance, uint32_t layerMask, RaycastHit2D& hit);
+    GameObject* Raycast2DFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override;
     CollisionPairTable2D& GetContactPairs() { return contactPairs; }
     bool IsDeliveringMessages() const { return deliveringMessages; }
 
