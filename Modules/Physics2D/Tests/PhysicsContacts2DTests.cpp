@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "Modules/Physics2D/PhysicsContacts2D.h"
+#include "Modules/Physics2D/Solver/Contact.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -377,8 +379,19 @@ TEST_F(Contacts2DTest, ARebuildWhileTouchingSendsNoExitAndEnter)
     Body(*crateBox->GetTransformPtr());
     Steps(2);
     ASSERT_EQ(CountOf("crate CollisionEnter floor"), 1u);
+    // The pair's contacts were switched off (as a pre-solve consumer may do): the rebuilt shapes'
+    // contacts take that state from the held record instead of starting enabled.
+    ASSERT_EQ(Manager().GetContactPairs().pairs.size(), 1u);
+    Manager().GetContactPairs().pairs[0]->enabled = 0;
     crateBox->SetSize(Vector2f(1.2f, 1.0f));
-    Steps(3);
+    Steps(1);
+    ASSERT_EQ(Manager().GetContactPairs().pairs.size(), 1u);
+    EXPECT_EQ(Manager().GetContactPairs().pairs[0]->enabled, 0);
+    ASSERT_FALSE(HeardRecords().empty());
+    EXPECT_EQ(HeardRecords().back().enabled, 0);
+    Manager().GetContactPairs().pairs[0]->contacts[0].contact->flags &=
+        ~uint32_t(Solver2D::kContactHeldDisabled);
+    Steps(2);
     EXPECT_EQ(CountOf("crate CollisionEnter floor"), 1u);
     EXPECT_EQ(CountOf("crate CollisionExit floor"), 0u);
     ASSERT_EQ(Manager().GetContactPairs().pairs.size(), 1u);
@@ -464,4 +477,31 @@ TEST_F(Contacts2DTest, TheSingleAndParallelPassesSendTheSameMessages)
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(std::count(runs[1].begin(), runs[1].end(), "c0 CollisionExit floor"), 1);
     EXPECT_EQ(std::count(runs[1].begin(), runs[1].end(), "c1 CollisionExit floor"), 0);
+}
+
+TEST_F(Contacts2DTest, ARigidbodyDestroyedWhileTouchingLeavesNoPairPointingAtIt)
+{
+    Probed("floor", Vector3f(0, 0, 0), Vector2f(10, 1));
+    Transform* crate = Probed("crate", Vector3f(0, 0.95f, 0), Vector2f(1, 1));
+    Rigidbody2D* body = Body(*crate);
+    Steps(2);
+    ASSERT_EQ(Manager().GetContactPairs().pairs.size(), 1u);
+    const int32_t bodyID = body->GetInstanceID();
+    // The crate's collider falls back to the ground body beside the floor, where nothing touches it.
+    m_Produced.erase(std::find(m_Produced.begin(), m_Produced.end(), body));
+    DestroyObjectImmediately(body);
+    for (const CollisionPair2D* pair : Manager().GetContactPairs().pairs)
+    {
+        EXPECT_EQ(pair->rigidbodyA, nullptr);
+        EXPECT_EQ(pair->rigidbodyB, nullptr);
+    }
+    HeardRecords().clear();
+    Steps(2);
+    EXPECT_EQ(CountOf("crate CollisionExit floor"), 1u);
+    EXPECT_TRUE(Manager().GetContactPairs().pairs.empty());
+    for (const ScriptingCollision2D& record : HeardRecords())
+    {
+        EXPECT_NE(record.rigidbody, bodyID);
+        EXPECT_NE(record.otherRigidbody, bodyID);
+    }
 }
