@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "Modules/Physics2D/Collider2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
@@ -306,6 +308,12 @@ PairRecordPool::Chunk* PairRecordPool::NewChunk()
 
 CollisionPair2D* PairRecordPool::Allocate()
 {
+    void* slot = AllocateSlot();
+    return slot != nullptr ? new (slot) CollisionPair2D() : nullptr;
+}
+
+void* PairRecordPool::AllocateSlot()
+{
     Chunk* chunk = lastUsed != nullptr && lastUsed->freeCount > 0 ? lastUsed : nullptr;
     for (Chunk* c = first; chunk == nullptr && c != nullptr; c = c->next)
         if (c->freeCount > 0)
@@ -319,15 +327,23 @@ CollisionPair2D* PairRecordPool::Allocate()
     --chunk->freeCount;
     lastUsed = chunk;
     ++live;
-    return new (slot) CollisionPair2D();
+    return slot;
 }
 
 CollisionPair2D* PairRecordPool::Copy(const CollisionPair2D& source)
 {
-    CollisionPair2D* record = Allocate();
-    if (record != nullptr)
-        *record = source;
-    return record;
+    static_assert(std::is_trivially_copyable_v<CollisionPair2D>);
+    void* slot = AllocateSlot();
+    if (slot == nullptr)
+        return nullptr;
+    // The fields after the entries and the entries in use only: a snapshot is read no further.
+    constexpr size_t kHeader = offsetof(CollisionPair2D, contactCount);
+    const size_t entries = size_t(std::clamp(source.contactCount, 0, kMaxPairContacts2D));
+    auto* bytes = static_cast<unsigned char*>(slot);
+    std::memcpy(bytes + kHeader, reinterpret_cast<const unsigned char*>(&source) + kHeader,
+                sizeof(CollisionPair2D) - kHeader);
+    std::memcpy(bytes, source.contacts, entries * sizeof(CollisionPairContact));
+    return std::launder(reinterpret_cast<CollisionPair2D*>(slot));
 }
 
 PairRecordPool::Chunk* PairRecordPool::ChunkOf(const CollisionPair2D* record)

@@ -142,6 +142,8 @@ public:
 
 private:
     struct Chunk;
+    // Uninitialised storage for one record.
+    void* AllocateSlot();
     Chunk* NewChunk();
     Chunk* ChunkOf(const CollisionPair2D* record);
     Chunk* first = nullptr;
