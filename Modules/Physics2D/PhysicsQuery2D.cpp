@@ -113,11 +113,11 @@ float Raycast2DQuery::ReportHit(Solver2D::b2BodyShape& shape, const Solver2D::b2
     hit.distance = fraction > 0.0f ? Magnitude(hit.point - start) : 0.0f;
     hit.fraction = fraction;
     hit.collider = collider->GetInstanceID();
-    for (RaycastHit2D& existing : results)
-        if (existing.collider == hit.collider)
+    for (size_t i = first; i < results.size(); ++i)
+        if (results[i].collider == hit.collider)
         {
-            if (fraction < existing.fraction)
-                existing = hit;
+            if (fraction < results[i].fraction)
+                results[i] = hit;
             return 1.0f;
         }
     results.push_back(hit);
@@ -177,14 +177,9 @@ int32_t PhysicsQuery2D::Linecast(const Vector2f& start, const Vector2f& end, con
     }
     if (lengthSquared > kMinimumRayLengthSquared)
     {
-        dynamic_array<RaycastHit2D> found;
-        found.assign(results.begin() + ptrdiff_t(first), results.end());
-        Raycast2DQuery query(normalised, ignore, start, end, found);
+        Raycast2DQuery query(normalised, ignore, start, end, results, first);
         manager->GetWorld()->RayCast(&query, Solver2D::b2Vector2{start.x, start.y},
                                      Solver2D::b2Vector2{end.x, end.y});
-        results.resize_uninitialized(first);
-        for (const RaycastHit2D& hit : found)
-            results.push_back(hit);
     }
     std::sort(results.begin() + ptrdiff_t(first), results.end(),
               [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
@@ -207,16 +202,12 @@ int32_t PhysicsQuery2D::RaycastAll(const Vector2f& origin, const Vector2f& direc
     Vector2f end = origin + d * effective;
     if (!std::isfinite(Magnitude(end - origin)))
         end = origin + d * kInfiniteRayDistance2D;
-    dynamic_array<RaycastHit2D> found;
-    Linecast(origin, end, filter, nullptr, false, found);
-    const size_t count = std::min(size_t(limit), found.size());
-    for (size_t i = 0; i < count; ++i)
-    {
-        RaycastHit2D hit = found[i];
-        if (infinite)
+    Linecast(origin, end, filter, nullptr, false, results);
+    const size_t count = std::min(size_t(limit), results.size());
+    results.resize_uninitialized(count);
+    if (infinite)
+        for (RaycastHit2D& hit : results)
             hit.fraction *= kInfiniteRayDistance2D;
-        results.push_back(hit);
-    }
     return int32_t(count);
 }
 

@@ -72,9 +72,10 @@ bool PassesQueryFilter2D(const ContactFilter& filter, const Solver2D::b2BodyShap
 class Raycast2DQuery : public Solver2D::b2RayCastCallback
 {
 public:
+    // Hits go to `results` from index `first` on; one per collider among those.
     Raycast2DQuery(const ContactFilter& filter_, const Collider2D* ignore_, const Vector2f& start_,
-                   const Vector2f& end_, dynamic_array<RaycastHit2D>& results_)
-        : filter(filter_), ignore(ignore_), start(start_), end(end_), results(results_)
+                   const Vector2f& end_, dynamic_array<RaycastHit2D>& results_, size_t first_ = 0)
+        : filter(filter_), ignore(ignore_), start(start_), end(end_), results(results_), first(first_)
     {
     }
     ~Raycast2DQuery() override {}
@@ -86,6 +87,7 @@ public:
     Vector2f start;
     Vector2f end;
     dynamic_array<RaycastHit2D>& results;
+    size_t first;
 };
 
 class Overlap2DQueryBase : public Solver2D::b2QueryCallback
