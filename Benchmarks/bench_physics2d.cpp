@@ -4,6 +4,9 @@
 // PhysicsManager2D::Simulate of 1/60 s per iteration: the transform sync, the world step and the
 // bucket write-back into the transforms. Against the same bodies and shapes in a bare world stepped
 // the same way with their poses copied into an array in a plain loop.
+// Raycast2D10k: 10,000 PhysicsQuery2D::Raycast calls (down onto the crates from above, ten rays
+// across each crate) among those 1,001 colliders, against the same rays in Debian's Box2D world of
+// the same boxes with b2World::RayCast and a closest-hit callback (Physics2DBox2DPeer.cpp).
 // Runs standalone: `bench_physics2d --benchmark_repetitions=5`; compare the medians.
 
 #include <cstdarg>
@@ -15,6 +18,7 @@
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
@@ -29,9 +33,16 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
+extern "C" void* Box2DPeerMakeRayScene(int count, float x0, float spacing, float floorHalfWidth);
+extern "C" int Box2DPeerCastRays(void* world, const float* x, int count, float y0, float y1);
+extern "C" void Box2DPeerDestroyRayScene(void* world);
+
 namespace
 {
 constexpr int kBoxes = 1000;
+constexpr int kRays = 10000;
+constexpr float kRayTop = 3.0f;
+constexpr float kRayBottom = -2.0f;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kSpacing = 1.5f;
 
@@ -179,8 +190,53 @@ void BM_Simulate1000_World(benchmark::State& state)
     }
     state.counters["bodies"] = double(bodies.size());
 }
+
+// Ten rays across each crate, 0.09 apart.
+std::vector<float> RayXs()
+{
+    std::vector<float> xs(kRays);
+    for (int i = 0; i < kRays; ++i)
+        xs[size_t(i)] = BoxX(i % kBoxes) - 0.45f + 0.1f * float(i / kBoxes);
+    return xs;
+}
+
+void BM_Raycast2D10k_Engine(benchmark::State& state)
+{
+    Engine();
+    const std::vector<float> xs = RayXs();
+    const ContactFilter filter;
+    int32_t hits = 0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        for (float x : xs)
+        {
+            RaycastHit2D hit;
+            hits += PhysicsQuery2D::Raycast(Vector2f(x, kRayTop), Vector2f(0.0f, -1.0f), kRayTop - kRayBottom,
+                                            filter, hit);
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = double(hits);
+}
+
+void BM_Raycast2D10k_Box2D(benchmark::State& state)
+{
+    void* world = Box2DPeerMakeRayScene(kBoxes, BoxX(0), kSpacing, kSpacing * float(kBoxes));
+    const std::vector<float> xs = RayXs();
+    int hits = 0;
+    for (auto _ : state)
+    {
+        hits = Box2DPeerCastRays(world, xs.data(), kRays, kRayTop, kRayBottom);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = double(hits);
+    Box2DPeerDestroyRayScene(world);
+}
 } // namespace
 
+BENCHMARK(BM_Raycast2D10k_Engine)->Name("BM_Raycast2D10k/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raycast2D10k_Box2D)->Name("BM_Raycast2D10k/Box2D")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Simulate1000_Engine)->Name("BM_Simulate1000/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Simulate1000_World)->Name("BM_Simulate1000/World")->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -64,6 +64,7 @@
 #   ManagedPhysicsModule  the managed 3D physics module "RazezAraruz.PhysicsModule.dll" (queries, colliders,
 #                bodies, materials, collision records)
 #   ManagedPhysicsUIQueries  the interface framework's 3D physics queries over the managed physics module
+#   ManagedPhysics2DModule  the managed 2D physics module "RazezAraruz.Physics2DModule.dll" (2D collision records)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
@@ -440,6 +441,15 @@ engine_area(ManagedPhysicsModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Physics PhysicsExport EngineTestSupport)
+
+# The managed 2D physics module "RazezAraruz.Physics2DModule.dll" (the 2D collider and body classes and
+# the Collision2D, ContactPoint2D and ContactFilter2D records); an OBJECT library like the core module.
+# Its tests run scripts' 2D collision and trigger handlers on the engine with the 2D module.
+engine_area(ManagedPhysics2DModule
+    DIRS Managed/RazezAraruz.Physics2DModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Physics2D EngineTestSupport)
 
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
 # generator over their internal calls; the generator's vertices are the UI module's); an OBJECT

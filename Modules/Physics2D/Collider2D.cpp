@@ -233,6 +233,8 @@ void Collider2D::MainThreadCleanup()
 {
     Super::MainThreadCleanup();
     DestroyShapes();
+    if (PhysicsManager2D* manager = GetPhysicsManager2DInstance())
+        manager->RemovePairsOf(*this);
 }
 
 void Collider2D::RegisterWithManagers()
@@ -250,6 +252,14 @@ void Collider2D::UnregisterFromManagers()
 {
     DestroyShapes();
     PhysicsManager2D* manager = GetPhysicsManager2DInstance();
+    if (manager != nullptr)
+    {
+        // With callbacks on disable the pairs' exits go now; either way none outlives the shapes.
+        const Physics2DSettings* settings = GetPhysics2DSettings();
+        if (settings != nullptr && settings->m_CallbacksOnDisable)
+            manager->ProcessContacts(this, IsPlaying());
+        manager->RemovePairsOf(*this);
+    }
     if (manager != nullptr && interested)
         manager->RemoveColliderInterest(*this);
     interested = false;
@@ -381,9 +391,15 @@ void Collider2D::ForgetShapes()
 
 void Collider2D::RecreateShapesSlot(const Rigidbody2D* ignore)
 {
+    PhysicsManager2D* manager = GetPhysicsManager2DInstance();
+    // The pairs wait, held, for the rebuilt shapes' contacts instead of exiting and entering again.
+    if (manager != nullptr && !shapes.empty())
+        manager->MarkPairsHeld(*this);
     DestroyShapes();
     if (IsAddedToManager())
         CreateShapesOnBody(ignore);
+    if (manager != nullptr)
+        manager->ClearContactsWhenNotPlaying();
 }
 
 void Collider2D::ReattachAfterHierarchyChange()

@@ -281,6 +281,7 @@ void PhysicsManager2D::CreateWorld(const Vector2f& gravity)
     ground.awake = false;
     ground.allowSleep = true;
     groundBody = world->CreateBody(ground);
+    InstallContactCallbacks();
     RegisterChangeSystems();
 }
 
@@ -302,6 +303,9 @@ void PhysicsManager2D::DestroyWorld()
         while (!bucket.IsEmpty())
             bucket.next->Unlink();
     poseRecords.clear();
+    // The ends of the contacts the world still holds are no news to anyone.
+    world->SetContactListener(nullptr);
+    contactPairs.Clear();
     delete world;
     world = nullptr;
     groundBody = nullptr;
@@ -396,6 +400,7 @@ bool PhysicsManager2D::Simulate(float deltaTime)
     }
     bucketsChanged = false;
     DiscardTransformChanges();
+    ProcessContacts(nullptr, IsPlaying());
     simulating = false;
     return true;
 }

@@ -9,12 +9,14 @@
 // "_R", "_S", "_Anim" and "m_ColliderTransformChangeSystemHandle_TRS"; the hierarchy systems
 // "m_RigidbodyTransformChangeParentHierarchy" and "m_ColliderTransformChangeParentHierarchy".
 //
-// The contact filter and listener are the world's defaults for now: no contact messages are sent.
+// The world runs the manager's contact filter and listener (PhysicsContacts2D.h): after each step
+// ProcessContacts turns the pairs of touching colliders into the 2D trigger and collision messages.
 //
 // Main thread only.
 
 #include <cstdint>
 
+#include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
@@ -25,6 +27,7 @@
 class Rigidbody2D;
 class Collider2D;
 class Transform;
+struct RaycastHit2D;
 
 inline constexpr int32_t kMaxBodyDepth2D = 63;
 inline constexpr float kInterpolationWriteTolerance2D = 0.0001f;
@@ -119,6 +122,38 @@ public:
     void AddColliderInterest(Collider2D& collider);
     void RemoveColliderInterest(Collider2D& collider);
 
+    // Accepts a pair of shapes when both colliders are enabled, a body is dynamic (or a kinematic one
+    // asks for full kinematic contacts, or a shape is a sensor) and the layer matrix lets the two
+    // game objects' layers collide. Reads only; may run on solver jobs.
+    class WorldContactFilter2D : public Solver2D::b2ContactFilter
+    {
+    public:
+        ~WorldContactFilter2D() override {}
+        bool AcceptContact(Solver2D::b2BodyShape& shapeA, Solver2D::b2BodyShape& shapeB) override;
+    };
+
+    // Advances the pairs (of `filter` only, when given) and, with `send` and unless messages are
+    // being delivered already, sends their messages.
+    void ProcessContacts(Collider2D* filter, bool send);
+    void SendContactMessages(dynamic_array<TriggerMessage2D>& triggers,
+                             dynamic_array<CollisionMessage2D>& collisions);
+    // Before a rebuild of the collider's shapes: its pairs stay, held, until the next ProcessContacts.
+    void MarkPairsHeld(Collider2D& collider);
+    // Its pairs go without a message.
+    void RemovePairsOf(Collider2D& collider);
+    // A rigidbody going away is cleared from every pair that names it.
+    void ForgetPairRigidbody(const Rigidbody2D& rigidbody);
+    // The managed Collision2D of a snapshot (null, logged, without the managed module).
+    scripting::Object* CreateCollision2D(const CollisionPair2D& snapshot);
+    scripting::Object* Collision2DToManaged(const void* collision) override;
+    // Outside play with automatic simulation on, every contact of the world goes.
+    void ClearContactsWhenNotPlaying();
+    // The first 2D collider the 3D ray crosses at its depth within the distance on the mask's layers.
+    bool RaycastForMouse(const Ray& ray, float distance, uint32_t layerMask, RaycastHit2D& hit);
+    GameObject* Raycast2DFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override;
+    CollisionPairTable2D& GetContactPairs() { return contactPairs; }
+    bool IsDeliveringMessages() const { return deliveringMessages; }
+
     Solver2D::b2PhysicsWorld* GetWorld() const { return world; }
     Solver2D::b2RigidBody* GetGroundBody() const { return groundBody; }
     const Physics2DChangeHandles& GetChangeHandles() const { return handles; }
@@ -135,6 +170,7 @@ private:
     void SyncColliderChanges();
     void RegisterChangeSystems();
     void UnregisterChangeSystems();
+    void InstallContactCallbacks();
 
     Solver2D::b2PhysicsWorld* world = nullptr;
     Solver2D::b2RigidBody* groundBody = nullptr;
@@ -146,6 +182,10 @@ private:
     bool bucketsChanged = true;
     bool simulating = false;
     Physics2DChangeHandles handles;
+    WorldContactFilter2D contactFilter;
+    WorldContactListener2D contactListener{*this};
+    CollisionPairTable2D contactPairs;
+    bool deliveringMessages = false;
     // Per game object instance ID, the number of its colliders that asked for transform interest.
     dynamic_array<int32_t> colliderObjects;
     dynamic_array<int32_t> colliderCounts;

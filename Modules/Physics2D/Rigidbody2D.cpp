@@ -293,6 +293,7 @@ void Rigidbody2D::DestroyBody()
     body = nullptr;
     if (manager != nullptr)
     {
+        manager->ForgetPairRigidbody(*this);
         manager->UnlinkRigidbody(*this);
         manager->RemoveRigidbodyInterest(*this);
     }

@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
 #include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
@@ -895,6 +896,12 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         { return type.moduleName != nullptr && std::strcmp(type.moduleName, "Physics") == 0; });
     if (hasPhysicsComponents && DescriptionHasScripts(description))
         assemblies.push_back({RazezAraruz::kPhysicsModuleFileName, kAssemblyTypeEngine});
+    // Likewise the 2D module for the 2D colliders and bodies and a 2D collision handler's Collision2D.
+    const bool hasPhysics2DComponents = DescriptionHasComponent(
+        description, [](const RuntimeTypeRecord& type)
+        { return type.moduleName != nullptr && std::strcmp(type.moduleName, "Physics2D") == 0; });
+    if (hasPhysics2DComponents && DescriptionHasScripts(description))
+        assemblies.push_back({RazezAraruz::kPhysics2DModuleFileName, kAssemblyTypeEngine});
     // The camera package before the samples, whose camera cue names its cameras.
     if (DescriptionUsesClassesOf(description, Vevazuraduz::kVevazuraduzFileName))
         assemblies.push_back({Vevazuraduz::kVevazuraduzFileName, 0});

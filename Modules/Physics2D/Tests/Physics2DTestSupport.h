@@ -60,6 +60,7 @@ protected:
         Rigidbody2D::RegisterMessageCallbacks(messages);
         BoxCollider2D::RegisterMessageCallbacks(messages);
         PolygonCollider2D::RegisterMessageCallbacks(messages);
+        RegisterTestMessages(messages);
         ResolveMessageHandlers(messages);
         ASSERT_NE(GetPhysicsManager2DInstance(), nullptr);
         settings = Make<Physics2DSettings>();
@@ -98,6 +99,7 @@ protected:
     }
 
     virtual void RegisterTestClasses() {}
+    virtual void RegisterTestMessages(MessageHandler&) {}
 
     template <class T>
     T* Make()

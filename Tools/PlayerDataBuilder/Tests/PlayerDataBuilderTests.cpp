@@ -1055,6 +1055,44 @@ TEST(PlayerDataBuilderTest, PhysicsComponentsBesideScriptsListThePhysicsModule)
     }
 }
 
+// Likewise the 2D module: a 2D collision handler takes its Collision2D and the 2D colliders and bodies
+// are wrapped in its classes.
+TEST(PlayerDataBuilderTest, TwoDPhysicsComponentsBesideScriptsListTheTwoDPhysicsModule)
+{
+    const struct
+    {
+        const char* objects;
+        bool listsPhysics2DModule;
+        bool listsPhysicsModule;
+    } cases[] = {
+        {R"({"name": "Crate", "components": [{"class": "Rigidbody2D"}, {"class": "BoxCollider2D"}],
+             "scripts": [{"class": "Samples.Orbiter"}]})",
+         true, false},
+        {R"({"name": "Floor", "components": [{"class": "BoxCollider2D"}]},
+            {"name": "Mover", "scripts": [{"class": "Samples.Orbiter"}]})",
+         true, false},
+        {R"({"name": "Floor", "components": [{"class": "BoxCollider2D"}]})", false, false},
+        {R"({"name": "Crate", "components": [{"class": "BoxCollider"}], "scripts": [{"class": "Samples.Orbiter"}]})",
+         false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.objects);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description =
+            input.Write("physics2d.json", std::string(R"({"scene": {"path": "Assets/P.durez", "objects": [)") +
+                                              c.objects + "]}}");
+        BuiltFolder built({}, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+        EXPECT_EQ(managers.find("(string): \"RazezAraruz.Physics2DModule.dll\"\n") != std::string::npos,
+                  c.listsPhysics2DModule)
+            << managers;
+        EXPECT_EQ(managers.find("(string): \"RazezAraruz.PhysicsModule.dll\"\n") != std::string::npos,
+                  c.listsPhysicsModule);
+    }
+}
+
 // A framework text's font that names no font (or a texture) is refused with the field named.
 TEST(PlayerDataBuilderTest, AFrameworkTextFontNamingNoFontIsRefused)
 {

@@ -1,0 +1,85 @@
+#pragma once
+// The managed 2D physics module, "RazezAraruz.Physics2DModule.dll": the classes the engine's 2D
+// components are wrapped in (Collider2D, BoxCollider2D, Rigidbody2D; engine objects without managed
+// fields) and the records the native module fills for scripts: Collision2D (what a 2D collision
+// message's handler receives) with its 64 inline ContactPoint2D, and ContactFilter2D (what the 2D
+// queries take).
+//
+// Collision2D: the native side makes one per delivery, seen from the receiving collider, and copies
+// its 3620-byte record behind the header from m_Collider on: the other collider, the receiving one
+// and their bodies as instance IDs (resolved when read), the other body's velocity minus the
+// receiver's, enabled, the point count and the points, whose normals point from the other collider
+// towards the receiving one.
+//
+// Linking: like the core module, an OBJECT library whose classes register from static initialisers
+// (link the area's closure, `ManagedPhysics2DModule`).
+//
+// Threads: the main thread (script code).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.Physics2DModule/Physics2DModuleManagedNames.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kPhysics2DModuleFileName = "RazezAraruz.Physics2DModule.dll";
+
+struct Collider2D : Behaviour
+{
+    SCRIPTING_OBJECT(Collider2D, Behaviour)
+};
+
+struct BoxCollider2D : Collider2D
+{
+    SCRIPTING_OBJECT(BoxCollider2D, Collider2D)
+};
+
+struct Rigidbody2D : Component
+{
+    SCRIPTING_OBJECT(Rigidbody2D, Component)
+};
+
+// One contact point of a 2D collision, as the receiving collider sees it.
+struct ContactPoint2D
+{
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Physics2DModule/ContactPoint2D.members.inc"
+};
+static_assert(sizeof(ContactPoint2D) == 56, "the native 2D module writes 56-byte contact points");
+
+// The points a Collision2D carries inline.
+struct CachedContactPoints2D
+{
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Physics2DModule/CachedContactPoints2D.members.inc"
+};
+static_assert(sizeof(CachedContactPoints2D) == 64 * 56);
+
+struct Collision2D : scripting::Object
+{
+    SCRIPTING_OBJECT(Collision2D, scripting::Object)
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Physics2DModule/Collision2D.members.inc"
+};
+static_assert(offsetof(Collision2D, m_ReusedContacts) - offsetof(Collision2D, m_Collider) == 32);
+static_assert(offsetof(Collision2D, m_LegacyContactArray) - offsetof(Collision2D, m_Collider) == 3616);
+
+struct ContactFilter2D
+{
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Physics2DModule/ContactFilter2D.members.inc"
+};
+static_assert(sizeof(ContactFilter2D) == 28, "the native 2D queries read a 28-byte filter");
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ContactPoint2D)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CachedContactPoints2D)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ContactFilter2D)
