@@ -425,18 +425,33 @@ void PhysicsManager::InterpolateBodiesAt(double currentTime)
         size_t depth;
         InterpolationRecord* record;
     };
-    dynamic_array<Entry> records;
+    // Up to 2000 bytes of entries live on the stack; a longer list takes temporary memory.
+    constexpr size_t kStackEntries = 2000 / sizeof(Entry);
+    size_t listed = 0;
     for (RigidbodyListNode* node = interpolatedBodies.next; node != &interpolatedBodies; node = node->next)
+        ++listed;
+    Entry stackEntries[kStackEntries];
+    dynamic_array<Entry> tempEntries(kMemTempAlloc);
+    Entry* entries = stackEntries;
+    if (listed > kStackEntries)
+    {
+        tempEntries.resize_uninitialized(listed);
+        entries = tempEntries.data();
+    }
+    size_t count = 0;
+    for (RigidbodyListNode* node = interpolatedBodies.next; node != &interpolatedBodies && count < listed;
+         node = node->next)
     {
         auto* owner = static_cast<Rigidbody*>(node->owner);
         Transform* transform = TransformOf(*owner);
         if (transform != nullptr && owner->GetInterpolationRecord() != nullptr)
-            records.push_back({TransformGetDepth(*transform), owner->GetInterpolationRecord()});
+            entries[count++] = {TransformGetDepth(*transform), owner->GetInterpolationRecord()};
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
-    for (const Entry& entry : records)
+    // Shallow bodies first; the order among equal depths is not fixed (each writes its own transform).
+    std::sort(entries, entries + count, [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
+    for (size_t i = 0; i < count; ++i)
     {
+        const Entry& entry = entries[i];
         InterpolationRecord& record = *entry.record;
         Rigidbody& body = *record.body;
         const PhysicsKit::KitRigidDynamic* actor = body.GetActor();
