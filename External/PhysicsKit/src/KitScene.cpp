@@ -889,7 +889,24 @@ void KitScene::mergeTouchesByKey()
     const auto byKey = [](const KitTouchRecord& a, const KitTouchRecord& b) { return a.key < b.key; };
     if (!std::is_sorted(touching.begin(), touching.end(), byKey))
     {
-        std::stable_sort(touching.begin(), touching.end(), byKey);
+        // Sort small (key, position) pairs rather than the records with their point arrays, then
+        // move each record once. The position breaks ties, so one key keeps its manifold order.
+        touchOrder.clear();
+        touchOrder.reserve(touching.size());
+        for (std::size_t i = 0; i < touching.size(); ++i)
+        {
+            touchOrder.emplace_back(touching[i].key, i);
+        }
+        std::sort(touchOrder.begin(), touchOrder.end());
+        orderedTouches.clear();
+        orderedTouches.reserve(touching.size());
+        for (const auto& [key, position] : touchOrder)
+        {
+            orderedTouches.push_back(std::move(touching[position]));
+        }
+        touching.swap(orderedTouches);
+        // What is left holds only moved-from records without points.
+        orderedTouches.clear();
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < touching.size(); ++i)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
@@ -36,32 +35,6 @@ namespace
 constexpr uint32_t kEnabledMetaFlags = 0x101;
 constexpr const char* kCouldNotCreateActor =
     "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
-
-// Registrations per game object: the first registers the transform's change interests, the last
-// withdraws them.
-std::unordered_map<const GameObject*, int32_t>& Registrations()
-{
-    static std::unordered_map<const GameObject*, int32_t> counts;
-    return counts;
-}
-
-void SetColliderInterest(GameObject& gameObject, bool interested)
-{
-    auto* transform = static_cast<Transform*>(GameObjectGetTransform(gameObject));
-    if (transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (access.hierarchy == nullptr)
-        return;
-    const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
-    TransformChangeDispatch& changes = GetTransformChangeDispatch();
-    for (int32_t system : {handles.colliderScale, handles.colliderPositionRotation})
-        if (system >= 0)
-            changes.SetSystemInterested(access.hierarchy, access.index, system, interested);
-    if (handles.colliderHierarchy >= 0)
-        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index,
-                                                              handles.colliderHierarchy, interested);
-}
 
 bool HandlesMessage(uint32_t mask, const MessageIdentifier& message)
 {
@@ -134,12 +107,6 @@ uint32_t ColliderContactReportRequest(uint32_t handledMessages)
     return 0;
 }
 
-int32_t GetColliderRegistrationCount(const GameObject& gameObject)
-{
-    auto found = Registrations().find(&gameObject);
-    return found == Registrations().end() ? 0 : found->second;
-}
-
 bool Collider::RegisterColliderClass(const char* moduleName)
 {
     ObjectClassRegistrationExtras extras;
@@ -192,12 +159,10 @@ bool Collider::IsActiveAndEnabled() const
 
 void Collider::Register()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (isRegistered || gameObject == nullptr)
+    if (isRegistered)
         return;
     isRegistered = true;
-    if (Registrations()[gameObject]++ == 0)
-        SetColliderInterest(*gameObject, true);
+    PhysicsManager::RegisterColliderTransform(*this, true);
 }
 
 void Collider::Unregister()
@@ -205,20 +170,7 @@ void Collider::Unregister()
     if (!isRegistered)
         return;
     isRegistered = false;
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return;
-    auto found = Registrations().find(gameObject);
-    if (found == Registrations().end())
-        return;
-    if (--found->second <= 0)
-    {
-        Registrations().erase(found);
-        // An empty table holds no storage.
-        if (Registrations().empty())
-            std::unordered_map<const GameObject*, int32_t>().swap(Registrations());
-        SetColliderInterest(*gameObject, false);
-    }
+    PhysicsManager::RegisterColliderTransform(*this, false);
 }
 
 void Collider::AwakeFromLoad(AwakeFromLoadMode mode)

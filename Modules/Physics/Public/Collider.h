@@ -181,6 +181,3 @@ private:
     // its shape's pairs again.
     void SetIgnoreOneSide(Collider* other, bool ignore);
 };
-
-// How many colliders hold a registration of the game object's transform (0 when none).
-int32_t GetColliderRegistrationCount(const GameObject& gameObject);

@@ -153,6 +153,14 @@ public:
     // Drops the pending changes of the collider and body position and rotation systems, so that
     // what physics wrote is not pushed back.
     void ClearOwnTransformChanges();
+    // The colliders' interest in their transform, counted per game object by its instance ID (0
+    // for a collider without one): a key's first registration switches the transform's interest in
+    // the collider scale and position-rotation systems and its hierarchy interest in the collider
+    // hierarchy system on, its last removal switches them off (nothing to switch without a
+    // transform hierarchy). Main thread only.
+    static void RegisterColliderTransform(Collider& collider, bool add);
+    // How many colliders of the game object with this instance ID are registered (0 when none).
+    static int32_t GetColliderTransformRefCount(int32_t gameObjectInstanceID);
     // Appends the body to the list of hierarchy depth `depth`; past 62 the error "Too deep hierarchy
     // to perform rigidbody ordering. Nested rigidbodies might look strange" and the last list.
     void SetBodyDepth(size_t depth, Rigidbody& body);

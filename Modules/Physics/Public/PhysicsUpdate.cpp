@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 void PhysicsFixedUpdateCallback()
 {
@@ -265,6 +267,73 @@ void PhysicsManager::ClearOwnTransformChanges()
         GetTransformChangeDispatch().AnyTransformChanged(systems);
 }
 
+namespace
+{
+// Per game-object instance ID, how many of its colliders are registered: a runtime static, so
+// that it outlives any one manager as the transforms' interests do.
+std::unordered_map<int32_t, int32_t>& ColliderTransformRefCounts()
+{
+    static std::unordered_map<int32_t, int32_t> counts;
+    return counts;
+}
+
+void SetColliderTransformInterest(GameObject* gameObject, bool interested)
+{
+    auto* transform =
+        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    if (transform == nullptr)
+        return;
+    const TransformAccess access = TransformGetTransformAccess(*transform);
+    if (access.hierarchy == nullptr)
+        return;
+    const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
+    TransformChangeDispatch& changes = GetTransformChangeDispatch();
+    for (int32_t system : {handles.colliderScale, handles.colliderPositionRotation})
+        if (system >= 0)
+            changes.SetSystemInterested(access.hierarchy, access.index, system, interested);
+    if (handles.colliderHierarchy >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(access.hierarchy, access.index,
+                                                              handles.colliderHierarchy, interested);
+}
+} // namespace
+
+void PhysicsManager::RegisterColliderTransform(Collider& collider, bool add)
+{
+    GameObject* gameObject = collider.GetGameObjectPtr();
+    const int32_t key = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
+    auto& counts = ColliderTransformRefCounts();
+    auto found = counts.find(key);
+    if (add)
+    {
+        if (found != counts.end())
+        {
+            ++found->second;
+            return;
+        }
+        counts.emplace(key, 1);
+        SetColliderTransformInterest(gameObject, true);
+        return;
+    }
+    // A removal without its registration (never expected) changes nothing rather than switching
+    // off another collider's interest.
+    if (found == counts.end())
+        return;
+    if (--found->second > 0)
+        return;
+    counts.erase(found);
+    // An empty table holds no storage.
+    if (counts.empty())
+        std::unordered_map<int32_t, int32_t>().swap(counts);
+    SetColliderTransformInterest(gameObject, false);
+}
+
+int32_t PhysicsManager::GetColliderTransformRefCount(int32_t gameObjectInstanceID)
+{
+    const auto& counts = ColliderTransformRefCounts();
+    auto found = counts.find(gameObjectInstanceID);
+    return found == counts.end() ? 0 : found->second;
+}
+
 void PhysicsManager::SetBodyDepth(size_t depth, Rigidbody& body)
 {
     if (depth > size_t(kMaxBodyDepth - 1))
@@ -356,18 +425,33 @@ void PhysicsManager::InterpolateBodiesAt(double currentTime)
         size_t depth;
         InterpolationRecord* record;
     };
-    dynamic_array<Entry> records;
+    // Up to 2000 bytes of entries live on the stack; a longer list takes temporary memory.
+    constexpr size_t kStackEntries = 2000 / sizeof(Entry);
+    size_t listed = 0;
     for (RigidbodyListNode* node = interpolatedBodies.next; node != &interpolatedBodies; node = node->next)
+        ++listed;
+    Entry stackEntries[kStackEntries];
+    dynamic_array<Entry> tempEntries(kMemTempAlloc);
+    Entry* entries = stackEntries;
+    if (listed > kStackEntries)
+    {
+        tempEntries.resize_uninitialized(listed);
+        entries = tempEntries.data();
+    }
+    size_t count = 0;
+    for (RigidbodyListNode* node = interpolatedBodies.next; node != &interpolatedBodies && count < listed;
+         node = node->next)
     {
         auto* owner = static_cast<Rigidbody*>(node->owner);
         Transform* transform = TransformOf(*owner);
         if (transform != nullptr && owner->GetInterpolationRecord() != nullptr)
-            records.push_back({TransformGetDepth(*transform), owner->GetInterpolationRecord()});
+            entries[count++] = {TransformGetDepth(*transform), owner->GetInterpolationRecord()};
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
-    for (const Entry& entry : records)
+    // Shallow bodies first; the order among equal depths is not fixed (each writes its own transform).
+    std::sort(entries, entries + count, [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
+    for (size_t i = 0; i < count; ++i)
     {
+        const Entry& entry = entries[i];
         InterpolationRecord& record = *entry.record;
         Rigidbody& body = *record.body;
         const PhysicsKit::KitRigidDynamic* actor = body.GetActor();

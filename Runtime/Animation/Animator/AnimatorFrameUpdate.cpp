@@ -133,13 +133,12 @@ void RunBatch(JobForEachFunc function, void* userData, size_t count)
         function(userData, i);
 }
 
-// The systems a physics-step animator marks on every write: all that listen to transform changes.
+// The systems a physics-step animator marks on every write: all that listen to transform changes,
+// of every change type, the physics-driven one (bit 6) with them, so that a kinematic body the
+// animator moves follows as a kinematic target rather than by teleport.
 uint64_t PhysicsInterestMask()
 {
-    const TransformChangeMask all = TransformChangeMask::kWorldPosition |
-                                    TransformChangeMask::kWorldRotation | TransformChangeMask::kWorldScale |
-                                    TransformChangeMask::kParent | TransformChangeMask::kSiblingOrder |
-                                    TransformChangeMask::kLocalValues;
+    const TransformChangeMask all = TransformChangeMask((1u << kTransformChangeTypeCount) - 1u);
     return GetTransformChangeDispatch().GetSystemsInterestedIn(all);
 }
 
@@ -494,8 +493,8 @@ void PreparePass(dynamic_array<AnimatorJob>& jobs)
     for (AnimatorJob& job : jobs)
     {
         job.m_MakesMotion = PrepareRootMotion(job);
-        job.m_CollectsEvents = job.m_Animator->IsInitialized() &&
-                               (job.m_Animator->GetFlags() & kAnimatorFiringEvents) == 0;
+        job.m_CollectsEvents =
+            job.m_Animator->IsInitialized() && (job.m_Animator->GetFlags() & kAnimatorFiringEvents) == 0;
         if (job.m_MakesMotion)
             moving.push_back(&job);
     }
@@ -720,7 +719,8 @@ void WriteJobHumanSkeleton(AnimatorJob& job)
         return;
     const vovoraz::SkeletonPose& pose = *output->m_SkeletonPoseOutput;
     const dynamic_array<TransformAccess>& accesses = animator.GetHumanTransformAccess();
-    for (int32_t i = 1; i < bindings->nodeCount && size_t(i) < accesses.size() && uint32_t(i) < pose.m_Count; ++i)
+    for (int32_t i = 1; i < bindings->nodeCount && size_t(i) < accesses.size() && uint32_t(i) < pose.m_Count;
+         ++i)
     {
         const TransformAccess& access = accesses[size_t(i)];
         if (bindings->nodeTransforms[i] == nullptr || access.hierarchy == nullptr)

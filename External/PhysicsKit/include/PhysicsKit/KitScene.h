@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class btCollisionObject;
@@ -226,6 +227,9 @@ private:
     // Sorted by key (the two shapes' serials) after each step.
     std::vector<KitTouchRecord> touching;
     std::vector<KitTouchRecord> lastTouching;
+    // mergeTouchesByKey's scratch: (key, position) of each touch, and the touches moved into order.
+    std::vector<std::pair<std::uint64_t, std::size_t>> touchOrder;
+    std::vector<KitTouchRecord> orderedTouches;
     std::vector<std::vector<KitContactPairPoint>> pointPool;
     std::vector<KitContactPair> reportPairs;
     // reportPairs' actor keys, index for index.

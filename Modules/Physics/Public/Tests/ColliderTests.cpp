@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -59,6 +60,28 @@ bool InterestedInColliderChanges(Transform& transform)
     const TransformAccess access = TransformGetTransformAccess(transform);
     return GetTransformChangeDispatch().GetSystemInterested(
         access.hierarchy, access.index, GetPhysicsChangeHandles().colliderPositionRotation);
+}
+// The transform's interest in each of the three collider systems: scale, position-rotation and
+// hierarchy, as bits 0, 1 and 2.
+uint32_t ColliderInterests(Transform& transform)
+{
+    const TransformAccess access = TransformGetTransformAccess(transform);
+    const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
+    const TransformChangeDispatch& changes = GetTransformChangeDispatch();
+    uint32_t bits = 0;
+    if (changes.GetSystemInterested(access.hierarchy, access.index, handles.colliderScale))
+        bits |= 1u;
+    if (changes.GetSystemInterested(access.hierarchy, access.index, handles.colliderPositionRotation))
+        bits |= 2u;
+    if (TransformHierarchyChangeDispatch::GetSystemInterested(access.hierarchy, access.index,
+                                                              handles.colliderHierarchy))
+        bits |= 4u;
+    return bits;
+}
+
+int32_t RegisteredColliders(Transform& transform)
+{
+    return PhysicsManager::GetColliderTransformRefCount(transform.GetGameObject().GetInstanceID());
 }
 } // namespace
 
@@ -144,23 +167,80 @@ TEST_F(ColliderTest, ContactOffsetNeedsAShapeAndAPositiveFiniteValue)
     }
 }
 
+// Registrations are counted per game object: each object's three interests follow its own count
+// alone, whichever of its colliders goes first, and a count that reaches zero leaves no entry.
+TEST_F(ColliderTest, TransformInterestIsCountedPerGameObjectAcrossItsColliders)
+{
+    struct Case
+    {
+        const char* name;
+        bool boxFirst; // which of A's two colliders is disabled first
+        bool disableB; // B's only collider disabled too before A's second
+    };
+    const Case cases[] = {
+        {"box first", true, false},
+        {"sphere first", false, false},
+        {"box first, other object cleared", true, true},
+        {"sphere first, other object cleared", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* a = MakeObject("A");
+        Transform* b = MakeObject("B", Vector3f(5, 0, 0));
+        EXPECT_EQ(ColliderInterests(*a), 0u);
+        auto* box = AddCollider<BoxCollider>(*a);
+        auto* sphere = AddCollider<SphereCollider>(*a);
+        auto* onB = AddCollider<SphereCollider>(*b);
+        EXPECT_EQ(RegisteredColliders(*a), 2);
+        EXPECT_EQ(RegisteredColliders(*b), 1);
+        EXPECT_EQ(ColliderInterests(*a), 7u);
+        EXPECT_EQ(ColliderInterests(*b), 7u);
+
+        Collider* first = c.boxFirst ? static_cast<Collider*>(box) : sphere;
+        Collider* second = c.boxFirst ? static_cast<Collider*>(sphere) : box;
+        first->SetEnabled(false);
+        EXPECT_EQ(RegisteredColliders(*a), 1);
+        EXPECT_EQ(ColliderInterests(*a), 7u);
+        if (c.disableB)
+        {
+            onB->SetEnabled(false);
+            EXPECT_EQ(RegisteredColliders(*b), 0);
+            EXPECT_EQ(ColliderInterests(*b), 0u);
+            EXPECT_EQ(ColliderInterests(*a), 7u) << "another object's last removal leaves A alone";
+        }
+        second->SetEnabled(false);
+        EXPECT_EQ(RegisteredColliders(*a), 0);
+        EXPECT_EQ(ColliderInterests(*a), 0u);
+        EXPECT_EQ(RegisteredColliders(*b), c.disableB ? 0 : 1);
+        EXPECT_EQ(ColliderInterests(*b), c.disableB ? 0u : 7u);
+
+        // Registering again switches the interests back on from a count of one.
+        first->SetEnabled(true);
+        EXPECT_EQ(RegisteredColliders(*a), 1);
+        EXPECT_EQ(ColliderInterests(*a), 7u);
+        first->SetEnabled(false);
+        onB->SetEnabled(false);
+    }
+}
+
 TEST_F(ColliderTest, DisableRemovesTheShapeAndInactiveObjectsGetNoneUntilActivated)
 {
     Transform* transform = MakeObject("Crate");
     auto* sphere = AddCollider<SphereCollider>(*transform);
     auto* capsule = AddCollider<CapsuleCollider>(*transform);
     const uint32_t shapesWithBoth = GetPhysicsSDK()->getNbShapes();
-    EXPECT_EQ(GetColliderRegistrationCount(transform->GetGameObject()), 2);
+    EXPECT_EQ(RegisteredColliders(*transform), 2);
     EXPECT_TRUE(InterestedInColliderChanges(*transform));
 
     sphere->SetEnabled(false);
     EXPECT_EQ(sphere->GetShape(), nullptr);
     EXPECT_FALSE(sphere->IsRegistered());
     EXPECT_EQ(GetPhysicsSDK()->getNbShapes(), shapesWithBoth - 1);
-    EXPECT_EQ(GetColliderRegistrationCount(transform->GetGameObject()), 1);
+    EXPECT_EQ(RegisteredColliders(*transform), 1);
     EXPECT_TRUE(InterestedInColliderChanges(*transform)) << "the capsule still holds the registration";
     capsule->SetEnabled(false);
-    EXPECT_EQ(GetColliderRegistrationCount(transform->GetGameObject()), 0);
+    EXPECT_EQ(RegisteredColliders(*transform), 0);
     EXPECT_FALSE(InterestedInColliderChanges(*transform));
 
     GameObjectSetActive(transform->GetGameObject(), false);

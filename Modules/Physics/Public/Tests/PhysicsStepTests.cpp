@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Modules/Physics/Public/PhysicsUpdate.h"
@@ -214,6 +215,43 @@ TEST_F(PhysicsStepTest, InterpolationBlendsFromThePoseBeforeTheStepAndExtrapolat
     manager->ResetInterpolatedTransforms();
     EXPECT_TRUE(Near(smooth->GetPosition(), after));
     EXPECT_TRUE(Near(ahead->GetPosition(), aheadKit));
+}
+
+// However many bodies are interpolated, on either side of the entries kept on the stack, every one
+// of them is moved ahead of its kit pose.
+TEST_F(PhysicsStepTest, EveryExtrapolatedBodyMovesWhateverTheirNumber)
+{
+    for (size_t count : {size_t(1), size_t(124), size_t(125), size_t(126), size_t(300)})
+    {
+        SCOPED_TRACE(count);
+        std::vector<Rigidbody*> bodies;
+        std::vector<Transform*> transforms;
+        for (size_t i = 0; i < count; ++i)
+        {
+            Transform* transform = nullptr;
+            const std::string name = "Crate" + std::to_string(i);
+            bodies.push_back(
+                MakeCrate(name.c_str(), Vector3f(3.0f * float(i), 50, float(count)), &transform));
+            bodies.back()->SetInterpolation(2);
+            transforms.push_back(transform);
+        }
+        for (int step = 0; step < 2; ++step)
+            manager->Simulate(0.02f);
+        manager->InterpolateBodiesAt(manager->stepStartTime + 0.01);
+        size_t moved = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const Vector3f kit = V(bodies[i]->GetActor()->getGlobalPose().p);
+            const Vector3f expected = kit + bodies[i]->GetVelocity() * 0.01f;
+            ASSERT_LT(bodies[i]->GetVelocity().y, 0.0f) << i;
+            if (Near(transforms[i]->GetPosition(), expected, 1e-4f))
+                ++moved;
+        }
+        EXPECT_EQ(moved, count);
+        manager->ResetInterpolatedTransforms();
+        for (Rigidbody* body : bodies)
+            body->SetInterpolation(0);
+    }
 }
 
 TEST_F(PhysicsStepTest, ABodyMovedDirectlyIsNotInterpolatedUntilTheNextStep)

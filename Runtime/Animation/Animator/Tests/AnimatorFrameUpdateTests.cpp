@@ -511,6 +511,38 @@ TEST_F(AnimatorFrameTest, TheWrittenTransformsReachTheChangeDispatch)
     EXPECT_EQ(std::find(changed.begin(), changed.end(), top), changed.end());
     dispatch.UnregisterSystem(&system);
 }
+// A physics-step animator's writes also reach the systems of the physics-driven change type (bit 6,
+// which kinematic bodies take as "move by target"); a normal animator's writes do not.
+TEST_F(AnimatorFrameTest, PhysicsStepWritesReachThePhysicsDrivenChangeSystems)
+{
+    struct Case
+    {
+        AnimatorUpdateMode mode;
+        bool heard;
+    } const cases[] = {{AnimatorUpdateMode::kAnimatePhysics, true}, {AnimatorUpdateMode::kNormal, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 4))));
+        animator->SetUpdateMode(c.mode);
+        TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+        int32_t system = dispatch.RegisterSystem("PhysicsDrivenProbe", TransformChangeMask(1u << 6));
+        ASSERT_GE(system, 0);
+        const TransformAccess top = TransformGetTransformAccess(*m_Top);
+        dispatch.SetSystemInterested(top.hierarchy, top.index, system, true);
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        dispatch.GetAndClearChangedTransforms(system, changed);
+        changed.clear();
+        PlayableOutput* output = animator->GetOwnOutput();
+        for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+            playable->UpdateStateMachines(0.5f);
+        UpdateAnimators(&output, 1, false, true, false);
+        dispatch.GetAndClearChangedTransforms(system, changed);
+        EXPECT_EQ(std::find(changed.begin(), changed.end(), top) != changed.end(), c.heard);
+        EXPECT_NE(m_Top->GetLocalPosition(), Vector3f::zero()) << "the clip moved the top either way";
+        dispatch.UnregisterSystem(&system);
+    }
+}
 // The write step of a human avatar's animator sends "OnAnimatorIK" once per layer whose IK pass is
 // set, layer by layer; a generic animator never gets it.
 TEST_F(AnimatorFrameTest, OnAnimatorIKIsSentPerLayerWithAnIKPass)
