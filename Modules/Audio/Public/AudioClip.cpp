@@ -590,6 +590,25 @@ void AudioClip::ReleaseSoundIfSame(const SoundHandle::Instance* instance)
         m_Sound.Release();
 }
 
+void AudioClip::ReleaseScriptClip()
+{
+    if (m_Legacy != nullptr && m_Legacy->userClip)
+        ReleaseSound();
+}
+
+void AudioClip::ResetToSerializedState()
+{
+    if (!AudioEnabled())
+        return;
+    // Unloading the clip's sounds also takes it off the modified-clip list.
+    m_Sound.Release();
+    GetSoundManager()->UnloadClip(this);
+    m_LoadFailed = false;
+    if (m_PreloadAudioData && AudioClipLoadType(m_LoadType) != AudioClipLoadType::kStreaming &&
+        !m_Resource.m_Source.empty())
+        CreateAndAssignSound();
+}
+
 SoundLoadState AudioClip::GetClipLoadState() const
 {
     if (m_LoadFailed)
