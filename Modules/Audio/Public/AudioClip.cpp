@@ -400,6 +400,11 @@ SoundKit::SoundType KitTypeOfAudioType(int32_t type)
 }
 } // namespace
 
+namespace
+{
+constexpr unsigned int kWebStreamDecodeBufferSize = 16384;
+}
+
 SoundHandle AudioClip::CreateWebStreamSound()
 {
     char name[32];
@@ -409,6 +414,7 @@ SoundHandle AudioClip::CreateWebStreamSound()
     exinfo.defaultFrequency = m_Frequency;
     exinfo.format = SoundKit::SoundFormat(m_Legacy->sampleFormat);
     exinfo.suggestedSoundType = KitTypeOfAudioType(m_Legacy->audioType);
+    exinfo.decodeBufferSize = kWebStreamDecodeBufferSize;
     exinfo.userOpen = &WWWStreamOpen;
     exinfo.userClose = &WWWStreamClose;
     exinfo.userRead = &WWWStreamRead;
@@ -417,8 +423,10 @@ SoundHandle AudioClip::CreateWebStreamSound()
         WebStreamSoundMode(m_Legacy->audioType, m_Legacy->webStreamFlag, m_Legacy->webCompressedFlag);
     SoundHandle::Instance* instance = nullptr;
     SoundManager* sounds = GetSoundManager();
-    if (sounds->CreateSound(instance, name, mode, this, 0, 0, &exinfo) != SoundKit::Result::Ok)
+    const SoundKit::Result result = sounds->CreateSound(instance, name, mode, this, 0, 0, &exinfo);
+    if (result != SoundKit::Result::Ok)
     {
+        GetAudioManagerPtr()->RecordLastError(result);
         m_LoadFailed = true;
         return SoundHandle();
     }

@@ -173,12 +173,17 @@ void AudioManager::Transfer(TransferFunction& transfer)
 
 // ---- guarded kit calls ----
 
+void AudioManager::RecordLastError(SoundKit::Result result)
+{
+    m_LastErrorText.assign(SoundKit::ResultText(result));
+    m_LastErrorCode = static_cast<int32_t>(result);
+}
+
 bool AudioManager::Check(SoundKit::Result result, const char* step)
 {
     if (result == SoundKit::Result::Ok)
         return true;
-    m_LastErrorText.assign(SoundKit::ResultText(result));
-    m_LastErrorCode = static_cast<int32_t>(result);
+    RecordLastError(result);
     ErrorStringMsg("%s: \"%s\" (%d)", step, m_LastErrorText.c_str(), m_LastErrorCode);
     return false;
 }

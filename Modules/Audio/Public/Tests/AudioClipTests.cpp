@@ -881,6 +881,9 @@ TEST_F(AudioClipSoundTest, AFailedDownloadEndsTheOpenAndAPartOneKeepsWhatArrived
     EXPECT_TRUE(clip->InitWebStream(&failed, "http://127.0.0.1/gone.wav", true, false, 0));
     EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kFailed);
     EXPECT_EQ(log.Count("Cannot create SoundKit::Sound instance"), 1u);
+    // The kit's answer is kept as the audio manager's last error.
+    EXPECT_EQ(audio->GetLastErrorCode(), int32_t(SoundKit::Result::NotFound));
+    EXPECT_EQ(audio->GetLastErrorText(), core::string(SoundKit::ResultText(SoundKit::Result::NotFound)));
     DestroyObjectImmediately(clip);
 
     // Failed half-way: the sound is what arrived.
