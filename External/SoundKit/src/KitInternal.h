@@ -191,6 +191,8 @@ struct SoundImpl : Sound
     SoundPcmReadCallback pcmRead = nullptr;
     SoundPcmSetPosCallback pcmSetPos = nullptr;
     int BytesPerFrame() const { return channels * bits / 8; }
+    // A user sound read on demand through its callback rather than filled at creation.
+    bool IsUserStream() const { return stream && type == SoundType::User && !encoded; }
 };
 
 enum class ChannelState

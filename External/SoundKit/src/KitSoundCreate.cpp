@@ -106,7 +106,18 @@ Result CreateSoundImpl(SystemImpl& sys, const char* nameOrData, Mode mode, Creat
             else if (raw && memory && !nameOrData)
                 result = Result::InvalidParameter;
             else if (s->stream && user)
-                result = Result::Unsupported;
+            {
+                // Read on demand: the callback is needed, the data is not held.
+                if (!exinfo->pcmReadCallback)
+                    result = Result::InvalidParameter;
+                else
+                {
+                    s->lengthFrames = static_cast<unsigned int>(bytes / bpf);
+                    s->decodedFormat = s->format;
+                    s->pcmRead = exinfo->pcmReadCallback;
+                    s->pcmSetPos = exinfo->pcmSetPosCallback;
+                }
+            }
             else if (!s->data.Allocate(bytes, kMemorySample))
                 result = Result::Internal;
             else

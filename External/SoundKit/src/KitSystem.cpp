@@ -1060,7 +1060,7 @@ Result System::playSound(Sound* sound, bool paused, Channel** channel)
     if (!ch)
         return Result::NoFreeChannel;
     std::shared_ptr<VoiceFeed> feed;
-    if (s->encoded)
+    if (s->encoded || s->IsUserStream())
     {
         // A stream plays on one voice at a time: a new play takes it over from the old one.
         if (s->stream)

@@ -131,9 +131,63 @@ void StreamThreadLoop(SystemImpl* sys)
 }
 } // namespace
 
+// A user stream's frames come from its read callback, on the thread that mixes the voice and
+// under the kit lock (as the callbacks of a user sample run in createSound), so the callback may
+// call back into the kit and is never running when its sound is released. It reads at most the
+// sound's length; a seek goes to the position callback when there is one.
+class UserStreamDecoder final : public Decoder
+{
+public:
+    explicit UserStreamDecoder(SoundImpl& sound) : m_Sound(sound)
+    {
+        channels = sound.channels;
+        rate = static_cast<int>(sound.frequency);
+        format = sound.format;
+        lengthFrames = sound.lengthFrames;
+        type = SoundType::User;
+    }
+    int64_t Read(void* out, unsigned int frames) override
+    {
+        const uint64_t left = lengthFrames > m_Position ? lengthFrames - m_Position : 0;
+        const unsigned int take = static_cast<unsigned int>(std::min<uint64_t>(frames, left));
+        if (take == 0 || m_Sound.pcmRead == nullptr)
+            return 0;
+        const size_t bytes = static_cast<size_t>(take) * static_cast<size_t>(m_Sound.BytesPerFrame());
+        const Result result = m_Sound.pcmRead(&m_Sound, out, static_cast<unsigned int>(bytes));
+        if (result == Result::EndOfData)
+            return 0;
+        if (result != Result::Ok)
+            return -1;
+        m_Position += take;
+        return take;
+    }
+    bool Seek(uint64_t frame) override
+    {
+        if (frame > lengthFrames)
+            return false;
+        if (m_Sound.pcmSetPos != nullptr &&
+            m_Sound.pcmSetPos(&m_Sound, 0, static_cast<unsigned int>(frame), TimeUnit::Pcm) != Result::Ok)
+            return false;
+        m_Position = frame;
+        return true;
+    }
+
+private:
+    SoundImpl& m_Sound;
+    uint64_t m_Position = 0;
+};
+
 std::shared_ptr<VoiceFeed> MakeFeed(SystemImpl& sys, SoundImpl& sound)
 {
     auto feed = std::make_shared<VoiceFeed>();
+    if (!sound.encoded && sound.type == SoundType::User)
+    {
+        feed->decoder = std::make_unique<UserStreamDecoder>(sound);
+        feed->bytesPerFrame = sound.BytesPerFrame();
+        feed->lengthFrames = sound.lengthFrames;
+        feed->loop = (sound.mode & (kModeLoopNormal | kModeLoopBidi)) != 0;
+        return feed;
+    }
     feed->decoder = OpenDecoder(sound.encoded);
     if (!feed->decoder)
         return nullptr;

@@ -561,4 +561,188 @@ TEST_F(KitFixture, RawOpenAndAccurateTimeKeepTheirStoredBits)
     EXPECT_EQ(frames, 4u);
     EXPECT_EQ(raw->release(), Result::Ok);
 }
+
+// A user sound's data source: bytes handed out from a position that the kit can move. The read
+// asks the kit for the sound's user data, so it also shows the callback may call into the kit.
+struct UserSource
+{
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    int bytesPerFrame = 1;
+    int reads = 0;
+    std::vector<unsigned int> seeks;
+};
+
+Result ReadUserSource(Sound* sound, void* data, unsigned int length)
+{
+    void* userData = nullptr;
+    if (sound->getUserData(&userData) != Result::Ok || userData == nullptr)
+        return Result::Internal;
+    auto& source = *static_cast<UserSource*>(userData);
+    ++source.reads;
+    const size_t take = std::min<size_t>(length, source.bytes.size() - source.position);
+    std::memcpy(data, source.bytes.data() + source.position, take);
+    std::memset(static_cast<uint8_t*>(data) + take, 0, length - take);
+    source.position += take;
+    return take == length ? Result::Ok : Result::EndOfData;
+}
+
+Result SeekUserSource(Sound* sound, int, unsigned int position, TimeUnit unit)
+{
+    void* userData = nullptr;
+    if (sound->getUserData(&userData) != Result::Ok || userData == nullptr || unit != TimeUnit::Pcm)
+        return Result::Internal;
+    auto& source = *static_cast<UserSource*>(userData);
+    source.seeks.push_back(position);
+    source.position = std::min(source.bytes.size(), size_t(position) * size_t(source.bytesPerFrame));
+    return Result::Ok;
+}
+
+struct UserStreamCase
+{
+    const char* name;
+    SoundFormat format;
+    Mode loop;
+};
+
+class UserStreamTest : public KitFixture, public ::testing::WithParamInterface<UserStreamCase>
+{
+protected:
+    static constexpr int kFrames = 3000;
+
+    // The test signal in the case's format.
+    static std::vector<uint8_t> Encoded(SoundFormat format)
+    {
+        const std::vector<float> signal = TestSignal(kFrames, 1, 7);
+        std::vector<uint8_t> out;
+        for (float x : signal)
+        {
+            if (format == SoundFormat::Pcm16)
+            {
+                const auto v = static_cast<int16_t>(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
+                out.push_back(uint8_t(v & 0xff));
+                out.push_back(uint8_t((v >> 8) & 0xff));
+            }
+            else
+            {
+                uint8_t b[4];
+                std::memcpy(b, &x, 4);
+                out.insert(out.end(), b, b + 4);
+            }
+        }
+        return out;
+    }
+
+    Sound* Make(UserSource& source, Mode mode)
+    {
+        const UserStreamCase& c = GetParam();
+        source.bytes = Encoded(c.format);
+        source.bytesPerFrame = c.format == SoundFormat::Pcm16 ? 2 : 4;
+        CreateSoundExInfo info;
+        info.length = static_cast<unsigned int>(source.bytes.size());
+        info.numChannels = 1;
+        info.defaultFrequency = 48000;
+        info.format = c.format;
+        info.decodeBufferSize = 512;
+        info.userData = &source;
+        info.pcmReadCallback = ReadUserSource;
+        info.pcmSetPosCallback = SeekUserSource;
+        Sound* sound = nullptr;
+        EXPECT_EQ(system->createSound(nullptr, kModeOpenUser | c.loop | mode, &info, &sound), Result::Ok);
+        return sound;
+    }
+
+    // What the device pulls while the sound plays from the start of a block.
+    std::vector<float> Play(Sound* sound, int frames)
+    {
+        Channel* channel = nullptr;
+        EXPECT_EQ(system->playSound(sound, false, &channel), Result::Ok);
+        std::vector<float> out = device.Pull(frames);
+        if (channel)
+            channel->stop();
+        system->update();
+        return out;
+    }
+};
+
+TEST_P(UserStreamTest, AStreamReadOnDemandPlaysAsTheSampleFilledAtCreation)
+{
+    StartKit();
+    UserSource sampleSource, streamSource;
+    Sound* sample = Make(sampleSource, kModeCreateSample);
+    Sound* stream = Make(streamSource, kModeCreateStream);
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(stream, nullptr);
+    // The decode buffer size is in frames: the sample reads its whole data at creation in 512s.
+    EXPECT_EQ(sampleSource.reads, (kFrames + 511) / 512);
+    EXPECT_EQ(streamSource.reads, 0) << "the stream reads nothing before it plays";
+    unsigned int frames = 0;
+    ASSERT_EQ(stream->getLength(&frames, TimeUnit::Pcm), Result::Ok);
+    EXPECT_EQ(frames, unsigned(kFrames));
+    void* p = nullptr;
+    unsigned int l = 0;
+    EXPECT_NE(stream->lock(0, 4, &p, nullptr, &l, nullptr), Result::Ok) << "a stream holds no data to lock";
+
+    const int pulled = 8192;
+    const std::vector<float> fromSample = Play(sample, pulled);
+    const std::vector<float> fromStream = Play(stream, pulled);
+    ASSERT_EQ(fromSample.size(), fromStream.size());
+    double energy = 0.0;
+    for (size_t i = 0; i < fromSample.size(); ++i)
+    {
+        ASSERT_EQ(fromStream[i], fromSample[i]) << "frame " << i / 2;
+        energy += double(fromSample[i]) * fromSample[i];
+    }
+    EXPECT_GT(energy, 1.0) << "the sound was heard";
+    EXPECT_GT(streamSource.reads, 0);
+    if (GetParam().loop == kModeLoopNormal)
+    {
+        ASSERT_FALSE(streamSource.seeks.empty()) << "a loop moves the source back to its start";
+        EXPECT_EQ(streamSource.seeks.front(), 0u);
+    }
+    else
+        EXPECT_TRUE(streamSource.seeks.empty());
+
+    // Released, the stream's callback is never called again.
+    const int readsBefore = streamSource.reads;
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(stream, false, &channel), Result::Ok);
+    device.Pull(1024);
+    EXPECT_EQ(stream->release(), Result::Ok);
+    const int readsAtRelease = streamSource.reads;
+    EXPECT_GT(readsAtRelease, readsBefore);
+    device.Pull(4096);
+    EXPECT_EQ(streamSource.reads, readsAtRelease);
+    EXPECT_EQ(sample->release(), Result::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, UserStreamTest,
+    ::testing::Values(UserStreamCase{"float_once", SoundFormat::PcmFloat, kModeLoopOff},
+                      UserStreamCase{"pcm16_once", SoundFormat::Pcm16, kModeLoopOff},
+                      UserStreamCase{"float_looping", SoundFormat::PcmFloat, kModeLoopNormal},
+                      UserStreamCase{"pcm16_looping", SoundFormat::Pcm16, kModeLoopNormal}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KitFixture, AUserStreamNeedsItsReadCallback)
+{
+    StartKit();
+    CreateSoundExInfo info;
+    info.length = 4000;
+    info.numChannels = 1;
+    info.defaultFrequency = 48000;
+    info.format = SoundFormat::PcmFloat;
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(nullptr, kModeOpenUser | kModeCreateStream, &info, &sound),
+              Result::InvalidParameter);
+    EXPECT_EQ(sound, nullptr);
+    // With a callback the same sound is made.
+    UserSource source;
+    source.bytes.assign(4000, 0);
+    source.bytesPerFrame = 4;
+    info.userData = &source;
+    info.pcmReadCallback = ReadUserSource;
+    ASSERT_EQ(system->createSound(nullptr, kModeOpenUser | kModeCreateStream, &info, &sound), Result::Ok);
+    EXPECT_EQ(sound->release(), Result::Ok);
+}
 } // namespace

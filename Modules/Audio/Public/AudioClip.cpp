@@ -400,6 +400,11 @@ SoundKit::SoundType KitTypeOfAudioType(int32_t type)
 }
 } // namespace
 
+namespace
+{
+constexpr unsigned int kWebStreamDecodeBufferSize = 16384;
+}
+
 SoundHandle AudioClip::CreateWebStreamSound()
 {
     char name[32];
@@ -409,6 +414,7 @@ SoundHandle AudioClip::CreateWebStreamSound()
     exinfo.defaultFrequency = m_Frequency;
     exinfo.format = SoundKit::SoundFormat(m_Legacy->sampleFormat);
     exinfo.suggestedSoundType = KitTypeOfAudioType(m_Legacy->audioType);
+    exinfo.decodeBufferSize = kWebStreamDecodeBufferSize;
     exinfo.userOpen = &WWWStreamOpen;
     exinfo.userClose = &WWWStreamClose;
     exinfo.userRead = &WWWStreamRead;
@@ -417,8 +423,10 @@ SoundHandle AudioClip::CreateWebStreamSound()
         WebStreamSoundMode(m_Legacy->audioType, m_Legacy->webStreamFlag, m_Legacy->webCompressedFlag);
     SoundHandle::Instance* instance = nullptr;
     SoundManager* sounds = GetSoundManager();
-    if (sounds->CreateSound(instance, name, mode, this, 0, 0, &exinfo) != SoundKit::Result::Ok)
+    const SoundKit::Result result = sounds->CreateSound(instance, name, mode, this, 0, 0, &exinfo);
+    if (result != SoundKit::Result::Ok)
     {
+        GetAudioManagerPtr()->RecordLastError(result);
         m_LoadFailed = true;
         return SoundHandle();
     }
@@ -588,6 +596,25 @@ void AudioClip::ReleaseSoundIfSame(const SoundHandle::Instance* instance)
 {
     if (instance != nullptr && m_Sound.GetInstance() == instance)
         m_Sound.Release();
+}
+
+void AudioClip::ReleaseScriptClip()
+{
+    if (m_Legacy != nullptr && m_Legacy->userClip)
+        ReleaseSound();
+}
+
+void AudioClip::ResetToSerializedState()
+{
+    if (!AudioEnabled())
+        return;
+    // Unloading the clip's sounds also takes it off the modified-clip list.
+    m_Sound.Release();
+    GetSoundManager()->UnloadClip(this);
+    m_LoadFailed = false;
+    if (m_PreloadAudioData && AudioClipLoadType(m_LoadType) != AudioClipLoadType::kStreaming &&
+        !m_Resource.m_Source.empty())
+        CreateAndAssignSound();
 }
 
 SoundLoadState AudioClip::GetClipLoadState() const

@@ -47,6 +47,8 @@ public:
     ~SampleClip() override;
 
     void MainThreadCleanup() override;
+    // Drops what the clip holds for the scripting domain, before that domain unloads.
+    virtual void ReleaseScriptClip() {}
 
     // The record weak pointers (playables, channels) test to see whether the clip still lives.
     WeakPtr<SampleClip>::SharedData* GetWeakPtrData() const { return m_WeakPtr; }
@@ -205,6 +207,10 @@ public:
     SoundHandle CreateSound();
     // The sound handle when the manager disposes the instance it refers to.
     void ReleaseSoundIfSame(const SoundHandle::Instance* instance);
+    // A script-made clip lets its sound go with the domain that made it.
+    void ReleaseScriptClip() override;
+    // Leaves the modified-clip list and loads (or not) as the stored settings say.
+    void ResetToSerializedState();
     // The clip's load state: 0 without a sound, 4 when its sound could not be made.
     SoundLoadState GetClipLoadState() const;
     const SoundHandle& GetSoundHandle() const { return m_Sound; }

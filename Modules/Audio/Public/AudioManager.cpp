@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundKitCallbacks.h"
 #include "Modules/Audio/Public/SoundManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -171,12 +173,17 @@ void AudioManager::Transfer(TransferFunction& transfer)
 
 // ---- guarded kit calls ----
 
+void AudioManager::RecordLastError(SoundKit::Result result)
+{
+    m_LastErrorText.assign(SoundKit::ResultText(result));
+    m_LastErrorCode = static_cast<int32_t>(result);
+}
+
 bool AudioManager::Check(SoundKit::Result result, const char* step)
 {
     if (result == SoundKit::Result::Ok)
         return true;
-    m_LastErrorText.assign(SoundKit::ResultText(result));
-    m_LastErrorCode = static_cast<int32_t>(result);
+    RecordLastError(result);
     ErrorStringMsg("%s: \"%s\" (%d)", step, m_LastErrorText.c_str(), m_LastErrorCode);
     return false;
 }
@@ -481,6 +488,20 @@ void AudioManager::RerouteReverb()
 
 // ---- shut-down and reload ----
 
+namespace
+{
+// Every live clip, by ID: a clip's operation may not destroy another, but the walk does not rely on it.
+template <typename Function>
+void ForEachAudioClip(Function function)
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    FindAllObjectIDsOfType(AudioClip::GetClassRuntimeType(), ids, ObjectSortMode::kUnsorted);
+    for (int32_t id : ids)
+        if (auto* clip = dynamic_cast<AudioClip*>(FindObjectInInstanceIDMap(id)))
+            function(*clip);
+}
+} // namespace
+
 void AudioManager::ReleaseGroupGraph()
 {
     for (SoundKit::ChannelGroup** group :
@@ -500,10 +521,11 @@ void AudioManager::CloseSoundKit()
 {
     if (m_SoundKitSystem == nullptr)
         return;
-    // Sources, listeners and mixers hold no kit objects yet; the sound manager's sounds and
-    // channels go before the graph they play into.
+    // Sources, listeners and mixers hold no kit objects yet. The clips let their sounds go while
+    // the sound manager still runs; its sounds and channels go before the graph they play into.
     if (m_SoundManager != nullptr)
     {
+        ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
         DeleteWithLabel(m_SoundManager, kMemAudio);
         m_SoundManager = nullptr;
     }
@@ -596,6 +618,8 @@ void AudioManager::Reload(SoundKit::OutputType* previousOutput)
         REPORT_KIT(m_SoundKitSystem->getOutput(previousOutput));
     CloseSoundKit();
     InitSoundKit(SoundKit::OutputType::Automatic);
+    if (m_SoundKitSystem != nullptr)
+        ForEachAudioClip([](AudioClip& clip) { clip.ResetToSerializedState(); });
     SetConfigurationChanged(false);
     ProcessConfigurationChange();
 }

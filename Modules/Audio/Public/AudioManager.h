@@ -189,6 +189,8 @@ public:
     static void RemoveConfigurationCallback(AudioConfigurationCallback callback);
 
     // ---- last kit error ----
+    // Keeps a failed kit call's text and code (a sound the manager made, as a web stream's).
+    void RecordLastError(SoundKit::Result result);
     const core::string& GetLastErrorText() const { return m_LastErrorText; }
     int32_t GetLastErrorCode() const { return m_LastErrorCode; }
     uint32_t GetDriverCaps() const { return m_DriverCaps; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "SoundKit/SoundKit.h"
 
@@ -142,12 +143,25 @@ SoundChannelInstance::~SoundChannelInstance()
     if (m_KitChannel != nullptr)
         m_KitChannel->setUserData(nullptr);
     m_KitChannel = nullptr;
+    ReleaseOwnerStream();
     if (m_Shared != nullptr)
     {
         m_Shared->ClearTarget();
         m_Shared->Release();
         m_Shared = nullptr;
     }
+}
+
+// A stream plays one voice: when that voice ends, the clip that streamed it lets its handle go
+// too, so the stream's sound is disposed with the channel's own handle rather than kept open.
+void SoundChannelInstance::ReleaseOwnerStream()
+{
+    const SoundHandle::Instance* instance = m_Sound.GetInstance();
+    if (instance == nullptr || (instance->m_Mode & SoundKit::kModeCreateStream) == 0 ||
+        instance->m_Resource.m_Size == 0)
+        return;
+    if (auto* clip = dynamic_cast<AudioClip*>(instance->m_OwnerClip.Get()))
+        clip->ReleaseSoundIfSame(instance);
 }
 
 Result SoundChannelInstance::Report(Result result, int line, const char* call) const

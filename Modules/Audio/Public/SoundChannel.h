@@ -153,6 +153,7 @@ public:
 
 private:
     SoundKit::Result Report(SoundKit::Result result, int line, const char* call) const;
+    void ReleaseOwnerStream();
 
     ParameterBuffer m_Buffer;
     SoundUserDataGeneric m_UserData;

@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "SoundKit/SoundKit.h"
 
 namespace
@@ -637,10 +638,32 @@ bool SoundHandleAPI::GetData(float* data, unsigned int frames, unsigned int offs
 
 // ---- the manager ----
 
-SoundManager::SoundManager(SoundKit::System* system) : m_System(system) {}
+SoundManager::SoundManager(SoundKit::System* system) : m_System(system)
+{
+    m_DomainCallbackRegistered = GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(
+        &SoundManager::OnBeforeDomainUnloadStatic, this);
+}
+
+void SoundManager::OnBeforeDomainUnloadStatic(void* manager)
+{
+    // The owners are gathered first: a clip letting its sound go changes the list being walked.
+    std::vector<PPtr<SampleClip>> owners;
+    static_cast<SoundManager*>(manager)->m_Loaded.ForEach(
+        [&](SoundHandle::Instance* instance)
+        {
+            if (!instance->m_OwnerClip.IsNull())
+                owners.push_back(instance->m_OwnerClip);
+        });
+    for (const PPtr<SampleClip>& owner : owners)
+        if (SampleClip* clip = owner.Get())
+            clip->ReleaseScriptClip();
+}
 
 SoundManager::~SoundManager()
 {
+    if (m_DomainCallbackRegistered)
+        GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(
+            &SoundManager::OnBeforeDomainUnloadStatic, this);
     // Opens still running in the background finish first: a sound is never released under them.
     for (int round = 0;; ++round)
     {
@@ -799,6 +822,28 @@ SoundHandle SoundManager::GetHandleFromKitSound(SoundHandle::Instance* instance,
     return IntegrateKitSound(instance, StreamedResource(), flags, -1, SoundLoadState::kOpening);
 }
 
+// An AAC clip's decode starts with the encoder's 2112 priming samples: its loop runs over the
+// clip's stored length after them. A stored length past the decoded end loops to that end.
+void SoundManager::SetPrimedLoopPoints(SoundHandle::Instance& instance)
+{
+    const auto* clip = dynamic_cast<const AudioClip*>(instance.m_OwnerClip.Get());
+    if (clip == nullptr || clip->GetCompressionFormat() != int32_t(AudioCompressionFormat::kAAC))
+        return;
+    unsigned int frames = 0;
+    if (instance.m_Sound->getLength(&frames, SoundKit::TimeUnit::Pcm) != SoundKit::Result::Ok || frames == 0)
+        return;
+    const double stored =
+        double(clip->GetStoredSettings().length) * double(clip->GetStoredSettings().frequency);
+    const double end =
+        kAacPrimingSamples + (std::isfinite(stored) && stored > 0.0 ? std::trunc(stored) : 0.0);
+    const unsigned int last = frames - 1;
+    const unsigned int loopEnd = end < double(last) ? unsigned(end) : last;
+    if (kAacPrimingSamples >= loopEnd)
+        return;
+    REPORT_SOUND(instance.m_Sound->setLoopPoints(kAacPrimingSamples, SoundKit::TimeUnit::Pcm, loopEnd,
+                                                 SoundKit::TimeUnit::Pcm));
+}
+
 SoundHandle SoundManager::IntegrateKitSound(SoundHandle::Instance* instance, const StreamedResource& resource,
                                             uint32_t flags, int subSoundIndex, SoundLoadState state)
 {
@@ -819,7 +864,10 @@ SoundHandle SoundManager::IntegrateKitSound(SoundHandle::Instance* instance, con
             instance->UpdateLoadState();
     }
     if (instance->m_Sound != nullptr)
+    {
         REPORT_SOUND(instance->m_Sound->setUserData(&instance->m_UserData));
+        SetPrimedLoopPoints(*instance);
+    }
     MoveToList(instance, instance->m_LoadState == SoundLoadState::kLoaded ? &m_Loaded : &m_Loading);
     return SoundHandle(instance);
 }

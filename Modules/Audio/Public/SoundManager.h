@@ -321,8 +321,13 @@ public:
     // kit's refusals. True when the channel now has its kit channel; deferred is set for code 54.
     bool PlayOnKit(SoundHandle::Instance* instance, SoundChannelInstance* channel, bool& deferred);
 
+    // The encoder delay an AAC clip's decode starts with, in PCM samples.
+    static constexpr unsigned int kAacPrimingSamples = 2112;
+
 private:
     void ReportFailure(SoundKit::Result result, int line, const char* call) const;
+    void SetPrimedLoopPoints(SoundHandle::Instance& instance);
+    static void OnBeforeDomainUnloadStatic(void* manager);
 
     SoundKit::System* m_System;
     SoundList<SoundChannelInstance> m_Channels;
@@ -332,6 +337,7 @@ private:
     SoundManagerStatistics m_Statistics;
     std::vector<PPtr<SampleClip>> m_ModifiedClips;
     int m_UpdateRuns = 0;
+    bool m_DomainCallbackRegistered = false;
 };
 
 // The manager the audio manager owns (null without a kit); runs the main-thread check.

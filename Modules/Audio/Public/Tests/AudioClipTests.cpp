@@ -389,6 +389,7 @@ TEST_F(AudioClipTest, ConfigurationChangesNestTwiceAtMost)
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "SoundKit/SoundKit.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -880,6 +881,9 @@ TEST_F(AudioClipSoundTest, AFailedDownloadEndsTheOpenAndAPartOneKeepsWhatArrived
     EXPECT_TRUE(clip->InitWebStream(&failed, "http://127.0.0.1/gone.wav", true, false, 0));
     EXPECT_EQ(clip->GetClipLoadState(), SoundLoadState::kFailed);
     EXPECT_EQ(log.Count("Cannot create SoundKit::Sound instance"), 1u);
+    // The kit's answer is kept as the audio manager's last error.
+    EXPECT_EQ(audio->GetLastErrorCode(), int32_t(SoundKit::Result::NotFound));
+    EXPECT_EQ(audio->GetLastErrorText(), core::string(SoundKit::ResultText(SoundKit::Result::NotFound)));
     DestroyObjectImmediately(clip);
 
     // Failed half-way: the sound is what arrived.
@@ -892,6 +896,148 @@ TEST_F(AudioClipSoundTest, AFailedDownloadEndsTheOpenAndAPartOneKeepsWhatArrived
     ASSERT_EQ(partial->GetClipLoadState(), SoundLoadState::kLoaded);
     EXPECT_EQ(partial->GetSampleCount(), arrived);
     DestroyObjectImmediately(partial);
+}
+
+TEST_F(AudioClipSoundTest, AnAacClipLoopsOverItsStoredLengthAfterThePrimingSamples)
+{
+    const unsigned int priming = SoundManager::kAacPrimingSamples;
+    const unsigned int last = kRampFrames - 1;
+    struct Case
+    {
+        const char* what;
+        int format;
+        float length;
+        bool primed; // the loop is expected to start after the priming samples
+        unsigned int end;
+    };
+    // 0.05 s at 44100 Hz is 2205 samples; 0.0500001 s truncates to the same count.
+    const Case cases[] = {
+        {"AAC within the decode", 7, 0.05f, true, priming + 2205},
+        {"AAC, a length truncated to whole samples", 7, 0.0500001f, true, priming + 2205},
+        {"AAC longer than the decode loops to its end", 7, 1.0f, true, last},
+        {"AAC without a stored length keeps the whole sound", 7, 0.0f, false, last},
+        {"PCM keeps the whole sound", 0, 0.05f, false, last},
+        {"Vorbis keeps the whole sound", 1, 0.05f, false, last},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioClip* clip = RampClip(Settings(1, c.length, AudioClipLoadType::kDecompressOnLoad, c.format));
+        LogCapture log;
+        ASSERT_TRUE(clip->LoadAudioData());
+        ASSERT_EQ(clip->GetClipLoadState(), SoundLoadState::kLoaded);
+        SoundKit::Sound* sound = clip->GetSoundHandle().GetInstance()->m_Sound;
+        ASSERT_NE(sound, nullptr);
+        unsigned int start = 1, end = 0;
+        ASSERT_EQ(sound->getLoopPoints(&start, SoundKit::TimeUnit::Pcm, &end, SoundKit::TimeUnit::Pcm),
+                  SoundKit::Result::Ok);
+        EXPECT_EQ(start, c.primed ? priming : 0u);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(log.entries().size(), 0u);
+        clip->UnloadAudioData();
+    }
+}
+
+TEST_F(AudioClipSoundTest, AReloadLetsEveryClipGoAndLoadsThemAgainAsStored)
+{
+    SoundManager* before = audio->GetSoundManager();
+    AudioClip* preloaded = RampClip();
+    preloaded->AwakeFromLoad(kAwakeAfterLoading);
+    ASSERT_EQ(preloaded->GetClipLoadState(), SoundLoadState::kLoaded);
+    const float written[2] = {0.5f, -0.5f};
+    ASSERT_EQ(preloaded->SetData(written, 2, 100), AudioClipDataResult::kDone);
+    ASSERT_TRUE(before->IsModifiedClip(preloaded));
+
+    AudioClip::StoredSettings lazy = Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0);
+    lazy.preloadAudioData = false;
+    AudioClip* onDemand = RampClip(lazy);
+    ASSERT_TRUE(onDemand->LoadAudioData());
+    ASSERT_EQ(onDemand->GetClipLoadState(), SoundLoadState::kLoaded);
+
+    AudioClip::StoredSettings stream = Settings(1, 2.0f, AudioClipLoadType::kStreaming, 0);
+    AudioClip* streamed = RampClip(stream);
+    SoundChannel playing = streamed->CreateClipChannel(true);
+    ASSERT_TRUE(playing.IsValid());
+
+    audio->Reload();
+    ASSERT_NE(audio->GetSoundManager(), nullptr);
+    SoundManager* after = audio->GetSoundManager();
+    // The preloaded clip is loaded again from its resource: what the script wrote is gone.
+    ASSERT_EQ(preloaded->GetClipLoadState(), SoundLoadState::kLoaded);
+    float back[2] = {};
+    ASSERT_EQ(preloaded->GetData(back, 2, 100), AudioClipDataResult::kDone);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::lrint(back[i] * 32768.0f), long((100 + i) * 7)) << i;
+    EXPECT_FALSE(after->IsModifiedClip(preloaded));
+    // The clip loaded on demand and the stream are back to not loaded; the old channel is gone.
+    EXPECT_EQ(onDemand->GetClipLoadState(), SoundLoadState::kNone);
+    EXPECT_FALSE(after->IsModifiedClip(onDemand));
+    EXPECT_EQ(streamed->GetClipLoadState(), SoundLoadState::kNone);
+    EXPECT_FALSE(playing.IsValid());
+    EXPECT_EQ(after->LoadedCount() + after->LoadingCount(), 1);
+    // Each can play again on the new kit system.
+    EXPECT_TRUE(onDemand->CreateClipChannel(true).IsValid());
+    EXPECT_TRUE(streamed->CreateClipChannel(true).IsValid());
+}
+
+TEST_F(AudioClipSoundTest, AStreamsChannelEndingLetsItsClipsSoundGo)
+{
+    struct Case
+    {
+        const char* what;
+        AudioClipLoadType loadType;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a stream lets its sound go", AudioClipLoadType::kStreaming, false},
+        {"a decoded sample keeps it", AudioClipLoadType::kDecompressOnLoad, true},
+        {"a compressed sample keeps it", AudioClipLoadType::kCompressedInMemory, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SoundManager* sounds = audio->GetSoundManager();
+        // Two seconds as stored: a clip this short would not be streamed.
+        AudioClip* clip = RampClip(Settings(1, 2.0f, c.loadType, 0));
+        SoundChannel channel = clip->CreateClipChannel(true);
+        ASSERT_EQ((clip->GetSoundHandle().GetInstance()->m_Mode & SoundKit::kModeCreateStream) != 0, !c.kept);
+        ASSERT_TRUE(channel.IsValid());
+        ASSERT_TRUE(clip->GetSoundHandle().IsValid());
+        channel->Stop();
+        for (int i = 0; i < 100 && channel.IsValid(); ++i)
+            audio->GetSoundKitSystem()->update();
+        ASSERT_FALSE(channel.IsValid());
+        sounds->Update();
+        EXPECT_EQ(clip->GetSoundHandle().IsValid(), c.kept);
+        EXPECT_EQ(sounds->LoadedCount() + sounds->LoadingCount(), c.kept ? 1 : 0);
+        // The next play opens the stream again.
+        SoundChannel again = clip->CreateClipChannel(true);
+        EXPECT_TRUE(again.IsValid());
+        again->Stop();
+        for (int i = 0; i < 100 && again.IsValid(); ++i)
+            audio->GetSoundKitSystem()->update();
+        clip->UnloadAudioData();
+    }
+}
+
+TEST_F(AudioClipSoundTest, BeforeTheDomainUnloadsScriptMadeClipsLetTheirSoundsGo)
+{
+    AudioClip* stored = RampClip();
+    // Its own resource, so the two clips do not share one sound.
+    std::ofstream(folder.Path() + "/script.resource", std::ios::binary) << std::string(16, 'x') << wav;
+    AudioClip* scriptMade =
+        RampClip(Settings(1, 0.1f, AudioClipLoadType::kDecompressOnLoad, 0), "script.resource");
+    scriptMade->GetOrCreateLegacyData().userClip = true;
+    ASSERT_TRUE(stored->LoadAudioData());
+    ASSERT_TRUE(scriptMade->LoadAudioData());
+    GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].InvokeAll();
+    EXPECT_EQ(stored->GetClipLoadState(), SoundLoadState::kLoaded);
+    EXPECT_EQ(scriptMade->GetClipLoadState(), SoundLoadState::kNone);
+    EXPECT_EQ(audio->GetSoundManager()->LoadedCount(), 1);
+    // A closed sound manager has left the list: the callback reaches nothing.
+    audio->CloseSoundKit();
+    GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].InvokeAll();
+    EXPECT_EQ(stored->GetClipLoadState(), SoundLoadState::kNone);
 }
 
 TEST(AudioClipWebStreamFile, ReadsAndSeeksFollowWhatArrived)
