@@ -13,9 +13,13 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
+#include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/GIDebugViews.h"
+#include "Runtime/GI/Enlighten/Manager/GISystemDebugCycler.h"
 #include "Runtime/GI/Enlighten/Manager/MetaPass.h"
+#include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
 #include "Runtime/GI/Enlighten/Textures/GITextureType.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -28,6 +32,7 @@
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -36,6 +41,7 @@
 #include "Runtime/Shaders/ShaderNameRegistry.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Utilities/EngineClock.h"
 
 namespace
 {
@@ -700,5 +706,206 @@ TEST_F(GIDebugView, TheViewStateRoundTrips)
     EXPECT_TRUE(SameMatrix(debug.GetWorldMatrix(), world));
     EXPECT_TRUE(SameMatrix(debug.GetViewMatrix(), view));
     EXPECT_TRUE(SameMatrix(debug.GetProjectionMatrix(), projection));
+}
+
+// ---- The system debug cycler ----
+
+Hash128 HashOf(uint8_t seed)
+{
+    Hash128 hash;
+    for (int i = 0; i < 4; ++i)
+        hash.u32[i] = uint32_t(seed) * 0x01010101u + uint32_t(i);
+    return hash;
+}
+
+class GICycler : public GIDebugView
+{
+protected:
+    void SetUp() override
+    {
+        GIDebugView::SetUp();
+        settings = NewManagerObject<LightmapSettings>();
+        ASSERT_NE(settings, nullptr);
+        settings->Reset();
+        objects.push_back(settings);
+        SetManagerInContext(kManagerLightmapSettings, settings);
+        // Steps follow the seconds since start, on a clock that moves only when told to.
+        clock.Install();
+        time = NewManagerObject<TimeManager>();
+        ASSERT_NE(time, nullptr);
+        objects.push_back(time);
+        SetManagerInContext(kManagerTimeManager, time);
+        clock.Advance(5.0);
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kManagerTimeManager, nullptr);
+        clock.Uninstall();
+        GIDebugView::TearDown();
+    }
+    // count renderers, each lit by its own system (seeded 10 + i); live: whether each renderer
+    // object exists.
+    void MapRenderers(const std::vector<bool>& live)
+    {
+        EnlightenSceneMapping& mapping = *GetEnlightenSceneMapping(*settings);
+        Mesh* mesh = MakeMesh(1);
+        for (size_t i = 0; i < live.size(); ++i)
+        {
+            MeshRenderer* renderer = live[i] ? MakeRenderer(mesh, 1, Vector3f(float(i), 0, 0)) : nullptr;
+            EnlightenRendererInformation info;
+            info.renderer = renderer != nullptr ? renderer->GetInstanceID() : 0;
+            info.systemId = int32_t(i);
+            mapping.m_Renderers.push_back(info);
+            EnlightenSystemInformation system;
+            system.inputSystemHash = HashOf(uint8_t(10 + i));
+            system.rendererIndex = uint32_t(i);
+            system.rendererSize = 1;
+            mapping.m_Systems.push_back(system);
+            ids.push_back(info.renderer);
+        }
+        mapping.RebuildRendererLookup();
+    }
+    LightmapSettings* settings = nullptr;
+    std::vector<int32_t> ids;
+    VirtualClock clock;
+    TimeManager* time = nullptr;
+    GISystemDebugCycler cycler;
+};
+
+TEST_F(GICycler, EngineSetUpCreatesTheCyclerAndCameraRendersReachIt)
+{
+    EXPECT_TRUE(GISystemDebugCyclerExists());
+    GISystemDebugCycler* global = GetGISystemDebugCycler();
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->GetTarget(), 0);
+    EXPECT_EQ(global->GetTextureType(), int32_t(GITextureIrradiance));
+    EXPECT_FALSE(global->GetSystemHash().IsValid());
+    ASSERT_NE(GetCameraRenderedHook(), nullptr);
+    // The hook runs the global cycler's update: with cycling on it steps to the first renderer.
+    MapRenderers({true, true});
+    global->SetInterval(1000.0f);
+    global->SetIndex(1);
+    global->SetCycling(true);
+    GetCameraRenderedHook()();
+    EXPECT_EQ(global->GetIndex(), 0);
+    EXPECT_EQ(global->GetTarget(), ids[0]);
+    global->SetCycling(false);
+    global->SetInterval(2.0f);
+    global->SetTarget(0);
+    global->SetIndex(0);
+    global->SetSystemHash(Hash128());
+    global->UpdateTexture(); // back to no texture for the next test
+}
+
+TEST_F(GICycler, StepsWrapRoundTheScenesRenderers)
+{
+    MapRenderers({true, true, true});
+    struct Case
+    {
+        int32_t from;
+        int32_t n;
+        int32_t expected;
+    };
+    const Case cases[] = {{2, 1, 0}, {0, -1, 2}, {0, 4, 1}, {1, -5, 2}, {1, 0, 1}, {2, 3, 2}, {0, 2, 2}};
+    for (const Case& c : cases)
+    {
+        cycler.SetIndex(c.from);
+        cycler.Step(c.n);
+        EXPECT_EQ(cycler.GetIndex(), c.expected) << c.from << " " << c.n;
+        EXPECT_EQ(cycler.GetTarget(), ids[size_t(c.expected)]);
+        EXPECT_EQ(cycler.GetSystemHash(), HashOf(uint8_t(10 + c.expected)));
+    }
+}
+
+TEST_F(GICycler, AnEmptySceneOrAGoneRendererLeavesTheTarget)
+{
+    cycler.SetIndex(1);
+    cycler.SetTarget(77);
+    cycler.SetSystemHash(HashOf(3));
+    cycler.Step(1); // no GI systems in the scene
+    EXPECT_EQ(cycler.GetIndex(), 1);
+    EXPECT_EQ(cycler.GetTarget(), 77);
+    EXPECT_EQ(cycler.GetSystemHash(), HashOf(3));
+    MapRenderers({true, false});
+    cycler.SetIndex(0);
+    cycler.Step(1); // the second renderer does not exist
+    EXPECT_EQ(cycler.GetIndex(), 1);
+    EXPECT_EQ(cycler.GetTarget(), 77);
+    EXPECT_EQ(cycler.GetSystemHash(), HashOf(3));
+}
+
+TEST_F(GICycler, TwoRendersInAnIntervalStepOnceAndABlockedCyclerDoesNotStep)
+{
+    ASSERT_NE(EnlightenRuntimeManagerInstance(), nullptr);
+    MapRenderers({true, true, true});
+    cycler.SetInterval(1000.0f);
+    cycler.Update();
+    EXPECT_EQ(cycler.GetIndex(), 0) << "cycling is off";
+    cycler.SetCycling(true);
+    cycler.SetCyclingBlocked(true);
+    cycler.Update();
+    EXPECT_EQ(cycler.GetIndex(), 0) << "blocked";
+    cycler.SetCyclingBlocked(false);
+    const double now = time->GetRealtimeSinceStartup();
+    ASSERT_GT(now, 0.0);
+    cycler.Update();
+    cycler.Update();
+    EXPECT_EQ(cycler.GetIndex(), 1);
+    EXPECT_EQ(cycler.GetTarget(), ids[1]);
+    EXPECT_EQ(cycler.GetNextStepTime(), now + 1000.0);
+    // Past the interval: the next render steps again.
+    clock.Advance(1000.5);
+    cycler.Update();
+    EXPECT_EQ(cycler.GetIndex(), 2);
+}
+
+TEST_F(GICycler, DrawOutlinesAMeshRenderersBoundsThenShowsTheTexture)
+{
+    RegisterAll();
+    Texture2D* texture = MakeTexture(32, 16);
+    ASSERT_NE(texture, nullptr);
+    MeshRenderer* renderer = MakeRenderer(MakeMesh(1), 1, Vector3f(2, 0, 0));
+    ASSERT_NE(renderer, nullptr);
+    cycler.Draw(nullptr, renderer, GITextureIrradiance);
+    cycler.Draw(texture, nullptr, GITextureIrradiance);
+    EXPECT_TRUE(debug.draws.empty());
+    cycler.Draw(texture, renderer, GITextureIrradiance);
+    const auto batches = Immediate();
+    ASSERT_EQ(batches.size(), 8u); // six wire batches, the frame and the texture
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(batches[i]->type, GfxPrimitiveType::Lines);
+    const AABB bounds = renderer->GetUpdatedWorldBounds();
+    EXPECT_NEAR(batches[0]->vertices[0].y, bounds.m_Center.y - 1.01f * bounds.m_Extent.y, 1e-5f);
+    // At scale 1 on the 1024 x 768 viewport.
+    const GIDebugViewLayout layout = ComputeGIDebugViewLayout(32, 16, 1024, 768, 1.0f);
+    EXPECT_TRUE(Same(batches[6]->viewport, layout.frame));
+    EXPECT_TRUE(Same(batches[7]->viewport, layout.texture));
+    EXPECT_EQ(MeshDraws().size(), 1u) << "the overlay";
+    // Any other object: the view only.
+    debug.draws.clear();
+    cycler.Draw(texture, texture, GITextureIrradiance);
+    EXPECT_EQ(Immediate().size(), 2u);
+    EXPECT_TRUE(MeshDraws().empty());
+}
+
+TEST_F(GICycler, TheTextureIsBuiltForItsKeyAndAFailedBuildLeavesNone)
+{
+    EnlightenRuntimeManager* manager = EnlightenRuntimeManagerInstance();
+    ASSERT_NE(manager, nullptr);
+    MapRenderers({true});
+    cycler.Step(0);
+    ASSERT_EQ(cycler.GetTarget(), ids[0]);
+    const size_t live = GetLiveObjectCount();
+    cycler.UpdateTexture();
+    // The system is not loaded: no texture, and the failed fill's texture is gone.
+    EXPECT_EQ(cycler.GetTexture(), nullptr);
+    EXPECT_EQ(cycler.GetBuiltKey(), manager->MakeGITextureContentKey(HashOf(10), GITextureIrradiance));
+    EXPECT_EQ(GetLiveObjectCount(), live);
+    cycler.SetTextureType(GITextureAlbedo);
+    cycler.UpdateTexture();
+    EXPECT_EQ(cycler.GetBuiltKey(), manager->MakeGITextureContentKey(HashOf(10), GITextureAlbedo));
+    EXPECT_NE(cycler.GetBuiltKey(), manager->MakeGITextureContentKey(HashOf(10), GITextureIrradiance));
+    cycler.Update(); // nothing to draw without a texture
+    EXPECT_TRUE(debug.draws.empty());
 }
 } // namespace
