@@ -22,6 +22,10 @@ uniform mediump vec4 durez_LightColor1;
 uniform mediump vec4 durez_LightColor2;
 uniform mediump vec4 durez_LightColor3;
 uniform highp vec4 durez_LightmapST;
+#ifdef DYNAMICLIGHTMAP_ON
+uniform highp vec4 durez_DynamicLightmapST;
+out highp vec2 vDynamicLightmapUV;
+#endif
 out highp vec3 vWorldPos;
 #ifdef SHADOWS_SCREEN
 out highp vec4 vScreenPos;
@@ -67,6 +71,11 @@ void main()
     vLightmapUV = vec2(0.0);
     vIndirect = LinearToGamma(ShadeSH(vNormal));
 #endif
+#ifdef DYNAMICLIGHTMAP_ON
+    // The realtime lightmap carries this object's indirect light in place of the probes.
+    vDynamicLightmapUV = in_TEXCOORD1 * durez_DynamicLightmapST.xy + durez_DynamicLightmapST.zw;
+    vIndirect = vec3(0.0);
+#endif
 #ifdef VERTEXLIGHT_ON
     vIndirect += ShadeVertexLights(vWorldPos, vNormal);
 #endif
@@ -86,6 +95,21 @@ uniform lowp vec4 _Color;
 uniform lowp vec4 _SpecColor;
 uniform mediump float _Shininess;
 uniform lowp sampler2D durez_Lightmap;
+#ifdef DYNAMICLIGHTMAP_ON
+uniform highp sampler2D durez_DynamicLightmap;
+uniform mediump vec4 durez_DynamicLightmap_HDR;
+in highp vec2 vDynamicLightmapUV;
+// Linear irradiance: RGBM scaled by x with alpha raised to y, or shared-exponent texels (x 1,
+// alpha 1).
+mediump vec3 DecodeRealtimeLightmap(highp vec4 texel)
+{
+    return durez_DynamicLightmap_HDR.x * pow(texel.a, durez_DynamicLightmap_HDR.y) * texel.rgb;
+}
+mediump vec3 LinearToGammaFragment(mediump vec3 c)
+{
+    return max(1.055 * pow(c, vec3(0.416666667)) - 0.055, vec3(0.0));
+}
+#endif
 in highp vec3 vWorldPos;
 #ifdef SHADOWS_SCREEN
 in highp vec4 vScreenPos;
@@ -176,6 +200,9 @@ void main()
     mediump vec3 indirect = vIndirect;
 #ifdef LIGHTMAP_ON
     indirect += 2.0 * texture(durez_Lightmap, vLightmapUV).rgb;
+#endif
+#ifdef DYNAMICLIGHTMAP_ON
+    indirect += LinearToGammaFragment(DecodeRealtimeLightmap(texture(durez_DynamicLightmap, vDynamicLightmapUV)));
 #endif
     mediump vec3 light = _LightColor0.rgb * ShadowAttenuation();
     mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl);

@@ -475,6 +475,11 @@ void SetCameraBeforeRenderCallback(CameraGlobalCallback callback)
     g_BeforeRenderCallback = callback;
 }
 
+namespace
+{
+CameraRenderedHook g_CameraRenderedHook = nullptr;
+} // namespace
+
 void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
                   const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,
                   RenderManagerPostRenderCallback postRender)
@@ -567,8 +572,20 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
     {
         if ((flags & kCameraRenderReplacement) == 0)
             RunGUILayerStage(camera);
+        if (g_CameraRenderedHook != nullptr)
+            g_CameraRenderedHook();
     }
     camera.ReleaseTemporaryRenderResources();
+}
+
+void SetCameraRenderedHook(CameraRenderedHook hook)
+{
+    g_CameraRenderedHook = hook;
+}
+
+CameraRenderedHook GetCameraRenderedHook()
+{
+    return g_CameraRenderedHook;
 }
 
 void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results, ShaderPassContext& context,

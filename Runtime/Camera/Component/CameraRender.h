@@ -119,6 +119,12 @@ bool CameraCull(Camera& camera, Shader* replacementShader, const core::string& r
 // Culls with flags extra|4|8 (plus 2 with occlusion culling) and the camera's own replacement.
 bool CameraCull(Camera& camera, CameraCullResults& results, uint32_t extraFlags);
 
+// Called after a camera renders (when it is active and enabled, or rendered while inactive), after
+// its GUI layer; set by the areas above the camera (the GI debug view). Null: nothing.
+using CameraRenderedHook = void (*)();
+void SetCameraRenderedHook(CameraRenderedHook hook);
+CameraRenderedHook GetCameraRenderedHook();
+
 // The built-in render of a culled camera. `matrices` may be null (the camera's own are built).
 void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
                   const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,

@@ -23,6 +23,8 @@
 #include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
 #include "Runtime/Camera/ShadowProjection.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
@@ -168,7 +170,9 @@ protected:
         device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
         ShaderKeywordSet state = keywords;
         // Position and normal, with the second texture coordinates for the lightmap.
-        const int32_t channels = ShaderKeywordSetIsEnabled(keywords, kShaderKeywordLightmapOn) ? 0x23 : 0x3;
+        const bool lightmapped = ShaderKeywordSetIsEnabled(keywords, kShaderKeywordLightmapOn) ||
+                                 ShaderKeywordSetIsEnabled(keywords, kShaderKeywordDynamicLightmapOn);
+        const int32_t channels = lightmapped ? 0x23 : 0x3;
         EXPECT_EQ(MaterialApplyPass(*device, *material, pass, state, shader, PassIndex(&pass)), channels);
         Square(-3.0f, 1.0f);
         Square(1.0f, -1.0f);
@@ -350,6 +354,7 @@ TEST_F(SampleLitOnGLES, EveryVariantOfBothPassesDraws)
         {base, {"DIRECTIONAL"}, LightType::kDirectional, nullptr, true},
         {base, {"DIRECTIONAL", "VERTEXLIGHT_ON"}, LightType::kDirectional, nullptr, true},
         {base, {"DIRECTIONAL", "LIGHTMAP_ON"}, LightType::kDirectional, nullptr, true},
+        {base, {"DIRECTIONAL", "DYNAMICLIGHTMAP_ON"}, LightType::kDirectional, nullptr, true},
         {add, {"POINT"}, LightType::kPoint, nullptr, true},
         {add, {"SPOT"}, LightType::kSpot, nullptr, true},
         {add, {"DIRECTIONAL"}, LightType::kDirectional, nullptr, true},
@@ -446,6 +451,45 @@ TEST_F(SampleLitOnGLES, TheLinearAmbientIsWrittenInGammaSpace)
     for (float gamma : {0.14f, 0.3f, 0.6f})
     {
         SetUpBasePass(std::pow((gamma + 0.055f) / 1.055f, 2.4f));
+        const std::vector<uint8_t> pixels = Draw(*base);
+        for (int x : {8, 24})
+        {
+            const uint8_t* p = &pixels[size_t(16 * kSide + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(float(p[c]), diffuse[c] * gamma * 255.0f, 3.0f)
+                    << gamma << " x " << x << " channel " << c;
+        }
+    }
+}
+
+// With the realtime lightmap the indirect light is the lightmap's linear irradiance (scaled by the
+// decode vector's x, alpha raised to its y) in place of the ambient harmonics, written in gamma
+// space like the ambient.
+TEST_F(SampleLitOnGLES, TheRealtimeLightmapReplacesTheAmbientInGammaSpace)
+{
+    ShaderScript::Pass* base = PassNamed("FORWARDBASE");
+    ASSERT_NE(base, nullptr);
+    Texture2D* white = GetWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    const float diffuse[3] = {0.8f, 0.6f, 0.4f};
+    for (float gamma : {0.0f, 0.14f, 0.3f, 0.6f})
+    {
+        SetUpBasePass(0.5f); // an ambient the lightmapped variant must not add
+        keywords = ShaderKeywordSet();
+        ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate("DIRECTIONAL"));
+        ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate("DYNAMICLIGHTMAP_ON"));
+        BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+        SetBuiltinTextureSlot(
+            builtins.textures[kBuiltinTextureDynamicLightmap], white->GetTextureID(), kTexDim2D, 0, 0,
+            int32_t(kFastPropertyNameBuiltinTexture | uint32_t(kBuiltinTextureDynamicLightmap)));
+        constexpr int kDynamicLightmapST = 66;
+        ASSERT_STREQ(GetBuiltinVectorParamName(kDynamicLightmapST), "durez_DynamicLightmapST");
+        builtins.vectors[kDynamicLightmapST] = Vector4f(1, 1, 0, 0);
+        builtins.dirty = 1;
+        // The white texel holds 1 in every channel: the irradiance is the decode scale itself.
+        const float linear = gamma > 0.0f ? std::pow((gamma + 0.055f) / 1.055f, 2.4f) : 0.0f;
+        GetGlobalShaderProperties().SetVector(FastPropertyNameFromString("durez_DynamicLightmap_HDR"), linear,
+                                              0.5f, 0.0f, 0.0f);
         const std::vector<uint8_t> pixels = Draw(*base);
         for (int x : {8, 24})
         {
@@ -947,4 +991,3 @@ TEST_F(SampleLitOnGLES, TheMetaPassDrawsTheColourIntoTheObjectsLightmapRectangle
         EXPECT_TRUE(PixelNear(&pixels[size_t(c.outsideY * kSide + c.outsideX) * 4], {0, 0, 0, 0}, 0));
     }
 }
-

@@ -16,6 +16,7 @@
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Manager/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/Manager/GISystemDebugCycler.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
@@ -55,6 +56,12 @@ size_t FormatEntries()
 bool KitUsesGILabel()
 {
     return GIKit::GetGeoAllocator().allocate == GetGIKitAllocator().allocate;
+}
+
+// The GI debug cycler, a runtime static of its own under the GI label, lives outside the module.
+int64_t DebugCyclerAllocations()
+{
+    return GISystemDebugCyclerExists() ? 1 : 0;
 }
 
 // Each test starts and ends with the module as engine start-up leaves it: started once.
@@ -104,7 +111,7 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_EQ(GetIEnlighten(), nullptr);
     EXPECT_FALSE(KitUsesGILabel());
     EXPECT_EQ(FormatEntries(), formatEntries - 1);
-    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 0);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), DebugCyclerAllocations());
     EXPECT_EQ(GetDefaultLightFalloffTable(), nullptr);
     // The player-loop slot may stay filled: its callback answers nothing without a manager.
     RealtimeGIPlayerLoopUpdate();
@@ -119,7 +126,7 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_TRUE(KitUsesGILabel());
     EXPECT_EQ(CleanupEntries(), 1u);
     EXPECT_EQ(FormatEntries(), afterShutdowns + 1);
-    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 3)
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), 3 + DebugCyclerAllocations())
         << "the kit's allocator, the manager and the lights' falloff samples";
     EXPECT_EQ(GetDefaultLightFalloffTable(), EnlightenRuntimeManagerInstance()->GetLightFalloffTable())
         << "lights share the manager's falloff table";
