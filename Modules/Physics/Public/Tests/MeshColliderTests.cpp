@@ -564,3 +564,37 @@ TEST_F(MeshColliderTest, ResetTakesTheMeshFiltersMeshWhenNoneIsSet)
     EXPECT_EQ(collider->GetSharedMesh(), PPtr<Mesh>(other));
     SetMeshFilterServices(saved);
 }
+
+TEST(MeshScaleBakingTest, OnlyNonUniformScalesWithAMirrorOrASkewAreBaked)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t classification;
+        float diagonal[3];
+        float offDiagonal; // placed at row 0, column 1
+        bool baked;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"uniform", 1, {2, 2, 2}, 0.0f, false},
+        {"stretched", 2, {1, 3, 1}, 0.0f, false},
+        {"mirrored", 2 | 4, {-1, 1, 1}, 0.0f, true},
+        {"mirrored but uniform", 1 | 4, {-1, -1, -1}, 0.0f, false},
+        {"slight skew", 2, {1, 3, 1}, 0.01f, false},
+        {"skewed", 2, {1, 3, 1}, 0.0101f, true},
+        {"skewed the other way", 2, {1, 3, 1}, -0.02f, true},
+        {"skew without non-uniform bit", 1, {1, 1, 1}, 0.5f, false},
+        {"not a number", 2, {1, 3, 1}, nan, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Matrix3x3f m;
+        Matrix3x3fSetIdentity(m);
+        for (int i = 0; i < 3; ++i)
+            m.Get(i, i) = c.diagonal[i];
+        m.Get(0, 1) = c.offDiagonal;
+        EXPECT_EQ(MeshScaleNeedsBaking(c.classification, m), c.baked);
+    }
+}
