@@ -174,43 +174,16 @@ AudioSourceStoredValues& Stored(Object& component)
     return As<AudioSource>(component).GetStoredValues();
 }
 
-#define BOOLEAN_FIELD(name, body)                                                                            \
-    {                                                                                                        \
-        name, StoredKind::kBoolean, 0, 0,                                                                    \
-            [](Object& c, bool v)                                                                            \
-        {                                                                                                    \
-            body;                                                                                            \
-            return true;                                                                                     \
-        },                                                                                                   \
-            nullptr, nullptr                                                                                 \
-    }
-#define NUMBER_FIELD(name, kind, low, high, body)                                                            \
-    {                                                                                                        \
-        name, kind, low, high, nullptr,                                                                      \
-            [](Object& c, double v)                                                                          \
-        {                                                                                                    \
-            body;                                                                                            \
-            return true;                                                                                     \
-        },                                                                                                   \
-            nullptr                                                                                          \
-    }
-#define CURVE_FIELD(name, member)                                                                            \
-    {                                                                                                        \
-        name, StoredKind::kCurve, 0, 0, nullptr, nullptr, [](Object& c) { return &Stored(c).member; }        \
-    }
-#define REFERENCE_FIELD(name)                                                                                \
-    {                                                                                                        \
-        name, StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr                                        \
-    }
-#define NUMBERS_FIELD(name, count, members, low, high, body)                                                 \
-    {                                                                                                        \
-        name, StoredKind::kNumbers, low, high, nullptr, nullptr, nullptr, count, members,                    \
-            [](Object& c, const double* v)                                                                   \
-        {                                                                                                    \
-            body;                                                                                            \
-            return true;                                                                                     \
-        }                                                                                                    \
-    }
+#define BOOLEAN_FIELD(name, body) \
+    {name, StoredKind::kBoolean, 0, 0, [](Object& c, bool v) { body; return true; }, nullptr, nullptr}
+#define NUMBER_FIELD(name, kind, low, high, body) \
+    {name, kind, low, high, nullptr, [](Object& c, double v) { body; return true; }, nullptr}
+#define CURVE_FIELD(name, member) \
+    {name, StoredKind::kCurve, 0, 0, nullptr, nullptr, [](Object& c) { return &Stored(c).member; }}
+#define REFERENCE_FIELD(name) {name, StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr}
+#define NUMBERS_FIELD(name, count, members, low, high, body) \
+    {name, StoredKind::kNumbers, low, high, nullptr, nullptr, nullptr, count, members, \
+     [](Object& c, const double* v) { body; return true; }}
 #define FLOAT_FIELD(name, body) NUMBER_FIELD(name, StoredKind::kFloat, -kFloatLimit, kFloatLimit, body)
 
 const StoredField kBehaviourFields[] = {
@@ -268,8 +241,7 @@ const StoredField kMeshColliderFields[] = {
     BOOLEAN_FIELD("m_Convex", As<MeshCollider>(c).SetConvex(v)),
     NUMBER_FIELD("m_CookingOptions", StoredKind::kInteger, 0, 15,
                  As<MeshCollider>(c).SetCookingOptions(int32_t(v))),
-    NUMBER_FIELD("m_SkinWidth", StoredKind::kFloat, 0.0, kNoLimit,
-                 As<MeshCollider>(c).SetSkinWidth(float(v))),
+    NUMBER_FIELD("m_SkinWidth", StoredKind::kFloat, 0.0, kNoLimit, As<MeshCollider>(c).SetSkinWidth(float(v))),
     {"m_Mesh", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
 };
 
@@ -350,19 +322,16 @@ const StoredField kAudioSourceFields[] = {
 };
 
 const StoredField kCameraFields[] = {
-    NUMBER_FIELD("m_ClearFlags", StoredKind::kInteger, 1, 4,
-                 As<Camera>(c).SetClearFlags(CameraClearFlags(int(v)))),
-    NUMBERS_FIELD(
-        "m_BackGroundColor", 4, "[r, g, b, a]", -kFloatLimit, kFloatLimit,
-        As<Camera>(c).SetBackgroundColor(ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
+    NUMBER_FIELD("m_ClearFlags", StoredKind::kInteger, 1, 4, As<Camera>(c).SetClearFlags(CameraClearFlags(int(v)))),
+    NUMBERS_FIELD("m_BackGroundColor", 4, "[r, g, b, a]", -kFloatLimit, kFloatLimit,
+                  As<Camera>(c).SetBackgroundColor(ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
     NUMBER_FIELD("m_projectionMatrixMode", StoredKind::kInteger, 0, 2,
                  As<Camera>(c).SetProjectionModeForData(CameraProjectionMode(int(v)))),
     NUMBERS_FIELD("m_SensorSize", 2, "[x, y]", 0.1, kFloatLimit,
                   As<Camera>(c).SetSensorSize(Vector2f(float(v[0]), float(v[1])))),
     NUMBERS_FIELD("m_LensShift", 2, "[x, y]", -kFloatLimit, kFloatLimit,
                   As<Camera>(c).SetLensShift(Vector2f(float(v[0]), float(v[1])))),
-    NUMBER_FIELD("m_FocalLength", StoredKind::kFloat, 0.0, kFloatLimit,
-                 As<Camera>(c).SetFocalLength(float(v))),
+    NUMBER_FIELD("m_FocalLength", StoredKind::kFloat, 0.0, kFloatLimit, As<Camera>(c).SetFocalLength(float(v))),
     NUMBERS_FIELD("m_NormalizedViewPortRect", 4, "[x, y, width, height]", -kFloatLimit, kFloatLimit,
                   CameraSetRect(As<Camera>(c), Rectf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
     FLOAT_FIELD("near clip plane", As<Camera>(c).SetNear(float(v))),
@@ -371,12 +340,10 @@ const StoredField kCameraFields[] = {
     BOOLEAN_FIELD("orthographic", As<Camera>(c).SetOrthographicForData(v)),
     FLOAT_FIELD("orthographic size", As<Camera>(c).SetOrthographicSize(float(v))),
     FLOAT_FIELD("m_Depth", As<Camera>(c).SetDepth(float(v))),
-    NUMBER_FIELD("m_CullingMask", StoredKind::kInteger, 0, 4294967295.0,
-                 As<Camera>(c).SetCullingMask(uint32_t(v))),
+    NUMBER_FIELD("m_CullingMask", StoredKind::kInteger, 0, 4294967295.0, As<Camera>(c).SetCullingMask(uint32_t(v))),
     NUMBER_FIELD("m_RenderingPath", StoredKind::kInteger, -1, 3, As<Camera>(c).SetRenderingPath(int32_t(v))),
     REFERENCE_FIELD("m_TargetTexture"),
-    NUMBER_FIELD("m_TargetDisplay", StoredKind::kInteger, 0, 7,
-                 As<Camera>(c).SetTargetDisplayForData(int32_t(v))),
+    NUMBER_FIELD("m_TargetDisplay", StoredKind::kInteger, 0, 7, As<Camera>(c).SetTargetDisplayForData(int32_t(v))),
     NUMBER_FIELD("m_TargetEye", StoredKind::kInteger, 0, 3, As<Camera>(c).SetTargetEye(int32_t(v))),
     BOOLEAN_FIELD("m_HDR", As<Camera>(c).SetAllowHDR(v)),
     BOOLEAN_FIELD("m_AllowMSAA", As<Camera>(c).SetAllowMSAA(v)),
@@ -400,24 +367,21 @@ const StoredField kLightFields[] = {
     NUMBER_FIELD("m_Range", StoredKind::kFloat, 0.0, kFloatLimit, As<Light>(c).SetRange(float(v))),
     NUMBER_FIELD("m_SpotAngle", StoredKind::kFloat, 1.0, 179.0, As<Light>(c).SetSpotAngle(float(v))),
     NUMBER_FIELD("m_CookieSize", StoredKind::kFloat, 0.0, kFloatLimit, As<Light>(c).SetCookieSize(float(v))),
-    NUMBERS_FIELD(
-        "m_Shadows", 7, "[type, resolution, customResolution, strength, bias, normalBias, nearPlane]",
-        -kFloatLimit, kFloatLimit,
-        LightData(c).m_Shadows = (ShadowSettings{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), float(v[3]),
-                                                 float(v[4]), float(v[5]), float(v[6])})),
+    NUMBERS_FIELD("m_Shadows", 7, "[type, resolution, customResolution, strength, bias, normalBias, nearPlane]",
+                  -kFloatLimit, kFloatLimit,
+                  LightData(c).m_Shadows = (ShadowSettings{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), float(v[3]),
+                                                           float(v[4]), float(v[5]), float(v[6])})),
     REFERENCE_FIELD("m_Cookie"),
     BOOLEAN_FIELD("m_DrawHalo", As<Light>(c).SetDrawHalo(v)),
-    NUMBERS_FIELD(
-        "m_BakingOutput", 5,
-        "[probeOcclusionLightIndex, occlusionMaskChannel, lightmapBakeType, mixedLightingMode, isBaked]",
-        -2147483648.0, 2147483647.0,
-        LightData(c).m_BakingOutput =
-            (LightBakingOutput{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]), v[4] != 0.0})),
+    NUMBERS_FIELD("m_BakingOutput", 5,
+                  "[probeOcclusionLightIndex, occlusionMaskChannel, lightmapBakeType, mixedLightingMode, isBaked]",
+                  -2147483648.0, 2147483647.0,
+                  LightData(c).m_BakingOutput = (LightBakingOutput{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]),
+                                                                   int32_t(v[3]), v[4] != 0.0})),
     // A listed flare by its path (kPath; PATH_FIELD comes with the renderers below).
     {"m_Flare", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
     NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 2, LightData(c).m_RenderMode = int32_t(v)),
-    NUMBER_FIELD("m_CullingMask", StoredKind::kInteger, 0, 4294967295.0,
-                 As<Light>(c).SetCullingMask(uint32_t(v))),
+    NUMBER_FIELD("m_CullingMask", StoredKind::kInteger, 0, 4294967295.0, As<Light>(c).SetCullingMask(uint32_t(v))),
     NUMBER_FIELD("m_Lightmapping", StoredKind::kInteger, 1, 4, LightData(c).m_Lightmapping = int32_t(v)),
     NUMBER_FIELD("m_LightShadowCasterMode", StoredKind::kInteger, 0, 2,
                  LightData(c).m_LightShadowCasterMode = int32_t(v)),
@@ -484,7 +448,7 @@ ColorRGBAf ColorOf(const double* v)
     return ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
 }
 
-#define COLOR_FIELD(name, member)                                                                            \
+#define COLOR_FIELD(name, member) \
     NUMBERS_FIELD(name, 4, "r, g, b, a", -kFloatLimit, kFloatLimit, Render(c).member = ColorOf(v))
 
 const StoredField kRenderSettingsFields[] = {
@@ -497,28 +461,24 @@ const StoredField kRenderSettingsFields[] = {
     COLOR_FIELD("m_AmbientSkyColor", m_AmbientSkyColor),
     COLOR_FIELD("m_AmbientEquatorColor", m_AmbientEquatorColor),
     COLOR_FIELD("m_AmbientGroundColor", m_AmbientGroundColor),
-    NUMBER_FIELD("m_AmbientIntensity", StoredKind::kFloat, 0.0, kNoLimit,
-                 Render(c).m_AmbientIntensity = float(v)),
+    NUMBER_FIELD("m_AmbientIntensity", StoredKind::kFloat, 0.0, kNoLimit, Render(c).m_AmbientIntensity = float(v)),
     NUMBER_FIELD("m_AmbientMode", StoredKind::kInteger, 0, 4, Render(c).m_AmbientMode = int32_t(v)),
     COLOR_FIELD("m_SubtractiveShadowColor", m_SubtractiveShadowColor),
     REFERENCE_FIELD("m_SkyboxMaterial"),
     NUMBER_FIELD("m_HaloStrength", StoredKind::kFloat, 0.0, 1.0, Render(c).m_HaloStrength = float(v)),
     NUMBER_FIELD("m_FlareStrength", StoredKind::kFloat, 0.0, kNoLimit, Render(c).m_FlareStrength = float(v)),
-    NUMBER_FIELD("m_FlareFadeSpeed", StoredKind::kFloat, 0.0, kNoLimit,
-                 Render(c).m_FlareFadeSpeed = float(v)),
+    NUMBER_FIELD("m_FlareFadeSpeed", StoredKind::kFloat, 0.0, kNoLimit, Render(c).m_FlareFadeSpeed = float(v)),
     REFERENCE_FIELD("m_HaloTexture"),
     REFERENCE_FIELD("m_SpotCookie"),
-    NUMBER_FIELD("m_DefaultReflectionMode", StoredKind::kInteger, 0, 1,
-                 Render(c).m_DefaultReflectionMode = int32_t(v)),
+    NUMBER_FIELD("m_DefaultReflectionMode", StoredKind::kInteger, 0, 1, Render(c).m_DefaultReflectionMode = int32_t(v)),
     NUMBER_FIELD("m_DefaultReflectionResolution", StoredKind::kInteger, kMinReflectionResolution,
                  kMaxReflectionResolution, Render(c).m_DefaultReflectionResolution = int32_t(v)),
-    NUMBER_FIELD("m_ReflectionBounces", StoredKind::kInteger, 1, 5,
-                 Render(c).m_ReflectionBounces = int32_t(v)),
+    NUMBER_FIELD("m_ReflectionBounces", StoredKind::kInteger, 1, 5, Render(c).m_ReflectionBounces = int32_t(v)),
     NUMBER_FIELD("m_ReflectionIntensity", StoredKind::kFloat, 0.0, kNoLimit,
                  Render(c).m_ReflectionIntensity = float(v)),
     REFERENCE_FIELD("m_CustomReflection"),
-    NUMBERS_FIELD("m_AmbientProbe", 27, "sh[ 0] to sh[26] (red's nine, then green's, then blue's)",
-                  -kFloatLimit, kFloatLimit,
+    NUMBERS_FIELD("m_AmbientProbe", 27, "sh[ 0] to sh[26] (red's nine, then green's, then blue's)", -kFloatLimit,
+                  kFloatLimit,
                   for (size_t i = 0; i < 27; ++i) Render(c).m_AmbientProbe.sh[i / 9][i % 9] = float(v[i])),
     REFERENCE_FIELD("m_GeneratedSkyboxReflection"),
     REFERENCE_FIELD("m_Sun"),
@@ -526,14 +486,8 @@ const StoredField kRenderSettingsFields[] = {
     BOOLEAN_FIELD("m_UseRadianceAmbientProbe", Render(c).m_UseRadianceAmbientProbe = v),
 };
 
-#define PATH_FIELD(name)                                                                                     \
-    {                                                                                                        \
-        name, StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr                                             \
-    }
-#define PATHS_FIELD(name)                                                                                    \
-    {                                                                                                        \
-        name, StoredKind::kPaths, 0, 0, nullptr, nullptr, nullptr                                            \
-    }
+#define PATH_FIELD(name) {name, StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr}
+#define PATHS_FIELD(name) {name, StoredKind::kPaths, 0, 0, nullptr, nullptr, nullptr}
 
 // The renderer's flag-word fields (Renderer.cpp gives the stored form).
 void SetRendererFlag(Object& c, uint32_t shift, uint32_t width, uint32_t value)
@@ -597,18 +551,15 @@ const StoredField kRigidbody2DFields[] = {
     NUMBER_FIELD("m_Mass", StoredKind::kFloat, 0.0001, 1000000.0, Body2D(c).m_Mass = float(v)),
     NUMBER_FIELD("m_LinearDrag", StoredKind::kFloat, 0.0, 1000000.0, Body2D(c).m_LinearDrag = float(v)),
     NUMBER_FIELD("m_AngularDrag", StoredKind::kFloat, 0.0, 1000000.0, Body2D(c).m_AngularDrag = float(v)),
-    NUMBER_FIELD("m_GravityScale", StoredKind::kFloat, -1000000.0, 1000000.0,
-                 Body2D(c).m_GravityScale = float(v)),
+    NUMBER_FIELD("m_GravityScale", StoredKind::kFloat, -1000000.0, 1000000.0, Body2D(c).m_GravityScale = float(v)),
     NUMBER_FIELD("m_Interpolate", StoredKind::kInteger, 0, 2, Body2D(c).m_Interpolate = int32_t(v)),
     NUMBER_FIELD("m_SleepingMode", StoredKind::kInteger, 0, 2, Body2D(c).m_SleepingMode = int32_t(v)),
-    NUMBER_FIELD("m_CollisionDetection", StoredKind::kInteger, 0, 1,
-                 Body2D(c).m_CollisionDetection = int32_t(v)),
+    NUMBER_FIELD("m_CollisionDetection", StoredKind::kInteger, 0, 1, Body2D(c).m_CollisionDetection = int32_t(v)),
     NUMBER_FIELD("m_Constraints", StoredKind::kInteger, 0, 7, Body2D(c).m_Constraints = int32_t(v)),
 };
 
 const StoredField kBoxCollider2DFields[] = {
-    NUMBERS_FIELD("m_Size", 2, "[x, y]", 0.0, kFloatLimit,
-                  Box2D(c).m_Size = Vector2f(float(v[0]), float(v[1]))),
+    NUMBERS_FIELD("m_Size", 2, "[x, y]", 0.0, kFloatLimit, Box2D(c).m_Size = Vector2f(float(v[0]), float(v[1]))),
     NUMBERS_FIELD("m_Offset", 2, "[x, y]", -kFloatLimit, kFloatLimit,
                   Box2D(c).m_Offset = Vector2f(float(v[0]), float(v[1]))),
     NUMBER_FIELD("m_EdgeRadius", StoredKind::kFloat, 0.0, kFloatLimit, Box2D(c).m_EdgeRadius = float(v)),
@@ -624,8 +575,8 @@ PolygonCollider2D& Polygon2DOf(Object& component)
 
 // The polygon's paths are stored as given (non-finite points cannot be described).
 const StoredField kPolygonCollider2DFields[] = {
-    {"m_Points", StoredKind::kPaths2D, -1000000.0, 1000000.0, nullptr, nullptr, nullptr, 65536, nullptr,
-     nullptr, nullptr, nullptr, nullptr,
+    {"m_Points", StoredKind::kPaths2D, -1000000.0, 1000000.0, nullptr, nullptr, nullptr, 65536, nullptr, nullptr,
+     nullptr, nullptr, nullptr,
      [](Object& c, const std::vector<std::vector<Vector2f>>& paths)
      {
          Polygon2D& points = Polygon2DOf(c).m_Points;
@@ -648,8 +599,7 @@ const StoredField kSpriteRendererFields[] = {
     BOOLEAN_FIELD("m_FlipX", Sprites(c).SetFlipX(v)),
     BOOLEAN_FIELD("m_FlipY", Sprites(c).SetFlipY(v)),
     NUMBER_FIELD("m_DrawMode", StoredKind::kInteger, 0, 2, Sprites(c).SetDrawMode(int32_t(v))),
-    NUMBERS_FIELD("m_Size", 2, "[x, y]", 0.0, kFloatLimit,
-                  Sprites(c).SetSize(Vector2f(float(v[0]), float(v[1])))),
+    NUMBERS_FIELD("m_Size", 2, "[x, y]", 0.0, kFloatLimit, Sprites(c).SetSize(Vector2f(float(v[0]), float(v[1])))),
     NUMBER_FIELD("m_AdaptiveModeThreshold", StoredKind::kFloat, 0.0, 1.0,
                  Sprites(c).SetAdaptiveModeThreshold(float(v))),
     NUMBER_FIELD("m_SpriteTileMode", StoredKind::kInteger, 0, 1, Sprites(c).SetSpriteTileMode(int32_t(v))),
@@ -946,8 +896,7 @@ const StoredField* FindIn(FieldTable table, const std::string& name)
 std::string FieldNames(const Object& component)
 {
     std::string names;
-    auto add = [&](FieldTable table)
-    {
+    auto add = [&](FieldTable table) {
         for (const StoredField* field = table.begin; field != table.end; ++field)
             names += (names.empty() ? "" : ", ") + std::string(field->name);
     };
@@ -982,337 +931,329 @@ std::string Range(const StoredField& field)
 
 // Checks the value against the field and sets it; the problem ("takes ...") when it does not suit.
 bool SetField(Object& component, const StoredField& field, const DescribedValue& value,
-              std::vector<PendingComponentReference>* references, const std::string& where,
-              std::string& problem)
+              std::vector<PendingComponentReference>* references, const std::string& where, std::string& problem)
 {
     switch (field.kind)
     {
-        case StoredKind::kBoolean:
-            if (value.kind != DescribedValue::Kind::kBoolean)
-            {
-                problem = std::string("takes a boolean, not ") + KindName(value);
-                return false;
-            }
-            return field.setBoolean(component, value.boolean);
-        case StoredKind::kFloat:
-        case StoredKind::kInteger:
-            if (value.kind != DescribedValue::Kind::kNumber ||
-                (field.kind == StoredKind::kInteger && !value.integral))
-            {
-                problem = std::string("takes ") +
-                          (field.kind == StoredKind::kInteger ? "an integer" : "a number") + ", not " +
-                          (value.kind == DescribedValue::Kind::kNumber ? "a fraction" : KindName(value));
-                return false;
-            }
-            if (!(value.number >= field.low && value.number <= field.high))
-            {
-                problem = "takes a number from " + Range(field);
-                return false;
-            }
-            return field.setNumber(component, value.number);
-        case StoredKind::kCurve:
+    case StoredKind::kBoolean:
+        if (value.kind != DescribedValue::Kind::kBoolean)
         {
-            if (value.kind != DescribedValue::Kind::kObject)
-            {
-                problem =
-                    std::string("takes an object {\"keys\": [[time, value, inTangent, outTangent], ...], "
-                                "\"preWrapMode\": m, \"postWrapMode\": m}, not ") +
-                    KindName(value);
-                return false;
-            }
-            AnimationCurve curve;
-            if (!ReadDescribedCurve(value, curve, problem))
-                return false;
-            AnimationCurve& target = *field.curve(component);
-            target.m_Curve.clear();
-            for (const Keyframe& key : curve.m_Curve)
-                target.m_Curve.push_back(key);
-            target.m_PreInfinity = curve.m_PreInfinity;
-            target.m_PostInfinity = curve.m_PostInfinity;
-            target.InvalidateCaches();
-            return true;
+            problem = std::string("takes a boolean, not ") + KindName(value);
+            return false;
         }
-        case StoredKind::kNumbers:
+        return field.setBoolean(component, value.boolean);
+    case StoredKind::kFloat:
+    case StoredKind::kInteger:
+        if (value.kind != DescribedValue::Kind::kNumber || (field.kind == StoredKind::kInteger && !value.integral))
         {
-            double numbers[kMaxStoredNumbers] = {};
-            const bool shaped = value.kind == DescribedValue::Kind::kArray &&
-                                value.elements.size() == static_cast<size_t>(field.count) &&
-                                field.count <= kMaxStoredNumbers;
-            for (int i = 0; shaped && i < field.count; ++i)
+            problem = std::string("takes ") + (field.kind == StoredKind::kInteger ? "an integer" : "a number") +
+                      ", not " + (value.kind == DescribedValue::Kind::kNumber ? "a fraction" : KindName(value));
+            return false;
+        }
+        if (!(value.number >= field.low && value.number <= field.high))
+        {
+            problem = "takes a number from " + Range(field);
+            return false;
+        }
+        return field.setNumber(component, value.number);
+    case StoredKind::kCurve:
+    {
+        if (value.kind != DescribedValue::Kind::kObject)
+        {
+            problem = std::string("takes an object {\"keys\": [[time, value, inTangent, outTangent], ...], "
+                                  "\"preWrapMode\": m, \"postWrapMode\": m}, not ") +
+                      KindName(value);
+            return false;
+        }
+        AnimationCurve curve;
+        if (!ReadDescribedCurve(value, curve, problem))
+            return false;
+        AnimationCurve& target = *field.curve(component);
+        target.m_Curve.clear();
+        for (const Keyframe& key : curve.m_Curve)
+            target.m_Curve.push_back(key);
+        target.m_PreInfinity = curve.m_PreInfinity;
+        target.m_PostInfinity = curve.m_PostInfinity;
+        target.InvalidateCaches();
+        return true;
+    }
+    case StoredKind::kNumbers:
+    {
+        double numbers[kMaxStoredNumbers] = {};
+        const bool shaped = value.kind == DescribedValue::Kind::kArray &&
+                            value.elements.size() == static_cast<size_t>(field.count) &&
+                            field.count <= kMaxStoredNumbers;
+        for (int i = 0; shaped && i < field.count; ++i)
+        {
+            const DescribedValue& element = value.elements[i];
+            if (element.kind != DescribedValue::Kind::kNumber ||
+                !(element.number >= field.low && element.number <= field.high))
             {
-                const DescribedValue& element = value.elements[i];
-                if (element.kind != DescribedValue::Kind::kNumber ||
-                    !(element.number >= field.low && element.number <= field.high))
-                {
-                    problem = std::string("takes ") + field.members + " as numbers from " + Range(field);
-                    return false;
-                }
-                numbers[i] = element.number;
-            }
-            if (!shaped)
-            {
-                problem = std::string("takes an array of ") + std::to_string(field.count) + " numbers " +
-                          field.members + ", not " +
-                          (value.kind == DescribedValue::Kind::kArray
-                               ? "an array of " + std::to_string(value.elements.size())
-                               : std::string(KindName(value)));
+                problem = std::string("takes ") + field.members + " as numbers from " + Range(field);
                 return false;
             }
-            return field.setNumbers(component, numbers);
+            numbers[i] = element.number;
         }
-        case StoredKind::kFloatList:
-        case StoredKind::kIntegerList:
+        if (!shaped)
         {
-            const size_t most = size_t(field.count);
-            const bool whole = field.kind == StoredKind::kIntegerList;
-            bool shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
-            std::vector<double> numbers;
-            for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+            problem = std::string("takes an array of ") + std::to_string(field.count) + " numbers " + field.members +
+                      ", not " +
+                      (value.kind == DescribedValue::Kind::kArray
+                           ? "an array of " + std::to_string(value.elements.size())
+                           : std::string(KindName(value)));
+            return false;
+        }
+        return field.setNumbers(component, numbers);
+    }
+    case StoredKind::kFloatList:
+    case StoredKind::kIntegerList:
+    {
+        const size_t most = size_t(field.count);
+        const bool whole = field.kind == StoredKind::kIntegerList;
+        bool shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
+        std::vector<double> numbers;
+        for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+        {
+            const DescribedValue& element = value.elements[i];
+            shaped = element.kind == DescribedValue::Kind::kNumber && element.number >= field.low &&
+                     element.number <= field.high && (!whole || element.integral);
+            numbers.push_back(element.number);
+        }
+        if (!shaped)
+        {
+            problem = "takes an array of at most " + std::to_string(most) +
+                      (whole ? " whole numbers " : " numbers ") + Range(field);
+            return false;
+        }
+        return field.setList(component, numbers.data(), numbers.size());
+    }
+    case StoredKind::kPoints:
+    {
+        const size_t most = size_t(field.count);
+        bool shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
+        std::vector<double> numbers;
+        for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+        {
+            const DescribedValue& point = value.elements[i];
+            shaped = point.kind == DescribedValue::Kind::kArray && point.elements.size() == 3;
+            for (size_t k = 0; shaped && k < 3; ++k)
             {
-                const DescribedValue& element = value.elements[i];
+                const DescribedValue& element = point.elements[k];
                 shaped = element.kind == DescribedValue::Kind::kNumber && element.number >= field.low &&
-                         element.number <= field.high && (!whole || element.integral);
+                         element.number <= field.high;
                 numbers.push_back(element.number);
             }
-            if (!shaped)
-            {
-                problem = "takes an array of at most " + std::to_string(most) +
-                          (whole ? " whole numbers " : " numbers ") + Range(field);
-                return false;
-            }
-            return field.setList(component, numbers.data(), numbers.size());
         }
-        case StoredKind::kPoints:
+        if (!shaped)
         {
-            const size_t most = size_t(field.count);
-            bool shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
-            std::vector<double> numbers;
+            problem = "takes an array of at most " + std::to_string(most) + " points [x, y, z], numbers " +
+                      Range(field);
+            return false;
+        }
+        return field.setList(component, numbers.data(), numbers.size() / 3);
+    }
+    case StoredKind::kPaths2D:
+    {
+        size_t points = 0;
+        bool shaped = value.kind == DescribedValue::Kind::kArray;
+        std::vector<std::vector<Vector2f>> paths;
+        for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+        {
+            const DescribedValue& path = value.elements[i];
+            shaped = path.kind == DescribedValue::Kind::kArray && points + path.elements.size() <= size_t(field.count);
+            paths.emplace_back();
+            for (size_t j = 0; shaped && j < path.elements.size(); ++j)
+            {
+                const DescribedValue& point = path.elements[j];
+                shaped = point.kind == DescribedValue::Kind::kArray && point.elements.size() == 2;
+                for (size_t k = 0; shaped && k < 2; ++k)
+                    shaped = point.elements[k].kind == DescribedValue::Kind::kNumber &&
+                             point.elements[k].number >= field.low && point.elements[k].number <= field.high;
+                if (shaped)
+                    paths.back().push_back(
+                        Vector2f(float(point.elements[0].number), float(point.elements[1].number)));
+            }
+            points += path.kind == DescribedValue::Kind::kArray ? path.elements.size() : 0;
+        }
+        if (!shaped)
+        {
+            problem = "takes an array of paths, each an array of points [x, y], at most " +
+                      std::to_string(field.count) + " points in all, numbers " + Range(field);
+            return false;
+        }
+        return field.setPaths(component, paths);
+    }
+    case StoredKind::kGradient:
+    {
+        Gradient gradient;
+        if (!ReadDescribedGradient(value, gradient, field.name, problem))
+            return false;
+        *field.gradient(component) = gradient;
+        return true;
+    }
+    case StoredKind::kText:
+        if (value.kind != DescribedValue::Kind::kString)
+        {
+            problem = std::string("takes a string, not ") + KindName(value);
+            return false;
+        }
+        return field.setText(component, value.text);
+    case StoredKind::kReference:
+        if (value.kind != DescribedValue::Kind::kNull)
+        {
+            problem = "takes only null (the builder writes no objects of its class)";
+            return false;
+        }
+        return true;
+    case StoredKind::kAsset:
+    {
+        if (value.kind == DescribedValue::Kind::kNull)
+            return true;
+        const DescribedValue* path =
+            value.kind == DescribedValue::Kind::kObject ? value.Member("asset") : nullptr;
+        if (path == nullptr || value.memberNames.size() != 1 || path->kind != DescribedValue::Kind::kString ||
+            path->text.empty())
+        {
+            problem =
+                std::string("takes a listed asset as {\"asset\": path} or null, not ") + KindName(value);
+            return false;
+        }
+        if (references == nullptr)
+        {
+            problem = "takes only null here (no listed objects to refer to)";
+            return false;
+        }
+        PendingComponentReference pending;
+        pending.component = static_cast<Component*>(&component);
+        pending.field = field.name;
+        pending.where = where;
+        pending.paths.push_back(path->text);
+        references->push_back(std::move(pending));
+        return true;
+    }
+    case StoredKind::kBindings:
+    case StoredKind::kExposed:
+    {
+        PendingComponentReference pending;
+        pending.component = static_cast<Component*>(&component);
+        pending.field = field.name;
+        pending.where = where;
+        const auto addReference = [&](const DescribedValue& reference)
+        {
+            if (reference.kind == DescribedValue::Kind::kNull)
+            {
+                pending.paths.emplace_back();
+                return true;
+            }
+            if (reference.kind != DescribedValue::Kind::kObject || reference.memberNames.size() != 1 ||
+                reference.elements[0].kind != DescribedValue::Kind::kString ||
+                reference.elements[0].text.empty())
+                return false;
+            const std::string& member = reference.memberNames[0];
+            if (member != "asset" && member != "object")
+                return false;
+            pending.paths.push_back(member + ":" + reference.elements[0].text);
+            return true;
+        };
+        bool shaped = true;
+        if (field.kind == StoredKind::kBindings)
+        {
+            shaped = value.kind == DescribedValue::Kind::kArray;
             for (size_t i = 0; shaped && i < value.elements.size(); ++i)
             {
-                const DescribedValue& point = value.elements[i];
-                shaped = point.kind == DescribedValue::Kind::kArray && point.elements.size() == 3;
-                for (size_t k = 0; shaped && k < 3; ++k)
-                {
-                    const DescribedValue& element = point.elements[k];
-                    shaped = element.kind == DescribedValue::Kind::kNumber && element.number >= field.low &&
-                             element.number <= field.high;
-                    numbers.push_back(element.number);
-                }
+                const DescribedValue& pair = value.elements[i];
+                shaped = pair.kind == DescribedValue::Kind::kArray && pair.elements.size() == 2 &&
+                         pair.elements[0].kind != DescribedValue::Kind::kNull &&
+                         addReference(pair.elements[0]) && addReference(pair.elements[1]);
             }
-            if (!shaped)
-            {
-                problem = "takes an array of at most " + std::to_string(most) +
-                          " points [x, y, z], numbers " + Range(field);
-                return false;
-            }
-            return field.setList(component, numbers.data(), numbers.size() / 3);
         }
-        case StoredKind::kPaths2D:
+        else
         {
-            size_t points = 0;
-            bool shaped = value.kind == DescribedValue::Kind::kArray;
-            std::vector<std::vector<Vector2f>> paths;
+            shaped = value.kind == DescribedValue::Kind::kObject;
             for (size_t i = 0; shaped && i < value.elements.size(); ++i)
             {
-                const DescribedValue& path = value.elements[i];
-                shaped = path.kind == DescribedValue::Kind::kArray &&
-                         points + path.elements.size() <= size_t(field.count);
-                paths.emplace_back();
-                for (size_t j = 0; shaped && j < path.elements.size(); ++j)
-                {
-                    const DescribedValue& point = path.elements[j];
-                    shaped = point.kind == DescribedValue::Kind::kArray && point.elements.size() == 2;
-                    for (size_t k = 0; shaped && k < 2; ++k)
-                        shaped = point.elements[k].kind == DescribedValue::Kind::kNumber &&
-                                 point.elements[k].number >= field.low &&
-                                 point.elements[k].number <= field.high;
-                    if (shaped)
-                        paths.back().push_back(
-                            Vector2f(float(point.elements[0].number), float(point.elements[1].number)));
-                }
-                points += path.kind == DescribedValue::Kind::kArray ? path.elements.size() : 0;
+                pending.names.push_back(value.memberNames[i]);
+                shaped = addReference(value.elements[i]);
             }
-            if (!shaped)
-            {
-                problem = "takes an array of paths, each an array of points [x, y], at most " +
-                          std::to_string(field.count) + " points in all, numbers " + Range(field);
-                return false;
-            }
-            return field.setPaths(component, paths);
         }
-        case StoredKind::kGradient:
+        if (!shaped)
         {
-            Gradient gradient;
-            if (!ReadDescribedGradient(value, gradient, field.name, problem))
-                return false;
-            *field.gradient(component) = gradient;
-            return true;
+            problem =
+                field.kind == StoredKind::kBindings
+                    ? "takes an array of [key, value] pairs, each a reference {\"asset\": path} or "
+                      "{\"object\": name} (the value may be null)"
+                    : "takes an object of names, each a reference {\"asset\": path}, {\"object\": name} "
+                      "or null";
+            return false;
         }
-        case StoredKind::kText:
-            if (value.kind != DescribedValue::Kind::kString)
-            {
-                problem = std::string("takes a string, not ") + KindName(value);
-                return false;
-            }
-            return field.setText(component, value.text);
-        case StoredKind::kReference:
-            if (value.kind != DescribedValue::Kind::kNull)
-            {
-                problem = "takes only null (the builder writes no objects of its class)";
-                return false;
-            }
-            return true;
-        case StoredKind::kAsset:
+        if (references == nullptr)
         {
-            if (value.kind == DescribedValue::Kind::kNull)
+            problem = "takes no references here (no objects to refer to)";
+            return false;
+        }
+        references->push_back(std::move(pending));
+        return true;
+    }
+    case StoredKind::kPath:
+    case StoredKind::kPaths:
+    case StoredKind::kObject:
+    case StoredKind::kObjects:
+    {
+        PendingComponentReference pending;
+        pending.component = static_cast<Component*>(&component);
+        pending.field = field.name;
+        pending.where = where;
+        pending.objectNames = field.kind == StoredKind::kObject || field.kind == StoredKind::kObjects;
+        const bool list = field.kind == StoredKind::kPaths || field.kind == StoredKind::kObjects;
+        // Materials fill the renderer's slots; bones one a bind pose of the mesh.
+        const size_t most =
+            field.kind == StoredKind::kObjects ? kDescriptionMaxBones : kRendererMaxMaterialSlots;
+        auto addPath = [&](const DescribedValue& element)
+        {
+            if (element.kind == DescribedValue::Kind::kNull)
+            {
+                pending.paths.emplace_back();
                 return true;
-            const DescribedValue* path =
-                value.kind == DescribedValue::Kind::kObject ? value.Member("asset") : nullptr;
-            if (path == nullptr || value.memberNames.size() != 1 ||
-                path->kind != DescribedValue::Kind::kString || path->text.empty())
-            {
-                problem =
-                    std::string("takes a listed asset as {\"asset\": path} or null, not ") + KindName(value);
-                return false;
             }
-            if (references == nullptr)
-            {
-                problem = "takes only null here (no listed objects to refer to)";
+            if (element.kind != DescribedValue::Kind::kString || element.text.empty())
                 return false;
-            }
-            PendingComponentReference pending;
-            pending.component = static_cast<Component*>(&component);
-            pending.field = field.name;
-            pending.where = where;
-            pending.paths.push_back(path->text);
-            references->push_back(std::move(pending));
+            pending.paths.push_back(element.text);
             return true;
-        }
-        case StoredKind::kBindings:
-        case StoredKind::kExposed:
+        };
+        bool shaped = true;
+        if (list)
         {
-            PendingComponentReference pending;
-            pending.component = static_cast<Component*>(&component);
-            pending.field = field.name;
-            pending.where = where;
-            const auto addReference = [&](const DescribedValue& reference)
-            {
-                if (reference.kind == DescribedValue::Kind::kNull)
-                {
-                    pending.paths.emplace_back();
-                    return true;
-                }
-                if (reference.kind != DescribedValue::Kind::kObject || reference.memberNames.size() != 1 ||
-                    reference.elements[0].kind != DescribedValue::Kind::kString ||
-                    reference.elements[0].text.empty())
-                    return false;
-                const std::string& member = reference.memberNames[0];
-                if (member != "asset" && member != "object")
-                    return false;
-                pending.paths.push_back(member + ":" + reference.elements[0].text);
-                return true;
-            };
-            bool shaped = true;
-            if (field.kind == StoredKind::kBindings)
-            {
-                shaped = value.kind == DescribedValue::Kind::kArray;
-                for (size_t i = 0; shaped && i < value.elements.size(); ++i)
-                {
-                    const DescribedValue& pair = value.elements[i];
-                    shaped = pair.kind == DescribedValue::Kind::kArray && pair.elements.size() == 2 &&
-                             pair.elements[0].kind != DescribedValue::Kind::kNull &&
-                             addReference(pair.elements[0]) && addReference(pair.elements[1]);
-                }
-            }
-            else
-            {
-                shaped = value.kind == DescribedValue::Kind::kObject;
-                for (size_t i = 0; shaped && i < value.elements.size(); ++i)
-                {
-                    pending.names.push_back(value.memberNames[i]);
-                    shaped = addReference(value.elements[i]);
-                }
-            }
-            if (!shaped)
-            {
-                problem =
-                    field.kind == StoredKind::kBindings
-                        ? "takes an array of [key, value] pairs, each a reference {\"asset\": path} or "
-                          "{\"object\": name} (the value may be null)"
-                        : "takes an object of names, each a reference {\"asset\": path}, {\"object\": name} "
-                          "or null";
-                return false;
-            }
-            if (references == nullptr)
-            {
-                problem = "takes no references here (no objects to refer to)";
-                return false;
-            }
-            references->push_back(std::move(pending));
-            return true;
+            shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
+            for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+                shaped = addPath(value.elements[i]);
         }
-        case StoredKind::kPath:
-        case StoredKind::kPaths:
-        case StoredKind::kObject:
-        case StoredKind::kObjects:
+        else
+            shaped = addPath(value);
+        if (!shaped && pending.objectNames)
         {
-            PendingComponentReference pending;
-            pending.component = static_cast<Component*>(&component);
-            pending.field = field.name;
-            pending.where = where;
-            pending.objectNames = field.kind == StoredKind::kObject || field.kind == StoredKind::kObjects;
-            const bool list = field.kind == StoredKind::kPaths || field.kind == StoredKind::kObjects;
-            // Materials fill the renderer's slots; bones one a bind pose of the mesh.
-            const size_t most =
-                field.kind == StoredKind::kObjects ? kDescriptionMaxBones : kRendererMaxMaterialSlots;
-            auto addPath = [&](const DescribedValue& element)
-            {
-                if (element.kind == DescribedValue::Kind::kNull)
-                {
-                    pending.paths.emplace_back();
-                    return true;
-                }
-                if (element.kind != DescribedValue::Kind::kString || element.text.empty())
-                    return false;
-                pending.paths.push_back(element.text);
-                return true;
-            };
-            bool shaped = true;
-            if (list)
-            {
-                shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
-                for (size_t i = 0; shaped && i < value.elements.size(); ++i)
-                    shaped = addPath(value.elements[i]);
-            }
-            else
-                shaped = addPath(value);
-            if (!shaped && pending.objectNames)
-            {
-                problem =
-                    list ? "takes an array of at most " + std::to_string(most) +
-                               " objects of its hierarchy by name (\"Hip\") or null"
-                         : std::string("takes an object of its hierarchy by name (\"Hip\") or null, not ") +
-                               KindName(value);
-                return false;
-            }
-            if (!shaped)
-            {
-                problem = list
-                              ? "takes an array of at most " + std::to_string(most) +
-                                    " listed objects by path (\"materials/orange\") or null"
-                              : std::string("takes a listed object by path (\"meshes/quad\") or null, not ") +
-                                    KindName(value);
-                return false;
-            }
-            if (references == nullptr)
-            {
-                problem = pending.objectNames ? "takes only null here (no objects to refer to)"
-                                              : "takes only null here (no listed objects to refer to)";
-                return false;
-            }
-            references->push_back(std::move(pending));
-            return true;
+            problem = list ? "takes an array of at most " + std::to_string(most) +
+                                 " objects of its hierarchy by name (\"Hip\") or null"
+                           : std::string("takes an object of its hierarchy by name (\"Hip\") or null, not ") +
+                                 KindName(value);
+            return false;
         }
+        if (!shaped)
+        {
+            problem = list ? "takes an array of at most " + std::to_string(most) +
+                                 " listed objects by path (\"materials/orange\") or null"
+                           : std::string("takes a listed object by path (\"meshes/quad\") or null, not ") +
+                                 KindName(value);
+            return false;
+        }
+        if (references == nullptr)
+        {
+            problem = pending.objectNames ? "takes only null here (no objects to refer to)"
+                                          : "takes only null here (no listed objects to refer to)";
+            return false;
+        }
+        references->push_back(std::move(pending));
+        return true;
+    }
     }
     return false;
 }
@@ -1379,9 +1320,8 @@ bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std:
 
 namespace
 {
-bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>& values,
-                     const std::string& fieldsWhere, std::string& error,
-                     std::vector<PendingComponentReference>* references = nullptr)
+bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>& values, const std::string& fieldsWhere,
+                     std::string& error, std::vector<PendingComponentReference>* references = nullptr)
 {
     const FieldTable own = OwnFields(component);
     for (const DescribedScriptField& given : values)
@@ -1399,8 +1339,7 @@ bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>&
         std::string problem;
         if (!SetField(component, *field, given.value, references, fieldWhere, problem))
         {
-            error = fieldWhere + ": the field \"" + given.name + "\" of " + component.GetClassName() + " " +
-                    problem;
+            error = fieldWhere + ": the field \"" + given.name + "\" of " + component.GetClassName() + " " + problem;
             return false;
         }
     }
@@ -1410,9 +1349,8 @@ bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>&
         const AudioSourceStoredValues& stored = As<AudioSource>(component).GetStoredValues();
         if (!(stored.maxDistance > stored.minDistance))
         {
-            error = fieldsWhere +
-                    ".MaxDistance: the field \"MaxDistance\" of AudioSource takes a number above "
-                    "MinDistance";
+            error = fieldsWhere + ".MaxDistance: the field \"MaxDistance\" of AudioSource takes a number above "
+                            "MinDistance";
             return false;
         }
     }
@@ -1421,9 +1359,8 @@ bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>&
         const Camera& camera = As<Camera>(component);
         if (!(camera.GetFar() > camera.GetNear()))
         {
-            error = fieldsWhere +
-                    ".far clip plane: the field \"far clip plane\" of Camera takes a number above "
-                    "\"near clip plane\"";
+            error = fieldsWhere + ".far clip plane: the field \"far clip plane\" of Camera takes a number above "
+                            "\"near clip plane\"";
             return false;
         }
     }
@@ -1453,17 +1390,15 @@ bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>&
         const RenderSettings& settings = As<RenderSettings>(component);
         if (settings.m_LinearFogEnd < settings.m_LinearFogStart)
         {
-            error = fieldsWhere +
-                    ".m_LinearFogEnd: the field \"m_LinearFogEnd\" of RenderSettings takes a number "
-                    "from \"m_LinearFogStart\" on";
+            error = fieldsWhere + ".m_LinearFogEnd: the field \"m_LinearFogEnd\" of RenderSettings takes a number "
+                            "from \"m_LinearFogStart\" on";
             return false;
         }
         const int32_t resolution = settings.m_DefaultReflectionResolution;
         if ((resolution & (resolution - 1)) != 0)
         {
-            error = fieldsWhere +
-                    ".m_DefaultReflectionResolution: the field \"m_DefaultReflectionResolution\" of "
-                    "RenderSettings takes a power of two";
+            error = fieldsWhere + ".m_DefaultReflectionResolution: the field \"m_DefaultReflectionResolution\" of "
+                            "RenderSettings takes a power of two";
             return false;
         }
     }
@@ -1655,15 +1590,10 @@ bool ResolveDirectorReferences(const PendingComponentReference& pending,
 // A particle renderer's mesh slot ("m_Mesh", "m_Mesh1" to "m_Mesh3"): a listed mesh by its path or
 // a built-in mesh by its resource name ("Cube.fbx"), or null.
 bool ResolveParticleRendererMesh(const PendingComponentReference& pending,
-                                 const std::function<Object*(const std::string& path)>& find,
-                                 std::string& error)
+                                 const std::function<Object*(const std::string& path)>& find, std::string& error)
 {
     const std::string& field = pending.field;
-    const int slot = field == "m_Mesh"    ? 0
-                     : field == "m_Mesh1" ? 1
-                     : field == "m_Mesh2" ? 2
-                     : field == "m_Mesh3" ? 3
-                                          : -1;
+    const int slot = field == "m_Mesh" ? 0 : field == "m_Mesh1" ? 1 : field == "m_Mesh2" ? 2 : field == "m_Mesh3" ? 3 : -1;
     const std::string& path = pending.paths.empty() ? std::string() : pending.paths[0];
     Object* target = path.empty() ? nullptr : find(path);
     if (slot < 0 || (!path.empty() && (target == nullptr || !target->Is<Mesh>())))
@@ -1679,8 +1609,7 @@ bool ResolveParticleRendererMesh(const PendingComponentReference& pending,
 } // namespace
 
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
-                                const std::function<Object*(const std::string& path)>& find,
-                                std::string& error)
+                                const std::function<Object*(const std::string& path)>& find, std::string& error)
 {
     for (const PendingComponentReference& pending : references)
     {
@@ -1785,10 +1714,7 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         const bool wantsFlare = pending.field == "m_Flare";
         const bool wantsSprite = pending.field == "m_Sprite";
         const bool wantsMesh = !wantsFlare && !wantsSprite && pending.field != "m_Materials";
-        const char* const wanted = wantsFlare    ? "flare"
-                                   : wantsSprite ? "sprite"
-                                   : wantsMesh   ? "mesh"
-                                                 : "material";
+        const char* const wanted = wantsFlare ? "flare" : wantsSprite ? "sprite" : wantsMesh ? "mesh" : "material";
         std::vector<Object*> targets;
         for (const std::string& path : pending.paths)
         {
@@ -1822,8 +1748,7 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         else if (pending.field == "m_Mesh")
             As<MeshFilter>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else if (pending.field == "m_AdditionalVertexStreams")
-            As<MeshRenderer>(component).SetAdditionalVertexStreams(
-                PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
+            As<MeshRenderer>(component).SetAdditionalVertexStreams(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else
         {
             Renderer& renderer = As<Renderer>(component);

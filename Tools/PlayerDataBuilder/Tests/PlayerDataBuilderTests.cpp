@@ -266,9 +266,9 @@ TEST(PlayerDataBuilderTest, SampleWritesTheDataFolderAndSaysWhatItWrote)
     BuiltFolder built;
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(built.result.err, "");
-    const std::set<std::string> expected = {kPlayerDataBootConfigName,      kPlayerDataGlobalManagersName,
-                                            kPlayerDataGlobalAssetsName,    kPlayerDataFirstLevelName,
-                                            kPlayerDataSharedAssetsName,    kPlayerDataResourcesName,
+    const std::set<std::string> expected = {kPlayerDataBootConfigName,   kPlayerDataGlobalManagersName,
+                                            kPlayerDataGlobalAssetsName, kPlayerDataFirstLevelName,
+                                            kPlayerDataSharedAssetsName, kPlayerDataResourcesName,
                                             kPlayerDataDefaultResourcesName};
     EXPECT_EQ(FolderEntries(built.data), expected);
     for (const std::string& name : expected)
@@ -296,11 +296,10 @@ TEST(PlayerDataBuilderTest, InfoKeysAreWrittenBesideTheDataFolder)
     {
         SCOPED_TRACE(c.dataFolder);
         TemporaryDirectory root{"player-data"};
-        const std::string description =
-            root.Write("description.json",
-                       std::string(R"({"dataFolder": ")") + c.dataFolder +
-                           R"(", "info": {"CFBundleShortVersionString": "2.5", "CFBundleIdentifier": )"
-                           R"("com.example.été", "Z": ""}, "scene": {"path": "Assets/S.durez"}})");
+        const std::string description = root.Write(
+            "description.json", std::string(R"({"dataFolder": ")") + c.dataFolder +
+                                    R"(", "info": {"CFBundleShortVersionString": "2.5", "CFBundleIdentifier": )"
+                                    R"("com.example.été", "Z": ""}, "scene": {"path": "Assets/S.durez"}})");
         const std::string out = root.Path() + "/out";
         const ChildProcessResult run = RunBuilder({description, out});
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -323,8 +322,7 @@ TEST(PlayerDataBuilderTest, InfoKeysAreWrittenBesideTheDataFolder)
     }
     // Without "info" there is no file.
     TemporaryDirectory root{"player-data"};
-    const std::string description =
-        root.Write("description.json", R"({"scene": {"path": "Assets/S.durez"}})");
+    const std::string description = root.Write("description.json", R"({"scene": {"path": "Assets/S.durez"}})");
     ASSERT_EQ(RunBuilder({description, root.Path() + "/out"}).exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out/info.json"));
 }
@@ -666,9 +664,9 @@ TEST(PlayerDataBuilderTest, DescribedTextAssetsAreReadFromBesideTheDescription)
 TEST(PlayerDataBuilderTest, TheSavePasswordComesFromAFileOrTheEnvironment)
 {
     TemporaryDirectory root{"player-data"};
-    const std::string description =
-        root.Write("defaults.json",
-                   R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
+    const std::string description = root.Write(
+        "defaults.json",
+        R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
             "resources": [{"path": "savekit3/defaults", "objects": [{"name": "SaveKit3Defaults",
               "scripts": [{"class": "SaveKit3DefaultSettings", "fields": {"settings": {
                 "location": 0, "path": "SaveFile.json", "encryptionType": 0, "encryptionPassword": "",
@@ -712,12 +710,8 @@ TEST(PlayerDataBuilderTest, TheSavePasswordComesFromAFileOrTheEnvironment)
          1,
          "is not set or empty"},
         {{"--save-password-file", empty, description, root.Path() + "/out"}, 1, "holds no password"},
-        {{"--save-password-file", root.Path() + "/absent", description, root.Path() + "/out"},
-         1,
-         "cannot read '"},
-        {{"--save-password-file", file, kSample, root.Path() + "/out"},
-         1,
-         "no object carries a SaveKit3DefaultSettings"},
+        {{"--save-password-file", root.Path() + "/absent", description, root.Path() + "/out"}, 1, "cannot read '"},
+        {{"--save-password-file", file, kSample, root.Path() + "/out"}, 1, "no object carries a SaveKit3DefaultSettings"},
     };
     for (const auto& c : kCases)
     {
@@ -914,8 +908,7 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
 TEST(PlayerDataBuilderTest, InterfaceObjectsStoreTheirRectsNativeComponentsAndFrameworkScripts)
 {
     TemporaryDirectory input{"player-data-input"};
-    const std::string description =
-        input.Write("menu.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
+    const std::string description = input.Write("menu.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
         {"name": "Canvas", "components": ["CanvasGroup", "AudioSource"],
          "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [3, -4],
                   "sizeDelta": [-20, -10], "pivot": [0, 1]}},
@@ -939,9 +932,8 @@ TEST(PlayerDataBuilderTest, InterfaceObjectsStoreTheirRectsNativeComponentsAndFr
         EXPECT_NE(level.find(line), std::string::npos) << line << level;
 
     const std::string assets = DumpObjects(built.data + "/globalgamemanagers.assets");
-    for (const char* line :
-         {"  m_ClassName (string): \"Image\"\n", "  m_Namespace (string): \"RazezAraruz.UI\"\n",
-          "  m_AssemblyName (string): \"RazezAraruz.UI.dll\"\n"})
+    for (const char* line : {"  m_ClassName (string): \"Image\"\n", "  m_Namespace (string): \"RazezAraruz.UI\"\n",
+                             "  m_AssemblyName (string): \"RazezAraruz.UI.dll\"\n"})
         EXPECT_NE(assets.find(line), std::string::npos) << line << assets;
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
     // The interface module (an engine module) maps the canvas group to its managed class.
@@ -1272,8 +1264,7 @@ TEST(PlayerDataBuilderTest, SequencesStoreTheirTracksClipsAndClipAssetsAndListTh
 TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsForTheRest)
 {
     TemporaryDirectory input{"player-data-input"};
-    const std::string description =
-        input.Write("values.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
+    const std::string description = input.Write("values.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
         {"name": "Panel", "rect": {},
          "components": [{"class": "CanvasGroup", "fields": {"m_Alpha": 0.25, "m_Interactable": false,
                                                             "m_IgnoreParentGroups": true}},
@@ -1296,18 +1287,16 @@ TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsFo
     const std::string groupText = level.substr(group, source - group);
     const std::string sourceText = level.substr(source, plain - source);
     const std::string plainText = level.substr(plain);
-    for (const char* line :
-         {"  m_Enabled (UInt8): 1\n", "  m_Alpha (float): 0.25\n", "  m_Interactable (bool): false\n",
-          "  m_BlocksRaycasts (bool): true\n", "  m_IgnoreParentGroups (bool): true\n"})
+    for (const char* line : {"  m_Enabled (UInt8): 1\n", "  m_Alpha (float): 0.25\n", "  m_Interactable (bool): false\n",
+                             "  m_BlocksRaycasts (bool): true\n", "  m_IgnoreParentGroups (bool): true\n"})
         EXPECT_NE(groupText.find(line), std::string::npos) << line << groupText;
     for (const char* line :
          {"  m_Enabled (UInt8): 0\n", "  OutputAudioMixerGroup (PPtr<AudioMixerGroup>): file 0, path ID 0\n",
           "  m_audioClip (PPtr<AudioClip>): file 0, path ID 0\n", "  m_PlayOnAwake (bool): false\n",
-          "  m_Volume (float): 0.5\n", "  m_Pitch (float): -1.5\n", "  Loop (bool): true\n",
-          "  Mute (bool): false\n", "  Priority (int): 7\n", "  DopplerLevel (float): 1\n",
-          "  MinDistance (float): 1\n", "  MaxDistance (float): 40\n", "  rolloffMode (int): 1\n",
-          "  BypassReverbZones (bool): true\n", "  spreadCustomCurve (AnimationCurve)\n",
-          "    m_PostInfinity (int): 2\n"})
+          "  m_Volume (float): 0.5\n", "  m_Pitch (float): -1.5\n", "  Loop (bool): true\n", "  Mute (bool): false\n",
+          "  Priority (int): 7\n", "  DopplerLevel (float): 1\n", "  MinDistance (float): 1\n",
+          "  MaxDistance (float): 40\n", "  rolloffMode (int): 1\n", "  BypassReverbZones (bool): true\n",
+          "  spreadCustomCurve (AnimationCurve)\n", "    m_PostInfinity (int): 2\n"})
         EXPECT_NE(sourceText.find(line), std::string::npos) << line << sourceText;
     // The given curve's two keys; the other source keeps the defaults: rolloff (0, 1) and (1, 0), play on
     // awake, priority 128, distances 1 and 500.
@@ -1315,9 +1304,8 @@ TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsFo
     ASSERT_NE(spread, std::string::npos);
     EXPECT_NE(sourceText.find("m_Curve (vector): 2 elements", spread), std::string::npos) << sourceText;
     EXPECT_NE(sourceText.find("value (float): 0.5", spread), std::string::npos) << sourceText;
-    for (const char* line :
-         {"  m_Enabled (UInt8): 1\n", "  m_PlayOnAwake (bool): true\n", "  m_Volume (float): 1\n",
-          "  Priority (int): 128\n", "  MaxDistance (float): 500\n", "  Loop (bool): false\n"})
+    for (const char* line : {"  m_Enabled (UInt8): 1\n", "  m_PlayOnAwake (bool): true\n", "  m_Volume (float): 1\n",
+                             "  Priority (int): 128\n", "  MaxDistance (float): 500\n", "  Loop (bool): false\n"})
         EXPECT_NE(plainText.find(line), std::string::npos) << line << plainText;
     const size_t rolloff = plainText.find("  rolloffCustomCurve (AnimationCurve)\n");
     ASSERT_NE(rolloff, std::string::npos) << plainText;
@@ -1526,8 +1514,7 @@ TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
          "the field \"m_CookingOptions\" of MeshCollider takes a number from 0 to 15"},
         {R"({"class": "MeshCollider", "fields": {"m_SkinWidth": -1}})",
          "the field \"m_SkinWidth\" of MeshCollider takes a number"},
-        {R"({"class": "MeshCollider", "fields": {"m_Mesh": "meshes/none"}})",
-         "\"meshes/none\" names no mesh"},
+        {R"({"class": "MeshCollider", "fields": {"m_Mesh": "meshes/none"}})", "\"meshes/none\" names no mesh"},
     };
     for (const auto& c : cases)
     {
@@ -1641,14 +1628,15 @@ TEST(PlayerDataBuilderTest, LightStoresItsDescribedFieldsAndDefaults)
     ASSERT_NE(second, std::string::npos) << level;
     const std::string given = level.substr(first, second - first);
     const std::string plain = level.substr(second);
-    for (const char* line :
-         {"  m_Type (int): 0\n", "    g (float): 0.5\n", "  m_Intensity (float): 2\n",
-          "  m_Range (float): 12\n", "  m_SpotAngle (float): 45\n", "  m_CookieSize (float): 3\n",
-          "    m_Resolution (int): 2\n", "    m_NearPlane (float): 0.25\n", "  m_DrawHalo (bool): true\n",
-          "      lightmapBakeType (int): 2\n", "    isBaked (bool): true\n", "  m_RenderMode (int): 1\n",
-          "    m_Bits (unsigned int): 255\n", "  m_Lightmapping (int): 2\n", "    y (float): 3\n",
-          "  m_BounceIntensity (float): 0.5\n", "  m_ColorTemperature (float): 5000\n",
-          "  m_UseColorTemperature (bool): true\n", "  m_Flare (PPtr<Flare>): file 0, path ID 0\n"})
+    for (const char* line : {"  m_Type (int): 0\n", "    g (float): 0.5\n", "  m_Intensity (float): 2\n",
+                             "  m_Range (float): 12\n", "  m_SpotAngle (float): 45\n", "  m_CookieSize (float): 3\n",
+                             "    m_Resolution (int): 2\n", "    m_NearPlane (float): 0.25\n",
+                             "  m_DrawHalo (bool): true\n", "      lightmapBakeType (int): 2\n",
+                             "    isBaked (bool): true\n", "  m_RenderMode (int): 1\n",
+                             "    m_Bits (unsigned int): 255\n", "  m_Lightmapping (int): 2\n",
+                             "    y (float): 3\n", "  m_BounceIntensity (float): 0.5\n",
+                             "  m_ColorTemperature (float): 5000\n", "  m_UseColorTemperature (bool): true\n",
+                             "  m_Flare (PPtr<Flare>): file 0, path ID 0\n"})
         EXPECT_NE(given.find(line), std::string::npos) << line << given;
     for (const char* line : {"  m_Type (int): 2\n", "  m_Range (float): 10\n", "  m_SpotAngle (float): 30\n",
                              "  m_Lightmapping (int): 4\n", "    m_Bits (unsigned int): 4294967295\n",
@@ -1774,8 +1762,7 @@ TEST(PlayerDataBuilderTest, RenderSettingsStoreTheirDescribedFields)
             "m_SkyboxMaterial": null, "m_HaloStrength": 0.75, "m_FlareStrength": 2, "m_FlareFadeSpeed": 4,
             "m_HaloTexture": null, "m_SpotCookie": null, "m_DefaultReflectionMode": 1,
             "m_DefaultReflectionResolution": 256, "m_ReflectionBounces": 3, "m_ReflectionIntensity": 0.5,
-            "m_CustomReflection": null, "m_AmbientProbe": [)" + probe +
-                                                                   R"(],
+            "m_CustomReflection": null, "m_AmbientProbe": [)" + probe + R"(],
             "m_GeneratedSkyboxReflection": null, "m_Sun": null, "m_IndirectSpecularColor": [0.5, 0.5, 0.5, 0.5],
             "m_UseRadianceAmbientProbe": true}},
         {"path": "Assets/Plain.durez", "objects": [{"name": "B"}]}]})");
@@ -1785,29 +1772,17 @@ TEST(PlayerDataBuilderTest, RenderSettingsStoreTheirDescribedFields)
     const size_t at = level.find("(RenderSettings, class 104, ");
     ASSERT_NE(at, std::string::npos) << level;
     const std::string text = level.substr(at);
-    for (const char* line : {"  m_Fog (bool): true\n",
-                             "  m_FogColor (ColorRGBA)\n",
-                             "    b (float): 0.75\n",
-                             "  m_FogMode (int): 1\n",
-                             "  m_FogDensity (float): 0.5\n",
-                             "  m_LinearFogStart (float): 2\n",
-                             "  m_LinearFogEnd (float): 40\n",
-                             "  m_AmbientEquatorColor (ColorRGBA)\n",
-                             "    g (float): 0.5\n",
-                             "  m_AmbientIntensity (float): 1.5\n",
-                             "  m_AmbientMode (int): 3\n",
-                             "  m_HaloStrength (float): 0.75\n",
-                             "  m_FlareStrength (float): 2\n",
-                             "  m_FlareFadeSpeed (float): 4\n",
-                             "  m_DefaultReflectionMode (int): 1\n",
-                             "  m_DefaultReflectionResolution (int): 256\n",
-                             "  m_ReflectionBounces (int): 3\n",
-                             "  m_ReflectionIntensity (float): 0.5\n",
-                             "  m_AmbientProbe (SphericalHarmonicsL2)\n",
-                             "    sh[ 0] (float): 0.5\n",
-                             "    sh[26] (float): 26.5\n",
-                             "  m_Sun (PPtr<Light>): file 0, path ID 0\n",
-                             "  m_UseRadianceAmbientProbe (bool): true\n"})
+    for (const char* line : {"  m_Fog (bool): true\n", "  m_FogColor (ColorRGBA)\n", "    b (float): 0.75\n",
+                             "  m_FogMode (int): 1\n", "  m_FogDensity (float): 0.5\n",
+                             "  m_LinearFogStart (float): 2\n", "  m_LinearFogEnd (float): 40\n",
+                             "  m_AmbientEquatorColor (ColorRGBA)\n", "    g (float): 0.5\n",
+                             "  m_AmbientIntensity (float): 1.5\n", "  m_AmbientMode (int): 3\n",
+                             "  m_HaloStrength (float): 0.75\n", "  m_FlareStrength (float): 2\n",
+                             "  m_FlareFadeSpeed (float): 4\n", "  m_DefaultReflectionMode (int): 1\n",
+                             "  m_DefaultReflectionResolution (int): 256\n", "  m_ReflectionBounces (int): 3\n",
+                             "  m_ReflectionIntensity (float): 0.5\n", "  m_AmbientProbe (SphericalHarmonicsL2)\n",
+                             "    sh[ 0] (float): 0.5\n", "    sh[26] (float): 26.5\n",
+                             "  m_Sun (PPtr<Light>): file 0, path ID 0\n", "  m_UseRadianceAmbientProbe (bool): true\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     // The fields not given keep the defaults in the other scene: none is written there.
     EXPECT_EQ(DumpObjects(built.data + "/level1").find("RenderSettings"), std::string::npos);
@@ -1854,8 +1829,7 @@ TEST(PlayerDataBuilderTest, RenderSettingsReferToTheirSkyAndSun)
 TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
 {
     TemporaryDirectory input{"player-data-input"};
-    const std::string description =
-        input.Write("ui.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
+    const std::string description = input.Write("ui.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
         {"name": "Canvas", "rect": {},
          "scripts": [{"class": "RazezAraruz.UI.CanvasScaler", "fields": {"m_ReferenceResolution": [1334, 750]}}]},
         {"name": "Picture", "parent": "Canvas", "rect": {},
@@ -1876,17 +1850,16 @@ TEST(PlayerDataBuilderTest, InterfaceScriptsStoreTheirDescribedFields)
     BuiltFolder built({}, description);
     ASSERT_FALSE(HasFailure());
     const std::string level = DumpObjects(built.data + "/level0");
-    for (const char* line :
-         {"  m_ReferenceResolution (Vector2f)\n    x (float): 1334\n    y (float): 750\n",
-          "  m_Color (ColorRGBA)\n    r (float): 1\n    g (float): 0.5\n    b (float): 0\n",
-          "  m_Interactable (UInt8): 0\n", "  m_Text (string): \"Play\"\n",
-          "methodName (string): \"set_text\"\n", "stringArgument (string): \"Go\"\n", "mode (int): 5\n",
-          "m_Enabled (int): 2\n",
-          "  m_Padding (RectOffset)\n    m_Left (int): 4\n    m_Right (int): 5\n"
-          "    m_Top (int): 6\n    m_Bottom (int): 7\n",
-          "  m_UVRect (Rectf)\n    x (float): 0.25\n    y (float): 0.5\n"
-          "    width (float): 0.5\n    height (float): 0.25\n",
-          "methodName (string): \"set_enabled\"\n", "boolArgument (UInt8): 1\n"})
+    for (const char* line : {"  m_ReferenceResolution (Vector2f)\n    x (float): 1334\n    y (float): 750\n",
+                             "  m_Color (ColorRGBA)\n    r (float): 1\n    g (float): 0.5\n    b (float): 0\n",
+                             "  m_Interactable (UInt8): 0\n", "  m_Text (string): \"Play\"\n",
+                             "methodName (string): \"set_text\"\n", "stringArgument (string): \"Go\"\n",
+                             "mode (int): 5\n", "m_Enabled (int): 2\n",
+                             "  m_Padding (RectOffset)\n    m_Left (int): 4\n    m_Right (int): 5\n"
+                             "    m_Top (int): 6\n    m_Bottom (int): 7\n",
+                             "  m_UVRect (Rectf)\n    x (float): 0.25\n    y (float): 0.5\n"
+                             "    width (float): 0.5\n    height (float): 0.25\n",
+                             "methodName (string): \"set_enabled\"\n", "boolArgument (UInt8): 1\n"})
         EXPECT_NE(level.find(line), std::string::npos) << line << level;
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
     EXPECT_NE(managers.find("    [4] (string): \"RazezAraruz.UI.dll\"\n    [5] (string): \"TextMesh.dll\"\n"),
@@ -1980,7 +1953,7 @@ TEST(PlayerDataBuilderTest, ArchiveModesHoldTheLooseFilesByteForByte)
         // path) stay loose; the rest is packed.
         EXPECT_EQ(FolderEntries(packed.data),
                   (std::set<std::string>{kPlayerDataBootConfigName, kPlayerDataDefaultResourcesName,
-                                         kPlayerDataArchiveFileName}));
+                                     kPlayerDataArchiveFileName}));
         EXPECT_EQ(ReadBytes(packed.data + "/boot.config"), ReadBytes(loose.data + "/boot.config"));
         std::map<std::string, std::pair<uint32_t, std::string>> members;
         std::set<uint32_t> compressions;
@@ -2005,9 +1978,9 @@ TEST(PlayerDataBuilderTest, LooseFilesBesideTheArchiveOnRequestAndStaleFilesGo)
     TemporaryDirectory root{"player-data"};
     const std::string out = root.Path() + "/out";
     const std::string data = out + "/Data";
-    const std::set<std::string> looseNames = {kPlayerDataBootConfigName,      kPlayerDataGlobalManagersName,
-                                              kPlayerDataGlobalAssetsName,    kPlayerDataFirstLevelName,
-                                              kPlayerDataSharedAssetsName,    kPlayerDataResourcesName,
+    const std::set<std::string> looseNames = {kPlayerDataBootConfigName,   kPlayerDataGlobalManagersName,
+                                              kPlayerDataGlobalAssetsName, kPlayerDataFirstLevelName,
+                                              kPlayerDataSharedAssetsName, kPlayerDataResourcesName,
                                               kPlayerDataDefaultResourcesName};
     std::set<std::string> both = looseNames;
     both.insert(kPlayerDataArchiveFileName);
@@ -2559,11 +2532,11 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
     EXPECT_STREQ(broken->GetName(), "Tests/Broken");
 
     ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
-    ResourceManager* resources = ReadBackEngine::Loaded<ResourceManager>(built.data + "/globalgamemanagers",
-                                                                         kManagerResourceManager + 1);
+    ResourceManager* resources =
+        ReadBackEngine::Loaded<ResourceManager>(built.data + "/globalgamemanagers", kManagerResourceManager + 1);
     ASSERT_NE(resources, nullptr);
-    for (const auto& [path, name] :
-         {std::make_pair("shaders/sample", "Tests/Sample"), std::make_pair("shaders/broken", "Tests/Broken")})
+    for (const auto& [path, name] : {std::make_pair("shaders/sample", "Tests/Sample"),
+                                     std::make_pair("shaders/broken", "Tests/Broken")})
     {
         const ResourceManager::Range range = resources->GetPathRange(core::string(path));
         ASSERT_EQ(std::distance(range.first, range.second), 1) << path;
@@ -2849,9 +2822,10 @@ protected:
     // Builds game/game.json with `more` added to its top level (after its scene and include).
     ChildProcessResult BuildGame(const std::string& more)
     {
-        const std::string description = root.Write("game/game.json", R"({"include": ["../pack/pack.json"],
+        const std::string description = root.Write(
+            "game/game.json", R"({"include": ["../pack/pack.json"],
                                   "scene": {"path": "Assets/G.durez", "objects": [{"name": "G"}]})" +
-                                                                         more + "}");
+                                  more + "}");
         return RunBuilder({description, root.Path() + "/out"});
     }
     TemporaryDirectory root{"player-data-include"};
@@ -2868,18 +2842,14 @@ TEST_F(IncludedDescriptionTest, ItsTexturesSpritesShadersAndMaterialsComeWithIts
     const std::string managers = data + "/globalgamemanagers";
     core::string error;
     ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
-    ResourceManager* resources =
-        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ResourceManager* resources = ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
     ASSERT_NE(resources, nullptr);
     const struct
     {
         const char* path;
         const char* className;
-    } listed[] = {{"prefabs/tile", "GameObject"},
-                  {"textures/tile", "Texture2D"},
-                  {"sprites/tile", "Sprite"},
-                  {"shaders/sprite", "Shader"},
-                  {"materials/sprite", "Material"}};
+    } listed[] = {{"prefabs/tile", "GameObject"}, {"textures/tile", "Texture2D"}, {"sprites/tile", "Sprite"},
+                  {"shaders/sprite", "Shader"},   {"materials/sprite", "Material"}};
     for (const auto& entry : listed)
     {
         const ResourceManager::Range range = resources->GetPathRange(core::string(entry.path));
@@ -2892,10 +2862,8 @@ TEST_F(IncludedDescriptionTest, ItsTexturesSpritesShadersAndMaterialsComeWithIts
     Object* shader = resources->GetPathRange(core::string("shaders/sprite")).first->second.Get();
     EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Sprite");
     // The prefab's renderer names the included sprite and material.
-    auto* prefab =
-        static_cast<GameObject*>(resources->GetPathRange(core::string("prefabs/tile")).first->second.Get());
-    auto* renderer = static_cast<SpriteRenderer*>(
-        GameObjectQueryComponent(*prefab, SpriteRenderer::GetClassRuntimeType()));
+    auto* prefab = static_cast<GameObject*>(resources->GetPathRange(core::string("prefabs/tile")).first->second.Get());
+    auto* renderer = static_cast<SpriteRenderer*>(GameObjectQueryComponent(*prefab, SpriteRenderer::GetClassRuntimeType()));
     ASSERT_NE(renderer, nullptr);
     Sprite* sprite = renderer->GetSprite();
     ASSERT_NE(sprite, nullptr);
@@ -2930,8 +2898,7 @@ TEST_F(IncludedDescriptionTest, APathGivenByBothOrAFileMissingBesideItIsRefused)
     const ChildProcessResult run = BuildGame("");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("pack/pack.json (included by"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("textures[0].file: \"tile.png\" is not a regular file"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("textures[0].file: \"tile.png\" is not a regular file"), std::string::npos) << run.err;
 }
 
 // The included description's animation clips and controllers join the including one: its prefabs'
@@ -3061,8 +3028,7 @@ TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
         const char* error;
     } cases[] = {
         {R"([{"path": "s", "file": "missing.json"}])", "shaders[0].file: \"missing.json\" cannot be read"},
-        {R"([{"path": "s", "file": "../bad.json"}])",
-         "shaders[0].file: \"../bad.json\" is not a relative path"},
+        {R"([{"path": "s", "file": "../bad.json"}])", "shaders[0].file: \"../bad.json\" is not a relative path"},
         {R"([{"path": "s", "file": "bad.json"}])",
          "shaders[0]: bad.json: shader.subShaders[0].passes[0].variants[0]: names no program file"},
         {R"([{"path": "s", "file": "bad.json"}, {"path": "s", "file": "bad.json"}])",
@@ -3071,8 +3037,8 @@ TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
     for (const auto& c : cases)
     {
         const std::string description = root.Write(
-            "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, "shaders": )" +
-                          c.shaders + "}");
+            "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, "shaders": )" + c.shaders +
+                          "}");
         const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
         EXPECT_EQ(run.exitCode, 1) << c.shaders;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.shaders << "\n" << run.err;
@@ -3090,12 +3056,13 @@ TEST(PlayerDataBuilderTest, MaterialsNameTheirShaderAndKeepTheirValues)
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
     const std::string resourcesPath = built.data + "/" + kPlayerDataResourcesName;
-    EXPECT_EQ(StoredObjects(resourcesPath), (std::vector<std::pair<int64_t, std::string>>{{1, "Texture2D"},
-                                                                                          {2, "Shader"},
-                                                                                          {3, "Shader"},
-                                                                                          {4, "Material"},
-                                                                                          {5, "Material"},
-                                                                                          {6, "Material"}}));
+    EXPECT_EQ(StoredObjects(resourcesPath),
+              (std::vector<std::pair<int64_t, std::string>>{{1, "Texture2D"},
+                                                            {2, "Shader"},
+                                                            {3, "Shader"},
+                                                            {4, "Material"},
+                                                            {5, "Material"},
+                                                            {6, "Material"}}));
     Shader* shader = ReadBackEngine::Loaded<Shader>(resourcesPath, 2);
     ASSERT_NE(shader, nullptr);
     EXPECT_STREQ(shader->GetName(), "Vantorel/Sample Flat");
@@ -3143,8 +3110,8 @@ TEST(PlayerDataBuilderTest, MaterialsNameTheirShaderAndKeepTheirValues)
         EXPECT_EQ(MaterialGetFloat(*material, FastPropertyNameFromString("_DstBlend")), c.dstBlend);
     }
     ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
-    ResourceManager* resources = ReadBackEngine::Loaded<ResourceManager>(built.data + "/globalgamemanagers",
-                                                                         kManagerResourceManager + 1);
+    ResourceManager* resources =
+        ReadBackEngine::Loaded<ResourceManager>(built.data + "/globalgamemanagers", kManagerResourceManager + 1);
     ASSERT_NE(resources, nullptr);
     const ResourceManager::Range range = resources->GetPathRange(core::string("materials/glass"));
     ASSERT_EQ(std::distance(range.first, range.second), 1);
@@ -3158,8 +3125,7 @@ TEST(PlayerDataBuilderTest, MaterialsNameTheirShaderAndKeepTheirValues)
 // programs pass.
 TEST(PlayerDataBuilderTest, AGlslProgramThatDoesNotCompileFailsTheBuild)
 {
-    const auto sample = [](const char* file)
-    {
+    const auto sample = [](const char* file) {
         std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
@@ -3177,17 +3143,10 @@ TEST(PlayerDataBuilderTest, AGlslProgramThatDoesNotCompileFailsTheBuild)
         const char* error; // empty: written
     } cases[] = {
         {"whole programs", es2, es3, {}, ""},
-        {"ES 1.00 text cut to 10 bytes",
-         es2.substr(0, 10),
-         es3,
-         {},
+        {"ES 1.00 text cut to 10 bytes", es2.substr(0, 10), es3, {},
          "variants[0].gles20: sample-flat-es2.glsl: no vertex stage (\"#ifdef VERTEX\" region)"},
-        {"ES 3.00 text with an undeclared name",
-         es2,
-         es3Broken,
-         {},
-         "variants[0].gles30: sample-flat-es3.glsl: fragment stage, line 12: '_Colour' : undeclared "
-         "identifier"},
+        {"ES 3.00 text with an undeclared name", es2, es3Broken, {},
+         "variants[0].gles30: sample-flat-es3.glsl: fragment stage, line 12: '_Colour' : undeclared identifier"},
         {"cut, stored unchecked", es2.substr(0, 10), es3, {"--no-glsl-check"}, ""},
     };
     for (const auto& c : cases)
@@ -3232,22 +3191,19 @@ TEST(PlayerDataBuilderTest, BadMaterialsFailNamingTheMaterial)
         std::string materials;
         const char* error;
     } cases[] = {
-        {R"([{"path": "m", "shader": "nothing"}])",
-         "materials[0].shader: \"nothing\" is not the path of a described shader"},
+        {R"([{"path": "m", "shader": "nothing"}])", "materials[0].shader: \"nothing\" is not the path of a described shader"},
         {R"([{"shader": "s"}])", "materials[0]: has no \"path\""},
         {R"([{"path": "s", "shader": "s"}])", "materials[0].path: \"s\" names another resource or asset"},
         {R"([{"path": "m", "shader": "s"}, {"path": "m", "shader": "s"}])",
          "materials[1].path: \"m\" names another resource or asset"},
         {R"([{"path": "../m", "shader": "s"}])", "materials[0].path: \"../m\" is not a relative path"},
-        {R"([{"path": "m", "shader": "s", "floats": {"_A": "x"}}])",
-         "materials[0].floats._A: must be a number"},
+        {R"([{"path": "m", "shader": "s", "floats": {"_A": "x"}}])", "materials[0].floats._A: must be a number"},
         {R"([{"path": "m", "shader": "s", "colors": {"_C": [1, 2]}}])",
          "materials[0].colors._C: must be an array of 4 numbers"},
         {R"([{"path": "m", "shader": "s", "colour": {}}])", "materials[0]"},
         {R"([{"path": "m", "shader": "s", "textures": {"_MainTex": "textures/none"}}])",
          "materials[0].textures._MainTex: \"textures/none\" is not the path of a described texture"},
-        {R"([{"path": "m", "shader": "s", "textures": {"_MainTex": 3}}])",
-         "materials[0].textures._MainTex: must be a string"},
+        {R"([{"path": "m", "shader": "s", "textures": {"_MainTex": 3}}])", "materials[0].textures._MainTex: must be a string"},
         {R"([{"path": "m", "shader": "s", "textures": ["t"]}])",
          "materials[0].textures: must be an object of property names to texture paths"},
     };
@@ -3373,19 +3329,16 @@ TEST(PlayerDataBuilderTest, AScenesListWritesEachSceneInBuildOrderAndTheBuildSet
     {
         const std::string dump = DumpObjects(built.data + "/" + c.file);
         for (const char* name : c.names)
-            EXPECT_NE(dump.find(std::string("m_Name (string): \"") + name + "\""), std::string::npos)
-                << c.file;
+            EXPECT_NE(dump.find(std::string("m_Name (string): \"") + name + "\""), std::string::npos) << c.file;
         const bool chooser = dump.find("m_Name (string): \"Chooser\"") != std::string::npos;
-        EXPECT_EQ(chooser, std::string(c.file) == "level0")
-            << c.file << ": each scene holds only its own objects";
+        EXPECT_EQ(chooser, std::string(c.file) == "level0") << c.file << ": each scene holds only its own objects";
     }
     {
         ReadBackEngine engine;
         ASSERT_TRUE(engine.IsReady());
         ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
         core::string error;
-        ASSERT_TRUE(LoadFirstGlobalManagers(error, (built.data + "/globalgamemanagers").c_str()))
-            << error.c_str();
+        ASSERT_TRUE(LoadFirstGlobalManagers(error, (built.data + "/globalgamemanagers").c_str())) << error.c_str();
         BuildSettings* settings = GetBuildSettingsPtr();
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(settings->GetSceneBuildIndex(core::string("Menu")), 1);
