@@ -9,6 +9,11 @@
 // collider, is awoken (the sphere moves onto it) and the scene takes ten steps; its pose stays
 // finite and its mass in range.
 //
+// With bit 6 set (and bit 4 clear) the bytes are a stored mesh collider (bit 5: the version-2 form
+// with "m_InflateMesh"): checked (the skin width must come out within its clamp), it collides with
+// the read mesh or, when that names none, with a wedge of its own, and is used as the other colliders
+// are; the shape, when one is made, is a convex or triangle mesh.
+//
 // Seeds (PHYSICS_COMPONENTS_SEED_DIR): default and edited colliders and bodies written by their own
 // stored form, in every mode.
 #include <cmath>
@@ -19,9 +24,11 @@
 #include "Fuzz/FuzzObjectRead.h"
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/CapsuleCollider.h"
+#include "Modules/Physics/Public/MeshCollider.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "PhysicsKit/KitActor.h"
@@ -29,6 +36,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Transform/Transform.h"
@@ -42,6 +51,8 @@ constexpr uint8_t kSphereKind = 2 << 2;
 constexpr uint8_t kCapsuleKind = 3 << 2;
 constexpr uint8_t kBodyBit = 1 << 4;
 constexpr uint8_t kBodyVersion1Bit = 1 << 5;
+constexpr uint8_t kMeshColliderBit = 1 << 6;
+constexpr uint8_t kMeshColliderVersion2Bit = 1 << 5;
 
 TypeTree* g_BoxTree = nullptr;
 TypeTree* g_BoxVersion1Tree = nullptr;
@@ -49,6 +60,9 @@ TypeTree* g_SphereTree = nullptr;
 TypeTree* g_CapsuleTree = nullptr;
 TypeTree* g_BodyTree = nullptr;
 TypeTree* g_BodyVersion1Tree = nullptr;
+TypeTree* g_MeshColliderTree = nullptr;
+TypeTree* g_MeshColliderVersion2Tree = nullptr;
+Mesh* g_Wedge = nullptr;
 GameObject* g_Owner = nullptr;
 GameObject* g_BodyOwner = nullptr;
 SphereCollider* g_BodySphere = nullptr;
@@ -84,11 +98,26 @@ void UseCollider(Collider& collider)
         FuzzRequire(shape->getGeometry().IsValid());
         FuzzRequire(Finite(shape->getActor()->getGlobalPose()));
         FuzzRequire(Finite(shape->getLocalPose()));
+        if (dynamic_cast<MeshCollider*>(&collider) != nullptr)
+            FuzzRequire(shape->getGeometry().type == PhysicsKit::KitGeometryType::kConvexMesh ||
+                        shape->getGeometry().type == PhysicsKit::KitGeometryType::kTriangleMesh);
     }
     AABB bounds;
     collider.GetBoundsSlot(bounds);
     collider.Deactivate(DeactivationMode::kComponentRemoved);
     FuzzRequire(collider.GetShape() == nullptr);
+}
+
+void UseMeshCollider(MeshCollider& collider)
+{
+    if (collider.GetGameObjectPtr() != nullptr)
+        return;
+    collider.CheckConsistency();
+    const float skin = collider.GetSkinWidth();
+    FuzzRequire(skin >= kMinMeshSkinWidth && skin <= kMaxMeshSkinWidth);
+    if (collider.GetSharedMesh().Get() == nullptr)
+        collider.SetSharedMesh(PPtr<Mesh>(g_Wedge));
+    UseCollider(collider);
 }
 
 void UseBody(Rigidbody& body)
@@ -156,6 +185,15 @@ void WriteSeeds(const char* folder)
     // The same bytes against the version-1 tree.
     WriteObjectSeeds(folder, index, *body, kBodyBit | kBodyVersion1Bit);
     DeleteObjectInternal(body);
+    MeshCollider* mesh = New<MeshCollider>();
+    WriteObjectSeeds(folder, index, *mesh, kMeshColliderBit);
+    mesh->SetConvex(true);
+    mesh->SetCookingOptions(15);
+    mesh->SetSkinWidth(0.5f);
+    WriteObjectSeeds(folder, index, *mesh, kMeshColliderBit);
+    // The same bytes against the version-2 tree.
+    WriteObjectSeeds(folder, index, *mesh, kMeshColliderBit | kMeshColliderVersion2Bit);
+    DeleteObjectInternal(mesh);
 }
 
 void SetUp()
@@ -167,6 +205,7 @@ void SetUp()
     Component::RegisterClass("Core");
     NamedObject::RegisterClass("Core");
     Transform::RegisterClass("Core");
+    RegisterMeshClass("Core");
     RegisterGameManagerClasses();
     PhysicsManager::RegisterPhysicsManagerClass("Physics");
     PhysicMaterial::RegisterPhysicMaterialClass("Physics");
@@ -175,11 +214,14 @@ void SetUp()
     BoxCollider::RegisterBoxColliderClass("Physics");
     SphereCollider::RegisterSphereColliderClass("Physics");
     CapsuleCollider::RegisterCapsuleColliderClass("Physics");
+    MeshCollider::RegisterMeshColliderClass("Physics");
     InitializeAllRuntimeTypes();
     InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
     RegisterColliderMessageCallbacks(GetMessageHandler());
     Rigidbody::RegisterMessageCallbacks(GetMessageHandler());
+    RegisterMeshColliderMessageCallbacks(GetMessageHandler());
     ResolveMessageHandlers(GetMessageHandler());
+    InstallPhysicsModuleInterface();
     if (!StartPhysicsKit() ||
         CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1) == nullptr)
         std::abort();
@@ -216,6 +258,17 @@ void SetUp()
     g_BodyTree = FuzzTypeTreeOf(New<Rigidbody>());
     g_BodyVersion1Tree = FuzzTypeTreeOf(New<Rigidbody>());
     g_BodyVersion1Tree->m_Nodes[0].m_Version = 1;
+    g_MeshColliderTree = FuzzTypeTreeOf(New<MeshCollider>());
+    g_MeshColliderVersion2Tree = FuzzTypeTreeOf(New<MeshCollider>());
+    g_MeshColliderVersion2Tree->m_Nodes[0].m_Version = 2;
+
+    g_Wedge = static_cast<Mesh*>(
+        ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    g_Wedge->SetName("wedge");
+    const Vector3f positions[] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {-1, 1, 1}, {1, 1, 1}};
+    const uint32_t indices[] = {0, 2, 1, 0, 3, 2, 3, 4, 5, 3, 5, 2, 0, 1, 5, 0, 5, 4, 0, 4, 3, 1, 2, 5};
+    MeshSetVertices(*g_Wedge, positions, 6);
+    MeshSetTriangles(*g_Wedge, indices, 24, 0, MeshTopology::kTriangles, 0, 0);
     FuzzWriteSeedsIfAsked("PHYSICS_COMPONENTS_SEED_DIR", WriteSeeds);
 }
 } // namespace
@@ -236,6 +289,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto useBody = [](Rigidbody& body) { UseBody(body); };
         FuzzReadUseDelete(data, size, (data[0] & kBodyVersion1Bit) != 0 ? *g_BodyVersion1Tree : *g_BodyTree,
                           New<Rigidbody>, useBody);
+        return 0;
+    }
+    if ((data[0] & kMeshColliderBit) != 0)
+    {
+        auto useMesh = [](MeshCollider& collider) { UseMeshCollider(collider); };
+        FuzzReadUseDelete(data, size,
+                          (data[0] & kMeshColliderVersion2Bit) != 0 ? *g_MeshColliderVersion2Tree
+                                                                    : *g_MeshColliderTree,
+                          New<MeshCollider>, useMesh);
         return 0;
     }
     auto use = [](Collider& collider) { UseCollider(collider); };

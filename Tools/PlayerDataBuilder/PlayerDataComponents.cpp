@@ -12,6 +12,7 @@
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/MeshCollider.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
@@ -232,6 +233,16 @@ const StoredField kCapsuleColliderFields[] = {
     NUMBER_FIELD("m_Direction", StoredKind::kInteger, 0, 2, As<CapsuleCollider>(c).SetDirection(int32_t(v))),
     NUMBERS_FIELD("m_Center", 3, "[x, y, z]", -kNoLimit, kNoLimit,
                   As<CapsuleCollider>(c).SetCenter(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
+};
+
+// The mesh collider: convex or concave, the cooking option bits (0 to 15), the skin width (clamped by
+// the collider) and the mesh as a listed mesh by its path.
+const StoredField kMeshColliderFields[] = {
+    BOOLEAN_FIELD("m_Convex", As<MeshCollider>(c).SetConvex(v)),
+    NUMBER_FIELD("m_CookingOptions", StoredKind::kInteger, 0, 15,
+                 As<MeshCollider>(c).SetCookingOptions(int32_t(v))),
+    NUMBER_FIELD("m_SkinWidth", StoredKind::kFloat, 0.0, kNoLimit, As<MeshCollider>(c).SetSkinWidth(float(v))),
+    {"m_Mesh", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
 };
 
 // The animator's stored form after the behaviour's: no avatar (the builder writes none), the
@@ -857,6 +868,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kSphereColliderFields), std::end(kSphereColliderFields)};
     if (component.Is<CapsuleCollider>())
         return {std::begin(kCapsuleColliderFields), std::end(kCapsuleColliderFields)};
+    if (component.Is<MeshCollider>())
+        return {std::begin(kMeshColliderFields), std::end(kMeshColliderFields)};
     return {nullptr, nullptr};
 }
 
@@ -1730,6 +1743,8 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         }
         else if (pending.field == "m_Mesh" && component.Is<SkinnedMeshRenderer>())
             As<SkinnedMeshRenderer>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
+        else if (pending.field == "m_Mesh" && component.Is<MeshCollider>())
+            As<MeshCollider>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else if (pending.field == "m_Mesh")
             As<MeshFilter>(component).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(targets[0])));
         else if (pending.field == "m_AdditionalVertexStreams")

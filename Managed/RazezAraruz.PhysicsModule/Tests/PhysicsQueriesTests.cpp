@@ -18,6 +18,7 @@
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/MeshCollider.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/Rigidbody.h"
@@ -760,35 +761,20 @@ TEST_F(PhysicsQueriesTest, NewMaterialsAreNamedAndClampTheirValues)
     EXPECT_EQ(box->GetMaterial().GetInstanceID(), native->GetInstanceID());
 }
 
-// The mesh collider's natives arrive with the mesh-collision part: until then its members raise
-// MissingMethodException naming the call. inflateMesh is bit 0 of cookingOptions, read and written
-// back through them (here over stand-in natives keeping the options).
-std::int32_t g_CookingOptions = 0;
-std::int32_t CookingOptionsGet(ScriptingObjectPtr)
+// The mesh collider's members reach the native collider: its defaults, inflateMesh as bit 0 of
+// cookingOptions (read and written back through them), the skin width's floor, the shared mesh and
+// the concave trigger refusal; a destroyed receiver raises NullReferenceException.
+TEST_F(PhysicsQueriesTest, MeshColliderMembersReachTheNativeCollider)
 {
-    return g_CookingOptions;
-}
-void CookingOptionsSet(ScriptingObjectPtr, std::int32_t value)
-{
-    g_CookingOptions = value;
-}
-// Registered before any test runs (the registry's entries live for the process).
-[[maybe_unused]] const bool g_CookingOptionsRegistered =
-    scripting::InternalCallRegisterFunction("RazezAraruz.MeshCollider::get_cookingOptions",
-                                            &CookingOptionsGet) &&
-    scripting::InternalCallRegisterFunction("RazezAraruz.MeshCollider::set_cookingOptions",
-                                            &CookingOptionsSet);
-
-TEST_F(PhysicsQueriesTest, InflateMeshIsBitZeroOfTheCookingOptions)
-{
-    auto* collider = static_cast<ra::MeshCollider*>(scripting::ObjectNew(ra::MeshCollider::ManagedClass()));
+    auto* native = Add<MeshCollider>(*NewAt("Ramp", V(0, 0, 0)), "MeshCollider");
+    ASSERT_NE(native, nullptr);
+    auto* collider = Managed<ra::MeshCollider>(native);
     ASSERT_NE(collider, nullptr);
-    const ScriptingExceptionPtr missing = CatchManaged([&] { (void)collider->get_skinWidth(); });
-    EXPECT_EQ(ExceptionClassName(missing), "System.MissingMethodException");
-    EXPECT_NE(ExceptionMessage(missing).find("RazezAraruz.MeshCollider::get_skinWidth()"), std::string::npos)
-        << ExceptionMessage(missing);
+    EXPECT_EQ(static_cast<std::int32_t>(collider->get_cookingOptions()), 14);
+    EXPECT_FLOAT_EQ(collider->get_skinWidth(), 0.01f);
+    EXPECT_FALSE(collider->get_convex());
+    EXPECT_EQ(collider->get_sharedMesh(), nullptr);
 
-    ASSERT_TRUE(g_CookingOptionsRegistered);
     struct Step
     {
         bool value;
@@ -797,12 +783,49 @@ TEST_F(PhysicsQueriesTest, InflateMeshIsBitZeroOfTheCookingOptions)
     };
     for (const Step& s : {Step{true, 6, 7}, Step{false, 7, 6}, Step{true, 7, 7}, Step{false, 0, 0}})
     {
-        g_CookingOptions = s.before;
+        collider->set_cookingOptions(ra::MeshColliderCookingOptions(s.before));
+        EXPECT_EQ(native->GetCookingOptions(), s.before);
         EXPECT_EQ(collider->get_inflateMesh(), (s.before & 1) != 0);
         collider->set_inflateMesh(s.value);
-        EXPECT_EQ(g_CookingOptions, s.after) << s.before << (s.value ? " +inflate" : " -inflate");
+        EXPECT_EQ(native->GetCookingOptions(), s.after) << s.before << (s.value ? " +inflate" : " -inflate");
         EXPECT_EQ(collider->get_inflateMesh(), s.value);
     }
+
+    collider->set_skinWidth(0.0f);
+    EXPECT_EQ(native->GetSkinWidth(), 1.0e-20f);
+    EXPECT_EQ(collider->get_skinWidth(), 1.0e-20f);
+
+    auto* mesh = static_cast<Mesh*>(NewObjectOfType(Mesh::GetClassRuntimeType()));
+    mesh->SetName("Wedge");
+    DestroyAtTearDown(mesh->GetInstanceID());
+    auto* managedMesh = Managed<ra::Mesh>(mesh);
+    collider->set_sharedMesh(managedMesh);
+    EXPECT_EQ(native->GetSharedMesh(), PPtr<Mesh>(mesh));
+    EXPECT_EQ(collider->get_sharedMesh(), managedMesh);
+    collider->set_sharedMesh(nullptr);
+    EXPECT_EQ(native->GetSharedMesh().GetInstanceID(), 0);
+
+    // A concave collider refuses to become a trigger; a convex one may, and then stays convex.
+    {
+        LogCapture capture;
+        collider->set_isTrigger(true);
+        EXPECT_FALSE(collider->get_isTrigger());
+        collider->set_convex(true);
+        collider->set_isTrigger(true);
+        EXPECT_TRUE(collider->get_isTrigger());
+        collider->set_convex(false);
+        EXPECT_TRUE(collider->get_convex());
+        std::size_t refusals = 0;
+        for (const CapturedLogEntry& entry : capture.entries())
+            refusals += entry.message == "Triggers on concave MeshColliders are not supported" ? 1 : 0;
+        EXPECT_EQ(refusals, 2u);
+    }
+
+    DestroyObjectImmediately(&native->GetGameObject(), true);
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { (void)collider->get_skinWidth(); })),
+              "System.NullReferenceException");
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { collider->set_convex(true); })),
+              "System.NullReferenceException");
 }
 } // namespace
 } // namespace enginetests
@@ -813,9 +836,10 @@ namespace
 {
 bool IsPhysicsModuleCall(const std::string& signature)
 {
-    for (const char* prefix : {"RazezAraruz.Physics::", "RazezAraruz.Collider::", "RazezAraruz.BoxCollider::",
-                               "RazezAraruz.SphereCollider::", "RazezAraruz.CapsuleCollider::",
-                               "RazezAraruz.Rigidbody::", "RazezAraruz.PhysicMaterial::"})
+    for (const char* prefix :
+         {"RazezAraruz.Physics::", "RazezAraruz.Collider::", "RazezAraruz.BoxCollider::",
+          "RazezAraruz.SphereCollider::", "RazezAraruz.CapsuleCollider::", "RazezAraruz.MeshCollider::",
+          "RazezAraruz.Rigidbody::", "RazezAraruz.PhysicMaterial::"})
         if (signature.rfind(prefix, 0) == 0)
             return true;
     return false;

@@ -95,7 +95,21 @@ bool GetCollisionMeshData(const Mesh& mesh, dynamic_array<Vector3f>& vertices,
     MeshGetAllTriangles(mesh, triangles);
     indices.resize_uninitialized(triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i)
+    {
+        // A script may leave indices past the vertices; the kit would read outside the positions.
+        if (triangles[i] < 0 || uint32_t(triangles[i]) >= count)
+        {
+            ErrorStringObject(mesh.GetInstanceID(),
+                              "CollisionMeshData couldn't be created because the mesh \"%s\" has index %d at "
+                              "position %zu, outside its %u vertices.",
+                              mesh.GetName(), triangles[i], i, count);
+            vertices.clear();
+            indices.clear();
+            remap.clear();
+            return false;
+        }
         indices[i] = uint32_t(triangles[i]);
+    }
     remap.clear();
     if (!skipWeld)
         WeldVertexPositions(vertices, indices, remap);

@@ -7,6 +7,7 @@
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/ControllerCallbacks.h"
+#include "Modules/Physics/Public/MeshCollider.h"
 #include "Modules/Physics/Public/MeshCooking.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
@@ -63,8 +64,9 @@ bool RegisterPhysicsEngineClasses()
     const bool sphere = SphereCollider::RegisterSphereColliderClass();
     const bool capsule = CapsuleCollider::RegisterCapsuleColliderClass();
     const bool box = BoxCollider::RegisterBoxColliderClass();
+    const bool mesh = MeshCollider::RegisterMeshColliderClass();
     const bool manager = PhysicsManager::RegisterPhysicsManagerClass();
-    return material && body && collider && sphere && capsule && box && manager;
+    return material && body && collider && sphere && capsule && box && mesh && manager;
 }
 } // namespace
 

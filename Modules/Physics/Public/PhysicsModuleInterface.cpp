@@ -4,9 +4,12 @@
 
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/MeshCooking.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SimulationCallbackReceiver.h"
+#include "PhysicsKit/KitMesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -113,6 +116,19 @@ ScriptingObjectPtr CollisionToManaged(const ContactReportRecord& record)
     return written ? collision : nullptr;
 }
 
+void* CreateCollisionMesh(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform,
+                          uint32_t scaleClassification, float skinWidth)
+{
+    return CreateMeshFromSource(mesh, convex ? CollisionMeshKind::kConvex : CollisionMeshKind::kTriangleMesh,
+                                uint32_t(cookingOptions), transform, scaleClassification, skinWidth);
+}
+
+void ReleaseCollisionMesh(void* kitMesh)
+{
+    if (kitMesh != nullptr)
+        static_cast<PhysicsKit::KitRefCounted*>(kitMesh)->release();
+}
+
 void PhysicsModuleInterface::SetCapsuleColliderHeight(Component& collider, float height)
 {
     if (collider.GetRuntimeType() == CapsuleCollider::GetClassRuntimeType())
@@ -135,13 +151,22 @@ scripting::Object* PhysicsModuleInterface::CollisionToManaged(const void* collis
     return ::CollisionToManaged(*static_cast<const ContactReportRecord*>(collision));
 }
 
+namespace
+{
+const MeshCollisionServices kCollisionServices = {&CreateCollisionMesh, &ReleaseCollisionMesh,
+                                                  &ReleaseCollisionMesh};
+} // namespace
+
 void InstallPhysicsModuleInterface()
 {
     SetIPhysics(&g_Interface);
+    SetMeshCollisionServices(&kCollisionServices);
 }
 
 void RemovePhysicsModuleInterface()
 {
     if (GetIPhysics() == &g_Interface)
         SetIPhysics(nullptr);
+    if (GetMeshCollisionServices() == &kCollisionServices)
+        SetMeshCollisionServices(nullptr);
 }

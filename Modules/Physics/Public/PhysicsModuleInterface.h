@@ -33,7 +33,13 @@ public:
     scripting::Object* CollisionToManaged(const void* collision) override;
 };
 
-// Installs the module's interface (InitializePhysicsModule) and takes it out again
-// (CleanupPhysicsModule); taking it out leaves another module's interface in place.
+// The mesh's collision cooking (MeshCollisionServices): kit meshes, as their reference-counted base,
+// cooked by CreateMeshFromSource; installed and removed with the interface.
+void* CreateCollisionMesh(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform,
+                          uint32_t scaleClassification, float skinWidth);
+void ReleaseCollisionMesh(void* kitMesh);
+
+// Installs the module's interface and the mesh's collision cooking (InitializePhysicsModule) and takes
+// them out again (CleanupPhysicsModule); taking them out leaves another module's in place.
 void InstallPhysicsModuleInterface();
 void RemovePhysicsModuleInterface();

@@ -1,7 +1,7 @@
-// Internal calls of RazezAraruz.Collider and its primitive kinds: each property through the
-// component's setters (which refresh the shape), the bounds of the shape in the world, the closest
-// point and the ray against this collider alone. A null receiver, one whose collider is gone, or one of
-// another class raises NullReferenceException.
+// Internal calls of RazezAraruz.Collider, its primitive kinds and the mesh collider: each property through
+// the component's setters (which refresh the shape), the bounds of the shape in the world, the closest point
+// and the ray against this collider alone. A null receiver, one whose collider is gone, or one of another
+// class raises NullReferenceException.
 //
 // Threads: the main thread, as every engine-object member.
 
@@ -11,6 +11,7 @@
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/MeshCollider.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsQuery.h"
 #include "Modules/Physics/Public/Rigidbody.h"
@@ -163,6 +164,41 @@ void CapsuleCollider_set_direction(ScriptingObjectPtr receiver, int32_t value)
 {
     Self<CapsuleCollider>(receiver).SetDirection(value);
 }
+
+ScriptingObjectPtr MeshCollider_get_sharedMesh(ScriptingObjectPtr receiver)
+{
+    Mesh* mesh = Self<MeshCollider>(receiver).GetSharedMesh();
+    return mesh != nullptr ? ManagedObjectForNative(mesh) : nullptr;
+}
+void MeshCollider_set_sharedMesh(ScriptingObjectPtr receiver, ScriptingObjectPtr mesh)
+{
+    MeshCollider& self = Self<MeshCollider>(receiver);
+    self.SetSharedMesh(PPtr<Mesh>(ObjectArgumentOfClass<Mesh>(mesh)));
+}
+bool MeshCollider_get_convex(ScriptingObjectPtr receiver)
+{
+    return Self<MeshCollider>(receiver).GetConvex();
+}
+void MeshCollider_set_convex(ScriptingObjectPtr receiver, bool value)
+{
+    Self<MeshCollider>(receiver).SetConvex(value);
+}
+int32_t MeshCollider_get_cookingOptions(ScriptingObjectPtr receiver)
+{
+    return Self<MeshCollider>(receiver).GetCookingOptions();
+}
+void MeshCollider_set_cookingOptions(ScriptingObjectPtr receiver, int32_t value)
+{
+    Self<MeshCollider>(receiver).SetCookingOptions(value);
+}
+float MeshCollider_get_skinWidth(ScriptingObjectPtr receiver)
+{
+    return Self<MeshCollider>(receiver).GetSkinWidth();
+}
+void MeshCollider_set_skinWidth(ScriptingObjectPtr receiver, float value)
+{
+    Self<MeshCollider>(receiver).SetSkinWidth(value);
+}
 } // namespace
 
 #define SCRIPTING_MEMBERS_ENTRIES PhysicsModuleCollider
@@ -173,3 +209,5 @@ void CapsuleCollider_set_direction(ScriptingObjectPtr receiver, int32_t value)
 #include "Managed/RazezAraruz.PhysicsModule/SphereCollider.members.inc"
 #define SCRIPTING_MEMBERS_ENTRIES PhysicsModuleCapsuleCollider
 #include "Managed/RazezAraruz.PhysicsModule/CapsuleCollider.members.inc"
+#define SCRIPTING_MEMBERS_ENTRIES PhysicsModuleMeshCollider
+#include "Managed/RazezAraruz.PhysicsModule/MeshCollider.members.inc"

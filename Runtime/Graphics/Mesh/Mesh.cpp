@@ -186,6 +186,78 @@ Mesh::~Mesh()
     }
 }
 
+namespace
+{
+const MeshCollisionServices* g_CollisionServices = nullptr;
+
+Matrix4x4f IdentityMatrix()
+{
+    Matrix4x4f m;
+    Matrix4x4fSetIdentity(m);
+    return m;
+}
+
+void* CreateSharedCollisionMesh(Mesh& mesh, bool convex)
+{
+    const MeshCollisionServices* services = g_CollisionServices;
+    return services != nullptr ? services->create(mesh, convex, 14, IdentityMatrix(), 0, 0.0f) : nullptr;
+}
+} // namespace
+
+bool SetMeshCollisionServices(const MeshCollisionServices* services)
+{
+    if (services != nullptr && (services->create == nullptr || services->releaseTriangleMesh == nullptr ||
+                                services->releaseConvexMesh == nullptr))
+        return false;
+    g_CollisionServices = services;
+    return true;
+}
+
+const MeshCollisionServices* GetMeshCollisionServices()
+{
+    return g_CollisionServices;
+}
+
+void* MeshCollisionData::GetTriangleMesh(Mesh& mesh)
+{
+    if (triangleMesh == nullptr)
+        triangleMesh = CreateSharedCollisionMesh(mesh, false);
+    return triangleMesh;
+}
+
+void* MeshCollisionData::GetConvexMesh(Mesh& mesh)
+{
+    if (convexMesh == nullptr)
+        convexMesh = CreateSharedCollisionMesh(mesh, true);
+    return convexMesh;
+}
+
+void MeshCollisionData::BakeRequested(Mesh& mesh)
+{
+    if ((mesh.m_MeshUsageFlags & kMeshBakeTriangleRequested) != 0)
+        GetTriangleMesh(mesh);
+    if ((mesh.m_MeshUsageFlags & kMeshBakeConvexRequested) != 0)
+        GetConvexMesh(mesh);
+}
+
+void MeshCollisionData::MarkDirty()
+{
+    if (triangleMesh != nullptr || convexMesh != nullptr)
+        isDirty = true;
+}
+
+void MeshCollisionData::Release()
+{
+    const MeshCollisionServices* services = g_CollisionServices;
+    if (triangleMesh != nullptr && services != nullptr)
+        services->releaseTriangleMesh(triangleMesh);
+    triangleMesh = nullptr;
+    if (convexMesh != nullptr && services != nullptr)
+        services->releaseConvexMesh(convexMesh);
+    convexMesh = nullptr;
+    isDirty = false;
+}
+
 SharedMeshData& Mesh::GetWritableSharedData()
 {
     MeshUnshareData(*this);
@@ -195,6 +267,8 @@ SharedMeshData& Mesh::GetWritableSharedData()
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // Before the upload: a mesh that is not readable gives up its positions there.
+    m_CollisionData.BakeRequested(*this);
     MeshUploadMeshData(*this, !m_IsReadable);
     if (m_MeshID == 0)
     {
@@ -215,8 +289,7 @@ void Mesh::MainThreadCleanup()
         node = next;
     }
     UnlinkAll(m_Listeners);
-    // No physics module on this host bakes collision meshes: there are no handles to give back.
-    m_CollisionData = MeshCollisionData();
+    m_CollisionData.Release();
     if (m_RenderingData != nullptr)
     {
         MeshUnshareRenderingData(*this);
@@ -418,7 +491,7 @@ void MeshSetChannelsDirty(Mesh& mesh, uint32_t channelMask, bool indicesChanged)
         mesh.m_DirtyFlags |= kMeshIndexDirty;
     if (indicesChanged || (channelMask & VertexChannelBit(VertexChannel::kPosition)) != 0)
     {
-        mesh.m_CollisionData.stale = true;
+        mesh.m_CollisionData.MarkDirty();
         mesh.m_BonesBounds.clear();
     }
     MeshSendToUsers(mesh, kDidModifyMesh);

@@ -88,13 +88,46 @@ struct MeshListenerNode
     void Unlink();
 };
 
-// The baked collision meshes of a mesh: handles from the physics module and whether they are stale.
+// The physics module's cooking, installed while it runs (null otherwise). `create` makes a kit
+// collision mesh (a convex hull when `convex`, else a triangle mesh) with the cooking options, the
+// transform baked in when the scale classification is not 0, and the skin width, or null; the
+// release functions give back what it made.
+struct MeshCollisionServices
+{
+    void* (*create)(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform,
+                    uint32_t scaleClassification, float skinWidth) = nullptr;
+    void (*releaseTriangleMesh)(void* triangleMesh) = nullptr;
+    void (*releaseConvexMesh)(void* convexMesh) = nullptr;
+};
+// Null removes the table; a table with a missing function is refused (false).
+bool SetMeshCollisionServices(const MeshCollisionServices* services);
+const MeshCollisionServices* GetMeshCollisionServices();
+
+// The shared collision meshes of a mesh: unscaled kit meshes baked once through the physics module's
+// cooking (MeshCollisionServices) and lent to every collider of the mesh that needs no baked-in scale.
+// `isDirty` is set when the mesh's positions or triangles change while either kit mesh exists; colliders then
+// cook private meshes. Without a physics module nothing is baked and every operation is a no-op.
 struct MeshCollisionData
 {
     void* convexMesh = nullptr;
     void* triangleMesh = nullptr;
-    bool stale = false;
+    bool isDirty = false;
+
+    // The shared kit mesh, baked on first use (convex flag false or true, cooking options 14, the
+    // identity, scale classification 0, skin width 0); null on failure, and a later call tries again.
+    void* GetTriangleMesh(Mesh& mesh);
+    void* GetConvexMesh(Mesh& mesh);
+    // The post-load step: the triangle mesh when the mesh's usage flags hold 0x10, the convex mesh
+    // when they hold 0x08, each only when not yet present.
+    void BakeRequested(Mesh& mesh);
+    void MarkDirty();
+    // Gives the triangle mesh, then the convex mesh back to the module and clears both.
+    void Release();
 };
+
+// The mesh's usage flags that ask for its collision meshes to be baked right after loading.
+inline constexpr int32_t kMeshBakeConvexRequested = 0x08;
+inline constexpr int32_t kMeshBakeTriangleRequested = 0x10;
 
 class Mesh : public NamedObject
 {

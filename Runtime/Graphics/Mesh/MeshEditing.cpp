@@ -299,7 +299,7 @@ void MeshSetVertices(Mesh& mesh, const Vector3f* data, uint32_t count)
     for (uint32_t v = 0; positions != nullptr && v < copy; ++v)
         std::memcpy(positions + size_t(v) * stride, &data[v], sizeof(Vector3f));
     mesh.m_DirtyFlags |= kMeshVertexDirty;
-    mesh.m_CollisionData.stale = true;
+    mesh.m_CollisionData.MarkDirty();
     mesh.m_BonesBounds.clear();
     Notify(mesh);
     if (count != oldCount)
@@ -466,7 +466,7 @@ bool MeshSetTriangles(Mesh& mesh, const void* indices, uint32_t count, uint32_t 
         if ((options & kMeshSetTrianglesSkipBounds) == 0)
             MeshRecalculateSubMeshBounds(mesh, subMesh, true);
     }
-    mesh.m_CollisionData.stale = true;
+    mesh.m_CollisionData.MarkDirty();
     mesh.m_DirtyFlags |= kMeshIndexDirty;
     mesh.m_BonesBounds.clear();
     Notify(mesh);
@@ -937,7 +937,7 @@ void MeshCopyTransformed(Mesh& mesh, const Mesh& source, const Matrix4x4f& matri
         }
     }
     mesh.m_LocalAABB = source.m_LocalAABB;
-    mesh.m_CollisionData.stale = true;
+    mesh.m_CollisionData.MarkDirty();
     mesh.m_DirtyFlags |= kMeshVertexDirty;
     MeshClearSkinCaches(mesh);
     MeshSetChannelsDirty(mesh, vertices.GetChannelMask(), true);

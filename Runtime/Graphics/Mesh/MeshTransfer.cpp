@@ -249,7 +249,7 @@ void Mesh::TransferStored(TransferFunction& transfer)
         if (!bakedConvex.empty() || !bakedTriangle.empty())
             WarningStringMsg("Mesh '%s': its baked collision data was dropped (no physics module takes it)",
                              GetName());
-        m_CollisionData = MeshCollisionData();
+        m_CollisionData.Release();
         MeshClearSkinCaches(*this);
         m_DirtyFlags |= kMeshVertexDirty | kMeshIndexDirty;
         core::string problem;

@@ -1499,6 +1499,32 @@ TEST(PlayerDataBuilderTest, PhysicsComponentsStoreTheirDescribedFields)
     }
 }
 
+// A mesh collider stores its switches, options and skin width, and names a mesh of the description by
+// its path.
+TEST(PlayerDataBuilderTest, MeshCollidersStoreTheirFieldsAndNameTheirMesh)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("physics.json", R"({"scene": {"path": "Assets/Physics.durez", "objects": [
+        {"name": "Ramp", "components": [
+            {"class": "MeshCollider", "fields": {"m_Mesh": "meshes/wedge", "m_CookingOptions": 6,
+                                                 "m_SkinWidth": 0.25, "m_Convex": true}}]}]},
+        "meshes": [{"path": "meshes/wedge", "name": "Wedge",
+                    "vertices": [[-1, 0, -1], [1, 0, -1], [1, 0, 1], [-1, 0, 1], [-1, 1, 1], [1, 1, 1]],
+                    "subMeshes": [{"indices": [0, 2, 1, 0, 3, 2, 3, 4, 5, 3, 5, 2, 0, 1, 5, 0, 5, 4,
+                                               0, 4, 3, 1, 2, 5]}]}]})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t at = level.find("(MeshCollider, class 64, ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string stored = level.substr(at, level.find("\n(", at + 1) - at);
+    for (const char* line : {"  m_Convex (bool): true\n", "  m_CookingOptions (int): 6\n",
+                             "  m_SkinWidth (float): 0.25\n", "  m_Mesh (PPtr<Mesh>): file "})
+        EXPECT_NE(stored.find(line), std::string::npos) << line << stored;
+    EXPECT_EQ(stored.find("  m_Mesh (PPtr<Mesh>): file 0, path ID 0\n"), std::string::npos) << stored;
+}
+
 // A physics field out of its range, or of the wrong kind, refuses the data with the field named.
 TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
 {
@@ -1522,6 +1548,11 @@ TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
         {R"({"class": "BoxCollider", "fields": {"m_Size": [1, 1]}})", "the field \"m_Size\" of BoxCollider"},
         {R"({"class": "BoxCollider", "fields": {"m_Material": {"asset": "m"}}})",
          "the field \"m_Material\" of BoxCollider takes only null"},
+        {R"({"class": "MeshCollider", "fields": {"m_CookingOptions": 16}})",
+         "the field \"m_CookingOptions\" of MeshCollider takes a number from 0 to 15"},
+        {R"({"class": "MeshCollider", "fields": {"m_SkinWidth": -1}})",
+         "the field \"m_SkinWidth\" of MeshCollider takes a number"},
+        {R"({"class": "MeshCollider", "fields": {"m_Mesh": "meshes/none"}})", "\"meshes/none\" names no mesh"},
     };
     for (const auto& c : cases)
     {

@@ -543,6 +543,9 @@ TEST_F(MeshEditingTest, CopyTransformedMovesPositionsAndTurnsNormals)
     matrix.Get(0, 0) = 2.0f; // scale x by 2
     matrix.Get(1, 3) = 5.0f; // move y by 5
     Mesh* copy = MakeMesh("copy");
+    // A baked collision mesh (any handle: no physics module runs here) makes the copy's data stale.
+    static int bakedHandle = 0;
+    copy->m_CollisionData.triangleMesh = &bakedHandle;
     MeshTestUser* user = MakeUser(*copy);
     MeshCopyTransformed(*copy, *source, matrix);
     std::vector<Vector3f> positions(3);
@@ -557,7 +560,9 @@ TEST_F(MeshEditingTest, CopyTransformedMovesPositionsAndTurnsNormals)
     EXPECT_EQ(copied[0], 0.25f);
     EXPECT_EQ(MeshGetTotalIndexCount(*copy), 3u);
     EXPECT_EQ(copy->m_LocalAABB.m_Center, source->m_LocalAABB.m_Center);
-    EXPECT_TRUE(copy->m_CollisionData.stale);
+    EXPECT_TRUE(copy->m_CollisionData.isDirty);
+    copy->m_CollisionData.Release();
+    EXPECT_EQ(copy->m_CollisionData.triangleMesh, nullptr);
     EXPECT_EQ(user->modified, 1);
     EXPECT_EQ(copy->m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty), kMeshVertexDirty | kMeshIndexDirty);
 }
