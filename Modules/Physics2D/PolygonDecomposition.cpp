@@ -1,67 +1,31 @@
 #include "Modules/Physics2D/PolygonDecomposition.h"
 
-#include <dlfcn.h>
-
 #include <cmath>
 
+#include "Runtime/Geometry/TessellationLibrary.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "ThirdParty/libtess2/include/tesselator.h"
 
 namespace
 {
-constexpr const char* kTessLibraryName = "libtess2-tulip-5.4.so";
 constexpr float kSmallComponent = 1.1920929e-06f;
 constexpr float kMaximumSquaredDistance = 1e12f;
 
 static_assert(sizeof(Solver2D::b2Vector2) == 2 * sizeof(TESSreal), "contours are handed over as float pairs");
 
-struct TessLibrary
+// The library's absence is said once, by the first decomposition that needs it.
+const TessLibrary& GetDecompositionTessLibrary()
 {
-    decltype(&tessNewTess) newTess = nullptr;
-    decltype(&tessDeleteTess) deleteTess = nullptr;
-    decltype(&tessAddContour) addContour = nullptr;
-    decltype(&tessTesselate) tesselate = nullptr;
-    decltype(&tessGetVertices) getVertices = nullptr;
-    decltype(&tessGetVertexCount) getVertexCount = nullptr;
-    decltype(&tessGetElements) getElements = nullptr;
-    decltype(&tessGetElementCount) getElementCount = nullptr;
-    bool loaded = false;
-};
-
-template <class Fn>
-bool Resolve(void* handle, const char* name, Fn& fn)
-{
-    fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    return fn != nullptr;
-}
-
-TessLibrary LoadTessLibrary()
-{
-    TessLibrary library;
-    void* handle = dlopen(kTessLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
+    static const TessLibrary& library = []() -> const TessLibrary&
     {
-        ErrorString(
-            "The polygon tessellation library could not be loaded: 2D polygon colliders make no shapes.");
-        return library;
-    }
-    library.loaded = Resolve(handle, "tessNewTess", library.newTess) &&
-                     Resolve(handle, "tessDeleteTess", library.deleteTess) &&
-                     Resolve(handle, "tessAddContour", library.addContour) &&
-                     Resolve(handle, "tessTesselate", library.tesselate) &&
-                     Resolve(handle, "tessGetVertices", library.getVertices) &&
-                     Resolve(handle, "tessGetVertexCount", library.getVertexCount) &&
-                     Resolve(handle, "tessGetElements", library.getElements) &&
-                     Resolve(handle, "tessGetElementCount", library.getElementCount);
-    if (!library.loaded)
-        ErrorString(
-            "The polygon tessellation library lacks an entry point: 2D polygon colliders make no shapes.");
-    return library;
-}
-
-const TessLibrary& GetTessLibrary()
-{
-    static const TessLibrary library = LoadTessLibrary();
+        const TessLibrary& loaded = GetTessLibrary();
+        if (!loaded.found)
+            ErrorString(
+                "The polygon tessellation library could not be loaded: 2D polygon colliders make no shapes.");
+        else if (!loaded.loaded)
+            ErrorString("The polygon tessellation library lacks an entry point: 2D polygon colliders make no "
+                        "shapes.");
+        return loaded;
+    }();
     return library;
 }
 
@@ -140,7 +104,7 @@ bool DecomposePolygonPaths(std::vector<Solver2D::b2PolygonShape>& out,
                            const dynamic_array<Polygon2DPath>& paths, const ColliderMatrix2D& matrix,
                            const Vector2f& offset, float weldDistance, int32_t& errorCode)
 {
-    const TessLibrary& library = GetTessLibrary();
+    const TessLibrary& library = GetDecompositionTessLibrary();
     if (!library.loaded)
         return false;
     TESStesselator* tess = library.newTess(nullptr);

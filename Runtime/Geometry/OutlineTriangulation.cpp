@@ -1,63 +1,14 @@
 #include "Runtime/Geometry/OutlineTriangulation.h"
 
-#include <dlfcn.h>
-
 #include <cmath>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Geometry/OutlineSimplification.h"
+#include "Runtime/Geometry/TessellationLibrary.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "ThirdParty/libtess2/include/tesselator.h"
 
 namespace
 {
-// The tessellation library is bound at run time, so the engine builds and runs (without tight meshes)
-// where it is not installed.
-constexpr const char* kTessLibraryName = "libtess2-tulip-5.4.so";
-
-struct TessLibrary
-{
-    decltype(&tessNewTess) newTess = nullptr;
-    decltype(&tessDeleteTess) deleteTess = nullptr;
-    decltype(&tessAddContour) addContour = nullptr;
-    decltype(&tessTesselate) tesselate = nullptr;
-    decltype(&tessGetVertices) getVertices = nullptr;
-    decltype(&tessGetVertexCount) getVertexCount = nullptr;
-    decltype(&tessGetElements) getElements = nullptr;
-    decltype(&tessGetElementCount) getElementCount = nullptr;
-    bool loaded = false;
-};
-
-template <class Fn>
-bool Resolve(void* handle, const char* name, Fn& fn)
-{
-    fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    return fn != nullptr;
-}
-
-TessLibrary LoadTessLibrary()
-{
-    TessLibrary lib;
-    void* handle = dlopen(kTessLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        return lib;
-    lib.loaded = Resolve(handle, "tessNewTess", lib.newTess) &&
-                 Resolve(handle, "tessDeleteTess", lib.deleteTess) &&
-                 Resolve(handle, "tessAddContour", lib.addContour) &&
-                 Resolve(handle, "tessTesselate", lib.tesselate) &&
-                 Resolve(handle, "tessGetVertices", lib.getVertices) &&
-                 Resolve(handle, "tessGetVertexCount", lib.getVertexCount) &&
-                 Resolve(handle, "tessGetElements", lib.getElements) &&
-                 Resolve(handle, "tessGetElementCount", lib.getElementCount);
-    return lib;
-}
-
-const TessLibrary& GetTessLibrary()
-{
-    static const TessLibrary library = LoadTessLibrary();
-    return library;
-}
-
 // The tessellator's memory goes through the engine's Geometry label.
 void* TessAlloc(void*, unsigned int size)
 {
