@@ -382,6 +382,7 @@ fuzz: deps
 	    [ -x "$$f" ] || continue; found=1; name=$$(basename $$f); \
 	    corpus=Fuzz/corpus/$$name; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
 	    echo "== $$name ($(FUZZ_SECONDS)s)"; \
+	    XDG_DATA_HOME=$(CURDIR)/$(FUZZ_DIR)/home/data XDG_CACHE_HOME=$(CURDIR)/$(FUZZ_DIR)/home/cache \
 	    $$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 $(FUZZ_DIR)/corpus/$$name \
 	        $$( [ -d $$corpus ] && echo $$corpus ) || exit 1; \
 	done; [ $$found = 1 ] || echo "no fuzz targets"

@@ -10,7 +10,9 @@
 // The sanitizer settings the targets ask for are the runner's: no stack frames kept after return
 // (the collector scans the stack), undefined behaviour halts with its stack, and the leak check at
 // exit takes the running target's own suppressions (blocks its statics keep for the process's life)
-// beside the engine's.
+// beside the engine's. The user's data and cache folders are a fresh folder under /tmp for the run
+// (removed at exit), so a target that saves (preferences, spreadsheets, save files) never writes into
+// the user's home.
 //
 // Threads: main thread only.
 
@@ -31,6 +33,7 @@
 #include <unistd.h>
 
 #include "Fuzz/FuzzCorpusTargets.h"
+#include "Tests/TemporaryDirectory.h"
 
 namespace
 {
@@ -132,6 +135,8 @@ int main(int argc, char** argv)
         return 64;
     }
     RunWithLeakSuppressions(*target, argv);
+    static TemporaryDirectory s_UserFolders("vantorel-fuzz-corpus");
+    s_UserFolders.UseAsUserFolders();
     std::vector<Input> inputs;
     if (!CollectInputs(argc, argv, inputs))
         return 1;

@@ -10,6 +10,7 @@
 
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/File/FileSystem.h"
+#include "Tests/ScopedEnvironment.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
@@ -73,6 +74,7 @@ TEST(DataFolders, EnsureDataFolderCases)
 
 TEST(DataFolders, PersistentAndCacheFoldersComeFromTheXdgVariables)
 {
+    const ScopedEnvironment keep({"XDG_DATA_HOME", "XDG_CACHE_HOME"});
     FileSystemForTest fileSystem;
     TemporaryDirectory dir;
     const std::string data = dir.Path() + "/share";
@@ -92,7 +94,5 @@ TEST(DataFolders, PersistentAndCacheFoldersComeFromTheXdgVariables)
     const std::string file = dir.Write("blocker", "x");
     ASSERT_EQ(setenv("XDG_CACHE_HOME", (file + "/cache").c_str(), 1), 0);
     EXPECT_EQ(std::string(GetTemporaryCachePath().c_str()), "");
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CACHE_HOME");
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/File/LocalFileSystem.h"
 #include "Tests/LogCapture.h"
+#include "Tests/ScopedEnvironment.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
@@ -546,6 +547,7 @@ TEST_F(LocalFileSystemTest, AttributesAndMoves)
 
 TEST_F(LocalFileSystemTest, FoldersFollowTheEnvironment)
 {
+    const ScopedEnvironment keep({"XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"});
     const std::string data = Path("xdg-data");
     const std::string cache = Path("xdg-cache");
     const std::string home = Path("home");
