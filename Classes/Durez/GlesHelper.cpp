@@ -140,9 +140,11 @@ void DestroyDefault(RenderBufferGLES* buffer)
 
 // A program that draws one texture over the viewport, per context (names are per sharegroup;
 // the surfaces here keep one context each).
+// The program of the context it was made in, known by the context's serial: a new context can take a
+// destroyed one's address.
 struct BlitProgram
 {
-    EAGLContext* context = nullptr;
+    uint32_t contextSerial = 0;
     GLuint program = 0;
 };
 
@@ -167,7 +169,8 @@ GLuint BlitProgramForCurrentContext()
 {
     static BlitProgram cached;
     EAGLContext* context = EAGLContext::CurrentContext();
-    if (cached.context == context && cached.program != 0)
+    const uint32_t serial = context != nullptr ? context->Serial() : 0;
+    if (cached.contextSerial == serial && cached.program != 0)
         return cached.program;
     static const char kVertex[] = "attribute vec2 p; varying vec2 uv;\n"
                                   "void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n";
@@ -192,7 +195,7 @@ GLuint BlitProgramForCurrentContext()
         gl.glDeleteProgram(program);
         return 0;
     }
-    cached = BlitProgram{context, program};
+    cached = BlitProgram{serial, program};
     return program;
 }
 

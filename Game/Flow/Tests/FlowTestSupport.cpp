@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
+#include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -84,6 +85,8 @@ void FlowTest::ResetGameState()
     uikit::SetFeedbackGeneratorClassesAvailable(false);
     uikit::ClearRecordedFeedback();
     RemoveSaveFiles();
+    // Preferences an earlier test stored (the saves kept there among them).
+    PlayerPrefsDeleteAll();
 }
 
 void FlowTest::TearDown()

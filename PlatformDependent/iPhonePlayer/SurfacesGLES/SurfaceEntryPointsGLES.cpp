@@ -165,6 +165,7 @@ struct BlitHelper
 {
     BlitProgramGLES record;
     GfxDeviceGLES* device = nullptr; // the device the record's objects were made on
+    uint64_t deviceSerial = 0;       // and its serial: a new device can take a destroyed one's address
     bool toSRGB = false;
 };
 BlitHelper g_BlitHelper;
@@ -176,9 +177,12 @@ BlitProgramGLES* DurezGetGLESBlitHelper()
     if (device == nullptr)
         return nullptr;
     const bool toSRGB = device->UsesLinearColorSpace() && GetGraphicsCaps().hasSRGBReadWrite;
-    if (g_BlitHelper.record.program != 0 && (g_BlitHelper.device != device || g_BlitHelper.toSRGB != toSRGB))
+    if (g_BlitHelper.record.program != 0 &&
+        (g_BlitHelper.device != device || g_BlitHelper.deviceSerial != device->GetDeviceSerial() ||
+         g_BlitHelper.toSRGB != toSRGB))
         DurezReleaseGLESBlitHelper();
     g_BlitHelper.device = device;
+    g_BlitHelper.deviceSerial = device->GetDeviceSerial();
     g_BlitHelper.toSRGB = toSRGB;
     if (!CreateBlitProgram(g_BlitHelper.record, *device, false, toSRGB))
         return nullptr;
@@ -189,7 +193,7 @@ void DurezReleaseGLESBlitHelper()
 {
     // Objects of a device that is gone went with its context; only the record is zeroed then.
     if (g_BlitHelper.record.program != 0 && g_BlitHelper.device != nullptr &&
-        g_BlitHelper.device == DeviceGLES())
+        g_BlitHelper.device == DeviceGLES() && g_BlitHelper.deviceSerial == DeviceGLES()->GetDeviceSerial())
         DestroyBlitProgram(g_BlitHelper.record, *g_BlitHelper.device);
     g_BlitHelper = BlitHelper();
 }
