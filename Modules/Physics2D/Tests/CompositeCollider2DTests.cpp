@@ -526,4 +526,38 @@ TEST_F(CompositeCollider2DTest, TheStoredFormRoundTripsAndIsCheckedAfterLoading)
         EXPECT_EQ(copy->GetCompositePaths().GetPath(1)[0], Vector2f(0, 0));
     }
 }
+
+TEST_F(CompositeCollider2DTest, AnAddedCompositeGathersTheFlaggedCollidersBelowIt)
+{
+    Transform* root = MakeStaticBody("root");
+    Transform* child = MakeObject("child", Vector3f(2, 0, 0), Vector3f(1, 1, 1), root);
+    Transform* hidden = MakeObject("hidden", Vector3f(4, 0, 0), Vector3f(1, 1, 1), root, false);
+    Transform* other = MakeStaticBody("other", Vector3f(-4, 0, 0));
+    ASSERT_TRUE(TransformSetParent(*other, root, TransformSetParentMode::kWorldPositionStays));
+    BoxCollider2D* own = AddContributingBox(*root, Rect{0, 0, 1, 1});
+    BoxCollider2D* below = AddContributingBox(*child, Rect{0, 0, 1, 1});
+    BoxCollider2D* inactive = AddContributingBox(*hidden, Rect{0, 0, 1, 1});
+    CompositeCollider2D* otherComposite = AddComposite(*other);
+    BoxCollider2D* beyond = AddContributingBox(*other, Rect{0, 0, 1, 1});
+    BoxCollider2D* unflagged = AddBox(*child, Vector2f(1, 1));
+    ASSERT_TRUE(otherComposite->ListsSubCollider(*beyond));
+
+    // Added as a component at run time: the flagged colliders below are gathered and told.
+    CompositeCollider2D* composite = Make<CompositeCollider2D>();
+    composite->Reset();
+    ASSERT_TRUE(GameObjectAddComponentInternal(root->GetGameObject(), composite));
+    composite->AwakeFromLoad(kAwakeAfterAddOrClone);
+    EXPECT_TRUE(composite->ListsSubCollider(*own));
+    EXPECT_TRUE(composite->ListsSubCollider(*below));
+    EXPECT_FALSE(composite->ListsSubCollider(*inactive)) << "an inactive object is passed over";
+    EXPECT_FALSE(composite->ListsSubCollider(*beyond)) << "another composite ends the descent";
+    EXPECT_FALSE(composite->ListsSubCollider(*unflagged));
+    EXPECT_TRUE(otherComposite->ListsSubCollider(*beyond));
+    EXPECT_TRUE(own->GetShapes().empty());
+    EXPECT_TRUE(below->GetShapes().empty());
+    EXPECT_FALSE(unflagged->GetShapes().empty());
+    // The two boxes, two units apart, give two outlines.
+    EXPECT_EQ(composite->GetPathCount(), 2u);
+    EXPECT_EQ(composite->GetShapes().size(), 2u);
+}
 } // namespace
