@@ -560,4 +560,44 @@ TEST_F(CompositeCollider2DTest, AnAddedCompositeGathersTheFlaggedCollidersBelowI
     EXPECT_EQ(composite->GetPathCount(), 2u);
     EXPECT_EQ(composite->GetShapes().size(), 2u);
 }
+
+TEST_F(CompositeCollider2DTest, ALoadedCompositeBuildsFromItsStoredPathsUntilAContributorChanges)
+{
+    for (const bool compositeFirst : {true, false})
+    {
+        SCOPED_TRACE(compositeFirst ? "composite awoken first" : "box awoken first");
+        Transform* t = MakeStaticBody("loaded");
+        BoxCollider2D* box = Make<BoxCollider2D>();
+        box->Reset();
+        box->m_UsedByComposite = true;
+        CompositeCollider2D* composite = Make<CompositeCollider2D>();
+        composite->Reset();
+        // As loaded: a record for the box and stored merged paths that differ from what it gives.
+        const int64_t unit = int64_t(kColliderIntegerScale);
+        composite->m_ColliderPaths.push_back(
+            {PPtr<Collider2D>(box), {{{0, 0}, {unit, 0}, {unit, unit}, {0, unit}}}});
+        composite->m_CompositePaths = PolygonOf({Square(-3, -3, 3, 3)});
+        // Joined as the loader joins them, without an awake of their own.
+        ASSERT_TRUE(GameObjectAppendComponentPair(t->GetGameObject(), composite));
+        ASSERT_TRUE(GameObjectAppendComponentPair(t->GetGameObject(), box));
+        if (compositeFirst)
+            composite->AwakeFromLoad(kAwakeAfterLoading);
+        box->AwakeFromLoad(kAwakeAfterLoading);
+
+        if (!compositeFirst)
+            composite->AwakeFromLoad(kAwakeAfterLoading);
+        EXPECT_TRUE(box->IsInComposite());
+        EXPECT_TRUE(box->GetShapes().empty());
+        ASSERT_EQ(composite->GetPathCount(), 1u);
+        EXPECT_NEAR(CoveredArea(composite->GetCompositePaths()), 36.0, 1e-4) << "the stored paths are used";
+        EXPECT_EQ(ChainPoints(*composite).size(), 4u);
+        EXPECT_NEAR(ChainPoints(*composite)[0].x, composite->GetCompositePaths().GetPath(0)[0].x, 1e-6f);
+
+        // A contributor change merges the records again.
+        box->SetOffset(Vector2f(0.25f, 0.0f));
+        ASSERT_EQ(composite->GetPathCount(), 1u);
+        EXPECT_NEAR(CoveredArea(composite->GetCompositePaths()), double(box->m_Size.x * box->m_Size.y), 1e-4);
+        EXPECT_NEAR(Bounds(composite->GetCompositePaths()).x0, 0.25f - 0.5f * box->m_Size.x, 1e-5f);
+    }
+}
 } // namespace
