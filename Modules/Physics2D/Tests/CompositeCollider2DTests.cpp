@@ -600,4 +600,57 @@ TEST_F(CompositeCollider2DTest, ALoadedCompositeBuildsFromItsStoredPathsUntilACo
         EXPECT_NEAR(Bounds(composite->GetCompositePaths()).x0, 0.25f - 0.5f * box->m_Size.x, 1e-5f);
     }
 }
+
+// What a watcher below the composite saw while the composite told its transforms.
+struct BroadcastSeen
+{
+    bool holding = false;
+    size_t records = 0;
+    size_t shapes = 0;
+    int calls = 0;
+};
+BroadcastSeen g_Seen;
+
+void WatchCompositeAdded(Object*, int32_t, MessageData& data)
+{
+    const auto* composite = reinterpret_cast<const CompositeCollider2D*>(data.data);
+    g_Seen.holding = composite->IsHoldingRegeneration();
+    g_Seen.records = composite->GetSubColliders().size();
+    g_Seen.shapes = composite->GetShapes().size();
+    ++g_Seen.calls;
+}
+
+class CompositeBroadcastTest : public CompositeCollider2DTest
+{
+protected:
+    // Rigidbodies watch the message: one below the composite hears it after the contributors above.
+    void RegisterTestMessages(MessageHandler& messages) override
+    {
+        ASSERT_TRUE(RegisterMessageCallback(messages, Rigidbody2D::GetClassRuntimeType(),
+                                            kCompositeColliderAddedMessage, &WatchCompositeAdded, nullptr));
+    }
+};
+
+TEST_F(CompositeBroadcastTest, ContributorsAnswerUnderTheHoldAndTheCompositeBuildsOnceAfter)
+{
+    g_Seen = BroadcastSeen();
+    Transform* root = MakeStaticBody("root");
+    const Rect rects[] = {{0, 0, 1, 1}, {0.5f, 0, 1.5f, 1}, {1, 0, 2, 1}};
+    for (const Rect& r : rects)
+        AddContributingBox(*root, r);
+    Transform* below = MakeStaticBody("below", Vector3f(0, -5, 0));
+    ASSERT_TRUE(TransformSetParent(*below, root, TransformSetParentMode::kWorldPositionStays));
+    CompositeCollider2D* composite = Make<CompositeCollider2D>();
+    composite->Reset();
+    ASSERT_TRUE(GameObjectAppendComponentPair(root->GetGameObject(), composite));
+    composite->AwakeFromLoad(kAwakeFromCode);
+    // Heard by both rigidbodies; the one below hears it last, when all three boxes have answered.
+    EXPECT_EQ(g_Seen.calls, 2);
+    EXPECT_TRUE(g_Seen.holding);
+    EXPECT_EQ(g_Seen.records, 3u);
+    EXPECT_EQ(g_Seen.shapes, 0u) << "no rebuild while the contributors answer";
+    EXPECT_FALSE(composite->IsHoldingRegeneration());
+    EXPECT_EQ(composite->GetShapes().size(), 1u) << "built once afterwards, from the three boxes";
+    EXPECT_NEAR(Bounds(composite->GetCompositePaths()).x1, 2.0f, 1e-5f);
+}
 } // namespace
