@@ -7,14 +7,20 @@
 // Raycast2D10k: 10,000 PhysicsQuery2D::Raycast calls (down onto the crates from above, ten rays
 // across each crate) among those 1,001 colliders, against the same rays in Debian's Box2D world of
 // the same boxes with b2World::RayCast and a closest-hit callback (Physics2DBox2DPeer.cpp).
+// CompositeMerge: 100 overlapping boxes (1 x 1, each half over the one before, in two rows) feeding a
+// composite collider on a static body, which merges their records again and rebuilds its outline
+// chain on each iteration (its offset moved to mark the paths). Against the polygon-clipping
+// library's non-zero union of the same 100 integer paths alone.
 // Runs standalone: `bench_physics2d --benchmark_repetitions=5`; compare the medians.
 
 #include <cstdarg>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
 
 #include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
@@ -79,10 +85,12 @@ struct EngineScope
         Rigidbody2D::RegisterRigidbody2DClass();
         Collider2D::RegisterCollider2DClass();
         BoxCollider2D::RegisterBoxCollider2DClass();
+        CompositeCollider2D::RegisterCompositeCollider2DClass();
         Physics2DSettings::RegisterPhysics2DSettingsClass();
         InitializeAllRuntimeTypes();
         CallRuntimeTypeInitializers();
         InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
+        CompositeCollider2D::RegisterMessageCallbacks(GetMessageHandler());
         ResolveMessageHandlers(GetMessageHandler());
         settings = Make<Physics2DSettings>();
         SetManagerInContext(kManagerPhysics2DSettings, settings);
@@ -233,10 +241,85 @@ void BM_Raycast2D10k_Box2D(benchmark::State& state)
     state.counters["hits"] = double(hits);
     Box2DPeerDestroyRayScene(world);
 }
+constexpr int kMergedBoxes = 100;
+
+Vector2f MergedBoxCentre(int i)
+{
+    return Vector2f(0.5f * float(i), 0.5f * float(i % 2));
+}
+
+// The composite of the merge benchmark, made once, far above the crates.
+CompositeCollider2D& MergeComposite()
+{
+    static CompositeCollider2D* composite = []
+    {
+        EngineScope& engine = Engine();
+        Transform* t = engine.MakeObject(Vector3f(0, 1000, 0));
+        auto* body = Make<Rigidbody2D>();
+        body->m_BodyType = int32_t(RigidbodyType2D::kStatic);
+        GameObjectAddComponentInternal(t->GetGameObject(), body);
+        body->AwakeFromLoad(kAwakeFromCode);
+        auto* made = Make<CompositeCollider2D>();
+        GameObjectAddComponentInternal(t->GetGameObject(), made);
+        made->AwakeFromLoad(kAwakeFromCode);
+        for (int i = 0; i < kMergedBoxes; ++i)
+        {
+            auto* box = Make<BoxCollider2D>();
+            box->m_Offset = MergedBoxCentre(i);
+            box->m_UsedByComposite = true;
+            GameObjectAddComponentInternal(t->GetGameObject(), box);
+            box->AwakeFromLoad(kAwakeFromCode);
+        }
+        return made;
+    }();
+    return *composite;
+}
+
+void BM_CompositeMerge_Engine(benchmark::State& state)
+{
+    CompositeCollider2D& composite = MergeComposite();
+    float shift = 0.0f;
+    for (auto _ : state)
+    {
+        shift = shift == 0.0f ? 0.25f : 0.0f;
+        composite.SetOffset(Vector2f(shift, 0.0f));
+        benchmark::DoNotOptimize(composite.GetShapes().size());
+    }
+    state.counters["points"] = double(composite.GetPointCount());
+    state.counters["records"] = double(composite.GetSubColliders().size());
+}
+
+void BM_CompositeMerge_Clipper(benchmark::State& state)
+{
+    ClipperLib::Paths boxes;
+    const ClipperLib::cInt scale = 10000000;
+    for (int i = 0; i < kMergedBoxes; ++i)
+    {
+        const Vector2f c = MergedBoxCentre(i);
+        const ClipperLib::cInt x0 = ClipperLib::cInt((c.x - 0.5f) * float(scale));
+        const ClipperLib::cInt y0 = ClipperLib::cInt((c.y - 0.5f) * float(scale));
+        boxes.push_back({{x0, y0}, {x0 + scale, y0}, {x0 + scale, y0 + scale}, {x0, y0 + scale}});
+    }
+    size_t points = 0;
+    for (auto _ : state)
+    {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(boxes, ClipperLib::ptSubject, true);
+        ClipperLib::Paths solution;
+        clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        points = 0;
+        for (const ClipperLib::Path& path : solution)
+            points += path.size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.counters["points"] = double(points);
+}
 } // namespace
 
 BENCHMARK(BM_Raycast2D10k_Engine)->Name("BM_Raycast2D10k/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Raycast2D10k_Box2D)->Name("BM_Raycast2D10k/Box2D")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Simulate1000_Engine)->Name("BM_Simulate1000/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Simulate1000_World)->Name("BM_Simulate1000/World")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompositeMerge_Engine)->Name("BM_CompositeMerge/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompositeMerge_Clipper)->Name("BM_CompositeMerge/Clipper")->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -8,7 +8,11 @@
 // read, every body pose stays finite, every shape is a valid polygon and a collider's shapes hang on
 // its rigidbody's body or the ground body; a polygon's points are all finite after its check and its
 // path getter answers any index. Settings are checked and awoken (their values in range) and a
-// material is checked (its values in [0, 100000]).
+// material is checked (its values in [0, 100000]). A composite collider (its records of integer
+// paths of any size or reach, its stored merged paths) joins the same game object beside a box that
+// feeds it, builds from its stored paths, then merges its records again after an offset change:
+// its settings stay in range after its check, its path reads answer any index, and its shapes are
+// closed chains or valid polygons on the rigidbody's body.
 //
 // Seeds (PHYSICS2D_COMPONENTS_SEED_DIR): default and edited components written by their own stored
 // form, in every mode.
@@ -19,11 +23,13 @@
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/FuzzObjectRead.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
+#include "Modules/Physics2D/Solver/ChainShape.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -47,10 +53,11 @@ enum Kind : uint8_t
     kSettings = 5 << 2,
     kMaterial = 6 << 2,
     kPolygon = 7 << 2,
+    kComposite = 8 << 2,
 };
-constexpr uint8_t kKindMask = 7 << 2;
+constexpr uint8_t kKindMask = 15 << 2;
 
-TypeTree* g_Trees[8] = {};
+TypeTree* g_Trees[16] = {};
 GameObject* g_BoxOwner = nullptr;
 GameObject* g_BodyOwner = nullptr;
 Rigidbody2D* g_OwnerBody = nullptr;
@@ -86,7 +93,17 @@ void RequireWorldSound()
         FuzzRequire(std::isfinite(body->pose.position.x) && std::isfinite(body->pose.position.y));
         for (Solver2D::b2BodyShape* shape = body->shapeList; shape != nullptr; shape = shape->next)
         {
-            FuzzRequire(shape->shape != nullptr && shape->shape->type == Solver2D::kPolygonShape);
+            FuzzRequire(shape->shape != nullptr);
+            if (shape->shape->type == Solver2D::kChainShape)
+            {
+                // A composite's outline: a closed loop of at least three points.
+                const auto& chain = *static_cast<const Solver2D::b2ChainShape*>(shape->shape);
+                FuzzRequire(chain.pointCount >= 4 && chain.points != nullptr);
+                for (int32_t i = 0; i < chain.pointCount; ++i)
+                    FuzzRequire(std::isfinite(chain.points[i].x) && std::isfinite(chain.points[i].y));
+                continue;
+            }
+            FuzzRequire(shape->shape->type == Solver2D::kPolygonShape);
             const auto& polygon = *static_cast<const Solver2D::b2PolygonShape*>(shape->shape);
             FuzzRequire(polygon.pointCount >= 3 && polygon.pointCount <= Solver2D::kMaxPolygonPoints);
             for (int32_t i = 0; i < polygon.pointCount; ++i)
@@ -141,6 +158,47 @@ void UsePolygon(PolygonCollider2D& polygon)
     polygon.GetCompositePathsSlot(outline, polygon.GetColliderTransform());
     polygon.MainThreadCleanup();
     FuzzRequire(polygon.GetShapes().empty());
+}
+
+void UseComposite(CompositeCollider2D& composite)
+{
+    if (composite.GetGameObjectPtr() != nullptr)
+        return;
+    composite.CheckConsistency();
+    FuzzRequire(composite.m_GeometryType == 0 || composite.m_GeometryType == 1);
+    FuzzRequire(composite.m_GenerationType == 0 || composite.m_GenerationType == 1);
+    FuzzRequire(composite.m_VertexDistance >= 0.0005f && composite.m_VertexDistance <= 1000000.0f);
+    FuzzRequire(composite.m_EdgeRadius >= 0.0f && composite.m_EdgeRadius <= 1000000.0f);
+    for (const Polygon2DPath& path : composite.GetCompositePaths().GetPaths())
+        for (const Vector2f& point : path)
+            FuzzRequire(std::isfinite(point.x) && std::isfinite(point.y));
+    Vector2f out[4];
+    FuzzRequire(composite.GetPath(-1, out, 4) == 0);
+    FuzzRequire(composite.GetPath(int(composite.GetPathCount()), out, 4) == 0);
+    FuzzRequire(composite.GetPath(0, out, 4) <= 4);
+    auto* contributor = New<BoxCollider2D>();
+    contributor->m_Size = Vector2f(2, 1);
+    contributor->m_UsedByComposite = true;
+    if (!GameObjectAddComponentInternal(*g_BoxOwner, &composite) ||
+        !GameObjectAddComponentInternal(*g_BoxOwner, contributor))
+    {
+        FuzzDeleteReadObject(contributor);
+        return;
+    }
+    // The stored paths first, then the records merged again.
+    composite.AwakeFromLoad(kAwakeAfterLoading);
+    contributor->AwakeFromLoad(kAwakeFromCode);
+    FuzzRequire(contributor->GetShapes().empty());
+    Step();
+    composite.SetOffset(Vector2f(composite.m_Offset.x + 0.5f, composite.m_Offset.y));
+    Step();
+    for (const Solver2D::b2BodyShape* shape : composite.GetShapes())
+        FuzzRequire(shape->body == g_OwnerBody->GetBody());
+    contributor->MainThreadCleanup();
+    FuzzRequire(!composite.ListsSubCollider(*contributor));
+    FuzzDeleteReadObject(contributor);
+    composite.MainThreadCleanup();
+    FuzzRequire(composite.GetShapes().empty());
 }
 
 void UseBody(Rigidbody2D& body)
@@ -246,6 +304,25 @@ void WriteSeeds(const char* folder)
     polygon->m_AutoTiling = true;
     WriteObjectSeeds(folder, index, *polygon, kPolygon);
     DeleteObjectInternal(polygon);
+    CompositeCollider2D* composite = New<CompositeCollider2D>();
+    WriteObjectSeeds(folder, index, *composite, kComposite);
+    // Records with a square, a far point, an empty path; merged paths with a short path; polygons.
+    const int64_t unit = 10000000;
+    composite->m_ColliderPaths.push_back(
+        {PPtr<Collider2D>(),
+         {{{0, 0}, {unit, 0}, {unit, unit}, {0, unit}}, {{0, 0}, {INT64_MAX, 0}, {0, unit}}, {}}});
+    composite->m_ColliderPaths.push_back(
+        {PPtr<Collider2D>(), {{{unit / 2, 0}, {2 * unit, 0}, {unit, 2 * unit}}}});
+    Polygon2DSetPathCount(composite->m_CompositePaths, 2);
+    composite->m_CompositePaths.GetPath(0).assign(lShape, lShape + 6);
+    composite->m_CompositePaths.GetPath(1).assign(pair, pair + 2);
+    composite->m_EdgeRadius = 0.05f;
+    WriteObjectSeeds(folder, index, *composite, kComposite);
+    composite->m_GeometryType = 1;
+    composite->m_GenerationType = 1;
+    composite->m_VertexDistance = 0.01f;
+    WriteObjectSeeds(folder, index, *composite, kComposite);
+    DeleteObjectInternal(composite);
 }
 
 void SetUp()
@@ -264,10 +341,12 @@ void SetUp()
     Collider2D::RegisterCollider2DClass();
     BoxCollider2D::RegisterBoxCollider2DClass();
     PolygonCollider2D::RegisterPolygonCollider2DClass();
+    CompositeCollider2D::RegisterCompositeCollider2DClass();
     Physics2DSettings::RegisterPhysics2DSettingsClass();
     InitializeAllRuntimeTypes();
     CallRuntimeTypeInitializers();
     InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
+    CompositeCollider2D::RegisterMessageCallbacks(GetMessageHandler());
     ResolveMessageHandlers(GetMessageHandler());
     if (GetPhysicsManager2DInstance() == nullptr)
         std::abort();
@@ -297,6 +376,7 @@ void SetUp()
     g_Trees[kSettings >> 2] = FuzzTypeTreeOf(New<Physics2DSettings>());
     g_Trees[kMaterial >> 2] = FuzzTypeTreeOf(New<PhysicsMaterial2D>());
     g_Trees[kPolygon >> 2] = FuzzTypeTreeOf(New<PolygonCollider2D>());
+    g_Trees[kComposite >> 2] = FuzzTypeTreeOf(New<CompositeCollider2D>());
     FuzzWriteSeedsIfAsked("PHYSICS2D_COMPONENTS_SEED_DIR", WriteSeeds);
 }
 } // namespace
@@ -333,6 +413,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case kPolygon:
             FuzzReadUseDelete(data, size, *g_Trees[kind >> 2], New<PolygonCollider2D>,
                               [](PolygonCollider2D& polygon) { UsePolygon(polygon); });
+            break;
+        case kComposite:
+            FuzzReadUseDelete(data, size, *g_Trees[kind >> 2], New<CompositeCollider2D>,
+                              [](CompositeCollider2D& composite) { UseComposite(composite); });
             break;
         default:
             FuzzReadUseDelete(data, size, *g_Trees[kMaterial >> 2], New<PhysicsMaterial2D>,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
@@ -211,15 +212,23 @@ void Collider2D::CheckConsistency()
     m_Density = std::min(m_Density, kMaxColliderDensity2D);
     if (!std::isfinite(m_Offset.x) || !std::isfinite(m_Offset.y))
         m_Offset = Vector2f(0.0f, 0.0f);
-    // No composite collider exists in this build: the flag is cleared.
-    m_UsedByComposite = false;
+    if (GetCompositeUsageSlot() == CompositeUsage2D::kNone)
+        m_UsedByComposite = false;
 }
 
 void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     // A first awake builds through the registration; a later one rebuilds from the new values.
     const bool wasAdded = IsAddedToManager();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject))
+    {
+        compositeCollider = FindCompositeCollider(nullptr);
+        // Loaded while the loaded composite lists it: the composite's stored paths hold its part.
+        keepLoadedContribution = mode == kAwakeAfterLoading && !wasAdded && IsInComposite();
+    }
     Super::AwakeFromLoad(mode);
+    keepLoadedContribution = false;
     if (wasAdded && IsAddedToManager())
         RecreateShapesSlot(nullptr);
 }
@@ -227,6 +236,8 @@ void Collider2D::AwakeFromLoad(AwakeFromLoadMode mode)
 void Collider2D::Deactivate(DeactivationMode mode)
 {
     Super::Deactivate(mode);
+    if (mode == DeactivationMode::kComponentRemoved)
+        compositeCollider = PPtr<CompositeCollider2D>();
 }
 
 void Collider2D::MainThreadCleanup()
@@ -245,12 +256,25 @@ void Collider2D::RegisterWithManagers()
         manager->AddColliderInterest(*this);
         interested = true;
     }
-    RecreateShapesSlot(nullptr);
+    if (keepLoadedContribution)
+    {
+        ColliderMatrix2D matrix;
+        CalculateBodyTransform(matrix, nullptr);
+        colliderTransform = matrix;
+        RefreshBodyScale(Rigidbody2D::FromBody(GetCompositeCollider()->GetBody()));
+        return;
+    }
+    // Registration always builds, whatever a subclass does with its rebuild requests.
+    Collider2D::RecreateShapesSlot(nullptr);
 }
 
 void Collider2D::UnregisterFromManagers()
 {
     DestroyShapes();
+    // A disabled or inactive contributor leaves its composite.
+    if (CompositeCollider2D* composite = GetCompositeCollider())
+        if (composite->ListsSubCollider(*this))
+            composite->RemoveSubCollider(*this);
     PhysicsManager2D* manager = GetPhysicsManager2DInstance();
     if (manager != nullptr)
     {
@@ -295,6 +319,9 @@ Solver2D::b2RigidBody* Collider2D::CalculateBodyTransform(ColliderMatrix2D& matr
     Rigidbody2D* attached = FindAttachedRigidbody(ignore);
     if (attached != nullptr && attached->GetBody() != nullptr)
     {
+        // A composite builds in its own rigidbody's frame.
+        if (Is<CompositeCollider2D>() && attached->GetGameObjectPtr() == GetGameObjectPtr())
+            return attached->GetBody();
         Transform* bodyTransform = attached->GetTransformPtr();
         matrix =
             RelativeTo(localToWorld, bodyTransform->GetPosition(), TwistAngle(bodyTransform->GetRotation()));
@@ -307,6 +334,78 @@ Solver2D::b2RigidBody* Collider2D::CalculateBodyTransform(ColliderMatrix2D& matr
 bool Collider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>&, const ColliderMatrix2D&)
 {
     return false;
+}
+
+bool Collider2D::CreateGeometrySlot(ColliderGeometryList2D& out, const ColliderMatrix2D& matrix)
+{
+    return CreateShapesSlot(out.polygons, matrix);
+}
+
+CompositeCollider2D* Collider2D::FindCompositeCollider(const Rigidbody2D* body) const
+{
+    if (GetCompositeUsageSlot() == CompositeUsage2D::kNone || Is<CompositeCollider2D>())
+        return nullptr;
+    if (body == nullptr)
+        body = FindAttachedRigidbody(nullptr);
+    GameObject* owner = body != nullptr ? body->GetGameObjectPtr() : nullptr;
+    if (owner == nullptr)
+        return nullptr;
+    return static_cast<CompositeCollider2D*>(
+        GameObjectQueryComponent(*owner, CompositeCollider2D::GetClassRuntimeType()));
+}
+
+CompositeCollider2D* Collider2D::GetCompositeCollider() const
+{
+    return compositeCollider.IsNull() ? nullptr : static_cast<CompositeCollider2D*>(compositeCollider);
+}
+
+bool Collider2D::IsInComposite() const
+{
+    const CompositeCollider2D* composite = GetCompositeCollider();
+    return composite != nullptr && m_UsedByComposite && GetCompositeUsageSlot() != CompositeUsage2D::kNone &&
+           composite->ListsSubCollider(*this);
+}
+
+void Collider2D::RelinkComposite(CompositeCollider2D* composite)
+{
+    if (!m_UsedByComposite)
+    {
+        compositeCollider = PPtr<CompositeCollider2D>(composite);
+        return;
+    }
+    DestroyShapes();
+    if (PhysicsManager2D* manager = GetPhysicsManager2DInstance())
+        manager->RemovePairsOf(*this);
+    compositeCollider = PPtr<CompositeCollider2D>(composite);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (GetEnabled() && IsAddedToManager() && gameObject != nullptr &&
+        GameObjectIsActiveInHierarchy(*gameObject))
+        CreateShapesOnBody(nullptr);
+}
+
+void Collider2D::OnCompositeColliderAdded(CompositeCollider2D& composite)
+{
+    if (GetCompositeCollider() == &composite || Is<CompositeCollider2D>())
+        return;
+    if (FindAttachedRigidbody(nullptr) != composite.FindAttachedRigidbody(nullptr))
+        return;
+    RelinkComposite(&composite);
+}
+
+void Collider2D::OnCompositeColliderRemoved(CompositeCollider2D& composite)
+{
+    if (Is<CompositeCollider2D>() ||
+        FindAttachedRigidbody(nullptr) != composite.FindAttachedRigidbody(nullptr))
+        return;
+    RelinkComposite(nullptr);
+}
+
+void Collider2D::RefreshBodyScale(const Rigidbody2D* attached)
+{
+    bodyScale = Vector3f(1.0f, 1.0f, 1.0f);
+    if (attached != nullptr)
+        if (Transform* bodyTransform = attached->GetTransformPtr())
+            bodyScale = bodyTransform->GetLocalScale();
 }
 
 FrictionAndBounciness2D Collider2D::GetFrictionAndBounciness() const
@@ -339,13 +438,37 @@ bool Collider2D::CreateShapesOnBody(const Rigidbody2D* ignore)
     Solver2D::b2RigidBody* body = CalculateBodyTransform(matrix, ignore);
     if (body == nullptr || body->world == nullptr || body->world->IsLocked())
         return false;
-    std::vector<Solver2D::b2PolygonShape> geometries;
-    if (!CreateShapesSlot(geometries, matrix))
+    const Rigidbody2D* attached = Rigidbody2D::FromBody(body);
+    if (ignore != nullptr)
+        compositeCollider = FindCompositeCollider(attached);
+    CompositeCollider2D* composite = GetCompositeCollider();
+    const CompositeUsage2D usage = GetCompositeUsageSlot();
+    if (composite != nullptr && m_UsedByComposite && usage != CompositeUsage2D::kNone)
+    {
+        // The geometry goes to the composite, even an empty one (which takes the old part away).
+        colliderTransform = matrix;
+        RefreshBodyScale(attached);
+        bool made = false;
+        if (usage == CompositeUsage2D::kPaths)
+        {
+            ColliderIntPaths2D paths;
+            made = GetCompositePathsSlot(paths, matrix);
+            composite->AddSubColliderPaths(*this, paths);
+        }
+        else
+        {
+            std::vector<Solver2D::b2PolygonShape> polygons;
+            made = CreateShapesSlot(polygons, matrix);
+            composite->AddSubColliderShapes(*this, polygons);
+        }
+        return made;
+    }
+    ColliderGeometryList2D geometries;
+    if (!CreateGeometrySlot(geometries, matrix))
         return false;
     const FrictionAndBounciness2D surface = GetFrictionAndBounciness();
-    const Rigidbody2D* attached = Rigidbody2D::FromBody(body);
     const float density = UsesAutoMassDensity(attached) ? m_Density : 1.0f;
-    for (const Solver2D::b2PolygonShape& geometry : geometries)
+    auto add = [&](const Solver2D::b2Shape& geometry)
     {
         Solver2D::b2BodyShapeDesc desc;
         desc.shape = &geometry;
@@ -356,14 +479,15 @@ bool Collider2D::CreateShapesOnBody(const Rigidbody2D* ignore)
         desc.isSensor = m_IsTrigger;
         if (Solver2D::b2BodyShape* shape = body->CreateShape(desc, 0))
             shapes.push_back(shape);
-    }
+    };
+    for (const Solver2D::b2PolygonShape& geometry : geometries.polygons)
+        add(geometry);
+    for (const Solver2D::b2ChainShape& geometry : geometries.chains)
+        add(geometry);
     body->RecomputeMass();
     Solver2D::b2WakeBody(*body);
     colliderTransform = matrix;
-    bodyScale = Vector3f(1.0f, 1.0f, 1.0f);
-    if (attached != nullptr)
-        if (Transform* bodyTransform = attached->GetTransformPtr())
-            bodyScale = bodyTransform->GetLocalScale();
+    RefreshBodyScale(attached);
     return !shapes.empty();
 }
 
@@ -396,6 +520,11 @@ void Collider2D::RecreateShapesSlot(const Rigidbody2D* ignore)
     if (manager != nullptr && !shapes.empty())
         manager->MarkPairsHeld(*this);
     DestroyShapes();
+    // The flag was cleared: the composite lets go of this collider's part.
+    if (!m_UsedByComposite)
+        if (CompositeCollider2D* composite = GetCompositeCollider())
+            if (composite->ListsSubCollider(*this))
+                composite->RemoveSubCollider(*this);
     if (IsAddedToManager())
         CreateShapesOnBody(ignore);
     if (manager != nullptr)
@@ -404,6 +533,20 @@ void Collider2D::RecreateShapesSlot(const Rigidbody2D* ignore)
 
 void Collider2D::ReattachAfterHierarchyChange()
 {
+    // A contributor leaves its composite and joins the one of the rigidbody it hangs on now.
+    CompositeCollider2D* composite = GetCompositeCollider();
+    if (composite != nullptr || m_UsedByComposite)
+    {
+        CompositeCollider2D* found = FindCompositeCollider(nullptr);
+        if (composite != found || IsInComposite())
+        {
+            if (composite != nullptr && composite->ListsSubCollider(*this))
+                composite->RemoveSubCollider(*this);
+            compositeCollider = PPtr<CompositeCollider2D>(found);
+            RecreateShapesSlot(nullptr);
+            return;
+        }
+    }
     ColliderMatrix2D matrix;
     Solver2D::b2RigidBody* wanted = CalculateBodyTransform(matrix, nullptr);
     if (wanted != GetBody() || !matrix.Near(colliderTransform, 1e-5f))

@@ -11,11 +11,17 @@
 // Friction and bounciness come from the first material that resolves: the collider's, its attached
 // rigidbody's, the settings' default, else 0.4 and 0.
 //
+// A collider with `m_UsedByComposite` set whose attached rigidbody carries a CompositeCollider2D on
+// its own game object makes no shapes: it hands its geometry to that composite (solver polygons or
+// integer outline paths, after its composite usage) and is listed there. CheckConsistency clears the
+// flag on a class that cannot feed a composite.
+//
 // Main thread only.
 
 #include <cstdint>
 #include <vector>
 
+#include "Modules/Physics2D/Solver/ChainShape.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -23,6 +29,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class CompositeCollider2D;
 class PhysicsMaterial2D;
 class Polygon2D;
 class Rigidbody2D;
@@ -52,10 +59,19 @@ struct ColliderMatrix2D
 };
 
 // A point of the integer outline paths a collider hands to a composite (ColliderClipperPaths.h).
+// Stored as "IntPoint" with "X" and "Y" ("SInt64").
 struct ColliderIntPoint2D
 {
     int64_t x = 0;
     int64_t y = 0;
+
+    static const char* GetTypeString() { return "IntPoint"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "X");
+        transfer.Transfer(y, "Y");
+    }
 };
 using ColliderIntPath2D = std::vector<ColliderIntPoint2D>;
 using ColliderIntPaths2D = std::vector<ColliderIntPath2D>;
@@ -66,6 +82,15 @@ enum class CompositeUsage2D : int32_t
     kNone = 0,
     kShapes = 1,
     kPaths = 2,
+};
+
+// The solver geometries of one build: convex polygons and closed outline chains.
+struct ColliderGeometryList2D
+{
+    std::vector<Solver2D::b2PolygonShape> polygons;
+    std::vector<Solver2D::b2ChainShape> chains;
+
+    bool Empty() const { return polygons.empty() && chains.empty(); }
 };
 
 // What a collider's shapes use of its materials.
@@ -102,6 +127,8 @@ public:
 
     // The geometries of the collider for the collider-to-body matrix; false when there are none.
     virtual bool CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out, const ColliderMatrix2D& matrix);
+    // Every geometry of the collider; the base gives CreateShapesSlot's polygons.
+    virtual bool CreateGeometrySlot(ColliderGeometryList2D& out, const ColliderMatrix2D& matrix);
     virtual CompositeUsage2D GetCompositeUsageSlot() const { return CompositeUsage2D::kNone; }
     // The collider's outline as integer paths in the body's frame, for a composite; false without one.
     virtual bool GetCompositePathsSlot(ColliderIntPaths2D&, const ColliderMatrix2D&) { return false; }
@@ -113,7 +140,7 @@ public:
     bool CreateShapesOnBody(const Rigidbody2D* ignore);
     void DestroyShapes();
     // Destroy and build again; the collider moves to the body that now carries it.
-    void RecreateShapesSlot(const Rigidbody2D* ignore = nullptr);
+    virtual void RecreateShapesSlot(const Rigidbody2D* ignore = nullptr);
     // Rebuilds when the body that would carry the collider differs from the one that does.
     void ReattachAfterHierarchyChange();
     Rigidbody2D* FindAttachedRigidbody(const Rigidbody2D* ignore = nullptr) const;
@@ -131,7 +158,7 @@ public:
     void SetDensity(float value);
     float GetDensity() const { return m_Density; }
     // Rebuilds unless both components moved by at most 1e-5.
-    void SetOffset(const Vector2f& offset);
+    virtual void SetOffset(const Vector2f& offset);
     Vector2f GetOffset() const { return m_Offset; }
     // True when the world point is inside one of the shapes.
     bool OverlapPoint(const Vector2f& point) const;
@@ -143,6 +170,16 @@ public:
     Transform* GetTransformPtr() const;
     // The world went away with the shapes: the list is dropped unread.
     void ForgetShapes();
+
+    // The composite on the game object of the rigidbody (the attached one when null), or null for a
+    // collider that cannot feed one or is itself a composite.
+    CompositeCollider2D* FindCompositeCollider(const Rigidbody2D* body) const;
+    CompositeCollider2D* GetCompositeCollider() const;
+    // Linked to a composite that lists it, with the flag set and a composite usage.
+    bool IsInComposite() const;
+    // The composite broadcasts: link to it (or drop the link) and rebuild when the flag is set.
+    void OnCompositeColliderAdded(CompositeCollider2D& composite);
+    void OnCompositeColliderRemoved(CompositeCollider2D& composite);
 
     float m_Density = 1.0f;
     PPtr<PhysicsMaterial2D> m_Material;
@@ -159,10 +196,16 @@ protected:
     int32_t shapeErrorCode = 0;
 
 private:
+    void RelinkComposite(CompositeCollider2D* composite);
+    void RefreshBodyScale(const Rigidbody2D* attached);
+
     dynamic_array<Solver2D::b2BodyShape*> shapes;
     ColliderMatrix2D colliderTransform;
     Vector3f bodyScale{1.0f, 1.0f, 1.0f};
+    PPtr<CompositeCollider2D> compositeCollider;
     bool interested = false;
+    // Loaded while its composite lists it: the registration keeps the stored contribution.
+    bool keepLoadedContribution = false;
 };
 
 // The default contact offset of the settings (0.01 without them).

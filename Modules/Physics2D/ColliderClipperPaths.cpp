@@ -8,15 +8,31 @@ namespace
 {
 constexpr float kMaximumCoordinate = 1000000.0f;
 
+bool WithinReach(const ColliderIntPoint2D& p)
+{
+    return p.x >= -kColliderIntegerReach && p.x <= kColliderIntegerReach && p.y >= -kColliderIntegerReach &&
+           p.y <= kColliderIntegerReach;
+}
+
+// Each path up to its first point beyond the reach.
+ClipperLib::Path ToLibrary(const ColliderIntPath2D& path)
+{
+    ClipperLib::Path out;
+    out.reserve(path.size());
+    for (const ColliderIntPoint2D& p : path)
+    {
+        if (!WithinReach(p))
+            break;
+        out.emplace_back(p.x, p.y);
+    }
+    return out;
+}
+
 ClipperLib::Paths ToLibrary(const ColliderIntPaths2D& paths)
 {
     ClipperLib::Paths out(paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
-    {
-        out[i].reserve(paths[i].size());
-        for (const ColliderIntPoint2D& p : paths[i])
-            out[i].emplace_back(p.x, p.y);
-    }
+        out[i] = ToLibrary(paths[i]);
     return out;
 }
 
@@ -62,16 +78,52 @@ void ToClipperPaths(const dynamic_array<Polygon2DPath>& paths, ColliderIntPaths2
 bool ClipperUnion(const ColliderIntPaths2D& in, ColliderIntPaths2D& out)
 {
     out.clear();
-    ClipperLib::Clipper clipper;
     ClipperLib::Paths subject = ToLibrary(in);
-    // Paths of fewer than three points add nothing; the library says so by returning false.
-    for (const ClipperLib::Path& path : subject)
-        if (path.size() >= 3)
-            clipper.AddPath(path, ClipperLib::ptSubject, true);
     ClipperLib::Paths solution;
-    if (!clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+    try
+    {
+        ClipperLib::Clipper clipper;
+        // Paths of fewer than three points add nothing; the library says so by returning false.
+        for (const ClipperLib::Path& path : subject)
+            if (path.size() >= 3)
+                clipper.AddPath(path, ClipperLib::ptSubject, true);
+        if (!clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+            return false;
+        ClipperLib::CleanPolygons(solution, kColliderUnionCleanDistance);
+    }
+    catch (const ClipperLib::clipperException&)
+    {
         return false;
-    ClipperLib::CleanPolygons(solution, kColliderUnionCleanDistance);
+    }
+    out = FromLibrary(solution);
+    return true;
+}
+
+bool ClipperUnionWithFill(const std::vector<const ColliderIntPaths2D*>& sets, ColliderIntPaths2D& out,
+                          ClipperFillRule2D fill)
+{
+    out.clear();
+    const ClipperLib::PolyFillType rule =
+        fill == ClipperFillRule2D::kEvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
+    ClipperLib::Paths solution;
+    try
+    {
+        ClipperLib::Clipper clipper;
+        for (const ColliderIntPaths2D* set : sets)
+            if (set != nullptr)
+                for (const ColliderIntPath2D& path : *set)
+                {
+                    ClipperLib::Path converted = ToLibrary(path);
+                    if (converted.size() >= 3)
+                        clipper.AddPath(converted, ClipperLib::ptSubject, true);
+                }
+        if (!clipper.Execute(ClipperLib::ctUnion, solution, rule, rule))
+            return false;
+    }
+    catch (const ClipperLib::clipperException&)
+    {
+        return false;
+    }
     out = FromLibrary(solution);
     return true;
 }

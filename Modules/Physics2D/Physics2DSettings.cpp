@@ -5,6 +5,7 @@
 
 #include "Modules/Physics2D/BoxCollider2D.h"
 #include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/PolygonCollider2D.h"
@@ -87,8 +88,9 @@ bool RegisterPhysics2DEngineClasses()
     const bool collider = Collider2D::RegisterCollider2DClass();
     const bool box = BoxCollider2D::RegisterBoxCollider2DClass();
     const bool polygon = PolygonCollider2D::RegisterPolygonCollider2DClass();
+    const bool composite = CompositeCollider2D::RegisterCompositeCollider2DClass();
     const bool settings = Physics2DSettings::RegisterPhysics2DSettingsClass();
-    return material && body && collider && box && polygon && settings;
+    return material && body && collider && box && polygon && composite && settings;
 }
 } // namespace
 

@@ -610,8 +610,9 @@ void PhysicsManager2D::SyncColliderChanges()
                                     scale = bodyTransform->GetLocalScale();
                             const Vector3f d = scale - collider.GetBodyScale();
                             const bool sameScale = d.x * d.x + d.y * d.y + d.z * d.z <= 1e-10f;
+                            // A composite's contributor has no shapes of its own but keeps its matrix.
                             if (sameScale && matrix.Near(collider.GetColliderTransform(), 1e-5f) &&
-                                !collider.GetShapes().empty())
+                                (!collider.GetShapes().empty() || collider.IsInComposite()))
                                 return;
                             collider.RecreateShapesSlot(nullptr);
                         });

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -248,7 +249,14 @@ TEST(PlayerPhysics2DScene, TheDrawnSceneStepsItsBodiesAsPhysicsRunPrintsTheSampl
     ASSERT_FALSE(golden.empty()) << "the sample run has no pose2d lines at step " << watch.step;
     ASSERT_TRUE(golden.count("Bullet2D") == 1 && golden.at("Bullet2D").awake)
         << "compared while the bullet falls";
-    EXPECT_EQ(watch.poses.size(), golden.size()) << "the scene holds the sample's 2D bodies";
+    // The scene holds the sample's 2D bodies and its own composite ledge with the box dropped onto it.
+    const std::set<std::string> sceneOwn = {"CompositeLedge2D", "CompositeLander2D"};
+    EXPECT_EQ(watch.poses.size(), golden.size() + sceneOwn.size());
+    for (const auto& [name, pose] : watch.poses)
+        EXPECT_TRUE(golden.count(name) == 1 || sceneOwn.count(name) == 1) << name;
+    ASSERT_EQ(watch.poses.count("CompositeLander2D"), 1u);
+    // The ledge's merged outline tops out at 10: the dropped box (half a unit high) stays above it.
+    EXPECT_GT(watch.poses.at("CompositeLander2D").y, 10.45f) << "the box does not pass through the outline";
     // Five decimals printed: within a rounding step and a float's last bits.
     constexpr float kPrinted = 2e-5f;
     for (const auto& [name, expected] : golden)

@@ -16,6 +16,7 @@
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Modules/TextRendering/Public/Font.h"
@@ -566,6 +567,7 @@ const StoredField kBoxCollider2DFields[] = {
     NUMBER_FIELD("m_Density", StoredKind::kFloat, 0.0, 1000000.0, Box2D(c).m_Density = float(v)),
     BOOLEAN_FIELD("m_IsTrigger", Box2D(c).m_IsTrigger = v),
     BOOLEAN_FIELD("m_AutoTiling", Box2D(c).m_AutoTiling = v),
+    BOOLEAN_FIELD("m_UsedByComposite", Box2D(c).m_UsedByComposite = v),
 };
 
 PolygonCollider2D& Polygon2DOf(Object& component)
@@ -590,6 +592,25 @@ const StoredField kPolygonCollider2DFields[] = {
                   Polygon2DOf(c).m_Offset = Vector2f(float(v[0]), float(v[1]))),
     NUMBER_FIELD("m_Density", StoredKind::kFloat, 0.0, 1000000.0, Polygon2DOf(c).m_Density = float(v)),
     BOOLEAN_FIELD("m_IsTrigger", Polygon2DOf(c).m_IsTrigger = v),
+    BOOLEAN_FIELD("m_UsedByComposite", Polygon2DOf(c).m_UsedByComposite = v),
+};
+
+CompositeCollider2D& Composite2DOf(Object& component)
+{
+    return As<CompositeCollider2D>(component);
+}
+
+// The composite's settings; its paths are merged from its contributors when the level loads.
+const StoredField kCompositeCollider2DFields[] = {
+    NUMBER_FIELD("m_GeometryType", StoredKind::kInteger, 0, 1, Composite2DOf(c).m_GeometryType = int32_t(v)),
+    NUMBER_FIELD("m_GenerationType", StoredKind::kInteger, 0, 1, Composite2DOf(c).m_GenerationType = int32_t(v)),
+    NUMBER_FIELD("m_VertexDistance", StoredKind::kFloat, 0.0005, 1000000.0,
+                 Composite2DOf(c).m_VertexDistance = float(v)),
+    NUMBER_FIELD("m_EdgeRadius", StoredKind::kFloat, 0.0, 1000000.0, Composite2DOf(c).m_EdgeRadius = float(v)),
+    NUMBERS_FIELD("m_Offset", 2, "[x, y]", -kFloatLimit, kFloatLimit,
+                  Composite2DOf(c).m_Offset = Vector2f(float(v[0]), float(v[1]))),
+    NUMBER_FIELD("m_Density", StoredKind::kFloat, 0.0, 1000000.0, Composite2DOf(c).m_Density = float(v)),
+    BOOLEAN_FIELD("m_IsTrigger", Composite2DOf(c).m_IsTrigger = v),
 };
 
 const StoredField kSpriteRendererFields[] = {
@@ -854,6 +875,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kBoxCollider2DFields), std::end(kBoxCollider2DFields)};
     if (component.Is<PolygonCollider2D>())
         return {std::begin(kPolygonCollider2DFields), std::end(kPolygonCollider2DFields)};
+    if (component.Is<CompositeCollider2D>())
+        return {std::begin(kCompositeCollider2DFields), std::end(kCompositeCollider2DFields)};
     if (component.Is<LineRenderer>())
         return {std::begin(kLineRendererFields), std::end(kLineRendererFields)};
     if (component.Is<TrailRenderer>())

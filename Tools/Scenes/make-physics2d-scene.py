@@ -6,6 +6,11 @@ shape (a box's rectangle around its offset, a polygon's paths cut into triangles
 in a flat colour (an object with a sprite renderer is drawn by its sprite, which its box follows), under an orthographic camera looking along +z (the portrait screen holds the
 sample's 2D span of about 11 units across).
 
+The scene adds objects of its own above the sample's (not in the sample, so physics-run's golden is
+not theirs): CompositeLedge2D, a static composite collider merging two overlapping boxes into one
+outline chain (an L: a long ledge and a wall at its right end), and CompositeLander2D, a box dropped
+onto it that comes to rest on the merged outline.
+
 The file is committed; run this again after a change of the sample (python3 make-physics2d-scene.py).
 """
 import json, os, shutil
@@ -77,7 +82,19 @@ materials = [mat("materials/ground", "Ground", [0.55, 0.55, 0.5, 1]),
              {"path": "materials/sprite", "name": "Sprite", "shader": "shaders/sample-sprite"}]
 meshes = {}
 
+def box_rect(f):
+    s = f.get("m_Size", [1, 1]); o = f.get("m_Offset", [0, 0])
+    hx, hy = s[0]/2, s[1]/2
+    return [[o[0]-hx, o[1]-hy], [o[0]+hx, o[1]-hy], [o[0]+hx, o[1]+hy], [o[0]-hx, o[1]+hy]]
+
 def mesh_for(obj):
+    classes = [component_class(c) for c in obj.get("components", [])]
+    if "CompositeCollider2D" in classes:
+        # Every contributing box drawn in one mesh: the overlaps fill the same flat colour.
+        rects = [box_rect(c.get("fields", {})) for c in obj["components"]
+                 if isinstance(c, dict) and c["class"] == "BoxCollider2D" and c.get("fields", {}).get("m_UsedByComposite")]
+        key = "meshes/composite2d-" + obj["name"]
+        meshes.setdefault(key, flat_mesh(key, "Composite2D", rects)); return key
     for c in obj.get("components", []):
         if isinstance(c, str):
             c = {"class": c}
@@ -101,7 +118,7 @@ def material_for(obj):
     for c in obj["components"]:
         if isinstance(c, dict) and c["class"] == "Rigidbody2D":
             fields = c.get("fields", {})
-    if "Rigidbody2D" not in classes:
+    if "Rigidbody2D" not in classes or fields.get("m_BodyType", 0) == 2:
         return "ground"
     if fields.get("m_Constraints", 0) != 0:
         return "frozen"
@@ -127,6 +144,19 @@ for obj in sample["scene"]["objects"]:
         o["components"] = o["components"] + [{"class": "MeshFilter", "fields": {"m_Mesh": m}},
                                              {"class": "MeshRenderer", "fields": {"m_Materials": ["materials/" + material_for(o)]}}]
     objects.append(o)
+# The scene's own composite: two overlapping boxes on a static body merged into one outline chain.
+objects.append({"name": "CompositeLedge2D", "position": [19, 10, 0],
+                "components": [{"class": "Rigidbody2D", "fields": {"m_BodyType": 2}},
+                               {"class": "CompositeCollider2D", "fields": {"m_GeometryType": 0}},
+                               {"class": "BoxCollider2D", "fields": {"m_Size": [5, 0.5], "m_Offset": [0, -0.25],
+                                                                     "m_UsedByComposite": True}},
+                               {"class": "BoxCollider2D", "fields": {"m_Size": [1, 2.5], "m_Offset": [2, 0.75],
+                                                                     "m_UsedByComposite": True}}]})
+objects.append({"name": "CompositeLander2D", "position": [18, 13, 0], "rotation": [0, 0, 0.0871557, 0.9961947],
+                "components": ["Rigidbody2D", "BoxCollider2D"]})
+for o in objects[-2:]:
+    o["components"] = o["components"] + [{"class": "MeshFilter", "fields": {"m_Mesh": mesh_for(o)}},
+                                         {"class": "MeshRenderer", "fields": {"m_Materials": ["materials/" + material_for(o)]}}]
 scene = {"dataFolder": "Data",
          "info": {"CFBundleIdentifier": "com.durez.scenes.physics2d", "CFBundleShortVersionString": "1.0"},
          "player": {"companyName": "Durez Scenes", "productName": "Physics 2D"},

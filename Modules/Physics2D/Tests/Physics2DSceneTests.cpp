@@ -751,9 +751,15 @@ TEST_F(Collider2DTest, TheCarryingBodyIsFoundUpwardsPassingTheSkippedOne)
     EXPECT_NE(middleBody->GetBody(), nullptr);
     EXPECT_EQ(box->GetBody(), middleBody->GetBody()) << "back on its body after activation";
 
-    // No composite collider exists: a stored used-by-composite flag is cleared.
+    // A stored used-by-composite flag stays on a class that can feed a composite and is cleared on
+    // one that cannot (a composite itself).
     box->m_UsedByComposite = true;
     box->CheckConsistency();
-    EXPECT_FALSE(box->m_UsedByComposite);
+    EXPECT_TRUE(box->m_UsedByComposite);
+    CompositeCollider2D* composite = Make<CompositeCollider2D>();
+    composite->Reset();
+    composite->m_UsedByComposite = true;
+    composite->CheckConsistency();
+    EXPECT_FALSE(composite->m_UsedByComposite);
 }
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "Modules/Physics2D/BoxCollider2D.h"
 #include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
@@ -51,6 +52,7 @@ protected:
         ASSERT_TRUE(Collider2D::RegisterCollider2DClass());
         ASSERT_TRUE(BoxCollider2D::RegisterBoxCollider2DClass());
         ASSERT_TRUE(PolygonCollider2D::RegisterPolygonCollider2DClass());
+        ASSERT_TRUE(CompositeCollider2D::RegisterCompositeCollider2DClass());
         ASSERT_TRUE(Physics2DSettings::RegisterPhysics2DSettingsClass());
         RegisterTestClasses();
         InitializeAllRuntimeTypes();
@@ -60,6 +62,7 @@ protected:
         Rigidbody2D::RegisterMessageCallbacks(messages);
         BoxCollider2D::RegisterMessageCallbacks(messages);
         PolygonCollider2D::RegisterMessageCallbacks(messages);
+        CompositeCollider2D::RegisterMessageCallbacks(messages);
         RegisterTestMessages(messages);
         ResolveMessageHandlers(messages);
         ASSERT_NE(GetPhysicsManager2DInstance(), nullptr);

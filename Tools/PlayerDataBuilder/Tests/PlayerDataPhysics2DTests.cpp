@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -112,6 +113,18 @@ TEST_F(PlayerDataPhysics2DTest, FieldsOutsideTheirRangesAreRefused)
          "fields.m_Points"},
         {R"({"class": "PolygonCollider2D", "fields": {"m_Points": [[0, 0]]}})", "fields.m_Points"},
         {R"({"class": "PolygonCollider2D", "fields": {"m_Points": {"x": 1}}})", "fields.m_Points"},
+        {R"({"class": "CompositeCollider2D", "fields": {"m_GeometryType": 1, "m_VertexDistance": 0.01}})",
+         nullptr},
+        {R"({"class": "CompositeCollider2D", "fields": {"m_GeometryType": 2}})",
+         "the field \"m_GeometryType\" of CompositeCollider2D takes a number from 0 to 1"},
+        {R"({"class": "CompositeCollider2D", "fields": {"m_GenerationType": -1}})",
+         "fields.m_GenerationType"},
+        {R"({"class": "CompositeCollider2D", "fields": {"m_VertexDistance": 0.0001}})",
+         "fields.m_VertexDistance"},
+        {R"({"class": "CompositeCollider2D", "fields": {"m_EdgeRadius": -1}})", "fields.m_EdgeRadius"},
+        {R"({"class": "CompositeCollider2D", "fields": {"m_ColliderPaths": []}})",
+         "stores no field \"m_ColliderPaths\""},
+        {R"({"class": "BoxCollider2D", "fields": {"m_UsedByComposite": 1}})", "fields.m_UsedByComposite"},
     };
     for (const Case& c : cases)
     {
@@ -194,5 +207,44 @@ TEST_F(PlayerDataPhysics2DTest, TheLevelStoresThePolygonPathsAsDescribed)
     EXPECT_FLOAT_EQ(polygon->GetPath(2)[0].y, 6.0f);
     EXPECT_FLOAT_EQ(polygon->m_Offset.x, 0.5f);
     EXPECT_FLOAT_EQ(polygon->m_Density, 3.0f);
+    UnloadResourcesAndLevel();
+}
+
+TEST_F(PlayerDataPhysics2DTest, TheLevelStoresACompositeAndItsContributingBoxes)
+{
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(Describe(R"({"class": "Rigidbody2D", "fields": {"m_BodyType": 2}},
+                            {"class": "CompositeCollider2D", "fields": {"m_VertexDistance": 0.02, "m_EdgeRadius": 0.05,
+                              "m_GeometryType": 1, "m_GenerationType": 1, "m_Offset": [0.5, 0]}},
+                            {"class": "BoxCollider2D", "fields": {"m_Size": [2, 1], "m_UsedByComposite": true}},
+                            {"class": "BoxCollider2D", "fields": {"m_Size": [1, 1], "m_Offset": [1.5, 0]}})",
+                         description, error))
+        << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    ASSERT_TRUE(LoadBuiltResourcesAndLevel(folder, build));
+    dynamic_array<Object*> composites(kMemTempAlloc);
+    FindAllObjectsOfType(CompositeCollider2D::GetClassRuntimeType(), composites,
+                         ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(composites.size(), 1u);
+    const auto* composite = static_cast<CompositeCollider2D*>(composites[0]);
+    EXPECT_FLOAT_EQ(composite->m_VertexDistance, 0.02f);
+    EXPECT_FLOAT_EQ(composite->m_EdgeRadius, 0.05f);
+    EXPECT_EQ(composite->m_GeometryType, 1);
+    EXPECT_EQ(composite->m_GenerationType, 1);
+    EXPECT_FLOAT_EQ(composite->m_Offset.x, 0.5f);
+    // The paths are merged from the contributors when the level plays, not stored by the builder.
+    EXPECT_TRUE(composite->GetSubColliders().empty());
+    EXPECT_EQ(composite->GetPathCount(), 0u);
+    dynamic_array<Object*> boxes(kMemTempAlloc);
+    FindAllObjectsOfType(BoxCollider2D::GetClassRuntimeType(), boxes, ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(boxes.size(), 2u);
+    int flagged = 0;
+    for (Object* object : boxes)
+        flagged += static_cast<BoxCollider2D*>(object)->m_UsedByComposite ? 1 : 0;
+    EXPECT_EQ(flagged, 1) << "only the box described so feeds the composite";
     UnloadResourcesAndLevel();
 }
