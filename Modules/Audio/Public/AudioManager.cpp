@@ -6,11 +6,14 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundKitCallbacks.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -255,7 +258,8 @@ bool AudioManager::InitSoundKit(SoundKit::OutputType outputType)
         !Check(system->setCallback(&AudioManager::SystemCallback),
                "SoundKit failed to setup system callbacks ... "))
         return false;
-    // The sources' rolloff callback joins with the spatial audio source; the kit's default stands.
+    // Sources attenuate by distance themselves (through the channel volume): the kit's rolloff is 1.
+    REPORT_KIT(system->set3DRolloffCallback(&AudioSourceRolloffCallback));
 
     const bool requestedAtRate = InitOutput(false, outputType);
     const bool requestedAtDeviceRate = !requestedAtRate && InitOutput(true, outputType);
@@ -686,6 +690,17 @@ void AudioManager::FixedUpdate()
         return;
     m_Listeners.ForEach([](AudioFrameMember* listener) { listener->AudioFixedUpdate(); });
     m_PlayingSources.ForEach([](AudioFrameMember* source) { source->AudioFixedUpdate(); });
+}
+
+int32_t AudioManager::GetAutomaticUpdateMode(GameObject& gameObject) const
+{
+    // A body the physics moves is heard at the physics' pace; anything else every frame.
+    Vector3f velocity;
+    Vector3f position;
+    IPhysics* physics = GetIPhysics();
+    return physics != nullptr && physics->GetParticleEmitterRigidbody(gameObject, velocity, position)
+               ? kAudioVelocityUpdateFixed
+               : kAudioVelocityUpdateDynamic;
 }
 
 void AudioManager::SetPluginData(const uint8_t* data)

@@ -30,9 +30,14 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "SoundKit/SoundKit.h"
 
+class GameObject;
 class SoundChannelInstance;
 
 inline constexpr int32_t kAudioManagerClassID = 11;
+
+// How a source's velocity is followed: with the physics' fixed step or every frame.
+inline constexpr int32_t kAudioVelocityUpdateFixed = 1;
+inline constexpr int32_t kAudioVelocityUpdateDynamic = 2;
 
 inline constexpr const char* kAudioOutputOption = "audio-output";
 inline constexpr const char* kAudioOutputFileOption = "audio-output-file";
@@ -167,6 +172,13 @@ public:
     // Stores the start (seconds) and puts the source at the end of the scheduled list.
     void ScheduleSource(AudioFrameMember* source, double startSeconds);
     int PlayingSourceCount() const { return m_PlayingSources.size(); }
+    bool IsPlayingSource(const AudioFrameMember* source) const { return m_PlayingSources.Contains(source->m_ListNode); }
+    bool IsScheduledSource(const AudioFrameMember* source) const
+    {
+        return m_ScheduledSources.Contains(source->m_ScheduledNode);
+    }
+    // Fixed for a game object moved by a rigid body (on it or a parent), dynamic otherwise.
+    int32_t GetAutomaticUpdateMode(GameObject& gameObject) const;
     int ScheduledSourceCount() const { return m_ScheduledSources.size(); }
 
     // ---- pause ----
