@@ -737,7 +737,7 @@ void AudioSource::PlayClipless(bool& kitFailed)
     const SoundKit::Result played = system->playDSP(m_CustomFilter, true, &kitChannel);
     if (played != SoundKit::Result::Ok || kitChannel == nullptr)
     {
-        if (played == SoundKit::Result(10))
+        if (played == SoundKit::Result::NoFreeChannel)
             LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), "%s", kOutOfVirtualChannelsWarning);
         else
             ErrorStringObject(GetInstanceID(), kSoundNotPlayedError, SoundKit::ResultText(played));

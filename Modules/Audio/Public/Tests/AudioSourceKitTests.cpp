@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -415,6 +417,76 @@ TEST_F(AudioSourceKitTest, AClipLessSourceWithoutAScriptFilterMakesNoChannel)
     EXPECT_FALSE(source->GetChannel().IsValid());
     EXPECT_FALSE(source->IsSourcePlaying());
     EXPECT_FALSE(audio->IsScheduledSource(source));
+}
+
+// Two script filters a test makes for every game object, in order; made on the first creating request.
+std::vector<SoundKit::DSP*> g_Filters;
+int g_FilterRequests = 0;
+
+SoundKit::Result WriteHalf(SoundKit::DSPState*, float*, float* out, unsigned int length, int, int outChannels)
+{
+    std::fill(out, out + length * unsigned(outChannels), 0.5f);
+    return SoundKit::Result::Ok;
+}
+
+void TwoFilters(GameObject&, bool create, std::vector<SoundKit::DSP*>& out)
+{
+    ++g_FilterRequests;
+    if (g_Filters.empty() && create)
+        for (const char* name : {"first", "second"})
+        {
+            SoundKit::DSPDescription description;
+            std::snprintf(description.name, sizeof(description.name), "%s", name);
+            description.read = &WriteHalf;
+            SoundKit::DSP* dsp = nullptr;
+            if (GetAudioManager().GetSoundKitSystem()->createDSP(&description, &dsp) == SoundKit::Result::Ok)
+                g_Filters.push_back(dsp);
+        }
+    out = g_Filters;
+}
+
+int Outputs(SoundKit::DSP* dsp)
+{
+    int outputs = -1;
+    dsp->getNumOutputs(&outputs);
+    return outputs;
+}
+
+TEST_F(AudioSourceKitTest, AClipLessSourcePlaysItsFirstScriptFilterAndHangsTheOthersOnItsWetGroup)
+{
+    g_Filters.clear();
+    SetAudioScriptFilterProvider(&TwoFilters);
+    AudioSource* source = NewSource("generator");
+    source->Play();
+    ASSERT_EQ(g_Filters.size(), 2u);
+    const SoundChannel& channel = source->GetChannel();
+    ASSERT_TRUE(channel.IsValid()) << "the first filter is played as a channel";
+    ASSERT_NE(channel->GetKitChannel(), nullptr);
+    float frequency = 0.0f;
+    channel->GetKitChannel()->getFrequency(&frequency);
+    EXPECT_EQ(frequency, float(kRate)) << "at the output rate";
+    EXPECT_EQ(channel->GetBuffer().group, source->GetDryGroup());
+    EXPECT_EQ(Outputs(g_Filters[1]), 1) << "the second filter sits on the wet group";
+    audio->Update();
+    EXPECT_TRUE(source->IsSourcePlaying());
+
+    // Stop takes the played filter out and, with no channel left, every other filter too.
+    source->Stop();
+    EXPECT_FALSE(source->GetChannel().IsValid());
+    EXPECT_EQ(Outputs(g_Filters[0]), 0);
+    EXPECT_EQ(Outputs(g_Filters[1]), 0);
+
+    // A component added to the game object brings the filters back into the chain.
+    const int before = g_FilterRequests;
+    core::string error(kMemString);
+    AddComponent(source->GetGameObject(), AudioListener::GetClassRuntimeType(), nullptr, &error);
+    EXPECT_GT(g_FilterRequests, before) << "OnDidAddComponent applies the filters";
+    EXPECT_EQ(Outputs(g_Filters[1]), 1);
+    SetAudioScriptFilterProvider(nullptr);
+    DestroyGameObjectHierarchy(source->GetGameObject());
+    for (SoundKit::DSP* dsp : g_Filters)
+        dsp->release();
+    g_Filters.clear();
 }
 
 TEST_F(AudioSourceKitTest, TheFramesChannelsAreListedOnceAndEmptiedByEveryUpdateActiveOrNot)
