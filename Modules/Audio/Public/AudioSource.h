@@ -163,7 +163,8 @@ struct AudioAmbisonicData
 };
 
 // A plug-in DSP made for a source: the kit unit, its plug-in definition's flags and, for a
-// spatializer, its parameter record.
+// spatializer, its parameter record (made with new; the source owns the unit and the record from
+// then on and releases both).
 struct AudioPluginDSP
 {
     SoundKit::DSP* dsp = nullptr;

@@ -705,6 +705,96 @@ TEST_F(AudioSourceKitTest, AConfiguredSpatializerThatCannotBeMadeWarns)
     EXPECT_EQ(source->GetAmbisonicData()->volume, 1.0f);
 }
 
+// A spatializer the test's plug-in host makes: a pass-through unit with the flags and callback asked.
+uint32_t g_SpatializerFlags = 0;
+bool g_SpatializerCallback = false;
+
+int32_t HalfAttenuation(void*, float, float, float* out)
+{
+    *out = 0.5f;
+    return 0;
+}
+
+SoundKit::Result PassThrough(SoundKit::DSPState*, float* in, float* out, unsigned int length, int inChannels,
+                             int)
+{
+    std::copy(in, in + length * unsigned(inChannels), out);
+    return SoundKit::Result::Ok;
+}
+
+bool MakeSpatializer(const AudioEffectDefinition&, AudioPluginDSP& made)
+{
+    SoundKit::DSPDescription description;
+    std::snprintf(description.name, sizeof(description.name), "spatializer");
+    description.read = &PassThrough;
+    if (GetAudioManager().GetSoundKitSystem()->createDSP(&description, &made.dsp) != SoundKit::Result::Ok)
+        return false;
+    made.flags = g_SpatializerFlags;
+    made.spatializerData = new AudioSpatializerData();
+    if (g_SpatializerCallback)
+        made.spatializerData->distanceAttenuationCallback = &HalfAttenuation;
+    return true;
+}
+
+TEST_F(AudioSourceKitTest, ASpatializerTakesTheAttenuationAsVolumeInputMixOrAudibility)
+{
+    auto definition = std::make_unique<AudioEffectDefinition>();
+    definition->name = "Room";
+    definition->kind = kAudioEffectKindSpatializer;
+    audio->GetRegisteredEffectDefinitions().push_back(std::move(definition));
+    audio->GetSettings().spatializerPlugin = "Room";
+    SetAudioPluginDSPFactory(&MakeSpatializer);
+    NewListener();
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        bool postEffects;
+        bool callback;
+        float volume;     // sent to the channel
+        float inputMix;   // the spatializer's input
+        float audibility; // the dry group's
+    };
+    const Case cases[] = {
+        {"plain", 0, false, false, 0.25f, 1.0f, 1.0f},
+        {"after the effects", 0, true, false, 1.0f, 0.25f, 0.25f},
+        {"attenuating itself", kSpatializerFlagAppliesDistanceAttenuation, false, false, 1.0f, 1.0f, 0.25f},
+        {"its own rolloff", 0, false, true, 0.5f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_SpatializerFlags = c.flags;
+        g_SpatializerCallback = c.callback;
+        AudioSource* source = SpatialSource(4.0f);
+        source->GetStoredValues().spatialize = true;
+        source->GetStoredValues().spatializePostEffects = c.postEffects;
+        source->SetAudioClip(LevelClip());
+        source->Play();
+        ASSERT_NE(source->GetSpatializerDSP(), nullptr);
+        // The first refresh sees the record's blend of 0; from the second on it is the source's.
+        source->Update();
+        const SoundChannel& channel = source->GetChannel();
+        ASSERT_TRUE(channel.IsValid());
+        EXPECT_EQ(channel->m_DistanceAttenuation, 1.0f) << "the spatializer attenuates, not the channel";
+        EXPECT_FLOAT_EQ(channel->m_OwnerVolume, c.volume);
+        EXPECT_EQ(channel->GetBuffer().panlevel, 0.0f);
+        EXPECT_EQ(channel->GetBuffer().reverbproperties.Room, -10000);
+        SoundKit::DSPConnection* connection = nullptr;
+        float mix = -1.0f;
+        if (source->GetSpatializerDSP()->getInput(0, nullptr, &connection) == SoundKit::Result::Ok &&
+            connection != nullptr)
+            connection->getMix(&mix);
+        EXPECT_FLOAT_EQ(mix, c.inputMix);
+        float audibility = -1.0f;
+        source->GetDryGroup()->getAudibilityFactor(&audibility);
+        EXPECT_FLOAT_EQ(audibility, c.audibility);
+        source->SetEnabled(false);
+        EXPECT_EQ(source->GetSpatializerDSP(), nullptr) << "released with the source's groups";
+    }
+    SetAudioPluginDSPFactory(nullptr);
+}
+
 TEST_F(AudioSourceKitTest, AudioDisabledPlaysNothing)
 {
     AudioSource* source = NewSource("quiet", Vector3f(0, 0, 0), false, LevelClip());
