@@ -1093,10 +1093,15 @@ void AudioSource::RefreshCache()
     AudioSourceStoredValues& s = m_Stored;
     GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = TransformOf(gameObject);
-    // 1. Position and velocity.
+    // 1. Position and velocity. One read of the transform gives both its matrix and its position.
     const Vector3f previous = cache.position;
+    Matrix4x4f matrix;
+    Matrix4x4fSetIdentity(matrix);
     if (transform != nullptr)
-        cache.position = transform->GetPosition();
+    {
+        TransformGetLocalToWorldMatrix(transform->GetAccess(), matrix);
+        cache.position = Vector3f(matrix.m_Data[12], matrix.m_Data[13], matrix.m_Data[14]);
+    }
     Vector3f bodyVelocity;
     Vector3f bodyPosition;
     IPhysics* physics = GetIPhysics();
@@ -1149,10 +1154,6 @@ void AudioSource::RefreshCache()
                                                    cache.relativePosition, cache.relativeVelocity);
     cache.dopplerLevel = s.dopplerLevel;
     // 7. Matrices.
-    Matrix4x4f matrix;
-    Matrix4x4fSetIdentity(matrix);
-    if (transform != nullptr)
-        TransformGetLocalToWorldMatrix(transform->GetAccess(), matrix);
     CopyMatrix(matrix, cache.sourceMatrix);
     if (listenerTransform != nullptr)
     {
