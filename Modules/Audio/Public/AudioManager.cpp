@@ -525,8 +525,10 @@ void AudioManager::CloseSoundKit()
 {
     if (m_SoundKitSystem == nullptr)
         return;
-    // Sources, listeners and mixers hold no kit objects yet. The clips let their sounds go while
+    // Playing sources let their channels, groups and units go first (a source holding kit objects is
+    // on the playing list); they make new ones on their next play. The clips let their sounds go while
     // the sound manager still runs; its sounds and channels go before the graph they play into.
+    m_PlayingSources.ForEach([](AudioFrameMember* source) { source->ReleaseKitObjects(); });
     if (m_SoundManager != nullptr)
     {
         ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });

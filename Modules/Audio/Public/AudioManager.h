@@ -108,6 +108,8 @@ public:
     virtual void RefreshPauseState() {}
     // The channel a scheduled start applies to (null when the source has none yet).
     virtual SoundChannelInstance* GetScheduledChannel() { return nullptr; }
+    // The kit is closing: every kit object the member holds goes now (nothing by default).
+    virtual void ReleaseKitObjects() {}
 
     double m_ScheduledStart = 0.0;    // seconds: < 0 a delay from now, > 0 a time on the unpaused timeline
     bool m_HasScheduledStart = false; // the channel was given its start delay

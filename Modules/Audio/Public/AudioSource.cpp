@@ -495,6 +495,25 @@ void AudioSource::UnregisterFromManagers()
     m_ScheduledNode.Unlink();
 }
 
+void AudioSource::ReleaseKitObjects()
+{
+    Stop();
+    if (m_SpatializerDSP != nullptr)
+        m_SpatializerDSP->release();
+    m_SpatializerDSP = nullptr;
+    m_SpatializerFlags = 0;
+    delete m_SpatializerData;
+    m_SpatializerData = nullptr;
+    if (m_dryGroup != nullptr)
+        Report(GetInstanceID(), m_dryGroup->release(), 702, "m_dryGroup->release()");
+    m_dryGroup = nullptr;
+    if (m_wetGroup != nullptr)
+        Report(GetInstanceID(), m_wetGroup->release(), 708, "m_wetGroup->release()");
+    m_wetGroup = nullptr;
+    m_FrameChannels.clear();
+    m_ExternalChannels.clear();
+}
+
 void AudioSource::Deactivate(DeactivationMode deactivationMode)
 {
     Stop();

@@ -333,6 +333,8 @@ public:
     void AudioFixedUpdate() override { FixedUpdate(); }
     void RefreshPauseState() override { ApplyPauseState(); }
     SoundChannelInstance* GetScheduledChannel() override { return m_Channel.GetInstance(); }
+    // Stops the channel and releases the groups and units while the kit still runs.
+    void ReleaseKitObjects() override;
 
     // Registers AudioBehaviour and AudioSource in the "Audio" module.
     static bool RegisterAudioSourceClasses();

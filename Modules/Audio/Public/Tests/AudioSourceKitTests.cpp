@@ -795,6 +795,29 @@ TEST_F(AudioSourceKitTest, ASpatializerTakesTheAttenuationAsVolumeInputMixOrAudi
     SetAudioPluginDSPFactory(nullptr);
 }
 
+// Closing the kit takes a playing source's kit objects with it (the source would otherwise hold
+// groups of a released kit); the next play after the kit starts again makes new ones.
+TEST_F(AudioSourceKitTest, ASourceOutlivesTheKitAndPlaysAgainOnTheNextOne)
+{
+    AudioSource* source = NewSource("survivor", Vector3f(0, 0, 0), false, LevelClip());
+    source->Play();
+    audio->Update();
+    SoundChannel held = source->GetChannel();
+    ASSERT_TRUE(held.IsValid());
+    ASSERT_NE(source->GetDryGroup(), nullptr);
+    audio->CloseSoundKit();
+    EXPECT_EQ(source->GetDryGroup(), nullptr);
+    EXPECT_EQ(source->GetWetGroup(), nullptr);
+    EXPECT_FALSE(held.IsValid());
+    EXPECT_FALSE(source->IsSourcePlaying());
+    source->Update(); // nothing of the old kit is touched
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+    source->Play();
+    EXPECT_TRUE(source->GetChannel().IsValid());
+    EXPECT_NE(source->GetDryGroup(), nullptr);
+    EXPECT_EQ(ParentOf(source->GetWetGroup()), audio->GetChannelGroup_FX_UseVolume());
+}
+
 TEST_F(AudioSourceKitTest, AudioDisabledPlaysNothing)
 {
     AudioSource* source = NewSource("quiet", Vector3f(0, 0, 0), false, LevelClip());
