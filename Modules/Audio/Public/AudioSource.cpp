@@ -276,7 +276,11 @@ AudioManager* LiveAudioManager()
 AudioManager* KitManager()
 {
     AudioManager* manager = LiveAudioManager();
-    return manager != nullptr && manager->GetSoundKitSystem() != nullptr ? manager : nullptr;
+    // The sound manager lives exactly while the kit runs (a closed kit keeps its system object).
+    return manager != nullptr && manager->GetSoundKitSystem() != nullptr &&
+                   manager->GetSoundManager() != nullptr
+               ? manager
+               : nullptr;
 }
 
 Transform* TransformOf(const GameObject* gameObject)
@@ -430,7 +434,8 @@ void AudioSource::RegisterWithManagers()
     manager->AddPlayingSource(this);
     if (m_Stored.playOnAwake && ::IsPlaying())
     {
-        if (GetActiveAudioListener() != nullptr)
+        // Without a running kit nothing would run a deferred play: the silent output takes it now.
+        if (GetActiveAudioListener() != nullptr || KitManager() == nullptr)
         {
             m_DeferredPlay = false;
             PlayAt(0.0);

@@ -818,6 +818,22 @@ TEST_F(AudioSourceKitTest, ASourceOutlivesTheKitAndPlaysAgainOnTheNextOne)
     EXPECT_EQ(ParentOf(source->GetWetGroup()), audio->GetChannelGroup_FX_UseVolume());
 }
 
+// A manager whose kit is not running: play-on-awake plays on the silent output at once, since no
+// update would run a deferred play.
+TEST_F(AudioSourceKitTest, WithoutARunningKitPlayOnAwakeGoesToTheSilentOutput)
+{
+    audio->CloseSoundKit();
+    AudioSource* source = NewSource("quiet", Vector3f(0, 0, 0), true, LevelClip());
+    EXPECT_FALSE(source->IsDeferredPlay());
+    EXPECT_FALSE(source->GetChannel().IsValid());
+    EXPECT_TRUE(source->IsSourcePlaying());
+    SilentAudioSound sound;
+    EXPECT_TRUE(FindSilentAudioSound(source->GetInstanceID(), sound));
+    source->Stop();
+    EXPECT_FALSE(source->IsSourcePlaying());
+    EXPECT_FALSE(FindSilentAudioSound(source->GetInstanceID(), sound));
+}
+
 TEST_F(AudioSourceKitTest, AudioDisabledPlaysNothing)
 {
     AudioSource* source = NewSource("quiet", Vector3f(0, 0, 0), false, LevelClip());
