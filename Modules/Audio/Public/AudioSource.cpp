@@ -543,6 +543,9 @@ void AudioSource::MainThreadCleanup()
     Stop();
     StopSilently();
     AudioBehaviour::MainThreadCleanup();
+    // A source that was not registered may still hold groups (another player's channels made them).
+    if (KitManager() != nullptr)
+        ReleaseKitObjects();
     m_ListNode.Unlink();
     m_ScheduledNode.Unlink();
 }

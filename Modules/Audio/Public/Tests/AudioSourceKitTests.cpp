@@ -535,6 +535,16 @@ TEST_F(AudioSourceKitTest, ExternalChannelsJoinTheDryGroupAndLeaveWithTheDeadOne
     EXPECT_FALSE(b.IsValid());
     source->RemoveExternalChannel(a);
     EXPECT_TRUE(source->GetExternalChannels().empty()) << "a removed, dead b dropped";
+
+    // A disabled source given another player's channel makes groups, and lets them go when destroyed.
+    AudioSource* idle = NewSource("idle");
+    idle->SetEnabled(false);
+    idle->AddExternalChannel(clip->CreateClipChannel(true));
+    SoundKit::ChannelGroup* dry = idle->GetDryGroup();
+    ASSERT_NE(dry, nullptr);
+    EXPECT_EQ(dry->setVolume(1.0f), SoundKit::Result::Ok);
+    DestroyGameObjectHierarchy(idle->GetGameObject());
+    EXPECT_EQ(dry->setVolume(1.0f), SoundKit::Result::InvalidHandle);
 }
 
 TEST_F(AudioSourceKitTest, AssignPropsPushesTheRecordIntoTheChannel)
