@@ -338,7 +338,7 @@ TEST_F(AudioRunClipTest, AClipThroughAnAudioSourceIsScaledByItsVolumeAndDistance
         std::vector<std::string> options;
         const char* line;
         double scale; // the 2D cases: every sample scaled by this; < 0: a 3D case (peak only)
-        double most;  // the 3D cases: the peak at most this share of the clip's
+        double most;  // the 3D cases: the peak within this share of the clip's (the kit attenuates nothing)
     };
     const Case cases[] = {
         {{}, "audio-run: source: volume 1, distance 0, attenuation 1, channel volume 1\n", 1.0, 0.0},
@@ -381,7 +381,7 @@ TEST_F(AudioRunClipTest, AClipThroughAnAudioSourceIsScaledByItsVolumeAndDistance
             int heardPeak = 0;
             for (int16_t s : heard)
                 heardPeak = std::max(heardPeak, std::abs(int(s)));
-            EXPECT_GT(heardPeak, 0);
+            EXPECT_GE(heardPeak, int((c.most - 0.02) * peak));
             EXPECT_LE(heardPeak, int(c.most * peak) + 1);
         }
     }
