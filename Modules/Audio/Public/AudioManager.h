@@ -174,7 +174,10 @@ public:
     // Stores the start (seconds) and puts the source at the end of the scheduled list.
     void ScheduleSource(AudioFrameMember* source, double startSeconds);
     int PlayingSourceCount() const { return m_PlayingSources.size(); }
-    bool IsPlayingSource(const AudioFrameMember* source) const { return m_PlayingSources.Contains(source->m_ListNode); }
+    bool IsPlayingSource(const AudioFrameMember* source) const
+    {
+        return m_PlayingSources.Contains(source->m_ListNode);
+    }
     bool IsScheduledSource(const AudioFrameMember* source) const
     {
         return m_ScheduledSources.Contains(source->m_ScheduledNode);
