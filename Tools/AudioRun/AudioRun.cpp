@@ -27,6 +27,16 @@
 //
 // A clip whose sound cannot be made (load state 4) fails, exit 1.
 //
+// With --source the clip plays the way a game plays it: through an audio source on a game object,
+// started by the audio manager's scheduled list on the same block, its channel set by the source's
+// settings every frame (--volume V, 0..1, default 1). With --distance D the source is a 3D one
+// (logarithmic rolloff, MinDistance 1) D metres from a listener at the origin, and its channel's
+// volume follows the distance attenuation. The line before the start reads
+//
+//   audio-run: source: volume V, distance D, attenuation A, channel volume C
+//
+// (A the source's rolloff, C what the source sent to its channel).
+//
 // --compare A.wav B.wav [--tolerance N] reads two 16-bit WAV files of one shape and prints
 //
 //   audio-run: max difference D over F frames
@@ -50,10 +60,14 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "SoundKit/SoundKit.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
@@ -66,7 +80,8 @@ constexpr int kExitUsage = 64;
 
 const char kUsage[] =
     "usage: audio-run --data DIR --sound FILE --out OUT.wav [--mode sample|compressed|stream] [--workers N]\n"
-    "       audio-run --data DIR --clip PATH --out OUT.wav [--workers N]\n"
+    "       audio-run --data DIR --clip PATH --out OUT.wav [--source [--volume V] [--distance D]] [--workers "
+    "N]\n"
     "       audio-run --compare A.wav B.wav [--tolerance N]\n"
     "       audio-run --help\n";
 
@@ -78,6 +93,9 @@ const char kHelp[] =
     "  --data DIR     the data folder (its audio settings give the output's rate and speakers)\n"
     "  --sound FILE   the sound file (any format the sound kit decodes)\n"
     "  --clip PATH    the audio clip listed at PATH in the data folder's resources\n"
+    "  --source       with --clip: play it through an audio source (as a game does)\n"
+    "  --volume V     with --source: the source's volume (0 to 1, default 1)\n"
+    "  --distance D   with --source: a 3D source D metres from a listener (0 to 100000)\n"
     "  --out OUT.wav  the WAV file to write\n"
     "  --mode M       sample (default), compressed or stream\n"
     "  --workers N    start the job system with N workers (1 to 128, default 1)\n"
@@ -94,6 +112,10 @@ struct Options
     std::string compareB;
     bool compare = false;
     bool modeGiven = false;
+    bool source = false;
+    bool volumeGiven = false;
+    float volume = 1.0f;
+    float distance = -1.0f; // < 0: a 2D source without a listener
     long tolerance = 0;
     SoundKit::Mode mode = SoundKit::kModeCreateSample;
     int workers = 1;
@@ -118,6 +140,11 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             options.compareB = argv[++i];
             continue;
         }
+        if (option == "--source")
+        {
+            options.source = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return "\"" + option + "\" needs a value";
         const char* value = argv[++i];
@@ -135,6 +162,19 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             if (errno != 0 || end == value || *end != '\0' || tolerance < 0 || tolerance > 65535)
                 return "\"--tolerance\" is a whole number from 0 to 65535, not '" + std::string(value) + "'";
             options.tolerance = tolerance;
+        }
+        else if (option == "--volume" || option == "--distance")
+        {
+            char* end = nullptr;
+            errno = 0;
+            const double number = std::strtod(value, &end);
+            const double most = option == "--volume" ? 1.0 : 100000.0;
+            if (errno != 0 || end == value || *end != '\0' || !(number >= 0.0 && number <= most))
+                return "\"" + option + "\" is a number from 0 to " + (option == "--volume" ? "1" : "100000") +
+                       ", not '" + std::string(value) + "'";
+            (option == "--volume" ? options.volume : options.distance) = float(number);
+            if (option == "--volume")
+                options.volumeGiven = true;
         }
         else if (option == "--out")
             options.out = value;
@@ -166,6 +206,10 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             return "\"--compare\" takes only \"--tolerance\"";
         return "";
     }
+    if ((options.volumeGiven || options.distance >= 0.0f) && !options.source)
+        return "\"--volume\" and \"--distance\" go with \"--source\"";
+    if (options.source && options.clip.empty())
+        return "\"--source\" plays a clip: it goes with \"--clip\"";
     if (!options.sound.empty() && !options.clip.empty())
         return "\"--sound\" and \"--clip\" are one or the other";
     if (!options.clip.empty() && options.modeGiven)
@@ -266,16 +310,16 @@ AudioClip* ClipAt(const std::string& path)
 // The most frames a clip's sound may take to open in the background before the run gives up.
 constexpr int kMostLoadFrames = 600;
 
-// The clip at options.clip (loaded by the caller), its line printed, and a paused channel starting
-// at `start`; an invalid channel (printed) when it fails.
-SoundChannel ClipChannel(const Options& options, uint64_t start, double& seconds)
+// The clip at options.clip (loaded by the caller) with its line printed and its length; null
+// (printed) when it is missing or has no sound.
+AudioClip* DescribedClip(const Options& options, double& seconds)
 {
     AudioClip* clip = ClipAt(options.clip);
     if (clip == nullptr)
     {
         std::fprintf(stderr, "audio-run: the data folder lists no audio clip at '%s'\n",
                      options.clip.c_str());
-        return SoundChannel();
+        return nullptr;
     }
     const SoundLoadState state = clip->GetClipLoadState();
     std::printf(
@@ -287,9 +331,19 @@ SoundChannel ClipChannel(const Options& options, uint64_t start, double& seconds
     {
         std::fprintf(stderr, "audio-run: the clip '%s' has no sound (load state %d)\n", options.clip.c_str(),
                      int(state));
-        return SoundChannel();
+        return nullptr;
     }
     seconds = double(clip->GetLengthSeconds());
+    return clip;
+}
+
+// The described clip and a paused channel starting at `start`; an invalid channel (printed) when it
+// fails.
+SoundChannel ClipChannel(const Options& options, uint64_t start, double& seconds)
+{
+    AudioClip* clip = DescribedClip(options, seconds);
+    if (clip == nullptr)
+        return SoundChannel();
     SoundChannel channel = clip->CreateClipChannel(true, start);
     if (!channel.IsValid() || channel->GetKitChannel() == nullptr)
     {
@@ -333,6 +387,81 @@ SoundChannel SoundFileChannel(SoundManager& sounds, const Options& options, uint
     return channel;
 }
 
+// The clip through an audio source: made, played on the block at `start`, and followed until it ends.
+int RunSource(tools::HeadlessEngine& engine, const Options& options, AudioManager& audio, uint64_t start)
+{
+    double seconds = 0.0;
+    AudioClip* clip = DescribedClip(options, seconds);
+    if (clip == nullptr)
+        return kExitFailed;
+    GameObject* player = CreateGameObjectWithComponentsFlags("audio-run source", false, 0, "Transform",
+                                                             "AudioSource", nullptr);
+    auto* source =
+        player != nullptr
+            ? static_cast<AudioSource*>(GameObjectQueryComponent(*player, AudioSource::GetClassRuntimeType()))
+            : nullptr;
+    if (source == nullptr)
+    {
+        std::fprintf(stderr, "audio-run: no audio source could be made\n");
+        return kExitFailed;
+    }
+    AudioSourceStoredValues& stored = source->GetStoredValues();
+    stored.playOnAwake = false;
+    if (options.distance >= 0.0f)
+    {
+        // A 3D source on the x axis, heard from the origin.
+        stored.panLevelCustomCurve.m_Curve[0].value = 1.0f;
+        stored.panLevelCustomCurve.InvalidateCaches();
+        stored.rolloffMode = 0;
+        stored.minDistance = 1.0f;
+        static_cast<Transform*>(GameObjectGetTransform(*player))
+            ->SetPosition(Vector3f(options.distance, 0, 0));
+        CreateGameObjectWithComponentsFlags("audio-run listener", true, 0, "Transform", "AudioListener",
+                                            nullptr);
+    }
+    GameObjectSetActive(*player, true);
+    source->SetAudioClip(clip);
+    source->SetVolume(options.volume);
+    source->SetLoop(false);
+    // An absolute start on the manager's timeline, half a frame into the block so it rounds to it.
+    const int32_t rate = audio.GetOutputSampleRate();
+    source->PlayAt((double(start) + 0.5) / double(rate > 0 ? rate : 1));
+    engine.Frame();
+    SoundChannelInstance* channel = source->GetChannel().GetInstance();
+    if (channel == nullptr || !source->IsSourcePlaying())
+    {
+        std::fprintf(stderr, "audio-run: the source did not start the clip '%s'\n", options.clip.c_str());
+        return kExitFailed;
+    }
+    const AudioSourceCache& cache = source->GetCache();
+    std::printf("audio-run: source: volume %g, distance %g, attenuation %g, channel volume %g\n",
+                double(cache.volume), double(cache.distance), double(cache.attenuation),
+                double(channel->m_DistanceAttenuation * channel->m_OwnerVolume));
+    std::printf("audio-run: started at frame %llu\n", static_cast<unsigned long long>(start));
+    const int mostFrames = int((seconds + 2.0) / tools::kHeadlessFrameStep) + 1;
+    for (int i = 0; i < mostFrames && source->IsSourcePlaying(); ++i)
+        engine.Frame();
+    const bool ended = !source->IsSourcePlaying();
+    engine.Frame();
+    engine.Stop();
+    if (!ended)
+    {
+        std::fprintf(stderr, "audio-run: the source playing '%s' did not end\n", options.clip.c_str());
+        return kExitFailed;
+    }
+    uint64_t written = 0;
+    uint32_t outRate = 0;
+    if (!ReadWrittenWav(options.out, written, outRate))
+    {
+        std::fprintf(stderr, "audio-run: no WAV file was written at '%s'\n", options.out.c_str());
+        return kExitFailed;
+    }
+    std::printf("audio-run: wrote %s: %llu frames at %u Hz\n", options.out.c_str(),
+                static_cast<unsigned long long>(written), outRate);
+    std::fflush(stdout);
+    return kExitOK;
+}
+
 int Run(const Options& options)
 {
     tools::HeadlessEngine engine;
@@ -370,6 +499,8 @@ int Run(const Options& options)
              ++i)
             engine.Frame();
         start = (audio->GetDSPClock() / block + 1) * block;
+        if (options.source)
+            return RunSource(engine, options, *audio, start);
         channel = ClipChannel(options, start, seconds);
     }
     else

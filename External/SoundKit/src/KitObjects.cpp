@@ -1023,8 +1023,9 @@ Result DSP::remove()
     SystemImpl& sys = *d->sys;
     DSPImpl* below = d->inputs.empty() ? nullptr : d->inputs.front()->input;
     // Whoever fed the unit now feeds what the unit fed.
+    // A unit a channel plays (it has nothing below it) stays that channel's voice, disconnected below.
     for (auto& slot : sys.channels)
-        if (slot->top == d)
+        if (slot->top == d && below != nullptr)
         {
             MoveOutputs(sys, d, below, &slot->reverbSend);
             slot->top = below;

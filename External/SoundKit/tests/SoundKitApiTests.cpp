@@ -94,6 +94,32 @@ TEST_F(KitFixture, ReleasedObjectsAnswerInvalidHandle)
     EXPECT_EQ(master->release(), Result::InvalidParameter);
 }
 
+// A unit a channel plays has nothing below it: taking it out of the graph, playing or stopped,
+// leaves it the channel's voice, disconnected, rather than reaching for a unit below.
+TEST_F(KitFixture, RemovingAPlayedUnitDisconnectsIt)
+{
+    StartKit();
+    for (bool stopFirst : {false, true})
+    {
+        SCOPED_TRACE(stopFirst ? "stopped first" : "playing");
+        DSP* unit = nullptr;
+        ASSERT_EQ(system->createDSPByType(DSPType::Lowpass, &unit), Result::Ok);
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playDSP(unit, false, &channel), Result::Ok);
+        int outputs = 0;
+        ASSERT_EQ(unit->getNumOutputs(&outputs), Result::Ok);
+        EXPECT_EQ(outputs, 1);
+        if (stopFirst)
+            ASSERT_EQ(channel->stop(), Result::Ok);
+        EXPECT_EQ(unit->remove(), Result::Ok);
+        ASSERT_EQ(unit->getNumOutputs(&outputs), Result::Ok);
+        EXPECT_EQ(outputs, 0);
+        EXPECT_EQ(system->update(), Result::Ok);
+        EXPECT_EQ(unit->release(), Result::Ok);
+        EXPECT_EQ(system->update(), Result::Ok);
+    }
+}
+
 TEST_F(KitFixture, LockPastTheEndWrapsToTheStart)
 {
     StartKit();

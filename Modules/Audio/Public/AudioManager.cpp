@@ -6,13 +6,16 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundKitCallbacks.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -255,7 +258,8 @@ bool AudioManager::InitSoundKit(SoundKit::OutputType outputType)
         !Check(system->setCallback(&AudioManager::SystemCallback),
                "SoundKit failed to setup system callbacks ... "))
         return false;
-    // The sources' rolloff callback joins with the spatial audio source; the kit's default stands.
+    // Sources attenuate by distance themselves (through the channel volume): the kit's rolloff is 1.
+    REPORT_KIT(system->set3DRolloffCallback(&AudioSourceRolloffCallback));
 
     const bool requestedAtRate = InitOutput(false, outputType);
     const bool requestedAtDeviceRate = !requestedAtRate && InitOutput(true, outputType);
@@ -521,8 +525,10 @@ void AudioManager::CloseSoundKit()
 {
     if (m_SoundKitSystem == nullptr)
         return;
-    // Sources, listeners and mixers hold no kit objects yet. The clips let their sounds go while
+    // Playing sources let their channels, groups and units go first (a source holding kit objects is
+    // on the playing list); they make new ones on their next play. The clips let their sounds go while
     // the sound manager still runs; its sounds and channels go before the graph they play into.
+    m_PlayingSources.ForEach([](AudioFrameMember* source) { source->ReleaseKitObjects(); });
     if (m_SoundManager != nullptr)
     {
         ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
@@ -686,6 +692,17 @@ void AudioManager::FixedUpdate()
         return;
     m_Listeners.ForEach([](AudioFrameMember* listener) { listener->AudioFixedUpdate(); });
     m_PlayingSources.ForEach([](AudioFrameMember* source) { source->AudioFixedUpdate(); });
+}
+
+int32_t AudioManager::GetAutomaticUpdateMode(GameObject& gameObject) const
+{
+    // A body the physics moves is heard at the physics' pace; anything else every frame.
+    Vector3f velocity;
+    Vector3f position;
+    IPhysics* physics = GetIPhysics();
+    return physics != nullptr && physics->GetParticleEmitterRigidbody(gameObject, velocity, position)
+               ? kAudioVelocityUpdateFixed
+               : kAudioVelocityUpdateDynamic;
 }
 
 void AudioManager::SetPluginData(const uint8_t* data)

@@ -30,9 +30,14 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "SoundKit/SoundKit.h"
 
+class GameObject;
 class SoundChannelInstance;
 
 inline constexpr int32_t kAudioManagerClassID = 11;
+
+// How a source's velocity is followed: with the physics' fixed step or every frame.
+inline constexpr int32_t kAudioVelocityUpdateFixed = 1;
+inline constexpr int32_t kAudioVelocityUpdateDynamic = 2;
 
 inline constexpr const char* kAudioOutputOption = "audio-output";
 inline constexpr const char* kAudioOutputFileOption = "audio-output-file";
@@ -103,6 +108,8 @@ public:
     virtual void RefreshPauseState() {}
     // The channel a scheduled start applies to (null when the source has none yet).
     virtual SoundChannelInstance* GetScheduledChannel() { return nullptr; }
+    // The kit is closing: every kit object the member holds goes now (nothing by default).
+    virtual void ReleaseKitObjects() {}
 
     double m_ScheduledStart = 0.0;    // seconds: < 0 a delay from now, > 0 a time on the unpaused timeline
     bool m_HasScheduledStart = false; // the channel was given its start delay
@@ -167,6 +174,16 @@ public:
     // Stores the start (seconds) and puts the source at the end of the scheduled list.
     void ScheduleSource(AudioFrameMember* source, double startSeconds);
     int PlayingSourceCount() const { return m_PlayingSources.size(); }
+    bool IsPlayingSource(const AudioFrameMember* source) const
+    {
+        return m_PlayingSources.Contains(source->m_ListNode);
+    }
+    bool IsScheduledSource(const AudioFrameMember* source) const
+    {
+        return m_ScheduledSources.Contains(source->m_ScheduledNode);
+    }
+    // Fixed for a game object moved by a rigid body (on it or a parent), dynamic otherwise.
+    int32_t GetAutomaticUpdateMode(GameObject& gameObject) const;
     int ScheduledSourceCount() const { return m_ScheduledSources.size(); }
 
     // ---- pause ----

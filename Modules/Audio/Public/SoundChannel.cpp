@@ -154,6 +154,15 @@ SoundChannelInstance::~SoundChannelInstance()
 
 // A stream plays one voice: when that voice ends, the clip that streamed it lets its handle go
 // too, so the stream's sound is disposed with the channel's own handle rather than kept open.
+void SoundChannelInstance::DetachWeakPointer()
+{
+    if (m_Shared == nullptr)
+        return;
+    m_Shared->ClearTarget();
+    m_Shared->Release();
+    m_Shared = nullptr;
+}
+
 void SoundChannelInstance::ReleaseOwnerStream()
 {
     const SoundHandle::Instance* instance = m_Sound.GetInstance();

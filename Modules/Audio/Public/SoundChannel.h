@@ -105,6 +105,10 @@ public:
     void ApplyBufferedParameters();
     // Keeps and attaches a plug-in's DSP unit (owned; released by Stop and the destructor).
     SoundKit::DSP* AttachPluginDSP(SoundKit::DSP* dsp);
+    bool HasPluginDSP() const { return m_PluginDSP != nullptr; }
+    SoundKit::DSP* GetPluginDSP() const { return m_PluginDSP; }
+    // Empties every handle to the instance at once (the instance itself lives on until it ends).
+    void DetachWeakPointer();
 
     SoundKit::Result set3DAttributes(const SoundKit::Vector* pos, const SoundKit::Vector* vel);
     SoundKit::Result set3DMinMaxDistance(float minDist, float maxDist);

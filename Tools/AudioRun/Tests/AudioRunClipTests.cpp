@@ -301,6 +301,100 @@ TEST_F(AudioRunClipTest, ClipsOfFormatsThisPlatformDoesNotDecodeFailWithLoadStat
     }
 }
 
+// The 16-bit samples of a WAV file the kit wrote (empty when it is not one).
+std::vector<int16_t> WrittenSamples(const std::string& path)
+{
+    const std::string bytes = ReadText(path);
+    std::vector<int16_t> samples;
+    if (bytes.size() < 44 || bytes.compare(36, 4, "data") != 0)
+        return samples;
+    for (size_t at = 44; at + 1 < bytes.size(); at += 2)
+        samples.push_back(int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1])) << 8));
+    return samples;
+}
+
+// The clip played through an audio source, as the game plays it: a 2D source sounds as the clip's own
+// channel scaled by its volume; a 3D one is attenuated by its distance from the listener.
+TEST_F(AudioRunClipTest, AClipThroughAnAudioSourceIsScaledByItsVolumeAndDistance)
+{
+    const ClipEntry* chord = nullptr;
+    for (const ClipEntry& clip : s_Clips)
+        if (clip.path == "audio/pcm-chord")
+            chord = &clip;
+    ASSERT_NE(chord, nullptr);
+    const std::string direct = Root() + "/source-direct.wav";
+    const ChildProcessResult plain = RunChildProcess(
+        AUDIO_RUN_PATH, {"--data", chord->data, "--clip", chord->path, "--out", direct}, kDeadlineSeconds);
+    ASSERT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+    const std::vector<int16_t> reference = WrittenSamples(direct);
+    ASSERT_FALSE(reference.empty());
+    int peak = 0;
+    for (int16_t s : reference)
+        peak = std::max(peak, std::abs(int(s)));
+    ASSERT_GT(peak, 1000);
+
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char* line;
+        double scale; // the 2D cases: every sample scaled by this; < 0: a 3D case (peak only)
+        double most;  // the 3D cases: the peak within this share of the clip's (the kit attenuates nothing)
+    };
+    const Case cases[] = {
+        {{}, "audio-run: source: volume 1, distance 0, attenuation 1, channel volume 1\n", 1.0, 0.0},
+        {{"--volume", "0.5"},
+         "audio-run: source: volume 0.5, distance 0, attenuation 1, channel volume 0.5\n",
+         0.5,
+         0.0},
+        {{"--distance", "4"},
+         "audio-run: source: volume 1, distance 4, attenuation 0.25, channel volume 0.25\n",
+         -1.0,
+         0.26},
+        {{"--distance", "0.5", "--volume", "0.5"},
+         "audio-run: source: volume 0.5, distance 0.5, attenuation 1, channel volume 0.5\n",
+         -1.0,
+         0.51},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string out = Root() + "/source-" + std::to_string(index++) + ".wav";
+        std::vector<std::string> arguments = {"--data", chord->data, "--clip", chord->path, "--source"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {"--out", out});
+        const ChildProcessResult run = RunChildProcess(AUDIO_RUN_PATH, arguments, kDeadlineSeconds);
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("audio-run: started at frame "), std::string::npos) << run.out;
+        const std::vector<int16_t> heard = WrittenSamples(out);
+        ASSERT_EQ(heard.size(), reference.size()) << "the same start and end as the clip's own channel";
+        if (c.scale >= 0.0)
+        {
+            int worst = 0;
+            for (size_t i = 0; i < heard.size(); ++i)
+                worst = std::max(worst, std::abs(int(heard[i]) - int(std::lrint(reference[i] * c.scale))));
+            EXPECT_LE(worst, 1);
+        }
+        else
+        {
+            int heardPeak = 0;
+            for (int16_t s : heard)
+                heardPeak = std::max(heardPeak, std::abs(int(s)));
+            EXPECT_GE(heardPeak, int((c.most - 0.02) * peak));
+            EXPECT_LE(heardPeak, int(c.most * peak) + 1);
+        }
+    }
+    // Bad usage: the source options need a clip and a source.
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--data", chord->data, "--clip", chord->path, "--volume", "0.5", "--out",
+                                   direct},
+          std::vector<std::string>{"--data", chord->data, "--sound", "x.wav", "--source", "--out", direct},
+          std::vector<std::string>{"--data", chord->data, "--clip", chord->path, "--source", "--volume", "2",
+                                   "--out", direct}})
+        EXPECT_EQ(RunChildProcess(AUDIO_RUN_PATH, bad, kDeadlineSeconds).exitCode, 64);
+}
+
 TEST_F(AudioRunClipTest, TheComparisonPassesWithinItsToleranceOnly)
 {
     const std::string a = Root() + "/cmp-a.wav";

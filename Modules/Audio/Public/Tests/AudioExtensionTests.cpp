@@ -17,11 +17,13 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Modules/Audio/Public/AudioSampleProviders.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -230,6 +232,26 @@ TEST_F(AudioExtensionTest, AStartingSourceReadiesItsAttachedExtension)
     g_Seen.clear();
     source->Play();
     EXPECT_TRUE(g_Seen.empty()) << "a disabled source does not start";
+}
+
+// Over a running kit too, a start with no clip and no script filter makes no channel and still reaches
+// AudioSettings.InvokeOnAudioSourcePlay.
+TEST_F(AudioExtensionTest, AClipLessStartOverTheKitStillReadiesItsExtension)
+{
+    auto* audio = static_cast<AudioManager*>(NewObjectOfType(AudioManager::GetClassRuntimeType()));
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+    SetManagerInContext(kManagerAudioManager, audio);
+    AudioSource* source = NewComponent<AudioSource>("clipless");
+    source->GetStoredValues().spatialize = true;
+    auto* wrapper = static_cast<ManagedSource*>(ManagedObjectForNative(source));
+    wrapper->spatializerExtension = NewExtension(6, source);
+    source->Play();
+    EXPECT_FALSE(source->GetChannel().IsValid());
+    EXPECT_EQ(g_Seen, (std::vector<std::string>{"play 6"}));
+    // The source lets its kit groups go before the kit closes.
+    DestroyObjectImmediately(source);
+    SetManagerInContext(kManagerAudioManager, nullptr);
+    audio->CloseSoundKit();
 }
 
 TEST_F(AudioExtensionTest, TheUpdateSlotIsFilledAndUpdatesEveryListedExtensionInOrder)
