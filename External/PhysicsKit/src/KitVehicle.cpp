@@ -139,12 +139,13 @@ void UpdateWheel(KitVehicleNoDrive& vehicle, std::uint32_t id, const VehicleFram
     const btVector3 up = -line.direction;
     const btVector3 suspPoint = frame.Point(data.suspForceOffset);
     const btVector3 tirePoint = frame.Point(data.tireForceOffset);
-    AddForceAt(actor, frame, up * springForce, suspPoint);
-
     btVector3 normal = inAir ? up : ToBullet(dyn.hit.normal);
     if (normal.length2() < 1e-12)
         normal = up;
     normal.normalize();
+    // The ground pushes along its normal; the suspension's linkage carries what the spring does not,
+    // so a body pitched against a slope is not pushed along it.
+    AddForceAt(actor, frame, (normal.dot(up) > 0.0 ? normal : up) * springForce, suspPoint);
     btVector3 forward = frame.Direction({0.0f, 0.0f, 1.0f});
     forward -= normal * normal.dot(forward);
     if (forward.length2() < 1e-12)

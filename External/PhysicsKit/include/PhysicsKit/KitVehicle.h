@@ -15,7 +15,8 @@
 // +Z on the contact plane, lateral = normal × forward). The wheel spins by drive, brake, damping
 // and the tire's torque; a tire torque never drives the wheel past rolling without slip within one
 // sub-step. Below the threshold speed the tire and spin update runs in the lower sub-step count.
-// Suspension and tire forces are applied at their force application points.
+// Suspension and tire forces are applied at their force application points; the suspension force
+// acts along the contact normal (along the suspension when the normal faces away from it).
 //
 // Offsets (wheel centre, force application points) are in the actor's rotation frame relative to
 // the actor's centre of mass; the wheel centre offset is the centre at rest (no compression).

@@ -719,3 +719,32 @@ TEST_F(WheelColliderTest, PlacementFollowsTheCentreOfMassAndTheTarget)
     // One wheel carries the whole body.
     EXPECT_NEAR(sim.getSuspensionData(0).mSprungMass, body->GetMass(), 1e-4f);
 }
+
+TEST_F(WheelColliderTest, AFreeRollingVehicleRunsDownASlopeAtTheSlopesAcceleration)
+{
+    struct Case
+    {
+        float degrees;
+    };
+    for (const Case& c : {Case{3.0f}, Case{6.0f}})
+    {
+        SCOPED_TRACE(c.degrees);
+        const float angle = c.degrees * 3.14159265f / 180.0f;
+        Transform* slope = MakeObject("Slope", Vector3f(c.degrees * 20.0f, -0.5f, 0));
+        slope->SetRotation(Quaternionf(std::sin(angle / 2), 0, 0, std::cos(angle / 2)));
+        AddCollider<BoxCollider>(*slope)->SetSize(Vector3f(10, 1, 200));
+        Rigidbody* body = MakeCar(Vector3f(c.degrees * 20.0f, 1.0f, 0), 1000.0f);
+        Run(100);
+        ASSERT_GT(body->GetVelocity().z, 0.0f) << "it rolls down towards +Z";
+        const float before = body->GetVelocity().z;
+        Run(100);
+        const float acceleration = (body->GetVelocity().z - before) / (100 * kStep);
+        // g sin(angle) along the slope, carried on its Z component; the wheels' own inertia and
+        // damping take a little.
+        const float g = std::fabs(GetPhysicsScene()->getGravity().y);
+        const float expected = g * std::sin(angle) * std::cos(angle);
+        EXPECT_NEAR(acceleration, expected, 0.08f * expected);
+        EXPECT_LT(acceleration, expected);
+        EXPECT_NEAR(body->GetVelocity().x, 0.0f, 1e-2f) << "no drift sideways";
+    }
+}
