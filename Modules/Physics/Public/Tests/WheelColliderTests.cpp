@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -747,4 +748,92 @@ TEST_F(WheelColliderTest, AFreeRollingVehicleRunsDownASlopeAtTheSlopesAccelerati
         EXPECT_LT(acceleration, expected);
         EXPECT_NEAR(body->GetVelocity().x, 0.0f, 1e-2f) << "no drift sideways";
     }
+}
+
+TEST_F(WheelColliderTest, StoredValuesOutOfRangeTakeTheSettersRulesOnAwake)
+{
+    // Outside any game object, so that the stored owner is none.
+    auto* source = Make<WheelCollider>();
+    source->Reset();
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0));
+    // The defaults' run of floats from the spring to the damping rate, found in the stored bytes.
+    const float defaults[] = {35000.0f, 4500.0f, 0.5f, 0.3f, 0.0f, 20.0f, 0.25f};
+    size_t at = 0;
+    for (; at + sizeof defaults <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, defaults, sizeof defaults) == 0)
+            break;
+    ASSERT_LE(at + sizeof defaults, bytes.size()) << "the wheel's floats are stored in their order";
+    struct Case
+    {
+        const char* name;
+        float target, distance, mass, damping;
+        float storedTarget, storedDistance, storedMass, storedDamping;
+    };
+    const Case cases[] = {
+        {"NaN everywhere", kNaN, kNaN, kNaN, kNaN, 0.0f, 0.0f, 1e-5f, 0.001f},
+        {"too large and negative", 1.5f, -2.0f, -1.0f, -3.0f, 1.0f, 0.0f, 1e-5f, 0.001f},
+        {"infinite", kInf, kInf, kInf, 0.0f, 0.0f, 0.0f, 1e-5f, 0.001f},
+        {"in range", 0.25f, 0.4f, 12.0f, 0.5f, 0.25f, 0.4f, 12.0f, 0.5f},
+    };
+    Transform* car = MakeObject("Car", Vector3f(0, 1, 0));
+    Rigidbody* body = AddBody(*car);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> patched = bytes;
+        const float values[] = {35000.0f, 4500.0f, c.target, c.distance, 0.0f, c.mass, c.damping};
+        std::memcpy(patched.data() + at, values, sizeof values);
+        Transform* holder = MakeObject("Wheel", Vector3f(0, 0.8f, 0));
+        ASSERT_TRUE(TransformSetParent(*holder, car, TransformSetParentMode::kWorldPositionStays));
+        auto* wheel = Make<WheelCollider>();
+        wheel->Reset();
+        ASSERT_TRUE(ReadObjectFromMemory(*wheel, patched, 0));
+        ASSERT_TRUE(GameObjectAddComponentInternal(holder->GetGameObject(), wheel));
+        wheel->AwakeFromLoad(kAwakeFromCode);
+        EXPECT_EQ(wheel->GetSuspensionSpring().targetPosition, c.storedTarget);
+        EXPECT_EQ(wheel->GetSuspensionDistance(), c.storedDistance);
+        EXPECT_EQ(wheel->GetMass(), c.storedMass);
+        EXPECT_EQ(wheel->GetWheelDampingRate(), c.storedDamping);
+        ASSERT_GE(wheel->GetWheelIndex(), 0);
+        const PhysicsKit::KitVehicleWheelsSimData& sim = *body->GetVehicle()->mWheelsSimData;
+        const uint32_t index = uint32_t(wheel->GetWheelIndex());
+        EXPECT_EQ(sim.getWheelData(index).mMass, c.storedMass);
+        EXPECT_TRUE(std::isfinite(sim.getSuspensionData(index).mMaxDroop));
+        EXPECT_GE(sim.getSuspensionData(index).mMaxDroop, 0.0f);
+        wheel->SetEnabled(false);
+    }
+}
+
+TEST_F(WheelColliderTest, ARecreatedBodyActorKeepsItsWheels)
+{
+    MakeFloor();
+    std::vector<WheelCollider*> wheels;
+    Rigidbody* body = MakeCar(Vector3f(0, 1, 0), 1000.0f, &wheels);
+    Run(10);
+    // A new actor (the old one's memory may be reused, so no address is compared). The wheels
+    // join it again, which puts the body of an active game object back into the scene.
+    body->Create(false);
+    ASSERT_NE(body->GetVehicle(), nullptr);
+    EXPECT_EQ(body->GetVehicle()->getRigidDynamicActor(), body->GetActor());
+    body->Create(true);
+    ASSERT_TRUE(body->IsInScene());
+    ASSERT_NE(body->GetVehicle(), nullptr);
+    EXPECT_EQ(body->GetVehicle()->getRigidDynamicActor(), body->GetActor());
+    EXPECT_EQ(body->GetVehicle()->getNbWheels(), 4u);
+    for (size_t i = 0; i < wheels.size(); ++i)
+    {
+        EXPECT_GE(wheels[i]->GetWheelIndex(), 0) << i;
+        EXPECT_EQ(wheels[i]->GetAttachedRigidbodySlot(), body) << i;
+    }
+    EXPECT_EQ(module->GetVehicleCount(), 1u);
+    Run(100);
+    EXPECT_FALSE(body->GetWheelQueryResults()[0].isInAir) << "it rests on its wheels again";
+
+    // A body that goes away takes its vehicle; its wheels warn that they have no body.
+    LogCapture capture;
+    body->MainThreadCleanup();
+    EXPECT_EQ(module->GetVehicleCount(), 0u);
+    for (WheelCollider* wheel : wheels)
+        EXPECT_EQ(wheel->GetWheelIndex(), -1);
 }
