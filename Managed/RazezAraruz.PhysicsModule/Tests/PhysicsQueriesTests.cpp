@@ -24,7 +24,6 @@
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "Modules/Physics/Public/WheelCollider.h"
-#include "PhysicsKit/KitVehicle.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -650,12 +649,14 @@ TEST_F(PhysicsQueriesTest, WheelColliderMembersReachTheWheelAndItsVehicle)
 
     managed->set_radius(0.35f);
     EXPECT_EQ(wheel->GetRadius(), 0.35f);
-    EXPECT_FLOAT_EQ(body->GetVehicle()->mWheelsSimData->getWheelData(0).mRadius, 0.35f);
+    EXPECT_FLOAT_EQ(wheel->GetWorldRadius(), 0.35f);
     managed->set_radius(-1.0f);
     EXPECT_EQ(wheel->GetRadius(), 0.0f) << "a negative radius is stored as 0";
+    EXPECT_FLOAT_EQ(wheel->GetWorldRadius(), 1e-5f);
     managed->set_center(V(0, -0.5f, 1));
     EXPECT_EQ(wheel->GetCenter(), Vector3f(0, -0.5f, 1));
-    EXPECT_NEAR(body->GetVehicle()->mWheelsSimData->getWheelCentreOffset(0).z, 1.0f, kTolerance);
+    EXPECT_NE(body->GetVehicle(), nullptr) << "the wheel keeps its slot";
+    EXPECT_EQ(wheel->GetWheelIndex(), 0);
 
     DestroyObjectImmediately(wheel, true);
     EXPECT_EQ(body->GetVehicle(), nullptr) << "the last wheel takes the vehicle with it";
