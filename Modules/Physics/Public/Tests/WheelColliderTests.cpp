@@ -837,3 +837,26 @@ TEST_F(WheelColliderTest, ARecreatedBodyActorKeepsItsWheels)
     for (WheelCollider* wheel : wheels)
         EXPECT_EQ(wheel->GetWheelIndex(), -1);
 }
+
+TEST_F(WheelColliderTest, AResetThroughTheSettersRefreshesTheVehicle)
+{
+    Transform* car = MakeObject("Car", Vector3f(0, 1, 0));
+    Rigidbody* body = AddBody(*car);
+    WheelCollider* wheel = AddWheel(*car, Vector3f(0, -0.2f, 0));
+    wheel->SetMass(3.0f);
+    wheel->SetRadius(0.2f);
+    wheel->SetSuspensionSpring(JointSpring{1000.0f, 10.0f, 0.9f});
+    wheel->SetWheelDampingRate(4.0f);
+    const PhysicsKit::KitVehicleWheelsSimData& sim = *body->GetVehicle()->mWheelsSimData;
+    ASSERT_EQ(sim.getWheelData(0).mMass, 3.0f);
+    wheel->ResetWithContext();
+    EXPECT_EQ(wheel->GetMass(), 20.0f);
+    EXPECT_EQ(wheel->GetRadius(), 0.5f);
+    EXPECT_EQ(wheel->GetSuspensionSpring(), (JointSpring{35000.0f, 4500.0f, 0.5f}));
+    EXPECT_EQ(sim.getWheelData(0).mMass, 20.0f);
+    EXPECT_FLOAT_EQ(sim.getWheelData(0).mRadius, 0.5f);
+    EXPECT_EQ(sim.getWheelData(0).mDampingRate, 0.25f);
+    EXPECT_EQ(sim.getSuspensionData(0).mSpringStrength, 35000.0f);
+    EXPECT_FLOAT_EQ(sim.getSuspensionData(0).mMaxDroop, 0.15f);
+    EXPECT_FLOAT_EQ(sim.getWheelCentreOffset(0).y, -0.2f - 0.15f);
+}
