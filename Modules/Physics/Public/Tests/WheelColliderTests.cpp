@@ -860,3 +860,36 @@ TEST_F(WheelColliderTest, AResetThroughTheSettersRefreshesTheVehicle)
     EXPECT_FLOAT_EQ(sim.getSuspensionData(0).mMaxDroop, 0.15f);
     EXPECT_FLOAT_EQ(sim.getWheelCentreOffset(0).y, -0.2f - 0.15f);
 }
+
+TEST_F(WheelColliderTest, ReleasedSceneResourcesLeaveNoVehicleBehindInBodiesOrWheels)
+{
+    MakeFloor();
+    std::vector<WheelCollider*> wheels;
+    Rigidbody* body = MakeCar(Vector3f(0, 1, 0), 1000.0f, &wheels);
+    Run(5);
+    module->ReleaseSceneResources();
+    EXPECT_FALSE(module->HasSceneResources());
+    EXPECT_EQ(module->GetVehicleCount(), 0u);
+    EXPECT_EQ(module->GetTotalWheelSlots(), 0u);
+    EXPECT_EQ(body->GetVehicle(), nullptr);
+    EXPECT_EQ(body->GetVehicleIndex(), -1);
+    EXPECT_EQ(body->GetWheelQueryResults(), nullptr);
+    for (WheelCollider* wheel : wheels)
+    {
+        EXPECT_EQ(wheel->GetWheelIndex(), -1);
+        EXPECT_EQ(wheel->GetAttachedRigidbodySlot(), nullptr);
+        // Setters and steps touch no freed vehicle.
+        wheel->SetRadius(0.3f);
+        wheel->SetCenter(Vector3f(0, 0.1f, 0));
+    }
+    Run(2);
+
+    // New resources: the wheels join a new vehicle again.
+    module->CreateSceneResources();
+    for (WheelCollider* wheel : wheels)
+        wheel->CreateShapeIfNeededSlot();
+    ASSERT_NE(body->GetVehicle(), nullptr);
+    EXPECT_EQ(body->GetVehicle()->getNbWheels(), 4u);
+    Run(100);
+    EXPECT_FALSE(body->GetWheelQueryResults()[0].isInAir);
+}
