@@ -31,6 +31,8 @@
 #include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
+#include "Modules/Physics/Public/VehiclesModule.h"
+#include "Modules/Physics/Public/WheelCollider.h"
 #include "PhysicsKit/KitActor.h"
 #include "PhysicsKit/KitShape.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -53,6 +55,7 @@ constexpr uint8_t kBodyBit = 1 << 4;
 constexpr uint8_t kBodyVersion1Bit = 1 << 5;
 constexpr uint8_t kMeshColliderBit = 1 << 6;
 constexpr uint8_t kMeshColliderVersion2Bit = 1 << 5;
+constexpr uint8_t kWheelColliderBit = 1 << 7;
 
 TypeTree* g_BoxTree = nullptr;
 TypeTree* g_BoxVersion1Tree = nullptr;
@@ -62,6 +65,9 @@ TypeTree* g_BodyTree = nullptr;
 TypeTree* g_BodyVersion1Tree = nullptr;
 TypeTree* g_MeshColliderTree = nullptr;
 TypeTree* g_MeshColliderVersion2Tree = nullptr;
+TypeTree* g_WheelColliderTree = nullptr;
+GameObject* g_WheelCar = nullptr;
+Rigidbody* g_WheelCarBody = nullptr;
 Mesh* g_Wedge = nullptr;
 GameObject* g_Owner = nullptr;
 GameObject* g_BodyOwner = nullptr;
@@ -118,6 +124,42 @@ void UseMeshCollider(MeshCollider& collider)
     if (collider.GetSharedMesh().Get() == nullptr)
         collider.SetSharedMesh(PPtr<Mesh>(g_Wedge));
     UseCollider(collider);
+}
+
+// A stored wheel joins the car: after awake its values keep the setters' rules, it has its slot on
+// the car's vehicle, the steps run, and removing it frees the vehicle again.
+void UseWheelCollider(WheelCollider& wheel)
+{
+    if (wheel.GetGameObjectPtr() != nullptr)
+        return;
+    wheel.CheckConsistency();
+    const float target = wheel.GetSuspensionSpring().targetPosition;
+    FuzzRequire(target >= 0.0f && target <= 1.0f);
+    if (!GameObjectAddComponentInternal(*g_WheelCar, &wheel))
+        return;
+    wheel.AwakeFromLoad(kAwakeFromCode);
+    FuzzRequire(wheel.GetMass() >= kMinWheelMass && std::isfinite(wheel.GetMass()));
+    FuzzRequire(wheel.GetWheelDampingRate() >= kMinWheelDampingRate &&
+                std::isfinite(wheel.GetWheelDampingRate()));
+    FuzzRequire(wheel.GetRadius() >= 0.0f && std::isfinite(wheel.GetRadius()));
+    FuzzRequire(wheel.GetSuspensionDistance() >= 0.0f && std::isfinite(wheel.GetSuspensionDistance()));
+    FuzzRequire(wheel.GetWorldRadius() >= kMinPrimitiveSize);
+    if (wheel.GetEnabled())
+    {
+        FuzzRequire(wheel.GetWheelIndex() == 0);
+        FuzzRequire(g_WheelCarBody->GetVehicle() != nullptr);
+    }
+    PhysicsManager* manager = GetPhysicsManager();
+    for (int step = 0; step < 10; ++step)
+        manager->Simulate(1.0f / 50.0f);
+    wheel.Deactivate(DeactivationMode::kComponentRemoved);
+    FuzzRequire(wheel.GetWheelIndex() == -1);
+    FuzzRequire(g_WheelCarBody->GetVehicle() == nullptr);
+    // The car starts every input from the same place.
+    g_WheelCarBody->SetPosition(Vector3f(0, 1, 20));
+    g_WheelCarBody->SetRotation(Quaternionf(0, 0, 0, 1));
+    g_WheelCarBody->SetVelocity(Vector3f(0, 0, 0));
+    g_WheelCarBody->SetAngularVelocity(Vector3f(0, 0, 0));
 }
 
 void UseBody(Rigidbody& body)
@@ -194,6 +236,18 @@ void WriteSeeds(const char* folder)
     // The same bytes against the version-2 tree.
     WriteObjectSeeds(folder, index, *mesh, kMeshColliderBit | kMeshColliderVersion2Bit);
     DeleteObjectInternal(mesh);
+    WheelCollider* wheel = New<WheelCollider>();
+    WriteObjectSeeds(folder, index, *wheel, kWheelColliderBit);
+    wheel->SetCenter(Vector3f(0.5f, -0.2f, 1));
+    wheel->SetRadius(0.35f);
+    wheel->SetSuspensionSpring(JointSpring{20000.0f, 3000.0f, 1.0f});
+    wheel->SetSuspensionDistance(0.4f);
+    wheel->SetMass(5.0f);
+    wheel->SetForwardFriction(WheelFrictionCurve{0.3f, 0.0f, 0.6f, 0.0f, 2.0f});
+    WriteObjectSeeds(folder, index, *wheel, kWheelColliderBit);
+    wheel->SetEnabled(false);
+    WriteObjectSeeds(folder, index, *wheel, kWheelColliderBit);
+    DeleteObjectInternal(wheel);
 }
 
 void SetUp()
@@ -215,15 +269,19 @@ void SetUp()
     SphereCollider::RegisterSphereColliderClass("Physics");
     CapsuleCollider::RegisterCapsuleColliderClass("Physics");
     MeshCollider::RegisterMeshColliderClass("Physics");
+    WheelCollider::RegisterWheelColliderClass("Physics");
     InitializeAllRuntimeTypes();
     InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
     RegisterColliderMessageCallbacks(GetMessageHandler());
     Rigidbody::RegisterMessageCallbacks(GetMessageHandler());
     RegisterMeshColliderMessageCallbacks(GetMessageHandler());
+    RegisterWheelColliderMessageCallbacks(GetMessageHandler());
     ResolveMessageHandlers(GetMessageHandler());
     InstallPhysicsModuleInterface();
-    if (!StartPhysicsKit() ||
-        CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1) == nullptr)
+    if (!StartPhysicsKit())
+        std::abort();
+    StartVehiclesModule();
+    if (CreatePhysicsScene(false, true, 0, 0, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 1) == nullptr)
         std::abort();
     auto* manager = static_cast<PhysicsManager*>(ProduceObjectFromType(
         nullptr, PhysicsManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
@@ -249,6 +307,30 @@ void SetUp()
     GameObjectSetActive(*g_BodyOwner, true);
     g_BodySphere = New<SphereCollider>();
     GameObjectAddComponentInternal(*g_BodyOwner, g_BodySphere);
+
+    // A car body over a floor for the wheels.
+    GameObject* floorOwner = static_cast<GameObject*>(ProduceObjectFromType(
+        nullptr, GameObject::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    auto* floorTransform = static_cast<Transform*>(ProduceObjectFromType(
+        nullptr, Transform::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    GameObjectAddComponentInternal(*floorOwner, floorTransform);
+    floorTransform->SetPosition(Vector3f(0, -0.5f, 20));
+    GameObjectSetActive(*floorOwner, true);
+    BoxCollider* floor = New<BoxCollider>();
+    GameObjectAddComponentInternal(*floorOwner, floor);
+    floor->SetSize(Vector3f(50, 1, 50));
+    floor->AwakeFromLoad(kAwakeFromCode);
+    g_WheelCar = static_cast<GameObject*>(ProduceObjectFromType(nullptr, GameObject::GetClassRuntimeType(), 0,
+                                                                kMemBaseObject, kCreateObjectDefault));
+    auto* carTransform = static_cast<Transform*>(ProduceObjectFromType(
+        nullptr, Transform::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    GameObjectAddComponentInternal(*g_WheelCar, carTransform);
+    carTransform->SetPosition(Vector3f(0, 1, 20));
+    GameObjectSetActive(*g_WheelCar, true);
+    g_WheelCarBody = New<Rigidbody>();
+    GameObjectAddComponentInternal(*g_WheelCar, g_WheelCarBody);
+    g_WheelCarBody->AwakeFromLoad(kAwakeFromCode);
+    g_WheelColliderTree = FuzzTypeTreeOf(New<WheelCollider>());
 
     g_BoxTree = FuzzTypeTreeOf(New<BoxCollider>());
     g_BoxVersion1Tree = FuzzTypeTreeOf(New<BoxCollider>());
@@ -284,6 +366,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
+    if ((data[0] & kWheelColliderBit) != 0)
+    {
+        auto useWheel = [](WheelCollider& wheel) { UseWheelCollider(wheel); };
+        FuzzReadUseDelete(data, size, *g_WheelColliderTree, New<WheelCollider>, useWheel);
+        return 0;
+    }
     if ((data[0] & kBodyBit) != 0)
     {
         auto useBody = [](Rigidbody& body) { UseBody(body); };

@@ -425,6 +425,8 @@ Component* ControllerColliderHit::get_controller() const
 #include "Managed/RazezAraruz.PhysicsModule/BoxCollider.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE SphereCollider
 #include "Managed/RazezAraruz.PhysicsModule/SphereCollider.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE WheelCollider
+#include "Managed/RazezAraruz.PhysicsModule/WheelCollider.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE CapsuleCollider
 #include "Managed/RazezAraruz.PhysicsModule/CapsuleCollider.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE MeshCollider
@@ -449,6 +451,7 @@ using RazezAraruz::Physics;
 using RazezAraruz::RaycastHit;
 using RazezAraruz::Rigidbody;
 using RazezAraruz::SphereCollider;
+using RazezAraruz::WheelCollider;
 
 SCRIPTING_IMAGE(RazezAraruz::kPhysicsModuleFileName)
 
@@ -469,6 +472,12 @@ SCRIPTING_CLASS(SphereCollider, "RazezAraruz", "SphereCollider", RazezAraruz::kP
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.PhysicsModule/SphereCollider.members.inc"
+}
+SCRIPTING_CLASS(WheelCollider, "RazezAraruz", "WheelCollider", RazezAraruz::kPhysicsModuleFileName)
+{
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.PhysicsModule/WheelCollider.members.inc"
 }
 SCRIPTING_CLASS(CapsuleCollider, "RazezAraruz", "CapsuleCollider", RazezAraruz::kPhysicsModuleFileName)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The managed 3D physics module, "RazezAraruz.PhysicsModule.dll": the collider and body classes the
-// engine's physics components are wrapped in (Collider with BoxCollider, SphereCollider,
+// engine's physics components are wrapped in (Collider with BoxCollider, SphereCollider, WheelCollider,
 // CapsuleCollider and MeshCollider, and Rigidbody; engine objects without managed fields) with the
 // properties scripts use, PhysicMaterial, the static scene queries of Physics with the RaycastHit they
 // fill, and the records the native module fills for scripts: Collision (what a collision message's
@@ -116,6 +116,14 @@ struct SphereCollider : Collider
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.PhysicsModule/SphereCollider.members.inc"
+};
+
+struct WheelCollider : Collider
+{
+    SCRIPTING_OBJECT(WheelCollider, Collider)
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.PhysicsModule/WheelCollider.members.inc"
 };
 
 struct CapsuleCollider : Collider

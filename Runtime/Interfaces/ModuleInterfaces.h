@@ -532,10 +532,31 @@ public:
     virtual ~IUISystem() = default;
 };
 
+namespace PhysicsKit
+{
+class KitVehicleNoDrive;
+}
+
+// The vehicles module: the kit vehicles of every body that carries wheel colliders, their
+// suspension ray casts and their update once per simulation step. Operations in slot order.
 class IVehicles
 {
 public:
     virtual ~IVehicles() = default;
+    // True while the module has dirty vehicles or any vehicle at all.
+    virtual bool HasWork() const = 0;
+    // Wheels resting on the collider's shape lose that contact (in the air until the next step).
+    virtual void OnColliderShapeRemoved(Component& collider) = 0;
+    virtual void Update(float timeStep) = 0;
+    // Shares `totalMass` among the vehicle's enabled wheels.
+    virtual void UpdateSprungMasses(PhysicsKit::KitVehicleNoDrive& vehicle, float totalMass) = 0;
+    // The wheel collider of a wheel (null for a free slot or an index out of range).
+    virtual Component* GetWheelCollider(PhysicsKit::KitVehicleNoDrive& vehicle, int32_t wheelIndex) = 0;
+    virtual void MarkVehicleDirty(int32_t vehicleIndex) = 0;
+    virtual void InitKit() = 0;
+    virtual void CreateSceneResources() = 0;
+    virtual void ReleaseSceneResources() = 0;
+    virtual void CloseKit() = 0;
 };
 
 class IVideo

@@ -15,6 +15,7 @@
 #include "Modules/Physics/Public/MeshCollider.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
+#include "Modules/Physics/Public/WheelCollider.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
 #include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/PolygonCollider2D.h"
@@ -225,6 +226,36 @@ const StoredField kSphereColliderFields[] = {
     NUMBER_FIELD("m_Radius", StoredKind::kFloat, 0.0, kNoLimit, As<SphereCollider>(c).SetRadius(float(v))),
     NUMBERS_FIELD("m_Center", 3, "[x, y, z]", -kNoLimit, kNoLimit,
                   As<SphereCollider>(c).SetCenter(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
+};
+
+// A wheel stores no material and no trigger switch: only the enabled switch comes before its own.
+const StoredField kWheelColliderBaseFields[] = {
+    BOOLEAN_FIELD("m_Enabled", As<Collider>(c).SetEnabled(v)),
+};
+
+// The wheel's fields through its setters (which clamp the target to [0, 1]); the spring is
+// [spring, damper, targetPosition], a friction curve [extremum slip, extremum value, asymptote
+// slip, asymptote value, stiffness].
+const StoredField kWheelColliderFields[] = {
+    NUMBERS_FIELD("m_Center", 3, "[x, y, z]", -kNoLimit, kNoLimit,
+                  As<WheelCollider>(c).SetCenter(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
+    NUMBER_FIELD("m_Radius", StoredKind::kFloat, 0.0, kNoLimit, As<WheelCollider>(c).SetRadius(float(v))),
+    NUMBERS_FIELD("m_SuspensionSpring", 3, "[spring, damper, targetPosition]", 0.0, kNoLimit,
+                  As<WheelCollider>(c).SetSuspensionSpring(JointSpring{float(v[0]), float(v[1]), float(v[2])})),
+    NUMBER_FIELD("m_SuspensionDistance", StoredKind::kFloat, 0.0, kNoLimit,
+                 As<WheelCollider>(c).SetSuspensionDistance(float(v))),
+    FLOAT_FIELD("m_ForceAppPointDistance", As<WheelCollider>(c).SetForceAppPointDistance(float(v))),
+    NUMBER_FIELD("m_Mass", StoredKind::kFloat, 1e-5, kNoLimit, As<WheelCollider>(c).SetMass(float(v))),
+    NUMBER_FIELD("m_WheelDampingRate", StoredKind::kFloat, 0.001, kNoLimit,
+                 As<WheelCollider>(c).SetWheelDampingRate(float(v))),
+    NUMBERS_FIELD("m_ForwardFriction", 5, "[extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness]",
+                  0.0, kNoLimit,
+                  As<WheelCollider>(c).SetForwardFriction(
+                      WheelFrictionCurve{float(v[0]), float(v[1]), float(v[2]), float(v[3]), float(v[4])})),
+    NUMBERS_FIELD("m_SidewaysFriction", 5, "[extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness]",
+                  0.0, kNoLimit,
+                  As<WheelCollider>(c).SetSidewaysFriction(
+                      WheelFrictionCurve{float(v[0]), float(v[1]), float(v[2]), float(v[3]), float(v[4])})),
 };
 
 // The capsule's direction is the axis index: 0 x, 1 y, 2 z.
@@ -893,6 +924,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kCapsuleColliderFields), std::end(kCapsuleColliderFields)};
     if (component.Is<MeshCollider>())
         return {std::begin(kMeshColliderFields), std::end(kMeshColliderFields)};
+    if (component.Is<WheelCollider>())
+        return {std::begin(kWheelColliderFields), std::end(kWheelColliderFields)};
     return {nullptr, nullptr};
 }
 
@@ -903,6 +936,8 @@ FieldTable BaseFields(const Object& component)
         return {std::begin(kRendererFields), std::end(kRendererFields)};
     if (component.Is<Behaviour>())
         return {std::begin(kBehaviourFields), std::end(kBehaviourFields)};
+    if (component.Is<WheelCollider>())
+        return {std::begin(kWheelColliderBaseFields), std::end(kWheelColliderBaseFields)};
     if (component.Is<Collider>())
         return {std::begin(kColliderFields), std::end(kColliderFields)};
     return {nullptr, nullptr};

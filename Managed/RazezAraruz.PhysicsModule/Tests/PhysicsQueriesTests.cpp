@@ -23,6 +23,7 @@
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
+#include "Modules/Physics/Public/WheelCollider.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -636,6 +637,33 @@ TEST_F(PhysicsQueriesTest, HitsNameOnlyLiveColliders)
     EXPECT_EQ(hit.get_distance(), 2.5f);
 }
 
+TEST_F(PhysicsQueriesTest, WheelColliderMembersReachTheWheelAndItsVehicle)
+{
+    GameObject* car = NewAt("Car", V(0, 2, 0));
+    auto* body = Add<Rigidbody>(*car, "Rigidbody");
+    auto* wheel = Add<WheelCollider>(*car, "WheelCollider");
+    ASSERT_TRUE(body && wheel);
+    ASSERT_EQ(wheel->GetWheelIndex(), 0) << "the module gives the body a vehicle";
+    auto* managed = Managed<ra::WheelCollider>(wheel);
+    ASSERT_NE(managed, nullptr);
+
+    managed->set_radius(0.35f);
+    EXPECT_EQ(wheel->GetRadius(), 0.35f);
+    EXPECT_FLOAT_EQ(wheel->GetWorldRadius(), 0.35f);
+    managed->set_radius(-1.0f);
+    EXPECT_EQ(wheel->GetRadius(), 0.0f) << "a negative radius is stored as 0";
+    EXPECT_FLOAT_EQ(wheel->GetWorldRadius(), 1e-5f);
+    managed->set_center(V(0, -0.5f, 1));
+    EXPECT_EQ(wheel->GetCenter(), Vector3f(0, -0.5f, 1));
+    EXPECT_NE(body->GetVehicle(), nullptr) << "the wheel keeps its slot";
+    EXPECT_EQ(wheel->GetWheelIndex(), 0);
+
+    DestroyObjectImmediately(wheel, true);
+    EXPECT_EQ(body->GetVehicle(), nullptr) << "the last wheel takes the vehicle with it";
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { managed->set_radius(1.0f); })),
+              "System.NullReferenceException");
+}
+
 TEST_F(PhysicsQueriesTest, ColliderMembersReachTheirComponents)
 {
     BoxCollider* box = NewBox("Box", V(0, 0, 5), V(2, 2, 2));
@@ -838,8 +866,8 @@ bool IsPhysicsModuleCall(const std::string& signature)
 {
     for (const char* prefix :
          {"RazezAraruz.Physics::", "RazezAraruz.Collider::", "RazezAraruz.BoxCollider::",
-          "RazezAraruz.SphereCollider::", "RazezAraruz.CapsuleCollider::", "RazezAraruz.MeshCollider::",
-          "RazezAraruz.Rigidbody::", "RazezAraruz.PhysicMaterial::"})
+          "RazezAraruz.SphereCollider::", "RazezAraruz.WheelCollider::", "RazezAraruz.CapsuleCollider::",
+          "RazezAraruz.MeshCollider::", "RazezAraruz.Rigidbody::", "RazezAraruz.PhysicMaterial::"})
         if (signature.rfind(prefix, 0) == 0)
             return true;
     return false;
@@ -886,6 +914,8 @@ TEST_F(PhysicsQueriesTest, EveryInternalCallResolvesUnderItsText)
         "RazezAraruz.BoxCollider::get_center_Injected(RazezAraruz.Vector3&)",
         "RazezAraruz.BoxCollider::set_size_Injected(RazezAraruz.Vector3&)",
         "RazezAraruz.SphereCollider::set_radius(System.Single)",
+        "RazezAraruz.WheelCollider::set_center_Injected(RazezAraruz.Vector3&)",
+        "RazezAraruz.WheelCollider::set_radius(System.Single)",
         "RazezAraruz.CapsuleCollider::set_direction(System.Int32)",
         "RazezAraruz.Rigidbody::get_velocity_Injected(RazezAraruz.Vector3&)",
         "RazezAraruz.Rigidbody::set_detectCollisions(System.Boolean)",

@@ -14,6 +14,7 @@
 #include "PhysicsKit/KitMaterial.h"
 #include "PhysicsKit/KitShape.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
@@ -236,6 +237,8 @@ void Collider::CleanupShapeSlot()
 {
     if (shape == nullptr)
         return;
+    if (IVehicles* vehicles = GetVehiclesModule())
+        vehicles->OnColliderShapeRemoved(*this);
     PhysicsKit::KitRigidActor* actor = shape->getActor();
     if (actor->userData != nullptr)
         actor->detachShape(*shape);

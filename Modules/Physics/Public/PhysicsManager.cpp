@@ -14,6 +14,7 @@
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Modules/Physics/Public/SphereCollider.h"
+#include "Modules/Physics/Public/WheelCollider.h"
 #include "PhysicsKit/KitMaterial.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -65,8 +66,9 @@ bool RegisterPhysicsEngineClasses()
     const bool capsule = CapsuleCollider::RegisterCapsuleColliderClass();
     const bool box = BoxCollider::RegisterBoxColliderClass();
     const bool mesh = MeshCollider::RegisterMeshColliderClass();
+    const bool wheel = WheelCollider::RegisterWheelColliderClass();
     const bool manager = PhysicsManager::RegisterPhysicsManagerClass();
-    return material && body && collider && sphere && capsule && box && mesh && manager;
+    return material && body && collider && sphere && capsule && box && mesh && wheel && manager;
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsModuleInterface.h"
+#include "Modules/Physics/Public/VehiclesModule.h"
 #include "Modules/Physics/Public/PhysicsUpdate.h"
 #include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "PhysicsKit/KitMaterial.h"
@@ -304,6 +305,8 @@ PhysicsKit::KitScene* CreatePhysicsScene(bool adaptiveForce, bool persistentCont
         s_Physics->createMaterial(1.0f, 1.0f, 0.01f);
     }
     RegisterChangeSystems();
+    if (IVehicles* vehicles = GetVehiclesModule())
+        vehicles->CreateSceneResources();
     return scene;
 }
 
@@ -311,6 +314,8 @@ void ReleasePhysicsScene()
 {
     if (s_Scene == nullptr)
         return;
+    if (IVehicles* vehicles = GetVehiclesModule())
+        vehicles->ReleaseSceneResources();
     UnregisterChangeSystems();
     s_Scene->release();
     s_Scene = nullptr;
@@ -331,6 +336,7 @@ void InitializePhysicsModule()
     const bool running = s_Physics != nullptr && s_Scene != nullptr;
     if (!running && !StartPhysicsKit())
         return;
+    StartVehiclesModule();
     if (!running)
         StartPhysicsScene();
     FillPlayerLoopSlots();
@@ -353,6 +359,7 @@ void CleanupPhysicsModule()
     if (s_Scene != nullptr)
         s_Scene->setSimulationEventCallback(nullptr);
     ReleasePhysicsScene();
+    StopVehiclesModule();
     StopPhysicsKit();
 }
 

@@ -12,6 +12,7 @@
 #include "PhysicsKit/KitActor.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -86,13 +87,15 @@ void LogStepWarning(const char* text)
     DispatchLogEntry(entry);
 }
 
-// Nothing is stepped in a world without bodies unless the vehicles module has vehicles (it has no
-// operations here) or a debugger watches (the kit offers none).
+// Nothing is stepped in a world without bodies unless the vehicles module has work or a debugger
+// watches (the kit offers none).
 bool WorldNeedsStep(const PhysicsKit::KitScene& scene)
 {
     PhysicsKit::KitSimulationStatistics statistics;
     scene.getSimulationStatistics(statistics);
-    return statistics.nbStaticBodies != 0 || statistics.nbDynamicBodies != 0;
+    const IVehicles* vehicles = GetVehiclesModule();
+    return statistics.nbStaticBodies != 0 || statistics.nbDynamicBodies != 0 ||
+           (vehicles != nullptr && vehicles->HasWork());
 }
 
 Transform* TransformAt(const TransformAccess& access)
@@ -546,6 +549,10 @@ void PhysicsManager::Simulate(float step)
     FinishPendingWork();
     if (receiver != nullptr && scene->getSimulationEventCallback() != receiver)
         scene->setSimulationEventCallback(receiver);
+    // The wheels' suspension and tire forces act over the coming step.
+    if (IVehicles* vehicles = GetVehiclesModule())
+        if (vehicles->HasWork())
+            vehicles->Update(step);
     CompletionTask& task = GetPhysicsCompletionTask();
     task.Init(*scene);
     // The task runs once its last reference goes: after the step when the kit took it, at once

@@ -10,6 +10,7 @@
 #include "PhysicsKit/KitPhysics.h"
 #include "PhysicsKit/KitScene.h"
 #include "PhysicsKit/KitShape.h"
+#include "PhysicsKit/KitVehicle.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -404,7 +405,11 @@ void Rigidbody::Create(bool addToScene)
         old.getSolverIterationCounts(positionIterations, velocityIterations);
         const float sleepThreshold = old.getSleepThreshold();
         const PhysicsKit::KitTransform pose = old.getGlobalPose();
+        dynamic_array<Collider*> wheels;
+        CollectWheelColliders(wheels);
+        replacingActor = true;
         ReleaseActor(true);
+        replacingActor = false;
         inScene = addToScene;
         actor = created;
         actor->setGlobalPose(pose, false);
@@ -427,6 +432,17 @@ void Rigidbody::Create(bool addToScene)
         SetUseGravity(m_UseGravity);
         SetCollisionDetectionMode(m_CollisionDetection);
         SetDetectCollisions(detectCollisions);
+        if (addToScene)
+            scene->addActor(*actor);
+        for (Collider* wheel : wheels)
+            wheel->CreateShapeIfActiveAndEnabled(nullptr);
+        if (addToScene)
+        {
+            GameObject* gameObject = GetGameObjectPtr();
+            HandledMessagesChangedSlot(gameObject != nullptr ? gameObject->GetMessageMask() : 0);
+        }
+        UpdateInterpolationRecord();
+        return;
     }
     else
     {
@@ -459,15 +475,41 @@ void Rigidbody::CollectShapeColliders(dynamic_array<Collider*>& out) const
             out.push_back(static_cast<Collider*>(shape->userData));
 }
 
+void Rigidbody::CollectWheelColliders(dynamic_array<Collider*>& out) const
+{
+    out.clear();
+    if (vehicle == nullptr)
+        return;
+    for (uint32_t i = 0; i < vehicle->getNbWheels(); ++i)
+        if (void* wheel = vehicle->mWheelsDynData.getUserData(i))
+            out.push_back(static_cast<Collider*>(wheel));
+}
+
+void Rigidbody::SetVehicleState(PhysicsKit::KitVehicleNoDrive* value, PhysicsKit::KitWheelQueryResult* results,
+                                int32_t index)
+{
+    vehicle = value;
+    wheelQueryResults = results;
+    vehicleIndex = index;
+}
+
 void Rigidbody::ReleaseActor(bool moveColliders)
 {
     Wait();
     if (actor != nullptr)
     {
+        // Wheels go first: the last one frees the vehicle, which points at the actor.
+        dynamic_array<Collider*> wheels;
+        CollectWheelColliders(wheels);
+        for (Collider* wheel : wheels)
+            wheel->CleanupShapeSlot();
         dynamic_array<Collider*> colliders;
         CollectShapeColliders(colliders);
         for (Collider* collider : colliders)
             collider->CleanupShapeSlot();
+        if (moveColliders && !replacingActor)
+            for (Collider* wheel : wheels)
+                colliders.push_back(wheel);
         if (inScene && actor->getScene() != nullptr)
             actor->getScene()->removeActor(*actor);
         actor->release();
@@ -796,6 +838,14 @@ void Rigidbody::Sleep()
 }
 
 void Rigidbody::UpdateMassDistribution()
+{
+    ApplyMassDistribution();
+    if (vehicle != nullptr)
+        if (IVehicles* vehicles = GetVehiclesModule())
+            vehicles->UpdateSprungMasses(*vehicle, m_Mass);
+}
+
+void Rigidbody::ApplyMassDistribution()
 {
     Wait();
     if (actor == nullptr)

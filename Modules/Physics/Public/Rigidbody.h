@@ -36,6 +36,8 @@ namespace PhysicsKit
 {
 class KitRigidActor;
 class KitRigidDynamic;
+class KitVehicleNoDrive;
+struct KitWheelQueryResult;
 } // namespace PhysicsKit
 
 inline constexpr int32_t kRigidbodyClassID = 54;
@@ -189,17 +191,34 @@ public:
     bool HasImplicitInertiaTensor() const { return implicitInertiaTensor; }
     bool HasImplicitCenterOfMass() const { return implicitCenterOfMass; }
 
+    // The kit vehicle of the body's wheel colliders (null without wheels), its wheel query results
+    // (one per wheel, owned by the body while it has a vehicle) and its index in the vehicles
+    // module (-1 without a vehicle). Kept by the wheel colliders and the vehicles module.
+    PhysicsKit::KitVehicleNoDrive* GetVehicle() const { return vehicle; }
+    PhysicsKit::KitWheelQueryResult* GetWheelQueryResults() const { return wheelQueryResults; }
+    int32_t GetVehicleIndex() const { return vehicleIndex; }
+    void SetVehicleState(PhysicsKit::KitVehicleNoDrive* value, PhysicsKit::KitWheelQueryResult* results,
+                         int32_t index);
+    void SetVehicleIndex(int32_t index) { vehicleIndex = index; }
+
 private:
     // The colliders whose shapes hang on the actor.
     void CollectShapeColliders(dynamic_array<Collider*>& out) const;
+    // The wheel colliders on the body's vehicle.
+    void CollectWheelColliders(dynamic_array<Collider*>& out) const;
     void ApplyStoredSettings();
+    void ApplyMassDistribution();
     void SetBodyInterest(bool interested);
     Transform* GetTransformPtr() const;
 
     RigidbodyListNode bodyOrderNode;
     RigidbodyListNode concaveMeshColliders;
     PhysicsKit::KitRigidDynamic* actor = nullptr;
+    PhysicsKit::KitVehicleNoDrive* vehicle = nullptr;
+    PhysicsKit::KitWheelQueryResult* wheelQueryResults = nullptr;
     int32_t vehicleIndex = -1;
+    // Set while Create replaces the actor: the wheels then stay on this body.
+    bool replacingActor = false;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;

@@ -1,7 +1,7 @@
-// Internal calls of RazezAraruz.Collider, its primitive kinds and the mesh collider: each property through
-// the component's setters (which refresh the shape), the bounds of the shape in the world, the closest point
-// and the ray against this collider alone. A null receiver, one whose collider is gone, or one of another
-// class raises NullReferenceException.
+// Internal calls of RazezAraruz.Collider, its primitive kinds, the mesh collider and the wheel collider: each
+// property through the component's setters (which refresh the shape), the bounds of the shape in the world,
+// the closest point and the ray against this collider alone. A null receiver, one whose collider is gone, or
+// one of another class raises NullReferenceException.
 //
 // Threads: the main thread, as every engine-object member.
 
@@ -16,6 +16,7 @@
 #include "Modules/Physics/Public/PhysicsQuery.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
+#include "Modules/Physics/Public/WheelCollider.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Geometry/AABB.h"
@@ -132,6 +133,15 @@ void SphereCollider_set_radius(ScriptingObjectPtr receiver, float value)
     Self<SphereCollider>(receiver).SetRadius(value);
 }
 
+void WheelCollider_set_center_Injected(ScriptingObjectPtr receiver, Vector3f* value)
+{
+    Self<WheelCollider>(receiver).SetCenter(*value);
+}
+void WheelCollider_set_radius(ScriptingObjectPtr receiver, float value)
+{
+    Self<WheelCollider>(receiver).SetRadius(value);
+}
+
 void CapsuleCollider_get_center_Injected(ScriptingObjectPtr receiver, Vector3f* out)
 {
     *out = Self<CapsuleCollider>(receiver).GetCenter();
@@ -207,6 +217,8 @@ void MeshCollider_set_skinWidth(ScriptingObjectPtr receiver, float value)
 #include "Managed/RazezAraruz.PhysicsModule/BoxCollider.members.inc"
 #define SCRIPTING_MEMBERS_ENTRIES PhysicsModuleSphereCollider
 #include "Managed/RazezAraruz.PhysicsModule/SphereCollider.members.inc"
+#define SCRIPTING_MEMBERS_ENTRIES PhysicsModuleWheelCollider
+#include "Managed/RazezAraruz.PhysicsModule/WheelCollider.members.inc"
 #define SCRIPTING_MEMBERS_ENTRIES PhysicsModuleCapsuleCollider
 #include "Managed/RazezAraruz.PhysicsModule/CapsuleCollider.members.inc"
 #define SCRIPTING_MEMBERS_ENTRIES PhysicsModuleMeshCollider

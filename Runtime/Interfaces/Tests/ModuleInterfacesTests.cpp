@@ -39,6 +39,20 @@ class FakePhysics : public IPhysics
 public:
     void SetCapsuleColliderHeight(Component&, float) override {}
 };
+class FakeVehicles : public IVehicles
+{
+public:
+    bool HasWork() const override { return false; }
+    void OnColliderShapeRemoved(Component&) override {}
+    void Update(float) override {}
+    void UpdateSprungMasses(PhysicsKit::KitVehicleNoDrive&, float) override {}
+    Component* GetWheelCollider(PhysicsKit::KitVehicleNoDrive&, int32_t) override { return nullptr; }
+    void MarkVehicleDirty(int32_t) override {}
+    void InitKit() override {}
+    void CreateSceneResources() override {}
+    void ReleaseSceneResources() override {}
+    void CloseKit() override {}
+};
 class FakeParticleSystem : public IParticleSystem
 {
 public:
@@ -97,7 +111,7 @@ const SlotCase kSlots[] = {
     SLOT_CASE(IRaycast, IRaycast, GetIRaycast, SetIRaycast),
     SLOT_CASE(TextRendering::ITextRendering, FakeTextRendering, GetTextRenderingModule,
               SetTextRenderingModule),
-    SLOT_CASE(IVehicles, IVehicles, GetVehiclesModule, SetVehiclesModule),
+    SLOT_CASE(IVehicles, FakeVehicles, GetVehiclesModule, SetVehiclesModule),
     SLOT_CASE(IVideo, IVideo, GetIVideo, SetIVideo),
     SLOT_CASE(IVRDevice, FakeVRDevice, GetVRDevice, SetVRDevice),
 };

@@ -1525,6 +1525,42 @@ TEST(PlayerDataBuilderTest, MeshCollidersStoreTheirFieldsAndNameTheirMesh)
     EXPECT_EQ(stored.find("  m_Mesh (PPtr<Mesh>): file 0, path ID 0\n"), std::string::npos) << stored;
 }
 
+// A wheel collider stores its own fields without material or trigger; the spring's target goes
+// through the setter's clamp to [0, 1].
+TEST(PlayerDataBuilderTest, WheelCollidersStoreTheirFieldsWithoutMaterialOrTrigger)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("physics.json", R"({"scene": {"path": "Assets/Physics.durez", "objects": [
+        {"name": "Car", "components": [{"class": "Rigidbody", "fields": {"m_Mass": 900}}]},
+        {"name": "Wheel", "parent": "Car", "position": [0.8, -0.2, 1.2], "components": [
+            {"class": "WheelCollider", "fields": {"m_Radius": 0.4, "m_Center": [0, 0.1, 0],
+                "m_SuspensionSpring": [25000, 3500, 1.5], "m_SuspensionDistance": 0.2,
+                "m_ForceAppPointDistance": 0.05, "m_Mass": 18, "m_WheelDampingRate": 0.75,
+                "m_ForwardFriction": [0.3, 1.25, 0.7, 0.6, 1.5],
+                "m_SidewaysFriction": [0.25, 1.5, 0.45, 0.8, 0.5], "m_Enabled": false}}]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t at = level.find("(WheelCollider, class 146, ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string stored = level.substr(at, level.find("\n(", at + 1) - at);
+    for (const char* line :
+         {"  m_Radius (float): 0.4\n", "  m_SuspensionSpring (JointSpring)\n", "    spring (float): 25000\n",
+          "    damper (float): 3500\n", "    targetPosition (float): 1\n", "  m_SuspensionDistance (float): 0.2\n",
+          "  m_ForceAppPointDistance (float): 0.05\n", "  m_Mass (float): 18\n",
+          "  m_WheelDampingRate (float): 0.75\n", "  m_ForwardFriction (WheelFrictionCurve)\n",
+          "    m_ExtremumValue (float): 1.25\n", "  m_SidewaysFriction (WheelFrictionCurve)\n",
+          "    m_AsymptoteValue (float): 0.8\n", "  m_Enabled (bool): false\n"})
+        EXPECT_NE(stored.find(line), std::string::npos) << line << stored;
+    EXPECT_EQ(stored.find("m_Material"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("m_IsTrigger"), std::string::npos) << stored;
+    // The fields come in their stored order: the centre first, the enabled switch last.
+    EXPECT_LT(stored.find("m_Center"), stored.find("m_Radius"));
+    EXPECT_LT(stored.find("m_SidewaysFriction"), stored.find("m_Enabled"));
+
+}
+
 // A physics field out of its range, or of the wrong kind, refuses the data with the field named.
 TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
 {
@@ -1553,6 +1589,12 @@ TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
         {R"({"class": "MeshCollider", "fields": {"m_SkinWidth": -1}})",
          "the field \"m_SkinWidth\" of MeshCollider takes a number"},
         {R"({"class": "MeshCollider", "fields": {"m_Mesh": "meshes/none"}})", "\"meshes/none\" names no mesh"},
+        {R"({"class": "WheelCollider", "fields": {"m_Mass": 0}})",
+         "the field \"m_Mass\" of WheelCollider takes a number"},
+        {R"({"class": "WheelCollider", "fields": {"m_SuspensionSpring": [1, 2]}})",
+         "the field \"m_SuspensionSpring\" of WheelCollider"},
+        {R"({"class": "WheelCollider", "fields": {"m_IsTrigger": true}})", "\"m_IsTrigger\""},
+        {R"({"class": "WheelCollider", "fields": {"m_Material": null}})", "\"m_Material\""},
     };
     for (const auto& c : cases)
     {
