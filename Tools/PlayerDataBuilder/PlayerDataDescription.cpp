@@ -443,8 +443,8 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
 }
 
 // Lists each standard camera's "pipeline" as a child object of the camera: listed name
-// "CAMERA/Pipeline", stored name "Pipeline", the pipeline marker and then the given stage scripts,
-// and names that child in the camera script's m_PipelineObject.
+// "CAMERA/Pipeline", stored name "Pipeline", the given stage scripts and then the pipeline marker
+// (unless given), and names that child in the camera script's m_PipelineObject.
 bool ExpandPipelines(Checker& check, std::vector<DescribedObject>& listed,
                      std::vector<std::string>& listedWhere)
 {
@@ -470,21 +470,23 @@ bool ExpandPipelines(Checker& check, std::vector<DescribedObject>& listed,
         child.name = listed[i].name + kDescribedPipelineSuffix;
         child.storedName = kDescribedPipelineName;
         child.parent = listed[i].name;
+        // The stage scripts keep their indices (a refusal's place names the listed script); the
+        // marker follows them.
         bool hasHost = false;
-        for (const DescribedScript& script : listed[i].pipeline)
+        for (DescribedScript& script : listed[i].pipeline)
+        {
             hasHost = hasHost || script.className == kDescribedPipelineHostClass;
+            child.scripts.push_back(std::move(script));
+        }
         if (!hasHost)
         {
-            if (listed[i].pipeline.size() >= kDescriptionMaxScriptsPerObject)
-                return check.Fail(at, "holds more than " +
-                                          std::to_string(kDescriptionMaxScriptsPerObject - 1) +
+            if (child.scripts.size() >= kDescriptionMaxScriptsPerObject)
+                return check.Fail(at, "holds more than " + std::to_string(kDescriptionMaxScriptsPerObject - 1) +
                                           " scripts (the pipeline marker is added to them)");
             DescribedScript host;
             host.className = kDescribedPipelineHostClass;
             child.scripts.push_back(std::move(host));
         }
-        for (DescribedScript& script : listed[i].pipeline)
-            child.scripts.push_back(std::move(script));
         listed[i].pipeline.clear();
         DescribedValue name;
         name.kind = DescribedValue::Kind::kString;

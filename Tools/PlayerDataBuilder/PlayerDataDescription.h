@@ -173,7 +173,7 @@ struct DescribedObject
     std::string storedName;
     // A standard virtual camera's "pipeline": the stage scripts of its hidden pipeline child, which
     // the reader lists as a child object of its own (stored name "Pipeline", the pipeline marker
-    // first) and names in the camera script's m_PipelineObject.
+    // after the stages) and names in the camera script's m_PipelineObject.
     bool hasPipeline = false;
     std::vector<DescribedScript> pipeline;
 };

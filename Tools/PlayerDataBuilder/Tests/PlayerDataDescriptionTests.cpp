@@ -742,8 +742,8 @@ TEST(PlayerDataDescriptionTest, AlwaysIncludedShadersAreDescribedShadersListedOn
 } // namespace
 
 // A standard camera's "pipeline" becomes a child object of its own: listed as "CAMERA/Pipeline" (so
-// two cameras' children do not clash), stored as "Pipeline", the pipeline marker first, and named
-// by the camera script's m_PipelineObject.
+// two cameras' children do not clash), stored as "Pipeline", the stages in their listed places and
+// the pipeline marker after them (once), and named by the camera script's m_PipelineObject.
 TEST(PlayerDataDescriptionTest, ACamerasPipelineBecomesAMarkedChildItNames)
 {
     PlayerDataDescription d;
@@ -764,7 +764,7 @@ TEST(PlayerDataDescriptionTest, ACamerasPipelineBecomesAMarkedChildItNames)
         const char* camera;
         std::vector<std::string> scripts;
     } kCameras[] = {
-        {"Follow", {"Vevazuraduz.PipelineHost", "Vevazuraduz.Transposer", "Vevazuraduz.Composer"}},
+        {"Follow", {"Vevazuraduz.Transposer", "Vevazuraduz.Composer", "Vevazuraduz.PipelineHost"}},
         {"Aim", {"Vevazuraduz.PipelineHost", "Vevazuraduz.Composer"}},
     };
     for (const auto& c : kCameras)
