@@ -3,8 +3,8 @@
 // target at the composition point in every frame, a jump out of the soft zone lands on its edge at
 // once, the dead zone turns nothing, a target at the camera keeps the last orientation, a target
 // straight up or down stops the pitch a degree short, the orthographic lens's angular field, the
-// zone rectangles' setters, the look-ahead and a warp of the look-at target, and the old-data
-// defaults and the predictor's release.
+// zone rectangles' setters, the look-ahead and a warp of the look-at target, the predictor's
+// release, and the whole path through a brain onto the engine camera.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,15 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/Vevazuraduz/Components/Composer.h"
+#include "Managed/Vevazuraduz/Components/Transposer.h"
+#include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
+#include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
+#include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
 #include "Managed/Vevazuraduz/Pipeline/Tests/PipelineTestFixture.h"
+#include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.h"
 #include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Tests/Engine/WarmUpRun.h"
 #include "Tests/LogCapture.h"
 
@@ -514,6 +521,130 @@ TEST_F(ComposerTest, DestroyingAComposerReleasesItsPredictor)
     const std::size_t held = Composer::PredictorCount();
     RazezAraruz::Object::DestroyImmediate(rig.aim);
     EXPECT_EQ(Composer::PredictorCount(), held - 1);
+}
+} // namespace
+} // namespace enginetests
+
+namespace enginetests
+{
+namespace
+{
+class ComposerBrainTest : public ComposerTest
+{
+public:
+    ::GameObject* NewObject(const char* name) { return NewGameObject(name); }
+    RazezAraruz::GameObject* WrapperOf(::GameObject* native) { return Wrapper(native); }
+    template <class T>
+    T* AddTo(::GameObject& object)
+    {
+        return Add<T>(object);
+    }
+    void Frame(double seconds) { RunFrame(seconds); }
+
+protected:
+    void TearDown() override
+    {
+        // The script records of what the camera and the brain add themselves.
+        for (scripting::ClassRecord* klass :
+             {Vevazuraduz::PipelineHost::ManagedClass(), Vevazuraduz::Transposer::ManagedClass(),
+              Composer::ManagedClass(), Vevazuraduz::ScreenTextHost::ManagedClass()})
+            Track(static_cast<::Object*>(FindMonoScriptByClass(klass)));
+        ComposerTest::TearDown();
+    }
+};
+
+// Where the engine camera shows a world point: its own world-to-clip matrix, x from the left and y
+// from the bottom of the viewport.
+Vector2 EngineViewport(::Camera& camera, Vector3 p)
+{
+    const Matrix4x4f& m = camera.GetWorldToClipMatrix();
+    float clip[4];
+    for (int row = 0; row < 4; ++row)
+        clip[row] = m.Get(row, 0) * p.x + m.Get(row, 1) * p.y + m.Get(row, 2) * p.z + m.Get(row, 3);
+    return Vector2{0.5f + 0.5f * clip[0] / clip[3], 0.5f + 0.5f * clip[1] / clip[3]};
+}
+
+// The whole path: a brain on an engine camera and a standard camera following a runner with a
+// damped transposer and a composer without zones or damping; in every frame the engine camera shows
+// the runner at the composer's point (its y measured downwards, so the viewport's 1 - y). Returns
+// the worst distance on screen and how far the camera lagged behind the runner's offset point.
+struct BrainRun
+{
+    float worstX = 0, worstY = 0, lag = 0;
+    bool made = false;
+};
+BrainRun RunThroughBrain(ComposerBrainTest& test, Vector2 point, int frames)
+{
+    BrainRun run;
+    ::GameObject* brainObject = test.NewObject("Brain");
+    RazezAraruz::Camera* output = test.WrapperOf(brainObject)->AddComponent<RazezAraruz::Camera>();
+    auto* brain = test.AddTo<Vevazuraduz::RedarudizedAdude>(*brainObject);
+    auto* camera = test.AddTo<Vevazuraduz::VevazuraduzVirtualCamera>(*test.NewObject("Follow"));
+    if (brain == nullptr || output == nullptr || camera == nullptr)
+        return run;
+    brain->m_UpdateMode = Vevazuraduz::BrainUpdateMode::LateUpdate;
+    Transform* runner = test.WrapperOf(test.NewObject("Runner"))->get_transform();
+    runner->set_position(Vector3{-4, 0.5f, 0});
+    camera->set_Follow(runner);
+    camera->set_LookAt(runner);
+    auto* body = camera->AddPipelineComponentOf<Vevazuraduz::Transposer>();
+    auto* aim = camera->AddPipelineComponentOf<Composer>();
+    if (body == nullptr || aim == nullptr)
+        return run;
+    run.made = true;
+    body->m_OffsetFromTarget = Vector3{0, 2, -6};
+    aim->m_DeadZoneWidth = aim->m_DeadZoneHeight = 0.0f;
+    aim->m_HorizontalDamping = aim->m_VerticalDamping = 0.0f;
+    aim->m_ScreenX = point.x;
+    aim->m_ScreenY = point.y;
+    ::Camera& engineCamera = *static_cast<::Camera*>(NativePtrFromManagedObject(output));
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        runner->set_position(Vector3{-4.0f + 0.1f * frame, 0.5f, 0.3f * std::sin(frame * 0.2f)});
+        test.Frame(1.0 / 60.0);
+        const Vector2 seen = EngineViewport(engineCamera, runner->get_position());
+        run.worstX = std::fmax(run.worstX, std::fabs(seen.x - point.x));
+        run.worstY = std::fmax(run.worstY, std::fabs(seen.y - (1.0f - point.y)));
+    }
+    run.lag = Distance(camera->State().BasePosition, runner->get_position() + Vector3{0, 2, -6});
+    RazezAraruz::Object::DestroyImmediate(test.WrapperOf(brainObject));
+    RazezAraruz::Object::DestroyImmediate(camera->get_gameObject());
+    RazezAraruz::Object::DestroyImmediate(runner->get_gameObject());
+    return run;
+}
+
+class ComposerBrainWarmUp : public WarmUpRun<ComposerBrainTest>
+{
+protected:
+    void Exercise() override
+    {
+        LogCapture capture;
+        (void)RunThroughBrain(*this, Vector2{0.5f, 0.5f}, 3);
+    }
+};
+void WarmUpComposerBrain()
+{
+    ComposerBrainWarmUp warm;
+    warm.Run();
+}
+[[maybe_unused]] const bool g_ComposerBrainWarmUp = AddTestWarmUp(&WarmUpComposerBrain);
+
+TEST_F(ComposerBrainTest, ZeroZonesKeepTheRunnerAtTheComposersPointInTheEngineCamera)
+{
+    // On the vertical centre line the hold is exact on screen whatever the camera's pitch (off it,
+    // the composer holds the angles, which a pitched camera shows a little off the point).
+    const Vector2 points[] = {{0.5f, 0.5f}, {0.5f, 0.3f}, {0.5f, 0.7f}};
+    for (const Vector2 point : points)
+    {
+        SCOPED_TRACE(std::to_string(point.y));
+        LogCapture capture;
+        const BrainRun run = RunThroughBrain(*this, point, 60);
+        ASSERT_TRUE(run.made);
+        EXPECT_LT(run.worstX, 1e-4f);
+        EXPECT_LT(run.worstY, 1e-4f);
+        // The camera lagged behind the runner (damped), so the aim did turn.
+        EXPECT_GT(run.lag, 1e-3f);
+    }
 }
 } // namespace
 } // namespace enginetests
