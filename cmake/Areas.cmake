@@ -1128,11 +1128,12 @@ engine_area(ManagedCameraSamples
     DIRS Managed/Samples/Cameras
     DEPS ManagedSamples ManagedVevazuraduzCore
     LIBS ScriptingRuntime)
-# The camera runner's independent double-precision model of the state blend (over glm only, sharing
-# nothing with the package); its tests hold the package's blend and curves against it.
+# The camera runner's independent double-precision model of the state blend and the standard
+# camera's stages (over glm only, sharing nothing with the package); its tests hold the package's
+# blend, curves, damping, noise channel and zone angles against it.
 engine_area(CameraRunModel
     DIRS Tools/CameraRun
-    TEST_DEPS ManagedVevazuraduzCore Export EngineTestSupport)
+    TEST_DEPS ManagedVevazuraduzCore ManagedVevazuraduzPipeline Export EngineTestSupport)
 
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text

@@ -35,3 +35,22 @@ if(NOT built EQUAL 0)
     message(FATAL_ERROR "the data builder refused the empty scene:\n${build_log}")
 endif()
 expect_status(1 "has no camera brain" ${WORK}/Empty/Data)
+
+# Stored stage values beyond their inspector ranges are refused by the data builder, naming the field
+# and the range: a transposer's damping above 20 and a composer's soft zone above 2.
+function(expect_refused name fields pattern)
+    file(WRITE ${WORK}/${name}.json "{\"scripting\": {\"assemblies\": [{\"name\": \"RazezAraruz.dll\", \"type\": 2},
+        {\"name\": \"RazezAraruz.CoreModule.dll\", \"type\": 2}, {\"name\": \"Vevazuraduz.dll\", \"type\": 0}]},
+      \"scene\": {\"path\": \"Assets/Scenes/Bad.durez\", \"objects\": [{\"name\": \"Cam\",
+        \"scripts\": [{\"class\": \"Vevazuraduz.VevazuraduzVirtualCamera\"}],
+        \"pipeline\": [${fields}]}]}}\n")
+    execute_process(COMMAND ${BUILDER} ${WORK}/${name}.json ${WORK}/${name} RESULT_VARIABLE built
+        OUTPUT_QUIET ERROR_VARIABLE build_log TIMEOUT 300)
+    if(NOT built EQUAL 1 OR NOT build_log MATCHES "${pattern}")
+        message(FATAL_ERROR "the data builder took ${name} (exit ${built}):\n${build_log}")
+    endif()
+endfunction()
+expect_refused(damping "{\"class\": \"Vevazuraduz.Transposer\", \"fields\": {\"m_DampingY\": 25}}"
+    "pipeline.scripts\\[0\\].fields.m_DampingY: .* takes a number from 0 to 20 \\(its inspector range\\), not 25")
+expect_refused(soft "{\"class\": \"Vevazuraduz.Transposer\"}, {\"class\": \"Vevazuraduz.Composer\", \"fields\": {\"m_SoftZoneWidth\": 2.5}}"
+    "pipeline.scripts\\[1\\].fields.m_SoftZoneWidth: .* takes a number from 0 to 2 \\(its inspector range\\), not 2.5")

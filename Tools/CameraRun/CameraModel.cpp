@@ -322,4 +322,147 @@ double StandardCurve(int style, double t)
     const double t2 = t * t, t3 = t2 * t;
     return (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) + (t3 - t2) * m1;
 }
+
+double Damp(double initial, double dampTime, double deltaTime)
+{
+    if (dampTime < 1e-4 || std::fabs(initial) < 1e-4)
+        return initial;
+    if (deltaTime < 1e-4)
+        return 0.0;
+    return initial * (1.0 - std::exp(-std::log(100.0) * deltaTime / dampTime));
+}
+
+double CosineChannel(double frequency, double amplitude, double offset, double time)
+{
+    const double pi = static_cast<double>(3.1415927f);
+    return std::cos(2.0 * (offset + frequency * time) * pi) * amplitude * 0.5;
+}
+
+glm::dvec3 FollowBody::Step(glm::dvec3 target, glm::dquat rotation, glm::dvec3 up, double deltaTime)
+{
+    glm::dquat goal{1, 0, 0, 0};
+    if (space == 1)
+    {
+        // The target's rotation turned the shortest way so that its up is the world's.
+        const glm::dvec3 from = glm::normalize(rotation * glm::dvec3(0, 1, 0));
+        const glm::dvec3 axis = glm::cross(from, up);
+        const double angle = UnsignedAngle(from, up);
+        goal = glm::length(axis) < 1e-12 ? rotation : AngleAxis(angle, axis) * rotation;
+    }
+    else if (space == 3)
+        goal = rotation;
+    glm::dquat frame = goal;
+    if (deltaTime < 0)
+    {
+        previousTarget = target;
+    }
+    else
+    {
+        const glm::dvec3 change = ToEuler(glm::inverse(previousFrame) * goal);
+        frame = previousFrame * FromEuler(glm::dvec3(Damp(change.x, angleDamping.x, deltaTime),
+                                                     Damp(change.y, angleDamping.y, deltaTime),
+                                                     Damp(change.z, angleDamping.z, deltaTime)));
+        glm::dvec3 move = target - previousTarget;
+        const glm::dquat axes = LookRotation(glm::normalize(frame * offset), up);
+        glm::dvec3 local = glm::inverse(axes) * move;
+        local = glm::dvec3(Damp(local.x, damping.x, deltaTime), Damp(local.y, damping.y, deltaTime),
+                           Damp(local.z, damping.z, deltaTime));
+        previousTarget += axes * local;
+    }
+    previousFrame = frame;
+    return previousTarget + frame * offset;
+}
+
+double ScreenFractionAngle(double fraction, double fov)
+{
+    return std::atan((2.0 * fraction - 1.0) * std::tan(fov / 2.0 / kDeg)) * kDeg;
+}
+
+namespace
+{
+
+struct AngularRect
+{
+    double pitchLow, pitchHigh, yawLow, yawHigh; // degrees from the view axis
+};
+
+AngularRect ZoneAngles(double centreX, double centreY, double width, double height, double fovV, double fovH)
+{
+    return {
+        ScreenFractionAngle(centreY - height / 2.0, fovV), ScreenFractionAngle(centreY + height / 2.0, fovV),
+        ScreenFractionAngle(centreX - width / 2.0, fovH), ScreenFractionAngle(centreX + width / 2.0, fovH)};
+}
+
+// The part of an angle beyond [low, high].
+double Beyond(double angle, double low, double high)
+{
+    return angle < low ? angle - low : angle > high ? angle - high : 0.0;
+}
+} // namespace
+
+glm::dquat ComposerAim::Step(glm::dvec3 position, glm::dvec3 up, glm::dvec3 target, glm::dquat rig,
+                             double fovV, double aspect, double deltaTime)
+{
+    if (glm::length(target - position) < 1e-4)
+        return deltaTime >= 0 ? previousOrientation : rig;
+    const double fovH = 2.0 * std::atan(std::tan(fovV / 2.0 / kDeg) * aspect) * kDeg;
+    const AngularRect dead = ZoneAngles(screenX, screenY, deadWidth, deadHeight, fovV, fovH);
+    // Turns the rig so the target lies within the angles (damped unless deltaTime < 0), never
+    // within a degree of looking straight along up or down.
+    const auto clamp = [&](AngularRect zone, double dt)
+    {
+        const glm::dvec3 dir = target - position;
+        const glm::dvec2 rot = PitchYawToTarget(rig, dir, up);
+        const double fromUp = UnsignedAngle(dir, up);
+        const double margin = 1.0 + fovV / 2.0;
+        if (fromUp < margin)
+        {
+            const double limit = fovV / 2.0 - (margin - fromUp);
+            if (zone.pitchHigh > limit)
+            {
+                zone.pitchLow = std::min(zone.pitchLow, limit);
+                zone.pitchHigh = std::min(zone.pitchHigh, limit);
+            }
+        }
+        else if (fromUp > 180.0 - margin)
+        {
+            const double limit = fromUp - (180.0 - margin) - fovV / 2.0;
+            if (limit > zone.pitchLow)
+            {
+                zone.pitchLow = std::max(zone.pitchLow, limit);
+                zone.pitchHigh = std::max(zone.pitchHigh, limit);
+            }
+        }
+        double pitch = Beyond(rot.x, zone.pitchLow, zone.pitchHigh);
+        double yaw = Beyond(rot.y, zone.yawLow, zone.yawHigh);
+        if (dt >= 0)
+        {
+            pitch = Damp(pitch, verticalDamping, dt);
+            yaw = Damp(yaw, horizontalDamping, dt);
+        }
+        rig = ApplyPitchYaw(rig, {pitch, yaw}, up);
+    };
+    if (deltaTime < 0)
+    {
+        const double pitch = (dead.pitchLow + dead.pitchHigh) / 2.0, yaw = (dead.yawLow + dead.yawHigh) / 2.0;
+        clamp({pitch, pitch, yaw, yaw}, -1.0);
+    }
+    else
+    {
+        const glm::dvec3 dir = previousTarget - previousPosition;
+        if (AlmostZero(dir))
+            rig = LookRotation(previousOrientation * glm::dvec3(0, 0, 1), up);
+        else
+            rig = ApplyPitchYaw(LookRotation(dir, up), -previousOffset, up);
+        const double softX = screenX + biasX * (softWidth - deadWidth);
+        const double softY = screenY + biasY * (softHeight - deadHeight);
+        clamp(ZoneAngles(softX, softY, softWidth, softHeight, fovV, fovH), -1.0);
+        clamp(dead, deltaTime);
+    }
+    previousPosition = position;
+    previousTarget = target;
+    previousOrientation = glm::normalize(rig);
+    previousOffset = PitchYawToTarget(previousOrientation, target - position, up);
+    return previousOrientation;
+}
 } // namespace cameramodel

@@ -50,6 +50,53 @@ double StandardCurve(int style, double t);
 // The angle between two rotations, in degrees (q and -q are the same rotation).
 double AngleBetween(const glm::dquat& a, const glm::dquat& b);
 
+// The part of a correction applied in a frame of deltaTime under a damping time (all of it without
+// damping, none in a paused frame): 99 % of a constant correction after dampTime.
+double Damp(double initial, double dampTime, double deltaTime);
+// The cosine noise channel: cos(2 x pi) amplitude / 2 with x = offset + frequency time (pi as the
+// float the stored data was tuned with, 3.1415927).
+double CosineChannel(double frequency, double amplitude, double offset, double time);
+
+// The angle (degrees, from the field's centre) at which a screen fraction 0..1 is seen across a
+// field of view of fov degrees.
+double ScreenFractionAngle(double fraction, double fov);
+
+// The standard camera's body at a fixed offset from its follow target (the offset spaces
+// TargetWithWorldUp 1, TargetFull 3 and World 4), with per-axis position damping along the offset
+// and per-axis damping of the offset frame's Euler change.
+struct FollowBody
+{
+    int space = 1;
+    glm::dvec3 offset{0, 0, -10};
+    glm::dvec3 damping{1, 1, 1};
+    glm::dvec3 angleDamping{0, 0, 0};
+
+    // The camera position for a target at position turned by rotation; deltaTime < 0 snaps.
+    glm::dvec3 Step(glm::dvec3 target, glm::dquat rotation, glm::dvec3 up, double deltaTime);
+
+    glm::dvec3 previousTarget{0, 0, 0};
+    glm::dquat previousFrame{1, 0, 0, 0};
+};
+
+// The standard camera's composing aim: the camera turned so that the target is seen at
+// (screenX, screenY) of the screen (y downwards), held within the soft zone and damped towards the
+// dead zone, no nearer than a degree to straight up or down.
+struct ComposerAim
+{
+    double screenX = 0.5, screenY = 0.5;
+    double deadWidth = 0, deadHeight = 0, softWidth = 0.8, softHeight = 0.8, biasX = 0, biasY = 0;
+    double horizontalDamping = 0.5, verticalDamping = 0.5;
+
+    // The orientation of a camera at position with up, looking for target, whose orientation before
+    // this stage is rig (the reset frame's start); fovV in degrees, aspect width / height.
+    glm::dquat Step(glm::dvec3 position, glm::dvec3 up, glm::dvec3 target, glm::dquat rig, double fovV,
+                    double aspect, double deltaTime);
+
+    glm::dvec3 previousPosition{0, 0, 0}, previousTarget{0, 0, 0};
+    glm::dvec2 previousOffset{0, 0};
+    glm::dquat previousOrientation{1, 0, 0, 0};
+};
+
 // The helpers the blend is made of, for camera-run's own model cameras.
 glm::dquat LookRotation(glm::dvec3 forward, glm::dvec3 up);
 glm::dquat AngleAxis(double degrees, glm::dvec3 axis);

@@ -351,7 +351,7 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
         !CheckKeys(check, value, where,
                    {"name", "parent", "active", "layer", "tag", "position", "rotation", "scale", "rect",
-                    "components", "scripts"}))
+                    "components", "scripts", "pipeline"}))
         return false;
     if (!value.HasMember("name"))
         return check.Fail(where, "has no \"name\"");
@@ -433,6 +433,77 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
     if (value.HasMember("scripts") &&
         !ReadScripts(check, value["scripts"], Member(where, "scripts"), out.scripts))
         return false;
+    if (value.HasMember("pipeline"))
+    {
+        if (!ReadScripts(check, value["pipeline"], Member(where, "pipeline"), out.pipeline))
+            return false;
+        out.hasPipeline = true;
+    }
+    return true;
+}
+
+// Lists each standard camera's "pipeline" as a child object of the camera: listed name
+// "CAMERA/Pipeline", stored name "Pipeline", the given stage scripts and then the pipeline marker
+// (unless given), and names that child in the camera script's m_PipelineObject.
+bool ExpandPipelines(Checker& check, std::vector<DescribedObject>& listed,
+                     std::vector<std::string>& listedWhere)
+{
+    const size_t count = listed.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!listed[i].hasPipeline)
+            continue;
+        const std::string at = Member(listedWhere[i], "pipeline");
+        DescribedScript* camera = nullptr;
+        for (DescribedScript& script : listed[i].scripts)
+            if (script.className == kDescribedPipelineCameraClass)
+                camera = &script;
+        if (camera == nullptr)
+            return check.Fail(at, "a pipeline needs a " + std::string(kDescribedPipelineCameraClass) +
+                                      " script on " + Quoted(listed[i].name));
+        for (const DescribedScriptField& field : camera->fields)
+            if (field.name == kDescribedPipelineField)
+                return check.Fail(at, "the pipeline and the " + std::string(kDescribedPipelineField) +
+                                          " field of " + Quoted(listed[i].name) +
+                                          " both name its pipeline object");
+        DescribedObject child;
+        child.name = listed[i].name + kDescribedPipelineSuffix;
+        child.storedName = kDescribedPipelineName;
+        child.parent = listed[i].name;
+        // The stage scripts keep their indices (a refusal's place names the listed script); the
+        // marker follows them.
+        bool hasHost = false;
+        for (DescribedScript& script : listed[i].pipeline)
+        {
+            hasHost = hasHost || script.className == kDescribedPipelineHostClass;
+            child.scripts.push_back(std::move(script));
+        }
+        if (!hasHost)
+        {
+            if (child.scripts.size() >= kDescriptionMaxScriptsPerObject)
+                return check.Fail(at, "holds more than " + std::to_string(kDescriptionMaxScriptsPerObject - 1) +
+                                          " scripts (the pipeline marker is added to them)");
+            DescribedScript host;
+            host.className = kDescribedPipelineHostClass;
+            child.scripts.push_back(std::move(host));
+        }
+        listed[i].pipeline.clear();
+        DescribedValue name;
+        name.kind = DescribedValue::Kind::kString;
+        name.text = child.name;
+        DescribedScriptField reference;
+        reference.name = kDescribedPipelineField;
+        reference.value.kind = DescribedValue::Kind::kObject;
+        reference.value.memberNames.push_back("object");
+        reference.value.elements.push_back(std::move(name));
+        camera->fields.push_back(std::move(reference));
+        listed.push_back(std::move(child));
+        listedWhere.push_back(at);
+    }
+    if (listed.size() > kDescriptionMaxObjectsPerList)
+        return check.Fail(listedWhere[count - 1], "the list and its pipeline objects hold more than " +
+                                                      std::to_string(kDescriptionMaxObjectsPerList) +
+                                                      " objects");
     return true;
 }
 
@@ -540,6 +611,8 @@ bool ReadHierarchy(Checker& check, const JsonValue& value, const std::string& wh
         if (!ReadObject(check, value[i], listedWhere[i], listed[i]))
             return false;
     }
+    if (!ExpandPipelines(check, listed, listedWhere))
+        return false;
     return OrderHierarchy(check, listed, listedWhere, out);
 }
 

@@ -168,7 +168,21 @@ struct DescribedObject
     // A particle system's "modules" (module class name: its stored values), parallel to components.
     std::vector<std::vector<DescribedScriptField>> componentModules;
     std::vector<DescribedScript> scripts; // script behaviours, after the components
+    // The name the game object is stored under when it differs from the listed name (the listed
+    // name stays the key that parents and references use): the made "Pipeline" children.
+    std::string storedName;
+    // A standard virtual camera's "pipeline": the stage scripts of its hidden pipeline child, which
+    // the reader lists as a child object of its own (stored name "Pipeline", the pipeline marker
+    // after the stages) and names in the camera script's m_PipelineObject.
+    bool hasPipeline = false;
+    std::vector<DescribedScript> pipeline;
 };
+// A standard camera's pipeline child: its listed name is the camera's name with this suffix.
+inline constexpr const char* kDescribedPipelineSuffix = "/Pipeline";
+inline constexpr const char* kDescribedPipelineName = "Pipeline";
+inline constexpr const char* kDescribedPipelineCameraClass = "Vevazuraduz.VevazuraduzVirtualCamera";
+inline constexpr const char* kDescribedPipelineHostClass = "Vevazuraduz.PipelineHost";
+inline constexpr const char* kDescribedPipelineField = "m_PipelineObject";
 
 // One lightmap of a scene's "lightmapSettings": its colour, direction and shadow-mask textures by
 // their paths among the description's textures (empty: none).

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <utility>
 
 #include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -54,6 +56,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 
 namespace
@@ -290,6 +293,31 @@ struct ValueType
     CommandSpan children;
     bool nested; // a nested serializable class or structure, set member by member
 };
+
+// A number for a field with an inspector range (FieldRangeAttribute) must lie within it: values
+// outside are refused, naming the range.
+bool WithinInspectorRange(FieldTarget& target, const SerializationFieldDesc& body,
+                          const DescribedValue& value)
+{
+    if (value.kind != DescribedValue::Kind::kNumber || body.field == nullptr)
+        return true;
+    scripting::Array* ranges =
+        scripting::FieldGetCustomAttributes(body.field, RazezAraruz::FieldRangeAttribute::ManagedClass());
+    if (ranges == nullptr || scripting::ArrayLength(ranges) == 0)
+        return true;
+    const auto* range =
+        static_cast<const RazezAraruz::FieldRangeAttribute*>(scripting::ArrayGetReference(ranges, 0));
+    if (range == nullptr || (value.number >= range->min && value.number <= range->max))
+        return true;
+    const auto text = [](double number)
+    {
+        std::ostringstream out;
+        out << number;
+        return out.str();
+    };
+    return target.Fail("takes a number from " + text(range->min) + " to " + text(range->max) +
+                       " (its inspector range), not " + text(value.number));
+}
 
 struct ValueSetter
 {
@@ -683,6 +711,8 @@ bool ValueSetter::SetField(FieldTarget& target, const SerializedField& field, co
     const SerializationFieldDesc& body = *field.body;
     if (body.typeKind == kManagedKindSzArray || IsGenericListClass(body.typeClass))
         return SetArrayOrList(target, field, value, address);
+    if (!WithinInspectorRange(target, body, value))
+        return false;
     return SetValue(target, ValueType{body.typeClass, field.children, body.childCommandCount > 0}, value,
                     address);
 }

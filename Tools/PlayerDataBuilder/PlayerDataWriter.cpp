@@ -480,7 +480,7 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
             error = hierarchy.where[i] + ": the game object or its transform could not be made";
             return false;
         }
-        go->SetName(described.name.c_str());
+        go->SetName((described.storedName.empty() ? described.name : described.storedName).c_str());
         names.emplace(described.name, go);
         transform->SetSerializedTRS(
             Vector3f(described.position[0], described.position[1], described.position[2]),

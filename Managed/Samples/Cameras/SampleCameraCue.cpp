@@ -21,6 +21,18 @@ void LogStep(std::int32_t frame, const std::string& what)
 {
     RA::Debug::Log(scripting::StringNew(FormatText(kCameraCueFormat, frame, what.c_str()).c_str()));
 }
+// Raises an optional camera above the ones before it, or logs that the step is skipped.
+void RaiseOptional(std::int32_t frame, Vevazuraduz::VirtualCameraBase* camera, std::int32_t priority,
+                   const char* what)
+{
+    if (!RA::Object::op_Implicit(camera))
+    {
+        LogStep(frame, std::string("no ") + what + " camera; step skipped");
+        return;
+    }
+    camera->m_Priority = priority;
+    LogStep(frame, std::string(what) + " camera raised to priority " + std::to_string(priority));
+}
 } // namespace
 
 void CameraCue::Construct()
@@ -73,6 +85,12 @@ void CameraCue::Update()
         close->m_Priority = kCueLoweredPriority;
         LogStep(m_Frame, "cut back to the wide camera");
     }
+    else if (m_Frame == kCueFollowFrame)
+        RaiseOptional(m_Frame, follow, kCueFollowPriority, "follow");
+    else if (m_Frame == kCueShakeFrame)
+        RaiseOptional(m_Frame, shake, kCueShakePriority, "shake");
+    else if (m_Frame == kCueGroupFrame)
+        RaiseOptional(m_Frame, group, kCueGroupPriority, "group");
 }
 
 #define SCRIPTING_MEMBERS_DEFINE CameraCue

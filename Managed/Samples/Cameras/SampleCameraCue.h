@@ -1,16 +1,19 @@
 #pragma once
 // Samples.CameraCue (a MonoBehaviour, in "Samples.dll"): a fixed script of camera changes for a brain
-// and two virtual cameras, counted in its own Update calls (the first call is frame 1):
+// and its virtual cameras, counted in its own Update calls (the first call is frame 1):
 //   frame 60    the close camera's priority rises above the wide one's (the brain blends to it);
 //   frame 200   the wide camera is forced live; frame 230 the force is lifted;
 //   frames 300 to 359 an override from the close camera to the wide one, its weight ramping from 0 to
 //               59/60; frame 360 the override is released;
 //   frame 420   a cut back to the wide camera (the brain's fallback blend becomes a cut and the close
-//               camera's priority drops below the wide one's).
-// Each step logs "CameraCue frame N: WHAT". Missing cameras or brain are logged once and the cue
-// does nothing.
+//               camera's priority drops below the wide one's);
+//   frame 450   the follow camera is raised above the others (it goes live with a cut);
+//   frame 510   the shake camera is raised above it; frame 560 the group camera above that.
+// Each step logs "CameraCue frame N: WHAT". A missing brain, wide or close camera is logged once and
+// the cue does nothing; the follow, shake and group cameras are optional, their steps skipped (and
+// logged) when one is not given.
 //
-// Stored fields, in order: brain, wide, close.
+// Stored fields, in order: brain, wide, close, follow, shake, group.
 //
 // Linking: registered from static initialisers like the other samples (area ManagedCameraSamples).
 // Threads: its callbacks run on the main thread.
@@ -34,9 +37,16 @@ inline constexpr std::int32_t kCueUnforceFrame = 230;
 inline constexpr std::int32_t kCueOverrideFrame = 300;
 inline constexpr std::int32_t kCueReleaseFrame = 360;
 inline constexpr std::int32_t kCueCutFrame = 420;
+inline constexpr std::int32_t kCueFollowFrame = 450;
+inline constexpr std::int32_t kCueShakeFrame = 510;
+inline constexpr std::int32_t kCueGroupFrame = 560;
 // The priorities the cue gives the close camera (the wide one keeps its own).
 inline constexpr std::int32_t kCueRaisedPriority = 20;
 inline constexpr std::int32_t kCueLoweredPriority = 0;
+// The priorities the follow, shake and group cameras are raised to, each above the one before.
+inline constexpr std::int32_t kCueFollowPriority = 30;
+inline constexpr std::int32_t kCueShakePriority = 40;
+inline constexpr std::int32_t kCueGroupPriority = 50;
 
 struct CameraCue : RazezAraruz::MonoBehaviour
 {

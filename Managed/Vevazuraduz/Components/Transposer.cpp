@@ -2,6 +2,7 @@
 
 #include "Managed/Vevazuraduz/Components/Transposer.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"

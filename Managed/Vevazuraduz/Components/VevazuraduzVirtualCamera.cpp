@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Vevazuraduz/Components/Composer.h"
 #include "Managed/Vevazuraduz/Components/Transposer.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
 #include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
@@ -268,10 +269,15 @@ void VevazuraduzVirtualCamera::OnEnable()
     OnEnableBody();
     m_State = StateFromTransform(Vector3{0.0f, 1.0f, 0.0f}, m_Lens);
     InvalidatePipeline();
-    // Data of older versions kept its follow behaviour in the camera itself: it gains a body stage.
-    if (get_LoadedDataVersion() <= kLastUpgradedDataVersion && get_Follow() != nullptr &&
-        GetPipelineComponent(PipelineStage::Body) == nullptr)
-        AddPipelineComponentOf<Transposer>();
+    // Data of older versions kept its follow and aim behaviour in the camera itself: it gains a body
+    // stage for a follow target and an aim stage for a look-at target, follow first.
+    if (get_LoadedDataVersion() <= kLastUpgradedDataVersion)
+    {
+        if (get_Follow() != nullptr && GetPipelineComponent(PipelineStage::Body) == nullptr)
+            AddPipelineComponentOf<Transposer>();
+        if (get_LookAt() != nullptr && GetPipelineComponent(PipelineStage::Aim) == nullptr)
+            AddPipelineComponentOf<Composer>();
+    }
 }
 void VevazuraduzVirtualCamera::OnValidate()
 {

@@ -23,7 +23,8 @@
 // replaces the stage's existing one.
 //
 // "OnEnable" resets the state to the transform's pose and drops the pipeline; data loaded at version
-// 20170926 or older with a follow target and no body gains a Transposer body.
+// 20170926 or older with a follow target and no body gains a Transposer body, and with a look-at
+// target and no aim a Composer aim (the body first).
 //
 // Threads: main thread.
 

@@ -28,6 +28,10 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/Vevazuraduz/Components/Composer.h"
+#include "Managed/Vevazuraduz/Components/Transposer.h"
+#include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
 #include "Managed/Vevazuraduz/Core/CameraBlend.h"
 #include "Managed/Vevazuraduz/Core/CameraState.h"
 #include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
@@ -328,6 +332,12 @@ public:
                 if (name.rfind("Model", 0) == 0)
                     m_ModelCameras.push_back({id, name});
             }
+            else if (auto* standard = InstanceOf<Vevazuraduz::VevazuraduzVirtualCamera>(id))
+            {
+                const std::string name = Utf8(standard->get_name());
+                if (name.rfind("Model", 0) == 0)
+                    m_StandardModels.push_back(StandardModelFor(id, name, *standard));
+            }
         return true;
     }
 
@@ -345,6 +355,7 @@ public:
             {
                 CheckModel();
                 CheckModelCameras(frame);
+                CheckStandardModels(frame);
             }
         }
         std::printf("end: frames %d, live %s, state %s\n", m_Options.frames, CameraName(m_Live).c_str(),
@@ -357,7 +368,8 @@ public:
         if (!within)
             std::fprintf(stderr, "camera-run: the model of '%s' differs beyond %g or %g degrees\n",
                          m_ModelName.c_str(), kModelPositionLimit, kModelAngleLimit);
-        return ReportModelCameras() && within;
+        const bool cameras = ReportModelCameras();
+        return ReportStandardModels() && cameras && within;
     }
 
 private:
@@ -518,9 +530,147 @@ private:
         return within;
     }
 
+    // A standard camera named "Model*" whose body is a transposer and whose aim a composer (either may
+    // be missing), recomputed by the model's own body and aim from the camera's targets: the first
+    // frame from the targets and the camera's transform as the scene loaded them (the brain's start
+    // pass computes every camera before any script moves), then each frame with the frame's time step.
+    // The model covers offset spaces 1, 3 and 4, a non-zero offset, and a composer without look-ahead
+    // or target offset; another set-up is reported and fails.
+    struct StandardModel
+    {
+        int32_t id = 0;
+        std::string name;
+        bool hasBody = false, hasAim = false;
+        std::string unsupported;
+        cameramodel::FollowBody body;
+        cameramodel::ComposerAim aim;
+        glm::dvec3 followStart{0, 0, 0}, lookAtStart{0, 0, 0};
+        glm::dquat followRotationStart{1, 0, 0, 0}, rigStart{1, 0, 0, 0};
+        int frames = 0;
+        double worstPosition = 0, worstAngle = 0;
+    };
+
+    static glm::dvec3 ToGlm(RazezAraruz::Vector3 v) { return glm::dvec3(v.x, v.y, v.z); }
+    static glm::dquat ToGlm(RazezAraruz::Quaternion q) { return glm::dquat(q.w, q.x, q.y, q.z); }
+    static bool Alive(RazezAraruz::Transform* t)
+    {
+        return t != nullptr && RazezAraruz::Object::op_Implicit(t);
+    }
+
+    StandardModel StandardModelFor(int32_t id, const std::string& name,
+                                   Vevazuraduz::VevazuraduzVirtualCamera& camera)
+    {
+        StandardModel model;
+        model.id = id;
+        model.name = name;
+        if (auto* body = camera.GetPipelineComponentOf<Vevazuraduz::Transposer>())
+        {
+            model.hasBody = true;
+            model.body.space = static_cast<int>(body->m_OffsetSpace);
+            model.body.offset = ToGlm(body->m_OffsetFromTarget);
+            model.body.damping = ToGlm(body->GetPositionDamping());
+            model.body.angleDamping = ToGlm(body->GetAngleDamping());
+            if (model.body.space != 1 && model.body.space != 3 && model.body.space != 4)
+                model.unsupported = "offset space " + std::to_string(model.body.space);
+            if (glm::length(model.body.offset) < 1e-4)
+                model.unsupported = "a zero offset";
+        }
+        if (auto* aim = camera.GetPipelineComponentOf<Vevazuraduz::Composer>())
+        {
+            model.hasAim = true;
+            model.aim.screenX = aim->m_ScreenX;
+            model.aim.screenY = aim->m_ScreenY;
+            model.aim.deadWidth = aim->m_DeadZoneWidth;
+            model.aim.deadHeight = aim->m_DeadZoneHeight;
+            model.aim.softWidth = aim->m_SoftZoneWidth;
+            model.aim.softHeight = aim->m_SoftZoneHeight;
+            model.aim.biasX = aim->m_BiasX;
+            model.aim.biasY = aim->m_BiasY;
+            model.aim.horizontalDamping = aim->m_HorizontalDamping;
+            model.aim.verticalDamping = aim->m_VerticalDamping;
+            if (aim->m_LookaheadTime > 0.0f || glm::length(ToGlm(aim->m_TrackedObjectOffset)) > 0.0)
+                model.unsupported = "a composer with look-ahead or a target offset";
+        }
+        if (Alive(camera.m_Follow))
+        {
+            model.followStart = ToGlm(camera.m_Follow->get_position());
+            model.followRotationStart = ToGlm(camera.m_Follow->get_rotation());
+        }
+        if (Alive(camera.m_LookAt))
+            model.lookAtStart = ToGlm(camera.m_LookAt->get_position());
+        model.rigStart = ToGlm(camera.get_transform()->get_rotation());
+        return model;
+    }
+
+    void CheckStandardModels(int frame)
+    {
+        for (StandardModel& model : m_StandardModels)
+        {
+            auto* camera = InstanceOf<Vevazuraduz::VevazuraduzVirtualCamera>(model.id);
+            if (camera == nullptr || !model.unsupported.empty())
+                continue;
+            const bool first = frame == 1;
+            const double deltaTime = first ? -1.0 : double(RazezAraruz::Time::get_deltaTime());
+            const Vevazuraduz::CameraState state = camera->State();
+            const glm::dvec3 follow = first || !Alive(camera->m_Follow)
+                                          ? model.followStart
+                                          : ToGlm(camera->m_Follow->get_position());
+            const glm::dquat followRotation = first || !Alive(camera->m_Follow)
+                                                  ? model.followRotationStart
+                                                  : ToGlm(camera->m_Follow->get_rotation());
+            const glm::dvec3 lookAt = first || !Alive(camera->m_LookAt)
+                                          ? model.lookAtStart
+                                          : ToGlm(camera->m_LookAt->get_position());
+            const glm::dvec3 worldUp(0, 1, 0);
+            glm::dvec3 position = ToGlm(state.BasePosition);
+            glm::dvec3 up = worldUp;
+            if (model.hasBody)
+            {
+                position = model.body.Step(follow, followRotation, worldUp, deltaTime);
+                up = model.body.previousFrame * worldUp;
+                model.worstPosition = std::max(model.worstPosition, Distance(state.BasePosition, position));
+            }
+            if (model.hasAim)
+            {
+                const glm::dquat rig = first ? model.rigStart : ToGlm(state.BaseOrientation);
+                const glm::dquat orientation = model.aim.Step(
+                    position, up, lookAt, rig, state.Lens.FieldOfView, state.Lens.get_Aspect(), deltaTime);
+                model.worstAngle = std::max(model.worstAngle, Angle(state.BaseOrientation, orientation));
+            }
+            ++model.frames;
+        }
+    }
+
+    // The model lines of the standard model cameras; false when one differs beyond the limits or
+    // has a set-up the model does not cover.
+    bool ReportStandardModels()
+    {
+        bool within = true;
+        for (const StandardModel& model : m_StandardModels)
+        {
+            if (!model.unsupported.empty())
+            {
+                std::fprintf(stderr, "camera-run: the model does not cover '%s': %s\n", model.name.c_str(),
+                             model.unsupported.c_str());
+                within = false;
+                continue;
+            }
+            std::printf("model '%s': %d frames, position within %.3g, angle within %.3g degrees\n",
+                        model.name.c_str(), model.frames, model.worstPosition, model.worstAngle);
+            if (model.worstPosition > kModelPositionLimit || model.worstAngle > kModelAngleLimit)
+            {
+                std::fprintf(stderr, "camera-run: the model of '%s' differs beyond %g or %g degrees\n",
+                             model.name.c_str(), kModelPositionLimit, kModelAngleLimit);
+                within = false;
+            }
+        }
+        return within;
+    }
+
     tools::HeadlessEngine& m_Engine;
     const Options& m_Options;
     std::vector<ModelCamera> m_ModelCameras;
+    std::vector<StandardModel> m_StandardModels;
     std::vector<int32_t> m_Brains;
     std::vector<int32_t> m_Cameras;
     Vevazuraduz::IVirtualCamera* m_Live = nullptr;

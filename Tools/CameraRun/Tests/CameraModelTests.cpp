@@ -1,7 +1,8 @@
 // The camera package's state blend and standard curves against the independent double-precision
 // model: 10,000 random state pairs over every flag combination, look-at presence, lens kinds and
 // weights, within 1e-4 in positions, lens and look-at points and 0.01 degrees in orientation; and
-// the seven curves at 200 points each within 1e-4.
+// the seven curves at 200 points each within 1e-4; the damping, the cosine noise channel and the
+// composer's zone angles against the model's, which the model of a standard camera is made of.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,11 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/Vevazuraduz/Components/Composer.h"
 #include "Managed/Vevazuraduz/Core/BlendDefinition.h"
 #include "Managed/Vevazuraduz/Core/CameraState.h"
+#include "Managed/Vevazuraduz/Signals/NoiseSettings.h"
+#include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tools/CameraRun/CameraModel.h"
@@ -189,6 +193,68 @@ TEST_F(CameraModelTest, StandardCurvesAgreeWithTheModel)
         }
         if (style == 7)
             curve->Finalize();
+    }
+}
+
+TEST_F(CameraModelTest, DampingAndTheCosineChannelAgreeWithTheModel)
+{
+    // Damping times and steps around the limits (no damping, a paused frame) and within the range.
+    const double dampTimes[] = {0.0, 0.00005, 0.1, 0.5, 1.0, 20.0};
+    const double steps[] = {-1.0, 0.0, 0.00005, 1.0 / 60.0, 0.1, 2.0};
+    const double corrections[] = {-30.0, -0.00005, 0.5, 7.25};
+    for (double dampTime : dampTimes)
+        for (double step : steps)
+            for (double correction : corrections)
+            {
+                const float engine = Vevazuraduz::Damper::Damp(
+                    static_cast<float>(correction), static_cast<float>(dampTime), static_cast<float>(step));
+                EXPECT_NEAR(engine, cameramodel::Damp(correction, dampTime, step),
+                            1e-4 * (1.0 + std::fabs(correction)))
+                    << correction << " over " << dampTime << " in " << step;
+            }
+
+    Vevazuraduz::NoiseChannel channel{};
+    channel.m_Constant = true;
+    for (int i = 0; i < 2000; ++i)
+    {
+        channel.m_Frequency = static_cast<float>(Uniform(0.0, 5.0));
+        channel.m_Amplitude = static_cast<float>(Uniform(-2.0, 2.0));
+        const float time = static_cast<float>(Uniform(0.0, 20.0));
+        const float offset = static_cast<float>(Uniform(-50.0, 50.0));
+        EXPECT_NEAR(channel.Evaluate(time, offset),
+                    cameramodel::CosineChannel(channel.m_Frequency, channel.m_Amplitude, offset, time), 1e-4)
+            << channel.m_Frequency << " " << channel.m_Amplitude << " " << time << " " << offset;
+    }
+}
+
+TEST_F(CameraModelTest, TheComposersZoneAnglesAgreeWithTheModel)
+{
+    // The composer turns a screen rectangle into fractions of the angular field through the inverse
+    // projection; the model takes the angles from the field's tangent directly.
+    for (int i = 0; i < 2000; ++i)
+    {
+        const double fovV = Uniform(5.0, 120.0);
+        const double aspect = Uniform(0.5, 2.5);
+        const double fovH = 2.0 * std::atan(std::tan(fovV * 3.14159265358979323846 / 360.0) * aspect) *
+                            360.0 / (2.0 * 3.14159265358979323846);
+        const float x = static_cast<float>(Uniform(0.0, 1.0)), y = static_cast<float>(Uniform(0.0, 1.0));
+        const float width = static_cast<float>(Uniform(0.0, 1.0 - x)),
+                    height = static_cast<float>(Uniform(0.0, 1.0 - y));
+        RazezAraruz::Rect rect{};
+        rect.Construct(x, y, width, height);
+        const RazezAraruz::Rect angular = Vevazuraduz::Composer::ScreenRectToFov(
+            rect, static_cast<float>(fovV), static_cast<float>(fovH), static_cast<float>(aspect));
+        const std::string label = std::to_string(fovV) + " " + std::to_string(aspect);
+        EXPECT_NEAR((angular.get_yMin() - 0.5) * fovV, cameramodel::ScreenFractionAngle(y, fovV), 0.01)
+            << label;
+        EXPECT_NEAR((angular.get_yMax() - 0.5) * fovV, cameramodel::ScreenFractionAngle(y + height, fovV),
+                    0.01)
+            << label;
+        EXPECT_NEAR((angular.get_xMin() - 0.5) * fovH, cameramodel::ScreenFractionAngle(x, fovH), 0.01)
+            << label;
+        EXPECT_NEAR((angular.get_xMax() - 0.5) * fovH, cameramodel::ScreenFractionAngle(x + width, fovH),
+                    0.01)
+            << label;
     }
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
@@ -739,3 +740,94 @@ TEST(PlayerDataDescriptionTest, AlwaysIncludedShadersAreDescribedShadersListedOn
     }
 }
 } // namespace
+
+// A standard camera's "pipeline" becomes a child object of its own: listed as "CAMERA/Pipeline" (so
+// two cameras' children do not clash), stored as "Pipeline", the stages in their listed places and
+// the pipeline marker after them (once), and named by the camera script's m_PipelineObject.
+TEST(PlayerDataDescriptionTest, ACamerasPipelineBecomesAMarkedChildItNames)
+{
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Follow", "scripts": [{"class": "Vevazuraduz.VevazuraduzVirtualCamera",
+                                        "fields": {"m_Priority": 3}}],
+         "pipeline": [{"class": "Vevazuraduz.Transposer", "fields": {"m_DampingX": 2}},
+                      {"class": "Vevazuraduz.Composer"}]},
+        {"name": "Aim", "scripts": [{"class": "Vevazuraduz.VevazuraduzVirtualCamera"}],
+         "pipeline": [{"class": "Vevazuraduz.PipelineHost"}, {"class": "Vevazuraduz.Composer"}]}]}})",
+                                           d, error))
+        << error;
+    const DescribedHierarchy& scene = d.scene;
+    ASSERT_EQ(scene.objects.size(), 4u);
+    const struct
+    {
+        const char* camera;
+        std::vector<std::string> scripts;
+    } kCameras[] = {
+        {"Follow", {"Vevazuraduz.Transposer", "Vevazuraduz.Composer", "Vevazuraduz.PipelineHost"}},
+        {"Aim", {"Vevazuraduz.PipelineHost", "Vevazuraduz.Composer"}},
+    };
+    for (const auto& c : kCameras)
+    {
+        SCOPED_TRACE(c.camera);
+        int32_t cameraIndex = -1, childIndex = -1;
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+        {
+            if (scene.objects[i].name == c.camera)
+                cameraIndex = int32_t(i);
+            if (scene.objects[i].name == std::string(c.camera) + "/Pipeline")
+                childIndex = int32_t(i);
+        }
+        ASSERT_GE(cameraIndex, 0);
+        ASSERT_GE(childIndex, 0);
+        const DescribedObject& child = scene.objects[size_t(childIndex)];
+        EXPECT_EQ(child.storedName, "Pipeline");
+        EXPECT_EQ(scene.parentIndex[size_t(childIndex)], cameraIndex);
+        EXPECT_EQ(scene.where[size_t(childIndex)].find(".pipeline"),
+                  scene.where[size_t(childIndex)].size() - 9);
+        ASSERT_EQ(child.scripts.size(), c.scripts.size());
+        for (size_t s = 0; s < c.scripts.size(); ++s)
+            EXPECT_EQ(child.scripts[s].className, c.scripts[s]) << s;
+        const DescribedObject& camera = scene.objects[size_t(cameraIndex)];
+        EXPECT_TRUE(camera.storedName.empty());
+        ASSERT_EQ(camera.scripts.size(), 1u);
+        const DescribedScriptField& last = camera.scripts[0].fields.back();
+        EXPECT_EQ(last.name, "m_PipelineObject");
+        ASSERT_NE(last.value.Member("object"), nullptr);
+        EXPECT_EQ(last.value.Member("object")->text, std::string(c.camera) + "/Pipeline");
+    }
+    // The stage values stay with their scripts.
+    ASSERT_EQ(scene.objects[1].scripts.size(), 3u);
+}
+
+TEST(PlayerDataDescriptionTest, APipelineWithoutACameraOrWithItsOwnReferenceIsRefused)
+{
+    const struct
+    {
+        const char* objects;
+        const char* error;
+    } kCases[] = {
+        {R"({"name": "Plain", "pipeline": [{"class": "Vevazuraduz.Composer"}]})",
+         "scene.objects[0].pipeline: a pipeline needs a Vevazuraduz.VevazuraduzVirtualCamera script on "
+         "\"Plain\""},
+        {R"({"name": "Cam", "scripts": [{"class": "Vevazuraduz.VevazuraduzVirtualCamera",
+              "fields": {"m_PipelineObject": {"object": "Other"}}}], "pipeline": []}, {"name": "Other"})",
+         "scene.objects[0].pipeline: the pipeline and the m_PipelineObject field of \"Cam\" both name its "
+         "pipeline object"},
+        {R"({"name": "Cam", "scripts": [{"class": "Vevazuraduz.VevazuraduzVirtualCamera"}], "pipeline": 3})",
+         "scene.objects[0].pipeline: "},
+        {R"({"name": "Cam", "scripts": [{"class": "Vevazuraduz.VevazuraduzVirtualCamera"}], "pipeline": []},
+            {"name": "Cam/Pipeline"})",
+         "the name \"Cam/Pipeline\" is given to two objects of this list"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.objects);
+        PlayerDataDescription d;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerDataDescription(
+            std::string(R"({"scene": {"path": "Assets/S.durez", "objects": [)") + c.objects + "]}}", d,
+            error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}

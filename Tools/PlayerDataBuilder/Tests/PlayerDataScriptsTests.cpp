@@ -355,6 +355,50 @@ TEST_F(PlayerDataScriptsTest, FieldsAndValuesThatDoNotSuitAreRefusedWithTheirPla
     }
 }
 
+TEST_F(PlayerDataScriptsTest, ValuesBeyondAFieldsInspectorRangeAreRefused)
+{
+    const std::string refused =
+        "scene.objects[0].scripts[0].fields.limited: the field \"limited\" (System.Single) "
+        "of BuilderScripts.FieldKinds on \"Holder\" takes a number from 0 to 20 (its "
+        "inspector range), not ";
+    const struct
+    {
+        const char* value;
+        const char* printed; // the stored field when accepted, else null
+        const char* shown;   // the value as the refusal names it
+    } kCases[] = {
+        {"0", "  limited (float): 0\n", nullptr},
+        {"20", "  limited (float): 20\n", nullptr},
+        {"7.5", "  limited (float): 7.5\n", nullptr},
+        {"20.5", nullptr, "20.5"},
+        {"-0.25", nullptr, "-0.25"},
+        {"1e9", nullptr, "1e+09"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.value);
+        build = PlayerDataBuild();
+        std::string error;
+        const bool built = Build(Described(std::string(R"("limited": )") + c.value), error);
+        if (c.printed == nullptr)
+        {
+            EXPECT_FALSE(built);
+            EXPECT_EQ(error, refused + c.shown);
+            EXPECT_TRUE(build.files.empty());
+            continue;
+        }
+        ASSERT_TRUE(built) << error;
+        const ChildProcessResult dump =
+            RunChildProcess(kDump, {"--objects", Write(kPlayerDataFirstLevelName)});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_NE(dump.out.find(c.printed), std::string::npos) << dump.out;
+    }
+    // A field without a range takes any float.
+    build = PlayerDataBuild();
+    std::string error;
+    EXPECT_TRUE(Build(Described(R"("ratio": 1e30)"), error)) << error;
+}
+
 TEST_F(PlayerDataScriptsTest, ClassesThatCannotBeScriptBehavioursAreRefused)
 {
     const std::string where = "scene.objects[0].scripts[0].class: ";

@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Vevazuraduz/Components/Composer.h"
 #include "Managed/Vevazuraduz/Components/TargetRotationAim.h"
 #include "Managed/Vevazuraduz/Components/Transposer.h"
 #include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
@@ -266,6 +267,7 @@ protected:
         Track(static_cast<::Object*>(FindMonoScriptByClass(PipelineHost::ManagedClass())));
         Track(static_cast<::Object*>(FindMonoScriptByClass(TargetRotationAim::ManagedClass())));
         Track(static_cast<::Object*>(FindMonoScriptByClass(Vevazuraduz::Transposer::ManagedClass())));
+        Track(static_cast<::Object*>(FindMonoScriptByClass(Vevazuraduz::Composer::ManagedClass())));
         PipelineTest::TearDown();
         VirtualCameraRegistry::get_Instance()->UpdateActiveCamerasAt(0, kUp, 0.1f, -1000.0f, 0);
         VirtualCameraRegistry::ResetUpdateStatus();
@@ -612,6 +614,45 @@ TEST_F(VirtualCameraTest, OldDataWithAFollowTargetGainsABodyOnEnable)
             EXPECT_NE(camera->GetPipelineComponentOf<Vevazuraduz::Transposer>(), nullptr);
         camera->OnEnable();
         EXPECT_EQ(scripting::ArrayLength(camera->GetPipeline()), c.gains ? 1u : 0u) << "added once";
+    }
+}
+
+TEST_F(VirtualCameraTest, OldDataWithALookAtTargetGainsAComposerAimOnEnable)
+{
+    const struct
+    {
+        std::int32_t version;
+        bool follow;
+        bool lookAt;
+        bool gainsBody;
+        bool gainsAim;
+    } cases[] = {{20170926, false, true, false, true}, {20170926, true, true, true, true},
+                 {20160101, true, true, true, true},   {20170927, true, true, false, false},
+                 {20170926, true, false, true, false}, {20170926, false, false, false, false}};
+    for (const auto& c : cases)
+    {
+        VevazuraduzVirtualCamera* camera = NewCamera("Old");
+        ASSERT_NE(camera, nullptr);
+        if (c.follow)
+            camera->set_Follow(NewTransform("Target"));
+        if (c.lookAt)
+            camera->set_LookAt(NewTransform("Subject"));
+        camera->m_DataVersion = c.version;
+        camera->OnValidate();
+        camera->OnEnable();
+        const std::string label =
+            std::to_string(c.version) + (c.follow ? " follow" : "") + (c.lookAt ? " look-at" : "");
+        EXPECT_EQ(camera->GetPipelineComponent(PipelineStage::Body) != nullptr, c.gainsBody) << label;
+        EXPECT_EQ(camera->GetPipelineComponentOf<Vevazuraduz::Composer>() != nullptr, c.gainsAim) << label;
+        EXPECT_EQ(camera->GetPipelineComponent(PipelineStage::Aim) != nullptr, c.gainsAim) << label;
+        camera->OnEnable();
+        const std::size_t expected = (c.gainsBody ? 1u : 0u) + (c.gainsAim ? 1u : 0u);
+        EXPECT_EQ(scripting::ArrayLength(camera->GetPipeline()), expected) << label << ": added once";
+        if (c.gainsBody && c.gainsAim)
+        {
+            // The body is sorted first whichever was added first.
+            EXPECT_EQ(camera->PipelineAt(0)->Stage(), PipelineStage::Body) << label;
+        }
     }
 }
 
