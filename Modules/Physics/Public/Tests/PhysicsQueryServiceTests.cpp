@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Modules/Physics/Public/PhysXRaycast.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Modules/Physics/Public/PhysicsQueryService.h"
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
 #include "PhysicsKit/KitSceneQuery.h"
@@ -431,4 +432,22 @@ TEST_F(PhysicsQueryServiceTest, TheServiceRaysAppendAndNameTheBodysGameObject)
     EXPECT_EQ(service->GetHitGameObject(looseHit), nullptr);
     if (created)
         PhysXRaycast::Destroy();
+}
+
+TEST_F(PhysicsQueryServiceTest, AnEmitterBelowAMovingBodyTakesItsVelocity)
+{
+    Transform* carrier = MakeObject("Carrier", Vector3f(1, 2, 3));
+    AddCollider<BoxCollider>(*carrier);
+    Rigidbody* body = AddBody(*carrier);
+    body->SetUseGravity(false);
+    body->SetVelocity(Vector3f(4, -1, 2));
+    Transform* emitter = MakeObject("Emitter", Vector3f(1, 5, 3));
+    ASSERT_TRUE(TransformSetParent(*emitter, carrier, TransformSetParentMode::kWorldPositionStays));
+    Transform* loose = MakeObject("Loose", Vector3f(0, 0, 0));
+    PhysicsModuleInterface physics;
+    Vector3f velocity(9, 9, 9), position(9, 9, 9);
+    ASSERT_TRUE(physics.GetParticleEmitterRigidbody(emitter->GetGameObject(), velocity, position));
+    EXPECT_TRUE(Near(velocity, Vector3f(4, -1, 2), 1e-5f));
+    EXPECT_TRUE(Near(position, Vector3f(1, 2, 3), 1e-5f)) << "the body's position, not the emitter's";
+    EXPECT_FALSE(physics.GetParticleEmitterRigidbody(loose->GetGameObject(), velocity, position));
 }
