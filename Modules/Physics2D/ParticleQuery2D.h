@@ -53,6 +53,8 @@ public:
         int32_t overlaps[4] = {0, 0, 0, 0};
     };
 
+    static_assert(sizeof(ProxyRecord) == 48, "a proxy record is 48 bytes");
+
     FindParticleCollisions(int32_t particleCount, const ParticleWorldCollisionSettings& settings);
     ~FindParticleCollisions() override;
     bool ReportProxy(Solver2D::b2ShapeProxy& proxy) override;

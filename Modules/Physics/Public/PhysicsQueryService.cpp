@@ -53,7 +53,7 @@ bool IsFiniteVector(const Vector3f& v)
 
 // Which shapes the gathering sees (the rules every query applies), collected in the pre-filter:
 // height fields to one list, the rest to the caller's buffer, each only while it has room.
-class GatherFilter : public PhysicsKit::KitQueryFilterCallback
+class CollectBroadphaseTerrain : public PhysicsKit::KitQueryFilterCallback
 {
 public:
     KitQueryHitType preFilter(const PhysicsKit::KitFilterData&, const PhysicsKit::KitShape* shape,
@@ -295,7 +295,7 @@ uint32_t GatherShapesInBox(const Vector3f& centre, const Vector3f& extents, uint
     dynamic_array<KitOverlapHit> heightFields(kMemTempAlloc);
     if (!heightFields.resize_uninitialized(capacity))
         return 0;
-    GatherFilter filter;
+    CollectBroadphaseTerrain filter;
     filter.layerMask = layerMask;
     filter.hitTriggers = HitsTriggers(triggerInteraction);
     filter.capacity = capacity;
