@@ -107,10 +107,8 @@ bool ContactAgainst(Solver2D::b2SmallBlockAllocator& allocator, Solver2D::b2Body
         separation = world.separations[0];
         found = true;
     }
-    // Released through its kind alone: a query wakes no body.
-    const Solver2D::b2ContactPairKind& kind =
-        Solver2D::b2Contact::GetPairKind(contact->GeometryA().type, contact->GeometryB().type);
-    kind.release(contact, allocator);
+    // Never refreshed, the contact is not touching: releasing it wakes no body.
+    Solver2D::b2Contact::Release(contact, allocator);
     return found;
 }
 } // namespace

@@ -11,9 +11,9 @@
 // solver's position correction, with the normal from the collider towards the particle. Particles
 // of radius 1e-4 or less never collide.
 //
-// Neither query changes the world: the temporary contact that gives a hit its normal is released
-// without waking anything. Bad input (NaN lanes, budgets below 1, zero time steps) gives no hit or
-// no force for what it concerns.
+// Neither query changes the world: the temporary contact that gives a hit its normal is never
+// refreshed, so it never touches, and releasing it wakes nothing. Bad input (NaN lanes, budgets
+// below 1, zero time steps) gives no hit or no force for what it concerns.
 //
 // Threads: the queries read the world and may run in particle jobs while nothing steps, each with
 // its own traversal stack; ApplyParticleForces2D is main thread.
