@@ -18,6 +18,7 @@
 
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
+#include "Runtime/Geometry/ParticlePhysicsRecords.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
@@ -151,6 +152,16 @@ public:
     // The first 2D collider the 3D ray crosses at its depth within the distance on the mask's layers.
     bool RaycastForMouse(const Ray& ray, float distance, uint32_t layerMask, RaycastHit2D& hit);
     GameObject* Raycast2DFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override;
+    // The particle system's queries and forces (ParticleQuery2D.h).
+    void FindParticleCollisions(float deltaTime, const ParticleQueryBlock* blocks, size_t blockCount,
+                                int32_t particleCount, const ParticleWorldCollisionSettings& settings,
+                                dynamic_array<ParticleWorldHit>& hits,
+                                dynamic_array<ColliderForceRecord>& forces) override;
+    void TestParticleSegments(ParticleTriggerRecord* blocks, size_t blockCount, Component* const* colliders,
+                              size_t colliderCount) override;
+    void ApplyParticleForces(const dynamic_array<ColliderForceRecord>& forces) override;
+    bool GetParticleEmitterRigidbody2D(GameObject& gameObject, Vector3f& velocity,
+                                       Vector3f& position) override;
     CollisionPairTable2D& GetContactPairs() { return contactPairs; }
     bool IsDeliveringMessages() const { return deliveringMessages; }
 

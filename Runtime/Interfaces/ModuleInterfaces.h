@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArrayFwd.h"
 
 struct RuntimeTypeRecord;
 class Component;
@@ -41,9 +42,14 @@ struct Rectf;
 struct Vector2f;
 class Camera;
 struct Matrix4x4f;
-struct ParticleCollisionQuery;
+// The physics query records (Runtime/Geometry/ParticlePhysicsRecords.h, RaycastHit.h); their arrays
+// are named with their 4-byte alignment, which those headers check.
+struct ParticleQueryBlock;
 struct ParticleTriggerRecord;
-struct ParticleColliderForce;
+struct ParticleWorldCollisionSettings;
+struct ParticleWorldHit;
+struct ColliderForceRecord;
+struct RaycastHit;
 
 // A rectangle as fractions of a render target's width and height.
 struct VRViewportFraction
@@ -337,13 +343,6 @@ public:
         (void)position;
         return false;
     }
-    // Main thread, after the particle jobs with world collision: pushes the forces their particles
-    // queued onto the bodies.
-    virtual void ApplyParticleColliderForces(const ParticleColliderForce* forces, size_t count)
-    {
-        (void)forces;
-        (void)count;
-    }
 };
 
 class IPhysics2D
@@ -374,51 +373,98 @@ public:
         (void)position;
         return false;
     }
-    // The particle collision query against the 2D colliders (the contract of the 3D one).
-    virtual void FindParticleCollisions(const ParticleCollisionQuery& query) { (void)query; }
-    // The particle trigger query against the 2D colliders (the contract of the 3D one).
-    virtual void OverlapParticleTriggers(ParticleTriggerRecord* records, size_t recordCount,
-                                         Component* const* colliders, size_t colliderCount)
+    // Inside a particle job: the particles of the blocks (lanes whose index is below
+    // `particleCount`) swept as circles through the 2D world; one hit record per colliding
+    // particle and, while playing, a force record per hit on a dynamic body, both appended.
+    virtual void FindParticleCollisions(float deltaTime, const ParticleQueryBlock* blocks, size_t blockCount,
+                                        int32_t particleCount, const ParticleWorldCollisionSettings& settings,
+                                        dynamic_array<ParticleWorldHit, 4>& hits,
+                                        dynamic_array<ColliderForceRecord, 4>& forces)
     {
-        (void)records;
-        (void)recordCount;
+        (void)deltaTime;
+        (void)blocks;
+        (void)blockCount;
+        (void)particleCount;
+        (void)settings;
+        (void)hits;
+        (void)forces;
+    }
+    // Inside a particle job: sets the result lane of every particle whose segment starts in or
+    // crosses one of the given 2D colliders (triggers excepted); other lanes are left alone.
+    virtual void TestParticleSegments(ParticleTriggerRecord* blocks, size_t blockCount,
+                                      Component* const* colliders, size_t colliderCount)
+    {
+        (void)blocks;
+        (void)blockCount;
         (void)colliders;
         (void)colliderCount;
     }
-    // Main thread: the forces queued by 2D particle collisions.
-    virtual void ApplyParticleColliderForces(const ParticleColliderForce* forces, size_t count)
-    {
-        (void)forces;
-        (void)count;
-    }
+    // Main thread, after the particle jobs: pushes the queued forces onto their 2D bodies.
+    virtual void ApplyParticleForces(const dynamic_array<ColliderForceRecord, 4>& forces) { (void)forces; }
 };
 
+// The 3D physics module's query service: ray casts for cameras, particle collision, forces and
+// trigger tests for the particle system. Without the module nothing is hit.
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
-    // The game object of the first collider the ray (unit direction) hits within the distance on the
-    // layers of the mask; null when nothing is hit.
-    virtual GameObject* RaycastFirstGameObject(const Ray& ray, float distance, uint32_t layerMask)
+    // Inside a particle job: sweeps the particles of the blocks (lanes whose index is below
+    // `particleCount`) as spheres through the world's colliders; appends one hit per colliding
+    // particle and, while playing, a force record per hit on a non-kinematic body. `step[0]` is the
+    // step's delta time.
+    virtual void CollideParticles(const float* step, const ParticleQueryBlock* blocks, size_t blockCount,
+                                  int32_t particleCount, const ParticleWorldCollisionSettings& settings,
+                                  dynamic_array<ParticleWorldHit, 4>& hits,
+                                  dynamic_array<ColliderForceRecord, 4>& forces)
     {
-        (void)ray;
-        (void)distance;
-        (void)layerMask;
-        return nullptr;
+        (void)step;
+        (void)blocks;
+        (void)blockCount;
+        (void)particleCount;
+        (void)settings;
+        (void)hits;
+        (void)forces;
     }
-    // Any thread (inside a particle job): sweeps the query's segments against the colliders and
-    // appends one record per hit segment; see ParticleCollisionQuery.
-    virtual void FindParticleCollisions(const ParticleCollisionQuery& query) { (void)query; }
-    // Any thread (inside a particle job): sets the result lane of every particle of the records
-    // whose sphere overlaps one of the colliders; other lanes are left as they are. Without a
-    // physics module nothing overlaps.
-    virtual void OverlapParticleTriggers(ParticleTriggerRecord* records, size_t recordCount,
-                                         Component* const* colliders, size_t colliderCount)
+    // Main thread: pushes each record's force onto its body at its position, in order.
+    virtual void AddForcesAtPositions(const dynamic_array<ColliderForceRecord, 4>& forces) { (void)forces; }
+    // Inside a particle job: writes the result lane of the particles of blocks whose swept boxes
+    // meet one of the colliders (1 when the path touches one, else 0).
+    virtual void TestParticlesAgainstColliders(ParticleTriggerRecord* blocks, size_t blockCount,
+                                               Component* const* colliders, size_t colliderCount)
     {
-        (void)records;
-        (void)recordCount;
+        (void)blocks;
+        (void)blockCount;
         (void)colliders;
         (void)colliderCount;
+    }
+    // The closest hit of the ray (unit direction) within the distance on the mask's layers.
+    virtual bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
+                         RaycastHit& hit)
+    {
+        (void)ray;
+        (void)maxDistance;
+        (void)layerMask;
+        (void)triggerInteraction;
+        (void)hit;
+        return false;
+    }
+    // Every hit of the ray, appended to `hits` (its earlier contents stay).
+    virtual void RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
+                            dynamic_array<RaycastHit, 4>& hits)
+    {
+        (void)ray;
+        (void)maxDistance;
+        (void)layerMask;
+        (void)triggerInteraction;
+        (void)hits;
+    }
+    // The game object of a hit: the body's when the collider has one, else the collider's; null
+    // when the collider is gone.
+    virtual GameObject* GetHitGameObject(const RaycastHit& hit)
+    {
+        (void)hit;
+        return nullptr;
     }
 };
 

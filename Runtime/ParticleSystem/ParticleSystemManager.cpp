@@ -671,11 +671,11 @@ void FlushColliderForces(ParticleSystemManager& manager)
         if (system.GetModules().collision.collisionMode == kParticleCollision2D)
         {
             if (IPhysics2D* physics = GetPhysicsManager2D())
-                physics->ApplyParticleColliderForces(forces.data(), forces.size());
+                physics->ApplyParticleForces(forces);
         }
-        else if (IPhysics* physics = GetIPhysics())
+        else if (IRaycast* raycast = GetIRaycast())
         {
-            physics->ApplyParticleColliderForces(forces.data(), forces.size());
+            raycast->AddForcesAtPositions(forces);
         }
         forces.resize(0);
     }

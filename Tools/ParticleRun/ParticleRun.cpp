@@ -9,8 +9,10 @@
 // line for each system whose play state changed in that frame, then an "end" line. The hash is XXH64
 // over every system in scene order (depth first from the scene's roots): its play state, emission
 // switches, time, time left to simulate, start delay left, emission carry and particle count, then
-// the live particle arrays. The engine's log goes to standard error, so standard output is the same
-// on every run of the same data, whatever the number of workers.
+// the live particle arrays. After the end line comes a "body" line for each 3D and 2D rigid body of
+// the scene (depth first from its roots), with its position, so that the pushes of particles that
+// collide with the world show. The engine's log goes to standard error, so standard output is the
+// same on every run of the same data, whatever the number of workers.
 //
 // Threads: the main thread runs everything; the job system's workers run the update jobs.
 #include <algorithm>
@@ -25,8 +27,11 @@
 
 #include <xxhash.h>
 
+#include "Modules/Physics/Public/Rigidbody.h"
+#include "Modules/Physics2D/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
@@ -69,6 +74,7 @@ const char kHelp[] =
     "  frame N: NAME STATE                     a system's play state changed in frame N\n"
     "  property MODULE.NAME W -> R             a script's property round: written, read back\n"
     "  end: frames N, particles P, state H     the last frame's particles and hash\n"
+    "  body NAME: position X Y Z               after the end: each rigid body's position (3D, then 2D)\n"
     "  STATE is playing, paused or stopped; H is 16 hex digits.\n"
     "\n"
     "Exit status:\n"
@@ -180,6 +186,17 @@ void SeedParticlesFromZero()
 // The systems of the active scene, depth first from its roots in root order, by instance ID (a
 // system destroyed later is skipped, not followed); only those on objects named `name` unless it is
 // empty.
+// The components of the class on the scene's objects, depth first, by instance ID.
+void CollectBodies(Transform& transform, const RuntimeTypeRecord* type, std::vector<int32_t>& out)
+{
+    if (GameObject* gameObject = transform.GetGameObjectPtr())
+        if (Component* body = GameObjectQueryComponent(*gameObject, type))
+            out.push_back(body->GetInstanceID());
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            CollectBodies(*child, type, out);
+}
+
 void CollectSystems(Transform& transform, const std::string& name, std::vector<int32_t>& out)
 {
     GameObject* gameObject = transform.GetGameObjectPtr();
@@ -297,7 +314,11 @@ public:
             scene->GetRoots(roots);
             for (Transform* root : roots)
                 if (root != nullptr)
+                {
                     CollectSystems(*root, m_Options.system, m_Systems);
+                    CollectBodies(*root, Rigidbody::GetClassRuntimeType(), m_Bodies);
+                    CollectBodies(*root, Rigidbody2D::GetClassRuntimeType(), m_Bodies2D);
+                }
         }
         if (m_Systems.empty())
             return false;
@@ -324,6 +345,10 @@ public:
         }
         std::printf("end: frames %d, particles %zu, state %s\n", m_Options.frames, m_Particles,
                     HashText(m_Hash).c_str());
+        for (const std::vector<int32_t>* bodies : {&m_Bodies, &m_Bodies2D})
+            for (int32_t id : *bodies)
+                if (auto* body = dynamic_cast<Component*>(ObjectFromInstanceID(id)))
+                    PrintBody(*body);
     }
 
 private:
@@ -361,9 +386,23 @@ private:
         }
     }
 
+    // The body's transform, where the physics wrote its last pose.
+    static void PrintBody(Component& body)
+    {
+        const GameObject* gameObject = body.GetGameObjectPtr();
+        auto* transform = dynamic_cast<Transform*>(GetTransformOfObject(&body));
+        if (gameObject == nullptr || transform == nullptr)
+            return;
+        const Vector3f position = transform->GetPosition();
+        std::printf("body %s: position %.3f %.3f %.3f\n", gameObject->GetName(), double(position.x),
+                    double(position.y), double(position.z));
+    }
+
     tools::HeadlessEngine& m_Engine;
     const Options& m_Options;
     std::vector<int32_t> m_Systems;
+    std::vector<int32_t> m_Bodies;
+    std::vector<int32_t> m_Bodies2D;
     std::vector<std::string> m_States;
     size_t m_Particles = 0;
     uint64_t m_Hash = 0;

@@ -1,13 +1,15 @@
 #pragma once
-// PhysXRaycast: the 3D physics module's ray-cast service, the module interface other modules (the
-// particle system's collision and trigger modules, the input's mouse events) query through
+// PhysXRaycast: the 3D physics module's query service, the module interface other modules (the
+// particle system's collision and trigger modules, the camera's mouse events) query through
 // GetIRaycast. The module creates it when the physics manager class starts, before the kit, and
-// destroys it at the class's clean-up. RaycastFirstGameObject answers through the physics
-// manager's PhysicsQuery::Raycast (triggers as the manager's setting says); the particle queries
-// keep the interface's answers (nothing hit, nothing overlapping).
+// destroys it at the class's clean-up. It holds no state: ray casts answer through the physics
+// manager's PhysicsQuery, the particle operations through PhysicsQueryService.
 //
-// Main thread for Create and Destroy.
+// Main thread for Create, Destroy, the ray casts and the forces; the particle queries may run in
+// particle jobs while nothing steps.
 
+#include "Runtime/Geometry/ParticlePhysicsRecords.h"
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 class PhysXRaycast : public IRaycast
@@ -19,7 +21,17 @@ public:
     static void Destroy();
     static PhysXRaycast* Get();
 
-    // The game object of the closest collider hit (the ray's direction is normalised first; a
-    // direction of no length, or no manager, hits nothing).
-    GameObject* RaycastFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override;
+    void CollideParticles(const float* step, const ParticleQueryBlock* blocks, size_t blockCount,
+                          int32_t particleCount, const ParticleWorldCollisionSettings& settings,
+                          dynamic_array<ParticleWorldHit>& hits,
+                          dynamic_array<ColliderForceRecord>& forces) override;
+    void AddForcesAtPositions(const dynamic_array<ColliderForceRecord>& forces) override;
+    void TestParticlesAgainstColliders(ParticleTriggerRecord* blocks, size_t blockCount,
+                                       Component* const* colliders, size_t colliderCount) override;
+    // The ray's direction is normalised first; one of no length, or no manager, hits nothing.
+    bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
+                 RaycastHit& hit) override;
+    void RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
+                    dynamic_array<RaycastHit>& hits) override;
+    GameObject* GetHitGameObject(const RaycastHit& hit) override;
 };

@@ -11,9 +11,11 @@
 #include "PhysicsKit/KitMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -169,4 +171,19 @@ void RemovePhysicsModuleInterface()
         SetIPhysics(nullptr);
     if (GetMeshCollisionServices() == &kCollisionServices)
         SetMeshCollisionServices(nullptr);
+}
+
+bool PhysicsModuleInterface::GetParticleEmitterRigidbody(GameObject& gameObject, Vector3f& velocity,
+                                                         Vector3f& position)
+{
+    auto* body = dynamic_cast<Rigidbody*>(
+        GameObjectGetComponentInParents(gameObject, Rigidbody::GetClassRuntimeType()));
+    if (body == nullptr)
+        return false;
+    auto* transform = dynamic_cast<Transform*>(GetTransformOfObject(body));
+    if (transform == nullptr)
+        return false;
+    velocity = body->GetVelocity();
+    position = transform->GetPosition();
+    return true;
 }

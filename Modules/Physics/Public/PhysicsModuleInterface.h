@@ -31,6 +31,9 @@ public:
     void SetCapsuleColliderHeight(Component& collider, float height) override;
     bool GetGravity(Vector3f& gravity) const override;
     scripting::Object* CollisionToManaged(const void* collision) override;
+    // The first Rigidbody on the game object or its parents: its velocity and its transform's
+    // world position.
+    bool GetParticleEmitterRigidbody(GameObject& gameObject, Vector3f& velocity, Vector3f& position) override;
 };
 
 // The mesh's collision cooking (MeshCollisionServices): kit meshes, as their reference-counted base,

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -34,20 +35,6 @@ namespace PhysicsKit
 {
 struct KitLocationHit;
 }
-
-// The hit record scripts receive.
-struct RaycastHit
-{
-    Vector3f point{0.0f, 0.0f, 0.0f};
-    Vector3f normal{0.0f, 0.0f, 0.0f};
-    // The triangle's index in the source mesh for triangle meshes, else -1.
-    int32_t faceID = -1;
-    float distance = 0.0f;
-    Vector2f uv{0.0f, 0.0f};
-    // The collider's instance ID, 0 without one.
-    int32_t collider = 0;
-};
-static_assert(sizeof(RaycastHit) == 44, "RaycastHit is handed to scripts as 44 bytes");
 
 // A ray: origin and the direction of travel.
 struct QueryRay

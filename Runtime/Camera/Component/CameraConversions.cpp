@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
@@ -235,7 +236,12 @@ GameObject* CameraRaycastTry(const Camera& camera, const Ray& ray, float distanc
     IRaycast* physics = GetIRaycast();
     if (physics == nullptr || !AimedRay(ray, distance, aimed))
         return nullptr;
-    return physics->RaycastFirstGameObject(aimed, distance, EventMask(camera, layerMask));
+    // Triggers as the physics manager's setting says; the hit's body, or its collider, owns the
+    // game object.
+    RaycastHit hit;
+    if (!physics->Raycast(aimed, distance, EventMask(camera, layerMask), 0, hit))
+        return nullptr;
+    return physics->GetHitGameObject(hit);
 }
 
 GameObject* CameraRaycastTry2D(const Camera& camera, const Ray& ray, float distance, uint32_t layerMask)

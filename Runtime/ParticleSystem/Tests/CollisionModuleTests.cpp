@@ -540,28 +540,36 @@ public:
     std::vector<float> radii;
     int queries = 0;
 
-    void FindParticleCollisions(const ParticleCollisionQuery& query) override
+    void CollideParticles(const float* step, const ParticleQueryBlock* blocks, size_t blockCount,
+                          int32_t particleCount, const ParticleWorldCollisionSettings& settings,
+                          dynamic_array<ParticleWorldHit>& hits,
+                          dynamic_array<ColliderForceRecord>& forces) override
     {
         ++queries;
-        for (size_t b = 0; b < query.blockCount; ++b)
+        lastDeltaTime = step[0];
+        lastSettings = settings;
+        for (size_t b = 0; b < blockCount; ++b)
         {
-            const CollisionSegmentBlock& block = query.blocks[b];
+            const CollisionSegmentBlock& block = blocks[b];
             for (int lane = 0; lane < 4; ++lane)
             {
-                if (block.particle[lane] >= query.windowEnd)
+                if (block.particle[lane] >= uint32_t(particleCount))
                     continue;
                 asked.push_back(block.particle[lane]);
                 radii.push_back(block.radius[lane]);
                 const Vector3f start(block.startX[lane], block.startY[lane], block.startZ[lane]);
                 const Vector3f end(block.endX[lane], block.endY[lane], block.endZ[lane]);
-                Hit(query, block.particle[lane], start, end, block.radius[lane]);
+                Hit(settings, block.particle[lane], start, end, block.radius[lane], hits, forces);
             }
         }
     }
+    float lastDeltaTime = 0.0f;
+    ParticleWorldCollisionSettings lastSettings;
 
 private:
-    void Hit(const ParticleCollisionQuery& query, uint32_t particle, const Vector3f& start,
-             const Vector3f& end, float r)
+    void Hit(const ParticleWorldCollisionSettings& settings, uint32_t particle, const Vector3f& start,
+             const Vector3f& end, float r, dynamic_array<ParticleWorldHit>& hits,
+             dynamic_array<ColliderForceRecord>& forces)
     {
         const Vector3f d = end - start;
         float best = 2.0f;
@@ -597,22 +605,22 @@ private:
         }
         if (id == 0)
             return;
-        ParticleCollisionRecord record;
-        record.particle = particle;
-        record.position = start;
-        record.velocity = d;
-        record.normal = normal;
-        record.contact = start + d * best;
-        record.colliderInstanceID = id;
-        record.otherInstanceID = id + 1000;
-        query.records->push_back(record);
-        if (query.colliderForce > 0.0f)
+        ParticleWorldHit hit;
+        hit.particle = int32_t(particle);
+        hit.position = start;
+        hit.direction = NormalizeSafe(d);
+        hit.normal = normal;
+        hit.intersection = start + d * best;
+        hit.colliderInstanceID = id;
+        hit.bodyInstanceID = id + 1000;
+        hits.push_back(hit);
+        if (settings.colliderForce > 0.0f)
         {
-            ParticleColliderForce force;
-            force.force = NormalizeSafe(d) * query.colliderForce;
-            force.point = record.contact;
+            ColliderForceRecord force;
+            force.force = NormalizeSafe(d) * settings.colliderForce;
+            force.position = hit.intersection;
             force.bodyInstanceID = id;
-            query.colliderForces->push_back(force);
+            forces.push_back(force);
         }
     }
 };
@@ -778,4 +786,91 @@ TEST(ParticleCollisionVoxelCache, CellsAreFourTimesAsTallAndKeyedByDirection)
     EXPECT_EQ(a, 8);
     ASSERT_TRUE(cache.Query(Vector3f(500.2f, 50, 0), Vector3f(2, 0, 0), normal, contact, a, b, 0.5f));
     EXPECT_EQ(a, 500);
+}
+
+TEST_F(CollisionModuleTest, TheModulesSettingsGoToThePhysicsAndItsHitsBecomeRecords)
+{
+    FakeRaycast physics;
+    physics.floorID = 77;
+    SetIRaycast(&physics);
+    ParticleSystem* system = MakeColliding();
+    CollisionModule& collision = system->GetModules().collision;
+    collision.type = kParticleCollisionWorld;
+    collision.collidesWith = 0x00F0u;
+    collision.maxCollisionShapes = 7;
+    collision.colliderForce = 1.5f;
+    collision.collidesWithDynamic = false;
+    collision.multiplyColliderForceByCollisionAngle = false;
+    collision.multiplyColliderForceByParticleSpeed = true;
+    collision.multiplyColliderForceByParticleSize = true;
+    // From 0.08 down through the floor to -0.02 in the step.
+    AddParticle(*system, Vector3f(0, -0.02f, 0), Vector3f(0, -5, 0), 0.0f);
+    system->GetState().collisionQueryBudget = 4;
+    ParticleUpdateJob job = JobOf(*system);
+    ParticleCollisionRecords records(kMemTempAlloc);
+    const float dts[4] = {0.02f, 0.02f, 0.02f, 0.02f};
+    const CollisionParameters parameters =
+        CollisionModuleMakeParameters(collision, job, system->GetParticles(), 0);
+    CollisionModuleFindCollisions(records, job, parameters, system->GetParticles(), 0, dts);
+    EXPECT_EQ(physics.lastDeltaTime, 0.02f);
+    EXPECT_EQ(physics.lastSettings.collidesWith, 0x00F0u);
+    EXPECT_EQ(physics.lastSettings.maxCollisionShapes, 7);
+    EXPECT_EQ(physics.lastSettings.colliderForce, 1.5f);
+    EXPECT_FALSE(physics.lastSettings.collidesWithDynamic);
+    EXPECT_FALSE(physics.lastSettings.multiplyColliderForceByCollisionAngle);
+    EXPECT_TRUE(physics.lastSettings.multiplyColliderForceByParticleSpeed);
+    EXPECT_TRUE(physics.lastSettings.multiplyColliderForceByParticleSize);
+    // The hit's unit direction becomes the step's displacement again.
+    ASSERT_EQ(records.size(), 1u);
+    ExpectVector(records[0].velocity, Vector3f(0, -0.1f, 0), "displacement", 1e-6f);
+    EXPECT_EQ(records[0].colliderInstanceID, 77);
+    EXPECT_EQ(records[0].otherInstanceID, 1077);
+}
+
+TEST(CollisionWorldHits, HitsOutsideTheWindowOrTheirLaneAreDropped)
+{
+    // Two blocks: the window [10, 15) in lanes 0..3 of the first and lane 0 of the second.
+    CollisionSegmentBlock blocks[2] = {};
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        CollisionSegmentBlock& block = blocks[i / 4];
+        const uint32_t lane = i % 4;
+        block.particle[lane] = i < 5 ? 10 + i : 15;
+        block.startX[lane] = float(i);
+        block.endX[lane] = float(i) + 0.5f;
+        block.endY[lane] = -float(i);
+    }
+    struct Case
+    {
+        int32_t particle;
+        bool kept;
+        Vector3f displacement;
+    };
+    const Case cases[] = {
+        {10, true, Vector3f(0.5f, 0, 0)},  {13, true, Vector3f(0.5f, -3, 0)},
+        {14, true, Vector3f(0.5f, -4, 0)}, {9, false, Vector3f()},
+        {15, false, Vector3f()},           {-1, false, Vector3f()},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<ParticleWorldHit> hits(kMemTempAlloc);
+        ParticleWorldHit hit;
+        hit.particle = c.particle;
+        hit.direction = Vector3f(0, 1, 0);
+        hit.normal = Vector3f(0, 0, 1);
+        hit.intersection = Vector3f(1, 2, 3);
+        hit.colliderInstanceID = 5;
+        hit.bodyInstanceID = 6;
+        hits.push_back(hit);
+        ParticleCollisionRecords records(kMemTempAlloc);
+        AppendWorldHitRecords(hits, blocks, 2, 10, 15, records);
+        ASSERT_EQ(records.size(), c.kept ? 1u : 0u) << c.particle;
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(records[0].particle, uint32_t(c.particle));
+        ExpectVector(records[0].velocity, c.displacement, "the lane's own displacement", 0.0f);
+        ExpectVector(records[0].contact, Vector3f(1, 2, 3), "contact", 0.0f);
+        EXPECT_EQ(records[0].colliderInstanceID, 5);
+        EXPECT_EQ(records[0].otherInstanceID, 6);
+    }
 }

@@ -167,16 +167,16 @@ struct SphereOverlap
 };
 struct Overlap3D : IRaycast, SphereOverlap
 {
-    void OverlapParticleTriggers(ParticleTriggerRecord* records, size_t recordCount,
-                                 Component* const* colliders, size_t count) override
+    void TestParticlesAgainstColliders(ParticleTriggerRecord* records, size_t recordCount,
+                                       Component* const* colliders, size_t count) override
     {
         Mark(records, recordCount, colliders, count);
     }
 };
 struct Overlap2D : IPhysics2D, SphereOverlap
 {
-    void OverlapParticleTriggers(ParticleTriggerRecord* records, size_t recordCount,
-                                 Component* const* colliders, size_t count) override
+    void TestParticleSegments(ParticleTriggerRecord* records, size_t recordCount, Component* const* colliders,
+                              size_t count) override
     {
         Mark(records, recordCount, colliders, count);
     }

@@ -166,6 +166,11 @@ void CollisionModuleFindPlaneCollisions(ParticleCollisionRecords& records, const
 void CollisionModuleFindWorldCollisions(ParticleCollisionRecords& records, ParticleUpdateJob& job,
                                         const ParticleStorage& storage, const CollisionParameters& parameters,
                                         size_t first, const float deltaTime[4]);
+// The physics' hits of the window [start, end) swept in `blocks` as collision records: the hit's
+// start, the lane's own displacement, normal, contact and both instance IDs. Hits of particles
+// outside the window or not in their lane are dropped.
+void AppendWorldHitRecords(const dynamic_array<ParticleWorldHit>& hits, const CollisionSegmentBlock* blocks,
+                           size_t blockCount, size_t start, size_t end, ParticleCollisionRecords& records);
 // The particles of [from, end) whose step meets a cached hit (candidates the response checks).
 void CollisionModuleFindCachedCollisions(ParticleCollisionRecords& records, const ParticleSystemParameters& p,
                                          const ParticleSystemState& state, const ParticleStorage& storage,

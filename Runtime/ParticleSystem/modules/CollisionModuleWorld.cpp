@@ -44,6 +44,35 @@ void StepPath(const ParticleStorage& storage, size_t i, float dt, bool worldSpac
 }
 } // namespace
 
+void AppendWorldHitRecords(const dynamic_array<ParticleWorldHit>& hits, const CollisionSegmentBlock* blocks,
+                           size_t blockCount, size_t start, size_t end, ParticleCollisionRecords& records)
+{
+    for (const ParticleWorldHit& hit : hits)
+    {
+        // A hit for a particle outside the window (a faulty physics answer) is dropped.
+        if (hit.particle < 0 || size_t(hit.particle) < start || size_t(hit.particle) >= end)
+            continue;
+        const size_t offset = size_t(hit.particle) - start;
+        const size_t b = offset / 4;
+        const size_t lane = offset % 4;
+        if (b >= blockCount || blocks[b].particle[lane] != uint32_t(hit.particle))
+            continue;
+        const CollisionSegmentBlock& block = blocks[b];
+        ParticleCollisionRecord record;
+        record.particle = uint32_t(hit.particle);
+        record.position = hit.position;
+        // The hit carries a unit direction; the response wants the step's displacement.
+        record.velocity =
+            Vector3f(block.endX[lane] - block.startX[lane], block.endY[lane] - block.startY[lane],
+                     block.endZ[lane] - block.startZ[lane]);
+        record.normal = hit.normal;
+        record.contact = hit.intersection;
+        record.colliderInstanceID = hit.colliderInstanceID;
+        record.otherInstanceID = hit.bodyInstanceID;
+        records.push_back(record);
+    }
+}
+
 void CollisionModuleFindWorldCollisions(ParticleCollisionRecords& records, ParticleUpdateJob& job,
                                         const ParticleStorage& storage, const CollisionParameters& parameters,
                                         size_t first, const float deltaTime[4])
@@ -104,24 +133,23 @@ void CollisionModuleFindWorldCollisions(ParticleCollisionRecords& records, Parti
                 block.radius[lane] = CollisionParticleSize(storage, i) * parameters.radiusScale[lane];
             }
         }
-        ParticleCollisionQuery query;
-        query.deltaTime = dt;
-        query.blocks = blocks.data();
-        query.blockCount = blocks.size();
-        query.windowEnd = uint32_t(end);
-        query.layerMask = parameters.layerMask;
-        query.maxCollisionShapes = parameters.maxCollisionShapes;
-        query.colliderForce = parameters.colliderForce;
-        query.dynamicColliders = parameters.dynamicColliders;
-        query.multiplyColliderForceByParticleSize = parameters.multiplyColliderForceByParticleSize;
-        query.multiplyColliderForceByParticleSpeed = parameters.multiplyColliderForceByParticleSpeed;
-        query.multiplyColliderForceByCollisionAngle = parameters.multiplyColliderForceByCollisionAngle;
-        query.records = &records;
-        query.colliderForces = &s.pendingColliderForces;
+        ParticleWorldCollisionSettings settings;
+        settings.collidesWith = parameters.layerMask;
+        settings.maxCollisionShapes = parameters.maxCollisionShapes;
+        settings.colliderForce = parameters.colliderForce;
+        settings.collidesWithDynamic = parameters.dynamicColliders;
+        settings.multiplyColliderForceByParticleSize = parameters.multiplyColliderForceByParticleSize;
+        settings.multiplyColliderForceByParticleSpeed = parameters.multiplyColliderForceByParticleSpeed;
+        settings.multiplyColliderForceByCollisionAngle = parameters.multiplyColliderForceByCollisionAngle;
+        dynamic_array<ParticleWorldHit> hits(kMemTempJobAlloc);
+        const int32_t windowEnd = int32_t(std::min<size_t>(end, INT32_MAX));
         if (parameters.raycast != nullptr)
-            parameters.raycast->FindParticleCollisions(query);
+            parameters.raycast->CollideParticles(deltaTime, blocks.data(), blocks.size(), windowEnd, settings,
+                                                 hits, s.pendingColliderForces);
         else if (parameters.physics2D != nullptr)
-            parameters.physics2D->FindParticleCollisions(query);
+            parameters.physics2D->FindParticleCollisions(dt, blocks.data(), blocks.size(), windowEnd,
+                                                         settings, hits, s.pendingColliderForces);
+        AppendWorldHitRecords(hits, blocks.data(), blocks.size(), start, end, records);
     }
 
     // The query's answers are world-space; the response works in the simulation space. Records of

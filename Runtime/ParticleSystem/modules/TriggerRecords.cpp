@@ -261,12 +261,12 @@ void TriggerModuleUpdate(const TriggerModule& module, ParticleStorage& storage, 
     BuildParticleTriggerRecords(storage, first, deltaTime, module.radiusScale, localToWorld, records.data());
     if (!colliders3D.empty())
         if (IRaycast* raycast = GetIRaycast())
-            raycast->OverlapParticleTriggers(records.data(), recordCount, colliders3D.data(),
-                                             colliders3D.size());
+            raycast->TestParticlesAgainstColliders(records.data(), recordCount, colliders3D.data(),
+                                                   colliders3D.size());
     if (!colliders2D.empty())
         if (IPhysics2D* physics2D = GetPhysicsManager2D())
-            physics2D->OverlapParticleTriggers(records.data(), recordCount, colliders2D.data(),
-                                               colliders2D.size());
+            physics2D->TestParticleSegments(records.data(), recordCount, colliders2D.data(),
+                                            colliders2D.size());
     ParticleTriggerResults(records.data(), first, count, results.data());
     ApplyTriggerActions(module, storage, results.data(), n, hook);
 }

@@ -5,23 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Geometry/ParticlePhysicsRecords.h"
 #include "Runtime/Utilities/DynamicArrayFwd.h"
 
 struct Matrix4x4f;
 struct ParticleStorage;
 struct ParticleUpdateJob;
 
-// Four particles: their indices, previous and current positions and radii, and a result lane the
-// physics side sets non-zero when the particle overlaps one of its colliders (zero on input).
-struct alignas(16) ParticleTriggerRecord
-{
-    uint32_t index[4];
-    float previousX[4], previousY[4], previousZ[4];
-    float currentX[4], currentY[4], currentZ[4];
-    float radius[4];
-    uint32_t result[4];
-};
-static_assert(sizeof(ParticleTriggerRecord) == 144, "four particles in 144 bytes");
+// ParticleTriggerRecord (the four particles, their previous and current positions and radii, and
+// the result lane the physics side sets) is the physics interfaces' test block.
 
 // The number of records holding particles first .. count - 1.
 inline size_t ParticleTriggerRecordCount(size_t first, size_t count)

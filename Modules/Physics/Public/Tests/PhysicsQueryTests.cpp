@@ -476,10 +476,13 @@ TEST_F(PhysicsQueryTest, PickingThroughTheRaycastServiceFindsTheClosestGameObjec
         {Vector3f(0, kNaN, 1), 100.0f, 0xFFFFFFFF, nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(
-            GetIRaycast()->RaycastFirstGameObject(Ray(Vector3f(0, 0, 0), c.direction), c.distance, c.mask),
-            c.expected)
-            << c.direction.z << " " << c.distance;
+    {
+        RaycastHit hit;
+        GameObject* picked = nullptr;
+        if (GetIRaycast()->Raycast(Ray(Vector3f(0, 0, 0), c.direction), c.distance, c.mask, 0, hit))
+            picked = GetIRaycast()->GetHitGameObject(hit);
+        EXPECT_EQ(picked, c.expected) << c.direction.z << " " << c.distance;
+    }
     if (created)
         PhysXRaycast::Destroy();
 }

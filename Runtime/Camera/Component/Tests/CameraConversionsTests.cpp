@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
@@ -30,15 +31,25 @@ void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance, const cha
 class CountingRaycast : public IRaycast
 {
 public:
-    GameObject* RaycastFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override
+    bool Raycast(const Ray& ray, float distance, uint32_t layerMask, int32_t triggerInteraction,
+                 RaycastHit& hit) override
     {
         ++calls;
         lastRay = ray;
         lastDistance = distance;
         lastMask = layerMask;
+        lastTriggerInteraction = triggerInteraction;
+        hit.collider = 77;
+        return answer != nullptr;
+    }
+    GameObject* GetHitGameObject(const RaycastHit& hit) override
+    {
+        resolvedCollider = hit.collider;
         return answer;
     }
     int calls = 0;
+    int32_t lastTriggerInteraction = -1;
+    int32_t resolvedCollider = 0;
     Ray lastRay;
     float lastDistance = 0.0f;
     uint32_t lastMask = 0;
@@ -194,5 +205,7 @@ TEST_F(CameraConversionsTest, RaycastsNeedTheModuleADistanceAndADirection)
         << "the camera's and the event's layers, not 2";
     ExpectNear(physics.lastRay.direction, Vector3f(0, 0, 1), 0.0f, "a unit direction");
     EXPECT_EQ(physics.lastDistance, 10.0f);
+    EXPECT_EQ(physics.lastTriggerInteraction, 0) << "triggers as the manager's setting says";
+    EXPECT_EQ(physics.resolvedCollider, 77) << "the hit names the game object";
 }
 } // namespace

@@ -1,0 +1,293 @@
+// The particle system's 2D queries over real colliders: circles swept onto ground and crates (the
+// rules that keep proxies out, tiny radii, bad lanes, budgets), the forces their hits queue and
+// push, the segment test of the trigger module, and the emitter's velocity from its 2D body.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Modules/Physics2D/ParticleQuery2D.h"
+#include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
+
+namespace
+{
+constexpr int32_t kDynamic = int32_t(RigidbodyType2D::kDynamic);
+constexpr int32_t kKinematic = int32_t(RigidbodyType2D::kKinematic);
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+ParticleQueryBlock OneParticle(const Vector3f& start, const Vector3f& end, float radius,
+                               uint32_t emptyIndex = 1)
+{
+    ParticleQueryBlock block;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        block.particle[lane] = lane == 0 ? 0 : emptyIndex;
+        block.startX[lane] = start.x;
+        block.startY[lane] = start.y;
+        block.startZ[lane] = start.z;
+        block.endX[lane] = end.x;
+        block.endY[lane] = end.y;
+        block.endZ[lane] = end.z;
+        block.radius[lane] = radius;
+    }
+    return block;
+}
+
+ParticleTriggerRecord OneSegment(const Vector2f& from, const Vector2f& to)
+{
+    ParticleTriggerRecord record;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        record.index[lane] = uint32_t(lane);
+        record.previousX[lane] = from.x;
+        record.previousY[lane] = from.y;
+        record.previousZ[lane] = 0.0f;
+        record.currentX[lane] = to.x;
+        record.currentY[lane] = to.y;
+        record.currentZ[lane] = 0.0f;
+        record.radius[lane] = 0.1f;
+        record.result[lane] = 9;
+    }
+    return record;
+}
+} // namespace
+
+class ParticleQuery2DTest : public Physics2DTest
+{
+protected:
+    BoxCollider2D* Box(const char* name, const Vector3f& position, const Vector2f& size)
+    {
+        return AddBox(*MakeObject(name, position), size);
+    }
+
+    struct Answer
+    {
+        dynamic_array<ParticleWorldHit> hits{kMemTempAlloc};
+        dynamic_array<ColliderForceRecord> forces{kMemTempAlloc};
+    };
+    Answer Collide(const ParticleQueryBlock& block, const ParticleWorldCollisionSettings& settings,
+                   int32_t count = 1, float deltaTime = 0.02f)
+    {
+        Answer answer;
+        Manager().FindParticleCollisions(deltaTime, &block, 1, count, settings, answer.hits, answer.forces);
+        return answer;
+    }
+};
+
+TEST_F(ParticleQuery2DTest, CirclesLandOnTheGroundFromAboveAndAreKeptOutByTheRules)
+{
+    const ParticleQueryBlock falling = OneParticle(Vector3f(0, 0.5f, 3), Vector3f(0, -0.2f, 7), 0.1f);
+    EXPECT_TRUE(Collide(falling, ParticleWorldCollisionSettings()).hits.empty()) << "an empty world";
+
+    BoxCollider2D* ground = Box("Ground", Vector3f(0, -1, 0), Vector2f(20, 2)); // top at y = 0
+    BoxCollider2D* sensor = Box("Sensor", Vector3f(10, 3, 0), Vector2f(2, 2));
+    sensor->SetIsTrigger(true);
+    BoxCollider2D* layered = Box("Layered", Vector3f(-10, 3, 0), Vector2f(2, 2));
+    GameObjectSetLayer(layered->GetGameObject(), 9);
+    struct Case
+    {
+        const char* what;
+        Vector2f start, end;
+        float radius;
+        int32_t budget;
+        uint32_t mask;
+        int32_t count;
+        int32_t collider; // 0: no hit
+    };
+    const int32_t groundID = ground->GetInstanceID();
+    const int32_t layeredID = layered->GetInstanceID();
+    const Case cases[] = {
+        {"falls onto the ground", Vector2f(0, 0.5f), Vector2f(0, -0.2f), 0.1f, 16, ~0u, 1, groundID},
+        {"falls at a slant", Vector2f(-0.5f, 0.5f), Vector2f(0.5f, -0.2f), 0.1f, 16, ~0u, 1, groundID},
+        {"stops above", Vector2f(0, 1.5f), Vector2f(0, 0.5f), 0.1f, 16, ~0u, 1, 0},
+        {"radius 0.0001 never collides", Vector2f(0, 0.5f), Vector2f(0, -0.2f), 1e-4f, 16, ~0u, 1, 0},
+        {"budget 0", Vector2f(0, 0.5f), Vector2f(0, -0.2f), 0.1f, 0, ~0u, 1, 0},
+        {"a negative budget", Vector2f(0, 0.5f), Vector2f(0, -0.2f), 0.1f, -5, ~0u, 1, 0},
+        {"a huge stored budget", Vector2f(0, 0.5f), Vector2f(0, -0.2f), 0.1f, INT32_MAX, ~0u, 1, groundID},
+        {"the lane is past the count", Vector2f(0, 0.5f), Vector2f(0, -0.2f), 0.1f, 16, ~0u, 0, 0},
+        {"a NaN lane", Vector2f(kNaN, 0.5f), Vector2f(0, -0.2f), 0.1f, 16, ~0u, 1, 0},
+        {"a sensor is never hit", Vector2f(10, 5), Vector2f(10, 3.5f), 0.1f, 16, ~0u, 1, 0},
+        {"layer 9 in the mask", Vector2f(-10, 5), Vector2f(-10, 3.5f), 0.1f, 16, 1u << 9, 1, layeredID},
+        {"layer 9 outside the mask", Vector2f(-10, 5), Vector2f(-10, 3.5f), 0.1f, 16, ~(1u << 9), 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleWorldCollisionSettings settings;
+        settings.maxCollisionShapes = c.budget;
+        settings.collidesWith = c.mask;
+        const Answer answer = Collide(OneParticle(Vector3f(c.start.x, c.start.y, 3),
+                                                  Vector3f(c.end.x, c.end.y, 7), c.radius, uint32_t(c.count)),
+                                      settings, c.count);
+        if (c.collider == 0)
+        {
+            EXPECT_TRUE(answer.hits.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(answer.hits.size(), 1u) << c.what;
+        const ParticleWorldHit& hit = answer.hits[0];
+        EXPECT_EQ(hit.colliderInstanceID, c.collider) << c.what;
+        EXPECT_EQ(hit.bodyInstanceID, c.collider) << c.what << ": no body, the collider's own ID";
+        EXPECT_EQ(hit.position.x, c.start.x) << c.what;
+        EXPECT_EQ(hit.position.z, 3.0f) << c.what << ": the start's depth";
+        EXPECT_NEAR(hit.normal.x, 0.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f) << c.what;
+        EXPECT_EQ(hit.normal.z, 0.0f) << c.what;
+        // On the top face (y = 0 for the ground, 4 for the layered box): the circle's centre a
+        // radius above it, within the solver's skin (the impact stops inside it, the correction
+        // pushes most of the way back).
+        const float top = c.collider == groundID ? 0.0f : 4.0f;
+        EXPECT_GE(hit.intersection.y, top + c.radius - 0.01f) << c.what;
+        EXPECT_LE(hit.intersection.y, top + c.radius + 0.03f) << c.what;
+        EXPECT_EQ(hit.intersection.z, 3.0f) << c.what;
+        const Vector2f d = c.end - c.start;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+        EXPECT_NEAR(hit.direction.x, d.x / length, 1e-6f) << c.what;
+        EXPECT_NEAR(hit.direction.y, d.y / length, 1e-6f) << c.what;
+        EXPECT_EQ(hit.direction.z, 0.0f) << c.what << ": only the plane's motion";
+        // Along the path, at the contact.
+        const float along = (hit.intersection.x - c.start.x) * d.y - (hit.intersection.y - c.start.y) * d.x;
+        EXPECT_NEAR(along / length, 0.0f, 0.03f) << c.what;
+    }
+}
+
+TEST_F(ParticleQuery2DTest, HitsOnDynamicCratesQueueForcesAndThoseForcesPushThem)
+{
+    Transform* crateObject = MakeObject("Crate", Vector3f(0, 0, 0));
+    BoxCollider2D* crate = AddBox(*crateObject, Vector2f(2, 2)); // top at y = 1
+    Rigidbody2D* body = Add<Rigidbody2D>(*crateObject);
+    body->SetGravityScale(0.0f);
+    body->SetBodyType(kDynamic);
+    const float r = 0.2f;
+    // Down at 1 / 0.02 = 50 units per second onto the top.
+    const ParticleQueryBlock block = OneParticle(Vector3f(0, 2, 0), Vector3f(0, 1, 0), r);
+    struct Case
+    {
+        const char* what;
+        int32_t bodyType;
+        bool dynamicColliders;
+        float colliderForce;
+        bool angle, speed, size;
+        bool hit;
+        float magnitude; // 0: no force
+    };
+    const float area = 3.14159265f * r * r;
+    const Case cases[] = {
+        {"plain", kDynamic, true, 2.0f, false, false, false, true, 2.0f},
+        {"by angle (head on)", kDynamic, true, 2.0f, true, false, false, true, 2.0f},
+        {"by speed", kDynamic, true, 2.0f, false, true, false, true, 100.0f},
+        {"by size", kDynamic, true, 2.0f, false, false, true, true, 2.0f * area},
+        {"no collider force", kDynamic, true, 0.0f, false, false, false, true, 0.0f},
+        {"dynamic colliders left out", kDynamic, false, 2.0f, false, false, false, false, 0.0f},
+        {"a kinematic body takes no force", kKinematic, true, 2.0f, false, false, false, true, 0.0f},
+        {"kinematic bodies are not dynamic", kKinematic, false, 2.0f, false, false, false, true, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        body->SetBodyType(c.bodyType);
+        ParticleWorldCollisionSettings settings;
+        settings.collidesWithDynamic = c.dynamicColliders;
+        settings.colliderForce = c.colliderForce;
+        settings.multiplyColliderForceByCollisionAngle = c.angle;
+        settings.multiplyColliderForceByParticleSpeed = c.speed;
+        settings.multiplyColliderForceByParticleSize = c.size;
+        const Answer answer = Collide(block, settings);
+        ASSERT_EQ(answer.hits.size(), c.hit ? 1u : 0u) << c.what;
+        if (!c.hit)
+            continue;
+        EXPECT_EQ(answer.hits[0].colliderInstanceID, crate->GetInstanceID()) << c.what;
+        EXPECT_EQ(answer.hits[0].bodyInstanceID, body->GetInstanceID()) << c.what;
+        if (c.magnitude == 0.0f)
+        {
+            EXPECT_TRUE(answer.forces.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(answer.forces.size(), 1u) << c.what;
+        const ColliderForceRecord& force = answer.forces[0];
+        EXPECT_NEAR(force.force.x, 0.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(force.force.y, -c.magnitude, c.magnitude * 1e-3f) << c.what;
+        EXPECT_EQ(force.force.z, 0.0f) << c.what;
+        // At the contact on the surface: the particle's centre less a radius along the normal.
+        EXPECT_NEAR(force.position.y, answer.hits[0].intersection.y - r, 1e-5f) << c.what;
+        EXPECT_EQ(force.bodyInstanceID, body->GetInstanceID()) << c.what;
+    }
+
+    // Applied on the main thread: a push off the centre moves and turns the crate; records of
+    // bodies that are gone, or that are not bodies, are skipped.
+    body->SetBodyType(kDynamic);
+    dynamic_array<ColliderForceRecord> forces(kMemTempAlloc);
+    ColliderForceRecord push;
+    push.force = Vector3f(0, -400, 5);
+    push.position = Vector3f(0.5f, 1, 0);
+    push.bodyInstanceID = body->GetInstanceID();
+    forces.push_back(push);
+    ColliderForceRecord stray = push;
+    stray.bodyInstanceID = crate->GetInstanceID();
+    forces.push_back(stray);
+    stray.bodyInstanceID = 0;
+    forces.push_back(stray);
+    Manager().ApplyParticleForces(forces);
+    ASSERT_TRUE(Manager().Simulate(0.02f));
+    EXPECT_LT(body->GetVelocity().y, -0.5f);
+    EXPECT_LT(body->GetAngularVelocity(), 0.0f) << "pushed down right of the centre: clockwise";
+
+    body->SetBodyType(kKinematic);
+    body->SetVelocity(Vector2f(0, 0));
+    Manager().ApplyParticleForces(forces);
+    ASSERT_TRUE(Manager().Simulate(0.02f));
+    EXPECT_EQ(body->GetVelocity().y, 0.0f) << "a kinematic body takes no particle force";
+}
+
+TEST_F(ParticleQuery2DTest, SegmentsThatStartInOrCrossAColliderAreMarked)
+{
+    BoxCollider2D* zone = Box("Zone", Vector3f(0, 0, 0), Vector2f(2, 2));
+    BoxCollider2D* trigger = Box("Trigger", Vector3f(10, 0, 0), Vector2f(2, 2));
+    trigger->SetIsTrigger(true);
+    Component* zoneOnly[] = {zone};
+    Component* triggerOnly[] = {trigger};
+    Component* both[] = {trigger, zone};
+    struct Case
+    {
+        const char* what;
+        Vector2f from, to;
+        Component* const* colliders;
+        size_t count;
+        uint32_t expected; // 9: untouched
+    };
+    const Case cases[] = {
+        {"starts inside", Vector2f(0.2f, 0.2f), Vector2f(0.3f, 0.3f), zoneOnly, 1, 1},
+        {"crosses in the step", Vector2f(-3, 0), Vector2f(3, 0), zoneOnly, 1, 1},
+        {"ends inside", Vector2f(-3, 0), Vector2f(0, 0), zoneOnly, 1, 1},
+        {"passes beside", Vector2f(-3, 2), Vector2f(3, 2), zoneOnly, 1, 9},
+        {"stops short", Vector2f(-3, 0), Vector2f(-1.5f, 0), zoneOnly, 1, 9},
+        {"a trigger collider is passed over", Vector2f(10, 0), Vector2f(10.1f, 0), triggerOnly, 1, 9},
+        {"the second of two", Vector2f(0, 0), Vector2f(0.1f, 0), both, 2, 1},
+        {"a NaN segment", Vector2f(kNaN, 0), Vector2f(0, 0), zoneOnly, 1, 9},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleTriggerRecord record = OneSegment(c.from, c.to);
+        Manager().TestParticleSegments(&record, 1, c.colliders, c.count);
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_EQ(record.result[lane], c.expected) << c.what << " lane " << lane;
+    }
+}
+
+TEST_F(ParticleQuery2DTest, AnEmitterBelowAMovingBodyTakesItsVelocity)
+{
+    Transform* carrier = MakeObject("Carrier", Vector3f(1, 2, 3));
+    Rigidbody2D* body = Add<Rigidbody2D>(*carrier);
+    body->SetBodyType(kDynamic);
+    body->SetVelocity(Vector2f(4, -1));
+    Transform* emitter = MakeObject("Emitter", Vector3f(1, 5, 3), Vector3f(1, 1, 1), carrier);
+    Transform* loose = MakeObject("Loose", Vector3f(0, 0, 0));
+    Vector3f velocity(9, 9, 9), position(9, 9, 9);
+    ASSERT_TRUE(Manager().GetParticleEmitterRigidbody2D(emitter->GetGameObject(), velocity, position));
+    EXPECT_EQ(velocity.x, 4.0f);
+    EXPECT_EQ(velocity.y, -1.0f);
+    EXPECT_EQ(velocity.z, 0.0f);
+    EXPECT_NEAR(position.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(position.y, 2.0f, 1e-6f);
+    EXPECT_NEAR(position.z, 3.0f, 1e-6f);
+    EXPECT_FALSE(Manager().GetParticleEmitterRigidbody2D(loose->GetGameObject(), velocity, position));
+}
