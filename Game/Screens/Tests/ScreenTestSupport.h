@@ -37,6 +37,8 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
+#include "MobileServices/MobileServices.h"
+
 namespace screentests
 {
 inline const bool g_GameAssemblyAdded = enginetests::AddTestAssembly(Game::kGameImageName);
@@ -65,6 +67,10 @@ protected:
             root->Shutdown();
         if (MonoScript* script = FindMonoScriptByClass(Game::GameRoot::ManagedClass()))
             DestroyObjectImmediately(script, true);
+        // Whatever else started the services (a screen without a root) stops here too, its queued
+        // answers delivered, so no later test frees them in its own run.
+        mobileservices::GetServices().Shutdown();
+        mobileservices::GetServices().Update();
         UITest::TearDown();
     }
     // No save file, saved game or haptics state left by an earlier test of the process.
