@@ -1547,12 +1547,15 @@ TEST(PlayerDataBuilderTest, APhysicsFieldOutOfRangeIsRefused)
          "the field \"m_Direction\" of CapsuleCollider takes a number from 0 to 2"},
         {R"({"class": "BoxCollider", "fields": {"m_Size": [1, 1]}})", "the field \"m_Size\" of BoxCollider"},
         {R"({"class": "BoxCollider", "fields": {"m_Material": {"asset": "m"}}})",
-         "the field \"m_Material\" of BoxCollider takes only null"},
+         "the field \"m_Material\" of BoxCollider takes a listed object by path"},
+        {R"({"class": "SphereCollider", "fields": {"m_Material": "physics/none"}})",
+         "\"physics/none\" names no physic material"},
         {R"({"class": "MeshCollider", "fields": {"m_CookingOptions": 16}})",
          "the field \"m_CookingOptions\" of MeshCollider takes a number from 0 to 15"},
         {R"({"class": "MeshCollider", "fields": {"m_SkinWidth": -1}})",
          "the field \"m_SkinWidth\" of MeshCollider takes a number"},
-        {R"({"class": "MeshCollider", "fields": {"m_Mesh": "meshes/none"}})", "\"meshes/none\" names no mesh"},
+        {R"({"class": "MeshCollider", "fields": {"m_Mesh": "meshes/none"}})",
+         "\"meshes/none\" names no mesh"},
     };
     for (const auto& c : cases)
     {
