@@ -148,7 +148,8 @@ void CheckAccepted(const PlayerDataDescription& description)
     std::set<std::string> materialPaths;
     for (const DescribedPhysicMaterial& material : description.physicMaterials)
     {
-        FuzzRequire(IsContainedRelativePath(material.path, false) && materialPaths.insert(material.path).second);
+        FuzzRequire(IsContainedRelativePath(material.path, false) &&
+                    materialPaths.insert(material.path).second);
         FuzzRequire(paths.count(material.path) == 0);
         for (float friction : {material.dynamicFriction, material.staticFriction})
             FuzzRequire(std::isfinite(friction) && friction >= 0.0f);
