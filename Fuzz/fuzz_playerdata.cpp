@@ -143,6 +143,20 @@ void CheckAccepted(const PlayerDataDescription& description)
         FuzzRequire(paths.insert(resource.path).second);
         FuzzRequire(CheckHierarchy(resource.hierarchy) == 1);
     }
+    // Physic materials: contained unique paths, values within what the material stores.
+    FuzzRequire(description.physicMaterials.size() <= kDescriptionMaxPhysicMaterials);
+    std::set<std::string> materialPaths;
+    for (const DescribedPhysicMaterial& material : description.physicMaterials)
+    {
+        FuzzRequire(IsContainedRelativePath(material.path, false) &&
+                    materialPaths.insert(material.path).second);
+        FuzzRequire(paths.count(material.path) == 0);
+        for (float friction : {material.dynamicFriction, material.staticFriction})
+            FuzzRequire(std::isfinite(friction) && friction >= 0.0f);
+        FuzzRequire(material.bounciness >= 0.0f && material.bounciness <= 1.0f);
+        FuzzRequire(material.frictionCombine >= 0 && material.frictionCombine <= 3);
+        FuzzRequire(material.bounceCombine >= 0 && material.bounceCombine <= 3);
+    }
 }
 
 bool SameObjects(const DescribedHierarchy& a, const DescribedHierarchy& b)

@@ -13,6 +13,7 @@
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/MeshCollider.h"
+#include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "Modules/Physics/Public/WheelCollider.h"
@@ -210,7 +211,8 @@ const StoredField kRigidbodyFields[] = {
 // Every collider's fields before its own: no material (the builder writes none yet), the trigger
 // switch and the enabled switch.
 const StoredField kColliderFields[] = {
-    {"m_Material", StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr},
+    // A listed physic material by its path (kPath), or null.
+    {"m_Material", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
     BOOLEAN_FIELD("m_IsTrigger", As<Collider>(c).SetIsTriggerSlot(v)),
     BOOLEAN_FIELD("m_Enabled", As<Collider>(c).SetEnabled(v)),
 };
@@ -1664,6 +1666,28 @@ bool ResolveParticleRendererMesh(const PendingComponentReference& pending,
     As<ParticleSystemRenderer>(*pending.component).SetMesh(slot, PPtr<Mesh>(static_cast<Mesh*>(target)));
     return true;
 }
+
+// A 3D collider's "m_Material": a described physic material by its path, or null (the project's
+// default material).
+bool ResolveColliderMaterial(const PendingComponentReference& pending,
+                             const std::function<Object*(const std::string& path)>& find, std::string& error)
+{
+    Collider& collider = As<Collider>(*pending.component);
+    Object* target = pending.paths[0].empty() ? nullptr : find(pending.paths[0]);
+    if (!pending.paths[0].empty() && (target == nullptr || !target->Is<PhysicMaterial>()))
+    {
+        error = pending.where + ": \"" + pending.paths[0] +
+                "\" names no physic material of the description (physic materials are named by their path)";
+        return false;
+    }
+    if (target != nullptr && !collider.SupportsMaterialSlot())
+    {
+        error = pending.where + ": a " + collider.GetRuntimeType()->className + " takes no physic material";
+        return false;
+    }
+    collider.SetMaterial(PPtr<PhysicMaterial>(static_cast<PhysicMaterial*>(target)));
+    return true;
+}
 } // namespace
 
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
@@ -1766,6 +1790,12 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         if (component.Is<ParticleSystemRenderer>() && pending.field.compare(0, 6, "m_Mesh") == 0)
         {
             if (!ResolveParticleRendererMesh(pending, find, error))
+                return false;
+            continue;
+        }
+        if (component.Is<Collider>() && pending.field == "m_Material")
+        {
+            if (!ResolveColliderMaterial(pending, find, error))
                 return false;
             continue;
         }

@@ -2177,14 +2177,15 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              TextPosition(json, document.GetErrorOffset()) + ": " +
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
-        !CheckKeys(check, document, "",
-                   {"dataFolder", "bootConfig",       "info",      "player",         "include",
-                    "scene",      "scenes",           "resources", "assets",         "scripting",
-                    "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
-                    "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
-                    "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows",
-                    "fonts",      "textAssets",       "sdfFonts",  "audio",          "physics",
-                    "physics2d",  "audioClips"}))
+        !CheckKeys(
+            check, document, "",
+            {"dataFolder", "bootConfig",       "info",           "player",         "include",
+             "scene",      "scenes",           "resources",      "assets",         "scripting",
+             "typeTrees",  "textures",         "shaders",        "materials",      "computeShaders",
+             "sprites",    "spriteAtlases",    "splash",         "animationClips", "animatorControllers",
+             "meshes",     "graphicsSettings", "flares",         "quality",        "qualityShadows",
+             "fonts",      "textAssets",       "sdfFonts",       "audio",          "physics",
+             "physics2d",  "audioClips",       "physicMaterials"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2359,6 +2360,23 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         if (!ReadDescribedAudioClips(document["audioClips"], taken, out.audioClips, error))
             return false;
     }
+    if (document.HasMember("physicMaterials"))
+    {
+        // Physic materials share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        for (const DescribedFont& font : out.fonts)
+            taken.push_back(font.path);
+        for (const DescribedSdfFont& font : out.sdfFonts)
+            taken.push_back(font.path);
+        for (const DescribedAudioClip& clip : out.audioClips)
+            taken.push_back(clip.path);
+        if (!ReadDescribedPhysicMaterials(document["physicMaterials"], taken, out.physicMaterials, error))
+            return false;
+    }
     if (!CheckMaterialTextures(check, out))
         return false;
     if (document.HasMember("splash") &&
@@ -2427,6 +2445,8 @@ std::set<std::string> ListedPaths(const PlayerDataDescription& description)
         paths.insert(font.path + kSdfFontAtlasSuffix);
         paths.insert(font.path + kSdfFontMaterialSuffix);
     }
+    for (const DescribedPhysicMaterial& material : description.physicMaterials)
+        paths.insert(material.path);
     return paths;
 }
 
@@ -2515,6 +2535,14 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
     description.animationClips = std::move(clips);
     description.animatorControllers = std::move(controllers);
     description.meshes = std::move(meshes);
+    // Its prefabs' colliders name its physic materials.
+    std::vector<DescribedPhysicMaterial> physicMaterials = description.physicMaterials;
+    if (!PrependIncluded(physicMaterials, included.physicMaterials, kDescriptionMaxPhysicMaterials))
+    {
+        error = "the included description brings more physic materials than one description may hold";
+        return false;
+    }
+    description.physicMaterials = std::move(physicMaterials);
     return true;
 }
 

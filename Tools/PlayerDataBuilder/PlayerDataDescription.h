@@ -49,11 +49,12 @@
 #include <vector>
 
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
-#include "Tools/PlayerDataBuilder/PlayerDataAudioClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
+#include "Tools/PlayerDataBuilder/PlayerDataAudioClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
+#include "Tools/PlayerDataBuilder/PlayerDataPhysicMaterials.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
@@ -476,6 +477,7 @@ struct PlayerDataDescription
     std::vector<DescribedFont> fonts;                   // "fonts", in listed order
     std::vector<DescribedSdfFont> sdfFonts;             // "sdfFonts", in listed order
     std::vector<DescribedAudioClip> audioClips;         // "audioClips", in listed order
+    std::vector<DescribedPhysicMaterial> physicMaterials; // "physicMaterials", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

@@ -71,6 +71,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataLightProbeCells.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
+#include "Tools/PlayerDataBuilder/PlayerDataPhysicMaterials.h"
 #include "Tools/PlayerDataBuilder/PlayerDataRealtimeGI.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
@@ -1686,6 +1687,12 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          [&](const RuntimeTypeRecord* type, int64_t pathID)
                          { return resourcesFile.Make(type, pathID); },
                          resourcesFile.NextFreePathID(), prefabs, audioResource, error);
+    // The physic materials after the audio clips; 3D colliders name them by path.
+    built = built && MakeDescribedPhysicMaterials(
+                         description.physicMaterials,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         resourcesFile.NextFreePathID(), prefabs, error);
     // The quality level the player starts at.
     if (QualitySettings* quality = managers.FindFirst<QualitySettings>();
         built && quality != nullptr && description.qualityLevel >= 0 &&

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes physics.json beside this script: the objects of the physics sample (Tools/Physics/sample.json),
-with the same bodies, colliders and scripts, each drawn by a mesh of its collider's shape and size
+with the same bodies, colliders (and their physic materials) and scripts, each drawn by a mesh of its collider's shape and size
 (boxes, UV spheres, capsules along x, their triangles wound outwards), under a camera and a sun. The
 trigger zone is not drawn.
 
@@ -140,6 +140,7 @@ scene = {"dataFolder": "Data",
          "shaders": [{"path": "shaders/sample-lit", "file": "Shaders/sample-lit.json"}],
          "materials": materials,
          "meshes": [meshes[k] for k in sorted(meshes)],
+         "physicMaterials": sample.get("physicMaterials", []),
          "scene": {"path": "Assets/Scenes/Physics.durez", "objects": objects,
                    "renderSettings": {"m_AmbientMode": 1, "m_AmbientSkyColor": [0.2, 0.24, 0.32, 1],
                                       "m_AmbientEquatorColor": [0.14, 0.13, 0.12, 1],

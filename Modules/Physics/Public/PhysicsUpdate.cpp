@@ -383,16 +383,21 @@ void PhysicsManager::WriteBackBodyPoses()
                             [&](Rigidbody& body)
                             {
                                 PhysicsKit::KitRigidDynamic* actor = body.GetActor();
-                                Transform* transform = TransformOf(body);
-                                if (actor == nullptr || transform == nullptr)
+                                if (actor == nullptr)
                                     return;
-                                if (body.IsKinematicTargetPending() && actor->isKinematic())
+                                // A sleeping body moved nowhere: its transform is not looked up.
+                                const bool targetPending =
+                                    body.IsKinematicTargetPending() && actor->isKinematic();
+                                if (!targetPending && actor->isSleeping())
+                                    return;
+                                Transform* transform = TransformOf(body);
+                                if (transform == nullptr)
+                                    return;
+                                if (targetPending)
                                 {
                                     body.TransformChanged(true);
                                     return;
                                 }
-                                if (actor->isSleeping())
-                                    return;
                                 if (body.GetConstraints() != 0)
                                     body.ApplyConstraints();
                                 SetTransformPose(*transform, actor->getGlobalPose());

@@ -178,17 +178,16 @@ void SimulationCallbackReceiver::onContact(const PhysicsKit::KitContactPairHeade
             record.relativeVelocity = VelocityOf(header.actors[0]) - VelocityOf(header.actors[1]);
             continue;
         }
-        const uint32_t extractedCount = extracted.resize_uninitialized(pair.contactCount)
-                                            ? pair.extractContacts(extracted.data(), pair.contactCount)
-                                            : 0;
-        for (uint32_t p = 0; p < extractedCount; ++p)
+        // The pair's points stay valid for the whole callback: they are read in place, and the
+        // report's points grow once per pair.
+        const uint32_t available = pair.points != nullptr ? pair.contactCount : 0;
+        const size_t first = reports.contactPoints.size();
+        const uint32_t taken = reports.contactPoints.resize_uninitialized(first + available) ? available : 0;
+        for (uint32_t p = 0; p < taken; ++p)
         {
-            const PhysicsKit::KitContactPairPoint& point = extracted[p];
-            ContactReportPoint* added = reports.contactPoints.emplace_back();
-            if (added == nullptr)
-                break;
+            const PhysicsKit::KitContactPairPoint& point = pair.points[p];
             ++record.pointCount;
-            ContactReportPoint& out = *added;
+            ContactReportPoint& out = reports.contactPoints[first + p];
             out.thisCollider = record.collider0;
             out.otherCollider = record.collider1;
             out.point = ToVector(point.position);

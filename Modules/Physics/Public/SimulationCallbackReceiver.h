@@ -117,6 +117,4 @@ public:
 
 private:
     PhysicsManager* manager;
-    // The points of the pair being recorded, extracted from the kit (reused across pairs).
-    dynamic_array<PhysicsKit::KitContactPairPoint> extracted{kMemPhysics};
 };

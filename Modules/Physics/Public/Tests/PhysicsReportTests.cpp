@@ -472,3 +472,100 @@ TEST_F(PhysicsReportTest, MovedBodiesTellTheirVelocityToObjectsThatAsk)
         body->MainThreadCleanup();
     }
 }
+
+// The receiver records each pair with its points read from the kit in order, the point pool growing
+// pair after pair, the summed impulse and side 0's velocity minus side 1's; a pair whose kit gives
+// no points (none asked, or a lost touch) is recorded without any.
+TEST_F(PhysicsReportTest, TheReceiverRecordsEachPairsPointsInOrderWithTheirImpulseSum)
+{
+    Transform* left = nullptr;
+    Transform* right = nullptr;
+    Rigidbody* a = MakeBall("Left", Vector3f(-3, 0, 0), &left);
+    Rigidbody* b = MakeBall("Right", Vector3f(3, 0, 0), &right);
+    a->SetVelocity(Vector3f(1, 0, 3));
+    b->SetVelocity(Vector3f(0, 2, 0));
+    Collider* leftCollider = static_cast<Collider*>(
+        GameObjectQueryComponent(left->GetGameObject(), SphereCollider::GetClassRuntimeType()));
+    Collider* rightCollider = static_cast<Collider*>(
+        GameObjectQueryComponent(right->GetGameObject(), SphereCollider::GetClassRuntimeType()));
+    ASSERT_NE(a->GetActor(), nullptr);
+    ASSERT_NE(b->GetActor(), nullptr);
+    ASSERT_NE(leftCollider, nullptr);
+    ASSERT_NE(rightCollider, nullptr);
+
+    auto point = [](float x, float separation, float impulse)
+    {
+        PhysicsKit::KitContactPairPoint p;
+        p.position = {x, 2 * x, 3 * x};
+        p.separation = separation;
+        p.normal = {0, 1, 0};
+        p.impulse = {0, impulse, 0};
+        return p;
+    };
+    const PhysicsKit::KitContactPairPoint firstPoints[] = {point(1, -0.25f, 2), point(2, -0.5f, 3),
+                                                           point(3, 0, 0.5f)};
+    const PhysicsKit::KitContactPairPoint secondPoints[] = {point(7, -1, 4)};
+    const struct
+    {
+        uint32_t events;
+        const PhysicsKit::KitContactPairPoint* points;
+        uint32_t count;
+        uint32_t expectedFirst, expectedCount;
+        float expectedImpulse;
+    } cases[] = {
+        {4, firstPoints, 3, 0, 3, 5.5f},
+        {16, nullptr, 0, 3, 0, 0.0f},
+        // A count without points (the kit kept none): nothing is read.
+        {8, nullptr, 2, 3, 0, 0.0f},
+        {8, secondPoints, 1, 3, 1, 4.0f},
+    };
+    std::vector<PhysicsKit::KitContactPair> pairs;
+    for (const auto& c : cases)
+    {
+        PhysicsKit::KitContactPair pair;
+        pair.shapes[0] = leftCollider->GetShape();
+        pair.shapes[1] = rightCollider->GetShape();
+        pair.events = c.events;
+        pair.points = c.points;
+        pair.contactCount = c.count;
+        pairs.push_back(pair);
+    }
+    PhysicsKit::KitContactPairHeader header;
+    header.actors[0] = a->GetActor();
+    header.actors[1] = b->GetActor();
+    PhysicsReportBuffers& reports = manager->GetReports();
+    reports.contactReports.resize_uninitialized(0);
+    reports.contactPoints.resize_uninitialized(0);
+    manager->GetSimulationCallbackReceiver()->onContact(header, pairs.data(), uint32_t(pairs.size()));
+
+    ASSERT_EQ(reports.contactReports.size(), std::size(cases));
+    ASSERT_EQ(reports.contactPoints.size(), 4u);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        const ContactReportRecord& record = reports.contactReports[i];
+        EXPECT_EQ(record.events, cases[i].events);
+        EXPECT_EQ(record.body0, a);
+        EXPECT_EQ(record.body1, b);
+        EXPECT_EQ(record.collider0, leftCollider);
+        EXPECT_EQ(record.collider1, rightCollider);
+        EXPECT_EQ(record.firstPoint, cases[i].expectedFirst);
+        EXPECT_EQ(record.pointCount, cases[i].expectedCount);
+        EXPECT_FLOAT_EQ(record.impulse.y, cases[i].expectedImpulse);
+        EXPECT_FLOAT_EQ(record.relativeVelocity.x, 1.0f);
+        EXPECT_FLOAT_EQ(record.relativeVelocity.y, -2.0f);
+        EXPECT_FLOAT_EQ(record.relativeVelocity.z, 3.0f);
+        for (uint32_t p = 0; p < record.pointCount; ++p)
+        {
+            const ContactReportPoint& out = reports.contactPoints[record.firstPoint + p];
+            const PhysicsKit::KitContactPairPoint& in = cases[i].points[p];
+            EXPECT_EQ(out.thisCollider, leftCollider);
+            EXPECT_EQ(out.otherCollider, rightCollider);
+            EXPECT_EQ(out.point, Vector3f(in.position.x, in.position.y, in.position.z));
+            EXPECT_EQ(out.normal, Vector3f(0, 1, 0));
+            EXPECT_EQ(out.separation, in.separation);
+        }
+    }
+    reports.contactReports.resize_uninitialized(0);
+    reports.contactPoints.resize_uninitialized(0);
+}
