@@ -191,6 +191,7 @@
 #   GameCenterExport  the bindings' floor over Game Center: its internal calls (Runtime/Export/GameCenter)
 #   PhysicsExport  the bindings' floor over the 3D physics module: the managed physics module's internal
 #                calls (Runtime/Export/Physics)
+#   Physics2DExport  the same over the 2D physics module (Runtime/Export/Physics2D)
 #   Classes      the application layer: delegate, process entry, display link, views and view
 #                controllers, orientation, splash screen, display manager, the web connection
 #   CoreMotion   the motion manager's layer: scripted samples, SDL's sensors, or none
@@ -449,7 +450,7 @@ engine_area(ManagedPhysics2DModule
     DIRS Managed/RazezAraruz.Physics2DModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
-    TEST_DEPS Physics2D EngineTestSupport)
+    TEST_DEPS Physics2D Physics2DExport EngineTestSupport)
 
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
 # generator over their internal calls; the generator's vertices are the UI module's); an OBJECT
@@ -1054,6 +1055,12 @@ engine_area(Export
 engine_area(PhysicsExport
     DIRS Runtime/Export/Physics
     DEPS Export Physics ManagedPhysicsModule)
+
+# The bindings' floor over the 2D physics module (Runtime/Export/Physics2D): the internal calls of the
+# managed 2D module's queries, colliders, bodies and materials.
+engine_area(Physics2DExport
+    DIRS Runtime/Export/Physics2D
+    DEPS Export Physics2D ManagedPhysics2DModule)
 
 # The samples of "Samples.dll" that drive an animator (Samples.AnimatorProbe) or listen to its states
 # (Samples.StateLogger), apart so that programs with the other samples need not carry the animation
