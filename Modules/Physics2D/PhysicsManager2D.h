@@ -108,11 +108,11 @@ public:
     void UpdatePosesAt(double currentTime);
     // Script and animation edits of rigidbody and collider transforms into the world.
     void SyncTransformChanges();
-    void SyncTransformsIfAutoSync();
+    void SyncTransformsIfAutoSync() override;
     // Drops the pending changes of the five systems unread.
     void DiscardTransformChanges();
-    void SetAutoSyncTransforms(bool value);
-    bool GetAutoSyncTransforms() const;
+    void SetAutoSyncTransforms(bool value) override;
+    bool GetAutoSyncTransforms() const override;
 
     // The bucket of the rigidbody's hierarchy depth (63 for anything deeper).
     void LinkRigidbody(Rigidbody2D& body);
@@ -151,6 +151,8 @@ public:
     // The first 2D collider the 3D ray crosses at its depth within the distance on the mask's layers.
     bool RaycastForMouse(const Ray& ray, float distance, uint32_t layerMask, RaycastHit2D& hit);
     GameObject* Raycast2DFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override;
+    // PhysicsQuery2D::RayIntersectsAny: reads only, for the flare occlusion jobs.
+    bool RayIntersects2DAny(const Ray& ray, float distance, uint32_t layerMask) override;
     CollisionPairTable2D& GetContactPairs() { return contactPairs; }
     bool IsDeliveringMessages() const { return deliveringMessages; }
 

@@ -323,6 +323,54 @@ int32_t PhysicsQuery2D::GetRayIntersectionNonAlloc(const Vector3f& origin, const
     return count;
 }
 
+bool PhysicsQuery2D::RayIntersectsAny(const Vector3f& origin, const Vector3f& direction, float distance,
+                                      int32_t layerMask)
+{
+    PhysicsManager2D* manager = QueryableManager();
+    if (manager == nullptr || !IsFinite(origin) || !IsFinite(direction) || std::isnan(distance))
+        return false;
+    const float length = Magnitude(direction);
+    if (!(length > 0.0f))
+        return false;
+    const Vector3f d = direction / length;
+    const float effective = std::isinf(distance) && distance > 0.0f ? kInfiniteRayDistance2D : distance;
+    const Vector3f e = origin + d * effective;
+    if (!IsFinite(e) || std::fabs(d.z) <= kPlaneTolerance)
+        return false;
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    ContactFilter filter;
+    filter.m_UseTriggers = settings != nullptr && settings->m_QueriesHitTriggers ? 1 : 0;
+    filter.m_UseLayerMask = 1;
+    filter.m_LayerMask = layerMask;
+    filter.m_UseDepth = 1;
+    filter.m_MinDepth = std::min(origin.z, e.z);
+    filter.m_MaxDepth = std::max(origin.z, e.z);
+    // The walk reads the tree and the shapes only: no lock flag is written, so several threads may
+    // ask at once while nothing changes the world.
+    const Solver2D::b2BroadphaseIndex& broadPhase = manager->GetWorld()->contacts.broadPhase;
+    const Solver2D::b2Bounds bounds{{std::min(origin.x, e.x), std::min(origin.y, e.y)},
+                                    {std::max(origin.x, e.x), std::max(origin.y, e.y)}};
+    bool found = false;
+    broadPhase.GetTree().VisitOverlaps(
+        [&](int32_t id)
+        {
+            const auto* proxy = static_cast<const Solver2D::b2ShapeProxy*>(broadPhase.GetUserData(id));
+            const Solver2D::b2BodyShape* shape = proxy != nullptr ? proxy->shape : nullptr;
+            if (shape == nullptr || shape->shape == nullptr || shape->body == nullptr ||
+                !PassesQueryFilter2D(filter, *shape, nullptr, nullptr, nullptr))
+                return true;
+            const float z = DepthOf(*static_cast<const Collider2D*>(shape->owner));
+            const float t = (z - origin.z) / d.z;
+            if (!(t > 0.0f) || t > effective)
+                return true;
+            const Vector3f p = origin + d * t;
+            found = shape->shape->ContainsPoint(shape->body->pose, Solver2D::b2Vector2{p.x, p.y});
+            return !found;
+        },
+        bounds);
+    return found;
+}
+
 int32_t PhysicsQuery2D::OverlapPoint(const Vector2f& point, const ContactFilter& filter,
                                      const Collider2D* ignore, dynamic_array<Collider2D*>& results)
 {
@@ -359,6 +407,11 @@ bool PhysicsManager2D::RaycastForMouse(const Ray& ray, float distance, uint32_t 
         return false;
     hit = hits[0];
     return true;
+}
+
+bool PhysicsManager2D::RayIntersects2DAny(const Ray& ray, float distance, uint32_t layerMask)
+{
+    return PhysicsQuery2D::RayIntersectsAny(ray.origin, ray.direction, distance, int32_t(layerMask));
 }
 
 GameObject* PhysicsManager2D::Raycast2DFirstGameObject(const Ray& ray, float distance, uint32_t layerMask)

@@ -391,6 +391,20 @@ public:
         (void)forces;
         (void)count;
     }
+    // Any thread while nothing steps or changes the 2D world, with automatic transform sync switched
+    // off (the flare occlusion jobs): whether the ray (any direction length) crosses a 2D collider
+    // on the mask's layers at the collider's depth within the distance.
+    virtual bool RayIntersects2DAny(const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)ray;
+        (void)distance;
+        (void)layerMask;
+        return false;
+    }
+    // Main thread: the automatic transform sync of the 2D queries, and the sync it does.
+    virtual bool GetAutoSyncTransforms() const { return false; }
+    virtual void SetAutoSyncTransforms(bool value) { (void)value; }
+    virtual void SyncTransformsIfAutoSync() {}
 };
 
 class IRaycast
@@ -406,6 +420,20 @@ public:
         (void)layerMask;
         return nullptr;
     }
+    // Any thread while nothing steps or changes the scene, with automatic transform sync switched off
+    // (the flare occlusion jobs): whether the ray (any direction length) hits any collider within
+    // the distance on the mask's layers.
+    virtual bool RaycastAny(const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)ray;
+        (void)distance;
+        (void)layerMask;
+        return false;
+    }
+    // Main thread: the automatic transform sync of the scene queries, and the sync it does.
+    virtual bool GetAutoSyncTransforms() const { return false; }
+    virtual void SetAutoSyncTransforms(bool value) { (void)value; }
+    virtual void SyncTransformsIfAutoSync() {}
     // Any thread (inside a particle job): sweeps the query's segments against the colliders and
     // appends one record per hit segment; see ParticleCollisionQuery.
     virtual void FindParticleCollisions(const ParticleCollisionQuery& query) { (void)query; }

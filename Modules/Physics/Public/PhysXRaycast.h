@@ -3,10 +3,12 @@
 // particle system's collision and trigger modules, the input's mouse events) query through
 // GetIRaycast. The module creates it when the physics manager class starts, before the kit, and
 // destroys it at the class's clean-up. RaycastFirstGameObject answers through the physics
-// manager's PhysicsQuery::Raycast (triggers as the manager's setting says); the particle queries
-// keep the interface's answers (nothing hit, nothing overlapping).
+// manager's PhysicsQuery::Raycast (triggers as the manager's setting says); RaycastAny through its
+// any-hit PhysicsQuery::RaycastTest, which reads the kit scene only (the kit lets any threads query
+// at once while nothing steps) once the caller has switched automatic transform sync off; the
+// particle queries keep the interface's answers (nothing hit, nothing overlapping).
 //
-// Main thread for Create and Destroy.
+// Main thread for Create and Destroy and the transform-sync members.
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
@@ -22,4 +24,10 @@ public:
     // The game object of the closest collider hit (the ray's direction is normalised first; a
     // direction of no length, or no manager, hits nothing).
     GameObject* RaycastFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override;
+    // The same rule for the direction; whether anything is hit (no manager: nothing).
+    bool RaycastAny(const Ray& ray, float distance, uint32_t layerMask) override;
+    // The manager's m_AutoSyncTransforms (false without a manager) and its sync.
+    bool GetAutoSyncTransforms() const override;
+    void SetAutoSyncTransforms(bool value) override;
+    void SyncTransformsIfAutoSync() override;
 };

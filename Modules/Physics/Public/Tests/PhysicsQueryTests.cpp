@@ -484,6 +484,57 @@ TEST_F(PhysicsQueryTest, PickingThroughTheRaycastServiceFindsTheClosestGameObjec
         PhysXRaycast::Destroy();
 }
 
+// The occlusion rays of the flares: any hit, the pickings' direction rule, and the manager's
+// automatic transform sync through the service (read, switched, and the sync it does).
+TEST_F(PhysicsQueryTest, TheServicesAnyHitRayAndTransformSyncReachTheManager)
+{
+    const bool created = PhysXRaycast::Get() == nullptr;
+    if (created)
+        PhysXRaycast::Create();
+    IRaycast* service = GetIRaycast();
+    ASSERT_NE(service, nullptr);
+    BoxCollider* wall = Box("Wall", Vector3f(0, 0, 3));
+    Box("Other", Vector3f(0, 0, 9), 5);
+    struct Case
+    {
+        Vector3f direction;
+        float distance;
+        uint32_t mask;
+        bool hit;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 5), 100.0f, 0xFFFFFFFF, true}, // not unit: normalised first
+        {Vector3f(0, 0, 1), 1.0f, 0xFFFFFFFF, false},   {Vector3f(0, 0, 1), 100.0f, 0x20, true},
+        {Vector3f(0, 0, 1), 100.0f, ~0x21u, false},     {Vector3f(0, 1, 0), 100.0f, 0xFFFFFFFF, false},
+        {Vector3f(0, 0, 0), 100.0f, 0xFFFFFFFF, false}, {Vector3f(0, kNaN, 1), 100.0f, 0xFFFFFFFF, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(service->RaycastAny(Ray(Vector3f(0, 0, 0), c.direction), c.distance, c.mask), c.hit)
+            << c.direction.y << " " << c.direction.z << " " << c.distance << " " << c.mask;
+
+    // With the sync off, a moved collider stays where the scene had it until the service syncs.
+    for (const bool on : {false, true})
+    {
+        service->SetAutoSyncTransforms(on);
+        EXPECT_EQ(manager->m_AutoSyncTransforms, on);
+        EXPECT_EQ(service->GetAutoSyncTransforms(), on);
+    }
+    service->SetAutoSyncTransforms(false);
+    static_cast<Transform*>(GameObjectGetTransform(*wall->GetGameObjectPtr()))
+        ->SetPosition(Vector3f(0, 50, 3));
+    const Ray ahead(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    EXPECT_TRUE(service->RaycastAny(ahead, 5.0f, 0xFFFFFFFF)) << "the scene has not seen the move";
+    service->SyncTransformsIfAutoSync();
+    EXPECT_TRUE(service->RaycastAny(ahead, 5.0f, 0xFFFFFFFF)) << "nothing syncs while the sync is off";
+    service->SetAutoSyncTransforms(true);
+    service->SyncTransformsIfAutoSync();
+    service->SetAutoSyncTransforms(false);
+    EXPECT_FALSE(service->RaycastAny(ahead, 5.0f, 0xFFFFFFFF)) << "synced: the wall has moved away";
+    service->SetAutoSyncTransforms(true);
+    if (created)
+        PhysXRaycast::Destroy();
+}
+
 TEST_F(PhysicsQueryTest, AColliderRaycastSeesOnlyItsOwnShape)
 {
     BoxCollider* target = Box("Target", Vector3f(6, 0, 0));
