@@ -58,6 +58,7 @@ protected:
         MessageHandler& messages = GetMessageHandler();
         InitializeMessageHandler(messages, Object::GetClassRuntimeType());
         Rigidbody2D::RegisterMessageCallbacks(messages);
+        Collider2D::RegisterMessageCallbacks(messages);
         BoxCollider2D::RegisterMessageCallbacks(messages);
         PolygonCollider2D::RegisterMessageCallbacks(messages);
         RegisterTestMessages(messages);
