@@ -1086,6 +1086,14 @@ engine_area(ManagedPhysicsSamples
     DEPS ManagedSamples ManagedPhysicsModule
     LIBS ScriptingRuntime)
 
+# The sample of "Samples.dll" that logs the 2D scene queries' answers (Samples.Query2DProbe), apart
+# so that programs with the other samples need not carry the 2D physics module; the player and the
+# data builder link it.
+engine_area(ManagedPhysics2DSamples
+    DIRS Managed/Samples/Query2DProbe
+    DEPS ManagedSamples ManagedPhysics2DModule
+    LIBS ScriptingRuntime)
+
 # The director samples of "Samples.dll" (Samples.BobAsset, a playable asset of one clip, and
 # Samples.DirectorListener), apart so that programs with the other samples need not carry the animation
 # and director modules; the player and the data builder link them.

@@ -9,6 +9,7 @@
 namespace RazezAraruz
 {
 struct Collider2D;
+struct BoxCollider2D;
 struct Rigidbody2D;
 struct ContactPoint2D;
 struct CachedContactPoints2D;
@@ -25,6 +26,10 @@ struct RaycastHit2D;
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Collider2D)
 #define SCRIPTING_NAMED_RazezAraruz__Collider2D
 SCRIPTING_MANAGED_NAME(RazezAraruz::Collider2D, "RazezAraruz.Collider2D")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__BoxCollider2D)
+#define SCRIPTING_NAMED_RazezAraruz__BoxCollider2D
+SCRIPTING_MANAGED_NAME(RazezAraruz::BoxCollider2D, "RazezAraruz.BoxCollider2D")
 #endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Rigidbody2D)
 #define SCRIPTING_NAMED_RazezAraruz__Rigidbody2D
