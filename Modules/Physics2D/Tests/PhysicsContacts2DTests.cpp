@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -567,4 +568,47 @@ TEST_F(Contacts2DTest, AMaterialChangeRemixesTheTouchingContacts)
         EXPECT_NEAR(link->contact->restitution, 0.6f, 1e-6f);
     }
     EXPECT_TRUE(body->IsAwake()) << "the body wakes to feel its new surface";
+}
+
+// A body's constraints, a body's removal and the settings' awakening drop the world's contacts only
+// outside play (with automatic simulation); the player is always playing, so a resting bystander
+// keeps its contact through each of them, whether automatic simulation is on or off.
+TEST_F(Contacts2DTest, WhilePlayingConstraintBodyAndSettingChangesKeepOtherContacts)
+{
+    ASSERT_TRUE(IsPlaying());
+    auto contactsOf = [&](const Rigidbody2D& body)
+    {
+        int count = 0;
+        for (Solver2D::b2ContactLink* link = body.GetBody()->contactList; link != nullptr; link = link->next)
+            ++count;
+        return count;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(Rigidbody2D&)> change;
+    };
+    const Case cases[] = {
+        {"constraints", [](Rigidbody2D& body) { body.SetConstraints(kFreezeRotation2D); }},
+        {"the body removed", [](Rigidbody2D& body) { body.DestroyBody(); }},
+        {"the settings awoken", [this](Rigidbody2D&) { settings->AwakeFromLoad(kAwakeFromCode); }},
+    };
+    Probed("floor", Vector3f(0, 0, 0), Vector2f(40, 1));
+    Rigidbody2D* bystander = Body(*Probed("bystander", Vector3f(10, 1.2f, 0), Vector2f(1, 1)));
+    for (const bool autoSimulation : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << c.what << (autoSimulation ? "" : " without automatic simulation"));
+            settings->m_AutoSimulation = true;
+            Transform* crate = Probed("crate", Vector3f(0, 1.2f, 0), Vector2f(1, 1));
+            Rigidbody2D* body = Body(*crate);
+            Steps(30);
+            ASSERT_GT(contactsOf(*bystander), 0) << "the bystander rests on the floor";
+            settings->m_AutoSimulation = autoSimulation;
+            c.change(*body);
+            EXPECT_GT(contactsOf(*bystander), 0);
+            settings->m_AutoSimulation = true;
+            ComponentOf<BoxCollider2D>(*crate)->SetEnabled(false);
+        }
 }
