@@ -1211,6 +1211,15 @@ engine_area(ManagedPhysicsUIQueries
     LIBS ScriptingRuntime
     TEST_DEPS Physics PhysicsExport Export TextRendering IMGUI EngineTestSupport)
 
+# The interface framework's 2D physics queries over the managed 2D physics module's (PhysicsQueryCache's
+# raycast2D, rayIntersectAll2D and rayIntersectInto2D), provided from its static initialisers; the
+# player links it, so its 2D physics raycasters meet the scene's 2D colliders.
+engine_area(ManagedPhysics2DUIQueries
+    DIRS Managed/RazezAraruz.Physics2DModule/UIQueries
+    DEPS ManagedUI ManagedPhysics2DModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Physics2D Physics2DExport Export TextRendering IMGUI EngineTestSupport)
+
 # The samples of "Samples.dll" that answer the interface framework's controls (Samples.ClickLogger,
 # Samples.MenuGallery), apart like the immediate-mode GUI's samples; the player and the data builder link them.
 engine_area(ManagedUISamples

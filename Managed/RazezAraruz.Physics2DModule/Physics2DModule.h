@@ -101,8 +101,13 @@ struct Collision2D : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Physics2DModule/Collision2D.members.inc"
 };
+// A managed class is not standard-layout (its header comes from the base), but its fields are laid
+// out in order as for any single-inheritance class, which is what the record copy relies on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(Collision2D, m_ReusedContacts) - offsetof(Collision2D, m_Collider) == 32);
 static_assert(offsetof(Collision2D, m_LegacyContactArray) - offsetof(Collision2D, m_Collider) == 3616);
+#pragma GCC diagnostic pop
 
 struct ContactFilter2D
 {
