@@ -388,6 +388,14 @@ protected:
         ASSERT_TRUE(GameObjectSetLayer(masked->GetGameObject(), 4));
         BoxCollider2D* trigger = Box("trigger", Vector3f(3, -1.2f, 1), Vector2f(1, 1));
         trigger->SetIsTrigger(true);
+        // A box whose depth comes through a scaled, turned parent: world z = 1 + 2 x 1 = 3.
+        Transform* holder = MakeObject("holder", Vector3f(-3, 1, 1), Vector3f(1, 1, 2));
+        holder->SetRotation(Quaternionf(0, 0, 0.2588190f, 0.9659258f)); // 30 degrees about z
+        Transform* child = MakeObject("child", Vector3f(0, 0, 0), Vector3f(1, 1, 1), holder);
+        child->SetLocalPosition(Vector3f(0, 0, 1));
+        AddBox(*child, Vector2f(1.5f, 1.5f));
+        ASSERT_NEAR(child->GetPosition().z, 3.0f, 1e-5f);
+        Manager().SyncTransformsIfAutoSync();
     }
     static bool Listed(const AnyRayCase& c)
     {
