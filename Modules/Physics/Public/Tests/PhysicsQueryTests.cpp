@@ -19,6 +19,7 @@
 #include "PhysicsKit/KitScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -531,6 +532,68 @@ TEST_F(PhysicsQueryTest, TheServicesAnyHitRayAndTransformSyncReachTheManager)
     service->SetAutoSyncTransforms(false);
     EXPECT_FALSE(service->RaycastAny(ahead, 5.0f, 0xFFFFFFFF)) << "synced: the wall has moved away";
     service->SetAutoSyncTransforms(true);
+    if (created)
+        PhysXRaycast::Destroy();
+}
+
+namespace
+{
+struct AnyRayJob3D
+{
+    IRaycast* service;
+    const std::vector<Ray>* rays;
+    std::vector<uint8_t>* answers;
+};
+
+void AnswerAnyRays3D(void* userData, unsigned index)
+{
+    AnyRayJob3D& job = static_cast<AnyRayJob3D*>(userData)[index];
+    for (size_t i = 0; i < job.rays->size(); ++i)
+        (*job.answers)[i] = job.service->RaycastAny((*job.rays)[i], 20.0f, 0xFFFFFFFF) ? 1 : 0;
+}
+} // namespace
+
+// The flare jobs' use: with the sync off, jobs asking the service at once get the main thread's
+// answers.
+TEST_F(PhysicsQueryTest, JobsAskingTheAnyHitRayAtOnceGetTheMainThreadsAnswers)
+{
+    const bool created = PhysXRaycast::Get() == nullptr;
+    if (created)
+        PhysXRaycast::Create();
+    IRaycast* service = GetIRaycast();
+    ASSERT_NE(service, nullptr);
+    Box("A", Vector3f(0, 0, 5));
+    Box("B", Vector3f(2, 1, 8));
+    Box("C", Vector3f(-2, -1, 3));
+    std::vector<Ray> rays;
+    for (int ix = -6; ix <= 6; ++ix)
+        for (int iy = -4; iy <= 4; ++iy)
+            rays.push_back(
+                Ray(Vector3f(float(ix) * 0.4f, float(iy) * 0.4f, 0), Vector3f(0.05f * float(iy), 0, 1)));
+    service->SyncTransformsIfAutoSync();
+    std::vector<uint8_t> expected(rays.size());
+    size_t hits = 0;
+    for (size_t i = 0; i < rays.size(); ++i)
+    {
+        expected[i] = service->RaycastAny(rays[i], 20.0f, 0xFFFFFFFF) ? 1 : 0;
+        hits += expected[i];
+    }
+    ASSERT_GT(hits, 10u);
+    ASSERT_LT(hits, rays.size() - 10);
+    service->SetAutoSyncTransforms(false);
+    JobSystemCreateWithWorkers(2);
+    constexpr unsigned kJobs = 8;
+    std::vector<std::vector<uint8_t>> answers(kJobs, std::vector<uint8_t>(rays.size(), 2));
+    AnyRayJob3D jobs[kJobs];
+    for (unsigned j = 0; j < kJobs; ++j)
+        jobs[j] = {service, &rays, &answers[j]};
+    JobFence fence;
+    ScheduleJobForEach(fence, &AnswerAnyRays3D, jobs, kJobs, nullptr);
+    SyncFence(fence);
+    JobSystemDestroy();
+    service->SetAutoSyncTransforms(true);
+    for (unsigned j = 0; j < kJobs; ++j)
+        EXPECT_EQ(answers[j], expected) << "job " << j;
     if (created)
         PhysXRaycast::Destroy();
 }
