@@ -191,6 +191,7 @@
 #   GameCenterExport  the bindings' floor over Game Center: its internal calls (Runtime/Export/GameCenter)
 #   PhysicsExport  the bindings' floor over the 3D physics module: the managed physics module's internal
 #                calls (Runtime/Export/Physics)
+#   Physics2DExport  the same over the 2D physics module (Runtime/Export/Physics2D)
 #   Classes      the application layer: delegate, process entry, display link, views and view
 #                controllers, orientation, splash screen, display manager, the web connection
 #   CoreMotion   the motion manager's layer: scripted samples, SDL's sensors, or none
@@ -449,7 +450,7 @@ engine_area(ManagedPhysics2DModule
     DIRS Managed/RazezAraruz.Physics2DModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
-    TEST_DEPS Physics2D EngineTestSupport)
+    TEST_DEPS Physics2D Physics2DExport EngineTestSupport)
 
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
 # generator over their internal calls; the generator's vertices are the UI module's); an OBJECT
@@ -1055,6 +1056,12 @@ engine_area(PhysicsExport
     DIRS Runtime/Export/Physics
     DEPS Export Physics ManagedPhysicsModule)
 
+# The bindings' floor over the 2D physics module (Runtime/Export/Physics2D): the internal calls of the
+# managed 2D module's queries, colliders, bodies and materials.
+engine_area(Physics2DExport
+    DIRS Runtime/Export/Physics2D
+    DEPS Export Physics2D ManagedPhysics2DModule)
+
 # The samples of "Samples.dll" that drive an animator (Samples.AnimatorProbe) or listen to its states
 # (Samples.StateLogger), apart so that programs with the other samples need not carry the animation
 # module; the player and the data builder link them.
@@ -1077,6 +1084,14 @@ engine_area(ManagedImageConversionSamples
 engine_area(ManagedPhysicsSamples
     DIRS Managed/Samples/Physics Managed/Samples/QueryProbe
     DEPS ManagedSamples ManagedPhysicsModule
+    LIBS ScriptingRuntime)
+
+# The sample of "Samples.dll" that logs the 2D scene queries' answers (Samples.Query2DProbe), apart
+# so that programs with the other samples need not carry the 2D physics module; the player and the
+# data builder link it.
+engine_area(ManagedPhysics2DSamples
+    DIRS Managed/Samples/Query2DProbe
+    DEPS ManagedSamples ManagedPhysics2DModule
     LIBS ScriptingRuntime)
 
 # The director samples of "Samples.dll" (Samples.BobAsset, a playable asset of one clip, and
@@ -1196,6 +1211,15 @@ engine_area(ManagedPhysicsUIQueries
     DEPS ManagedUI ManagedPhysicsModule
     LIBS ScriptingRuntime
     TEST_DEPS Physics PhysicsExport Export TextRendering IMGUI EngineTestSupport)
+
+# The interface framework's 2D physics queries over the managed 2D physics module's (PhysicsQueryCache's
+# raycast2D, rayIntersectAll2D and rayIntersectInto2D), provided from its static initialisers; the
+# player links it, so its 2D physics raycasters meet the scene's 2D colliders.
+engine_area(ManagedPhysics2DUIQueries
+    DIRS Managed/RazezAraruz.Physics2DModule/UIQueries
+    DEPS ManagedUI ManagedPhysics2DModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Physics2D Physics2DExport Export TextRendering IMGUI EngineTestSupport)
 
 # The samples of "Samples.dll" that answer the interface framework's controls (Samples.ClickLogger,
 # Samples.MenuGallery), apart like the immediate-mode GUI's samples; the player and the data builder link them.

@@ -1,11 +1,17 @@
-// RazezAraruz.Collision2D, RazezAraruz.ContactPoint2D, RazezAraruz.ContactFilter2D and the 2D
-// collider and body classes (see Physics2DModule.h): plain reads of what the native 2D module wrote.
+// RazezAraruz.Collision2D, RazezAraruz.ContactPoint2D, RazezAraruz.ContactFilter2D, RazezAraruz.RaycastHit2D
+// and the 2D collider, body and material classes (see Physics2DModule.h): plain reads of what the
+// native 2D module wrote, and the Physics2D queries' forms over their internal calls.
 
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
 
+#include <cmath>
+#include <limits>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -25,7 +31,123 @@ T* OfInstanceID(std::int32_t instanceID)
         return nullptr;
     return static_cast<T*>(scripting::ObjectIsInstance(found, T::ManagedClass()));
 }
+
+// Every layer but "Ignore Raycast" (layer 2).
+constexpr std::int32_t kDefaultRaycastLayers2D = ~(1 << 2);
+
+// The filter of the layer-mask forms: the layers of the mask, triggers as the settings say.
+ContactFilter2D LayerFilter(std::int32_t layerMask)
+{
+    ContactFilter2D filter{};
+    filter.useTriggers = Queries2D::Physics2D::get_queriesHitTriggers();
+    filter.useLayerMask = true;
+    filter.layerMask = layerMask;
+    return filter;
+}
 } // namespace
+
+// ---- PhysicsMaterial2D ----
+
+void PhysicsMaterial2D::Construct()
+{
+    s_Create_Internal(this, nullptr);
+}
+void PhysicsMaterial2D::ConstructNamed(scripting::String* name)
+{
+    s_Create_Internal(this, name);
+}
+
+// ---- PolygonCollider2D ----
+
+scripting::Array* PolygonCollider2D::GetPath(std::int32_t index)
+{
+    if (index < 0 || index >= get_pathCount())
+        scripting::collections::RaiseArgumentOutOfRange("index",
+                                                        scripting::collections::kIndexOutOfRangeMessage);
+    return s_GetPath_Internal(this, index);
+}
+void PolygonCollider2D::SetPath(std::int32_t index, scripting::Array* points)
+{
+    if (index < 0 || index >= get_pathCount())
+        scripting::collections::RaiseArgumentOutOfRange("index",
+                                                        scripting::collections::kIndexOutOfRangeMessage);
+    s_SetPath_Internal(this, index, scripting::AsArrayOf<Vector2>(points));
+}
+
+// ---- RaycastHit2D ----
+
+namespace Queries2D
+{
+Collider2D* RaycastHit2D::get_collider() const
+{
+    return OfInstanceID<Collider2D>(m_Collider);
+}
+Vector2 RaycastHit2D::get_centroid() const
+{
+    return m_Centroid;
+}
+Vector2 RaycastHit2D::get_point() const
+{
+    return m_Point;
+}
+Vector2 RaycastHit2D::get_normal() const
+{
+    return m_Normal;
+}
+float RaycastHit2D::get_distance() const
+{
+    return m_Distance;
+}
+float RaycastHit2D::get_fraction() const
+{
+    return m_Fraction;
+}
+
+// ---- Physics2D ----
+
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, std::int32_t layerMask)
+{
+    ContactFilter2D filter = LayerFilter(layerMask);
+    RaycastHit2D hit{};
+    s_Raycast_Internal_Injected(&origin, &direction, distance, &filter, &hit);
+    return hit;
+}
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance)
+{
+    return Raycast(origin, direction, distance, kDefaultRaycastLayers2D);
+}
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction)
+{
+    return Raycast(origin, direction, std::numeric_limits<float>::infinity(), kDefaultRaycastLayers2D);
+}
+std::int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter,
+                                scripting::Array* results, float distance)
+{
+    return s_RaycastNonAlloc_Internal_Injected(&origin, &direction, distance, &contactFilter,
+                                               scripting::AsArrayOf<RaycastHit2D>(results));
+}
+std::int32_t Physics2D::RaycastNonAlloc(Vector2 origin, Vector2 direction, scripting::Array* results,
+                                        float distance, std::int32_t layerMask)
+{
+    ContactFilter2D filter = LayerFilter(layerMask);
+    return s_RaycastNonAlloc_Internal_Injected(&origin, &direction, distance, &filter,
+                                               scripting::AsArrayOf<RaycastHit2D>(results));
+}
+scripting::Array* Physics2D::GetRayIntersectionAll(Ray ray, float distance, std::int32_t layerMask)
+{
+    return s_GetRayIntersectionAll_Internal_Injected(&ray.m_Origin, &ray.m_Direction, distance, layerMask);
+}
+scripting::Array* Physics2D::GetRayIntersectionAll(Ray ray)
+{
+    return GetRayIntersectionAll(ray, std::numeric_limits<float>::infinity(), kDefaultRaycastLayers2D);
+}
+std::int32_t Physics2D::GetRayIntersectionNonAlloc(Ray ray, scripting::Array* results, float distance,
+                                                   std::int32_t layerMask)
+{
+    return s_GetRayIntersectionNonAlloc_Internal_Injected(
+        &ray.m_Origin, &ray.m_Direction, distance, layerMask, scripting::AsArrayOf<RaycastHit2D>(results));
+}
+} // namespace Queries2D
 
 Vector2 ContactPoint2D::get_point() const
 {
@@ -116,6 +238,23 @@ ContactPoint2D Collision2D::GetContact(std::int32_t index) const
 #include "Managed/RazezAraruz.Physics2DModule/Collision2D.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE ContactFilter2D
 #include "Managed/RazezAraruz.Physics2DModule/ContactFilter2D.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PhysicsMaterial2D
+#include "Managed/RazezAraruz.Physics2DModule/PhysicsMaterial2D.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Collider2D
+#include "Managed/RazezAraruz.Physics2DModule/Collider2D.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE BoxCollider2D
+#include "Managed/RazezAraruz.Physics2DModule/BoxCollider2D.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PolygonCollider2D
+#include "Managed/RazezAraruz.Physics2DModule/PolygonCollider2D.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Rigidbody2D
+#include "Managed/RazezAraruz.Physics2DModule/Rigidbody2D.members.inc"
+namespace Queries2D
+{
+#define SCRIPTING_MEMBERS_DEFINE RaycastHit2D
+#include "Managed/RazezAraruz.Physics2DModule/RaycastHit2D.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Physics2D
+#include "Managed/RazezAraruz.Physics2DModule/Physics2D.members.inc"
+} // namespace Queries2D
 } // namespace RazezAraruz
 
 using RazezAraruz::BoxCollider2D;
@@ -124,13 +263,58 @@ using RazezAraruz::Collider2D;
 using RazezAraruz::Collision2D;
 using RazezAraruz::ContactFilter2D;
 using RazezAraruz::ContactPoint2D;
+using RazezAraruz::PhysicsMaterial2D;
+using RazezAraruz::PolygonCollider2D;
 using RazezAraruz::Rigidbody2D;
+using RazezAraruz::Queries2D::Physics2D;
+using RazezAraruz::Queries2D::RaycastHit2D;
 
 SCRIPTING_IMAGE(RazezAraruz::kPhysics2DModuleFileName)
 
-SCRIPTING_CLASS(Collider2D, "RazezAraruz", "Collider2D", RazezAraruz::kPhysics2DModuleFileName) {}
-SCRIPTING_CLASS(BoxCollider2D, "RazezAraruz", "BoxCollider2D", RazezAraruz::kPhysics2DModuleFileName) {}
-SCRIPTING_CLASS(Rigidbody2D, "RazezAraruz", "Rigidbody2D", RazezAraruz::kPhysics2DModuleFileName) {}
+SCRIPTING_CLASS(PhysicsMaterial2D, "RazezAraruz", "PhysicsMaterial2D", RazezAraruz::kPhysics2DModuleFileName)
+{
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Physics2DModule/PhysicsMaterial2D.members.inc"
+}
+SCRIPTING_CLASS(Collider2D, "RazezAraruz", "Collider2D", RazezAraruz::kPhysics2DModuleFileName)
+{
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Physics2DModule/Collider2D.members.inc"
+}
+SCRIPTING_CLASS(BoxCollider2D, "RazezAraruz", "BoxCollider2D", RazezAraruz::kPhysics2DModuleFileName)
+{
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Physics2DModule/BoxCollider2D.members.inc"
+}
+SCRIPTING_CLASS(PolygonCollider2D, "RazezAraruz", "PolygonCollider2D", RazezAraruz::kPhysics2DModuleFileName)
+{
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Physics2DModule/PolygonCollider2D.members.inc"
+}
+SCRIPTING_CLASS(Rigidbody2D, "RazezAraruz", "Rigidbody2D", RazezAraruz::kPhysics2DModuleFileName)
+{
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Physics2DModule/Rigidbody2D.members.inc"
+}
+SCRIPTING_CLASS(Physics2D, "RazezAraruz", "Physics2D", RazezAraruz::kPhysics2DModuleFileName)
+{
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::Queries2D;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Physics2DModule/Physics2D.members.inc"
+}
+SCRIPTING_VALUE_TYPE(RaycastHit2D, "RazezAraruz", "RaycastHit2D", RazezAraruz::kPhysics2DModuleFileName)
+{
+    using namespace RazezAraruz;
+    using namespace RazezAraruz::Queries2D;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Physics2DModule/RaycastHit2D.members.inc"
+}
 SCRIPTING_VALUE_TYPE(ContactPoint2D, "RazezAraruz", "ContactPoint2D", RazezAraruz::kPhysics2DModuleFileName)
 {
     using namespace RazezAraruz;

@@ -9,15 +9,27 @@
 namespace RazezAraruz
 {
 struct Collider2D;
+struct BoxCollider2D;
 struct Rigidbody2D;
 struct ContactPoint2D;
 struct CachedContactPoints2D;
 struct Collision2D;
+struct ContactFilter2D;
+struct PhysicsMaterial2D;
+struct PolygonCollider2D;
+namespace Queries2D
+{
+struct RaycastHit2D;
+}
 } // namespace RazezAraruz
 
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Collider2D)
 #define SCRIPTING_NAMED_RazezAraruz__Collider2D
 SCRIPTING_MANAGED_NAME(RazezAraruz::Collider2D, "RazezAraruz.Collider2D")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__BoxCollider2D)
+#define SCRIPTING_NAMED_RazezAraruz__BoxCollider2D
+SCRIPTING_MANAGED_NAME(RazezAraruz::BoxCollider2D, "RazezAraruz.BoxCollider2D")
 #endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Rigidbody2D)
 #define SCRIPTING_NAMED_RazezAraruz__Rigidbody2D
@@ -34,4 +46,22 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::CachedContactPoints2D, "RazezAraruz.CachedCo
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Collision2D)
 #define SCRIPTING_NAMED_RazezAraruz__Collision2D
 SCRIPTING_MANAGED_NAME(RazezAraruz::Collision2D, "RazezAraruz.Collision2D")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__ContactFilter2D)
+#define SCRIPTING_NAMED_RazezAraruz__ContactFilter2D
+SCRIPTING_MANAGED_NAME(RazezAraruz::ContactFilter2D, "RazezAraruz.ContactFilter2D")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__PhysicsMaterial2D)
+#define SCRIPTING_NAMED_RazezAraruz__PhysicsMaterial2D
+SCRIPTING_MANAGED_NAME(RazezAraruz::PhysicsMaterial2D, "RazezAraruz.PhysicsMaterial2D")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__PolygonCollider2D)
+#define SCRIPTING_NAMED_RazezAraruz__PolygonCollider2D
+SCRIPTING_MANAGED_NAME(RazezAraruz::PolygonCollider2D, "RazezAraruz.PolygonCollider2D")
+#endif
+// The 2D module's hit record; the interface assembly has a record of the same managed name and
+// another layout, so this one lives in its own C++ namespace.
+#if !defined(SCRIPTING_NAMED_RazezAraruz__Queries2D__RaycastHit2D)
+#define SCRIPTING_NAMED_RazezAraruz__Queries2D__RaycastHit2D
+SCRIPTING_MANAGED_NAME(RazezAraruz::Queries2D::RaycastHit2D, "RazezAraruz.RaycastHit2D")
 #endif

@@ -8,8 +8,10 @@
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
+#include "Modules/Physics2D/Solver/Contact.h"
 #include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -160,9 +162,54 @@ Collider2D::~Collider2D()
     DestroyShapes();
 }
 
+namespace
+{
+void OnColliderLayersChangedMessage(Object* receiver, int32_t, MessageData&)
+{
+    static_cast<Collider2D*>(receiver)->RefilterShapes();
+}
+
+void InitializeCollider2DClass()
+{
+    Collider2D::RegisterMessageCallbacks(GetMessageHandler());
+}
+} // namespace
+
+void Collider2D::RegisterMessageCallbacks(MessageHandler& handler)
+{
+    if (kLayersChanged.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, Collider2D::GetClassRuntimeType(), kLayersChanged,
+                                &OnColliderLayersChangedMessage, nullptr);
+}
+
 bool Collider2D::RegisterCollider2DClass(const char* moduleName)
 {
-    return RegisterClass(moduleName);
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializeCollider2DClass;
+    return RegisterClass(moduleName, extras);
+}
+
+void Collider2D::RefilterShapes()
+{
+    if (shapes.empty())
+        return;
+    for (Solver2D::b2BodyShape* shape : shapes)
+        if (shape != nullptr)
+            shape->RefreshFilter();
+    Solver2D::b2RigidBody* body = shapes[0] != nullptr ? shapes[0]->body : nullptr;
+    if (body == nullptr)
+        return;
+    Solver2D::b2WakeBody(*body);
+    for (Solver2D::b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
+    {
+        Solver2D::b2Contact* contact = link->contact;
+        if (contact == nullptr || contact->bodyShapeA == nullptr || contact->bodyShapeB == nullptr)
+            continue;
+        contact->friction =
+            Solver2D::b2MixFriction(contact->bodyShapeA->friction, contact->bodyShapeB->friction);
+        contact->restitution =
+            Solver2D::b2MixRestitution(contact->bodyShapeA->restitution, contact->bodyShapeB->restitution);
+    }
 }
 
 template <class TransferFunction>
@@ -561,6 +608,7 @@ void Collider2D::ApplyMaterial()
         shape->friction = surface.friction;
         shape->restitution = surface.bounciness;
     }
+    RefilterShapes();
 }
 
 void Collider2D::SetMaterial(PPtr<PhysicsMaterial2D> material)

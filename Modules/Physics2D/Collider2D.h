@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class CompositeCollider2D;
+class MessageHandler;
 class PhysicsMaterial2D;
 class Polygon2D;
 class Rigidbody2D;
@@ -117,7 +118,10 @@ public:
     Collider2D(MemLabelId label, ObjectCreationMode mode);
     ~Collider2D() override;
 
+    // Registers the class with its "OnLayersChanged" handler (RefilterShapes), which the collider
+    // kinds inherit.
     static bool RegisterCollider2DClass(const char* moduleName = "Physics2D");
+    static void RegisterMessageCallbacks(MessageHandler& handler);
 
     void Reset() override;
     void CheckConsistency() override;
@@ -147,8 +151,13 @@ public:
     Rigidbody2D* GetAttachedRigidbody() const;
     Solver2D::b2RigidBody* GetBody() const;
     FrictionAndBounciness2D GetFrictionAndBounciness() const;
-    // Writes the material's values into the shapes.
+    // Writes the material's values into the shapes, then RefilterShapes.
     void ApplyMaterial();
+    // After a layer change (the "OnLayersChanged" message) or a material change: every shape's
+    // contacts are filtered again on the next step and its proxies re-paired; the collider's body
+    // wakes (a static one is put to rest), and each of that body's contacts takes the mixed friction
+    // (square root of the product) and restitution (the larger) of its two shapes again.
+    void RefilterShapes();
     void SetMaterial(PPtr<PhysicsMaterial2D> material);
     PPtr<PhysicsMaterial2D> GetMaterial() const { return m_Material; }
     void SetIsTrigger(bool value);

@@ -267,6 +267,10 @@ void Physics2DSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     CheckConsistency();
     ApplyGravity();
     ApplySolverSettings();
+    // Outside play, changed settings take effect on contacts made anew.
+    if (m_AutoSimulation)
+        if (PhysicsManager2D* manager = GetPhysicsManager2DInstance())
+            manager->ClearContactsWhenNotPlaying();
 }
 
 void Physics2DSettings::MainThreadCleanup()

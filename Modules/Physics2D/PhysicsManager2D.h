@@ -109,11 +109,11 @@ public:
     void UpdatePosesAt(double currentTime);
     // Script and animation edits of rigidbody and collider transforms into the world.
     void SyncTransformChanges();
-    void SyncTransformsIfAutoSync();
+    void SyncTransformsIfAutoSync() override;
     // Drops the pending changes of the five systems unread.
     void DiscardTransformChanges();
-    void SetAutoSyncTransforms(bool value);
-    bool GetAutoSyncTransforms() const;
+    void SetAutoSyncTransforms(bool value) override;
+    bool GetAutoSyncTransforms() const override;
 
     // The bucket of the rigidbody's hierarchy depth (63 for anything deeper).
     void LinkRigidbody(Rigidbody2D& body);
@@ -162,6 +162,8 @@ public:
     void ApplyParticleForces(const dynamic_array<ColliderForceRecord>& forces) override;
     bool GetParticleEmitterRigidbody2D(GameObject& gameObject, Vector3f& velocity,
                                        Vector3f& position) override;
+    // PhysicsQuery2D::RayIntersectsAny: reads only, for the flare occlusion jobs.
+    bool RayIntersects2DAny(const Ray& ray, float distance, uint32_t layerMask) override;
     CollisionPairTable2D& GetContactPairs() { return contactPairs; }
     bool IsDeliveringMessages() const { return deliveringMessages; }
 

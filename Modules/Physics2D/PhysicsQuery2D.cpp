@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "Modules/Physics2D/Collider2D.h"
@@ -13,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -32,6 +34,30 @@ float DepthOf(const Collider2D& collider)
 {
     Transform* transform = collider.GetTransformPtr();
     return transform != nullptr ? transform->GetPosition().z : 0.0f;
+}
+
+// The transform's world z read straight from its hierarchy's arrays, walking the parents as the
+// transform getters do, but without waiting for or clearing the hierarchy's job fence (the getters
+// do both, a write): jobs may read it at once while nothing changes the transforms. NaN without a
+// hierarchy.
+float DepthOfWithoutSync(const Collider2D& collider)
+{
+    const Transform* transform = collider.GetTransformPtr();
+    const TransformHierarchy* h = transform != nullptr ? transform->GetHierarchyInternal() : nullptr;
+    const int32_t slot = transform != nullptr ? transform->GetSlotInternal() : -1;
+    if (h == nullptr || slot < 0 || size_t(slot) >= h->capacity)
+        return std::numeric_limits<float>::quiet_NaN();
+    const Vector4f& local = h->localValues[slot].position;
+    Vector3f v(local.x, local.y, local.z);
+    size_t steps = 0;
+    for (int32_t p = h->parentIndices[slot]; p >= 0 && size_t(p) < h->capacity && steps < h->capacity;
+         p = h->parentIndices[p], ++steps)
+    {
+        const TransformTRS& t = h->localValues[p];
+        const Vector3f scaled(t.scale.x * v.x, t.scale.y * v.y, t.scale.z * v.z);
+        v = Vector3f(t.position.x, t.position.y, t.position.z) + RotateVector(t.rotation, scaled);
+    }
+    return v.z;
 }
 
 float FiniteDepth(float value, float sign)
@@ -323,6 +349,56 @@ int32_t PhysicsQuery2D::GetRayIntersectionNonAlloc(const Vector3f& origin, const
     return count;
 }
 
+bool PhysicsQuery2D::RayIntersectsAny(const Vector3f& origin, const Vector3f& direction, float distance,
+                                      int32_t layerMask)
+{
+    PhysicsManager2D* manager = QueryableManager();
+    if (manager == nullptr || !IsFinite(origin) || !IsFinite(direction) || std::isnan(distance))
+        return false;
+    const float length = Magnitude(direction);
+    if (!(length > 0.0f))
+        return false;
+    const Vector3f d = direction / length;
+    const float effective = std::isinf(distance) && distance > 0.0f ? kInfiniteRayDistance2D : distance;
+    const Vector3f e = origin + d * effective;
+    if (!IsFinite(e) || std::fabs(d.z) <= kPlaneTolerance)
+        return false;
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    ContactFilter filter;
+    filter.m_UseTriggers = settings != nullptr && settings->m_QueriesHitTriggers ? 1 : 0;
+    filter.m_UseLayerMask = 1;
+    filter.m_LayerMask = layerMask;
+    const float minDepth = std::min(origin.z, e.z);
+    const float maxDepth = std::max(origin.z, e.z);
+    // The walk reads the tree, the shapes and the colliders' transforms only: no lock flag or fence is
+    // written, so several threads may ask at once while nothing changes the world. The depth range is
+    // tested here, on transforms read without waiting for their jobs, rather than by the filter.
+    const Solver2D::b2BroadphaseIndex& broadPhase = manager->GetWorld()->contacts.broadPhase;
+    const Solver2D::b2Bounds bounds{{std::min(origin.x, e.x), std::min(origin.y, e.y)},
+                                    {std::max(origin.x, e.x), std::max(origin.y, e.y)}};
+    bool found = false;
+    broadPhase.GetTree().VisitOverlaps(
+        [&](int32_t id)
+        {
+            const auto* proxy = static_cast<const Solver2D::b2ShapeProxy*>(broadPhase.GetUserData(id));
+            const Solver2D::b2BodyShape* shape = proxy != nullptr ? proxy->shape : nullptr;
+            if (shape == nullptr || shape->shape == nullptr || shape->body == nullptr ||
+                !PassesQueryFilter2D(filter, *shape, nullptr, nullptr, nullptr))
+                return true;
+            const float z = DepthOfWithoutSync(*static_cast<const Collider2D*>(shape->owner));
+            if (!(z >= minDepth && z <= maxDepth))
+                return true;
+            const float t = (z - origin.z) / d.z;
+            if (!(t > 0.0f) || t > effective)
+                return true;
+            const Vector3f p = origin + d * t;
+            found = shape->shape->ContainsPoint(shape->body->pose, Solver2D::b2Vector2{p.x, p.y});
+            return !found;
+        },
+        bounds);
+    return found;
+}
+
 int32_t PhysicsQuery2D::OverlapPoint(const Vector2f& point, const ContactFilter& filter,
                                      const Collider2D* ignore, dynamic_array<Collider2D*>& results)
 {
@@ -359,6 +435,11 @@ bool PhysicsManager2D::RaycastForMouse(const Ray& ray, float distance, uint32_t 
         return false;
     hit = hits[0];
     return true;
+}
+
+bool PhysicsManager2D::RayIntersects2DAny(const Ray& ray, float distance, uint32_t layerMask)
+{
+    return PhysicsQuery2D::RayIntersectsAny(ray.origin, ray.direction, distance, int32_t(layerMask));
 }
 
 GameObject* PhysicsManager2D::Raycast2DFirstGameObject(const Ray& ray, float distance, uint32_t layerMask)

@@ -150,6 +150,13 @@ public:
     static int32_t GetRayIntersectionNonAlloc(const Vector3f& origin, const Vector3f& direction,
                                               float distance, int32_t layerMask, RaycastHit2D* results,
                                               int32_t capacity);
+    // Whether the 3D ray crosses any collider (on the mask's layers; sensors as the settings say) at
+    // the collider's transform z within the distance (+infinity: 100000). Unlike the other queries it
+    // neither syncs transforms nor locks the world: it only reads the world, the colliders and their
+    // transforms (without waiting for the hierarchies' transform jobs), so any threads may ask at once
+    // while nothing steps or changes the world or the transforms (the caller syncs first).
+    static bool RayIntersectsAny(const Vector3f& origin, const Vector3f& direction, float distance,
+                                 int32_t layerMask);
     // The colliders containing the point, sorted by their transform z; the count.
     static int32_t OverlapPoint(const Vector2f& point, const ContactFilter& filter, const Collider2D* ignore,
                                 dynamic_array<Collider2D*>& results);

@@ -293,6 +293,7 @@ void Rigidbody2D::DestroyBody()
     body = nullptr;
     if (manager != nullptr)
     {
+        manager->ClearContactsWhenNotPlaying();
         manager->ForgetPairRigidbody(*this);
         manager->UnlinkRigidbody(*this);
         manager->RemoveRigidbodyInterest(*this);
@@ -402,6 +403,8 @@ void Rigidbody2D::UpdateConstraints(Solver2D::b2RigidBody& solverBody)
     if (freezeY != nullptr)
         world->DestroyJoint(freezeY);
     freezeX = freezeY = nullptr;
+    if (manager != nullptr)
+        manager->ClearContactsWhenNotPlaying();
     if (manager == nullptr || manager->GetGroundBody() == nullptr ||
         MapBodyType2D(m_BodyType) == Solver2D::kStaticBody)
         return;

@@ -401,6 +401,20 @@ public:
     }
     // Main thread, after the particle jobs: pushes the queued forces onto their 2D bodies.
     virtual void ApplyParticleForces(const dynamic_array<ColliderForceRecord, 4>& forces) { (void)forces; }
+    // Any thread while nothing steps or changes the 2D world, with automatic transform sync switched
+    // off (the flare occlusion jobs): whether the ray (any direction length) crosses a 2D collider
+    // on the mask's layers at the collider's depth within the distance.
+    virtual bool RayIntersects2DAny(const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)ray;
+        (void)distance;
+        (void)layerMask;
+        return false;
+    }
+    // Main thread: the automatic transform sync of the 2D queries, and the sync it does.
+    virtual bool GetAutoSyncTransforms() const { return false; }
+    virtual void SetAutoSyncTransforms(bool value) { (void)value; }
+    virtual void SyncTransformsIfAutoSync() {}
 };
 
 // The 3D physics module's query service: ray casts for cameras, particle collision, forces and
@@ -466,6 +480,20 @@ public:
         (void)hit;
         return nullptr;
     }
+    // Any thread while nothing steps or changes the scene, with automatic transform sync switched off
+    // (the flare occlusion jobs): whether the ray (any direction length) hits any collider within
+    // the distance on the mask's layers.
+    virtual bool RaycastAny(const Ray& ray, float distance, uint32_t layerMask)
+    {
+        (void)ray;
+        (void)distance;
+        (void)layerMask;
+        return false;
+    }
+    // Main thread: the automatic transform sync of the scene queries, and the sync it does.
+    virtual bool GetAutoSyncTransforms() const { return false; }
+    virtual void SetAutoSyncTransforms(bool value) { (void)value; }
+    virtual void SyncTransformsIfAutoSync() {}
 };
 
 namespace TextRendering

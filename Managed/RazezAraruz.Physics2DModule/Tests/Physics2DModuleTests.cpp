@@ -95,7 +95,9 @@ protected:
         if (box != nullptr)
             box->SetSize(size);
         if (body)
+        {
             EXPECT_NE(AddComponentByName(*gameObject, "Rigidbody2D", &error), nullptr) << error.c_str();
+        }
         return gameObject;
     }
 

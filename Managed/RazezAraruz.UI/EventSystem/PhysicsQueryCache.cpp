@@ -107,6 +107,15 @@ void PhysicsQueryCache::ProvidePhysics3DQueries(Raycast3DFunction raycast, Rayca
     g_Registered.raycastInto3D = raycastInto;
 }
 
+void PhysicsQueryCache::ProvidePhysics2DQueries(Raycast2DFunction raycast,
+                                                RayIntersectAll2DFunction intersectAll,
+                                                RayIntersectInto2DFunction intersectInto)
+{
+    g_Registered.raycast2D = raycast;
+    g_Registered.rayIntersectAll2D = intersectAll;
+    g_Registered.rayIntersectInto2D = intersectInto;
+}
+
 void PhysicsQueryCache::RegisterPhysics2DQueries(Raycast2DFunction raycast,
                                                  RayIntersectAll2DFunction intersectAll,
                                                  RayIntersectInto2DFunction intersectInto)

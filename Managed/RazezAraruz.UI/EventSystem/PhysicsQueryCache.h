@@ -126,10 +126,12 @@ struct PhysicsQueryCache : scripting::Object
                                          RaycastInto3DFunction raycastInto);
     static void RegisterPhysics2DQueries(Raycast2DFunction raycast, RayIntersectAll2DFunction intersectAll,
                                          RayIntersectInto2DFunction intersectInto);
-    // The same as RegisterPhysics3DQueries for a static initialiser (before the runtime exists): it
-    // only records the queries, which the instance binds when it is made.
+    // The same as RegisterPhysics3DQueries (2DQueries) for a static initialiser (before the runtime
+    // exists): it only records the queries, which the instance binds when it is made.
     static void ProvidePhysics3DQueries(Raycast3DFunction raycast, RaycastAll3DFunction raycastAll,
                                         RaycastInto3DFunction raycastInto);
+    static void ProvidePhysics2DQueries(Raycast2DFunction raycast, RayIntersectAll2DFunction intersectAll,
+                                        RayIntersectInto2DFunction intersectInto);
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.members.inc"

@@ -69,6 +69,36 @@ void PhysXRaycast::TestParticlesAgainstColliders(ParticleTriggerRecord* blocks, 
     ::TestParticlesAgainstColliders(blocks, blockCount, colliders, colliderCount);
 }
 
+bool PhysXRaycast::RaycastAny(const Ray& ray, float distance, uint32_t layerMask)
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    const float length = Magnitude(ray.direction);
+    if (manager == nullptr || !(length > 1e-45f) || !std::isfinite(length))
+        return false;
+    QueryRay query;
+    query.origin = ray.origin;
+    query.direction = ray.direction / length;
+    return manager->GetPhysicsQuery().RaycastTest(query, distance, layerMask, 0);
+}
+
+bool PhysXRaycast::GetAutoSyncTransforms() const
+{
+    const PhysicsManager* manager = GetPhysicsManager();
+    return manager != nullptr && manager->m_AutoSyncTransforms;
+}
+
+void PhysXRaycast::SetAutoSyncTransforms(bool value)
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->m_AutoSyncTransforms = value;
+}
+
+void PhysXRaycast::SyncTransformsIfAutoSync()
+{
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->AutoSyncTransforms();
+}
+
 bool PhysXRaycast::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
                            RaycastHit& hit)
 {

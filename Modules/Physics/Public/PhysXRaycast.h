@@ -3,10 +3,12 @@
 // particle system's collision and trigger modules, the camera's mouse events) query through
 // GetIRaycast. The module creates it when the physics manager class starts, before the kit, and
 // destroys it at the class's clean-up. It holds no state: ray casts answer through the physics
-// manager's PhysicsQuery, the particle operations through PhysicsQueryService.
+// manager's PhysicsQuery, the particle operations through PhysicsQueryService; RaycastAny through
+// its any-hit PhysicsQuery::RaycastTest, which reads the kit scene only (the kit lets any threads
+// query at once while nothing steps) once the caller has switched automatic transform sync off.
 //
-// Main thread for Create, Destroy, the ray casts and the forces; the particle queries may run in
-// particle jobs while nothing steps.
+// Main thread for Create, Destroy, the ray casts, the forces and the transform-sync members; the
+// particle queries and RaycastAny may run in jobs while nothing steps.
 
 #include "Runtime/Geometry/ParticlePhysicsRecords.h"
 #include "Runtime/Geometry/RaycastHit.h"
@@ -34,4 +36,10 @@ public:
     void RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
                     dynamic_array<RaycastHit>& hits) override;
     GameObject* GetHitGameObject(const RaycastHit& hit) override;
+    // The same rule for the direction; whether anything is hit (no manager: nothing).
+    bool RaycastAny(const Ray& ray, float distance, uint32_t layerMask) override;
+    // The manager's m_AutoSyncTransforms (false without a manager) and its sync.
+    bool GetAutoSyncTransforms() const override;
+    void SetAutoSyncTransforms(bool value) override;
+    void SyncTransformsIfAutoSync() override;
 };

@@ -60,6 +60,7 @@ protected:
         MessageHandler& messages = GetMessageHandler();
         InitializeMessageHandler(messages, Object::GetClassRuntimeType());
         Rigidbody2D::RegisterMessageCallbacks(messages);
+        Collider2D::RegisterMessageCallbacks(messages);
         BoxCollider2D::RegisterMessageCallbacks(messages);
         PolygonCollider2D::RegisterMessageCallbacks(messages);
         CompositeCollider2D::RegisterMessageCallbacks(messages);

@@ -1,12 +1,15 @@
 // The 2D contact pairs and their messages: enter, stay and exit over steps, a touch that begins and
 // ends between two passes, a pair that separates and touches again, trigger pairs of static
 // colliders, one message per game object, the mirrored collision record, the 32-contact limit, the
-// callbacks on disable, a rebuild without exit and enter, the record pool, and the single and
-// parallel passes sending the same messages.
+// callbacks on disable, a rebuild without exit and enter, the record pool, the single and parallel
+// passes sending the same messages, and the contacts filtered and mixed again after a layer or
+// material change.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -504,4 +507,108 @@ TEST_F(Contacts2DTest, ARigidbodyDestroyedWhileTouchingLeavesNoPairPointingAtIt)
         EXPECT_NE(record.rigidbody, bodyID);
         EXPECT_NE(record.otherRigidbody, bodyID);
     }
+}
+
+// A layer change sends "OnLayersChanged": the collider's touching contacts are filtered again, so a
+// layer the matrix keeps apart from the floor's ends the touch (with its exits) and lets the crate
+// fall through, while a layer that still collides keeps the pair without exit and enter.
+TEST_F(Contacts2DTest, ALayerChangeFiltersTheTouchingContactsAgain)
+{
+    settings->m_LayerCollisionMatrix.resize(32, ~0u);
+    settings->m_LayerCollisionMatrix[0] &= ~(1u << 9);
+    settings->m_LayerCollisionMatrix[9] &= ~(1u << 0);
+    ASSERT_TRUE(settings->GetIgnoreLayerCollision(0, 9));
+    Probed("floor", Vector3f(0, 0, 0), Vector2f(10, 1));
+    Transform* crate = Probed("crate", Vector3f(0, 1.2f, 0), Vector2f(1, 1));
+    Body(*crate);
+    Steps(60);
+    ASSERT_EQ(Manager().GetContactPairs().pairs.size(), 1u);
+    ASSERT_EQ(CountOf("crate CollisionEnter floor"), 1u);
+    const float resting = crate->GetPosition().y;
+
+    // Layer 8 still collides with the floor's: the pair stays.
+    ASSERT_TRUE(GameObjectSetLayer(crate->GetGameObject(), 8));
+    Steps(5);
+    EXPECT_EQ(CountOf("crate CollisionExit floor"), 0u);
+    EXPECT_EQ(CountOf("crate CollisionEnter floor"), 1u);
+    EXPECT_EQ(Manager().GetContactPairs().pairs.size(), 1u);
+
+    // Layer 9 does not: the touch ends and the crate falls through.
+    ASSERT_TRUE(GameObjectSetLayer(crate->GetGameObject(), 9));
+    Steps(2);
+    EXPECT_EQ(CountOf("crate CollisionExit floor"), 1u);
+    EXPECT_EQ(CountOf("floor CollisionExit crate"), 1u);
+    EXPECT_TRUE(Manager().GetContactPairs().pairs.empty());
+    Steps(30);
+    EXPECT_LT(crate->GetPosition().y, resting - 0.5f) << "nothing holds the crate up";
+}
+
+// A material change reaches the contacts already touching: their mixed friction and restitution.
+TEST_F(Contacts2DTest, AMaterialChangeRemixesTheTouchingContacts)
+{
+    Probed("floor", Vector3f(0, 0, 0), Vector2f(10, 1));
+    Transform* crate = Probed("crate", Vector3f(0, 1.2f, 0), Vector2f(1, 1));
+    BoxCollider2D* crateBox = box;
+    Body(*crate);
+    Steps(60);
+    ASSERT_FALSE(crateBox->GetShapes().empty());
+    Solver2D::b2RigidBody* body = crateBox->GetShapes()[0]->body;
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->contactList, nullptr) << "the crate rests on the floor";
+    PhysicsMaterial2D* material = PhysicsMaterial2D::CreateFromScript("Rubber");
+    ASSERT_NE(material, nullptr);
+    m_Produced.push_back(material);
+    material->SetFriction(0.9f);
+    material->SetBounciness(0.6f);
+    crateBox->SetMaterial(material);
+    const float floorFriction = 0.4f; // the floor keeps the default material
+    for (Solver2D::b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
+    {
+        EXPECT_NEAR(link->contact->friction, std::sqrt(0.9f * floorFriction), 1e-6f);
+        EXPECT_NEAR(link->contact->restitution, 0.6f, 1e-6f);
+    }
+    EXPECT_TRUE(body->IsAwake()) << "the body wakes to feel its new surface";
+}
+
+// A body's constraints, a body's removal and the settings' awakening drop the world's contacts only
+// outside play (with automatic simulation); the player is always playing, so a resting bystander
+// keeps its contact through each of them, whether automatic simulation is on or off.
+TEST_F(Contacts2DTest, WhilePlayingConstraintBodyAndSettingChangesKeepOtherContacts)
+{
+    ASSERT_TRUE(IsPlaying());
+    auto contactsOf = [&](const Rigidbody2D& body)
+    {
+        int count = 0;
+        for (Solver2D::b2ContactLink* link = body.GetBody()->contactList; link != nullptr; link = link->next)
+            ++count;
+        return count;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(Rigidbody2D&)> change;
+    };
+    const Case cases[] = {
+        {"constraints", [](Rigidbody2D& body) { body.SetConstraints(kFreezeRotation2D); }},
+        {"the body removed", [](Rigidbody2D& body) { body.DestroyBody(); }},
+        {"the settings awoken", [this](Rigidbody2D&) { settings->AwakeFromLoad(kAwakeFromCode); }},
+    };
+    Probed("floor", Vector3f(0, 0, 0), Vector2f(40, 1));
+    Rigidbody2D* bystander = Body(*Probed("bystander", Vector3f(10, 1.2f, 0), Vector2f(1, 1)));
+    for (const bool autoSimulation : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << c.what << (autoSimulation ? "" : " without automatic simulation"));
+            settings->m_AutoSimulation = true;
+            Transform* crate = Probed("crate", Vector3f(0, 1.2f, 0), Vector2f(1, 1));
+            Rigidbody2D* body = Body(*crate);
+            Steps(30);
+            ASSERT_GT(contactsOf(*bystander), 0) << "the bystander rests on the floor";
+            settings->m_AutoSimulation = autoSimulation;
+            c.change(*body);
+            EXPECT_GT(contactsOf(*bystander), 0);
+            settings->m_AutoSimulation = true;
+            ComponentOf<BoxCollider2D>(*crate)->SetEnabled(false);
+        }
 }

@@ -1,6 +1,7 @@
 // The 2D scene queries: a ray starting inside a collider, infinite distances, one hit per collider,
 // the filter's normalisation and its layer, depth, angle and sensor rules, the 3D ray's depth order,
-// point overlap in z order, bad input, and the camera's 2D ray through the manager's interface.
+// point overlap in z order, bad input, the camera's 2D ray through the manager's interface, and the
+// read-only any-hit 3D ray (against the listed intersections, and from several jobs at once).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "Modules/Physics2D/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 namespace
 {
@@ -321,4 +323,140 @@ TEST_F(Query2DTest, TheCamerasTwoDRayReachesTheColliderThroughTheManagersInterfa
     EXPECT_NEAR(hit.distance, 10.0f, 1e-4f);
     EXPECT_NEAR(hit.fraction, 0.5f, 1e-5f);
     EXPECT_NEAR(hit.point.x, 3.0f, 1e-5f);
+}
+
+namespace
+{
+struct AnyRayCase
+{
+    Vector3f origin, direction;
+    float distance;
+    int32_t layerMask;
+};
+
+// Rays through a small scene from both sides, obliquely, short and infinite, on masked layers, and
+// the degenerate ones.
+std::vector<AnyRayCase> AnyRayCases()
+{
+    std::vector<AnyRayCase> cases;
+    const float distances[] = {kInf, 30.0f, 9.5f, 4.0f};
+    const int32_t masks[] = {-1, ~(1 << 4), 1 << 4, 0};
+    for (int ix = -4; ix <= 4; ++ix)
+        for (int iy = -2; iy <= 2; ++iy)
+            for (const float dz : {1.0f, -1.0f})
+                for (const float slope : {0.0f, 0.15f, -0.3f})
+                {
+                    const size_t k = cases.size();
+                    const Vector3f origin(float(ix) * 0.9f, float(iy) * 0.8f, dz > 0 ? -8.0f : 8.0f);
+                    cases.push_back(
+                        {origin, Vector3f(slope, slope * 0.5f, dz), distances[k % 4], masks[(k / 4) % 4]});
+                }
+    cases.push_back({Vector3f(0, 0, -8), Vector3f(1, 0, 0), kInf, -1});    // parallel to the planes
+    cases.push_back({Vector3f(0, 0, -8), Vector3f(0, 0, 0), kInf, -1});    // no direction
+    cases.push_back({Vector3f(kNaN, 0, -8), Vector3f(0, 0, 1), kInf, -1}); // no origin
+    cases.push_back({Vector3f(0, 0, -8), Vector3f(0, 0, 1), kNaN, -1});    // no distance
+    return cases;
+}
+
+struct AnyRayJob
+{
+    const AnyRayCase* cases;
+    uint8_t* answers;
+    size_t count;
+};
+
+void AnswerAnyRays(void* userData, unsigned index)
+{
+    const AnyRayJob& job = static_cast<const AnyRayJob*>(userData)[index];
+    for (size_t i = 0; i < job.count; ++i)
+    {
+        const AnyRayCase& c = job.cases[i];
+        job.answers[i] =
+            PhysicsQuery2D::RayIntersectsAny(c.origin, c.direction, c.distance, c.layerMask) ? 1 : 0;
+    }
+}
+} // namespace
+
+class AnyRay2DTest : public Query2DTest
+{
+protected:
+    void MakeScene()
+    {
+        Box("near", Vector3f(0, 0, -2), Vector2f(2, 2));
+        Box("far", Vector3f(1.5f, 0.5f, 3), Vector2f(1.5f, 3));
+        BoxCollider2D* masked = Box("masked", Vector3f(-2.5f, 0, 0), Vector2f(1, 1));
+        ASSERT_TRUE(GameObjectSetLayer(masked->GetGameObject(), 4));
+        BoxCollider2D* trigger = Box("trigger", Vector3f(3, -1.2f, 1), Vector2f(1, 1));
+        trigger->SetIsTrigger(true);
+        // A box whose depth comes through a scaled, turned parent: world z = 1 + 2 x 1 = 3.
+        Transform* holder = MakeObject("holder", Vector3f(-3, 1, 1), Vector3f(1, 1, 2));
+        holder->SetRotation(Quaternionf(0, 0, 0.2588190f, 0.9659258f)); // 30 degrees about z
+        Transform* child = MakeObject("child", Vector3f(0, 0, 0), Vector3f(1, 1, 1), holder);
+        child->SetLocalPosition(Vector3f(0, 0, 1));
+        AddBox(*child, Vector2f(1.5f, 1.5f));
+        ASSERT_NEAR(child->GetPosition().z, 3.0f, 1e-5f);
+        Manager().SyncTransformsIfAutoSync();
+    }
+    static bool Listed(const AnyRayCase& c)
+    {
+        dynamic_array<RaycastHit2D> hits;
+        return PhysicsQuery2D::GetRayIntersectionAll(c.origin, c.direction, c.distance, c.layerMask, hits) >
+               0;
+    }
+};
+
+TEST_F(AnyRay2DTest, TheAnyHitRayAgreesWithTheListedIntersections)
+{
+    MakeScene();
+    const std::vector<AnyRayCase> cases = AnyRayCases();
+    for (const bool hitTriggers : {true, false})
+    {
+        settings->m_QueriesHitTriggers = hitTriggers;
+        size_t hits = 0;
+        for (const AnyRayCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << c.origin.x << "," << c.origin.y << "," << c.origin.z << " along " << c.direction.x
+                         << "," << c.direction.y << "," << c.direction.z << " for " << c.distance << " mask "
+                         << c.layerMask);
+            const bool any = PhysicsQuery2D::RayIntersectsAny(c.origin, c.direction, c.distance, c.layerMask);
+            EXPECT_EQ(any, Listed(c));
+            hits += any ? 1 : 0;
+        }
+        // The table is worth something only when it holds both answers.
+        EXPECT_GT(hits, 10u);
+        EXPECT_LT(hits, cases.size() - 10);
+    }
+    // Through the manager's interface, with a ray of any length.
+    IPhysics2D* physics = GetPhysicsManager2D();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_TRUE(physics->RayIntersects2DAny(Ray(Vector3f(0, 0, -8), Vector3f(0, 0, 1)), 100, ~0u));
+    EXPECT_FALSE(physics->RayIntersects2DAny(Ray(Vector3f(0, 0, -8), Vector3f(0, 0, 1)), 5.5f, ~0u))
+        << "the near plane is 6 away";
+    EXPECT_FALSE(physics->RayIntersects2DAny(Ray(Vector3f(0, 9, -8), Vector3f(0, 0, 1)), 100, ~0u));
+}
+
+TEST_F(AnyRay2DTest, JobsAskingAtOnceGetTheMainThreadsAnswers)
+{
+    MakeScene();
+    const std::vector<AnyRayCase> cases = AnyRayCases();
+    std::vector<uint8_t> expected(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        expected[i] = Listed(cases[i]) ? 1 : 0;
+    // The queries below must not sync: nothing may be pending, and no job may write to the world.
+    Manager().SyncTransformsIfAutoSync();
+    Manager().SetAutoSyncTransforms(false);
+    JobSystemCreateWithWorkers(2);
+    constexpr unsigned kJobs = 8;
+    std::vector<std::vector<uint8_t>> answers(kJobs, std::vector<uint8_t>(cases.size(), 2));
+    AnyRayJob jobs[kJobs];
+    for (unsigned j = 0; j < kJobs; ++j)
+        jobs[j] = {cases.data(), answers[j].data(), cases.size()};
+    JobFence fence;
+    ScheduleJobForEach(fence, &AnswerAnyRays, jobs, kJobs, nullptr);
+    SyncFence(fence);
+    JobSystemDestroy();
+    Manager().SetAutoSyncTransforms(true);
+    for (unsigned j = 0; j < kJobs; ++j)
+        EXPECT_EQ(answers[j], expected) << "job " << j;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Component/FlareManager.h"
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -15,9 +16,11 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
@@ -77,6 +80,73 @@ struct FlareVisibilityBatch
     Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
     uint32_t cullingMask = 0xFFFFFFFFu;
     float timeStep = 1.0f;
+    IRaycast* physics = nullptr;
+    IPhysics2D* physics2D = nullptr;
+};
+
+// Whether a collider of either physics scene lies between the camera and the flare: the ray from the
+// camera towards the flare's position (against a directional flare's direction, 10000 long) on the
+// layers the flare's ignore layers leave, first in the 3D scene, then in the 2D one.
+bool FlareOccluded(const FlareVisibilityBatch& batch, const FlareEntry& entry)
+{
+    if (batch.physics == nullptr && batch.physics2D == nullptr)
+        return false;
+    Ray ray;
+    ray.origin = batch.cameraPosition;
+    float length = kFlareDirectionalRayLength;
+    if (entry.directional)
+        ray.direction = -entry.position;
+    else
+    {
+        ray.direction = entry.position - batch.cameraPosition;
+        length = Magnitude(ray.direction);
+    }
+    const float directionLength = Magnitude(ray.direction);
+    if (!(directionLength > 0.0f) || !std::isfinite(directionLength))
+        return false;
+    ray.direction = ray.direction / directionLength;
+    const uint32_t layerMask = ~entry.ignoreLayers;
+    if (batch.physics != nullptr && batch.physics->RaycastAny(ray, length, layerMask))
+        return true;
+    return batch.physics2D != nullptr && batch.physics2D->RayIntersects2DAny(ray, length, layerMask);
+}
+
+// The physics scenes' automatic transform sync while the occlusion jobs read them: each scene is
+// brought up to date first (when its sync is on), then the sync is switched off so that no job's
+// query writes to the scene, and the saved settings come back when the jobs are done.
+class FlareQueryScope
+{
+public:
+    FlareQueryScope(IRaycast* physics, IPhysics2D* physics2D) : m_Physics(physics), m_Physics2D(physics2D)
+    {
+        if (m_Physics != nullptr)
+        {
+            m_Physics->SyncTransformsIfAutoSync();
+            m_SavedSync = m_Physics->GetAutoSyncTransforms();
+            m_Physics->SetAutoSyncTransforms(false);
+        }
+        if (m_Physics2D != nullptr)
+        {
+            m_Physics2D->SyncTransformsIfAutoSync();
+            m_SavedSync2D = m_Physics2D->GetAutoSyncTransforms();
+            m_Physics2D->SetAutoSyncTransforms(false);
+        }
+    }
+    ~FlareQueryScope()
+    {
+        if (m_Physics != nullptr)
+            m_Physics->SetAutoSyncTransforms(m_SavedSync);
+        if (m_Physics2D != nullptr)
+            m_Physics2D->SetAutoSyncTransforms(m_SavedSync2D);
+    }
+    FlareQueryScope(const FlareQueryScope&) = delete;
+    FlareQueryScope& operator=(const FlareQueryScope&) = delete;
+
+private:
+    IRaycast* m_Physics;
+    IPhysics2D* m_Physics2D;
+    bool m_SavedSync = false;
+    bool m_SavedSync2D = false;
 };
 
 void UpdateVisibilityBatch(void* userData, unsigned index)
@@ -88,9 +158,7 @@ void UpdateVisibilityBatch(void* userData, unsigned index)
         const bool candidate =
             (entry.layerMask & batch.cullingMask) != 0 &&
             FlareIsVisibleCandidate(batch.viewportPoints[i], entry.directional, batch.farClip);
-        // No physics scene can occlude a candidate on this host: the ray from the camera (along the
-        // reversed direction for a directional flare) would be cast here.
-        const float target = candidate ? 1.0f : 0.0f;
+        const float target = candidate && !FlareOccluded(batch, entry) ? 1.0f : 0.0f;
         float& value = *batch.brightness[i];
         value = FlareFadeStep(value, target, entry.fadeSpeed * batch.timeStep);
     }
@@ -254,6 +322,8 @@ void FlareManager::UpdateFlareVisibility(Camera& camera, float timeStep)
             batch.cameraPosition = cameraPosition;
             batch.cullingMask = camera.GetCullingMask();
             batch.timeStep = timeStep;
+            batch.physics = GetIRaycast();
+            batch.physics2D = GetPhysicsManager2D();
         }
         FlareVisibilityBatch& batch = batches.back();
         const uint32_t k = batch.count++;
@@ -265,6 +335,7 @@ void FlareManager::UpdateFlareVisibility(Camera& camera, float timeStep)
     }
     if (batches.empty())
         return;
+    const FlareQueryScope scope(GetIRaycast(), GetPhysicsManager2D());
     if (GetJobQueue() != nullptr)
     {
         JobFence fence;

@@ -6,9 +6,13 @@
 //
 // Visibility is kept per camera: every camera of the render manager's lists has one brightness
 // value per entry, which fades towards 1 while the flare is seen and towards 0 (at half the speed)
-// while it is not. UpdateFlareVisibility tests the entries in jobs of 10. This host has no physics
-// kit, so nothing occludes a flare: a flare inside the viewport, in front of the camera and (unless
-// directional) nearer than the far plane is seen.
+// while it is not. UpdateFlareVisibility tests the entries in jobs of 10: a flare inside the
+// viewport, in front of the camera and (unless directional) nearer than the far plane is seen unless
+// a collider of the 3D scene (IRaycast::RaycastAny) or else of the 2D scene
+// (IPhysics2D::RayIntersects2DAny) lies on the ray from the camera towards it (against a directional
+// flare's direction, 10000 long) on the layers its ignore layers leave. Each physics module present
+// is brought up to date before the jobs, and its automatic transform sync is switched off while the
+// jobs query it and restored after.
 //
 // RenderFlares draws the flares a camera sees with the lens-flare built-in shader (its hidden
 // material kept by the manager), one vertex job per flare.
@@ -44,6 +48,7 @@ inline constexpr uint32_t kFlareVisibilityBatchSize = 10;
 // The layers a light's flare is never occluded by.
 inline constexpr uint32_t kFlareLightIgnoreLayers = 6;
 inline constexpr float kFlareDefaultFadeSpeed = 3.0f;
+inline constexpr float kFlareDirectionalRayLength = 10000.0f;
 
 struct FlareEntry
 {

@@ -19,6 +19,7 @@
 #include "PhysicsKit/KitScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -483,6 +484,119 @@ TEST_F(PhysicsQueryTest, PickingThroughTheRaycastServiceFindsTheClosestGameObjec
             picked = GetIRaycast()->GetHitGameObject(hit);
         EXPECT_EQ(picked, c.expected) << c.direction.z << " " << c.distance;
     }
+    if (created)
+        PhysXRaycast::Destroy();
+}
+
+// The occlusion rays of the flares: any hit, the pickings' direction rule, and the manager's
+// automatic transform sync through the service (read, switched, and the sync it does).
+TEST_F(PhysicsQueryTest, TheServicesAnyHitRayAndTransformSyncReachTheManager)
+{
+    const bool created = PhysXRaycast::Get() == nullptr;
+    if (created)
+        PhysXRaycast::Create();
+    IRaycast* service = GetIRaycast();
+    ASSERT_NE(service, nullptr);
+    BoxCollider* wall = Box("Wall", Vector3f(0, 0, 3));
+    Box("Other", Vector3f(0, 0, 9), 5);
+    struct Case
+    {
+        Vector3f direction;
+        float distance;
+        uint32_t mask;
+        bool hit;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 5), 100.0f, 0xFFFFFFFF, true}, // not unit: normalised first
+        {Vector3f(0, 0, 1), 1.0f, 0xFFFFFFFF, false},   {Vector3f(0, 0, 1), 100.0f, 0x20, true},
+        {Vector3f(0, 0, 1), 100.0f, ~0x21u, false},     {Vector3f(0, 1, 0), 100.0f, 0xFFFFFFFF, false},
+        {Vector3f(0, 0, 0), 100.0f, 0xFFFFFFFF, false}, {Vector3f(0, kNaN, 1), 100.0f, 0xFFFFFFFF, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(service->RaycastAny(Ray(Vector3f(0, 0, 0), c.direction), c.distance, c.mask), c.hit)
+            << c.direction.y << " " << c.direction.z << " " << c.distance << " " << c.mask;
+
+    // With the sync off, a moved collider stays where the scene had it until the service syncs.
+    for (const bool on : {false, true})
+    {
+        service->SetAutoSyncTransforms(on);
+        EXPECT_EQ(manager->m_AutoSyncTransforms, on);
+        EXPECT_EQ(service->GetAutoSyncTransforms(), on);
+    }
+    service->SetAutoSyncTransforms(false);
+    static_cast<Transform*>(GameObjectGetTransform(*wall->GetGameObjectPtr()))
+        ->SetPosition(Vector3f(0, 50, 3));
+    const Ray ahead(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    EXPECT_TRUE(service->RaycastAny(ahead, 5.0f, 0xFFFFFFFF)) << "the scene has not seen the move";
+    service->SyncTransformsIfAutoSync();
+    EXPECT_TRUE(service->RaycastAny(ahead, 5.0f, 0xFFFFFFFF)) << "nothing syncs while the sync is off";
+    service->SetAutoSyncTransforms(true);
+    service->SyncTransformsIfAutoSync();
+    service->SetAutoSyncTransforms(false);
+    EXPECT_FALSE(service->RaycastAny(ahead, 5.0f, 0xFFFFFFFF)) << "synced: the wall has moved away";
+    service->SetAutoSyncTransforms(true);
+    if (created)
+        PhysXRaycast::Destroy();
+}
+
+namespace
+{
+struct AnyRayJob3D
+{
+    IRaycast* service;
+    const std::vector<Ray>* rays;
+    std::vector<uint8_t>* answers;
+};
+
+void AnswerAnyRays3D(void* userData, unsigned index)
+{
+    AnyRayJob3D& job = static_cast<AnyRayJob3D*>(userData)[index];
+    for (size_t i = 0; i < job.rays->size(); ++i)
+        (*job.answers)[i] = job.service->RaycastAny((*job.rays)[i], 20.0f, 0xFFFFFFFF) ? 1 : 0;
+}
+} // namespace
+
+// The flare jobs' use: with the sync off, jobs asking the service at once get the main thread's
+// answers.
+TEST_F(PhysicsQueryTest, JobsAskingTheAnyHitRayAtOnceGetTheMainThreadsAnswers)
+{
+    const bool created = PhysXRaycast::Get() == nullptr;
+    if (created)
+        PhysXRaycast::Create();
+    IRaycast* service = GetIRaycast();
+    ASSERT_NE(service, nullptr);
+    Box("A", Vector3f(0, 0, 5));
+    Box("B", Vector3f(2, 1, 8));
+    Box("C", Vector3f(-2, -1, 3));
+    std::vector<Ray> rays;
+    for (int ix = -6; ix <= 6; ++ix)
+        for (int iy = -4; iy <= 4; ++iy)
+            rays.push_back(
+                Ray(Vector3f(float(ix) * 0.4f, float(iy) * 0.4f, 0), Vector3f(0.05f * float(iy), 0, 1)));
+    service->SyncTransformsIfAutoSync();
+    std::vector<uint8_t> expected(rays.size());
+    size_t hits = 0;
+    for (size_t i = 0; i < rays.size(); ++i)
+    {
+        expected[i] = service->RaycastAny(rays[i], 20.0f, 0xFFFFFFFF) ? 1 : 0;
+        hits += expected[i];
+    }
+    ASSERT_GT(hits, 10u);
+    ASSERT_LT(hits, rays.size() - 10);
+    service->SetAutoSyncTransforms(false);
+    JobSystemCreateWithWorkers(2);
+    constexpr unsigned kJobs = 8;
+    std::vector<std::vector<uint8_t>> answers(kJobs, std::vector<uint8_t>(rays.size(), 2));
+    AnyRayJob3D jobs[kJobs];
+    for (unsigned j = 0; j < kJobs; ++j)
+        jobs[j] = {service, &rays, &answers[j]};
+    JobFence fence;
+    ScheduleJobForEach(fence, &AnswerAnyRays3D, jobs, kJobs, nullptr);
+    SyncFence(fence);
+    JobSystemDestroy();
+    service->SetAutoSyncTransforms(true);
+    for (unsigned j = 0; j < kJobs; ++j)
+        EXPECT_EQ(answers[j], expected) << "job " << j;
     if (created)
         PhysXRaycast::Destroy();
 }

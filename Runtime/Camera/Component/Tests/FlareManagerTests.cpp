@@ -1,10 +1,13 @@
 // The flare manager: entries and their handles, the per-camera brightness values and their fade,
-// the lights' flares, the replacement systems, the flare layer, and the Flare asset's stored form.
+// the lights' flares, their occlusion by the 3D and 2D physics scenes, the replacement systems, the
+// flare layer, and the Flare asset's stored form.
 #include "Runtime/Camera/Component/FlareManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,9 @@
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -257,6 +262,157 @@ TEST_F(FlareManagerTest, AFlareOnALayerTheCameraDoesNotSeeIsNotSeen)
     camera->SetCullingMask(~(1u << light->GetGameObjectPtr()->GetLayer()));
     manager->UpdateFlareVisibility(*camera, 0.1f);
     EXPECT_NEAR((*values)[light->GetFlareHandle()], 0.15f, 1e-5f);
+}
+
+// A physics scene for the occlusion jobs: it occludes the rays whose direction has x beyond
+// `occludeBeyondX` (of `sign`), and notes every ray it was asked (with the automatic transform sync
+// it had then) and the syncs asked of it.
+template <class Interface>
+class OcclusionProbe : public Interface
+{
+public:
+    struct Asked
+    {
+        Ray ray;
+        float distance;
+        uint32_t layerMask;
+        bool autoSync;
+    };
+    explicit OcclusionProbe(float sign_) : sign(sign_) {}
+
+    bool Answer(const Ray& ray, float distance, uint32_t layerMask)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        asked.push_back({ray, distance, layerMask, autoSync});
+        return ray.direction.x * sign > 0.05f;
+    }
+    bool GetAutoSyncTransforms() const override { return autoSync; }
+    void SetAutoSyncTransforms(bool value) override { autoSync = value; }
+    void SyncTransformsIfAutoSync() override { syncs += autoSync ? 1 : 0; }
+
+    float sign;
+    bool autoSync = true;
+    int syncs = 0;
+    std::mutex mutex;
+    std::vector<Asked> asked;
+};
+
+class Occluder3D : public OcclusionProbe<IRaycast>
+{
+public:
+    using OcclusionProbe::OcclusionProbe;
+    bool RaycastAny(const Ray& ray, float distance, uint32_t layerMask) override
+    {
+        return Answer(ray, distance, layerMask);
+    }
+};
+
+class Occluder2D : public OcclusionProbe<IPhysics2D>
+{
+public:
+    using OcclusionProbe::OcclusionProbe;
+    bool RayIntersects2DAny(const Ray& ray, float distance, uint32_t layerMask) override
+    {
+        return Answer(ray, distance, layerMask);
+    }
+};
+
+// Installs the probes as the physics modules for one test and puts back what was there.
+class InstalledOccluders
+{
+public:
+    InstalledOccluders(IRaycast* physics, IPhysics2D* physics2D)
+        : savedPhysics(GetIRaycast()), savedPhysics2D(GetPhysicsManager2D())
+    {
+        SetIRaycast(physics);
+        SetPhysicsManager2D(physics2D);
+    }
+    ~InstalledOccluders()
+    {
+        SetIRaycast(savedPhysics);
+        SetPhysicsManager2D(savedPhysics2D);
+    }
+
+private:
+    IRaycast* savedPhysics;
+    IPhysics2D* savedPhysics2D;
+};
+
+TEST_F(FlareManagerTest, FlaresBehindA3DOrA2DColliderFadeOut)
+{
+    FlareManager* manager = GetFlareManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    Camera* camera = NewCamera(); // at the origin, looking along +z
+    ASSERT_NE(camera, nullptr);
+    Occluder3D physics(1.0f);    // occludes what lies towards +x
+    Occluder2D physics2D(-1.0f); // occludes what lies towards -x
+    const InstalledOccluders installed(&physics, &physics2D);
+    Flare* flare = NewFlare();
+    Light* right = NewLight(Vector3f(2.0f, 0.0f, 10.0f), flare);
+    Light* left = NewLight(Vector3f(-2.0f, 0.0f, 10.0f), flare);
+    Light* ahead = NewLight(Vector3f(0.0f, 1.0f, 10.0f), flare);
+    Light* sun = NewLight(Vector3f(0.0f, 0.0f, 0.0f), flare, LightType::kDirectional);
+    ASSERT_TRUE(right != nullptr && left != nullptr && ahead != nullptr && sun != nullptr);
+    // The sun shines along -z tilted towards +x: its flare is seen ahead, a little to the left.
+    sun->GetTransformPtr()->SetRotation(Quaternionf(0.0f, 0.9950042f, 0.0f, 0.0998334f));
+
+    manager->UpdateFlareVisibility(*camera, 0.1f);
+    const dynamic_array<float>* values = manager->GetCameraBrightness(camera->GetInstanceID());
+    ASSERT_NE(values, nullptr);
+    auto value = [&](const Light* light) { return (*values)[light->GetFlareHandle()]; };
+    EXPECT_NEAR(value(right), 0.0f, 1e-5f) << "behind a 3D collider";
+    EXPECT_NEAR(value(left), 0.0f, 1e-5f) << "behind a 2D collider";
+    EXPECT_NEAR(value(ahead), 0.3f, 1e-5f) << "nothing in the way";
+    EXPECT_NEAR(value(sun), 0.0f, 1e-5f) << "the sun's ray leaves towards -x, behind the 2D collider";
+
+    // Every candidate was asked of the 3D scene, along its ray from the camera; only those the 3D
+    // scene left unoccluded were asked of the 2D scene.
+    ASSERT_EQ(physics.asked.size(), 4u);
+    ASSERT_EQ(physics2D.asked.size(), 3u);
+    for (const auto& asked : physics.asked)
+    {
+        EXPECT_EQ(asked.ray.origin, Vector3f(0.0f, 0.0f, 0.0f));
+        EXPECT_NEAR(Magnitude(asked.ray.direction), 1.0f, 1e-5f);
+        EXPECT_EQ(asked.layerMask, ~kFlareLightIgnoreLayers);
+        EXPECT_FALSE(asked.autoSync) << "the jobs query with the sync switched off";
+        const bool directional = asked.distance == kFlareDirectionalRayLength;
+        if (!directional)
+        {
+            // The ray ends at the light.
+            const Vector3f end = asked.ray.origin + asked.ray.direction * asked.distance;
+            const bool atALight = Magnitude(end - Vector3f(2.0f, 0.0f, 10.0f)) < 1e-4f ||
+                                  Magnitude(end - Vector3f(-2.0f, 0.0f, 10.0f)) < 1e-4f ||
+                                  Magnitude(end - Vector3f(0.0f, 1.0f, 10.0f)) < 1e-4f;
+            EXPECT_TRUE(atALight) << end.x << " " << end.y << " " << end.z;
+        }
+        else
+            EXPECT_NEAR(asked.ray.direction.x, -0.1986693f, 1e-4f) << "against the light's direction";
+    }
+    for (const auto& asked : physics2D.asked)
+    {
+        EXPECT_FALSE(asked.autoSync);
+        EXPECT_LE(asked.ray.direction.x, 0.0f) << "only the flares the 3D scene left";
+    }
+    // Each scene was brought up to date once before the jobs, and its sync came back after.
+    EXPECT_EQ(physics.syncs, 1);
+    EXPECT_EQ(physics2D.syncs, 1);
+    EXPECT_TRUE(physics.autoSync);
+    EXPECT_TRUE(physics2D.autoSync);
+
+    // A seen flare fades out at half the speed once a collider comes between.
+    for (int i = 0; i < 4; ++i)
+        manager->UpdateFlareVisibility(*camera, 0.1f);
+    EXPECT_NEAR(value(ahead), 1.0f, 1e-5f);
+    ahead->GetTransformPtr()->SetPosition(Vector3f(-3.0f, 1.0f, 10.0f));
+    manager->UpdateFlareVisibility(*camera, 0.1f);
+    EXPECT_NEAR(value(ahead), 0.85f, 1e-5f);
+
+    // A scene whose sync was off stays off, and is not synced.
+    physics.autoSync = false;
+    physics.syncs = 0;
+    manager->UpdateFlareVisibility(*camera, 0.1f);
+    EXPECT_FALSE(physics.autoSync);
+    EXPECT_EQ(physics.syncs, 0);
 }
 
 TEST_F(FlareManagerTest, TheFlareLayerMarksTheCamerasThatDrawFlares)

@@ -1,0 +1,143 @@
+// The interface's 2D physics raycaster over the real 2D queries: the cache's three 2D queries as the
+// static initialiser provided them, answering from the 2D world; a camera's pointer ray meets two 2D
+// boxes at their depths, nearest first, the event naming their objects, with a masked layer, a box
+// aside and a destroyed collider left out.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
+#include "Managed/RazezAraruz.Physics2DModule/UIQueries/Physics2DUIQueries.h"
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsRaycaster.h"
+#include "Managed/RazezAraruz.UI/Tests/RaycastSceneTest.h"
+#include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+namespace uitests
+{
+namespace
+{
+[[maybe_unused]] const bool g_Physics2DModuleAdded =
+    enginetests::AddTestAssembly(RazezAraruz::kPhysics2DModuleFileName);
+
+namespace R = RazezAraruz;
+namespace es = RazezAraruz::EventSystems;
+
+class Physics2DUIQueriesTest : public RaycastSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        RaycastSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(GetPhysicsManager2DInstance(), nullptr) << "the 2D module creates its manager at start";
+        settings = NewManagerObject<Physics2DSettings>();
+        ASSERT_NE(settings, nullptr);
+        settings->Reset();
+        SetManagerInContext(kManagerPhysics2DSettings, settings);
+        settings->AwakeFromLoad(kAwakeFromCode);
+        // An earlier test's tear-down clears what the cache binds; the player never does.
+        es::RegisterPhysics2DUIQueries();
+    }
+
+    // A 2 x 2 box collider on a new object at (x, y, z), on the layer.
+    BoxCollider2D* NewBox(const char* name, R::Vector3 position, std::int32_t layer = 0)
+    {
+        R::GameObject* gameObject = NewObject(name);
+        gameObject->get_transform()->set_position(position);
+        gameObject->set_layer(layer);
+        core::string error;
+        auto* box = static_cast<BoxCollider2D*>(AddComponentByName(
+            *static_cast<::GameObject*>(NativePtrFromManagedObject(gameObject)), "BoxCollider2D", &error));
+        EXPECT_NE(box, nullptr) << error.c_str();
+        if (box != nullptr)
+            box->SetSize(Vector2f(2.0f, 2.0f));
+        return box;
+    }
+    static R::GameObject* ObjectOf(::Component* component)
+    {
+        return static_cast<R::GameObject*>(ManagedObjectForNative(&component->GetGameObject()));
+    }
+
+    Physics2DSettings* settings = nullptr;
+    static constexpr R::Vector2 kCentre{400.0f, 300.0f};
+};
+
+TEST_F(Physics2DUIQueriesTest, TheCacheHoldsTheProvidedQueries)
+{
+    es::PhysicsQueryCache* cache = es::PhysicsQueryCache::get_instance();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->raycast2D, &es::PhysicsRaycast2D);
+    EXPECT_EQ(cache->rayIntersectAll2D, &es::PhysicsRayIntersectAll2D);
+    EXPECT_EQ(cache->rayIntersectInto2D, &es::PhysicsRayIntersectInto2D);
+
+    BoxCollider2D* near = NewBox("Near", R::Vector3{0, 0, 5});
+    BoxCollider2D* far = NewBox("Far", R::Vector3{0.5f, 0, 9});
+    ASSERT_TRUE(near && far);
+    const R::RaycastHit2D hit = cache->raycast2D(R::Vector2{-5, 0}, R::Vector2{1, 0}, 20.0f, -1);
+    EXPECT_EQ(static_cast<ScriptingObjectPtr>(hit.get_collider()), ManagedObjectForNative(near));
+    EXPECT_NEAR(hit.get_distance(), 4.0f, 1e-4f);
+    EXPECT_NEAR(hit.get_point().x, -1.0f, 1e-4f);
+    EXPECT_NEAR(hit.get_normal().x, -1.0f, 1e-4f);
+    EXPECT_EQ(cache->raycast2D(R::Vector2{-5, 0}, R::Vector2{1, 0}, 3.0f, -1).get_collider(), nullptr)
+        << "short of the box";
+
+    R::Ray ray{};
+    ray.m_Origin = R::Vector3{0, 0, 0};
+    ray.m_Direction = R::Vector3{0, 0, 1};
+    scripting::Array* all = cache->rayIntersectAll2D(ray, 100.0f, -1);
+    ASSERT_EQ(scripting::ArrayLength(all), 2u);
+    EXPECT_EQ(static_cast<ScriptingObjectPtr>(scripting::ArrayData<R::RaycastHit2D>(all)[0].get_collider()),
+              ManagedObjectForNative(near));
+    EXPECT_NEAR(scripting::ArrayData<R::RaycastHit2D>(all)[1].get_distance(), 9.0f, 1e-4f);
+    scripting::Array* one = R::NewRaycastHit2DArray(1);
+    EXPECT_EQ(cache->rayIntersectInto2D(ray, one, 100.0f, -1), 1) << "as many as the array holds";
+    scripting::Array* three = R::NewRaycastHit2DArray(3);
+    EXPECT_EQ(cache->rayIntersectInto2D(ray, three, 100.0f, -1), 2);
+    EXPECT_EQ(cache->rayIntersectInto2D(ray, nullptr, 100.0f, -1), 0);
+    EXPECT_EQ(scripting::ArrayLength(cache->rayIntersectAll2D(ray, 4.0f, -1)), 0u) << "short of both planes";
+}
+
+TEST_F(Physics2DUIQueriesTest, APointerOverTheBoxesReachesThemThroughThe2DRaycaster)
+{
+    R::Camera* camera = NewCamera("Camera", R::Vector3{0, 0, 0});
+    ASSERT_NE(camera, nullptr);
+    auto* raycaster = AddScriptTo<es::Physics2DRaycaster>(camera->get_gameObject());
+    ASSERT_NE(raycaster, nullptr);
+    BoxCollider2D* near = NewBox("Near", R::Vector3{0, 0, 5});
+    BoxCollider2D* far = NewBox("Far", R::Vector3{0.5f, 0, 8});
+    BoxCollider2D* hidden = NewBox("Hidden", R::Vector3{0, 0, 3}, 5);
+    BoxCollider2D* aside = NewBox("Aside", R::Vector3{50, 0, 5});
+    ASSERT_TRUE(near && far && hidden && aside);
+    raycaster->set_hitMask(~(1 << 5));
+
+    struct Case
+    {
+        const char* what;
+        std::int32_t maxHits;
+    };
+    for (const Case& c : {Case{"a new array", 0}, Case{"the reused buffer", 4}})
+    {
+        SCOPED_TRACE(c.what);
+        raycaster->set_maxHits(c.maxHits);
+        Hits* hits = Hits::New();
+        Cast(raycaster, kCentre, hits);
+        ASSERT_EQ(hits->m_Size, 2);
+        EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{ObjectOf(near), ObjectOf(far)}));
+        EXPECT_EQ(hits->Data()[0].raycaster, raycaster);
+    }
+
+    // Once the near box is gone the far one is the nearest.
+    R::Object::DestroyImmediate(ObjectOf(near));
+    Hits* hits = Hits::New();
+    Cast(raycaster, kCentre, hits);
+    ASSERT_EQ(hits->m_Size, 1);
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{ObjectOf(far)}));
+}
+} // namespace
+} // namespace uitests
