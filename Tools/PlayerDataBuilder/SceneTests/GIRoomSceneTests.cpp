@@ -71,7 +71,7 @@ TEST(GIRoomScene, ThePlayerLightsTheRoomsSystemsIntoItsAtlasAndFreesTheGIRuntime
         const SharedLightmapSettingsData* shared = settings->GetSharedData();
         ASSERT_NE(shared, nullptr);
         ASSERT_EQ(shared->realtimeLightmapTextureCount, 1u);
-        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, atlas->GetInstanceID());
+        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, atlas->GetTextureID());
         EXPECT_EQ(int32_t(atlas->GetTextureFormat()), GIOutputTextureFormat);
         ASSERT_NE(atlas->GetSharedData(), nullptr);
         const dynamic_array<uint8_t>& texels = atlas->GetSharedData()->imageData;

@@ -661,7 +661,7 @@ TEST_F(GIRoomTest, TheRoomLoadsItsFiveSystemsOneAtlasAndItsProbesAndTheSkyLights
         ASSERT_EQ(shared->realtimeLightmapTextureCount, 1u);
         EXPECT_EQ(
             shared->realtimeLightmapTextures[0].lightmap,
-            manager.GetSystemAtlasTexture(m_Mapping->m_Systems[0].radiositySystemHash, 0)->GetInstanceID());
+            manager.GetSystemAtlasTexture(m_Mapping->m_Systems[0].radiositySystemHash, 0)->GetTextureID());
         EXPECT_EQ(m_Log.Count("GI output for inputsystem"), 0u);
         // The probes inside the closed-off room see its walls, which reflect nothing yet: only the
         // open front lets the sky in, so every probe is lit and none as much as the open sky.
