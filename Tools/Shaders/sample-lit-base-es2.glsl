@@ -100,11 +100,12 @@ uniform lowp sampler2D durez_Lightmap;
 uniform mediump sampler2D durez_DynamicLightmap;
 uniform mediump vec4 durez_DynamicLightmap_HDR;
 varying highp vec2 vDynamicLightmapUV;
-// Linear irradiance: RGBM scaled by x with alpha raised to y, or shared-exponent texels (x 1,
-// alpha 1).
+// Linear irradiance: RGBM scaled by x, or shared-exponent texels (x 1, alpha 1). The texels are
+// linear in either colour space; y (1/2.2 in gamma space) only approximates gamma output for passes
+// that skip the conversion below, so it is not applied here.
 mediump vec3 DecodeRealtimeLightmap(highp vec4 texel)
 {
-    return durez_DynamicLightmap_HDR.x * pow(texel.a, durez_DynamicLightmap_HDR.y) * texel.rgb;
+    return durez_DynamicLightmap_HDR.x * texel.a * texel.rgb;
 }
 mediump vec3 LinearToGammaFragment(mediump vec3 c)
 {
