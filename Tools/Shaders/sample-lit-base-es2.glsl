@@ -95,6 +95,7 @@ uniform mediump vec4 _LightColor0;
 uniform lowp vec4 _Color;
 uniform lowp vec4 _SpecColor;
 uniform mediump float _Shininess;
+uniform mediump vec4 _EmissionColor;
 uniform lowp sampler2D durez_Lightmap;
 #ifdef DYNAMICLIGHTMAP_ON
 uniform mediump sampler2D durez_DynamicLightmap;
@@ -218,7 +219,8 @@ void main()
     indirect += LinearToGammaFragment(DecodeRealtimeLightmap(texture2D(durez_DynamicLightmap, vDynamicLightmapUV)));
 #endif
     mediump vec3 light = _LightColor0.rgb * ShadowAttenuation();
-    mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl);
+    mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl) +
+                         _EmissionColor.rgb;
     gl_FragColor = vec4(color, _Color.a);
 }
 #endif

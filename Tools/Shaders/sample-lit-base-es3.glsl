@@ -94,6 +94,7 @@ uniform mediump vec4 _LightColor0;
 uniform lowp vec4 _Color;
 uniform lowp vec4 _SpecColor;
 uniform mediump float _Shininess;
+uniform mediump vec4 _EmissionColor;
 uniform lowp sampler2D durez_Lightmap;
 #ifdef DYNAMICLIGHTMAP_ON
 uniform highp sampler2D durez_DynamicLightmap;
@@ -206,7 +207,8 @@ void main()
     indirect += LinearToGammaFragment(DecodeRealtimeLightmap(texture(durez_DynamicLightmap, vDynamicLightmapUV)));
 #endif
     mediump vec3 light = _LightColor0.rgb * ShadowAttenuation();
-    mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl);
+    mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl) +
+                         _EmissionColor.rgb;
     SV_Target0 = vec4(color, _Color.a);
 }
 #endif
