@@ -841,6 +841,14 @@ engine_area(RenderersGLES
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(RenderersGLES_tests)
 
+# The GI debug views drawn on the OpenGL ES device with the debug shaders of Tools/Shaders (tests only).
+engine_area(GIRuntimeGLES
+    DIRS Runtime/GI/Enlighten/Manager/ManagerGLES
+    DEPS GIRuntime
+    TEST_DEPS CanvasGLES GfxDeviceGLES ShaderWriter EngineTestSupport
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(ManagerGLES_tests)
+
 engine_area(Mono
     DIRS
         Runtime/Mono
@@ -1528,6 +1536,9 @@ if(TARGET opengles_tests)
 endif()
 if(TARGET RenderersGLES_tests)
     engine_build_paths(RenderersGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+if(TARGET ManagerGLES_tests)
+    engine_build_paths(ManagerGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
 endif()
 
 # The preferences store's test compares the fuzz target's seed with the writer's output.

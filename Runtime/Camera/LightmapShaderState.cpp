@@ -42,8 +42,11 @@ int32_t GetLightmapDirectionalFlag(const SharedLightmapSettingsData& settings)
     return settings.bakeWorkflow;
 }
 
-void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
-                            ShaderPassContext& context, bool keywordsOnly)
+namespace
+{
+// The keywords of both indices; true when a texture is to be bound.
+bool SetRendererLightmapKeywords(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
+                                 ShaderPassContext& context)
 {
     const bool hasStatic = IsValidLightmapIndex(indices.staticIndex);
     const bool hasDynamic = IsValidLightmapIndex(indices.dynamicIndex);
@@ -53,9 +56,15 @@ void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, Renderer
                             directional);
     ShaderKeywordSetSet(context.keywords, kShaderKeywordLightmapOn, hasStatic);
     ShaderKeywordSetSet(context.keywords, kShaderKeywordDynamicLightmapOn, hasDynamic);
-    if (keywordsOnly || !IsGfxDeviceCreated() || (!hasStatic && !hasDynamic))
-        return;
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    return hasStatic || hasDynamic;
+}
+
+void BindRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
+                           GfxDevice& device)
+{
+    const bool hasStatic = IsValidLightmapIndex(indices.staticIndex);
+    const bool hasDynamic = IsValidLightmapIndex(indices.dynamicIndex);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     if (hasStatic)
     {
         values.dirty = 1;
@@ -70,6 +79,21 @@ void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, Renderer
         if (GetLightmapDirectionalFlag(settings) != 0)
             AssignLightmapTexture(values, kBuiltinTextureDynamicDirectionality, entry.directional);
     }
+}
+} // namespace
+
+void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
+                            ShaderPassContext& context, bool keywordsOnly)
+{
+    if (SetRendererLightmapKeywords(settings, indices, context) && !keywordsOnly && IsGfxDeviceCreated())
+        BindRendererLightmaps(settings, indices, GetGfxDevice());
+}
+
+void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
+                            ShaderPassContext& context, bool keywordsOnly, GfxDevice& device)
+{
+    if (SetRendererLightmapKeywords(settings, indices, context) && !keywordsOnly)
+        BindRendererLightmaps(settings, indices, device);
 }
 
 void PushShaderKeywords(ShaderKeywordsSavedState& state, const uint32_t mask[8], ShaderKeywordSet& set)

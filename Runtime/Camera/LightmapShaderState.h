@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Math/Vector4.h"
 
+class GfxDevice;
 class ShaderPropertySheet;
 
 // 0xFFFF: no lightmap; 0xFFFE: reserved, also no lightmap.
@@ -62,6 +63,14 @@ struct ShaderPassContext
 // built-in slots as 2D textures, unless keywordsOnly (or there is no device).
 void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
                             ShaderPassContext& context, bool keywordsOnly);
+// The same on a given device's built-in slots: the render loops draw on the device they are handed.
+void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
+                            ShaderPassContext& context, bool keywordsOnly, GfxDevice& device);
+// The indices of a render node's 32-bit lightmap word: static in the low half, dynamic in the high.
+inline RendererLightmapIndices RendererLightmapIndicesFromWord(uint32_t word)
+{
+    return RendererLightmapIndices{uint16_t(word & 0xFFFFu), uint16_t(word >> 16)};
+}
 
 // The keywords of a set as they were before PushShaderKeywords; PopShaderKeywords puts them back.
 struct ShaderKeywordsSavedState

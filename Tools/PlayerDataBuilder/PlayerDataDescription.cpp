@@ -1705,7 +1705,8 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
         const std::string at = Element(where, i);
         const JsonValue& entry = value[i];
         if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
-            !CheckKeys(check, entry, at, {"path", "name", "shader", "floats", "colors", "textures"}))
+            !CheckKeys(check, entry, at,
+                       {"path", "name", "shader", "floats", "colors", "textures", "lightmapFlags"}))
             return false;
         DescribedMaterial material;
         material.where = at;
@@ -1738,6 +1739,15 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
         if (entry.HasMember("textures") &&
             !ReadMaterialTextures(check, entry["textures"], Member(at, "textures"), material.textures))
             return false;
+        // The GI emission flags: realtime 1, baked 2, off 4.
+        int64_t lightmapFlags = 0;
+        if (entry.HasMember("lightmapFlags"))
+        {
+            if (!ReadIntegerIn(check, entry["lightmapFlags"], Member(at, "lightmapFlags"), 0, 7,
+                               lightmapFlags))
+                return false;
+            material.lightmapFlags = int32_t(lightmapFlags);
+        }
         out.push_back(std::move(material));
     }
     return true;

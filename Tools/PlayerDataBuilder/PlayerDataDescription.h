@@ -321,6 +321,8 @@ struct DescribedMaterial
     std::vector<std::pair<std::string, std::array<float, 1>>> floats;  // in file order
     std::vector<std::pair<std::string, std::array<float, 4>>> colors;  // in file order
     std::vector<std::pair<std::string, std::string>> textures;         // in file order
+    // The GI emission flags (1 realtime, 2 baked, 4 off); -1: the material's default.
+    int32_t lightmapFlags = -1;
     std::string where; // "materials[0]", for the builder's errors
 };
 inline constexpr size_t kDescriptionMaxMaterials = 1000;

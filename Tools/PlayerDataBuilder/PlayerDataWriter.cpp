@@ -1193,6 +1193,8 @@ bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, 
         else
             material->m_Shader.SetInstanceID(
                 GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, skyPathID));
+        if (described.lightmapFlags >= 0)
+            material->m_LightmapFlags = uint32_t(described.lightmapFlags);
         for (const auto& [name, value] : described.floats)
             material->m_SavedProperties.m_Floats[FastPropertyNameFromString(name.c_str())] = value[0];
         for (const auto& [name, value] : described.colors)

@@ -94,16 +94,18 @@ uniform mediump vec4 _LightColor0;
 uniform lowp vec4 _Color;
 uniform lowp vec4 _SpecColor;
 uniform mediump float _Shininess;
+uniform mediump vec4 _EmissionColor;
 uniform lowp sampler2D durez_Lightmap;
 #ifdef DYNAMICLIGHTMAP_ON
 uniform highp sampler2D durez_DynamicLightmap;
 uniform mediump vec4 durez_DynamicLightmap_HDR;
 in highp vec2 vDynamicLightmapUV;
-// Linear irradiance: RGBM scaled by x with alpha raised to y, or shared-exponent texels (x 1,
-// alpha 1).
+// Linear irradiance: RGBM scaled by x, or shared-exponent texels (x 1, alpha 1). The texels are
+// linear in either colour space; y (1/2.2 in gamma space) only approximates gamma output for passes
+// that skip the conversion below, so it is not applied here.
 mediump vec3 DecodeRealtimeLightmap(highp vec4 texel)
 {
-    return durez_DynamicLightmap_HDR.x * pow(texel.a, durez_DynamicLightmap_HDR.y) * texel.rgb;
+    return durez_DynamicLightmap_HDR.x * texel.a * texel.rgb;
 }
 mediump vec3 LinearToGammaFragment(mediump vec3 c)
 {
@@ -205,7 +207,8 @@ void main()
     indirect += LinearToGammaFragment(DecodeRealtimeLightmap(texture(durez_DynamicLightmap, vDynamicLightmapUV)));
 #endif
     mediump vec3 light = _LightColor0.rgb * ShadowAttenuation();
-    mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl);
+    mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl) +
+                         _EmissionColor.rgb;
     SV_Target0 = vec4(color, _Color.a);
 }
 #endif

@@ -463,6 +463,7 @@ public:
             input.lighting,
             MakeObjectLightingSources(m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr,
                                       GetRenderSettingsPtr(), GetCurrentLightProbes()));
+        input.lightmaps = m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr;
         GetDefaultLightTextures(input.defaultTextures);
         input.findCachedShadowMap = &CameraFindCachedShadowMap;
         const BuildSettings* build = GetBuildSettingsPtr();

@@ -626,6 +626,7 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     loop.opaque = opaque;
     loop.vertexLit = input.renderingPath == kRenderingPathVertexLit;
     loop.lighting = input.lighting;
+    loop.lightmaps = input.lightmaps;
     loop.defaultTextures = input.defaultTextures;
     loop.shadowProjection = input.quality.shadowProjection;
     loop.shadowDistance = input.quality.shadowDistance;
@@ -838,6 +839,19 @@ void SetLightmapValues(LightmapSTRecord& record, const RenderNode& node, ShaderP
     SetObjectLightmapST(record, input);
     if (type == ShaderPassType::VertexLM)
         SetObjectLightmapMatrix(record, input);
+}
+
+// The node's lightmap keywords and its lightmap textures in the device's built-in slots.
+void SetNodeLightmaps(const ForwardShaderRenderLoop& loop, GfxDevice& device, uint32_t lightmapIndices,
+                      ShaderKeywordSet& keywords)
+{
+    if (loop.lightmaps == nullptr)
+        return;
+    ShaderPassContext pass;
+    pass.keywords = keywords;
+    SetupRendererLightmaps(*loop.lightmaps, RendererLightmapIndicesFromWord(lightmapIndices), pass, false,
+                           device);
+    keywords = pass.keywords;
 }
 
 void SetupLights(const ForwardShaderRenderLoop& loop, ShaderPassType type, const ForwardLightsBlock* block,
@@ -1068,6 +1082,7 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
             if (type == ShaderPassType::ForwardBase && block != nullptr)
                 ApplyReceiverShadow(loop, device, ForwardLoopFindShadow(loop, block->mainLight, inMainShadow),
                                     target);
+            SetNodeLightmaps(loop, device, next.lightmapIndices, keywords);
             ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), multiPass, info, keywords);
         }
         batch.Add(batchItem);

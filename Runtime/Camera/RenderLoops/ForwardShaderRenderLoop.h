@@ -271,6 +271,9 @@ struct ForwardLoopInput
     const CulledLights* lights = nullptr;
     const PerObjectLightLists* lightLists = nullptr;
     ObjectLightingContext lighting;
+    // The scene's lightmap settings the nodes' lightmap keywords and textures come from (null: no
+    // node is drawn lightmapped). Held by the scene for the render.
+    const SharedLightmapSettingsData* lightmaps = nullptr;
     ForwardLightDefaultTextures defaultTextures;
     ForwardLoopHost* host = nullptr;
     ForwardPassApplyFunc applyPass = nullptr;
@@ -321,6 +324,7 @@ struct ForwardShaderRenderLoop
     ForwardShadowedLight mainShadow;
     dynamic_array<ForwardShadowedLight> otherShadows;
     ObjectLightingContext lighting;
+    const SharedLightmapSettingsData* lightmaps = nullptr;
     ForwardLightDefaultTextures defaultTextures;
     int32_t shadowProjection = 1;
     float shadowDistance = 0.0f;

@@ -102,6 +102,27 @@ TEST_F(LightmapShaderStateTest, TexturesGoToTheBuiltinSlotsUnlessKeywordsOnly)
     EXPECT_EQ(Slot(kBuiltinTextureDynamicDirectionality).textureID, 7);
 }
 
+// Given a device, the textures go to that device's slots and the current device's stay as they were;
+// keywords-only binds nothing on either.
+TEST_F(LightmapShaderStateTest, TheGivenDeviceTakesTheTexturesAndTheCurrentOneIsLeft)
+{
+    GfxDeviceNull other;
+    device.GetBuiltinParamValues().textures[kBuiltinTextureDynamicLightmap].textureID = 7;
+    for (bool keywordsOnly : {true, false})
+    {
+        SCOPED_TRACE(keywordsOnly ? "keywords only" : "with textures");
+        ShaderPassContext context;
+        SetupRendererLightmaps(*data, {1, 0}, context, keywordsOnly, other);
+        EXPECT_TRUE(On(context, kShaderKeywordLightmapOn));
+        EXPECT_TRUE(On(context, kShaderKeywordDynamicLightmapOn));
+        const BuiltinShaderParamValues& values = other.GetBuiltinParamValues();
+        EXPECT_EQ(values.textures[kBuiltinTextureLightmap].textureID, keywordsOnly ? 0 : 111);
+        EXPECT_EQ(values.textures[kBuiltinTextureDynamicLightmap].textureID, keywordsOnly ? 0 : 201);
+        EXPECT_EQ(Slot(kBuiltinTextureDynamicLightmap).textureID, 7);
+        EXPECT_EQ(Slot(kBuiltinTextureLightmap).textureID, 0);
+    }
+}
+
 // An index beyond the settings' entries binds texture id 0.
 TEST_F(LightmapShaderStateTest, AnIndexBeyondTheEntriesBindsNoTexture)
 {

@@ -7,14 +7,18 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/LightProbes.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/BuiltDataEnvironment.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/Player/InProcessPlayer.h"
 
 namespace
@@ -37,6 +41,9 @@ public:
 TEST(GIRoomScene, ThePlayerLightsTheRoomsSystemsIntoItsAtlasAndFreesTheGIRuntimeAtItsEnd)
 {
     ASSERT_EQ(GIRoomSceneEnvironment::Error(), "");
+    // The light's slider is the process's first managed script: the scripting runtime's first load
+    // keeps its class tables in standard containers. The GI label is checked below.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
     LogCapture log;
     // Blocks the process held before the player (a heap over the engine's own allocators keeps
     // one of its own under the label): the player's run leaves no more behind.
@@ -71,7 +78,7 @@ TEST(GIRoomScene, ThePlayerLightsTheRoomsSystemsIntoItsAtlasAndFreesTheGIRuntime
         const SharedLightmapSettingsData* shared = settings->GetSharedData();
         ASSERT_NE(shared, nullptr);
         ASSERT_EQ(shared->realtimeLightmapTextureCount, 1u);
-        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, atlas->GetInstanceID());
+        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, atlas->GetTextureID());
         EXPECT_EQ(int32_t(atlas->GetTextureFormat()), GIOutputTextureFormat);
         ASSERT_NE(atlas->GetSharedData(), nullptr);
         const dynamic_array<uint8_t>& texels = atlas->GetSharedData()->imageData;
@@ -81,6 +88,19 @@ TEST(GIRoomScene, ThePlayerLightsTheRoomsSystemsIntoItsAtlasAndFreesTheGIRuntime
         EXPECT_EQ(log.Count("Failed loading Enlighten system data"), 0u);
         EXPECT_EQ(log.Count("Error adding Enlighten"), 0u);
         EXPECT_EQ(log.Count("GI output for inputsystem"), 0u);
+        // The described GI emission flags reach the materials: the panel's realtime emission, and
+        // the default (emission off) elsewhere.
+        for (const auto& [object, flags] : {std::pair{"Emissive Panel", 1u}, std::pair{"Floor", 4u}})
+        {
+            GameObject* root = playertests::FindRoot(object);
+            ASSERT_NE(root, nullptr) << object;
+            auto* renderer = static_cast<MeshRenderer*>(
+                GameObjectQueryComponent(*root, MeshRenderer::GetClassRuntimeType()));
+            ASSERT_NE(renderer, nullptr) << object;
+            Material* material = renderer->GetMaterial(0);
+            ASSERT_NE(material, nullptr) << object;
+            EXPECT_EQ(material->m_LightmapFlags, flags) << object;
+        }
         player.Stop();
     }
     EXPECT_FALSE(HasEnlightenRuntimeManager());

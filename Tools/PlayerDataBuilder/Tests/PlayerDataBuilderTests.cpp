@@ -3273,21 +3273,28 @@ TEST(PlayerDataBuilderTest, BadMaterialsFailNamingTheMaterial)
         std::string materials;
         const char* error;
     } cases[] = {
-        {R"([{"path": "m", "shader": "nothing"}])", "materials[0].shader: \"nothing\" is not the path of a described shader"},
+        {R"([{"path": "m", "shader": "nothing"}])",
+         "materials[0].shader: \"nothing\" is not the path of a described shader"},
         {R"([{"shader": "s"}])", "materials[0]: has no \"path\""},
         {R"([{"path": "s", "shader": "s"}])", "materials[0].path: \"s\" names another resource or asset"},
         {R"([{"path": "m", "shader": "s"}, {"path": "m", "shader": "s"}])",
          "materials[1].path: \"m\" names another resource or asset"},
         {R"([{"path": "../m", "shader": "s"}])", "materials[0].path: \"../m\" is not a relative path"},
-        {R"([{"path": "m", "shader": "s", "floats": {"_A": "x"}}])", "materials[0].floats._A: must be a number"},
+        {R"([{"path": "m", "shader": "s", "floats": {"_A": "x"}}])",
+         "materials[0].floats._A: must be a number"},
         {R"([{"path": "m", "shader": "s", "colors": {"_C": [1, 2]}}])",
          "materials[0].colors._C: must be an array of 4 numbers"},
         {R"([{"path": "m", "shader": "s", "colour": {}}])", "materials[0]"},
         {R"([{"path": "m", "shader": "s", "textures": {"_MainTex": "textures/none"}}])",
          "materials[0].textures._MainTex: \"textures/none\" is not the path of a described texture"},
-        {R"([{"path": "m", "shader": "s", "textures": {"_MainTex": 3}}])", "materials[0].textures._MainTex: must be a string"},
+        {R"([{"path": "m", "shader": "s", "textures": {"_MainTex": 3}}])",
+         "materials[0].textures._MainTex: must be a string"},
         {R"([{"path": "m", "shader": "s", "textures": ["t"]}])",
          "materials[0].textures: must be an object of property names to texture paths"},
+        {R"([{"path": "m", "shader": "s", "lightmapFlags": 8}])",
+         "materials[0].lightmapFlags: must be an integer from 0 to 7"},
+        {R"([{"path": "m", "shader": "s", "lightmapFlags": "realtime"}])",
+         "materials[0].lightmapFlags: must be an integer from 0 to 7"},
     };
     for (const auto& c : cases)
     {

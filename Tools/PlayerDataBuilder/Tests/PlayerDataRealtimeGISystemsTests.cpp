@@ -661,7 +661,7 @@ TEST_F(GIRoomTest, TheRoomLoadsItsFiveSystemsOneAtlasAndItsProbesAndTheSkyLights
         ASSERT_EQ(shared->realtimeLightmapTextureCount, 1u);
         EXPECT_EQ(
             shared->realtimeLightmapTextures[0].lightmap,
-            manager.GetSystemAtlasTexture(m_Mapping->m_Systems[0].radiositySystemHash, 0)->GetInstanceID());
+            manager.GetSystemAtlasTexture(m_Mapping->m_Systems[0].radiositySystemHash, 0)->GetTextureID());
         EXPECT_EQ(m_Log.Count("GI output for inputsystem"), 0u);
         // The probes inside the closed-off room see its walls, which reflect nothing yet: only the
         // open front lets the sky in, so every probe is lit and none as much as the open sky.
@@ -675,7 +675,15 @@ TEST_F(GIRoomTest, TheRoomLoadsItsFiveSystemsOneAtlasAndItsProbesAndTheSkyLights
         }
     }
     ASSERT_EQ(texels.size(), 64u * 64u * 4u);
-    size_t lit = 0, covered = 0;
+    size_t lit = 0, covered = 0, hidden = 0;
+    // The back wall's system holds the wall in its first 8 rows, a free row, and the emissive panel
+    // in front of the wall in the last 3: the wall's texels behind the panel see no sky.
+    const EnlightenSystemInformation& backWall = m_Mapping->m_Systems[2];
+    const auto behindPanel = [&](int32_t x, int32_t y)
+    {
+        return x >= backWall.atlasOffsetX && x < backWall.atlasOffsetX + 16 && y >= backWall.atlasOffsetY &&
+               y < backWall.atlasOffsetY + 9;
+    };
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x)
         {
@@ -691,10 +699,16 @@ TEST_F(GIRoomTest, TheRoomLoadsItsFiveSystemsOneAtlasAndItsProbesAndTheSkyLights
             ++covered;
             // Each texel faces into the room and sees part of the sky through the open front, never
             // all of it (a wall facing out would see the whole sky).
-            lit += rgb[0] > 0.0 && rgb[0] < 0.5 && rgb[0] == rgb[1] && rgb[1] == rgb[2] ? 1 : 0;
+            const bool seesSky = rgb[0] > 0.0 && rgb[0] < 0.5 && rgb[0] == rgb[1] && rgb[1] == rgb[2];
+            if (seesSky)
+                ++lit;
+            else if (word == 0u && behindPanel(x, y))
+                ++hidden;
         }
     EXPECT_EQ(covered, size_t(16 * 16 * 2 + 16 * 12 * 3));
-    EXPECT_EQ(lit, covered);
+    EXPECT_EQ(lit + hidden, covered) << "every other texel sees part of the sky";
+    EXPECT_GT(hidden, 0u) << "the panel hides part of the back wall from the open front";
+    EXPECT_LT(hidden, size_t(16 * 9)) << "but not all of it";
     // The floor (at the atlas's corner, its rows from the open front to the back wall) sees more
     // sky near the opening than at the back.
     const auto floorTexel = [&](int32_t x, int32_t y)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -21,6 +22,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -69,6 +71,27 @@ void DrawNode(GfxDevice&, const RenderNode& node, int32_t subMesh, uint32_t)
 int32_t ApplyByName(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass& pass, ShaderKeywordSet&)
 {
     g_Draws->push_back("pass " + std::string(pass.name.c_str()));
+    return 1;
+}
+
+// Every pass applies; the record holds the lightmap keywords set and the lightmap textures the
+// device's built-in slots hold as the pass is applied.
+int32_t ApplyWithLightmaps(void*, GfxDevice& device, SharedMaterialData&, ShaderScript::Pass& pass,
+                           ShaderKeywordSet& keywords)
+{
+    std::string record = "pass " + std::string(pass.name.c_str());
+    for (const auto& [keyword, name] :
+         {std::pair{kShaderKeywordLightmapOn, " LIGHTMAP_ON"},
+          std::pair{kShaderKeywordDynamicLightmapOn, " DYNAMICLIGHTMAP_ON"},
+          std::pair{kShaderKeywordDirLightmapCombined, " DIRLIGHTMAP_COMBINED"}})
+    {
+        if (ShaderKeywordSetIsEnabled(keywords, keyword))
+            record += name;
+    }
+    const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    record += " baked " + std::to_string(builtins.textures[kBuiltinTextureLightmap].textureID);
+    record += " realtime " + std::to_string(builtins.textures[kBuiltinTextureDynamicLightmap].textureID);
+    g_Draws->push_back(record);
     return 1;
 }
 
@@ -542,6 +565,91 @@ TEST_F(ForwardLoopTest, BasePassSendsTheAmbientProbe)
             EXPECT_FLOAT_EQ(sent.w, want.w) << v;
         }
     }
+}
+
+// Each drawn node is set up with its own lightmap keywords and textures before its pass applies:
+// the scene's static and realtime lightmap entries by the node's two indices; a node without
+// lightmaps, or a loop without lightmap settings, draws with none of the keywords.
+TEST_F(ForwardLoopTest, EachNodeDrawsWithItsLightmapKeywordsAndTextures)
+{
+    const Shader* shader = AddShader({ShaderPassType::ForwardBase});
+    SharedLightmapSettingsData* settings = SharedLightmapSettingsDataCreate(kMemDefault);
+    settings->bakedLightmapTextures = new LightmapTextureIDs[2]{{101, 102, 103}, {111, 112, 113}};
+    settings->bakedLightmapTextureCount = 2;
+    settings->realtimeLightmapTextures = new LightmapTextureIDs[1]{{201, 202, 203}};
+    settings->realtimeLightmapTextureCount = 1;
+    const struct
+    {
+        uint16_t staticIndex, dynamicIndex;
+        const char* separate; // the keywords with directionality kept apart (mode 2)
+        const char* combined; // the keywords in the directional mode
+    } kNodes[] = {
+        {0xFFFF, 0, " DYNAMICLIGHTMAP_ON", " DYNAMICLIGHTMAP_ON DIRLIGHTMAP_COMBINED"},
+        {0xFFFF, 0xFFFF, "", ""},
+        {1, 0xFFFF, " LIGHTMAP_ON", " LIGHTMAP_ON DIRLIGHTMAP_COMBINED"},
+        {0xFFFE, 0, " DYNAMICLIGHTMAP_ON", " DYNAMICLIGHTMAP_ON DIRLIGHTMAP_COMBINED"},
+        {0, 0, " LIGHTMAP_ON DYNAMICLIGHTMAP_ON", " LIGHTMAP_ON DYNAMICLIGHTMAP_ON DIRLIGHTMAP_COMBINED"},
+    };
+    int32_t x = 0;
+    for (const auto& n : kNodes)
+    {
+        const uint32_t node = AddNode(float(x++));
+        queue.m_Nodes[node].lightmapIndex = n.staticIndex;
+        queue.m_Nodes[node].lightmapIndexDynamic = n.dynamicIndex;
+        entries.push_back(Entry(node, shader));
+    }
+    input.applyPass = &ApplyWithLightmaps;
+    // Each node's draw, preceded by the pass applied for it (every node differs in its lightmaps).
+    auto passOfEachNode = [&]
+    {
+        std::vector<std::string> passes(std::size(kNodes));
+        for (size_t d = 1; d < draws.size(); ++d)
+        {
+            if (draws[d].rfind("draw ", 0) != 0)
+                continue;
+            EXPECT_EQ(draws[d - 1].rfind("pass ", 0), 0u) << draws[d];
+            const size_t node = size_t(std::stoi(draws[d].substr(5)));
+            if (node < passes.size())
+                passes[node] = draws[d - 1];
+        }
+        return passes;
+    };
+    auto keywordsOf = [](const std::string& pass) { return pass.substr(7, pass.find(" baked") - 7); };
+    auto textureAfter = [](const std::string& pass, const char* label)
+    { return std::stoi(pass.substr(pass.find(label) + std::strlen(label))); };
+
+    input.lightmaps = settings;
+    for (int32_t mode : {2, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "lightmaps mode " << mode);
+        settings->m_LightmapsMode = mode;
+        draws.clear();
+        Run();
+        const std::vector<std::string> passes = passOfEachNode();
+        for (size_t n = 0; n < std::size(kNodes); ++n)
+        {
+            SCOPED_TRACE(testing::Message() << "node " << n << ": " << passes[n]);
+            ASSERT_FALSE(passes[n].empty());
+            EXPECT_EQ(keywordsOf(passes[n]), mode == 2 ? kNodes[n].separate : kNodes[n].combined);
+            const uint16_t s = kNodes[n].staticIndex;
+            const uint16_t d = kNodes[n].dynamicIndex;
+            if (s < 0xFFFE)
+                EXPECT_EQ(textureAfter(passes[n], " baked "), settings->bakedLightmapTextures[s].lightmap);
+            if (d < 0xFFFE)
+                EXPECT_EQ(textureAfter(passes[n], " realtime "),
+                          settings->realtimeLightmapTextures[d].lightmap);
+        }
+    }
+
+    // Without the scene's settings no node is drawn lightmapped and no lightmap is bound.
+    input.lightmaps = nullptr;
+    for (int slot : {kBuiltinTextureLightmap, kBuiltinTextureDynamicLightmap})
+        device.GetBuiltinParamValues().textures[slot].textureID = 0;
+    draws.clear();
+    Run();
+    for (const std::string& pass : passOfEachNode())
+        EXPECT_EQ(pass, "pass p0 baked 0 realtime 0");
+    SharedLightmapSettingsDataRelease(settings);
 }
 
 // Shadow records: the main directional light's, and one per other shadowed light whose nearest

@@ -568,9 +568,11 @@ void EnlightenRuntimeManager::BuildRealtimeLightmapTable()
             WarningStringMsg("GI output for inputsystem: %s (%s) is missing.",
                              Hash128ToString(info.inputSystemHash).c_str(),
                              Hash128ToString(info.radiositySystemHash).c_str());
-        table[i].lightmap = textures[0] != nullptr ? textures[0]->GetInstanceID() : 0;
-        table[i].directional = textures[1] != nullptr ? textures[1]->GetInstanceID() : 0;
-        table[i].shadowMask = textures[2] != nullptr ? textures[2]->GetInstanceID() : 0;
+        // The table holds device texture ids, as the baked one does: the render loops bind them to the
+        // built-in lightmap slots as they are.
+        table[i].lightmap = textures[0] != nullptr ? textures[0]->GetTextureID() : 0;
+        table[i].directional = textures[1] != nullptr ? textures[1]->GetTextureID() : 0;
+        table[i].shadowMask = textures[2] != nullptr ? textures[2]->GetTextureID() : 0;
     }
     SetRealtimeLightmapTextures(*settings, table.data(), uint32_t(count));
 }

@@ -501,6 +501,58 @@ TEST_F(SampleLitOnGLES, TheRealtimeLightmapReplacesTheAmbientInGammaSpace)
     }
 }
 
+// The realtime lightmap's texels hold linear irradiance: shared-exponent texels as they are (alpha 1),
+// RGBM ones as x times alpha times the colour. The decode vector's y (1/2.2 in gamma colour space) is
+// an approximation for passes that stay in gamma space; this pass converts the linear irradiance
+// itself, so the alpha is taken as it is and dim texels are not brightened.
+TEST_F(SampleLitOnGLES, TheRealtimeLightmapDecodesLinearRGBMWhateverTheExponent)
+{
+    ShaderScript::Pass* base = PassNamed("FORWARDBASE");
+    ASSERT_NE(base, nullptr);
+    const float diffuse[3] = {0.8f, 0.6f, 0.4f};
+    const struct
+    {
+        uint8_t texel[4];
+        float x, y;
+    } kCases[] = {
+        {{128, 128, 128, 51}, 5.0f, 1.0f / 2.2f}, // RGBM range 5 in gamma colour space
+        {{128, 128, 128, 51}, 5.0f, 1.0f},        // the same in linear colour space
+        {{255, 128, 64, 26}, 5.0f, 1.0f / 2.2f},
+        {{60, 60, 60, 255}, 1.0f, 1.0f / 2.2f}, // shared-exponent texels have alpha 1
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "texel " << int(c.texel[0]) << "," << int(c.texel[1]) << ","
+                                        << int(c.texel[2]) << "," << int(c.texel[3]) << " y " << c.y);
+        Texture2D* texture = Make<Texture2D>();
+        ASSERT_TRUE(texture->InitTexture(1, 1, kTexFormatRGBA32, 0, 1, 1));
+        std::memcpy(texture->GetSharedData()->imageData.data(), c.texel, 4);
+        texture->GetSettings().m_FilterMode = kTexFilterPoint;
+        texture->UploadTexture(0);
+        SetUpBasePass(0.5f); // an ambient the lightmapped variant must not add
+        keywords = ShaderKeywordSet();
+        ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate("DIRECTIONAL"));
+        ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate("DYNAMICLIGHTMAP_ON"));
+        BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+        SetBuiltinTextureSlot(
+            builtins.textures[kBuiltinTextureDynamicLightmap], texture->GetTextureID(), kTexDim2D, 0, 0,
+            int32_t(kFastPropertyNameBuiltinTexture | uint32_t(kBuiltinTextureDynamicLightmap)));
+        builtins.vectors[66] = Vector4f(1, 1, 0, 0); // durez_DynamicLightmapST
+        builtins.dirty = 1;
+        GetGlobalShaderProperties().SetVector(FastPropertyNameFromString("durez_DynamicLightmap_HDR"), c.x,
+                                              c.y, 0.0f, 0.0f);
+        const std::vector<uint8_t> pixels = Draw(*base);
+        const uint8_t* p = &pixels[size_t(16 * kSide + 8) * 4];
+        const float alpha = float(c.texel[3]) / 255.0f;
+        for (int ch = 0; ch < 3; ++ch)
+        {
+            const float linear = c.x * alpha * float(c.texel[ch]) / 255.0f;
+            const float gamma = std::max(1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f, 0.0f);
+            EXPECT_NEAR(float(p[ch]), std::min(diffuse[ch] * gamma, 1.0f) * 255.0f, 3.0f) << "channel " << ch;
+        }
+    }
+}
+
 // The ambient is the spherical harmonics' value at the normal: light from the camera's side lights
 // the face towards the camera, not the face away from it.
 TEST_F(SampleLitOnGLES, TheAmbientFollowsTheSphericalHarmonicsAtTheNormal)

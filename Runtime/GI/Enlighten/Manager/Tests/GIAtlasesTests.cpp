@@ -239,7 +239,7 @@ TEST_F(GIManagerAtlases, SystemsOfOneAtlasShareItsRecordAndTexturesAndWriteTheir
         EXPECT_EQ(listener.calls, 1) << "told once about the frame's uploads";
         const SharedLightmapSettingsData* shared = GetOrCreateSharedLightmapData(*GetLightmapSettings());
         ASSERT_EQ(shared->realtimeLightmapTextureCount, 1u) << "the frame hands the new atlas over";
-        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, irradiance->GetInstanceID());
+        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, irradiance->GetTextureID());
         EXPECT_EQ(record->updated[0].load(), 1);
         EXPECT_EQ(record->pendingApply[0].load(), 0) << "the frame uploaded what the step wrote";
         const int32_t w = second->GetOutputWidth(), h = second->GetOutputHeight();
@@ -336,11 +336,14 @@ TEST_F(GIManagerAtlases, SystemsWithoutAFittingAtlasGetNoAddressAndTheTableWarns
     ASSERT_NE(shared, nullptr);
     ASSERT_EQ(shared->realtimeLightmapTextureCount, 2u);
     EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap,
-              manager.GetSystemAtlasTexture(kFirst, 0)->GetInstanceID());
+              manager.GetSystemAtlasTexture(kFirst, 0)->GetTextureID());
     EXPECT_EQ(shared->realtimeLightmapTextures[0].directional,
-              manager.GetSystemAtlasTexture(kFirst, 1)->GetInstanceID());
+              manager.GetSystemAtlasTexture(kFirst, 1)->GetTextureID());
     EXPECT_EQ(shared->realtimeLightmapTextures[0].shadowMask,
-              manager.GetSystemAtlasTexture(kFirst, 2)->GetInstanceID());
+              manager.GetSystemAtlasTexture(kFirst, 2)->GetTextureID());
+    // Device texture ids, which the render loops bind: every made texture has its own.
+    EXPECT_NE(shared->realtimeLightmapTextures[0].lightmap, 0);
+    EXPECT_NE(shared->realtimeLightmapTextures[0].lightmap, shared->realtimeLightmapTextures[0].directional);
     EXPECT_EQ(shared->realtimeLightmapTextures[1].lightmap, 0) << "the entry is still handed over";
     const core::string warning = core::string("GI output for inputsystem: ") +
                                  Hash128ToString(HashOf(FilesOf(kThird).systemGuid)) + " (" +

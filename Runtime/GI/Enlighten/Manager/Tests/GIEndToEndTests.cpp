@@ -206,7 +206,7 @@ protected:
         }
         const SharedLightmapSettingsData* shared = GetOrCreateSharedLightmapData(*GetLightmapSettings());
         EXPECT_EQ(shared->realtimeLightmapTextureCount, 1u);
-        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, irradiance->GetInstanceID());
+        EXPECT_EQ(shared->realtimeLightmapTextures[0].lightmap, irradiance->GetTextureID());
         const dynamic_array<uint8_t>& bytes = irradiance->GetSharedData()->imageData;
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
