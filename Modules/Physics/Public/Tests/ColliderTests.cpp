@@ -389,7 +389,9 @@ TEST_F(ColliderTest, IgnoringAPairFromOneSideListsItOnBoth)
         EXPECT_EQ(third->IsIgnoringCollision(first), !c.destroyFirst);
         // The kept side's other links are its own to keep.
         if (!c.destroyFirst)
+        {
             EXPECT_TRUE(first->IsIgnoringCollision(third));
+        }
         first->SetIgnoreCollision(third, false);
         EXPECT_TRUE(third->GetIgnoredColliders().empty());
     }

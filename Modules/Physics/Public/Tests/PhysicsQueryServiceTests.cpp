@@ -196,9 +196,13 @@ TEST_F(PhysicsQueryServiceTest, BudgetsLayersTriggersAndEmptyLanesKeepShapesOut)
             Collide(OneParticle(start, end, 0.1f, uint32_t(c.count)), settings, 0.02f, c.count);
         EXPECT_EQ(answer.hits.size(), c.hit ? 1u : 0u) << c.what;
         if (std::string(c.what) == "layer 5 in the mask" && !answer.hits.empty())
+        {
             EXPECT_EQ(answer.hits[0].colliderInstanceID, high->GetInstanceID());
+        }
         if (std::string(c.what) == "layer 5 outside the mask" && !answer.hits.empty())
+        {
             EXPECT_NE(answer.hits[0].colliderInstanceID, high->GetInstanceID());
+        }
         EXPECT_TRUE(answer.forces.empty()) << c.what << ": no body, no force";
     }
 }

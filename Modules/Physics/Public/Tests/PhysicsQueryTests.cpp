@@ -167,7 +167,9 @@ TEST_F(PhysicsQueryTest, TriggersLayersAndSilentBodiesDecideWhatIsSeen)
         EXPECT_EQ(Query().OverlapSphereNonAlloc(Vector3f(0, 5, 0), 0.2f, found, 1, c.mask, 0),
                   c.seen ? 1u : 0u);
         if (c.seen)
+        {
             EXPECT_EQ(found[0], layered);
+        }
     }
 
     // A body that does not detect collisions hides its colliders from every query.
@@ -627,7 +629,9 @@ TEST_F(PhysicsQueryTest, AColliderRaycastSeesOnlyItsOwnShape)
         EXPECT_EQ(target->Raycast(Cast(c.origin, Vector3f(1, 0, 0)), c.distance, hit), c.hit) << c.origin.x;
         EXPECT_FLOAT_EQ(hit.distance, c.hit ? c.expected : -7.0f) << c.origin.x;
         if (c.hit)
+        {
             EXPECT_EQ(hit.collider, target->GetInstanceID());
+        }
     }
     // A trigger is still its own target.
     target->SetIsTriggerSlot(true);

@@ -468,7 +468,9 @@ TEST_F(PhysicsReportTest, MovedBodiesTellTheirVelocityToObjectsThatAsk)
         Step();
         ASSERT_EQ(ReportProbe::velocities.size(), c.messages) << c.asks;
         if (c.messages != 0)
+        {
             EXPECT_FLOAT_EQ(ReportProbe::velocities[0].z, body->GetVelocity().z);
+        }
         body->MainThreadCleanup();
     }
 }

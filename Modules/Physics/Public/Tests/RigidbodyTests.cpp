@@ -768,7 +768,9 @@ TEST_F(RigidbodyTest, AForceAtAPointOffTheCentreAlsoTurnsTheBody)
         EXPECT_EQ(Magnitude(body->GetAngularVelocity()) > 0.1f, c.turns) << c.point.x;
         // About +Z for a push up at +X.
         if (c.turns)
+        {
             EXPECT_GT(body->GetAngularVelocity().z, 0.0f);
+        }
         body->MainThreadCleanup();
     }
 }
