@@ -961,11 +961,14 @@ engine_area(ImageConversion
 # libavformat's muxer and libavcodec's encoders), a library of its own here for the tests, the
 # writer tool and the fuzz seeds.
 include(cmake/VideoLibraries.cmake)
+engine_area(VideoEncoders
+    DIRS Tools/VideoWriter/Encoders
+    LIBS PkgConfig::VIDEO_ENCODERS)
 engine_area(Video
     DIRS Modules/Video/Public
     DEPS File
     LIBS VideoCodecs
-    TEST_LIBS VideoEncoders)
+    TEST_DEPS VideoEncoders)
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and

@@ -1,7 +1,8 @@
 # The libraries under the video module and its writer tool (included from cmake/Areas.cmake).
 # VideoCodecs: libvpx's VP8 decoder, libwebm's callback parser (Debian ships no pkg-config file
-# for it) and libvorbis's decoder. VideoEncoders: the video writer's encoders (Tools/VideoWriter)
-# over libavformat and libavcodec, kept out of the engine areas.
+# for it) and libvorbis's decoder. The video writer's encoders over libavformat and libavcodec are
+# the area VideoEncoders (Tools/VideoWriter/Encoders, declared in cmake/Areas.cmake), which no
+# engine area stands on: the tool, the video tests and the fuzz seeds use them.
 pkg_check_modules(VIDEO_CODECS REQUIRED IMPORTED_TARGET vpx vorbis ogg)
 find_library(WEBM_LIBRARY webm REQUIRED)
 find_path(WEBM_INCLUDE_DIR webm/webm_parser.h REQUIRED)
@@ -10,8 +11,6 @@ target_link_libraries(VideoCodecs INTERFACE PkgConfig::VIDEO_CODECS ${WEBM_LIBRA
 target_include_directories(VideoCodecs SYSTEM INTERFACE ${WEBM_INCLUDE_DIR})
 
 pkg_check_modules(VIDEO_ENCODERS REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
-add_library(VideoEncoders STATIC ${CMAKE_SOURCE_DIR}/Tools/VideoWriter/VideoEncoders.cpp)
-target_link_libraries(VideoEncoders PRIVATE engine_options PUBLIC PkgConfig::VIDEO_ENCODERS)
 
 # `video-writer OUT.webm [options]`: a test video from fixed formulas.
 add_executable(video-writer ${CMAKE_SOURCE_DIR}/Tools/VideoWriter/VideoWriter.cpp)

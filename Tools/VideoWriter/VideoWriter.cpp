@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "Tools/VideoWriter/VideoEncoders.h"
+#include "Tools/VideoWriter/Encoders/VideoEncoders.h"
 
 namespace
 {

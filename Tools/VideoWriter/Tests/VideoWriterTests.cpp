@@ -20,7 +20,7 @@ extern "C"
 #include <libavformat/avformat.h>
 }
 
-#include "Tools/VideoWriter/VideoEncoders.h"
+#include "Tools/VideoWriter/Encoders/VideoEncoders.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Tools/VideoWriter/VideoEncoders.h"
+#include "Tools/VideoWriter/Encoders/VideoEncoders.h"
 
 namespace webmtest
 {

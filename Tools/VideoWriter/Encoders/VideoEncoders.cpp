@@ -1,4 +1,4 @@
-#include "Tools/VideoWriter/VideoEncoders.h"
+#include "Tools/VideoWriter/Encoders/VideoEncoders.h"
 
 #include <algorithm>
 #include <cmath>
