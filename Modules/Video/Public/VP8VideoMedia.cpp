@@ -35,6 +35,18 @@ void CopyPlaneFlipped(const uint8_t* plane, int stride, int width, int height, V
                     plane + static_cast<std::ptrdiff_t>(row) * stride, static_cast<size_t>(width));
 }
 
+// A key frame names its picture size in its header: one that differs from the track's is refused
+// before libvpx sizes its buffers after it.
+bool KeyFrameSizeMatches(const uint8_t* data, size_t size, int width, int height)
+{
+    if (size < 1 || (data[0] & 1) != 0)
+        return true; // an inter frame keeps the size of the key frame before it
+    if (size < 10 || data[3] != 0x9d || data[4] != 0x01 || data[5] != 0x2a)
+        return false;
+    const int w = (data[6] | data[7] << 8) & 0x3fff, h = (data[8] | data[9] << 8) & 0x3fff;
+    return w == width && h == height;
+}
+
 bool ImageHolds(const VideoImage* image, int width, int height, int bytesPerPixel)
 {
     return image && image->data && image->width >= width && image->height >= height &&
@@ -403,7 +415,8 @@ bool VP8VideoMedia::DecodeFrame(const vpx_image_t** colour, const vpx_image_t** 
         *colour = nullptr;
     if (alpha)
         *alpha = nullptr;
-    if (!m_HasDecoder || !m_HaveColour)
+    if (!m_HasDecoder || !m_HaveColour ||
+        !KeyFrameSizeMatches(m_ColourFrame.data(), m_ColourFrame.size(), m_CodedWidth, m_CodedHeight))
         return false;
     if (vpx_codec_decode(&m_Decoder, m_ColourFrame.data(), static_cast<unsigned>(m_ColourFrame.size()),
                          nullptr, 0) != VPX_CODEC_OK)
@@ -418,7 +431,8 @@ bool VP8VideoMedia::DecodeFrame(const vpx_image_t** colour, const vpx_image_t** 
         *colour = picture;
     if (m_HasAlphaDecoder && m_HaveAlpha)
     {
-        if (vpx_codec_decode(&m_AlphaDecoder, m_AlphaFrame.data(), static_cast<unsigned>(m_AlphaFrame.size()),
+        if (!KeyFrameSizeMatches(m_AlphaFrame.data(), m_AlphaFrame.size(), m_CodedWidth, m_CodedHeight) ||
+            vpx_codec_decode(&m_AlphaDecoder, m_AlphaFrame.data(), static_cast<unsigned>(m_AlphaFrame.size()),
                              nullptr, 0) != VPX_CODEC_OK)
             return false;
         vpx_codec_iter_t alphaIter = nullptr;

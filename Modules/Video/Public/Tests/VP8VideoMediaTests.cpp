@@ -358,7 +358,11 @@ TEST(VP8VideoMediaTest, FrameRateAndCountFromTheTrack)
         ASSERT_TRUE(OpenBytes(media, webmtest::Build(f))) << c.frameRate;
         EXPECT_NEAR(media.GetTrackFrameRate(), c.expectedRate, 0.2) << c.frameRate;
         if (c.defaultDuration)
-            EXPECT_DOUBLE_EQ(media.GetTrackFrameRate(), 30.0000003000000030);
+        {
+            // 33,333,333 ns a frame: 30.0000003 frames a second, kept in full precision.
+            EXPECT_NEAR(media.GetTrackFrameRate(), 30.0000003, 1e-9);
+            EXPECT_NE(media.GetTrackFrameRate(), 30.0);
+        }
         EXPECT_EQ(media.GetFrameCount(), c.expectedCount) << c.frameRate << " " << c.durationMs;
     }
 }
@@ -456,6 +460,28 @@ TEST(VP8VideoMediaTest, BlockPastItsClusterAndMissingCuesNeverReadOutside)
     while (read < 20 && cut.ReadFrameRGBA(&image, nullptr))
         ++read;
     EXPECT_LT(read, 4); // the block that runs past the cluster ends the walk with an error
+}
+
+TEST(VP8VideoMediaTest, FramesOfAnotherSizeThanTheTrackAreRefused)
+{
+    // The packets are 64 x 48; the track says otherwise. Nothing is decoded or copied.
+    for (uint64_t side : {32u, 8192u})
+    {
+        webmtest::BuiltFile f = BuiltAround(4);
+        f.tracks[0].width = side;
+        f.tracks[0].height = side;
+        VP8VideoMedia media;
+        ASSERT_TRUE(OpenBytes(media, webmtest::Build(f)));
+        std::vector<uint8_t> y(static_cast<size_t>(2 * side * side)),
+            u(static_cast<size_t>(side * side / 4 + side)), v(u.size());
+        VideoImage yi{y.data(), static_cast<int>(2 * side), static_cast<int>(side),
+                      static_cast<int>(2 * side)};
+        VideoImage ui{u.data(), static_cast<int>(side / 2), static_cast<int>(side / 2),
+                      static_cast<int>(side / 2)};
+        VideoImage vi = ui;
+        vi.data = v.data();
+        EXPECT_FALSE(media.ReadFramePlanes(&yi, &ui, &vi, nullptr)) << side;
+    }
 }
 
 TEST(VP8VideoMediaTest, VorbisSamplesEqualLibvorbisDecode)
