@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,42 +16,49 @@ inline uint8_t Clamp255(int v)
 }
 
 #if defined(__SSE2__)
+// Eight pixels' luma and doubled chroma in 16-bit lanes to RGBA. R and G before the shift lie
+// within -14240..30640 and -10963..27542, so wrapping 16-bit sums give them exactly; B reaches
+// 33815 and is taken with 17472 (273 × 64) added, unsigned, and 273 subtracted after the shift,
+// which is the same floor.
+inline void ConvertLanes(__m128i y16, __m128i u16, __m128i v16, __m128i a8, uint8_t* rgba)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_mullo_epi16(y16, _mm_set1_epi16(74));
+    const __m128i r = _mm_srai_epi16(
+        _mm_add_epi16(_mm_add_epi16(c, _mm_mullo_epi16(v16, _mm_set1_epi16(102))), _mm_set1_epi16(-14240)),
+        6);
+    const __m128i g =
+        _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(c, _mm_mullo_epi16(v16, _mm_set1_epi16(52))),
+                                                   _mm_mullo_epi16(u16, _mm_set1_epi16(25))),
+                                     _mm_set1_epi16(8672)),
+                       6);
+    const __m128i b = _mm_sub_epi16(
+        _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(c, _mm_mullo_epi16(u16, _mm_set1_epi16(127))), _mm_set1_epi16(32)),
+            6),
+        _mm_set1_epi16(273));
+    const __m128i r8 = _mm_packus_epi16(r, zero), g8 = _mm_packus_epi16(g, zero),
+                  b8 = _mm_packus_epi16(b, zero);
+    const __m128i rg = _mm_unpacklo_epi8(r8, g8), ba = _mm_unpacklo_epi8(b8, a8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba), _mm_unpacklo_epi16(rg, ba));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + 16), _mm_unpackhi_epi16(rg, ba));
+}
+
 // Eight pixels from x (even): four chroma samples.
 inline void ConvertEight(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* alpha, int x,
                          uint8_t* rgba)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i y16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)), zero);
-    // Four chroma bytes, each doubled for its two pixels.
     int32_t u4, v4;
-    __builtin_memcpy(&u4, u + x / 2, 4);
-    __builtin_memcpy(&v4, v + x / 2, 4);
+    std::memcpy(&u4, u + x / 2, 4);
+    std::memcpy(&v4, v + x / 2, 4);
     __m128i u8 = _mm_cvtsi32_si128(u4), v8 = _mm_cvtsi32_si128(v4);
     u8 = _mm_unpacklo_epi8(u8, u8);
     v8 = _mm_unpacklo_epi8(v8, v8);
-    const __m128i u16 = _mm_unpacklo_epi8(u8, zero), v16 = _mm_unpacklo_epi8(v8, zero);
-    auto lanes = [&](__m128i a16, bool high)
-    { return high ? _mm_unpackhi_epi16(a16, zero) : _mm_unpacklo_epi16(a16, zero); };
-    auto mul = [](__m128i a32, int k) { return _mm_madd_epi16(a32, _mm_set1_epi32(k)); };
-    __m128i r[2], g[2], b[2];
-    for (int h = 0; h < 2; ++h)
-    {
-        const __m128i yy = lanes(y16, h == 1), uu = lanes(u16, h == 1), vv = lanes(v16, h == 1);
-        const __m128i c = mul(yy, 74);
-        r[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(c, mul(vv, 102)), _mm_set1_epi32(-14240)), 6);
-        g[h] = _mm_srai_epi32(
-            _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(c, mul(vv, 52)), mul(uu, 25)), _mm_set1_epi32(8672)),
-            6);
-        b[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(c, mul(uu, 127)), _mm_set1_epi32(-17440)), 6);
-    }
-    const __m128i r8 = _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), zero);
-    const __m128i g8 = _mm_packus_epi16(_mm_packs_epi32(g[0], g[1]), zero);
-    const __m128i b8 = _mm_packus_epi16(_mm_packs_epi32(b[0], b[1]), zero);
     const __m128i a8 =
         alpha ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + x)) : _mm_set1_epi8(-1);
-    const __m128i rg = _mm_unpacklo_epi8(r8, g8), ba = _mm_unpacklo_epi8(b8, a8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + x * 4), _mm_unpacklo_epi16(rg, ba));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + x * 4 + 16), _mm_unpackhi_epi16(rg, ba));
+    ConvertLanes(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)), zero),
+                 _mm_unpacklo_epi8(u8, zero), _mm_unpacklo_epi8(v8, zero), a8, rgba + x * 4);
 }
 #endif
 } // namespace
@@ -74,8 +82,8 @@ void ConvertYuvRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, const u
 {
     int x = 0;
 #if defined(__SSE2__)
-    // Each step reads eight luma and four chroma bytes, all within the row.
-    for (; width >= 8 && x + 8 <= width; x += 8)
+    // Each step reads eight luma, four chroma and eight alpha bytes, all within the row.
+    for (; x + 8 <= width; x += 8)
         ConvertEight(y, u, v, alpha, x, rgba);
 #endif
     ConvertYuvRowScalar(y, u, v, alpha, x, width, rgba);

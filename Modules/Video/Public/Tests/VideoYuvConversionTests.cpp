@@ -88,3 +88,23 @@ TEST(VideoYuvConversionTest, SplitAlphaAndFlip)
                       y[static_cast<size_t>(row * 2 * w + w + x)]);
 }
 } // namespace
+
+namespace
+{
+TEST(VideoYuvConversionTest, VectorPathEqualsScalarForEveryValue)
+{
+    // Every Y against every (U, V) pair: 256 luma values in rows of eight pixels per chroma pair.
+    std::vector<uint8_t> y(256), u(128), v(128), fast(256 * 4), slow(256 * 4);
+    for (int i = 0; i < 256; ++i)
+        y[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    for (int cu = 0; cu < 256; ++cu)
+        for (int cv = 0; cv < 256; ++cv)
+        {
+            std::fill(u.begin(), u.end(), static_cast<uint8_t>(cu));
+            std::fill(v.begin(), v.end(), static_cast<uint8_t>(cv));
+            ConvertYuvRow(y.data(), u.data(), v.data(), nullptr, 256, fast.data());
+            ConvertYuvRowScalar(y.data(), u.data(), v.data(), nullptr, 0, 256, slow.data());
+            ASSERT_EQ(fast, slow) << cu << " " << cv;
+        }
+}
+} // namespace
