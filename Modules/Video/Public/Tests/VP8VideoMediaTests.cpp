@@ -513,6 +513,57 @@ TEST(VP8VideoMediaTest, VorbisSamplesEqualLibvorbisDecode)
     EXPECT_EQ(got, expected);
 }
 
+TEST(VP8VideoMediaTest, VorbisHeadersOf255BytesOrMoreUseFullLacing)
+{
+    // The writer's headers again, the comment header padded past 255 bytes (libvorbis ignores what
+    // follows its framing bit): its size then takes two lacing bytes.
+    const webmtest::Demuxed demuxed =
+        webmtest::Demux(videowriter::EncodeWebM(Describe(32, 32, 6, false, true)));
+    const std::vector<uint8_t>& cp = demuxed.vorbisPrivate;
+    ASSERT_GE(cp.size(), 3u);
+    ASSERT_EQ(cp[0], 2);
+    ASSERT_LT(cp[1], 255);
+    ASSERT_LT(cp[2], 255);
+    const size_t identSize = cp[1], commentSize = cp[2];
+    std::vector<uint8_t> comment(cp.begin() + 3 + identSize, cp.begin() + 3 + identSize + commentSize);
+    comment.resize(300, 0);
+    std::vector<uint8_t> laced = {2, static_cast<uint8_t>(identSize), 255, static_cast<uint8_t>(300 - 255)};
+    laced.insert(laced.end(), cp.begin() + 3, cp.begin() + 3 + identSize);
+    laced.insert(laced.end(), comment.begin(), comment.end());
+    laced.insert(laced.end(), cp.begin() + 3 + identSize + commentSize, cp.end());
+    webmtest::BuiltFile f = BuiltAround(2);
+    webmtest::BuiltTrack audio;
+    audio.number = 2;
+    audio.type = 2;
+    audio.codecId = "A_VORBIS";
+    audio.codecPrivate = laced;
+    f.tracks.push_back(audio);
+    VP8VideoMedia media;
+    ASSERT_TRUE(OpenBytes(media, webmtest::Build(f)));
+    ASSERT_NE(media.GetAudioTrack(0), nullptr);
+    EXPECT_EQ(media.GetAttributes().GetAudioChannelCount(0), 1);
+    EXPECT_EQ(media.GetAttributes().GetAudioSampleRate(0), 44100u);
+}
+
+TEST(VP8VideoMediaTest, AlphaTrackWithoutAlphaFramesReadsOpaque)
+{
+    // The track says alpha but its blocks carry none: layout 1, no split (the picture is not twice
+    // as wide), so the alpha is 255 rather than bytes past the row.
+    webmtest::BuiltFile f = BuiltAround(3);
+    f.tracks[0].alphaMode = 1;
+    SimpleMediaAttributes request;
+    request.SetAlphaLayout(1);
+    VP8VideoMedia media;
+    ASSERT_TRUE(OpenBytes(media, webmtest::Build(f), &request));
+    EXPECT_EQ(media.GetAttributes().GetAlphaLayout(), 1);
+    EXPECT_EQ(media.GetOutputWidth(), 64);
+    std::vector<uint8_t> rgba(64 * 48 * 4, 0);
+    VideoImage image{rgba.data(), 64, 48, 256};
+    ASSERT_TRUE(media.ReadFrameRGBA(&image, nullptr));
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        ASSERT_EQ(rgba[i], 255) << i / 4;
+}
+
 TEST(VP8VideoMediaTest, MalformedVorbisPrivateLeavesTheTrackEmpty)
 {
     const std::vector<std::vector<uint8_t>> privates = {

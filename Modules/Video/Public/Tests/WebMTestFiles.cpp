@@ -149,6 +149,8 @@ std::vector<uint8_t> Build(const BuiltFile& f)
             std::vector<uint8_t> video = Cat({Uint(0xB0, t.width), Uint(0xBA, t.height)});
             if (t.frameRate > 0)
                 video = Cat({video, Float(0x2383E3, t.frameRate)});
+            if (t.alphaMode)
+                video = Cat({video, Uint(0x53C0, t.alphaMode)});
             entry = Cat({entry, Element(0xE0, video)});
         }
         else

@@ -46,6 +46,7 @@ struct BuiltTrack
     double frameRate = 0.0;       // written when non-zero
     uint64_t defaultDuration = 0; // written when non-zero
     std::vector<uint8_t> codecPrivate;
+    uint64_t alphaMode = 0; // written when non-zero
     double samplingFrequency = 44100.0;
     uint64_t channels = 1;
 };
