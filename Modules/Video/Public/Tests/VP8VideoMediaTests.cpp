@@ -367,6 +367,22 @@ TEST(VP8VideoMediaTest, FrameRateAndCountFromTheTrack)
     }
 }
 
+TEST(VP8VideoMediaTest, FewerThanTwoFrameTimesEstimateThirtyFps)
+{
+    // One frame, or frames that all sit at time 0: nothing to divide by, so the usual 30 fps.
+    for (int frames : {1, 3})
+    {
+        webmtest::BuiltFile f = BuiltAround(frames);
+        for (webmtest::Packet& p : f.packets)
+            p.timeMs = 0;
+        f.durationMs = 1000.0;
+        VP8VideoMedia media;
+        ASSERT_TRUE(OpenBytes(media, webmtest::Build(f))) << frames;
+        EXPECT_EQ(media.GetTrackFrameRate(), 30.0) << frames;
+        EXPECT_EQ(media.GetFrameCount(), 30) << frames;
+    }
+}
+
 TEST(VP8VideoMediaTest, SplitAlphaHalvesTheWidth)
 {
     webmtest::BuiltFile f = BuiltAround(2);
