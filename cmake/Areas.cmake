@@ -119,6 +119,8 @@
 #   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
 #                text and back, the JSON utility's natives
 #   ImageConversion  the image codecs (Modules/ImageConversion): PNG and JPEG into textures and back
+#   Video        the video module's native base (Modules/Video): data providers, media attributes,
+#                the WebM/VP8 media
 #   Physics2D    the 2D physics module (Modules/Physics2D): for now its engine hooks (the grid and
 #                tilemap messages, two shader property names, the idle and empty registrations)
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
@@ -961,6 +963,21 @@ engine_area(ImageConversion
     DEPS Graphics
     LIBS PkgConfig::PNG PkgConfig::JPEG
     TEST_LIBS PkgConfig::TURBOJPEG)
+
+# The video module's native base (Modules/Video/Public): the data providers media read through,
+# the media attributes, the media type of a path, and the WebM/VP8 media over libwebm's callback
+# parser, libvpx and libvorbis. Its test videos come from the video writer (Tools/VideoWriter, over
+# libavformat's muxer and libavcodec's encoders), a library of its own here for the tests, the
+# writer tool and the fuzz seeds.
+include(cmake/VideoLibraries.cmake)
+engine_area(VideoEncoders
+    DIRS Tools/VideoWriter/Encoders
+    LIBS PkgConfig::VIDEO_ENCODERS)
+engine_area(Video
+    DIRS Modules/Video/Public
+    DEPS File
+    LIBS VideoCodecs
+    TEST_DEPS VideoEncoders)
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and

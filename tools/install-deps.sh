@@ -54,6 +54,9 @@ PACKAGES=(
     # the sound kit's decoders (WAV and AIFF, Ogg Vorbis, MPEG audio, tracker modules, AAC) and the
     # encoders of its test sounds and the audio writer
     libsndfile1-dev libvorbis-dev libmpg123-dev libxmp-dev libavformat-dev libavcodec-dev
+    # the video module's WebM/VP8 media (libvpx's decoder, libwebm's callback parser, libvorbis) and
+    # the video writer's encoders (libavformat's muxer, libavcodec's VP8 and Vorbis)
+    libvpx-dev libwebm-dev libswscale-dev
     # the resampler the sound kit's mixer is measured against (benchmarks only)
     libsamplerate0-dev
     # the ASTC block decoder of the texture decoders
