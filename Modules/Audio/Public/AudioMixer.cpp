@@ -586,7 +586,7 @@ void AudioMixer::ApplyOutputRouting()
 void AudioMixer::RetargetOutput(const AudioMixer* mixer)
 {
     AudioMixerGroup* output = m_OutputGroup.Get();
-    if (mixer == nullptr || (output != nullptr && output->GetAudioMixer() == mixer))
+    if (mixer == nullptr || (output != nullptr && output->BelongsTo(mixer)))
         if (m_Runtime != nullptr)
             ApplyOutputRouting();
 }
@@ -616,7 +616,7 @@ void AudioMixer::ReleaseResources()
 void AudioMixer::ReleaseIfRoutedInto(const AudioMixer* mixer)
 {
     AudioMixerGroup* output = m_OutputGroup.Get();
-    if (mixer != this && output != nullptr && output->GetAudioMixer() == mixer)
+    if (mixer != this && output != nullptr && output->BelongsTo(mixer))
         ReleaseResources();
 }
 
@@ -625,6 +625,11 @@ void AudioMixer::ReleaseIfRoutedInto(const AudioMixer* mixer)
 AudioMixerGroup::AudioMixerGroup(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Children(label)
 {
+}
+
+bool AudioMixerGroup::BelongsTo(const AudioMixer* mixer) const
+{
+    return mixer != nullptr && m_AudioMixer.GetInstanceID() == mixer->GetInstanceID();
 }
 
 void AudioMixerGroup::AwakeFromLoad(AwakeFromLoadMode mode)

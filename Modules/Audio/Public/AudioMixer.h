@@ -117,6 +117,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     AudioMixer* GetAudioMixer() const { return m_AudioMixer.Get(); }
+    // Whether the group belongs to `mixer` (by instance, so it also answers while the mixer is going).
+    bool BelongsTo(const AudioMixer* mixer) const;
     void SetAudioMixer(AudioMixer* mixer) { m_AudioMixer = PPtr<AudioMixer>(mixer); }
     const GUID& GetGroupID() const { return m_GroupID; }
     void SetGroupID(const GUID& id) { m_GroupID = id; }

@@ -1000,7 +1000,7 @@ void AudioSource::RetargetOutput(const AudioMixer* mixer)
 {
     AudioMixerGroup* output = m_Stored.outputAudioMixerGroup.Get();
     if (m_dryGroup != nullptr && m_wetGroup != nullptr && output != nullptr &&
-        (mixer == nullptr || output->GetAudioMixer() == mixer))
+        (mixer == nullptr || output->BelongsTo(mixer)))
         SetupRouting();
 }
 
