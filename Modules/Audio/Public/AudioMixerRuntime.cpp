@@ -40,6 +40,8 @@ size_t NameCount(const std::vector<char>& buffer)
 
 const char* NthName(const std::vector<char>& buffer, size_t n)
 {
+    if (buffer.empty())
+        return nullptr;
     size_t at = 0;
     for (size_t k = 0; k < n; ++k)
     {
@@ -512,7 +514,11 @@ void BuildKitGraph(const AudioMixerConstant& c, AudioMixerRuntime* rt, SoundKit:
     // Side-chain buffers, in effect order, to the receiving effects.
     const size_t bufferFloats =
         static_cast<size_t>(rt->blockLength) * static_cast<size_t>(rt->outputChannels);
-    rt->sideChainMemory.assign(static_cast<size_t>(c.numSideChainBuffers) * bufferFloats, 0.0f);
+    // Only as many buffers as there are receivers are made, whatever the stored count says.
+    size_t users = 0;
+    for (const MixerEffectConstant& e : c.effects)
+        users += e.type == kMixerEffectDuckVolume || e.type == kMixerEffectReceive;
+    rt->sideChainMemory.assign(std::min<size_t>(c.numSideChainBuffers, users) * bufferFloats, 0.0f);
     uint32_t handedOut = 0;
     bool reportedShortage = false;
     for (size_t j = 0; j < effects; ++j)

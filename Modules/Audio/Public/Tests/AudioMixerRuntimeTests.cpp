@@ -451,6 +451,26 @@ TEST_F(MixerKitTest, TheGraphHasAGroupPerMixerGroupUnderTheMuteGroupAndAUnitPerE
     DestroyRuntime(rt, system);
 }
 
+TEST_F(MixerKitTest, StoredCountsDoNotDecideAllocationsAndAPluginWithoutNamesIsNotFound)
+{
+    AudioMixerConstant c = SampleConstant();
+    c.effects = {{kMixerEffectReceive, 1, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}},
+                 {1003, 2, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}},
+                 {0, 2, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}}};
+    c.effectGUIDs.assign(c.effects.size(), GUID{});
+    c.numSideChainBuffers = 0xFFFFFFF0u; // far more than there are receivers
+    LogCapture capture;
+    AudioMixerRuntime* rt = CreateRuntime(c, system, 0, false);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->sideChainMemory.size(), size_t(rt->blockLength) * size_t(rt->outputChannels))
+        << "one buffer for the one receiver";
+    EXPECT_NE(rt->effects[0].sideChain, nullptr);
+    EXPECT_EQ(rt->effects[1].unit, nullptr);
+    EXPECT_EQ(rt->effects[2].unit, nullptr) << "type 0 names no plug-in";
+    EXPECT_EQ(capture.Count("could not be found"), 2u);
+    DestroyRuntime(rt, system);
+}
+
 TEST_F(MixerKitTest, VolumesReachTheFadersAndMinus80DecibelsIsSilence)
 {
     AudioMixerConstant c = SampleConstant();
