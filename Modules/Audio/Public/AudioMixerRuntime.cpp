@@ -462,11 +462,17 @@ bool BypassRule(const AudioMixerConstant& c, size_t j, float wet)
     return b && (e.type >= 0 || (e.type == kMixerEffectSend && wet == 0.0f));
 }
 
-void ApplyBypass(SoundKit::DSP* unit, bool bypass)
+// The per-frame path compares with the state the runtime last gave the unit (nothing else sets it);
+// UpdateEffectBypass asks the kit.
+void ApplyBypass(MixerEffectRecord& r, bool bypass, bool askKit)
 {
-    bool now = false;
-    if (MIXER_KIT(unit->getBypass(&now)) && now != bypass)
-        MIXER_KIT(unit->setBypass(bypass));
+    bool now = r.bypassed;
+    if (askKit && !MIXER_KIT(r.unit->getBypass(&now)))
+        return;
+    if (now != bypass && MIXER_KIT(r.unit->setBypass(bypass)))
+        r.bypassed = bypass;
+    else if (now == bypass)
+        r.bypassed = bypass;
 }
 } // namespace
 
@@ -684,9 +690,9 @@ AudioMixerRuntime* CreateRuntime(const AudioMixerConstant& c, SoundKit::System* 
     rt->progress = 1.0f;
     rt->duration = 0.0f;
 
-    for (const MixerEffectRecord& r : rt->effects)
-        if (r.unit != nullptr)
-            MIXER_KIT(r.unit->setBypass(false));
+    for (MixerEffectRecord& r : rt->effects)
+        if (r.unit != nullptr && MIXER_KIT(r.unit->setBypass(false)))
+            r.bypassed = false;
     for (SoundKit::DSP* unit : rt->faderUnits)
         if (unit != nullptr)
             MIXER_KIT(unit->setBypass(false));
@@ -730,9 +736,18 @@ void UpdateRuntime(const AudioMixerConstant& c, AudioMixerRuntime& rt, float dt,
 
     const MixerSnapshotConstant& s = c.snapshots[static_cast<size_t>(rt.targetSnapshot)];
     const float t = rt.progress;
-    for (uint32_t i = 0; i < rt.parameterCount; ++i)
-        rt.currentValues[i] =
-            MixerTransitionValue(s.defaultTransitionType, rt.startValues[i], s.values[i], t);
+    // The default curve over every parameter: linear (the loaded default) as a plain loop, others
+    // through the curve function.
+    const float* a = rt.startValues.data();
+    const float* b = s.values.data();
+    float* out = rt.currentValues.data();
+    const uint32_t n = rt.parameterCount;
+    if (s.defaultTransitionType == 0)
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = a[i] == b[i] ? b[i] : a[i] + (b[i] - a[i]) * t;
+    else
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = MixerTransitionValue(s.defaultTransitionType, a[i], b[i], t);
     for (size_t k = 0; k < s.transitionIndices.size(); ++k)
     {
         const uint32_t i = s.transitionIndices[k];
@@ -783,7 +798,7 @@ void UpdateRuntime(const AudioMixerConstant& c, AudioMixerRuntime& rt, float dt,
                     f = rt.effects[e.prevEffectIndex].level;
                 MIXER_KIT(r.dry->setMix((1.0f - wet) * f));
             }
-            ApplyBypass(r.unit, BypassRule(c, j, wet));
+            ApplyBypass(r, BypassRule(c, j, wet), false);
         }
         for (size_t k = 0; k < e.parameterIndices.size(); ++k)
         {
@@ -797,6 +812,10 @@ void UpdateRuntime(const AudioMixerConstant& c, AudioMixerRuntime& rt, float dt,
     }
     rt.appliedValues = rt.currentValues;
 
+    // Without silence detection the update never puts the mixer to sleep, so the walk over its
+    // channels could only wake an awake mixer: it is skipped.
+    if ((rt.groupFaders[0].flags & kFaderDetectSilence) == 0)
+        return;
     if (IsAnyChannelPlaying(rt.channelGroups[0]))
         SetSuspended(rt, false);
     else
@@ -896,7 +915,7 @@ void UpdateEffectBypass(const AudioMixerConstant& c, AudioMixerRuntime& rt)
 {
     for (size_t j = 0; j < c.effects.size(); ++j)
         if (rt.effects[j].unit != nullptr)
-            ApplyBypass(rt.effects[j].unit, BypassRule(c, j, rt.effects[j].level));
+            ApplyBypass(rt.effects[j], BypassRule(c, j, rt.effects[j].level), true);
 }
 
 void RouteMasterTo(AudioMixerRuntime& rt, SoundKit::ChannelGroup* target)

@@ -144,6 +144,7 @@ struct MixerEffectRecord
     float level = 0.0f;
     float sendLevel = 0.0f;
     float* sideChain = nullptr;
+    bool bypassed = true; // what the runtime last set on the unit
 };
 
 void SendProcess(MixerEffectRecord& record, const float* in, float* out, unsigned frames, int channels);

@@ -471,6 +471,46 @@ TEST_F(MixerKitTest, StoredCountsDoNotDecideAllocationsAndAPluginWithoutNamesIsN
     DestroyRuntime(rt, system);
 }
 
+TEST_F(MixerKitTest, AnEffectIsBypassedAtZeroWetOrWhenItsGroupBypassesEffects)
+{
+    AudioMixerConstant c = SampleConstant();
+    c.snapshots[1].values[5] = -80.0f;
+    c.effects = {{2, 1, kMixerNoIndex, 5, kMixerNoIndex, false, {}},
+                 {kMixerEffectSend, 1, 2, 5, kMixerNoIndex, false, {}},
+                 {kMixerEffectReceive, 2, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}},
+                 {kMixerEffectPlainUnit, 1, kMixerNoIndex, 5, kMixerNoIndex, false, {}}};
+    c.effectGUIDs.assign(c.effects.size(), GUID{});
+    c.numSideChainBuffers = 1;
+    AudioMixerRuntime* rt = CreateRuntime(c, system, 0, false);
+    ASSERT_NE(rt, nullptr);
+    auto bypassed = [&](int j)
+    {
+        bool b = false;
+        EXPECT_EQ(rt->effects[j].unit->getBypass(&b), Result::Ok);
+        return b;
+    };
+    struct Step
+    {
+        int snapshot;
+        bool groupBypass;
+        bool kitEffect, send, plainUnit;
+    } steps[] = {{0, false, false, false, false},
+                 {1, false, true, true, false},
+                 {0, false, false, false, false},
+                 {0, true, true, false, false}};
+    for (const Step& step : steps)
+    {
+        c.groups[1].bypassEffects = step.groupBypass;
+        BeginTransition(*rt, step.snapshot, 0.0f);
+        UpdateRuntime(c, *rt, 0.0f, system, 0.0f);
+        UpdateEffectBypass(c, *rt);
+        EXPECT_EQ(bypassed(0), step.kitEffect) << step.snapshot << step.groupBypass;
+        EXPECT_EQ(bypassed(1), step.send) << "a send only at zero level";
+        EXPECT_EQ(bypassed(3), step.plainUnit) << "a plain unit never";
+    }
+    DestroyRuntime(rt, system);
+}
+
 TEST_F(MixerKitTest, VolumesReachTheFadersAndMinus80DecibelsIsSilence)
 {
     AudioMixerConstant c = SampleConstant();
