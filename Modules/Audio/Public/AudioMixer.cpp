@@ -1,6 +1,8 @@
 #include "Modules/Audio/Public/AudioMixer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -189,7 +191,7 @@ AudioMixer::AudioMixer(MemLabelId label, ObjectCreationMode mode)
 
 AudioMixer::~AudioMixer()
 {
-    DestroyRuntime(m_Runtime, RunningKit());
+    ReleaseRuntime();
 }
 
 template <class TransferFunction>
@@ -345,9 +347,93 @@ bool AudioMixer::EnsureRuntime()
     m_Runtime = CreateRuntime(*m_MixerConstant, kit, GetStartSnapshotIndex(), m_EnableSuspend);
     if (m_Runtime == nullptr)
         return false;
+    CreateSinks();
     UpdateMuteAndSolo();
     UpdateBypass();
     return true;
+}
+
+namespace
+{
+constexpr const char kMixerFile[] = "Modules/Audio/Public/AudioMixer";
+
+void ReportSinkKit(int32_t instanceID, SoundKit::Result result, int line, const char* call)
+{
+    if (result != SoundKit::Result::Ok)
+        ErrorStringObject(instanceID, "%s(%d) : Error executing %s (%s)", kMixerFile, line, call,
+                          SoundKit::ResultText(result));
+}
+
+SoundKit::Result SinkRead(SoundKit::DSPState* state, float* in, float* out, unsigned length, int inChannels,
+                          int)
+{
+    MixerSinkProcess(*static_cast<AudioMixerSink*>(state->pluginData), in, out, length, inChannels);
+    return SoundKit::Result::Ok;
+}
+} // namespace
+
+void MixerSinkProcess(AudioMixerSink& sink, const float* in, float* out, unsigned frames, int channels)
+{
+    const size_t count = size_t(frames) * size_t(std::max(channels, 0));
+    size_t at = sink.writePosition.load(std::memory_order_relaxed);
+    if (sink.buffer != nullptr && at < sink.capacity)
+    {
+        const size_t n = std::min(count, sink.capacity - at);
+        std::memcpy(sink.buffer + at, in, n * sizeof(float));
+        sink.writePosition.store(at + n, std::memory_order_release);
+    }
+    if (sink.silence)
+        std::memset(out, 0, count * sizeof(float));
+    else if (in != out)
+        std::memmove(out, in, count * sizeof(float));
+}
+
+AudioMixerSink& AudioMixer::AddSink(AudioMixerGroup* target, float* buffer, size_t capacity)
+{
+    auto sink = std::make_unique<AudioMixerSink>();
+    sink->target = PPtr<AudioMixerGroup>(target);
+    sink->buffer = buffer;
+    sink->capacity = buffer != nullptr ? capacity : 0;
+    m_Sinks.push_back(std::move(sink));
+    return *m_Sinks.back();
+}
+
+void AudioMixer::CreateSinks()
+{
+    SoundKit::System* system = m_Runtime != nullptr ? m_Runtime->system : nullptr;
+    for (size_t i = 0; i < m_Sinks.size(); ++i)
+    {
+        if (m_Sinks[i]->buffer == nullptr)
+        {
+            // Retired: the last sink takes its place and goes on to get its unit in this pass.
+            if (m_Sinks[i]->dsp != nullptr)
+                ReportSinkKit(GetInstanceID(), m_Sinks[i]->dsp->release(), __LINE__,
+                              "sink->m_DSP->release()");
+            m_Sinks[i] = std::move(m_Sinks.back());
+            m_Sinks.pop_back();
+            if (i == m_Sinks.size())
+                break;
+        }
+        AudioMixerSink& sink = *m_Sinks[i];
+        if (sink.dsp != nullptr || system == nullptr)
+            continue;
+        SoundKit::DSPDescription description;
+        std::snprintf(description.name, sizeof(description.name), "%s", "Mixer");
+        description.read = SinkRead;
+        description.userData = &sink;
+        if (system->createDSP(&description, &sink.dsp) != SoundKit::Result::Ok)
+        {
+            sink.dsp = nullptr;
+            continue;
+        }
+        AudioMixerGroup* target = sink.target.Get();
+        SoundKit::ChannelGroup* output = target != nullptr && target->BelongsTo(this)
+                                             ? GetGroupChannelGroup(target->GetGroupID())
+                                             : nullptr;
+        if (output != nullptr)
+            ReportSinkKit(GetInstanceID(), output->addDSP(sink.dsp, nullptr), __LINE__,
+                          "outputGroup->addDSP(sink->m_DSP, NULL)");
+    }
 }
 
 bool AudioMixer::SetFloat(const std::string& name, float value)
@@ -595,6 +681,13 @@ void AudioMixer::ReleaseRuntime()
 {
     if (m_Runtime == nullptr)
         return;
+    for (std::unique_ptr<AudioMixerSink>& sink : m_Sinks)
+        if (sink->dsp != nullptr)
+        {
+            ReportSinkKit(GetInstanceID(), sink->dsp->release(), __LINE__, "sink->m_DSP->release()");
+            sink->dsp = nullptr;
+        }
+    m_Sinks.clear();
     DestroyRuntime(m_Runtime, RunningKit());
     m_Runtime = nullptr;
 }

@@ -21,9 +21,11 @@
 //
 // Threads: main thread only, like every object.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioMixerRuntime.h"
@@ -41,6 +43,22 @@ inline constexpr int32_t kAudioMixerSnapshotStoredClassID = 245;
 
 class AudioMixerGroup;
 class AudioMixerSnapshot;
+
+// A capture sink: what plays through its target group is copied into its buffer (up to the capacity)
+// by a kit unit on that group; with `silence` set the unit's output is silent. The kit's mixer thread
+// writes the buffer and the write position; the main thread reads them after the kit's update.
+struct AudioMixerSink
+{
+    PPtr<AudioMixerGroup> target;
+    float* buffer = nullptr;
+    size_t capacity = 0; // samples
+    std::atomic<size_t> writePosition{0};
+    SoundKit::DSP* dsp = nullptr;
+    bool silence = false;
+};
+// The sink unit's block: copies frames × channels input samples into the buffer from the write
+// position up to the capacity, then silence or the input to the output.
+void MixerSinkProcess(AudioMixerSink& sink, const float* in, float* out, unsigned frames, int channels);
 
 class AudioMixer final : public NamedObject, public AudioFrameMember
 {
@@ -86,6 +104,10 @@ public:
     void ApplyOutputRouting();
     void ReleaseRuntime();
     void ReleaseResources();
+    // Capture sinks: added by their owner (the mixer makes and releases their kit units).
+    AudioMixerSink& AddSink(AudioMixerGroup* target, float* buffer, size_t capacity);
+    void CreateSinks();
+    const std::vector<std::unique_ptr<AudioMixerSink>>& GetSinks() const { return m_Sinks; }
 
     void SetConstant(std::unique_ptr<AudioMixerConstant> constant);
     const AudioMixerConstant* GetConstant() const { return m_MixerConstant.get(); }
@@ -105,6 +127,7 @@ private:
     bool m_Releasing = false;
     std::unique_ptr<AudioMixerConstant> m_MixerConstant;
     AudioMixerRuntime* m_Runtime = nullptr;
+    std::vector<std::unique_ptr<AudioMixerSink>> m_Sinks;
 };
 
 // A group of a mixer's group tree: what an audio source's output is routed to.

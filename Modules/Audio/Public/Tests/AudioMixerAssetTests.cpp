@@ -374,5 +374,56 @@ TEST_F(AudioMixerAssetTest, SoloAndMuteDecideTheGroupASourcePlaysIntoAndSourcesR
     EXPECT_EQ(parent, rt.channelGroups[1]) << "the source plays into the Music group's kit group";
     EXPECT_FALSE(IsSuspended(rt)) << "a source routed into the mixer wakes it";
 }
+TEST_F(AudioMixerAssetTest, SinksGetTheirUnitsOnTheirGroupsAndOnesWithoutABufferAreRetired)
+{
+    AudioMixer* mixer = NewMixer("Game");
+    AudioMixerGroup* music = NewGroup(mixer, "Music", GUID{{2, 2, 2, 2}});
+    AudioMixerGroup* sound = NewGroup(mixer, "Sound", GUID{{3, 3, 3, 3}});
+    std::vector<float> first(64), last(64);
+    mixer->AddSink(music, first.data(), first.size());
+    mixer->AddSink(sound, nullptr, 0);
+    mixer->AddSink(sound, last.data(), last.size());
+    ASSERT_TRUE(mixer->EnsureRuntime());
+    const auto& sinks = mixer->GetSinks();
+    ASSERT_EQ(sinks.size(), 2u) << "the sink without a buffer is retired";
+    EXPECT_EQ(sinks[0]->buffer, first.data());
+    EXPECT_EQ(sinks[1]->buffer, last.data()) << "the last sink took its place";
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_NE(sinks[k]->dsp, nullptr) << k;
+        SoundKit::DSP* head = nullptr;
+        SoundKit::ChannelGroup* group = mixer->GetRuntime()->channelGroups[k == 0 ? 1 : 2];
+        ASSERT_EQ(group->getDSPHead(&head), SoundKit::Result::Ok);
+        EXPECT_EQ(head, sinks[k]->dsp) << "the sink's unit is on its target group";
+    }
+    mixer->ReleaseRuntime();
+    EXPECT_TRUE(mixer->GetSinks().empty());
+}
+
+TEST(MixerSinkProcess, CopiesUpToTheCapacityAndSilencesWhenAsked)
+{
+    std::vector<float> buffer(10, -1.0f);
+    AudioMixerSink sink;
+    sink.buffer = buffer.data();
+    sink.capacity = buffer.size();
+    struct Step
+    {
+        bool silence;
+        size_t writtenAfter;
+    } steps[] = {{false, 8}, {true, 10}, {false, 10}};
+    for (const Step& step : steps)
+    {
+        sink.silence = step.silence;
+        std::vector<float> in(8), out(8, 9.0f);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = float(sink.writePosition.load() + i + 1);
+        const size_t before = sink.writePosition.load();
+        MixerSinkProcess(sink, in.data(), out.data(), 4, 2);
+        EXPECT_EQ(sink.writePosition.load(), step.writtenAfter);
+        for (size_t i = before; i < step.writtenAfter; ++i)
+            EXPECT_EQ(buffer[i], in[i - before]) << i;
+        EXPECT_EQ(out, step.silence ? std::vector<float>(8, 0.0f) : in);
+    }
+}
 } // namespace
 } // namespace enginetests
