@@ -698,7 +698,7 @@ void AudioMixer::ReleaseResources()
         return;
     m_Releasing = true;
     ReleaseRuntime();
-    m_MixerConstant.reset();
+    FreeConstant(m_MixerConstant);
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->ReleaseMixersRoutedInto(this);
     m_ListNode.Unlink();

@@ -725,6 +725,11 @@ void DestroyRuntime(AudioMixerRuntime* rt, SoundKit::System* system)
     delete rt;
 }
 
+void FreeConstant(std::unique_ptr<AudioMixerConstant>& constant)
+{
+    constant.reset();
+}
+
 void UpdateRuntime(const AudioMixerConstant& c, AudioMixerRuntime& rt, float dt, SoundKit::System*,
                    float threshold)
 {

@@ -16,6 +16,7 @@
 // mixer thread runs inside the built-in units; they touch only their own state and buffers.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,8 @@ struct AudioMixerRuntime
 AudioMixerRuntime* CreateRuntime(const AudioMixerConstant& constant, SoundKit::System* system,
                                  int startSnapshot, bool suspensionEnabled);
 void DestroyRuntime(AudioMixerRuntime* runtime, SoundKit::System* system);
+// Frees the constant and every array of it (a runtime made from it must be destroyed first).
+void FreeConstant(std::unique_ptr<AudioMixerConstant>& constant);
 void UpdateRuntime(const AudioMixerConstant& constant, AudioMixerRuntime& runtime, float deltaTime,
                    SoundKit::System* system, float suspendThreshold);
 void BeginTransition(AudioMixerRuntime& runtime, int snapshot, float duration);
