@@ -400,6 +400,25 @@ TEST_F(AudioMixerAssetTest, SinksGetTheirUnitsOnTheirGroupsAndOnesWithoutABuffer
     EXPECT_TRUE(mixer->GetSinks().empty());
 }
 
+TEST_F(AudioMixerAssetTest, TheManagersFrameUpdatesItsMixersAndTheKitsCloseReleasesTheirRuntimes)
+{
+    AudioMixer* mixer = NewMixer("Game");
+    ASSERT_TRUE(mixer->SetFloat("MusicVolume", -80.0f));
+    EXPECT_FLOAT_EQ(mixer->GetRuntime()->groupFaders[1].targetGain, MixerDecibelsToGain(-3.0f));
+    audio->Update();
+    EXPECT_EQ(mixer->GetRuntime()->groupFaders[1].targetGain, 0.0f) << "the listed mixer was updated";
+
+    audio->CloseSoundKit();
+    EXPECT_EQ(mixer->GetRuntime(), nullptr) << "no kit objects outlive the kit";
+    float value = 0;
+    EXPECT_TRUE(mixer->GetFloat("MusicVolume", value)) << "without a running kit the values still answer";
+    EXPECT_FLOAT_EQ(value, -3.0f) << "a new runtime starts from the start snapshot";
+    EXPECT_EQ(mixer->GetRuntime()->system, nullptr);
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+    ASSERT_TRUE(mixer->EnsureRuntime());
+    EXPECT_NE(mixer->GetRuntime()->system, nullptr) << "made again over the new kit";
+}
+
 TEST(MixerSinkProcess, CopiesUpToTheCapacityAndSilencesWhenAsked)
 {
     std::vector<float> buffer(10, -1.0f);
