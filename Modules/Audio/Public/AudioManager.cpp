@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
@@ -529,6 +530,7 @@ void AudioManager::CloseSoundKit()
     // on the playing list); they make new ones on their next play. The clips let their sounds go while
     // the sound manager still runs; its sounds and channels go before the graph they play into.
     m_PlayingSources.ForEach([](AudioFrameMember* source) { source->ReleaseKitObjects(); });
+    m_Mixers.ForEach([](AudioFrameMember* mixer) { mixer->ReleaseKitObjects(); });
     if (m_SoundManager != nullptr)
     {
         ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
@@ -740,6 +742,21 @@ void AudioManager::StartScheduledSources()
 void AudioManager::AddMixer(AudioFrameMember* mixer)
 {
     m_Mixers.push_back(mixer->m_ListNode);
+}
+
+void AudioManager::RetargetSourcesAndMixers(const AudioMixer* mixer)
+{
+    m_PlayingSources.ForEach([mixer](AudioFrameMember* source) { source->RetargetOutput(mixer); });
+    m_Mixers.ForEach([mixer](AudioFrameMember* other) { other->RetargetOutput(mixer); });
+}
+
+void AudioManager::ReleaseMixersRoutedInto(const AudioMixer* mixer)
+{
+    // A released mixer leaves the list, so the walk takes the members first.
+    std::vector<AudioFrameMember*> mixers;
+    m_Mixers.ForEach([&mixers](AudioFrameMember* other) { mixers.push_back(other); });
+    for (AudioFrameMember* other : mixers)
+        other->ReleaseIfRoutedInto(mixer);
 }
 
 void AudioManager::AddListener(AudioFrameMember* listener)

@@ -93,6 +93,8 @@ inline constexpr int32_t kAudioEffectKindSpatializer = 2;
 // An audio component on one of the manager's lists (playing sources, listeners, mixers, sources
 // waiting for a scheduled start). Its per-frame update runs from AudioManager::Update; the nodes
 // unlink themselves when the component goes.
+class AudioMixer;
+
 class AudioFrameMember
 {
 public:
@@ -110,6 +112,11 @@ public:
     virtual SoundChannelInstance* GetScheduledChannel() { return nullptr; }
     // The kit is closing: every kit object the member holds goes now (nothing by default).
     virtual void ReleaseKitObjects() {}
+    // Output routing changed in `mixer` (null: in every mixer): a member routed into it re-applies its
+    // own routing (nothing by default).
+    virtual void RetargetOutput(const AudioMixer* mixer) { (void)mixer; }
+    // `mixer` is going: a mixer routed into it lets its runtime and compiled data go (nothing by default).
+    virtual void ReleaseIfRoutedInto(const AudioMixer* mixer) { (void)mixer; }
 
     double m_ScheduledStart = 0.0;    // seconds: < 0 a delay from now, > 0 a time on the unpaused timeline
     bool m_HasScheduledStart = false; // the channel was given its start delay
@@ -165,6 +172,9 @@ public:
 
     // ---- component lists ----
     void AddMixer(AudioFrameMember* mixer);
+    // Every playing source and every mixer routed into `mixer` (null: all of them) re-applies its routing.
+    void RetargetSourcesAndMixers(const AudioMixer* mixer);
+    void ReleaseMixersRoutedInto(const AudioMixer* mixer);
     void AddListener(AudioFrameMember* listener);
     AudioFrameMember* GetFirstListener() const { return m_Listeners.front(); }
     void AddPlayingSource(AudioFrameMember* source);

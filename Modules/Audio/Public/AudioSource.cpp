@@ -994,7 +994,14 @@ void AudioSource::SetupGroups()
     }
     if (m_dryGroup != nullptr && m_wetGroup != nullptr)
         SetupRouting();
-    // A routed mixer group makes its mixer's runtime: the mixer keeps the least form until then.
+}
+
+void AudioSource::RetargetOutput(const AudioMixer* mixer)
+{
+    AudioMixerGroup* output = m_Stored.outputAudioMixerGroup.Get();
+    if (m_dryGroup != nullptr && m_wetGroup != nullptr && output != nullptr &&
+        (mixer == nullptr || output->BelongsTo(mixer)))
+        SetupRouting();
 }
 
 void AudioSource::SetupRouting()
@@ -1002,10 +1009,18 @@ void AudioSource::SetupRouting()
     AudioManager* manager = KitManager();
     if (manager == nullptr)
         return;
-    // Mixer groups have no kit group of their own yet, so every source plays into the manager's.
+    // A source routed to a mixer group plays into that group's kit group (waking the mixer chain);
+    // otherwise, or when the group has none, into the manager's.
     SoundKit::ChannelGroup* target = m_Stored.bypassListenerEffects
                                          ? manager->GetChannelGroup_NoFX_UseVolume()
                                          : manager->GetChannelGroup_FX_UseVolume();
+    if (AudioMixerGroup* output = m_Stored.outputAudioMixerGroup.Get())
+        if (AudioMixer* mixer = output->GetAudioMixer())
+            if (SoundKit::ChannelGroup* group = mixer->GetGroupChannelGroup(output->GetGroupID()))
+            {
+                target = group;
+                mixer->WakeUp();
+            }
     if (target == nullptr)
         return;
     SoundKit::ChannelGroup* parent = nullptr;

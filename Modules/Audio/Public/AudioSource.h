@@ -335,6 +335,7 @@ public:
     SoundChannelInstance* GetScheduledChannel() override { return m_Channel.GetInstance(); }
     // Stops the channel and releases the groups and units while the kit still runs.
     void ReleaseKitObjects() override;
+    void RetargetOutput(const AudioMixer* mixer) override;
 
     // Registers AudioBehaviour and AudioSource in the "Audio" module.
     static bool RegisterAudioSourceClasses();
