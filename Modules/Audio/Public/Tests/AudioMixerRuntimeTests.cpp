@@ -633,11 +633,11 @@ TEST(MixerProcesses, TheFaderRampsItsGainOverTheBlockAndMeters)
     FaderProcess(s, in.data(), out.data(), frames, 2);
     EXPECT_EQ(s.suspendHoldCounter, 0) << "not below 0";
 
-    // Near unity the input passes untouched.
-    MixerFaderState unity;
-    unity.flags = kFaderApplyGain;
-    unity.targetGain = 1.0005f;
-    FaderProcess(unity, in.data(), out.data(), frames, 2);
+    // Near a gain of one the input passes untouched.
+    MixerFaderState nearOne;
+    nearOne.flags = kFaderApplyGain;
+    nearOne.targetGain = 1.0005f;
+    FaderProcess(nearOne, in.data(), out.data(), frames, 2);
     EXPECT_EQ(out, in);
 }
 
