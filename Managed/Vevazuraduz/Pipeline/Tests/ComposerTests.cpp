@@ -573,7 +573,19 @@ struct BrainRun
     float worstX = 0, worstY = 0, lag = 0;
     bool made = false;
 };
-BrainRun RunThroughBrain(ComposerBrainTest& test, Vector2 point, int frames)
+// Where the runner is at a frame: a weave along x (the first test's), or the camera sample's runner,
+// which moves 1.5 units a second along x from (-4, 0.5, 0) (Samples.LapRunner, speed 1.5).
+Vector3 WeavingRunner(int frame)
+{
+    return Vector3{-4.0f + 0.1f * frame, 0.5f, 0.3f * std::sin(frame * 0.2f)};
+}
+Vector3 SampleRunner(int frame)
+{
+    return Vector3{-4.0f + 1.5f * static_cast<float>(frame + 1) / 60.0f, 0.5f, 0.0f};
+}
+
+BrainRun RunThroughBrain(ComposerBrainTest& test, Vector2 point, int frames,
+                         Vector3 (*runnerAt)(int) = &WeavingRunner)
 {
     BrainRun run;
     ::GameObject* brainObject = test.NewObject("Brain");
@@ -600,7 +612,7 @@ BrainRun RunThroughBrain(ComposerBrainTest& test, Vector2 point, int frames)
     ::Camera& engineCamera = *static_cast<::Camera*>(NativePtrFromManagedObject(output));
     for (int frame = 0; frame < frames; ++frame)
     {
-        runner->set_position(Vector3{-4.0f + 0.1f * frame, 0.5f, 0.3f * std::sin(frame * 0.2f)});
+        runner->set_position(runnerAt(frame));
         test.Frame(1.0 / 60.0);
         const Vector2 seen = EngineViewport(engineCamera, runner->get_position());
         run.worstX = std::fmax(run.worstX, std::fabs(seen.x - point.x));
@@ -643,6 +655,23 @@ TEST_F(ComposerBrainTest, ZeroZonesKeepTheRunnerAtTheComposersPointInTheEngineCa
         EXPECT_LT(run.worstX, 1e-4f);
         EXPECT_LT(run.worstY, 1e-4f);
         // The camera lagged behind the runner (damped), so the aim did turn.
+        EXPECT_GT(run.lag, 1e-3f);
+    }
+}
+
+// The camera sample's runner over the sample's 600 frames, seen by a camera with the sample's follow
+// body and zero zones and damping: held at the composer's point in every frame.
+TEST_F(ComposerBrainTest, ZeroZonesHoldTheSamplesRunnerEveryFrameOfTheSample)
+{
+    const Vector2 points[] = {{0.5f, 0.5f}, {0.5f, 0.25f}, {0.5f, 0.8f}};
+    for (const Vector2 point : points)
+    {
+        SCOPED_TRACE(std::to_string(point.y));
+        LogCapture capture;
+        const BrainRun run = RunThroughBrain(*this, point, 600, &SampleRunner);
+        ASSERT_TRUE(run.made);
+        EXPECT_LT(run.worstX, 1e-4f);
+        EXPECT_LT(run.worstY, 1e-4f);
         EXPECT_GT(run.lag, 1e-3f);
     }
 }
