@@ -120,6 +120,13 @@ void Composer::PrepareState(CameraState& state)
 }
 Vector3 Composer::ComputeTrackedPoint(Vector3 lookAt)
 {
+    const ComposerVirtuals& virtuals = scripting::VirtualsOf<ComposerVirtuals>(this);
+    if (virtuals.ComputeTrackedPoint == nullptr)
+        return ComputeTrackedPointBody(lookAt);
+    return virtuals.ComputeTrackedPoint(this, lookAt);
+}
+Vector3 Composer::ComputeTrackedPointBody(Vector3 lookAt)
+{
     Vector3 position = lookAt;
     // A zero offset adds nothing whatever the target's rotation, so the rotation is not read.
     const Vector3 offset = m_TrackedObjectOffset;

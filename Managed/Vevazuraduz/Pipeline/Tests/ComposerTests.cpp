@@ -22,11 +22,30 @@
 #include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/WarmUpRun.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
 {
+// A composer whose tracked point is the look-at point one unit higher, through the composer's slot.
+struct RaisedComposer : Vevazuraduz::Composer
+{
+    SCRIPTING_OBJECT(RaisedComposer, Vevazuraduz::Composer)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Pipeline/Tests/RaisedComposer.members.inc"
+    int m_Calls = 0;
+};
+RazezAraruz::Vector3 RaisedComposer::ComputeRaisedPoint(RazezAraruz::Vector3 lookAt)
+{
+    ++m_Calls;
+    return RazezAraruz::Vector3{lookAt.x, lookAt.y + 1.0f, lookAt.z};
+}
+#define SCRIPTING_MEMBERS_DEFINE RaisedComposer
+#include "Managed/Vevazuraduz/Pipeline/Tests/RaisedComposer.members.inc"
+
 namespace
 {
 using RazezAraruz::Quaternion;
@@ -478,6 +497,28 @@ TEST_F(ComposerTest, TheOffsetIsInTheTargetsFrameAndPrepareReplacesTheLookAtPoin
     EXPECT_FALSE(none.get_HasLookAtPoint());
 }
 
+// The tracked point is a virtual member: the prepare pass uses a subclass's
+// replacement, while the composer's own one adds the offset.
+TEST_F(ComposerTest, APrepassCallsTheTrackedPointOfTheComposersClass)
+{
+    StageTestCamera* camera = Add<StageTestCamera>(*NewGameObject("Camera"));
+    ASSERT_NE(camera, nullptr);
+    camera->m_TestState = CameraState::get_Default();
+    auto* raised = AddUnder<RaisedComposer>(camera, "Pipeline");
+    ASSERT_NE(raised, nullptr);
+    Transform* target = NewTransform("Subject");
+    camera->set_LookAt(target);
+    raised->m_TrackedObjectOffset = Vector3{5, 0, 0};
+    CameraState state = CameraState::get_Default();
+    state.LookAtPoint = Vector3{0, 0, 10};
+    raised->RunPrepareState(state);
+    EXPECT_EQ(raised->m_Calls, 1);
+    EXPECT_LT(Distance(state.LookAtPoint, Vector3{0, 1, 10}), 1e-6f);
+    // Called directly, the member also goes through the slot.
+    EXPECT_LT(Distance(raised->ComputeTrackedPoint(Vector3{1, 1, 1}), Vector3{1, 2, 1}), 1e-6f);
+    EXPECT_EQ(raised->m_Calls, 2);
+}
+
 TEST_F(ComposerTest, LookAheadLeadsAMovingTargetAndAWarpMovesTheHistoryWithIt)
 {
     // Two composers see the same target path; the second's target jumps by (0, 0, 10) half way
@@ -677,3 +718,11 @@ TEST_F(ComposerBrainTest, ZeroZonesHoldTheSamplesRunnerEveryFrameOfTheSample)
 }
 } // namespace
 } // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::RaisedComposer, "ExportFixture", "RaisedComposer",
+                enginetests::kExportTestAssembly)
+{
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Pipeline/Tests/RaisedComposer.members.inc"
+}
