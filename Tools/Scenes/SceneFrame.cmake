@@ -4,6 +4,24 @@
 # (a list, each a regular expression), and frame-run (FRAME_RUN) compares the last frame with
 # GOLDEN under the flat frames' rule (--tolerance 2). Variables: BUILDER, PLAYER, FRAME_RUN,
 # DESCRIPTION, GOLDEN, GLES, WORK, EXPECT.
+# With INPUT (an input script) the player plays it instead of the four frames, and each name of
+# SNAPSHOTS (a list) must have been written as a snapshot and match GOLDEN with the name in place of
+# its '%'. TOLERANCE (2 when not given), OUTLIERS and WORKERS (2) are passed on as make passes them.
+if(NOT DEFINED TOLERANCE)
+    set(TOLERANCE 2)
+endif()
+if(NOT DEFINED WORKERS)
+    set(WORKERS 2)
+endif()
+set(compare_options --tolerance ${TOLERANCE})
+if(DEFINED OUTLIERS)
+    list(APPEND compare_options --outliers ${OUTLIERS})
+endif()
+if(DEFINED INPUT)
+    set(run --input-script ${INPUT})
+else()
+    set(run --frames 4)
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/frames)
 execute_process(COMMAND ${BUILDER} ${DESCRIPTION} ${WORK}/scene
@@ -13,7 +31,7 @@ if(NOT status EQUAL 0)
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env MESA_GLES_VERSION_OVERRIDE=${GLES} LP_NUM_THREADS=2
         LP_NATIVE_VECTOR_WIDTH=128
-        ${PLAYER} --data-dir ${WORK}/scene/Data --virtual-clock --frames 4 --workers 2 --write-frames ${WORK}/frames
+        ${PLAYER} --data-dir ${WORK}/scene/Data --virtual-clock ${run} --workers ${WORKERS} --write-frames ${WORK}/frames
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the player could not run the scene at OpenGL ES ${GLES}: exit ${status}\n${output}${log}")
@@ -23,6 +41,21 @@ foreach(line IN LISTS EXPECT)
         message(FATAL_ERROR "the player's run at OpenGL ES ${GLES} did not print '${line}'\n${output}${log}")
     endif()
 endforeach()
+if(DEFINED INPUT)
+    foreach(snapshot IN LISTS SNAPSHOTS)
+        string(REPLACE "%" "${snapshot}" golden "${GOLDEN}")
+        if(NOT EXISTS ${WORK}/frames/${snapshot}.png)
+            message(FATAL_ERROR "the player wrote no snapshot '${snapshot}' into ${WORK}/frames\n${output}${log}")
+        endif()
+        execute_process(COMMAND ${FRAME_RUN} --compare ${WORK}/frames/${snapshot}.png ${golden} ${compare_options}
+            RESULT_VARIABLE status OUTPUT_VARIABLE compared ERROR_VARIABLE log TIMEOUT 300)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "snapshot '${snapshot}' differs from ${golden} at OpenGL ES ${GLES}:\n${compared}${log}")
+        endif()
+        message(STATUS "snapshot '${snapshot}': ${compared}")
+    endforeach()
+    return()
+endif()
 file(GLOB frames ${WORK}/frames/frame-*.png)
 list(SORT frames COMPARE NATURAL)
 list(LENGTH frames count)
@@ -30,7 +63,7 @@ if(count EQUAL 0)
     message(FATAL_ERROR "the player wrote no frame into ${WORK}/frames\n${output}${log}")
 endif()
 list(GET frames -1 last)
-execute_process(COMMAND ${FRAME_RUN} --compare ${last} ${GOLDEN} --tolerance 2
+execute_process(COMMAND ${FRAME_RUN} --compare ${last} ${GOLDEN} ${compare_options}
     RESULT_VARIABLE status OUTPUT_VARIABLE compared ERROR_VARIABLE log TIMEOUT 300)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${last} differs from ${GOLDEN} at OpenGL ES ${GLES}:\n${compared}${log}")

@@ -120,8 +120,17 @@ void Composer::PrepareState(CameraState& state)
 }
 Vector3 Composer::ComputeTrackedPoint(Vector3 lookAt)
 {
+    const ComposerVirtuals& virtuals = scripting::VirtualsOf<ComposerVirtuals>(this);
+    if (virtuals.ComputeTrackedPoint == nullptr)
+        return ComputeTrackedPointBody(lookAt);
+    return virtuals.ComputeTrackedPoint(this, lookAt);
+}
+Vector3 Composer::ComputeTrackedPointBody(Vector3 lookAt)
+{
     Vector3 position = lookAt;
-    if (get_LookAtTarget() != nullptr)
+    // A zero offset adds nothing whatever the target's rotation, so the rotation is not read.
+    const Vector3 offset = m_TrackedObjectOffset;
+    if ((offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f) && get_LookAtTarget() != nullptr)
         position = position + get_LookAtTargetRotation() * m_TrackedObjectOffset;
     MotionPredictor& predictor = Predictor();
     predictor.SetSmoothing(m_LookaheadSmoothing);

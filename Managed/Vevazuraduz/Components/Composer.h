@@ -35,11 +35,21 @@ inline constexpr float kComposerMinTargetDistance = 0.0001f;
 // The margin kept from straight up and straight down, degrees.
 inline constexpr float kComposerPitchMarginDegrees = 1.0f;
 
+// The composer's own virtual member: ComputeTrackedPoint, which a composer of several targets
+// replaces while PrepareState calls it unchanged.
+struct ComposerVirtuals
+{
+    Vector3 (*ComputeTrackedPoint)(scripting::Object*, Vector3);
+};
+
 struct Composer : PipelineComponent
 {
     SCRIPTING_OBJECT(Composer, PipelineComponent)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Vevazuraduz/Components/Composer.members.inc"
+
+    // The tracked point through the class's slot (this class's body unless a subclass replaces it).
+    Vector3 ComputeTrackedPoint(Vector3 lookAt);
 
     // This component's predictor (made on first use).
     MotionPredictor& Predictor();

@@ -136,10 +136,17 @@ Vector3 Transposer::DampTargetMotion(float deltaTime, Vector3 up, Vector3 desire
     Quaternion damped = goal;
     if (deltaTime >= 0.0f)
     {
-        Vector3 relative =
-            SignedAngles((Quaternion::Inverse(m_PreviousReferenceOrientation) * goal).get_eulerAngles());
-        relative = Damper::Damp(relative, GetAngleDamping(), deltaTime);
-        damped = m_PreviousReferenceOrientation * Quaternion::Euler(relative);
+        const Quaternion change = Quaternion::Inverse(m_PreviousReferenceOrientation) * goal;
+        // A frame that has not turned since the last one (a target that only moves) has no Euler
+        // change to damp: the damped frame is last frame's, exactly as the general path gives it.
+        if (change.x == 0.0f && change.y == 0.0f && change.z == 0.0f)
+            damped = m_PreviousReferenceOrientation;
+        else
+        {
+            const Vector3 relative = SignedAngles(change.get_eulerAngles());
+            damped = m_PreviousReferenceOrientation *
+                     Quaternion::Euler(Damper::Damp(relative, GetAngleDamping(), deltaTime));
+        }
     }
     m_PreviousReferenceOrientation = damped;
 

@@ -151,16 +151,27 @@ Vector3 CameraState::get_NoPoint()
     return Vector3{kNaN, kNaN, kNaN};
 }
 
-CameraState CameraState::get_Default()
+namespace
+{
+CameraState BuildDefaultState()
 {
     CameraState state = ZeroCameraState();
     state.Lens = LensProperties::get_Default();
     state.UpVector = Vector3{0.0f, 1.0f, 0.0f};
-    state.LookAtPoint = get_NoPoint();
+    state.LookAtPoint = CameraState::get_NoPoint();
     state.BaseOrientation = Quaternion::get_identity();
     state.ShotScore = 1.0f;
     state.OrientationAdjustment = Quaternion::get_identity();
     return state;
+}
+} // namespace
+
+CameraState CameraState::get_Default()
+{
+    // Asked for by every camera every frame; it holds only constants (no custom entries, no
+    // overflow list), so it is built once and copied.
+    static const CameraState kDefault = BuildDefaultState();
+    return kDefault;
 }
 
 bool CameraState::get_HasLookAtPoint() const

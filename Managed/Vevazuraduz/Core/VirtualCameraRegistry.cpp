@@ -448,6 +448,15 @@ SCRIPTING_NESTED_CLASS(Vevazuraduz::InputAxisReader, Vevazuraduz::VirtualCameraR
 #include "Managed/Vevazuraduz/Core/InputAxisReader.members.inc"
 }
 
+SCRIPTING_VALUE_TYPE(Vevazuraduz::UpdateFilter, Vevazuraduz::kVevazuraduzNamespace, "UpdateFilter",
+                     Vevazuraduz::kVevazuraduzFileName)
+{
+    builder.Value("Fixed", 0);
+    builder.Value("Late", 1);
+    builder.Value("Smart", 8);
+    builder.Value("SmartFixed", 8);
+    builder.Value("SmartLate", 9);
+}
 SCRIPTING_CLASS(Vevazuraduz::CameraUpdateStatus, Vevazuraduz::kVevazuraduzNamespace, "CameraUpdateStatus",
                 Vevazuraduz::kVevazuraduzFileName){
 #define SCRIPTING_MEMBERS_REGISTER

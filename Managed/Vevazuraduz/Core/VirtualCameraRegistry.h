@@ -38,11 +38,25 @@ struct Camera;
 
 namespace Vevazuraduz
 {
-inline constexpr std::int32_t kUpdateFilterFixed = 0;
-inline constexpr std::int32_t kUpdateFilterLate = 1;
-inline constexpr std::int32_t kUpdateFilterSmart = 8;
-inline constexpr std::int32_t kUpdateFilterSmartFixed = 8;
-inline constexpr std::int32_t kUpdateFilterSmartLate = 9;
+// The pass a brain updates its cameras in (Vevazuraduz.UpdateFilter): a clock, Fixed or Late
+// (numbered as the target motion tracker's clocks), optionally combined with the Smart flag. The
+// registry and the brain keep it as its 32-bit value, so the flag is combined and cleared with the
+// constants below.
+enum class UpdateFilter : std::int32_t
+{
+    Fixed = 0,
+    Late = 1,
+    Smart = 8,
+    SmartFixed = 8,
+    SmartLate = 9,
+};
+inline constexpr std::int32_t kUpdateFilterFixed = static_cast<std::int32_t>(UpdateFilter::Fixed);
+inline constexpr std::int32_t kUpdateFilterLate = static_cast<std::int32_t>(UpdateFilter::Late);
+inline constexpr std::int32_t kUpdateFilterSmart = static_cast<std::int32_t>(UpdateFilter::Smart);
+inline constexpr std::int32_t kUpdateFilterSmartFixed = static_cast<std::int32_t>(UpdateFilter::SmartFixed);
+inline constexpr std::int32_t kUpdateFilterSmartLate = static_cast<std::int32_t>(UpdateFilter::SmartLate);
+static_assert(kUpdateFilterSmartFixed == (kUpdateFilterFixed | kUpdateFilterSmart) &&
+              kUpdateFilterSmartLate == (kUpdateFilterLate | kUpdateFilterSmart));
 inline constexpr const char* kPackageVersionText = "Vevazuraduz 1.0";
 
 // What the registry asks of a brain; the brain class fills the table.
@@ -124,3 +138,5 @@ struct VirtualCameraRegistry : scripting::Object
                               std::int32_t frame);
 };
 } // namespace Vevazuraduz
+
+SCRIPTING_DECLARE_VALUE_TYPE(Vevazuraduz::UpdateFilter)

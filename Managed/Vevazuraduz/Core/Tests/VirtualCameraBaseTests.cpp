@@ -699,6 +699,35 @@ TEST_F(VirtualCameraBaseTest, LiveAndAlwaysCamerasUpdateEveryPassInsideTheLayerM
     EXPECT_FALSE(registry->IsLive(live->AsInterface()));
 }
 
+// The update filter is a managed enumeration of the package whose values are the 32-bit filters the
+// brain sets and the registry reads: each clock, the Smart flag and the two combinations.
+TEST_F(VirtualCameraBaseTest, TheUpdateFilterEnumerationNamesTheRegistrysFilterValues)
+{
+    scripting::ClassRecord* filter = scripting::ManagedClassOf<Vevazuraduz::UpdateFilter>::Get();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(scripting::ClassEnumBaseType(filter), nullptr);
+    EXPECT_STREQ(scripting::ClassGetName(filter), "UpdateFilter");
+    EXPECT_STREQ(scripting::ClassGetNamespace(filter), Vevazuraduz::kVevazuraduzNamespace);
+    const struct
+    {
+        const char* name;
+        std::int32_t value;
+    } cases[] = {{"Fixed", kUpdateFilterFixed},
+                 {"Late", kUpdateFilterLate},
+                 {"Smart", Vevazuraduz::kUpdateFilterSmart},
+                 {"SmartFixed", kUpdateFilterSmartFixed},
+                 {"SmartLate", kUpdateFilterSmartLate}};
+    for (const auto& c : cases)
+    {
+        scripting::FieldRecord* value = scripting::ClassGetFieldFromName(filter, c.name);
+        ASSERT_NE(value, nullptr) << c.name;
+        EXPECT_EQ(value->m_LiteralValue, c.value) << c.name;
+        EXPECT_EQ(scripting::FieldGetFlags(value) & scripting::kFieldLiteral, scripting::kFieldLiteral)
+            << c.name;
+    }
+    EXPECT_EQ(scripting::ClassGetFieldFromName(filter, "Any"), nullptr);
+}
+
 TEST_F(VirtualCameraBaseTest, FixedFrameCountGrowsInFixedPassesAtNewTimes)
 {
     VirtualCameraRegistry* registry = Registry();

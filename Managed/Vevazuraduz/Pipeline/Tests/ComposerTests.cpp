@@ -22,11 +22,30 @@
 #include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/WarmUpRun.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
 {
+// A composer whose tracked point is the look-at point one unit higher, through the composer's slot.
+struct RaisedComposer : Vevazuraduz::Composer
+{
+    SCRIPTING_OBJECT(RaisedComposer, Vevazuraduz::Composer)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Pipeline/Tests/RaisedComposer.members.inc"
+    int m_Calls = 0;
+};
+RazezAraruz::Vector3 RaisedComposer::ComputeRaisedPoint(RazezAraruz::Vector3 lookAt)
+{
+    ++m_Calls;
+    return RazezAraruz::Vector3{lookAt.x, lookAt.y + 1.0f, lookAt.z};
+}
+#define SCRIPTING_MEMBERS_DEFINE RaisedComposer
+#include "Managed/Vevazuraduz/Pipeline/Tests/RaisedComposer.members.inc"
+
 namespace
 {
 using RazezAraruz::Quaternion;
@@ -478,6 +497,28 @@ TEST_F(ComposerTest, TheOffsetIsInTheTargetsFrameAndPrepareReplacesTheLookAtPoin
     EXPECT_FALSE(none.get_HasLookAtPoint());
 }
 
+// The tracked point is a virtual member: the prepare pass uses a subclass's
+// replacement, while the composer's own one adds the offset.
+TEST_F(ComposerTest, APrepassCallsTheTrackedPointOfTheComposersClass)
+{
+    StageTestCamera* camera = Add<StageTestCamera>(*NewGameObject("Camera"));
+    ASSERT_NE(camera, nullptr);
+    camera->m_TestState = CameraState::get_Default();
+    auto* raised = AddUnder<RaisedComposer>(camera, "Pipeline");
+    ASSERT_NE(raised, nullptr);
+    Transform* target = NewTransform("Subject");
+    camera->set_LookAt(target);
+    raised->m_TrackedObjectOffset = Vector3{5, 0, 0};
+    CameraState state = CameraState::get_Default();
+    state.LookAtPoint = Vector3{0, 0, 10};
+    raised->RunPrepareState(state);
+    EXPECT_EQ(raised->m_Calls, 1);
+    EXPECT_LT(Distance(state.LookAtPoint, Vector3{0, 1, 10}), 1e-6f);
+    // Called directly, the member also goes through the slot.
+    EXPECT_LT(Distance(raised->ComputeTrackedPoint(Vector3{1, 1, 1}), Vector3{1, 2, 1}), 1e-6f);
+    EXPECT_EQ(raised->m_Calls, 2);
+}
+
 TEST_F(ComposerTest, LookAheadLeadsAMovingTargetAndAWarpMovesTheHistoryWithIt)
 {
     // Two composers see the same target path; the second's target jumps by (0, 0, 10) half way
@@ -573,7 +614,19 @@ struct BrainRun
     float worstX = 0, worstY = 0, lag = 0;
     bool made = false;
 };
-BrainRun RunThroughBrain(ComposerBrainTest& test, Vector2 point, int frames)
+// Where the runner is at a frame: a weave along x (the first test's), or the camera sample's runner,
+// which moves 1.5 units a second along x from (-4, 0.5, 0) (Samples.LapRunner, speed 1.5).
+Vector3 WeavingRunner(int frame)
+{
+    return Vector3{-4.0f + 0.1f * frame, 0.5f, 0.3f * std::sin(frame * 0.2f)};
+}
+Vector3 SampleRunner(int frame)
+{
+    return Vector3{-4.0f + 1.5f * static_cast<float>(frame + 1) / 60.0f, 0.5f, 0.0f};
+}
+
+BrainRun RunThroughBrain(ComposerBrainTest& test, Vector2 point, int frames,
+                         Vector3 (*runnerAt)(int) = &WeavingRunner)
 {
     BrainRun run;
     ::GameObject* brainObject = test.NewObject("Brain");
@@ -600,7 +653,7 @@ BrainRun RunThroughBrain(ComposerBrainTest& test, Vector2 point, int frames)
     ::Camera& engineCamera = *static_cast<::Camera*>(NativePtrFromManagedObject(output));
     for (int frame = 0; frame < frames; ++frame)
     {
-        runner->set_position(Vector3{-4.0f + 0.1f * frame, 0.5f, 0.3f * std::sin(frame * 0.2f)});
+        runner->set_position(runnerAt(frame));
         test.Frame(1.0 / 60.0);
         const Vector2 seen = EngineViewport(engineCamera, runner->get_position());
         run.worstX = std::fmax(run.worstX, std::fabs(seen.x - point.x));
@@ -646,5 +699,30 @@ TEST_F(ComposerBrainTest, ZeroZonesKeepTheRunnerAtTheComposersPointInTheEngineCa
         EXPECT_GT(run.lag, 1e-3f);
     }
 }
+
+// The camera sample's runner over the sample's 600 frames, seen by a camera with the sample's follow
+// body and zero zones and damping: held at the composer's point in every frame.
+TEST_F(ComposerBrainTest, ZeroZonesHoldTheSamplesRunnerEveryFrameOfTheSample)
+{
+    const Vector2 points[] = {{0.5f, 0.5f}, {0.5f, 0.25f}, {0.5f, 0.8f}};
+    for (const Vector2 point : points)
+    {
+        SCOPED_TRACE(std::to_string(point.y));
+        LogCapture capture;
+        const BrainRun run = RunThroughBrain(*this, point, 600, &SampleRunner);
+        ASSERT_TRUE(run.made);
+        EXPECT_LT(run.worstX, 1e-4f);
+        EXPECT_LT(run.worstY, 1e-4f);
+        EXPECT_GT(run.lag, 1e-3f);
+    }
+}
 } // namespace
 } // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::RaisedComposer, "ExportFixture", "RaisedComposer",
+                enginetests::kExportTestAssembly)
+{
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Pipeline/Tests/RaisedComposer.members.inc"
+}
