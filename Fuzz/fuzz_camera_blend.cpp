@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/CameraFuzzBytes.h"
 #include "Fuzz/FuzzEntry.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/Vevazuraduz/Core/CameraBlend.h"
@@ -67,33 +68,11 @@ constexpr float kBound = 1.0e4f;
 RazezAraruz::Object* g_Objects[3] = {};
 scripting::String* g_Names[6] = {};
 
-class Bytes
+// The input, with this target's float scale.
+class Bytes : public CameraFuzzBytes
 {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
-    std::uint8_t Byte() { return m_Position < m_Size ? m_Data[m_Position++] : 0; }
-    // A float: the raw bits (tag bit set) or a bounded value.
-    float Float(bool& sane)
-    {
-        const std::uint8_t tag = Byte();
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = (bits << 8) | Byte();
-        if ((tag & 0x80) != 0)
-        {
-            float raw;
-            std::memcpy(&raw, &bits, sizeof(raw));
-            if (!std::isfinite(raw) || std::fabs(raw) > kBound)
-                sane = false;
-            return raw;
-        }
-        return (static_cast<float>(bits % 2000001u) / 1000000.0f - 1.0f) * (1.0f + (tag & 0x0f) * 100.0f);
-    }
-
-private:
-    const std::uint8_t* m_Data;
-    std::size_t m_Size;
-    std::size_t m_Position = 0;
+    Bytes(const std::uint8_t* data, std::size_t size) : CameraFuzzBytes(data, size, 100.0f, kBound) {}
 };
 
 Vector3 ReadVector(Bytes& in, bool& sane)

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Fuzz/CameraFuzzBytes.h"
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -67,39 +68,17 @@ constexpr int kSteps = 60;
 constexpr int kMaxLayers = 3;
 constexpr float kBound = 1.0e4f;
 
-class Bytes
+// The input, with this target's float scale.
+class Bytes : public CameraFuzzBytes
 {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
-    std::uint8_t Byte() { return m_Position < m_Size ? m_Data[m_Position++] : 0; }
-    // A float: the raw bits (tag's top bit) or a value bounded by the tag's low bits.
-    float Float(bool& sane)
-    {
-        const std::uint8_t tag = Byte();
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = (bits << 8) | Byte();
-        if ((tag & 0x80) != 0)
-        {
-            float raw;
-            std::memcpy(&raw, &bits, sizeof(raw));
-            if (!std::isfinite(raw) || std::fabs(raw) > kBound)
-                sane = false;
-            return raw;
-        }
-        return (static_cast<float>(bits % 2000001u) / 1000000.0f - 1.0f) * (1.0f + (tag & 0x0f) * 10.0f);
-    }
+    Bytes(const std::uint8_t* data, std::size_t size) : CameraFuzzBytes(data, size, 10.0f, kBound) {}
     Vector3 Vector(bool& sane)
     {
         const float x = Float(sane);
         const float y = Float(sane);
         return Vector3{x, y, Float(sane)};
     }
-
-private:
-    const std::uint8_t* m_Data;
-    std::size_t m_Size;
-    std::size_t m_Position = 0;
 };
 
 struct Rig
