@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "ScriptingRuntime/AttributeArguments.h"
@@ -106,9 +107,52 @@ std::vector<PlayableDirector*> ControlClipAsset::DirectorsOf(GameObject* object)
     return directors;
 }
 
-void ControlClipAsset::UpdateDurationAndLoop(const std::vector<PlayableDirector*>& directors)
+std::vector<ParticleSystem*> ControlClipAsset::ParticleSystemsOf(GameObject* object)
 {
-    if (directors.empty())
+    std::vector<ParticleSystem*> systems;
+    if (!RazezAraruz::Object::op_Implicit(object))
+        return systems;
+    scripting::SystemType* type = scripting::ClassGetSystemType(ParticleSystem::ManagedClass());
+    scripting::Array* found =
+        m_SearchHierarchy ? object->GetComponentsInChildren(type, true) : object->GetComponents(type);
+    for (std::size_t i = 0; i < scripting::ArrayLength(found); ++i)
+        if (auto* system = static_cast<ParticleSystem*>(scripting::ObjectIsInstance(
+                scripting::ArrayData<scripting::Object*>(found)[i], ParticleSystem::ManagedClass())))
+            systems.push_back(system);
+    return systems;
+}
+
+namespace
+{
+void CollectParticleRoots(Transform* transform, std::vector<ParticleSystem*>& roots, int depth)
+{
+    // Transform hierarchies are trees; the bound only keeps a damaged one from recursing without end.
+    if (!RazezAraruz::Object::op_Implicit(transform) || depth > 1024)
+        return;
+    if (auto* system = transform->GetComponent<ParticleSystem>(); RazezAraruz::Object::op_Implicit(system))
+    {
+        roots.push_back(system);
+        return;
+    }
+    const std::int32_t count = transform->get_childCount();
+    for (std::int32_t i = 0; i < count; ++i)
+        CollectParticleRoots(transform->GetChild(i), roots, depth + 1);
+}
+} // namespace
+
+std::vector<ParticleSystem*> ControlClipAsset::ParticleRoots(GameObject* object)
+{
+    if (!m_SearchHierarchy || !RazezAraruz::Object::op_Implicit(object))
+        return ParticleSystemsOf(object);
+    std::vector<ParticleSystem*> roots;
+    CollectParticleRoots(object->get_transform(), roots, 0);
+    return roots;
+}
+
+void ControlClipAsset::UpdateDurationAndLoop(const std::vector<PlayableDirector*>& directors,
+                                             const std::vector<ParticleSystem*>& systems)
+{
+    if (directors.empty() && systems.empty())
         return;
     double longest = -std::numeric_limits<double>::infinity();
     bool loop = false;
@@ -128,6 +172,14 @@ void ControlClipAsset::UpdateDurationAndLoop(const std::vector<PlayableDirector*
         longest = std::max(longest, length);
         loop = loop || director->get_extrapolationMode() == Playables::DirectorWrapMode::Loop;
     }
+    for (ParticleSystem* system : systems)
+    {
+        if (!RazezAraruz::Object::op_Implicit(system))
+            continue;
+        ParticleSystemMainModule main = system->get_main();
+        longest = std::max(longest, static_cast<double>(main.get_duration()));
+        loop = loop || main.get_loop();
+    }
     m_Duration =
         longest == -std::numeric_limits<double>::infinity() ? PlayableBinding::DefaultDuration : longest;
     m_SupportsLoop = loop;
@@ -140,7 +192,7 @@ void ControlClipAsset::RefreshFromSource(SequenceClip* clip, scripting::Object* 
         source = m_Prefab;
     if (!RazezAraruz::Object::op_Implicit(source))
         return;
-    UpdateDurationAndLoop(DirectorsOf(source));
+    UpdateDurationAndLoop(DirectorsOf(source), ParticleSystemsOf(source));
     if (clip != nullptr)
         clip->m_DisplayName = source->get_name();
 }
@@ -192,7 +244,9 @@ Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* o
     {
         const std::vector<PlayableDirector*> directors =
             m_UpdateDirectors ? DirectorsOf(source) : std::vector<PlayableDirector*>();
-        UpdateDurationAndLoop(directors);
+        const std::vector<ParticleSystem*> systems =
+            m_UpdateParticles ? ParticleRoots(source) : std::vector<ParticleSystem*>();
+        UpdateDurationAndLoop(directors, systems);
         if (RazezAraruz::Object::op_Implicit(owner))
             if (auto* own = owner->GetComponent<PlayableDirector>(); RazezAraruz::Object::op_Implicit(own))
                 m_ControlledDirectorAsset = own->get_playableAsset();
@@ -220,6 +274,11 @@ Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* o
                 else if (hasPrefab)
                     director->set_enabled(false);
             }
+        if (m_UpdateParticles)
+            for (ParticleSystem* system : systems)
+                if (RazezAraruz::Object::op_Implicit(system))
+                    playables.push_back(Playable{
+                        ParticleSimulationBehaviour::Create(graph, system, get_particleSeed()).GetHandle()});
         if (m_UpdateTimeDriven)
         {
             // Active scripts of the source and its active descendants, in component order.
