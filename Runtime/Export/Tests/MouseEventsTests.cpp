@@ -214,14 +214,15 @@ namespace
 class AnsweringRaycast : public IRaycast
 {
 public:
-    GameObject* RaycastFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override
+    bool Raycast(const Ray& ray, float distance, uint32_t layerMask, int32_t, RaycastHit&) override
     {
         ++calls;
         lastRay = ray;
         lastDistance = distance;
         lastMask = layerMask;
-        return answer;
+        return answer != nullptr;
     }
+    GameObject* GetHitGameObject(const RaycastHit&) override { return answer; }
     int calls = 0;
     Ray lastRay;
     float lastDistance = 0.0f;
