@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "ScriptingRuntime/AttributeArguments.h"
@@ -38,6 +39,23 @@ std::vector<const void*>& PrefabsBeingMade()
     static std::vector<const void*> prefabs;
     return prefabs;
 }
+
+// The directors gathering preview properties (an entry lives while its call is on the stack).
+std::vector<const void*>& DirectorsGathering()
+{
+    static std::vector<const void*> directors;
+    return directors;
+}
+
+struct GatherGuard
+{
+    const void* director;
+    ~GatherGuard()
+    {
+        auto& gathering = DirectorsGathering();
+        gathering.erase(std::find(gathering.begin(), gathering.end(), director));
+    }
+};
 
 struct PrefabGuard
 {
@@ -210,6 +228,50 @@ scripting::List<PlayableDirector*>* ControlClipAsset::ControlledSequenceDirector
     return list;
 }
 
+void ControlClipAsset::GatherPropertiesBody(scripting::Object* director, IPropertyCollector* collector)
+{
+    auto& gathering = DirectorsGathering();
+    if (director == nullptr || collector == nullptr ||
+        std::find(gathering.begin(), gathering.end(), director) != gathering.end())
+        return;
+    gathering.push_back(director);
+    GatherGuard guard{director};
+    GameObject* source = ResolveSource(director);
+    if (!RazezAraruz::Object::op_Implicit(source))
+        return;
+    scripting::Array* systems =
+        source->GetComponentsInChildren(scripting::ClassGetSystemType(ParticleSystem::ManagedClass()), true);
+    for (std::size_t i = 0; i < scripting::ArrayLength(systems); ++i)
+        if (auto* system = static_cast<ParticleSystem*>(scripting::ObjectIsInstance(
+                scripting::ArrayData<scripting::Object*>(systems)[i], ParticleSystem::ManagedClass())))
+        {
+            collector->AddFromName(system, scripting::StringNew(kSeedPropertyName));
+            collector->AddFromName(system, scripting::StringNew(kAutoSeedPropertyName));
+        }
+    if (m_Active)
+        collector->AddFromName(source, scripting::StringNew(ActivationSequenceTrack::kActivePropertyName));
+    scripting::Array* scripts =
+        source->GetComponentsInChildren(scripting::ClassGetSystemType(MonoBehaviour::ManagedClass()), false);
+    for (std::size_t i = 0; i < scripting::ArrayLength(scripts); ++i)
+    {
+        auto* script = static_cast<MonoBehaviour*>(scripting::ObjectIsInstance(
+            scripting::ArrayData<scripting::Object*>(scripts)[i], MonoBehaviour::ManagedClass()));
+        if (script == nullptr || scripting::ObjectIsInstance(script, ITimeDriven::ManagedClass()) == nullptr)
+            continue;
+        auto gather = scripting::ObjectIsInstance(script, IPropertyPreview::ManagedClass()) != nullptr
+                          ? scripting::VirtualsOf<IPropertyPreviewVirtuals>(script).GatherProperties
+                          : nullptr;
+        if (gather != nullptr)
+            gather(script, director, collector);
+        else
+            collector->AddFromName(script, scripting::StringNew(kWholeComponentName));
+    }
+    for (PlayableDirector* nested : DirectorsOf(source))
+        if (auto* sequence = static_cast<SequenceAsset*>(
+                scripting::ObjectIsInstance(nested->get_playableAsset(), SequenceAsset::ManagedClass())))
+            sequence->GatherProperties(nested, collector);
+}
+
 Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* owner)
 {
     const bool hasPrefab = RazezAraruz::Object::op_Implicit(m_Prefab);
@@ -323,6 +385,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ControlClipAsset, kTimelineNamespace, "Co
     using RazezAraruz::Timeline::ControlClipAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
+    builder.Implements<RazezAraruz::Timeline::IPropertyPreview>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
 }

@@ -40,6 +40,12 @@ struct ControlClipAsset : Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(ControlClipAsset, Playables::PlayableAsset)
 
+    // The preview names of a particle system's two seed properties, and the name that registers a
+    // whole component (a time-driven script without preview support of its own).
+    static constexpr const char* kSeedPropertyName = "randomSeed";
+    static constexpr const char* kAutoSeedPropertyName = "autoRandomSeed";
+    static constexpr const char* kWholeComponentName = "";
+
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -16,11 +17,13 @@
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.Timeline/ControlSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceClip.h"
+#include "Managed/RazezAraruz.Timeline/Tests/RecordingCollector.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace
 {
@@ -166,6 +169,49 @@ TEST_F(ParticleControlClip, AClipDrivesTheFirstSystemOnEachBranchAndTakesItsLeng
     own->RefreshFromSource(clip, ObjectOf(show)); // a resolver that knows no id: the default source
     EXPECT_EQ(own->get_duration(), 40.0);
     EXPECT_TRUE(own->m_SupportsLoop);
+}
+
+TEST_F(ParticleControlClip, PreviewGathersTheSeedsOfEverySystemAndTheActiveState)
+{
+    // Show ─┬─ Jet ── Spray
+    //       └─ Drip (inactive)
+    ::GameObject* show = NewHolder("Show");
+    ::ParticleSystem* jet = NewSystem("Jet", TransformOf(*show));
+    NewSystem("Spray", TransformOfSystem(jet));
+    ::ParticleSystem* drip = NewSystem("Drip", TransformOf(*show));
+    ObjectOf(drip->GetGameObjectPtr())->SetActive(false);
+    auto* collector = static_cast<timelinetests::RecordingCollector*>(
+        scripting::ObjectNew(timelinetests::RecordingCollector::ManagedClass()));
+    RazezAraruz::GameObject* director = ObjectOf(NewHolder("Director")); // knows no id: the default source
+    // Through the preview slot, as a track asks its clips' assets.
+    auto gather = [&](ControlClipAsset* asset, scripting::Object* by)
+    {
+        ASSERT_NE(scripting::ObjectIsInstance(asset, RazezAraruz::Timeline::IPropertyPreview::ManagedClass()),
+                  nullptr);
+        scripting::VirtualsOf<RazezAraruz::Timeline::IPropertyPreviewVirtuals>(asset).GatherProperties(
+            asset, by, collector);
+    };
+    const std::vector<std::string> seeds = {
+        "name Jet randomSeed",       "name Jet autoRandomSeed", "name Spray randomSeed",
+        "name Spray autoRandomSeed", "name Drip randomSeed",    "name Drip autoRandomSeed",
+    };
+    for (bool active : {true, false})
+    {
+        SCOPED_TRACE(active);
+        ControlClipAsset* asset = ClipOf(ObjectOf(show));
+        asset->m_Active = active;
+        timelinetests::RecordingCollector::s_Log.clear();
+        gather(asset, director);
+        std::vector<std::string> expected = seeds;
+        if (active)
+            expected.push_back("name Show m_IsActive");
+        EXPECT_EQ(timelinetests::RecordingCollector::s_Log, expected);
+    }
+    // No director, or no source: nothing.
+    timelinetests::RecordingCollector::s_Log.clear();
+    gather(ClipOf(ObjectOf(show)), nullptr);
+    gather(ClipOf(nullptr), director);
+    EXPECT_TRUE(timelinetests::RecordingCollector::s_Log.empty());
 }
 
 TEST_F(ParticleControlClip, AutoSeededSystemsUnderOneRootTakeConsecutiveSeeds)
