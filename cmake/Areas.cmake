@@ -1131,14 +1131,16 @@ engine_area(ManagedDirectorSamples
 # constants, tick time, unique names, the hash combiner, the track declaration attributes), the
 # clips' time mapping, the runtime items with the interval tree the sequence player finds them in,
 # and the animation outputs' weight normalisation; an OBJECT library like the core module, so its
-# registrations are kept. Control clips drive the directors of their scene objects through the
-# managed director module. Its tests drive real playable graphs (the audio and animation playables'
-# internal calls) and real directors.
+# registrations are kept. Control clips drive the directors and particle systems of their scene
+# objects through the managed director and particle-system modules. Its tests drive real playable
+# graphs (the audio and animation playables' internal calls), real directors and real particle
+# systems.
 engine_area(ManagedTimeline
     DIRS Managed/RazezAraruz.Timeline
     DEPS ManagedCoreModule ManagedAnimationModule ManagedAudioModule ManagedDirectorModule
+        ManagedParticleSystemModule
     LIBS ScriptingRuntime
-    TEST_DEPS Audio AnimationPlayables DirectorModule EngineTestSupport)
+    TEST_DEPS Audio AnimationPlayables DirectorModule ParticleSystem Export EngineTestSupport)
 
 # The virtual-camera package "Vevazuraduz.dll", one area per folder from the bottom: the utilities
 # (vector and rotation helpers, damping, smoothing windows), then the core (camera state and lens,

@@ -10,6 +10,7 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz::Playables
 {
@@ -94,12 +95,11 @@ PlayableGraph PlayableDirector::get_playableGraph()
     s_GetGraphHandle_Injected(this, &graph);
     return PlayableGraph{graph.m_Pointer, graph.m_Version};
 }
-RazezAraruz::Object* PlayableDirector::GetReferenceValue(PropertyName id, bool* isValid)
+RazezAraruz::Object* PlayableDirector::GetReferenceValue(PropertyName id, bool& isValid)
 {
     bool found = false;
     RazezAraruz::Object* value = s_GetReferenceValue_Injected(this, &id, &found);
-    if (isValid != nullptr)
-        *isValid = found;
+    isValid = found;
     return value;
 }
 RazezAraruz::Object* PlayableDirector::GetGenericBinding(RazezAraruz::Object* key)
@@ -161,6 +161,7 @@ SCRIPTING_CLASS(PlayableDirector, "RazezAraruz.Playables", "PlayableDirector",
                 RazezAraruz::kDirectorModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Implements<RazezAraruz::IExposedPropertyTable>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DirectorModule/PlayableDirector.members.inc"
 }

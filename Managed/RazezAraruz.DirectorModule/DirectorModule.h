@@ -12,6 +12,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
 #include "ScriptingRuntime/GenericAction.h"

@@ -108,6 +108,20 @@ void ParticleSystem::Emit(ParticleSystemEmitParams emitParams, std::int32_t coun
 {
     ParticleSystem::s_Internal_Emit(this, &emitParams, count);
 }
+void ParticleSystem::Emit(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color)
+{
+    ParticleSystemParticle particle{};
+    particle.set_position(position);
+    particle.set_linearVelocity(velocity);
+    particle.m_StartSize = Vector3{size, size, size};
+    particle.set_remainingLifetime(lifetime);
+    particle.set_startLifetime(lifetime);
+    particle.set_rotation3D(Vector3::get_zero());
+    particle.set_angularSpeed3D(Vector3::get_zero());
+    particle.set_startColor(color);
+    particle.set_randomSeed(kEmitWithParametersSeed);
+    ParticleSystem::s_Internal_EmitOld(this, &particle);
+}
 void ParticleSystem::Emit(ParticleSystemParticle particle)
 {
     ParticleSystem::s_Internal_EmitOld(this, &particle);

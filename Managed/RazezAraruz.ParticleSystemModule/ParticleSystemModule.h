@@ -130,7 +130,10 @@ struct ParticleSystem : Component
     void Emit(std::int32_t count);
     // count particles whose set properties come from the parameters.
     void Emit(ParticleSystemEmitParams emitParams, std::int32_t count);
-    // The one given particle.
+    // One particle at position with velocity, a uniform start size, equal remaining and start
+    // lifetimes and the colour; seed 5, zero rotation and spin, every other field zero.
+    void Emit(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color);
+    // The one given particle (the native side reads this copy).
     void Emit(ParticleSystemParticle particle);
 };
 

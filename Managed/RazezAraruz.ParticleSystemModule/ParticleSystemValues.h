@@ -28,6 +28,16 @@ inline constexpr float kParticleDegreesToRadians = 0.017453292f;
 inline constexpr const char* kParticleLegacyLifetimeNote =
     "Please use Particle.remainingLifetime instead. (DurezUpgradable) -> "
     "RazezAraruz.ParticleSystem/Particle.remainingLifetime";
+// The notes of the two deprecated ParticleSystem.Emit forms (warnings): the five-argument one and the
+// one that takes a single Particle.
+inline constexpr const char* kEmitWithParametersNote =
+    "Emit with specific parameters is deprecated. Pass a ParticleSystem.EmitParams parameter instead, "
+    "which allows you to override some/all of the emission properties";
+inline constexpr const char* kEmitWithParticleNote =
+    "Emit with a single particle structure is deprecated. Pass a ParticleSystem.EmitParams parameter "
+    "instead, which allows you to override some/all of the emission properties";
+// The seed the five-argument Emit gives its particle (fixed: neither 0 nor a random value).
+inline constexpr std::uint32_t kEmitWithParametersSeed = 5;
 // The native type name the binding layer knows the particle by.
 inline constexpr const char* kParticleNativeTypeName = "particleSystemParticle";
 

@@ -9,9 +9,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -196,6 +199,93 @@ void DirectorSyncBehaviour::SyncDirectorTime(double time)
     }
 }
 
+#define SCRIPTING_MEMBERS_DEFINE ParticleSimulationBehaviour
+#include "Managed/RazezAraruz.Timeline/ParticleSimulationBehaviour.members.inc"
+void ParticleSimulationBehaviour::Construct()
+{
+    m_LastTime = kUnsetTime;
+    m_Seed = 1;
+}
+
+ScriptPlayable<ParticleSimulationBehaviour>
+ParticleSimulationBehaviour::Create(PlayableGraph graph, ParticleSystem* system, std::uint32_t seed)
+{
+    if (!RazezAraruz::Object::op_Implicit(system))
+        return ScriptPlayable<ParticleSimulationBehaviour>::get_Null();
+    auto playable = ScriptPlayable<ParticleSimulationBehaviour>::Create(graph, 0);
+    if (ParticleSimulationBehaviour* behaviour = playable.GetBehaviour())
+        behaviour->Initialize(system, seed);
+    return playable;
+}
+
+ParticleSystem* ParticleSimulationBehaviour::get_particleSystem()
+{
+    return m_System;
+}
+
+void ParticleSimulationBehaviour::Initialize(ParticleSystem* system, std::uint32_t seed)
+{
+    m_Seed = std::max<std::uint32_t>(1, seed);
+    m_System = system;
+    m_SystemTime = 0.0f;
+    if (!RazezAraruz::Object::op_Implicit(system))
+        return;
+    system->Stop(true, ParticleSystemStopBehavior::StopAndClear);
+    // The systems of the object and its active descendants, in component order: each that chose its
+    // seed itself takes the next fixed one.
+    std::uint32_t next = m_Seed;
+    scripting::Array* systems = system->get_gameObject()->GetComponentsInChildren(
+        scripting::ClassGetSystemType(ParticleSystem::ManagedClass()), false);
+    for (std::size_t i = 0; i < scripting::ArrayLength(systems); ++i)
+    {
+        auto* each = static_cast<ParticleSystem*>(scripting::ObjectIsInstance(
+            scripting::ArrayData<scripting::Object*>(systems)[i], ParticleSystem::ManagedClass()));
+        if (each == nullptr || !each->get_useAutoRandomSeed())
+            continue;
+        each->set_useAutoRandomSeed(false);
+        each->set_randomSeed(next++);
+    }
+}
+
+void ParticleSimulationBehaviour::Restart(float time)
+{
+    m_System->Simulate(0.0f, true, true, true);
+    m_System->Simulate(time, true, false, true);
+    m_LastTime = time;
+    m_SystemTime = time;
+}
+
+void ParticleSimulationBehaviour::PrepareFrame(Playable playable, Playables::FrameData)
+{
+    if (!RazezAraruz::Object::op_Implicit(m_System) || !m_System->get_gameObject()->get_activeInHierarchy())
+        return;
+    const float time = static_cast<float>(playable.GetHandle().GetTime());
+    const bool unset = Mathf::Approximately(m_LastTime, kUnsetTime);
+    if (!unset && Mathf::Approximately(m_LastTime, time))
+        return;
+    const float halfStep = Time::get_fixedDeltaTime() * 0.5f;
+    ParticleSystemMainModule main = m_System->get_main();
+    const float delay = main.get_startDelay().Evaluate(static_cast<float>(m_System->get_randomSeed()), 1.0f);
+    const float duration = main.get_duration();
+    const float firstLoop = duration + delay;
+    const float expected = time > firstLoop ? m_SystemTime : m_SystemTime - delay;
+    const bool drifted = !(std::fabs(expected - m_System->get_time()) < Time::get_maximumParticleDeltaTime());
+    if (time < halfStep || time < m_LastTime || unset || time - m_LastTime > duration || drifted)
+    {
+        Restart(time);
+        return;
+    }
+    const float period = time > firstLoop ? duration : firstLoop;
+    const float phase = std::fmod(time, period);
+    float step = phase - m_SystemTime;
+    // The system wrapped into its next loop.
+    if (step < -halfStep)
+        step = firstLoop + phase - m_SystemTime;
+    m_System->Simulate(step, true, false, true);
+    m_SystemTime += step;
+    m_LastTime = time;
+}
+
 #define SCRIPTING_MEMBERS_DEFINE PrefabSpawnBehaviour
 #include "Managed/RazezAraruz.Timeline/PrefabSpawnBehaviour.members.inc"
 RazezAraruz::GameObject* PrefabSpawnBehaviour::get_instance()
@@ -266,6 +356,7 @@ using RazezAraruz::Timeline::DirectorSyncBehaviour;
 using RazezAraruz::Timeline::kTimelineFileName;
 using RazezAraruz::Timeline::kTimelineNamespace;
 using RazezAraruz::Timeline::ObjectActivationBehaviour;
+using RazezAraruz::Timeline::ParticleSimulationBehaviour;
 using RazezAraruz::Timeline::PrefabSpawnBehaviour;
 using RazezAraruz::Timeline::TimeDriverBehaviour;
 
@@ -296,6 +387,14 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::DirectorSyncBehaviour, kTimelineNamespace
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/DirectorSyncBehaviour.members.inc"
+}
+
+SCRIPTING_CLASS(RazezAraruz::Timeline::ParticleSimulationBehaviour, kTimelineNamespace,
+                "ParticleSimulationBehaviour", kTimelineFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Timeline/ParticleSimulationBehaviour.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::Timeline::PrefabSpawnBehaviour, kTimelineNamespace, "PrefabSpawnBehaviour",

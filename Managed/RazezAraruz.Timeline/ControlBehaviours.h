@@ -3,9 +3,7 @@
 // inputs under the clip's playable: the object kept active, a nested director following the clip's
 // local time, a prefab instance made for the clip and a script given the local time. They react in
 // the frame callbacks only; nothing is undone when the clip ends (a prefab instance stays in the
-// scene, a nested director keeps its last time and play state).
-//
-// Waiting for the managed particle properties: the particle simulation behaviour.
+// scene, a nested director keeps its last time and play state, a particle system keeps its particles).
 //
 // Threads: main thread only (the graph traversal).
 
@@ -15,6 +13,10 @@
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
+namespace RazezAraruz
+{
+struct ParticleSystem;
+}
 namespace RazezAraruz::Playables
 {
 struct PlayableDirector;
@@ -74,6 +76,26 @@ struct DirectorSyncBehaviour : Playables::PlayableBehaviour
 private:
     // A director that exists, is active and enabled and has an asset.
     bool CanDrive();
+};
+
+// Makes a particle system follow the clip's local time: small forward steps simulate by the step
+// only (wrapping past the first loop, the duration plus the start delay, into the duration), and a
+// jump back, a step longer than the duration, a first frame, a time before half a fixed step or a
+// system that has drifted from the time it was simulated to restarts it and simulates it afresh to
+// the time. Initialize gives the system, and every system on its object and active descendants that
+// chose its seed itself, the fixed seeds s, s + 1, ... (fixed seeds are kept), so each replay of the
+// clip plays the same particles.
+struct ParticleSimulationBehaviour : Playables::PlayableBehaviour
+{
+    SCRIPTING_OBJECT(ParticleSimulationBehaviour, Playables::PlayableBehaviour)
+
+    static constexpr float kUnsetTime = -1.0f;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/ParticleSimulationBehaviour.members.inc"
+
+private:
+    // Simulated afresh from 0 to the time, with children.
+    void Restart(float time);
 };
 
 struct PrefabSpawnBehaviour : Playables::PlayableBehaviour

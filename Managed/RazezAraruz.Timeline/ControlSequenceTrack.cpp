@@ -13,6 +13,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/TrackDeclarations.h"
 #include "ScriptingRuntime/AttributeArguments.h"
@@ -37,6 +39,23 @@ std::vector<const void*>& PrefabsBeingMade()
     static std::vector<const void*> prefabs;
     return prefabs;
 }
+
+// The directors gathering preview properties (an entry lives while its call is on the stack).
+std::vector<const void*>& DirectorsGathering()
+{
+    static std::vector<const void*> directors;
+    return directors;
+}
+
+struct GatherGuard
+{
+    const void* director;
+    ~GatherGuard()
+    {
+        auto& gathering = DirectorsGathering();
+        gathering.erase(std::find(gathering.begin(), gathering.end(), director));
+    }
+};
 
 struct PrefabGuard
 {
@@ -106,9 +125,52 @@ std::vector<PlayableDirector*> ControlClipAsset::DirectorsOf(GameObject* object)
     return directors;
 }
 
-void ControlClipAsset::UpdateDurationAndLoop(const std::vector<PlayableDirector*>& directors)
+std::vector<ParticleSystem*> ControlClipAsset::ParticleSystemsOf(GameObject* object)
 {
-    if (directors.empty())
+    std::vector<ParticleSystem*> systems;
+    if (!RazezAraruz::Object::op_Implicit(object))
+        return systems;
+    scripting::SystemType* type = scripting::ClassGetSystemType(ParticleSystem::ManagedClass());
+    scripting::Array* found =
+        m_SearchHierarchy ? object->GetComponentsInChildren(type, true) : object->GetComponents(type);
+    for (std::size_t i = 0; i < scripting::ArrayLength(found); ++i)
+        if (auto* system = static_cast<ParticleSystem*>(scripting::ObjectIsInstance(
+                scripting::ArrayData<scripting::Object*>(found)[i], ParticleSystem::ManagedClass())))
+            systems.push_back(system);
+    return systems;
+}
+
+namespace
+{
+void CollectParticleRoots(Transform* transform, std::vector<ParticleSystem*>& roots, int depth)
+{
+    // Transform hierarchies are trees; the bound only keeps a damaged one from recursing without end.
+    if (!RazezAraruz::Object::op_Implicit(transform) || depth > 1024)
+        return;
+    if (auto* system = transform->GetComponent<ParticleSystem>(); RazezAraruz::Object::op_Implicit(system))
+    {
+        roots.push_back(system);
+        return;
+    }
+    const std::int32_t count = transform->get_childCount();
+    for (std::int32_t i = 0; i < count; ++i)
+        CollectParticleRoots(transform->GetChild(i), roots, depth + 1);
+}
+} // namespace
+
+std::vector<ParticleSystem*> ControlClipAsset::ParticleRoots(GameObject* object)
+{
+    if (!m_SearchHierarchy || !RazezAraruz::Object::op_Implicit(object))
+        return ParticleSystemsOf(object);
+    std::vector<ParticleSystem*> roots;
+    CollectParticleRoots(object->get_transform(), roots, 0);
+    return roots;
+}
+
+void ControlClipAsset::UpdateDurationAndLoop(const std::vector<PlayableDirector*>& directors,
+                                             const std::vector<ParticleSystem*>& systems)
+{
+    if (directors.empty() && systems.empty())
         return;
     double longest = -std::numeric_limits<double>::infinity();
     bool loop = false;
@@ -128,6 +190,14 @@ void ControlClipAsset::UpdateDurationAndLoop(const std::vector<PlayableDirector*
         longest = std::max(longest, length);
         loop = loop || director->get_extrapolationMode() == Playables::DirectorWrapMode::Loop;
     }
+    for (ParticleSystem* system : systems)
+    {
+        if (!RazezAraruz::Object::op_Implicit(system))
+            continue;
+        ParticleSystemMainModule main = system->get_main();
+        longest = std::max(longest, static_cast<double>(main.get_duration()));
+        loop = loop || main.get_loop();
+    }
     m_Duration =
         longest == -std::numeric_limits<double>::infinity() ? PlayableBinding::DefaultDuration : longest;
     m_SupportsLoop = loop;
@@ -140,7 +210,7 @@ void ControlClipAsset::RefreshFromSource(SequenceClip* clip, scripting::Object* 
         source = m_Prefab;
     if (!RazezAraruz::Object::op_Implicit(source))
         return;
-    UpdateDurationAndLoop(DirectorsOf(source));
+    UpdateDurationAndLoop(DirectorsOf(source), ParticleSystemsOf(source));
     if (clip != nullptr)
         clip->m_DisplayName = source->get_name();
 }
@@ -156,6 +226,50 @@ scripting::List<PlayableDirector*>* ControlClipAsset::ControlledSequenceDirector
             nullptr)
             list->Add(director);
     return list;
+}
+
+void ControlClipAsset::GatherPropertiesBody(scripting::Object* director, IPropertyCollector* collector)
+{
+    auto& gathering = DirectorsGathering();
+    if (director == nullptr || collector == nullptr ||
+        std::find(gathering.begin(), gathering.end(), director) != gathering.end())
+        return;
+    gathering.push_back(director);
+    GatherGuard guard{director};
+    GameObject* source = ResolveSource(director);
+    if (!RazezAraruz::Object::op_Implicit(source))
+        return;
+    scripting::Array* systems =
+        source->GetComponentsInChildren(scripting::ClassGetSystemType(ParticleSystem::ManagedClass()), true);
+    for (std::size_t i = 0; i < scripting::ArrayLength(systems); ++i)
+        if (auto* system = static_cast<ParticleSystem*>(scripting::ObjectIsInstance(
+                scripting::ArrayData<scripting::Object*>(systems)[i], ParticleSystem::ManagedClass())))
+        {
+            collector->AddFromName(system, scripting::StringNew(kSeedPropertyName));
+            collector->AddFromName(system, scripting::StringNew(kAutoSeedPropertyName));
+        }
+    if (m_Active)
+        collector->AddFromName(source, scripting::StringNew(ActivationSequenceTrack::kActivePropertyName));
+    scripting::Array* scripts =
+        source->GetComponentsInChildren(scripting::ClassGetSystemType(MonoBehaviour::ManagedClass()), false);
+    for (std::size_t i = 0; i < scripting::ArrayLength(scripts); ++i)
+    {
+        auto* script = static_cast<MonoBehaviour*>(scripting::ObjectIsInstance(
+            scripting::ArrayData<scripting::Object*>(scripts)[i], MonoBehaviour::ManagedClass()));
+        if (script == nullptr || scripting::ObjectIsInstance(script, ITimeDriven::ManagedClass()) == nullptr)
+            continue;
+        auto gather = scripting::ObjectIsInstance(script, IPropertyPreview::ManagedClass()) != nullptr
+                          ? scripting::VirtualsOf<IPropertyPreviewVirtuals>(script).GatherProperties
+                          : nullptr;
+        if (gather != nullptr)
+            gather(script, director, collector);
+        else
+            collector->AddFromName(script, scripting::StringNew(kWholeComponentName));
+    }
+    for (PlayableDirector* nested : DirectorsOf(source))
+        if (auto* sequence = static_cast<SequenceAsset*>(
+                scripting::ObjectIsInstance(nested->get_playableAsset(), SequenceAsset::ManagedClass())))
+            sequence->GatherProperties(nested, collector);
 }
 
 Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* owner)
@@ -192,7 +306,9 @@ Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* o
     {
         const std::vector<PlayableDirector*> directors =
             m_UpdateDirectors ? DirectorsOf(source) : std::vector<PlayableDirector*>();
-        UpdateDurationAndLoop(directors);
+        const std::vector<ParticleSystem*> systems =
+            m_UpdateParticles ? ParticleRoots(source) : std::vector<ParticleSystem*>();
+        UpdateDurationAndLoop(directors, systems);
         if (RazezAraruz::Object::op_Implicit(owner))
             if (auto* own = owner->GetComponent<PlayableDirector>(); RazezAraruz::Object::op_Implicit(own))
                 m_ControlledDirectorAsset = own->get_playableAsset();
@@ -220,6 +336,11 @@ Playable ControlClipAsset::CreatePlayableBody(PlayableGraph graph, GameObject* o
                 else if (hasPrefab)
                     director->set_enabled(false);
             }
+        if (m_UpdateParticles)
+            for (ParticleSystem* system : systems)
+                if (RazezAraruz::Object::op_Implicit(system))
+                    playables.push_back(Playable{
+                        ParticleSimulationBehaviour::Create(graph, system, get_particleSeed()).GetHandle()});
         if (m_UpdateTimeDriven)
         {
             // Active scripts of the source and its active descendants, in component order.
@@ -264,6 +385,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::ControlClipAsset, kTimelineNamespace, "Co
     using RazezAraruz::Timeline::ControlClipAsset;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::Timeline::IClipFeatureSource>();
+    builder.Implements<RazezAraruz::Timeline::IPropertyPreview>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
 }

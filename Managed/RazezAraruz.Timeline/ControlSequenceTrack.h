@@ -4,12 +4,11 @@
 // instance of a prefab made for the clip. Its playable mixes, at equal weight and with set-time
 // propagated, one small control playable per thing it drives: the object's activation, each director
 // of the object (and, with the hierarchy searched, of its descendants, inactive ones included) that
-// plays another asset than the owner's own director, and each script that takes the time
-// (ITimeDriven), after a prefab spawn. The directors found give the clip its duration (the longest
-// asset, a sequence one tick longer) and its loop support (any director in loop mode).
-//
-// Waiting for the managed particle properties: the root particle systems of the source, their
-// simulation playables and the duration and loop support they would add.
+// plays another asset than the owner's own director, each root particle system (the first system met
+// on each branch of the hierarchy; its children and sub-emitters follow it), and each script that
+// takes the time (ITimeDriven), after a prefab spawn. The directors and particle systems found give
+// the clip its duration (the longest asset, a sequence one tick longer, or the longest main-module
+// duration) and its loop support (any director in loop mode, any looping system).
 //
 // A prefab whose instance plays a sequence with a control clip of the same prefab would be made
 // again without end: the prefabs being made are remembered, and a clip meeting its prefab again
@@ -25,6 +24,11 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/MemberTable.h"
 
+namespace RazezAraruz
+{
+struct ParticleSystem;
+}
+
 namespace RazezAraruz::Timeline
 {
 struct ControlSequenceTrack : SequenceTrack
@@ -36,6 +40,12 @@ struct ControlClipAsset : Playables::PlayableAsset
 {
     SCRIPTING_OBJECT(ControlClipAsset, Playables::PlayableAsset)
 
+    // The preview names of a particle system's two seed properties, and the name that registers a
+    // whole component (a time-driven script without preview support of its own).
+    static constexpr const char* kSeedPropertyName = "randomSeed";
+    static constexpr const char* kAutoSeedPropertyName = "autoRandomSeed";
+    static constexpr const char* kWholeComponentName = "";
+
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/ControlClipAsset.members.inc"
 
@@ -44,7 +54,15 @@ private:
     // The directors of the object, and of its descendants (inactive ones included) when the hierarchy
     // is searched; empty for a null object.
     std::vector<Playables::PlayableDirector*> DirectorsOf(GameObject* object);
-    // Duration and loop support from the directors (none: both unchanged).
-    void UpdateDurationAndLoop(const std::vector<Playables::PlayableDirector*>& directors);
+    // The particle systems of the object (and its descendants, inactive ones included, when the
+    // hierarchy is searched); empty for a null object.
+    std::vector<ParticleSystem*> ParticleSystemsOf(GameObject* object);
+    // The systems the clip drives: without the hierarchy searched those of the object; otherwise the
+    // first system on each branch from the object down, children in index order, not descending
+    // below a transform that has one.
+    std::vector<ParticleSystem*> ParticleRoots(GameObject* object);
+    // Duration and loop support from the directors and particle systems (none: both unchanged).
+    void UpdateDurationAndLoop(const std::vector<Playables::PlayableDirector*>& directors,
+                               const std::vector<ParticleSystem*>& systems);
 };
 } // namespace RazezAraruz::Timeline

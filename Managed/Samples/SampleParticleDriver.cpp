@@ -9,6 +9,7 @@
 #include "Managed/Samples/SampleParticlePropertyRound.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -42,6 +43,36 @@ RA::ParticleSystem* SystemNamed(const char* name)
     Log(FormatText(kDriverMissingFormat, name));
     return nullptr;
 }
+// Sets the time of the director on the object named `name`. The director's module is reached by
+// name, as a script would through reflection, so the sample scripts need not link it; nothing (logged)
+// when the object, the module or its director is missing.
+void RewindDirector(const char* name, double seconds)
+{
+    scripting::ClassRecord* klass = scripting::ClassFromName(
+        scripting::ImageFind("RazezAraruz.DirectorModule.dll"), "RazezAraruz.Playables", "PlayableDirector");
+    scripting::Object* director = nullptr;
+    scripting::Array* directors = klass != nullptr ? RA::Object::FindObjectsOfTypeAs(klass) : nullptr;
+    for (std::size_t i = 0; i < scripting::ArrayLength(directors) && director == nullptr; ++i)
+    {
+        auto* each = static_cast<RA::Object*>(scripting::ArrayGetReference(directors, i));
+        std::string holder;
+        scripting::StringToUtf8(each->get_name(), holder);
+        if (holder == name)
+            director = each;
+    }
+    scripting::MethodRecord* setTime =
+        klass != nullptr ? scripting::ClassGetMethodFromName(klass, "set_time", 1) : nullptr;
+    if (director == nullptr || setTime == nullptr)
+    {
+        Log(FormatText(kDriverMissingFormat, name));
+        return;
+    }
+    void* arguments[] = {&seconds};
+    scripting::Exception* exception = nullptr;
+    scripting::RuntimeInvoke(setTime, director, arguments, 1, &exception);
+    if (exception == nullptr)
+        Log(FormatText(kDriverRewindFormat, name, std::to_string(seconds).substr(0, 3).c_str()));
+}
 } // namespace
 
 void ParticleDriver::Start()
@@ -74,6 +105,8 @@ void ParticleDriver::Update()
     }
     else if (m_Updates == kDriverReportUpdate)
         Log(FormatText(kDriverCollisionsFormat, m_Collisions));
+    else if (m_Updates == kDriverRewindUpdate)
+        RewindDirector(kDriverDirectorObject, kDriverRewindSeconds);
 }
 
 void ParticleDriver::OnParticleSystemStopped()

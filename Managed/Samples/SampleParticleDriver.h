@@ -34,6 +34,11 @@ inline constexpr std::int32_t kDriverSimulateUpdate = 180;
 inline constexpr float kDriverSimulateSeconds = 1.5f;
 inline constexpr std::int32_t kDriverStopUpdate = 240;
 inline constexpr std::int32_t kDriverReportUpdate = 300;
+// The update at which the driver sets the sample director's time back, and that time (seconds).
+inline constexpr std::int32_t kDriverRewindUpdate = 420;
+inline constexpr double kDriverRewindSeconds = 1.5;
+inline constexpr const char* kDriverDirectorObject = "Sequencer";
+inline constexpr const char* kDriverRewindFormat = "ParticleDriver sets the director of %s back to %s s";
 inline constexpr float kDriverStartSizeMultiplier = 0.5f;
 inline constexpr float kDriverRateMultiplier = 60.0f;
 

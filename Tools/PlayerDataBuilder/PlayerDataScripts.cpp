@@ -26,22 +26,22 @@
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
 #include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
-#include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
+#include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
-#include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Modules/Director/PlayableDirector.h"
 #include "Modules/TextRendering/Public/GUIText.h"
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
@@ -472,7 +472,8 @@ bool ValueSetter::SetReference(FieldTarget& target, ScriptingClassPtr klass, con
     const std::map<std::string, GameObject*>* names = objectName != nullptr ? scope.objects : scope.resources;
     const auto found =
         names != nullptr ? names->find(name) : std::map<std::string, GameObject*>::const_iterator();
-    if (resourcePath != nullptr && (names == nullptr || found == names->end()) && scope.resourceAssets != nullptr)
+    if (resourcePath != nullptr && (names == nullptr || found == names->end()) &&
+        scope.resourceAssets != nullptr)
     {
         const auto asset = scope.resourceAssets->find(name);
         if (asset != scope.resourceAssets->end())
@@ -616,9 +617,10 @@ bool ValueSetter::SetRectOffset(FieldTarget& target, ScriptingClassPtr klass, co
             if (element.kind != DescribedValue::Kind::kNumber || !element.integral ||
                 element.integer < INT32_MIN || element.integer > INT32_MAX)
                 return target.Fail("takes whole numbers of 32 bits; element " + std::to_string(i) + " is " +
-                                   (element.kind != DescribedValue::Kind::kNumber ? std::string(KindName(element))
-                                    : element.integral                            ? std::string("out of range")
-                                                                                  : std::string("not whole")));
+                                   (element.kind != DescribedValue::Kind::kNumber
+                                        ? std::string(KindName(element))
+                                    : element.integral ? std::string("out of range")
+                                                       : std::string("not whole")));
             *sides[i] = static_cast<int32_t>(element.integer);
         }
     }
@@ -636,6 +638,16 @@ bool ValueSetter::SetValue(FieldTarget& target, const ValueType& type, const Des
         return SetCurve(target, type.klass, value, address);
     if (IsRectOffsetClass(type.klass))
         return SetRectOffset(target, type.klass, value, address);
+    if (type.klass == scripting::ManagedClassOf<RazezAraruz::PropertyName>::Get())
+    {
+        // A property name is given as its text and stored as the identifier the text has.
+        if (value.kind != DescribedValue::Kind::kString)
+            return target.Fail(std::string("takes a name (a string), not ") + KindName(value));
+        const RazezAraruz::PropertyName name =
+            RazezAraruz::PropertyName::op_Implicit(scripting::StringNew(value.text.c_str()));
+        std::memcpy(address, &name, sizeof name);
+        return true;
+    }
     if (type.nested)
         return SetNested(target, type, value, address);
     if (IsEngineObjectClass(type.klass))
@@ -893,8 +905,9 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     // Animators and their controllers are the animation module's (the state behaviours of the samples
     // derive from its classes), so it comes before the scripts; a director's wrapper and events are the
     // director module's, and the animation module holds the clips and animators its graphs play.
-    const bool directs = DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
-                                                 { return &type == PlayableDirector::GetClassRuntimeType(); });
+    const bool directs =
+        DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                { return &type == PlayableDirector::GetClassRuntimeType(); });
     // Sequences are the timeline package's assets: their tracks and clip assets are its classes, and
     // its animation and audio tracks play the animation module's clips and animators.
     const bool sequences = DescriptionUsesClassesOf(description, RazezAraruz::Timeline::kTimelineFileName);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -47,6 +49,9 @@ struct Recorder
     ParticleSystem* self = nullptr;
     std::vector<std::string> calls;
     bool playing = false;
+    // The record the last Internal_EmitOld was handed, and where it lived.
+    RazezAraruz::ParticleSystemParticle emitted{};
+    const void* emittedAt = nullptr;
 };
 Recorder& Recorded()
 {
@@ -138,6 +143,10 @@ void RecordEmit(ParticleSystem* self, std::int32_t count)
 void RecordEmitOld(ParticleSystem* self, RazezAraruz::ParticleSystemParticle* particle)
 {
     Note(self, "EmitOld " + std::to_string(particle->m_StartLifetime));
+    Recorded().emitted = *particle;
+    Recorded().emittedAt = particle;
+    // The native side may write its copy: the caller's value must not change.
+    particle->m_RandomSeed = 0xdeadu;
 }
 void RecordEmitWithParams(ParticleSystem* self, RazezAraruz::ParticleSystemEmitParams* parameters,
                           std::int32_t count)
@@ -315,6 +324,55 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
     EXPECT_EQ(system->get_randomSeed(), 4000000000u);
     EXPECT_TRUE(system->get_useAutoRandomSeed());
     EXPECT_EQ(Recorded().calls.size(), 10u);
+}
+
+// The deprecated five-argument Emit hands the native side one record: the position and velocity, a
+// uniform start size, equal remaining and start lifetimes, the colour, seed 5 and zero for every
+// other field (rotation and spin included); the one-particle form hands it a copy of the caller's.
+TEST(ParticleSystemModule, TheDeprecatedEmitFormsHandOverOneRecord)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    RegisterRecorders();
+    auto* system = static_cast<ParticleSystem*>(scripting::ObjectNew(ParticleSystem::ManagedClass()));
+    using RazezAraruz::Color32;
+    using RazezAraruz::Vector3;
+    struct Case
+    {
+        Vector3 position, velocity;
+        float size, lifetime;
+        Color32 color;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {-4, 0.5f, 6}, 0.25f, 2.0f, {10, 20, 30, 40}},
+        {{0, 0, 0}, {0, 0, 0}, 0.0f, -1.0f, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lifetime);
+        Recorded() = Recorder{};
+        system->Emit(c.position, c.velocity, c.size, c.lifetime, c.color);
+        ASSERT_EQ(Recorded().calls.size(), 1u);
+        RazezAraruz::ParticleSystemParticle expected{};
+        expected.m_Position = c.position;
+        expected.m_Velocity = c.velocity;
+        expected.m_StartSize = Vector3{c.size, c.size, c.size};
+        expected.m_Lifetime = c.lifetime;
+        expected.m_StartLifetime = c.lifetime;
+        expected.m_StartColor = c.color;
+        expected.m_RandomSeed = 5u;
+        EXPECT_EQ(std::memcmp(&Recorded().emitted, &expected, sizeof expected), 0)
+            << "every field but the given ones is zero";
+    }
+
+    // The one-particle form: the native side reads (and may write) a copy, never the caller's value.
+    RazezAraruz::ParticleSystemParticle mine{};
+    mine.m_RandomSeed = 42u;
+    mine.m_StartLifetime = 1.5f;
+    Recorded() = Recorder{};
+    system->Emit(mine);
+    EXPECT_EQ(Recorded().emitted.m_RandomSeed, 42u);
+    EXPECT_NE(Recorded().emittedAt, static_cast<const void*>(&mine));
+    EXPECT_EQ(mine.m_RandomSeed, 42u);
 }
 
 TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneIsTheNativesToRefuse)

@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.Timeline/ActivationSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
+#include "Managed/RazezAraruz.Timeline/Tests/RecordingCollector.h"
 #include "Managed/RazezAraruz.Timeline/Tests/TimelineTrackFixtures.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -26,23 +27,6 @@
 
 namespace timelinetests
 {
-// Writes each call down as one line: "push <object>", "pop", "clip <clip>", "object <object> <clip>",
-// "name <object> <property>" (names of null objects are "-").
-struct RecordingCollector : RazezAraruz::Timeline::IPropertyCollector
-{
-    SCRIPTING_OBJECT(RecordingCollector, RazezAraruz::Timeline::IPropertyCollector)
-    static inline std::vector<std::string> s_Log;
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.Timeline/Tests/RecordingCollector.members.inc"
-
-    static std::string NameOf(RazezAraruz::Object* object)
-    {
-        std::string text = "-";
-        if (RazezAraruz::Object::op_Implicit(object))
-            scripting::StringToUtf8(object->get_name(), text);
-        return text;
-    }
-};
 void RecordingCollector::PushBody(RazezAraruz::GameObject* gameObject)
 {
     s_Log.push_back("push " + NameOf(gameObject));

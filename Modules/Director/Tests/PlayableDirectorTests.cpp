@@ -762,11 +762,25 @@ TEST_F(DirectorTest, TheManagedMembersReachTheComponent)
     EXPECT_EQ(wrapper->GetGenericBinding(nullptr), nullptr);
     bool valid = false;
     RazezAraruz::PropertyName name{static_cast<std::int32_t>(DirectorPropertyNameId("thing"))};
-    EXPECT_EQ(wrapper->GetReferenceValue(name, &valid), ManagedObjectForNative(value));
+    EXPECT_EQ(wrapper->GetReferenceValue(name, valid), ManagedObjectForNative(value));
     EXPECT_TRUE(valid);
     RazezAraruz::PropertyName unknown{static_cast<std::int32_t>(DirectorPropertyNameId("unknown"))};
-    EXPECT_EQ(wrapper->GetReferenceValue(unknown, &valid), nullptr);
+    EXPECT_EQ(wrapper->GetReferenceValue(unknown, valid), nullptr);
     EXPECT_FALSE(valid);
+    // The director is the exposed-property table its graph's references resolve through.
+    struct Row
+    {
+        RazezAraruz::PropertyName id;
+        const void* expected;
+    };
+    for (const Row& row : {Row{name, ManagedObjectForNative(value)}, Row{unknown, nullptr}})
+    {
+        bool found = row.expected == nullptr;
+        EXPECT_EQ(static_cast<const void*>(
+                      RazezAraruz::ExposedPropertyTableGetReferenceValue(wrapper, row.id, found)),
+                  row.expected);
+        EXPECT_EQ(found, row.expected != nullptr);
+    }
 
     wrapper->set_time(1.25);
     EXPECT_DOUBLE_EQ(wrapper->get_time(), 1.25);
@@ -803,7 +817,7 @@ TEST_F(DirectorTest, ADestroyedDirectorRaisesNullReference)
         [&]
         {
             bool valid = false;
-            wrapper->GetReferenceValue(RazezAraruz::PropertyName{0}, &valid);
+            wrapper->GetReferenceValue(RazezAraruz::PropertyName{0}, valid);
         },
     };
     for (size_t i = 0; i < members.size(); ++i)

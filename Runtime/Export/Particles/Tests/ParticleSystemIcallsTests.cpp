@@ -163,4 +163,45 @@ TEST_F(ParticleBindings, TheManagedEmitCallsReachTheSystem)
     EXPECT_EQ(system->GetParticleCount(), 7u);
     EXPECT_TRUE(system->GetState().changedByScript);
 }
+
+// The deprecated five-argument Emit's record as the native system keeps it: the position and
+// velocity, a uniform start size, the colour, seed 5, zero rotation and spin; a lifetime that is not
+// above zero emits nothing.
+TEST_F(ParticleBindings, TheFiveArgumentEmitLeavesItsRecordInTheSystem)
+{
+    ParticleSystem* system = NewSystem("Legacy");
+    system->Stop(kParticleStopEmittingAndClear);
+    auto* managed = static_cast<RazezAraruz::ParticleSystem*>(Wrapper(system));
+    managed->Emit(RazezAraruz::Vector3{1.0f, 2.0f, 3.0f}, RazezAraruz::Vector3{-4.0f, 0.5f, 6.0f}, 0.25f,
+                  2.0f, RazezAraruz::Color32{10, 20, 30, 40});
+    const ParticleStorage& stored = system->GetParticles();
+    ASSERT_EQ(stored.GetParticleCount(), 1u);
+    const float position[3] = {1.0f, 2.0f, 3.0f};
+    const float velocity[3] = {-4.0f, 0.5f, 6.0f};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        SCOPED_TRACE(axis);
+        EXPECT_EQ(stored.position[axis][0], position[axis]);
+        EXPECT_EQ(stored.velocity[axis][0], velocity[axis]);
+        // The per-axis size, rotation and spin lanes exist only where the system uses them; an
+        // absent lane is the uniform size or zero.
+        if (axis == 0 || !stored.startSize[axis].empty())
+            EXPECT_EQ(stored.startSize[axis][0], 0.25f);
+        if (!stored.rotation[axis].empty())
+            EXPECT_EQ(stored.rotation[axis][0], 0.0f);
+        if (!stored.rotationalSpeed[axis].empty())
+            EXPECT_EQ(stored.rotationalSpeed[axis][0], 0.0f);
+    }
+    EXPECT_EQ(stored.randomSeed[0], 5u);
+    EXPECT_EQ(stored.color[0].r, 10);
+    EXPECT_EQ(stored.color[0].a, 40);
+    EXPECT_FLOAT_EQ(stored.invStartLifetime[0], 0.5f);
+
+    for (float lifetime : {0.0f, -1.0f})
+    {
+        SCOPED_TRACE(lifetime);
+        managed->Emit(RazezAraruz::Vector3{}, RazezAraruz::Vector3{}, 1.0f, lifetime, RazezAraruz::Color32{});
+        EXPECT_EQ(system->GetParticleCount(), 1u);
+    }
+}
 } // namespace
