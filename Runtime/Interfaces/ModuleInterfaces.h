@@ -25,6 +25,7 @@ class Object;
 class GameObject;
 struct Ray;
 struct Vector3f;
+struct Quaternionf;
 namespace scripting
 {
 struct Object;
@@ -313,19 +314,118 @@ public:
     virtual void SyncAllSystems() = 0;
 };
 
+class ColliderCollector;
+
+// A collider's shape in world space, as IPhysics::GetColliderGeometryDescription writes it.
+enum class ColliderGeometryKind : int32_t
+{
+    kMesh = 0,
+    kBox = 1,
+    kSphere = 2,
+    kCapsule = 3,
+};
+
+// Vectors are x, y, z and rotations x, y, z, w (a unit quaternion).
+struct ColliderGeometryDescription
+{
+    Component* collider = nullptr;
+    ColliderGeometryKind kind = ColliderGeometryKind::kMesh;
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    // The primitive's world rotation; a capsule is always described upright (its axis along the
+    // rotated up axis).
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // Full world size (not half extents); a mesh's is its world scale without the rotation.
+    float size[3] = {0.0f, 0.0f, 0.0f};
+    // The collider's mesh for kind kMesh, else null.
+    Mesh* mesh = nullptr;
+};
+
+// A rigid body's pose and motion as IPhysics reads and writes them.
+struct RigidbodyState
+{
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float velocity[3] = {0.0f, 0.0f, 0.0f};
+    float angularVelocity[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// The 3D physics module's operations for the rest of the engine, in slot order. The defaults answer
+// as a world without physics; the module forwards each to its manager, colliders, bodies, query
+// object and cooking. Components of the wrong class are ignored (getters answer their defaults).
+// Kit objects travel as opaque pointers the module made. Main thread.
 class IPhysics
 {
 public:
+    IPhysics() = default;
+    IPhysics(const IPhysics&) = delete;
+    IPhysics& operator=(const IPhysics&) = delete;
     virtual ~IPhysics() = default;
-    // Sets the height of a CapsuleCollider (primitives give their capsules height 2). The module
-    // ignores components of other classes.
-    virtual void SetCapsuleColliderHeight(Component& collider, float height) = 0;
+
+    // The colliders overlapping the box, handed to the caller's collector.
+    virtual void OverlapBoxCollect(const Vector3f& centre, const Vector3f& halfExtents,
+                                   const Quaternionf& rotation, uint32_t layerMask,
+                                   int32_t triggerInteraction, ColliderCollector& collector)
+    {
+        (void)centre;
+        (void)halfExtents;
+        (void)rotation;
+        (void)layerMask;
+        (void)triggerInteraction;
+        (void)collector;
+    }
+    // True when a description of the collider (mesh, box, sphere or upright capsule turned into
+    // place) was written; false for null, a non-collider or a mesh collider without a mesh.
+    virtual bool GetColliderGeometryDescription(Object* collider, ColliderGeometryDescription& description)
+    {
+        (void)collider;
+        (void)description;
+        return false;
+    }
+    // The colliders of the game object and its descendants (inactive objects when asked), appended;
+    // disabled ones only when asked. Their order need not be the search order.
+    virtual void GetColliders(GameObject& gameObject, bool includeInactive, bool includeDisabled,
+                              dynamic_array<Component*>& colliders)
+    {
+        (void)gameObject;
+        (void)includeInactive;
+        (void)includeDisabled;
+        (void)colliders;
+    }
+    // Position, rotation, velocity and angular velocity, set in that order through the body.
+    virtual void SetRigidbodyState(Component& body, const RigidbodyState& state)
+    {
+        (void)body;
+        (void)state;
+    }
+    virtual void GetRigidbodyState(Component& body, RigidbodyState& state)
+    {
+        (void)body;
+        (void)state;
+    }
+    // The body's linear velocity; false (nothing written) for a component that is no body.
+    virtual bool GetRigidbodyVelocity(Component& body, Vector3f& velocity)
+    {
+        (void)body;
+        (void)velocity;
+        return false;
+    }
     // The gravity the physics manager keeps, in world space: true with it, false when the module
     // keeps none (its askers then use the standard (0, -9.81, 0)).
     virtual bool GetGravity(Vector3f& gravity) const
     {
         (void)gravity;
         return false;
+    }
+    virtual bool IsRigidbodyKinematic(Component& body)
+    {
+        (void)body;
+        return false;
+    }
+    // Sets the height of a CapsuleCollider (primitives give their capsules height 2).
+    virtual void SetCapsuleColliderHeight(Component& collider, float height)
+    {
+        (void)collider;
+        (void)height;
     }
     // The managed Collision object for a native collision record carried by a message; null when
     // the module makes none.
@@ -334,8 +434,70 @@ public:
         (void)collision;
         return nullptr;
     }
-    // The first rigid body on the game object or its parents that may drive a particle emitter's
-    // velocity: true with its velocity and its transform's world position; false without one.
+    // The instance ID of the collider's material reference (0 without one).
+    virtual int32_t GetColliderMaterialInstanceID(Component& collider)
+    {
+        (void)collider;
+        return 0;
+    }
+    // The instance ID of the mesh collider's mesh reference (0 without one).
+    virtual int32_t GetMeshColliderMeshInstanceID(Component& meshCollider)
+    {
+        (void)meshCollider;
+        return 0;
+    }
+    // A new kit mesh cooked from the mesh (kind 0 triangle mesh, 1 convex), or null.
+    virtual void* CreateMeshFromSource(Mesh& mesh, int32_t kind, uint32_t cookingOptions,
+                                       const Matrix4x4f& transform, uint32_t transformFlags, float skinWidth)
+    {
+        (void)mesh;
+        (void)kind;
+        (void)cookingOptions;
+        (void)transform;
+        (void)transformFlags;
+        (void)skinWidth;
+        return nullptr;
+    }
+    // The cooked bytes of the mesh for the kind; emptied when cooking fails.
+    virtual void BakeMeshData(Mesh& mesh, int32_t kind, bool inflate, bool alternativeTarget,
+                              dynamic_array<uint8_t>& bytes)
+    {
+        (void)mesh;
+        (void)kind;
+        (void)inflate;
+        (void)alternativeTarget;
+        (void)bytes;
+    }
+    // A slot that does nothing.
+    virtual void Unused() {}
+    // Releases a kit object the module made (null is ignored).
+    virtual void ReleaseKitObject(void* object) { (void)object; }
+    // A kit height field from the kit's height-field description, or null.
+    virtual void* CreateKitHeightField(const void* description)
+    {
+        (void)description;
+        return nullptr;
+    }
+    // Release a kit triangle mesh and a kit convex mesh (null is ignored).
+    virtual void ReleaseKitTriangleMesh(void* mesh) { (void)mesh; }
+    virtual void ReleaseKitConvexMesh(void* mesh) { (void)mesh; }
+    // The kit mesh (kind 0 triangle mesh, 1 convex) the baked bytes describe, or null.
+    virtual void* CreateMeshFromBakedData(int32_t kind, const void* bytes, uint32_t size)
+    {
+        (void)kind;
+        (void)bytes;
+        (void)size;
+        return nullptr;
+    }
+    // Frees a block the module allocated with the global new (null is ignored).
+    virtual void FreeBlock(void* block) { (void)block; }
+    // Pushes pending transform changes to the physics world when automatic syncing is on.
+    virtual void AutoSyncTransforms() {}
+    virtual bool GetAutoSyncTransforms() const { return false; }
+    virtual void SetAutoSyncTransforms(bool value) { (void)value; }
+
+    // Particle emitters: the first rigid body on the game object or its parents that may drive an
+    // emitter's velocity: true with its velocity and its transform's world position; false without.
     virtual bool GetParticleEmitterRigidbody(GameObject& gameObject, Vector3f& velocity, Vector3f& position)
     {
         (void)gameObject;

@@ -65,6 +65,28 @@ bool UsesWorldCollision(const ParticleSystem& system)
     return collision.enabled && collision.type == kParticleCollisionWorld;
 }
 
+// Before particle jobs query the 3D world (collision or trigger tests), transforms moved since the
+// last physics step are pushed to it once, on the main thread.
+void SyncPhysicsTransformsForQueries(ParticleSystemManager& manager)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    for (size_t i = 0; i < manager.GetCount(); ++i)
+    {
+        const ParticleSystem& system = *manager.GetSystem(i);
+        const ParticleModuleSet& modules = system.GetModules();
+        const bool worldQueries =
+            UsesWorldCollision(system) && modules.collision.collisionMode != kParticleCollision2D;
+        const bool queries3D = worldQueries || modules.trigger.enabled;
+        if (queries3D)
+        {
+            physics->AutoSyncTransforms();
+            return;
+        }
+    }
+}
+
 // A system's job delta: this frame's delta (unscaled when the system asks) while playing, else 0.
 float JobDeltaTime(const ParticleSystem& system, const ParticleFrameTime& time, float timeFactor)
 {
@@ -545,6 +567,7 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
     ShareWorldCollisionBudget(manager, level != nullptr ? level->particleRaycastBudget : 4);
 
     WaitForManagerJobs();
+    SyncPhysicsTransformsForQueries(manager);
     const double now = time.now;
 
     const bool haveJobs = GetJobQueue() != nullptr;

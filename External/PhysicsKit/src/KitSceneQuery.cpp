@@ -14,6 +14,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -631,7 +632,12 @@ bool RayAgainstGeometry(const KitGeometry& geometry, btCollisionShape& bullet, c
             return false;
         }
         hit.position = FromBullet(from + direction * primitiveDistance);
-        hit.normal = FromBullet(primitiveNormal);
+        // A degenerate primitive (a zero radius met through its centre) has no normal: the hit
+        // faces the ray instead of carrying NaN.
+        const bool normalFinite = std::isfinite(float(primitiveNormal.x())) &&
+                                  std::isfinite(float(primitiveNormal.y())) &&
+                                  std::isfinite(float(primitiveNormal.z()));
+        hit.normal = normalFinite && !primitiveNormal.fuzzyZero() ? FromBullet(primitiveNormal) : back;
         hit.distance = primitiveDistance;
         return true;
     }

@@ -121,6 +121,25 @@ TEST_F(KitSceneQueryTest, RaycastKeepsTheClosestBlockAndAnyHitStopsAtTheFirst)
     EXPECT_EQ(filter.postDistances.size(), 1u);
 }
 
+TEST_F(KitSceneQueryTest, TinyCapsulesMetOnTheirAxisGiveFiniteHits)
+{
+    // A ray that meets a capsule of (nearly) no radius on its centre line has no surface normal
+    // to speak of: the hit faces the ray instead of carrying NaN.
+    const KitGeometry cases[] = {KitGeometry::Capsule(1e-30f, 1.0f), KitGeometry::Capsule(1e-30f, 1e-30f)};
+    for (const KitGeometry& geometry : cases)
+    {
+        SCOPED_TRACE(geometry.halfHeight);
+        KitRaycastHit hit;
+        ASSERT_EQ(KitRaycast({0, 0, 0}, {0, 0, 1}, 100.0f, geometry, At(0, 0, 5), kHitPosition | kHitNormal,
+                             1, &hit),
+                  1u);
+        EXPECT_TRUE(std::isfinite(hit.normal.x) && std::isfinite(hit.normal.y) &&
+                    std::isfinite(hit.normal.z));
+        EXPECT_NEAR(hit.normal.z, -1.0f, 1e-6f);
+        EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
+    }
+}
+
 TEST_F(KitSceneQueryTest, TouchesComeInFullBatchesThenTheRest)
 {
     Row(5);

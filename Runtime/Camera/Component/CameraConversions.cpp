@@ -236,6 +236,9 @@ GameObject* CameraRaycastTry(const Camera& camera, const Ray& ray, float distanc
     IRaycast* physics = GetIRaycast();
     if (physics == nullptr || !AimedRay(ray, distance, aimed))
         return nullptr;
+    // Transforms scripts moved since the last step are pushed to the physics world first.
+    if (IPhysics* module = GetIPhysics())
+        module->AutoSyncTransforms();
     // Triggers as the physics manager's setting says; the hit's body, or its collider, owns the
     // game object.
     RaycastHit hit;

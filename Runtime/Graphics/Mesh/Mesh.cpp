@@ -206,8 +206,9 @@ void* CreateSharedCollisionMesh(Mesh& mesh, bool convex)
 
 bool SetMeshCollisionServices(const MeshCollisionServices* services)
 {
-    if (services != nullptr && (services->create == nullptr || services->releaseTriangleMesh == nullptr ||
-                                services->releaseConvexMesh == nullptr))
+    if (services != nullptr &&
+        (services->create == nullptr || services->releaseTriangleMesh == nullptr ||
+         services->releaseConvexMesh == nullptr || services->createFromBakedData == nullptr))
         return false;
     g_CollisionServices = services;
     return true;
@@ -238,6 +239,21 @@ void MeshCollisionData::BakeRequested(Mesh& mesh)
         GetTriangleMesh(mesh);
     if ((mesh.m_MeshUsageFlags & kMeshBakeConvexRequested) != 0)
         GetConvexMesh(mesh);
+}
+
+bool MeshCollisionData::AdoptBakedData(const dynamic_array<uint8_t>& triangleBytes,
+                                       const dynamic_array<uint8_t>& convexBytes)
+{
+    Release();
+    const MeshCollisionServices* services = g_CollisionServices;
+    if (services == nullptr)
+        return triangleBytes.empty() && convexBytes.empty();
+    if (!triangleBytes.empty())
+        triangleMesh =
+            services->createFromBakedData(false, triangleBytes.data(), uint32_t(triangleBytes.size()));
+    if (!convexBytes.empty())
+        convexMesh = services->createFromBakedData(true, convexBytes.data(), uint32_t(convexBytes.size()));
+    return true;
 }
 
 void MeshCollisionData::MarkDirty()

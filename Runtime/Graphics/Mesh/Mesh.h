@@ -91,13 +91,15 @@ struct MeshListenerNode
 // The physics module's cooking, installed while it runs (null otherwise). `create` makes a kit
 // collision mesh (a convex hull when `convex`, else a triangle mesh) with the cooking options, the
 // transform baked in when the scale classification is not 0, and the skin width, or null; the
-// release functions give back what it made.
+// release functions give back what it made. `createFromBakedData` makes the kit mesh stored baked
+// bytes describe, or null (logged) for bytes that are not one.
 struct MeshCollisionServices
 {
     void* (*create)(Mesh& mesh, bool convex, int32_t cookingOptions, const Matrix4x4f& transform,
                     uint32_t scaleClassification, float skinWidth) = nullptr;
     void (*releaseTriangleMesh)(void* triangleMesh) = nullptr;
     void (*releaseConvexMesh)(void* convexMesh) = nullptr;
+    void* (*createFromBakedData)(bool convex, const void* bytes, uint32_t size) = nullptr;
 };
 // Null removes the table; a table with a missing function is refused (false).
 bool SetMeshCollisionServices(const MeshCollisionServices* services);
@@ -120,6 +122,10 @@ struct MeshCollisionData
     // The post-load step: the triangle mesh when the mesh's usage flags hold 0x10, the convex mesh
     // when they hold 0x08, each only when not yet present.
     void BakeRequested(Mesh& mesh);
+    // Replaces both kit meshes with those the stored baked bytes describe (empty bytes: none); true
+    // when the bytes could be handed to the physics module, false (bytes dropped) without one.
+    bool AdoptBakedData(const dynamic_array<uint8_t>& triangleBytes,
+                        const dynamic_array<uint8_t>& convexBytes);
     void MarkDirty();
     // Gives the triangle mesh, then the convex mesh back to the module and clears both.
     void Release();

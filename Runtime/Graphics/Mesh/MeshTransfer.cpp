@@ -196,8 +196,10 @@ void Mesh::TransferStored(TransferFunction& transfer)
             dynamic_array<MeshBoneWeights4> weights(kMemTempAlloc);
             ExtractSkin(data.vertexData, weights);
             const int level = std::min<int>(m_MeshCompression, 3);
-            if (!compressedMesh.Compress(data, weights.data(), weights.size(), kMeshCompressionSettings[level]))
-                ErrorStringObject(GetInstanceID(), "Mesh '%s' could not be compressed; it is stored without geometry",
+            if (!compressedMesh.Compress(data, weights.data(), weights.size(),
+                                         kMeshCompressionSettings[level]))
+                ErrorStringObject(GetInstanceID(),
+                                  "Mesh '%s' could not be compressed; it is stored without geometry",
                                   GetName());
         }
     }
@@ -246,10 +248,10 @@ void Mesh::TransferStored(TransferFunction& transfer)
             else if (m_MeshCompression == 0)
                 ApplyStoredSkin(*this, skin);
         }
-        if (!bakedConvex.empty() || !bakedTriangle.empty())
+        // Stored baked collision meshes become the shared kit meshes when the physics module runs.
+        if (!m_CollisionData.AdoptBakedData(bakedTriangle, bakedConvex))
             WarningStringMsg("Mesh '%s': its baked collision data was dropped (no physics module takes it)",
                              GetName());
-        m_CollisionData.Release();
         MeshClearSkinCaches(*this);
         m_DirtyFlags |= kMeshVertexDirty | kMeshIndexDirty;
         core::string problem;

@@ -598,3 +598,82 @@ TEST(MeshScaleBakingTest, OnlyNonUniformScalesWithAMirrorOrASkewAreBaked)
         EXPECT_EQ(MeshScaleNeedsBaking(c.classification, m), c.baked);
     }
 }
+
+TEST_F(MeshColliderTest, MeshCollidersAreDescribedByTheirWorldScaleWithoutRotation)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    Mesh* mesh = MakeWedge();
+    Transform* t = MakeObject("ramp", Vector3f(1, 2, 3), Vector3f(2, 3, -4));
+    t->SetRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));
+    MeshCollider* collider = AddMeshCollider(*t, mesh);
+    ColliderGeometryDescription d;
+    ASSERT_TRUE(physics->GetColliderGeometryDescription(collider, d));
+    EXPECT_EQ(d.kind, ColliderGeometryKind::kMesh);
+    EXPECT_EQ(d.mesh, mesh);
+    EXPECT_EQ(d.collider, collider);
+    EXPECT_NEAR(d.centre[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(d.centre[1], 2.0f, 1e-5f);
+    EXPECT_NEAR(d.centre[2], 3.0f, 1e-5f);
+    EXPECT_NEAR(d.size[0], 2.0f, 1e-4f);
+    EXPECT_NEAR(d.size[1], 3.0f, 1e-4f);
+    EXPECT_NEAR(d.size[2], -4.0f, 1e-4f);
+    const Quaternionf world = t->GetRotation();
+    EXPECT_NEAR(std::fabs(d.rotation[1] * world.y + d.rotation[3] * world.w), 1.0f, 1e-5f);
+    EXPECT_EQ(physics->GetMeshColliderMeshInstanceID(*collider), mesh->GetInstanceID());
+
+    // Without a mesh there is nothing to describe.
+    MeshCollider* empty = AddMeshCollider(*MakeObject("empty"), nullptr);
+    d = ColliderGeometryDescription();
+    EXPECT_FALSE(physics->GetColliderGeometryDescription(empty, d));
+    EXPECT_EQ(d.collider, nullptr);
+    EXPECT_EQ(physics->GetMeshColliderMeshInstanceID(*empty), 0);
+}
+
+TEST_F(MeshColliderTest, BakedBytesBecomeTheSharedKitMeshesThroughTheModule)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    Mesh* source = MakeWedge("source");
+    dynamic_array<uint8_t> triangle(kMemTempAlloc), convex(kMemTempAlloc);
+    physics->BakeMeshData(*source, 0, false, false, triangle);
+    physics->BakeMeshData(*source, 1, false, false, convex);
+    ASSERT_FALSE(triangle.empty());
+    ASSERT_FALSE(convex.empty());
+
+    Mesh* mesh = MakeWedge("baked");
+    ASSERT_TRUE(mesh->m_CollisionData.AdoptBakedData(triangle, convex));
+    void* sharedTriangle = mesh->m_CollisionData.triangleMesh;
+    void* sharedConvex = mesh->m_CollisionData.convexMesh;
+    ASSERT_NE(sharedTriangle, nullptr);
+    ASSERT_NE(sharedConvex, nullptr);
+    // The colliders take the baked meshes instead of cooking their own.
+    MeshCollider* concave = AddMeshCollider(*MakeObject("concave"), mesh, false);
+    MeshCollider* hull = AddMeshCollider(*MakeObject("hull", Vector3f(5, 0, 0)), mesh, true);
+    ASSERT_NE(concave->GetShape(), nullptr);
+    ASSERT_NE(hull->GetShape(), nullptr);
+    EXPECT_EQ(ShapeMesh(*concave), static_cast<PhysicsKit::KitRefCounted*>(sharedTriangle));
+    EXPECT_EQ(ShapeMesh(*hull), static_cast<PhysicsKit::KitRefCounted*>(sharedConvex));
+
+    // Bytes that are no kit mesh leave no mesh (the kit's error is logged) and the next use cooks.
+    Mesh* broken = MakeWedge("broken");
+    dynamic_array<uint8_t> garbage(kMemTempAlloc);
+    garbage.resize(16, 0x5A);
+    {
+        LogCapture capture;
+        ASSERT_TRUE(broken->m_CollisionData.AdoptBakedData(garbage, garbage));
+        EXPECT_FALSE(capture.entries().empty());
+    }
+    EXPECT_EQ(broken->m_CollisionData.triangleMesh, nullptr);
+    EXPECT_EQ(broken->m_CollisionData.convexMesh, nullptr);
+    EXPECT_NE(broken->m_CollisionData.GetTriangleMesh(*broken), nullptr);
+
+    // Without the module the bytes are refused (the reader then warns) and nothing is kept.
+    RemovePhysicsModuleInterface();
+    Mesh* alone = MakeWedge("alone");
+    EXPECT_FALSE(alone->m_CollisionData.AdoptBakedData(triangle, convex));
+    EXPECT_EQ(alone->m_CollisionData.triangleMesh, nullptr);
+    dynamic_array<uint8_t> none(kMemTempAlloc);
+    EXPECT_TRUE(alone->m_CollisionData.AdoptBakedData(none, none));
+    InstallPhysicsModuleInterface();
+}

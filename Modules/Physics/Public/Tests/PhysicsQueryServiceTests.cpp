@@ -448,7 +448,7 @@ TEST_F(PhysicsQueryServiceTest, AnEmitterBelowAMovingBodyTakesItsVelocity)
     Transform* emitter = MakeObject("Emitter", Vector3f(1, 5, 3));
     ASSERT_TRUE(TransformSetParent(*emitter, carrier, TransformSetParentMode::kWorldPositionStays));
     Transform* loose = MakeObject("Loose", Vector3f(0, 0, 0));
-    PhysicsModuleInterface physics;
+    PhysicsModule physics;
     Vector3f velocity(9, 9, 9), position(9, 9, 9);
     ASSERT_TRUE(physics.GetParticleEmitterRigidbody(emitter->GetGameObject(), velocity, position));
     EXPECT_TRUE(Near(velocity, Vector3f(4, -1, 2), 1e-5f));

@@ -564,6 +564,98 @@ TEST_F(MeshTransferTest, BakedCollisionBytesAreDroppedWithOneWarning)
     }
 }
 
+namespace
+{
+// A physics module's cooking that records the baked bytes it is handed and makes a token per mesh.
+struct BakedServicesRecord
+{
+    std::vector<std::pair<bool, std::vector<uint8_t>>> created;
+    std::vector<void*> released;
+    bool refuse = false;
+    int tokens[8] = {};
+};
+BakedServicesRecord* g_BakedRecord = nullptr;
+
+void* RefuseCreate(Mesh&, bool, int32_t, const Matrix4x4f&, uint32_t, float)
+{
+    return nullptr;
+}
+void RecordRelease(void* mesh)
+{
+    g_BakedRecord->released.push_back(mesh);
+}
+void* RecordBaked(bool convex, const void* bytes, uint32_t size)
+{
+    BakedServicesRecord& r = *g_BakedRecord;
+    const auto* begin = static_cast<const uint8_t*>(bytes);
+    r.created.emplace_back(convex, std::vector<uint8_t>(begin, begin + size));
+    return r.refuse ? nullptr : &r.tokens[r.created.size() % 8];
+}
+} // namespace
+
+TEST_F(MeshTransferTest, BakedCollisionBytesReachThePhysicsModulesCooking)
+{
+    struct Case
+    {
+        size_t convex;
+        size_t triangle;
+        bool refuse;
+    };
+    const MeshCollisionServices services = {&RefuseCreate, &RecordRelease, &RecordRelease, &RecordBaked};
+    for (const Case& c :
+         {Case{0, 0, false}, Case{5, 0, false}, Case{0, 9, false}, Case{3, 4, false}, Case{3, 4, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.convex << " " << c.triangle << " " << c.refuse);
+        BakedServicesRecord record;
+        record.refuse = c.refuse;
+        g_BakedRecord = &record;
+        ASSERT_TRUE(SetMeshCollisionServices(&services));
+        Mesh* source = MakeTriangleMesh(3, {0, 1, 2});
+        StoredMesh* stored = MakeStored();
+        AssignForm(stored->form, *source);
+        stored->form.bakedConvex.resize(c.convex, 0x11);
+        stored->form.bakedTriangle.resize(c.triangle, 0x22);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(WriteObjectToMemory(*stored, bytes, 0));
+
+        Mesh* read = MakeMesh("read");
+        LogCapture capture;
+        ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+        EXPECT_EQ(capture.Count("baked collision data was dropped"), 0u);
+        // Triangle bytes first, then convex; empty vectors are not handed over.
+        std::vector<std::pair<bool, std::vector<uint8_t>>> expected;
+        if (c.triangle != 0)
+            expected.emplace_back(false, std::vector<uint8_t>(c.triangle, 0x22));
+        if (c.convex != 0)
+            expected.emplace_back(true, std::vector<uint8_t>(c.convex, 0x11));
+        EXPECT_EQ(record.created, expected);
+        const bool haveTriangle = c.triangle != 0 && !c.refuse;
+        const bool haveConvex = c.convex != 0 && !c.refuse;
+        EXPECT_EQ(read->m_CollisionData.triangleMesh != nullptr, haveTriangle);
+        EXPECT_EQ(read->m_CollisionData.convexMesh != nullptr, haveConvex);
+        // A second read gives the first kit meshes back before adopting the new ones.
+        void* firstTriangle = read->m_CollisionData.triangleMesh;
+        void* firstConvex = read->m_CollisionData.convexMesh;
+        ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+        std::vector<void*> released;
+        if (firstTriangle != nullptr)
+            released.push_back(firstTriangle);
+        if (firstConvex != nullptr)
+            released.push_back(firstConvex);
+        EXPECT_EQ(record.released, released);
+        read->m_CollisionData.Release();
+        ASSERT_TRUE(SetMeshCollisionServices(nullptr));
+        g_BakedRecord = nullptr;
+    }
+}
+
+TEST(MeshCollisionServicesTable, ATableWithoutTheBakedDataFunctionIsRefused)
+{
+    const MeshCollisionServices partial = {&RefuseCreate, &RecordRelease, &RecordRelease, nullptr};
+    EXPECT_FALSE(SetMeshCollisionServices(&partial));
+    EXPECT_EQ(GetMeshCollisionServices(), nullptr);
+}
+
 // A stored mesh whose parts disagree is emptied (one empty sub-mesh, no vertices, no shapes) with one
 // error naming it and the failed check, by both reads.
 TEST_F(MeshTransferTest, ACorruptStoredMeshIsEmptiedWithOneError)
