@@ -85,6 +85,10 @@ protected:
     // caller) and loads the level.
     void LoadSample(std::optional<PlayerDataEngine>& engine)
     {
+        // The sample's sequence clip keeps its two mix curves (Default memory) in managed wrappers
+        // whose finalisers release them once the collector runs, which this program leaves to the
+        // process's end.
+        ExemptMemoryLabelFromThisTest(kMemDefault);
         std::ifstream file(std::string(PARTICLE_SAMPLES) + "/sample.json");
         ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
         std::stringstream text;
