@@ -14,6 +14,7 @@
 #include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/Tests/MonoWavBytes.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -397,30 +398,10 @@ namespace enginetests
 {
 namespace
 {
-void PutLittle(std::string& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(char((v >> (8 * i)) & 0xff));
-}
-
 // A mono 16-bit WAV file at 44100 Hz whose sample i is i * 7.
 std::string RampWav(int frames)
 {
-    std::string out = "RIFF";
-    PutLittle(out, uint32_t(36 + frames * 2), 4);
-    out += "WAVEfmt ";
-    PutLittle(out, 16, 4);
-    PutLittle(out, 1, 2);
-    PutLittle(out, 1, 2);
-    PutLittle(out, 44100, 4);
-    PutLittle(out, 88200, 4);
-    PutLittle(out, 2, 2);
-    PutLittle(out, 16, 2);
-    out += "data";
-    PutLittle(out, uint32_t(frames * 2), 4);
-    for (int i = 0; i < frames; ++i)
-        PutLittle(out, uint32_t(uint16_t(int16_t(i * 7))), 2);
-    return out;
+    return audiotests::MonoWav16(44100, frames, [](int i) { return i * 7; });
 }
 
 constexpr int kRampFrames = 4410;

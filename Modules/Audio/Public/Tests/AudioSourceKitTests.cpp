@@ -20,6 +20,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/SilentAudioOutput.h"
 #include "Modules/Audio/Public/SoundChannel.h"
+#include "Modules/Audio/Public/Tests/MonoWavBytes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/StreamingPath.h"
@@ -39,30 +40,10 @@ namespace enginetests
 {
 namespace
 {
-void PutLittle(std::string& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(char((v >> (8 * i)) & 0xff));
-}
-
 // A mono 16-bit WAV file at 48000 Hz of `frames` samples of a constant level.
 std::string LevelWav(int frames)
 {
-    std::string out = "RIFF";
-    PutLittle(out, uint32_t(36 + frames * 2), 4);
-    out += "WAVEfmt ";
-    PutLittle(out, 16, 4);
-    PutLittle(out, 1, 2);
-    PutLittle(out, 1, 2);
-    PutLittle(out, 48000, 4);
-    PutLittle(out, 96000, 4);
-    PutLittle(out, 2, 2);
-    PutLittle(out, 16, 2);
-    out += "data";
-    PutLittle(out, uint32_t(frames * 2), 4);
-    for (int i = 0; i < frames; ++i)
-        PutLittle(out, uint32_t(uint16_t(int16_t(8000))), 2);
-    return out;
+    return audiotests::MonoWav16(48000, frames, [](int) { return 8000; });
 }
 
 constexpr int kClipFrames = 48000;
