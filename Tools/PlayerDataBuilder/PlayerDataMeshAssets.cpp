@@ -7,6 +7,9 @@
 #include "Runtime/Graphics/Mesh/MeshBlendShaping.h"
 #include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 
 namespace
@@ -164,6 +167,73 @@ bool FillMesh(const DescribedMesh& described, Mesh& mesh, std::string& error)
     mesh.m_IsReadable = described.readable;
     return true;
 }
+
+// The physics module the meshes are baked with: the one the process runs, else the kit and the
+// module started for the bake and stopped again when the scope ends.
+class BakingPhysics
+{
+public:
+    BakingPhysics()
+    {
+        if (GetIPhysics() != nullptr)
+            return;
+        const bool kitRan = GetPhysicsSDK() != nullptr;
+        if (!kitRan && !StartPhysicsKit())
+            return;
+        m_StoppedAtEnd = !kitRan;
+        InstallPhysicsModuleInterface();
+        m_RemovedAtEnd = true;
+    }
+    ~BakingPhysics()
+    {
+        if (m_RemovedAtEnd)
+            RemovePhysicsModuleInterface();
+        if (m_StoppedAtEnd)
+            StopPhysicsKit();
+    }
+    BakingPhysics(const BakingPhysics&) = delete;
+    BakingPhysics& operator=(const BakingPhysics&) = delete;
+
+private:
+    bool m_StoppedAtEnd = false;
+    bool m_RemovedAtEnd = false;
+};
+
+// "bakeCollision": the kinds asked for cooked now through the physics module into the bytes the mesh
+// stores. A kind the module cannot cook (a hull of a flat mesh, say: the module logs why) fails the
+// build rather than storing a mesh whose colliders would silently cook at load.
+bool BakeCollision(const DescribedMesh& described, Mesh& mesh, std::string& error)
+{
+    if (!described.bakeTriangles && !described.bakeConvex)
+        return true;
+    BakingPhysics scope;
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+    {
+        error = described.where + ".bakeCollision: no physics module could be started to bake it";
+        return false;
+    }
+    const struct
+    {
+        bool asked;
+        int32_t kind;
+        dynamic_array<uint8_t>& bytes;
+        const char* name;
+    } kinds[] = {{described.bakeTriangles, 0, mesh.m_BakedTriangleCollisionMesh, "triangle"},
+                 {described.bakeConvex, 1, mesh.m_BakedConvexCollisionMesh, "convex"}};
+    for (const auto& bake : kinds)
+    {
+        if (!bake.asked)
+            continue;
+        physics->BakeMeshData(mesh, bake.kind, false, false, bake.bytes);
+        if (bake.bytes.empty())
+        {
+            error = described.where + ".bakeCollision: the " + bake.name + " collision mesh could not be cooked";
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool MakeDescribedMeshes(const std::vector<DescribedMesh>& meshes, const MakeFileObject& make,
@@ -179,7 +249,7 @@ bool MakeDescribedMeshes(const std::vector<DescribedMesh>& meshes, const MakeFil
             error = described.where + ": the mesh could not be made";
             return false;
         }
-        if (!FillMesh(described, *mesh, error))
+        if (!FillMesh(described, *mesh, error) || !BakeCollision(described, *mesh, error))
             return false;
         listed.emplace_back(described.path, pathID);
     }

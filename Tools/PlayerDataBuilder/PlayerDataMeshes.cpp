@@ -247,7 +247,7 @@ bool ReadMesh(EntryReader& reader, DescribedMesh& mesh)
             {"path",        "name",       "vertices",  "normals",     "tangents",        "colors",
              "uv",          "uv2",        "uv3",       "uv4",         "subMeshes",       "indexFormat",
              "compression", "readable",   "bindposes", "boneWeights", "boneIndexFormat", "bones",
-             "rootBone",    "blendShapes"}) ||
+             "rootBone",    "blendShapes", "bakeCollision"}) ||
         !reader.Text("path", mesh.path, true) || !reader.Text("name", mesh.name, false))
         return false;
     if (mesh.name.empty())
@@ -279,6 +279,20 @@ bool ReadMesh(EntryReader& reader, DescribedMesh& mesh)
     if (mesh.indexFormat == 16 && count > 65536)
         return reader.Fail("indexFormat",
                            "is 16 bits, which names at most 65536 vertices, not " + std::to_string(count));
+    if (reader.Entry().HasMember("bakeCollision"))
+    {
+        const rapidjson::Value& bake = reader.Entry()["bakeCollision"];
+        if (!bake.IsArray() || bake.Empty() || bake.Size() > 2)
+            return reader.Fail("bakeCollision", "must be an array of \"triangle\" and \"convex\" (one or both)");
+        for (const rapidjson::Value& kind : bake.GetArray())
+        {
+            const std::string name = kind.IsString() ? std::string(kind.GetString(), kind.GetStringLength()) : "";
+            bool& asked = name == "triangle" ? mesh.bakeTriangles : mesh.bakeConvex;
+            if ((name != "triangle" && name != "convex") || asked)
+                return reader.Fail("bakeCollision", "must be an array of \"triangle\" and \"convex\" (one or both)");
+            asked = true;
+        }
+    }
     return WholeNumber(reader, "compression", 0, 3, mesh.compression) &&
            reader.Bool("readable", mesh.readable) && ReadSubMeshes(reader, mesh) && ReadSkin(reader, mesh) &&
            ReadBlendShapes(reader, mesh);

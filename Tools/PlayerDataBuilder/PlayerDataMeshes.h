@@ -20,6 +20,10 @@
 // frame before it, at most 1e6), "vertices" and optionally "normals" and "tangents" ([x, y, z]
 // deltas, one a vertex)}; only vertices with a non-zero delta are stored.
 //
+// "bakeCollision" (["triangle"], ["convex"] or both) cooks the mesh's collision meshes of those kinds
+// now, through the physics module, into the bytes stored with the mesh: a player running physics
+// takes them as the mesh's shared collision meshes when it loads the mesh, without cooking.
+//
 // Threads: the builder's main thread.
 
 #include <array>
@@ -85,6 +89,8 @@ struct DescribedMesh
     std::vector<std::string> bones;
     std::string rootBone;
     std::vector<DescribedBlendShape> blendShapes;
+    bool bakeTriangles = false;
+    bool bakeConvex = false;
     std::string where; // "meshes[0]"
 };
 

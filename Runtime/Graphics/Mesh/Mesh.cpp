@@ -158,7 +158,8 @@ bool RegisterMeshClass(const char* moduleName)
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_SharedData(SharedMeshDataConstruct(label)),
       m_RenderingData(SharedMeshRenderingDataConstruct(label)), m_Shapes(label), m_BoneNameHashes(label),
-      m_BonesBounds(label), m_BoneWeights4Cache(label), m_SkinInfluences1(label), m_SkinInfluences2(label)
+      m_BonesBounds(label), m_BoneWeights4Cache(label), m_SkinInfluences1(label), m_SkinInfluences2(label),
+      m_BakedConvexCollisionMesh(label), m_BakedTriangleCollisionMesh(label)
 {
     m_SharedData->subMeshes.push_back(SubMesh());
     m_Users.previous = m_Users.next = &m_Users;

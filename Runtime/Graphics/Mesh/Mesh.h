@@ -176,6 +176,11 @@ public:
     dynamic_array<int32_t> m_SkinInfluences1;
     dynamic_array<BoneWeights2> m_SkinInfluences2;
     MeshCollisionData m_CollisionData;
+    // Cooked collision bytes the mesh writes into its stored form (the data builder bakes them
+    // through the physics module); empty unless set, and emptied again once a read hands stored
+    // bytes to the collision data.
+    dynamic_array<uint8_t> m_BakedConvexCollisionMesh;
+    dynamic_array<uint8_t> m_BakedTriangleCollisionMesh;
     int32_t m_MeshUsageFlags = 0;
     uint32_t m_MeshID = 0;
     MeshUserNode m_Users;         // list head

@@ -13,8 +13,9 @@
 // The geometry is stored uncompressed whatever "m_MeshCompression" says: the compressed form is not
 // written, and a stored index buffer and vertex block are always kept.
 //
-// Baked collision bytes are written empty; read ones are dropped with one warning naming the mesh
-// (no physics module on this host bakes or takes them). Every read ends with the mesh's checks: a mesh
+// Baked collision bytes are written as the mesh holds them (empty unless the data builder baked them);
+// read ones become the mesh's shared collision meshes, or are dropped with one warning naming the
+// mesh when no physics module takes them. Every read ends with the mesh's checks: a mesh
 // whose parts disagree is emptied with one error naming it and the failed check.
 #include <algorithm>
 #include <cstring>
@@ -207,10 +208,9 @@ void Mesh::TransferStored(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMeshFieldFlag);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMeshFieldFlag);
-    dynamic_array<uint8_t> bakedConvex(kMemTempAlloc), bakedTriangle(kMemTempAlloc);
-    transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMeshFieldFlag);
+    transfer.Transfer(m_BakedConvexCollisionMesh, "m_BakedConvexCollisionMesh", kMeshFieldFlag);
     transfer.Align();
-    transfer.Transfer(bakedTriangle, "m_BakedTriangleCollisionMesh", kMeshFieldFlag);
+    transfer.Transfer(m_BakedTriangleCollisionMesh, "m_BakedTriangleCollisionMesh", kMeshFieldFlag);
     transfer.Align();
     transfer.Transfer(m_MeshMetrics[0], "m_MeshMetrics[0]");
     transfer.Transfer(m_MeshMetrics[1], "m_MeshMetrics[1]");
@@ -249,9 +249,12 @@ void Mesh::TransferStored(TransferFunction& transfer)
                 ApplyStoredSkin(*this, skin);
         }
         // Stored baked collision meshes become the shared kit meshes when the physics module runs.
-        if (!m_CollisionData.AdoptBakedData(bakedTriangle, bakedConvex))
+        if (!m_CollisionData.AdoptBakedData(m_BakedTriangleCollisionMesh, m_BakedConvexCollisionMesh))
             WarningStringMsg("Mesh '%s': its baked collision data was dropped (no physics module takes it)",
                              GetName());
+        // The kit meshes hold what the bytes described; the bytes themselves are not kept.
+        m_BakedConvexCollisionMesh.clear();
+        m_BakedTriangleCollisionMesh.clear();
         MeshClearSkinCaches(*this);
         m_DirtyFlags |= kMeshVertexDirty | kMeshIndexDirty;
         core::string problem;

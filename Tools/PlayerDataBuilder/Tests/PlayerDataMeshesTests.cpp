@@ -107,6 +107,15 @@ TEST(PlayerDataMeshes, TheDescriptionRefusesBadMeshes)
          "meshes[0].compression: must be a whole number from 0 to 3"},
         {R"({"path": "m", )" + triangle + R"(, "readable": 1, "subMeshes": [{"indices": [0,1,2]}]})",
          "meshes[0].readable: must be true or false"},
+        {R"({"path": "m", )" + triangle + R"(, "bakeCollision": ["hull"], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].bakeCollision: must be an array of \"triangle\" and \"convex\" (one or both)"},
+        {R"({"path": "m", )" + triangle + R"(, "bakeCollision": "convex", "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].bakeCollision: must be an array of"},
+        {R"({"path": "m", )" + triangle + R"(, "bakeCollision": [], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].bakeCollision: must be an array of"},
+        {R"({"path": "m", )" + triangle +
+             R"(, "bakeCollision": ["convex", "convex"], "subMeshes": [{"indices": [0,1,2]}]})",
+         "meshes[0].bakeCollision: must be an array of"},
         // 16-bit indices name at most 65,536 vertices.
         {R"({"path": "m", "vertices": )" + Repeated("[0,0,0]", 65537) +
              R"(, "subMeshes": [{"indices": []}]})",
@@ -605,5 +614,52 @@ TEST_F(PlayerDataMeshesTest, TheDumpListsABuiltMeshsFields)
           "  m_IndexFormat (int): 1\n", "  m_IsReadable (bool): true\n",
           "    m_VertexCount (unsigned int): 3\n", "  m_IndexBuffer (vector): 12 elements"})
         EXPECT_NE(dump.out.find(line), std::string::npos) << line << dump.out;
+}
+
+// "bakeCollision" stores the kinds asked for, cooked, with the mesh (the player's physics module takes
+// them when it loads the mesh: Tools/Physics/meshes.json's ctests); a kind that cannot be cooked, the
+// hull of a flat triangle, fails the build naming the mesh instead of storing it unbaked.
+TEST_F(PlayerDataMeshesTest, BakedCollisionMeshesAreStoredWithTheMesh)
+{
+    const char* const wedge = R"("vertices": [[-1,0,-1],[1,0,-1],[1,0,1],[-1,0,1],[-1,1,1],[1,1,1]],
+        "subMeshes": [{"indices": [0,2,1, 0,3,2, 3,4,5, 3,5,2, 0,1,5, 0,5,4, 0,4,3, 1,2,5]}])";
+    struct Case
+    {
+        const char* bake;
+        bool triangle;
+        bool convex;
+    };
+    for (const Case& c : {Case{R"(["triangle"])", true, false}, Case{R"(["convex"])", false, true},
+                          Case{R"(["convex", "triangle"])", true, true}})
+    {
+        SCOPED_TRACE(c.bake);
+        const std::string description = folder.Write(
+            "baked.json", OneMesh(std::string(R"({"path": "meshes/wedge", "name": "Wedge", "bakeCollision": )") +
+                                  c.bake + ", " + wedge + "}"));
+        const ChildProcessResult run =
+            RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path() + "/baked"}, 120);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const ChildProcessResult dump = RunChildProcess(
+            SERIALIZED_FILE_DUMP_PATH, {"--objects", folder.Path() + "/baked/Data/resources.assets"}, 120);
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        // Cooked bytes start with the kit's mesh tag ("PKM1": 80, 75, 77, 49).
+        const char* const convexEmpty = "  m_BakedConvexCollisionMesh (vector): 0 elements\n";
+        const char* const triangleEmpty = "  m_BakedTriangleCollisionMesh (vector): 0 elements\n";
+        EXPECT_EQ(dump.out.find(convexEmpty) == std::string::npos, c.convex) << dump.out;
+        EXPECT_EQ(dump.out.find(triangleEmpty) == std::string::npos, c.triangle) << dump.out;
+        if (c.convex)
+            EXPECT_NE(dump.out.find(" elements: 80, 75, 77, 49, 1, "), std::string::npos) << dump.out;
+        if (c.triangle)
+            EXPECT_NE(dump.out.find(" elements: 80, 75, 77, 49, 2, "), std::string::npos) << dump.out;
+    }
+    const std::string flat = folder.Write(
+        "flat.json", OneMesh(R"({"path": "meshes/flat", "bakeCollision": ["convex"],
+            "vertices": [[0,0,0],[1,0,0],[0,1,0]], "subMeshes": [{"indices": [0,1,2]}]})"));
+    const ChildProcessResult refused =
+        RunChildProcess(PLAYER_DATA_BUILDER_PATH, {flat, folder.Path() + "/flat"}, 120);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("meshes[0].bakeCollision: the convex collision mesh could not be cooked"),
+              std::string::npos)
+        << refused.err;
 }
 } // namespace

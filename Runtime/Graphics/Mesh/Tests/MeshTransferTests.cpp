@@ -551,9 +551,11 @@ TEST_F(MeshTransferTest, BakedCollisionBytesAreDroppedWithOneWarning)
             EXPECT_EQ(read->GetVertexCount(), 3u);
             EXPECT_EQ(read->m_CollisionData.convexMesh, nullptr);
         }
-        // The writer stores both vectors empty.
+        // A read mesh keeps none of the bytes: written again, both vectors are empty.
         Mesh* read = MakeMesh("again");
         ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+        EXPECT_TRUE(read->m_BakedConvexCollisionMesh.empty());
+        EXPECT_TRUE(read->m_BakedTriangleCollisionMesh.empty());
         dynamic_array<uint8_t> rewritten(kMemTempAlloc);
         ASSERT_TRUE(WriteObjectToMemory(*read, rewritten, 0));
         StoredMesh* back = MakeStored();
@@ -561,6 +563,17 @@ TEST_F(MeshTransferTest, BakedCollisionBytesAreDroppedWithOneWarning)
         ASSERT_TRUE(ReadObjectFromMemory(*back, rewritten, 0));
         EXPECT_TRUE(back->form.bakedConvex.empty());
         EXPECT_TRUE(back->form.bakedTriangle.empty());
+        // Bytes the mesh was given (the data builder bakes them) are written as they are.
+        ASSERT_TRUE(read->m_BakedConvexCollisionMesh.resize(c.convex, 0x33));
+        ASSERT_TRUE(read->m_BakedTriangleCollisionMesh.resize(c.triangle, 0x44));
+        ASSERT_TRUE(WriteObjectToMemory(*read, rewritten, 0));
+        StoredMesh* baked = MakeStored();
+        baked->form.version = 9;
+        ASSERT_TRUE(ReadObjectFromMemory(*baked, rewritten, 0));
+        EXPECT_EQ(std::vector<uint8_t>(baked->form.bakedConvex.begin(), baked->form.bakedConvex.end()),
+                  std::vector<uint8_t>(c.convex, 0x33));
+        EXPECT_EQ(std::vector<uint8_t>(baked->form.bakedTriangle.begin(), baked->form.bakedTriangle.end()),
+                  std::vector<uint8_t>(c.triangle, 0x44));
     }
 }
 
