@@ -312,5 +312,11 @@ TEST_F(SaveKit2EngineTypesMaterialRecordTest, DamagedRecordsFailCleanly)
     EXPECT_EQ(RaisedKind([&] { Made(reader.ReadValue<Material*>()); }), SaveKit2ErrorKind::kNullReference);
 
     EXPECT_EQ(RaisedKind([&] { Fill(Bytes{0, 0}, nullptr); }), SaveKit2ErrorKind::kNullReference);
+    // A fill target that is no material is refused before anything is read.
+    std::any texture(Patterned(2, 2, 5));
+    SaveKit2Reader wrong(Bytes{0, 0}, MemorySettings());
+    EXPECT_EQ(RaisedKind([&] { SaveKit2Type::TypeFor<Material*>()->Fill(wrong, texture); }),
+              SaveKit2ErrorKind::kInvalidCast);
+    EXPECT_EQ(wrong.Binary().Remaining(), 2);
 }
 } // namespace
