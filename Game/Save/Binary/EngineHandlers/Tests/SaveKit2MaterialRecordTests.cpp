@@ -114,7 +114,7 @@ TEST_F(SaveKit2EngineTypesMaterialRecordTest, AMaterialIsItsShaderAndThreeSectio
     ASSERT_TRUE(RA::Object::IsAlive(source));
     Texture2D* main = Patterned(4, 3, 1);
     Texture2D* bump = Patterned(2, 2, 7);
-    const Color tint{0.5f, 0.25f, 1.0f, 0.75f}, spec{0.125f, 0.5f, 0.0f, 1.0f}, tinted{1.0f, 0.0f, 0.5f, 0.5f};
+    const Color tint{0.5f, 0.25f, 1.0f, 0.75f}, specular{0.125f, 0.5f, 0.0f, 1.0f}, tinted{1.0f, 0.0f, 0.5f, 0.5f};
     source->set_color(tint);
     // Stored in the table's order, whatever order they were set in.
     source->SetTexture(Text("_BumpMap"), bump);
@@ -122,7 +122,7 @@ TEST_F(SaveKit2EngineTypesMaterialRecordTest, AMaterialIsItsShaderAndThreeSectio
     source->SetTextureOffset(Text("_MainTex"), Vector2{0.25f, 0.5f});
     source->SetTextureScale(Text("_MainTex"), Vector2{2.0f, 3.0f});
     source->SetTextureScale(Text("_BumpMap"), Vector2{0.5f, 0.5f});
-    source->SetColor(Text("_SpecColor"), spec);
+    source->SetColor(Text("_SpecColor"), specular);
     source->SetColor(Text("_TintColor"), tinted);
     source->SetFloat(Text("_Shininess"), 0.625f);
     source->SetFloat(Text("_Glossiness"), 0.875f); // not in the tables: not stored
@@ -137,7 +137,7 @@ TEST_F(SaveKit2EngineTypesMaterialRecordTest, AMaterialIsItsShaderAndThreeSectio
                                    Floats(0.5f, 0.5f),
                                    // section 2: _SpecColor, _EmissionColor, _ReflectColor, _TintColor,
                                    // then _Shininess and _Cutoff
-                                   {1}, ColorBytes(spec), {0}, {0}, {1}, ColorBytes(tinted), {1},
+                                   {1}, ColorBytes(specular), {0}, {0}, {1}, ColorBytes(tinted), {1},
                                    Floats(0.625f), {0}});
     EXPECT_EQ(bytes, expected);
 
@@ -164,7 +164,7 @@ TEST_F(SaveKit2EngineTypesMaterialRecordTest, AMaterialIsItsShaderAndThreeSectio
     EXPECT_EQ(scale.x, 2.0f);
     EXPECT_EQ(scale.y, 3.0f);
     EXPECT_EQ(back->GetTextureScale(Text("_BumpMap")).x, 0.5f);
-    EXPECT_TRUE(SameColor(back->GetColor(Text("_SpecColor")), spec));
+    EXPECT_TRUE(SameColor(back->GetColor(Text("_SpecColor")), specular));
     EXPECT_TRUE(SameColor(back->GetColor(Text("_TintColor")), tinted));
     EXPECT_EQ(back->GetFloat(Text("_Shininess")), 0.625f);
     EXPECT_EQ(back->GetFloat(Text("_Glossiness")), 0.25f) << "a property outside the tables keeps its default";
