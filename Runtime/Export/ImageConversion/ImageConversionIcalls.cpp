@@ -1,7 +1,7 @@
 // Internal calls of RazezAraruz.ImageConversion: a texture encoded as PNG or JPEG bytes (a new byte
 // array, or null when there is no texture or the encode failed) and PNG or JPEG bytes loaded into a
 // texture. An unreadable texture raises ArgumentException naming it; a wrapper that is not bound to
-// a texture counts as no texture.
+// a texture counts as no texture: null from the encodes, a logged error and false from the load.
 
 #include <algorithm>
 
@@ -61,7 +61,10 @@ bool ImageConversion_LoadImage(ScriptingObjectPtr tex, ScriptingArrayPtr data, b
 {
     Texture2D* texture = TextureOf(tex);
     if (texture == nullptr)
-        ThrowManagedException(NewArgumentNullException("tex"));
+    {
+        ErrorString("LoadImage: there is no texture to load the image into");
+        return false;
+    }
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     ManagedArrayToNativeBorrow(data, bytes);
     const TextureFormat format = texture->GetTextureFormat();

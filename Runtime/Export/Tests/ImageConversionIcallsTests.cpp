@@ -1,6 +1,7 @@
 // The image-conversion natives behind RazezAraruz.ImageConversion: encodes of a texture as new byte
-// arrays (null for no texture or a failed encode), the unreadable texture's ArgumentException, the
-// JPEG quality clamp, and loads through the managed byte array.
+// arrays (null for no texture or a failed encode), a load without a texture logged and false, the
+// unreadable texture's ArgumentException, the JPEG quality clamp, and loads through the managed byte
+// array.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "Modules/ImageConversion/ImageEncode.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -139,9 +141,22 @@ TEST_F(ImageConversionIcalls, NoTextureGivesNullAndAnUnreadableOneRaisesNamingIt
             "Texture 'locked-photo' is not readable, the texture memory can not be accessed from scripts. "
             "You can make the texture readable in the Texture Import Settings.");
     }
-    ScriptingExceptionPtr raised =
-        enginetests::CatchManaged([] { ImageConversion::LoadImage(nullptr, nullptr, false); });
-    EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.ArgumentNullException");
+    // No texture to load into (none, or a destroyed one): a logged error and false, nothing raised.
+    ::Texture2D* gone = NewTexture("gone", 2, 2, kTexFormatRGB24);
+    scripting::Object* goneWrapper = Managed(gone);
+    DestroyObjectImmediately(gone, true);
+    scripting::Array* png = ImageConversion::EncodeToPNG(Managed(NewTexture("some", 2, 2, kTexFormatRGB24)));
+    ASSERT_NE(png, nullptr);
+    for (scripting::Object* texture : {static_cast<scripting::Object*>(nullptr), goneWrapper})
+    {
+        LogCapture capture;
+        bool loaded = true;
+        ScriptingExceptionPtr raised = enginetests::CatchManaged(
+            [&] { loaded = ImageConversion::LoadImage(static_cast<RazezAraruz::Texture2D*>(texture), png, false); });
+        EXPECT_EQ(raised, nullptr);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(capture.Count("LoadImage: there is no texture to load the image into"), 1u);
+    }
 }
 
 TEST_F(ImageConversionIcalls, AFailedEncodeIsNullAndADxtTextureLoadsUncompressed)

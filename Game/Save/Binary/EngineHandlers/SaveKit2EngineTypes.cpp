@@ -778,6 +778,200 @@ public:
     }
 };
 
+// The shader properties a material's record names, in stored order. The last colour name is also the
+// 26th texture name: a property of that name is stored by the reading its shader's type gives it (a
+// texture property has no colour to store, a colour property no texture).
+constexpr const char* kMaterialTextureProperties[27] = {
+    "_MainTex",     "_BumpMap",     "_DetailTex",       "_EmissionMap",     "_ParallaxMap",
+    "_OcclusionMap", "_MetallicGlossMap", "_SpecGlossMap", "_DetailMask",     "_DetailAlbedoMap",
+    "_DetailNormalMap", "_Cube",    "_ReflectionTex",   "_LightMap",        "_MaskTex",
+    "_NoiseTex",    "_AlphaTex",    "_SecondTex",       "_ThirdTex",        "_FaceTex",
+    "_OutlineTex",  "_Splat0",      "_Splat1",          "_Splat2",          "_Splat3",
+    "_TintColor",   "_Control"};
+constexpr const char* kMaterialColorProperties[4] = {"_SpecColor", "_EmissionColor", "_ReflectColor",
+                                                     "_TintColor"};
+constexpr const char* kMaterialFloatProperties[2] = {"_Shininess", "_Cutoff"};
+// The shader a material made by a read starts on, before its record names its own.
+constexpr const char* kMaterialDefaultShader = "Unlit/Color";
+
+// A material by value: its shader's name (a value string), the section count 3 (a value byte), then
+// section 0, the main colour (a present flag and the colour), section 1, the textures (a count, then
+// per stored property its name, its texture's record, the texture offset and scale: only properties
+// the material has whose texture is exactly a Texture2D are stored, in the table's order), and
+// section 2, the four colours and two floats of the tables, each a present flag and its value. A fill
+// sets the shader that Shader.Find gives for the stored name (null when none has it: the material
+// then draws with the error shader), then the sections in index order up to the record's count,
+// stopping at an index it does not know; each stored texture is read as a new texture. A read makes
+// a new material on kMaterialDefaultShader and fills it.
+//
+// No material, where a record's field may hold none (a renderer without one), is stored as the empty
+// record: an empty shader name and a section count of 0, which a fill reads as "nothing follows" and
+// a read as null. A real material's record always carries the count 3, so the two never meet. A
+// plain write of a missing material stays a null-reference failure.
+class MaterialType final : public SaveKit2TypeOf<Material*>
+{
+public:
+    static constexpr std::uint8_t kKey = 27;
+    MaterialType() : SaveKit2TypeOf<Material*>(typeid(Material*), "RazezAraruz.Material", kKey) {}
+
+    void WriteValue(Material* const& value, SaveKit2Writer& writer) const override
+    {
+        Material& material = Live(value);
+        Shader* shader = material.get_shader();
+        if (shader == nullptr || !RazezAraruz::Object::IsAlive(shader))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "A material without a shader cannot be stored.");
+        scripting::String* shaderName = shader->get_name();
+        if (shaderName == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference,
+                          "A material whose shader has no name cannot be stored.");
+        writer.WriteValue(Utf8(shaderName));
+        writer.WriteValue(kSectionCount);
+
+        const bool hasMainColor = material.HasProperty(Text(kMainColorProperty));
+        writer.WriteValue(hasMainColor);
+        if (hasMainColor)
+            writer.WriteValue(material.get_color());
+
+        // The properties are chosen first and their textures asked for again as each is written, so
+        // no managed reference is held across the texture records' allocations.
+        std::vector<const char*> stored;
+        for (const char* property : kMaterialTextureProperties)
+            if (StoredTexture(material, property) != nullptr)
+                stored.push_back(property);
+        writer.WriteValue(static_cast<std::int32_t>(stored.size()));
+        for (const char* property : stored)
+        {
+            Texture2D* texture = StoredTexture(material, property);
+            if (texture == nullptr)
+                SaveKit2Raise(SaveKit2ErrorKind::kNullReference,
+                              std::string("The texture of the material's ") + property + " went away.");
+            writer.WriteValue(std::string(property));
+            writer.WriteValue(texture);
+            const Vector4 scaleAndOffset =
+                material.GetTextureScaleAndOffsetImpl(Shader::PropertyToID(Text(property)));
+            writer.WriteValue(Vector2{scaleAndOffset.z, scaleAndOffset.w});
+            writer.WriteValue(Vector2{scaleAndOffset.x, scaleAndOffset.y});
+        }
+
+        for (const char* property : kMaterialColorProperties)
+        {
+            const bool has = material.HasProperty(Text(property));
+            writer.WriteValue(has);
+            if (has)
+                writer.WriteValue(material.GetColor(Text(property)));
+        }
+        for (const char* property : kMaterialFloatProperties)
+        {
+            const bool has = material.HasProperty(Text(property));
+            writer.WriteValue(has);
+            if (has)
+                writer.WriteValue(material.GetFloat(Text(property)));
+        }
+    }
+    Material* ReadValue(SaveKit2Reader& reader) const override
+    {
+        const std::string shaderName = reader.Binary().ReadString();
+        const std::uint8_t count = reader.Binary().ReadByte();
+        if (shaderName.empty() && count == 0)
+            return nullptr;
+        Shader* fallback = Shader::Find(Text(kMaterialDefaultShader));
+        if (fallback == nullptr || !RazezAraruz::Object::IsAlive(fallback))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference,
+                          std::string("A stored material cannot be made: no shader is named \"") +
+                              kMaterialDefaultShader + "\".");
+        Material* material = Material::New(fallback);
+        if (material == nullptr || !RazezAraruz::Object::IsAlive(material))
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "No memory for a loaded material.");
+        FillSections(reader, *material, shaderName, count);
+        return material;
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        Material& material = Live(static_cast<Material*>(TargetObject<Material>(target, "RazezAraruz.Material")));
+        const std::string shaderName = reader.Binary().ReadString();
+        const std::uint8_t count = reader.Binary().ReadByte();
+        if (shaderName.empty() && count == 0)
+            return;
+        FillSections(reader, material, shaderName, count);
+    }
+
+    // The empty record of no material.
+    static void WriteNone(SaveKit2Writer& writer)
+    {
+        writer.WriteValue(std::string());
+        writer.WriteValue(std::uint8_t{0});
+    }
+
+private:
+    static constexpr std::uint8_t kSectionCount = 3;
+
+    static Material& Live(Material* material)
+    {
+        if (material == nullptr || !RazezAraruz::Object::IsAlive(material))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "A missing material cannot be stored or filled.");
+        if (scripting::ObjectIsInstance(material, Material::ManagedClass()) == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                          "The object is not a RazezAraruz.Material (or a subclass of it).");
+        return *material;
+    }
+    // The property's texture when the material has the property and its texture is a live texture of
+    // exactly the Texture2D class; else null.
+    static Texture2D* StoredTexture(Material& material, const char* property)
+    {
+        if (!material.HasProperty(Text(property)))
+            return nullptr;
+        Texture* texture = material.GetTexture(Text(property));
+        if (texture == nullptr || !RazezAraruz::Object::IsAlive(texture) ||
+            scripting::ObjectGetClass(texture) != Texture2D::ManagedClass())
+            return nullptr;
+        return static_cast<Texture2D*>(texture);
+    }
+
+    static void FillSections(SaveKit2Reader& reader, Material& material, const std::string& shaderName,
+                             std::uint8_t count)
+    {
+        material.set_shader(Shader::Find(Text(shaderName.c_str())));
+        for (std::uint8_t index = 0; index < count; ++index)
+            switch (index)
+            {
+                case 0:
+                    if (reader.Binary().ReadBool())
+                        material.set_color(reader.ReadValue<Color>());
+                    break;
+                case 1:
+                    ReadTextures(reader, material);
+                    break;
+                case 2:
+                    for (const char* property : kMaterialColorProperties)
+                        if (reader.Binary().ReadBool())
+                            material.SetColor(Text(property), reader.ReadValue<Color>());
+                    for (const char* property : kMaterialFloatProperties)
+                        if (reader.Binary().ReadBool())
+                            material.SetFloat(Text(property), reader.Binary().ReadFloat());
+                    break;
+                default:
+                    return;
+            }
+    }
+    // Every stored texture is at least its name's length byte, the texture record's count byte and
+    // the two vectors, so the count is checked against that before anything is made.
+    static void ReadTextures(SaveKit2Reader& reader, Material& material)
+    {
+        const std::int32_t count = reader.ReadCount(1 + 1 + 2 * sizeof(Vector2));
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const std::string property = reader.Binary().ReadString();
+            Texture2D* texture = reader.ReadValue<Texture2D*>();
+            const Vector2 offset = reader.ReadValue<Vector2>();
+            const Vector2 scale = reader.ReadValue<Vector2>();
+            scripting::String* name = Text(property.c_str());
+            material.SetTexture(name, texture);
+            material.SetTextureOffset(name, offset);
+            material.SetTextureScale(name, scale);
+        }
+    }
+};
+
 // Engine assets and components whose records are not built yet: the base's logged behaviour.
 class UnsupportedType final : public SaveKit2Type
 {
@@ -839,7 +1033,7 @@ void RegisterAll()
     SaveKit2Type::Register(std::make_unique<GradientType>());
     SaveKit2Type::Register(std::make_unique<FloatsType<GradientAlphaKey, 2>>("RazezAraruz.GradientAlphaKey"));
     SaveKit2Type::Register(std::make_unique<FloatsType<GradientColorKey, 5>>("RazezAraruz.GradientColorKey"));
-    RegisterUnsupported<Material>("RazezAraruz.Material", 27);
+    SaveKit2Type::Register(std::make_unique<MaterialType>());
     SaveKit2Type::Register(std::make_unique<FloatsType<Matrix4x4, 16>>("RazezAraruz.Matrix4x4", 32));
     SaveKit2Type::Register(std::make_unique<MeshType>());
     SaveKit2Type::Register(std::make_unique<FloatsType<Quaternion, 4>>("RazezAraruz.Quaternion", 14));
@@ -866,6 +1060,14 @@ void RegisterAll()
 // Every program that links this area registers all the handlers.
 const bool g_Installed = (SaveKit2SetRegistration(&RegisterAll), true);
 } // namespace
+
+void SaveKit2WriteOptionalMaterial(SaveKit2Writer& writer, Material* material)
+{
+    if (material == nullptr || !RazezAraruz::Object::IsAlive(material))
+        MaterialType::WriteNone(writer);
+    else
+        writer.WriteValue(material);
+}
 
 void SaveKit2TypeRegistry::Init()
 {

@@ -25,16 +25,20 @@
 // filling one) makes a game object named kSaveKit2LoadedObjectName (SaveKit2UserTypes.h) that stays in the
 // scene, as does every bone a renderer's record brings; the bones are parented under the renderer.
 //
-// Materials, textures, sprites and colliders are served by handlers that keep the base's behaviour:
-// a write or read logs that the type is not supported yet, and writes or reads nothing. The
-// auto-save manager's handler writes the scene's
-// records (SaveKit2AutoSave.h) and reads them into an existing manager; a read without one skips
-// the entry. Engine objects travel as pointers (`RazezAraruz::Transform*`, ...). Main thread only.
+// A texture's record is its PNG bytes (ImageConversion.EncodeToPNG) and sampling settings, read back
+// through ImageConversion.LoadImage; a sprite's is its texture's record, rectangle, pivot, pixels per
+// unit and name; a material's is its shader's name and three sections: the main colour, the textures
+// of a fixed property table (each its texture's record and scale and offset) and a fixed table of
+// colours and floats. The colliders are served by handlers that keep the base's behaviour: a write
+// or read logs that the type is not supported yet, and writes or reads nothing. The auto-save
+// manager's handler writes the scene's records (SaveKit2AutoSave.h) and reads them into an existing
+// manager; a read without one skips the entry. Engine objects travel as pointers (`RazezAraruz::Transform*`, ...). Main thread only.
 
 #include "Game/Save/Binary/SaveKit2Type.h"
 
 namespace RazezAraruz
 {
+struct Material;
 struct Mesh;
 struct Transform;
 struct BoxCollider;
@@ -62,3 +66,9 @@ inline constexpr std::size_t kSaveKit2HandlerCount = 43;
 // named kSaveKit2LoadedObjectName whose transform receives the stored values.
 void SaveKit2WriteOptionalTransform(SaveKit2Writer& writer, RazezAraruz::Transform* transform);
 RazezAraruz::Transform* SaveKit2ReadOptionalTransform(SaveKit2Reader& reader);
+
+// An optional material stored by value, as the records of renderers that may have none write it: a
+// live material is its full record, none (or a destroyed one) the empty record, an empty shader name
+// and a section count of 0. The material handler reads the empty record as null and a fill of it
+// changes nothing.
+void SaveKit2WriteOptionalMaterial(SaveKit2Writer& writer, RazezAraruz::Material* material);

@@ -25,6 +25,7 @@
 #include "ScriptingRuntime/Runtime.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace RazezAraruz;
 
@@ -167,10 +168,12 @@ public:
         w.WriteValue(line.get_enabled());
         w.WriteValue(line.get_shadowCastingMode());
         w.WriteValue(line.get_receiveShadows());
-        w.WriteValue(line.get_material());
-        w.WriteValue(line.get_sharedMaterial());
-        w.WriteCollectionPlain(ReferencesOf<Material>(line.get_materials()), HandlerOf<Material*>(), nullptr);
-        w.WriteCollectionPlain(ReferencesOf<Material>(line.get_sharedMaterials()), HandlerOf<Material*>(), nullptr);
+        // A line may have no material, or empty material slots: those are stored as the empty
+        // material record, so the rest of the line is still saved.
+        SaveKit2WriteOptionalMaterial(w, line.get_material());
+        SaveKit2WriteOptionalMaterial(w, line.get_sharedMaterial());
+        WriteMaterials(w, line.get_materials());
+        WriteMaterials(w, line.get_sharedMaterials());
         w.WriteValue(line.get_lightmapIndex());
         w.WriteValue(line.get_realtimeLightmapIndex());
         const Vector4 staticST = line.GetLightmapST(LightmapType::StaticLightmap);
@@ -213,17 +216,15 @@ public:
         line.set_enabled(r.ReadValue<bool>());
         line.set_shadowCastingMode(r.ReadValue<Rendering::ShadowCastingMode>());
         line.set_receiveShadows(r.ReadValue<bool>());
-        // Materials whose records gave none (their handler stores no asset yet) are left as they are.
+        // A stored "no material" leaves the line's material as it is; the material arrays that follow
+        // are set as stored (empty slots included), so the line ends with the slots it was saved with.
         if (Material* material = r.ReadValue<Material*>())
             line.set_material(material);
         if (Material* shared = r.ReadValue<Material*>())
             line.set_material(shared);
         for (int slot = 0; slot < 2; ++slot)
-        {
-            auto materials = r.ReadCollectionPlain<std::vector<Material*>>(HandlerOf<Material*>(), nullptr);
-            if (std::none_of(materials.begin(), materials.end(), [](Material* m) { return m == nullptr; }))
-                line.set_materials(ManagedReferences(materials));
-        }
+            line.set_materials(ManagedReferences(
+                r.ReadCollectionPlain<std::vector<Material*>>(HandlerOf<Material*>(), nullptr)));
         line.set_lightmapIndex(r.ReadValue<std::int32_t>());
         line.set_realtimeLightmapIndex(r.ReadValue<std::int32_t>());
         line.SetStaticLightmapST(r.ReadValue<Vector4>());
@@ -251,6 +252,16 @@ public:
     }
 
 private:
+    // A counted array of material records, an empty slot as the empty record.
+    static void WriteMaterials(SaveKit2Writer& w, scripting::Array* materials)
+    {
+        const std::size_t count = scripting::ArrayLength(materials);
+        if (count > static_cast<std::size_t>(INT32_MAX))
+            SaveKit2Raise(SaveKit2ErrorKind::kArgument, "A line renderer of more than 2^31 - 1 materials.");
+        w.Binary().WriteInt32(static_cast<std::int32_t>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            SaveKit2WriteOptionalMaterial(w, static_cast<Material*>(scripting::ArrayGetReference(materials, i)));
+    }
     static std::vector<Vector3> Positions(LineRenderer& line, std::int32_t count)
     {
         if (count <= 0)

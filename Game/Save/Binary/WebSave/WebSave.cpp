@@ -85,7 +85,17 @@ scripting::CoroutineBody DownloadBody(WebSave* self)
             LogFailure(*web);
         co_return;
     }
-    self->SetTexture(web->Load<RA::Texture2D*>(web->settings.Tag()));
+    // A file that holds no texture under the tag (another tag, or bytes that are not a save file)
+    // leaves the renderer as it is and the server's file in place: deleting it would lose the only
+    // copy of whatever it holds.
+    RA::Texture2D* texture = web->Load<RA::Texture2D*>(web->settings.Tag());
+    if (!RA::Object::op_Implicit(texture))
+    {
+        ErrorStringMsg("WebSave: '%s' holds no texture under '%s': nothing is put back and the file is kept",
+                       web->settings.webFilename.c_str(), web->settings.Tag().c_str());
+        co_return;
+    }
+    self->SetTexture(texture);
     co_yield self->DeleteRoutine();
     LogStringMsg("WebSave: downloaded '%s' of '%s'", web->settings.Tag().c_str(),
                  web->settings.webFilename.c_str());

@@ -8,7 +8,9 @@
 //   "WebSave: uploaded '<tag>' of '<file>'", "WebSave: downloaded '<tag>' of '<file>'",
 //   "WebSave: <code> - <message>" for a failed request (a download answered with the endpoint's
 //   no-such-file status ends silently), "WebSave: the renderer's material has no Texture2D main
-//   texture to upload" and "WebSave: the renderer has no material to put the texture on".
+//   texture to upload", "WebSave: the renderer has no material to put the texture on" and
+//   "WebSave: '<file>' holds no texture under '<tag>': nothing is put back and the file is kept"
+//   (a downloaded file without that texture changes nothing and is not deleted).
 // Each routine makes its own transfer with its own settings (BuildSettings); the transfers live with
 // the behaviour until it is destroyed, so a coroutine never outlives the object it waits on.
 //

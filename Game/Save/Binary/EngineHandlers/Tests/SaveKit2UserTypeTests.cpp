@@ -7,6 +7,7 @@
 #include "Game/Save/Binary/EngineHandlers/SaveKit2EngineTypes.h"
 #include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
 #include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2EngineObjectTest.h"
+#include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2MaterialTestSupport.h"
 #include "Game/Save/Binary/Tests/SaveKit2TestSupport.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -28,6 +29,7 @@
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -351,16 +353,58 @@ RazezAraruz::Transform* GetNoTransform(Renderer*)
     return nullptr;
 }
 void SetNoTransform(Renderer*, RazezAraruz::Transform*) {}
-RazezAraruz::Material* GetNoMaterial(Renderer*)
+// A line's materials by instance id (0 for none), and what the reads set.
+struct LineMaterials
 {
-    return nullptr;
-}
-void SetMaterial(Renderer*, RazezAraruz::Material*) {}
-scripting::Array* GetNoMaterials(Renderer*)
+    std::int32_t material = 0, shared = 0;
+    std::vector<std::int32_t> slots, sharedSlots;
+    std::vector<std::int32_t> materialSets;
+    std::vector<std::vector<std::int32_t>> arraySets;
+};
+std::map<const void*, LineMaterials> g_LineMaterials;
+std::int32_t IdOf(RazezAraruz::Material* material)
 {
-    return scripting::ArrayNew(RazezAraruz::Material::ManagedClass(), 0, nullptr);
+    return RazezAraruz::Object::IsAlive(material) ? material->GetInstanceID() : 0;
 }
-void SetMaterials(Renderer*, scripting::Array*) {}
+RazezAraruz::Material* MaterialOfId(std::int32_t id)
+{
+    return id == 0 ? nullptr
+                   : static_cast<RazezAraruz::Material*>(RazezAraruz::Object::FindObjectFromInstanceID(id));
+}
+scripting::Array* MaterialArray(const std::vector<std::int32_t>& ids)
+{
+    scripting::Array* array = scripting::ArrayNew(RazezAraruz::Material::ManagedClass(), ids.size(), nullptr);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        scripting::ArraySetReference(array, i, MaterialOfId(ids[i]));
+    return array;
+}
+RazezAraruz::Material* GetMaterial(Renderer* self)
+{
+    return MaterialOfId(g_LineMaterials[self].material);
+}
+RazezAraruz::Material* GetSharedMaterial(Renderer* self)
+{
+    return MaterialOfId(g_LineMaterials[self].shared);
+}
+void SetMaterial(Renderer* self, RazezAraruz::Material* material)
+{
+    g_LineMaterials[self].materialSets.push_back(IdOf(material));
+}
+scripting::Array* GetMaterials(Renderer* self)
+{
+    return MaterialArray(g_LineMaterials[self].slots);
+}
+scripting::Array* GetSharedMaterials(Renderer* self)
+{
+    return MaterialArray(g_LineMaterials[self].sharedSlots);
+}
+void SetMaterials(Renderer* self, scripting::Array* materials)
+{
+    std::vector<std::int32_t> ids;
+    for (std::size_t i = 0; i < scripting::ArrayLength(materials); ++i)
+        ids.push_back(IdOf(static_cast<RazezAraruz::Material*>(scripting::ArrayGetReference(materials, i))));
+    g_LineMaterials[self].arraySets.push_back(ids);
+}
 std::int32_t GetLightmapIndex(Renderer* self, RazezAraruz::LightmapType type)
 {
     return L(self).lightmapIndex[int(type)];
@@ -434,11 +478,11 @@ const bool g_LineNatives = [] {
     recordingRegister("RazezAraruz.Renderer::set_lightProbeProxyVolumeOverride(RazezAraruz.GameObject)", &SetNoObject);
     recordingRegister("RazezAraruz.Renderer::get_probeAnchor()", &GetNoTransform);
     recordingRegister("RazezAraruz.Renderer::set_probeAnchor(RazezAraruz.Transform)", &SetNoTransform);
-    recordingRegister("RazezAraruz.Renderer::GetMaterial()", &GetNoMaterial);
-    recordingRegister("RazezAraruz.Renderer::GetSharedMaterial()", &GetNoMaterial);
+    recordingRegister("RazezAraruz.Renderer::GetMaterial()", &GetMaterial);
+    recordingRegister("RazezAraruz.Renderer::GetSharedMaterial()", &GetSharedMaterial);
     recordingRegister("RazezAraruz.Renderer::SetMaterial(RazezAraruz.Material)", &SetMaterial);
-    recordingRegister("RazezAraruz.Renderer::GetMaterialArray()", &GetNoMaterials);
-    recordingRegister("RazezAraruz.Renderer::GetSharedMaterialArray()", &GetNoMaterials);
+    recordingRegister("RazezAraruz.Renderer::GetMaterialArray()", &GetMaterials);
+    recordingRegister("RazezAraruz.Renderer::GetSharedMaterialArray()", &GetSharedMaterials);
     recordingRegister("RazezAraruz.Renderer::SetMaterialArray(RazezAraruz.Material[])", &SetMaterials);
     recordingRegister("RazezAraruz.Renderer::GetLightmapIndex(RazezAraruzInternal.LightmapType)", &GetLightmapIndex);
     recordingRegister("RazezAraruz.Renderer::SetLightmapIndex(System.Int32,RazezAraruzInternal.LightmapType)",
@@ -510,6 +554,96 @@ TEST_F(SaveKit2UserTypeTest, ALineRendererKeepsItsValues)
     };
     EXPECT_EQ(occurrences(bytes, s.lightmapST[0]), 2u);
     EXPECT_EQ(occurrences(bytes, s.lightmapST[1]), 1u);
+}
+
+// ---- the line renderer's materials ----
+
+class SaveKit2LineMaterialTest : public SaveKit2MaterialTest
+{
+protected:
+    void SetUp() override
+    {
+        SaveKit2MaterialTest::SetUp();
+        g_Lines.clear();
+        g_LineMaterials.clear();
+    }
+    void TearDown() override
+    {
+        g_Lines.clear();
+        g_LineMaterials.clear();
+        SaveKit2MaterialTest::TearDown();
+    }
+    // The line's record written, then read into a new line; the reader's bytes left.
+    std::int64_t RoundTrip(LineRenderer* source, LineRenderer* target, Bytes* written = nullptr)
+    {
+        const auto* handler = dynamic_cast<const SaveKit2ComponentType*>(SaveKit2Type::TypeFor<LineRenderer*>());
+        EXPECT_NE(handler, nullptr);
+        Bytes bytes = WrittenBytes([&](SaveKit2Writer& writer) { handler->WriteComponent(*source, writer); });
+        SaveKit2Reader reader(bytes, MemorySettings());
+        handler->ReadComponent(reader, *target);
+        if (written != nullptr)
+            *written = bytes;
+        return reader.Binary().Remaining();
+    }
+    static LineRenderer* NewLine() { return static_cast<LineRenderer*>(scripting::ObjectNew(LineRenderer::ManagedClass())); }
+};
+
+// A line with a material (and an empty slot in its material array) keeps them: each stored material
+// is a new material of the stored shader and colour, the empty slot comes back empty.
+TEST_F(SaveKit2LineMaterialTest, ALineKeepsItsMaterialsAndItsEmptySlots)
+{
+    MakeShader("Unlit/Color", {{"_Color", kSerializedPropertyColor}});
+    RazezAraruz::Shader* shader = MakeShader("Tests/Line", {{"_Color", kSerializedPropertyColor}});
+    RazezAraruz::Material* material = Made(RazezAraruz::Material::New(shader));
+    material->set_color(RazezAraruz::Color{1.0f, 0.5f, 0.25f, 1.0f});
+    LineRenderer* source = NewLine();
+    LineRenderer* target = NewLine();
+    LineMaterials& stored = g_LineMaterials[source];
+    stored.material = stored.shared = material->GetInstanceID();
+    stored.slots = {material->GetInstanceID(), 0};
+    stored.sharedSlots = {material->GetInstanceID()};
+
+    EXPECT_EQ(RoundTrip(source, target), 0);
+    const LineMaterials& back = g_LineMaterials[target];
+    ASSERT_EQ(back.materialSets.size(), 2u) << "values 17 and 18";
+    ASSERT_EQ(back.arraySets.size(), 2u) << "values 19 and 20";
+    ASSERT_EQ(back.arraySets[0].size(), 2u);
+    EXPECT_EQ(back.arraySets[0][1], 0) << "the empty slot stays empty";
+    ASSERT_EQ(back.arraySets[1].size(), 1u);
+    for (std::int32_t id : {back.materialSets[0], back.materialSets[1], back.arraySets[0][0], back.arraySets[1][0]})
+    {
+        RazezAraruz::Material* read = MaterialOfId(id);
+        ASSERT_TRUE(RazezAraruz::Object::IsAlive(read));
+        EXPECT_NE(read, material) << "a material read is a new one";
+        EXPECT_EQ(read->get_shader(), shader);
+        const RazezAraruz::Color color = read->get_color();
+        EXPECT_EQ(color.g, 0.5f);
+        EXPECT_EQ(color.b, 0.25f);
+    }
+}
+
+// A line without any material is still saved whole: each missing material is the empty record
+// (00 00), the arrays are empty, and the read sets no single material and two empty arrays.
+TEST_F(SaveKit2LineMaterialTest, ALineWithoutMaterialsIsSavedWhole)
+{
+    LineRenderer* source = NewLine();
+    LineRenderer* target = NewLine();
+    L(source).positions = {{1, 2, 3}, {4, 5, 6}};
+    L(source).positionCount = 2;
+    L(source).sortingOrder = 12;
+    L(source).receiveShadows = true;          // value 16, just before the materials
+    L(source).lightmapIndex[0] = 0x01020304; // value 21, just after them
+    Bytes bytes;
+    EXPECT_EQ(RoundTrip(source, target, &bytes), 0);
+    const Bytes noMaterials = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 3, 2, 1};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), noMaterials.begin(), noMaterials.end()), bytes.end());
+    const LineMaterials& back = g_LineMaterials[target];
+    EXPECT_TRUE(back.materialSets.empty());
+    ASSERT_EQ(back.arraySets.size(), 2u);
+    EXPECT_TRUE(back.arraySets[0].empty());
+    EXPECT_TRUE(back.arraySets[1].empty());
+    EXPECT_EQ(L(target).sortingOrder, 12);
+    EXPECT_EQ(L(target).positions, L(source).positions);
 }
 } // namespace
 

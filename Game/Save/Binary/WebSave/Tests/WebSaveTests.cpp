@@ -2,8 +2,9 @@
 // 127.0.0.1 (an upload, then a download of the same pixels after which the server sees the
 // delete). Against the recording transport: the renderer's main texture uploaded under the tag of the
 // named save file, downloaded back onto the material before the file is deleted, the endpoint's
-// no-such-file answer ending silently, a failing delete leaving the new texture, and an upload
-// without a Texture2D logging and sending nothing.
+// no-such-file answer ending silently, a failing delete leaving the new texture, a download without a
+// texture under the tag keeping both the texture and the server's file, and an upload without a
+// Texture2D logging and sending nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -222,6 +223,45 @@ TEST_F(WebSaveTest, TheNoSuchFileAnswerEndsSilentlyAndAFailingDeleteKeepsTheNewT
     Track(shown);
     EXPECT_EQ(Pixels(shown), Pixels(picture));
     EXPECT_EQ(log.Count("WebSave: E2"), 1u);
+}
+
+// A downloaded file without a texture under the tag (stored under another tag, or not a save file at
+// all) is logged, leaves the material's texture, and the server's file is not deleted.
+TEST_F(WebSaveTest, ADownloadWithoutATextureUnderTheTagKeepsTheTextureAndTheFile)
+{
+    RA::Texture2D* picture = NewPicture(3, 2);
+    Game::WebSave* up = NewWebSave(picture, false);
+    up->tag = scripting::StringNew("elsewhere");
+    RunWebCoroutine(up->UploadRoutine(picture));
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    const std::string otherTag = Form(0)["data"];
+    ASSERT_FALSE(otherTag.empty());
+    struct Case
+    {
+        const char* name;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"a save file without the tag", otherTag},
+        {"bytes that are no save file", std::string("\x89PNG but not a save file", 25)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RA::Texture2D* kept = NewPicture(2, 2);
+        Game::WebSave* down = NewWebSave(kept, true);
+        const std::size_t before = transport.Requests().size();
+        LogCapture log;
+        transport.QueueBody(200, c.answer);
+        RunWebCoroutine(down->DownloadRoutine());
+        ASSERT_EQ(transport.Requests().size(), before + 1) << "the download only: no delete";
+        EXPECT_EQ(Form(before)["mode"], "download");
+        EXPECT_EQ(down->GetTexture(), kept);
+        EXPECT_EQ(log.Count("WebSave: 'slot1.dat' holds no texture under 'picture': nothing is put back and the "
+                            "file is kept"),
+                  1u);
+        EXPECT_EQ(log.Count("WebSave: downloaded"), 0u);
+    }
 }
 
 TEST_F(WebSaveTest, AnUploadWithoutATexture2DLogsAndSendsNothing)
