@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/ColliderShapeTiling.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
@@ -38,7 +39,7 @@ ColliderSpriteTiling ToColliderSpriteTiling(const SpriteTilingProperty& property
 
 void ColliderTilingExtension::SetTilingProperty(const ColliderSpriteTiling& property)
 {
-    if (TilingStatesEqual(property, m_SpriteTilingProperty))
+    if (!SpriteTilingPropertyChanged(property, m_SpriteTilingProperty))
         return;
     m_SpriteTilingProperty = property;
     if (m_AutoTiling)
