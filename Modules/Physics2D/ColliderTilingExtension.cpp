@@ -51,7 +51,7 @@ void ColliderTilingExtension::ReadSpriteRendererTiling(const Collider2D& collide
     const GameObject* gameObject = collider.GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    const auto* renderer = static_cast<const SpriteRenderer*>(
+    const auto* renderer = dynamic_cast<const SpriteRenderer*>(
         GameObjectQueryComponent(*gameObject, SpriteRenderer::GetClassRuntimeType()));
     if (renderer == nullptr)
         return;
@@ -67,13 +67,13 @@ bool ColliderTilingExtension::GetSpriteBounds(const Collider2D& collider, AABB& 
     const GameObject* gameObject = collider.GetGameObjectPtr();
     if (gameObject == nullptr)
         return false;
-    if (const auto* sprite = static_cast<const SpriteRenderer*>(
+    if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(
             GameObjectQueryComponent(*gameObject, SpriteRenderer::GetClassRuntimeType())))
     {
         out = sprite->ComputeLocalBounds(SpriteDrawMode::kSimple);
         return true;
     }
-    if (const auto* renderer = static_cast<const Renderer*>(
+    if (const auto* renderer = dynamic_cast<const Renderer*>(
             GameObjectQueryComponent(*gameObject, Renderer::GetClassRuntimeType())))
     {
         out = renderer->GetLocalBounds();

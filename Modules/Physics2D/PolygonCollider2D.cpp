@@ -114,7 +114,7 @@ void PolygonCollider2D::PostReset()
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    const auto* spriteRenderer = static_cast<const SpriteRenderer*>(
+    const auto* spriteRenderer = dynamic_cast<const SpriteRenderer*>(
         GameObjectQueryComponent(*gameObject, SpriteRenderer::GetClassRuntimeType()));
     if (spriteRenderer != nullptr)
         if (const Sprite* sprite = spriteRenderer->GetSprite())
@@ -134,7 +134,7 @@ void PolygonCollider2D::PostReset()
     // A pentagon over the renderer's bounds, else of radius 1 around the origin.
     Vector2f centre(0.0f, 0.0f);
     float radius = 1.0f;
-    if (const auto* renderer = static_cast<const Renderer*>(
+    if (const auto* renderer = dynamic_cast<const Renderer*>(
             GameObjectQueryComponent(*gameObject, Renderer::GetClassRuntimeType())))
     {
         const AABB bounds = renderer->GetLocalBounds();
