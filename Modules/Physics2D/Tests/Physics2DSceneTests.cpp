@@ -11,6 +11,7 @@
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tests/LogCapture.h"
 
@@ -289,6 +290,51 @@ TEST_F(Physics2DManagerTest, ExtrapolationMovesOnWithTheVelocity)
     Add<Rigidbody2D>(*plain);
     Manager().UpdatePosesAt(Manager().GetStepTime() + 0.01);
     EXPECT_FLOAT_EQ(plain->GetPosition().y, 10.0f);
+}
+
+TEST_F(Physics2DManagerTest, ThePoseJobsOnAWorkerSaveAndInterpolateEveryRecord)
+{
+    // One record a batch: the six records run as six job iterations on the worker.
+    settings->m_JobOptions.m_InterpolationPosesPerJob = 1;
+    JobSystemCreateWithWorkers(1);
+    struct Watched
+    {
+        Transform* transform;
+        Rigidbody2D* body;
+    };
+    std::vector<Watched> bodies;
+    for (int i = 0; i < 6; ++i)
+    {
+        Transform* t = MakeObject("pose job", Vector3f(3.0f * float(i), 10.0f + float(i), 0));
+        Rigidbody2D* body = Add<Rigidbody2D>(*t);
+        body->SetInterpolate(i % 3 == 2 ? 2 : 1); // every third extrapolates
+        bodies.push_back({t, body});
+    }
+    Add<Rigidbody2D>(*MakeObject("not interpolated", Vector3f(-5, 10, 0)));
+    ASSERT_TRUE(Manager().Simulate(kStep));
+    ASSERT_TRUE(Manager().Simulate(kStep));
+    ASSERT_EQ(Manager().GetPoseRecords().size(), bodies.size());
+    const double at = Manager().GetStepTime() + 0.25 * kStep;
+    std::vector<Vector2f> expected;
+    for (const Watched& w : bodies)
+    {
+        const RigidbodyPoseRecord& record = w.body->GetPoseRecord();
+        ASSERT_TRUE(record.hasPose) << "the save job gave every interpolated record its pose";
+        ASSERT_LT(record.currentPosition.y, record.previousPosition.y) << "the previous pose is the one before";
+        if (w.body->GetInterpolate() == 1)
+            expected.push_back(Vector2f(record.currentPosition.x,
+                                        0.75f * record.previousPosition.y + 0.25f * record.currentPosition.y));
+        else
+            expected.push_back(Vector2f(record.currentPosition.x,
+                                        record.currentPosition.y + w.body->GetVelocity().y * 0.25f * kStep));
+    }
+    Manager().UpdatePosesAt(at);
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        EXPECT_NEAR(bodies[i].transform->GetPosition().x, expected[i].x, 1e-5f) << i;
+        EXPECT_NEAR(bodies[i].transform->GetPosition().y, expected[i].y, 1e-5f) << i;
+    }
+    JobSystemDestroy();
 }
 
 using Rigidbody2DTest = Physics2DTest;
