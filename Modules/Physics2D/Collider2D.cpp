@@ -579,6 +579,18 @@ void Collider2D::RecreateShapesSlot(const Rigidbody2D* ignore)
     // The pairs wait, held, for the rebuilt shapes' contacts instead of exiting and entering again.
     if (manager != nullptr && !shapes.empty())
         manager->MarkPairsHeld(*this);
+    // Whatever touches the old shapes wakes (unless its contact is held disabled), so nothing stays
+    // asleep against geometry that is about to change. A composite's part rebuilds through it.
+    if (!shapes.empty() && shapes[0] != nullptr && shapes[0]->body != nullptr && !IsInComposite())
+        for (Solver2D::b2ContactLink* link = shapes[0]->body->contactList; link != nullptr; link = link->next)
+        {
+            const Solver2D::b2Contact* contact = link->contact;
+            if (contact == nullptr || (contact->flags & Solver2D::kContactHeldDisabled) != 0 ||
+                contact->bodyShapeA == nullptr || contact->bodyShapeB == nullptr)
+                continue;
+            Solver2D::b2WakeBody(*contact->bodyShapeA->body);
+            Solver2D::b2WakeBody(*contact->bodyShapeB->body);
+        }
     DestroyShapes();
     // The flag was cleared: the composite lets go of this collider's part.
     if (!m_UsedByComposite)

@@ -690,6 +690,24 @@ TEST_F(Collider2DTest, ShapesAreBuiltInTheFrameOfTheBodyThatCarriesThem)
     EXPECT_EQ(body->GetAttachedColliders(attached), 2u);
 }
 
+TEST_F(Collider2DTest, ARebuiltColliderWakesWhatRestsOnIt)
+{
+    Transform* platformObject = MakeObject("platform", Vector3f(0, -0.5f, 0));
+    BoxCollider2D* platform = AddBox(*platformObject, Vector2f(10, 1));
+    Transform* boxObject = MakeObject("resting", Vector3f(0, 0.5f, 0));
+    Rigidbody2D* resting = Add<Rigidbody2D>(*boxObject);
+    AddBox(*boxObject, Vector2f(1, 1));
+    for (int i = 0; i < 1000 && !resting->IsSleeping(); ++i)
+        ASSERT_TRUE(Manager().Simulate(kStep));
+    ASSERT_TRUE(resting->IsSleeping());
+    // The platform narrows to nothing under the box: the box wakes and falls.
+    platform->SetOffset(Vector2f(20, 0));
+    EXPECT_FALSE(resting->IsSleeping());
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(Manager().Simulate(kStep));
+    EXPECT_LT(resting->GetBody()->pose.position.y, 0.0f) << "nothing holds it up any more";
+}
+
 TEST_F(Collider2DTest, GroundCollidersMoveToANewAncestorBodyAndBack)
 {
     Transform* parent = MakeObject("parent", Vector3f(0, 3, 0));
