@@ -597,7 +597,7 @@ void TileBox(SpriteTilingShapeJobData& data)
     const bool sliced = t.drawMode != int32_t(SpriteDrawMode::kTiled);
     const bool singleA = sliced || (ua <= 0.0f && va <= 0.0f);
     const bool singleB = sliced || (ub <= 0.0f && vb <= 0.0f);
-    if (RefuseOversized(TileCountOf(layouts[0]) + TileCountOf(layouts[1])))
+    if (RefuseOversized(4.0 * std::max(TileCountOf(layouts[0]), TileCountOf(layouts[1]))))
         return;
     const CornerCopies copiesA = PlaceCorner(data, g, corners[0], layouts[0]);
     const CornerCopies copiesB = PlaceCorner(data, g, corners[1], layouts[1]);

@@ -28,7 +28,9 @@ using ColliderTilingPaths = dynamic_array<Polygon2DPath>;
 
 inline constexpr float kColliderTilingTolerance = 0.0025f;
 inline constexpr int32_t kColliderTilingPolygonMinimumPoints = 3;
-inline constexpr double kColliderTilingMaxPoints = 1048576.0;
+// No tiled collider needs more points than the renderer's tiled mesh can hold vertices (a box
+// tile is four points): a larger layout would build tens of thousands of solver shapes.
+inline constexpr double kColliderTilingMaxPoints = double(kSpriteTilingMaxVertices);
 
 // Equal when border, pivot and both sizes are equal float for float, the draw mode and the adaptive
 // flag are equal and the thresholds differ by at most 1e-6; changed is its negation.
