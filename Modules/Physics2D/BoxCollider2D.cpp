@@ -137,8 +137,8 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
     if (IsTilingActive())
     {
         JobFence fence;
-        ScheduleTiledColliderBox(fence, m_SpriteTilingProperty, kColliderTilingTolerance, lowerLeft, upperRight,
-                                 paths);
+        ScheduleTiledColliderBox(fence, m_SpriteTilingProperty, kColliderTilingTolerance, lowerLeft,
+                                 upperRight, paths);
         SyncFence(fence);
     }
     else

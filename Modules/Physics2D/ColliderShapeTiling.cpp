@@ -43,7 +43,8 @@ bool Usable(const Vector2f& p)
 bool UsableProperty(const ColliderSpriteTiling& t)
 {
     return Usable(t.border.x) && Usable(t.border.y) && Usable(t.border.z) && Usable(t.border.w) &&
-           Usable(t.pivot) && Usable(t.oldSize) && Usable(t.newSize) && std::isfinite(t.adaptiveTilingThreshold);
+           Usable(t.pivot) && Usable(t.oldSize) && Usable(t.newSize) &&
+           std::isfinite(t.adaptiveTilingThreshold);
 }
 
 // The sprite's nine-slice lines and outer edges in collider space.
@@ -71,7 +72,8 @@ SpriteGrid GridOf(const ColliderSpriteTiling& t)
 Vector2f RegionOrigin(const SpriteGrid& g, int region)
 {
     const int row = region / 3, column = region % 3;
-    return Vector2f(column == 0 ? g.x0 : (column == 1 ? g.X1 : g.X2), row == 0 ? g.y0 : (row == 1 ? g.Y1 : g.Y2));
+    return Vector2f(column == 0 ? g.x0 : (column == 1 ? g.X1 : g.X2),
+                    row == 0 ? g.y0 : (row == 1 ? g.Y1 : g.Y2));
 }
 
 Vector2f ClampIntoRegion(const SpriteGrid& g, int region, Vector2f p)
@@ -122,14 +124,15 @@ bool IntersectLine(const Vector2f& a, const Vector2f& b, const Vector2f& c, Vect
 
 void AppendPiecePoint(Polygon2DPath& piece, const Vector2f& p)
 {
-    if (!piece.empty() &&
-        (DistanceSquared(piece.back(), p) <= kAppendSkipSquared || DistanceSquared(piece.front(), p) <= kAppendSkipSquared))
+    if (!piece.empty() && (DistanceSquared(piece.back(), p) <= kAppendSkipSquared ||
+                           DistanceSquared(piece.front(), p) <= kAppendSkipSquared))
         return;
     piece.push_back(p);
 }
 
 // Splits every source path into pieces per nine-slice region, points relative to the region origin.
-void SplitIntoRegions(const ColliderTilingPaths& source, const SpriteGrid& g, ColliderTilingPaths (&pieces)[kNineSliceCount])
+void SplitIntoRegions(const ColliderTilingPaths& source, const SpriteGrid& g,
+                      ColliderTilingPaths (&pieces)[kNineSliceCount])
 {
     const size_t pathCount = source.size();
     for (ColliderTilingPaths& list : pieces)
@@ -152,7 +155,8 @@ void SplitIntoRegions(const ColliderTilingPaths& source, const SpriteGrid& g, Co
                 continue;
             Vector2f collected[kNineSliceCount][4];
             int collectedCount[kNineSliceCount] = {};
-            const auto collect = [&](const Vector2f& q, const int (&regions)[6]) {
+            const auto collect = [&](const Vector2f& q, const int(&regions)[6])
+            {
                 for (int region : regions)
                     collected[region][collectedCount[region]++] = ClampIntoRegion(g, region, q);
             };
@@ -179,9 +183,9 @@ void SplitIntoRegions(const ColliderTilingPaths& source, const SpriteGrid& g, Co
             for (int region = 0; region < kNineSliceCount; ++region)
             {
                 Vector2f* points = collected[region];
-                std::sort(points, points + collectedCount[region], [&](const Vector2f& l, const Vector2f& r) {
-                    return DistanceSquared(l, a) < DistanceSquared(r, a);
-                });
+                std::sort(points, points + collectedCount[region],
+                          [&](const Vector2f& l, const Vector2f& r)
+                          { return DistanceSquared(l, a) < DistanceSquared(r, a); });
                 const Vector2f origin = RegionOrigin(g, region);
                 for (int n = 0; n < collectedCount[region]; ++n)
                     AppendPiecePoint(pieces[region][k], points[n] - origin);
@@ -427,12 +431,13 @@ void CompleteTiledShapes(void* userData)
     FreeJobData(data);
 }
 
-SpriteTilingShapeJobData* NewJobData(const ColliderSpriteTiling& property, float tolerance, int32_t minimumPoints,
-                                     ColliderTilingPaths& destination)
+SpriteTilingShapeJobData* NewJobData(const ColliderSpriteTiling& property, float tolerance,
+                                     int32_t minimumPoints, ColliderTilingPaths& destination)
 {
     SpriteTilingShapeJobData* data = NEW_WITH_LABEL(SpriteTilingShapeJobData, kMemTempJobAlloc)();
     const Vector2f origin(-property.pivot.x * property.newSize.x, -property.pivot.y * property.newSize.y);
-    BuildNineSliceGrid(property.border, origin, property.newSize, property.oldSize, data->slices, data->sliceCount);
+    BuildNineSliceGrid(property.border, origin, property.newSize, property.oldSize, data->slices,
+                       data->sliceCount);
     data->property = property;
     data->output = &destination;
     data->tolerance = tolerance;
@@ -444,9 +449,10 @@ bool RefuseOversized(double points)
 {
     if (points <= kColliderTilingMaxPoints)
         return false;
-    ErrorStringMsg("The collider's tiled shape needs %.0f points, more than the limit of %.0f; no tiled shape "
-                   "is made.",
-                   points, kColliderTilingMaxPoints);
+    ErrorStringMsg(
+        "The collider's tiled shape needs %.0f points, more than the limit of %.0f; no tiled shape "
+        "is made.",
+        points, kColliderTilingMaxPoints);
     return true;
 }
 
@@ -482,7 +488,7 @@ const NineSliceRect* ReplacementOf(const SpriteTilingShapeJobData& data, int reg
     static const int kFour[] = {1, 3, 5, 7};
     static const int kFive[] = {2, 8, -1, -1};
     static const int kSeven[] = {6, 8, -1, -1};
-    const int* ids = region == 1 ? kOne
+    const int* ids = region == 1   ? kOne
                      : region == 3 ? kThree
                      : region == 4 ? kFour
                      : region == 5 ? kFive
@@ -524,10 +530,12 @@ CornerCopies PlaceCorner(const SpriteTilingShapeJobData& data, const SpriteGrid&
     copies.present.assign(copies.points.size(), false);
     ColliderTilingPaths pieces(1);
     pieces[0].push_back(corner.p - RegionOrigin(g, corner.region));
-    PlaceSlice(*corner.record, layout, pieces, data.tolerance, 1, true, [&](int tile, size_t, Polygon2DPath&& placed) {
-        copies.points[size_t(tile)] = placed[0];
-        copies.present[size_t(tile)] = true;
-    });
+    PlaceSlice(*corner.record, layout, pieces, data.tolerance, 1, true,
+               [&](int tile, size_t, Polygon2DPath&& placed)
+               {
+                   copies.points[size_t(tile)] = placed[0];
+                   copies.present[size_t(tile)] = true;
+               });
     return copies;
 }
 
@@ -607,10 +615,11 @@ void TileBox(SpriteTilingShapeJobData& data)
     ColliderTilingPaths& out = *data.output;
     if (sliced || (singleA && singleB))
     {
-        const size_t first = size_t(std::find(copiesA.present.begin(), copiesA.present.end(), true) -
-                                    copiesA.present.begin());
+        const size_t first =
+            size_t(std::find(copiesA.present.begin(), copiesA.present.end(), true) - copiesA.present.begin());
         const size_t last = size_t(copiesB.present.rend() -
-                                   std::find(copiesB.present.rbegin(), copiesB.present.rend(), true)) - 1;
+                                   std::find(copiesB.present.rbegin(), copiesB.present.rend(), true)) -
+                            1;
         const Vector2f A0 = copiesA.points[first], B0 = copiesB.points[last];
         out.clear();
         WriteBoxPath(out, A0.x, A0.y, B0.x, B0.y);
@@ -628,7 +637,9 @@ void TileBox(SpriteTilingShapeJobData& data)
     const Vector2f Pa = recordA.destinationPosition, Ta = layouts[0].tileSize;
     const Vector2f Pb = recordB.destinationPosition, Tb = layouts[1].tileSize;
     // The copy of a corner at a tile of its grid; a single-copy corner has its first (a) or last (b).
-    const auto copyOf = [](const CornerCopies& copies, bool single, bool firstOfSingle, int tile, Vector2f& out) {
+    const auto copyOf =
+        [](const CornerCopies& copies, bool single, bool firstOfSingle, int tile, Vector2f& out)
+    {
         if (single)
         {
             for (size_t n = 0; n < copies.present.size(); ++n)
@@ -655,7 +666,8 @@ void TileBox(SpriteTilingShapeJobData& data)
             Vector2f lower;
             // A copy a partial tile cut off gives way to the tile's own corner in a's slice.
             if (!copyOf(copiesA, singleA, true, ka, lower))
-                lower = Vector2f(Pa.x + float(std::min(i, naX - 1)) * Ta.x, Pa.y + float(std::min(j, naY - 1)) * Ta.y);
+                lower = Vector2f(Pa.x + float(std::min(i, naX - 1)) * Ta.x,
+                                 Pa.y + float(std::min(j, naY - 1)) * Ta.y);
             const float x1 = i < naX ? lower.x : Pb.x + float(i) * Tb.x;
             const float y1 = j < naY ? lower.y : Pb.y + float(j) * Tb.y;
             const int kb = std::min(j, nbY - 1) * nbX + std::min(i, nbX - 1);

@@ -218,10 +218,12 @@ bool SchedulePoseJob(JobFence& fence, PoseJobData& data, const dynamic_array<Rig
     if (records.empty())
         return false;
     const Physics2DSettings* settings = GetPhysics2DSettings();
-    const size_t perJob = settings != nullptr ? size_t(std::max(settings->m_JobOptions.m_InterpolationPosesPerJob, 1))
-                                              : size_t(100);
-    const int batches = FillJobBatchRanges(data.ranges, records.size(),
-                                           std::min(ComputeJobBatchCount(records.size(), perJob), kJobMaxBatchCount));
+    const size_t perJob = settings != nullptr
+                              ? size_t(std::max(settings->m_JobOptions.m_InterpolationPosesPerJob, 1))
+                              : size_t(100);
+    const int batches =
+        FillJobBatchRanges(data.ranges, records.size(),
+                           std::min(ComputeJobBatchCount(records.size(), perJob), kJobMaxBatchCount));
     if (batches <= 0)
         return false;
     data.records = records.data();
@@ -562,8 +564,8 @@ void PhysicsManager2D::UpdatePosesAt(double currentTime)
     for (RigidbodyPoseRecord* record : poseRecords)
         if (InterpolatesNow(record))
             if (Transform* transform = record->owner->GetTransformPtr())
-                TransformSetPositionAndRotation(TransformGetTransformAccess(*transform), record->outputPosition,
-                                                record->outputRotation);
+                TransformSetPositionAndRotation(TransformGetTransformAccess(*transform),
+                                                record->outputPosition, record->outputRotation);
     DiscardTransformChanges();
 }
 

@@ -140,7 +140,8 @@ void PolygonCollider2D::PostReset()
         const AABB bounds = renderer->GetLocalBounds();
         centre = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
         radius = std::max(bounds.m_Extent.x, bounds.m_Extent.y);
-        if (!(radius > 0.0f) || !std::isfinite(radius) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        if (!(radius > 0.0f) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
+            !std::isfinite(centre.y))
         {
             radius = 1.0f;
             if (!std::isfinite(centre.x) || !std::isfinite(centre.y))

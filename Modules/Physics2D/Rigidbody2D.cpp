@@ -12,9 +12,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/RootMotionData.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -501,7 +501,8 @@ void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
     if (target.w < 0.0f)
         target = Quaternionf(target.x, target.y, -target.z, -target.w);
     const float angle = 2.0f * std::atan2(target.z, target.w);
-    if (!std::isfinite(angle) || !std::isfinite(motion.deltaPosition.x) || !std::isfinite(motion.deltaPosition.y))
+    if (!std::isfinite(angle) || !std::isfinite(motion.deltaPosition.x) ||
+        !std::isfinite(motion.deltaPosition.y))
         return;
     if (type == Solver2D::kKinematicBody)
     {
@@ -512,7 +513,8 @@ void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
     else
     {
         Transform* transform = GetTransformPtr();
-        const Quaternionf rotation = transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
+        const Quaternionf rotation =
+            transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
         const Quaternionf inverse = Conjugate(rotation);
         const TimeManager* time = GetTimeManagerPtr();
         const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;

@@ -79,8 +79,8 @@ TEST_F(ColliderFitTest, APolygonWithoutASpriteIsAPentagonOverTheRenderersBounds)
         float radius;
     };
     const Case cases[] = {
-        {"over the bounds", true, AABB(Vector3f(0.5f, 0.25f, 0), Vector3f(1.5f, 0.75f, 0)), Vector2f(0.5f, 0.25f),
-         1.5f},
+        {"over the bounds", true, AABB(Vector3f(0.5f, 0.25f, 0), Vector3f(1.5f, 0.75f, 0)),
+         Vector2f(0.5f, 0.25f), 1.5f},
         {"empty bounds", true, AABB(Vector3f(2, 3, 0), Vector3f(0, 0, 0)), Vector2f(2, 3), 1.0f},
         {"no renderer", false, AABB(), Vector2f(0, 0), 1.0f},
     };

@@ -83,8 +83,8 @@ ColliderTilingPaths TilePaths(const ColliderSpriteTiling& t, const ColliderTilin
 {
     ColliderTilingPaths out;
     JobFence fence;
-    ScheduleTiledColliderShapes(fence, t, kColliderTilingTolerance, kColliderTilingPolygonMinimumPoints, source,
-                                out);
+    ScheduleTiledColliderShapes(fence, t, kColliderTilingTolerance, kColliderTilingPolygonMinimumPoints,
+                                source, out);
     SyncFence(fence);
     return out;
 }
@@ -124,8 +124,14 @@ TEST(ColliderShapeTilingTest, BoxCornersArePlacedInTheSlicedLayout)
          Vector2f(-0.1f, -0.2f),
          Vector2f(0.1f, 0.2f),
          {-0.1f * centreX, -0.2f * centreY, 0.1f * centreX, 0.2f * centreY}},
-        {"beyond the left edge by 0.3", Vector2f(-0.8f, -0.5f), Vector2f(0.5f, 0.5f), {-hx - 0.3f, -hy, hx, hy}},
-        {"corner slices only", Vector2f(-0.5f, -0.5f), Vector2f(-0.3f, -0.3f), {-hx, -hy, -hx + 0.2f, -hy + 0.2f}},
+        {"beyond the left edge by 0.3",
+         Vector2f(-0.8f, -0.5f),
+         Vector2f(0.5f, 0.5f),
+         {-hx - 0.3f, -hy, hx, hy}},
+        {"corner slices only",
+         Vector2f(-0.5f, -0.5f),
+         Vector2f(-0.3f, -0.3f),
+         {-hx, -hy, -hx + 0.2f, -hy + 0.2f}},
     };
     for (const Case& c : cases)
     {
@@ -145,8 +151,8 @@ TEST(ColliderShapeTilingTest, BoxCornersArePlacedInTheSlicedLayout)
     // A box wholly beside such a sprite writes nothing: the destination keeps what it held.
     ColliderTilingPaths kept = One(Square(7, 7, 8, 8));
     JobFence fence;
-    ScheduleTiledColliderBox(fence, plain, kColliderTilingTolerance, Vector2f(-3, -0.25f), Vector2f(-2, 0.25f),
-                             kept);
+    ScheduleTiledColliderBox(fence, plain, kColliderTilingTolerance, Vector2f(-3, -0.25f),
+                             Vector2f(-2, 0.25f), kept);
     SyncFence(fence);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_FLOAT_EQ(kept[0][0].x, 7.0f);
@@ -208,13 +214,15 @@ TEST(ColliderShapeTilingTest, PolygonPiecesAreCutAtTheSliceLinesAndPlacedLikeThe
 {
     // Wholly inside the centre slice, sliced at 3 x 2: one piece scaled by the centre's stretch (5, 3)
     // about the drawn centre.
-    const ColliderTilingPaths centre = TilePaths(Tiling(1, Vector2f(3, 2)), One(Square(-0.1f, -0.1f, 0.1f, 0.1f)));
+    const ColliderTilingPaths centre =
+        TilePaths(Tiling(1, Vector2f(3, 2)), One(Square(-0.1f, -0.1f, 0.1f, 0.1f)));
     ASSERT_EQ(centre.size(), 1u);
     ExpectRect(Bounds(centre[0]), {-0.5f, -0.3f, 0.5f, 0.3f}, "centre piece");
 
     // A square crossing all four lines gives a piece in each of the nine slices; the corners keep
     // their size and the pieces tile the drawn rectangle inset by the square's 0.1 margin.
-    const ColliderTilingPaths nine = TilePaths(Tiling(1, Vector2f(3, 2)), One(Square(-0.4f, -0.4f, 0.4f, 0.4f)));
+    const ColliderTilingPaths nine =
+        TilePaths(Tiling(1, Vector2f(3, 2)), One(Square(-0.4f, -0.4f, 0.4f, 0.4f)));
     ASSERT_EQ(nine.size(), 9u);
     double area = 0.0;
     Rect all = Bounds(nine[0]);
@@ -223,7 +231,8 @@ TEST(ColliderShapeTilingTest, PolygonPiecesAreCutAtTheSliceLinesAndPlacedLikeThe
         EXPECT_GE(piece.size(), 3u);
         area += Area(piece);
         const Rect r = Bounds(piece);
-        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+        all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+               std::max(all.y1, r.y1)};
     }
     EXPECT_NEAR(area, 2.8 * 1.8, 1e-4);
     ExpectRect(all, {-1.4f, -0.9f, 1.4f, 0.9f}, "the nine pieces");
@@ -237,7 +246,8 @@ TEST(ColliderShapeTilingTest, PolygonPiecesAreCutAtTheSliceLinesAndPlacedLikeThe
     for (const Polygon2DPath& piece : narrow)
     {
         const Rect r = Bounds(piece);
-        left = {std::min(left.x0, r.x0), std::min(left.y0, r.y0), std::max(left.x1, r.x1), std::max(left.y1, r.y1)};
+        left = {std::min(left.x0, r.x0), std::min(left.y0, r.y0), std::max(left.x1, r.x1),
+                std::max(left.y1, r.y1)};
     }
     EXPECT_NEAR(left.x0, -0.2f - 0.3f, 1e-5f);
     EXPECT_NEAR(left.x1, -0.2f + 0.2f * 0.8f, 1e-5f);

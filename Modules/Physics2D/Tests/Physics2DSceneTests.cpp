@@ -13,8 +13,8 @@
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Misc/RootMotionData.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/RootMotionData.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -322,10 +322,11 @@ TEST_F(Physics2DManagerTest, ThePoseJobsOnAWorkerSaveAndInterpolateEveryRecord)
     {
         const RigidbodyPoseRecord& record = w.body->GetPoseRecord();
         ASSERT_TRUE(record.hasPose) << "the save job gave every interpolated record its pose";
-        ASSERT_LT(record.currentPosition.y, record.previousPosition.y) << "the previous pose is the one before";
+        ASSERT_LT(record.currentPosition.y, record.previousPosition.y)
+            << "the previous pose is the one before";
         if (w.body->GetInterpolate() == 1)
-            expected.push_back(Vector2f(record.currentPosition.x,
-                                        0.75f * record.previousPosition.y + 0.25f * record.currentPosition.y));
+            expected.push_back(Vector2f(record.currentPosition.x, 0.75f * record.previousPosition.y +
+                                                                      0.25f * record.currentPosition.y));
         else
             expected.push_back(Vector2f(record.currentPosition.x,
                                         record.currentPosition.y + w.body->GetVelocity().y * 0.25f * kStep));
@@ -372,7 +373,8 @@ TEST_F(Rigidbody2DTest, MoveRotationTakesTheShortestTurnAndIsRefusedForStaticBod
 TEST_F(Rigidbody2DTest, RootMotionMovesKinematicBodiesAndDrivesDynamicOnes)
 {
     ASSERT_NE(kOnAnimatorMoveBuiltin.messageID, kMessageIDNotNumbered);
-    const auto send = [](Rigidbody2D& body, RootMotionData& motion) {
+    const auto send = [](Rigidbody2D& body, RootMotionData& motion)
+    {
         MessageData data;
         data.data = reinterpret_cast<intptr_t>(&motion);
         GameObjectSendMessage(*body.GetGameObjectPtr(), kOnAnimatorMoveBuiltin, data);
