@@ -66,6 +66,23 @@ void ForEachColliderBelow(Transform& transform, Visit visit)
             ForEachColliderBelow(*child, visit);
 }
 
+// Calls visit for every rigidbody on the game objects below the transform.
+template <class Visit>
+void ForEachRigidbodyBelow(Transform& transform, Visit visit)
+{
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        Transform* child = transform.GetChild(i);
+        if (child == nullptr)
+            continue;
+        if (GameObject* gameObject = child->GetGameObjectPtr())
+            if (auto* found = static_cast<Rigidbody2D*>(
+                    GameObjectQueryComponent(*gameObject, Rigidbody2D::GetClassRuntimeType())))
+                visit(*found);
+        ForEachRigidbodyBelow(*child, visit);
+    }
+}
+
 PhysicsManager2D* Manager()
 {
     return GetPhysicsManager2DInstance();
@@ -378,6 +395,10 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Rigidbody2D::Deactivate(DeactivationMode mode)
 {
+    // The bodies below look for their parent body again without this one (with the game object
+    // destroyed they go with it).
+    if (mode != DeactivationMode::kGameObjectDestroyed)
+        ReparentBodiesBelow();
     DestroyBody();
     Super::Deactivate(mode);
 }
@@ -386,6 +407,17 @@ void Rigidbody2D::MainThreadCleanup()
 {
     DestroyBody();
     Super::MainThreadCleanup();
+}
+
+void Rigidbody2D::ReparentBodiesBelow()
+{
+    if (Transform* transform = GetTransformPtr())
+        ForEachRigidbodyBelow(*transform,
+                              [this](Rigidbody2D& below)
+                              {
+                                  if (below.parentRigidbody == this)
+                                      below.FindParentRigidbody(this);
+                              });
 }
 
 void Rigidbody2D::SetMass(float mass)

@@ -115,6 +115,9 @@ public:
     // The game object's own active rigidbody, else the nearest ancestor's (`skip` is passed over).
     static Rigidbody2D* FindRigidbodyFor(GameObject& gameObject, const Rigidbody2D* skip);
     void FindParentRigidbody(const Rigidbody2D* skip);
+    // The rigidbodies below whose parent is this one search again, passing this one over (so none
+    // keeps a pointer to a rigidbody that is going away).
+    void ReparentBodiesBelow();
     Rigidbody2D* GetParentRigidbody() const { return parentRigidbody; }
     // The pose record from the body's pose (previous, output and current alike).
     void ResetPoseRecord();

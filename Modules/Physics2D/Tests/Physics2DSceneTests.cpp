@@ -212,6 +212,28 @@ TEST_F(Physics2DManagerTest, ParentAndChildBodiesWriteBackShallowFirst)
     EXPECT_NEAR(childBody->GetBody()->pose.position.y, fallen, 1e-4f) << "and its body follows the transform";
 }
 
+TEST_F(Physics2DManagerTest, ARemovedParentBodyIsNoLongerTheParentOfTheBodiesBelow)
+{
+    Transform* top = MakeObject("top", Vector3f(0, 5, 0));
+    Rigidbody2D* topBody = Add<Rigidbody2D>(*top);
+    Transform* middle = MakeObject("middle", Vector3f(1, 5, 0), Vector3f(1, 1, 1), top);
+    Rigidbody2D* middleBody = Add<Rigidbody2D>(*middle);
+    Transform* plain = MakeObject("plain", Vector3f(2, 5, 0), Vector3f(1, 1, 1), middle);
+    Transform* bottom = MakeObject("bottom", Vector3f(3, 5, 0), Vector3f(1, 1, 1), plain);
+    Rigidbody2D* bottomBody = Add<Rigidbody2D>(*bottom);
+    bottomBody->SetBodyType(int32_t(RigidbodyType2D::kKinematic));
+    ASSERT_EQ(middleBody->GetParentRigidbody(), topBody);
+    ASSERT_EQ(bottomBody->GetParentRigidbody(), middleBody) << "through a game object without a body";
+    // The middle body is removed: the bottom one now hangs on the top body. Then the top one goes:
+    // the middle component (still there, without a body) is its nearest, and the middle has none.
+    middleBody->Deactivate(DeactivationMode::kComponentRemoved);
+    EXPECT_EQ(bottomBody->GetParentRigidbody(), topBody);
+    topBody->Deactivate(DeactivationMode::kComponentRemoved);
+    EXPECT_EQ(bottomBody->GetParentRigidbody(), middleBody);
+    EXPECT_EQ(middleBody->GetParentRigidbody(), nullptr);
+    ASSERT_TRUE(Manager().Simulate(kStep));
+}
+
 TEST_F(Physics2DManagerTest, TheTwistCompositionKeepsTiltAndSetsTheTurn)
 {
     struct Case
