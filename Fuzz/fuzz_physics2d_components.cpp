@@ -323,6 +323,36 @@ void WriteSeeds(const char* folder)
     composite->m_VertexDistance = 0.01f;
     WriteObjectSeeds(folder, index, *composite, kComposite);
     DeleteObjectInternal(composite);
+    // A box and a polygon following a sliced, a tiled and an adaptively tiled sprite.
+    ColliderSpriteTiling tiling;
+    tiling.border = Vector4f(0.25f, 0.25f, 0.25f, 0.25f);
+    tiling.pivot = Vector2f(0.5f, 0.5f);
+    tiling.oldSize = Vector2f(1, 1);
+    tiling.newSize = Vector2f(3, 1);
+    tiling.drawMode = 1;
+    BoxCollider2D* tiledBox = New<BoxCollider2D>();
+    tiledBox->m_AutoTiling = true;
+    tiledBox->m_SpriteTilingProperty = tiling;
+    WriteObjectSeeds(folder, index, *tiledBox, kBox);
+    tiledBox->m_Size = Vector2f(0.4f, 0.2f);
+    tiledBox->m_SpriteTilingProperty.drawMode = 2;
+    tiledBox->m_SpriteTilingProperty.newSize = Vector2f(2.75f, 1.6f);
+    WriteObjectSeeds(folder, index, *tiledBox, kBox);
+    tiledBox->m_SpriteTilingProperty.adaptiveTiling = true;
+    tiledBox->m_SpriteTilingProperty.adaptiveTilingThreshold = 0.3f;
+    WriteObjectSeeds(folder, index, *tiledBox, kBox);
+    DeleteObjectInternal(tiledBox);
+    PolygonCollider2D* tiledPolygon = New<PolygonCollider2D>();
+    const Vector2f square[] = {Vector2f(-0.4f, -0.4f), Vector2f(0.4f, -0.4f), Vector2f(0.4f, 0.4f),
+                               Vector2f(-0.4f, 0.4f)};
+    tiledPolygon->SetPoints(square, 4);
+    tiledPolygon->m_AutoTiling = true;
+    tiledPolygon->m_SpriteTilingProperty = tiling;
+    WriteObjectSeeds(folder, index, *tiledPolygon, kPolygon);
+    tiledPolygon->m_SpriteTilingProperty.drawMode = 2;
+    tiledPolygon->m_SpriteTilingProperty.newSize = Vector2f(2.25f, 1.6f);
+    WriteObjectSeeds(folder, index, *tiledPolygon, kPolygon);
+    DeleteObjectInternal(tiledPolygon);
 }
 
 void SetUp()

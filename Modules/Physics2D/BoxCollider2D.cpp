@@ -4,12 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "Modules/Physics2D/TiledColliderBox.h"
+#include "Modules/Physics2D/ColliderShapeTiling.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Geometry/Polygon2D.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/SpriteTiling.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 IMPLEMENT_OBJECT_CLASS(BoxCollider2D, kBoxCollider2DClassID, "", kObjectClassNone)
@@ -97,6 +98,21 @@ void BoxCollider2D::Reset()
     m_EdgeRadius = 0.0f;
 }
 
+void BoxCollider2D::PostReset()
+{
+    Super::PostReset();
+    ReadSpriteRendererTiling(*this);
+    AABB bounds;
+    if (!GetSpriteBounds(*this, bounds))
+        return;
+    const Vector3f& c = bounds.m_Center;
+    const Vector3f& e = bounds.m_Extent;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(e.x) || !std::isfinite(e.y))
+        return;
+    m_Size = Vector2f(2.0f * e.x, 2.0f * e.y);
+    m_Offset = Vector2f(c.x, c.y);
+}
+
 void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -115,23 +131,34 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
     const float hx = 0.5f * m_Size.x, hy = 0.5f * m_Size.y;
     const Vector2f o = m_Offset;
     const Vector2f lowerLeft(o.x - hx, o.y - hy), upperRight(o.x + hx, o.y + hy);
-    // The quadrilaterals in collider space: the sliced layout's rectangle when the box follows a
-    // sliced sprite, else the box itself.
-    std::vector<TiledBoxPath> paths;
-    const bool sliced =
-        IsTilingActive() && m_SpriteTilingProperty.drawMode == int32_t(SpriteDrawMode::kSliced);
-    if (sliced)
-        TileColliderBox(m_SpriteTilingProperty, lowerLeft, upperRight, paths);
-    else
-        paths.push_back({{lowerLeft, Vector2f(upperRight.x, lowerLeft.y), upperRight,
-                          Vector2f(lowerLeft.x, upperRight.y)}});
-    for (const TiledBoxPath& path : paths)
+    // The quadrilaterals in collider space: the renderer's tiled layout of the box when the box
+    // follows a sliced or tiled sprite, else the box itself.
+    ColliderTilingPaths paths;
+    if (IsTilingActive())
     {
+        JobFence fence;
+        ScheduleTiledColliderBox(fence, m_SpriteTilingProperty, kColliderTilingTolerance, lowerLeft,
+                                 upperRight, paths);
+        SyncFence(fence);
+    }
+    else
+    {
+        Polygon2DPath box;
+        box.push_back(lowerLeft);
+        box.push_back(Vector2f(upperRight.x, lowerLeft.y));
+        box.push_back(upperRight);
+        box.push_back(Vector2f(lowerLeft.x, upperRight.y));
+        paths.push_back(std::move(box));
+    }
+    for (const Polygon2DPath& path : paths)
+    {
+        if (path.size() != 4)
+            continue;
         Solver2D::b2Vector2 points[4];
         bool reachable = true;
         for (int i = 0; i < 4; ++i)
         {
-            points[i] = matrix.Apply(path.points[i].x, path.points[i].y);
+            points[i] = matrix.Apply(path[i].x, path[i].y);
             reachable = reachable && WithinReach(points[i]);
         }
         // Rejected quadrilaterals are skipped silently.

@@ -5,8 +5,10 @@
 // without one gives shape error 1. CheckConsistency resets a non-finite size to (1, 1), raises each
 // component to at least 0.0001 and keeps the edge radius in [0, 1000000].
 //
-// With auto tiling on and a sliced sprite renderer's state, the rectangle is first placed in the
-// renderer's sliced layout (TiledColliderBox.h); the tiled draw mode keeps the untiled box for now.
+// With auto tiling on and a sliced or tiled sprite renderer's state, the rectangle is first placed in
+// the renderer's layout (ColliderShapeTiling.h): one rectangle, or one per tile where the box repeats
+// with the middle slices. Added to a game object, the box fits the sprite's untiled bounds (else the
+// renderer's local bounds) and takes the sprite renderer's tiling state.
 //
 // Stored form, version 2: the collider's fields, "m_SpriteTilingProperty" (meta 0x800011),
 // "m_AutoTiling" (meta 0x800000), align, "m_Size" (meta 0x200000), "m_EdgeRadius". Version 1 also
@@ -35,6 +37,9 @@ public:
 
     // The collider's defaults, the extension's reset, size (1, 1) and edge radius 0.
     void Reset() override;
+    // The fit: size and offset from the sprite's untiled bounds, else the renderer's local bounds;
+    // without either both stay.
+    void PostReset() override;
     void OnTilingChangedSlot() override { RecreateShapesSlot(nullptr); }
     void CheckConsistency() override;
     bool CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,

@@ -12,6 +12,8 @@
 #include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Geometry/Polygon2D.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -169,6 +171,14 @@ void OnColliderLayersChangedMessage(Object* receiver, int32_t, MessageData&)
     static_cast<Collider2D*>(receiver)->RefilterShapes();
 }
 
+// "OnSetPolygon2D" carries the polygon the collider takes (a box fits around it, a polygon takes its
+// first path); a message without one changes nothing.
+void OnColliderSetPolygonMessage(Object* receiver, int32_t, MessageData& data)
+{
+    if (const auto* polygon = reinterpret_cast<const Polygon2D*>(data.data))
+        static_cast<Collider2D*>(receiver)->OnPolygonChangedSlot(*polygon);
+}
+
 void InitializeCollider2DClass()
 {
     Collider2D::RegisterMessageCallbacks(GetMessageHandler());
@@ -180,6 +190,9 @@ void Collider2D::RegisterMessageCallbacks(MessageHandler& handler)
     if (kLayersChanged.messageID != kMessageIDNotNumbered)
         RegisterMessageCallback(handler, Collider2D::GetClassRuntimeType(), kLayersChanged,
                                 &OnColliderLayersChangedMessage, nullptr);
+    if (kSetPolygon2DMessage.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, Collider2D::GetClassRuntimeType(), kSetPolygon2DMessage,
+                                &OnColliderSetPolygonMessage, nullptr);
 }
 
 bool Collider2D::RegisterCollider2DClass(const char* moduleName)
@@ -566,6 +579,18 @@ void Collider2D::RecreateShapesSlot(const Rigidbody2D* ignore)
     // The pairs wait, held, for the rebuilt shapes' contacts instead of exiting and entering again.
     if (manager != nullptr && !shapes.empty())
         manager->MarkPairsHeld(*this);
+    // Whatever touches the old shapes wakes (unless its contact is held disabled), so nothing stays
+    // asleep against geometry that is about to change. A composite's part rebuilds through it.
+    if (!shapes.empty() && shapes[0] != nullptr && shapes[0]->body != nullptr && !IsInComposite())
+        for (Solver2D::b2ContactLink* link = shapes[0]->body->contactList; link != nullptr; link = link->next)
+        {
+            const Solver2D::b2Contact* contact = link->contact;
+            if (contact == nullptr || (contact->flags & Solver2D::kContactHeldDisabled) != 0 ||
+                contact->bodyShapeA == nullptr || contact->bodyShapeB == nullptr)
+                continue;
+            Solver2D::b2WakeBody(*contact->bodyShapeA->body);
+            Solver2D::b2WakeBody(*contact->bodyShapeB->body);
+        }
     DestroyShapes();
     // The flag was cleared: the composite lets go of this collider's part.
     if (!m_UsedByComposite)

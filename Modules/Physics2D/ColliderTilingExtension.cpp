@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/ColliderShapeTiling.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
@@ -38,7 +39,7 @@ ColliderSpriteTiling ToColliderSpriteTiling(const SpriteTilingProperty& property
 
 void ColliderTilingExtension::SetTilingProperty(const ColliderSpriteTiling& property)
 {
-    if (TilingStatesEqual(property, m_SpriteTilingProperty))
+    if (!SpriteTilingPropertyChanged(property, m_SpriteTilingProperty))
         return;
     m_SpriteTilingProperty = property;
     if (m_AutoTiling)
@@ -50,7 +51,7 @@ void ColliderTilingExtension::ReadSpriteRendererTiling(const Collider2D& collide
     const GameObject* gameObject = collider.GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    const auto* renderer = static_cast<const SpriteRenderer*>(
+    const auto* renderer = dynamic_cast<const SpriteRenderer*>(
         GameObjectQueryComponent(*gameObject, SpriteRenderer::GetClassRuntimeType()));
     if (renderer == nullptr)
         return;
@@ -66,13 +67,13 @@ bool ColliderTilingExtension::GetSpriteBounds(const Collider2D& collider, AABB& 
     const GameObject* gameObject = collider.GetGameObjectPtr();
     if (gameObject == nullptr)
         return false;
-    if (const auto* sprite = static_cast<const SpriteRenderer*>(
+    if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(
             GameObjectQueryComponent(*gameObject, SpriteRenderer::GetClassRuntimeType())))
     {
         out = sprite->ComputeLocalBounds(SpriteDrawMode::kSimple);
         return true;
     }
-    if (const auto* renderer = static_cast<const Renderer*>(
+    if (const auto* renderer = dynamic_cast<const Renderer*>(
             GameObjectQueryComponent(*gameObject, Renderer::GetClassRuntimeType())))
     {
         out = renderer->GetLocalBounds();

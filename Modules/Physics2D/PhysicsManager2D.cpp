@@ -8,6 +8,8 @@
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobBatchRanges.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -136,6 +138,103 @@ void SetHierarchyInterest(Transform* transform, int32_t system, bool interested)
 float ZAngleOf(const Quaternionf& q)
 {
     return TwistAngle(q);
+}
+
+// The pose passes over the record array, split into at most 16 batches of at least the settings'
+// poses per job. The jobs read the records' rigidbodies and write only the records.
+struct PoseJobData
+{
+    RigidbodyPoseRecord* const* records = nullptr;
+    JobBatchRange ranges[kJobMaxBatchCount];
+    float t = 0.0f, elapsed = 0.0f;
+};
+
+// Runs while the world steps: the poses before the step become the previous poses.
+void SavePosesBatch(void* user, unsigned index)
+{
+    const PoseJobData& data = *static_cast<const PoseJobData*>(user);
+    const JobBatchRange& range = data.ranges[index];
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        RigidbodyPoseRecord* record = data.records[i];
+        if (record == nullptr || record->owner == nullptr || !record->owner->GetSimulated())
+            continue;
+        if (record->owner->GetInterpolate() != 0)
+        {
+            record->previousPosition = record->currentPosition;
+            record->previousRotation = record->currentRotation;
+            record->hasPose = true;
+        }
+        else
+        {
+            record->hasPose = false;
+        }
+    }
+}
+
+bool InterpolatesNow(const RigidbodyPoseRecord* record)
+{
+    if (record == nullptr || !record->hasPose || record->owner == nullptr)
+        return false;
+    const Rigidbody2D& rigidbody = *record->owner;
+    return rigidbody.GetSimulated() && rigidbody.GetInterpolate() != 0 && !rigidbody.IsSleeping();
+}
+
+// The output poses between two steps; the main thread waits and applies them.
+void InterpolatePosesBatch(void* user, unsigned index)
+{
+    const PoseJobData& data = *static_cast<const PoseJobData*>(user);
+    const JobBatchRange& range = data.ranges[index];
+    const float t = data.t;
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        RigidbodyPoseRecord* record = data.records[i];
+        if (!InterpolatesNow(record))
+            continue;
+        if (record->owner->GetInterpolate() == 1)
+        {
+            record->outputPosition =
+                Vector3f(record->previousPosition.x * (1.0f - t) + record->currentPosition.x * t,
+                         record->previousPosition.y * (1.0f - t) + record->currentPosition.y * t,
+                         record->previousPosition.z);
+            QuaternionSlerp(record->outputRotation, record->previousRotation, record->currentRotation, t);
+        }
+        else
+        {
+            const Vector2f velocity = record->owner->GetVelocity();
+            record->outputPosition =
+                Vector3f(record->currentPosition.x + velocity.x * data.elapsed,
+                         record->currentPosition.y + velocity.y * data.elapsed, record->previousPosition.z);
+            record->outputRotation = record->currentRotation;
+        }
+    }
+}
+
+// Splits the records and schedules the batches into fence (run at once without a job system);
+// false when there is nothing to run.
+bool SchedulePoseJob(JobFence& fence, PoseJobData& data, const dynamic_array<RigidbodyPoseRecord*>& records,
+                     JobForEachFunc batch)
+{
+    if (records.empty())
+        return false;
+    const Physics2DSettings* settings = GetPhysics2DSettings();
+    const size_t perJob = settings != nullptr
+                              ? size_t(std::max(settings->m_JobOptions.m_InterpolationPosesPerJob, 1))
+                              : size_t(100);
+    const int batches =
+        FillJobBatchRanges(data.ranges, records.size(),
+                           std::min(ComputeJobBatchCount(records.size(), perJob), kJobMaxBatchCount));
+    if (batches <= 0)
+        return false;
+    data.records = records.data();
+    if (GetJobQueue() == nullptr)
+    {
+        for (int i = 0; i < batches; ++i)
+            batch(&data, unsigned(i));
+        return false;
+    }
+    ScheduleJobForEach(fence, batch, &data, unsigned(batches), nullptr);
+    return true;
 }
 } // namespace
 
@@ -358,26 +457,16 @@ bool PhysicsManager2D::Simulate(float deltaTime)
     const TimeManager* time = GetTimeManagerPtr();
     stepTime = time != nullptr ? time->GetFixedTime() : stepTime + double(deltaTime);
     stepDelta = deltaTime;
-    // The poses before the step: the previous pose of every interpolated record.
-    for (RigidbodyPoseRecord* record : poseRecords)
-    {
-        if (record == nullptr || record->owner == nullptr || !record->owner->GetSimulated())
-            continue;
-        if (record->owner->GetInterpolate() != 0)
-        {
-            record->previousPosition = record->currentPosition;
-            record->previousRotation = record->currentRotation;
-            record->hasPose = true;
-        }
-        else
-        {
-            record->hasPose = false;
-        }
-    }
+    // The poses before the step become the previous poses, on jobs while the world steps.
+    PoseJobData saveData;
+    JobFence saveFence;
+    const bool saving = SchedulePoseJob(saveFence, saveData, poseRecords, &SavePosesBatch);
     ++stepCounter;
     const Physics2DSettings* settings = GetPhysics2DSettings();
     world->Step(deltaTime, settings != nullptr ? settings->m_VelocityIterations : 8,
                 settings != nullptr ? settings->m_PositionIterations : 3);
+    if (saving)
+        SyncFence(saveFence);
     if (bucketsChanged)
     {
         for (RigidbodyPoseRecord* record : poseRecords)
@@ -466,33 +555,17 @@ void PhysicsManager2D::UpdatePosesAt(double currentTime)
     SyncTransformChanges();
     const float elapsed = float(currentTime - stepTime);
     const float t = std::clamp(elapsed / stepDelta, 0.0f, 1.0f);
+    PoseJobData data;
+    data.t = t;
+    data.elapsed = elapsed;
+    JobFence fence;
+    if (SchedulePoseJob(fence, data, poseRecords, &InterpolatePosesBatch))
+        SyncFence(fence);
     for (RigidbodyPoseRecord* record : poseRecords)
-    {
-        if (record == nullptr || !record->hasPose || record->owner == nullptr)
-            continue;
-        Rigidbody2D& rigidbody = *record->owner;
-        if (!rigidbody.GetSimulated() || rigidbody.GetInterpolate() == 0 || rigidbody.IsSleeping())
-            continue;
-        if (rigidbody.GetInterpolate() == 1)
-        {
-            record->outputPosition =
-                Vector3f(record->previousPosition.x * (1.0f - t) + record->currentPosition.x * t,
-                         record->previousPosition.y * (1.0f - t) + record->currentPosition.y * t,
-                         record->previousPosition.z);
-            QuaternionSlerp(record->outputRotation, record->previousRotation, record->currentRotation, t);
-        }
-        else
-        {
-            const Vector2f velocity = rigidbody.GetVelocity();
-            record->outputPosition =
-                Vector3f(record->currentPosition.x + velocity.x * elapsed,
-                         record->currentPosition.y + velocity.y * elapsed, record->previousPosition.z);
-            record->outputRotation = record->currentRotation;
-        }
-        if (Transform* transform = rigidbody.GetTransformPtr())
-            TransformSetPositionAndRotation(TransformGetTransformAccess(*transform), record->outputPosition,
-                                            record->outputRotation);
-    }
+        if (InterpolatesNow(record))
+            if (Transform* transform = record->owner->GetTransformPtr())
+                TransformSetPositionAndRotation(TransformGetTransformAccess(*transform),
+                                                record->outputPosition, record->outputRotation);
     DiscardTransformChanges();
 }
 

@@ -1,10 +1,17 @@
 #include "Modules/Physics2D/PolygonCollider2D.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Modules/Physics2D/ColliderClipperPaths.h"
+#include "Modules/Physics2D/ColliderShapeTiling.h"
 #include "Modules/Physics2D/PolygonDecomposition.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -28,6 +35,23 @@ struct StoredPolygon2D
         transfer.Transfer(polygon.GetPaths(), "m_Paths");
     }
 };
+
+constexpr float kOutlineDetail = 0.25f;
+constexpr unsigned char kOutlineAlphaTolerance = 200;
+constexpr int kFitPentagonSides = 5;
+
+// The collider's paths laid out as the sprite renderer draws its sprite (the placed pieces, not yet
+// merged).
+ColliderTilingPaths TiledPaths(const ColliderSpriteTiling& tiling, const Polygon2D& points)
+{
+    ColliderTilingPaths tiled;
+    JobFence fence;
+    ScheduleTiledColliderShapes(fence, tiling, kColliderTilingTolerance, kColliderTilingPolygonMinimumPoints,
+                                points.GetPaths(), tiled);
+    SyncFence(fence);
+    WeldTiledCoordinates(tiled, kColliderTilingWeldDistance);
+    return tiled;
+}
 
 void OnTilingChange(Object* receiver, int32_t, MessageData& data)
 {
@@ -84,6 +108,50 @@ void PolygonCollider2D::Reset()
     Polygon2DSetPathCount(m_Points, 0);
 }
 
+void PolygonCollider2D::PostReset()
+{
+    Super::PostReset();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const auto* spriteRenderer = dynamic_cast<const SpriteRenderer*>(
+        GameObjectQueryComponent(*gameObject, SpriteRenderer::GetClassRuntimeType()));
+    if (spriteRenderer != nullptr)
+        if (const Sprite* sprite = spriteRenderer->GetSprite())
+        {
+            SpriteOutlineParameters parameters;
+            parameters.detail = kOutlineDetail;
+            parameters.alphaTolerance = kOutlineAlphaTolerance;
+            parameters.holeDetection = true;
+            Polygon2DSetFromSprite(m_Points, *sprite, Vector2f(0.0f, 0.0f), parameters);
+            if (m_Points.GetPathCount() > 0)
+            {
+                Polygon2DSanitize(m_Points);
+                ReadSpriteRendererTiling(*this);
+                return;
+            }
+        }
+    // A pentagon over the renderer's bounds, else of radius 1 around the origin.
+    Vector2f centre(0.0f, 0.0f);
+    float radius = 1.0f;
+    if (const auto* renderer = dynamic_cast<const Renderer*>(
+            GameObjectQueryComponent(*gameObject, Renderer::GetClassRuntimeType())))
+    {
+        const AABB bounds = renderer->GetLocalBounds();
+        centre = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
+        radius = std::max(bounds.m_Extent.x, bounds.m_Extent.y);
+        if (!(radius > 0.0f) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
+            !std::isfinite(centre.y))
+        {
+            radius = 1.0f;
+            if (!std::isfinite(centre.x) || !std::isfinite(centre.y))
+                centre = Vector2f(0.0f, 0.0f);
+        }
+    }
+    Polygon2DCreatePrimitive(m_Points, kFitPentagonSides, Vector2f(radius, radius), centre);
+    ReadSpriteRendererTiling(*this);
+}
+
 void PolygonCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -108,8 +176,23 @@ bool PolygonCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& 
 {
     if (!HasBuildablePaths())
         return false;
-    if (DecomposePolygonPaths(out, m_Points.GetPaths(), matrix, m_Offset, kPolygonWeldDistance2D,
-                              shapeErrorCode))
+    // Following the sprite's tiling: the placed pieces merged into one outline, then cut as the paths.
+    Polygon2D merged(kMemTempAlloc);
+    if (IsTilingActive())
+    {
+        ColliderIntPaths2D integers, united;
+        ToClipperPaths(TiledPaths(m_SpriteTilingProperty, m_Points), integers, ColliderMatrix2D(),
+                       Vector2f(0.0f, 0.0f));
+        if (ClipperUnion(integers, united))
+            FromClipperPaths(united, kColliderFromIntegerScale, merged);
+        if (merged.GetPathCount() == 0)
+        {
+            shapeErrorCode = 1;
+            return false;
+        }
+    }
+    const dynamic_array<Polygon2DPath>& paths = IsTilingActive() ? merged.GetPaths() : m_Points.GetPaths();
+    if (DecomposePolygonPaths(out, paths, matrix, m_Offset, kPolygonWeldDistance2D, shapeErrorCode))
         return true;
     // Paths that weld or reach away to nothing give no piece at all: no shape, as for an empty path.
     if (shapeErrorCode == 0)
@@ -121,7 +204,16 @@ bool PolygonCollider2D::GetCompositePathsSlot(ColliderIntPaths2D& out, const Col
 {
     if (!HasBuildablePaths())
         return false;
-    ToClipperPaths(m_Points.GetPaths(), out, matrix, m_Offset);
+    if (IsTilingActive())
+    {
+        ColliderIntPaths2D integers;
+        ToClipperPaths(TiledPaths(m_SpriteTilingProperty, m_Points), integers, matrix, m_Offset);
+        ColliderIntPaths2D united;
+        if (ClipperUnion(integers, united))
+            out.insert(out.end(), united.begin(), united.end());
+    }
+    else
+        ToClipperPaths(m_Points.GetPaths(), out, matrix, m_Offset);
     for (const ColliderIntPath2D& path : out)
         if (!path.empty())
             return true;

@@ -5,7 +5,8 @@
 // at least three points or the collider builds nothing (shape error 1); pieces the weld (0.0025) or
 // the convexity check rejects are skipped with shape error 2. A path point that is not finite or
 // lies farther than 1e6 from the origin ends that path. As a composite's contributor it gives its
-// outline as integer paths.
+// outline as integer paths. Following a sliced or tiled sprite (auto tiling), the paths are first
+// laid out as the renderer draws the sprite (ColliderShapeTiling.h) and the placed pieces merged.
 //
 // Stored form (no class version): the collider's fields, "m_SpriteTilingProperty" (meta 0x800011),
 // "m_AutoTiling" (meta 0x800000), align, "m_Points" ("Polygon2D": "m_Paths", a "vector" of "vector"
@@ -38,6 +39,10 @@ public:
 
     // The collider's defaults, the extension's reset, no path.
     void Reset() override;
+    // The fit: the sprite renderer's sprite's physics shape (else its traced outline) when it has a
+    // sprite; otherwise a pentagon over the renderer's bounds (radius 1 at the origin without a
+    // renderer). Either way the sprite renderer's tiling state is taken.
+    void PostReset() override;
     void OnTilingChangedSlot() override { RecreateShapesSlot(nullptr); }
     void CheckConsistency() override;
     bool CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,

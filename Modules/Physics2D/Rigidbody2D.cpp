@@ -4,12 +4,17 @@
 #include <cmath>
 
 #include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/Solver/Joint.h"
 #include "Modules/Physics2D/Solver/WheelJoint.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/RootMotionData.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -61,6 +66,23 @@ void ForEachColliderBelow(Transform& transform, Visit visit)
             ForEachColliderBelow(*child, visit);
 }
 
+// Calls visit for every rigidbody on the game objects below the transform.
+template <class Visit>
+void ForEachRigidbodyBelow(Transform& transform, Visit visit)
+{
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        Transform* child = transform.GetChild(i);
+        if (child == nullptr)
+            continue;
+        if (GameObject* gameObject = child->GetGameObjectPtr())
+            if (auto* found = static_cast<Rigidbody2D*>(
+                    GameObjectQueryComponent(*gameObject, Rigidbody2D::GetClassRuntimeType())))
+                visit(*found);
+        ForEachRigidbodyBelow(*child, visit);
+    }
+}
+
 PhysicsManager2D* Manager()
 {
     return GetPhysicsManager2DInstance();
@@ -69,6 +91,12 @@ PhysicsManager2D* Manager()
 void OnLayersChangedMessage(Object* receiver, int32_t, MessageData&)
 {
     static_cast<Rigidbody2D*>(receiver)->SetSleeping(false);
+}
+
+void OnAnimatorMoveMessage(Object* receiver, int32_t, MessageData& data)
+{
+    if (auto* motion = reinterpret_cast<RootMotionData*>(data.data))
+        static_cast<Rigidbody2D*>(receiver)->ApplyRootMotion(*motion);
 }
 
 void InitializeRigidbody2DClass()
@@ -113,6 +141,9 @@ void Rigidbody2D::RegisterMessageCallbacks(MessageHandler& handler)
     if (kLayersChanged.messageID != kMessageIDNotNumbered)
         RegisterMessageCallback(handler, Rigidbody2D::GetClassRuntimeType(), kLayersChanged,
                                 &OnLayersChangedMessage, nullptr);
+    if (kOnAnimatorMoveBuiltin.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(handler, Rigidbody2D::GetClassRuntimeType(), kOnAnimatorMoveBuiltin,
+                                &OnAnimatorMoveMessage, nullptr);
 }
 
 template <class TransferFunction>
@@ -351,13 +382,23 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
         SetSleeping(m_SleepingMode == 2);
     if (int32_t(mode) == 0 || (int32_t(mode) & 0x14) != 0)
     {
+        // A body that starts asleep stays so: the material's refilter and the refresh wake only the
+        // bodies it touches.
+        const bool keepAsleep = m_SleepingMode == 2 && IsSleeping();
         SetMaterial(m_Material);
+        RefreshContacts();
+        if (keepAsleep)
+            SetSleeping(true);
         FindParentRigidbody(nullptr);
     }
 }
 
 void Rigidbody2D::Deactivate(DeactivationMode mode)
 {
+    // The bodies below look for their parent body again without this one (with the game object
+    // destroyed they go with it).
+    if (mode != DeactivationMode::kGameObjectDestroyed)
+        ReparentBodiesBelow();
     DestroyBody();
     Super::Deactivate(mode);
 }
@@ -366,6 +407,17 @@ void Rigidbody2D::MainThreadCleanup()
 {
     DestroyBody();
     Super::MainThreadCleanup();
+}
+
+void Rigidbody2D::ReparentBodiesBelow()
+{
+    if (Transform* transform = GetTransformPtr())
+        ForEachRigidbodyBelow(*transform,
+                              [this](Rigidbody2D& below)
+                              {
+                                  if (below.parentRigidbody == this)
+                                      below.FindParentRigidbody(this);
+                              });
 }
 
 void Rigidbody2D::SetMass(float mass)
@@ -435,17 +487,95 @@ void Rigidbody2D::SetBodyType(int32_t type, bool force)
     m_BodyType = type;
     if (body == nullptr || (!changed && !force))
         return;
+    dynamic_array<Collider2D*> colliders;
+    GetAttachedColliders(colliders);
+    // The colliders' pairs wait, held, for the rebuilt shapes instead of exiting and entering again.
+    if (PhysicsManager2D* manager = Manager())
+        for (Collider2D* collider : colliders)
+            manager->MarkPairsHeld(*collider);
     body->SetType(MapBodyType2D(type));
     ResetPoseRecord();
     RestoreMovedLinearVelocity();
     RestoreMovedAngularVelocity();
     UpdateConstraints(*body);
+    for (Collider2D* collider : colliders)
+        collider->RecreateShapesSlot(nullptr);
+    RefreshContacts();
+    FindParentRigidbody(nullptr);
+}
+
+void Rigidbody2D::RefreshContacts()
+{
+    if (body == nullptr)
+        return;
+    const bool isStatic = MapBodyType2D(m_BodyType) == Solver2D::kStaticBody;
     dynamic_array<Collider2D*> colliders;
     GetAttachedColliders(colliders);
     for (Collider2D* collider : colliders)
-        collider->RecreateShapesSlot(nullptr);
+    {
+        if (!collider->GetEnabled() || collider->m_UsedByEffector || collider->GetShapes().empty())
+            continue;
+        collider->RefilterShapes();
+        if (isStatic)
+            for (Solver2D::b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
+                if (link->other != nullptr)
+                    Solver2D::b2WakeBody(*link->other);
+    }
     Solver2D::b2WakeBody(*body);
-    FindParentRigidbody(nullptr);
+}
+
+void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
+{
+    const Solver2D::b2RigidBodyType type = MapBodyType2D(m_BodyType);
+    if (body == nullptr || type == Solver2D::kStaticBody || motion.didApply)
+        return;
+    Quaternionf target = motion.targetRotation;
+    if (target.w < 0.0f)
+        target = Quaternionf(target.x, target.y, -target.z, -target.w);
+    const float angle = 2.0f * std::atan2(target.z, target.w);
+    if (!std::isfinite(angle) || !std::isfinite(motion.deltaPosition.x) ||
+        !std::isfinite(motion.deltaPosition.y))
+        return;
+    if (type == Solver2D::kKinematicBody)
+    {
+        body->SetPose(Solver2D::b2Vector2{body->pose.position.x + motion.deltaPosition.x,
+                                          body->pose.position.y + motion.deltaPosition.y},
+                      angle);
+    }
+    else
+    {
+        Transform* transform = GetTransformPtr();
+        const Quaternionf rotation =
+            transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
+        const Quaternionf inverse = Conjugate(rotation);
+        const TimeManager* time = GetTimeManagerPtr();
+        const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+        const float perSecond = delta > 0.0f ? 1.0f / delta : 0.0f;
+        const Vector2f velocity = GetVelocity();
+        Vector3f a = RotateVector(inverse, motion.deltaPosition * perSecond);
+        const Vector3f b = RotateVector(inverse, Vector3f(velocity.x, velocity.y, 0.0f));
+        const float g = motion.gravityWeight;
+        // The gravity weight keeps that share of the body's own velocity along the local y axis.
+        a.y = g * b.y + (1.0f - g) * a.y;
+        if (m_GravityScale > 0.0f)
+        {
+            const Physics2DSettings* settings = GetPhysics2DSettings();
+            const Vector2f gravity = settings != nullptr ? settings->m_Gravity : Vector2f(0.0f, -9.81f);
+            const float share = -(1.0f - g) * m_Mass * m_GravityScale;
+            AddForce(Vector2f(share * gravity.x, share * gravity.y), false);
+        }
+        const Vector3f u = RotateVector(rotation, a);
+        if (std::isfinite(u.x) && std::isfinite(u.y))
+        {
+            if (u.x * u.x + u.y * u.y > 0.0f)
+                Solver2D::b2WakeBody(*body);
+            body->linearVelocity = Solver2D::b2Vector2{u.x, u.y};
+        }
+        MoveRotation(angle * 57.29578f);
+    }
+    if (body != nullptr)
+        Solver2D::b2WakeBody(*body);
+    motion.didApply = true;
 }
 
 void Rigidbody2D::SetGravityScale(float value)

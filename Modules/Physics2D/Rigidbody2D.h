@@ -25,6 +25,7 @@
 class Collider2D;
 class GameObject;
 class PhysicsMaterial2D;
+struct RootMotionData;
 class Transform;
 
 inline constexpr int32_t kRigidbody2DClassID = 50;
@@ -98,6 +99,14 @@ public:
     void AddForce(const Vector2f& force, bool impulse);
     // Degrees; a static body logs "Cannot use 'MoveRotation' on a static body.".
     void MoveRotation(float angle);
+    // The attached colliders (enabled, not used by an effector, with shapes) are filtered again; a
+    // static body also wakes the bodies it touches; then this body wakes (a static one is put to rest).
+    void RefreshContacts();
+    // The animator's root motion ("OnAnimatorMoveBuiltin"): a kinematic body moves by the delta and
+    // turns to the target; a dynamic one takes the motion as velocity (keeping the gravity weight's
+    // share of its own along its local y axis, the rest of gravity cancelled by a force) and turns
+    // to the target with MoveRotation. Static bodies and applied motion are left alone.
+    void ApplyRootMotion(RootMotionData& motion);
     void RestoreMovedAngularVelocity();
     void RestoreMovedLinearVelocity();
     void ResetPose();
@@ -106,6 +115,9 @@ public:
     // The game object's own active rigidbody, else the nearest ancestor's (`skip` is passed over).
     static Rigidbody2D* FindRigidbodyFor(GameObject& gameObject, const Rigidbody2D* skip);
     void FindParentRigidbody(const Rigidbody2D* skip);
+    // The rigidbodies below whose parent is this one search again, passing this one over (so none
+    // keeps a pointer to a rigidbody that is going away).
+    void ReparentBodiesBelow();
     Rigidbody2D* GetParentRigidbody() const { return parentRigidbody; }
     // The pose record from the body's pose (previous, output and current alike).
     void ResetPoseRecord();

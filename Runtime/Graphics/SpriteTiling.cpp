@@ -21,18 +21,6 @@ double Clamped(double value)
     return value < kCountLimit ? std::max(value, 0.0) : kCountLimit; // NaN goes to the limit
 }
 
-// Tiles of one axis of a tiled slice. Continuous: the fractional count (its last tile cut);
-// adaptive: whole tiles, one more when the remainder exceeds source x threshold, at least one.
-double TileCount(double destination, double source, bool adaptive, double threshold)
-{
-    const double n = Clamped(destination / source);
-    if (!adaptive)
-        return n;
-    const double whole = std::floor(n);
-    const double count = n - whole > source * threshold ? whole + 1.0 : whole;
-    return std::max(count, 1.0);
-}
-
 // Quads written for a tile count: the first always, then one per further started tile.
 double QuadsFor(double tiles)
 {
@@ -52,8 +40,8 @@ SliceTiles TilesOf(const NineSliceRect& slice, SpriteDrawMode drawMode, bool ada
     tiles.tileSize = slice.destinationSize;
     if (drawMode != SpriteDrawMode::kTiled)
         return tiles;
-    tiles.countX = TileCount(slice.destinationSize.x, slice.sourceSize.x, adaptive, threshold.x);
-    tiles.countY = TileCount(slice.destinationSize.y, slice.sourceSize.y, adaptive, threshold.y);
+    tiles.countX = SpriteTileCount(slice.destinationSize.x, slice.sourceSize.x, adaptive, threshold.x);
+    tiles.countY = SpriteTileCount(slice.destinationSize.y, slice.sourceSize.y, adaptive, threshold.y);
     if (adaptive)
         tiles.tileSize = Vector2f(float(slice.destinationSize.x / tiles.countX),
                                   float(slice.destinationSize.y / tiles.countY));
@@ -189,6 +177,16 @@ void WriteFallbackQuad(SharedMeshData& mesh, const Vector2f& origin, const Vecto
     SetSingleSubMesh(mesh, 6, 4);
 }
 } // namespace
+
+double SpriteTileCount(double destination, double source, bool adaptive, double threshold)
+{
+    const double n = Clamped(destination / source);
+    if (!adaptive)
+        return n;
+    const double whole = std::floor(n);
+    const double count = n - whole > source * threshold ? whole + 1.0 : whole;
+    return std::max(count, 1.0);
+}
 
 void BuildNineSliceGrid(const Vector4f& border, const Vector2f& origin, const Vector2f& size,
                         const Vector2f& spriteSize, NineSliceRect* slices, int& sliceCount)

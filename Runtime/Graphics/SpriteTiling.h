@@ -58,6 +58,11 @@ struct alignas(16) SpriteTilingMeshJobData
 void BuildNineSliceGrid(const Vector4f& border, const Vector2f& origin, const Vector2f& size,
                         const Vector2f& spriteSize, NineSliceRect* slices, int& sliceCount);
 
+// Tiles of one axis of a tiled slice (the mesh's and the tiled colliders' count). Continuous: the
+// fractional count, its last tile cut; adaptive: whole tiles, one more when the remainder exceeds
+// source x threshold, at least one. Clamped to [0, 2^31 - 1] (NaN gives the limit).
+double SpriteTileCount(double destination, double source, bool adaptive, double threshold);
+
 // Vertices and indices the slices need; clamped to 2^31 - 1 each.
 void CountSpriteTilingGeometry(const Vector4f& adaptiveThreshold, SpriteDrawMode drawMode, bool adaptive,
                                const NineSliceRect* slices, int sliceCount, uint32_t& indexCount,

@@ -11,7 +11,10 @@
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/PolygonShape.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/RootMotionData.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -209,6 +212,28 @@ TEST_F(Physics2DManagerTest, ParentAndChildBodiesWriteBackShallowFirst)
     EXPECT_NEAR(childBody->GetBody()->pose.position.y, fallen, 1e-4f) << "and its body follows the transform";
 }
 
+TEST_F(Physics2DManagerTest, ARemovedParentBodyIsNoLongerTheParentOfTheBodiesBelow)
+{
+    Transform* top = MakeObject("top", Vector3f(0, 5, 0));
+    Rigidbody2D* topBody = Add<Rigidbody2D>(*top);
+    Transform* middle = MakeObject("middle", Vector3f(1, 5, 0), Vector3f(1, 1, 1), top);
+    Rigidbody2D* middleBody = Add<Rigidbody2D>(*middle);
+    Transform* plain = MakeObject("plain", Vector3f(2, 5, 0), Vector3f(1, 1, 1), middle);
+    Transform* bottom = MakeObject("bottom", Vector3f(3, 5, 0), Vector3f(1, 1, 1), plain);
+    Rigidbody2D* bottomBody = Add<Rigidbody2D>(*bottom);
+    bottomBody->SetBodyType(int32_t(RigidbodyType2D::kKinematic));
+    ASSERT_EQ(middleBody->GetParentRigidbody(), topBody);
+    ASSERT_EQ(bottomBody->GetParentRigidbody(), middleBody) << "through a game object without a body";
+    // The middle body is removed: the bottom one now hangs on the top body. Then the top one goes:
+    // the middle component (still there, without a body) is its nearest, and the middle has none.
+    middleBody->Deactivate(DeactivationMode::kComponentRemoved);
+    EXPECT_EQ(bottomBody->GetParentRigidbody(), topBody);
+    topBody->Deactivate(DeactivationMode::kComponentRemoved);
+    EXPECT_EQ(bottomBody->GetParentRigidbody(), middleBody);
+    EXPECT_EQ(middleBody->GetParentRigidbody(), nullptr);
+    ASSERT_TRUE(Manager().Simulate(kStep));
+}
+
 TEST_F(Physics2DManagerTest, TheTwistCompositionKeepsTiltAndSetsTheTurn)
 {
     struct Case
@@ -291,6 +316,52 @@ TEST_F(Physics2DManagerTest, ExtrapolationMovesOnWithTheVelocity)
     EXPECT_FLOAT_EQ(plain->GetPosition().y, 10.0f);
 }
 
+TEST_F(Physics2DManagerTest, ThePoseJobsOnAWorkerSaveAndInterpolateEveryRecord)
+{
+    // One record a batch: the six records run as six job iterations on the worker.
+    settings->m_JobOptions.m_InterpolationPosesPerJob = 1;
+    JobSystemCreateWithWorkers(1);
+    struct Watched
+    {
+        Transform* transform;
+        Rigidbody2D* body;
+    };
+    std::vector<Watched> bodies;
+    for (int i = 0; i < 6; ++i)
+    {
+        Transform* t = MakeObject("pose job", Vector3f(3.0f * float(i), 10.0f + float(i), 0));
+        Rigidbody2D* body = Add<Rigidbody2D>(*t);
+        body->SetInterpolate(i % 3 == 2 ? 2 : 1); // every third extrapolates
+        bodies.push_back({t, body});
+    }
+    Add<Rigidbody2D>(*MakeObject("not interpolated", Vector3f(-5, 10, 0)));
+    ASSERT_TRUE(Manager().Simulate(kStep));
+    ASSERT_TRUE(Manager().Simulate(kStep));
+    ASSERT_EQ(Manager().GetPoseRecords().size(), bodies.size());
+    const double at = Manager().GetStepTime() + 0.25 * kStep;
+    std::vector<Vector2f> expected;
+    for (const Watched& w : bodies)
+    {
+        const RigidbodyPoseRecord& record = w.body->GetPoseRecord();
+        ASSERT_TRUE(record.hasPose) << "the save job gave every interpolated record its pose";
+        ASSERT_LT(record.currentPosition.y, record.previousPosition.y)
+            << "the previous pose is the one before";
+        if (w.body->GetInterpolate() == 1)
+            expected.push_back(Vector2f(record.currentPosition.x, 0.75f * record.previousPosition.y +
+                                                                      0.25f * record.currentPosition.y));
+        else
+            expected.push_back(Vector2f(record.currentPosition.x,
+                                        record.currentPosition.y + w.body->GetVelocity().y * 0.25f * kStep));
+    }
+    Manager().UpdatePosesAt(at);
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        EXPECT_NEAR(bodies[i].transform->GetPosition().x, expected[i].x, 1e-5f) << i;
+        EXPECT_NEAR(bodies[i].transform->GetPosition().y, expected[i].y, 1e-5f) << i;
+    }
+    JobSystemDestroy();
+}
+
 using Rigidbody2DTest = Physics2DTest;
 
 TEST_F(Rigidbody2DTest, MoveRotationTakesTheShortestTurnAndIsRefusedForStaticBodies)
@@ -319,6 +390,103 @@ TEST_F(Rigidbody2DTest, MoveRotationTakesTheShortestTurnAndIsRefusedForStaticBod
     LogCapture log;
     body->MoveRotation(45.0f);
     EXPECT_EQ(log.Count("Cannot use 'MoveRotation' on a static body."), 1u);
+}
+
+TEST_F(Rigidbody2DTest, RootMotionMovesKinematicBodiesAndDrivesDynamicOnes)
+{
+    ASSERT_NE(kOnAnimatorMoveBuiltin.messageID, kMessageIDNotNumbered);
+    const auto send = [](Rigidbody2D& body, RootMotionData& motion)
+    {
+        MessageData data;
+        data.data = reinterpret_cast<intptr_t>(&motion);
+        GameObjectSendMessage(*body.GetGameObjectPtr(), kOnAnimatorMoveBuiltin, data);
+    };
+    // A quarter turn about z, stored with a negative w: the sign rule gives +90 degrees.
+    const Quaternionf quarter = AxisAngle(Vector3f(0, 0, 1), 90.0f);
+    const Quaternionf negated(-quarter.x, -quarter.y, -quarter.z, -quarter.w);
+
+    Rigidbody2D* kinematic = Add<Rigidbody2D>(*MakeObject("kinematic", Vector3f(1, 2, 0)));
+    kinematic->SetBodyType(int32_t(RigidbodyType2D::kKinematic));
+    RootMotionData motion;
+    motion.deltaPosition = Vector3f(0.5f, -0.25f, 3.0f);
+    motion.targetRotation = negated;
+    send(*kinematic, motion);
+    EXPECT_TRUE(motion.didApply);
+    EXPECT_NEAR(kinematic->GetBody()->pose.position.x, 1.5f, 1e-6f);
+    EXPECT_NEAR(kinematic->GetBody()->pose.position.y, 1.75f, 1e-6f);
+    EXPECT_NEAR(kinematic->GetBody()->sweep.endAngle, 90.0f * kRadians, 1e-5f);
+    // Applied motion is not applied again; a static body takes none.
+    send(*kinematic, motion);
+    EXPECT_NEAR(kinematic->GetBody()->pose.position.x, 1.5f, 1e-6f);
+    Rigidbody2D* still = Add<Rigidbody2D>(*MakeObject("static", Vector3f(-4, 0, 0)));
+    still->SetBodyType(int32_t(RigidbodyType2D::kStatic));
+    RootMotionData unused;
+    unused.deltaPosition = Vector3f(1, 1, 0);
+    send(*still, unused);
+    EXPECT_FALSE(unused.didApply);
+    EXPECT_FLOAT_EQ(still->GetBody()->pose.position.x, -4.0f);
+
+    // A dynamic body with no frame time: no root-motion speed, half its own upward speed kept by the
+    // gravity weight, half of gravity cancelled by a force, and the turn through MoveRotation.
+    Rigidbody2D* dynamic = Add<Rigidbody2D>(*MakeObject("dynamic", Vector3f(8, 0, 0)));
+    dynamic->SetMass(2.0f);
+    dynamic->SetVelocity(Vector2f(2, 3));
+    RootMotionData drive;
+    drive.deltaPosition = Vector3f(0.4f, 0.4f, 0);
+    drive.targetRotation = quarter;
+    drive.gravityWeight = 0.5f;
+    const float before = dynamic->GetBody()->force.y;
+    send(*dynamic, drive);
+    EXPECT_TRUE(drive.didApply);
+    EXPECT_NEAR(dynamic->GetBody()->linearVelocity.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(dynamic->GetBody()->linearVelocity.y, 1.5f, 1e-6f);
+    EXPECT_NEAR(dynamic->GetBody()->force.y - before, 0.5f * 2.0f * 9.81f, 1e-4f);
+    EXPECT_NEAR(dynamic->GetBody()->angularVelocity, 90.0f * kRadians / kStep, 1e-3f);
+    EXPECT_TRUE(dynamic->GetBody()->IsAwake());
+}
+
+TEST_F(Rigidbody2DTest, RefreshingAStaticBodysContactsWakesTheBodiesOnIt)
+{
+    Transform* groundObject = MakeObject("ground", Vector3f(0, -0.5f, 0));
+    Rigidbody2D* ground = Add<Rigidbody2D>(*groundObject);
+    ground->SetBodyType(int32_t(RigidbodyType2D::kStatic));
+    AddBox(*groundObject, Vector2f(10, 1));
+    Transform* boxObject = MakeObject("resting", Vector3f(0, 0.5f, 0));
+    Rigidbody2D* resting = Add<Rigidbody2D>(*boxObject);
+    AddBox(*boxObject, Vector2f(1, 1));
+    for (int i = 0; i < 1000 && !resting->IsSleeping(); ++i)
+        ASSERT_TRUE(Manager().Simulate(kStep));
+    ASSERT_TRUE(resting->IsSleeping()) << "the box came to rest on the ground";
+    ASSERT_NE(ground->GetBody()->contactList, nullptr);
+    ground->RefreshContacts();
+    EXPECT_FALSE(resting->IsSleeping()) << "a static body's refresh wakes the bodies it touches";
+    EXPECT_FALSE(ground->GetBody()->IsAwake()) << "a static body stays at rest";
+    // Without an enabled collider with shapes a static body's refresh wakes nobody.
+    for (int i = 0; i < 1000 && !resting->IsSleeping(); ++i)
+        ASSERT_TRUE(Manager().Simulate(kStep));
+    ASSERT_TRUE(resting->IsSleeping());
+    dynamic_array<Collider2D*> colliders;
+    ASSERT_EQ(ground->GetAttachedColliders(colliders), 1u);
+    colliders[0]->m_UsedByEffector = true;
+    ground->RefreshContacts();
+    EXPECT_TRUE(resting->IsSleeping()) << "a collider used by an effector is passed over";
+    // A dynamic body's refresh wakes itself.
+    resting->RefreshContacts();
+    EXPECT_FALSE(resting->IsSleeping());
+}
+
+// A body that starts asleep, made from code with its collider, is still asleep after its awake.
+TEST_F(Rigidbody2DTest, ABodyMadeAsleepStaysAsleepThroughItsAwake)
+{
+    Transform* t = MakeObject("asleep", Vector3f(0, 3, 0));
+    AddBox(*t, Vector2f(1, 1));
+    Rigidbody2D* body = Make<Rigidbody2D>();
+    body->Reset();
+    body->m_SleepingMode = 2;
+    ASSERT_TRUE(GameObjectAddComponentInternal(t->GetGameObject(), body));
+    body->AwakeFromLoad(kAwakeFromCode);
+    ASSERT_NE(body->GetBody(), nullptr);
+    EXPECT_TRUE(body->IsSleeping());
 }
 
 TEST_F(Rigidbody2DTest, MassGravityScaleAndSleepingFollowTheirRules)
@@ -544,6 +712,24 @@ TEST_F(Collider2DTest, ShapesAreBuiltInTheFrameOfTheBodyThatCarriesThem)
     EXPECT_FLOAT_EQ(childBox->GetBodyScale().x, 2.0f);
     dynamic_array<Collider2D*> attached;
     EXPECT_EQ(body->GetAttachedColliders(attached), 2u);
+}
+
+TEST_F(Collider2DTest, ARebuiltColliderWakesWhatRestsOnIt)
+{
+    Transform* platformObject = MakeObject("platform", Vector3f(0, -0.5f, 0));
+    BoxCollider2D* platform = AddBox(*platformObject, Vector2f(10, 1));
+    Transform* boxObject = MakeObject("resting", Vector3f(0, 0.5f, 0));
+    Rigidbody2D* resting = Add<Rigidbody2D>(*boxObject);
+    AddBox(*boxObject, Vector2f(1, 1));
+    for (int i = 0; i < 1000 && !resting->IsSleeping(); ++i)
+        ASSERT_TRUE(Manager().Simulate(kStep));
+    ASSERT_TRUE(resting->IsSleeping());
+    // The platform narrows to nothing under the box: the box wakes and falls.
+    platform->SetOffset(Vector2f(20, 0));
+    EXPECT_FALSE(resting->IsSleeping());
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(Manager().Simulate(kStep));
+    EXPECT_LT(resting->GetBody()->pose.position.y, 0.0f) << "nothing holds it up any more";
 }
 
 TEST_F(Collider2DTest, GroundCollidersMoveToANewAncestorBodyAndBack)
