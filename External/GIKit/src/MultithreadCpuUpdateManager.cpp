@@ -74,6 +74,21 @@ CpuSystem* MultithreadCpuUpdateManager::AddSystem(const InputWorkspace* inputWor
         GeoLogMessage(kGeoLogMessageError, "AddSystem: the system is already present");
         return nullptr;
     }
+    CpuSystem* system = AllocateSystem(inputWorkspace, core, visibility);
+    if (system == nullptr)
+        return nullptr;
+    if (!AddAllocatedSystem(system))
+    {
+        ReleaseSystem(system);
+        return nullptr;
+    }
+    return system;
+}
+
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const InputWorkspace* inputWorkspace,
+                                                       const RadSystemCore* core,
+                                                       const PrecomputedVisibilityData* visibility)
+{
     CpuSystem* system = CreateSystemObject();
     if (system == nullptr)
     {
@@ -85,8 +100,20 @@ CpuSystem* MultithreadCpuUpdateManager::AddSystem(const InputWorkspace* inputWor
         DestroySystemObject(system);
         return nullptr;
     }
-    m_Systems.push_back(system);
     return system;
+}
+
+bool MultithreadCpuUpdateManager::AddAllocatedSystem(CpuSystem* system)
+{
+    if (system == nullptr)
+        return false;
+    if (FindSystem(system->GetId()) != nullptr)
+    {
+        GeoLogMessage(kGeoLogMessageError, "AddSystem: the system is already present");
+        return false;
+    }
+    m_Systems.push_back(system);
+    return true;
 }
 
 CpuSystem* MultithreadCpuUpdateManager::FindSystem(const GeoGuid& id) const
@@ -118,14 +145,45 @@ BaseProbeSet* MultithreadCpuUpdateManager::AddProbeSet(const RadProbeSetCore* co
         GeoLogMessage(kGeoLogMessageError, "AddProbeSet: the probe set is already present");
         return nullptr;
     }
+    BaseProbeSet* probeSet = AllocateProbeSet(core, systems, systemCount);
+    if (probeSet == nullptr)
+        return nullptr;
+    if (!AddAllocatedProbeSet(probeSet))
+    {
+        ReleaseProbeSet(probeSet);
+        return nullptr;
+    }
+    return probeSet;
+}
+
+BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core,
+                                                            const GeoGuid* systems, uint32_t systemCount)
+{
     BaseProbeSet* probeSet = GEO_NEW(BaseProbeSet, "BaseProbeSet");
     if (probeSet == nullptr || !probeSet->Initialise(core, systems, systemCount))
     {
         GEO_DELETE(probeSet, "BaseProbeSet");
         return nullptr;
     }
-    m_ProbeSets.push_back(probeSet);
     return probeSet;
+}
+
+bool MultithreadCpuUpdateManager::AddAllocatedProbeSet(BaseProbeSet* probeSet)
+{
+    if (probeSet == nullptr)
+        return false;
+    if (FindProbeSet(probeSet->GetId()) != nullptr)
+    {
+        GeoLogMessage(kGeoLogMessageError, "AddProbeSet: the probe set is already present");
+        return false;
+    }
+    m_ProbeSets.push_back(probeSet);
+    return true;
+}
+
+void MultithreadCpuUpdateManager::ReleaseProbeSet(BaseProbeSet* probeSet)
+{
+    GEO_DELETE(probeSet, "BaseProbeSet");
 }
 
 BaseProbeSet* MultithreadCpuUpdateManager::FindProbeSet(const GeoGuid& id) const

@@ -39,14 +39,28 @@ public:
     int32_t GetBusyCount() const { return 0; }
 
     // Null with a kit error when the records fail, the system is already present or the
-    // factory refuses.
+    // factory refuses: AllocateSystem and AddAllocatedSystem in one call.
     CpuSystem* AddSystem(const InputWorkspace* inputWorkspace, const RadSystemCore* core,
                          const PrecomputedVisibilityData* visibility);
+    // The two steps apart. AllocateSystem makes a system from its records without adding it
+    // (null with a kit error when the records fail or the factory refuses); AddAllocatedSystem
+    // hands it to the manager, which then owns it (false with a kit error for null or an id
+    // already present: the caller still owns it and gives it back through ReleaseSystem).
+    CpuSystem* AllocateSystem(const InputWorkspace* inputWorkspace, const RadSystemCore* core,
+                              const PrecomputedVisibilityData* visibility);
+    bool AddAllocatedSystem(CpuSystem* system);
+    // Destroys a system the manager does not hold; null is ignored.
+    void ReleaseSystem(CpuSystem* system) { DestroySystemObject(system); }
     bool RemoveSystem(const GeoGuid& id);
     CpuSystem* FindSystem(const GeoGuid& id) const;
     uint32_t GetSystemCount() const { return uint32_t(m_Systems.size()); }
 
+    // AllocateProbeSet and AddAllocatedProbeSet in one call; null with a kit error.
     BaseProbeSet* AddProbeSet(const RadProbeSetCore* core, const GeoGuid* systems, uint32_t systemCount);
+    // The two steps apart, as for systems.
+    BaseProbeSet* AllocateProbeSet(const RadProbeSetCore* core, const GeoGuid* systems, uint32_t systemCount);
+    bool AddAllocatedProbeSet(BaseProbeSet* probeSet);
+    void ReleaseProbeSet(BaseProbeSet* probeSet);
     bool RemoveProbeSet(const GeoGuid& id);
     BaseProbeSet* FindProbeSet(const GeoGuid& id) const;
     uint32_t GetProbeSetCount() const { return uint32_t(m_ProbeSets.size()); }

@@ -312,10 +312,16 @@ void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash, const Enlighte
         return;
     }
     GIKit::CpuSystem* system =
-        m_UpdateManager->AddSystem(rad->inputWorkspace, rad->systemCore, rad->visibility);
+        m_UpdateManager->AllocateSystem(rad->inputWorkspace, rad->systemCore, rad->visibility);
     if (system == nullptr)
     {
         ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system.", name.c_str());
+        return;
+    }
+    if (!m_UpdateManager->AddAllocatedSystem(system))
+    {
+        m_UpdateManager->ReleaseSystem(system);
+        ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", name.c_str());
         return;
     }
     // Captured materials reach the solver once their buffers exist; until then the system is
@@ -326,9 +332,18 @@ void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash, const Enlighte
     if (rad->emissiveBuffer != nullptr)
         system->SetEmission(GIKit::GetEmissiveBufferValues(rad->emissiveBuffer),
                             GIKit::GetEmissiveBufferClusterCount(rad->emissiveBuffer));
+    // A system whose outputs cannot be given to the kit leaves it again, as a failed add does:
+    // kept, it would stay registered without list entries, never removed, reading data a later
+    // load unloads. Its destruction gives back its atlas users and releases its two textures.
     if (mapping != nullptr)
         if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
-            AttachOutputs(system->GetId(), *atlased, *rad, *mapping);
+            if (!AttachOutputs(system->GetId(), *atlased, *rad, *mapping))
+            {
+                ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.",
+                               name.c_str());
+                m_UpdateManager->RemoveSystem(system->GetId());
+                return;
+            }
     m_SystemIdByHash[hash] = system->GetId();
     InsertSortedSystemId(m_PendingMaterialSystems, system->GetId());
 }
@@ -577,7 +592,7 @@ void EnlightenRuntimeManager::BuildRealtimeLightmapTable()
     SetRealtimeLightmapTextures(*settings, table.data(), uint32_t(count));
 }
 
-void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system,
+bool EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system,
                                             const RadiosityData&, const EnlightenSceneMapping& mapping)
 {
     const int32_t width = system.GetOutputWidth();
@@ -599,12 +614,15 @@ void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSys
         if (system.outputTextures[slot] == nullptr && updater != nullptr)
             updater->Release();
     }
+    // Without an atlas the system has nowhere to write: it joins the kit without output.
     if (system.atlasRecord == nullptr)
-        return;
+        return true;
     // The kit takes each output through its texture's updater, which must accept the format.
     const GIKit::SolverOutputFormat format = rgb9e5 ? GIKit::kSolverOutputRGB9E5 : GIKit::kSolverOutputRGBM;
-    system.SetGpuTexture(GIKit::kOutputSlotLighting, system.outputTextures[0], format);
-    system.SetGpuTexture(GIKit::kOutputSlotDirectional, system.outputTextures[1], format);
+    const bool lighting = system.SetGpuTexture(GIKit::kOutputSlotLighting, system.outputTextures[0], format);
+    const bool directional =
+        system.SetGpuTexture(GIKit::kOutputSlotDirectional, system.outputTextures[1], format);
+    return lighting && directional;
 }
 
 size_t EnlightenRuntimeManager::Difference(const std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction>& map,
@@ -1152,10 +1170,17 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& dat
             systems.push_back(id);
         }
     GIKit::BaseProbeSet* probeSet =
-        m_UpdateManager->AddProbeSet(data.probeSetCore, systems.data(), uint32_t(systems.size()));
+        m_UpdateManager->AllocateProbeSet(data.probeSetCore, systems.data(), uint32_t(systems.size()));
     if (probeSet == nullptr)
     {
         ErrorStringMsg("Error adding Enlighten probe set: Failed to allocate probe set %s.", name.c_str());
+        return false;
+    }
+    if (!m_UpdateManager->AddAllocatedProbeSet(probeSet))
+    {
+        m_UpdateManager->ReleaseProbeSet(probeSet);
+        ErrorStringMsg("Error adding Enlighten probe set: Failed to add probe set %s to update manager.",
+                       name.c_str());
         return false;
     }
     probeSet->SetOutput(m_ProbeOutput.data() + size_t(first) * 27u);

@@ -335,7 +335,9 @@ private:
     static void NotifyGIOutputChanged();
     void RemoveSystemFromKit(const Hash128& hash);
     void AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping);
-    void AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system, const RadiosityData& rad,
+    // Attaches the system's two outputs to its atlas; false when it has an atlas but the kit
+    // refuses either output texture (the kit has no solution space for the system).
+    bool AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system, const RadiosityData& rad,
                        const EnlightenSceneMapping& mapping);
 
     HLRTManager* m_UpdateManager = nullptr;
