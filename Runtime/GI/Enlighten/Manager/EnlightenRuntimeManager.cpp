@@ -253,6 +253,12 @@ void EnlightenRuntimeManager::CreateUpdateManager()
     Hash128SortedSet noProbeSets;
     SyncProbeSets(noProbeSets, false);
     DestroyUpdateManager();
+    // Atlas textures keep the format they were made in: kept across a change of the output
+    // format, the systems coming back would write the new format into textures decoded as the
+    // old one. With every system gone no record has users, so the records go and the systems
+    // make them anew.
+    if (m_OutputFormat != GIOutputTextureFormat)
+        ReleaseAllAtlases();
     m_EnvironmentHash = Hash128{};
     m_OutputFormat = GIOutputTextureFormat;
     m_LightmapsMode = CurrentLightmapsMode();

@@ -464,4 +464,34 @@ TEST_F(GIManagerAtlases, ASecondDataHashOfAKnownSystemIsRefusedByTheKit)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->users.load(), 2) << "the one system in the kit, two output slots";
 }
+TEST_F(GIManagerAtlases, AChangedOutputFormatRemakesTheAtlasInIt)
+{
+    // The kit's manager is made again for the new format; the systems come back into atlas
+    // textures of that format, not into the old ones.
+    UseSettings({{kFirst, 0, 0, 0}, {kSecond, 0, 16, 8}}, 1);
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    manager.Update();
+    for (const int32_t format : {kGIOutputFormatRGBM, kGIOutputFormatRGB9e5})
+    {
+        SCOPED_TRACE(format);
+        const int32_t before = manager.GetSystemAtlasTexture(kFirst, 0)->GetInstanceID();
+        UseOutputFormat(format);
+        manager.Update();
+        ASSERT_EQ(manager.GetKitSystemCount(), 2u);
+        Texture2D* irradiance = manager.GetSystemAtlasTexture(kFirst, 0);
+        ASSERT_NE(irradiance, nullptr);
+        EXPECT_EQ(irradiance, manager.GetSystemAtlasTexture(kSecond, 0)) << "still one texture per slot";
+        EXPECT_EQ(irradiance->GetTextureFormat(), TextureFormat(format));
+        EXPECT_EQ(ObjectFromInstanceID(before), nullptr) << "the old texture went with its record";
+        AtlasedSystem* system = KitSystem(manager, FilesOf(kFirst));
+        ASSERT_NE(system, nullptr);
+        auto* updater = static_cast<DurezGPUTextureUpdater*>(system->outputTextures[0]->GetUpdater());
+        EXPECT_EQ(updater->GetFormat(), format == kGIOutputFormatRGB9e5 ? 11 : 3);
+        EXPECT_EQ(updater->GetTexelData(), irradiance->GetSharedData()->imageData.data());
+        EXPECT_EQ(GetOrCreateSharedLightmapData(*GetLightmapSettings())->realtimeLightmapTextures[0].lightmap,
+                  irradiance->GetTextureID());
+    }
+}
+
 } // namespace
