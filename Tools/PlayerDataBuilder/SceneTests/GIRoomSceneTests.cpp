@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/LightProbes.h"
+#include "Runtime/Camera/Component/ReflectionProbeManager.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -205,6 +206,14 @@ TEST(GIRoomScene, TheRoomsDataFollowsLoadModesUnloadsBudgetsProbeCountsAndTheOut
     EXPECT_TRUE(gi.IntegrateSceneGI(1 << 30, handle, *settings, 0));
     gi.LoadSceneGI(handle, 0);
     EXPECT_EQ(SystemsInKit(*manager, *mapping), 5u);
+    // The new atlas holds no solved output yet: reflection probes refreshing on awake wait for
+    // it, and stop waiting once the frames have solved and uploaded it.
+    const ReflectionProbeGIReadyQuery ready = GetReflectionProbeGIReadyQuery();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_FALSE(ready());
+    for (int frame = 0; frame < 3 && !ready(); ++frame)
+        player.Frame(kFrameSeconds);
+    EXPECT_TRUE(ready());
     LightProbes* probes = GetLightProbes();
     ASSERT_NE(probes, nullptr);
     ASSERT_EQ(probes->GetProbeSets().size(), 1u);
