@@ -80,6 +80,7 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
 namespace
 {
 const EnlightenSceneMapping* CurrentSceneMapping();
+Texture2D* LiveTexture(int32_t instanceID);
 } // namespace
 
 void EnlightenRuntimeManager::Update()
@@ -214,8 +215,19 @@ void EnlightenRuntimeManager::StepKit()
     {
         m_UpdateManager->Update();
         ++m_UpdateCount;
-        pending = !AreOutputsComplete();
+        pending = HasPendingSystemWork();
     }
+}
+
+bool EnlightenRuntimeManager::HasPendingSystemWork() const
+{
+    if (m_UpdateManager == nullptr)
+        return false;
+    for (const auto& entry : m_SystemIdByHash)
+        if (const GIKit::CpuSystem* system = m_UpdateManager->FindSystem(entry.second))
+            if (system->GetPendingUpdates() > 0)
+                return true;
+    return false;
 }
 
 bool EnlightenRuntimeManager::AreOutputsComplete() const
@@ -223,9 +235,30 @@ bool EnlightenRuntimeManager::AreOutputsComplete() const
     if (m_UpdateManager == nullptr)
         return true;
     for (const auto& entry : m_SystemIdByHash)
-        if (const GIKit::CpuSystem* system = m_UpdateManager->FindSystem(entry.second))
-            if (system->GetPendingUpdates() > 0)
+    {
+        const GIKit::CpuSystem* system = m_UpdateManager->FindSystem(entry.second);
+        if (system == nullptr)
+            continue;
+        // The kit's input lighting of the system is ready once it has no step left to write.
+        if (system->GetPendingUpdates() > 0)
+            return false;
+        const auto* atlased = dynamic_cast<const AtlasedSystem*>(system);
+        const AtlasRecord* record = atlased != nullptr ? atlased->atlasRecord : nullptr;
+        if (record == nullptr)
+            continue;
+        // Each live texture of the atlas must hold a solved result that was uploaded; the
+        // directionality only counts when the lightmaps are directional.
+        for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
+        {
+            if (LiveTexture(record->textures[slot]) == nullptr)
+                continue;
+            if (slot == 1 && m_LightmapsMode == 0)
+                continue;
+            if (record->pendingApply[slot].load(std::memory_order_relaxed) != 0 ||
+                record->updated[slot].load(std::memory_order_relaxed) == 0)
                 return false;
+        }
+    }
     return true;
 }
 

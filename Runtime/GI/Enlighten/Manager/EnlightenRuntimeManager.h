@@ -328,6 +328,8 @@ private:
     void SendKitLights();
     // Uploads the atlas textures the kit wrote since the last frame; true when any was pending.
     bool UploadAtlasTextures();
+    // Whether a kit system still has steps to write (a synchronous update steps until none has).
+    bool HasPendingSystemWork() const;
     // True when a kit probe set's update count moved since the last poll (a probe set counts 0
     // when it joins the kit).
     bool PollProbeSetCounters();

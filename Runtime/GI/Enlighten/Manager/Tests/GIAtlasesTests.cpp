@@ -494,4 +494,51 @@ TEST_F(GIManagerAtlases, AChangedOutputFormatRemakesTheAtlasInIt)
     }
 }
 
+TEST_F(GIManagerAtlases, OutputsAreCompleteOnceEveryLiveSlotIsSolvedAndUploaded)
+{
+    struct Case
+    {
+        int32_t slot;
+        uint8_t pendingApply;
+        uint8_t updated;
+        bool complete;
+    };
+    // Each slot's flags set one at a time, the others as a finished frame leaves them; the
+    // directionality (slot 1) only counts with directional lightmaps (mode 1).
+    const Case cases[2][4] = {
+        {{0, 1, 1, false}, {0, 0, 0, false}, {2, 1, 1, false}, {1, 0, 0, true}},
+        {{1, 0, 0, false}, {1, 1, 1, false}, {1, 0, 1, true}, {0, 0, 1, true}},
+    };
+    for (int32_t mode = 0; mode < 2; ++mode)
+    {
+        SCOPED_TRACE(testing::Message() << "lightmaps mode " << mode);
+        LightmapSettings* settings = UseSettings({{kFirst, 0, 0, 0}}, 1);
+        GetOrCreateSharedLightmapData(*settings)->m_LightmapsMode = mode;
+        EnlightenRuntimeManager manager(1);
+        static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+        ASSERT_EQ(manager.GetLightmapsMode(), mode);
+        manager.SetSynchronousUpdate(true);
+        EXPECT_FALSE(manager.AreOutputsComplete()) << "nothing solved yet";
+        manager.Update();
+        ASSERT_TRUE(manager.AreOutputsComplete()) << "solved, written and uploaded";
+        AtlasRecord* record = manager.FindAtlasRecord(MakeTestHash(100));
+        ASSERT_NE(record, nullptr);
+        for (const Case& c : cases[mode])
+        {
+            SCOPED_TRACE(testing::Message() << "slot " << c.slot << " pending " << int(c.pendingApply)
+                                            << " updated " << int(c.updated));
+            record->pendingApply[c.slot] = c.pendingApply;
+            record->updated[c.slot] = c.updated;
+            EXPECT_EQ(manager.AreOutputsComplete(), c.complete);
+            record->pendingApply[c.slot] = 0;
+            record->updated[c.slot] = 1;
+        }
+        // A slot whose texture is gone is not waited for.
+        record->updated[0] = 0;
+        EXPECT_FALSE(manager.AreOutputsComplete());
+        DeleteObjectInternal(ObjectFromInstanceID(record->textures[0]));
+        EXPECT_TRUE(manager.AreOutputsComplete());
+    }
+}
+
 } // namespace
