@@ -261,8 +261,39 @@ void MultithreadCpuUpdateManager::RunStage(int stage)
     group->Execute(tasks.data());
 }
 
+void MultithreadCpuUpdateManager::SetRunsThreaded(bool threaded)
+{
+    if (!threaded)
+        RunQueuedCommands();
+    m_RunsThreaded = threaded;
+}
+
+void MultithreadCpuUpdateManager::EnqueueCommand(const char* kind, CommandFunction apply)
+{
+    m_CommandLog.push_back(kind != nullptr ? kind : "");
+    m_Commands.push_back(QueuedCommand{kind, std::move(apply)});
+}
+
+void MultithreadCpuUpdateManager::WaitForIdle()
+{
+    RunQueuedCommands();
+}
+
+void MultithreadCpuUpdateManager::RunQueuedCommands()
+{
+    // A command may queue another; those run in the same pass.
+    for (size_t i = 0; i < m_Commands.size(); ++i)
+    {
+        CommandFunction apply = std::move(m_Commands[i].apply);
+        if (apply)
+            apply(*this);
+    }
+    m_Commands.clear();
+}
+
 void MultithreadCpuUpdateManager::Update()
 {
+    RunQueuedCommands();
     ResolveLinks();
     RunStage(1);
     const float threshold = m_Settings.convergenceThreshold * 1e-3f;

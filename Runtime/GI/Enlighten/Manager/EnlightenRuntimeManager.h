@@ -323,9 +323,14 @@ public:
 
 private:
     void DestroyUpdateManager();
+    // Returns once the kit has run every command queued for it (at once when it is not threaded).
+    void WaitForKit();
     void StepKit();
-    void SendLight(const Hash128& key, const SharedLightData& light);
-    void SendKitLights();
+    // Lists the light for the kit; the kit command's kind for it, or null when it is not sent.
+    const char* SendLight(const Hash128& key, const SharedLightData& light);
+    // One command of each kind for the kit's lights as they now stand, then a flush.
+    void SendKitLights(const dynamic_array<const char*>& commands);
+    void SendEnvironmentToKit();
     // Uploads the atlas textures the kit wrote since the last frame; true when any was pending.
     bool UploadAtlasTextures();
     // Whether a kit system still has steps to write (a synchronous update steps until none has).
