@@ -74,6 +74,21 @@ CpuSystem* MultithreadCpuUpdateManager::AddSystem(const InputWorkspace* inputWor
         GeoLogMessage(kGeoLogMessageError, "AddSystem: the system is already present");
         return nullptr;
     }
+    CpuSystem* system = AllocateSystem(inputWorkspace, core, visibility);
+    if (system == nullptr)
+        return nullptr;
+    if (!AddAllocatedSystem(system))
+    {
+        ReleaseSystem(system);
+        return nullptr;
+    }
+    return system;
+}
+
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const InputWorkspace* inputWorkspace,
+                                                       const RadSystemCore* core,
+                                                       const PrecomputedVisibilityData* visibility)
+{
     CpuSystem* system = CreateSystemObject();
     if (system == nullptr)
     {
@@ -85,8 +100,20 @@ CpuSystem* MultithreadCpuUpdateManager::AddSystem(const InputWorkspace* inputWor
         DestroySystemObject(system);
         return nullptr;
     }
-    m_Systems.push_back(system);
     return system;
+}
+
+bool MultithreadCpuUpdateManager::AddAllocatedSystem(CpuSystem* system)
+{
+    if (system == nullptr)
+        return false;
+    if (FindSystem(system->GetId()) != nullptr)
+    {
+        GeoLogMessage(kGeoLogMessageError, "AddSystem: the system is already present");
+        return false;
+    }
+    m_Systems.push_back(system);
+    return true;
 }
 
 CpuSystem* MultithreadCpuUpdateManager::FindSystem(const GeoGuid& id) const
@@ -118,14 +145,45 @@ BaseProbeSet* MultithreadCpuUpdateManager::AddProbeSet(const RadProbeSetCore* co
         GeoLogMessage(kGeoLogMessageError, "AddProbeSet: the probe set is already present");
         return nullptr;
     }
+    BaseProbeSet* probeSet = AllocateProbeSet(core, systems, systemCount);
+    if (probeSet == nullptr)
+        return nullptr;
+    if (!AddAllocatedProbeSet(probeSet))
+    {
+        ReleaseProbeSet(probeSet);
+        return nullptr;
+    }
+    return probeSet;
+}
+
+BaseProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core,
+                                                            const GeoGuid* systems, uint32_t systemCount)
+{
     BaseProbeSet* probeSet = GEO_NEW(BaseProbeSet, "BaseProbeSet");
     if (probeSet == nullptr || !probeSet->Initialise(core, systems, systemCount))
     {
         GEO_DELETE(probeSet, "BaseProbeSet");
         return nullptr;
     }
-    m_ProbeSets.push_back(probeSet);
     return probeSet;
+}
+
+bool MultithreadCpuUpdateManager::AddAllocatedProbeSet(BaseProbeSet* probeSet)
+{
+    if (probeSet == nullptr)
+        return false;
+    if (FindProbeSet(probeSet->GetId()) != nullptr)
+    {
+        GeoLogMessage(kGeoLogMessageError, "AddProbeSet: the probe set is already present");
+        return false;
+    }
+    m_ProbeSets.push_back(probeSet);
+    return true;
+}
+
+void MultithreadCpuUpdateManager::ReleaseProbeSet(BaseProbeSet* probeSet)
+{
+    GEO_DELETE(probeSet, "BaseProbeSet");
 }
 
 BaseProbeSet* MultithreadCpuUpdateManager::FindProbeSet(const GeoGuid& id) const
@@ -203,8 +261,39 @@ void MultithreadCpuUpdateManager::RunStage(int stage)
     group->Execute(tasks.data());
 }
 
+void MultithreadCpuUpdateManager::SetRunsThreaded(bool threaded)
+{
+    if (!threaded)
+        RunQueuedCommands();
+    m_RunsThreaded = threaded;
+}
+
+void MultithreadCpuUpdateManager::EnqueueCommand(const char* kind, CommandFunction apply)
+{
+    m_CommandLog.push_back(kind != nullptr ? kind : "");
+    m_Commands.push_back(QueuedCommand{kind, std::move(apply)});
+}
+
+void MultithreadCpuUpdateManager::WaitForIdle()
+{
+    RunQueuedCommands();
+}
+
+void MultithreadCpuUpdateManager::RunQueuedCommands()
+{
+    // A command may queue another; those run in the same pass.
+    for (size_t i = 0; i < m_Commands.size(); ++i)
+    {
+        CommandFunction apply = std::move(m_Commands[i].apply);
+        if (apply)
+            apply(*this);
+    }
+    m_Commands.clear();
+}
+
 void MultithreadCpuUpdateManager::Update()
 {
+    RunQueuedCommands();
     ResolveLinks();
     RunStage(1);
     const float threshold = m_Settings.convergenceThreshold * 1e-3f;

@@ -162,6 +162,11 @@ void SetReflectionProbeGIReadyQuery(ReflectionProbeGIReadyQuery query)
     g_GIReady = query;
 }
 
+ReflectionProbeGIReadyQuery GetReflectionProbeGIReadyQuery()
+{
+    return g_GIReady;
+}
+
 void InstallReflectionProbeRenderSettingsHooks()
 {
     SetRenderSettingsClassHooks(&CreateManagersHook, &DestroyManagersHook);

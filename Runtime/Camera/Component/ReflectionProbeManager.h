@@ -60,9 +60,10 @@ using ReflectionProbeRenderFacesFunction = void (*)(ProbeTexturePair& pair, Refl
 // Null restores the capture routines.
 void SetReflectionProbeRenderFacesFunction(ReflectionProbeRenderFacesFunction function);
 // Whether the realtime global illumination has every system up to date; probes refreshing on awake
-// wait for it. Null (the default: this host runs no realtime GI) answers yes.
+// wait for it. The realtime GI module puts its own while it runs; null answers yes.
 using ReflectionProbeGIReadyQuery = bool (*)();
 void SetReflectionProbeGIReadyQuery(ReflectionProbeGIReadyQuery query);
+ReflectionProbeGIReadyQuery GetReflectionProbeGIReadyQuery();
 
 inline constexpr int32_t kReflectionProbeMinResolution = 16;
 inline constexpr int32_t kReflectionProbeMaxResolution = 2048;

@@ -1,8 +1,10 @@
 #pragma once
 
 // MultithreadCpuUpdateManager: the kit's update manager. It owns the systems and probe sets
-// added to it and runs the solver over the host's thread group. Commands apply at once (the
-// manager never runs threaded of its own, so nothing is queued). Update runs one step:
+// added to it and runs the solver over the host's thread group. By default it does not run
+// threaded of its own and the host applies its commands at once; asked to run threaded
+// (SetRunsThreaded), it takes them into a command queue that its worker runs, in order, before
+// its next step (Update) or when the host waits for it to be idle. Update runs one step:
 //   1. each system's clusters are solved from the previous step's radiosity of every system;
 //   2. the new radiosity is committed (a system whose largest change is below threshold × 1e-3
 //      is converged: it writes nothing this step and its pending updates drop to 0; a system
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "GIKit/BaseProbeSet.h"
 #include "GIKit/CpuSystem.h"
@@ -35,18 +38,47 @@ public:
     MultithreadCpuUpdateManager(const MultithreadCpuUpdateManager&) = delete;
     MultithreadCpuUpdateManager& operator=(const MultithreadCpuUpdateManager&) = delete;
 
-    bool IsRunningThreaded() const { return false; }
+    // Whether the host must queue its commands (EnqueueCommand) rather than apply them.
+    bool IsRunningThreaded() const { return m_RunsThreaded; }
+    // Turning the threaded mode off runs what is queued first.
+    void SetRunsThreaded(bool threaded);
     int32_t GetBusyCount() const { return 0; }
 
+    // A command for the worker: kind names the command's record (what a host's diagnostics and
+    // tests see), apply does its work on the manager.
+    using CommandFunction = std::function<void(MultithreadCpuUpdateManager&)>;
+    void EnqueueCommand(const char* kind, CommandFunction apply);
+    uint32_t GetQueuedCommandCount() const { return uint32_t(m_Commands.size()); }
+    // Returns once the worker has run every queued command: a host waits for it before it frees
+    // or resizes what a queued command reads.
+    void WaitForIdle();
+    // The kinds of the commands queued since the log was last cleared, in order.
+    const GeoVector<const char*>& GetCommandLog() const { return m_CommandLog; }
+    void ClearCommandLog() { m_CommandLog.clear(); }
+
     // Null with a kit error when the records fail, the system is already present or the
-    // factory refuses.
+    // factory refuses: AllocateSystem and AddAllocatedSystem in one call.
     CpuSystem* AddSystem(const InputWorkspace* inputWorkspace, const RadSystemCore* core,
                          const PrecomputedVisibilityData* visibility);
+    // The two steps apart. AllocateSystem makes a system from its records without adding it
+    // (null with a kit error when the records fail or the factory refuses); AddAllocatedSystem
+    // hands it to the manager, which then owns it (false with a kit error for null or an id
+    // already present: the caller still owns it and gives it back through ReleaseSystem).
+    CpuSystem* AllocateSystem(const InputWorkspace* inputWorkspace, const RadSystemCore* core,
+                              const PrecomputedVisibilityData* visibility);
+    bool AddAllocatedSystem(CpuSystem* system);
+    // Destroys a system the manager does not hold; null is ignored.
+    void ReleaseSystem(CpuSystem* system) { DestroySystemObject(system); }
     bool RemoveSystem(const GeoGuid& id);
     CpuSystem* FindSystem(const GeoGuid& id) const;
     uint32_t GetSystemCount() const { return uint32_t(m_Systems.size()); }
 
+    // AllocateProbeSet and AddAllocatedProbeSet in one call; null with a kit error.
     BaseProbeSet* AddProbeSet(const RadProbeSetCore* core, const GeoGuid* systems, uint32_t systemCount);
+    // The two steps apart, as for systems.
+    BaseProbeSet* AllocateProbeSet(const RadProbeSetCore* core, const GeoGuid* systems, uint32_t systemCount);
+    bool AddAllocatedProbeSet(BaseProbeSet* probeSet);
+    void ReleaseProbeSet(BaseProbeSet* probeSet);
     bool RemoveProbeSet(const GeoGuid& id);
     BaseProbeSet* FindProbeSet(const GeoGuid& id) const;
     uint32_t GetProbeSetCount() const { return uint32_t(m_ProbeSets.size()); }
@@ -81,6 +113,7 @@ private:
 
     void ResolveLinks();
     void RunStage(int stage);
+    void RunQueuedCommands();
 
     IThreadGroup* m_Group;
     GeoVector<CpuSystem*> m_Systems;
@@ -95,5 +128,13 @@ private:
     SHEnvironment m_Environment;
     std::atomic<uint32_t> m_NextItem{0};
     int m_Stage = 0;
+    bool m_RunsThreaded = false;
+    struct QueuedCommand
+    {
+        const char* kind;
+        CommandFunction apply;
+    };
+    GeoVector<QueuedCommand> m_Commands;
+    GeoVector<const char*> m_CommandLog;
 };
 } // namespace GIKit

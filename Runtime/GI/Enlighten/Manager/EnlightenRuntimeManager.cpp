@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "GIKit/GeoRGBXTexture.h"
 #include "GIKit/Materials.h"
@@ -80,6 +81,32 @@ void EnlightenRuntimeManager::InvalidateEnvironment()
 namespace
 {
 const EnlightenSceneMapping* CurrentSceneMapping();
+Texture2D* LiveTexture(int32_t instanceID);
+
+// A command for the kit: written into its worker's queue while the kit runs threaded, else
+// applied at once. kind names the kit's command record.
+template <class Apply>
+void SendKitCommand(GIKit::MultithreadCpuUpdateManager& kit, const char* kind, Apply apply)
+{
+    if (kit.IsRunningThreaded())
+        kit.EnqueueCommand(kind, std::move(apply));
+    else
+        apply(kit);
+}
+
+constexpr const char* kResetCountersCommand = "WorkerFunctionParameterCommand<int>";
+constexpr const char* kFlushCommand = "WorkerFunctionCommand";
+
+void ResetKitCounters(GIKit::MultithreadCpuUpdateManager& kit)
+{
+    SendKitCommand(kit, kResetCountersCommand,
+                   [](GIKit::MultithreadCpuUpdateManager& k) { k.ResetUpdateCounters(); });
+}
+
+void FlushKit(GIKit::MultithreadCpuUpdateManager& kit)
+{
+    SendKitCommand(kit, kFlushCommand, [](GIKit::MultithreadCpuUpdateManager& k) { k.FlushUpdates(); });
+}
 } // namespace
 
 void EnlightenRuntimeManager::Update()
@@ -214,8 +241,19 @@ void EnlightenRuntimeManager::StepKit()
     {
         m_UpdateManager->Update();
         ++m_UpdateCount;
-        pending = !AreOutputsComplete();
+        pending = HasPendingSystemWork();
     }
+}
+
+bool EnlightenRuntimeManager::HasPendingSystemWork() const
+{
+    if (m_UpdateManager == nullptr)
+        return false;
+    for (const auto& entry : m_SystemIdByHash)
+        if (const GIKit::CpuSystem* system = m_UpdateManager->FindSystem(entry.second))
+            if (system->GetPendingUpdates() > 0)
+                return true;
+    return false;
 }
 
 bool EnlightenRuntimeManager::AreOutputsComplete() const
@@ -223,17 +261,45 @@ bool EnlightenRuntimeManager::AreOutputsComplete() const
     if (m_UpdateManager == nullptr)
         return true;
     for (const auto& entry : m_SystemIdByHash)
-        if (const GIKit::CpuSystem* system = m_UpdateManager->FindSystem(entry.second))
-            if (system->GetPendingUpdates() > 0)
+    {
+        const GIKit::CpuSystem* system = m_UpdateManager->FindSystem(entry.second);
+        if (system == nullptr)
+            continue;
+        // The kit's input lighting of the system is ready once it has no step left to write.
+        if (system->GetPendingUpdates() > 0)
+            return false;
+        const auto* atlased = dynamic_cast<const AtlasedSystem*>(system);
+        const AtlasRecord* record = atlased != nullptr ? atlased->atlasRecord : nullptr;
+        if (record == nullptr)
+            continue;
+        // Each live texture of the atlas must hold a solved result that was uploaded; the
+        // directionality only counts when the lightmaps are directional.
+        for (int32_t slot = 0; slot < kGIAtlasSlotCount; ++slot)
+        {
+            if (LiveTexture(record->textures[slot]) == nullptr)
+                continue;
+            if (slot == 1 && m_LightmapsMode == 0)
+                continue;
+            if (record->pendingApply[slot].load(std::memory_order_relaxed) != 0 ||
+                record->updated[slot].load(std::memory_order_relaxed) == 0)
                 return false;
+        }
+    }
     return true;
+}
+
+void EnlightenRuntimeManager::WaitForKit()
+{
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->WaitForIdle();
 }
 
 void EnlightenRuntimeManager::DestroyUpdateManager()
 {
-    // The kit's manager goes before the threads it runs on.
+    // The kit's manager goes before the threads it runs on, once its queue is done.
     if (m_UpdateManager != nullptr)
     {
+        m_UpdateManager->WaitForIdle();
         m_UpdateManager->~HLRTManager();
         GIKit::GeoFree(m_UpdateManager, __FILE__, __LINE__, "HLRTManager (properties)");
         m_UpdateManager = nullptr;
@@ -253,6 +319,12 @@ void EnlightenRuntimeManager::CreateUpdateManager()
     Hash128SortedSet noProbeSets;
     SyncProbeSets(noProbeSets, false);
     DestroyUpdateManager();
+    // Atlas textures keep the format they were made in: kept across a change of the output
+    // format, the systems coming back would write the new format into textures decoded as the
+    // old one. With every system gone no record has users, so the records go and the systems
+    // make them anew.
+    if (m_OutputFormat != GIOutputTextureFormat)
+        ReleaseAllAtlases();
     m_EnvironmentHash = Hash128{};
     m_OutputFormat = GIOutputTextureFormat;
     m_LightmapsMode = CurrentLightmapsMode();
@@ -312,10 +384,16 @@ void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash, const Enlighte
         return;
     }
     GIKit::CpuSystem* system =
-        m_UpdateManager->AddSystem(rad->inputWorkspace, rad->systemCore, rad->visibility);
+        m_UpdateManager->AllocateSystem(rad->inputWorkspace, rad->systemCore, rad->visibility);
     if (system == nullptr)
     {
         ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system.", name.c_str());
+        return;
+    }
+    if (!m_UpdateManager->AddAllocatedSystem(system))
+    {
+        m_UpdateManager->ReleaseSystem(system);
+        ErrorStringMsg("Error adding Enlighten system %s: Failed to add system to manager.", name.c_str());
         return;
     }
     // Captured materials reach the solver once their buffers exist; until then the system is
@@ -326,9 +404,18 @@ void EnlightenRuntimeManager::AddSystemToKit(const Hash128& hash, const Enlighte
     if (rad->emissiveBuffer != nullptr)
         system->SetEmission(GIKit::GetEmissiveBufferValues(rad->emissiveBuffer),
                             GIKit::GetEmissiveBufferClusterCount(rad->emissiveBuffer));
+    // A system whose outputs cannot be given to the kit leaves it again, as a failed add does:
+    // kept, it would stay registered without list entries, never removed, reading data a later
+    // load unloads. Its destruction gives back its atlas users and releases its two textures.
     if (mapping != nullptr)
         if (AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system))
-            AttachOutputs(system->GetId(), *atlased, *rad, *mapping);
+            if (!AttachOutputs(system->GetId(), *atlased, *rad, *mapping))
+            {
+                ErrorStringMsg("Error adding Enlighten system %s: Failed to allocate system solution space.",
+                               name.c_str());
+                m_UpdateManager->RemoveSystem(system->GetId());
+                return;
+            }
     m_SystemIdByHash[hash] = system->GetId();
     InsertSortedSystemId(m_PendingMaterialSystems, system->GetId());
 }
@@ -577,7 +664,7 @@ void EnlightenRuntimeManager::BuildRealtimeLightmapTable()
     SetRealtimeLightmapTextures(*settings, table.data(), uint32_t(count));
 }
 
-void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system,
+bool EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system,
                                             const RadiosityData&, const EnlightenSceneMapping& mapping)
 {
     const int32_t width = system.GetOutputWidth();
@@ -599,12 +686,15 @@ void EnlightenRuntimeManager::AttachOutputs(const GIKit::GeoGuid& id, AtlasedSys
         if (system.outputTextures[slot] == nullptr && updater != nullptr)
             updater->Release();
     }
+    // Without an atlas the system has nowhere to write: it joins the kit without output.
     if (system.atlasRecord == nullptr)
-        return;
+        return true;
     // The kit takes each output through its texture's updater, which must accept the format.
     const GIKit::SolverOutputFormat format = rgb9e5 ? GIKit::kSolverOutputRGB9E5 : GIKit::kSolverOutputRGBM;
-    system.SetGpuTexture(GIKit::kOutputSlotLighting, system.outputTextures[0], format);
-    system.SetGpuTexture(GIKit::kOutputSlotDirectional, system.outputTextures[1], format);
+    const bool lighting = system.SetGpuTexture(GIKit::kOutputSlotLighting, system.outputTextures[0], format);
+    const bool directional =
+        system.SetGpuTexture(GIKit::kOutputSlotDirectional, system.outputTextures[1], format);
+    return lighting && directional;
 }
 
 size_t EnlightenRuntimeManager::Difference(const std::map<Hash128, GIKit::GeoGuid, Hash128LessFunction>& map,
@@ -632,7 +722,7 @@ void EnlightenRuntimeManager::AddSystems(const GIDifference& difference, const E
         if (m_SystemIdByHash.find(hash) == m_SystemIdByHash.end())
             AddSystemToKit(hash, mapping);
     if (difference.added.size() + (addOnly ? 0 : difference.removed.size()) != 0)
-        m_UpdateManager->ResetUpdateCounters();
+        ResetKitCounters(*m_UpdateManager);
 }
 
 void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
@@ -643,7 +733,10 @@ void EnlightenRuntimeManager::SyncSystems(Hash128SortedSet& list, bool full)
     AddSystems(difference, CurrentSceneMapping(), false);
     if (full)
         for (const auto& [hash, id] : difference.removed)
+        {
+            WaitForKit();
             m_DataStore.UnloadSystem(hash);
+        }
 }
 
 void EnlightenRuntimeManager::ReaddAllLoaded()
@@ -665,6 +758,7 @@ void EnlightenRuntimeManager::LoadSceneGI(int32_t sceneHandle, int32_t loadMode)
 
 void EnlightenRuntimeManager::LoadGIData(int32_t sceneHandle, bool additive, const char* folder)
 {
+    WaitForKit();
     Hash128SortedSet systems;
     Hash128SortedSet probeSets;
     LightmapSettings* settings = GetLightmapSettings();
@@ -882,8 +976,9 @@ void EnlightenRuntimeManager::UpdateGISettings(bool force)
     solver.bounceScale = bounce;
     solver.indirectScale = indirect;
     solver.convergenceThreshold = threshold;
-    m_UpdateManager->SetSettings(solver);
-    m_UpdateManager->ResetUpdateCounters();
+    SendKitCommand(*m_UpdateManager, "UpdateManagerWorkerProperties",
+                   [solver](GIKit::MultithreadCpuUpdateManager& kit) { kit.SetSettings(solver); });
+    ResetKitCounters(*m_UpdateManager);
 }
 
 Hash128 EnlightenRuntimeManager::GetEnvironmentHash() const
@@ -919,6 +1014,9 @@ void EnlightenRuntimeManager::UpdateEnvironment()
     if (hash == m_EnvironmentHash)
         return;
     const bool none = hash == Hash128{};
+    // A queued environment command reads the buffer: the kit is done with it before it is
+    // filled again or moved.
+    WaitForKit();
     const bool filled =
         !none &&
         EnsureEnvironmentBuffer(m_EnvironmentBuffer, m_EnvironmentBufferSize, m_EnvironmentResolution) &&
@@ -926,13 +1024,25 @@ void EnlightenRuntimeManager::UpdateEnvironment()
     if (m_UpdateManager != nullptr)
     {
         if (filled)
-            m_UpdateManager->UpdateEnvironment(m_EnvironmentBuffer, m_EnvironmentResolution);
+            SendEnvironmentToKit();
         else
-            m_UpdateManager->ClearEnvironment();
-        m_UpdateManager->FlushUpdates();
+            SendKitCommand(*m_UpdateManager, "Geo::GeoGuid",
+                           [](GIKit::MultithreadCpuUpdateManager& kit) { kit.ClearEnvironment(); });
+        FlushKit(*m_UpdateManager);
     }
     ++m_EnvironmentSendCount;
     m_EnvironmentHash = hash;
+}
+
+void EnlightenRuntimeManager::SendEnvironmentToKit()
+{
+    // The kit reads the buffer when it runs the command; the manager waits for the kit before it
+    // writes the buffer again.
+    const float* cube = m_EnvironmentBuffer;
+    const int32_t resolution = m_EnvironmentResolution;
+    SendKitCommand(*m_UpdateManager, "UpdateEnvironmentInfo",
+                   [cube, resolution](GIKit::MultithreadCpuUpdateManager& kit)
+                   { kit.UpdateEnvironment(cube, resolution); });
 }
 
 bool EnlightenRuntimeManager::SetEnvironmentTexels(const float* texels, size_t count)
@@ -945,13 +1055,14 @@ bool EnlightenRuntimeManager::SetEnvironmentTexels(const float* texels, size_t c
     const size_t expected = size_t(m_EnvironmentResolution) * size_t(m_EnvironmentResolution) * 24u;
     if (count != expected || texels == nullptr)
         return false;
+    WaitForKit();
     if (!EnsureEnvironmentBuffer(m_EnvironmentBuffer, m_EnvironmentBufferSize, m_EnvironmentResolution))
         return false;
     std::memcpy(m_EnvironmentBuffer, texels, count * sizeof(float));
     if (m_UpdateManager != nullptr)
     {
-        m_UpdateManager->UpdateEnvironment(m_EnvironmentBuffer, m_EnvironmentResolution);
-        m_UpdateManager->FlushUpdates();
+        SendEnvironmentToKit();
+        FlushKit(*m_UpdateManager);
     }
     ++m_EnvironmentSendCount;
     m_EnvironmentHash = GetEnvironmentHash();
@@ -1001,11 +1112,11 @@ SharedLightData::DurezInputLightFalloffTable* EnlightenRuntimeManager::GetLightF
     return m_FalloffTable;
 }
 
-void EnlightenRuntimeManager::SendLight(const Hash128& key, const SharedLightData& light)
+const char* EnlightenRuntimeManager::SendLight(const Hash128& key, const SharedLightData& light)
 {
     const int32_t type = light.m_Type;
     if (light.m_BounceIntensity == 0.0f || type < 0 || type > 2)
-        return;
+        return nullptr;
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
     GIKit::SolverLight kit;
     float colour[4];
@@ -1036,17 +1147,24 @@ void EnlightenRuntimeManager::SendLight(const Hash128& key, const SharedLightDat
     }
     m_KitLights[key] = kit;
     ++m_SentLightCount;
+    return type == 1   ? "UpdateLightCommandGeneric<Enlighten::DirectionalLight>"
+           : type == 2 ? "UpdateLightCommandGeneric<Enlighten::PointLight>"
+                       : "UpdateLightCommandGeneric<Enlighten::Spotlight>";
 }
 
-void EnlightenRuntimeManager::SendKitLights()
+void EnlightenRuntimeManager::SendKitLights(const dynamic_array<const char*>& commands)
 {
-    if (m_UpdateManager == nullptr)
+    if (m_UpdateManager == nullptr || commands.empty())
         return;
-    dynamic_array<GIKit::SolverLight> lights(kMemTempAlloc);
+    // Each command carries the kit's light list as it stands after it.
+    std::vector<GIKit::SolverLight> lights;
     for (const auto& [key, light] : m_KitLights)
         lights.push_back(light);
-    m_UpdateManager->SetLights(lights.data(), uint32_t(lights.size()));
-    m_UpdateManager->FlushUpdates();
+    for (const char* kind : commands)
+        SendKitCommand(*m_UpdateManager, kind,
+                       [lights](GIKit::MultithreadCpuUpdateManager& kit)
+                       { kit.SetLights(lights.data(), uint32_t(lights.size())); });
+    FlushKit(*m_UpdateManager);
 }
 
 void EnlightenRuntimeManager::UpdateLights()
@@ -1077,7 +1195,9 @@ void EnlightenRuntimeManager::UpdateLights()
         std::memcpy(key.u32, seeds, sizeof(seeds));
         current[key] = light->GetInstanceID();
     }
-    bool changed = false;
+    // The kit hears only of lights it was sent: a listed light without bounce is never sent,
+    // so its coming and going sends nothing.
+    dynamic_array<const char*> commands(kMemTempAlloc);
     for (auto it = m_LightSet.begin(); it != m_LightSet.end();)
     {
         if (current.count(it->first) != 0)
@@ -1085,21 +1205,20 @@ void EnlightenRuntimeManager::UpdateLights()
             ++it;
             continue;
         }
-        m_KitLights.erase(it->first);
+        if (m_KitLights.erase(it->first) != 0)
+            commands.push_back("RemoveLight");
         it = m_LightSet.erase(it);
-        changed = true;
     }
     for (const auto& [key, instanceID] : current)
     {
         if (m_LightSet.count(key) != 0)
             continue;
         m_LightSet[key] = instanceID;
-        changed = true;
         if (Light* light = InstanceIDToLight(instanceID))
-            SendLight(key, light->GetLightData());
+            if (const char* kind = SendLight(key, light->GetLightData()))
+                commands.push_back(kind);
     }
-    if (changed)
-        SendKitLights();
+    SendKitLights(commands);
 }
 
 // ---- Probe sets ----
@@ -1113,7 +1232,9 @@ bool EnlightenRuntimeManager::IsProbeSetInKit(const Hash128& hash) const
 
 void EnlightenRuntimeManager::ResizeProbeOutput(uint32_t count)
 {
-    // Update is synchronous: no worker writes the output while this runs.
+    // Update is synchronous: no worker writes the output while this runs, and no queued command
+    // is left to.
+    WaitForKit();
     m_ProbeOutput.resize(size_t(count) * 27u, 0.0f);
     std::fill(m_ProbeOutput.begin(), m_ProbeOutput.end(), 0.0f);
 }
@@ -1152,10 +1273,17 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& hash, ProbeSetData& dat
             systems.push_back(id);
         }
     GIKit::BaseProbeSet* probeSet =
-        m_UpdateManager->AddProbeSet(data.probeSetCore, systems.data(), uint32_t(systems.size()));
+        m_UpdateManager->AllocateProbeSet(data.probeSetCore, systems.data(), uint32_t(systems.size()));
     if (probeSet == nullptr)
     {
         ErrorStringMsg("Error adding Enlighten probe set: Failed to allocate probe set %s.", name.c_str());
+        return false;
+    }
+    if (!m_UpdateManager->AddAllocatedProbeSet(probeSet))
+    {
+        m_UpdateManager->ReleaseProbeSet(probeSet);
+        ErrorStringMsg("Error adding Enlighten probe set: Failed to add probe set %s to update manager.",
+                       name.c_str());
         return false;
     }
     probeSet->SetOutput(m_ProbeOutput.data() + size_t(first) * 27u);
@@ -1172,7 +1300,10 @@ void EnlightenRuntimeManager::SyncProbeSets(Hash128SortedSet& list, bool full)
     AddProbeSets(difference);
     if (full)
         for (const auto& [hash, id] : difference.removed)
+        {
+            WaitForKit();
             m_DataStore.UnloadProbeSet(hash);
+        }
 }
 
 void EnlightenRuntimeManager::AddProbeSets(const GIDifference& difference)
@@ -1200,7 +1331,7 @@ void EnlightenRuntimeManager::AddProbeSets(const GIDifference& difference)
         AddProbeSet(hash, *data);
     }
     if (difference.Count() != 0)
-        m_UpdateManager->ResetUpdateCounters();
+        ResetKitCounters(*m_UpdateManager);
 }
 
 void EnlightenRuntimeManager::SyncLightProbes(const LightProbeSetRecord* records, size_t count,
@@ -1376,6 +1507,6 @@ void EnlightenRuntimeManager::ApplyReadyAlbedo()
     } while (!m_ReadyMaterialSystems.empty() &&
              GIBudgetClockNanoseconds() - start < kGIAlbedoBudgetNanoseconds);
     if (m_ReadyMaterialSystems.empty() && m_UpdateManager != nullptr)
-        m_UpdateManager->FlushUpdates();
+        FlushKit(*m_UpdateManager);
     ++m_MaterialUpdateCount;
 }

@@ -323,11 +323,18 @@ public:
 
 private:
     void DestroyUpdateManager();
+    // Returns once the kit has run every command queued for it (at once when it is not threaded).
+    void WaitForKit();
     void StepKit();
-    void SendLight(const Hash128& key, const SharedLightData& light);
-    void SendKitLights();
+    // Lists the light for the kit; the kit command's kind for it, or null when it is not sent.
+    const char* SendLight(const Hash128& key, const SharedLightData& light);
+    // One command of each kind for the kit's lights as they now stand, then a flush.
+    void SendKitLights(const dynamic_array<const char*>& commands);
+    void SendEnvironmentToKit();
     // Uploads the atlas textures the kit wrote since the last frame; true when any was pending.
     bool UploadAtlasTextures();
+    // Whether a kit system still has steps to write (a synchronous update steps until none has).
+    bool HasPendingSystemWork() const;
     // True when a kit probe set's update count moved since the last poll (a probe set counts 0
     // when it joins the kit).
     bool PollProbeSetCounters();
@@ -335,7 +342,9 @@ private:
     static void NotifyGIOutputChanged();
     void RemoveSystemFromKit(const Hash128& hash);
     void AddSystemToKit(const Hash128& hash, const EnlightenSceneMapping* mapping);
-    void AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system, const RadiosityData& rad,
+    // Attaches the system's two outputs to its atlas; false when it has an atlas but the kit
+    // refuses either output texture (the kit has no solution space for the system).
+    bool AttachOutputs(const GIKit::GeoGuid& id, AtlasedSystem& system, const RadiosityData& rad,
                        const EnlightenSceneMapping& mapping);
 
     HLRTManager* m_UpdateManager = nullptr;

@@ -27,9 +27,11 @@ void DestructCycler(void* object)
     static_cast<GISystemDebugCycler*>(object)->~GISystemDebugCycler();
 }
 
-// After a camera renders.
+// After a camera renders, while the realtime GI module is in the build.
 void CameraRenderedGIHook()
 {
+    if (!IsRealtimeGIModuleAvailable())
+        return;
     if (GISystemDebugCycler* cycler = GetGISystemDebugCycler())
         cycler->Update();
 }

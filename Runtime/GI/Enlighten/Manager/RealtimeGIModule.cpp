@@ -4,6 +4,7 @@
 
 #include "GIKit/GeoBase.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Component/ReflectionProbeManager.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -146,6 +147,12 @@ SharedLightData::DurezInputLightFalloffTable* ProvideLightFalloffTable()
 {
     return gManager != nullptr ? gManager->GetLightFalloffTable() : nullptr;
 }
+
+// Reflection probes refreshing on awake wait until every system's output is up to date.
+bool AreGIOutputsReady()
+{
+    return gManager == nullptr || gManager->AreOutputsComplete();
+}
 } // namespace
 
 void InitializeRealtimeGIModule()
@@ -154,6 +161,7 @@ void InitializeRealtimeGIModule()
     CreateManager();
     SetIEnlighten(gManager);
     SetLightFalloffTableProvider(&ProvideLightFalloffTable);
+    SetReflectionProbeGIReadyQuery(&AreGIOutputsReady);
     if (!HasEntry(ShutdownCallbacks(), &CleanupRealtimeGIModule))
         ShutdownCallbacks().RegisterWith(&CleanupRealtimeGIModule);
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_EnlightenRuntimeUpdate) = &RealtimeGIPlayerLoopUpdate;
@@ -164,6 +172,8 @@ void CleanupRealtimeGIModule()
 {
     SetIEnlighten(nullptr);
     SetLightFalloffTableProvider(nullptr);
+    if (GetReflectionProbeGIReadyQuery() == &AreGIOutputsReady)
+        SetReflectionProbeGIReadyQuery(nullptr);
     if (gManager != nullptr)
     {
         gManager->~EnlightenRuntimeManager();

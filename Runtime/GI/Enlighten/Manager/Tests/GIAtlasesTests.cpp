@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GIKit/GIDataWriter.h"
+#include "GIKit/GeoBase.h"
 #include "GIKit/GeoRGBXTexture.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -356,4 +357,188 @@ TEST_F(GIManagerAtlases, SystemsWithoutAFittingAtlasGetNoAddressAndTheTableWarns
     manager.BuildRealtimeLightmapTable();
     EXPECT_EQ(GetOrCreateSharedLightmapData(*GetLightmapSettings())->realtimeLightmapTextureCount, 0u);
 }
+// The kit's allocator refusing the output textures the manager wraps for the kit; every other
+// block is served by the allocator installed before.
+class RefusedOutputTextures
+{
+public:
+    RefusedOutputTextures() : m_Previous(GIKit::GetGeoAllocator())
+    {
+        const GIKit::GeoAllocator refusing{&Allocate, &Free, this};
+        GIKit::SetGeoAllocator(&refusing);
+    }
+    ~RefusedOutputTextures() { GIKit::SetGeoAllocator(&m_Previous); }
+    RefusedOutputTextures(const RefusedOutputTextures&) = delete;
+    RefusedOutputTextures& operator=(const RefusedOutputTextures&) = delete;
+    int Refused() const { return m_Refused; }
+
+private:
+    static void* Allocate(void* user, size_t size, size_t alignment, const char* file, int line,
+                          const char* text)
+    {
+        auto* self = static_cast<RefusedOutputTextures*>(user);
+        if (std::strcmp(text, "DurezGPUTexture") == 0)
+        {
+            ++self->m_Refused;
+            return nullptr;
+        }
+        return self->m_Previous.allocate(self->m_Previous.user, size, alignment, file, line, text);
+    }
+    static void Free(void* user, void* block, const char* file, int line, const char* text)
+    {
+        auto* self = static_cast<RefusedOutputTextures*>(user);
+        self->m_Previous.free(self->m_Previous.user, block, file, line, text);
+    }
+
+    GIKit::GeoAllocator m_Previous;
+    int m_Refused = 0;
+};
+
+TEST_F(GIManagerAtlases, ASystemWhoseOutputsTheKitCannotTakeLeavesTheKitAndGivesBackItsAtlas)
+{
+    // The first system has an atlas, so the kit needs its output textures; the second has none
+    // and joins without output as before.
+    UseSettings({{kFirst, 0, 0, 0}, {kSecond, -1, 0, 0}}, 1);
+    EnlightenRuntimeManager manager(1);
+    {
+        RefusedOutputTextures refused;
+        static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+        EXPECT_GE(refused.Refused(), 2);
+    }
+    const core::string error = core::string("Error adding Enlighten system ") + Hash128ToString(kFirst) +
+                               ": Failed to allocate system solution space.";
+    EXPECT_EQ(m_Log.Count(error.c_str()), 1u);
+    EXPECT_EQ(m_Log.Count("Failed to allocate system solution space."), 1u) << "the second has no atlas";
+    EXPECT_FALSE(manager.IsSystemInKit(kFirst)) << "removed again, as a failed add is";
+    EXPECT_EQ(KitSystem(manager, FilesOf(kFirst)), nullptr);
+    EXPECT_TRUE(manager.IsSystemInKit(kSecond));
+    EXPECT_EQ(manager.GetKitSystemCount(), 1u);
+    EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 1u);
+    EXPECT_EQ(manager.GetPendingMaterialSystems().size(), 1u) << "only the second waits for its albedo";
+
+    // The removed system gave back both of its atlas users: the next frame frees the record and
+    // its textures, and no table names them.
+    AtlasRecord* record = manager.FindAtlasRecord(MakeTestHash(100));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->users.load(), 0);
+    const int32_t ids[3] = {record->textures[0], record->textures[1], record->textures[2]};
+    manager.Update();
+    EXPECT_EQ(manager.GetAtlasCount(), 0u);
+    for (int32_t id : ids)
+        EXPECT_EQ(ObjectFromInstanceID(id), nullptr);
+
+    // With the allocator serving again, the next load takes the first system in with its outputs.
+    UseSettings({{kFirst, 0, 0, 0}}, 1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    EXPECT_TRUE(manager.IsSystemInKit(kFirst));
+    AtlasedSystem* first = KitSystem(manager, FilesOf(kFirst));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->GetOutputTexels(GIKit::kOutputSlotLighting), nullptr);
+    EXPECT_EQ(m_Log.Count("Failed to allocate system solution space."), 1u);
+}
+
+TEST_F(GIManagerAtlases, ASecondDataHashOfAKnownSystemIsRefusedByTheKit)
+{
+    // Two data hashes whose cores carry one system id: the kit takes the first and refuses the
+    // second, which leaves no list entry and no atlas user behind.
+    const Hash128 copy = MakeTestHash(24);
+    const GIKit::SampleSystemFiles& files = FilesOf(kFirst);
+    const std::pair<const char*, const GIKit::ByteVector*> kinds[] = {
+        {"iws", &files.iws}, {"vis", &files.vis}, {"caw", &files.caw}, {"rsc", &files.rsc},
+        {"rgb", &files.rgb}, {"ecm", &files.ecm}, {"rpc", &files.rpc}, {"pos", &files.pos}};
+    for (const auto& [kind, bytes] : kinds)
+        ASSERT_TRUE(WriteMemoryFile(GIFilePath(kGITestFolder, copy, kind), *bytes));
+    UseSettings({{kFirst, 0, 0, 0}, {copy, 0, 16, 16}}, 1);
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    // Whichever of the two the load adds second is refused.
+    const bool firstWins = manager.IsSystemInKit(kFirst);
+    EXPECT_NE(firstWins, manager.IsSystemInKit(copy)) << "exactly one of the two joins";
+    const Hash128& refusedHash = firstWins ? copy : kFirst;
+    const core::string error = core::string("Error adding Enlighten system ") + Hash128ToString(refusedHash) +
+                               ": Failed to add system to manager.";
+    EXPECT_EQ(m_Log.Count(error.c_str()), 1u);
+    EXPECT_EQ(manager.GetKitSystemCount(), 1u);
+    EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 1u);
+    AtlasRecord* record = manager.FindAtlasRecord(MakeTestHash(100));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->users.load(), 2) << "the one system in the kit, two output slots";
+}
+TEST_F(GIManagerAtlases, AChangedOutputFormatRemakesTheAtlasInIt)
+{
+    // The kit's manager is made again for the new format; the systems come back into atlas
+    // textures of that format, not into the old ones.
+    UseSettings({{kFirst, 0, 0, 0}, {kSecond, 0, 16, 8}}, 1);
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    manager.Update();
+    for (const int32_t format : {kGIOutputFormatRGBM, kGIOutputFormatRGB9e5})
+    {
+        SCOPED_TRACE(format);
+        const int32_t before = manager.GetSystemAtlasTexture(kFirst, 0)->GetInstanceID();
+        UseOutputFormat(format);
+        manager.Update();
+        ASSERT_EQ(manager.GetKitSystemCount(), 2u);
+        Texture2D* irradiance = manager.GetSystemAtlasTexture(kFirst, 0);
+        ASSERT_NE(irradiance, nullptr);
+        EXPECT_EQ(irradiance, manager.GetSystemAtlasTexture(kSecond, 0)) << "still one texture per slot";
+        EXPECT_EQ(irradiance->GetTextureFormat(), TextureFormat(format));
+        EXPECT_EQ(ObjectFromInstanceID(before), nullptr) << "the old texture went with its record";
+        AtlasedSystem* system = KitSystem(manager, FilesOf(kFirst));
+        ASSERT_NE(system, nullptr);
+        auto* updater = static_cast<DurezGPUTextureUpdater*>(system->outputTextures[0]->GetUpdater());
+        EXPECT_EQ(updater->GetFormat(), format == kGIOutputFormatRGB9e5 ? 11 : 3);
+        EXPECT_EQ(updater->GetTexelData(), irradiance->GetSharedData()->imageData.data());
+        EXPECT_EQ(GetOrCreateSharedLightmapData(*GetLightmapSettings())->realtimeLightmapTextures[0].lightmap,
+                  irradiance->GetTextureID());
+    }
+}
+
+TEST_F(GIManagerAtlases, OutputsAreCompleteOnceEveryLiveSlotIsSolvedAndUploaded)
+{
+    struct Case
+    {
+        int32_t slot;
+        uint8_t pendingApply;
+        uint8_t updated;
+        bool complete;
+    };
+    // Each slot's flags set one at a time, the others as a finished frame leaves them; the
+    // directionality (slot 1) only counts with directional lightmaps (mode 1).
+    const Case cases[2][4] = {
+        {{0, 1, 1, false}, {0, 0, 0, false}, {2, 1, 1, false}, {1, 0, 0, true}},
+        {{1, 0, 0, false}, {1, 1, 1, false}, {1, 0, 1, true}, {0, 0, 1, true}},
+    };
+    for (int32_t mode = 0; mode < 2; ++mode)
+    {
+        SCOPED_TRACE(testing::Message() << "lightmaps mode " << mode);
+        LightmapSettings* settings = UseSettings({{kFirst, 0, 0, 0}}, 1);
+        GetOrCreateSharedLightmapData(*settings)->m_LightmapsMode = mode;
+        EnlightenRuntimeManager manager(1);
+        static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+        ASSERT_EQ(manager.GetLightmapsMode(), mode);
+        manager.SetSynchronousUpdate(true);
+        EXPECT_FALSE(manager.AreOutputsComplete()) << "nothing solved yet";
+        manager.Update();
+        ASSERT_TRUE(manager.AreOutputsComplete()) << "solved, written and uploaded";
+        AtlasRecord* record = manager.FindAtlasRecord(MakeTestHash(100));
+        ASSERT_NE(record, nullptr);
+        for (const Case& c : cases[mode])
+        {
+            SCOPED_TRACE(testing::Message() << "slot " << c.slot << " pending " << int(c.pendingApply)
+                                            << " updated " << int(c.updated));
+            record->pendingApply[c.slot] = c.pendingApply;
+            record->updated[c.slot] = c.updated;
+            EXPECT_EQ(manager.AreOutputsComplete(), c.complete);
+            record->pendingApply[c.slot] = 0;
+            record->updated[c.slot] = 1;
+        }
+        // A slot whose texture is gone is not waited for.
+        record->updated[0] = 0;
+        EXPECT_FALSE(manager.AreOutputsComplete());
+        DeleteObjectInternal(ObjectFromInstanceID(record->textures[0]));
+        EXPECT_TRUE(manager.AreOutputsComplete());
+    }
+}
+
 } // namespace

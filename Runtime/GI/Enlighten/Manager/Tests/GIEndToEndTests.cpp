@@ -387,6 +387,35 @@ TEST_F(GIManagerEndToEnd, ProbeSetsWriteTheirProbesSHIntoTheirPlaceOfTheOutput)
     EXPECT_EQ(manager.GetDataStore().FindProbeSetData(m_ProbeHash), nullptr);
 }
 
+// Two probe-set hashes whose cores carry one probe set id: the kit takes one and refuses the
+// other, which leaves no entry behind and writes nothing at its place.
+TEST_F(GIManagerEndToEnd, ASecondHashOfAKnownProbeSetIsRefusedByTheKit)
+{
+    const Hash128 copy = MakeTestHash(78);
+    ASSERT_TRUE(WriteMemoryFile(GIFilePath(kGITestFolder, copy, "rpc"),
+                                GIKit::WriteRadProbeSetCoreFile(m_Result.probeSets[0])));
+    ASSERT_TRUE(
+        WriteMemoryFile(GIFilePath(kGITestFolder, copy, "pos"),
+                        GIKit::WritePositionsFile({{0.5f, 0.5f, 0.5f, 1.0f}, {0.25f, 0.3f, 0.6f, 1.0f}})));
+    GetEnlightenSceneMapping(*GetLightmapSettings())->m_Probesets.push_back(copy);
+    EnlightenRuntimeManager manager(1);
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    ASSERT_NE(manager.GetDataStore().FindProbeSetData(copy), nullptr);
+    const LightProbeSetRecord placed[] = {{m_ProbeHash, 0, 2}, {copy, 2, 2}};
+    manager.SyncLightProbes(placed, 2, 4);
+    const bool originalWins = manager.IsProbeSetInKit(m_ProbeHash);
+    EXPECT_NE(originalWins, manager.IsProbeSetInKit(copy)) << "exactly one of the two joins";
+    EXPECT_EQ(manager.GetKitProbeSetCount(), 1u);
+    const core::string error = core::string("Error adding Enlighten probe set: Failed to add probe set ") +
+                               Hash128ToString(originalWins ? copy : m_ProbeHash) + " to update manager.";
+    EXPECT_EQ(m_Log.Count(error.c_str()), 1u);
+    EmitEverywhere(manager, m_Result, 0.8f);
+    manager.Update();
+    const size_t refusedFirst = originalWins ? 2 : 0, joinedFirst = originalWins ? 0 : 2;
+    EXPECT_EQ(manager.GetProbeOutput()[refusedFirst * 27], 0.0f) << "the refused set writes nothing";
+    EXPECT_GT(manager.GetProbeOutput()[joinedFirst * 27], 0.0f);
+}
+
 // The player's path: the probe sets are placed by the engine's light probes object of the current
 // lighting settings, which the load reads and the frames write their SH into.
 TEST_F(GIManagerEndToEnd, TheEngineLightProbesPlaceTheProbeSetsAndTakeTheirSH)

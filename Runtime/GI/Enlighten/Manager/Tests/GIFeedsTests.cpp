@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "GIKit/SolverMath.h"
@@ -204,6 +205,82 @@ TEST_F(GIManagerFeeds, LightsAreSentWhenTheyChangeAndNotWithoutBounce)
     manager.UpdateLights();
     EXPECT_EQ(manager.GetLightSetSize(), 0u) << "no realtime GI: no light";
     EXPECT_EQ(manager.GetUpdateManager()->GetLightCount(), 0u);
+}
+
+// A kit that runs its worker on a thread of its own takes every change through its command queue,
+// applied when its worker runs (its next step, or when the manager waits for it).
+TEST_F(GIManagerFeeds, AThreadedKitTakesChangesThroughItsQueueAndUnchangedFramesQueueNothing)
+{
+    EnlightenRuntimeManager manager(1);
+    manager.CreateUpdateManager();
+    HLRTManager* kit = manager.GetUpdateManager();
+    ASSERT_NE(kit, nullptr);
+    kit->SetRunsThreaded(true);
+    kit->ClearCommandLog();
+    const auto logged = [&](const char* kind)
+    {
+        size_t count = 0;
+        for (const char* entry : kit->GetCommandLog())
+            count += std::strcmp(entry, kind) == 0 ? 1 : 0;
+        return count;
+    };
+    Light* bulb = NewLight("bulb", LightType::kPoint);
+    ASSERT_NE(bulb, nullptr);
+    manager.Update();
+    EXPECT_EQ(logged("UpdateLightCommandGeneric<Enlighten::PointLight>"), 1u);
+    EXPECT_GE(logged("WorkerFunctionCommand"), 1u) << "a flush follows the light";
+    EXPECT_EQ(kit->GetQueuedCommandCount(), 0u) << "the kit's step ran its queue";
+    EXPECT_EQ(kit->GetLightCount(), 1u);
+
+    kit->ClearCommandLog();
+    manager.Update();
+    manager.Update();
+    EXPECT_TRUE(kit->GetCommandLog().empty()) << "two unchanged frames send nothing";
+
+    // A change waits in the queue until the worker runs it.
+    DestroyObjectImmediately(bulb->GetGameObjectPtr());
+    manager.UpdateLights();
+    EXPECT_EQ(logged("RemoveLight"), 1u);
+    EXPECT_EQ(kit->GetQueuedCommandCount(), 2u) << "the removal and its flush";
+    EXPECT_EQ(kit->GetLightCount(), 1u) << "queued, not yet applied";
+    manager.Update();
+    EXPECT_EQ(kit->GetLightCount(), 0u);
+
+    // Forced settings: the worker properties, then the counters restart.
+    kit->ClearCommandLog();
+    manager.UpdateGISettings(true);
+    ASSERT_EQ(kit->GetCommandLog().size(), 2u);
+    EXPECT_STREQ(kit->GetCommandLog()[0], "UpdateManagerWorkerProperties");
+    EXPECT_STREQ(kit->GetCommandLog()[1], "WorkerFunctionParameterCommand<int>");
+
+    // Given texels are queued with the buffer they sit in; a second call waits for the kit to
+    // have read the first before it writes the buffer again.
+    const size_t count =
+        size_t(manager.GetEnvironmentResolution()) * size_t(manager.GetEnvironmentResolution()) * 24u;
+    std::vector<float> red(count, 0.0f), blue(count, 0.0f);
+    for (size_t i = 0; i < count; i += 4)
+    {
+        red[i] = 1.0f;
+        blue[i + 2] = 1.0f;
+        red[i + 3] = blue[i + 3] = 1.0f;
+    }
+    EXPECT_EQ(kit->GetQueuedCommandCount(), 2u) << "the settings wait for the worker";
+    const float sceneBand0 = kit->GetEnvironment().coefficients[0];
+    ASSERT_TRUE(manager.SetEnvironmentTexels(red.data(), count));
+    EXPECT_EQ(logged("UpdateEnvironmentInfo"), 1u);
+    EXPECT_EQ(kit->GetQueuedCommandCount(), 2u)
+        << "the kit ran the settings first: the environment and its flush";
+    const float redBand0 =
+        GIKit::ProjectEnvironmentCube(red.data(), manager.GetEnvironmentResolution()).coefficients[0];
+    ASSERT_GT(redBand0, 0.0f);
+    ASSERT_NE(redBand0, sceneBand0);
+    EXPECT_EQ(kit->GetEnvironment().coefficients[0], sceneBand0) << "not yet read";
+    ASSERT_TRUE(manager.SetEnvironmentTexels(blue.data(), count));
+    EXPECT_EQ(kit->GetQueuedCommandCount(), 2u) << "the first was run before the buffer was written";
+    EXPECT_NEAR(kit->GetEnvironment().coefficients[0], redBand0, 1e-6f) << "the kit read the red texels";
+    kit->WaitForIdle();
+    EXPECT_NEAR(kit->GetEnvironment().coefficients[0], 0.0f, 1e-6f) << "and then the blue ones";
+    kit->SetRunsThreaded(false);
 }
 
 TEST_F(GIManagerFeeds, LightColourSpotAnglesAndTheFalloffTable)

@@ -11,6 +11,7 @@
 #include "GIKit/GeoBase.h"
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Component/ReflectionProbeManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Enlighten/DurezGPUTexture.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
@@ -100,6 +101,11 @@ TEST_F(GIManagerModule, EngineStartUpPublishesTheManager)
     EXPECT_EQ(CleanupEntries(), 1u);
     EXPECT_GE(FormatEntries(), 1u);
     EXPECT_TRUE(IsRealtimeGIModuleAvailable());
+    // Reflection probes ask the manager whether every output is up to date; with no system, yes.
+    const ReflectionProbeGIReadyQuery ready = GetReflectionProbeGIReadyQuery();
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready(), EnlightenRuntimeManagerInstance()->AreOutputsComplete());
+    EXPECT_TRUE(ready());
 }
 
 TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
@@ -113,6 +119,7 @@ TEST_F(GIManagerModule, CleanupTakesEverythingDownAndStartUpBuildsItAgain)
     EXPECT_EQ(FormatEntries(), formatEntries - 1);
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGI), DebugCyclerAllocations());
     EXPECT_EQ(GetDefaultLightFalloffTable(), nullptr);
+    EXPECT_EQ(GetReflectionProbeGIReadyQuery(), nullptr) << "no GI runtime holds the probes back";
     // The player-loop slot may stay filled: its callback answers nothing without a manager.
     RealtimeGIPlayerLoopUpdate();
     // A second shutdown finds nothing to free; it unregisters one more capabilities callback.

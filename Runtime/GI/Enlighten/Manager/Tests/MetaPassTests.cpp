@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -182,13 +183,26 @@ public:
 
 constexpr int32_t kTestProgramType = 5;
 
+// The console lines of a test. The GI workers print theirs as they start, on their own threads.
+std::mutex g_ConsoleMutex;
 std::string g_Console;
 int CaptureConsole(int, const char* format, va_list args)
 {
     char text[1024];
     std::vsnprintf(text, sizeof(text), format, args);
+    const std::lock_guard<std::mutex> lock(g_ConsoleMutex);
     g_Console += text;
     return 0;
+}
+std::string ConsoleText()
+{
+    const std::lock_guard<std::mutex> lock(g_ConsoleMutex);
+    return g_Console;
+}
+void ClearConsole()
+{
+    const std::lock_guard<std::mutex> lock(g_ConsoleMutex);
+    std::string().swap(g_Console);
 }
 
 class MetaPass : public cameratests::CameraRenderFixture
@@ -198,13 +212,13 @@ protected:
     {
         CameraRenderFixture::SetUp();
         SetGfxDevice(&meta);
-        g_Console.clear();
+        ClearConsole();
         SetConsoleHook(&CaptureConsole);
     }
     void TearDown() override
     {
         SetConsoleHook(nullptr);
-        std::string().swap(g_Console);
+        ClearConsole();
         // The meta pass's fallback ("Standard", or the error shader's) is made on first need and
         // kept for the process; a test takes it down with its own objects.
         if (Material* standard = MaterialGetStandard())
@@ -521,7 +535,8 @@ TEST_F(MetaPass, MaterialsThatCannotDrawAreReportedAndTheOthersStillDraw)
                              (MaterialGetStandard() != nullptr ? MaterialGetStandard()->GetName() : "N/A") +
                              "' does not have Meta pass, and could not find default material. Object 'Mixed' "
                              "will not be affecting GI.\n";
-    EXPECT_NE(g_Console.find(line), std::string::npos) << g_Console;
+    const std::string console = ConsoleText();
+    EXPECT_NE(console.find(line), std::string::npos) << console;
     EXPECT_EQ(log.Count("GI: Setting up material 'Broken' failed. Does your shader have compilation errors? "
                         "Object 'Mixed' will not be affecting GI."),
               1u);
