@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes physics.json beside this script: the objects of the physics sample (Tools/Physics/sample.json),
 with the same bodies, colliders (and their physic materials) and scripts, each drawn by a mesh of its collider's shape and size
-(boxes, UV spheres, capsules along x, their triangles wound outwards), under a camera and a sun. The
-trigger zone is not drawn.
+(boxes, UV spheres, capsules along x, their triangles wound outwards; a mesh collider's own mesh
+flat-shaded, a hull wound outwards and an open surface facing up; a wheel collider a sphere of its
+radius), under a camera and a sun. The trigger zone is not drawn. The sample's meshes come along
+as the colliders name them (baked as the sample bakes them).
 
 The file is committed; run this again after a change of the sample (python3 make-physics-scene.py).
 """
@@ -80,6 +82,29 @@ def capsule_x(path, name, radius, height, rings=12, segments=20):
             if i != len(rows)-2: tris.append((a+1, b, b+1))
     return finish(path, name, verts, normals, tris)
 
+sample_meshes = {m["path"]: m for m in sample.get("meshes", [])}
+
+def flat(path, name, described, convex):
+    # One vertex a triangle corner with the face's normal: outwards for a hull, upwards for an open
+    # surface.
+    src = described["vertices"]
+    idx = described["subMeshes"][0]["indices"]
+    verts, normals, out = [], [], []
+    for t in range(0, len(idx), 3):
+        a, b, c = (src[i] for i in idx[t:t+3])
+        n = cross(sub(b, a), sub(c, a))
+        centroid = [(a[i]+b[i]+c[i])/3 for i in range(3)]
+        if (convex and dot(n, centroid) < 0) or (not convex and n[1] < 0):
+            b, c = c, b
+            n = [-x for x in n]
+        length = math.sqrt(dot(n, n))
+        n = [x/length for x in n]
+        base = len(verts)
+        verts += [a, b, c]; normals += [n, n, n]; out += [base, base+1, base+2]
+    return {"path": path, "name": name, "vertices": [r5(v) for v in verts],
+            "normals": [r5(n) for n in normals], "uv": [[0, 0] for _ in verts],
+            "subMeshes": [{"indices": out}]}
+
 def mat(path, name, color, shin):
     return {"path": path, "name": name, "shader": "shaders/sample-lit",
             "colors": {"_Color": color, "_SpecColor": [0.4, 0.4, 0.4, 1]}, "floats": {"_Shininess": shin}}
@@ -90,7 +115,10 @@ materials = [mat("materials/floor", "Floor", [0.55, 0.55, 0.5, 1], 0.1),
              mat("materials/log", "Log", [0.45, 0.3, 0.2, 1], 0.2),
              mat("materials/cart", "Cart", [0.3, 0.6, 0.35, 1], 0.3),
              mat("materials/paddle", "Paddle", [0.85, 0.25, 0.3, 1], 0.4),
-             mat("materials/zone", "Zone", [0.9, 0.85, 0.3, 1], 0.1)]
+             mat("materials/zone", "Zone", [0.9, 0.85, 0.3, 1], 0.1),
+             mat("materials/trough", "Trough", [0.5, 0.62, 0.7, 1], 0.2),
+             mat("materials/rock", "Rock", [0.42, 0.4, 0.38, 1], 0.1),
+             mat("materials/tyre", "Tyre", [0.12, 0.12, 0.13, 1], 0.3)]
 meshes = {}
 def mesh_for(obj):
     for c in obj.get("components", []):
@@ -104,13 +132,21 @@ def mesh_for(obj):
         if c["class"] == "SphereCollider":
             r = f.get("m_Radius", 0.5); key = "meshes/sphere-%g" % r
             meshes.setdefault(key, sphere(key, "Sphere", r)); return key
+        if c["class"] == "MeshCollider":
+            described = sample_meshes[f["m_Mesh"]]; key = "meshes/drawn-" + described["name"].lower()
+            meshes.setdefault(key, flat(key, described["name"], described, f.get("m_Convex", False))); return key
+        if c["class"] == "WheelCollider":
+            r = f.get("m_Radius", 0.5); key = "meshes/sphere-%g" % r
+            meshes.setdefault(key, sphere(key, "Sphere", r)); return key
         if c["class"] == "CapsuleCollider":
             r = f.get("m_Radius", 0.5); h = f.get("m_Height", 2); key = "meshes/capsule-%g-%g" % (r, h)
             meshes.setdefault(key, capsule_x(key, "Capsule", r, h)); return key
     return None
 material_of = {"Floor": "floor", "CrateLow": "crate", "CrateMiddle": "crate", "CrateTop": "crate",
                "BallHigh": "ball", "BallLow": "ball", "Log": "log", "Cart": "cart", "Rider": "ball",
-               "Paddle": "paddle", "Zone": "zone"}
+               "Paddle": "paddle", "Zone": "zone", "Trough": "trough", "Rock": "rock", "WheelCart": "cart",
+               "CartWheelFrontLeft": "tyre", "CartWheelFrontRight": "tyre", "CartWheelRearLeft": "tyre",
+               "CartWheelRearRight": "tyre"}
 objects = [
     {"name": "Camera", "position": [0, 10, -17], "rotation": [0.21644, 0, 0, 0.9763], "tag": "MainCamera",
      "components": [{"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0.08, 0.1, 0.16, 1],
@@ -139,7 +175,7 @@ scene = {"dataFolder": "Data",
          "quality": "Ultra",
          "shaders": [{"path": "shaders/sample-lit", "file": "Shaders/sample-lit.json"}],
          "materials": materials,
-         "meshes": [meshes[k] for k in sorted(meshes)],
+         "meshes": [meshes[k] for k in sorted(meshes)] + sample.get("meshes", []),
          "physicMaterials": sample.get("physicMaterials", []),
          "scene": {"path": "Assets/Scenes/Physics.durez", "objects": objects,
                    "renderSettings": {"m_AmbientMode": 1, "m_AmbientSkyColor": [0.2, 0.24, 0.32, 1],
