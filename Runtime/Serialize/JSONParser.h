@@ -30,23 +30,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include <rapidjson/document.h>
 
-using JSONDocument = rapidjson::Document;
-using JSONValue = rapidjson::Value;
-using JSONAllocator = rapidjson::Document::AllocatorType;
+#include "Runtime/Serialize/JSONNodeTypes.h"
+
+static_assert(std::is_same_v<JSONAllocator, rapidjson::Document::AllocatorType>);
 
 inline constexpr size_t kMaxJSONNestingDepth = 1u << 20;
 inline constexpr size_t kMaxJSONTextBytes = 256u << 20;
 // The highest parse-error code with an English message.
 inline constexpr int kMaxJSONParseErrorCode = 17;
-
-struct JSONParseResult
-{
-    int code = 0;      // 0: success
-    size_t offset = 0; // where parsing stopped
-};
 
 // The text is read up to `length` bytes or its first NUL, whichever comes first.
 JSONParseResult ParseJSONTextCopying(const char* text, size_t length, JSONDocument& document);
