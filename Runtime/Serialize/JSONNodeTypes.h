@@ -7,9 +7,13 @@
 
 #include <rapidjson/fwd.h>
 
-using JSONDocument = rapidjson::Document;
-using JSONValue = rapidjson::Value;
-using JSONAllocator = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
+// The base allocator of the documents' pools: the engine memory manager under the temporary label
+// (JSONParser.h defines it).
+class JSONEngineAllocator;
+
+using JSONAllocator = rapidjson::MemoryPoolAllocator<JSONEngineAllocator>;
+using JSONValue = rapidjson::GenericValue<rapidjson::UTF8<char>, JSONAllocator>;
+using JSONDocument = rapidjson::GenericDocument<rapidjson::UTF8<char>, JSONAllocator, JSONEngineAllocator>;
 
 // The parser's outcome (JSONParser.h).
 struct JSONParseResult

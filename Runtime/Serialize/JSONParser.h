@@ -34,9 +34,33 @@
 
 #include <rapidjson/document.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Serialize/JSONNodeTypes.h"
 
-static_assert(std::is_same_v<JSONAllocator, rapidjson::Document::AllocatorType>);
+// Every value, member table, array and copied string of a document comes from the engine memory
+// manager under the temporary label, 16-byte aligned, through the document's pool.
+class JSONEngineAllocator
+{
+public:
+    static const bool kNeedFree = true;
+    void* Malloc(size_t size) { return size != 0 ? MALLOC_ALIGNED(kMemTempAlloc, size, 16) : nullptr; }
+    void* Realloc(void* block, size_t, size_t newSize)
+    {
+        if (newSize == 0)
+        {
+            Free(block);
+            return nullptr;
+        }
+        return block == nullptr ? Malloc(newSize) : REALLOC_ALIGNED(kMemTempAlloc, block, newSize, 16);
+    }
+    static void Free(void* block)
+    {
+        if (block != nullptr)
+            FREE_WITH_LABEL(kMemTempAlloc, block);
+    }
+    bool operator==(const JSONEngineAllocator&) const { return true; }
+    bool operator!=(const JSONEngineAllocator&) const { return false; }
+};
 
 inline constexpr size_t kMaxJSONNestingDepth = 1u << 20;
 inline constexpr size_t kMaxJSONTextBytes = 256u << 20;

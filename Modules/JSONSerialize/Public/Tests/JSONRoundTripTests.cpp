@@ -472,3 +472,69 @@ TEST_F(JSONRoundTripClasses, EveryClassAndValueTypeRoundTripsThroughJSONAndTheBi
     EXPECT_EQ(valueTypes, cases.size());
 }
 } // namespace
+
+namespace
+{
+// An engine object read from JSON text through its object route and written again.
+std::string JSONOfObjectReadFrom(Object& object, const char* text)
+{
+    {
+        JSONRead reader(text, std::strlen(text), 0);
+        object.VirtualTransfer(reader);
+    }
+    JSONWrite writer;
+    object.VirtualTransfer(writer);
+    core::string json;
+    JSONWriteOutputToString(writer, json, false);
+    return std::string(json.data(), json.size());
+}
+
+TEST_F(JSONRoundTripClasses, AnEngineObjectIsWrittenAndReadThroughItsJSONRoute)
+{
+    ASSERT_TRUE(InitializeEngineClassList());
+    struct RouteCase
+    {
+        const char* className;
+        const char* input;
+        const char* expected; // the whole text, or a part of it
+        bool whole;
+    };
+    const RouteCase cases[] = {
+        // Fields in transfer order; an unknown key ignored; a missing key keeps the field.
+        {"TextAsset", "{\"m_Script\":\"a\\nb\",\"m_Name\":\"notes\",\"other\":1}",
+         "{\"m_Name\":\"notes\",\"m_Script\":\"a\\nb\"}", true},
+        {"TextAsset", "{\"m_Name\":\"kept\"}", "{\"m_Name\":\"kept\",\"m_Script\":\"\"}", true},
+        // A rectangle inside an engine class carries its JSON version; its members read by key.
+        {"Camera",
+         "{\"m_NormalizedViewPortRect\":{\"height\":0.75,\"width\":0.5,\"serializedVersion\":\"7\","
+         "\"y\":0.125,\"x\":0.25}}",
+         "\"m_NormalizedViewPortRect\":{\"serializedVersion\":\"2\",\"x\":0.25,\"y\":0.125,\"width\":0.5,"
+         "\"height\":0.75}",
+         false},
+    };
+    for (const RouteCase& c : cases)
+    {
+        const RuntimeTypeRecord* type = FindRuntimeTypeByName(c.className);
+        ASSERT_NE(type, nullptr) << c.className;
+        Object* object = NewInstanceOf(type);
+        ASSERT_NE(object, nullptr) << c.className;
+        const std::string text = JSONOfObjectReadFrom(*object, c.input);
+        if (c.whole)
+            EXPECT_EQ(text, c.expected) << c.className;
+        else
+            EXPECT_NE(text.find(c.expected), std::string::npos) << c.className << ": " << text;
+        DeleteObjectInternal(object);
+    }
+
+    // The rectangle's binary form and type tree stay unversioned.
+    Object* camera = NewInstanceOf(FindRuntimeTypeByName("Camera"));
+    ASSERT_NE(camera, nullptr);
+    TypeTree tree;
+    BuildObjectTypeTree(*camera, tree, 0);
+    const TypeTreeIterator rect = TypeTreeRoot(tree).FindChild("m_NormalizedViewPortRect");
+    ASSERT_FALSE(rect.IsNull());
+    EXPECT_STREQ(rect.Type(), "Rectf");
+    EXPECT_EQ(rect.GetNode().m_Version, 1);
+    DeleteObjectInternal(camera);
+}
+} // namespace
