@@ -644,6 +644,7 @@ TEST_F(JSONManagedTest, AStyleIsWrittenInItsFormAndReadWholeWithItsHookOnce)
     values.m_States[0].m_Background.SetInstanceID(12);
     values.m_Font.SetInstanceID(34);
     values.m_FontSize = 9;
+    values.m_ClipOffset = Vector2f(3.0f, 4.0f);
     const std::string text = Utf8(JsonUtility::ToJson(holder, false));
     EXPECT_EQ(text.rfind(
                   "{\"style\":{\"m_Name\":\"button\",\"m_Normal\":{\"m_Background\":{\"instanceID\":12},", 0),
@@ -666,6 +667,9 @@ TEST_F(JSONManagedTest, AStyleIsWrittenInItsFormAndReadWholeWithItsHookOnce)
     EXPECT_TRUE(read.m_RichText);
     EXPECT_EQ(read.m_Font.GetInstanceID(), 0) << "a reference object without instanceID is none";
     EXPECT_EQ(read.m_States[0].m_Background.GetInstanceID(), 0);
+    // The run-time clip offset is copied with the style: the default temporary's (0, 0) replaces it.
+    EXPECT_EQ(read.m_ClipOffset.x, 0.0f);
+    EXPECT_EQ(read.m_ClipOffset.y, 0.0f);
     EXPECT_EQ(FixtureStyleModule::afterReads, 1);
 
     SetGUIStyleScriptingClass(nullptr);
