@@ -5,7 +5,9 @@
 // values whose constructors need the bindings, AnimationCurve and Gradient, are in the table only). Neither
 // may crash, hang or allocate without bound. Then each result is written back: the writer's compact text must
 // parse, and read into fresh values it must write the same text again; the in-place and the copying reads
-// must agree.
+// must agree. The text is also read into fresh engine objects of a few classes through their object
+// routes; what each read leaves must write a text that parses and reads into another fresh object
+// that writes the same text.
 //
 // Seeds are made by our own writer: with JSONTRANSFER_SEED_DIR set, the target writes its seed texts
 // into that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_json_transfer).
@@ -25,9 +27,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Modules/JSONSerialize/Public/JSONManagedCommands.h"
-#include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Modules/JSONSerialize/Public/JSONValueForms.h"
-#include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -37,9 +38,13 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
+#include "Runtime/Serialize/JSONParser.h"
+#include "Runtime/Serialize/JSONRead.h"
+#include "Runtime/Serialize/JSONWrite.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -290,6 +295,40 @@ void SetUpRuntime()
     AddSerializableImageForTests(scripting::ImageFind(RazezAraruz::kCoreModuleFileName));
     AddSerializableImageForTests(scripting::ImageFind(jsonfuzz::kAssembly));
     CreateConverterTables();
+    InitializeEngineClassList();
+}
+
+// The engine classes whose object routes the text is read through (those of this target's areas).
+const char* const kRouteClasses[] = {"TextAsset", "Material", "Mesh", "GameObject", "Transform"};
+
+std::string WriteObject(Object& object)
+{
+    JSONWrite writer;
+    object.VirtualTransfer(writer);
+    core::string text;
+    JSONWriteOutputToString(writer, text, false);
+    return std::string(text.data(), text.size());
+}
+
+// Reads the text into a fresh object of the class through its route; the object's text after, or
+// "" when the class is not registered or the text is not an object.
+std::string ReadIntoFreshObject(const char* className, const std::string& text, bool& parsed)
+{
+    parsed = false;
+    const RuntimeTypeRecord* type = FindRuntimeTypeByName(className);
+    if (type == nullptr)
+        return std::string();
+    JSONRead reader(text.data(), text.size(), 0);
+    if (reader.GetParseResult().code != 0 || !reader.IsRootObject())
+        return std::string();
+    parsed = true;
+    Object* object = ProduceObjectFromType(nullptr, type, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return std::string();
+    object->VirtualTransfer(reader);
+    std::string written = WriteObject(*object);
+    DeleteObjectInternal(object);
+    return written;
 }
 
 bool SaveSeed(const char* folder, int index, const std::string& text)
@@ -344,6 +383,8 @@ void WriteSeeds(const char* folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetUpRuntime();
+    for (const char* className : kRouteClasses)
+        FuzzRequire(FindRuntimeTypeByName(className) != nullptr);
     FuzzWriteSeedsIfAsked("JSONTRANSFER_SEED_DIR", WriteSeeds);
     SetConsoleHook(&FuzzQuietConsole);
     return 0;
@@ -374,6 +415,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         jsonfuzz::Script* fresh = NewScript();
         FuzzRequire(ReadScript(written, fresh));
         FuzzRequire(WriteScript(fresh) == written);
+    }
+    // Engine objects through their routes: a stable written form.
+    for (const char* className : kRouteClasses)
+    {
+        bool parsed = false;
+        const std::string written = ReadIntoFreshObject(className, text, parsed);
+        if (!parsed || written.empty())
+            continue;
+        bool reparsed = false;
+        FuzzRequire(ReadIntoFreshObject(className, written, reparsed) == written);
+        FuzzRequire(reparsed);
     }
     if (++runs % 256 == 0)
         ScriptingCollectGarbage();

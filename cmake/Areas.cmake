@@ -339,6 +339,13 @@ engine_area(Objects
         Runtime/Serialize
     DEPS File
     TEST_DEPS Writer ArchiveWriter)
+# The JSON kinds' three sources compile the header-only tree library (their headers name its nodes
+# by forward declarations only), with the same sanitizer exception as the library's other users.
+find_package(RapidJSON REQUIRED)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ENGINE_SANITIZE MATCHES "undefined" OR ENGINE_FUZZ))
+    set_source_files_properties(Runtime/Serialize/JSONParser.cpp Runtime/Serialize/JSONRead.cpp
+        Runtime/Serialize/JSONWrite.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
+endif()
 
 engine_area(Writer
     DIRS Tools/SerializedFileWriter
@@ -945,10 +952,14 @@ engine_area(DurezWebRequest
 # The JSON serialization module (Modules/JSONSerialize/Public): the JSON transfer kinds over the
 # module's own bounded parser and the header-only JSON library's tree and text writers, the managed
 # transfer kinds 8 and 9, and the natives of the JSON utility's two internal calls.
+# Its tests link the engine classes the player registers, for the JSON-against-binary differential
+# over every class of the type registry.
 engine_area(JSONSerialize
     DIRS Modules/JSONSerialize/Public
     DEPS Mono ManagedCoreModule
-    TEST_DEPS ManagedCoreModule EngineTestSupport)
+    TEST_DEPS ManagedCoreModule EngineTestSupport Export GIRuntime Physics Physics2D ParticleSystem Audio
+        Animator DirectorModule DurezWebRequest GfxDeviceGLES GfxDeviceMetal PlatformRuntime Classes
+        GameCenter IMGUI)
 engine_use_rapidjson(JSONSerialize)
 
 # The image codecs (Modules/ImageConversion): PNG and JPEG bytes decoded into textures (the

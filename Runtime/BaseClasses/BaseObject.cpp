@@ -282,6 +282,8 @@ void Object::VirtualTransfer(StreamedBinaryRead&) {}
 void Object::VirtualTransfer(ReferenceRemapTransfer&) {}
 void Object::VirtualTransfer(TypeTreeBuilder&) {}
 void Object::VirtualTransfer(TypeTreeReader&) {}
+void Object::VirtualTransfer(JSONWrite&) {}
+void Object::VirtualTransfer(JSONRead&) {}
 
 void Object::SetTypeIndexBits(uint32_t index)
 {

@@ -17,8 +17,9 @@
 // Class registration: a class declares itself with DECLARE_OBJECT_CLASS(Class, Base) in its body
 // and IMPLEMENT_OBJECT_CLASS(Class, classID, namespace, flags) in its source; its module's
 // registration list then calls Class::RegisterClass("ModuleName"). DECLARE_OBJECT_TRANSFER(Class) /
-// IMPLEMENT_OBJECT_TRANSFER(Class) route the five VirtualTransfer overloads to the class's
-// Transfer template. Engine classes are constructed as Class(MemLabelId, ObjectCreationMode).
+// IMPLEMENT_OBJECT_TRANSFER(Class) route the seven VirtualTransfer overloads (the five binary kinds
+// and the two JSON kinds) to the class's Transfer template. Engine classes are constructed as
+// Class(MemLabelId, ObjectCreationMode).
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,8 @@ class StreamedBinaryRead;
 class ReferenceRemapTransfer;
 class TypeTreeBuilder;
 class TypeTreeReader;
+class JSONWrite;
+class JSONRead;
 
 enum AwakeFromLoadMode : int32_t
 {
@@ -156,6 +159,8 @@ public:
     virtual void VirtualTransfer(ReferenceRemapTransfer& transfer);
     virtual void VirtualTransfer(TypeTreeBuilder& transfer);
     virtual void VirtualTransfer(TypeTreeReader& transfer);
+    virtual void VirtualTransfer(JSONWrite& transfer);
+    virtual void VirtualTransfer(JSONRead& transfer);
     // Whether the managed wrapper is made together with the object from its script class, so the
     // bridge never makes one on demand (script behaviours).
     virtual bool SkipsAutomaticWrapper() const { return IsScriptedBehaviour(); }
@@ -273,7 +278,7 @@ public:
             Class::kClassName, (classNamespace), moduleName, (classID), sizeof(Class), (flags), extras);     \
     }
 
-// Declares the class's Transfer template and the five VirtualTransfer overrides.
+// Declares the class's Transfer template and the seven VirtualTransfer overrides.
 #define DECLARE_OBJECT_TRANSFER(Class)                                                                       \
 public:                                                                                                      \
     template <class TransferFunction>                                                                        \
@@ -282,7 +287,9 @@ public:                                                                         
     void VirtualTransfer(StreamedBinaryRead& transfer) override;                                             \
     void VirtualTransfer(ReferenceRemapTransfer& transfer) override;                                         \
     void VirtualTransfer(TypeTreeBuilder& transfer) override;                                                \
-    void VirtualTransfer(TypeTreeReader& transfer) override;
+    void VirtualTransfer(TypeTreeReader& transfer) override;                                                 \
+    void VirtualTransfer(JSONWrite& transfer) override;                                                      \
+    void VirtualTransfer(JSONRead& transfer) override;
 
 // After including "Runtime/Serialize/TransferFunctions.h" and defining Class::Transfer.
 #define OBJECT_TRANSFER_ROUTE(Class, Kind)                                                                   \
@@ -296,7 +303,9 @@ public:                                                                         
     OBJECT_TRANSFER_ROUTE(Class, StreamedBinaryRead)                                                         \
     OBJECT_TRANSFER_ROUTE(Class, ReferenceRemapTransfer)                                                     \
     OBJECT_TRANSFER_ROUTE(Class, TypeTreeBuilder)                                                            \
-    OBJECT_TRANSFER_ROUTE(Class, TypeTreeReader)
+    OBJECT_TRANSFER_ROUTE(Class, TypeTreeReader)                                                             \
+    OBJECT_TRANSFER_ROUTE(Class, JSONWrite)                                                                  \
+    OBJECT_TRANSFER_ROUTE(Class, JSONRead)
 
 // EditorExtension: abstract class ID 18 between Object and the scene and asset classes.
 class EditorExtension : public Object

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -749,7 +750,19 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         if (ScriptingObjectPtr instance = GetInstance())
         {
             ScriptingClassPtr klass = MonoBehaviourGetScriptClass(*this);
-            if constexpr (TransferFunction::IsTypeCheckedRead())
+            if constexpr (std::is_same_v<TransferFunction, JSONRead>)
+            {
+                // The script's fields by the JSON module's reading commands, renames looked up
+                // under the script class's name.
+                const char* typeName = transfer.GetCurrentTypeName();
+                if (klass != nullptr)
+                    transfer.SetCurrentTypeName(ScriptingClassGetName(klass));
+                TransferManagedObjectWithKey(&transfer,
+                                             MakeTransferKindKey(ManagedTransferKind::kJsonRead, false),
+                                             instance, klass, m_ScriptCache);
+                transfer.SetCurrentTypeName(typeName);
+            }
+            else if constexpr (TransferFunction::IsTypeCheckedRead())
             {
                 if (klass != nullptr)
                     transfer.SetFrameTypeName(ScriptingClassGetName(klass));
@@ -769,6 +782,10 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
             if constexpr (TransferFunction::IsBuildingTypeTree())
                 TransferManagedObjectTypeTree(transfer, instance, MonoBehaviourGetScriptClass(*this),
                                               m_ScriptCache);
+            else if constexpr (std::is_same_v<TransferFunction, JSONWrite>)
+                TransferManagedObjectWithKey(&transfer,
+                                             MakeTransferKindKey(ManagedTransferKind::kJsonWrite, false),
+                                             instance, MonoBehaviourGetScriptClass(*this), m_ScriptCache);
             else
                 TransferManagedObjectStreamedWrite(transfer, instance, MonoBehaviourGetScriptClass(*this),
                                                    m_ScriptCache);

@@ -146,9 +146,11 @@ template <class TransferFunction>
 void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryWrite>)
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryWrite> ||
+                  std::is_same_v<TransferFunction, JSONWrite>)
         ParticleSystemTransferWrite(transfer, *m_Parameters, *m_Modules);
-    else if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead>)
+    else if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead> ||
+                       std::is_same_v<TransferFunction, JSONRead>)
         ParticleSystemTransferRead(transfer, *m_Parameters, *m_Modules, m_ReadFlags);
     else if constexpr (std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
         ParticleSystemTransferRemap(transfer, *m_Parameters, *m_Modules);

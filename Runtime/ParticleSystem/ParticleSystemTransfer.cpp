@@ -71,3 +71,15 @@ void ParticleSystemTransferSafeRead(TypeTreeReader& transfer, ParticleSystemPara
 {
     ReadContents(transfer, parameters, modules, flags);
 }
+
+void ParticleSystemTransferWrite(JSONWrite& transfer, ParticleSystemParameters& parameters,
+                                 ParticleModuleSet& modules)
+{
+    TransferContents(transfer, parameters, modules);
+}
+
+void ParticleSystemTransferRead(JSONRead& transfer, ParticleSystemParameters& parameters,
+                                ParticleModuleSet& modules, ParticleSystemReadFlags& flags)
+{
+    ReadContents(transfer, parameters, modules, flags);
+}

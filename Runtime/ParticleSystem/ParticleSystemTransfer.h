@@ -15,6 +15,8 @@ class StreamedBinaryRead;
 class ReferenceRemapTransfer;
 class TypeTreeBuilder;
 class TypeTreeReader;
+class JSONWrite;
+class JSONRead;
 
 inline constexpr int kParticleSystemTransferVersion = 5;
 
@@ -36,3 +38,7 @@ void ParticleSystemTransferTypeTree(TypeTreeBuilder& transfer, ParticleSystemPar
                                     ParticleModuleSet& modules);
 void ParticleSystemTransferSafeRead(TypeTreeReader& transfer, ParticleSystemParameters& parameters,
                                     ParticleModuleSet& modules, ParticleSystemReadFlags& flags);
+void ParticleSystemTransferWrite(JSONWrite& transfer, ParticleSystemParameters& parameters,
+                                 ParticleModuleSet& modules);
+void ParticleSystemTransferRead(JSONRead& transfer, ParticleSystemParameters& parameters,
+                                ParticleModuleSet& modules, ParticleSystemReadFlags& flags);

@@ -7,14 +7,15 @@
 // for each of those classes.
 //
 // ENGINE_FOR_EACH_TRANSFER_KIND is the one list of the kinds (streamed write and read, reference
-// remapping, type-tree generation, type-checked read): a new kind added here is instantiated for
-// every class at once. Apply(Class, Kind) is expanded once per kind.
+// remapping, type-tree generation, type-checked read, JSON write and read): a new kind added here is
+// instantiated for every class at once. Apply(Class, Kind) is expanded once per kind.
 
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #define ENGINE_FOR_EACH_TRANSFER_KIND(Apply, Class)                                                          \
     Apply(Class, StreamedBinaryWrite) Apply(Class, StreamedBinaryRead) Apply(Class, ReferenceRemapTransfer)  \
-        Apply(Class, TypeTreeBuilder) Apply(Class, TypeTreeReader)
+        Apply(Class, TypeTreeBuilder) Apply(Class, TypeTreeReader) Apply(Class, JSONWrite)                   \
+            Apply(Class, JSONRead)
 
 #define INSTANTIATE_TRANSFER_OF_KIND(Class, Kind) template void Class::Transfer<Kind>(Kind&);
 

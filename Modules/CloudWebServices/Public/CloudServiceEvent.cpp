@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Modules/CloudWebServices/Public/EventArchive.h"
+#include "Runtime/Serialize/JSONParser.h"
 
 namespace RazezAraruz::CloudWebService
 {

@@ -56,7 +56,8 @@ std::string Describe(const ExposedReferenceTable& table)
 
 // One kind on one record, from this unit. The write keeps the bytes (and what they hold) for the two
 // reads; the builder describes the record under the root; the type-checked read takes the bytes back
-// through the record's own description; the remap replaces the references.
+// through the record's own description; the remap replaces the references; the JSON read takes the
+// JSON write's text back.
 struct KindRun
 {
     dynamic_array<uint8_t> bytes{kMemTempAlloc};
@@ -114,6 +115,28 @@ struct KindRun
         record.Transfer(remap);
         remapped = functor.visited;
     }
+    // The JSON write keeps its text (and what the record held then) for the JSON read.
+    template <class Record>
+    void Run(Record& record, JSONWrite*)
+    {
+        JSONWrite writer;
+        record.Transfer(writer);
+        JSONWriteOutputToString(writer, json, false);
+        EXPECT_FALSE(json.empty());
+        jsonWritten = Describe(record);
+    }
+    template <class Record>
+    void Run(Record&, JSONRead*)
+    {
+        ASSERT_FALSE(json.empty()) << "the JSON write runs first";
+        JSONRead reader(json.data(), json.size(), 0);
+        Record read;
+        read.Transfer(reader);
+        EXPECT_EQ(Describe(read), jsonWritten) << json.c_str();
+    }
+
+    core::string json;
+    std::string jsonWritten;
 };
 
 // The kinds in the list's order: the write comes before the read, the builder before the checked read.

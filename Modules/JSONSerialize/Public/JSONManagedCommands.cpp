@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Modules/JSONSerialize/Public/JSONValueForms.h"
-#include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -20,6 +18,9 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/JSONParser.h"
+#include "Runtime/Serialize/JSONRead.h"
+#include "Runtime/Serialize/JSONWrite.h"
 
 // The style's texture and font references are written in the {"instanceID"} form.
 template <>

@@ -7,8 +7,6 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
 #include "Modules/JSONSerialize/Public/JSONManagedCommands.h"
-#include "Modules/JSONSerialize/Public/JSONRead.h"
-#include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Serialization/ScriptClassCommandCache.h"
@@ -16,6 +14,9 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Serialize/JSONParser.h"
+#include "Runtime/Serialize/JSONRead.h"
+#include "Runtime/Serialize/JSONWrite.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"

@@ -33,6 +33,9 @@
 #include "Runtime/Utilities/CommonStringBuffer.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class JSONRead;
+class JSONWrite;
+
 namespace vovoraz
 {
 
@@ -50,8 +53,15 @@ template <class TF>
 inline constexpr bool kIsBlobWrite = std::is_same_v<TF, BlobWriteTransfer>;
 template <class TF>
 inline constexpr bool kIsBlobKind = kIsBlobSize<TF> || kIsBlobWrite<TF>;
+// The JSON kinds read and write these records as nested objects and arrays through their generic
+// array routines.
 template <class TF>
-inline constexpr bool kIsStreamedRead = TF::IsReading() && !TF::IsTypeCheckedRead() && !kIsBlobKind<TF>;
+inline constexpr bool kIsJSONRead = std::is_same_v<TF, JSONRead>;
+template <class TF>
+inline constexpr bool kIsJSONKind = kIsJSONRead<TF> || std::is_same_v<TF, JSONWrite>;
+template <class TF>
+inline constexpr bool kIsStreamedRead = TF::IsReading() && !TF::IsTypeCheckedRead() && !kIsBlobKind<TF> &&
+                                        !kIsJSONRead<TF>;
 
 // Where a T lies in a packed constant: basic values at their size, records at their alignment but at
 // least 4 (16 for those holding vector lanes).
@@ -432,6 +442,26 @@ private:
     const char* m_Name;
 };
 
+// A fixed-capacity inline array as the JSON kinds see it: a JSON array of the kept elements. A read
+// of at most N elements keeps that many (count receives it); a longer array is not read.
+template <class T, size_t N>
+struct StaticVectorJSONView
+{
+    using value_type = T;
+    T* data;
+    size_t* count;
+
+    size_t size() const { return *count < N ? *count : N; }
+    T* begin() const { return data; }
+    T* end() const { return data + size(); }
+    T& operator[](size_t index) const { return data[index]; }
+    void resize(size_t newCount)
+    {
+        if (newCount <= N)
+            *count = newCount;
+    }
+};
+
 // A fixed-capacity inline array; storedCount receives the count a read found (the capacity otherwise).
 template <class T, size_t N>
 struct StaticVectorRef
@@ -586,6 +616,14 @@ void TransferOffsetArray(TF& transfer, const char* name, uint32_t& count, Offset
         OffsetArrayRef<T> array(count, data, allocator, maxCount, name);
         detail::ReadStreamedOffsetArray(transfer, name, array, maxCount);
     }
+    else if constexpr (kIsJSONRead<TF>)
+    {
+        memory::RuntimeBaseAllocator* allocator = detail::ReadAllocator(transfer, name);
+        if (allocator == nullptr)
+            return;
+        OffsetArrayRef<T> array(count, data, allocator, maxCount, name);
+        transfer.TransferWithTypeString(array, name, CommonString::kVector, metaFlags);
+    }
     else if constexpr (TF::IsTypeCheckedRead())
     {
         memory::RuntimeBaseAllocator* allocator = detail::ReadAllocator(transfer, name);
@@ -629,6 +667,11 @@ void TransferStaticVector(TF& transfer, const char* name, T (&data)[N], size_t* 
         transfer.Transfer(element.Get(), CommonString::kData, ElementMetaFlags<T>());
         transfer.EndArrayTransfer();
         transfer.EndTransfer();
+    }
+    else if constexpr (kIsJSONKind<TF>)
+    {
+        StaticVectorJSONView<T, N> view{data, &count};
+        transfer.TransferWithTypeString(view, name, kStaticVectorTypeName, metaFlags);
     }
     else if constexpr (kIsStreamedRead<TF>)
         detail::ReadStreamedStaticVector<T, N>(transfer, name, data, &count);
@@ -718,6 +761,22 @@ struct SerializeTraits<vovoraz::OffsetArrayRef<T>>
     static void Transfer(vovoraz::OffsetArrayRef<T>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data, kNoTransferMetaFlags);
+    }
+};
+
+template <class T, size_t N>
+struct SerializeTraits<vovoraz::StaticVectorJSONView<T, N>>
+{
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAllowBulkCopy = false;
+    static constexpr bool kMightContainPPtr = false;
+
+    static const char* GetTypeString() { return vovoraz::kStaticVectorTypeName; }
+
+    template <class TransferFunction>
+    static void Transfer(vovoraz::StaticVectorJSONView<T, N>& view, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(view, kNoTransferMetaFlags);
     }
 };
 

@@ -19,12 +19,12 @@ inline constexpr char kGUIBuiltinSkinName[] = "GameSkin/GameSkin.guiskin";
 // The built-in script asset of the skin's class, in the same resource file.
 inline constexpr char kGUIBuiltinSkinScriptName[] = "GUISkin";
 
-// The record behind a managed GUIStyle (its m_OwnedPtr): the stored style values first, so the
-// serialization's view of a style wrapper reads the same block, then what only the running GUI keeps.
+// The record behind a managed GUIStyle (its m_OwnedPtr): the style values first, so the
+// serialization's view of a style wrapper reads the same block (the run-time clip offset among them,
+// copied with the style and never stored).
 struct GUIStyleRecord
 {
     GUIStyleValues values;
-    Vector2f clipOffset{0.0f, 0.0f};
 };
 static_assert(offsetof(GUIStyleRecord, values) == 0);
 

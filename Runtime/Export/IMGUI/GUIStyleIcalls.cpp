@@ -167,7 +167,7 @@ void GUIStyle_set_contentOffset_Injected(ScriptingObjectPtr self, Vector2f* valu
 }
 void GUIStyle_set_Internal_clipOffset_Injected(ScriptingObjectPtr self, Vector2f* value)
 {
-    OwnerReceiverOrThrow<GUIStyleRecord>(self)->clipOffset = *value;
+    OwnerReceiverOrThrow<GUIStyleRecord>(self)->values.m_ClipOffset = *value;
 }
 float GUIStyle_Internal_GetLineHeight(void* style)
 {
@@ -196,17 +196,17 @@ void GUIStyle_Internal_DrawWithTextSelection_Injected(ScriptingObjectPtr self, R
 {
     const GUIStyleRecord& record = *OwnerReceiverOrThrow<GUIStyleRecord>(self);
     CurrentGUIStateOrThrow();
-    DrawGUIStyleWithTextSelection(record.values, record.clipOffset, *rect, GUIContentFromManagedTemp(content),
-                                  isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition, first,
-                                  last, *cursorColor, *selectionColor);
+    DrawGUIStyleWithTextSelection(record.values, record.values.m_ClipOffset, *rect,
+                                  GUIContentFromManagedTemp(content), isHover, isActive, on, hasKeyboardFocus,
+                                  drawSelectionAsComposition, first, last, *cursorColor, *selectionColor);
 }
 void GUIStyle_Internal_DrawCursor_Injected(ScriptingObjectPtr self, Rectf* rect, ScriptingObjectPtr content,
                                            int32_t position, ColorRGBAf* cursorColor)
 {
     const GUIStyleRecord& record = *OwnerReceiverOrThrow<GUIStyleRecord>(self);
     CurrentGUIStateOrThrow();
-    DrawGUIStyleCursor(record.values, record.clipOffset, *rect, GUIContentFromManagedTemp(content), position,
-                       *cursorColor);
+    DrawGUIStyleCursor(record.values, record.values.m_ClipOffset, *rect, GUIContentFromManagedTemp(content),
+                       position, *cursorColor);
 }
 void GUIStyle_Internal_GetCursorPixelPosition_Injected(ScriptingObjectPtr self, Rectf* rect,
                                                        ScriptingObjectPtr content, int32_t index,

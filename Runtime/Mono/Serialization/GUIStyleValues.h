@@ -79,6 +79,8 @@ struct GUIStyleValues
     int32_t m_TextClipping = 0;
     int32_t m_ImagePosition = 0;
     Vector2f m_ContentOffset;
+    // Where the running GUI clips the style's content: copied with the style, never stored.
+    Vector2f m_ClipOffset{0.0f, 0.0f};
     float m_FixedWidth = 0.0f;
     float m_FixedHeight = 0.0f;
     bool m_StretchWidth = true;

@@ -110,6 +110,8 @@ void StreamTarget::VirtualTransfer(TypeTreeBuilder& t)
     Transfer(t);
 }
 void StreamTarget::VirtualTransfer(TypeTreeReader&) {}
+void StreamTarget::VirtualTransfer(JSONWrite&) {}
+void StreamTarget::VirtualTransfer(JSONRead&) {}
 
 struct Sample
 {

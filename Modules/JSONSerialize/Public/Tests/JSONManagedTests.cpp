@@ -21,17 +21,19 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Modules/JSONSerialize/Public/JSONManagedCommands.h"
 #include "Modules/JSONSerialize/Public/JSONModule.h"
-#include "Modules/JSONSerialize/Public/JSONRead.h"
-#include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Serialize/JSONParser.h"
+#include "Runtime/Serialize/JSONRead.h"
+#include "Runtime/Serialize/JSONWrite.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -89,6 +91,12 @@ struct Callbacks : scripting::Object
     SCRIPTING_OBJECT(Callbacks, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureCallbacks.members.inc"
+};
+struct Behaviour : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Behaviour, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureBehaviour.members.inc"
 };
 struct References : scripting::Object
 {
@@ -170,6 +178,8 @@ void Throwing::Construct()
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureWrapped.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE References
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureReferences.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE Behaviour
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureBehaviour.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE Callbacks
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureCallbacks.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE Style
@@ -232,6 +242,13 @@ SCRIPTING_CLASS(jsonfixture::References, jsonfixture::kNamespace, "References", 
     using namespace jsonfixture;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Modules/JSONSerialize/Public/Tests/JSONFixtureReferences.members.inc"
+}
+SCRIPTING_CLASS(jsonfixture::Behaviour, jsonfixture::kNamespace, "Behaviour", jsonfixture::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic);
+    using namespace jsonfixture;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/JSONSerialize/Public/Tests/JSONFixtureBehaviour.members.inc"
 }
 SCRIPTING_CLASS(jsonfixture::Style, jsonfixture::kNamespace, "Style", jsonfixture::kAssembly)
 {
@@ -643,6 +660,7 @@ TEST_F(JSONManagedTest, AStyleIsWrittenInItsFormAndReadWholeWithItsHookOnce)
     values.m_States[0].m_Background.SetInstanceID(12);
     values.m_Font.SetInstanceID(34);
     values.m_FontSize = 9;
+    values.m_ClipOffset = Vector2f(3.0f, 4.0f);
     const std::string text = Utf8(JsonUtility::ToJson(holder, false));
     EXPECT_EQ(text.rfind(
                   "{\"style\":{\"m_Name\":\"button\",\"m_Normal\":{\"m_Background\":{\"instanceID\":12},", 0),
@@ -665,6 +683,9 @@ TEST_F(JSONManagedTest, AStyleIsWrittenInItsFormAndReadWholeWithItsHookOnce)
     EXPECT_TRUE(read.m_RichText);
     EXPECT_EQ(read.m_Font.GetInstanceID(), 0) << "a reference object without instanceID is none";
     EXPECT_EQ(read.m_States[0].m_Background.GetInstanceID(), 0);
+    // The run-time clip offset is copied with the style: the default temporary's (0, 0) replaces it.
+    EXPECT_EQ(read.m_ClipOffset.x, 0.0f);
+    EXPECT_EQ(read.m_ClipOffset.y, 0.0f);
     EXPECT_EQ(FixtureStyleModule::afterReads, 1);
 
     SetGUIStyleScriptingClass(nullptr);
@@ -819,5 +840,52 @@ TEST_F(JSONManagedReferenceTest, ReferencesResolveToLiveObjectsOfTheFieldsClassA
     References* afterDestroy = New<References>();
     ASSERT_NE(JSONFromJsonInternal(scripting::StringNew(both.c_str()), afterDestroy, nullptr), nullptr);
     EXPECT_EQ(afterDestroy->go, nullptr) << "a destroyed object: null";
+}
+
+// A script behaviour through its object route: its own fields, then the script's fields by the JSON
+// commands; read back into another behaviour of the class, and leniently.
+TEST_F(JSONManagedReferenceTest, AScriptBehavioursObjectRouteCarriesTheScriptsFields)
+{
+    ::GameObject* holder = NewGameObject("holder");
+    int32_t sourceID = 0;
+    int32_t targetID = 0;
+    MonoBehaviour* source =
+        AddScriptBehaviourOfClass(*holder, jsonfixture::Behaviour::ManagedClass(), true, &sourceID);
+    MonoBehaviour* target =
+        AddScriptBehaviourOfClass(*holder, jsonfixture::Behaviour::ManagedClass(), true, &targetID);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto* sourceScript = reinterpret_cast<jsonfixture::Behaviour*>(source->GetInstance());
+    auto* targetScript = reinterpret_cast<jsonfixture::Behaviour*>(target->GetInstance());
+    ASSERT_NE(sourceScript, nullptr);
+    ASSERT_NE(targetScript, nullptr);
+    sourceScript->speed = 2.5f;
+    sourceScript->laps = 3;
+
+    core::string json;
+    {
+        JSONWrite writer;
+        source->VirtualTransfer(writer);
+        JSONWriteOutputToString(writer, json, false);
+    }
+    const std::string text(json.data(), json.size());
+    EXPECT_NE(text.find("\"m_Name\":\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"speed\":2.5,\"laps\":3}"), std::string::npos) << text;
+    {
+        JSONRead reader(json.data(), json.size(), 0);
+        target->VirtualTransfer(reader);
+    }
+    EXPECT_EQ(targetScript->speed, 2.5f);
+    EXPECT_EQ(targetScript->laps, 3);
+
+    // A missing key keeps the script's field; a string converts by the table.
+    const char* lenient = "{\"laps\":\"12\"}";
+    {
+        JSONRead reader(lenient, std::strlen(lenient), 0);
+        target->VirtualTransfer(reader);
+    }
+    EXPECT_EQ(reinterpret_cast<jsonfixture::Behaviour*>(target->GetInstance())->speed, 2.5f);
+    EXPECT_EQ(reinterpret_cast<jsonfixture::Behaviour*>(target->GetInstance())->laps, 12);
+    DestroyObjectImmediately(holder);
 }
 } // namespace

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/JSONParser.h"
+#include "Runtime/Serialize/JSONRead.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Tests/LogCapture.h"
 

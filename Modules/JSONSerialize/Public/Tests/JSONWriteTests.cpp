@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/JSONParser.h"
+#include "Runtime/Serialize/JSONWrite.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -93,6 +95,16 @@ TEST(JSONWrite, EdgeCasesGiveTheirCompactTexts)
         {"1e21", 0, One(1e21), "{\"v\":1e21}"},
         {"1e20 stays plain", 0, One(1e20), "{\"v\":100000000000000000000.0}"},
         {"1.5e-7", 0, One(1.5e-7), "{\"v\":1.5e-7}"},
+        {"rectangle with its version", 0, One(Rectf(1, 2, 3, 4)),
+         "{\"v\":{\"serializedVersion\":\"2\",\"x\":1.0,\"y\":2.0,\"width\":3.0,\"height\":4.0}}"},
+        {"rectangles in a container", 0,
+         [](JSONWrite& w)
+         {
+             dynamic_array<Rectf> rects;
+             rects.push_back(Rectf(0, 0, 1, 1));
+             w.Transfer(rects, "r");
+         },
+         "{\"r\":[{\"serializedVersion\":\"2\",\"x\":0.0,\"y\":0.0,\"width\":1.0,\"height\":1.0}]}"},
         {"0.000001 stays plain", 0, One(0.000001), "{\"v\":0.000001}"},
         {"exponent form", 0, One(1.25e23), "{\"v\":1.25e23}"},
         {"fraction", 0, One(123.456), "{\"v\":123.456}"},

@@ -24,20 +24,28 @@
 // shortest digits that read back as the same double, in plain notation while the decimal exponent
 // lies in -6..20 (1.0, 100.0) and as 1e21, 1.5e-7 otherwise.
 //
+// A rectangle (Rectf) is written with "serializedVersion" "2" before its members; its binary form and
+// type tree carry no version, so only the JSON kinds add the member (JSONValueFormOf below).
+//
+// Every engine class reaches this kind through its object route (IMPLEMENT_OBJECT_TRANSFER). The
+// header names the document's node types only by their forward declarations, so the many sources
+// that instantiate transfer routines do not compile the tree library; the tree is reached through
+// the out-of-line members. Callers that build nodes themselves include JSONParser.h.
+//
 // Threads: one writer per user, used on one thread.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
-#include "Modules/JSONSerialize/Public/JSONParser.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/JSONNodeTypes.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
+
+struct Rectf;
 
 // Option bits the JSON kinds read (the managed entries pass kTransferCopyState besides).
 inline constexpr uint32_t kJSONFileReferences = 0x1;
@@ -60,11 +68,68 @@ struct JSONReferenceForm
 {
     static constexpr bool kInstanceIDForm = false;
 };
+// The form of a reference type: PPtr<T> by T's, every other reference (a reference by class name)
+// as m_FileID/m_PathID.
+template <class PPtrType>
+struct JSONReferenceFormOf
+{
+    static constexpr bool kInstanceIDForm = false;
+};
+template <class T>
+struct JSONReferenceFormOf<PPtr<T>>
+{
+    static constexpr bool kInstanceIDForm = JSONReferenceForm<T>::kInstanceIDForm;
+};
+
+// The rectangle's versioned JSON form over the value itself (a template, so that this header needs
+// only the rectangle's declaration).
+template <class Rect>
+struct JSONRectVersionedForm
+{
+    Rect& value;
+    static const char* GetTypeString() { return "Rectf"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+        transfer.Transfer(value.width, "width");
+        transfer.Transfer(value.height, "height");
+    }
+};
+
+// Values whose JSON form differs from what their own transfer routine gives the binary kinds.
+template <class T>
+struct JSONValueFormOf
+{
+    static constexpr bool kHasForm = false;
+};
+template <>
+struct JSONValueFormOf<Rectf>
+{
+    static constexpr bool kHasForm = true;
+    using Form = JSONRectVersionedForm<Rectf>;
+};
+
+// Visits a value by its JSON form (the kinds' Transfer and container elements).
+template <class T, class TransferFunction>
+void TransferJSONValue(T& data, TransferFunction& transfer)
+{
+    if constexpr (JSONValueFormOf<T>::kHasForm)
+    {
+        typename JSONValueFormOf<T>::Form form{data};
+        form.Transfer(transfer);
+    }
+    else
+        SerializeTraits<T>::Transfer(data, transfer);
+}
 
 class JSONWrite : public TransferBase
 {
 public:
     explicit JSONWrite(uint32_t options = 0);
+    ~JSONWrite();
     JSONWrite(const JSONWrite&) = delete;
     JSONWrite& operator=(const JSONWrite&) = delete;
 
@@ -73,13 +138,11 @@ public:
     template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
     {
-        if (!BeginField(metaFlags))
+        JSONValue* parent = OpenField(metaFlags);
+        if (parent == nullptr)
             return;
-        JSONValue* parent = m_Current;
-        JSONValue value(rapidjson::kObjectType);
-        m_Current = &value;
-        SerializeTraits<T>::Transfer(data, *this);
-        EndField(parent, name, value);
+        TransferJSONValue(data, *this);
+        CloseField(parent, name);
     }
     template <class T>
     void TransferWithTypeString(T& data, const char* name, const char*, uint32_t metaFlags = 0)
@@ -89,13 +152,11 @@ public:
     template <class Container>
     void TransferArray(Container& data, const char* name, uint32_t metaFlags = 0)
     {
-        if (!BeginField(metaFlags))
+        JSONValue* parent = OpenField(metaFlags);
+        if (parent == nullptr)
             return;
-        JSONValue* parent = m_Current;
-        JSONValue value(rapidjson::kObjectType);
-        m_Current = &value;
         WriteElements(data);
-        EndField(parent, name, value);
+        CloseField(parent, name);
     }
 
     void SetVersion(int version);
@@ -118,16 +179,21 @@ public:
 
     JSONValue* GetCurrentNode() { return m_Current; }
     void SetCurrentNode(JSONValue* node) { m_Current = node; }
-    JSONAllocator& GetAllocator() { return m_Document.GetAllocator(); }
+    JSONAllocator& GetAllocator();
     uint32_t GetEffectiveMetaFlags() const { return m_MetaFlags.back(); }
     size_t GetMetaFlagDepth() const { return m_MetaFlags.size(); }
-    const JSONValue& GetRoot() const { return m_Document; }
+    const JSONValue& GetRoot() const;
 
     // The field rule's two halves for callers that fill the new value themselves (the managed
     // commands): BeginField pushes (false: the field is skipped, nothing pushed), EndField appends
     // and pops.
     bool BeginField(uint32_t metaFlags);
     void EndField(JSONValue* parent, const char* name, JSONValue& value);
+    // The field rule over a pooled node: OpenField answers the parent (null: the field is skipped,
+    // nothing pushed) and makes a fresh empty object the current node; CloseField appends it to the
+    // parent under name, pops and restores the parent.
+    JSONValue* OpenField(uint32_t metaFlags);
+    void CloseField(JSONValue* parent, const char* name);
 
     // --- Hooks for SerializeTraits ---
 
@@ -143,10 +209,10 @@ public:
         WriteElements(data);
     }
 
-    template <class T>
-    void TransferPPtr(PPtr<T>& data)
+    template <class PPtrType>
+    void TransferPPtr(PPtrType& data)
     {
-        if constexpr (JSONReferenceForm<T>::kInstanceIDForm)
+        if constexpr (JSONReferenceFormOf<PPtrType>::kInstanceIDForm)
         {
             int32_t instanceID = data.GetInstanceID();
             Transfer(instanceID, "instanceID");
@@ -161,14 +227,14 @@ public:
     void TransferReferenceField(int32_t instanceID, const char* name, uint32_t metaFlags);
 
     // Values into the current node.
-    void WriteBasic(bool value) { m_Current->SetBool(value); }
-    void WriteBasic(char value) { m_Current->SetInt(static_cast<signed char>(value)); }
-    void WriteBasic(int8_t value) { m_Current->SetInt(value); }
+    void WriteBasic(bool value);
+    void WriteBasic(char value) { WriteSigned(static_cast<signed char>(value)); }
+    void WriteBasic(int8_t value) { WriteSigned(value); }
     void WriteBasic(uint8_t value);
-    void WriteBasic(int16_t value) { m_Current->SetInt(value); }
-    void WriteBasic(uint16_t value) { m_Current->SetUint(value); }
-    void WriteBasic(int32_t value) { m_Current->SetInt(value); }
-    void WriteBasic(uint32_t value) { m_Current->SetUint(value); }
+    void WriteBasic(int16_t value) { WriteSigned(value); }
+    void WriteBasic(uint16_t value) { WriteUnsigned(value); }
+    void WriteBasic(int32_t value) { WriteSigned(value); }
+    void WriteBasic(uint32_t value) { WriteUnsigned(value); }
     void WriteBasic(int64_t value);
     void WriteBasic(uint64_t value);
     void WriteBasic(long long value) { WriteBasic(static_cast<int64_t>(value)); }
@@ -176,6 +242,10 @@ public:
     void WriteBasic(float value) { WriteBasic(static_cast<double>(value)); }
     void WriteBasic(double value);
     void WriteText(const char* text, size_t length);
+    void WriteSigned(int32_t value);
+    void WriteUnsigned(uint32_t value);
+    // Makes the current node an empty array.
+    void SetCurrentArray();
 
 private:
     template <class Container>
@@ -185,14 +255,17 @@ private:
             WriteText(data.data(), data.size());
         else
         {
-            m_Current->SetArray();
+            SetCurrentArray();
             for (auto& element : data)
                 Transfer(element, "data", 0);
         }
     }
 
-    JSONDocument m_Document;
+    JSONDocument* m_Document = nullptr;
     dynamic_array<uint32_t> m_MetaFlags;
+    // The nodes of the open fields, one per depth, reused from field to field.
+    dynamic_array<JSONValue*> m_FieldNodes;
+    size_t m_OpenFields = 0;
     JSONValue* m_Current = nullptr;
     const char* m_TypelessName = nullptr;
     uint32_t m_TypelessMetaFlags = 0;

@@ -1,15 +1,19 @@
-#include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Runtime/Serialize/JSONWrite.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <rapidjson/internal/dtoa.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/JSONParser.h"
 
 namespace
 {
@@ -65,12 +69,84 @@ size_t FormatJSONDouble(double value, char* out)
     return static_cast<size_t>(end - out);
 }
 
-JSONWrite::JSONWrite(uint32_t options) : TransferBase(options), m_MetaFlags(kMemTempAlloc)
+JSONWrite::JSONWrite(uint32_t options)
+    : TransferBase(options), m_MetaFlags(kMemTempAlloc), m_FieldNodes(kMemTempAlloc)
 {
+    m_Document = NEW_WITH_LABEL(JSONDocument, kMemTempAlloc)();
     m_MetaFlags.reserve(kJSONMetaFlagStackReserve);
     m_MetaFlags.push_back(0);
-    m_Document.SetObject();
-    m_Current = &m_Document;
+    m_FieldNodes.reserve(kJSONMetaFlagStackReserve);
+    if (m_Document != nullptr)
+        m_Document->SetObject();
+    m_Current = m_Document;
+}
+
+JSONWrite::~JSONWrite()
+{
+    for (JSONValue* node : m_FieldNodes)
+        DeleteWithLabel(node, kMemTempAlloc);
+    if (m_Document != nullptr)
+        DeleteWithLabel(m_Document, kMemTempAlloc);
+}
+
+JSONAllocator& JSONWrite::GetAllocator()
+{
+    return m_Document->GetAllocator();
+}
+
+const JSONValue& JSONWrite::GetRoot() const
+{
+    return *m_Document;
+}
+
+JSONValue* JSONWrite::OpenField(uint32_t metaFlags)
+{
+    if (m_Current == nullptr || !BeginField(metaFlags))
+        return nullptr;
+    if (m_OpenFields == m_FieldNodes.size())
+    {
+        JSONValue* node = NEW_WITH_LABEL(JSONValue, kMemTempAlloc)();
+        if (node == nullptr || !m_FieldNodes.push_back(node))
+        {
+            if (node != nullptr)
+                DeleteWithLabel(node, kMemTempAlloc);
+            m_MetaFlags.pop_back();
+            return nullptr;
+        }
+    }
+    JSONValue* parent = m_Current;
+    m_Current = m_FieldNodes[m_OpenFields++];
+    m_Current->SetObject();
+    return parent;
+}
+
+void JSONWrite::CloseField(JSONValue* parent, const char* name)
+{
+    JSONValue* node = m_Current;
+    --m_OpenFields;
+    EndField(parent, name, *node);
+    // The appended value was moved out; drop whatever an unexpected parent left behind.
+    node->SetNull();
+}
+
+void JSONWrite::SetCurrentArray()
+{
+    m_Current->SetArray();
+}
+
+void JSONWrite::WriteBasic(bool value)
+{
+    m_Current->SetBool(value);
+}
+
+void JSONWrite::WriteSigned(int32_t value)
+{
+    m_Current->SetInt(value);
+}
+
+void JSONWrite::WriteUnsigned(uint32_t value)
+{
+    m_Current->SetUint(value);
 }
 
 bool JSONWrite::BeginField(uint32_t metaFlags)
@@ -108,6 +184,8 @@ void JSONWrite::AppendToNode(JSONValue& parent, const char* name, JSONValue& val
 
 void JSONWrite::SetVersion(int version)
 {
+    if (m_Current == nullptr)
+        return;
     char text[16];
     const int length = std::snprintf(text, sizeof(text), "%d", version);
     JSONValue value(text, static_cast<rapidjson::SizeType>(length), GetAllocator());
@@ -176,13 +254,11 @@ void JSONWrite::WriteReference(int32_t instanceID)
 
 void JSONWrite::TransferReferenceField(int32_t instanceID, const char* name, uint32_t metaFlags)
 {
-    if (!BeginField(metaFlags))
+    JSONValue* parent = OpenField(metaFlags);
+    if (parent == nullptr)
         return;
-    JSONValue* parent = m_Current;
-    JSONValue value(rapidjson::kObjectType);
-    m_Current = &value;
     WriteReference(instanceID);
-    EndField(parent, name, value);
+    CloseField(parent, name);
 }
 
 void JSONWrite::TransferTypeless(uint32_t*, const char* name, uint32_t metaFlags)
@@ -197,7 +273,7 @@ void JSONWrite::TransferTypelessData(uint32_t byteSize, const void* data, uint32
     const uint32_t metaFlags = m_TypelessMetaFlags;
     m_TypelessName = nullptr;
     m_TypelessMetaFlags = 0;
-    if (!BeginField(metaFlags))
+    if (m_Current == nullptr || !BeginField(metaFlags))
         return;
     JSONValue* parent = m_Current;
     JSONValue value(rapidjson::kArrayType);
@@ -210,18 +286,24 @@ void JSONWrite::TransferTypelessData(uint32_t byteSize, const void* data, uint32
 
 void JSONWrite::OutputToString(core::string& out, bool pretty) const
 {
+    if (m_Document == nullptr)
+    {
+        ErrorString("The JSON document could not be written as text.");
+        out.assign("", 0);
+        return;
+    }
     TextBuffer buffer;
     bool ok;
     if (pretty)
     {
         IndentedWriter writer(buffer, kTextLevels);
         writer.SetIndent(' ', 4);
-        ok = m_Document.Accept(writer);
+        ok = m_Document->Accept(writer);
     }
     else
     {
         CompactWriter writer(buffer, kTextLevels);
-        ok = m_Document.Accept(writer);
+        ok = m_Document->Accept(writer);
     }
     if (!ok)
         ErrorString("The JSON document could not be written as text.");

@@ -41,8 +41,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Modules/JSONSerialize/Public/JSONParser.h"
-#include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Runtime/Serialize/JSONWrite.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -61,13 +60,14 @@ public:
     // must outlive the reader.
     JSONRead(const char* text, size_t length, uint32_t options);
     JSONRead(char* text, size_t length, uint32_t options, bool inPlace);
+    ~JSONRead();
     JSONRead(const JSONRead&) = delete;
     JSONRead& operator=(const JSONRead&) = delete;
 
     static constexpr bool IsReading() { return true; }
 
     const JSONParseResult& GetParseResult() const { return m_ParseResult; }
-    bool IsRootObject() const { return m_Document.IsObject(); }
+    bool IsRootObject() const;
 
     // The member named key of the current node; on an array node the next element (counted across
     // calls, never reset); null otherwise or past the end.
@@ -80,7 +80,7 @@ public:
             BeginField(name, SerializeTraits<T>::GetTypeString(), metaFlags, ownTypeNameAsKey);
         if (value == nullptr)
             return;
-        SerializeTraits<T>::Transfer(data, *this);
+        TransferJSONValue(data, *this);
         EndField();
     }
     template <class T>
@@ -88,7 +88,7 @@ public:
     {
         if (BeginField(name, typeName, metaFlags, false) == nullptr)
             return;
-        SerializeTraits<T>::Transfer(data, *this);
+        TransferJSONValue(data, *this);
         EndField();
     }
     template <class Container>
@@ -136,14 +136,14 @@ public:
         ReadElements(data);
     }
 
-    template <class T>
-    void TransferPPtr(PPtr<T>& data)
+    template <class PPtrType>
+    void TransferPPtr(PPtrType& data)
     {
         int32_t instanceID = data.GetInstanceID();
-        if constexpr (JSONReferenceForm<T>::kInstanceIDForm)
+        if constexpr (JSONReferenceFormOf<PPtrType>::kInstanceIDForm)
         {
             // A style reference whose object lacks the key is none.
-            if (m_Current == nullptr || !m_Current->IsObject())
+            if (!CurrentIsObject())
                 return;
             instanceID = 0;
             Transfer(instanceID, "instanceID");
@@ -180,6 +180,9 @@ public:
     // Resizes a container by the array rule: the element count to read, or -1 when the container is
     // to be left as it is (after null: 0).
     long ArrayElementCount() const;
+    bool CurrentIsObject() const;
+    // Element i of an array node (the caller checked the count).
+    static const JSONValue* ElementOf(const JSONValue* array, size_t i);
 
 private:
     template <class Container>
@@ -207,9 +210,9 @@ private:
             const char* arrayTypeName = m_CurrentTypeName;
             for (size_t i = 0; i < static_cast<size_t>(count); ++i)
             {
-                m_Current = &(*arrayNode)[static_cast<rapidjson::SizeType>(i)];
+                m_Current = ElementOf(arrayNode, i);
                 m_CurrentTypeName = SerializeTraits<Element>::GetTypeString();
-                SerializeTraits<Element>::Transfer(data[i], *this);
+                TransferJSONValue(data[i], *this);
             }
             m_Current = arrayNode;
             m_CurrentTypeName = arrayTypeName;
@@ -217,8 +220,9 @@ private:
     }
 
     const JSONValue* FindMember(const JSONValue& object, const char* name) const;
+    void InitStacks();
 
-    JSONDocument m_Document;
+    JSONDocument* m_Document = nullptr;
     JSONParseResult m_ParseResult;
     const JSONValue* m_Current = nullptr;
     const char* m_CurrentTypeName = nullptr;

@@ -30,23 +30,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include <rapidjson/document.h>
 
-using JSONDocument = rapidjson::Document;
-using JSONValue = rapidjson::Value;
-using JSONAllocator = rapidjson::Document::AllocatorType;
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Serialize/JSONNodeTypes.h"
+
+// Every value, member table, array and copied string of a document comes from the engine memory
+// manager under the temporary label, 16-byte aligned, through the document's pool.
+class JSONEngineAllocator
+{
+public:
+    static const bool kNeedFree = true;
+    void* Malloc(size_t size) { return size != 0 ? MALLOC_ALIGNED(kMemTempAlloc, size, 16) : nullptr; }
+    void* Realloc(void* block, size_t, size_t newSize)
+    {
+        if (newSize == 0)
+        {
+            Free(block);
+            return nullptr;
+        }
+        return block == nullptr ? Malloc(newSize) : REALLOC_ALIGNED(kMemTempAlloc, block, newSize, 16);
+    }
+    static void Free(void* block)
+    {
+        if (block != nullptr)
+            FREE_WITH_LABEL(kMemTempAlloc, block);
+    }
+    bool operator==(const JSONEngineAllocator&) const { return true; }
+    bool operator!=(const JSONEngineAllocator&) const { return false; }
+};
 
 inline constexpr size_t kMaxJSONNestingDepth = 1u << 20;
 inline constexpr size_t kMaxJSONTextBytes = 256u << 20;
 // The highest parse-error code with an English message.
 inline constexpr int kMaxJSONParseErrorCode = 17;
-
-struct JSONParseResult
-{
-    int code = 0;      // 0: success
-    size_t offset = 0; // where parsing stopped
-};
 
 // The text is read up to `length` bytes or its first NUL, whichever comes first.
 JSONParseResult ParseJSONTextCopying(const char* text, size_t length, JSONDocument& document);

@@ -1,4 +1,4 @@
-#include "Modules/JSONSerialize/Public/JSONRead.h"
+#include "Runtime/Serialize/JSONRead.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/JSONParser.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
@@ -195,25 +196,55 @@ JSONRead::JSONRead(const char* text, size_t length, uint32_t options)
     : TransferBase(options), m_FieldStack(kMemTempAlloc), m_ElementCounter(kMemTempAlloc),
       m_Saved(kMemTempAlloc)
 {
-    m_ParseResult = ParseJSONTextCopying(text, length, m_Document);
-    m_FieldStack.reserve(kJSONMetaFlagStackReserve);
-    m_FieldStack.push_back(JSONReadFieldEntry{});
-    m_Saved.reserve(kJSONMetaFlagStackReserve);
-    m_ElementCounter.push_back(0);
-    m_Current = &m_Document;
+    m_Document = NEW_WITH_LABEL(JSONDocument, kMemTempAlloc)();
+    if (m_Document != nullptr)
+        m_ParseResult = ParseJSONTextCopying(text, length, *m_Document);
+    else
+        m_ParseResult.code = 16; // "Terminate parsing due to Handler error."
+    InitStacks();
 }
 
 JSONRead::JSONRead(char* text, size_t length, uint32_t options, bool inPlace)
     : TransferBase(options), m_FieldStack(kMemTempAlloc), m_ElementCounter(kMemTempAlloc),
       m_Saved(kMemTempAlloc)
 {
-    m_ParseResult = inPlace ? ParseJSONTextInPlace(text, length, m_Document)
-                            : ParseJSONTextCopying(text, length, m_Document);
+    m_Document = NEW_WITH_LABEL(JSONDocument, kMemTempAlloc)();
+    if (m_Document != nullptr)
+        m_ParseResult = inPlace ? ParseJSONTextInPlace(text, length, *m_Document)
+                                : ParseJSONTextCopying(text, length, *m_Document);
+    else
+        m_ParseResult.code = 16; // "Terminate parsing due to Handler error."
+    InitStacks();
+}
+
+void JSONRead::InitStacks()
+{
     m_FieldStack.reserve(kJSONMetaFlagStackReserve);
     m_FieldStack.push_back(JSONReadFieldEntry{});
     m_Saved.reserve(kJSONMetaFlagStackReserve);
     m_ElementCounter.push_back(0);
-    m_Current = &m_Document;
+    m_Current = m_Document;
+}
+
+JSONRead::~JSONRead()
+{
+    if (m_Document != nullptr)
+        DeleteWithLabel(m_Document, kMemTempAlloc);
+}
+
+bool JSONRead::IsRootObject() const
+{
+    return m_Document != nullptr && m_Document->IsObject();
+}
+
+bool JSONRead::CurrentIsObject() const
+{
+    return m_Current != nullptr && m_Current->IsObject();
+}
+
+const JSONValue* JSONRead::ElementOf(const JSONValue* array, size_t i)
+{
+    return &(*array)[static_cast<rapidjson::SizeType>(i)];
 }
 
 const JSONValue* JSONRead::GetMember(const char* key)

@@ -1,4 +1,4 @@
-#include "Modules/JSONSerialize/Public/JSONParser.h"
+#include "Runtime/Serialize/JSONParser.h"
 
 #include <charconv>
 #include <cmath>
