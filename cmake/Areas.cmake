@@ -137,6 +137,7 @@
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
 #   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
 #                component base, its host marker, the stage components and the target group
+#   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing)
 #   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue), on the package
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation, the
@@ -1162,6 +1163,13 @@ engine_area(ManagedVevazuraduzCore
 engine_area(ManagedVevazuraduzPipeline
     DIRS Managed/Vevazuraduz/Signals Managed/Vevazuraduz/Pipeline Managed/Vevazuraduz/Components
         Managed/Vevazuraduz/Body Managed/Vevazuraduz/Extensions
+    DEPS ManagedVevazuraduzCore
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+# The manager cameras: the blend list, the clear shot and the mixing camera, which choose, sequence
+# or mix the direct child cameras of their object.
+engine_area(ManagedVevazuraduzManagers
+    DIRS Managed/Vevazuraduz/Managers
     DEPS ManagedVevazuraduzCore
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
