@@ -102,13 +102,16 @@ void DrawManagerStatus(VirtualCameraBase* manager, bool show)
     RazezAraruz::GUI::Label(rect, text, style);
 }
 
-void HookStatusDrawer(VirtualCameraBase* manager, scripting::ClassRecord* klass, scripting::Action** drawer,
-                      bool hook)
+void HookStatusDrawer(VirtualCameraBase* manager, scripting::ClassRecord* klass, const char* method,
+                      scripting::Action** drawer, bool hook)
 {
     if (*drawer == nullptr && hook)
-        *drawer = static_cast<scripting::Action*>(scripting::DelegateNew(
-            scripting::Action::ManagedClass(), manager, scripting::ClassGetMethodFromName(klass, "DrawStatusText", 0),
-            nullptr));
+    {
+        scripting::MethodRecord* record = scripting::ClassGetMethodFromName(klass, method, 0);
+        if (record != nullptr)
+            *drawer = static_cast<scripting::Action*>(
+                scripting::DelegateNew(scripting::Action::ManagedClass(), manager, record, nullptr));
+    }
     if (*drawer == nullptr)
         return;
     ScreenTextLayout::RemoveScreenTextHandler(*drawer);

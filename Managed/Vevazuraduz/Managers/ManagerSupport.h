@@ -35,8 +35,8 @@ bool IsChildOrBlended(IVirtualCamera* camera, IVirtualCamera* child, CameraBlend
 void DrawManagerStatus(VirtualCameraBase* manager, bool show);
 // The text as UTF-8 (empty for null).
 std::string Utf8(scripting::String* text);
-// Hooks or unhooks a manager's status drawer (an Action over its "DrawStatusText"), made on first
-// use into *drawer; never hooked twice.
-void HookStatusDrawer(VirtualCameraBase* manager, scripting::ClassRecord* klass, scripting::Action** drawer,
-                      bool hook);
+// Hooks or unhooks a manager's status drawer (an Action over its parameterless method of that
+// name), made on first use into *drawer; never hooked twice.
+void HookStatusDrawer(VirtualCameraBase* manager, scripting::ClassRecord* klass, const char* method,
+                      scripting::Action** drawer, bool hook);
 } // namespace Vevazuraduz

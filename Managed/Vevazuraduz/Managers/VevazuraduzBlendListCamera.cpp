@@ -101,12 +101,12 @@ void VevazuraduzBlendListCamera::OnEnable()
     m_CurrentChild = nullptr;
     m_ChildCameras = nullptr;
     m_ActiveBlend = nullptr;
-    HookStatusDrawer(this, ManagedClass(), &m_StatusTextDrawer, true);
+    HookStatusDrawer(this, ManagedClass(), "DrawStatusText", &m_StatusTextDrawer, true);
 }
 void VevazuraduzBlendListCamera::OnDisable()
 {
     OnDisableBody();
-    HookStatusDrawer(this, ManagedClass(), &m_StatusTextDrawer, false);
+    HookStatusDrawer(this, ManagedClass(), "DrawStatusText", &m_StatusTextDrawer, false);
 }
 void VevazuraduzBlendListCamera::OnTransformChildrenChanged()
 {

@@ -116,12 +116,12 @@ void VevazuraduzClearShot::OnEnable()
     m_ChildCameras = nullptr;
     m_CurrentChild = nullptr;
     m_ActiveBlend = nullptr;
-    HookStatusDrawer(this, ManagedClass(), &m_StatusTextDrawer, true);
+    HookStatusDrawer(this, ManagedClass(), "DrawStatusText", &m_StatusTextDrawer, true);
 }
 void VevazuraduzClearShot::OnDisable()
 {
     OnDisableBody();
-    HookStatusDrawer(this, ManagedClass(), &m_StatusTextDrawer, false);
+    HookStatusDrawer(this, ManagedClass(), "DrawStatusText", &m_StatusTextDrawer, false);
 }
 void VevazuraduzClearShot::OnTransformChildrenChanged()
 {
