@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/MotionPredictor.h"
@@ -435,6 +436,7 @@ SCRIPTING_CLASS(Vevazuraduz::FramingBody, Vevazuraduz::kVevazuraduzNamespace, "F
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    builder.Attribute<RazezAraruz::RequiresComponents>(PipelineHost::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Body/FramingBody.members.inc"
 }

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
@@ -220,6 +221,7 @@ SCRIPTING_CLASS(Vevazuraduz::GroupComposer, Vevazuraduz::kVevazuraduzNamespace, 
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    builder.Attribute<RazezAraruz::RequiresComponents>(PipelineHost::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/GroupComposer.members.inc"
 }

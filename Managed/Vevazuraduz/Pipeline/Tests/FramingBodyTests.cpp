@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "Managed/Vevazuraduz/Body/FramingBody.h"
+#include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
 #include "Managed/Vevazuraduz/Pipeline/Tests/PipelineTestFixture.h"
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/Engine/WarmUpRun.h"
 #include "Tests/LogCapture.h"
@@ -58,6 +61,12 @@ Vector2 ScreenOf(const CameraState& state, Vector3 world)
 class FramingBodyTest : public PipelineTest
 {
 protected:
+    void TearDown() override
+    {
+        // The marker the stage requires is added by the engine with the stage.
+        Track(static_cast<::Object*>(FindMonoScriptByClass(Vevazuraduz::PipelineHost::ManagedClass())));
+        PipelineTest::TearDown();
+    }
     struct Rig
     {
         StageTestCamera* camera = nullptr;
@@ -131,6 +140,7 @@ protected:
             rig.camera->set_Follow(group->get_transform());
         (void)Step(rig, -1.0f);
         (void)Step(rig, 0.1f);
+        (void)GetScriptRequiredComponents(FramingBody::ManagedClass());
     }
 };
 void WarmUpFramingBody()
@@ -159,6 +169,12 @@ TEST_F(FramingBodyTest, ANewBodyHasTheDocumentedDefaults)
     EXPECT_TRUE(b->IsValid());
     rig.camera->set_Follow(nullptr);
     EXPECT_FALSE(b->IsValid());
+    // The engine's query of required components names the pipeline marker.
+    scripting::Array* required = GetScriptRequiredComponents(FramingBody::ManagedClass());
+    ASSERT_NE(required, nullptr);
+    ASSERT_GE(scripting::ArrayLength(required), 1u);
+    EXPECT_EQ(scripting::ClassFromSystemType(scripting::ArrayData<scripting::Object*>(required)[0]),
+              Vevazuraduz::PipelineHost::ManagedClass());
 }
 
 TEST_F(FramingBodyTest, AResetFramePlacesTheCameraTenUnitsBehindWithTheTargetCentred)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Managed/Vevazuraduz/Components/GroupComposer.h"
+#include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
 #include "Managed/Vevazuraduz/Pipeline/Tests/PipelineTestFixture.h"
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -48,6 +49,12 @@ Vector2 ScreenOf(const CameraState& state, Vector3 world)
 class GroupComposerTest : public PipelineTest
 {
 protected:
+    void TearDown() override
+    {
+        // The marker the stage requires is added by the engine with the stage.
+        Track(static_cast<::Object*>(FindMonoScriptByClass(Vevazuraduz::PipelineHost::ManagedClass())));
+        PipelineTest::TearDown();
+    }
     struct Rig
     {
         StageTestCamera* camera = nullptr;
