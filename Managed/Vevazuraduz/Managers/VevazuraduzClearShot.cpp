@@ -186,27 +186,23 @@ IVirtualCamera* VevazuraduzClearShot::ChooseCurrentChild(float deltaTime)
         current = nullptr;
     }
 
+    // The best child's score is read once each time it changes, not at every comparison.
     VirtualCameraBase* best = current;
+    float bestScore = best != nullptr ? best->State().ShotScore : 0.0f;
     const std::int32_t count = ChildCount(children);
     for (std::int32_t i = 0; i < count; ++i)
     {
         VirtualCameraBase* c = ChildAt(children, i);
         if (!Alive(c) || !c->get_gameObject()->get_activeInHierarchy())
             continue;
-        if (best == nullptr)
+        const float score = c->State().ShotScore;
+        if (best == nullptr || score > bestScore || (score == bestScore && c->m_Priority > best->m_Priority) ||
+            (m_RandomizeChoice && m_RandomizeNow && c != current && score == bestScore &&
+             c->m_Priority == best->m_Priority))
         {
             best = c;
-            continue;
+            bestScore = score;
         }
-        const float score = c->State().ShotScore;
-        const float bestScore = best->State().ShotScore;
-        if (score > bestScore)
-            best = c;
-        else if (score == bestScore && c->m_Priority > best->m_Priority)
-            best = c;
-        else if (m_RandomizeChoice && m_RandomizeNow && c != current && score == bestScore &&
-                 c->m_Priority == best->m_Priority)
-            best = c;
     }
     m_RandomizeNow = false;
     const float now = RazezAraruz::Time::get_time();
