@@ -64,7 +64,8 @@ Vector3 MemberAt(int i, std::int32_t frame)
 {
     const float angle = 6.2831853f * static_cast<float>(i) / kMembers;
     const float radius = 3.0f + std::sin(0.01f * static_cast<float>(frame));
-    return Vector3{radius * std::cos(angle), 0.5f + 0.2f * static_cast<float>(i % 4), 20.0f + radius * std::sin(angle)};
+    return Vector3{radius * std::cos(angle), 0.5f + 0.2f * static_cast<float>(i % 4),
+                   20.0f + radius * std::sin(angle)};
 }
 float ScoreOf(int child, std::int32_t frame)
 {
@@ -197,7 +198,8 @@ float DampPlain(float initial, float dampTime, float deltaTime)
     const float k = -std::log(0.01f) / dampTime;
     return initial * (1.0f - std::exp(-k * deltaTime));
 }
-void AngularBounds(const PlainFraming& p, float ox, float oy, float oz, float lo[2], float hi[2], float depth[2])
+void AngularBounds(const PlainFraming& p, float ox, float oy, float oz, float lo[2], float hi[2],
+                   float depth[2])
 {
     for (int i = 0; i < kMembers; ++i)
     {
@@ -320,7 +322,8 @@ void BM_ClearShot16_PlainLoop(benchmark::State& state)
         {
             if (!active[i])
                 continue;
-            if (best < 0 || score[i] > score[best] || (score[i] == score[best] && priority[i] > priority[best]))
+            if (best < 0 || score[i] > score[best] ||
+                (score[i] == score[best] && priority[i] > priority[best]))
                 best = i;
         }
         if (best == current)

@@ -197,10 +197,18 @@ void Start()
             levelfuzz::Fail(kProgram, "no manager objects");
         switch (m)
         {
-            case 0: managers[m] = g_Rig.list = AddScript<Vevazuraduz::VevazuraduzBlendListCamera>(*object); break;
-            case 1: managers[m] = g_Rig.shot = AddScript<Vevazuraduz::VevazuraduzClearShot>(*object); break;
-            case 2: managers[m] = g_Rig.mix = AddScript<Vevazuraduz::VevazuraduzMixingCamera>(*object); break;
-            default: managers[m] = g_Rig.stage = AddScript<Vevazuraduz::VevazuraduzStateDrivenCamera>(*object); break;
+            case 0:
+                managers[m] = g_Rig.list = AddScript<Vevazuraduz::VevazuraduzBlendListCamera>(*object);
+                break;
+            case 1:
+                managers[m] = g_Rig.shot = AddScript<Vevazuraduz::VevazuraduzClearShot>(*object);
+                break;
+            case 2:
+                managers[m] = g_Rig.mix = AddScript<Vevazuraduz::VevazuraduzMixingCamera>(*object);
+                break;
+            default:
+                managers[m] = g_Rig.stage = AddScript<Vevazuraduz::VevazuraduzStateDrivenCamera>(*object);
+                break;
         }
         for (int c = 0; c < kManagerChildren; ++c)
         {
@@ -303,15 +311,17 @@ void RunGroupAndManagers(Bytes& in, bool& sane)
     Vevazuraduz::FramingBody* body = g_Rig.framing;
     body->m_GroupFramingMode = static_cast<Vevazuraduz::FramingMode>(in.Byte() % 4);
     body->m_AdjustmentMode = static_cast<Vevazuraduz::AdjustmentMode>(in.Byte() % 3);
-    for (float* field : {&body->m_GroupFramingSize, &body->m_MaxDollyIn, &body->m_MaxDollyOut,
-                         &body->m_MinimumDistance, &body->m_MaximumDistance, &body->m_MinimumFOV, &body->m_MaximumFOV,
-                         &body->m_MinimumOrthoSize, &body->m_MaximumOrthoSize, &body->m_DampingX, &body->m_DampingY,
-                         &body->m_DampingZ, &body->m_CameraDistance, &body->m_DeadZoneDepth})
+    for (float* field :
+         {&body->m_GroupFramingSize, &body->m_MaxDollyIn, &body->m_MaxDollyOut, &body->m_MinimumDistance,
+          &body->m_MaximumDistance, &body->m_MinimumFOV, &body->m_MaximumFOV, &body->m_MinimumOrthoSize,
+          &body->m_MaximumOrthoSize, &body->m_DampingX, &body->m_DampingY, &body->m_DampingZ,
+          &body->m_CameraDistance, &body->m_DeadZoneDepth})
         *field = in.Float(sane);
     body->m_UnlimitedSoftZone = (in.Byte() & 1) != 0;
     body->OnValidate();
     Vevazuraduz::GroupComposer* aim = g_Rig.groupAim;
-    for (float* field : {&aim->m_GroupFramingSize, &aim->m_FrameDamping, &aim->m_MaxDollyIn, &aim->m_MaxDollyOut})
+    for (float* field :
+         {&aim->m_GroupFramingSize, &aim->m_FrameDamping, &aim->m_MaxDollyIn, &aim->m_MaxDollyOut})
         *field = in.Float(sane);
     aim->m_FramingMode = static_cast<Vevazuraduz::FramingMode>(in.Byte() % 4);
     aim->m_AdjustmentMode = static_cast<Vevazuraduz::AdjustmentMode>(in.Byte() % 3);
@@ -320,11 +330,11 @@ void RunGroupAndManagers(Bytes& in, bool& sane)
 
     // Instructions from the bytes; a child index of 3 or more names a camera outside the manager.
     scripting::Array* steps = scripting::ArrayNew(
-        scripting::ManagedClassOf<Vevazuraduz::VevazuraduzBlendListCamera::Instruction>::Get(), kManagerChildren,
-        nullptr);
+        scripting::ManagedClassOf<Vevazuraduz::VevazuraduzBlendListCamera::Instruction>::Get(),
+        kManagerChildren, nullptr);
     scripting::Array* states = scripting::ArrayNew(
-        scripting::ManagedClassOf<Vevazuraduz::VevazuraduzStateDrivenCamera::Instruction>::Get(), kManagerChildren,
-        nullptr);
+        scripting::ManagedClassOf<Vevazuraduz::VevazuraduzStateDrivenCamera::Instruction>::Get(),
+        kManagerChildren, nullptr);
     for (int c = 0; steps != nullptr && states != nullptr && c < kManagerChildren; ++c)
     {
         const float hold = in.Float(sane);
@@ -337,7 +347,8 @@ void RunGroupAndManagers(Bytes& in, bool& sane)
         auto& step = scripting::ArrayData<Vevazuraduz::VevazuraduzBlendListCamera::Instruction>(steps)[c];
         step.m_VirtualCamera = camera;
         step.m_Hold = hold;
-        step.m_Blend.Construct(static_cast<Vevazuraduz::BlendStyle>(pick % Vevazuraduz::kBlendStyleCount), delay);
+        step.m_Blend.Construct(static_cast<Vevazuraduz::BlendStyle>(pick % Vevazuraduz::kBlendStyleCount),
+                               delay);
         auto& state = scripting::ArrayData<Vevazuraduz::VevazuraduzStateDrivenCamera::Instruction>(states)[c];
         state.m_StateHash = hash;
         state.m_VirtualCamera = pick < kManagerChildren ? g_Rig.children[3][pick] : g_Rig.stranger;
@@ -491,8 +502,8 @@ void WriteSeeds(const char* folder)
                 floatBytes(bytes, v);
         bytes.push_back(seed.space % 4);
         bytes.push_back(seed.space % 3);
-        for (float v : {0.8f, 5000.0f, 5000.0f, 1.0f, 5000.0f, 3.0f, 60.0f, 1.0f, 100.0f, seed.damping, seed.damping,
-                        seed.damping, 10.0f, seed.dead})
+        for (float v : {0.8f, 5000.0f, 5000.0f, 1.0f, 5000.0f, 3.0f, 60.0f, 1.0f, 100.0f, seed.damping,
+                        seed.damping, seed.damping, 10.0f, seed.dead})
             floatBytes(bytes, v);
         bytes.push_back(0);
         for (float v : {0.8f, 2.0f, 5000.0f, 5000.0f})

@@ -245,7 +245,8 @@ float FramingBody::GetDollyAmount(Bounds box, float height, float fieldOfView, b
         const float c = Mathf::Max(cz, ez + kNearFaceMargin);
         height = (c - ez) * height / c;
     }
-    const float distance = Mathf::Clamp(height / (2.0f * HalfTan(fieldOfView)), m_MinimumDistance, m_MaximumDistance);
+    const float distance =
+        Mathf::Clamp(height / (2.0f * HalfTan(fieldOfView)), m_MinimumDistance, m_MaximumDistance);
     return cz - (ez + distance);
 }
 Bounds FramingBody::GetScreenSpaceGroupBounds(VevazuraduzTargetGroup* group, Vector3& position,
@@ -260,7 +261,8 @@ Bounds FramingBody::GetScreenSpaceGroupBounds(VevazuraduzTargetGroup* group, Vec
     Vector2 depthRange{};
     group->GetViewAngularBounds(observer, minAngles, maxAngles, depthRange);
     const Vector2 mid = (minAngles + maxAngles) / 2.0f;
-    const Quaternion q = VectorHelpers::ApplyPitchYaw(Quaternion::get_identity(), mid, Vector3{0.0f, 1.0f, 0.0f});
+    const Quaternion q =
+        VectorHelpers::ApplyPitchYaw(Quaternion::get_identity(), mid, Vector3{0.0f, 1.0f, 0.0f});
     shift = q * Vector3{0.0f, 0.0f, (depthRange.x + depthRange.y) / 2.0f};
     shift.z = 0.0f;
     position = observer.MultiplyPoint3x4(shift);
@@ -302,7 +304,8 @@ Vector3 FramingBody::AdjustForGroupFraming(VevazuraduzTargetGroup* group, float 
     {
         const float h = GetGroupFramingHeight(box);
         dolly = Mathf::Clamp(GetDollyAmount(box, h, lens.FieldOfView, false), -m_MaxDollyOut, m_MaxDollyIn);
-        Vector3 moved = m_LastGroupBoundsMatrix.MultiplyPoint3x4(Vector3{firstCentre.x, firstCentre.y, dolly});
+        Vector3 moved =
+            m_LastGroupBoundsMatrix.MultiplyPoint3x4(Vector3{firstCentre.x, firstCentre.y, dolly});
         Vector3 shift{};
         box = GetScreenSpaceGroupBounds(group, moved, orientation, shift);
         offset = Vector3{firstCentre.x + shift.x, firstCentre.y + shift.y, dolly};
@@ -334,7 +337,8 @@ Vector3 FramingBody::AdjustForGroupFraming(VevazuraduzTargetGroup* group, float 
         const float depth = box.get_center().z - dolly;
         float fov = kWidestFieldOfView;
         if (depth > kZoomMinDepth)
-            fov = static_cast<float>(2.0 * std::atan(static_cast<double>(h) / (2.0 * depth)) * kRadiansToDegrees);
+            fov = static_cast<float>(2.0 * std::atan(static_cast<double>(h) / (2.0 * depth)) *
+                                     kRadiansToDegrees);
         lens.FieldOfView = Mathf::Clamp(fov, m_MinimumFOV, m_MaximumFOV);
         lens.OrthographicSize = Mathf::Clamp(h / 2.0f, m_MinimumOrthoSize, m_MaximumOrthoSize);
         state.Lens = lens;
@@ -347,8 +351,8 @@ void FramingBody::ApplyStage(CameraState& state, float deltaTime)
     if (deltaTime < 0.0f)
     {
         Predictor().Clear();
-        m_PreviousCameraPosition =
-            get_FollowTargetPosition() + (state.BaseOrientation * Vector3{0.0f, 0.0f, -1.0f}) * m_CameraDistance;
+        m_PreviousCameraPosition = get_FollowTargetPosition() +
+                                   (state.BaseOrientation * Vector3{0.0f, 0.0f, -1.0f}) * m_CameraDistance;
     }
     if (!get_IsValid())
         return;
@@ -379,16 +383,18 @@ void FramingBody::ApplyStage(CameraState& state, float deltaTime)
 
     VevazuraduzTargetGroup* group = get_FollowTargetGroup();
     if (group != nullptr && m_GroupFramingMode != FramingMode::None)
-        cameraOffset = cameraOffset + AdjustForGroupFraming(group, targetPos.z - cameraOffset.z, state, deltaTime);
+        cameraOffset =
+            cameraOffset + AdjustForGroupFraming(group, targetPos.z - cameraOffset.z, state, deltaTime);
 
     const LensProperties& lens = state.Lens;
-    const float screenSize =
-        lens.Orthographic ? lens.OrthographicSize : HalfTan(lens.FieldOfView) * (targetPos.z - cameraOffset.z);
+    const float screenSize = lens.Orthographic ? lens.OrthographicSize
+                                               : HalfTan(lens.FieldOfView) * (targetPos.z - cameraOffset.z);
     const Rect deadOrtho = ScreenRectToOrtho(get_DeadZoneRect(), screenSize, lens.get_Aspect());
     if (deltaTime < 0.0f)
     {
         const Vector2 centre = deadOrtho.get_center();
-        cameraOffset = cameraOffset + OffsetIntoOrthoRect(targetPos, MakeRect(centre.x, centre.y, 0.0f, 0.0f));
+        cameraOffset =
+            cameraOffset + OffsetIntoOrthoRect(targetPos, MakeRect(centre.x, centre.y, 0.0f, 0.0f));
     }
     else
     {

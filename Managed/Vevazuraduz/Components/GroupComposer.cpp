@@ -87,7 +87,8 @@ float GroupComposer::GetGroupFramingHeight(Bounds box)
     return GroupFramingHeightFor(m_FramingMode, box, get_OwnerState().Lens.get_Aspect());
 }
 
-Bounds GroupComposer::GetGroupBoundsFromView(VevazuraduzTargetGroup* group, Matrix4x4 observer, Vector3& newForward)
+Bounds GroupComposer::GetGroupBoundsFromView(VevazuraduzTargetGroup* group, Matrix4x4 observer,
+                                             Vector3& newForward)
 {
     newForward = observer.MultiplyVector(Vector3{0.0f, 0.0f, 1.0f});
     Bounds box{};
@@ -99,14 +100,15 @@ Bounds GroupComposer::GetGroupBoundsFromView(VevazuraduzTargetGroup* group, Matr
     Vector2 depthRange{};
     group->GetViewAngularBounds(observer, minAngles, maxAngles, depthRange);
     const Vector2 mid = (minAngles + maxAngles) / 2.0f;
-    const Quaternion q = VectorHelpers::ApplyPitchYaw(Quaternion::get_identity(), mid, Vector3{0.0f, 1.0f, 0.0f});
+    const Quaternion q =
+        VectorHelpers::ApplyPitchYaw(Quaternion::get_identity(), mid, Vector3{0.0f, 1.0f, 0.0f});
     newForward = observer.MultiplyVector(q * Vector3{0.0f, 0.0f, 1.0f});
     const double halfPitch = Mathf::Min(maxAngles.x - mid.x, kFramingMaxHalfAngle) * kDegreesToRadians;
     const double halfYaw = Mathf::Min(maxAngles.y - mid.y, kFramingMaxHalfAngle) * kDegreesToRadians;
     const double s = static_cast<double>(depthRange.x) + depthRange.y;
     box.Construct(Vector3{0.0f, 0.0f, static_cast<float>(s / 2.0)},
-                  Vector3{static_cast<float>(s * std::tan(halfYaw)), static_cast<float>(s * std::tan(halfPitch)),
-                          depthRange.y - depthRange.x});
+                  Vector3{static_cast<float>(s * std::tan(halfYaw)),
+                          static_cast<float>(s * std::tan(halfPitch)), depthRange.y - depthRange.x});
     return box;
 }
 
@@ -204,7 +206,8 @@ void GroupComposer::ApplyGroupStage(CameraState& state, float deltaTime)
         const float dist = (groupCenter - state.get_AdjustedPosition()).get_magnitude();
         float fov = kWidestFieldOfView;
         if (dist > kZoomMinDistance)
-            fov = static_cast<float>(2.0 * std::atan(static_cast<double>(h) / (2.0 * dist)) * kRadiansToDegrees);
+            fov = static_cast<float>(2.0 * std::atan(static_cast<double>(h) / (2.0 * dist)) *
+                                     kRadiansToDegrees);
         lens.FieldOfView = Mathf::Clamp(fov, m_MinimumFOV, m_MaximumFOV);
         lens.OrthographicSize = Mathf::Clamp(h / 2.0f, m_MinimumOrthoSize, m_MaximumOrthoSize);
         state.Lens = lens;

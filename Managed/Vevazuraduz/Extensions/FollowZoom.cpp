@@ -60,8 +60,9 @@ void FollowZoom::PostStageCallback(VirtualCameraBase* camera, PipelineStage stag
     float width = Mathf::Max(m_Width, 0.0f);
     float fov = kWidestFieldOfView;
     // No look-at point counts as one at the camera.
-    const float d = state.get_HasLookAtPoint() ? (state.LookAtPoint - state.get_AdjustedPosition()).get_magnitude()
-                                               : 0.0f;
+    const float d = state.get_HasLookAtPoint()
+                        ? (state.LookAtPoint - state.get_AdjustedPosition()).get_magnitude()
+                        : 0.0f;
     if (d > kMinLookAtDistance)
     {
         width = Mathf::Clamp(width, WidthAt(d, m_MinFOV), WidthAt(d, m_MaxFOV));
@@ -83,13 +84,11 @@ void FollowZoom::PostStageCallback(VirtualCameraBase* camera, PipelineStage stag
 } // namespace Vevazuraduz
 
 SCRIPTING_CLASS(Vevazuraduz::FollowZoomExtraState, Vevazuraduz::kVevazuraduzNamespace, "FollowZoomExtraState",
-                Vevazuraduz::kVevazuraduzFileName)
-{
+                Vevazuraduz::kVevazuraduzFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Extensions/FollowZoomExtraState.members.inc"
-}
-SCRIPTING_CLASS(Vevazuraduz::FollowZoom, Vevazuraduz::kVevazuraduzNamespace, "FollowZoom",
-                Vevazuraduz::kVevazuraduzFileName)
+} SCRIPTING_CLASS(Vevazuraduz::FollowZoom, Vevazuraduz::kVevazuraduzNamespace, "FollowZoom",
+                  Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -133,7 +133,8 @@ void VevazuraduzBlendListCamera::ValidateInstructions()
     for (std::int32_t i = 0; i < count; ++i)
     {
         Instruction* instruction = InstructionAt(i);
-        if (instruction->m_VirtualCamera != nullptr && !IsDirectChildCamera(this, instruction->m_VirtualCamera))
+        if (instruction->m_VirtualCamera != nullptr &&
+            !IsDirectChildCamera(this, instruction->m_VirtualCamera))
             instruction->m_VirtualCamera = nullptr;
     }
     m_ActiveBlend = nullptr;
@@ -272,8 +273,8 @@ scripting::ClassRecord* scripting::ManagedClassOf<Vevazuraduz::BlendListInstruct
         shell.kind = scripting::ClassKind::kValueType;
         shell.parent = scripting::ValueTypeClass();
         shell.elementType = scripting::ElementType::kValueType;
-        shell.flags = scripting::kTypeNestedPublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
-                      scripting::kTypeSerializable;
+        shell.flags = scripting::kTypeNestedPublic | scripting::kTypeSealed |
+                      scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
         shell.instanceSize = scripting::kBoxedDataOffset + sizeof(Instruction);
         shell.elementSize = sizeof(Instruction);
         shell.describe =

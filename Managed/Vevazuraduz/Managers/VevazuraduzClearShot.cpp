@@ -153,7 +153,8 @@ scripting::Array* VevazuraduzClearShot::RandomizeChildren(scripting::Array* chil
     keys.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i)
         keys.emplace_back(i, static_cast<std::int32_t>(RazezAraruz::Random::Range(0.0f, kRandomKeyRange)));
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
     scripting::Array* order = scripting::ArrayNew(VirtualCameraBase::ManagedClass(), count, nullptr);
     if (order == nullptr)
         return children;
@@ -196,7 +197,8 @@ IVirtualCamera* VevazuraduzClearShot::ChooseCurrentChild(float deltaTime)
         if (!Alive(c) || !c->get_gameObject()->get_activeInHierarchy())
             continue;
         const float score = c->State().ShotScore;
-        if (best == nullptr || score > bestScore || (score == bestScore && c->m_Priority > best->m_Priority) ||
+        if (best == nullptr || score > bestScore ||
+            (score == bestScore && c->m_Priority > best->m_Priority) ||
             (m_RandomizeChoice && m_RandomizeNow && c != current && score == bestScore &&
              c->m_Priority == best->m_Priority))
         {

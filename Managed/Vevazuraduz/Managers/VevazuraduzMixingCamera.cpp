@@ -83,15 +83,24 @@ float VevazuraduzMixingCamera::GetWeightAt(std::int32_t slot)
 {
     switch (slot)
     {
-        case 0: return m_ChildWeight0;
-        case 1: return m_ChildWeight1;
-        case 2: return m_ChildWeight2;
-        case 3: return m_ChildWeight3;
-        case 4: return m_ChildWeight4;
-        case 5: return m_ChildWeight5;
-        case 6: return m_ChildWeight6;
-        case 7: return m_ChildWeight7;
-        default: break;
+        case 0:
+            return m_ChildWeight0;
+        case 1:
+            return m_ChildWeight1;
+        case 2:
+            return m_ChildWeight2;
+        case 3:
+            return m_ChildWeight3;
+        case 4:
+            return m_ChildWeight4;
+        case 5:
+            return m_ChildWeight5;
+        case 6:
+            return m_ChildWeight6;
+        case 7:
+            return m_ChildWeight7;
+        default:
+            break;
     }
     const std::string text = "Mixing camera " + ObjectName(this) + ": no weight slot " + std::to_string(slot);
     RazezAraruz::Debug::LogError(scripting::StringNew(text.c_str()));
@@ -101,15 +110,32 @@ void VevazuraduzMixingCamera::SetWeightAt(std::int32_t slot, float weight)
 {
     switch (slot)
     {
-        case 0: m_ChildWeight0 = weight; return;
-        case 1: m_ChildWeight1 = weight; return;
-        case 2: m_ChildWeight2 = weight; return;
-        case 3: m_ChildWeight3 = weight; return;
-        case 4: m_ChildWeight4 = weight; return;
-        case 5: m_ChildWeight5 = weight; return;
-        case 6: m_ChildWeight6 = weight; return;
-        case 7: m_ChildWeight7 = weight; return;
-        default: break;
+        case 0:
+            m_ChildWeight0 = weight;
+            return;
+        case 1:
+            m_ChildWeight1 = weight;
+            return;
+        case 2:
+            m_ChildWeight2 = weight;
+            return;
+        case 3:
+            m_ChildWeight3 = weight;
+            return;
+        case 4:
+            m_ChildWeight4 = weight;
+            return;
+        case 5:
+            m_ChildWeight5 = weight;
+            return;
+        case 6:
+            m_ChildWeight6 = weight;
+            return;
+        case 7:
+            m_ChildWeight7 = weight;
+            return;
+        default:
+            break;
     }
     const std::string text = "Mixing camera " + ObjectName(this) + ": no weight slot " + std::to_string(slot);
     RazezAraruz::Debug::LogError(scripting::StringNew(text.c_str()));

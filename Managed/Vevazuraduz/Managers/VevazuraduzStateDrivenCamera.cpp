@@ -52,8 +52,9 @@ void VevazuraduzStateDrivenCamera::Construct()
 
 std::int32_t VevazuraduzStateDrivenCamera::InstructionCount()
 {
-    return m_StateInstructions != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(m_StateInstructions))
-                                          : 0;
+    return m_StateInstructions != nullptr
+               ? static_cast<std::int32_t>(scripting::ArrayLength(m_StateInstructions))
+               : 0;
 }
 StateDrivenInstruction* VevazuraduzStateDrivenCamera::InstructionAt(std::int32_t index)
 {
@@ -138,7 +139,8 @@ void VevazuraduzStateDrivenCamera::DrawDebugText()
     DrawManagerStatus(this, m_ShowDebugInfo);
 }
 
-BlendDefinition VevazuraduzStateDrivenCamera::ChooseBlend(IVirtualCamera* fromCamera, IVirtualCamera* toCamera)
+BlendDefinition VevazuraduzStateDrivenCamera::ChooseBlend(IVirtualCamera* fromCamera,
+                                                          IVirtualCamera* toCamera)
 {
     if (!Alive(m_BlendOverrides))
         return m_FallbackBlend;
@@ -147,7 +149,8 @@ BlendDefinition VevazuraduzStateDrivenCamera::ChooseBlend(IVirtualCamera* fromCa
     return m_BlendOverrides->FindBlend(from, to, m_FallbackBlend);
 }
 
-scripting::String* VevazuraduzStateDrivenCamera::ClipStateName(std::int32_t stateHash, scripting::String* clipName)
+scripting::String* VevazuraduzStateDrivenCamera::ClipStateName(std::int32_t stateHash,
+                                                               scripting::String* clipName)
 {
     return scripting::StringNew(ClipStateNameText(stateHash, Utf8(clipName)).c_str());
 }
@@ -183,7 +186,8 @@ void VevazuraduzStateDrivenCamera::RebuildInstructionIndex()
     for (std::int32_t i = 0; i < count; ++i)
     {
         Instruction* instruction = InstructionAt(i);
-        if (instruction->m_VirtualCamera != nullptr && !IsDirectChildCamera(this, instruction->m_VirtualCamera))
+        if (instruction->m_VirtualCamera != nullptr &&
+            !IsDirectChildCamera(this, instruction->m_VirtualCamera))
             instruction->m_VirtualCamera = nullptr;
         m_InstructionIndex->Set(instruction->m_StateHash, i);
     }
@@ -285,7 +289,8 @@ IVirtualCamera* VevazuraduzStateDrivenCamera::SelectChild(float deltaTime)
         next.m_VirtualCamera = defaultChild;
     VirtualCameraBase* nextBase = next.m_VirtualCamera;
     const bool held = m_ActiveInstruction.m_MinimumHold > now - m_ActivationTime && Alive(activeBase) &&
-                      Alive(nextBase) && activeBase->AsInterface()->Priority() >= nextBase->AsInterface()->Priority();
+                      Alive(nextBase) &&
+                      activeBase->AsInterface()->Priority() >= nextBase->AsInterface()->Priority();
     if (deltaTime >= 0.0f && m_ActivationTime > 0.0f && (next.m_ActivationDelay > 0.0f || held))
     {
         m_PendingInstruction = next;
@@ -297,7 +302,8 @@ IVirtualCamera* VevazuraduzStateDrivenCamera::SelectChild(float deltaTime)
     return Alive(nextBase) ? nextBase->AsInterface() : nullptr;
 }
 
-void VevazuraduzStateDrivenCamera::OnTransitionIn(IVirtualCamera* fromCamera, Vector3 worldUp, float deltaTime)
+void VevazuraduzStateDrivenCamera::OnTransitionIn(IVirtualCamera* fromCamera, Vector3 worldUp,
+                                                  float deltaTime)
 {
     OnTransitionInBody(fromCamera, worldUp, deltaTime);
     m_TransitionSource = fromCamera;
@@ -408,8 +414,8 @@ scripting::ClassRecord* NestedRecord(const char* name)
 scripting::ClassRecord* scripting::ManagedClassOf<Vevazuraduz::StateDrivenInstruction>::Get()
 {
     static scripting::ClassRecord* const record =
-        Vevazuraduz::NestedRecord<Vevazuraduz::StateDrivenInstruction, &Vevazuraduz::DescribeStateInstruction>(
-            "Instruction");
+        Vevazuraduz::NestedRecord<Vevazuraduz::StateDrivenInstruction,
+                                  &Vevazuraduz::DescribeStateInstruction>("Instruction");
     return record;
 }
 scripting::ClassRecord* scripting::ManagedClassOf<Vevazuraduz::StateParentLink>::Get()

@@ -69,10 +69,7 @@ protected:
         list->m_Instructions = array;
         list->m_ChildCameras = nullptr; // validated again at the next refresh
     }
-    static void GoLive(VevazuraduzBlendListCamera* list)
-    {
-        list->OnTransitionIn(nullptr, kUp, -1.0f);
-    }
+    static void GoLive(VevazuraduzBlendListCamera* list) { list->OnTransitionIn(nullptr, kUp, -1.0f); }
 };
 
 class BlendListWarmUp : public WarmUpRun<BlendListTest>

@@ -48,7 +48,8 @@ void ChildTestCamera::OnTransitionIn(IVirtualCamera* from, Vector3 worldUp, floa
 #include "Managed/Vevazuraduz/Managers/Tests/ChildTestCamera.members.inc"
 } // namespace enginetests
 
-SCRIPTING_CLASS(enginetests::ChildTestCamera, "ExportFixture", "ChildTestCamera", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::ChildTestCamera, "ExportFixture", "ChildTestCamera",
+                enginetests::kExportTestAssembly)
 {
     using namespace enginetests;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -54,10 +54,7 @@ protected:
         }
         return rig;
     }
-    static void GoLive(VevazuraduzClearShot* shot)
-    {
-        shot->OnTransitionIn(nullptr, kUp, -1.0f);
-    }
+    static void GoLive(VevazuraduzClearShot* shot) { shot->OnTransitionIn(nullptr, kUp, -1.0f); }
     float Now() { return RazezAraruz::Time::get_time(); }
 };
 
@@ -85,9 +82,9 @@ TEST_F(ClearShotTest, TheBestScoreIsTakenAtOnceThenOnlyAfterItsWaitAndTheMinimum
 {
     struct Case
     {
-        float raiseAt;      // seconds after going live when A becomes the best
-        float earliest;     // the switch comes after this many seconds after going live…
-        float latest;       // …and no later than this
+        float raiseAt;  // seconds after going live when A becomes the best
+        float earliest; // the switch comes after this many seconds after going live…
+        float latest;   // …and no later than this
     };
     // Activate-after 0.5 s, minimum 1 s: the minimum governs an early change, the wait a late one.
     const Case cases[] = {{0.2f, 1.0f, 1.15f}, {1.5f, 2.05f, 2.15f}};
@@ -170,14 +167,16 @@ TEST_F(ClearShotTest, ASeededRandomOrderListsEveryChildByTheTruncatedKeys)
     std::vector<std::pair<int, int>> keys;
     for (int i = 0; i < 6; ++i)
         keys.emplace_back(i, static_cast<int>(RazezAraruz::Random::Range(0.0f, 1000.0f)));
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
     RandomSeed(*GetGlobalRandomState(), 1234u);
     GoLive(rig.shot);
     scripting::Array* order = rig.shot->RandomizedOrder();
     // The first choice switched, which drops the order: the order in use came from the seed, and
     // the chosen child is its first.
     EXPECT_EQ(order, nullptr);
-    EXPECT_EQ(rig.shot->get_CurrentChild(), rig.children[static_cast<std::size_t>(keys[0].first)]->AsInterface());
+    EXPECT_EQ(rig.shot->get_CurrentChild(),
+              rig.children[static_cast<std::size_t>(keys[0].first)]->AsInterface());
     // The next frame draws a new order (every child once) and keeps the current child.
     Frame(rig.shot, 0.1f);
     order = rig.shot->RandomizedOrder();
@@ -188,7 +187,8 @@ TEST_F(ClearShotTest, ASeededRandomOrderListsEveryChildByTheTruncatedKeys)
         seen.push_back(Vevazuraduz::ChildAt(order, i));
     for (ChildTestCamera* child : rig.children)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), child), 1);
-    EXPECT_EQ(rig.shot->get_CurrentChild(), rig.children[static_cast<std::size_t>(keys[0].first)]->AsInterface());
+    EXPECT_EQ(rig.shot->get_CurrentChild(),
+              rig.children[static_cast<std::size_t>(keys[0].first)]->AsInterface());
 }
 
 TEST_F(ClearShotTest, AResetFrameSwitchesAtOnce)

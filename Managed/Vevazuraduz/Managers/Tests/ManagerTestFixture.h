@@ -55,8 +55,8 @@ protected:
         return manager;
     }
     // A child camera under the manager, its state at a position with a shot score.
-    ChildTestCamera* NewChild(Vevazuraduz::VirtualCameraBase* manager, const char* name, Vevazuraduz::Vector3 position,
-                              int priority = 10)
+    ChildTestCamera* NewChild(Vevazuraduz::VirtualCameraBase* manager, const char* name,
+                              Vevazuraduz::Vector3 position, int priority = 10)
     {
         ::GameObject* object = NewGameObject(name);
         Wrapper(object)->get_transform()->SetParent(manager->get_transform(), false);

@@ -88,7 +88,8 @@ std::int32_t FakeLayerCount(Animator*)
 {
     return Script().layers;
 }
-void FakeStateInfo(Animator*, std::int32_t, RazezAraruz::StateInfoIndex index, RazezAraruz::AnimatorStateInfo* info)
+void FakeStateInfo(Animator*, std::int32_t, RazezAraruz::StateInfoIndex index,
+                   RazezAraruz::AnimatorStateInfo* info)
 {
     *info = RazezAraruz::AnimatorStateInfo{};
     info->m_FullPath = index == RazezAraruz::StateInfoIndex::NextState ? Script().next : Script().current;
@@ -116,13 +117,15 @@ void FakeClipInfo(Animator*, std::int32_t, bool, scripting::Object* list)
 }
 void RegisterFakeAnimator()
 {
-    scripting::InternalCallRegisterFunction(Animator::s_get_runtimeAnimatorController.Signature(), &FakeController);
+    scripting::InternalCallRegisterFunction(Animator::s_get_runtimeAnimatorController.Signature(),
+                                            &FakeController);
     scripting::InternalCallRegisterFunction(Animator::s_get_hasBoundPlayables.Signature(), &FakeBound);
     scripting::InternalCallRegisterFunction(Animator::s_get_layerCount.Signature(), &FakeLayerCount);
     scripting::InternalCallRegisterFunction(Animator::s_GetAnimatorStateInfo.Signature(), &FakeStateInfo);
     scripting::InternalCallRegisterFunction(Animator::s_IsInTransition.Signature(), &FakeInTransition);
     scripting::InternalCallRegisterFunction(Animator::s_GetAnimatorClipInfoCount.Signature(), &FakeClipCount);
-    scripting::InternalCallRegisterFunction(Animator::s_GetAnimatorClipInfoInternal.Signature(), &FakeClipInfo);
+    scripting::InternalCallRegisterFunction(Animator::s_GetAnimatorClipInfoInternal.Signature(),
+                                            &FakeClipInfo);
 }
 
 struct Row
@@ -163,8 +166,9 @@ protected:
     }
     static void SetRows(VevazuraduzStateDrivenCamera* stage, const std::vector<Row>& rows)
     {
-        scripting::Array* array = scripting::ArrayNew(
-            scripting::ManagedClassOf<VevazuraduzStateDrivenCamera::Instruction>::Get(), rows.size(), nullptr);
+        scripting::Array* array =
+            scripting::ArrayNew(scripting::ManagedClassOf<VevazuraduzStateDrivenCamera::Instruction>::Get(),
+                                rows.size(), nullptr);
         auto* data = scripting::ArrayData<VevazuraduzStateDrivenCamera::Instruction>(array);
         for (std::size_t i = 0; i < rows.size(); ++i)
             data[i] = {rows[i].hash, rows[i].camera, rows[i].delay, rows[i].hold};
@@ -181,10 +185,7 @@ protected:
         stage->m_StateParents = array;
         stage->ForgetChildren();
     }
-    static void GoLive(VevazuraduzStateDrivenCamera* stage)
-    {
-        stage->OnTransitionIn(nullptr, kUp, -1.0f);
-    }
+    static void GoLive(VevazuraduzStateDrivenCamera* stage) { stage->OnTransitionIn(nullptr, kUp, -1.0f); }
     std::string Live(Rig& rig) { return NameOf(rig.stage->get_ActiveChild()); }
     float Now() { return RazezAraruz::Time::get_time(); }
 };
@@ -331,8 +332,9 @@ TEST_F(StateDrivenTest, ABlendedStateIsKeyedByItsHeaviestClip)
     const std::int32_t state = 500;
     const std::int32_t heavyKey = Animator::StringToHash(scripting::StringNew("500.Sprint"));
     const std::int32_t lightKey = Animator::StringToHash(scripting::StringNew("500.Stroll"));
-    EXPECT_EQ(Vevazuraduz::Utf8(VevazuraduzStateDrivenCamera::ClipStateName(state, scripting::StringNew("Sprint"))),
-              "500.Sprint");
+    EXPECT_EQ(
+        Vevazuraduz::Utf8(VevazuraduzStateDrivenCamera::ClipStateName(state, scripting::StringNew("Sprint"))),
+        "500.Sprint");
     SetRows(rig.stage, {{state, rig.children[0], 0.0f, 0.0f},
                         {lightKey, rig.children[1], 0.0f, 0.0f},
                         {heavyKey, rig.children[2], 0.0f, 0.0f}});
@@ -464,6 +466,7 @@ TEST_F(StateDrivenTest, AnUnusableAnimatorOrLayerTakesTheFirstChild)
 } // namespace
 } // namespace enginetests
 
-SCRIPTING_CLASS(enginetests::FakeAnimator, "ExportFixture", "StateDrivenFakeAnimator", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::FakeAnimator, "ExportFixture", "StateDrivenFakeAnimator",
+                enginetests::kExportTestAssembly)
 {
 }

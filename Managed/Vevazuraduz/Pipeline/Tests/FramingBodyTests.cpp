@@ -244,8 +244,8 @@ TEST_F(FramingBodyTest, AJumpPastTheSoftZoneMovesAtOnceToItsEdgeAndDampsTheRest)
         rig.body->m_DampingX = rig.body->m_DampingY = rig.body->m_DampingZ = 20.0f;
         rig.body->m_UnlimitedSoftZone = unlimited;
         const Vector3 start = Step(rig, -1.0f).BasePosition;
-        const double width = 2.0 * std::tan(rig.state.Lens.FieldOfView * kPi / 360.0) * 10.0 *
-                             rig.state.Lens.get_Aspect();
+        const double width =
+            2.0 * std::tan(rig.state.Lens.FieldOfView * kPi / 360.0) * 10.0 * rig.state.Lens.get_Aspect();
         const float jump = static_cast<float>(1.5 * width);
         const float softEdge = static_cast<float>(0.4 * width);
         const float deadEdge = static_cast<float>(0.05 * width);
@@ -486,20 +486,23 @@ TEST_P(FramingBodyGroupTest, TwoPointMembersAtOneDepthSpanTheFramingSizeAfterSet
 INSTANTIATE_TEST_SUITE_P(
     Modes, FramingBodyGroupTest,
     ::testing::Values(
-        GroupCase{"horizontal dolly", FramingMode::Horizontal, AdjustmentMode::DollyOnly, false, 5000.0f, false},
-        GroupCase{"horizontal zoom", FramingMode::Horizontal, AdjustmentMode::ZoomOnly, false, 5000.0f, false},
-        GroupCase{"horizontal both", FramingMode::Horizontal, AdjustmentMode::DollyThenZoom, false, 2.0f, false},
+        GroupCase{"horizontal dolly", FramingMode::Horizontal, AdjustmentMode::DollyOnly, false, 5000.0f,
+                  false},
+        GroupCase{"horizontal zoom", FramingMode::Horizontal, AdjustmentMode::ZoomOnly, false, 5000.0f,
+                  false},
+        GroupCase{"horizontal both", FramingMode::Horizontal, AdjustmentMode::DollyThenZoom, false, 2.0f,
+                  false},
         GroupCase{"vertical dolly", FramingMode::Vertical, AdjustmentMode::DollyOnly, false, 5000.0f, true},
         GroupCase{"vertical zoom", FramingMode::Vertical, AdjustmentMode::ZoomOnly, false, 5000.0f, true},
         GroupCase{"vertical both", FramingMode::Vertical, AdjustmentMode::DollyThenZoom, false, 2.0f, true},
-        GroupCase{"both wide dolly", FramingMode::HorizontalAndVertical, AdjustmentMode::DollyOnly, false, 5000.0f,
-                  false},
-        GroupCase{"both tall zoom", FramingMode::HorizontalAndVertical, AdjustmentMode::ZoomOnly, false, 5000.0f,
-                  true},
+        GroupCase{"both wide dolly", FramingMode::HorizontalAndVertical, AdjustmentMode::DollyOnly, false,
+                  5000.0f, false},
+        GroupCase{"both tall zoom", FramingMode::HorizontalAndVertical, AdjustmentMode::ZoomOnly, false,
+                  5000.0f, true},
         GroupCase{"both both", FramingMode::HorizontalAndVertical, AdjustmentMode::DollyThenZoom, false, 3.0f,
                   false},
-        GroupCase{"orthographic dolly only still zooms", FramingMode::Horizontal, AdjustmentMode::DollyOnly, true,
-                  5000.0f, false}),
+        GroupCase{"orthographic dolly only still zooms", FramingMode::Horizontal, AdjustmentMode::DollyOnly,
+                  true, 5000.0f, false}),
     [](const ::testing::TestParamInfo<GroupCase>& info)
     {
         std::string name = info.param.name;
@@ -609,7 +612,8 @@ TEST_F(FramingBodyTest, AGroupReachingBehindTheCameraIsMeasuredAtTheAngleLimit)
     ASSERT_NE(group, nullptr);
     Vector3 observer{0, 0, 0};
     Vector3 shift{};
-    const Bounds box = rig.body->GetScreenSpaceGroupBounds(group, observer, Quaternion::get_identity(), shift);
+    const Bounds box =
+        rig.body->GetScreenSpaceGroupBounds(group, observer, Quaternion::get_identity(), shift);
     EXPECT_EQ(shift.z, 0.0f);
     const Vector3 size = box.get_size();
     const float d = box.get_center().z;

@@ -38,7 +38,8 @@ const Vector3 kUp{0.0f, 1.0f, 0.0f};
 
 Vector2 ScreenOf(const CameraState& state, Vector3 world, float& depth)
 {
-    const Vector3 p = Quaternion::Inverse(state.get_OutputOrientation()) * (world - state.get_OutputPosition());
+    const Vector3 p =
+        Quaternion::Inverse(state.get_OutputOrientation()) * (world - state.get_OutputPosition());
     depth = p.z;
     const double half = std::tan(state.Lens.FieldOfView * kPi / 360.0) * p.z;
     return Vector2{static_cast<float>(0.5 + p.x / (2.0 * half * state.Lens.get_Aspect())),
@@ -51,7 +52,8 @@ protected:
     void TearDown() override
     {
         // The script records of what the camera adds itself.
-        for (scripting::ClassRecord* klass : {Vevazuraduz::PipelineHost::ManagedClass(), FramingBody::ManagedClass()})
+        for (scripting::ClassRecord* klass :
+             {Vevazuraduz::PipelineHost::ManagedClass(), FramingBody::ManagedClass()})
             Track(static_cast<::Object*>(FindMonoScriptByClass(klass)));
         PipelineTest::TearDown();
     }
@@ -126,8 +128,8 @@ TEST_F(GroupCameraEngineTest, TwoPointMembersAtOneDepthSettleToEightTenthsInEach
         const Vector3 centre{1.0f, 0.5f, 2.0f};
         const Vector3 a = centre - view * Vector3{2.5f, 0.0f, 0.0f};
         const Vector3 b = centre + view * Vector3{2.5f, 0.0f, 0.0f};
-        scripting::Array* members = scripting::ArrayNew(
-            scripting::ManagedClassOf<VevazuraduzTargetGroup::Target>::Get(), 2, nullptr);
+        scripting::Array* members =
+            scripting::ArrayNew(scripting::ManagedClassOf<VevazuraduzTargetGroup::Target>::Get(), 2, nullptr);
         auto* data = scripting::ArrayData<VevazuraduzTargetGroup::Target>(members);
         Transform* ta = NewTransform("Walker A");
         Transform* tb = NewTransform("Walker B");
@@ -143,7 +145,8 @@ TEST_F(GroupCameraEngineTest, TwoPointMembersAtOneDepthSettleToEightTenthsInEach
         ASSERT_NE(body, nullptr);
         body->m_GroupFramingMode = FramingMode::Horizontal;
         body->m_AdjustmentMode = adjustment;
-        body->m_MaxDollyIn = body->m_MaxDollyOut = adjustment == AdjustmentMode::DollyThenZoom ? 2.0f : 5000.0f;
+        body->m_MaxDollyIn = body->m_MaxDollyOut =
+            adjustment == AdjustmentMode::DollyThenZoom ? 2.0f : 5000.0f;
         for (int frame = 0; frame < 300; ++frame)
             camera->ComputeState(kUp, 0.1f);
         float depthA = 0.0f;
