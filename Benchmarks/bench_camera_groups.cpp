@@ -2,10 +2,10 @@
 // arrays:
 //   BM_GroupFraming32: one update of a screen-framing body (DollyThenZoom, default zones and limits)
 //   following a target group of 32 members (/Engine); against the same steps for the same 32 points
-//   in a plain loop (/PlainLoop): the view box of the members, the dolly to fill the
-//   view, the angular bounds measured twice from the moved observer, the framing height with its
-//   damping, the near-face dolly, the zoom, the depth zone and the dead zone, without components or
-//   managed objects.
+//   in a plain loop (/PlainLoop): the view box of the members, the dolly to fill the view, the
+//   angular bounds measured twice from the moved observer (pitch and yaw by the camera helpers'
+//   formulas), the framing height with its damping, the near-face dolly, the zoom, the depth zone
+//   and the dead zone, without components or managed objects.
 //   BM_ClearShot16: one frame of a clear-shot camera choosing among 16 children whose shot scores
 //   change every frame (/Engine); against the same comparisons of scores and priorities with the
 //   same pending and minimum-duration bookkeeping over arrays (/PlainLoop).
@@ -198,6 +198,42 @@ float DampPlain(float initial, float dampTime, float deltaTime)
     const float k = -std::log(0.01f) / dampTime;
     return initial * (1.0f - std::exp(-k * deltaTime));
 }
+// The angle between two directions as the camera helpers measure it: 2·atan2(|a − b|, |a + b|) of
+// the unit vectors, in degrees.
+float AnglePlain(const float a[3], const float b[3])
+{
+    const float la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    const float lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    float d2 = 0.0f, s2 = 0.0f;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float ua = a[k] / la, ub = b[k] / lb;
+        d2 += (ua - ub) * (ua - ub);
+        s2 += (ua + ub) * (ua + ub);
+    }
+    return 2.0f * std::atan2(std::sqrt(d2), std::sqrt(s2)) * kDegrees;
+}
+// Pitch and yaw towards a direction from an unturned observer with world up, the helpers' way: the
+// yaw of the direction's horizontal part from forward, then the pitch from the yawed forward about
+// the yawed right.
+void PitchYawPlain(float dx, float dy, float dz, float& pitch, float& yaw)
+{
+    yaw = 0.0f;
+    if (dx * dx + dz * dz >= 9.999999e-9f)
+    {
+        const float forward[3] = {0.0f, 0.0f, 1.0f}, flat[3] = {dx, 0.0f, dz};
+        yaw = AnglePlain(forward, flat);
+        if (dx < 0.0f)
+            yaw = -yaw;
+    }
+    const float s = std::sin(yaw / kDegrees), c = std::cos(yaw / kDegrees);
+    const float turned[3] = {s, 0.0f, c}, right[3] = {c, 0.0f, -s}, dir[3] = {dx, dy, dz};
+    pitch = AnglePlain(turned, dir);
+    const float cross[3] = {turned[1] * dir[2] - turned[2] * dir[1], turned[2] * dir[0] - turned[0] * dir[2],
+                            turned[0] * dir[1] - turned[1] * dir[0]};
+    if (right[0] * cross[0] + right[1] * cross[1] + right[2] * cross[2] < 0.0f)
+        pitch = -pitch;
+}
 void AngularBounds(const PlainFraming& p, float ox, float oy, float oz, float lo[2], float hi[2],
                    float depth[2])
 {
@@ -206,8 +242,8 @@ void AngularBounds(const PlainFraming& p, float ox, float oy, float oz, float lo
         const float dx = p.x[i] - ox, dy = p.y[i] - oy, dz = p.z[i] - oz;
         const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         const float a = std::atan2(p.r[i], d) * kDegrees;
-        const float pitch = -std::atan2(dy, std::sqrt(dx * dx + dz * dz)) * kDegrees;
-        const float yaw = std::atan2(dx, dz) * kDegrees;
+        float pitch = 0.0f, yaw = 0.0f;
+        PitchYawPlain(dx, dy, dz, pitch, yaw);
         const float low[2] = {pitch - a, yaw - a}, high[2] = {pitch + a, yaw + a};
         for (int k = 0; k < 2; ++k)
         {
