@@ -137,6 +137,7 @@
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
 #   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
 #                component base, its host marker, the stage components and the target group
+#   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven)
 #   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue), on the package
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation, the
@@ -1168,10 +1169,19 @@ engine_area(ManagedVevazuraduzCore
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 # The standard camera's stages: the noise profiles and signal base, the pipeline component base with
-# its hidden host marker, and the stage components and target group over it.
+# its hidden host marker, the stage components and target group over it, the screen-framing body
+# and the camera extensions that adjust a state after its stages.
 engine_area(ManagedVevazuraduzPipeline
     DIRS Managed/Vevazuraduz/Signals Managed/Vevazuraduz/Pipeline Managed/Vevazuraduz/Components
+        Managed/Vevazuraduz/Body Managed/Vevazuraduz/Extensions
     DEPS ManagedVevazuraduzCore
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+# The manager cameras: the blend list, the clear shot, the mixing camera and the state-driven camera
+# (over an animator), which choose, sequence or mix the direct child cameras of their object.
+engine_area(ManagedVevazuraduzManagers
+    DIRS Managed/Vevazuraduz/Managers
+    DEPS ManagedVevazuraduzCore ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 # The camera samples of "Samples.dll" (Samples.CameraCue, a fixed script of camera changes for a brain
