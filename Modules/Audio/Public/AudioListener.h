@@ -1,19 +1,29 @@
 #pragma once
-// AudioListener: the component that hears the scene. Until the sound kit arrives it has no state of
-// its own; the audio module keeps the enabled listeners on active game objects in the order they
-// were enabled, and the first of them is the active listener scripts reach (GetActiveAudioListener).
-// Extension properties (scripts' values for a spatializer plug-in) have no entries until the sound
-// kit loads plug-ins.
+// AudioListener: the component that places the ear in the scene. The enabled listeners on active game
+// objects are kept in the order they were enabled, both by the module (GetActiveAudioListener, the
+// one scripts and sources reach) and by the audio manager's listener list (its frame and fixed-step
+// updates). The first listener gives the kit the position, velocity, forward and up of listener 0 and
+// the manager its world-to-local matrix (spatializer plug-ins read it).
+//
+// Each listener updates at one pace: in the fixed step when a rigid body moves it (its game object
+// or an ancestor has one), else every frame. Velocity is the position change over the frame's delta
+// time, zero when the delta is not positive. A forward or up direction that a zero scale collapses
+// falls back to the default axis (forward (0, 0, 1), up (0, 1, 0)).
+//
+// Extension properties (scripts' values for a spatializer plug-in) have no entries until plug-ins
+// load. Script audio filters on the listener's game object are not attached yet.
 //
 // Threads: main thread only, like every component.
 
 #include <cstdint>
 
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Math/Vector3.h"
 
 inline constexpr int32_t kAudioListenerClassID = 81;
 
-class AudioListener final : public AudioBehaviour
+class AudioListener final : public AudioBehaviour, public AudioFrameMember
 {
     DECLARE_OBJECT_CLASS(AudioListener, AudioBehaviour)
 public:
@@ -23,9 +33,29 @@ public:
     // Registers AudioListener in the "Audio" module.
     static bool RegisterAudioListenerClass();
 
+    // The per-frame update (listeners no rigid body moves) and the fixed-step one (the others).
+    void AudioFrameUpdate() override;
+    void AudioFixedUpdate() override;
+
+    // 0 not known yet, 1 moved by physics, 2 not.
+    int32_t GetPhysicsClass() const { return m_PhysicsClass; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const float* GetWorldToLocalMatrix() const { return m_WorldToLocal; }
+
 protected:
     void RegisterWithManagers() override;
     void UnregisterFromManagers() override;
+
+private:
+    void DeterminePhysicsClass();
+    // Reads the transform, derives the velocity and gives the kit this listener's attributes when
+    // it is the first one.
+    void UpdateAttributes();
+
+    Vector3f m_LastPosition{0, 0, 0};
+    Vector3f m_Velocity{0, 0, 0};
+    int32_t m_PhysicsClass = 0;
+    float m_WorldToLocal[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 // The first enabled listener on an active game object, or null.
