@@ -23,6 +23,7 @@ struct RuntimeTypeRecord;
 class Component;
 class Object;
 class GameObject;
+class MonoBehaviour;
 struct Ray;
 struct Vector3f;
 struct Quaternionf;
@@ -188,6 +189,30 @@ public:
     virtual uint32_t GetOutputSampleRate() const = 0;
     // The samples the output mixes per block.
     virtual uint32_t GetDSPBufferSize() const = 0;
+    // Script audio filters (a behaviour whose script has OnAudioFilterRead): the filter made for
+    // the behaviour, its kit unit (made when missing, or only the existing one), its bypass and its
+    // end. Null and no-ops where audio has no filters.
+    virtual void* CreateAudioCustomFilter(MonoBehaviour& owner)
+    {
+        (void)owner;
+        return nullptr;
+    }
+    virtual void* GetOrCreateDSPFromCustomFilter(void* filter)
+    {
+        (void)filter;
+        return nullptr;
+    }
+    virtual void* GetDSPFromAudioCustomFilter(void* filter)
+    {
+        (void)filter;
+        return nullptr;
+    }
+    virtual void SetAudioCustomFilterBypass(void* filter, bool bypass)
+    {
+        (void)filter;
+        (void)bypass;
+    }
+    virtual void DestroyAudioCustomFilter(void* filter) { (void)filter; }
 };
 
 // A download the audio system reads as a stream (the web module's audio download handler makes

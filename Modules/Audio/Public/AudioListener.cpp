@@ -4,10 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "SoundKit/SoundKit.h"
@@ -47,6 +49,13 @@ Vector3f Normalized(const Vector3f& direction, const Vector3f& fallback)
     return Vector3f(direction.x / length, direction.y / length, direction.z / length);
 }
 
+void ReportListenerFailure(int32_t instanceID, SoundKit::Result result, int line, const char* call)
+{
+    if (result != SoundKit::Result::Ok)
+        ErrorStringObject(instanceID, "%s(%d) : Error executing %s (%s)", kListenerSourceFile, line, call,
+                          SoundKit::ResultText(result));
+}
+
 SoundKit::Vector ToKit(const Vector3f& v)
 {
     return SoundKit::Vector{v.x, v.y, v.z};
@@ -77,7 +86,46 @@ void AudioListener::RegisterWithManagers()
         m_LastPosition = transform->GetPosition();
     m_ListNode.Unlink();
     manager->AddListener(this);
+    ApplyFilters();
     UpdateAttributes();
+}
+
+void AudioListener::ApplyFilters()
+{
+    AudioManager* manager = ListenerManager();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (manager == nullptr || gameObject == nullptr || manager->GetSoundKitSystem() == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(GameObjectGetComponentAt(*gameObject, i));
+        AudioCustomFilter* filter = behaviour != nullptr ? GetScriptCustomFilter(*behaviour, true) : nullptr;
+        SoundKit::DSP* dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+        if (dsp == nullptr)
+            continue;
+        if (filter->GetPlayingSource() != nullptr)
+        {
+            LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), "%s",
+                              kSourceAndListenerFilterWarning);
+            continue;
+        }
+        filter->SetListener(this);
+        ReportListenerFailure(GetInstanceID(), dsp->remove(), __LINE__, "dsp->remove()");
+        if (SoundKit::ChannelGroup* group = manager->GetChannelGroup_FX_IgnoreVolume())
+            ReportListenerFailure(GetInstanceID(), group->addDSP(dsp, nullptr), __LINE__,
+                                  "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");
+    }
+}
+
+void AudioListener::ReleaseKitObjects()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(GameObjectGetComponentAt(*gameObject, i)))
+            if (auto* filter = static_cast<AudioCustomFilter*>(behaviour->GetAudioCustomFilterIfCreated()))
+                filter->ReleaseDSP();
 }
 
 void AudioListener::UnregisterFromManagers()

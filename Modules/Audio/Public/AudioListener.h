@@ -10,8 +10,9 @@
 // time, zero when the delta is not positive. A forward or up direction that a zero scale collapses
 // falls back to the default axis (forward (0, 0, 1), up (0, 1, 0)).
 //
-// Extension properties (scripts' values for a spatializer plug-in) have no entries until plug-ins
-// load. Script audio filters on the listener's game object are not attached yet.
+// Script audio filters on the listener's game object process everything heard: their units go into
+// the manager's group of effects unaffected by the master volume. Extension properties (scripts'
+// values for a spatializer plug-in) have no entries until plug-ins load.
 //
 // Threads: main thread only, like every component.
 
@@ -36,6 +37,13 @@ public:
     // The per-frame update (listeners no rigid body moves) and the fixed-step one (the others).
     void AudioFrameUpdate() override;
     void AudioFixedUpdate() override;
+    // The kit closes: the units of the script filters on the game object go.
+    void ReleaseKitObjects() override;
+    void RestoreKitObjects() override { ApplyFilters(); }
+    // Puts the script filters of the game object (in component order) into the manager's
+    // "FX_IgnoreVol" group, where they act on everything heard; a filter an audio source plays stays
+    // with it (logged).
+    void ApplyFilters();
 
     // 0 not known yet, 1 moved by physics, 2 not.
     int32_t GetPhysicsClass() const { return m_PhysicsClass; }

@@ -1,5 +1,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -529,7 +531,10 @@ void AudioManager::CloseSoundKit()
     // Playing sources let their channels, groups and units go first (a source holding kit objects is
     // on the playing list); they make new ones on their next play. The clips let their sounds go while
     // the sound manager still runs; its sounds and channels go before the graph they play into.
+    // Script filters keep their bypass for the kit's return and let their units go.
+    ReleaseScriptFilterDSPs();
     m_PlayingSources.ForEach([](AudioFrameMember* source) { source->ReleaseKitObjects(); });
+    m_Listeners.ForEach([](AudioFrameMember* listener) { listener->ReleaseKitObjects(); });
     m_Mixers.ForEach([](AudioFrameMember* mixer) { mixer->ReleaseKitObjects(); });
     if (m_SoundManager != nullptr)
     {
@@ -627,7 +632,11 @@ void AudioManager::Reload(SoundKit::OutputType* previousOutput)
     CloseSoundKit();
     InitSoundKit(SoundKit::OutputType::Automatic);
     if (m_SoundKitSystem != nullptr)
+    {
         ForEachAudioClip([](AudioClip& clip) { clip.ResetToSerializedState(); });
+        m_Listeners.ForEach([](AudioFrameMember* listener) { listener->RestoreKitObjects(); });
+        RestoreScriptFilterDSPs();
+    }
     SetConfigurationChanged(false);
     ProcessConfigurationChange();
 }

@@ -1,5 +1,8 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioSource.h"
+
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
@@ -54,6 +57,32 @@ uint32_t AudioModule::GetDSPBufferSize() const
     AudioManager* audio = GetAudioManagerPtr();
     return audio != nullptr && audio->GetSoundKitSystem() != nullptr ? uint32_t(audio->GetDSPBufferSize())
                                                                      : 0;
+}
+
+void* AudioModule::CreateAudioCustomFilter(MonoBehaviour& owner)
+{
+    return new AudioCustomFilter(&owner);
+}
+
+void* AudioModule::GetOrCreateDSPFromCustomFilter(void* filter)
+{
+    return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetOrCreateDSP() : nullptr;
+}
+
+void* AudioModule::GetDSPFromAudioCustomFilter(void* filter)
+{
+    return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetDSP() : nullptr;
+}
+
+void AudioModule::SetAudioCustomFilterBypass(void* filter, bool bypass)
+{
+    if (filter != nullptr)
+        static_cast<AudioCustomFilter*>(filter)->SetBypass(bypass);
+}
+
+void AudioModule::DestroyAudioCustomFilter(void* filter)
+{
+    delete static_cast<AudioCustomFilter*>(filter);
 }
 
 void AudioModule::SetListenerPause(bool paused)
@@ -137,6 +166,7 @@ void AudioModuleStart()
     if (g_Module == nullptr)
         g_Module = NEW_WITH_LABEL(AudioModule, kMemAudio)();
     SetAudioModule(g_Module);
+    SetAudioScriptFilterProvider(&CollectScriptFilterDSPs);
     PlayerLoopSlot(PlayerLoopSystem::FixedUpdate_AudioFixedUpdate) = &RunFixedUpdate;
     // Operation 3 itself: the manager's update.
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio) = &AudioModuleUpdate;
@@ -150,6 +180,7 @@ void AudioModuleStop()
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateVideoTextures) = nullptr;
     if (GetAudioModule() == g_Module)
         SetAudioModule(nullptr);
+    SetAudioScriptFilterProvider(nullptr);
     if (g_Module != nullptr)
     {
         DeleteWithLabel(g_Module, kMemAudio);

@@ -37,6 +37,11 @@ public:
     uint64_t GetDSPClock() const override;
     uint32_t GetOutputSampleRate() const override;
     uint32_t GetDSPBufferSize() const override;
+    void* CreateAudioCustomFilter(MonoBehaviour& owner) override;
+    void* GetOrCreateDSPFromCustomFilter(void* filter) override;
+    void* GetDSPFromAudioCustomFilter(void* filter) override;
+    void SetAudioCustomFilterBypass(void* filter, bool bypass) override;
+    void DestroyAudioCustomFilter(void* filter) override;
 
     // ---- the module's table ----
     void SetListenerPause(bool paused);
