@@ -6,6 +6,7 @@
 
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -70,7 +71,23 @@ AudioListener::~AudioListener()
 
 bool AudioListener::RegisterAudioListenerClass()
 {
-    return AudioListener::RegisterClass("Audio");
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &AudioListener::InitializeClass;
+    return AudioListener::RegisterClass("Audio", extras);
+}
+
+void AudioListener::InitializeClass()
+{
+    if (kDidAddComponent.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(GetMessageHandler(), GetClassRuntimeType(), kDidAddComponent,
+                                &AudioListener::OnDidAddComponent, Component::GetClassRuntimeType());
+}
+
+void AudioListener::OnDidAddComponent(Object* receiver, int32_t, MessageData&)
+{
+    auto* listener = static_cast<AudioListener*>(receiver);
+    if (listener->m_ListNode.IsLinked())
+        listener->ApplyFilters();
 }
 
 void AudioListener::RegisterWithManagers()

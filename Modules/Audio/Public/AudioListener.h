@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+struct MessageData;
+
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Math/Vector3.h"
@@ -44,6 +46,8 @@ public:
     // "FX_IgnoreVol" group, where they act on everything heard; a filter an audio source plays stays
     // with it (logged).
     void ApplyFilters();
+    // On the manager's listener list (enabled on an active game object with audio running).
+    bool IsHeard() const { return m_ListNode.IsLinked(); }
 
     // 0 not known yet, 1 moved by physics, 2 not.
     int32_t GetPhysicsClass() const { return m_PhysicsClass; }
@@ -55,6 +59,9 @@ protected:
     void UnregisterFromManagers() override;
 
 private:
+    static void InitializeClass();
+    // A component joined the game object: its script filter joins the chain.
+    static void OnDidAddComponent(Object* receiver, int32_t, MessageData& data);
     void DeterminePhysicsClass();
     // Reads the transform, derives the velocity and gives the kit this listener's attributes when
     // it is the first one.

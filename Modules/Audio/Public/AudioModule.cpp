@@ -1,7 +1,10 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
 #include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 #include <cstring>
 
@@ -76,8 +79,18 @@ void* AudioModule::GetDSPFromAudioCustomFilter(void* filter)
 
 void AudioModule::SetAudioCustomFilterBypass(void* filter, bool bypass)
 {
-    if (filter != nullptr)
-        static_cast<AudioCustomFilter*>(filter)->SetBypass(bypass);
+    auto* custom = static_cast<AudioCustomFilter*>(filter);
+    if (custom == nullptr)
+        return;
+    custom->SetBypass(bypass);
+    // A script bound after the listener joined its game object: its filter joins the chain now.
+    if (!bypass && custom->GetListener() == nullptr && custom->GetPlayingSource() == nullptr &&
+        custom->GetOwner() != nullptr)
+        if (GameObject* gameObject = custom->GetOwner()->GetGameObjectPtr())
+            if (auto* listener = static_cast<AudioListener*>(
+                    GameObjectQueryComponent(*gameObject, AudioListener::GetClassRuntimeType())))
+                if (listener->IsHeard())
+                    listener->ApplyFilters();
 }
 
 void AudioModule::DestroyAudioCustomFilter(void* filter)

@@ -1161,8 +1161,8 @@ void AudioSource::RefreshCache()
     if (listenerTransform != nullptr)
     {
         cache.relativePosition = cache.position - listenerTransform->GetPosition();
-        // Listeners keep still for now: their own velocity joins with the listener's update.
-        cache.relativeVelocity = cache.velocity;
+        // The source's motion against the listener's (the listener's own update derives it).
+        cache.relativeVelocity = cache.velocity - listener->GetVelocity();
         cache.distance = Magnitude(cache.relativePosition);
     }
     else

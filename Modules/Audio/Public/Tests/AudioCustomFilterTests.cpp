@@ -287,6 +287,23 @@ TEST_F(AudioCustomFilterTest, TheListenersFilterRunsOnTheMixerThreadForEveryBloc
     filter->SetPlayingSource(nullptr);
 }
 
+// A script filter added after the listener joins the chain when it is added.
+TEST_F(AudioCustomFilterTest, AFilterAddedToTheListenersObjectJoinsItsChain)
+{
+    GameObject* ears = NewObject("ears");
+    core::string error(kMemString);
+    auto* listener = static_cast<AudioListener*>(
+        AddComponent(*ears, AudioListener::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(listener, nullptr) << error.c_str();
+    MonoBehaviour* behaviour = FilterOn(*ears);
+    ASSERT_NE(behaviour, nullptr);
+    AudioCustomFilter* filter = FilterOf(*behaviour);
+    ASSERT_NE(filter, nullptr) << "the listener asked for the new behaviour's filter";
+    EXPECT_EQ(filter->GetListener(), listener);
+    ASSERT_NE(filter->GetDSP(), nullptr);
+    EXPECT_FALSE(Bypassed(filter->GetDSP()));
+}
+
 // A reload lets every unit go and brings it back with the bypass it had.
 TEST_F(AudioCustomFilterTest, AReloadKeepsEachFiltersBypass)
 {

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
@@ -221,6 +223,36 @@ TEST_F(AudioListenerTest, OfTwoListenersTheFirstAddedIsHeard)
     audio->Update();
     ExpectVector(Heard().position, 2, 5, 0, "second");
     EXPECT_EQ(GetActiveAudioListener(), second);
+}
+// A listener moving at 50 units a second toward a still 3D source hears it raised as the doppler model
+// of their relative motion says (the source's velocity less the listener's).
+TEST_F(AudioListenerTest, AMovingListenersSpeedJoinsTheSourcesDoppler)
+{
+    AudioListener* listener = NewListener("ears");
+    GameObject* player = NewGameObject("player");
+    made.push_back(player->GetInstanceID());
+    static_cast<Transform*>(GameObjectGetTransform(*player))->SetPosition(Vector3f(100, 0, 0));
+    core::string error(kMemString);
+    auto* source =
+        static_cast<AudioSource*>(AddComponent(*player, AudioSource::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(source, nullptr) << error.c_str();
+    AudioSourceStoredValues& stored = source->GetStoredValues();
+    stored.panLevelCustomCurve.m_Curve[0].value = 1.0f;
+    stored.panLevelCustomCurve.InvalidateCaches();
+    stored.dopplerLevel = 1.0f;
+    audio->GetSettings().dopplerFactor = 1.0f;
+    source->RefreshCache();
+    source->RefreshCache();
+    EXPECT_NEAR(source->GetCache().dopplerPitch, 1.0f, 1e-6f) << "both still";
+
+    TransformOf(*listener).SetPosition(Vector3f(1, 0, 0));
+    audio->Update();
+    source->RefreshCache();
+    source->RefreshCache();
+    const double along = (99.0 * -50.0) / 99.0; // the relative velocity along the relative position
+    const double model = std::max((340.0 - along) / 340.0, 0.000001);
+    EXPECT_NEAR(source->GetCache().dopplerPitch, model, 1e-5) << "approaching sounds higher";
+    EXPECT_GT(source->GetCache().dopplerPitch, 1.0f);
 }
 } // namespace
 } // namespace enginetests
