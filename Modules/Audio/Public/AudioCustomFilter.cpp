@@ -117,7 +117,7 @@ SoundKit::Result AudioCustomFilter::Read(SoundKit::DSPState* state, float* in, f
                                          unsigned int length, int inChannels, int outChannels)
 {
     auto* record = state != nullptr ? static_cast<CustomFilterDSPData*>(state->pluginData) : nullptr;
-    if (record == nullptr)
+    if (record == nullptr || record->tag != CustomFilterDSPData::kTag)
         return SoundKit::Result::Ok;
     std::lock_guard<std::mutex> recordLock(record->lock);
     AudioCustomFilter* filter = record->filter;
@@ -169,6 +169,18 @@ SoundKit::Result AudioCustomFilter::Release(SoundKit::DSPState* state)
     // processing call is running or can start, so the record goes now.
     FreeRecord(record);
     return SoundKit::Result::Ok;
+}
+
+AudioCustomFilter* CustomFilterOfDSP(SoundKit::DSP* dsp)
+{
+    void* userData = nullptr;
+    if (dsp == nullptr || dsp->getUserData(&userData) != SoundKit::Result::Ok || userData == nullptr)
+        return nullptr;
+    auto* record = static_cast<CustomFilterDSPData*>(userData);
+    if (record->tag != CustomFilterDSPData::kTag)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(record->lock);
+    return record->filter;
 }
 
 AudioCustomFilter* GetScriptCustomFilter(MonoBehaviour& behaviour, bool create)

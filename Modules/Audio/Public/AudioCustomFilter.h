@@ -18,6 +18,7 @@
 // the kit's mixer thread.
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -42,9 +43,14 @@ class AudioCustomFilter;
 
 struct CustomFilterDSPData
 {
+    static constexpr uint32_t kTag = 0x41434644u; // tells this record from other units' user data
+    uint32_t tag = kTag;
     AudioCustomFilter* filter = nullptr;
     std::mutex lock;
 };
+
+// The script filter whose unit this is, or null (another unit, or a filter gone). Main thread.
+AudioCustomFilter* CustomFilterOfDSP(SoundKit::DSP* dsp);
 
 class AudioCustomFilter
 {

@@ -304,6 +304,27 @@ TEST_F(AudioCustomFilterTest, AFilterAddedToTheListenersObjectJoinsItsChain)
     EXPECT_FALSE(Bypassed(filter->GetDSP()));
 }
 
+// A source without a clip plays its object's script filter alone; letting the filter's unit go stops
+// the source.
+TEST_F(AudioCustomFilterTest, ReleasingTheFilterASourcePlaysAloneStopsTheSource)
+{
+    GameObject* player = NewObject("player");
+    MonoBehaviour* behaviour = FilterOn(*player);
+    ASSERT_NE(behaviour, nullptr);
+    core::string error(kMemString);
+    auto* source =
+        static_cast<AudioSource*>(AddComponent(*player, AudioSource::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(source, nullptr) << error.c_str();
+    source->Play();
+    AudioCustomFilter* filter = FilterOf(*behaviour);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetPlayingSource(), source);
+    EXPECT_TRUE(source->IsPlaying());
+    filter->ReleaseDSP();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(filter->GetPlayingSource(), nullptr);
+}
+
 // A reload lets every unit go and brings it back with the bypass it had.
 TEST_F(AudioCustomFilterTest, AReloadKeepsEachFiltersBypass)
 {
