@@ -634,6 +634,12 @@ void AudioManager::Reload(SoundKit::OutputType* previousOutput)
     if (m_SoundKitSystem != nullptr)
     {
         ForEachAudioClip([](AudioClip& clip) { clip.ResetToSerializedState(); });
+        // Every source wakes as made from code (its registration stays as it is).
+        dynamic_array<int32_t> sources(kMemTempAlloc);
+        FindAllObjectIDsOfType(AudioSource::GetClassRuntimeType(), sources, ObjectSortMode::kUnsorted);
+        for (int32_t id : sources)
+            if (auto* source = dynamic_cast<AudioSource*>(FindObjectInInstanceIDMap(id)))
+                source->AwakeFromLoad(kAwakeFromCode);
         m_Listeners.ForEach([](AudioFrameMember* listener) { listener->RestoreKitObjects(); });
         RestoreScriptFilterDSPs();
     }
