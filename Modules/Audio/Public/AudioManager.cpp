@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
 #include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -536,6 +537,7 @@ void AudioManager::CloseSoundKit()
     m_PlayingSources.ForEach([](AudioFrameMember* source) { source->ReleaseKitObjects(); });
     m_Listeners.ForEach([](AudioFrameMember* listener) { listener->ReleaseKitObjects(); });
     m_Mixers.ForEach([](AudioFrameMember* mixer) { mixer->ReleaseKitObjects(); });
+    DetachAudioSampleProviderChannels();
     if (m_SoundManager != nullptr)
     {
         ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });

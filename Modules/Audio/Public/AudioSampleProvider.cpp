@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
 
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "SoundKit/SoundKit.h"
+
+#include <set>
 
 namespace
 {
@@ -392,4 +397,118 @@ AudioSampleProvider* AcquireAudioSampleProvider(uint32_t id)
         return nullptr;
     found->second->AddRef();
     return found->second;
+}
+
+namespace
+{
+constexpr char kProviderChannelSourceFile[] = "Modules/Audio/Public/AudioSampleProviderChannel";
+
+void ReportChannelFailure(SoundKit::Result result, int line, const char* call)
+{
+    if (result != SoundKit::Result::Ok)
+        ErrorStringMsg("%s(%d) : Error executing %s (%s)", kProviderChannelSourceFile, line, call,
+                       SoundKit::ResultText(result));
+}
+
+std::set<AudioSampleProviderChannel*>& ProviderChannels()
+{
+    static std::set<AudioSampleProviderChannel*> channels;
+    return channels;
+}
+
+SoundKit::Result ProviderChannelRead(SoundKit::DSPState* state, float*, float* out, unsigned int length, int,
+                                     int outChannels)
+{
+    auto* channel = state != nullptr ? static_cast<AudioSampleProviderChannel*>(state->pluginData) : nullptr;
+    if (channel == nullptr || channel->provider == nullptr)
+        return SoundKit::Result::Internal;
+    channel->provider->ConsumeSampleFrames(out, size_t(length) * size_t(std::max(outChannels, 0)));
+    return SoundKit::Result::Ok;
+}
+} // namespace
+
+AudioSampleProviderChannel* CreateAudioSampleProviderChannel(uint32_t providerId)
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    SoundKit::System* system =
+        audio != nullptr && !audio->GetSettings().disableAudio ? audio->GetSoundKitSystem() : nullptr;
+    if (system == nullptr)
+        return nullptr;
+    AudioSampleProvider* provider = AcquireAudioSampleProvider(providerId);
+    if (provider == nullptr)
+        return nullptr;
+    auto* channel = new AudioSampleProviderChannel();
+    channel->provider = provider;
+    ProviderChannels().insert(channel);
+    if (!provider->GetSilencePadding())
+        provider->SetFadedOut();
+    provider->SetSilencePadding(true);
+    SoundKit::DSPDescription description;
+    std::snprintf(description.name, sizeof(description.name), "%s", "AudioSampleProviderChannel");
+    description.channels = provider->GetChannelCount();
+    description.read = &ProviderChannelRead;
+    description.userData = channel;
+    const SoundKit::Result made = system->createDSP(&description, &channel->m_Dsp);
+    ReportChannelFailure(made, __LINE__, "system->createDSP(&dspDesc, &customDsp)");
+    if (made != SoundKit::Result::Ok || channel->m_Dsp == nullptr)
+    {
+        channel->m_Dsp = nullptr;
+        DestroyAudioSampleProviderChannel(channel);
+        return nullptr;
+    }
+    SoundKit::Channel* kitChannel = nullptr;
+    ReportChannelFailure(system->playDSP(channel->m_Dsp, true, &kitChannel), __LINE__,
+                         "system->playDSP(SOUNDKIT_CHANNEL_FREE, customDsp, true, &customChannel)");
+    if (kitChannel != nullptr)
+    {
+        ReportChannelFailure(
+            kitChannel->setMode(SoundKit::kModeSoftware | SoundKit::kMode3D | SoundKit::kModeLoopNormal),
+            __LINE__, "customChannel->setMode(mode)");
+        ReportChannelFailure(kitChannel->setFrequency(float(provider->GetSampleRate())), __LINE__,
+                             "customChannel->setFrequency(m_SampleProvider->GetSampleRate())");
+        channel->channel = SoundChannel::Create(SoundHandle(), true);
+        channel->channel->SetKitChannel(kitChannel);
+        channel->channel->m_Paused = false;
+        channel->channel->UpdatePauseState();
+    }
+    return channel;
+}
+
+void DestroyAudioSampleProviderChannel(AudioSampleProviderChannel* channel)
+{
+    if (channel == nullptr)
+        return;
+    if (SoundChannelInstance* instance = channel->channel.GetInstance())
+        instance->Stop();
+    channel->channel = SoundChannel();
+    if (channel->m_Dsp != nullptr)
+        ReportChannelFailure(channel->m_Dsp->release(), __LINE__, "m_Dsp->release()");
+    channel->m_Dsp = nullptr;
+    ProviderChannels().erase(channel);
+    if (channel->provider != nullptr)
+        channel->provider->Release();
+    delete channel;
+}
+
+void SetAudioSampleProviderChannelVolume(AudioSampleProviderChannel* channel, float volume)
+{
+    if (channel == nullptr)
+        return;
+    if (SoundChannelInstance* instance = channel->channel.GetInstance())
+    {
+        instance->m_OwnerVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+        instance->UpdateVolume();
+    }
+}
+
+void DetachAudioSampleProviderChannels()
+{
+    for (AudioSampleProviderChannel* channel : ProviderChannels())
+    {
+        if (SoundChannelInstance* instance = channel->channel.GetInstance())
+            instance->Stop();
+        channel->channel = SoundChannel();
+        // The kit's close takes the unit with it.
+        channel->m_Dsp = nullptr;
+    }
 }

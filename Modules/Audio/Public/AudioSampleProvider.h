@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Modules/Audio/Public/SoundChannel.h"
+
 inline constexpr char kSampleProviderOverflowWarning[] =
     "AudioSampleProvider buffer overflow. %u sample frames discarded.";
 
@@ -63,6 +65,8 @@ public:
     void SetFramesAvailableHandler(FramesHandler handler, void* userData);
     void SetOverflowHandler(FramesHandler handler, void* userData);
     bool IsFadedOut() const { return m_FadedOut; }
+    // A channel starts playing the provider: what it gets first fades in.
+    void SetFadedOut() { m_FadedOut = true; }
 
 private:
     ~AudioSampleProvider() = default;
@@ -103,3 +107,29 @@ private:
 uint32_t CreateAudioSampleProvider(uint32_t channels, int32_t sampleRate);
 bool DestroyAudioSampleProvider(uint32_t id);
 AudioSampleProvider* AcquireAudioSampleProvider(uint32_t id);
+
+// AudioSampleProviderChannel: a provider played through the kit as an ordinary sound channel. Its
+// generator unit ("AudioSampleProviderChannel") consumes from the provider on the mixer thread; the
+// provider pads with silence from then on (and fades in what it gets first). Channels are listed so
+// the audio manager can drop their sound channels when the kit closes.
+//
+// Threads: main thread (the unit's read callback on the mixer thread).
+namespace SoundKit
+{
+class DSP;
+}
+
+struct AudioSampleProviderChannel
+{
+    SoundKit::DSP* m_Dsp = nullptr;
+    SoundChannel channel;
+    AudioSampleProvider* provider = nullptr;
+};
+
+// Null when audio does not run, the id is unknown or the unit cannot be made.
+AudioSampleProviderChannel* CreateAudioSampleProviderChannel(uint32_t providerId);
+void DestroyAudioSampleProviderChannel(AudioSampleProviderChannel* channel);
+// Clamped to [0, 1], as the channel's owner volume.
+void SetAudioSampleProviderChannelVolume(AudioSampleProviderChannel* channel, float volume);
+// The kit closes: every provider channel lets its sound channel go.
+void DetachAudioSampleProviderChannels();

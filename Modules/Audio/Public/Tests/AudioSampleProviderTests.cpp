@@ -1,7 +1,7 @@
 // AudioSampleProvider: the ring's overflow and its warning, the available notification at threshold 0,
 // silence padding, the 64 silent frames and the fade-in after a dry read, the fades' gains, discards,
 // speeds 0, 2 and 0.5 (and a fast read that may not skip past what is queued), the id registry and its
-// limits, and a producer thread against a consumer.
+// limits, a producer thread against a consumer, and a provider played through its kit channel.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/EngineClock.h"
+#include "SoundKit/SoundKit.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
 {
@@ -285,6 +290,69 @@ TEST_F(AudioSampleProviderTest, AProducerThreadAgainstAConsumerKeepsTheOrder)
         EXPECT_EQ(heard[i], 0.0f) << i;
     for (size_t i = (64 + 64) * 2; i + 64 * 2 < heard.size(); ++i)
         ASSERT_EQ(heard[i], float(i - 128 + 1)) << "sample " << i;
+}
+} // namespace
+} // namespace enginetests
+
+namespace enginetests
+{
+namespace
+{
+class AudioSampleProviderChannelTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        clock.Install();
+        audio = NewManagerObject<AudioManager>();
+        audio->GetSettings().sampleRate = 48000;
+        audio->GetSettings().dspBufferSize = 500;
+        ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+        SetManagerInContext(kManagerAudioManager, audio);
+    }
+    void TearDown() override
+    {
+        SetManagerInContext(kManagerAudioManager, nullptr);
+        audio->CloseSoundKit();
+        clock.Uninstall();
+        EngineTest::TearDown();
+    }
+    VirtualClock clock;
+    AudioManager* audio = nullptr;
+};
+
+// A channel made for a provider plays it: the mixer consumes what was queued as the clock moves, the
+// provider pads with silence from then on, the volume is clamped, and an unknown id makes none.
+TEST_F(AudioSampleProviderChannelTest, TheMixerConsumesTheProviderThroughItsChannel)
+{
+    EXPECT_EQ(CreateAudioSampleProviderChannel(0xfffffff0u), nullptr);
+    const uint32_t id = CreateAudioSampleProvider(1, 48000);
+    AudioSampleProvider* provider = AcquireAudioSampleProvider(id);
+    ASSERT_NE(provider, nullptr);
+    std::vector<float> level(24000, 0.5f);
+    ASSERT_EQ(provider->QueueSampleFrames(level.data(), 24000), 24000u);
+    AudioSampleProviderChannel* channel = CreateAudioSampleProviderChannel(id);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(channel->channel.IsValid());
+    EXPECT_TRUE(provider->GetSilencePadding());
+    for (const auto& [asked, owner] : {std::pair{2.0f, 1.0f}, std::pair{-1.0f, 0.0f}, std::pair{0.25f, 0.25f},
+                                       std::pair{std::nanf(""), 0.0f}})
+    {
+        SetAudioSampleProviderChannelVolume(channel, asked);
+        EXPECT_EQ(channel->channel->m_OwnerVolume, owner) << asked;
+    }
+    SetAudioSampleProviderChannelVolume(channel, 1.0f);
+    for (int i = 0; i < 10 && provider->GetAvailableSampleFrameCount() > 0; ++i)
+    {
+        clock.Advance(0.125);
+        audio->Update();
+    }
+    EXPECT_EQ(provider->GetAvailableSampleFrameCount(), 0u) << "the mixer took half a second";
+    DestroyAudioSampleProviderChannel(channel);
+    EXPECT_TRUE(DestroyAudioSampleProvider(id));
+    provider->Release();
 }
 } // namespace
 } // namespace enginetests
