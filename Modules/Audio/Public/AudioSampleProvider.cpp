@@ -10,6 +10,9 @@
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "SoundKit/SoundKit.h"
 
 #include <set>
@@ -89,6 +92,56 @@ AudioSampleProvider::AudioSampleProvider(uint32_t id, uint16_t channels, int32_t
     : m_Id(id), m_Channels(channels), m_SampleRate(sampleRate),
       m_Ring(size_t(channels) * size_t(std::max(sampleRate, 0)), 0.0f)
 {
+}
+
+AudioSampleProvider::~AudioSampleProvider()
+{
+    std::lock_guard<std::mutex> lock(m_ManagedLock);
+    if (m_Managed.handle != kScriptingNoGCHandle)
+        ReleaseGCHandle(m_Managed);
+}
+
+void AudioSampleProvider::SetScriptingPtr(ScriptingObjectPtr managed)
+{
+    std::lock_guard<std::mutex> lock(m_ManagedLock);
+    if (m_Managed.handle != kScriptingNoGCHandle)
+        ReleaseGCHandle(m_Managed);
+    m_Domain = nullptr;
+    if (managed != nullptr)
+    {
+        AcquireWeakGCHandle(m_Managed, managed);
+        m_Domain = ScriptingGetDomain();
+    }
+}
+
+ScriptingObjectPtr AudioSampleProvider::GetScriptingPtr() const
+{
+    std::lock_guard<std::mutex> lock(m_ManagedLock);
+    return m_Managed.handle != kScriptingNoGCHandle ? GetGCHandleTarget(m_Managed) : nullptr;
+}
+
+void AudioSampleProvider::InvokeManaged(bool overflow, uint32_t frames)
+{
+    ScriptingDomainPtr domain = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_ManagedLock);
+        if (m_Managed.handle == kScriptingNoGCHandle)
+            return;
+        domain = m_Domain;
+    }
+    ScriptingThreadAttachScope attach(domain != nullptr ? domain : ScriptingGetDomain());
+    // The target is read once attached, and kept alive by this stack from then on.
+    ScriptingObjectPtr target = GetScriptingPtr();
+    const AudioScriptingClasses& classes = GetAudioScriptingClasses();
+    ScriptingMethodPtr method = overflow ? classes.audioSampleProvider_InvokeSampleFramesOverflow
+                                         : classes.audioSampleProvider_InvokeSampleFramesAvailable;
+    if (target == nullptr || method == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    ScriptingInvocationInitWithObject(invocation, target, method);
+    ScriptingArgumentsAddInt(invocation.arguments, int32_t(frames));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocationInvoke(invocation, &exception);
 }
 
 void AudioSampleProvider::Release()
@@ -272,12 +325,15 @@ uint32_t AudioSampleProvider::QueueSampleFrames(const float* samples, uint32_t f
             available = std::max<int64_t>(available - int64_t(kFadeFrames), 0);
         if (m_AvailableHandler != nullptr)
             m_AvailableHandler(m_AvailableUserData, m_Id, uint32_t(available));
+        if (m_AvailableEvents.load())
+            InvokeManaged(false, uint32_t(available));
     }
     if (written < count)
     {
         const uint32_t discarded = (count - written) / m_Channels;
         if (m_OverflowHandler != nullptr)
             m_OverflowHandler(m_OverflowUserData, m_Id, discarded);
+        InvokeManaged(true, discarded);
         LogStringWithMode(kLogModeWarning, __LINE__, 0, kSampleProviderOverflowWarning, discarded);
     }
     return queued;

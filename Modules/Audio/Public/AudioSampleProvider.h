@@ -18,9 +18,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "Modules/Audio/Public/SoundChannel.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 inline constexpr char kSampleProviderOverflowWarning[] =
     "AudioSampleProvider buffer overflow. %u sample frames discarded.";
@@ -63,13 +66,21 @@ public:
     bool GetSilencePadding() const { return m_SilencePadding; }
     void SetFreeFrameLowThreshold(uint32_t frames) { m_LowThreshold = frames; }
     void SetFramesAvailableHandler(FramesHandler handler, void* userData);
+    // The managed provider (held weakly, with the domain the producer's thread attaches to before
+    // calling it); null unlinks. Main thread.
+    void SetScriptingPtr(ScriptingObjectPtr managed);
+    ScriptingObjectPtr GetScriptingPtr() const;
+    // Whether the managed frames-available call is made (the overflow call always is).
+    void SetAvailableEventsEnabled(bool enabled) { m_AvailableEvents.store(enabled); }
     void SetOverflowHandler(FramesHandler handler, void* userData);
     bool IsFadedOut() const { return m_FadedOut; }
     // A channel starts playing the provider: what it gets first fades in.
     void SetFadedOut() { m_FadedOut = true; }
 
 private:
-    ~AudioSampleProvider() = default;
+    ~AudioSampleProvider();
+    // Calls the managed provider's dispatcher (available or overflow) on this thread.
+    void InvokeManaged(bool overflow, uint32_t frames);
 
     uint32_t Queued() const;
     uint32_t WriteRing(const float* samples, uint32_t count);
@@ -99,6 +110,10 @@ private:
     std::atomic<bool> m_ProducerEnabled{true};
     std::atomic<bool> m_ConsumerEnabled{true};
     std::atomic<float> m_Speed{1.0f};
+    mutable std::mutex m_ManagedLock;
+    ScriptingGCHandle m_Managed;
+    ScriptingDomainPtr m_Domain = nullptr;
+    std::atomic<bool> m_AvailableEvents{false};
 };
 
 // The registry. Create answers the new provider's id, 0 for channels outside 1..8 or a rate outside
