@@ -655,8 +655,8 @@ void* MonoBehaviourGetExistingAudioCustomFilter(MonoBehaviour& behaviour)
 
 void MonoBehaviourSetAudioFilterBypass(MonoBehaviour& behaviour, bool bypass)
 {
-    if (MonoBehaviourGetAudioCustomFilter(behaviour) != nullptr)
-        GetAudioModule()->SetAudioCustomFilterBypass(behaviour.GetAudioCustomFilterIfCreated(), bypass);
+    if (void* dsp = MonoBehaviourGetAudioCustomFilter(behaviour))
+        GetAudioModule()->SetBypassOnDSP(dsp, bypass);
 }
 
 MonoBehaviourGUIState* MonoBehaviourGetGUIState(MonoBehaviour& behaviour)

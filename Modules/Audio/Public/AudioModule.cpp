@@ -77,11 +77,17 @@ void* AudioModule::GetDSPFromAudioCustomFilter(void* filter)
     return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetDSP() : nullptr;
 }
 
-void AudioModule::SetAudioCustomFilterBypass(void* filter, bool bypass)
+void AudioModule::SetBypassOnDSP(void* dsp, bool bypass)
 {
-    auto* custom = static_cast<AudioCustomFilter*>(filter);
-    if (custom == nullptr)
+    auto* unit = static_cast<SoundKit::DSP*>(dsp);
+    if (unit == nullptr)
         return;
+    AudioCustomFilter* custom = CustomFilterOfDSP(unit);
+    if (custom == nullptr)
+    {
+        unit->setBypass(bypass);
+        return;
+    }
     custom->SetBypass(bypass);
     // A script bound after the listener joined its game object: its filter joins the chain now.
     if (!bypass && custom->GetListener() == nullptr && custom->GetPlayingSource() == nullptr &&
@@ -123,8 +129,8 @@ void AudioModule::Update()
     AudioModuleUpdate();
 }
 
-AudioClip* AudioModule::InitWebStream(IWWWStream* stream, const char* url, bool streamFlag,
-                                      bool compressedFlag, int32_t audioType)
+Object* AudioModule::InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                                   int32_t audioType)
 {
     Object* object = ProduceObjectFromType(AudioClip::GetClassRuntimeType(), AudioClip::GetClassRuntimeType(),
                                            0, kMemBaseObject, kCreateObjectDefault);
@@ -144,16 +150,16 @@ bool AudioModule::CheckStreamExtension(const char* extension, int32_t& audioType
     return ::CheckStreamExtension(extension, audioType);
 }
 
-void AudioModule::ApplySettings(AwakeFromLoadMode mode)
+void AudioModule::ApplySettings(int32_t awakeMode)
 {
     if (AudioManager* audio = GetAudioManagerPtr())
-        audio->AwakeFromLoad(mode);
+        audio->AwakeFromLoad(AwakeFromLoadMode(awakeMode));
 }
 
-bool AudioModule::SetOutputDevice(const SoundKit::Guid* device)
+bool AudioModule::SetOutputDevice(const void* device)
 {
     AudioManager* audio = GetAudioManagerPtr();
-    return audio != nullptr && audio->SetOutputDevice(device);
+    return audio != nullptr && audio->SetOutputDevice(static_cast<const SoundKit::Guid*>(device));
 }
 
 void AudioModule::SetPluginData(const uint8_t* data)
