@@ -23,6 +23,7 @@ struct RuntimeTypeRecord;
 class Component;
 class Object;
 class GameObject;
+class MonoBehaviour;
 struct Ray;
 struct Vector3f;
 struct Quaternionf;
@@ -174,20 +175,85 @@ public:
                                  core::string& sharedAssetsPath) = 0;
 };
 
+class IWWWStream;
+
+// The audio module's table, in slot order (27 operations). The operations of 0 to 6 and 22 need the
+// audio manager; 23 to 26 answer for a missing one. Slots 7 to 11 are the video-texture calls under
+// their callers' names (7, 9 and 10 from the player and the scene loader, 8 from the player loop).
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
+    // 0, 1
+    virtual void SetListenerPause(bool paused) { (void)paused; }
     virtual void SetPause(bool paused) = 0;
-    // Whether audio stays paused while the player runs.
-    virtual bool GetStayPaused() const = 0;
-    virtual void StopAll() = 0;
-    virtual void RefreshAfterLoad() = 0;
-    // The output's clock, in samples since it started; the director's DSP-clock graphs follow it.
+    // 2 "FixedUpdate/AudioFixedUpdate", 3 "PostLateUpdate/UpdateAudio"
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    // 4 to 6: the output's clock, in samples since it started (the director's DSP-clock graphs
+    // follow it), its rate and the samples it mixes per block.
     virtual uint64_t GetDSPClock() const = 0;
     virtual uint32_t GetOutputSampleRate() const = 0;
-    // The samples the output mixes per block.
     virtual uint32_t GetDSPBufferSize() const = 0;
+    // 7 to 11. 7: whether audio stays paused while the player runs.
+    virtual bool GetStayPaused() const = 0;
+    virtual void UpdateVideoTextures() {}
+    virtual void StopAll() = 0;
+    virtual void RefreshAfterLoad() = 0;
+    virtual void SuspendVideoTextures() {}
+    // 12: a new clip reading the download (null when it cannot); 13: the stream extension check.
+    virtual Object* InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                                  int32_t audioType)
+    {
+        (void)stream, (void)url, (void)streamFlag, (void)compressedFlag, (void)audioType;
+        return nullptr;
+    }
+    virtual bool CheckStreamExtension(const char* extension, int32_t& audioType) const
+    {
+        (void)extension;
+        audioType = 0;
+        return false;
+    }
+    // 14 to 18: script audio filters (a behaviour whose script has OnAudioFilterRead): the filter's
+    // kit unit made when missing, a new filter for the behaviour, its end, its unit if any, and the
+    // bypass of a unit. Null and no-ops where audio has no filters.
+    virtual void* GetOrCreateDSPFromCustomFilter(void* filter)
+    {
+        (void)filter;
+        return nullptr;
+    }
+    virtual void* CreateAudioCustomFilter(MonoBehaviour& owner)
+    {
+        (void)owner;
+        return nullptr;
+    }
+    virtual void DestroyAudioCustomFilter(void* filter) { (void)filter; }
+    virtual void* GetDSPFromAudioCustomFilter(void* filter)
+    {
+        (void)filter;
+        return nullptr;
+    }
+    virtual void SetBypassOnDSP(void* dsp, bool bypass)
+    {
+        (void)dsp;
+        (void)bypass;
+    }
+    // 19 to 21: no operation.
+    virtual void Reserved19() {}
+    virtual void Reserved20() {}
+    virtual void Reserved21() {}
+    // 22: the audio manager's awake-after-load with this mode.
+    virtual void ApplySettings(int32_t awakeMode) { (void)awakeMode; }
+    // 23: the output device by its 16-byte identifier (null: the default); false without a manager.
+    virtual bool SetOutputDevice(const void* device)
+    {
+        (void)device;
+        return false;
+    }
+    // 24: 16 bytes of plug-in data, or none for null.
+    virtual void SetPluginData(const uint8_t* data) { (void)data; }
+    virtual int32_t GetNumOutputDrivers() const { return 0; }
+    virtual bool IsAudioDisabled() const { return true; }
 };
 
 // A download the audio system reads as a stream (the web module's audio download handler makes

@@ -294,7 +294,10 @@ void MonoBehaviour::MainThreadCleanup()
     // No record may keep pointing at a behaviour that goes away.
     MonoBehaviourStopAllCoroutines(*this);
     MonoBehaviourRemoveFromManagers(*this);
-    // The audio module is absent in this build: there is no custom filter to release.
+    // The audio module lets the behaviour's custom filter and its unit go.
+    if (m_AudioCustomFilter != nullptr)
+        if (IAudio* audio = GetAudioModule())
+            audio->DestroyAudioCustomFilter(m_AudioCustomFilter);
     m_AudioCustomFilter = nullptr;
     // Without a method table the Behaviour clean-up's removal calls no script method.
     m_Methods = nullptr;
@@ -632,21 +635,29 @@ void MonoBehaviourRenderObject(MonoBehaviour& behaviour)
 
 void* MonoBehaviourGetAudioCustomFilter(MonoBehaviour& behaviour)
 {
-    // The audio module is absent in this build.
-    (void)behaviour;
-    return nullptr;
+    IAudio* audio = GetAudioModule();
+    if (audio == nullptr)
+        return nullptr;
+    if (behaviour.GetAudioCustomFilterIfCreated() == nullptr &&
+        behaviour.GetMethod(ScriptMethodSlot::kAudioFilterRead) != nullptr &&
+        behaviour.GetGameObjectPtr() != nullptr &&
+        GameObjectIsActiveInHierarchy(*behaviour.GetGameObjectPtr()))
+        behaviour.SetAudioCustomFilter(audio->CreateAudioCustomFilter(behaviour));
+    void* filter = behaviour.GetAudioCustomFilterIfCreated();
+    return filter != nullptr ? audio->GetOrCreateDSPFromCustomFilter(filter) : nullptr;
 }
 
 void* MonoBehaviourGetExistingAudioCustomFilter(MonoBehaviour& behaviour)
 {
-    (void)behaviour;
-    return nullptr;
+    IAudio* audio = GetAudioModule();
+    void* filter = behaviour.GetAudioCustomFilterIfCreated();
+    return audio != nullptr && filter != nullptr ? audio->GetDSPFromAudioCustomFilter(filter) : nullptr;
 }
 
 void MonoBehaviourSetAudioFilterBypass(MonoBehaviour& behaviour, bool bypass)
 {
-    (void)bypass;
-    MonoBehaviourGetAudioCustomFilter(behaviour);
+    if (void* dsp = MonoBehaviourGetAudioCustomFilter(behaviour))
+        GetAudioModule()->SetBypassOnDSP(dsp, bypass);
 }
 
 MonoBehaviourGUIState* MonoBehaviourGetGUIState(MonoBehaviour& behaviour)

@@ -155,6 +155,8 @@ public:
     void SetUseGUILayout(bool value) { m_UseGUILayout = value ? 1 : 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
     void* GetAudioCustomFilterIfCreated() const { return m_AudioCustomFilter; }
+    // The audio module's filter for this behaviour (made through MonoBehaviourGetAudioCustomFilter).
+    void SetAudioCustomFilter(void* filter) { m_AudioCustomFilter = filter; }
 
     // The managed script instance: the wrapper record's object (null when none). A strong record
     // keeps the instance itself: one load.
@@ -273,7 +275,9 @@ void MonoBehaviourAddImageEffect(MonoBehaviour& behaviour);
 ScriptingObjectPtr MonoBehaviourRenderImageFilter(MonoBehaviour& behaviour, Object* source,
                                                   Object* destination);
 void MonoBehaviourRenderObject(MonoBehaviour& behaviour);
-// The audio module's custom filter; null while the audio module is absent.
+// The kit unit of the behaviour's audio custom filter, the filter made first (by the audio module)
+// when the script has OnAudioFilterRead and the game object is active; null without an audio
+// module. The existing form never makes one.
 void* MonoBehaviourGetAudioCustomFilter(MonoBehaviour& behaviour);
 void* MonoBehaviourGetExistingAudioCustomFilter(MonoBehaviour& behaviour);
 void MonoBehaviourSetAudioFilterBypass(MonoBehaviour& behaviour, bool bypass);

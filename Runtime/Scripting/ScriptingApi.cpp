@@ -812,6 +812,11 @@ size_t GetArrayLengthSafe(ScriptingArrayPtr array)
     return array != nullptr ? scripting::ArrayLength(array) : 0;
 }
 
+bool SetManagedArrayVisibleLength(ScriptingArrayPtr array, size_t length, size_t capacity)
+{
+    return scripting::ArraySetVisibleLength(array, length, capacity);
+}
+
 // ---- Domain, threads, collector ----
 
 ScriptingDomainPtr ScriptingGetDomain()

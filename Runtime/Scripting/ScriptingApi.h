@@ -246,6 +246,9 @@ inline void* ManagedArrayElementAddress(ScriptingArrayPtr array, size_t index, s
 void ManagedArraySetReference(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object);
 size_t ScriptingArrayLength(ScriptingArrayPtr array);
 size_t GetArrayLengthSafe(ScriptingArrayPtr array); // 0 for null
+// Shows `length` elements of a rank-1 array made with `capacity` (a buffer lent to managed code per
+// call); false (logged by the runtime) for a length past the capacity or a capacity past the array.
+bool SetManagedArrayVisibleLength(ScriptingArrayPtr array, size_t length, size_t capacity);
 
 // ---- Domain, threads, collector ----
 

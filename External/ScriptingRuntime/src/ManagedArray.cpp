@@ -7,6 +7,8 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 
+#include <gc/gc.h>
+
 #include <limits>
 
 namespace scripting
@@ -144,5 +146,31 @@ void ArraySetReference(Array* array, std::size_t index, Object* value)
 Object* ArrayGetReference(Array* array, std::size_t index)
 {
     return HoldsReferences(array) ? *static_cast<Object**>(ArrayElementAddress(array, index)) : nullptr;
+}
+
+bool ArraySetVisibleLength(Array* array, std::size_t length, std::size_t capacity)
+{
+    if (array == nullptr || array->m_Class->m_Rank != 1)
+    {
+        detail::Log(LogLevel::kError, "The visible length of %s cannot be set (a rank-1 array is needed)",
+                    array == nullptr ? "a null array" : "an array of another rank");
+        return false;
+    }
+    // The collector knows the object's true extent: a capacity past it is refused.
+    const std::size_t elementSize = ArrayElementSize(array);
+    void* base = GC_base(array);
+    const std::size_t objectBytes = base == array ? GC_size(array) : 0;
+    const bool fits = objectBytes >= kArrayHeaderSize &&
+                      (elementSize == 0 || capacity <= (objectBytes - kArrayHeaderSize) / elementSize);
+    if (!fits || length > capacity)
+    {
+        detail::Log(
+            LogLevel::kError,
+            "The visible length %zu of a %s array of capacity %zu is refused (the object holds %zu bytes)",
+            length, array->m_Class->m_Name.c_str(), capacity, objectBytes);
+        return false;
+    }
+    array->m_Length = length;
+    return true;
 }
 } // namespace scripting

@@ -108,3 +108,51 @@ TEST(ManagedArray, ReferenceElementsAndCheckedAccess)
     EXPECT_EQ(ArrayData<std::int64_t>(numbers)[0], 0) << "a value array never takes a reference";
     EXPECT_TRUE(log.Contains("does not hold references"));
 }
+
+// A lent buffer shows the part in use: shorter and back up to its capacity, the elements past a
+// shorter length kept. A length past the capacity, a capacity past the object and other ranks are
+// refused with a logged error and leave the length as it was.
+TEST(ManagedArray, VisibleLengthMovesWithinTheCapacityOnly)
+{
+    Array* array = ArrayNew(SingleClass(), 4096, nullptr);
+    ASSERT_NE(array, nullptr);
+    for (std::size_t i = 0; i < 4096; ++i)
+        ArrayData<float>(array)[i] = float(i);
+
+    struct Case
+    {
+        std::size_t length;
+        std::size_t capacity;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {100, 4096, true}, {0, 4096, true},         {4096, 4096, true},    {4097, 4096, false},
+        {1, 4096, true},   {5000, 1u << 20, false}, {10, 1u << 20, false}, {4096, 4096, true},
+    };
+    std::size_t expected = 4096;
+    for (const Case& c : cases)
+    {
+        RuntimeLogCapture log;
+        EXPECT_EQ(ArraySetVisibleLength(array, c.length, c.capacity), c.accepted)
+            << c.length << "/" << c.capacity;
+        if (c.accepted)
+            expected = c.length;
+        EXPECT_EQ(ArrayLength(array), expected) << c.length << "/" << c.capacity;
+        EXPECT_EQ(log.Count(), c.accepted ? 0u : 1u) << c.length << "/" << c.capacity;
+    }
+    ASSERT_TRUE(ArraySetVisibleLength(array, 3, 4096));
+    Exception* exception = nullptr;
+    EXPECT_EQ(ArrayElementAddressChecked(array, 3, &exception), nullptr) << "checked access sees the length";
+    EXPECT_NE(exception, nullptr);
+    ASSERT_TRUE(ArraySetVisibleLength(array, 4096, 4096));
+    for (std::size_t i = 0; i < 4096; ++i)
+        ASSERT_EQ(ArrayData<float>(array)[i], float(i)) << "kept past a shorter length";
+
+    RuntimeLogCapture log;
+    EXPECT_FALSE(ArraySetVisibleLength(nullptr, 0, 0));
+    const std::intptr_t lengths[] = {2, 2};
+    Array* square = ArrayNewMulti(ArrayClassOf(Int32Class(), 2), lengths, nullptr);
+    EXPECT_FALSE(ArraySetVisibleLength(square, 2, 4));
+    EXPECT_EQ(ArrayLength(square), 4u);
+    EXPECT_EQ(log.Count(), 2u);
+}

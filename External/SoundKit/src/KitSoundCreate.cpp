@@ -39,11 +39,16 @@ bool ValidLayout(int channels, int rate, SoundFormat format)
     return channels >= 1 && channels <= 8 && rate >= kMinRate && rate <= kMaxRate && FormatBits(format) != 0;
 }
 
-// Fills a sample from its PCM read callback, a request at a time.
+// Frames per PCM read request of a user sample made without a decode buffer size.
+constexpr unsigned int kDefaultUserRequestFrames = 4096;
+
+// Fills a sample from its PCM read callback, a request at a time (of the decode buffer size, else
+// kDefaultUserRequestFrames).
 Result FillFromCallback(SoundImpl& s, unsigned int requestFrames)
 {
     const size_t bpf = static_cast<size_t>(s.BytesPerFrame());
-    const size_t chunk = std::max<size_t>(1, requestFrames) * bpf;
+    const size_t chunk =
+        static_cast<size_t>(requestFrames != 0 ? requestFrames : kDefaultUserRequestFrames) * bpf;
     for (size_t at = 0; at < s.data.size(); at += chunk)
     {
         const size_t len = std::min(chunk, s.data.size() - at);

@@ -945,6 +945,23 @@ Result System::set3DListenerAttributes(int listener, const Vector* pos, const Ve
     return Result::Ok;
 }
 
+Result System::get3DListenerAttributes(int listener, Vector* pos, Vector* vel, Vector* forward, Vector* up)
+{
+    SystemImpl* sys = Impl(this);
+    Lock kit(sys->lock);
+    if (listener != 0)
+        return Result::InvalidParameter;
+    if (pos)
+        *pos = sys->listenerPos;
+    if (vel)
+        *vel = sys->listenerVel;
+    if (forward)
+        *forward = sys->listenerForward;
+    if (up)
+        *up = sys->listenerUp;
+    return Result::Ok;
+}
+
 Result System::getMasterChannelGroup(ChannelGroup** group)
 {
     SystemImpl* sys = Impl(this);

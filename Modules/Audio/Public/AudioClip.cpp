@@ -11,6 +11,10 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/File/StreamingPath.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "SoundKit/SoundKit.h"
@@ -352,7 +356,8 @@ void AudioClip::ReleaseSound()
     if (!AudioEnabled())
         return;
     m_Sound.Release();
-    if (!m_Resource.m_Source.empty())
+    // A script-made clip's sound is disposed at once: its PCM callbacks read the clip.
+    if (!m_Resource.m_Source.empty() || (m_Legacy != nullptr && m_Legacy->userClip))
         GetSoundManager()->UnloadClip(this);
     m_LoadFailed = false;
 }
@@ -361,6 +366,8 @@ SoundHandle AudioClip::CreateSound()
 {
     if (!AudioEnabled())
         return SoundHandle();
+    if (m_Legacy != nullptr && m_Legacy->userClip)
+        return CreateUserKitSound();
     if (m_Legacy == nullptr || !m_Legacy->externalSource)
     {
         LoadFromResource();
@@ -600,8 +607,13 @@ void AudioClip::ReleaseSoundIfSame(const SoundHandle::Instance* instance)
 
 void AudioClip::ReleaseScriptClip()
 {
-    if (m_Legacy != nullptr && m_Legacy->userClip)
-        ReleaseSound();
+    if (m_Legacy == nullptr || !m_Legacy->userClip)
+        return;
+    // The sound goes now, not once its channels end: its callbacks call into the domain.
+    ReleaseSound();
+    m_Legacy->readerMethod = nullptr;
+    m_Legacy->setPositionMethod = nullptr;
+    m_Legacy->scriptDomain = nullptr;
 }
 
 void AudioClip::ResetToSerializedState()
@@ -638,7 +650,7 @@ SoundChannel AudioClip::CreateClipChannel(bool paused, uint64_t startTime)
                          channel->setDelay(SoundKit::DelayType::DspClockStart, unsigned(startTime >> 32),
                                            unsigned(startTime & 0xffffffffu)),
                          __LINE__,
-                         "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, Durez_HiWord(startTime), "
+                         "channel->setDelay(SOUNDKIT_DELAYTYPE_DSPCLOCK_START, Durez_HiWord(startTime), "
                          "Durez_LoWord(startTime))");
     return channel;
 }
@@ -735,19 +747,197 @@ float AudioClip::GetLengthSeconds() const
 // ---------------------------------------------------------------- AudioClip: samples in memory
 
 AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency,
-                                               bool stream)
+                                               bool stream, const char* name)
 {
-    if (lengthSamples <= 0 || channels <= 0 || frequency <= 0 ||
+    if (lengthSamples <= 0 || channels <= 0 || frequency < 0 ||
         int64_t(lengthSamples) * int64_t(channels) > kMaxAudioClipSampleValues)
         return AudioClipDataResult::kBadLength;
-    m_Data.assign(size_t(lengthSamples) * size_t(channels), 0.0f);
-    m_Samples = lengthSamples;
+    if (frequency < 1000)
+    {
+        ErrorStringObject(GetInstanceID(), kUserClipFrequencyCappedError, int(frequency));
+        frequency = 1000;
+    }
+    AudioClipLegacyData& legacy = GetOrCreateLegacyData();
+    ReleaseSound();
+    m_Sound.Release();
+    m_Data.clear();
     m_Channels = channels;
     m_Frequency = frequency;
     m_BitsPerSample = 32;
+    m_Samples = lengthSamples;
     m_Length = float(double(lengthSamples) / double(frequency));
     m_Stream = stream;
+    legacy.userClip = true;
+    legacy.sampleCount = lengthSamples;
+    legacy.userStream = stream;
+    legacy.sampleFormat = int32_t(SoundKit::SoundFormat::PcmFloat);
+    if (name != nullptr)
+        SetName(name);
+    InitScriptCallbacks();
+    if (!AudioEnabled())
+    {
+        // No kit to read through: the samples live in the clip.
+        m_Data.assign(size_t(lengthSamples) * size_t(channels), 0.0f);
+        return AudioClipDataResult::kDone;
+    }
+    // The lent array is made here, on the main thread, before any kit thread asks for it.
+    GetAudioManagerPtr()->GetScriptBuffers();
+    m_Sound = CreateSound();
     return AudioClipDataResult::kDone;
+}
+
+void AudioClip::InitScriptCallbacks()
+{
+    AudioClipLegacyData& legacy = GetOrCreateLegacyData();
+    legacy.scriptDomain = ScriptingGetDomain();
+    legacy.readerMethod = nullptr;
+    legacy.setPositionMethod = nullptr;
+    if (__atomic_load_n(&GetScriptingReference().wrapper, __ATOMIC_ACQUIRE) == nullptr)
+        return;
+    const AudioScriptingClasses& classes = GetAudioScriptingClasses();
+    legacy.readerMethod = classes.audioClip_InvokePCMReaderCallback_Internal;
+    legacy.setPositionMethod = classes.audioClip_InvokePCMSetPositionCallback_Internal;
+}
+
+SoundHandle AudioClip::CreateUserKitSound()
+{
+    SoundKit::CreateSoundExInfo exinfo;
+    exinfo.length = unsigned(int64_t(m_Channels) * int64_t(m_Legacy->sampleCount) * int64_t(sizeof(float)));
+    exinfo.numChannels = m_Channels;
+    exinfo.defaultFrequency = m_Frequency;
+    exinfo.format = SoundKit::SoundFormat(m_Legacy->sampleFormat);
+    exinfo.suggestedSoundType = KitTypeOfAudioType(m_Legacy->audioType);
+    exinfo.pcmReadCallback = &AudioClip::ScriptPCMReadCallback;
+    exinfo.pcmSetPosCallback = &AudioClip::ScriptPCMSetPositionCallback;
+    const SoundKit::Mode mode = kUserClipSoundMode | (m_Legacy->userStream ? SoundKit::kModeCreateStream
+                                                                           : SoundKit::kModeCreateSample);
+    ReportKitFailure(
+        GetInstanceID(), GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this),
+        __LINE__, "GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this)");
+    return m_Sound;
+}
+
+namespace
+{
+// What a kit thread needs of a script-made clip, read from the clip before managed code runs.
+struct ScriptClipCall
+{
+    int32_t instanceID = 0;
+    ScriptingObjectPtr wrapper = nullptr;
+    ScriptingDomainPtr domain = nullptr;
+    ScriptingMethodPtr method = nullptr;
+};
+
+// The clip of a kit sound made by the sound manager, or null.
+AudioClip* ClipOfKitSound(SoundKit::Sound* sound)
+{
+    void* userData = nullptr;
+    if (sound == nullptr || sound->getUserData(&userData) != SoundKit::Result::Ok || userData == nullptr)
+        return nullptr;
+    const auto* generic = static_cast<const SoundUserDataGeneric*>(userData);
+    if (generic->typeHash != SoundInstanceUserDataHash() || generic->owner == nullptr)
+        return nullptr;
+    SampleClip* owner = static_cast<SoundHandle::Instance*>(generic->owner)->m_OwnerPointer;
+    return owner != nullptr && owner->GetRuntimeType() == AudioClip::GetClassRuntimeType()
+               ? static_cast<AudioClip*>(owner)
+               : nullptr;
+}
+
+// The call a PCM callback makes for the clip; false (logged) for a clip without legacy data.
+bool PrepareScriptClipCall(AudioClip& clip, bool reader, const char* callbackName, ScriptClipCall& call)
+{
+    const AudioClipLegacyData* legacy = clip.GetLegacyData();
+    call.instanceID = clip.GetInstanceID();
+    if (legacy == nullptr)
+    {
+        ErrorStringObject(call.instanceID, kNonLegacyClipError, callbackName);
+        return false;
+    }
+    call.domain = legacy->scriptDomain != nullptr ? legacy->scriptDomain : ScriptingGetDomain();
+    call.method = reader ? legacy->readerMethod : legacy->setPositionMethod;
+    call.wrapper = static_cast<ScriptingObjectPtr>(
+        __atomic_load_n(&clip.GetScriptingReference().wrapper, __ATOMIC_ACQUIRE));
+    return true;
+}
+} // namespace
+
+SoundKit::Result AudioClip::ScriptPCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int byteCount)
+{
+    AudioClip* clip = ClipOfKitSound(sound);
+    if (clip == nullptr)
+        return SoundKit::Result::EndOfData;
+    ScriptClipCall call;
+    if (!PrepareScriptClipCall(*clip, true, kScriptPCMReadCallbackName, call))
+        return SoundKit::Result::EndOfData;
+    if (data == nullptr || byteCount == 0)
+        return SoundKit::Result::Ok;
+    ScriptingThreadAttachScope attach(call.domain);
+    AudioManager* audio = GetAudioManagerPtr();
+    AudioScriptBuffers* buffers =
+        audio != nullptr && audio->HasScriptBuffers() ? &audio->GetScriptBuffers() : nullptr;
+    auto* out = static_cast<unsigned char*>(data);
+    if (buffers == nullptr)
+    {
+        // Nothing to lend (no domain yet): silence rather than what the buffer held.
+        std::memset(out, 0, byteCount);
+        return SoundKit::Result::Ok;
+    }
+    std::lock_guard<std::mutex> lock(buffers->PCMReaderLock());
+    ScriptingArrayPtr array = buffers->PCMReaderArray();
+    const size_t capacity = buffers->PCMReaderLength();
+    if (array == nullptr || capacity == 0)
+    {
+        std::memset(out, 0, byteCount);
+        return SoundKit::Result::Ok;
+    }
+    // The request in calls of at most the array's length; bytes past the last whole float stay.
+    const size_t floats = byteCount / sizeof(float);
+    for (size_t done = 0; done < floats;)
+    {
+        const size_t take = std::min(capacity, floats - done);
+        if (!SetManagedArrayVisibleLength(array, take, capacity))
+            break;
+        float* values = static_cast<float*>(ManagedArrayElementAddress(array, 0, sizeof(float)));
+        // A reader that writes less leaves silence, never another clip's samples.
+        std::memset(values, 0, take * sizeof(float));
+        ScriptingExceptionPtr exception = nullptr;
+        if (call.method != nullptr && call.wrapper != nullptr)
+        {
+            ScriptingInvocation invocation;
+            ScriptingInvocationInitWithObject(invocation, call.wrapper, call.method);
+            ScriptingArgumentsAddArray(invocation.arguments, array);
+            invocation.contextInstanceID = call.instanceID;
+            ScriptingInvocationInvoke(invocation, &exception);
+        }
+        if (exception != nullptr)
+            break;
+        std::memcpy(out + done * sizeof(float), values, take * sizeof(float));
+        done += take;
+    }
+    SetManagedArrayVisibleLength(array, capacity, capacity);
+    return SoundKit::Result::Ok;
+}
+
+SoundKit::Result AudioClip::ScriptPCMSetPositionCallback(SoundKit::Sound* sound, int, unsigned int position,
+                                                         SoundKit::TimeUnit)
+{
+    AudioClip* clip = ClipOfKitSound(sound);
+    if (clip == nullptr)
+        return SoundKit::Result::NoSeek;
+    ScriptClipCall call;
+    if (!PrepareScriptClipCall(*clip, false, kScriptPCMSetPositionCallbackName, call))
+        return SoundKit::Result::NoSeek;
+    ScriptingThreadAttachScope attach(call.domain);
+    if (call.method != nullptr && call.wrapper != nullptr)
+    {
+        ScriptingInvocation invocation;
+        ScriptingInvocationInitWithObject(invocation, call.wrapper, call.method);
+        ScriptingArgumentsAddInt(invocation.arguments, int32_t(position));
+        invocation.contextInstanceID = call.instanceID;
+        ScriptingExceptionPtr exception = nullptr;
+        ScriptingInvocationInvoke(invocation, &exception);
+    }
+    return SoundKit::Result::Ok;
 }
 
 AudioClipDataResult AudioClip::FirstValue(int32_t offsetSamples, size_t& first) const

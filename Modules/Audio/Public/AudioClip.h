@@ -10,9 +10,14 @@
 // (4, 5, 6, 8, 9) are refused with one error and the clip's load state is 4 (failed), as is a
 // resource range outside its file or a path that leaves the data folder.
 //
-// A clip made at run time (CreateUserSound, the scripting layer's AudioClip.Create) holds its
-// samples in memory: `samples` frames of `channels` interleaved floats at `frequency` Hz, zero at
-// first, read and written with GetData and SetData.
+// A clip made at run time (CreateUserSound, the scripting layer's AudioClip.Create) is a user sound
+// of the kit: `samples` frames of `channels` interleaved 32-bit floats at `frequency` Hz (at least
+// 1000 Hz), whose PCM comes from the managed clip's reader callback. A sample is filled once at
+// creation; a stream is read on demand as its voices mix, on the kit's threads. Each read lends the
+// managed reader the audio manager's one 4096-float array, its visible length set to the request;
+// larger requests are served 4096 floats at a time. The set-position callback follows the kit's
+// seeks and loops. While audio is disabled (no kit) such a clip holds its samples in memory instead,
+// read and written with GetData and SetData.
 //
 // Stored form, after the NamedObject fields: "m_LoadType", "m_Channels", "m_Frequency",
 // "m_BitsPerSample" (int), "m_Length" (float), "m_IsTrackerFormat", "m_Ambisonic" (bool), align,
@@ -33,6 +38,7 @@
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Serialize/StreamedResource.h"
 #include "SoundKit/SoundKitTypes.h"
 
@@ -111,6 +117,19 @@ inline constexpr char kTrackerStreamError[] =
     "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they "
     "can play.";
 inline constexpr char kWebStreamFromStringError[] = "Error obtaining IWWWStream from formatted string: %s";
+inline constexpr char kUserClipFrequencyCappedError[] =
+    "Cannot create an AudioClip with a sample frequency less than 1000 Hz (input: %d); frequency capped to "
+    "1000 Hz";
+inline constexpr char kNonLegacyClipError[] = "Trying to call %s on non-legacy AudioClip!";
+inline constexpr char kScriptPCMReadCallbackName[] =
+    "static SoundKit::Result AudioClip::ScriptPCMReadCallback(SoundKit::Sound *, void *, unsigned int)";
+inline constexpr char kScriptPCMSetPositionCallbackName[] =
+    "static SoundKit::Result AudioClip::ScriptPCMSetPositionCallback(SoundKit::Sound *, int, unsigned int, "
+    "SoundKit::TimeUnit)";
+// The kit mode of a script-made clip's sound: user-opened, software, 3D, looping, and a stream or a
+// sample.
+inline constexpr SoundKit::Mode kUserClipSoundMode =
+    SoundKit::kModeOpenUser | SoundKit::kModeSoftware | SoundKit::kMode3D | SoundKit::kModeLoopNormal;
 
 // What a clip made at run time or read from a download keeps beside its stored fields.
 struct AudioClipLegacyData
@@ -124,6 +143,11 @@ struct AudioClipLegacyData
     bool externalSource = false;     // the sound comes from the web stream
     bool webStreamFlag = false;      // plays while downloading
     bool webCompressedFlag = false;  // keeps its data compressed
+    // What the kit threads of a script-made clip call: the domain they attach to and the managed
+    // clip's two dispatchers (null while the clip has no managed wrapper).
+    ScriptingDomainPtr scriptDomain = nullptr;
+    ScriptingMethodPtr readerMethod = nullptr;
+    ScriptingMethodPtr setPositionMethod = nullptr;
 };
 
 // The kit's file callbacks over a download: the file's name is the stream's address formatted
@@ -228,11 +252,24 @@ public:
     AudioClipLegacyData& GetOrCreateLegacyData();
     const AudioClipLegacyData* GetLegacyData() const { return m_Legacy; }
 
-    // ---- the script-made clip in memory ----
-    // Gives the clip a zeroed buffer of lengthSamples frames; nothing changes unless the result is
-    // kDone. `stream` is recorded (a clip in memory plays the same either way).
+    // ---- the script-made clip ----
+    // Makes the clip a user sound of lengthSamples frames (a stream read on demand when `stream` is
+    // set, else a sample filled once now) named `name` (null keeps the name); a frequency below
+    // 1000 Hz is logged and raised to 1000. Without a kit the clip holds a zeroed buffer instead.
+    // kBadLength, with nothing changed, for a length or channel count that is not positive, a
+    // negative frequency or more values than a clip holds. A kit that refuses the sound is logged;
+    // the clip then has none.
     AudioClipDataResult CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency,
-                                        bool stream);
+                                        bool stream, const char* name = nullptr);
+    // Records the domain and, when the clip has a managed wrapper, the managed dispatchers its PCM
+    // callbacks call.
+    void InitScriptCallbacks();
+    // The kit's PCM callbacks of a script-made clip's sound (kit threads). The read answers 22 and
+    // the seek 20 for a sound that is not a clip's; both answer success once managed code ran, also
+    // when it raised (a read then leaves the rest of the kit's buffer as it was).
+    static SoundKit::Result ScriptPCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int byteCount);
+    static SoundKit::Result ScriptPCMSetPositionCallback(SoundKit::Sound* sound, int subSound,
+                                                         unsigned int position, SoundKit::TimeUnit unit);
 
     // Frames, channels and rate: a clip in memory answers its buffer's, a stored clip its stored
     // settings (frames = rate × length, rounded).
@@ -265,6 +302,7 @@ private:
     bool CheckResource(StreamedResource& resolved);
     bool AudioEnabled() const;
     SoundHandle CreateWebStreamSound();
+    SoundHandle CreateUserKitSound();
     void ReleaseWebStream();
 
     std::vector<float> m_Data;

@@ -1,5 +1,8 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -529,8 +532,12 @@ void AudioManager::CloseSoundKit()
     // Playing sources let their channels, groups and units go first (a source holding kit objects is
     // on the playing list); they make new ones on their next play. The clips let their sounds go while
     // the sound manager still runs; its sounds and channels go before the graph they play into.
+    // Script filters keep their bypass for the kit's return and let their units go.
+    ReleaseScriptFilterDSPs();
     m_PlayingSources.ForEach([](AudioFrameMember* source) { source->ReleaseKitObjects(); });
+    m_Listeners.ForEach([](AudioFrameMember* listener) { listener->ReleaseKitObjects(); });
     m_Mixers.ForEach([](AudioFrameMember* mixer) { mixer->ReleaseKitObjects(); });
+    DetachAudioSampleProviderChannels();
     if (m_SoundManager != nullptr)
     {
         ForEachAudioClip([](AudioClip& clip) { clip.ReleaseSound(); });
@@ -627,7 +634,17 @@ void AudioManager::Reload(SoundKit::OutputType* previousOutput)
     CloseSoundKit();
     InitSoundKit(SoundKit::OutputType::Automatic);
     if (m_SoundKitSystem != nullptr)
+    {
         ForEachAudioClip([](AudioClip& clip) { clip.ResetToSerializedState(); });
+        // Every source wakes as made from code (its registration stays as it is).
+        dynamic_array<int32_t> sources(kMemTempAlloc);
+        FindAllObjectIDsOfType(AudioSource::GetClassRuntimeType(), sources, ObjectSortMode::kUnsorted);
+        for (int32_t id : sources)
+            if (auto* source = dynamic_cast<AudioSource*>(FindObjectInInstanceIDMap(id)))
+                source->AwakeFromLoad(kAwakeFromCode);
+        m_Listeners.ForEach([](AudioFrameMember* listener) { listener->RestoreKitObjects(); });
+        RestoreScriptFilterDSPs();
+    }
     SetConfigurationChanged(false);
     ProcessConfigurationChange();
 }

@@ -112,6 +112,9 @@ public:
     virtual SoundChannelInstance* GetScheduledChannel() { return nullptr; }
     // The kit is closing: every kit object the member holds goes now (nothing by default).
     virtual void ReleaseKitObjects() {}
+    // The kit runs again after a reload: a member puts back what it keeps in the kit (nothing by
+    // default).
+    virtual void RestoreKitObjects() {}
     // Output routing changed in `mixer` (null: in every mixer): a member routed into it re-applies its
     // own routing (nothing by default).
     virtual void RetargetOutput(const AudioMixer* mixer) { (void)mixer; }

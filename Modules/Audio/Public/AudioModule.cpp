@@ -1,5 +1,11 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
@@ -56,6 +62,48 @@ uint32_t AudioModule::GetDSPBufferSize() const
                                                                      : 0;
 }
 
+void* AudioModule::CreateAudioCustomFilter(MonoBehaviour& owner)
+{
+    return new AudioCustomFilter(&owner);
+}
+
+void* AudioModule::GetOrCreateDSPFromCustomFilter(void* filter)
+{
+    return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetOrCreateDSP() : nullptr;
+}
+
+void* AudioModule::GetDSPFromAudioCustomFilter(void* filter)
+{
+    return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetDSP() : nullptr;
+}
+
+void AudioModule::SetBypassOnDSP(void* dsp, bool bypass)
+{
+    auto* unit = static_cast<SoundKit::DSP*>(dsp);
+    if (unit == nullptr)
+        return;
+    AudioCustomFilter* custom = CustomFilterOfDSP(unit);
+    if (custom == nullptr)
+    {
+        unit->setBypass(bypass);
+        return;
+    }
+    custom->SetBypass(bypass);
+    // A script bound after the listener joined its game object: its filter joins the chain now.
+    if (!bypass && custom->GetListener() == nullptr && custom->GetPlayingSource() == nullptr &&
+        custom->GetOwner() != nullptr)
+        if (GameObject* gameObject = custom->GetOwner()->GetGameObjectPtr())
+            if (auto* listener = static_cast<AudioListener*>(
+                    GameObjectQueryComponent(*gameObject, AudioListener::GetClassRuntimeType())))
+                if (listener->IsHeard())
+                    listener->ApplyFilters();
+}
+
+void AudioModule::DestroyAudioCustomFilter(void* filter)
+{
+    delete static_cast<AudioCustomFilter*>(filter);
+}
+
 void AudioModule::SetListenerPause(bool paused)
 {
     if (AudioManager* audio = GetAudioManagerPtr())
@@ -81,8 +129,8 @@ void AudioModule::Update()
     AudioModuleUpdate();
 }
 
-AudioClip* AudioModule::InitWebStream(IWWWStream* stream, const char* url, bool streamFlag,
-                                      bool compressedFlag, int32_t audioType)
+Object* AudioModule::InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                                   int32_t audioType)
 {
     Object* object = ProduceObjectFromType(AudioClip::GetClassRuntimeType(), AudioClip::GetClassRuntimeType(),
                                            0, kMemBaseObject, kCreateObjectDefault);
@@ -102,16 +150,16 @@ bool AudioModule::CheckStreamExtension(const char* extension, int32_t& audioType
     return ::CheckStreamExtension(extension, audioType);
 }
 
-void AudioModule::ApplySettings(AwakeFromLoadMode mode)
+void AudioModule::ApplySettings(int32_t awakeMode)
 {
     if (AudioManager* audio = GetAudioManagerPtr())
-        audio->AwakeFromLoad(mode);
+        audio->AwakeFromLoad(AwakeFromLoadMode(awakeMode));
 }
 
-bool AudioModule::SetOutputDevice(const SoundKit::Guid* device)
+bool AudioModule::SetOutputDevice(const void* device)
 {
     AudioManager* audio = GetAudioManagerPtr();
-    return audio != nullptr && audio->SetOutputDevice(device);
+    return audio != nullptr && audio->SetOutputDevice(static_cast<const SoundKit::Guid*>(device));
 }
 
 void AudioModule::SetPluginData(const uint8_t* data)
@@ -137,6 +185,7 @@ void AudioModuleStart()
     if (g_Module == nullptr)
         g_Module = NEW_WITH_LABEL(AudioModule, kMemAudio)();
     SetAudioModule(g_Module);
+    SetAudioScriptFilterProvider(&CollectScriptFilterDSPs);
     PlayerLoopSlot(PlayerLoopSystem::FixedUpdate_AudioFixedUpdate) = &RunFixedUpdate;
     // Operation 3 itself: the manager's update.
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio) = &AudioModuleUpdate;
@@ -150,6 +199,7 @@ void AudioModuleStop()
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateVideoTextures) = nullptr;
     if (GetAudioModule() == g_Module)
         SetAudioModule(nullptr);
+    SetAudioScriptFilterProvider(nullptr);
     if (g_Module != nullptr)
     {
         DeleteWithLabel(g_Module, kMemAudio);

@@ -28,32 +28,38 @@ class AudioClip;
 class AudioModule final : public IAudio
 {
 public:
-    // ---- IAudio ----
+    // The table in slot order.
+    void SetListenerPause(bool paused) override;
     void SetPause(bool paused) override { SetPlayerPause(paused); }
-    bool GetStayPaused() const override { return false; }
-    // Stops every channel the sound manager plays.
-    void StopAll() override;
-    void RefreshAfterLoad() override {}
+    void FixedUpdate() override;
+    void Update() override;
     uint64_t GetDSPClock() const override;
     uint32_t GetOutputSampleRate() const override;
     uint32_t GetDSPBufferSize() const override;
-
-    // ---- the module's table ----
-    void SetListenerPause(bool paused);
-    void SetPlayerPause(bool paused);
-    void FixedUpdate();
-    void Update();
-    void UpdateVideoTextures() {}
+    bool GetStayPaused() const override { return false; }
+    void UpdateVideoTextures() override {}
+    // Stops every channel the sound manager plays.
+    void StopAll() override;
+    void RefreshAfterLoad() override {}
+    void SuspendVideoTextures() override {}
     // A new clip reading the download, or null (the clip destroyed) when it cannot.
-    AudioClip* InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
-                             int32_t audioType);
-    bool CheckStreamExtension(const char* extension, int32_t& audioType) const;
-    void ApplySettings(AwakeFromLoadMode mode);
-    bool SetOutputDevice(const SoundKit::Guid* device);
+    Object* InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                          int32_t audioType) override;
+    bool CheckStreamExtension(const char* extension, int32_t& audioType) const override;
+    void* GetOrCreateDSPFromCustomFilter(void* filter) override;
+    void* CreateAudioCustomFilter(MonoBehaviour& owner) override;
+    void DestroyAudioCustomFilter(void* filter) override;
+    void* GetDSPFromAudioCustomFilter(void* filter) override;
+    void SetBypassOnDSP(void* dsp, bool bypass) override;
+    void ApplySettings(int32_t awakeMode) override;
+    // The device's SoundKit::Guid, or null for the default.
+    bool SetOutputDevice(const void* device) override;
     // Copies 16 bytes into the manager's plug-in data, or clears it for null.
-    void SetPluginData(const uint8_t* data);
-    int32_t GetNumOutputDrivers() const;
-    bool IsAudioDisabled() const;
+    void SetPluginData(const uint8_t* data) override;
+    int32_t GetNumOutputDrivers() const override;
+    bool IsAudioDisabled() const override;
+
+    void SetPlayerPause(bool paused);
 };
 
 // The module's start and stop (the registration runs them; tests call them directly).

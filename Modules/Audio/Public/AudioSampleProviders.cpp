@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
@@ -43,6 +44,13 @@ bool UnregisterAudioSampleProvider(uint32_t providerId)
 
 bool AudioSampleProviderSetManaged(uint32_t providerId, ScriptingObjectPtr managed)
 {
+    // A provider of the sample-provider registry takes the link itself.
+    if (AudioSampleProvider* provider = AcquireAudioSampleProvider(providerId))
+    {
+        provider->SetScriptingPtr(managed);
+        provider->Release();
+        return true;
+    }
     auto found = Providers().find(providerId);
     if (found == Providers().end())
         return false;
@@ -54,6 +62,12 @@ bool AudioSampleProviderSetManaged(uint32_t providerId, ScriptingObjectPtr manag
 
 ScriptingObjectPtr AudioSampleProviderGetManaged(uint32_t providerId)
 {
+    if (AudioSampleProvider* provider = AcquireAudioSampleProvider(providerId))
+    {
+        ScriptingObjectPtr managed = provider->GetScriptingPtr();
+        provider->Release();
+        return managed;
+    }
     auto found = Providers().find(providerId);
     if (found == Providers().end() || found->second.managed.handle == kScriptingNoGCHandle)
         return nullptr;

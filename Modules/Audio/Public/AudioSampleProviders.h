@@ -1,8 +1,7 @@
 #pragma once
-// The audio module's registry of sample providers (native producers of sample frames), by ID. A
-// provider keeps its managed counterpart (an AudioSampleProvider) through a weak handle, so the
-// managed object's life stays its own. No native provider registers until the sound kit produces
-// samples; a registered ID (tests, the kit) can then be linked.
+// The managed counterparts of sample providers, by ID, held through weak handles so the managed
+// object's life stays its own. An ID of the sample-provider registry (AudioSampleProvider.h) links
+// that provider itself; an ID registered here (a stand-in without a ring) keeps its link here.
 //
 // Threads: main thread only.
 

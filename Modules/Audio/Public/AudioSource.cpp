@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Modules/Audio/Public/SilentAudioOutput.h"
@@ -782,6 +783,9 @@ void AudioSource::PlayClipless(bool& kitFailed)
            "fmodChannel->setFrequency(samplerate)");
     m_Channel = SoundChannel::Create(SoundHandle(), true);
     m_Channel->SetKitChannel(kitChannel);
+    // A script filter played alone knows its source: letting its unit go stops the source.
+    if (AudioCustomFilter* filter = CustomFilterOfDSP(m_CustomFilter))
+        filter->SetPlayingSource(this);
 }
 
 void AudioSource::Stop()
@@ -798,6 +802,9 @@ void AudioSource::Stop()
     m_Channel = SoundChannel();
     if (m_CustomFilter != nullptr)
     {
+        if (AudioCustomFilter* filter = CustomFilterOfDSP(m_CustomFilter))
+            if (filter->GetPlayingSource() == this)
+                filter->SetPlayingSource(nullptr);
         Report(GetInstanceID(), m_CustomFilter->remove(), 831, "dsp->remove()");
         m_CustomFilter = nullptr;
     }
@@ -1161,8 +1168,8 @@ void AudioSource::RefreshCache()
     if (listenerTransform != nullptr)
     {
         cache.relativePosition = cache.position - listenerTransform->GetPosition();
-        // Listeners keep still for now: their own velocity joins with the listener's update.
-        cache.relativeVelocity = cache.velocity;
+        // The source's motion against the listener's (the listener's own update derives it).
+        cache.relativeVelocity = cache.velocity - listener->GetVelocity();
         cache.distance = Magnitude(cache.relativePosition);
     }
     else

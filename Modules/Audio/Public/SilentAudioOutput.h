@@ -19,7 +19,7 @@ struct SilentAudioSound
     int32_t clipInstanceID = 0; // 0 for a clip that is gone
     std::string clipName;
     float volume = 0.0f;
-    uint32_t startCount = 0; // the source's starts so far
+    uint32_t startCount = 0;   // the source's starts so far
     bool fromPlayable = false; // a playable's channel under its output's target source
 };
 

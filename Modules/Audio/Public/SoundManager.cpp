@@ -254,7 +254,7 @@ SoundChannel SoundHandle::CreateChannel(bool paused)
 
 // ---- instances ----
 
-SoundHandle::Instance::Instance(SampleClip* owner) : m_OwnerClip(owner)
+SoundHandle::Instance::Instance(SampleClip* owner) : m_OwnerClip(owner), m_OwnerPointer(owner)
 {
     m_UserData.typeHash = SoundInstanceUserDataHash();
     m_UserData.owner = this;
@@ -816,7 +816,10 @@ SoundHandle SoundManager::GetHandleFromKitSound(SoundHandle::Instance* instance,
         return SoundHandle(existing);
     instance->m_Manager = this;
     if (instance->m_OwnerClip.IsNull())
+    {
         instance->m_OwnerClip = PPtr<SampleClip>(owner);
+        instance->m_OwnerPointer = owner;
+    }
     instance->m_FSB = sound;
     instance->m_Sound = nullptr;
     return IntegrateKitSound(instance, StreamedResource(), flags, -1, SoundLoadState::kOpening);

@@ -246,6 +246,10 @@ public:
     LoadState m_LoadState = LoadState::kNone;
     SoundKit::Mode m_Mode = 0;
     PPtr<SampleClip> m_OwnerClip;
+    // The clip that made the instance, for the kit threads' PCM callbacks of a script-made clip,
+    // which may not look objects up: a clip disposes its instances (and so their kit sounds, after
+    // any callback running) in its cleanup, so the pointer never outlives the clip.
+    SampleClip* m_OwnerPointer = nullptr;
     uint32_t m_Flags = 0;
     StreamedResource m_Resource;
     SoundList<SoundChannelInstance> m_PendingChannels;

@@ -3,8 +3,8 @@
 // "data"; a clip without samples in memory logs an error naming the clip and answers false; an
 // offset outside the clip's frames raises ArgumentException, and SetData of an empty array too.
 
-#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Limits/AudioClipLimits.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -106,12 +106,13 @@ void AudioClip_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr name, i
                              int32_t channels, int32_t frequency, bool stream)
 {
     AudioClip& clip = Self(self);
-    if (clip.CreateUserSound(lengthSamples, channels, frequency, stream) != AudioClipDataResult::kDone)
+    MarshalledString text(name);
+    if (clip.CreateUserSound(lengthSamples, channels, frequency, stream,
+                             text.CStrOrNull() != nullptr ? text.CStrOrNull() : "") !=
+        AudioClipDataResult::kDone)
         ThrowArgumentException(
             "An audio clip of %d samples of %d channels is more than the %lld values a clip holds.",
             lengthSamples, channels, static_cast<long long>(kMaxAudioClipSampleValues));
-    MarshalledString text(name);
-    clip.SetName(text.CStrOrNull() != nullptr ? text.CStrOrNull() : "");
 }
 } // namespace
 

@@ -31,6 +31,14 @@ void* ArrayElementAddress(Array* array, std::size_t index);
 // As ArrayElementAddress, but an index past the end gives IndexOutOfRangeException.
 void* ArrayElementAddressChecked(Array* array, std::size_t index, Exception** exception);
 void ArraySetReference(Array* array, std::size_t index, Object* value);
+
+// Shows `length` elements of a rank-1 array made with `capacity` elements: an array lent to managed
+// code again and again (a buffer native code fills per call) shows only the part of it in use,
+// without a new array per call. `capacity` is the length the array was made with; it is checked
+// against the collector's size of the object, so a wrong one cannot reach past the array. Elements
+// beyond a shorter length keep their values. False, with a logged error, for a null array, another
+// rank, a capacity the object cannot hold or a length above the capacity.
+bool ArraySetVisibleLength(Array* array, std::size_t length, std::size_t capacity);
 Object* ArrayGetReference(Array* array, std::size_t index);
 
 // The first element: right after the header, whatever the element size.

@@ -19,6 +19,7 @@
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioSampleProviders.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -469,6 +470,39 @@ TEST_F(AudioExtensionTest, ASampleProviderLinksForwardsItsEventsAndUnlinksWhenDi
     provider->Dispose();
     EXPECT_EQ(AudioSampleProviderGetManaged(7), provider);
     EXPECT_TRUE(UnregisterAudioSampleProvider(7));
+}
+// A native provider linked to its managed provider calls it on the producer's thread: the
+// frames-available call once available events are on (here when a push fills the ring at threshold
+// 0) and the overflow call with the frames that did not fit.
+TEST_F(AudioExtensionTest, ANativeProviderCallsItsManagedProvider)
+{
+    const uint32_t id = CreateAudioSampleProvider(1, 1000);
+    ASSERT_NE(id, 0u);
+    auto* provider =
+        static_cast<AudioSampleProvider*>(scripting::ObjectNew(AudioSampleProvider::ManagedClass()));
+    provider->m_Id = id;
+    AudioSampleProvider::InternalSetScriptingPtr(id, provider);
+    EXPECT_EQ(AudioSampleProviderGetManaged(id), provider);
+    auto* handler = static_cast<SampleFramesHandler*>(scripting::DelegateNew(
+        SampleFramesHandler::ManagedClass(), nullptr,
+        scripting::ClassGetMethodFromName(audioextensiontests::Handlers::ManagedClass(), "Frames", 2),
+        nullptr));
+    provider->add_sampleFramesAvailable(handler);
+    provider->add_sampleFramesOverflow(handler);
+
+    ::AudioSampleProvider* native = AcquireAudioSampleProvider(id);
+    ASSERT_NE(native, nullptr);
+    std::vector<float> frames(1005, 0.5f);
+    EXPECT_EQ(native->QueueSampleFrames(frames.data(), 600), 600u);
+    EXPECT_TRUE(g_Seen.empty()) << "not full yet";
+    native->SetAvailableEventsEnabled(true);
+    EXPECT_EQ(native->QueueSampleFrames(frames.data(), 405), 400u);
+    EXPECT_EQ(g_Seen, (std::vector<std::string>{"frames 1000 from provider", "frames 5 from provider"}));
+
+    AudioSampleProvider::InternalSetScriptingPtr(id, nullptr);
+    EXPECT_EQ(AudioSampleProviderGetManaged(id), nullptr);
+    native->Release();
+    EXPECT_TRUE(DestroyAudioSampleProvider(id));
 }
 } // namespace
 } // namespace enginetests

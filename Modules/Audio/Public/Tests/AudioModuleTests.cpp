@@ -14,6 +14,7 @@
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Modules/Audio/Public/AudioModule.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "SoundKit/SoundKit.h"
@@ -181,7 +182,8 @@ TEST_F(AudioModuleTest, AWebClipItCannotMakeIsAnsweredNull)
     LogCapture log;
     EXPECT_EQ(module.InitWebStream(nullptr, "http://127.0.0.1/dir.v1/song", false, false, 0), nullptr);
     EXPECT_EQ(log.Count("Unable to determine the audio type from the URL"), 1u);
-    AudioClip* clip = module.InitWebStream(nullptr, "http://127.0.0.1/song.ogg", false, false, 0);
+    auto* clip =
+        dynamic_cast<AudioClip*>(module.InitWebStream(nullptr, "http://127.0.0.1/song.ogg", false, false, 0));
     ASSERT_NE(clip, nullptr);
     ASSERT_NE(clip->GetLegacyData(), nullptr);
     EXPECT_EQ(clip->GetLegacyData()->audioType, 14);
@@ -189,4 +191,63 @@ TEST_F(AudioModuleTest, AWebClipItCannotMakeIsAnsweredNull)
     DestroyAtTearDown(clip->GetInstanceID());
 }
 } // namespace
+// Through the published table, slot by slot, without and with an audio manager: 0 and 1 set the
+// two pauses, 4 to 6 read the kit's clock and format, 12 and 13 make and check web clips, 14 to 18
+// take script filters (none for a null filter), 22 to 26 forward the settings.
+TEST_F(AudioModuleTest, TheTableAnswersSlotBySlotWithAndWithoutAManager)
+{
+    for (const bool withManager : {false, true})
+    {
+        SCOPED_TRACE(withManager ? "with a manager" : "without a manager");
+        if (withManager)
+            StartManager();
+        Module();
+        IAudio& table = *GetAudioModule();
+        table.SetListenerPause(true); // 0
+        table.SetPause(true);         // 1
+        if (withManager)
+        {
+            EXPECT_TRUE(audio->GetListenerPause());
+            EXPECT_TRUE(audio->GetPlayerPause());
+        }
+        table.SetListenerPause(false);
+        table.SetPause(false);
+        table.FixedUpdate();                                                     // 2
+        table.Update();                                                          // 3
+        EXPECT_EQ(table.GetDSPClock(), withManager ? audio->GetDSPClock() : 0u); // 4
+        EXPECT_EQ(table.GetOutputSampleRate(),
+                  withManager ? uint32_t(audio->GetOutputSampleRate()) : 0u);                        // 5
+        EXPECT_EQ(table.GetDSPBufferSize(), withManager ? uint32_t(audio->GetDSPBufferSize()) : 0u); // 6
+        EXPECT_FALSE(table.GetStayPaused());                                                         // 7
+        table.UpdateVideoTextures();                                                                 // 8
+        table.StopAll();                                                                             // 9
+        table.RefreshAfterLoad();                                                                    // 10
+        table.SuspendVideoTextures();                                                                // 11
+        Object* web = table.InitWebStream(nullptr, "http://127.0.0.1/song.ogg", false, false, 0);    // 12
+        EXPECT_NE(dynamic_cast<AudioClip*>(web), nullptr);
+        if (web != nullptr)
+            DestroyObjectImmediately(web);
+        int32_t type = 0;
+        EXPECT_TRUE(table.CheckStreamExtension("wav", type)); // 13
+        EXPECT_EQ(type, kAudioTypeWAV);
+        EXPECT_EQ(table.GetOrCreateDSPFromCustomFilter(nullptr), nullptr); // 14
+        table.DestroyAudioCustomFilter(nullptr);                           // 16
+        EXPECT_EQ(table.GetDSPFromAudioCustomFilter(nullptr), nullptr);    // 17
+        table.SetBypassOnDSP(nullptr, true);                               // 18
+        table.Reserved19();
+        table.Reserved20();
+        table.Reserved21();
+        table.ApplySettings(kAwakeFromCode);                    // 22
+        EXPECT_EQ(table.SetOutputDevice(nullptr), withManager); // 23
+        uint8_t data[16] = {7};
+        table.SetPluginData(data); // 24
+        if (withManager)
+        {
+            EXPECT_EQ(audio->GetPluginData()[0], 7);
+        }
+        EXPECT_EQ(table.GetNumOutputDrivers(), withManager ? audio->GetNumOutputDrivers() : 0); // 25
+        EXPECT_EQ(table.IsAudioDisabled(), !withManager);                                       // 26
+        AudioModuleStop();
+    }
+}
 } // namespace enginetests

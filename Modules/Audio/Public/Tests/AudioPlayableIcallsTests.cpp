@@ -293,11 +293,11 @@ namespace
 class AudioPlayableChannels : public AudioPlayableIcalls
 {
 protected:
-    // A clip of `seconds` at 100 Hz.
+    // A clip of `seconds` at 1000 Hz, the lowest rate a script-made clip has.
     AudioClip* ClipOf(const char* name, double seconds)
     {
         AudioClip* clip = NewClip(name);
-        clip->CreateUserSound(int32_t(seconds * 100.0), 1, 100, false);
+        clip->CreateUserSound(int32_t(seconds * 1000.0), 1, 1000, false);
         return clip;
     }
     // "clip@source" for every playable channel the silent output lists.

@@ -915,3 +915,30 @@ TEST(AudioSourceSpatial, TheKitsRolloffAnswersOneEverywhere)
 }
 } // namespace
 } // namespace enginetests
+
+namespace enginetests
+{
+namespace
+{
+// A reload wakes every source as made from code: a disabled one refreshes its record from where it
+// stands now, an enabled one keeps its registration (it still plays after the reload).
+TEST_F(AudioSourceKitTest, AReloadWakesEverySourceWithoutRegisteringItTwice)
+{
+    AudioSource* off = NewSource("off", Vector3f(1, 0, 0));
+    AudioSource* on = NewSource("on", Vector3f(2, 0, 0));
+    off->SetEnabled(false);
+    off->RefreshCache();
+    TransformOf(*off).SetPosition(Vector3f(5, 6, 7));
+    EXPECT_EQ(off->GetCache().position.x, 1.0f);
+    audio->Reload();
+    EXPECT_EQ(off->GetCache().position.x, 5.0f);
+    EXPECT_EQ(off->GetCache().position.y, 6.0f);
+    EXPECT_EQ(off->GetCache().position.z, 7.0f);
+    on->SetAudioClip(LevelClip());
+    on->Play();
+    EXPECT_TRUE(on->IsPlaying());
+    Advance(0.25);
+    EXPECT_TRUE(on->IsPlaying()) << "one registration: the frame update runs once";
+}
+} // namespace
+} // namespace enginetests

@@ -119,7 +119,7 @@ TEST_F(ManagedAudioPlayablesTest, SeekSetsDelaysDurationAndTimeThenPlays)
     };
     for (const Case& c : cases)
     {
-        AudioClipPlayable playable = AudioClipPlayable::Create(m_Graph, NewClip(100, 100), false);
+        AudioClipPlayable playable = AudioClipPlayable::Create(m_Graph, NewClip(1000, 1000), false);
         playable.m_Handle.Pause();
         playable.Seek(c.startTime, c.startDelay, c.duration);
         EXPECT_EQ(playable.GetStartDelay(), c.startDelay) << c.startTime;
