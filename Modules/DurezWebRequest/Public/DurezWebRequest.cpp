@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
@@ -14,6 +15,7 @@
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -360,59 +362,272 @@ WebErrorCode DurezWebRequest::Begin()
     if (IsWebError(stored))
     {
         // Aborted before it was sent: nothing goes out and the send gives its operation up.
-        m_TransportFinished.store(true, std::memory_order_release);
         SetOperation(nullptr);
         SetFinalState();
         return stored;
     }
     m_SentAtTicks = NowTicks();
-    DurezWebRequestManagerAdd(*this);
-    m_TransferBegan = BeginTransfer();
+    {
+        std::lock_guard<std::mutex> lock(m_StepMutex);
+        PushStep(&DurezWebRequest::StepFinish);
+        PushStep(&DurezWebRequest::StepTransmit);
+        PushStep(&DurezWebRequest::StepPrepare);
+    }
+    Retain(); // the step chain's, dropped when its last step ran
+    DurezWebRequestManagerChainBegan();
+    if (GetBackgroundJobQueue() != nullptr)
+        ScheduleRunner();
+    else
+        RunSteps(); // no worker: the first steps run within the send, the rest in the update
     return WebErrorCode::kOk;
 }
 
 bool DurezWebRequest::Send()
 {
+    WebRequestTransport* transport = nullptr;
+    const bool refused = AddressRefusal(transport) != WebErrorCode::kOk;
     const WebErrorCode code = Begin();
-    return !IsWebError(code) && m_TransferBegan;
+    return !IsWebError(code) && !refused;
 }
 
-bool DurezWebRequest::BeginTransfer()
+WebErrorCode DurezWebRequest::AddressRefusal(WebRequestTransport*& transport) const
 {
     const std::string scheme = SchemeOf(m_Url);
-    WebErrorCode refusal = WebErrorCode::kOk;
+    transport = nullptr;
     if (m_Url.size() > kMaxWebRequestUrlBytes || m_Url.find_first_of("\r\n") != std::string::npos ||
-        m_Url.find('\0') != std::string::npos)
-        refusal = WebErrorCode::kMalformedUrl;
-    else if (scheme == "file")
-        m_Transport = &GetWebRequestFileTransport();
+        m_Url.find('\0') != std::string::npos || scheme.empty())
+        return WebErrorCode::kMalformedUrl;
+    if (scheme == "file")
+        transport = &GetWebRequestFileTransport();
     else if (scheme == "http" || scheme == "https")
-        m_Transport = g_HttpTransport;
-    else if (scheme.empty())
-        refusal = WebErrorCode::kMalformedUrl;
-    if (refusal == WebErrorCode::kOk && m_Transport == nullptr)
-        refusal = WebErrorCode::kUnsupportedProtocol;
+        transport = g_HttpTransport;
+    return transport == nullptr ? WebErrorCode::kUnsupportedProtocol : WebErrorCode::kOk;
+}
+
+void DurezWebRequest::ScheduleRunner()
+{
+    if (BackgroundWorker* worker = GetBackgroundJobQueue())
+    {
+        // A fresh fence each time: the runner may schedule its successor from within itself.
+        JobFence fence;
+        ScheduleBackgroundJob(worker, fence, &DurezWebRequest::RunStepsJob, this, JobFence());
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Fence = fence;
+        return;
+    }
+    DurezWebRequestManagerDeferRunner(*this, false);
+}
+
+void DurezWebRequest::RunStepsJob(void* request)
+{
+    static_cast<DurezWebRequest*>(request)->RunSteps();
+}
+
+void DurezWebRequest::RunSteps()
+{
+    std::unique_lock<std::mutex> lock(m_StepMutex);
+    while (!m_Steps.empty())
+    {
+        const Step step = m_Steps.back();
+        m_Steps.pop_back();
+        if (step == nullptr)
+            return; // paused: the one that pushed the pause schedules the runner again
+        (this->*step)();
+    }
+    lock.unlock();
+    DurezWebRequestManagerChainEnded();
+    Release(); // the chain's reference; may be the last
+}
+
+void DurezWebRequest::StepPrepare()
+{
+    if (IsWebError(GetError()))
+        return;
+    WebRequestTransport* transport = nullptr;
+    const WebErrorCode refusal = AddressRefusal(transport);
     if (refusal != WebErrorCode::kOk)
     {
         WarningStringMsg("Web request to '%.200s' refused: %s", m_Url.c_str(), GetWebErrorString(refusal));
-        ReportError(refusal);
-        return false;
+        StoreError(refusal);
+        return;
     }
-    SetEngineHeaders();
     if (m_UploadHandler != nullptr)
         m_UploadHandler->ResetReadPosition();
-    if (m_DownloadHandler != nullptr &&
-        m_DownloadHandler->OnStart() == DownloadHandler::StartResult::kContentComplete)
+    SetEngineHeaders();
+    if (m_DownloadHandler != nullptr)
     {
         // Finished early without an error: nothing goes out, and no transport is involved.
-        m_Transport = nullptr;
-        StoreError(kWebFinishedEarly);
-        ReportFinished();
-        return true;
+        if (m_DownloadHandler->OnStart() == DownloadHandler::StartResult::kContentComplete)
+        {
+            StoreError(kWebFinishedEarly);
+            return;
+        }
     }
-    m_Responses.Append();
-    m_Transport->Begin(*this);
-    return true;
+    m_Transport.store(transport, std::memory_order_release);
+}
+
+void DurezWebRequest::StepTransmit()
+{
+    WebRequestTransport* transport = m_Transport.load(std::memory_order_acquire);
+    {
+        // Checked and armed together with Abort's check, so an abort either sees the hop waiting
+        // (and ends it) or this step sees the abort (and sends nothing).
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (GetError() != WebErrorCode::kOk || transport == nullptr)
+            return;
+        if (!m_Responses.Empty() && m_Responses.Last().status.IsFinalStatus())
+            return;
+        if (m_UploadHandler != nullptr)
+            m_UploadHandler->ResetReadPosition();
+        m_UploadSent = 0;
+        m_ExpectedLength = 0;
+        m_Responses.Append();
+        m_TransportFinished.store(false, std::memory_order_release);
+    }
+    // The pause goes first: a transport that reports within Begin schedules the runner, which
+    // waits for this one to reach the pause.
+    PushStep(&DurezWebRequest::StepHandleResponse);
+    PushStep(nullptr);
+    transport->Begin(*this);
+    if (GetError() == WebErrorCode::kAborted)
+        transport->Abort(*this); // an abort that came while the hop started
+}
+
+void DurezWebRequest::StepHandleResponse()
+{
+    int32_t status = 0;
+    std::optional<std::string> location;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (IsWebError(GetError()) || m_Responses.Empty() || !IsRedirect(m_Responses.Last()))
+            return;
+        status = m_Responses.Last().status.GetStatusCode();
+        location = FindHeader(m_Responses.Last().headers, "Location");
+    }
+    WebErrorCode refusal = WebErrorCode::kOk;
+    if (m_Redirects.CountRedirect(status) != WebErrorCode::kOk)
+    {
+        WarningStringMsg("Web request to '%.200s': %s (%d)", m_Url.c_str(),
+                         GetWebErrorString(WebErrorCode::kTooManyRedirects), m_Redirects.GetRedirectLimit());
+        refusal = WebErrorCode::kTooManyRedirects;
+    }
+    else if (!location.has_value())
+    {
+        WarningStringMsg("Web request to '%.200s': %s", m_Url.c_str(),
+                         GetWebErrorString(WebErrorCode::kInvalidRedirect));
+        refusal = WebErrorCode::kInvalidRedirect;
+    }
+    else
+    {
+        const std::string scheme = SchemeOf(*location);
+        if ((scheme != "http" && scheme != "https") || location->size() > kMaxWebRequestUrlBytes ||
+            location->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        {
+            WarningStringMsg("Web request to '%.200s': refusing the redirect to '%.200s': %s", m_Url.c_str(),
+                             location->c_str(), GetWebErrorString(WebErrorCode::kMalformedUrl));
+            refusal = WebErrorCode::kMalformedUrl;
+        }
+    }
+    if (refusal != WebErrorCode::kOk)
+    {
+        StoreError(refusal);
+        return;
+    }
+    if (status == 302 || status == 303)
+    {
+        m_Method = WebRequestMethod::kGet; // the custom method's text stays as it was
+        if (m_DownloadHandler == nullptr)
+            WarningStringMsg("Redirect to %s expects a GET, but DownloadHandler is not set",
+                             location->c_str());
+    }
+    m_SendBody = status == 307;
+    // The last hop's connection goes before the next one is made.
+    if (WebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+        transport->Completed(*this);
+    m_Url = std::move(*location);
+    PushStep(&DurezWebRequest::StepTransmit);
+}
+
+void DurezWebRequest::StepFinish()
+{
+    if (WebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+        transport->Completed(*this); // the clean-up, in every case
+    if (m_DownloadHandler != nullptr)
+    {
+        if (m_DownloadHandler->IsBusy())
+        {
+            if (GetBackgroundJobQueue() != nullptr)
+            {
+                while (m_DownloadHandler->IsBusy())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            else
+            {
+                // No worker to wait on: ask again in the next web-request update.
+                PushStep(&DurezWebRequest::StepFinish);
+                PushStep(nullptr);
+                DurezWebRequestManagerDeferRunner(*this, true);
+                return;
+            }
+        }
+        const WebErrorCode error = GetError();
+        if (IsWebError(error))
+        {
+            if (error != WebErrorCode::kAborted)
+                m_DownloadHandler->OnAbort(); // an abort told the handler when it came
+        }
+        else
+        {
+            m_DownloadHandler->OnTransferComplete();
+            if (m_DownloadHandler->NeedsMainThreadCompletion())
+            {
+                PushStep(&DurezWebRequest::StepFinalize);
+                PushStep(nullptr);
+                DurezWebRequestManagerQueueMainThreadCall(&DurezWebRequest::CompleteContentOnMainThread, this);
+                return;
+            }
+            m_DownloadHandler->CompleteContent();
+        }
+    }
+    StepFinalize();
+}
+
+void DurezWebRequest::CompleteContentOnMainThread(void* data)
+{
+    auto* request = static_cast<DurezWebRequest*>(data);
+    request->m_DownloadHandler->CompleteContent();
+    request->ScheduleRunner();
+}
+
+namespace
+{
+void InvokeOperationCompletion(void* data)
+{
+    auto* operation = static_cast<DurezWebRequestAsyncOperation*>(data);
+    operation->SetState(AsyncOperationState::kDone);
+    if (!DurezWebRequestManagerIsShuttingDown())
+        operation->InvokeCompletion(); // the shutdown's scripts may be gone
+    operation->Release();
+}
+} // namespace
+
+void DurezWebRequest::StepFinalize()
+{
+    if (m_DownloadHandler != nullptr)
+    {
+        const WebErrorCode own = m_DownloadHandler->GetErrorCode();
+        if (own != WebErrorCode::kOk)
+            StoreError(own);
+    }
+    DurezWebRequestAsyncOperation* operation = m_Operation;
+    m_Operation = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SetFinalState();
+        m_FinishedEvent.notify_all();
+    }
+    if (operation != nullptr)
+        DurezWebRequestManagerQueueMainThreadCall(&InvokeOperationCompletion, operation);
 }
 
 void DurezWebRequest::SetEngineHeaders()
@@ -448,16 +663,21 @@ void DurezWebRequest::Abort()
     }
     else if (state == WebRequestState::kExecuting)
     {
+        bool waiting = false;
         {
-            // A transfer that finished already is no longer aborted; neither is one that failed.
             std::lock_guard<std::mutex> lock(m_Mutex);
-            if (IsTransportFinished() || !StoreError(WebErrorCode::kAborted))
+            waiting = !IsTransportFinished();
+            // A transfer whose final response arrived whole is no longer aborted.
+            const bool transferred = !waiting && !m_Responses.Empty() && m_Responses.Last().status.IsFinalStatus();
+            if (transferred || !StoreError(WebErrorCode::kAborted))
                 return;
         }
-        if (m_Transport != nullptr)
-            m_Transport->Abort(*this);
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        FinishLocked(WebErrorCode::kAborted);
+        if (waiting)
+        {
+            if (WebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+                transport->Abort(*this);
+            FinishHop(WebErrorCode::kAborted);
+        }
     }
     else
         return;
@@ -525,8 +745,10 @@ float DurezWebRequest::GetDownloadProgress() const
     const WebRequestState state = GetState();
     if (state == WebRequestState::kModifiable)
         return -1.0f;
-    if (!IsTransferring())
+    if (IsDone())
         return 1.0f;
+    if (m_DownloadHandler != nullptr)
+        return std::clamp(m_DownloadHandler->GetProgress(), 0.0f, 1.0f);
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_ExpectedLength == 0)
         return 0.0f;
@@ -539,10 +761,16 @@ float DurezWebRequest::GetUploadProgress() const
     if (state == WebRequestState::kModifiable)
         return -1.0f;
     const std::vector<uint8_t>& upload = GetUploadData();
-    if (!IsTransferring() || upload.empty())
+    if (IsDone() || upload.empty())
         return 1.0f;
     std::lock_guard<std::mutex> lock(m_Mutex);
     return std::min(1.0f, static_cast<float>(double(m_UploadSent) / double(upload.size())));
+}
+
+uint64_t DurezWebRequest::GetUploadedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_UploadHandler != nullptr ? m_UploadHandler->GetPosition() : 0;
 }
 
 const uint8_t* DurezWebRequest::NextUploadChunk(size_t& size)
@@ -571,14 +799,19 @@ bool DurezWebRequest::TimedOutLocked() const
 void DurezWebRequest::ReportUploadProgress(uint64_t sent, uint64_t expected)
 {
     (void)expected;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsTransferring())
-        return;
-    m_UploadSent = sent;
-    if (m_UploadHandler != nullptr)
-        m_UploadHandler->OnBytesSent(sent);
-    if (TimedOutLocked())
-        FinishLocked(WebErrorCode::kTimeout);
+    bool ended = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsTransferring())
+            return;
+        m_UploadSent = sent;
+        if (m_UploadHandler != nullptr)
+            m_UploadHandler->OnBytesSent(sent);
+        if (TimedOutLocked())
+            ended = FinishLocked(WebErrorCode::kTimeout);
+    }
+    if (ended)
+        ScheduleRunner();
 }
 
 void DurezWebRequest::ReportResponse(uint64_t expectedLength)
@@ -624,48 +857,59 @@ void DurezWebRequest::ReportHeader(const char* name, const char* value)
 
 void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsTransferring())
-        return;
-    if (TimedOutLocked())
+    bool ended = false;
     {
-        FinishLocked(WebErrorCode::kTimeout);
-        return;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ended = ReceiveDataLocked(bytes, length, expectedLength);
     }
+    if (ended)
+        ScheduleRunner(); // the hop ended with an error: the chain goes on
+}
+
+bool DurezWebRequest::ReceiveDataLocked(const uint8_t* bytes, size_t length, uint64_t expectedLength)
+{
+    if (!IsTransferring())
+        return false;
+    if (TimedOutLocked())
+        return FinishLocked(WebErrorCode::kTimeout);
     if (expectedLength != 0)
         m_ExpectedLength = expectedLength;
     if (length == 0 || bytes == nullptr)
-        return;
+        return false;
     if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
-        return; // the next hop brings the body
+        return false; // the next hop brings the body
     if (m_DownloadHandler != nullptr)
     {
         if (!m_DownloadHandler->ReceiveData(bytes, length))
-        {
-            FinishLocked(WebErrorCode::kWriteError);
-            return;
-        }
+            return FinishLocked(WebErrorCode::kWriteError);
     }
     else if (length > kMaxWebResponseBytes - m_Download.size())
-    {
-        FinishLocked(WebErrorCode::kWriteError);
-        return;
-    }
+        return FinishLocked(WebErrorCode::kWriteError);
     else
         m_Download.insert(m_Download.end(), bytes, bytes + length);
     m_DownloadedBytes += length;
+    return false;
 }
 
 void DurezWebRequest::ReportError(WebErrorCode error)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    FinishLocked(error);
+    FinishHop(error);
 }
 
 void DurezWebRequest::ReportFinished()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    FinishLocked(GetError());
+    FinishHop(WebErrorCode::kOk);
+}
+
+void DurezWebRequest::FinishHop(WebErrorCode error)
+{
+    bool ended = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ended = FinishLocked(error);
+    }
+    if (ended)
+        ScheduleRunner(); // the chain paused at this hop
 }
 
 bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
@@ -691,16 +935,17 @@ bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) con
     return accepted;
 }
 
-void DurezWebRequest::FinishLocked(WebErrorCode error)
+bool DurezWebRequest::FinishLocked(WebErrorCode error)
 {
     if (!IsTransferring())
-        return;
+        return false;
     if (IsWebError(error))
         StoreError(error);
     else if (!m_Responses.Empty() && m_Responses.Last().status.IsErrorStatus())
         StoreError(WebErrorCode::kGenericHttpError);
     m_TransportFinished.store(true, std::memory_order_release);
     m_FinishedEvent.notify_all();
+    return true;
 }
 
 void DurezWebRequest::SetFinalState()
@@ -716,122 +961,10 @@ bool DurezWebRequest::WaitForFinish(double seconds) const
            GetState() != WebRequestState::kModifiable;
 }
 
-bool DurezWebRequest::FollowRedirect()
+bool DurezWebRequest::WaitForDone(double seconds) const
 {
-    const std::optional<WebErrorCode> hop = BeginRedirectHop();
-    if (!hop.has_value())
-        return false;
-    if (*hop == WebErrorCode::kOk)
-        return true;
-    StoreError(*hop);
-    return false;
-}
-
-std::optional<WebErrorCode> DurezWebRequest::BeginRedirectHop()
-{
-    int32_t status = 0;
-    std::optional<std::string> location;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (IsWebError(GetError()) || m_Responses.Empty() || !IsRedirect(m_Responses.Last()))
-            return std::nullopt;
-        status = m_Responses.Last().status.GetStatusCode();
-        location = FindHeader(m_Responses.Last().headers, "Location");
-    }
-    if (m_Redirects.CountRedirect(status) != WebErrorCode::kOk)
-    {
-        WarningStringMsg("Web request to '%.200s': %s (%d)", m_Url.c_str(),
-                         GetWebErrorString(WebErrorCode::kTooManyRedirects), m_Redirects.GetRedirectLimit());
-        return WebErrorCode::kTooManyRedirects;
-    }
-    if (!location.has_value())
-    {
-        WarningStringMsg("Web request to '%.200s': %s", m_Url.c_str(),
-                         GetWebErrorString(WebErrorCode::kInvalidRedirect));
-        return WebErrorCode::kInvalidRedirect;
-    }
-    const std::string scheme = SchemeOf(*location);
-    if ((scheme != "http" && scheme != "https") || location->size() > kMaxWebRequestUrlBytes ||
-        location->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
-    {
-        WarningStringMsg("Web request to '%.200s': refusing the redirect to '%.200s': %s", m_Url.c_str(),
-                         location->c_str(), GetWebErrorString(WebErrorCode::kMalformedUrl));
-        return WebErrorCode::kMalformedUrl;
-    }
-    if (status == 302 || status == 303)
-    {
-        m_Method = WebRequestMethod::kGet; // the custom method's text stays as it was
-        if (m_DownloadHandler == nullptr)
-            WarningStringMsg("Redirect to %s expects a GET, but DownloadHandler is not set",
-                             location->c_str());
-    }
-    m_SendBody = status == 307;
-    m_Transport->Completed(*this);
-    m_Url = std::move(*location);
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_UploadHandler != nullptr)
-            m_UploadHandler->ResetReadPosition();
-        m_UploadSent = 0;
-        m_ExpectedLength = 0;
-        m_Responses.Append();
-        m_TransportFinished.store(false, std::memory_order_release);
-    }
-    m_Transport->Begin(*this);
-    return WebErrorCode::kOk;
-}
-
-void DurezWebRequest::FinishDownloadHandler()
-{
-    if (m_DownloadHandler == nullptr)
-        return;
-    if (!IsWebError(GetError()))
-    {
-        m_DownloadHandler->OnTransferComplete();
-        m_DownloadHandler->CompleteContent();
-    }
-    else if (GetError() != WebErrorCode::kAborted)
-        m_DownloadHandler->OnAbort(); // an abort told the handler when it came
-    const WebErrorCode own = m_DownloadHandler->GetErrorCode();
-    if (own != WebErrorCode::kOk)
-        StoreError(own);
-}
-
-bool DurezWebRequest::Complete()
-{
-    if (!IsExecuting() || !IsTransportFinished())
-        return IsDone();
-    if (m_Transport != nullptr && FollowRedirect())
-        return false;
-    if (m_DownloadHandler != nullptr && m_DownloadHandler->IsBusy())
-        return false; // asked again in the next update
-    if (m_Transport != nullptr)
-        m_Transport->Completed(*this);
-    FinishDownloadHandler();
-    SetFinalState();
-    if (DurezWebRequestAsyncOperation* operation = m_Operation)
-    {
-        m_Operation = nullptr;
-        operation->SetState(AsyncOperationState::kDone);
-        operation->InvokeCompletion();
-        operation->Release();
-    }
-    return true;
-}
-
-void DurezWebRequest::CompleteSilently()
-{
-    if (!IsExecuting() || !IsTransportFinished())
-        return;
-    if (m_Transport != nullptr)
-        m_Transport->Completed(*this);
-    SetFinalState();
-    if (DurezWebRequestAsyncOperation* operation = m_Operation)
-    {
-        m_Operation = nullptr;
-        operation->SetState(AsyncOperationState::kDone);
-        operation->Release();
-    }
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return IsDone(); });
 }
 
 void DurezWebRequest::SetOperation(DurezWebRequestAsyncOperation* operation)
