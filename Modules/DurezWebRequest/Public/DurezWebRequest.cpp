@@ -435,7 +435,6 @@ void DurezWebRequest::RunSteps()
         (this->*step)();
     }
     lock.unlock();
-    DurezWebRequestManagerChainEnded();
     Release(); // the chain's reference; may be the last
 }
 
@@ -621,6 +620,7 @@ void DurezWebRequest::StepFinalize()
     }
     DurezWebRequestAsyncOperation* operation = m_Operation;
     m_Operation = nullptr;
+    DurezWebRequestManagerChainEnded(); // the last step: counted before anyone sees the request done
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         SetFinalState();
