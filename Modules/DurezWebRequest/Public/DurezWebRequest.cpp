@@ -11,6 +11,7 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/TlsInterface.h"
+#include "Modules/DurezWebRequest/Public/TransportiPhone.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
@@ -224,6 +225,8 @@ DurezWebRequest::~DurezWebRequest()
     DurezWebRequestManagerUnregister(*this);
     AttachHandler<UploadHandler>(m_UploadHandler, nullptr);
     AttachHandler<DownloadHandler>(m_DownloadHandler, nullptr);
+    // The finish step cleaned its last hop up (a connection with an open hop holds a reference).
+    DeleteWithLabel(m_Transport.exchange(nullptr, std::memory_order_acq_rel), kMemWebRequest);
 }
 
 bool DurezWebRequest::TryRetain()
@@ -384,24 +387,29 @@ WebErrorCode DurezWebRequest::Begin()
 
 bool DurezWebRequest::Send()
 {
-    WebRequestTransport* transport = nullptr;
-    const bool refused = AddressRefusal(transport) != WebErrorCode::kOk;
+    const bool refused = AddressRefusal() != WebErrorCode::kOk;
     const WebErrorCode code = Begin();
     return !IsWebError(code) && !refused;
 }
 
-WebErrorCode DurezWebRequest::AddressRefusal(WebRequestTransport*& transport) const
+WebErrorCode DurezWebRequest::AddressRefusal() const
 {
     const std::string scheme = SchemeOf(m_Url);
-    transport = nullptr;
     if (m_Url.size() > kMaxWebRequestUrlBytes || m_Url.find_first_of("\r\n") != std::string::npos ||
         m_Url.find('\0') != std::string::npos || scheme.empty())
         return WebErrorCode::kMalformedUrl;
     if (scheme == "file")
-        transport = &GetWebRequestFileTransport();
-    else if (scheme == "http" || scheme == "https")
-        transport = g_HttpTransport;
-    return transport == nullptr ? WebErrorCode::kUnsupportedProtocol : WebErrorCode::kOk;
+        return WebErrorCode::kOk; // a remote one goes to the connection, which refuses it
+    if (scheme == "http" || scheme == "https")
+        return g_HttpTransport != nullptr ? WebErrorCode::kOk : WebErrorCode::kUnsupportedProtocol;
+    return WebErrorCode::kUnsupportedProtocol;
+}
+
+DurezWebRequestTransport* DurezWebRequest::CreateTransport()
+{
+    if (IsLocalFileUrl(m_Url))
+        return NEW_WITH_LABEL(TransportVFS, kMemWebRequest)();
+    return NEW_WITH_LABEL(TransportiPhone, kMemWebRequest)(g_HttpTransport);
 }
 
 void DurezWebRequest::ScheduleRunner()
@@ -442,8 +450,7 @@ void DurezWebRequest::StepPrepare()
 {
     if (IsWebError(GetError()))
         return;
-    WebRequestTransport* transport = nullptr;
-    const WebErrorCode refusal = AddressRefusal(transport);
+    const WebErrorCode refusal = AddressRefusal();
     if (refusal != WebErrorCode::kOk)
     {
         WarningStringMsg("Web request to '%.200s' refused: %s", m_Url.c_str(), GetWebErrorString(refusal));
@@ -462,12 +469,23 @@ void DurezWebRequest::StepPrepare()
             return;
         }
     }
-    m_Transport.store(transport, std::memory_order_release);
+    DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire);
+    if (transport == nullptr)
+    {
+        transport = CreateTransport();
+        m_Transport.store(transport, std::memory_order_release);
+    }
+    // An abort that came before the transport existed reaches it now.
+    if (IsWebError(GetError()))
+        transport->AbortTransport();
+    const WebErrorCode error = transport->GetTransportError();
+    if (IsWebError(error))
+        StoreError(error);
 }
 
 void DurezWebRequest::StepTransmit()
 {
-    WebRequestTransport* transport = m_Transport.load(std::memory_order_acquire);
+    DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire);
     {
         // Checked and armed together with Abort's check, so an abort either sees the hop waiting
         // (and ends it) or this step sees the abort (and sends nothing).
@@ -483,13 +501,26 @@ void DurezWebRequest::StepTransmit()
         m_Responses.Append();
         m_TransportFinished.store(false, std::memory_order_release);
     }
-    // The pause goes first: a transport that reports within Begin schedules the runner, which
-    // waits for this one to reach the pause.
+    TransportProto description;
+    description.url = m_Url;
+    description.timeoutMilliseconds = static_cast<int32_t>(std::min(m_TimeoutSeconds * 1000.0, 2.0e9));
+    description.method = m_Method;
+    description.customMethod = m_CustomMethod;
+    description.chunked = m_Chunked;
+    description.headers = &m_Headers;
+    description.uploadHandler = m_SendBody ? m_UploadHandler : nullptr;
+    description.downloadHandler = m_DownloadHandler;
+    description.response = &m_Responses.Last();
+    description.certificateHandler = HasCertificateHandler();
+    description.request = this;
+    // The pause goes first: whoever ends the hop (a report, possibly within Perform, an abort, or
+    // this step for a transport that completes in Perform) schedules the runner, which then waits
+    // for this one to reach the pause.
     PushStep(&DurezWebRequest::StepHandleResponse);
     PushStep(nullptr);
-    transport->Begin(*this);
-    if (GetError() == WebErrorCode::kAborted)
-        transport->Abort(*this); // an abort that came while the hop started
+    const WebErrorCode result = transport->Perform(description);
+    if (transport->CompletesInPerform() || result != WebErrorCode::kOk)
+        FinishHop(result); // nothing when a report or an abort ended the hop already
 }
 
 void DurezWebRequest::StepHandleResponse()
@@ -541,16 +572,20 @@ void DurezWebRequest::StepHandleResponse()
     }
     m_SendBody = status == 307;
     // The last hop's connection goes before the next one is made.
-    if (WebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
-        transport->Completed(*this);
+    if (DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+        transport->CleanupTransport();
     m_Url = std::move(*location);
     PushStep(&DurezWebRequest::StepTransmit);
 }
 
 void DurezWebRequest::StepFinish()
 {
-    if (WebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
-        transport->Completed(*this); // the clean-up, in every case
+    if (DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+    {
+        if (!IsWebError(GetError()))
+            transport->FinalizeTransport();
+        transport->CleanupTransport(); // in every case
+    }
     if (m_DownloadHandler != nullptr)
     {
         if (m_DownloadHandler->IsBusy())
@@ -674,8 +709,8 @@ void DurezWebRequest::Abort()
         }
         if (waiting)
         {
-            if (WebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
-                transport->Abort(*this);
+            if (DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+                transport->AbortTransport();
             FinishHop(WebErrorCode::kAborted);
         }
     }
@@ -889,6 +924,25 @@ bool DurezWebRequest::ReceiveDataLocked(const uint8_t* bytes, size_t length, uin
         m_Download.insert(m_Download.end(), bytes, bytes + length);
     m_DownloadedBytes += length;
     return false;
+}
+
+bool DurezWebRequest::DeliverLocalData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!IsTransferring())
+        return false;
+    m_ExpectedLength = expectedLength;
+    if (m_DownloadHandler != nullptr)
+    {
+        if (!m_DownloadHandler->ReceiveData(bytes, length))
+            return false;
+    }
+    else if (length > kMaxWebResponseBytes - m_Download.size())
+        return false;
+    else
+        m_Download.insert(m_Download.end(), bytes, bytes + length);
+    m_DownloadedBytes += length;
+    return true;
 }
 
 void DurezWebRequest::ReportError(WebErrorCode error)

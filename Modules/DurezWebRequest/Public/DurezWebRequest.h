@@ -232,9 +232,18 @@ public:
     void SetOperation(DurezWebRequestAsyncOperation* operation);
     DurezWebRequestAsyncOperation* GetOperation() const { return m_Operation; }
 
+    // The transport of the URL, made by the first prepare step: a TransportVFS for a local file URL
+    // (IsLocalFileUrl), else a TransportiPhone over the installed connection layer. Owned by the
+    // request (web-request label).
+    virtual DurezWebRequestTransport* CreateTransport();
+    DurezWebRequestTransport* GetTransport() const { return m_Transport.load(std::memory_order_acquire); }
+    // A local transport's piece of the body: handed to the download handler (or kept); false when
+    // the handler took less than all of it or the body would pass the cap.
+    bool DeliverLocalData(const uint8_t* bytes, size_t length, uint64_t expectedLength);
+
     // Public for the label's deleter; callers release their reference instead.
     DurezWebRequest(const std::string& url, WebRequestMethod method);
-    ~DurezWebRequest();
+    virtual ~DurezWebRequest();
 
 private:
     using Step = void (DurezWebRequest::*)();
@@ -249,7 +258,7 @@ private:
     // The state of the error code, written once the request completes.
     void SetFinalState();
     // The refusal of the address (logged by the prepare step), or kOk.
-    WebErrorCode AddressRefusal(WebRequestTransport*& transport) const;
+    WebErrorCode AddressRefusal() const;
     // Adds the engine's headers before the first hop.
     void SetEngineHeaders();
     // The steps, each run by RunSteps with the step mutex held.
@@ -282,7 +291,7 @@ private:
     CertificateCallback m_CertificateHandler;
     UploadHandler* m_UploadHandler = nullptr;     // a reference of the request's, or null
     DownloadHandler* m_DownloadHandler = nullptr; // a reference of the request's, or null
-    std::atomic<WebRequestTransport*> m_Transport{nullptr}; // chosen by the prepare step
+    std::atomic<DurezWebRequestTransport*> m_Transport{nullptr}; // made by the first prepare step
     DurezWebRequestAsyncOperation* m_Operation = nullptr; // a reference of its own, or null
 
     std::mutex m_StepMutex;   // guards m_Steps; held while a step runs
