@@ -851,21 +851,29 @@ void DurezWebRequest::ReportUploadProgress(uint64_t sent, uint64_t expected)
 
 void DurezWebRequest::ReportResponse(uint64_t expectedLength)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsTransferring())
-        return;
-    if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
-        expectedLength = 0; // a redirect hop's body is not the response
-    m_ExpectedLength = expectedLength;
-    if (m_DownloadHandler != nullptr)
+    DownloadHandler* handler = nullptr;
+    const HeaderHelper* headers = nullptr;
     {
-        if (!m_Responses.Empty())
-            m_DownloadHandler->OnReceiveHeaders(m_Responses.Last().headers);
-        m_DownloadHandler->ReceiveContentLength(expectedLength);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsTransferring())
+            return;
+        if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
+            expectedLength = 0; // a redirect hop's body is not the response
+        m_ExpectedLength = expectedLength;
+        handler = m_DownloadHandler;
+        if (handler != nullptr && !m_Responses.Empty())
+            headers = &m_Responses.Last().headers; // written only by this hop's reports
+        // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
+        if (handler == nullptr && expectedLength > 0 && expectedLength <= kMaxWebReserveBytes)
+            m_Download.reserve(static_cast<size_t>(expectedLength));
     }
-    // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
-    else if (expectedLength > 0 && expectedLength <= kMaxWebReserveBytes)
-        m_Download.reserve(static_cast<size_t>(expectedLength));
+    // The handler is called without the lock (it may call back into the request).
+    if (handler != nullptr)
+    {
+        if (headers != nullptr)
+            handler->OnReceiveHeaders(*headers);
+        handler->ReceiveContentLength(expectedLength);
+    }
 }
 
 void DurezWebRequest::ReportStatus(int32_t status)
@@ -892,55 +900,74 @@ void DurezWebRequest::ReportHeader(const char* name, const char* value)
 
 void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
 {
+    DownloadHandler* handler = nullptr;
     bool ended = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        ended = ReceiveDataLocked(bytes, length, expectedLength);
+        if (!IsTransferring())
+            return;
+        if (TimedOutLocked())
+            ended = FinishLocked(WebErrorCode::kTimeout);
+        else
+        {
+            if (expectedLength != 0)
+                m_ExpectedLength = expectedLength;
+            if (length == 0 || bytes == nullptr)
+                return;
+            if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
+                return; // the next hop brings the body
+            if (m_DownloadHandler != nullptr)
+                handler = m_DownloadHandler;
+            else
+                ended = KeepBodyLocked(bytes, length);
+        }
     }
+    // The handler is called without the lock: it may abort the request or read it meanwhile.
+    if (handler != nullptr)
+        ended = CountHandedOn(handler->ReceiveData(bytes, length), length);
     if (ended)
         ScheduleRunner(); // the hop ended with an error: the chain goes on
 }
 
-bool DurezWebRequest::ReceiveDataLocked(const uint8_t* bytes, size_t length, uint64_t expectedLength)
+bool DurezWebRequest::KeepBodyLocked(const uint8_t* bytes, size_t length)
 {
-    if (!IsTransferring())
-        return false;
-    if (TimedOutLocked())
-        return FinishLocked(WebErrorCode::kTimeout);
-    if (expectedLength != 0)
-        m_ExpectedLength = expectedLength;
-    if (length == 0 || bytes == nullptr)
-        return false;
-    if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
-        return false; // the next hop brings the body
-    if (m_DownloadHandler != nullptr)
-    {
-        if (!m_DownloadHandler->ReceiveData(bytes, length))
-            return FinishLocked(WebErrorCode::kWriteError);
-    }
-    else if (length > kMaxWebResponseBytes - m_Download.size())
+    if (length > kMaxWebResponseBytes - m_Download.size())
         return FinishLocked(WebErrorCode::kWriteError);
-    else
-        m_Download.insert(m_Download.end(), bytes, bytes + length);
+    m_Download.insert(m_Download.end(), bytes, bytes + length);
+    m_DownloadedBytes += length;
+    return false;
+}
+
+bool DurezWebRequest::CountHandedOn(bool accepted, size_t length)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!accepted)
+        return FinishLocked(WebErrorCode::kWriteError);
     m_DownloadedBytes += length;
     return false;
 }
 
 bool DurezWebRequest::DeliverLocalData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsTransferring())
-        return false;
-    m_ExpectedLength = expectedLength;
-    if (m_DownloadHandler != nullptr)
+    DownloadHandler* handler = nullptr;
     {
-        if (!m_DownloadHandler->ReceiveData(bytes, length))
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsTransferring())
             return false;
+        m_ExpectedLength = expectedLength;
+        handler = m_DownloadHandler;
+        if (handler == nullptr)
+        {
+            if (length > kMaxWebResponseBytes - m_Download.size())
+                return false;
+            m_Download.insert(m_Download.end(), bytes, bytes + length);
+            m_DownloadedBytes += length;
+            return true;
+        }
     }
-    else if (length > kMaxWebResponseBytes - m_Download.size())
+    if (!handler->ReceiveData(bytes, length))
         return false;
-    else
-        m_Download.insert(m_Download.end(), bytes, bytes + length);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_DownloadedBytes += length;
     return true;
 }

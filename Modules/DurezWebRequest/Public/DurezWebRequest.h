@@ -251,8 +251,11 @@ private:
     // Under m_Mutex: the first final report ends the current hop; its error is stored unless one is
     // there already. True when this call ended it (the caller then schedules the runner).
     bool FinishLocked(WebErrorCode error);
-    // Under m_Mutex: hands the bytes on; true when that ended the hop (the caller schedules the runner).
-    bool ReceiveDataLocked(const uint8_t* bytes, size_t length, uint64_t expectedLength);
+    // Under m_Mutex: keeps the body without a handler; true when the cap ended the hop.
+    bool KeepBodyLocked(const uint8_t* bytes, size_t length);
+    // Counts what the handler took (without the lock held meanwhile); true when its refusal ended
+    // the hop.
+    bool CountHandedOn(bool accepted, size_t length);
     // Ends the current hop with `error` and resumes the chain; nothing when the hop ended already.
     void FinishHop(WebErrorCode error);
     // The state of the error code, written once the request completes.
