@@ -18,6 +18,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace
 {
@@ -282,7 +284,7 @@ const char* DurezWebRequest::GetMethodText() const
         case WebRequestMethod::kCustom:
             return m_CustomMethod.c_str();
     }
-    return "GET";
+    return "unknown";
 }
 
 WebErrorCode DurezWebRequest::SetUrl(const std::string& url)
@@ -370,6 +372,7 @@ WebErrorCode DurezWebRequest::Begin()
         return stored;
     }
     m_SentAtTicks = NowTicks();
+    m_Domain = IsScriptingRuntimeStarted() ? ScriptingGetDomain() : nullptr;
     {
         std::lock_guard<std::mutex> lock(m_StepMutex);
         PushStep(&DurezWebRequest::StepFinish);

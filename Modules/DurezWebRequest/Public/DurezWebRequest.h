@@ -59,6 +59,7 @@
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class DownloadHandler;
 class DurezWebRequestAsyncOperation;
@@ -237,6 +238,9 @@ public:
     // request (web-request label).
     virtual DurezWebRequestTransport* CreateTransport();
     DurezWebRequestTransport* GetTransport() const { return m_Transport.load(std::memory_order_acquire); }
+    // The managed domain current when the request was sent (null without a started scripting
+    // runtime); work of the request that runs managed code attaches to it.
+    ScriptingDomainPtr GetScriptingDomain() const { return m_Domain; }
     // A local transport's piece of the body: handed to the download handler (or kept); false when
     // the handler took less than all of it or the body would pass the cap.
     bool DeliverLocalData(const uint8_t* bytes, size_t length, uint64_t expectedLength);
@@ -300,6 +304,7 @@ private:
     std::mutex m_StepMutex;   // guards m_Steps; held while a step runs
     std::vector<Step> m_Steps; // the last entry runs next; null pauses the chain
     JobFence m_Fence;          // of the last scheduled runner job
+    ScriptingDomainPtr m_Domain = nullptr; // captured by Begin
 
     mutable std::mutex m_Mutex;
     mutable std::condition_variable m_FinishedEvent;

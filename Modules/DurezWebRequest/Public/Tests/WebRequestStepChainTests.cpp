@@ -21,6 +21,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace
 {
@@ -280,7 +282,9 @@ TEST(WebRequestStepChainUpdateTest, WithoutAQueueTheUpdateRunsTheStepsAndAsksABu
     {
         Probed probed("https://saves.example/update", true);
         probed.handler->busy = true;
+        EXPECT_EQ(probed.request->GetScriptingDomain(), nullptr) << "captured by the send";
         ASSERT_TRUE(probed.request->Send());
+        EXPECT_EQ(probed.request->GetScriptingDomain(), IsScriptingRuntimeStarted() ? ScriptingGetDomain() : nullptr);
         for (int update = 0; update < 3; ++update)
         {
             DurezWebRequestUpdate();
