@@ -254,7 +254,7 @@ WebErrorCode DurezWebRequest::SetMethod(WebRequestMethod method)
         method != WebRequestMethod::kPut && method != WebRequestMethod::kHead)
         return WebErrorCode::kInvalidMethod;
     m_CustomMethod.clear();
-    m_Method = method;
+    m_Method.store(method, std::memory_order_release);
     return WebErrorCode::kOk;
 }
 
@@ -265,13 +265,13 @@ WebErrorCode DurezWebRequest::SetCustomMethod(const std::string& method)
     if (!IsMethodToken(method))
         return WebErrorCode::kInvalidMethod;
     m_CustomMethod = method;
-    m_Method = WebRequestMethod::kCustom;
+    m_Method.store(WebRequestMethod::kCustom, std::memory_order_release);
     return WebErrorCode::kOk;
 }
 
 const char* DurezWebRequest::GetMethodText() const
 {
-    switch (m_Method)
+    switch (GetMethod())
     {
         case WebRequestMethod::kGet:
             return "GET";
@@ -291,8 +291,15 @@ WebErrorCode DurezWebRequest::SetUrl(const std::string& url)
 {
     if (!IsModifiable())
         return WebErrorCode::kCannotModifyRequest;
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Url = url;
     return WebErrorCode::kOk;
+}
+
+std::string DurezWebRequest::GetUrl() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Url;
 }
 
 WebErrorCode DurezWebRequest::SetChunkedTransfer(bool chunked)
@@ -507,7 +514,7 @@ void DurezWebRequest::StepTransmit()
     TransportProto description;
     description.url = m_Url;
     description.timeoutMilliseconds = static_cast<int32_t>(std::min(m_TimeoutSeconds * 1000.0, 2.0e9));
-    description.method = m_Method;
+    description.method = GetMethod();
     description.customMethod = m_CustomMethod;
     description.chunked = m_Chunked;
     description.headers = &m_Headers;
@@ -568,16 +575,19 @@ void DurezWebRequest::StepHandleResponse()
     }
     if (status == 302 || status == 303)
     {
-        m_Method = WebRequestMethod::kGet; // the custom method's text stays as it was
+        m_Method.store(WebRequestMethod::kGet, std::memory_order_release); // the custom text stays
         if (m_DownloadHandler == nullptr)
             WarningStringMsg("Redirect to %s expects a GET, but DownloadHandler is not set",
                              location->c_str());
     }
-    m_SendBody = status == 307;
+    m_SendBody.store(status == 307, std::memory_order_release);
     // The last hop's connection goes before the next one is made.
     if (DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
         transport->CleanupTransport();
-    m_Url = std::move(*location);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Url = std::move(*location);
+    }
     PushStep(&DurezWebRequest::StepTransmit);
 }
 

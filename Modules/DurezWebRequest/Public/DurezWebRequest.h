@@ -164,8 +164,9 @@ public:
     bool WaitForDone(double seconds) const;
 
     // ---- what the transport reads ----
-    const std::string& GetUrl() const { return m_Url; }
-    WebRequestMethod GetMethod() const { return m_Method; }
+    // A copy: a redirect step on a worker may change it meanwhile.
+    std::string GetUrl() const;
+    WebRequestMethod GetMethod() const { return m_Method.load(std::memory_order_acquire); }
     const char* GetMethodText() const;
     // The upload handler's body; empty without one.
     const std::vector<uint8_t>& GetUploadData() const;
@@ -287,12 +288,12 @@ private:
     bool IsTransferring() const { return IsExecuting() && !IsTransportFinished(); }
 
     std::atomic<int32_t> m_RefCount{1};
-    std::string m_Url;
-    WebRequestMethod m_Method;
+    std::string m_Url; // written under m_Mutex once sent
+    std::atomic<WebRequestMethod> m_Method;
     std::string m_CustomMethod; // the method's text for kCustom
     HeaderHelper m_Headers;
     RedirectHelper m_Redirects;
-    bool m_SendBody = true;        // false after a redirect that drops the body
+    std::atomic<bool> m_SendBody{true}; // false after a redirect that drops the body
     double m_TimeoutSeconds = 0.0; // 0: no timeout
     bool m_Chunked = false;
     CertificateCallback m_CertificateHandler;
