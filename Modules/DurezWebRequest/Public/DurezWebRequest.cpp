@@ -510,6 +510,7 @@ void DurezWebRequest::StepTransmit()
         m_ExpectedLength = 0;
         m_Responses.Append();
         m_TransportFinished.store(false, std::memory_order_release);
+        m_HopResumed = false;
     }
     TransportProto description;
     description.url = m_Url;
@@ -859,7 +860,7 @@ void DurezWebRequest::ReportUploadProgress(uint64_t sent, uint64_t expected)
             ended = FinishLocked(WebErrorCode::kTimeout);
     }
     if (ended)
-        ScheduleRunner();
+        ResumeAfterHop();
 }
 
 void DurezWebRequest::ReportResponse(uint64_t expectedLength)
@@ -939,7 +940,7 @@ void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t e
     if (handler != nullptr)
         ended = CountHandedOn(handler->ReceiveData(bytes, length), length);
     if (ended)
-        ScheduleRunner(); // the hop ended with an error: the chain goes on
+        ResumeAfterHop(); // the hop ended with an error: the chain goes on
 }
 
 bool DurezWebRequest::KeepBodyLocked(const uint8_t* bytes, size_t length)
@@ -1003,7 +1004,7 @@ void DurezWebRequest::FinishHop(WebErrorCode error)
         ended = FinishLocked(error);
     }
     if (ended)
-        ScheduleRunner(); // the chain paused at this hop
+        ResumeAfterHop(); // the chain paused at this hop
 }
 
 bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
@@ -1029,6 +1030,16 @@ bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) con
     return accepted;
 }
 
+void DurezWebRequest::ResumeAfterHop()
+{
+    ScheduleRunner();
+    // Only now may a waiter see the hop over: the runner it then expects is scheduled (or, without
+    // a background queue, waits for the update).
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_HopResumed = true;
+    m_FinishedEvent.notify_all();
+}
+
 bool DurezWebRequest::FinishLocked(WebErrorCode error)
 {
     if (!IsTransferring())
@@ -1051,7 +1062,7 @@ bool DurezWebRequest::WaitForFinish(double seconds) const
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
     return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds),
-                                    [&] { return IsTransportFinished() || IsDone(); }) &&
+                                    [&] { return (IsTransportFinished() && m_HopResumed) || IsDone(); }) &&
            GetState() != WebRequestState::kModifiable;
 }
 

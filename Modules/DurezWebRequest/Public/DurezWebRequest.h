@@ -261,6 +261,8 @@ private:
     // Counts what the handler took (without the lock held meanwhile); true when its refusal ended
     // the hop.
     bool CountHandedOn(bool accepted, size_t length);
+    // Schedules the runner after a hop ended, then lets WaitForFinish see the end.
+    void ResumeAfterHop();
     // Ends the current hop with `error` and resumes the chain; nothing when the hop ended already.
     void FinishHop(WebErrorCode error);
     // The state of the error code, written once the request completes.
@@ -312,6 +314,7 @@ private:
     std::atomic<WebRequestState> m_State{WebRequestState::kModifiable};
     std::atomic<int32_t> m_Error{0};
     std::atomic<bool> m_TransportFinished{true}; // no hop is waiting for its transport
+    bool m_HopResumed = true; // under m_Mutex: the ended hop's runner was scheduled
     ResponseHelper m_Responses;      // one entry per hop
     std::vector<uint8_t> m_Download; // the body, without a download handler
     uint64_t m_DownloadedBytes = 0;
