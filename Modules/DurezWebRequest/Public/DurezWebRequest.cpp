@@ -227,6 +227,7 @@ DurezWebRequest::~DurezWebRequest()
     DurezWebRequestManagerUnregister(*this);
     AttachHandler<UploadHandler>(m_UploadHandler, nullptr);
     AttachHandler<DownloadHandler>(m_DownloadHandler, nullptr);
+    AttachHandler<CertificateHandler>(m_CertificateHandler, nullptr);
     // The finish step cleaned its last hop up (a connection with an open hop holds a reference).
     DeleteWithLabel(m_Transport.exchange(nullptr, std::memory_order_acq_rel), kMemWebRequest);
 }
@@ -333,6 +334,41 @@ WebErrorCode DurezWebRequest::SetDownloadHandler(DownloadHandler* handler)
     if (handler != m_DownloadHandler)
         AttachHandler(m_DownloadHandler, handler);
     return WebErrorCode::kOk;
+}
+
+WebErrorCode DurezWebRequest::SetCertificateHandler(CertificateHandler* handler)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    if (handler != m_CertificateHandler)
+        AttachHandler(m_CertificateHandler, handler);
+    return WebErrorCode::kOk;
+}
+
+namespace
+{
+class CallbackCertificateHandler final : public CertificateHandler
+{
+public:
+    explicit CallbackCertificateHandler(DurezWebRequest::CertificateCallback callback)
+        : m_Callback(std::move(callback))
+    {
+    }
+    bool AcceptCertificate(const uint8_t* der, size_t length) const override { return m_Callback(der, length); }
+
+private:
+    DurezWebRequest::CertificateCallback m_Callback;
+};
+} // namespace
+
+WebErrorCode DurezWebRequest::SetCertificateHandler(CertificateCallback callback)
+{
+    if (!callback)
+        return SetCertificateHandler(static_cast<CertificateHandler*>(nullptr));
+    CertificateHandler* handler = NEW_WITH_LABEL(CallbackCertificateHandler, kMemWebRequest)(std::move(callback));
+    const WebErrorCode result = SetCertificateHandler(handler);
+    handler->Release();
+    return result;
 }
 
 const std::vector<uint8_t>& DurezWebRequest::GetUploadData() const
@@ -1009,7 +1045,7 @@ void DurezWebRequest::FinishHop(WebErrorCode error)
 
 bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
 {
-    if (!m_CertificateHandler)
+    if (m_CertificateHandler == nullptr)
         return false;
     // Only one parsed DER certificate reaches the handler.
     TlsErrorState state = TlsErrorStateInit();
@@ -1017,11 +1053,7 @@ bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) con
     const TlsCertificateRef ref = TlsX509Ref(list, &state);
     bool accepted = false;
     if (state.code == 0)
-    {
-        size_t certificateLength = 0;
-        const uint8_t* certificate = TlsCertificateDer(ref, certificateLength);
-        accepted = m_CertificateHandler(certificate, certificateLength);
-    }
+        accepted = m_CertificateHandler->ValidateCertificate(ref);
     else
         WarningStringMsg("Web request to '%.200s': the server's certificate is not one DER certificate (TLS "
                          "error %u); refused.",

@@ -61,6 +61,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class CertificateHandler;
 class DownloadHandler;
 class DurezWebRequestAsyncOperation;
 class UploadHandler;
@@ -140,9 +141,15 @@ public:
     // A certificate handler decides about a server certificate the system does not trust (its chain
     // reaches no known root): it gets the leaf's DER bytes and answers true to accept it. It is
     // called on the transport's thread. Without one, such certificates are refused.
+    // The request keeps a reference of its own; the same handler again changes nothing, another
+    // one replaces (and releases) it, null removes it. Only before the send (else
+    // kCannotModifyRequest).
+    WebErrorCode SetCertificateHandler(CertificateHandler* handler);
+    CertificateHandler* GetCertificateHandler() const { return m_CertificateHandler; }
+    // A handler over a callback, for native callers.
     using CertificateCallback = std::function<bool(const uint8_t* der, size_t length)>;
-    void SetCertificateHandler(CertificateCallback handler) { m_CertificateHandler = std::move(handler); }
-    bool HasCertificateHandler() const { return static_cast<bool>(m_CertificateHandler); }
+    WebErrorCode SetCertificateHandler(CertificateCallback callback);
+    bool HasCertificateHandler() const { return m_CertificateHandler != nullptr; }
 
     // Sends the request: kAlreadySent (logged) when it is not modifiable; the stored error when it
     // was aborted before (the request is then done at once in state 4, nothing sent, its operation
@@ -298,7 +305,7 @@ private:
     std::atomic<bool> m_SendBody{true}; // false after a redirect that drops the body
     double m_TimeoutSeconds = 0.0; // 0: no timeout
     bool m_Chunked = false;
-    CertificateCallback m_CertificateHandler;
+    CertificateHandler* m_CertificateHandler = nullptr; // a reference of the request's, or null
     UploadHandler* m_UploadHandler = nullptr;     // a reference of the request's, or null
     DownloadHandler* m_DownloadHandler = nullptr; // a reference of the request's, or null
     std::atomic<DurezWebRequestTransport*> m_Transport{nullptr}; // made by the first prepare step

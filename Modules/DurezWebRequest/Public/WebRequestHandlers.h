@@ -216,11 +216,17 @@ private:
     std::vector<uint8_t> m_Data;
 };
 
+// A request holds a counted reference to its certificate handler; the transport asks it about a
+// server certificate the system does not trust, on the connection's thread, once the bytes parsed as
+// one X.509 certificate (TlsInterface.h).
 class CertificateHandler : public WebRequestHandler
 {
 public:
     // A new handler with one reference (the caller's).
     static CertificateHandler* Create();
+    // The parsed certificate (a TlsCertificateRef of TlsInterface.h); true to accept it. The base
+    // hands its DER bytes to AcceptCertificate.
+    virtual bool ValidateCertificate(uint64_t certificate) const;
     // The leaf certificate's DER bytes; true to accept it. The base refuses.
     virtual bool AcceptCertificate(const uint8_t* der, size_t length) const
     {
