@@ -462,11 +462,16 @@ void DurezWebRequest::ScheduleRunner()
 {
     if (BackgroundWorker* worker = GetBackgroundJobQueue())
     {
-        // A fresh fence each time: the runner may schedule its successor from within itself.
-        JobFence fence;
-        ScheduleBackgroundJob(worker, fence, &DurezWebRequest::RunStepsJob, this, JobFence());
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Fence = fence;
+        // The runner may end the chain (and drop its reference) before the fence is stored.
+        Retain();
+        {
+            // A fresh fence each time: the runner may schedule its successor from within itself.
+            JobFence fence;
+            ScheduleBackgroundJob(worker, fence, &DurezWebRequest::RunStepsJob, this, JobFence());
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Fence = fence;
+        }
+        Release();
         return;
     }
     DurezWebRequestManagerDeferRunner(*this, false);
@@ -1064,12 +1069,16 @@ bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) con
 
 void DurezWebRequest::ResumeAfterHop()
 {
+    Retain(); // the resumed chain may end, and drop its reference, before this returns
     ScheduleRunner();
-    // Only now may a waiter see the hop over: the runner it then expects is scheduled (or, without
-    // a background queue, waits for the update).
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_HopResumed = true;
-    m_FinishedEvent.notify_all();
+    {
+        // Only now may a waiter see the hop over: the runner it then expects is scheduled (or,
+        // without a background queue, waits for the update).
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_HopResumed = true;
+        m_FinishedEvent.notify_all();
+    }
+    Release();
 }
 
 bool DurezWebRequest::FinishLocked(WebErrorCode error)
