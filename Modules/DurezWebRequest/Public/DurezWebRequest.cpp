@@ -354,7 +354,10 @@ public:
         : m_Callback(std::move(callback))
     {
     }
-    bool AcceptCertificate(const uint8_t* der, size_t length) const override { return m_Callback(der, length); }
+    bool AcceptCertificate(const uint8_t* der, size_t length) const override
+    {
+        return m_Callback(der, length);
+    }
 
 private:
     DurezWebRequest::CertificateCallback m_Callback;
@@ -365,7 +368,8 @@ WebErrorCode DurezWebRequest::SetCertificateHandler(CertificateCallback callback
 {
     if (!callback)
         return SetCertificateHandler(static_cast<CertificateHandler*>(nullptr));
-    CertificateHandler* handler = NEW_WITH_LABEL(CallbackCertificateHandler, kMemWebRequest)(std::move(callback));
+    CertificateHandler* handler =
+        NEW_WITH_LABEL(CallbackCertificateHandler, kMemWebRequest)(std::move(callback));
     const WebErrorCode result = SetCertificateHandler(handler);
     handler->Release();
     return result;
@@ -672,7 +676,8 @@ void DurezWebRequest::StepFinish()
             {
                 PushStep(&DurezWebRequest::StepFinalize);
                 PushStep(nullptr);
-                DurezWebRequestManagerQueueMainThreadCall(&DurezWebRequest::CompleteContentOnMainThread, this);
+                DurezWebRequestManagerQueueMainThreadCall(&DurezWebRequest::CompleteContentOnMainThread,
+                                                          this);
                 return;
             }
             m_DownloadHandler->CompleteContent();
@@ -758,7 +763,8 @@ void DurezWebRequest::Abort()
             std::lock_guard<std::mutex> lock(m_Mutex);
             waiting = !IsTransportFinished();
             // A transfer whose final response arrived whole is no longer aborted.
-            const bool transferred = !waiting && !m_Responses.Empty() && m_Responses.Last().status.IsFinalStatus();
+            const bool transferred =
+                !waiting && !m_Responses.Empty() && m_Responses.Last().status.IsFinalStatus();
             if (transferred || !StoreError(WebErrorCode::kAborted))
                 return;
         }

@@ -303,17 +303,17 @@ private:
     HeaderHelper m_Headers;
     RedirectHelper m_Redirects;
     std::atomic<bool> m_SendBody{true}; // false after a redirect that drops the body
-    double m_TimeoutSeconds = 0.0; // 0: no timeout
+    double m_TimeoutSeconds = 0.0;      // 0: no timeout
     bool m_Chunked = false;
-    CertificateHandler* m_CertificateHandler = nullptr; // a reference of the request's, or null
-    UploadHandler* m_UploadHandler = nullptr;     // a reference of the request's, or null
-    DownloadHandler* m_DownloadHandler = nullptr; // a reference of the request's, or null
+    CertificateHandler* m_CertificateHandler = nullptr;          // a reference of the request's, or null
+    UploadHandler* m_UploadHandler = nullptr;                    // a reference of the request's, or null
+    DownloadHandler* m_DownloadHandler = nullptr;                // a reference of the request's, or null
     std::atomic<DurezWebRequestTransport*> m_Transport{nullptr}; // made by the first prepare step
-    DurezWebRequestAsyncOperation* m_Operation = nullptr; // a reference of its own, or null
+    DurezWebRequestAsyncOperation* m_Operation = nullptr;        // a reference of its own, or null
 
-    std::mutex m_StepMutex;   // guards m_Steps; held while a step runs
-    std::vector<Step> m_Steps; // the last entry runs next; null pauses the chain
-    JobFence m_Fence;          // of the last scheduled runner job
+    std::mutex m_StepMutex;                // guards m_Steps; held while a step runs
+    std::vector<Step> m_Steps;             // the last entry runs next; null pauses the chain
+    JobFence m_Fence;                      // of the last scheduled runner job
     ScriptingDomainPtr m_Domain = nullptr; // captured by Begin
 
     mutable std::mutex m_Mutex;
@@ -321,9 +321,9 @@ private:
     std::atomic<WebRequestState> m_State{WebRequestState::kModifiable};
     std::atomic<int32_t> m_Error{0};
     std::atomic<bool> m_TransportFinished{true}; // no hop is waiting for its transport
-    bool m_HopResumed = true; // under m_Mutex: the ended hop's runner was scheduled
-    ResponseHelper m_Responses;      // one entry per hop
-    std::vector<uint8_t> m_Download; // the body, without a download handler
+    bool m_HopResumed = true;                    // under m_Mutex: the ended hop's runner was scheduled
+    ResponseHelper m_Responses;                  // one entry per hop
+    std::vector<uint8_t> m_Download;             // the body, without a download handler
     uint64_t m_DownloadedBytes = 0;
     uint64_t m_ExpectedLength = 0;
     uint64_t m_UploadSent = 0;

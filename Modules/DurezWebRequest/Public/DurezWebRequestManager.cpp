@@ -186,7 +186,8 @@ void DurezWebRequestManager::Shutdown()
     else
         for (DurezWebRequest* request : executing)
             if (!request->WaitForDone(10.0))
-                WarningStringMsg("Web request to '%.200s' did not end at shutdown.", request->GetUrl().c_str());
+                WarningStringMsg("Web request to '%.200s' did not end at shutdown.",
+                                 request->GetUrl().c_str());
     g_ShuttingDown.store(false, std::memory_order_release);
     for (DurezWebRequest* request : executing)
         request->Release();

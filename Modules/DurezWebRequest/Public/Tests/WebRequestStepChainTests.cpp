@@ -222,7 +222,8 @@ TEST_F(WebRequestStepChainTest, AHandlerThatNeedsTheMainThreadCompletesThere)
 {
     Probed probed("https://saves.example/main", true);
     ASSERT_TRUE(probed.request->Send());
-    ASSERT_TRUE(probed.handler->WaitUntil([&] { return probed.handler->transferCompleteThread != std::thread::id(); }));
+    ASSERT_TRUE(probed.handler->WaitUntil(
+        [&] { return probed.handler->transferCompleteThread != std::thread::id(); }));
     EXPECT_EQ(probed.handler->Completions(), 0);
     EXPECT_FALSE(probed.request->IsDone()) << "the content is completed on the main thread first";
     ASSERT_TRUE(RunMainThreadUntilDone(*probed.request));
@@ -284,7 +285,8 @@ TEST(WebRequestStepChainUpdateTest, WithoutAQueueTheUpdateRunsTheStepsAndAsksABu
         probed.handler->busy = true;
         EXPECT_EQ(probed.request->GetScriptingDomain(), nullptr) << "captured by the send";
         ASSERT_TRUE(probed.request->Send());
-        EXPECT_EQ(probed.request->GetScriptingDomain(), IsScriptingRuntimeStarted() ? ScriptingGetDomain() : nullptr);
+        EXPECT_EQ(probed.request->GetScriptingDomain(),
+                  IsScriptingRuntimeStarted() ? ScriptingGetDomain() : nullptr);
         for (int update = 0; update < 3; ++update)
         {
             DurezWebRequestUpdate();

@@ -92,7 +92,8 @@ struct Sent
 Sent SendWith(const std::string& url, int refuseAt, bool abortAfterFirst)
 {
     DurezWebRequest* request = DurezWebRequest::Create(url, WebRequestMethod::kGet);
-    auto* handler = NEW_WITH_LABEL(PieceHandler, kMemWebRequest)(refuseAt, abortAfterFirst ? request : nullptr);
+    auto* handler =
+        NEW_WITH_LABEL(PieceHandler, kMemWebRequest)(refuseAt, abortAfterFirst ? request : nullptr);
     request->SetDownloadHandler(handler);
     request->Send();
     for (int update = 0; update < 10 && !request->IsDone(); ++update)
