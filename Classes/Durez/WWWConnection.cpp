@@ -336,13 +336,18 @@ namespace
 class WWWConnectionTransport final : public WebRequestTransport
 {
 public:
+    // Begin and Completed come from the request's steps on a background worker, Abort from the main
+    // thread: the table of connections has a mutex, never held while a connection is destroyed.
     void Begin(DurezWebRequest& request) override
     {
         URLHeaders headers(request.GetRequestHeaders().begin(), request.GetRequestHeaders().end());
         DurezWWWConnectionDelegate* delegate =
             CreateWebConnection(request.GetUrl().c_str(), request.GetMethodText(), headers, &request);
         request.Retain(); // udata stays valid until the connection is destroyed
-        m_Connections[&request] = delegate;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Connections[&request] = delegate;
+        }
         const std::vector<uint8_t>& body = request.GetUploadData();
         const uint64_t timeout = request.GetTimeoutSeconds() > 0 ? static_cast<uint64_t>(request.GetTimeoutSeconds() + 0.999) : 0;
         StartWebConnection(delegate, request.IsChunkedTransfer() || body.empty() ? nullptr : body.data(), body.size(), 0,
@@ -350,22 +355,29 @@ public:
     }
     void Abort(DurezWebRequest& request) override
     {
+        std::lock_guard<std::mutex> lock(m_Mutex);
         auto found = m_Connections.find(&request);
         if (found != m_Connections.end())
             CancelWebConnection(found->second);
     }
     void Completed(DurezWebRequest& request) override
     {
-        auto found = m_Connections.find(&request);
-        if (found == m_Connections.end())
-            return;
-        DestroyWebConnection(found->second);
-        m_Connections.erase(found);
+        DurezWWWConnectionDelegate* delegate = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            auto found = m_Connections.find(&request);
+            if (found == m_Connections.end())
+                return;
+            delegate = found->second;
+            m_Connections.erase(found);
+        }
+        DestroyWebConnection(delegate);
         request.Release();
     }
 
 private:
-    std::unordered_map<DurezWebRequest*, DurezWWWConnectionDelegate*> m_Connections; // main thread
+    std::mutex m_Mutex;
+    std::unordered_map<DurezWebRequest*, DurezWWWConnectionDelegate*> m_Connections;
 };
 } // namespace
 

@@ -6,15 +6,20 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/TlsInterface.h"
+#include "Modules/DurezWebRequest/Public/TransportiPhone.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace
 {
@@ -222,6 +227,9 @@ DurezWebRequest::~DurezWebRequest()
     DurezWebRequestManagerUnregister(*this);
     AttachHandler<UploadHandler>(m_UploadHandler, nullptr);
     AttachHandler<DownloadHandler>(m_DownloadHandler, nullptr);
+    AttachHandler<CertificateHandler>(m_CertificateHandler, nullptr);
+    // The finish step cleaned its last hop up (a connection with an open hop holds a reference).
+    DeleteWithLabel(m_Transport.exchange(nullptr, std::memory_order_acq_rel), kMemWebRequest);
 }
 
 bool DurezWebRequest::TryRetain()
@@ -247,7 +255,7 @@ WebErrorCode DurezWebRequest::SetMethod(WebRequestMethod method)
         method != WebRequestMethod::kPut && method != WebRequestMethod::kHead)
         return WebErrorCode::kInvalidMethod;
     m_CustomMethod.clear();
-    m_Method = method;
+    m_Method.store(method, std::memory_order_release);
     return WebErrorCode::kOk;
 }
 
@@ -258,13 +266,13 @@ WebErrorCode DurezWebRequest::SetCustomMethod(const std::string& method)
     if (!IsMethodToken(method))
         return WebErrorCode::kInvalidMethod;
     m_CustomMethod = method;
-    m_Method = WebRequestMethod::kCustom;
+    m_Method.store(WebRequestMethod::kCustom, std::memory_order_release);
     return WebErrorCode::kOk;
 }
 
 const char* DurezWebRequest::GetMethodText() const
 {
-    switch (m_Method)
+    switch (GetMethod())
     {
         case WebRequestMethod::kGet:
             return "GET";
@@ -277,15 +285,22 @@ const char* DurezWebRequest::GetMethodText() const
         case WebRequestMethod::kCustom:
             return m_CustomMethod.c_str();
     }
-    return "GET";
+    return "unknown";
 }
 
 WebErrorCode DurezWebRequest::SetUrl(const std::string& url)
 {
     if (!IsModifiable())
         return WebErrorCode::kCannotModifyRequest;
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Url = url;
     return WebErrorCode::kOk;
+}
+
+std::string DurezWebRequest::GetUrl() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Url;
 }
 
 WebErrorCode DurezWebRequest::SetChunkedTransfer(bool chunked)
@@ -319,6 +334,45 @@ WebErrorCode DurezWebRequest::SetDownloadHandler(DownloadHandler* handler)
     if (handler != m_DownloadHandler)
         AttachHandler(m_DownloadHandler, handler);
     return WebErrorCode::kOk;
+}
+
+WebErrorCode DurezWebRequest::SetCertificateHandler(CertificateHandler* handler)
+{
+    if (!IsModifiable())
+        return WebErrorCode::kCannotModifyRequest;
+    if (handler != m_CertificateHandler)
+        AttachHandler(m_CertificateHandler, handler);
+    return WebErrorCode::kOk;
+}
+
+namespace
+{
+class CallbackCertificateHandler final : public CertificateHandler
+{
+public:
+    explicit CallbackCertificateHandler(DurezWebRequest::CertificateCallback callback)
+        : m_Callback(std::move(callback))
+    {
+    }
+    bool AcceptCertificate(const uint8_t* der, size_t length) const override
+    {
+        return m_Callback(der, length);
+    }
+
+private:
+    DurezWebRequest::CertificateCallback m_Callback;
+};
+} // namespace
+
+WebErrorCode DurezWebRequest::SetCertificateHandler(CertificateCallback callback)
+{
+    if (!callback)
+        return SetCertificateHandler(static_cast<CertificateHandler*>(nullptr));
+    CertificateHandler* handler =
+        NEW_WITH_LABEL(CallbackCertificateHandler, kMemWebRequest)(std::move(callback));
+    const WebErrorCode result = SetCertificateHandler(handler);
+    handler->Release();
+    return result;
 }
 
 const std::vector<uint8_t>& DurezWebRequest::GetUploadData() const
@@ -360,59 +414,315 @@ WebErrorCode DurezWebRequest::Begin()
     if (IsWebError(stored))
     {
         // Aborted before it was sent: nothing goes out and the send gives its operation up.
-        m_TransportFinished.store(true, std::memory_order_release);
         SetOperation(nullptr);
         SetFinalState();
         return stored;
     }
     m_SentAtTicks = NowTicks();
-    DurezWebRequestManagerAdd(*this);
-    m_TransferBegan = BeginTransfer();
+    m_Domain = IsScriptingRuntimeStarted() ? ScriptingGetDomain() : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_StepMutex);
+        PushStep(&DurezWebRequest::StepFinish);
+        PushStep(&DurezWebRequest::StepTransmit);
+        PushStep(&DurezWebRequest::StepPrepare);
+    }
+    Retain(); // the step chain's, dropped when its last step ran
+    DurezWebRequestManagerChainBegan();
+    if (GetBackgroundJobQueue() != nullptr)
+        ScheduleRunner();
+    else
+        RunSteps(); // no worker: the first steps run within the send, the rest in the update
     return WebErrorCode::kOk;
 }
 
 bool DurezWebRequest::Send()
 {
+    const bool refused = AddressRefusal() != WebErrorCode::kOk;
     const WebErrorCode code = Begin();
-    return !IsWebError(code) && m_TransferBegan;
+    return !IsWebError(code) && !refused;
 }
 
-bool DurezWebRequest::BeginTransfer()
+WebErrorCode DurezWebRequest::AddressRefusal() const
 {
     const std::string scheme = SchemeOf(m_Url);
-    WebErrorCode refusal = WebErrorCode::kOk;
     if (m_Url.size() > kMaxWebRequestUrlBytes || m_Url.find_first_of("\r\n") != std::string::npos ||
-        m_Url.find('\0') != std::string::npos)
-        refusal = WebErrorCode::kMalformedUrl;
-    else if (scheme == "file")
-        m_Transport = &GetWebRequestFileTransport();
-    else if (scheme == "http" || scheme == "https")
-        m_Transport = g_HttpTransport;
-    else if (scheme.empty())
-        refusal = WebErrorCode::kMalformedUrl;
-    if (refusal == WebErrorCode::kOk && m_Transport == nullptr)
-        refusal = WebErrorCode::kUnsupportedProtocol;
+        m_Url.find('\0') != std::string::npos || scheme.empty())
+        return WebErrorCode::kMalformedUrl;
+    if (scheme == "file")
+        return WebErrorCode::kOk; // a remote one goes to the connection, which refuses it
+    if (scheme == "http" || scheme == "https")
+        return g_HttpTransport != nullptr ? WebErrorCode::kOk : WebErrorCode::kUnsupportedProtocol;
+    return WebErrorCode::kUnsupportedProtocol;
+}
+
+DurezWebRequestTransport* DurezWebRequest::CreateTransport()
+{
+    if (IsLocalFileUrl(m_Url))
+        return NEW_WITH_LABEL(TransportVFS, kMemWebRequest)();
+    return NEW_WITH_LABEL(TransportiPhone, kMemWebRequest)(g_HttpTransport);
+}
+
+void DurezWebRequest::ScheduleRunner()
+{
+    if (BackgroundWorker* worker = GetBackgroundJobQueue())
+    {
+        // The runner may end the chain (and drop its reference) before the fence is stored.
+        Retain();
+        {
+            // A fresh fence each time: the runner may schedule its successor from within itself.
+            JobFence fence;
+            ScheduleBackgroundJob(worker, fence, &DurezWebRequest::RunStepsJob, this, JobFence());
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Fence = fence;
+        }
+        Release();
+        return;
+    }
+    DurezWebRequestManagerDeferRunner(*this, false);
+}
+
+void DurezWebRequest::RunStepsJob(void* request)
+{
+    static_cast<DurezWebRequest*>(request)->RunSteps();
+}
+
+void DurezWebRequest::RunSteps()
+{
+    std::unique_lock<std::mutex> lock(m_StepMutex);
+    while (!m_Steps.empty())
+    {
+        const Step step = m_Steps.back();
+        m_Steps.pop_back();
+        if (step == nullptr)
+            return; // paused: the one that pushed the pause schedules the runner again
+        (this->*step)();
+    }
+    lock.unlock();
+    Release(); // the chain's reference; may be the last
+}
+
+void DurezWebRequest::StepPrepare()
+{
+    if (IsWebError(GetError()))
+        return;
+    const WebErrorCode refusal = AddressRefusal();
     if (refusal != WebErrorCode::kOk)
     {
         WarningStringMsg("Web request to '%.200s' refused: %s", m_Url.c_str(), GetWebErrorString(refusal));
-        ReportError(refusal);
-        return false;
+        StoreError(refusal);
+        return;
     }
-    SetEngineHeaders();
     if (m_UploadHandler != nullptr)
         m_UploadHandler->ResetReadPosition();
-    if (m_DownloadHandler != nullptr &&
-        m_DownloadHandler->OnStart() == DownloadHandler::StartResult::kContentComplete)
+    SetEngineHeaders();
+    if (m_DownloadHandler != nullptr)
     {
         // Finished early without an error: nothing goes out, and no transport is involved.
-        m_Transport = nullptr;
-        StoreError(kWebFinishedEarly);
-        ReportFinished();
-        return true;
+        if (m_DownloadHandler->OnStart() == DownloadHandler::StartResult::kContentComplete)
+        {
+            StoreError(kWebFinishedEarly);
+            return;
+        }
     }
-    m_Responses.Append();
-    m_Transport->Begin(*this);
-    return true;
+    DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire);
+    if (transport == nullptr)
+    {
+        transport = CreateTransport();
+        m_Transport.store(transport, std::memory_order_release);
+    }
+    // An abort that came before the transport existed reaches it now.
+    if (IsWebError(GetError()))
+        transport->AbortTransport();
+    const WebErrorCode error = transport->GetTransportError();
+    if (IsWebError(error))
+        StoreError(error);
+}
+
+void DurezWebRequest::StepTransmit()
+{
+    DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire);
+    {
+        // Checked and armed together with Abort's check, so an abort either sees the hop waiting
+        // (and ends it) or this step sees the abort (and sends nothing).
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (GetError() != WebErrorCode::kOk || transport == nullptr)
+            return;
+        if (!m_Responses.Empty() && m_Responses.Last().status.IsFinalStatus())
+            return;
+        if (m_UploadHandler != nullptr)
+            m_UploadHandler->ResetReadPosition();
+        m_UploadSent = 0;
+        m_ExpectedLength = 0;
+        m_Responses.Append();
+        m_TransportFinished.store(false, std::memory_order_release);
+        m_HopResumed = false;
+    }
+    TransportProto description;
+    description.url = m_Url;
+    description.timeoutMilliseconds = static_cast<int32_t>(std::min(m_TimeoutSeconds * 1000.0, 2.0e9));
+    description.method = GetMethod();
+    description.customMethod = m_CustomMethod;
+    description.chunked = m_Chunked;
+    description.headers = &m_Headers;
+    description.uploadHandler = m_SendBody ? m_UploadHandler : nullptr;
+    description.downloadHandler = m_DownloadHandler;
+    description.response = &m_Responses.Last();
+    description.certificateHandler = HasCertificateHandler();
+    description.request = this;
+    // The pause goes first: whoever ends the hop (a report, possibly within Perform, an abort, or
+    // this step for a transport that completes in Perform) schedules the runner, which then waits
+    // for this one to reach the pause.
+    PushStep(&DurezWebRequest::StepHandleResponse);
+    PushStep(nullptr);
+    const WebErrorCode result = transport->Perform(description);
+    if (transport->CompletesInPerform() || result != WebErrorCode::kOk)
+        FinishHop(result); // nothing when a report or an abort ended the hop already
+}
+
+void DurezWebRequest::StepHandleResponse()
+{
+    int32_t status = 0;
+    std::optional<std::string> location;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (IsWebError(GetError()) || m_Responses.Empty() || !IsRedirect(m_Responses.Last()))
+            return;
+        status = m_Responses.Last().status.GetStatusCode();
+        location = FindHeader(m_Responses.Last().headers, "Location");
+    }
+    WebErrorCode refusal = WebErrorCode::kOk;
+    if (m_Redirects.CountRedirect(status) != WebErrorCode::kOk)
+    {
+        WarningStringMsg("Web request to '%.200s': %s (%d)", m_Url.c_str(),
+                         GetWebErrorString(WebErrorCode::kTooManyRedirects), m_Redirects.GetRedirectLimit());
+        refusal = WebErrorCode::kTooManyRedirects;
+    }
+    else if (!location.has_value())
+    {
+        WarningStringMsg("Web request to '%.200s': %s", m_Url.c_str(),
+                         GetWebErrorString(WebErrorCode::kInvalidRedirect));
+        refusal = WebErrorCode::kInvalidRedirect;
+    }
+    else
+    {
+        const std::string scheme = SchemeOf(*location);
+        if ((scheme != "http" && scheme != "https") || location->size() > kMaxWebRequestUrlBytes ||
+            location->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        {
+            WarningStringMsg("Web request to '%.200s': refusing the redirect to '%.200s': %s", m_Url.c_str(),
+                             location->c_str(), GetWebErrorString(WebErrorCode::kMalformedUrl));
+            refusal = WebErrorCode::kMalformedUrl;
+        }
+    }
+    if (refusal != WebErrorCode::kOk)
+    {
+        StoreError(refusal);
+        return;
+    }
+    if (status == 302 || status == 303)
+    {
+        m_Method.store(WebRequestMethod::kGet, std::memory_order_release); // the custom text stays
+        if (m_DownloadHandler == nullptr)
+            WarningStringMsg("Redirect to %s expects a GET, but DownloadHandler is not set",
+                             location->c_str());
+    }
+    m_SendBody.store(status == 307, std::memory_order_release);
+    // The last hop's connection goes before the next one is made.
+    if (DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+        transport->CleanupTransport();
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Url = std::move(*location);
+    }
+    PushStep(&DurezWebRequest::StepTransmit);
+}
+
+void DurezWebRequest::StepFinish()
+{
+    if (DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+    {
+        if (!IsWebError(GetError()))
+            transport->FinalizeTransport();
+        transport->CleanupTransport(); // in every case
+    }
+    if (m_DownloadHandler != nullptr)
+    {
+        if (m_DownloadHandler->IsBusy())
+        {
+            if (GetBackgroundJobQueue() != nullptr)
+            {
+                while (m_DownloadHandler->IsBusy())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            else
+            {
+                // No worker to wait on: ask again in the next web-request update.
+                PushStep(&DurezWebRequest::StepFinish);
+                PushStep(nullptr);
+                DurezWebRequestManagerDeferRunner(*this, true);
+                return;
+            }
+        }
+        const WebErrorCode error = GetError();
+        if (IsWebError(error))
+        {
+            if (error != WebErrorCode::kAborted)
+                m_DownloadHandler->OnAbort(); // an abort told the handler when it came
+        }
+        else
+        {
+            m_DownloadHandler->OnTransferComplete();
+            if (m_DownloadHandler->NeedsMainThreadCompletion())
+            {
+                PushStep(&DurezWebRequest::StepFinalize);
+                PushStep(nullptr);
+                DurezWebRequestManagerQueueMainThreadCall(&DurezWebRequest::CompleteContentOnMainThread,
+                                                          this);
+                return;
+            }
+            m_DownloadHandler->CompleteContent();
+        }
+    }
+    StepFinalize();
+}
+
+void DurezWebRequest::CompleteContentOnMainThread(void* data)
+{
+    auto* request = static_cast<DurezWebRequest*>(data);
+    request->m_DownloadHandler->CompleteContent();
+    request->ScheduleRunner();
+}
+
+namespace
+{
+void InvokeOperationCompletion(void* data)
+{
+    auto* operation = static_cast<DurezWebRequestAsyncOperation*>(data);
+    operation->SetState(AsyncOperationState::kDone);
+    if (!DurezWebRequestManagerIsShuttingDown())
+        operation->InvokeCompletion(); // the shutdown's scripts may be gone
+    operation->Release();
+}
+} // namespace
+
+void DurezWebRequest::StepFinalize()
+{
+    if (m_DownloadHandler != nullptr)
+    {
+        const WebErrorCode own = m_DownloadHandler->GetErrorCode();
+        if (own != WebErrorCode::kOk)
+            StoreError(own);
+    }
+    DurezWebRequestAsyncOperation* operation = m_Operation;
+    m_Operation = nullptr;
+    DurezWebRequestManagerChainEnded(); // the last step: counted before anyone sees the request done
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SetFinalState();
+        m_FinishedEvent.notify_all();
+    }
+    if (operation != nullptr)
+        DurezWebRequestManagerQueueMainThreadCall(&InvokeOperationCompletion, operation);
 }
 
 void DurezWebRequest::SetEngineHeaders()
@@ -448,16 +758,22 @@ void DurezWebRequest::Abort()
     }
     else if (state == WebRequestState::kExecuting)
     {
+        bool waiting = false;
         {
-            // A transfer that finished already is no longer aborted; neither is one that failed.
             std::lock_guard<std::mutex> lock(m_Mutex);
-            if (IsTransportFinished() || !StoreError(WebErrorCode::kAborted))
+            waiting = !IsTransportFinished();
+            // A transfer whose final response arrived whole is no longer aborted.
+            const bool transferred =
+                !waiting && !m_Responses.Empty() && m_Responses.Last().status.IsFinalStatus();
+            if (transferred || !StoreError(WebErrorCode::kAborted))
                 return;
         }
-        if (m_Transport != nullptr)
-            m_Transport->Abort(*this);
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        FinishLocked(WebErrorCode::kAborted);
+        if (waiting)
+        {
+            if (DurezWebRequestTransport* transport = m_Transport.load(std::memory_order_acquire))
+                transport->AbortTransport();
+            FinishHop(WebErrorCode::kAborted);
+        }
     }
     else
         return;
@@ -525,8 +841,10 @@ float DurezWebRequest::GetDownloadProgress() const
     const WebRequestState state = GetState();
     if (state == WebRequestState::kModifiable)
         return -1.0f;
-    if (!IsTransferring())
+    if (IsDone())
         return 1.0f;
+    if (m_DownloadHandler != nullptr)
+        return std::clamp(m_DownloadHandler->GetProgress(), 0.0f, 1.0f);
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_ExpectedLength == 0)
         return 0.0f;
@@ -539,10 +857,16 @@ float DurezWebRequest::GetUploadProgress() const
     if (state == WebRequestState::kModifiable)
         return -1.0f;
     const std::vector<uint8_t>& upload = GetUploadData();
-    if (!IsTransferring() || upload.empty())
+    if (IsDone() || upload.empty())
         return 1.0f;
     std::lock_guard<std::mutex> lock(m_Mutex);
     return std::min(1.0f, static_cast<float>(double(m_UploadSent) / double(upload.size())));
+}
+
+uint64_t DurezWebRequest::GetUploadedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_UploadHandler != nullptr ? m_UploadHandler->GetPosition() : 0;
 }
 
 const uint8_t* DurezWebRequest::NextUploadChunk(size_t& size)
@@ -571,33 +895,46 @@ bool DurezWebRequest::TimedOutLocked() const
 void DurezWebRequest::ReportUploadProgress(uint64_t sent, uint64_t expected)
 {
     (void)expected;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsTransferring())
-        return;
-    m_UploadSent = sent;
-    if (m_UploadHandler != nullptr)
-        m_UploadHandler->OnBytesSent(sent);
-    if (TimedOutLocked())
-        FinishLocked(WebErrorCode::kTimeout);
+    bool ended = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsTransferring())
+            return;
+        m_UploadSent = sent;
+        if (m_UploadHandler != nullptr)
+            m_UploadHandler->OnBytesSent(sent);
+        if (TimedOutLocked())
+            ended = FinishLocked(WebErrorCode::kTimeout);
+    }
+    if (ended)
+        ResumeAfterHop();
 }
 
 void DurezWebRequest::ReportResponse(uint64_t expectedLength)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsTransferring())
-        return;
-    if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
-        expectedLength = 0; // a redirect hop's body is not the response
-    m_ExpectedLength = expectedLength;
-    if (m_DownloadHandler != nullptr)
+    DownloadHandler* handler = nullptr;
+    const HeaderHelper* headers = nullptr;
     {
-        if (!m_Responses.Empty())
-            m_DownloadHandler->OnReceiveHeaders(m_Responses.Last().headers);
-        m_DownloadHandler->ReceiveContentLength(expectedLength);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsTransferring())
+            return;
+        if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
+            expectedLength = 0; // a redirect hop's body is not the response
+        m_ExpectedLength = expectedLength;
+        handler = m_DownloadHandler;
+        if (handler != nullptr && !m_Responses.Empty())
+            headers = &m_Responses.Last().headers; // written only by this hop's reports
+        // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
+        if (handler == nullptr && expectedLength > 0 && expectedLength <= kMaxWebReserveBytes)
+            m_Download.reserve(static_cast<size_t>(expectedLength));
     }
-    // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
-    else if (expectedLength > 0 && expectedLength <= kMaxWebReserveBytes)
-        m_Download.reserve(static_cast<size_t>(expectedLength));
+    // The handler is called without the lock (it may call back into the request).
+    if (handler != nullptr)
+    {
+        if (headers != nullptr)
+            handler->OnReceiveHeaders(*headers);
+        handler->ReceiveContentLength(expectedLength);
+    }
 }
 
 void DurezWebRequest::ReportStatus(int32_t status)
@@ -624,53 +961,102 @@ void DurezWebRequest::ReportHeader(const char* name, const char* value)
 
 void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!IsTransferring())
-        return;
-    if (TimedOutLocked())
+    DownloadHandler* handler = nullptr;
+    bool ended = false;
     {
-        FinishLocked(WebErrorCode::kTimeout);
-        return;
-    }
-    if (expectedLength != 0)
-        m_ExpectedLength = expectedLength;
-    if (length == 0 || bytes == nullptr)
-        return;
-    if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
-        return; // the next hop brings the body
-    if (m_DownloadHandler != nullptr)
-    {
-        if (!m_DownloadHandler->ReceiveData(bytes, length))
-        {
-            FinishLocked(WebErrorCode::kWriteError);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsTransferring())
             return;
+        if (TimedOutLocked())
+            ended = FinishLocked(WebErrorCode::kTimeout);
+        else
+        {
+            if (expectedLength != 0)
+                m_ExpectedLength = expectedLength;
+            if (length == 0 || bytes == nullptr)
+                return;
+            if (!m_Responses.Empty() && IsRedirect(m_Responses.Last()))
+                return; // the next hop brings the body
+            if (m_DownloadHandler != nullptr)
+                handler = m_DownloadHandler;
+            else
+                ended = KeepBodyLocked(bytes, length);
         }
     }
-    else if (length > kMaxWebResponseBytes - m_Download.size())
-    {
-        FinishLocked(WebErrorCode::kWriteError);
-        return;
-    }
-    else
-        m_Download.insert(m_Download.end(), bytes, bytes + length);
+    // The handler is called without the lock: it may abort the request or read it meanwhile.
+    if (handler != nullptr)
+        ended = CountHandedOn(handler->ReceiveData(bytes, length), length);
+    if (ended)
+        ResumeAfterHop(); // the hop ended with an error: the chain goes on
+}
+
+bool DurezWebRequest::KeepBodyLocked(const uint8_t* bytes, size_t length)
+{
+    if (length > kMaxWebResponseBytes - m_Download.size())
+        return FinishLocked(WebErrorCode::kWriteError);
+    m_Download.insert(m_Download.end(), bytes, bytes + length);
     m_DownloadedBytes += length;
+    return false;
+}
+
+bool DurezWebRequest::CountHandedOn(bool accepted, size_t length)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!accepted)
+        return FinishLocked(WebErrorCode::kWriteError);
+    m_DownloadedBytes += length;
+    return false;
+}
+
+bool DurezWebRequest::DeliverLocalData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
+{
+    DownloadHandler* handler = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!IsTransferring())
+            return false;
+        m_ExpectedLength = expectedLength;
+        handler = m_DownloadHandler;
+        if (handler == nullptr)
+        {
+            if (length > kMaxWebResponseBytes - m_Download.size())
+                return false;
+            m_Download.insert(m_Download.end(), bytes, bytes + length);
+            m_DownloadedBytes += length;
+            return true;
+        }
+    }
+    if (!handler->ReceiveData(bytes, length))
+        return false;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_DownloadedBytes += length;
+    return true;
 }
 
 void DurezWebRequest::ReportError(WebErrorCode error)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    FinishLocked(error);
+    FinishHop(error);
 }
 
 void DurezWebRequest::ReportFinished()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    FinishLocked(GetError());
+    FinishHop(WebErrorCode::kOk);
+}
+
+void DurezWebRequest::FinishHop(WebErrorCode error)
+{
+    bool ended = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ended = FinishLocked(error);
+    }
+    if (ended)
+        ResumeAfterHop(); // the chain paused at this hop
 }
 
 bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) const
 {
-    if (!m_CertificateHandler)
+    if (m_CertificateHandler == nullptr)
         return false;
     // Only one parsed DER certificate reaches the handler.
     TlsErrorState state = TlsErrorStateInit();
@@ -678,11 +1064,7 @@ bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) con
     const TlsCertificateRef ref = TlsX509Ref(list, &state);
     bool accepted = false;
     if (state.code == 0)
-    {
-        size_t certificateLength = 0;
-        const uint8_t* certificate = TlsCertificateDer(ref, certificateLength);
-        accepted = m_CertificateHandler(certificate, certificateLength);
-    }
+        accepted = m_CertificateHandler->ValidateCertificate(ref);
     else
         WarningStringMsg("Web request to '%.200s': the server's certificate is not one DER certificate (TLS "
                          "error %u); refused.",
@@ -691,16 +1073,31 @@ bool DurezWebRequest::ValidateCertificate(const uint8_t* der, size_t length) con
     return accepted;
 }
 
-void DurezWebRequest::FinishLocked(WebErrorCode error)
+void DurezWebRequest::ResumeAfterHop()
+{
+    Retain(); // the resumed chain may end, and drop its reference, before this returns
+    ScheduleRunner();
+    {
+        // Only now may a waiter see the hop over: the runner it then expects is scheduled (or,
+        // without a background queue, waits for the update).
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_HopResumed = true;
+        m_FinishedEvent.notify_all();
+    }
+    Release();
+}
+
+bool DurezWebRequest::FinishLocked(WebErrorCode error)
 {
     if (!IsTransferring())
-        return;
+        return false;
     if (IsWebError(error))
         StoreError(error);
     else if (!m_Responses.Empty() && m_Responses.Last().status.IsErrorStatus())
         StoreError(WebErrorCode::kGenericHttpError);
     m_TransportFinished.store(true, std::memory_order_release);
     m_FinishedEvent.notify_all();
+    return true;
 }
 
 void DurezWebRequest::SetFinalState()
@@ -712,126 +1109,14 @@ bool DurezWebRequest::WaitForFinish(double seconds) const
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
     return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds),
-                                    [&] { return IsTransportFinished() || IsDone(); }) &&
+                                    [&] { return (IsTransportFinished() && m_HopResumed) || IsDone(); }) &&
            GetState() != WebRequestState::kModifiable;
 }
 
-bool DurezWebRequest::FollowRedirect()
+bool DurezWebRequest::WaitForDone(double seconds) const
 {
-    const std::optional<WebErrorCode> hop = BeginRedirectHop();
-    if (!hop.has_value())
-        return false;
-    if (*hop == WebErrorCode::kOk)
-        return true;
-    StoreError(*hop);
-    return false;
-}
-
-std::optional<WebErrorCode> DurezWebRequest::BeginRedirectHop()
-{
-    int32_t status = 0;
-    std::optional<std::string> location;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (IsWebError(GetError()) || m_Responses.Empty() || !IsRedirect(m_Responses.Last()))
-            return std::nullopt;
-        status = m_Responses.Last().status.GetStatusCode();
-        location = FindHeader(m_Responses.Last().headers, "Location");
-    }
-    if (m_Redirects.CountRedirect(status) != WebErrorCode::kOk)
-    {
-        WarningStringMsg("Web request to '%.200s': %s (%d)", m_Url.c_str(),
-                         GetWebErrorString(WebErrorCode::kTooManyRedirects), m_Redirects.GetRedirectLimit());
-        return WebErrorCode::kTooManyRedirects;
-    }
-    if (!location.has_value())
-    {
-        WarningStringMsg("Web request to '%.200s': %s", m_Url.c_str(),
-                         GetWebErrorString(WebErrorCode::kInvalidRedirect));
-        return WebErrorCode::kInvalidRedirect;
-    }
-    const std::string scheme = SchemeOf(*location);
-    if ((scheme != "http" && scheme != "https") || location->size() > kMaxWebRequestUrlBytes ||
-        location->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
-    {
-        WarningStringMsg("Web request to '%.200s': refusing the redirect to '%.200s': %s", m_Url.c_str(),
-                         location->c_str(), GetWebErrorString(WebErrorCode::kMalformedUrl));
-        return WebErrorCode::kMalformedUrl;
-    }
-    if (status == 302 || status == 303)
-    {
-        m_Method = WebRequestMethod::kGet; // the custom method's text stays as it was
-        if (m_DownloadHandler == nullptr)
-            WarningStringMsg("Redirect to %s expects a GET, but DownloadHandler is not set",
-                             location->c_str());
-    }
-    m_SendBody = status == 307;
-    m_Transport->Completed(*this);
-    m_Url = std::move(*location);
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_UploadHandler != nullptr)
-            m_UploadHandler->ResetReadPosition();
-        m_UploadSent = 0;
-        m_ExpectedLength = 0;
-        m_Responses.Append();
-        m_TransportFinished.store(false, std::memory_order_release);
-    }
-    m_Transport->Begin(*this);
-    return WebErrorCode::kOk;
-}
-
-void DurezWebRequest::FinishDownloadHandler()
-{
-    if (m_DownloadHandler == nullptr)
-        return;
-    if (!IsWebError(GetError()))
-    {
-        m_DownloadHandler->OnTransferComplete();
-        m_DownloadHandler->CompleteContent();
-    }
-    else if (GetError() != WebErrorCode::kAborted)
-        m_DownloadHandler->OnAbort(); // an abort told the handler when it came
-    const WebErrorCode own = m_DownloadHandler->GetErrorCode();
-    if (own != WebErrorCode::kOk)
-        StoreError(own);
-}
-
-bool DurezWebRequest::Complete()
-{
-    if (!IsExecuting() || !IsTransportFinished())
-        return IsDone();
-    if (m_Transport != nullptr && FollowRedirect())
-        return false;
-    if (m_DownloadHandler != nullptr && m_DownloadHandler->IsBusy())
-        return false; // asked again in the next update
-    if (m_Transport != nullptr)
-        m_Transport->Completed(*this);
-    FinishDownloadHandler();
-    SetFinalState();
-    if (DurezWebRequestAsyncOperation* operation = m_Operation)
-    {
-        m_Operation = nullptr;
-        operation->SetState(AsyncOperationState::kDone);
-        operation->InvokeCompletion();
-        operation->Release();
-    }
-    return true;
-}
-
-void DurezWebRequest::CompleteSilently()
-{
-    if (!IsExecuting() || !IsTransportFinished())
-        return;
-    if (m_Transport != nullptr)
-        m_Transport->Completed(*this);
-    SetFinalState();
-    if (DurezWebRequestAsyncOperation* operation = m_Operation)
-    {
-        m_Operation = nullptr;
-        operation->SetState(AsyncOperationState::kDone);
-        operation->Release();
-    }
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return IsDone(); });
 }
 
 void DurezWebRequest::SetOperation(DurezWebRequestAsyncOperation* operation)

@@ -3,13 +3,23 @@
 // headers), its response kept in memory (status, headers, body) and its outcome: its state (1 to 5,
 // WebRequestState) and its web error code (WebErrorCodes.h), stored only by a compare-and-swap from
 // 0 or 1, so the first error stays. The managed DurezWebRequest, its download handler and its asynchronous
-// operation each hold a reference; the request manager holds one while the request runs.
+// operation each hold a reference; the step chain holds one while it runs.
 //
-// Life: made, configured (address, method, headers, upload and download handlers), sent once (Send picks the
-// transport by the scheme and begins it), reported into by the transport, and completed by the manager on the
-// main thread (DurezWebRequestManager.h), after which IsDone is true (state 3, 4 or 5 by the error code)
-// and the response is final. Abort ends a running request with "Request aborted" (17); a request aborted
-// before its send is done in the send itself, nothing transmitted.
+// Life: made, configured (address, method, headers, upload and download handlers) and sent once on the
+// main thread. Begin pushes the step chain (Prepare, Transmit, Finish) and schedules its runner on the
+// background job queue; the runner pops and runs one step after another under the step mutex, one at
+// a time per request. Prepare adds the engine's headers, starts the download handler and picks the
+// transport by the scheme; Transmit starts one hop and pauses the chain (a null entry) until the
+// transport's final report schedules the runner again; HandleResponse follows a redirect (pushing the
+// next Transmit); Finish waits while the download handler is busy (polled every 0.01 s), tells it how
+// the transfer ended (its content completed on the main thread when it asks for that) and Finalize
+// writes the final state (3, 4 or 5 by the error code, so IsDone turns true on the worker) and queues
+// the operation's completion event for the main thread ("EarlyUpdate/ExecuteMainThreadJobs").
+// Without a background queue (tools and tests that make no job system) the web-request update runs
+// the runners and the main-thread calls instead (DurezWebRequestManager.h).
+//
+// Abort ends a running request with "Request aborted" (17); a request aborted before its send is
+// done in the send itself, nothing transmitted.
 //
 // Configuration is refused once the request was sent: each setter answers kCannotModifyRequest then,
 // and otherwise the web error code of its own checks (WebErrorCodes.h), kOk when the change was
@@ -19,18 +29,20 @@
 // handler a "Content-Type" unless the script set one (even an empty one): the handler's type, else
 // "application/octet-stream".
 //
-// Redirects are followed in the web-request update: a response that IsRedirect (WebRequestHeaders.h)
-// is counted against the redirect limit (the 33rd fails with "Redirect limit exceeded"), needs a
-// "Location" ("Encountered invalid redirect ..." without one), whose value (made absolute by the
-// host connection) is the next address; it must be "http:" or "https:" ("Malformed URL" otherwise,
-// so no redirect ever reads a local file). 302 and 303 go on as GET; the body goes again only after
-// a 307. A redirect hop's own body is never delivered. The response code is the last hop's.
+// Redirects: a response that IsRedirect (WebRequestHeaders.h) is counted against the redirect limit
+// (the 33rd fails with "Redirect limit exceeded"), needs a "Location" ("Encountered invalid redirect
+// ..." without one), whose value (made absolute by the host connection) is the next address; it must
+// be "http:" or "https:" ("Malformed URL" otherwise, so no redirect ever reads a local file). 302 and
+// 303 go on as GET; the body goes again only after a 307. A redirect hop's own body is never
+// delivered. The response code is the last hop's.
 //
 // Bounds: a response body past kMaxWebResponseBytes ends the request with an error instead of
 // growing without limit; an address past kMaxWebRequestUrlBytes is refused when sent.
 //
-// Threads: configuration, Send, Abort and the completion on the main thread; transport reports on any
-// thread (a mutex guards the response state); the getters from any thread.
+// Threads: configuration, Send and the completion event on the main thread; Abort from any thread
+// (it never takes the step mutex); the steps on a background worker; transport reports on any
+// thread (a mutex guards the response state, never held while a step waits); the getters from any
+// thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -46,7 +58,10 @@
 #include "Modules/DurezWebRequest/Public/WebErrorCodes.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
+class CertificateHandler;
 class DownloadHandler;
 class DurezWebRequestAsyncOperation;
 class UploadHandler;
@@ -126,30 +141,39 @@ public:
     // A certificate handler decides about a server certificate the system does not trust (its chain
     // reaches no known root): it gets the leaf's DER bytes and answers true to accept it. It is
     // called on the transport's thread. Without one, such certificates are refused.
+    // The request keeps a reference of its own; the same handler again changes nothing, another
+    // one replaces (and releases) it, null removes it. Only before the send (else
+    // kCannotModifyRequest).
+    WebErrorCode SetCertificateHandler(CertificateHandler* handler);
+    CertificateHandler* GetCertificateHandler() const { return m_CertificateHandler; }
+    // A handler over a callback, for native callers.
     using CertificateCallback = std::function<bool(const uint8_t* der, size_t length)>;
-    void SetCertificateHandler(CertificateCallback handler) { m_CertificateHandler = std::move(handler); }
-    bool HasCertificateHandler() const { return static_cast<bool>(m_CertificateHandler); }
+    WebErrorCode SetCertificateHandler(CertificateCallback callback);
+    bool HasCertificateHandler() const { return m_CertificateHandler != nullptr; }
 
     // Sends the request: kAlreadySent (logged) when it is not modifiable; the stored error when it
     // was aborted before (the request is then done at once in state 4, nothing sent, its operation
-    // given up); else kOk, and the request executes: what goes wrong from here (an address that
-    // cannot be used, the transport's failures, HTTP errors) becomes its error code when it completes.
-    // A "file:" exchange is finished when Begin returns and completes in the next update.
+    // given up); else kOk, the step chain is pushed and its runner scheduled: what goes wrong from
+    // here (an address that cannot be used, the transport's failures, HTTP errors) becomes its error
+    // code when it completes.
     WebErrorCode Begin();
-    // Begin for native callers: false when it answered an error, or the address was refused (logged;
-    // the request completes with that error in the next update).
+    // Begin for native callers: false when it answered an error, or when the address will be refused
+    // (the prepare step logs it and the request completes with that error).
     bool Send();
     // Stores kAborted unless an error is stored already; a running request's transport is aborted and
     // the request completes with it; a request not sent yet keeps it for its send; nothing for one
     // that is done. The download handler hears of the first abort that took effect (OnAbort).
     void Abort();
-    // Blocks until the transport's last report arrived or `seconds` passed; true when it arrived.
-    // The request still completes in the next web-request update. Any thread but the transport's.
+    // Blocks until the current hop's last report arrived or the request is done, or `seconds`
+    // passed; true when it did. Any thread but the transport's.
     bool WaitForFinish(double seconds) const;
+    // Blocks until the request is done (its final state written) or `seconds` passed.
+    bool WaitForDone(double seconds) const;
 
     // ---- what the transport reads ----
-    const std::string& GetUrl() const { return m_Url; }
-    WebRequestMethod GetMethod() const { return m_Method; }
+    // A copy: a redirect step on a worker may change it meanwhile.
+    std::string GetUrl() const;
+    WebRequestMethod GetMethod() const { return m_Method.load(std::memory_order_acquire); }
     const char* GetMethodText() const;
     // The upload handler's body; empty without one.
     const std::vector<uint8_t>& GetUploadData() const;
@@ -191,6 +215,9 @@ public:
     bool GetResponseHeader(const std::string& name, std::string& value) const;
     float GetDownloadProgress() const;
     float GetUploadProgress() const;
+    // The upload handler's read position (the body bytes handed to the transport so far); 0 without
+    // a handler.
+    uint64_t GetUploadedBytes() const;
 
     // ---- transport reports (any thread; see WebRequestTransport.h) ----
     const uint8_t* NextUploadChunk(size_t& size);
@@ -206,67 +233,99 @@ public:
     // interface before the handler sees them; logged); else the handler's answer.
     bool ValidateCertificate(const uint8_t* der, size_t length) const;
 
-    // ---- the manager's side (main thread) ----
-    // Completes a finished request: IsDone becomes true, then the operation's completion event runs.
-    // A finished redirect hop instead begins the next hop (false: the request runs on).
-    bool Complete();
-    // As Complete, without the operation's completion event (the engine's shutdown: the scripts the
-    // event would run may be gone).
-    void CompleteSilently();
+    // ---- the step chain ----
+    // Pops and runs steps under the step mutex until a null entry (paused: whoever pushed it
+    // schedules the runner again) or the end (the chain's reference is dropped). A background job,
+    // or the web-request update without a background queue.
+    void RunSteps();
     void SetOperation(DurezWebRequestAsyncOperation* operation);
     DurezWebRequestAsyncOperation* GetOperation() const { return m_Operation; }
 
+    // The transport of the URL, made by the first prepare step: a TransportVFS for a local file URL
+    // (IsLocalFileUrl), else a TransportiPhone over the installed connection layer. Owned by the
+    // request (web-request label).
+    virtual DurezWebRequestTransport* CreateTransport();
+    DurezWebRequestTransport* GetTransport() const { return m_Transport.load(std::memory_order_acquire); }
+    // The managed domain current when the request was sent (null without a started scripting
+    // runtime); work of the request that runs managed code attaches to it.
+    ScriptingDomainPtr GetScriptingDomain() const { return m_Domain; }
+    // A local transport's piece of the body: handed to the download handler (or kept); false when
+    // the handler took less than all of it or the body would pass the cap.
+    bool DeliverLocalData(const uint8_t* bytes, size_t length, uint64_t expectedLength);
+
     // Public for the label's deleter; callers release their reference instead.
     DurezWebRequest(const std::string& url, WebRequestMethod method);
-    ~DurezWebRequest();
+    virtual ~DurezWebRequest();
 
 private:
-    // Under m_Mutex: the first final report ends the transfer; its error is stored unless one is
-    // there already.
-    void FinishLocked(WebErrorCode error);
+    using Step = void (DurezWebRequest::*)();
+
+    // Under m_Mutex: the first final report ends the current hop; its error is stored unless one is
+    // there already. True when this call ended it (the caller then schedules the runner).
+    bool FinishLocked(WebErrorCode error);
+    // Under m_Mutex: keeps the body without a handler; true when the cap ended the hop.
+    bool KeepBodyLocked(const uint8_t* bytes, size_t length);
+    // Counts what the handler took (without the lock held meanwhile); true when its refusal ended
+    // the hop.
+    bool CountHandedOn(bool accepted, size_t length);
+    // Schedules the runner after a hop ended, then lets WaitForFinish see the end.
+    void ResumeAfterHop();
+    // Ends the current hop with `error` and resumes the chain; nothing when the hop ended already.
+    void FinishHop(WebErrorCode error);
     // The state of the error code, written once the request completes.
     void SetFinalState();
-    // The address and transport checks of Begin; false (logged, the error stored and the transfer
-    // finished) when the address is refused.
-    bool BeginTransfer();
+    // The refusal of the address (logged by the prepare step), or kOk.
+    WebErrorCode AddressRefusal() const;
     // Adds the engine's headers before the first hop.
     void SetEngineHeaders();
-    // A finished hop that is a redirect: true when the next hop began; a refused redirect becomes
-    // the request's error.
-    bool FollowRedirect();
-    // Nothing when the hop is no redirect; kOk when the next hop began; else the refusal.
-    std::optional<WebErrorCode> BeginRedirectHop();
-    // The download handler learns how the request ended.
-    void FinishDownloadHandler();
+    // The steps, each run by RunSteps with the step mutex held.
+    void StepPrepare();
+    void StepTransmit();
+    void StepHandleResponse();
+    void StepFinish();
+    void StepFinalize();
+    // Under the step mutex.
+    void PushStep(Step step) { m_Steps.push_back(step); }
+    // The runner again: a background job, or the update's list without a background queue (the
+    // first runner then runs within Begin).
+    void ScheduleRunner();
+    // Runs on the main thread: the handler's content completion, then the chain resumes.
+    static void CompleteContentOnMainThread(void* request);
+    static void RunStepsJob(void* request);
     bool TimedOutLocked() const;
     // Sent, and the transport's last report has not arrived yet.
     bool IsTransferring() const { return IsExecuting() && !IsTransportFinished(); }
 
     std::atomic<int32_t> m_RefCount{1};
-    std::string m_Url;
-    WebRequestMethod m_Method;
+    std::string m_Url; // written under m_Mutex once sent
+    std::atomic<WebRequestMethod> m_Method;
     std::string m_CustomMethod; // the method's text for kCustom
     HeaderHelper m_Headers;
     RedirectHelper m_Redirects;
-    bool m_SendBody = true;        // false after a redirect that drops the body
-    double m_TimeoutSeconds = 0.0; // 0: no timeout
+    std::atomic<bool> m_SendBody{true}; // false after a redirect that drops the body
+    double m_TimeoutSeconds = 0.0;      // 0: no timeout
     bool m_Chunked = false;
-    CertificateCallback m_CertificateHandler;
-    UploadHandler* m_UploadHandler = nullptr;     // a reference of the request's, or null
-    DownloadHandler* m_DownloadHandler = nullptr; // a reference of the request's, or null
-    WebRequestTransport* m_Transport = nullptr;
-    DurezWebRequestAsyncOperation* m_Operation = nullptr; // a reference of its own, or null
+    CertificateHandler* m_CertificateHandler = nullptr;          // a reference of the request's, or null
+    UploadHandler* m_UploadHandler = nullptr;                    // a reference of the request's, or null
+    DownloadHandler* m_DownloadHandler = nullptr;                // a reference of the request's, or null
+    std::atomic<DurezWebRequestTransport*> m_Transport{nullptr}; // made by the first prepare step
+    DurezWebRequestAsyncOperation* m_Operation = nullptr;        // a reference of its own, or null
+
+    std::mutex m_StepMutex;                // guards m_Steps; held while a step runs
+    std::vector<Step> m_Steps;             // the last entry runs next; null pauses the chain
+    JobFence m_Fence;                      // of the last scheduled runner job
+    ScriptingDomainPtr m_Domain = nullptr; // captured by Begin
 
     mutable std::mutex m_Mutex;
     mutable std::condition_variable m_FinishedEvent;
     std::atomic<WebRequestState> m_State{WebRequestState::kModifiable};
     std::atomic<int32_t> m_Error{0};
-    std::atomic<bool> m_TransportFinished{false};
-    ResponseHelper m_Responses;      // one entry per hop
-    std::vector<uint8_t> m_Download; // the body, without a download handler
+    std::atomic<bool> m_TransportFinished{true}; // no hop is waiting for its transport
+    bool m_HopResumed = true;                    // under m_Mutex: the ended hop's runner was scheduled
+    ResponseHelper m_Responses;                  // one entry per hop
+    std::vector<uint8_t> m_Download;             // the body, without a download handler
     uint64_t m_DownloadedBytes = 0;
     uint64_t m_ExpectedLength = 0;
     uint64_t m_UploadSent = 0;
     uint64_t m_SentAtTicks = 0;
-    bool m_TransferBegan = false; // Begin found a transport for the address
 };

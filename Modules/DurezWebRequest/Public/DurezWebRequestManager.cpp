@@ -1,35 +1,60 @@
-// The running web requests (see DurezWebRequestManager.h).
+// The manager of the web requests (see DurezWebRequestManager.h).
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 
 #include <algorithm>
-#include <mutex>
-#include <vector>
+#include <atomic>
+#include <utility>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
-std::vector<DurezWebRequest*>& Running()
-{
-    static std::vector<DurezWebRequest*> running;
-    return running;
-}
+RuntimeStatic<DurezWebRequestManager> g_Manager(kMemWebRequest, "WebRequest", "DurezWebRequestManager");
 
-struct LiveRequests
+// What the update runs where no background queue exists.
+struct DeferredWork
 {
     std::mutex mutex;
-    std::vector<DurezWebRequest*> requests;
-    bool initialized = false;
+    std::vector<DurezWebRequest*> runners;     // this update
+    std::vector<DurezWebRequest*> nextRunners; // the next update
+    std::vector<std::pair<void (*)(void*), void*>> calls;
 };
 
-LiveRequests& Live()
+DeferredWork& Deferred()
 {
-    static LiveRequests live;
-    return live;
+    static DeferredWork work;
+    return work;
+}
+
+std::atomic<size_t> g_RunningChains{0};
+std::atomic<bool> g_ShuttingDown{false};
+
+// Runs the deferred runners and main-thread calls until none is left (those added meanwhile too).
+void RunDeferredWork()
+{
+    DeferredWork& work = Deferred();
+    for (;;)
+    {
+        std::vector<DurezWebRequest*> runners;
+        std::vector<std::pair<void (*)(void*), void*>> calls;
+        {
+            std::lock_guard<std::mutex> lock(work.mutex);
+            runners.swap(work.runners);
+            calls.swap(work.calls);
+        }
+        if (runners.empty() && calls.empty())
+            return;
+        for (DurezWebRequest* request : runners)
+            request->RunSteps();
+        for (const auto& call : calls)
+            call.first(call.second);
+    }
 }
 
 void ModuleStartup(void*)
@@ -58,26 +83,34 @@ ModuleRegistration g_Registration;
 }();
 } // namespace
 
-void DurezWebRequestManagerInitialize()
+DurezWebRequestManager& GetDurezWebRequestManager()
 {
-    std::lock_guard<std::mutex> lock(Live().mutex);
-    Live().initialized = true;
+    return *g_Manager;
 }
 
-bool DurezWebRequestManagerIsInitialized()
+void DurezWebRequestManager::Initialize()
 {
-    std::lock_guard<std::mutex> lock(Live().mutex);
-    return Live().initialized;
+    std::lock_guard<std::mutex> lock(m_RequestsMutex);
+    if (m_Initialized)
+        return;
+    PlatformStart();
+    m_Initialized = true;
 }
 
-bool DurezWebRequestManagerRegister(DurezWebRequest& request)
+bool DurezWebRequestManager::IsInitialized() const
 {
-    LiveRequests& live = Live();
+    std::lock_guard<std::mutex> lock(m_RequestsMutex);
+    return m_Initialized;
+}
+
+bool DurezWebRequestManager::Register(DurezWebRequest& request)
+{
     {
-        std::lock_guard<std::mutex> lock(live.mutex);
-        if (live.initialized)
+        std::lock_guard<std::mutex> lock(m_RequestsMutex);
+        if (m_Initialized)
         {
-            live.requests.push_back(&request);
+            PlatformStart();
+            m_Requests.push_back(&request);
             return true;
         }
     }
@@ -85,86 +118,169 @@ bool DurezWebRequestManagerRegister(DurezWebRequest& request)
     return false;
 }
 
+void DurezWebRequestManager::Unregister(DurezWebRequest& request)
+{
+    std::lock_guard<std::mutex> lock(m_RequestsMutex);
+    auto found = std::find(m_Requests.begin(), m_Requests.end(), &request);
+    if (found == m_Requests.end())
+        return;
+    PlatformStop();
+    *found = m_Requests.back();
+    m_Requests.pop_back();
+    if (m_Requests.empty())
+        std::vector<DurezWebRequest*>().swap(m_Requests); // nothing kept while no request lives
+}
+
+size_t DurezWebRequestManager::LiveCount() const
+{
+    std::lock_guard<std::mutex> lock(m_RequestsMutex);
+    return m_Requests.size();
+}
+
+void DurezWebRequestManager::AddPendingCompletion(WebRequestPendingCompletion& pending)
+{
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    m_Pending.push_back(&pending);
+}
+
+size_t DurezWebRequestManager::PendingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    return m_Pending.size();
+}
+
+void DurezWebRequestManager::UpdatePending()
+{
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    for (size_t i = 0; i < m_Pending.size();)
+    {
+        if (m_Pending[i]->IsDone())
+        {
+            m_Pending[i] = m_Pending.back();
+            m_Pending.pop_back();
+        }
+        else
+            ++i;
+    }
+}
+
+void DurezWebRequestManager::Shutdown()
+{
+    // Abort the executing ones under a reference each (an abort may end the last other reference).
+    std::vector<DurezWebRequest*> executing;
+    {
+        std::lock_guard<std::mutex> lock(m_RequestsMutex);
+        if (!m_Initialized)
+            return;
+        for (DurezWebRequest* request : m_Requests)
+            if (request->IsExecuting() && request->TryRetain())
+                executing.push_back(request);
+        m_Initialized = false;
+        PlatformStop();
+    }
+    for (DurezWebRequest* request : executing)
+        request->Abort();
+    g_ShuttingDown.store(true, std::memory_order_release);
+    if (GetBackgroundJobQueue() == nullptr)
+        RunDeferredWork();
+    else
+        for (DurezWebRequest* request : executing)
+            if (!request->WaitForDone(10.0))
+                WarningStringMsg("Web request to '%.200s' did not end at shutdown.",
+                                 request->GetUrl().c_str());
+    g_ShuttingDown.store(false, std::memory_order_release);
+    for (DurezWebRequest* request : executing)
+        request->Release();
+}
+
+void DurezWebRequestManagerInitialize()
+{
+    GetDurezWebRequestManager().Initialize();
+}
+
+bool DurezWebRequestManagerIsInitialized()
+{
+    return GetDurezWebRequestManager().IsInitialized();
+}
+
+bool DurezWebRequestManagerRegister(DurezWebRequest& request)
+{
+    return GetDurezWebRequestManager().Register(request);
+}
+
 void DurezWebRequestManagerUnregister(DurezWebRequest& request)
 {
-    LiveRequests& live = Live();
-    std::lock_guard<std::mutex> lock(live.mutex);
-    auto found = std::find(live.requests.begin(), live.requests.end(), &request);
-    if (found == live.requests.end())
-        return;
-    *found = live.requests.back();
-    live.requests.pop_back();
-    if (live.requests.empty())
-        std::vector<DurezWebRequest*>().swap(live.requests); // nothing kept while no request lives
+    if (DurezWebRequestManager* manager = g_Manager.GetIfCreated())
+        manager->Unregister(request);
 }
 
 size_t DurezWebRequestManagerLiveCount()
 {
-    std::lock_guard<std::mutex> lock(Live().mutex);
-    return Live().requests.size();
+    return GetDurezWebRequestManager().LiveCount();
 }
 
-void DurezWebRequestManagerAdd(DurezWebRequest& request)
+void DurezWebRequestManagerChainBegan()
 {
-    request.Retain();
-    Running().push_back(&request);
+    g_RunningChains.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void DurezWebRequestManagerChainEnded()
+{
+    g_RunningChains.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 size_t DurezWebRequestManagerRunningCount()
 {
-    return Running().size();
+    return g_RunningChains.load(std::memory_order_acquire);
+}
+
+void DurezWebRequestManagerDeferRunner(DurezWebRequest& request, bool nextUpdate)
+{
+    DeferredWork& work = Deferred();
+    std::lock_guard<std::mutex> lock(work.mutex);
+    (nextUpdate ? work.nextRunners : work.runners).push_back(&request);
+}
+
+void DurezWebRequestManagerQueueMainThreadCall(void (*function)(void*), void* userData)
+{
+    if (BackgroundWorker* worker = GetBackgroundJobQueue())
+    {
+        QueueMainThreadCallback(worker, function, userData);
+        return;
+    }
+    DeferredWork& work = Deferred();
+    std::lock_guard<std::mutex> lock(work.mutex);
+    work.calls.emplace_back(function, userData);
+}
+
+bool DurezWebRequestManagerIsShuttingDown()
+{
+    return g_ShuttingDown.load(std::memory_order_acquire);
 }
 
 void DurezWebRequestUpdate()
 {
-    // Completion runs scripts' events, which may send more requests: take the finished ones out first.
-    std::vector<DurezWebRequest*> finished;
-    std::vector<DurezWebRequest*>& running = Running();
-    size_t kept = 0;
-    for (DurezWebRequest* request : running)
+    GetDurezWebRequestManager().UpdatePending();
+    DeferredWork& work = Deferred();
     {
-        if (request->IsTransportFinished())
-            finished.push_back(request);
-        else
-            running[kept++] = request;
+        std::lock_guard<std::mutex> lock(work.mutex);
+        work.runners.insert(work.runners.end(), work.nextRunners.begin(), work.nextRunners.end());
+        std::vector<DurezWebRequest*>().swap(work.nextRunners);
     }
-    running.resize(kept);
-    if (running.empty())
-        std::vector<DurezWebRequest*>().swap(running); // nothing kept between idle frames
-    for (DurezWebRequest* request : finished)
+    RunDeferredWork();
+    std::lock_guard<std::mutex> lock(work.mutex);
+    if (work.runners.empty() && work.calls.empty())
     {
-        if (request->Complete())
-            request->Release();
-        else
-            running.push_back(request); // a redirect's next hop: still the manager's
+        // Nothing kept between idle frames.
+        std::vector<DurezWebRequest*>().swap(work.runners);
+        std::vector<std::pair<void (*)(void*), void*>>().swap(work.calls);
     }
 }
 
 void DurezWebRequestManagerShutdown()
 {
-    // Abort the executing ones under a reference each (an abort may end the last other reference).
-    std::vector<DurezWebRequest*> executing;
-    {
-        LiveRequests& live = Live();
-        std::lock_guard<std::mutex> lock(live.mutex);
-        for (DurezWebRequest* request : live.requests)
-            if (request->IsExecuting() && request->TryRetain())
-                executing.push_back(request);
-        live.initialized = false;
-    }
-    for (DurezWebRequest* request : executing)
-    {
-        request->Abort();
-        request->Release();
-    }
-    std::vector<DurezWebRequest*> running;
-    running.swap(Running());
-    for (DurezWebRequest* request : running)
-    {
-        request->Abort();
-        request->CompleteSilently();
-        request->Release();
-    }
+    if (DurezWebRequestManager* manager = g_Manager.GetIfCreated())
+        manager->Shutdown();
 }
 
 void RegisterDurezWebRequestPlayerLoopCallback()

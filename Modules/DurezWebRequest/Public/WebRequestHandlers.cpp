@@ -2,6 +2,8 @@
 
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 
+#include "Modules/DurezWebRequest/Public/TlsInterface.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -246,6 +248,13 @@ size_t DownloadHandlerBuffer::GetReservedLength() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Data.capacity();
+}
+
+bool CertificateHandler::ValidateCertificate(uint64_t certificate) const
+{
+    size_t length = 0;
+    const uint8_t* der = TlsCertificateDer(certificate, length);
+    return der != nullptr && AcceptCertificate(der, length);
 }
 
 CertificateHandler* CertificateHandler::Create()

@@ -113,7 +113,9 @@ uint64_t ParseContentLength(const std::string& value);
 // The calls a request makes, in this order: OnReceiveHeaders once per hop (with that hop's response
 // headers), then ReceiveContentLength and ReceiveData any number of times (redirect hops deliver no
 // data), then OnAbort when the request failed or was aborted, else OnTransferComplete and
-// CompleteContent, then GetErrorCode. Before those the request waits while the handler IsBusy. OnAbort
+// CompleteContent, then GetErrorCode. These last calls come from the request's step chain on a
+// background worker (CompleteContent on the main thread for a handler that NeedsMainThreadCompletion).
+// Before those the request waits while the handler IsBusy. OnAbort
 // may also come from an Abort on the main thread, so a handler may see it twice. Progress, counters and bytes
 // are read from the main thread at any time.
 class DownloadHandler : public WebRequestHandler
@@ -131,6 +133,9 @@ public:
     virtual void OnTransferComplete() {}
     // The content is whole: the base marks the handler done.
     virtual void CompleteContent() { m_Done.store(true, std::memory_order_release); }
+    // True for a handler whose CompleteContent must run on the main thread (it makes engine
+    // objects there): the request then queues it for the main thread and finishes after it ran.
+    virtual bool NeedsMainThreadCompletion() const { return false; }
     // The request failed or was aborted.
     virtual void OnAbort() {}
     // True while the handler still works on what it received (a subclass writing elsewhere): the
@@ -211,11 +216,17 @@ private:
     std::vector<uint8_t> m_Data;
 };
 
+// A request holds a counted reference to its certificate handler; the transport asks it about a
+// server certificate the system does not trust, on the connection's thread, once the bytes parsed as
+// one X.509 certificate (TlsInterface.h).
 class CertificateHandler : public WebRequestHandler
 {
 public:
     // A new handler with one reference (the caller's).
     static CertificateHandler* Create();
+    // The parsed certificate (a TlsCertificateRef of TlsInterface.h); true to accept it. The base
+    // hands its DER bytes to AcceptCertificate.
+    virtual bool ValidateCertificate(uint64_t certificate) const;
     // The leaf certificate's DER bytes; true to accept it. The base refuses.
     virtual bool AcceptCertificate(const uint8_t* der, size_t length) const
     {

@@ -1,33 +1,90 @@
 #pragma once
-// The transport a web request runs over. A request that is sent picks its transport by the address's
-// scheme: "file:" addresses are read from the local disk (WebRequestFileTransport.h), "http:" and
-// "https:" ones go to the transport installed with SetWebRequestHttpTransport (none by default, so
-// they fail with "Unsupported Protocol"; a test installs a recording one).
+// The transports of a web request. Each request makes its own DurezWebRequestTransport in its
+// prepare step (DurezWebRequest::CreateTransport) and keeps it for every hop of a redirect chain:
+// - TransportVFS (WebRequestFileTransport.h) reads a local file URL within Perform;
+// - TransportiPhone (TransportiPhone.h) runs every other URL over the web connection layer, the
+//   WebRequestTransport installed with SetWebRequestHttpTransport (the application layer installs
+//   the host URL connection; a test installs a recording one; without one the request fails with
+//   "Unsupported Protocol"), and finishes later, from the connection's reports.
 //
-// A transport answers through the Transport* reports below, each taking the request as `udata`
+// A connection answers through the Transport* reports below, each taking the request as `udata`
 // first. Reports may come from any thread and at any time until TransportReportFinished or
-// TransportReportError; the request ignores reports after either. The request completes on the main
-// thread in the next web-request update of the player loop.
+// TransportReportError ends the hop; the request ignores reports after either. The end of a hop
+// resumes the request's step chain.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class DurezWebRequest;
+class DownloadHandler;
+class HeaderHelper;
+class UploadHandler;
+struct WebResponse;
+enum class WebErrorCode : int32_t;
+enum class WebRequestMethod : int32_t;
 
+// The web connection layer under TransportiPhone: one exchange per Begin.
 class WebRequestTransport
 {
 public:
     virtual ~WebRequestTransport() = default;
-    // Starts the exchange of the request (main thread, inside Send). The transport keeps no
-    // reference past its final report unless it retains the request.
+    // Starts the exchange of the request (from the request's transmit step, on a background worker
+    // or in the web-request update). The transport keeps no reference past its final report unless
+    // it retains the request.
     virtual void Begin(DurezWebRequest& request) = 0;
-    // The caller gave up on the request (main thread). The transport should stop reporting; reports
+    // The caller gave up on the request (any thread). The transport should stop reporting; reports
     // that still arrive are ignored.
     virtual void Abort(DurezWebRequest& request) { (void)request; }
-    // The request completed on the main thread (after its final report or an abort): no report of
-    // it may come any more once this returns, so the transport lets go of what it holds for it.
+    // The hop is over (after its final report or an abort): no report of it may come any more once
+    // this returns, so the transport lets go of what it holds for it.
     virtual void Completed(DurezWebRequest& request) { (void)request; }
 };
+
+// What the transmit step hands a transport for one hop; valid during Perform.
+struct TransportProto
+{
+    std::string url;
+    int32_t timeoutMilliseconds = 0; // 0: none
+    WebRequestMethod method{};
+    std::string customMethod;
+    bool chunked = false;
+    const HeaderHelper* headers = nullptr;
+    UploadHandler* uploadHandler = nullptr; // null when the body is withheld after a redirect
+    DownloadHandler* downloadHandler = nullptr;
+    WebResponse* response = nullptr; // the entry appended for this hop
+    bool certificateHandler = false; // the request judges untrusted certificates itself
+    DurezWebRequest* request = nullptr;
+};
+
+// One request's transport. Perform runs in the transmit step; AbortTransport from any thread (it
+// sets the aborted state before anything else, so later events are ignored); the rest in the steps.
+class DurezWebRequestTransport
+{
+public:
+    virtual ~DurezWebRequestTransport() = default;
+    // Stop as soon as possible with "Request aborted".
+    virtual void AbortTransport() = 0;
+    // Release what the last hop holds (the finish step calls it in every case, a redirect before
+    // the next hop).
+    virtual void CleanupTransport() = 0;
+    // The finish step, only when the request has no error.
+    virtual void FinalizeTransport() = 0;
+    // The transport's current error (the prepare step stores it).
+    virtual WebErrorCode GetTransportError() const = 0;
+    // Starts (or carries out) one transmission; an error code other than kOk when it could not.
+    virtual WebErrorCode Perform(const TransportProto& description) = 0;
+    // The code that ends a response that is not a redirect.
+    virtual WebErrorCode GetResultCode() const = 0;
+    virtual int32_t GetStatusCode() const = 0;
+    // True when Perform returns only after the transfer is over.
+    virtual bool CompletesInPerform() const = 0;
+};
+
+// True for a URL TransportVFS reads: "file://" (any case) followed by a slash that is not a second
+// one ("file:///var/x"), or by "localhost" or "127.0.0.1" (any case); also the one-slash form
+// "file:/var/x". "file:////x" and "file://server/x" go to the connection.
+bool IsLocalFileUrl(const std::string& url);
 
 // The transport of "http:" and "https:" addresses; null removes it. The caller keeps ownership and
 // must keep it alive until every request it began has finished. Main thread.

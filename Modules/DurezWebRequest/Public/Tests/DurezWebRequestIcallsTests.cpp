@@ -398,7 +398,9 @@ TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetwo
         EXPECT_EQ(raised, nullptr) << MessageOf(raised);
         ASSERT_NE(operation, nullptr);
         EXPECT_FALSE(g_IsModifiable(request));
-        EXPECT_FALSE(g_IsDone(request)) << "completed by the next update";
+        // Without a background queue the first steps run within the send: the prepare step has
+        // refused the address already; the operation's completion comes with the next update.
+        EXPECT_EQ(g_GetError(request), c.code);
         DurezWebRequestUpdate();
         EXPECT_TRUE(g_IsDone(request));
         EXPECT_TRUE(operation->get_isDone());

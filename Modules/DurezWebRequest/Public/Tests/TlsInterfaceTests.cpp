@@ -18,7 +18,9 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/TlsInterface.h"
+#include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -187,5 +189,54 @@ TEST_F(TlsInterfaceTest, ARequestAsksItsHandlerOnlyAboutParsedCertificates)
     EXPECT_EQ(asked.size(), 2u) << "the handler never saw them";
     EXPECT_EQ(capture.Count("is not one DER certificate"), 3u);
     request->Release();
+}
+
+// The request keeps a counted reference to a certificate handler, which is asked with the parsed
+// certificate's reference; the handler outlives the request only by its own references.
+TEST_F(TlsInterfaceTest, ARequestHoldsACountedCertificateHandler)
+{
+    class Judging final : public CertificateHandler
+    {
+    public:
+        bool ValidateCertificate(uint64_t certificate) const override
+        {
+            size_t length = 0;
+            const uint8_t* der = TlsCertificateDer(certificate, length);
+            seen.assign(der, der + length);
+            ++asked;
+            return accept;
+        }
+        mutable std::vector<uint8_t> seen;
+        mutable int asked = 0;
+        bool accept = true;
+    };
+    DurezWebRequestManagerInitialize();
+    DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
+    auto* handler = NEW_WITH_LABEL(Judging, kMemWebRequest)();
+    EXPECT_EQ(request->SetCertificateHandler(handler), WebErrorCode::kOk);
+    EXPECT_EQ(request->SetCertificateHandler(handler), WebErrorCode::kOk) << "the same one again";
+    EXPECT_EQ(request->GetCertificateHandler(), handler);
+    EXPECT_TRUE(TransportValidateCertificate(request, s_Certificate.data(), s_Certificate.size()));
+    EXPECT_EQ(handler->asked, 1);
+    EXPECT_EQ(handler->seen, s_Certificate);
+    handler->accept = false;
+    EXPECT_FALSE(TransportValidateCertificate(request, s_Certificate.data(), s_Certificate.size()));
+    const uint8_t notDer[] = {'h', 'i'};
+    LogCapture capture;
+    EXPECT_FALSE(TransportValidateCertificate(request, notDer, sizeof notDer));
+    EXPECT_EQ(handler->asked, 2) << "unparsed bytes never reach it";
+
+    // The base asks AcceptCertificate with the DER bytes, and refuses.
+    CertificateHandler* base = CertificateHandler::Create();
+    EXPECT_EQ(request->SetCertificateHandler(base), WebErrorCode::kOk);
+    EXPECT_FALSE(TransportValidateCertificate(request, s_Certificate.data(), s_Certificate.size()));
+    request->Abort();
+    request->Send();
+    EXPECT_EQ(request->SetCertificateHandler(handler), WebErrorCode::kCannotModifyRequest);
+    EXPECT_EQ(request->GetCertificateHandler(), base);
+    DurezWebRequestUpdate();
+    request->Release(); // its references to the handler go with it
+    CertificateHandlerRelease(base);
+    CertificateHandlerRelease(handler); // the label check of the test sees both gone
 }
 } // namespace

@@ -1,7 +1,8 @@
 // Web requests whose transport reports from threads of its own: 64 at once, a third aborted from the
 // main thread at points a seeded choice picks (before the send, right after it, after some updates),
 // the test's handler references released from other threads. Each request ends exactly once (its
-// handler told once: complete or abort), and the label check of every test sees nothing left.
+// handler told once: complete or abort), and the label check of every test sees nothing left; once
+// with the steps in the updates, once on a background queue.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 namespace
 {
@@ -100,8 +102,12 @@ enum class AbortPoint
     kAfterUpdates,
 };
 
-TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
+// With `onWorkers` the steps run on a background queue of four workers (the updates then only run
+// the main-thread calls' stand-ins, which a native send does not use); else in the updates.
+void RunManyRequests(bool onWorkers)
 {
+    if (onWorkers)
+        JobSystemCreateWithWorkers(4);
     DurezWebRequestManagerInitialize();
     ThreadedTransport transport;
     ScopedWebTransport installed(transport);
@@ -157,6 +163,11 @@ TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
     }
     for (const Entry& entry : entries)
     {
+        if (onWorkers)
+        {
+            ASSERT_TRUE(entry.request->WaitForDone(120.0)) << entry.request->GetUrl();
+            continue;
+        }
         while (!entry.request->IsDone())
         {
             if (entry.request->IsExecuting() && !entry.request->IsTransportFinished())
@@ -196,5 +207,20 @@ TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
         entry.request->Release();
     for (CountingHandler* handler : held)
         handler->Release();
+    if (onWorkers)
+    {
+        DurezWebRequestManagerShutdown();
+        JobSystemDestroy();
+    }
+}
+
+TEST(WebRequestThreadsTest, ManyRequestsFromOtherThreadsEachEndOnce)
+{
+    RunManyRequests(false);
+}
+
+TEST(WebRequestThreadsTest, ManyRequestsOnTheBackgroundQueueEachEndOnce)
+{
+    RunManyRequests(true);
 }
 } // namespace
