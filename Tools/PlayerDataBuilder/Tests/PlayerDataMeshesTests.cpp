@@ -648,9 +648,13 @@ TEST_F(PlayerDataMeshesTest, BakedCollisionMeshesAreStoredWithTheMesh)
         EXPECT_EQ(dump.out.find(convexEmpty) == std::string::npos, c.convex) << dump.out;
         EXPECT_EQ(dump.out.find(triangleEmpty) == std::string::npos, c.triangle) << dump.out;
         if (c.convex)
+        {
             EXPECT_NE(dump.out.find(" elements: 80, 75, 77, 49, 1, "), std::string::npos) << dump.out;
+        }
         if (c.triangle)
+        {
             EXPECT_NE(dump.out.find(" elements: 80, 75, 77, 49, 2, "), std::string::npos) << dump.out;
+        }
     }
     const std::string flat = folder.Write(
         "flat.json", OneMesh(R"({"path": "meshes/flat", "bakeCollision": ["convex"],
