@@ -1,17 +1,19 @@
 #pragma once
 // NotificationList<Arg>: a class-wide list of callbacks taking an Arg, as the mesh component's
-// notifications are. Adding and removing are safe from any thread without a lock of ours: each
-// reads the current list, builds the combined (or reduced) list and stores it only if the list is
-// still the one it read (compare-and-swap on the shared list), retrying otherwise. Raising walks the list as
-// it was when the raise began, so a callback that adds or removes affects only later raises.
+// notifications are. Adding and removing are safe from any thread: each builds the combined (or
+// reduced) list from the current one and publishes it as a new shared list under a short lock
+// (the standard library's atomic shared pointer releases its internal lock too weakly after a load
+// here, which the thread sanitizer reports as a race). Raising walks the list as it was when the
+// raise began, so a callback that adds or removes affects only later raises, and no callback runs
+// under the lock.
 //
 // A callback is a function and a context pointer; two callbacks are the same when both match.
 // Adding the same callback twice registers it twice; removing drops its last registration;
 // removing one that is not there leaves the list unchanged.
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ZuvEvovado
@@ -57,28 +59,31 @@ public:
             });
     }
 
-    std::size_t Count() const { return m_List.load()->size(); }
+    std::size_t Count() const { return Current()->size(); }
 
     void Raise(Arg argument) const
     {
-        const std::shared_ptr<const std::vector<Callback>> current = m_List.load();
+        const std::shared_ptr<const std::vector<Callback>> current = Current();
         for (const Callback& callback : *current)
             callback.function(callback.context, argument);
     }
 
 private:
+    std::shared_ptr<const std::vector<Callback>> Current() const
+    {
+        const std::lock_guard<std::mutex> hold(m_Lock);
+        return m_List;
+    }
+
     template <class Build>
     void Update(Build build)
     {
-        std::shared_ptr<const std::vector<Callback>> expected = m_List.load();
-        for (;;)
-        {
-            std::shared_ptr<const std::vector<Callback>> desired = build(*expected);
-            if (m_List.compare_exchange_weak(expected, desired))
-                return;
-        }
+        const std::lock_guard<std::mutex> hold(m_Lock);
+        std::shared_ptr<const std::vector<Callback>> desired = build(*m_List);
+        m_List = std::move(desired);
     }
 
-    std::atomic<std::shared_ptr<const std::vector<Callback>>> m_List;
+    mutable std::mutex m_Lock;
+    std::shared_ptr<const std::vector<Callback>> m_List;
 };
 } // namespace ZuvEvovado
