@@ -108,7 +108,9 @@ TEST(CloudServicesRestHeaders, TheMapFindsWithoutCaseAndReplacesOrJoins)
         SCOPED_TRACE(c.lookup);
         ASSERT_EQ(found != nullptr, c.expected.has_value());
         if (found != nullptr)
+        {
             EXPECT_EQ(*found, *c.expected);
+        }
         EXPECT_EQ(map.Pairs().size(), c.pairs);
     }
     // The first name given is the one kept.
