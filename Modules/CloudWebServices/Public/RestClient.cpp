@@ -80,7 +80,9 @@ namespace
 // Creates the folder and its missing parents.
 bool CreateFoldersFor(const std::string& folder)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(folder.c_str(), &info) == 0)
     {
         if (S_ISDIR(info.st_mode))
@@ -134,7 +136,9 @@ bool RestFileDownloader::SetFilePath(const std::string& path)
     const std::string folder = ParentFolderOf(path);
     if (!CreateFoldersFor(folder))
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     const bool exists = ::stat(path.c_str(), &info) == 0;
     if (exists ? (!S_ISREG(info.st_mode) || ::access(path.c_str(), W_OK) != 0)
                : ::access(folder.c_str(), W_OK | X_OK) != 0)
@@ -275,7 +279,8 @@ float WebRequestDownloadHandler::GetProgress() const
     const uint64_t length = GetContentLength();
     if (length == 0)
         return 0.5f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(GetReceivedBytes()) / static_cast<double>(length)));
+    return std::min(
+        1.0f, static_cast<float>(static_cast<double>(GetReceivedBytes()) / static_cast<double>(length)));
 }
 
 void WebRequestDownloadHandler::Detach()
@@ -293,7 +298,8 @@ bool WebRequestDownloadHandler::IsDetached() const
 
 // ---- WebRequestUploadHandler ----
 
-WebRequestUploadHandler::WebRequestUploadHandler(const uint8_t* data, size_t length, const std::string& contentType)
+WebRequestUploadHandler::WebRequestUploadHandler(const uint8_t* data, size_t length,
+                                                 const std::string& contentType)
     : m_Data(data, data + length)
 {
     SetContentType(contentType);
@@ -443,13 +449,16 @@ void WebRequestRestClient::Abort()
 
 int32_t WebRequestRestClient::GetResponseCode()
 {
-    // Only a done request's code is kept: while it runs, a redirect's status may still be replaced.
-    if (m_ResponseCode == 0 && m_Request != nullptr && m_Request->IsDone())
-    {
-        const int64_t code = m_Request->GetResponseCode();
-        m_ResponseCode = code > 0 && code <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(code) : 0;
-    }
-    return m_ResponseCode;
+    if (m_ResponseCode != 0 || m_Request == nullptr)
+        return m_ResponseCode;
+    // Only a done request's code is kept: while it runs (the sink hears of the end just before the
+    // request is done) a redirect's status may still be replaced.
+    const int64_t read = m_Request->GetResponseCode();
+    const int32_t code =
+        read > 0 && read <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(read) : 0;
+    if (m_Request->IsDone())
+        m_ResponseCode = code;
+    return code;
 }
 
 void WebRequestRestClient::SetRequestHeader(const std::string& name, const std::string& value)

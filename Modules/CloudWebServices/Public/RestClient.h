@@ -181,7 +181,10 @@ public:
     {
         m_RequestHeaders.Set(name, value, true);
     }
-    const std::string* GetRequestHeader(const std::string& name) override { return m_RequestHeaders.Find(name); }
+    const std::string* GetRequestHeader(const std::string& name) override
+    {
+        return m_RequestHeaders.Find(name);
+    }
     const std::string* GetResponseHeader(const std::string& name) override
     {
         return GetResponseHeaders().Find(name);
@@ -231,14 +234,18 @@ class WebRequestUploadHandler final : public UploadHandler
 {
 public:
     WebRequestUploadHandler(const uint8_t* data, size_t length, const std::string& contentType);
-    static WebRequestUploadHandler* Create(const uint8_t* data, size_t length, const std::string& contentType);
+    static WebRequestUploadHandler* Create(const uint8_t* data, size_t length,
+                                           const std::string& contentType);
 
     const std::vector<uint8_t>& GetData() const override { return m_Data; }
     void ResetReadPosition() override { m_Position = 0; }
     int64_t Read(void* destination, size_t elementSize, size_t count) override;
     const uint8_t* GetReadPointer(size_t& length) override;
     void Advance(size_t count) override;
-    size_t GetRemaining() const override { return m_Position < m_Data.size() ? m_Data.size() - m_Position : 0; }
+    size_t GetRemaining() const override
+    {
+        return m_Position < m_Data.size() ? m_Data.size() - m_Position : 0;
+    }
     size_t GetPosition() const override { return m_Position; }
     float GetProgress() const override;
 
@@ -260,7 +267,7 @@ public:
     bool SendPost() override;
     bool IsDone() const override;
     void Abort() override;
-    // Read from the request once it is done (the last response's status) and kept until the next send.
+    // The last response's status (0 before one); kept once the request is done, until the next send.
     int32_t GetResponseCode() override;
     // "Content-Type" written exactly so also becomes the upload body's content type.
     void SetRequestHeader(const std::string& name, const std::string& value) override;
@@ -278,7 +285,7 @@ protected:
 private:
     bool SendWithMethod(bool post);
 
-    DurezWebRequest* m_Request = nullptr;                  // one reference while set
+    DurezWebRequest* m_Request = nullptr;                   // one reference while set
     WebRequestUploadHandler* m_UploadHandler = nullptr;     // one reference while set
     WebRequestDownloadHandler* m_DownloadHandler = nullptr; // one reference while set
     int32_t m_ResponseCode = 0;

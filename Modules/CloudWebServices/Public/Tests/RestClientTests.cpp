@@ -140,8 +140,8 @@ TEST(CloudServicesRestHeaders, OnlyTheExactContentTypeNameBecomesTheUploadType)
 TEST(CloudServicesRestHandlers, TheUploadHandlerReadsPeeksAndAdvancesWithinItsCopy)
 {
     std::string body = "0123456789";
-    WebRequestUploadHandler* handler =
-        WebRequestUploadHandler::Create(reinterpret_cast<const uint8_t*>(body.data()), body.size(), "text/plain");
+    WebRequestUploadHandler* handler = WebRequestUploadHandler::Create(
+        reinterpret_cast<const uint8_t*>(body.data()), body.size(), "text/plain");
     body.assign(10, 'x'); // the handler keeps its own copy
     EXPECT_EQ(handler->GetContentType(), "text/plain");
     EXPECT_FLOAT_EQ(handler->GetProgress(), 0.0f);
@@ -155,11 +155,7 @@ TEST(CloudServicesRestHandlers, TheUploadHandlerReadsPeeksAndAdvancesWithinItsCo
         const char* text;
     };
     const ReadCase reads[] = {
-        {2, 2, 4, "0123"},
-        {1, 0, 0, ""},
-        {3, 1, 3, "456"},
-        {1, 100, 3, "789"},
-        {1, 1, 0, ""},
+        {2, 2, 4, "0123"}, {1, 0, 0, ""}, {3, 1, 3, "456"}, {1, 100, 3, "789"}, {1, 1, 0, ""},
     };
     for (const ReadCase& r : reads)
     {
@@ -316,7 +312,8 @@ TEST_F(CloudServicesRestFiles, TheDirectWriteMakesFoldersAndReportsWhetherAllWas
 
 void SetAllowedHosts(const char* hosts)
 {
-    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption, std::strlen(kWebAllowedHostsBootOption), hosts,
+    BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption,
+                       std::strlen(kWebAllowedHostsBootOption), hosts,
                        hosts != nullptr ? std::strlen(hosts) : 0);
 }
 
@@ -359,9 +356,11 @@ protected:
 
 TEST_F(CloudServicesRest, AFileDownloadIsAGetWithoutBodyAndAPostWithOne)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest& request) {
-        return LoopbackHttpResponse{200, {}, request.method + " " + request.target + " [" + request.body + "]"};
-    });
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& request) {
+            return LoopbackHttpResponse{
+                200, {}, request.method + " " + request.target + " [" + request.body + "]"};
+        });
     ASSERT_TRUE(server.IsListening());
     struct Case
     {
@@ -450,12 +449,14 @@ TEST_F(CloudServicesRest, TheEntityTagTellsWhetherTheFileChanged)
     {
         SCOPED_TRACE(c.name);
         const std::optional<std::string> tag = c.responseTag;
-        LoopbackHttpServer server([tag](const LoopbackHttpRequest&) {
-            LoopbackHttpResponse response{200, {}, "content"};
-            if (tag.has_value())
-                response.headers.emplace_back("ETag", *tag);
-            return response;
-        });
+        LoopbackHttpServer server(
+            [tag](const LoopbackHttpRequest&)
+            {
+                LoopbackHttpResponse response{200, {}, "content"};
+                if (tag.has_value())
+                    response.headers.emplace_back("ETag", *tag);
+                return response;
+            });
         FileDownloader download;
         download.SetEntityTag("\"kept\"");
         ASSERT_TRUE(download.SetUp(server.Url("/remote"), m_Folder, "remote.txt"));
@@ -475,7 +476,8 @@ TEST_F(CloudServicesRest, TheEntityTagTellsWhetherTheFileChanged)
 TEST_F(CloudServicesRest, ARedirectGivesTheFirstResponsesHeadersAndTheLastStatus)
 {
     LoopbackHttpServer server(
-        [](const LoopbackHttpRequest& request) {
+        [](const LoopbackHttpRequest& request)
+        {
             if (request.target == "/first")
                 return LoopbackHttpResponse{302, {{"Location", "/second"}, {"X-Hop", "first"}}, ""};
             return LoopbackHttpResponse{201, {{"X-Hop", "second"}, {"X-Only-Second", "yes"}}, "moved body"};
@@ -543,7 +545,9 @@ TEST_F(CloudServicesRest, FailuresReachTheSinkAndSendingWithoutARequestAnswersFa
     // An error status: the sink failed, the status readable.
     {
         LoopbackHttpServer server(
-            [](const LoopbackHttpRequest&) { return LoopbackHttpResponse{503, {{"Retry-After", "5"}}, "busy"}; });
+            [](const LoopbackHttpRequest&) {
+                return LoopbackHttpResponse{503, {{"Retry-After", "5"}}, "busy"};
+            });
         WebRequestRestClient client;
         KeepingDownloader sink;
         client.SetUrl(server.Url("/busy"));
@@ -559,11 +563,13 @@ TEST_F(CloudServicesRest, FailuresReachTheSinkAndSendingWithoutARequestAnswersFa
 
 TEST_F(CloudServicesRest, ARequestLetGoWhileItRunsReachesNoSink)
 {
-    LoopbackHttpServer server([](const LoopbackHttpRequest&) {
-        LoopbackHttpResponse response{200, {}, std::string(4096, 'b')};
-        response.stallMs = 200; // the head arrives, the body after the client let go
-        return response;
-    });
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest&)
+        {
+            LoopbackHttpResponse response{200, {}, std::string(4096, 'b')};
+            response.stallMs = 200; // the head arrives, the body after the client let go
+            return response;
+        });
     WebRequestRestClient client;
     KeepingDownloader sink;
     client.SetUrl(server.Url("/slow"));
