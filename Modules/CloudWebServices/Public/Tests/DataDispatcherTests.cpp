@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -522,5 +523,127 @@ TEST_F(DataDispatcherTest, AFolderThatCannotBeDeletedIsTriedTwiceInOneSearch)
     EXPECT_EQ(g_DeleteTries.load(), 6);
     EXPECT_TRUE(m_Server.Requests().empty());
     EXPECT_TRUE(Exists(name));
+}
+} // namespace
+
+namespace
+{
+TEST_F(DataDispatcherTest, ASentBlockThatCannotBeDeletedIsMarkedAndReportedInTheFirstFormat)
+{
+    struct Case
+    {
+        const char* name;
+        std::string groupKey;
+        const char* eventTarget; // where the events went
+    };
+    const Case cases[] = {
+        {"format 1", "", "/one"},
+        {"own endpoint", "3|" + m_Server.Url("/own"), "/own"},
+    };
+    uint32_t sequence = 0;
+    size_t before = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = WriteBlockFolder(m_Archive.path, IdAt(10, ++sequence),
+                                                  {c.groupKey, "{\"s\":7}", {{"{\"a\":1}", 0}}});
+        DataDispatcher::SetFolderDeleter(&RefuseToDelete);
+        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        m_Dispatcher.Kick();
+        ASSERT_TRUE(PumpUntilRequests(before + 2));
+        ASSERT_TRUE(PumpUntilIdle());
+        const std::vector<LoopbackHttpRequest> seen = m_Server.Requests();
+        ASSERT_EQ(seen.size(), before + 2);
+        EXPECT_EQ(seen[before].target, c.eventTarget);
+        EXPECT_EQ(seen[before].Header("event_count"), "1");
+        const LoopbackHttpRequest& report = seen[before + 1];
+        EXPECT_EQ(report.target, "/one");
+        EXPECT_EQ(report.Header("event_count"), "1");
+        EXPECT_EQ(report.Header("data_block_id"), DataBlockIdOf(report.body));
+        const std::string start = "{\"header\":{\"s\":7},\"events\":[{\"type\":\"error\"";
+        EXPECT_EQ(report.body.compare(0, start.size(), start), 0) << report.body;
+        EXPECT_NE(report.body.find("\"folder\":\"" + name + "\""), std::string::npos) << report.body;
+        EXPECT_NE(report.body.find("\"path\":\"" + m_Archive.path + "\""), std::string::npos) << report.body;
+        EXPECT_EQ(report.body.substr(report.body.size() - 2), "]}");
+        EXPECT_TRUE(Exists(name + "/d"));
+        EXPECT_FALSE(Exists(name + "/e"));
+        EXPECT_EQ(m_Dispatcher.GetFailedDeletions().count(name), 1u);
+        // Deletable again: the next search removes the marked folder without sending it.
+        DataDispatcher::SetFolderDeleter(nullptr);
+        m_Dispatcher.Kick();
+        ASSERT_TRUE(PumpUntil([&] { return !Exists(name); }));
+        ASSERT_TRUE(PumpUntilIdle());
+        EXPECT_EQ(m_Dispatcher.GetFailedDeletions().count(name), 0u);
+        EXPECT_EQ(m_Server.Requests().size(), before + 2);
+        before += 2;
+        m_Dispatcher.Stop();
+    }
+}
+
+TEST_F(DataDispatcherTest, StoppedWhileARequestRunsTheBlockKeepsOnlyWhatWasNotSent)
+{
+    const std::string name = WriteBlockFolder(
+        m_Archive.path, IdAt(10, 1), {"", "", {{"{\"a\":1}", 0}, {"{\"b\":2}", 0}, {"{\"c\":3}", 0}}});
+    ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+    m_Dispatcher.Kick();
+    m_Scheduler.RunAll(); // the block is taken and its first request sent
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!m_Client.IsDone() && std::chrono::steady_clock::now() < deadline)
+    {
+        DurezWebRequestUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(m_Client.IsDone());
+    m_Dispatcher.Stop();
+    m_Scheduler.RunAll(); // the sent job, after the stop
+    EXPECT_TRUE(m_Dispatcher.IsIdle());
+    std::ifstream in(m_Archive.path + "/" + name + "/e", std::ios::binary);
+    const std::string events((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(events, "{\"b\":2}\n{\"c\":3}\n");
+    ASSERT_EQ(m_Server.Requests().size(), 1u);
+    EXPECT_EQ(m_Server.Requests()[0].body, "{\"events\":[{\"a\":1}]}");
+}
+
+TEST_F(DataDispatcherTest, ATransportErrorWaitsTheDefaultAndAClosedBlockIsSentFromMemory)
+{
+    uint16_t closedPort = 0;
+    {
+        LoopbackHttpServer closed([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{}; });
+        closedPort = closed.Port();
+    }
+    ASSERT_NE(closedPort, 0);
+    m_Config.endpoint1 = "http://127.0.0.1:" + std::to_string(closedPort) + "/one";
+    ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+    ASSERT_TRUE(PumpUntil([&] { return m_Dispatcher.IsIdle(); }));
+
+    // A block the archive closed, handed over while idle; its folder is never read.
+    const std::string name = WriteBlockFolder(m_Archive.path, IdAt(10, 1), {"", "", {{"{\"m\":1}", 0}}});
+    EventBlock block;
+    block.SetFolder(m_Archive.path);
+    ASSERT_TRUE(block.Load(name, m_Buffer, sizeof m_Buffer));
+    std::filesystem::remove(m_Archive.path + "/" + name + "/e"); // sent from memory all the same
+    // The archive hands it over from its own job on the worker.
+    std::pair<DataDispatcher*, EventBlock*> handover{&m_Dispatcher, &block};
+    m_Scheduler.ScheduleJob(
+        [](void* data)
+        {
+            auto* pair = static_cast<std::pair<DataDispatcher*, EventBlock*>*>(data);
+            pair->first->OnBlockReady(*pair->second);
+        },
+        &handover);
+    ASSERT_TRUE(PumpUntil([&] { return m_Dispatcher.GetWait() != 0; }));
+    EXPECT_EQ(m_Dispatcher.GetWait(), kDefaultRetryWait);
+    EXPECT_FALSE(m_Dispatcher.IsIdle());
+    EXPECT_TRUE(block.IsHeldByDispatcher());
+
+    // The endpoint comes back: the retry delivers the block from memory and deletes its folder.
+    m_Config.endpoint1 = m_Server.Url("/one");
+    m_Client.SetUrl(m_Config.endpoint1);
+    g_Engine += kDefaultRetryWait;
+    ASSERT_TRUE(PumpUntilRequests(1));
+    ASSERT_TRUE(PumpUntil([&] { return !Exists(name) && m_Dispatcher.IsIdle(); }));
+    EXPECT_EQ(m_Server.Requests()[0].body, "{\"events\":[{\"m\":1}]}");
+    EXPECT_EQ(m_Server.Requests()[0].Header("data_retry_count"), "2");
+    EXPECT_TRUE(block.GetItems().empty());
 }
 } // namespace
