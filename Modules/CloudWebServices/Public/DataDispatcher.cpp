@@ -248,6 +248,8 @@ DataDispatcher::DataDispatcher(IRestClient& client) : m_Client(client)
 
 DataDispatcher::~DataDispatcher()
 {
+    // A request still in flight must not reach the embedded downloader once it is gone.
+    m_Client.ReleaseRequest();
     m_Client.SetDownloader(nullptr);
     m_OwnBlock.Reset();
 }

@@ -23,6 +23,7 @@
 
 #include "Classes/Durez/WWWConnection.h"
 #include "Modules/CloudWebServices/Public/CloudJobScheduler.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -645,5 +646,45 @@ TEST_F(DataDispatcherTest, ATransportErrorWaitsTheDefaultAndAClosedBlockIsSentFr
     EXPECT_EQ(m_Server.Requests()[0].body, "{\"events\":[{\"m\":1}]}");
     EXPECT_EQ(m_Server.Requests()[0].Header("data_retry_count"), "2");
     EXPECT_TRUE(block.GetItems().empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(DataDispatcherTest, ADispatcherDestroyedDuringARequestHearsNothingOfIt)
+{
+    LoopbackHttpServer slow(
+        [](const LoopbackHttpRequest&)
+        {
+            LoopbackHttpResponse response{200, {}, std::string(2048, 'k')};
+            response.stallMs = 200; // the body comes after the dispatcher is gone
+            return response;
+        });
+    DispatchConfig config;
+    config.endpoint1 = slow.Url("/slow");
+    WriteBlockFolder(m_Archive.path, IdAt(10, 1), {"", "", {{"{\"a\":1}", 0}}});
+    WebRequestRestClient client;
+    DurezWebRequest* request = nullptr;
+    {
+        ManualScheduler scheduler;
+        DataDispatcher dispatcher(client);
+        char buffer[2048];
+        ASSERT_TRUE(dispatcher.Initialize(m_Archive.path, buffer, sizeof buffer, &scheduler));
+        ASSERT_TRUE(dispatcher.Start(&config));
+        scheduler.RunAll();
+        request = client.GetRequest();
+        ASSERT_NE(request, nullptr);
+        request->Retain();
+        ASSERT_TRUE(slow.WaitForRequests(1));
+    }
+    EXPECT_EQ(client.GetRequest(), nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!request->IsDone() && std::chrono::steady_clock::now() < deadline)
+    {
+        DurezWebRequestUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(request->IsDone());
+    request->Release();
 }
 } // namespace
