@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -216,6 +217,30 @@ TEST(DataDispatcherBodies, TheBlockIdIsTheBodysHashInHex)
 }
 
 // ---- against a loopback server ----
+
+// Holds the server's answers until the test opens it (bounded, so a failed test still ends).
+class Gate
+{
+public:
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Open = true;
+        }
+        m_Changed.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_Open; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Open = false;
+};
 
 // Jobs queued from any thread, run on the test thread.
 class ManualScheduler final : public ICloudJobScheduler
@@ -653,12 +678,12 @@ namespace
 {
 TEST_F(DataDispatcherTest, ADispatcherDestroyedDuringARequestHearsNothingOfIt)
 {
+    Gate gate;
     LoopbackHttpServer slow(
-        [](const LoopbackHttpRequest&)
+        [&gate](const LoopbackHttpRequest&)
         {
-            LoopbackHttpResponse response{200, {}, std::string(2048, 'k')};
-            response.stallMs = 200; // the body comes after the dispatcher is gone
-            return response;
+            gate.Wait(); // answered only once the dispatcher is gone
+            return LoopbackHttpResponse{200, {}, std::string(2048, 'k')};
         });
     DispatchConfig config;
     config.endpoint1 = slow.Url("/slow");
@@ -675,8 +700,8 @@ TEST_F(DataDispatcherTest, ADispatcherDestroyedDuringARequestHearsNothingOfIt)
         request = client.GetRequest();
         ASSERT_NE(request, nullptr);
         request->Retain();
-        ASSERT_TRUE(slow.WaitForRequests(1));
     }
+    gate.Open();
     EXPECT_EQ(client.GetRequest(), nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!request->IsDone() && std::chrono::steady_clock::now() < deadline)

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,6 +49,30 @@ std::string MakeTempFolder()
     const char* made = ::mkdtemp(buffer.data());
     return made != nullptr ? std::string(made) : std::string();
 }
+
+// Holds the server's answers until the test opens it (bounded, so a failed test still ends).
+class Gate
+{
+public:
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Open = true;
+        }
+        m_Changed.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_Open; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Open = false;
+};
 
 // A sink that keeps the body and counts how often it heard of the end.
 class KeepingDownloader final : public RestDownloader, public IRestDownloaderListener
@@ -563,12 +589,12 @@ TEST_F(CloudServicesRest, FailuresReachTheSinkAndSendingWithoutARequestAnswersFa
 
 TEST_F(CloudServicesRest, ARequestLetGoWhileItRunsReachesNoSink)
 {
+    Gate gate;
     LoopbackHttpServer server(
-        [](const LoopbackHttpRequest&)
+        [&gate](const LoopbackHttpRequest&)
         {
-            LoopbackHttpResponse response{200, {}, std::string(4096, 'b')};
-            response.stallMs = 200; // the head arrives, the body after the client let go
-            return response;
+            gate.Wait(); // nothing is answered before the client let go
+            return LoopbackHttpResponse{200, {}, std::string(4096, 'b')};
         });
     WebRequestRestClient client;
     KeepingDownloader sink;
@@ -579,6 +605,7 @@ TEST_F(CloudServicesRest, ARequestLetGoWhileItRunsReachesNoSink)
     ASSERT_NE(request, nullptr);
     request->Retain();
     client.ReleaseRequest();
+    gate.Open();
     EXPECT_EQ(client.GetRequest(), nullptr);
     EXPECT_FALSE(client.IsDone());
     ASSERT_TRUE(WaitUntil([&] { return request->IsDone(); }));
