@@ -3,7 +3,10 @@
 // and saved (its "s" and "e" files each replaced through a temporary file, fsync and rename, then
 // the block folder synced), ended by Stop on the archive and the scheduler. ArchiveSave1000/
 // PlainFiles: the same lines by fwrite into one temporary file per block, fsync and rename. Both
-// write into a fresh folder under /tmp each iteration. Runs standalone:
+// write into a fresh folder under /tmp each iteration.
+// DispatchBody30/Engine: the dispatcher's format-1 body of a 30-item block (session header, events
+// array) and its "data_block_id" hash; DispatchBody30/RapidJsonWriter: the same body by RapidJSON's
+// writer (the items and header as raw values) and the same hash. Runs standalone:
 // `bench_cloud --benchmark_repetitions=5`; compare the medians.
 
 #include <fcntl.h>
@@ -17,10 +20,14 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "Modules/CloudWebServices/Public/CloudJobScheduler.h"
+#include "Modules/CloudWebServices/Public/DataDispatcher.h"
 #include "Modules/CloudWebServices/Public/EventArchive.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Utilities/PublishedHashes.h"
 
 using namespace RazezAraruz::CloudWebService;
 
@@ -104,8 +111,90 @@ void ArchiveSave1000PlainFiles(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+const char kBenchHeader[] = "{\"sessionid\":\"bench\",\"platform\":\"linux\"}";
+
+// A block of 30 items loaded from a folder written once.
+struct LoadedBlock
+{
+    std::string folder = FreshFolder();
+    EventBlock block;
+    LoadedBlock()
+    {
+        const std::vector<std::string> texts = EventTexts();
+        const std::string name = MakeBlockFolderName(uint64_t(1700000000) * kBlockIdTimeFactor, kBenchHeader);
+        std::filesystem::create_directories(folder + "/" + name);
+        FILE* events = std::fopen((folder + "/" + name + "/e").c_str(), "wb");
+        for (uint32_t i = 0; i < kPerBlock; ++i)
+            std::fprintf(events, "%s\n", texts[i].c_str());
+        std::fclose(events);
+        FILE* session = std::fopen((folder + "/" + name + "/s").c_str(), "wb");
+        std::fputs(kBenchHeader, session);
+        std::fclose(session);
+        char buffer[2048];
+        block.SetFolder(folder);
+        if (!block.Load(name, buffer, sizeof buffer) || block.GetItems().size() != kPerBlock)
+            std::abort();
+    }
+    ~LoadedBlock()
+    {
+        block.Reset();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+void DispatchBody30Engine(benchmark::State& state)
+{
+    LoadedBlock loaded;
+    DispatchConfig config;
+    config.endpoint1 = "http://127.0.0.1/one";
+    DispatchRequest request;
+    for (auto _ : state)
+    {
+        BuildDispatchRequest(loaded.block, kPerBlock, config, request);
+        std::string id = DataBlockIdOf(request.body);
+        benchmark::DoNotOptimize(id);
+    }
+}
+
+void DispatchBody30RapidJsonWriter(benchmark::State& state)
+{
+    LoadedBlock loaded;
+    const std::string header = kBenchHeader;
+    bool checked = false;
+    for (auto _ : state)
+    {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        writer.StartObject();
+        writer.Key("header");
+        writer.RawValue(header.data(), header.size(), rapidjson::kObjectType);
+        writer.Key("events");
+        writer.StartArray();
+        for (const EventItem* item : loaded.block.GetItems())
+            writer.RawValue(item->text.data(), item->text.size(), rapidjson::kObjectType);
+        writer.EndArray();
+        writer.EndObject();
+        if (!checked)
+        {
+            // Both sides build the same bytes.
+            DispatchConfig config;
+            DispatchRequest request;
+            BuildDispatchRequest(loaded.block, kPerBlock, config, request);
+            if (request.body != std::string(buffer.GetString(), buffer.GetSize()))
+                std::abort();
+            checked = true;
+        }
+        uint64_t hash[2] = {0, 0};
+        SpookyHashV2Hash128(buffer.GetString(), buffer.GetSize(), &hash[0], &hash[1]);
+        benchmark::DoNotOptimize(hash);
+    }
+}
 } // namespace
 
+BENCHMARK(DispatchBody30Engine)->Name("DispatchBody30/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(DispatchBody30RapidJsonWriter)
+    ->Name("DispatchBody30/RapidJsonWriter")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ArchiveSave1000Engine)
     ->Name("ArchiveSave1000/Engine")
     ->Unit(benchmark::kMillisecond)

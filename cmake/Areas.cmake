@@ -993,10 +993,12 @@ engine_area(Video
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and
-# the events' JSON texts.
+# the events' JSON texts, and the REST clients and file downloads over the web requests. Its REST
+# tests talk to a loopback server through the web connection of the application layer.
 engine_area(CloudWebServices
     DIRS Modules/CloudWebServices/Public
-    DEPS Jobs File JSONSerialize)
+    DEPS Jobs File JSONSerialize DurezWebRequest
+    TEST_DEPS Classes)
 engine_use_rapidjson(CloudWebServices)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it);

@@ -95,6 +95,8 @@ class EventBlock
 {
 public:
     const std::string& GetFolder() const { return m_Folder; }
+    // The archive folder of a block that is no archive's own (the dispatcher's block read from disk).
+    void SetFolder(const std::string& folder) { m_Folder = folder; }
     const std::string& GetName() const { return m_Name; }
     const std::string& GetGroupKey() const { return m_GroupKey; }
     const std::string& GetSessionHeader() const { return m_SessionHeader; }

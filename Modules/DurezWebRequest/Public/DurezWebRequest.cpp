@@ -836,6 +836,14 @@ bool DurezWebRequest::GetResponseHeader(const std::string& name, std::string& va
     return true;
 }
 
+WebHeaderPairs DurezWebRequest::GetFirstResponseHeaders() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Responses.Empty())
+        return {};
+    return m_Responses.First().headers.Pairs();
+}
+
 float DurezWebRequest::GetDownloadProgress() const
 {
     const WebRequestState state = GetState();

@@ -213,6 +213,9 @@ public:
     // The value of the last response's header (names compared without case; a header the response
     // repeated is its values joined by ","), or false.
     bool GetResponseHeader(const std::string& name, std::string& value) const;
+    // A copy of every header of the first response the request recorded (before any redirect it
+    // followed); empty before one arrived.
+    WebHeaderPairs GetFirstResponseHeaders() const;
     float GetDownloadProgress() const;
     float GetUploadProgress() const;
     // The upload handler's read position (the body bytes handed to the transport so far); 0 without

@@ -92,6 +92,8 @@ public:
     // The last entry; call only when not Empty.
     WebResponse& Last() { return m_Responses.back(); }
     const WebResponse& Last() const { return m_Responses.back(); }
+    // The first entry (the first hop's response); call only when not Empty.
+    const WebResponse& First() const { return m_Responses.front(); }
 
 private:
     std::vector<WebResponse> m_Responses;
