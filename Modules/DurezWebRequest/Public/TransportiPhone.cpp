@@ -227,7 +227,8 @@ WebErrorCode TransportiPhone::Perform(const TransportProto& description)
     m_StartTime = NowSeconds();
     m_Timeout = description.timeoutMilliseconds / 1000.0;
 
-    NSDictionary headers = NSDictionaryWithCapacity(description.headers != nullptr ? description.headers->Pairs().size() : 0);
+    const size_t count = description.headers != nullptr ? description.headers->Pairs().size() : 0;
+    NSDictionary headers = NSDictionaryWithCapacity(count);
     if (description.headers != nullptr)
         for (const auto& pair : description.headers->Pairs())
             NSDictionarySetStringForKey(headers, pair.first, pair.second);
