@@ -280,7 +280,7 @@ int32_t TransportiPhone::GetStatusCode() const
 void TransportiPhone::OnStatus(void* self, int32_t code)
 {
     TransportiPhone& transport = TransportOf(self);
-    if (transport.IsAborted())
+    if (transport.IsAborted() || !transport.IsWaitingForCompletion())
         return;
     if (code >= 400)
         transport.m_Error.store(static_cast<int32_t>(WebErrorCode::kGenericHttpError), std::memory_order_release);
@@ -314,10 +314,12 @@ void TransportiPhone::OnDataReceived(void* self, const uint8_t* bytes, size_t le
     transport.GetRequest()->ReportData(bytes, length, expectedLength);
 }
 
+// A hop whose completion was reported (a redirect's response) keeps its outcome: what its
+// connection says while it is being let go changes nothing.
 void TransportiPhone::OnFailed(void* self, int32_t platformCode)
 {
     TransportiPhone& transport = TransportOf(self);
-    if (!transport.IsAborted())
+    if (!transport.IsAborted() && transport.IsWaitingForCompletion())
         transport.m_Error.store(static_cast<int32_t>(WebErrorCodeOfPlatformCode(platformCode)),
                                 std::memory_order_release);
 }
@@ -325,7 +327,7 @@ void TransportiPhone::OnFailed(void* self, int32_t platformCode)
 void TransportiPhone::OnHostFailed(void* self, TransportErrorCode code)
 {
     TransportiPhone& transport = TransportOf(self);
-    if (!transport.IsAborted())
+    if (!transport.IsAborted() && transport.IsWaitingForCompletion())
         transport.m_Error.store(static_cast<int32_t>(WebErrorCodeOfTransportCode(code)), std::memory_order_release);
 }
 

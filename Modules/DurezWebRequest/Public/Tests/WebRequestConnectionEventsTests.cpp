@@ -297,6 +297,7 @@ TEST_F(WebRequestConnectionEventsTest, ARedirectsResponseEndsItsHopAndItsBodyIsD
     layer.Response(13);
     EXPECT_TRUE(request->IsTransportFinished()) << "the redirect's response ended the hop";
     layer.Data("redirect body");
+    layer.Failed(-1009); // the first hop's connection failing while it is let go
     layer.Finished();
 
     DurezWebRequestUpdate();
