@@ -1,5 +1,6 @@
-// A web request's transport events from the bytes, in any order: statuses, headers, response
-// starts, data, failures, completions, certificate checks and upload reads, with aborts, new
+// A web request's connection events from the bytes, in any order, fired through its transport's
+// event table while the hop's connection lives: statuses, headers, response starts, data,
+// failures, completions, certificate checks and upload reads, with aborts, new
 // requests (with and without handlers and bodies) and web-request updates between, so redirects
 // are followed and requests complete while events still arrive. The transport answers nothing by
 // itself; the bytes speak for it. Checks: a done request stays done with what it had, its
@@ -22,18 +23,46 @@
 
 namespace
 {
-// Holds every exchange it is given open until the events end it.
+class HeldTransport;
+
+// A hop's connection: it only says to the layer whether it still lives.
+class HeldConnection final : public WebConnection
+{
+public:
+    explicit HeldConnection(HeldTransport& layer) : m_Layer(layer) {}
+    ~HeldConnection() override;
+    void Start(const void*, uint64_t, int, int64_t, bool) override {}
+    void Cancel() override {}
+
+private:
+    HeldTransport& m_Layer;
+};
+
+// Holds every exchange it is given open until the events end it; the bytes speak for the
+// connection through the table it was given.
 class HeldTransport final : public WebRequestTransport
 {
 public:
-    void Begin(DurezWebRequest& request) override
+    void Begin(DurezWebRequest& request) override { (void)request; }
+    WebConnection* CreateConnection(const WebConnectionEvents& table, void* user, DurezWebRequest& request,
+                                    const char* method, const NSDictionary& headers, const char* url) override
     {
-        (void)request;
-        ++begun;
+        (void)request, (void)method, (void)headers, (void)url;
+        events = &table;
+        userData = user;
+        live = new HeldConnection(*this);
+        return live;
     }
-    void Abort(DurezWebRequest& request) override { (void)request; }
-    int begun = 0;
+    const WebConnectionEvents* events = nullptr;
+    void* userData = nullptr;
+    HeldConnection* live = nullptr; // the hop's connection until it is destroyed
 };
+
+HeldConnection::~HeldConnection()
+{
+    if (m_Layer.live == this)
+        m_Layer.live = nullptr;
+}
 
 enum Event : uint8_t
 {
@@ -211,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t aLength = 0;
     uint8_t bLength = 0;
     int requests = 1;
+    uint64_t sentBytes = 0;
     while (reader.Read(event) && reader.Read(aLength) && reader.Read(bLength) &&
            reader.size - reader.at >= size_t(aLength) + bLength)
     {
@@ -218,44 +248,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.at += aLength;
         const std::string b(reinterpret_cast<const char*>(reader.data + reader.at), bLength);
         reader.at += bLength;
-        void* udata = r.request;
-        // Reports reach only a request whose exchange is open, as a transport's would.
-        const bool open = r.request->IsExecuting() && !r.request->IsTransportFinished();
+        void* udata = transport.userData;
+        const WebConnectionEvents* on = transport.events;
+        // Events come only from a connection that lives, as a real one's would.
+        const bool open = transport.live != nullptr && transport.events != nullptr;
         switch (event % kEventCount)
         {
             case kStatus:
                 if (open)
-                    TransportReportStatus(udata,
-                                          a.size() >= 2 ? (uint8_t(a[0]) << 8 | uint8_t(a[1])) % 1000 : 200);
+                    on->status(udata, a.size() >= 2 ? (uint8_t(a[0]) << 8 | uint8_t(a[1])) % 1000 : 200);
                 break;
             case kHeader:
                 if (open)
-                    TransportReportHeader(udata, a.c_str(), b.c_str());
+                    on->responseHeader(udata, a.c_str(), b.c_str());
                 break;
             case kResponse:
                 if (open)
-                    TransportReportResponse(udata,
-                                            a.empty() ? 0 : uint64_t(uint8_t(a[0])) << (uint8_t(a[0]) % 40));
+                    on->responseReceived(udata, a.empty() ? 0 : uint64_t(uint8_t(a[0])) << (uint8_t(a[0]) % 40));
                 break;
             case kData:
                 if (open)
                 {
-                    TransportReportData(udata, reinterpret_cast<const uint8_t*>(a.data()), a.size(), 0);
+                    on->dataReceived(udata, reinterpret_cast<const uint8_t*>(a.data()), a.size(), 0);
                     r.delivered += a.size();
                 }
                 break;
             case kError:
                 if (open && b.size() >= 4)
-                    TransportReportPlatformError(
-                        udata, int32_t(uint32_t(uint8_t(b[0])) << 24 | uint32_t(uint8_t(b[1])) << 16 |
-                                       uint32_t(uint8_t(b[2])) << 8 | uint8_t(b[3])));
+                    on->failed(udata, int32_t(uint32_t(uint8_t(b[0])) << 24 | uint32_t(uint8_t(b[1])) << 16 |
+                                             uint32_t(uint8_t(b[2])) << 8 | uint8_t(b[3])));
                 else if (open)
-                    TransportReportError(udata,
-                                         static_cast<TransportErrorCode>(a.empty() ? 0 : uint8_t(a[0]) % 14));
+                    on->hostFailed(udata, static_cast<TransportErrorCode>(a.empty() ? 0 : uint8_t(a[0]) % 14));
                 break;
             case kFinished:
                 if (open)
-                    TransportReportFinished(udata);
+                    on->finished(udata);
                 break;
             case kAbort:
                 r.request->Abort();
@@ -266,23 +293,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case kUploadRead:
                 if (open)
                 {
-                    size_t want = a.empty() ? 1024 : uint8_t(a[0]);
-                    const uint8_t* chunk = TransportNextUploadChunk(udata, want);
-                    FuzzRequire(chunk != nullptr || want == 0);
+                    const size_t want = a.empty() ? 1024 : uint8_t(a[0]);
+                    size_t available = 0;
+                    const uint8_t* chunk = on->bodyChunkRequest(udata, want, available);
+                    FuzzRequire((chunk != nullptr || available == 0) && available <= want);
                     if (chunk != nullptr)
-                        TransportUploadConsumed(udata, want);
+                    {
+                        on->bodyChunkSent(udata, available);
+                        on->bodySent(udata, sentBytes += available, 0);
+                    }
                 }
                 break;
             case kCertificate:
                 if (open)
-                    FuzzRequire(!TransportValidateCertificate(
-                        udata, reinterpret_cast<const uint8_t*>(a.data()), a.size()));
+                    FuzzRequire(!on->certificate(udata, reinterpret_cast<const uint8_t*>(a.data()), a.size()));
                 break;
             case kNewRequest:
                 if (requests >= 64)
                     break;
                 Finish(r);
                 Start(r, a.empty() ? 0 : uint8_t(a[0]));
+                sentBytes = 0;
                 ++requests;
                 break;
         }

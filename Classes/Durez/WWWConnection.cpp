@@ -115,7 +115,51 @@ std::string PartOf(CURLU* url, CURLUPart part)
     curl_free(text);
     return out;
 }
+const uint8_t* RequestChunk(void* udata, size_t capacity, size_t& available)
+{
+    available = capacity;
+    const uint8_t* chunk = TransportNextUploadChunk(udata, available);
+    if (chunk == nullptr)
+        available = 0;
+    return chunk;
+}
+
+// One connection of a TransportiPhone: its delegate reports through the transport's table.
+class DelegateConnection final : public WebConnection
+{
+public:
+    explicit DelegateConnection(DurezWWWConnectionDelegate* delegate) : m_Delegate(delegate) {}
+    ~DelegateConnection() override { DestroyWebConnection(m_Delegate); }
+    void Start(const void* bytes, uint64_t length, int unused, int64_t timeoutSeconds,
+               bool wantCertificateCallback) override
+    {
+        StartWebConnection(m_Delegate, bytes, length, unused, timeoutSeconds > 0 ? uint64_t(timeoutSeconds) : 0,
+                           wantCertificateCallback);
+    }
+    void Cancel() override { CancelWebConnection(m_Delegate); }
+
+private:
+    DurezWWWConnectionDelegate* const m_Delegate;
+};
 } // namespace
+
+const WebConnectionEvents& RequestReportEvents()
+{
+    static const WebConnectionEvents kEvents = {
+        &TransportReportStatus,
+        &TransportReportHeader,
+        &TransportReportResponse,
+        &TransportReportData,
+        &TransportReportPlatformError,
+        &TransportReportError,
+        &TransportReportFinished,
+        &TransportReportUploadProgress,
+        &RequestChunk,
+        &TransportUploadConsumed,
+        &TransportValidateCertificate,
+    };
+    return kEvents;
+}
 
 DurezWWWConnectionDelegate::~DurezWWWConnectionDelegate()
 {
@@ -190,31 +234,32 @@ void DurezWWWConnectionDelegate::Cleanup()
 void DurezWWWConnectionDelegate::DidReceiveResponse(int32_t status, const URLHeaders& headers, uint64_t expectedLength)
 {
     m_Status = status;
-    TransportReportStatus(udata, status);
+    events->status(udata, status);
     for (const auto& header : headers)
-        TransportReportHeader(udata, header.first.c_str(), header.second.c_str());
+        events->responseHeader(udata, header.first.c_str(), header.second.c_str());
     m_EstimatedLength = (status >= 300 && status < 400) ? 0 : expectedLength;
-    TransportReportResponse(udata, m_EstimatedLength);
+    events->responseReceived(udata, m_EstimatedLength);
 }
 
 void DurezWWWConnectionDelegate::DidReceiveData(const uint8_t* bytes, size_t length)
 {
-    TransportReportData(udata, bytes, length, m_EstimatedLength);
+    events->dataReceived(udata, bytes, length, m_EstimatedLength);
 }
 
 void DurezWWWConnectionDelegate::DidSendBodyData(uint64_t totalWritten, uint64_t totalExpected)
 {
-    TransportReportUploadProgress(udata, totalWritten, totalExpected);
+    events->bodySent(udata, totalWritten, totalExpected);
 }
 
 size_t DurezWWWConnectionDelegate::NextBodyChunk(uint8_t* buffer, size_t capacity)
 {
-    size_t size = std::min(capacity, kURLConnectionUploadChunkBytes);
-    const uint8_t* chunk = TransportNextUploadChunk(udata, size);
+    size_t size = 0;
+    const uint8_t* chunk = events->bodyChunkRequest(udata, std::min(capacity, kURLConnectionUploadChunkBytes), size);
     if (chunk == nullptr || size == 0)
         return 0;
+    size = std::min(size, std::min(capacity, kURLConnectionUploadChunkBytes));
     std::memcpy(buffer, chunk, size);
-    TransportUploadConsumed(udata, size);
+    events->bodyChunkSent(udata, size);
     return size;
 }
 
@@ -234,7 +279,7 @@ bool DurezWWWConnectionDelegate::AnswerChallenge(int attempt, std::string& chall
 
 bool DurezWWWConnectionDelegate::ValidateCertificate(const uint8_t* der, size_t length)
 {
-    return wantCertificateCallback && TransportValidateCertificate(udata, der, length);
+    return wantCertificateCallback && events->certificate(udata, der, length);
 }
 
 void DurezWWWConnectionDelegate::DidFail(URLConnectionError error)
@@ -245,15 +290,15 @@ void DurezWWWConnectionDelegate::DidFail(URLConnectionError error)
                      GetWebErrorString(platformCode != 0 ? WebErrorCodeOfPlatformCode(platformCode)
                                                          : WebErrorCodeOfHostFailure(error)));
     if (platformCode != 0)
-        TransportReportPlatformError(udata, platformCode);
+        events->failed(udata, platformCode);
     else
-        TransportReportError(udata, TransportCodeOf(error));
-    TransportReportFinished(udata);
+        events->hostFailed(udata, TransportCodeOf(error));
+    events->finished(udata);
 }
 
 void DurezWWWConnectionDelegate::DidFinish()
 {
-    TransportReportFinished(udata);
+    events->finished(udata);
 }
 
 URLRequest DurezWWWRequestDefaultProvider::AllocRequestForHTTPMethod(const std::string& method, const std::string& url,
@@ -276,7 +321,7 @@ void SetWWWConnectionClassNames(const std::string& delegateClassName, const std:
 }
 
 DurezWWWConnectionDelegate* CreateWebConnection(const char* url, const char* method, const URLHeaders& headers,
-                                                void* udata)
+                                                void* udata, const WebConnectionEvents* events)
 {
     std::string delegateClass, providerClass;
     {
@@ -285,6 +330,7 @@ DurezWWWConnectionDelegate* CreateWebConnection(const char* url, const char* met
         providerClass = g_ProviderClassName;
     }
     DurezWWWConnectionDelegate* delegate = NewDelegateOfClass(delegateClass);
+    delegate->events = events != nullptr ? events : &RequestReportEvents();
     delegate->InitWithURL(url != nullptr ? url : "", udata);
     delegate->request = NewRequestOfProvider(providerClass, method != nullptr ? method : "GET", delegate->url, headers);
     return delegate;
@@ -373,6 +419,14 @@ public:
         }
         DestroyWebConnection(delegate);
         request.Release();
+    }
+
+    WebConnection* CreateConnection(const WebConnectionEvents& events, void* userData, DurezWebRequest& request,
+                                    const char* method, const NSDictionary& headers, const char* url) override
+    {
+        (void)request;
+        const URLHeaders pairs(headers.begin(), headers.end());
+        return new DelegateConnection(CreateWebConnection(url, method, pairs, userData, &events));
     }
 
 private:

@@ -2,7 +2,9 @@
 // The web connection of the engine's web requests: a connection delegate owns one transfer over
 // the host's URL connection (PlatformDependent/Linux/Foundation/URLConnection), builds its request,
 // sends its body and reports status, headers, data, upload progress, errors and completion back
-// through the engine's Transport* reports keyed by the request pointer `udata` it was given.
+// through the event table it was made with, each event taking its `udata`: a web request's
+// transport's table (TransportiPhone::Events()), or by default the engine's Transport* reports
+// keyed by the request pointer `udata`.
 //
 // Redirects are reported and not followed. Credentials in the URL are moved out of it (the query
 // stays: dropping it would send the request elsewhere) and answer the first 401 only. The URL
@@ -20,6 +22,10 @@
 #include "PlatformDependent/Linux/Foundation/URLConnection/URLConnection.h"
 
 class WebRequestTransport;
+struct WebConnectionEvents;
+
+// The table whose events are the engine's Transport* reports, `udata` being the request.
+const WebConnectionEvents& RequestReportEvents();
 
 class DurezWWWConnectionDelegate : public URLConnectionDelegate
 {
@@ -41,6 +47,7 @@ public:
     virtual bool HandleAuthenticationChallenge(int attempt) { (void)attempt; return false; }
 
     void* udata = nullptr;
+    const WebConnectionEvents* events = nullptr; // never null once made
     URLRequest request;
     URLConnection* connection = nullptr;
     std::string url;
@@ -86,8 +93,9 @@ struct DurezWWWRequestDefaultProvider
 void SetWWWConnectionClassNames(const std::string& delegateClassName, const std::string& providerClassName);
 
 // ---- the four C entries ----
+// Reports through `events` (null: RequestReportEvents()).
 DurezWWWConnectionDelegate* CreateWebConnection(const char* url, const char* method, const URLHeaders& headers,
-                                                void* udata);
+                                                void* udata, const WebConnectionEvents* events = nullptr);
 // `bytes` null with a length: the body is produced by the engine and streamed.
 void StartWebConnection(DurezWWWConnectionDelegate* delegate, const void* bytes, uint64_t length, int ignored,
                         uint64_t timeoutSeconds, bool wantCertificateCallback);
@@ -95,5 +103,7 @@ void CancelWebConnection(DurezWWWConnectionDelegate* delegate);
 void DestroyWebConnection(DurezWWWConnectionDelegate* delegate);
 
 // The engine's "http:" and "https:" transport over these connections (installed with
-// SetWebRequestHttpTransport; the application's start-up does it).
+// SetWebRequestHttpTransport; the application's start-up does it). Its CreateConnection makes the
+// connection a TransportiPhone's WebConnectionCreate asks for, reporting through the transport's
+// own event table.
 WebRequestTransport& GetWWWConnectionTransport();

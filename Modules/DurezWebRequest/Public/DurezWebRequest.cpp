@@ -74,7 +74,21 @@ std::string SchemeOf(const std::string& url)
     return scheme;
 }
 
-WebErrorCode ErrorOfTransportCode(TransportErrorCode code)
+// 0 and 1 are no errors.
+bool IsWebError(WebErrorCode code)
+{
+    return static_cast<int32_t>(code) >= 2;
+}
+
+DurezWebRequest& RequestOf(void* udata)
+{
+    return *static_cast<DurezWebRequest*>(udata);
+}
+
+WebRequestTransport* g_HttpTransport = nullptr;
+} // namespace
+
+WebErrorCode WebErrorCodeOfTransportCode(TransportErrorCode code)
 {
     static constexpr std::pair<TransportErrorCode, WebErrorCode> kErrors[] = {
         {TransportErrorCode::kCannotResolveHost, WebErrorCode::kCannotResolveHost},
@@ -94,20 +108,6 @@ WebErrorCode ErrorOfTransportCode(TransportErrorCode code)
             return entry.second;
     return WebErrorCode::kUnknown;
 }
-
-// 0 and 1 are no errors.
-bool IsWebError(WebErrorCode code)
-{
-    return static_cast<int32_t>(code) >= 2;
-}
-
-DurezWebRequest& RequestOf(void* udata)
-{
-    return *static_cast<DurezWebRequest*>(udata);
-}
-
-WebRequestTransport* g_HttpTransport = nullptr;
-} // namespace
 
 WebRequestState WebRequestFinalStateOf(WebErrorCode code)
 {
@@ -1168,7 +1168,7 @@ void TransportReportData(void* udata, const uint8_t* bytes, size_t length, uint6
 }
 void TransportReportError(void* udata, TransportErrorCode code)
 {
-    RequestOf(udata).ReportError(ErrorOfTransportCode(code));
+    RequestOf(udata).ReportError(WebErrorCodeOfTransportCode(code));
 }
 void TransportReportPlatformError(void* udata, int32_t platformCode)
 {

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
+
 class DurezWebRequest;
 class DownloadHandler;
 class HeaderHelper;
@@ -23,6 +25,44 @@ class UploadHandler;
 struct WebResponse;
 enum class WebErrorCode : int32_t;
 enum class WebRequestMethod : int32_t;
+enum class TransportErrorCode : int32_t;
+
+// What a connection of the application layer reports back, each entry taking the user data it was
+// made with (TransportiPhone's table takes the transport). Every entry may be called from the
+// connection's own thread only, one at a time; none after the connection was destroyed.
+struct WebConnectionEvents
+{
+    void (*status)(void* userData, int32_t code);
+    void (*responseHeader)(void* userData, const char* name, const char* value);
+    // The response's headers are all there; expectedLength 0 when the server gave none.
+    void (*responseReceived)(void* userData, uint64_t expectedLength);
+    void (*dataReceived)(void* userData, const uint8_t* bytes, size_t length, uint64_t expectedLength);
+    // A failure in the platform's URL-loading codes; the finished event follows.
+    void (*failed)(void* userData, int32_t platformCode);
+    // A host failure that has no URL-loading code; the finished event follows.
+    void (*hostFailed)(void* userData, TransportErrorCode code);
+    void (*finished)(void* userData);
+    void (*bodySent)(void* userData, uint64_t bytesWritten, uint64_t bytesExpected);
+    // At most `capacity` bytes of the streamed body from where the last sent chunk ended; null
+    // (available 0) at its end or without a body.
+    const uint8_t* (*bodyChunkRequest)(void* userData, size_t capacity, size_t& available);
+    void (*bodyChunkSent)(void* userData, size_t count);
+    // The leaf certificate of a chain the system does not trust: true accepts it.
+    bool (*certificate)(void* userData, const uint8_t* der, size_t length);
+};
+
+// One exchange of the application layer, made by WebConnectionCreate (TransportiPhone.h).
+// Destroying it stops it: no event of it comes once the destructor returned.
+class WebConnection
+{
+public:
+    virtual ~WebConnection() = default;
+    // `bytes` null with a length: the body is streamed through bodyChunkRequest.
+    virtual void Start(const void* bytes, uint64_t length, int unused, int64_t timeoutSeconds,
+                       bool wantCertificateCallback) = 0;
+    // Stop as soon as possible; nothing for an exchange that is over.
+    virtual void Cancel() = 0;
+};
 
 // The web connection layer under TransportiPhone: one exchange per Begin.
 class WebRequestTransport
@@ -39,6 +79,12 @@ public:
     // The hop is over (after its final report or an abort): no report of it may come any more once
     // this returns, so the transport lets go of what it holds for it.
     virtual void Completed(DurezWebRequest& request) { (void)request; }
+    // A connection that reports through `events` with `userData`, for `request`'s current hop. This
+    // base makes one over Begin, Abort and Completed (its reports go to the request itself, keyed by
+    // the request); the application layer's own connection reports through the table.
+    virtual WebConnection* CreateConnection(const WebConnectionEvents& events, void* userData,
+                                            DurezWebRequest& request, const char* method,
+                                            const NSDictionary& headers, const char* url);
 };
 
 // What the transmit step hands a transport for one hop; valid during Perform.
@@ -107,6 +153,9 @@ enum class TransportErrorCode : int32_t
     kMalformedUrl = 11,
     kUnknown = 12,
 };
+
+// The request's code of a host failure (TransportErrorCode), as TransportReportError stores it.
+WebErrorCode WebErrorCodeOfTransportCode(TransportErrorCode code);
 
 // Bytes of the upload body from where the last consumed chunk ended: `size` in is the most wanted,
 // out the bytes available; null (size 0) without upload data or at its end.

@@ -12,6 +12,7 @@
 // callback runs (a post calls a snapshot of the matching observers), so an observer may post,
 // add or remove observers itself; an observer removed during a post may still be called by it.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +22,18 @@
 #include <vector>
 
 using NSDictionary = std::map<std::string, std::string>;
+
+// A new dictionary for about `capacity` entries (a hint: the map grows as needed).
+inline NSDictionary NSDictionaryWithCapacity(size_t capacity)
+{
+    (void)capacity;
+    return NSDictionary();
+}
+// Sets the value of `key` (UTF-8 text, kept as it is), replacing an earlier one.
+inline void NSDictionarySetStringForKey(NSDictionary& dictionary, const std::string& key, const std::string& value)
+{
+    dictionary[key] = value;
+}
 
 struct NSNotification
 {
