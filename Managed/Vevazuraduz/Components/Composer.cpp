@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Vevazuraduz/Components/ScreenZones.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/MotionPredictor.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
@@ -151,38 +152,19 @@ void Composer::OnTargetWarped(RazezAraruz::Transform* target, Vector3 positionDe
 
 Rect Composer::get_DeadZoneRect()
 {
-    return MakeRect(m_ScreenX - m_DeadZoneWidth / 2.0f, m_ScreenY - m_DeadZoneHeight / 2.0f, m_DeadZoneWidth,
-                    m_DeadZoneHeight);
+    return DeadZoneRectOf(*this);
 }
 void Composer::set_DeadZoneRect(Rect rect)
 {
-    m_DeadZoneWidth = Mathf::Clamp01(rect.get_width());
-    m_DeadZoneHeight = Mathf::Clamp01(rect.get_height());
-    m_ScreenX = Mathf::Clamp01(rect.get_x() + m_DeadZoneWidth / 2.0f);
-    m_ScreenY = Mathf::Clamp01(rect.get_y() + m_DeadZoneHeight / 2.0f);
-    m_SoftZoneWidth = Mathf::Max(m_SoftZoneWidth, m_DeadZoneWidth);
-    m_SoftZoneHeight = Mathf::Max(m_SoftZoneHeight, m_DeadZoneHeight);
+    SetDeadZoneRect(*this, rect);
 }
 Rect Composer::get_SoftGuideRect()
 {
-    return MakeRect(m_ScreenX - m_SoftZoneWidth / 2.0f + m_BiasX * (m_SoftZoneWidth - m_DeadZoneWidth),
-                    m_ScreenY - m_SoftZoneHeight / 2.0f + m_BiasY * (m_SoftZoneHeight - m_DeadZoneHeight),
-                    m_SoftZoneWidth, m_SoftZoneHeight);
+    return SoftGuideRectOf(*this);
 }
 void Composer::set_SoftGuideRect(Rect rect)
 {
-    m_SoftZoneWidth = Mathf::Clamp(rect.get_width(), 0.0f, 2.0f);
-    m_SoftZoneHeight = Mathf::Clamp(rect.get_height(), 0.0f, 2.0f);
-    m_DeadZoneWidth = Mathf::Min(m_DeadZoneWidth, m_SoftZoneWidth);
-    m_DeadZoneHeight = Mathf::Min(m_DeadZoneHeight, m_SoftZoneHeight);
-    const float freeX = Mathf::Max(0.0f, m_SoftZoneWidth - m_DeadZoneWidth);
-    const float freeY = Mathf::Max(0.0f, m_SoftZoneHeight - m_DeadZoneHeight);
-    m_BiasX = freeX < kEpsilon
-                  ? 0.0f
-                  : Mathf::Clamp((rect.get_x() + rect.get_width() / 2.0f - m_ScreenX) / freeX, -0.5f, 0.5f);
-    m_BiasY = freeY < kEpsilon
-                  ? 0.0f
-                  : Mathf::Clamp((rect.get_y() + rect.get_height() / 2.0f - m_ScreenY) / freeY, -0.5f, 0.5f);
+    SetSoftGuideRect(*this, rect);
 }
 
 Rect Composer::ScreenRectToFov(Rect rect, float fovV, float fovH, float aspect)
