@@ -21,10 +21,11 @@ float ShotDistanceFactor(float distance, float falloff)
 {
     if (!(falloff > kShotMinFalloff) || !std::isfinite(falloff))
         falloff = kShotMinFalloff;
-    if (!(distance > 0.0f))
-        return 1.0f;
+    // A camera or target without a usable position gives no shot.
     if (!std::isfinite(distance))
         return 0.0f;
+    if (distance <= 0.0f)
+        return 1.0f;
     return 1.0f / (1.0f + distance / falloff);
 }
 
@@ -33,8 +34,9 @@ void ShotByDistance::Construct()
     falloff = kShotDefaultFalloff;
 }
 
-void ShotByDistance::PostStageCallback(Vevazuraduz::VirtualCameraBase* camera, Vevazuraduz::PipelineStage stage,
-                                       Vevazuraduz::CameraState& state, float /*deltaTime*/)
+void ShotByDistance::PostStageCallback(Vevazuraduz::VirtualCameraBase* camera,
+                                       Vevazuraduz::PipelineStage stage, Vevazuraduz::CameraState& state,
+                                       float /*deltaTime*/)
 {
     if (stage != Vevazuraduz::PipelineStage::Final)
         return;

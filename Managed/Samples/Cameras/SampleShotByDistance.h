@@ -4,7 +4,7 @@
 // output position to `target`, so that of a clear shot's children the one nearest the target
 // scores best. Without a target the score is left as it is (logged once: "ShotByDistance on NAME:
 // no target; the shot score is left as it is"); a falloff that is not a positive finite number
-// counts as kShotMinFalloff.
+// counts as kShotMinFalloff, and a distance that is not finite (a position gone bad) scores 0.
 //
 // Stored fields, in order: target, falloff.
 //

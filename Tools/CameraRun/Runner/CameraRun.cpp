@@ -227,9 +227,11 @@ bool ManagerChild(Vevazuraduz::IVirtualCamera* camera, Vevazuraduz::IVirtualCame
     if (camera == nullptr)
         return false;
     scripting::Object* object = camera->Self();
-    if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzBlendListCamera::ManagedClass()) != nullptr)
+    if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzBlendListCamera::ManagedClass()) !=
+        nullptr)
         *child = static_cast<Vevazuraduz::VevazuraduzBlendListCamera*>(object)->get_CurrentChild();
-    else if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzClearShot::ManagedClass()) != nullptr)
+    else if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzClearShot::ManagedClass()) !=
+             nullptr)
         *child = static_cast<Vevazuraduz::VevazuraduzClearShot*>(object)->get_CurrentChild();
     else if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzStateDrivenCamera::ManagedClass()) !=
              nullptr)
@@ -473,7 +475,8 @@ private:
         m_ShownBy = m_Current;
         m_Shown = child;
         if (manager)
-            std::printf("frame %d: %s shows %s\n", frame, CameraName(m_Current).c_str(), CameraName(child).c_str());
+            std::printf("frame %d: %s shows %s\n", frame, CameraName(m_Current).c_str(),
+                        CameraName(child).c_str());
     }
 
     // The brain's applied state against the model's blend of the endpoints (or the live camera's state).
