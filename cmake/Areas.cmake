@@ -1190,7 +1190,7 @@ engine_area(ManagedVevazuraduzManagers
 # and camera-run link them.
 engine_area(ManagedCameraSamples
     DIRS Managed/Samples/Cameras
-    DEPS ManagedSamples ManagedVevazuraduzCore ManagedAnimationModule
+    DEPS ManagedSamples ManagedVevazuraduzCore ManagedAnimationModule ManagedVevazuraduzManagers
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 # The camera runner's independent double-precision model of the state blend and the standard

@@ -33,6 +33,26 @@ void RaiseOptional(std::int32_t frame, Vevazuraduz::VirtualCameraBase* camera, s
     camera->m_Priority = priority;
     LogStep(frame, std::string(what) + " camera raised to priority " + std::to_string(priority));
 }
+// Raises the mix camera in its first frame, then moves its first two weights a step (the first from
+// kCueMixFirstFrom to kCueMixFirstTo, the second the other way), or logs that the step is skipped.
+void MoveMix(std::int32_t frame, Vevazuraduz::VevazuraduzMixingCamera* mix)
+{
+    if (!RA::Object::op_Implicit(mix))
+    {
+        if (frame == kCueMixFrame)
+            LogStep(frame, "no mix camera; step skipped");
+        return;
+    }
+    if (frame == kCueMixFrame)
+    {
+        mix->m_Priority = kCueMixPriority;
+        LogStep(frame,
+                "mix camera raised to priority " + std::to_string(kCueMixPriority) + ", its weights moving");
+    }
+    const float t = float(frame - kCueMixFrame) / float(kCueMixEndFrame - kCueMixFrame);
+    mix->SetWeightAt(0, kCueMixFirstFrom + (kCueMixFirstTo - kCueMixFirstFrom) * t);
+    mix->SetWeightAt(1, kCueMixFirstTo + (kCueMixFirstFrom - kCueMixFirstTo) * t);
+}
 // Sets a trigger on the stage's animator, or logs that the step is skipped.
 void TriggerStage(std::int32_t frame, RA::Animator* animator, const char* trigger)
 {
@@ -114,6 +134,8 @@ void CameraCue::Update()
         TriggerStage(m_Frame, stageAnimator, "Run");
     else if (m_Frame == kCueStopFrame)
         TriggerStage(m_Frame, stageAnimator, "Stop");
+    else if (m_Frame >= kCueMixFrame && m_Frame <= kCueMixEndFrame)
+        MoveMix(m_Frame, mix);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE CameraCue

@@ -39,6 +39,7 @@
 #include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
 #include "Managed/Vevazuraduz/Managers/VevazuraduzBlendListCamera.h"
 #include "Managed/Vevazuraduz/Managers/VevazuraduzClearShot.h"
+#include "Managed/Vevazuraduz/Managers/VevazuraduzMixingCamera.h"
 #include "Managed/Vevazuraduz/Managers/VevazuraduzStateDrivenCamera.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -218,8 +219,8 @@ std::string CameraName(Vevazuraduz::IVirtualCamera* camera)
     return camera != nullptr ? Utf8(camera->Name()) : "(none)";
 }
 
-// Whether the camera is a manager that shows one child at a time (a blend list, a clear shot or a
-// state-driven camera), and
+// Whether the camera is a manager with a live child (a blend list, a clear shot, a state-driven or a
+// mixing camera), and
 // then its current child in *child.
 bool ManagerChild(Vevazuraduz::IVirtualCamera* camera, Vevazuraduz::IVirtualCamera** child)
 {
@@ -236,6 +237,13 @@ bool ManagerChild(Vevazuraduz::IVirtualCamera* camera, Vevazuraduz::IVirtualCame
     else if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzStateDrivenCamera::ManagedClass()) !=
              nullptr)
         *child = static_cast<Vevazuraduz::VevazuraduzStateDrivenCamera*>(object)->get_ActiveChild();
+    else if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzMixingCamera::ManagedClass()) !=
+             nullptr)
+    {
+        Vevazuraduz::VirtualCameraBase* live =
+            static_cast<Vevazuraduz::VevazuraduzMixingCamera*>(object)->get_LiveChild();
+        *child = live != nullptr ? live->AsInterface() : nullptr;
+    }
     else
         return false;
     return true;
