@@ -138,7 +138,7 @@
 #   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
 #                component base, its host marker, the stage components and the target group
 #   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven)
-#   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue), on the package
+#   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue, Samples.ShotByDistance), on the package
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation, the
 #                track base with the script and group tracks, the sequence asset and its player)
@@ -1187,12 +1187,14 @@ engine_area(ManagedVevazuraduzManagers
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 # The camera samples of "Samples.dll" (Samples.CameraCue, a fixed script of camera changes for a brain
-# and two cameras), apart so that programs with the other samples need not carry the camera package;
-# the player, the data builder and camera-run link them.
+# and two cameras, and Samples.ShotByDistance, a camera extension scoring shots by distance), apart so
+# that programs with the other samples need not carry the camera package; the player, the data builder
+# and camera-run link them.
 engine_area(ManagedCameraSamples
     DIRS Managed/Samples/Cameras
-    DEPS ManagedSamples ManagedVevazuraduzCore
-    LIBS ScriptingRuntime)
+    DEPS ManagedSamples ManagedVevazuraduzCore ManagedAnimationModule ManagedVevazuraduzManagers
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 # The camera runner's independent double-precision model of the state blend and the standard
 # camera's stages (over glm only, sharing nothing with the package); its tests hold the package's
 # blend, curves, damping, noise channel and zone angles against it.

@@ -33,6 +33,37 @@ void RaiseOptional(std::int32_t frame, Vevazuraduz::VirtualCameraBase* camera, s
     camera->m_Priority = priority;
     LogStep(frame, std::string(what) + " camera raised to priority " + std::to_string(priority));
 }
+// Raises the mix camera in its first frame, then moves its first two weights a step (the first from
+// kCueMixFirstFrom to kCueMixFirstTo, the second the other way), or logs that the step is skipped.
+void MoveMix(std::int32_t frame, Vevazuraduz::VevazuraduzMixingCamera* mix)
+{
+    if (!RA::Object::op_Implicit(mix))
+    {
+        if (frame == kCueMixFrame)
+            LogStep(frame, "no mix camera; step skipped");
+        return;
+    }
+    if (frame == kCueMixFrame)
+    {
+        mix->m_Priority = kCueMixPriority;
+        LogStep(frame,
+                "mix camera raised to priority " + std::to_string(kCueMixPriority) + ", its weights moving");
+    }
+    const float t = float(frame - kCueMixFrame) / float(kCueMixEndFrame - kCueMixFrame);
+    mix->SetWeightAt(0, kCueMixFirstFrom + (kCueMixFirstTo - kCueMixFirstFrom) * t);
+    mix->SetWeightAt(1, kCueMixFirstTo + (kCueMixFirstFrom - kCueMixFirstTo) * t);
+}
+// Sets a trigger on the stage's animator, or logs that the step is skipped.
+void TriggerStage(std::int32_t frame, RA::Animator* animator, const char* trigger)
+{
+    if (!RA::Object::op_Implicit(animator))
+    {
+        LogStep(frame, std::string("no stage animator; trigger ") + trigger + " skipped");
+        return;
+    }
+    animator->SetTrigger(scripting::StringNew(trigger));
+    LogStep(frame, std::string("stage trigger ") + trigger);
+}
 } // namespace
 
 void CameraCue::Construct()
@@ -91,6 +122,20 @@ void CameraCue::Update()
         RaiseOptional(m_Frame, shake, kCueShakePriority, "shake");
     else if (m_Frame == kCueGroupFrame)
         RaiseOptional(m_Frame, group, kCueGroupPriority, "group");
+    else if (m_Frame == kCueTourFrame)
+        RaiseOptional(m_Frame, tour, kCueTourPriority, "tour");
+    else if (m_Frame == kCueCoverageFrame)
+        RaiseOptional(m_Frame, coverage, kCueCoveragePriority, "coverage");
+    else if (m_Frame == kCueStageFrame)
+        RaiseOptional(m_Frame, stage, kCueStagePriority, "stage");
+    else if (m_Frame == kCueWalkFrame)
+        TriggerStage(m_Frame, stageAnimator, "Walk");
+    else if (m_Frame == kCueRunFrame)
+        TriggerStage(m_Frame, stageAnimator, "Run");
+    else if (m_Frame == kCueStopFrame)
+        TriggerStage(m_Frame, stageAnimator, "Stop");
+    else if (m_Frame >= kCueMixFrame && m_Frame <= kCueMixEndFrame)
+        MoveMix(m_Frame, mix);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE CameraCue

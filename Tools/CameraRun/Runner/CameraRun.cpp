@@ -37,6 +37,10 @@
 #include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
+#include "Managed/Vevazuraduz/Managers/VevazuraduzBlendListCamera.h"
+#include "Managed/Vevazuraduz/Managers/VevazuraduzClearShot.h"
+#include "Managed/Vevazuraduz/Managers/VevazuraduzMixingCamera.h"
+#include "Managed/Vevazuraduz/Managers/VevazuraduzStateDrivenCamera.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Random.h"
@@ -56,7 +60,7 @@ constexpr int kExitOK = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 
-constexpr int kDefaultFrames = 600;
+constexpr int kDefaultFrames = 1680;
 constexpr long kMostFrames = 1000000;
 // The model's limits: beyond either the run fails.
 constexpr double kModelPositionLimit = 1e-4;
@@ -71,7 +75,7 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --workers N   start the job system with N workers (1 to 128, default 1)\n"
-    "  --frames N    run N frames (1 to 1000000, default 600)\n"
+    "  --frames N    run N frames (1 to 1000000, default 1680)\n"
     "  --no-frames   leave out the per-frame lines\n"
     "  --model       recompute the first brain's output with the independent model each frame,\n"
     "                and every external camera named Model* from its transform and target\n"
@@ -82,6 +86,7 @@ const char kHelp[] =
     "  frame N live NAME pos (x, y, z) rot (x, y, z, w) fov F ortho O near N far F hash H\n"
     "  frame N: NAME activated from NAME       the live camera changed in frame N\n"
     "  frame N: cut to NAME                    ... without a blend\n"
+    "  frame N: NAME shows NAME                the live manager camera's child changed in frame N\n"
     "  end: frames N, live NAME, state H\n"
     "  model 'NAME': N frames, position within E, angle within A degrees   (with --model)\n"
     "  The main camera is the first brain's engine camera; values have five decimals; H is 16 hex\n"
@@ -212,6 +217,36 @@ std::string Utf8(scripting::String* text)
 std::string CameraName(Vevazuraduz::IVirtualCamera* camera)
 {
     return camera != nullptr ? Utf8(camera->Name()) : "(none)";
+}
+
+// Whether the camera is a manager with a live child (a blend list, a clear shot, a state-driven or a
+// mixing camera), and
+// then its current child in *child.
+bool ManagerChild(Vevazuraduz::IVirtualCamera* camera, Vevazuraduz::IVirtualCamera** child)
+{
+    *child = nullptr;
+    if (camera == nullptr)
+        return false;
+    scripting::Object* object = camera->Self();
+    if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzBlendListCamera::ManagedClass()) !=
+        nullptr)
+        *child = static_cast<Vevazuraduz::VevazuraduzBlendListCamera*>(object)->get_CurrentChild();
+    else if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzClearShot::ManagedClass()) !=
+             nullptr)
+        *child = static_cast<Vevazuraduz::VevazuraduzClearShot*>(object)->get_CurrentChild();
+    else if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzStateDrivenCamera::ManagedClass()) !=
+             nullptr)
+        *child = static_cast<Vevazuraduz::VevazuraduzStateDrivenCamera*>(object)->get_ActiveChild();
+    else if (scripting::ObjectIsInstance(object, Vevazuraduz::VevazuraduzMixingCamera::ManagedClass()) !=
+             nullptr)
+    {
+        Vevazuraduz::VirtualCameraBase* live =
+            static_cast<Vevazuraduz::VevazuraduzMixingCamera*>(object)->get_LiveChild();
+        *child = live != nullptr ? live->AsInterface() : nullptr;
+    }
+    else
+        return false;
+    return true;
 }
 
 std::string HashText(uint64_t hash)
@@ -351,6 +386,7 @@ public:
             if (m_Options.printFrames)
                 std::printf("frame %d %s hash %s\n", frame, line.c_str(), HashText(m_Hash).c_str());
             ReportLiveChange(frame);
+            ReportManagerChild(frame);
             if (m_Options.model)
             {
                 CheckModel();
@@ -435,6 +471,20 @@ private:
         if (m_Current != nullptr && brain != nullptr && !brain->get_IsInBlend())
             std::printf("frame %d: cut to %s\n", frame, CameraName(m_Current).c_str());
         m_Live = m_Current;
+    }
+
+    // A change of the child a live manager camera shows (as it goes live, and each time it moves on).
+    void ReportManagerChild(int frame)
+    {
+        Vevazuraduz::IVirtualCamera* child = nullptr;
+        const bool manager = ManagerChild(m_Current, &child);
+        if (m_Current == m_ShownBy && child == m_Shown)
+            return;
+        m_ShownBy = m_Current;
+        m_Shown = child;
+        if (manager)
+            std::printf("frame %d: %s shows %s\n", frame, CameraName(m_Current).c_str(),
+                        CameraName(child).c_str());
     }
 
     // The brain's applied state against the model's blend of the endpoints (or the live camera's state).
@@ -674,6 +724,9 @@ private:
     std::vector<int32_t> m_Brains;
     std::vector<int32_t> m_Cameras;
     Vevazuraduz::IVirtualCamera* m_Live = nullptr;
+    // The live manager camera and the child it showed in the last frame.
+    Vevazuraduz::IVirtualCamera* m_ShownBy = nullptr;
+    Vevazuraduz::IVirtualCamera* m_Shown = nullptr;
     Vevazuraduz::IVirtualCamera* m_Current = nullptr;
     uint64_t m_Hash = 0;
     std::string m_ModelName;
