@@ -103,7 +103,7 @@ void KitRigidActor::setGlobalPose(const KitTransform& pose, bool)
     {
         if (btCollisionObject* own = shape->bulletObject())
         {
-            own->setWorldTransform(ToBullet(pose) * ToBullet(shape->getLocalPose()));
+            own->setWorldTransform(ToBullet(pose) * shape->bulletLocalPose());
         }
     }
     if (scene != nullptr)
@@ -173,7 +173,7 @@ void KitRigidActor::attachBulletShape(KitShape& shape)
 {
     if (shape.isSimulation())
     {
-        compound->addChildShape(ToBullet(childOffset()) * ToBullet(shape.getLocalPose()),
+        compound->addChildShape(ToBullet(childOffset()) * shape.bulletLocalPose(),
                                 shape.bulletShape());
         refreshCollisionShape();
         updateShapeCounts();
@@ -186,7 +186,7 @@ void KitRigidActor::attachBulletShape(KitShape& shape)
     own->setActivationState(DISABLE_DEACTIVATION);
     own->setUserPointer(&shape);
     own->setUserIndex(kObjectIsShape);
-    own->setWorldTransform(ToBullet(actorToWorld()) * ToBullet(shape.getLocalPose()));
+    own->setWorldTransform(ToBullet(actorToWorld()) * shape.bulletLocalPose());
     shape.setBulletObject(own);
     updateShapeCounts();
     if (scene != nullptr)
@@ -319,7 +319,7 @@ void KitRigidActor::onShapePoseChanged(KitShape& shape)
 {
     if (btCollisionObject* own = shape.bulletObject())
     {
-        own->setWorldTransform(ToBullet(actorToWorld()) * ToBullet(shape.getLocalPose()));
+        own->setWorldTransform(ToBullet(actorToWorld()) * shape.bulletLocalPose());
         if (scene != nullptr)
         {
             scene->bullet().world->updateSingleAabb(own);
@@ -330,7 +330,7 @@ void KitRigidActor::onShapePoseChanged(KitShape& shape)
     {
         if (compound->getChildShape(i) == shape.bulletShape())
         {
-            compound->updateChildTransform(i, ToBullet(childOffset()) * ToBullet(shape.getLocalPose()));
+            compound->updateChildTransform(i, ToBullet(childOffset()) * shape.bulletLocalPose());
         }
     }
     refreshCollisionShape();
@@ -442,7 +442,7 @@ void KitRigidDynamic::setBodyTransform(const KitTransform& actorPose, bool telep
     {
         if (btCollisionObject* own = shape->bulletObject())
         {
-            own->setWorldTransform(ToBullet(actorPose) * ToBullet(shape->getLocalPose()));
+            own->setWorldTransform(ToBullet(actorPose) * shape->bulletLocalPose());
         }
     }
     if (scene != nullptr)
@@ -540,7 +540,7 @@ void KitRigidDynamic::setCMassLocalPose(const KitTransform& pose)
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
     {
         KitShape* shape = static_cast<KitShape*>(compound->getChildShape(i)->getUserPointer());
-        compound->updateChildTransform(i, ToBullet(childOffset()) * ToBullet(shape->getLocalPose()));
+        compound->updateChildTransform(i, ToBullet(childOffset()) * shape->bulletLocalPose());
     }
     const btVector3 linear = bulletBody()->getLinearVelocity();
     const btVector3 angular = bulletBody()->getAngularVelocity();

@@ -137,6 +137,15 @@ KitGeometry KitGeometry::Convex(KitConvexMesh* mesh, const KitVec3& scale)
     return g;
 }
 
+KitGeometry KitGeometry::HeightField(KitHeightField* field, float heightScale, float rowScale, float columnScale)
+{
+    KitGeometry g;
+    g.type = KitGeometryType::kHeightField;
+    g.heightField = field;
+    g.scale = KitVec3{rowScale, heightScale, columnScale};
+    return g;
+}
+
 KitGeometry KitGeometry::Triangles(KitTriangleMesh* mesh, const KitVec3& scale)
 {
     KitGeometry g;
@@ -174,6 +183,8 @@ bool KitGeometry::IsValid() const
             return convexMesh != nullptr && PositiveScale(scale);
         case KitGeometryType::kTriangleMesh:
             return triangleMesh != nullptr && PositiveScale(scale);
+        case KitGeometryType::kHeightField:
+            return heightField != nullptr && PositiveScale(scale);
         default:
             return false;
     }

@@ -414,6 +414,52 @@ KitConvexMesh* KitPhysics::createConvexMesh(KitInputStream& stream)
     return mesh;
 }
 
+KitHeightField::KitHeightField(std::uint32_t nbRows, std::uint32_t nbColumns, std::vector<std::int16_t> values)
+    : rows(nbRows), columns(nbColumns), samples(std::move(values)), heights(samples.size())
+{
+    minHeight = samples[0];
+    maxHeight = samples[0];
+    for (std::uint32_t r = 0; r < rows; ++r)
+    {
+        for (std::uint32_t c = 0; c < columns; ++c)
+        {
+            const std::int16_t v = samples[r * columns + c];
+            heights[c * rows + r] = float(v);
+            minHeight = std::min(minHeight, v);
+            maxHeight = std::max(maxHeight, v);
+        }
+    }
+}
+
+void KitHeightField::destroy()
+{
+    if (KitPhysics* physics = GetKitPhysics())
+    {
+        physics->onMeshReleased();
+    }
+    KitDelete(this);
+}
+
+KitHeightField* KitPhysics::createHeightField(const KitHeightFieldDesc& desc)
+{
+    constexpr std::uint32_t kMaxSide = 4096;
+    if (desc.nbRows < 2 || desc.nbColumns < 2 || desc.nbRows > kMaxSide || desc.nbColumns > kMaxSide ||
+        desc.samples == nullptr)
+    {
+        KIT_REPORT(KitErrorCode::kInvalidParameter,
+                   "KitPhysics::createHeightField: %u x %u samples (2 to %u a side, samples given) refused",
+                   desc.nbRows, desc.nbColumns, kMaxSide);
+        return nullptr;
+    }
+    std::vector<std::int16_t> values(desc.samples, desc.samples + std::size_t(desc.nbRows) * desc.nbColumns);
+    KitHeightField* field = KitNew<KitHeightField>(desc.nbRows, desc.nbColumns, std::move(values));
+    if (field != nullptr)
+    {
+        onMeshCreated();
+    }
+    return field;
+}
+
 KitTriangleMesh* KitPhysics::createTriangleMesh(KitInputStream& stream)
 {
     CookedTriangles cooked;

@@ -667,7 +667,7 @@ void KitScene::prepareStep()
         {
             if (btCollisionObject* own = shape->bulletObject())
             {
-                own->setWorldTransform(ToBullet(pose) * ToBullet(shape->getLocalPose()));
+                own->setWorldTransform(ToBullet(pose) * shape->bulletLocalPose());
             }
         }
     }
@@ -720,7 +720,7 @@ bool KitScene::fetchResults(bool block)
         {
             if (btCollisionObject* own = shape->bulletObject())
             {
-                own->setWorldTransform(ToBullet(pose) * ToBullet(shape->getLocalPose()));
+                own->setWorldTransform(ToBullet(pose) * shape->bulletLocalPose());
             }
         }
     }

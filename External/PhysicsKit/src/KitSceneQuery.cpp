@@ -74,7 +74,7 @@ private:
             return;
         }
         Candidate candidate{shape, {}, {}};
-        shape->bulletShape()->getAabb(ToBullet(shape->getGlobalPose()), candidate.aabbMin, candidate.aabbMax);
+        shape->bulletShape()->getAabb(shape->bulletGlobalPose(), candidate.aabbMin, candidate.aabbMax);
         shapes.push_back(candidate);
     }
 
@@ -746,7 +746,7 @@ bool KitScene::raycast(const KitVec3& origin, const KitVec3& unitDirection, floa
         {
             continue;
         }
-        const btTransform pose = ToBullet(shape.getGlobalPose());
+        const btTransform pose = shape.bulletGlobalPose();
         KitRaycastHit hit;
         hit.actor = shape.getActor();
         hit.shape = &shape;
@@ -872,7 +872,7 @@ bool KitScene::sweep(const KitGeometry& geometry, const KitTransform& pose, cons
         {
             continue;
         }
-        const btTransform target = ToBullet(shape.getGlobalPose());
+        const btTransform target = shape.bulletGlobalPose();
         KitSweepHit hit;
         hit.actor = shape.getActor();
         hit.shape = &shape;
@@ -968,7 +968,7 @@ bool KitScene::overlap(const KitGeometry& geometry, const KitTransform& pose, Ki
         {
             continue;
         }
-        const btTransform shapePose = ToBullet(shape.getGlobalPose());
+        const btTransform shapePose = shape.bulletGlobalPose();
         const bool touching =
             geometry.type == KitGeometryType::kSphere && shape.bulletShape()->isConvex()
                 ? SphereTouches(at.getOrigin(), geometry.radius, *shape.bulletShape(), shapePose)

@@ -8,6 +8,7 @@
 #include "PhysicsKit/KitScene.h"
 #include "src/KitInternal.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <algorithm>
@@ -29,6 +30,10 @@ void AcquireMeshes(const KitGeometry& geometry)
     {
         geometry.triangleMesh->acquireReference();
     }
+    if (geometry.type == KitGeometryType::kHeightField && geometry.heightField != nullptr)
+    {
+        geometry.heightField->acquireReference();
+    }
 }
 
 void ReleaseMeshes(const KitGeometry& geometry)
@@ -40,6 +45,10 @@ void ReleaseMeshes(const KitGeometry& geometry)
     if (geometry.type == KitGeometryType::kTriangleMesh && geometry.triangleMesh != nullptr)
     {
         geometry.triangleMesh->release();
+    }
+    if (geometry.type == KitGeometryType::kHeightField && geometry.heightField != nullptr)
+    {
+        geometry.heightField->release();
     }
 }
 } // namespace
@@ -73,9 +82,44 @@ btCollisionShape* CreateBulletShape(const KitGeometry& geometry)
         case KitGeometryType::kTriangleMesh:
             return new btScaledBvhTriangleMeshShape(geometry.triangleMesh->bullet().tree.get(),
                                                     ToBullet(geometry.scale));
+        case KitGeometryType::kHeightField:
+        {
+            // Rows along x (the terrain's width), columns along z; the terrain's own origin is its
+            // bounds' centre, which the shape's Bullet offset moves back to the grid's first sample.
+            const KitHeightField& field = *geometry.heightField;
+            auto* terrain = new btHeightfieldTerrainShape(
+                int(field.getNbRows()), int(field.getNbColumns()), field.columnMajorHeights().data(), 1.0f,
+                float(field.getMinHeight()), float(field.getMaxHeight()), 1, PHY_FLOAT, false);
+            terrain->setLocalScaling(ToBullet(geometry.scale));
+            return terrain;
+        }
         default:
             return nullptr;
     }
+}
+
+btTransform BulletShapeOffset(const KitGeometry& geometry)
+{
+    btTransform offset = btTransform::getIdentity();
+    if (geometry.type == KitGeometryType::kHeightField && geometry.heightField != nullptr)
+    {
+        const KitHeightField& field = *geometry.heightField;
+        offset.setOrigin(btVector3(
+            0.5f * float(field.getNbRows() - 1) * geometry.scale.x,
+            0.5f * (float(field.getMinHeight()) + float(field.getMaxHeight())) * geometry.scale.y,
+            0.5f * float(field.getNbColumns() - 1) * geometry.scale.z));
+    }
+    return offset;
+}
+
+btTransform KitShape::bulletLocalPose() const
+{
+    return ToBullet(localPose) * BulletShapeOffset(geometry);
+}
+
+btTransform KitShape::bulletGlobalPose() const
+{
+    return ToBullet(getGlobalPose()) * BulletShapeOffset(geometry);
 }
 
 void DestroyBulletShape(btCollisionShape* shape)

@@ -10,10 +10,12 @@
 #include "Modules/Physics/Public/MeshCollider.h"
 #include "Modules/Physics/Public/MeshCooking.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsModule.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Modules/Physics/Public/SphereCollider.h"
 #include "PhysicsKit/KitMesh.h"
+#include "PhysicsKit/KitPhysics.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -411,9 +413,12 @@ void PhysicsModule::ReleaseKitObject(void* object)
 
 void* PhysicsModule::CreateKitHeightField(const void* description)
 {
-    // The kit makes no height fields yet; nothing in the engine asks for one.
-    (void)description;
-    return nullptr;
+    // The description is the kit's own (PhysicsKit::KitHeightFieldDesc); nothing in the engine asks
+    // for a height field yet.
+    PhysicsKit::KitPhysics* physics = GetPhysicsSDK();
+    if (physics == nullptr || description == nullptr)
+        return nullptr;
+    return physics->createHeightField(*static_cast<const PhysicsKit::KitHeightFieldDesc*>(description));
 }
 
 void PhysicsModule::ReleaseKitTriangleMesh(void* mesh)

@@ -86,4 +86,41 @@ private:
     std::unique_ptr<KitMeshBullet> tree;
 };
 
+// A height field's samples as its creator gives them: rows x columns 16-bit heights, row-major (the
+// sample of row r and column c at r * columns + c), at least 2 x 2 and at most 4096 x 4096.
+struct KitHeightFieldDesc
+{
+    std::uint32_t nbRows = 0;
+    std::uint32_t nbColumns = 0;
+    const std::int16_t* samples = nullptr;
+};
+
+// A height field: row r lies at local x = r, column c at local z = c and the sample's value is the
+// height (local y), each scaled by the shape's geometry; the grid's cells are split into two
+// triangles each. Reference counted like the meshes.
+class KitHeightField : public KitRefCounted
+{
+public:
+    std::uint32_t getNbRows() const { return rows; }
+    std::uint32_t getNbColumns() const { return columns; }
+    std::int16_t getSample(std::uint32_t row, std::uint32_t column) const { return samples[row * columns + column]; }
+    std::int16_t getMinHeight() const { return minHeight; }
+    std::int16_t getMaxHeight() const { return maxHeight; }
+    // The samples as floats, column-major (row r of column c at c * rows + r) for the kit's shapes.
+    const std::vector<float>& columnMajorHeights() const { return heights; }
+
+    KitHeightField(std::uint32_t nbRows, std::uint32_t nbColumns, std::vector<std::int16_t> values);
+
+protected:
+    void destroy() override;
+
+private:
+    std::uint32_t rows;
+    std::uint32_t columns;
+    std::vector<std::int16_t> samples;
+    std::vector<float> heights;
+    std::int16_t minHeight = 0;
+    std::int16_t maxHeight = 0;
+};
+
 } // namespace PhysicsKit

@@ -25,6 +25,8 @@ class KitRigidDynamic;
 class KitMaterial;
 class KitConvexMesh;
 class KitTriangleMesh;
+class KitHeightField;
+struct KitHeightFieldDesc;
 
 class KitPhysics
 {
@@ -40,6 +42,9 @@ public:
     // Reads cooked bytes; null with one error report when they are not a well-formed mesh.
     KitConvexMesh* createConvexMesh(KitInputStream& stream);
     KitTriangleMesh* createTriangleMesh(KitInputStream& stream);
+    // A height field from its samples; null (reported as an invalid parameter) for a grid below 2 x 2
+    // or above 4096 x 4096 or without samples.
+    KitHeightField* createHeightField(const KitHeightFieldDesc& desc);
     std::uint32_t getNbShapes() const { return shapeCount; }
     std::uint32_t getNbScenes() const { return static_cast<std::uint32_t>(scenes.size()); }
     const KitTolerancesScale& getTolerancesScale() const { return scale; }

@@ -13,6 +13,7 @@
 
 class btCollisionShape;
 class btCollisionObject;
+class btTransform;
 
 namespace PhysicsKit
 {
@@ -58,6 +59,11 @@ public:
              std::uint32_t shapeFlags, std::uint32_t id);
     ~KitShape();
     btCollisionShape* bulletShape() const { return shape; }
+    // The local pose of the Bullet shape: the shape's local pose, then the offset from the shape's
+    // origin to the Bullet shape's (a height field's terrain is centred on its bounds).
+    btTransform bulletLocalPose() const;
+    // The world pose of the Bullet shape (the global pose, then that offset).
+    btTransform bulletGlobalPose() const;
     btCollisionObject* bulletObject() const { return standalone; }
     void setBulletObject(btCollisionObject* object) { standalone = object; }
     void rebuildBulletShape();

@@ -168,11 +168,13 @@ enum class KitGeometryType : std::uint32_t
     kBox = 3,
     kConvexMesh = 4,
     kTriangleMesh = 5,
+    kHeightField = 6,
     kInvalid = 0xFFFFFFFFu,
 };
 
 class KitConvexMesh;
 class KitTriangleMesh;
+class KitHeightField;
 
 // A shape's geometry. Capsules lie along local X (radius, half height of the cylinder part). Mesh
 // geometries reference their mesh (the shape holds a reference while it exists) and scale it.
@@ -185,6 +187,9 @@ struct KitGeometry
     KitVec3 scale{1.0f, 1.0f, 1.0f};
     KitConvexMesh* convexMesh = nullptr;
     KitTriangleMesh* triangleMesh = nullptr;
+    // A height field's samples are scaled by `scale`: x the row spacing, y the height per sample
+    // unit, z the column spacing.
+    KitHeightField* heightField = nullptr;
 
     static KitGeometry Sphere(float radius);
     static KitGeometry Plane();
@@ -192,6 +197,7 @@ struct KitGeometry
     static KitGeometry Box(const KitVec3& halfExtents);
     static KitGeometry Convex(KitConvexMesh* mesh, const KitVec3& scale = {1.0f, 1.0f, 1.0f});
     static KitGeometry Triangles(KitTriangleMesh* mesh, const KitVec3& scale = {1.0f, 1.0f, 1.0f});
+    static KitGeometry HeightField(KitHeightField* field, float heightScale, float rowScale, float columnScale);
 
     // True when the fields fit the type: positive finite sizes, a mesh where one is needed.
     bool IsValid() const;

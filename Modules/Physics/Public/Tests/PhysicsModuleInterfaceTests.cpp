@@ -11,6 +11,8 @@
 
 #include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
+#include "PhysicsKit/KitMesh.h"
+#include "Tests/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
@@ -332,6 +334,29 @@ TEST_F(PhysicsModuleInterfaceTest, AutoSyncSettingAndPush)
     ASSERT_EQ(after.seen.size(), 1u);
     EXPECT_EQ(after.seen[0], box);
     physics->SetAutoSyncTransforms(true);
+}
+
+TEST_F(PhysicsModuleInterfaceTest, AHeightFieldIsTheKitsOwnMadeFromItsDescription)
+{
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+    const std::int16_t samples[] = {0, 1, 2, 3, 4, 5};
+    PhysicsKit::KitHeightFieldDesc desc;
+    desc.nbRows = 2;
+    desc.nbColumns = 3;
+    desc.samples = samples;
+    auto* field = static_cast<PhysicsKit::KitHeightField*>(physics->CreateKitHeightField(&desc));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getNbRows(), 2u);
+    EXPECT_EQ(field->getNbColumns(), 3u);
+    EXPECT_EQ(field->getSample(1, 2), 5);
+    physics->ReleaseKitObject(field);
+    // No description, or one the kit refuses, makes nothing.
+    EXPECT_EQ(physics->CreateKitHeightField(nullptr), nullptr);
+    desc.nbRows = 1;
+    LogCapture capture;
+    EXPECT_EQ(physics->CreateKitHeightField(&desc), nullptr);
+    EXPECT_EQ(capture.Count("createHeightField"), 1u);
 }
 
 TEST(PhysicsModuleAbsent, TheDefaultsAnswerAsAWorldWithoutPhysics)
