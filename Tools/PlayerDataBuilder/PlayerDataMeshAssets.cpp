@@ -3,13 +3,13 @@
 #include <cmath>
 #include <vector>
 
+#include "Modules/Physics/Public/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBlendShaping.h"
 #include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Modules/Physics/Public/PhysicsModule.h"
-#include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 
 namespace
@@ -228,7 +228,8 @@ bool BakeCollision(const DescribedMesh& described, Mesh& mesh, std::string& erro
         physics->BakeMeshData(mesh, bake.kind, false, false, bake.bytes);
         if (bake.bytes.empty())
         {
-            error = described.where + ".bakeCollision: the " + bake.name + " collision mesh could not be cooked";
+            error =
+                described.where + ".bakeCollision: the " + bake.name + " collision mesh could not be cooked";
             return false;
         }
     }

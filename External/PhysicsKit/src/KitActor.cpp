@@ -173,8 +173,7 @@ void KitRigidActor::attachBulletShape(KitShape& shape)
 {
     if (shape.isSimulation())
     {
-        compound->addChildShape(ToBullet(childOffset()) * shape.bulletLocalPose(),
-                                shape.bulletShape());
+        compound->addChildShape(ToBullet(childOffset()) * shape.bulletLocalPose(), shape.bulletShape());
         refreshCollisionShape();
         updateShapeCounts();
         return;

@@ -137,7 +137,8 @@ KitGeometry KitGeometry::Convex(KitConvexMesh* mesh, const KitVec3& scale)
     return g;
 }
 
-KitGeometry KitGeometry::HeightField(KitHeightField* field, float heightScale, float rowScale, float columnScale)
+KitGeometry KitGeometry::HeightField(KitHeightField* field, float heightScale, float rowScale,
+                                     float columnScale)
 {
     KitGeometry g;
     g.type = KitGeometryType::kHeightField;

@@ -414,7 +414,8 @@ KitConvexMesh* KitPhysics::createConvexMesh(KitInputStream& stream)
     return mesh;
 }
 
-KitHeightField::KitHeightField(std::uint32_t nbRows, std::uint32_t nbColumns, std::vector<std::int16_t> values)
+KitHeightField::KitHeightField(std::uint32_t nbRows, std::uint32_t nbColumns,
+                               std::vector<std::int16_t> values)
     : rows(nbRows), columns(nbColumns), samples(std::move(values)), heights(samples.size())
 {
     minHeight = samples[0];

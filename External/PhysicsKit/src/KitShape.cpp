@@ -104,10 +104,10 @@ btTransform BulletShapeOffset(const KitGeometry& geometry)
     if (geometry.type == KitGeometryType::kHeightField && geometry.heightField != nullptr)
     {
         const KitHeightField& field = *geometry.heightField;
-        offset.setOrigin(btVector3(
-            0.5f * float(field.getNbRows() - 1) * geometry.scale.x,
-            0.5f * (float(field.getMinHeight()) + float(field.getMaxHeight())) * geometry.scale.y,
-            0.5f * float(field.getNbColumns() - 1) * geometry.scale.z));
+        offset.setOrigin(
+            btVector3(0.5f * float(field.getNbRows() - 1) * geometry.scale.x,
+                      0.5f * (float(field.getMinHeight()) + float(field.getMaxHeight())) * geometry.scale.y,
+                      0.5f * float(field.getNbColumns() - 1) * geometry.scale.z));
     }
     return offset;
 }

@@ -51,7 +51,8 @@ TEST_F(KitHeightFieldTest, GridsOutsideTwoToFourThousandASideOrWithoutSamplesAre
     for (const Case& c : {Case{1, 5, true}, Case{5, 1, true}, Case{0, 0, true}, Case{4097, 2, true},
                           Case{2, 4097, true}, Case{3, 3, false}})
     {
-        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << (c.samples ? "" : " without samples"));
+        SCOPED_TRACE(testing::Message()
+                     << c.rows << " x " << c.columns << (c.samples ? "" : " without samples"));
         KitHeightFieldDesc desc;
         desc.nbRows = c.rows;
         desc.nbColumns = c.columns;
@@ -77,9 +78,9 @@ TEST_F(KitHeightFieldTest, ARayMeetsASlopedFieldAtTheHeightItsGridGives)
     // apart: the surface is the plane y = (x - ax) / 2 over the actor at (ax, ay, az), whatever the
     // split of its cells.
     const std::uint32_t rows = 5, columns = 4;
-    KitHeightField* field = Field(rows, columns, Samples(rows, columns, [](std::uint32_t r, std::uint32_t) {
-                                      return std::int16_t(10 * r);
-                                  }));
+    KitHeightField* field =
+        Field(rows, columns,
+              Samples(rows, columns, [](std::uint32_t r, std::uint32_t) { return std::int16_t(10 * r); }));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getMinHeight(), 0);
     EXPECT_EQ(field->getMaxHeight(), 40);
@@ -95,11 +96,13 @@ TEST_F(KitHeightFieldTest, ARayMeetsASlopedFieldAtTheHeightItsGridGives)
         float x;
         float z;
     };
-    for (const Probe& p : {Probe{ax + 0.5f, az + 0.3f}, Probe{ax + 3.1f, az + 2.2f}, Probe{ax + 7.9f, az + 4.4f}})
+    for (const Probe& p :
+         {Probe{ax + 0.5f, az + 0.3f}, Probe{ax + 3.1f, az + 2.2f}, Probe{ax + 7.9f, az + 4.4f}})
     {
         SCOPED_TRACE(testing::Message() << "at x " << p.x << " z " << p.z);
         KitHitBuffer<KitRaycastHit> hit;
-        ASSERT_TRUE(scene->raycast({p.x, 20.0f, p.z}, {0, -1, 0}, 100.0f, hit, kHitPosition | kHitNormal, {}));
+        ASSERT_TRUE(
+            scene->raycast({p.x, 20.0f, p.z}, {0, -1, 0}, 100.0f, hit, kHitPosition | kHitNormal, {}));
         ASSERT_TRUE(hit.hasBlock);
         const float expected = ay + (p.x - ax) / 2.0f;
         EXPECT_NEAR(hit.block.position.y, expected, 1e-3f);
@@ -121,8 +124,8 @@ TEST_F(KitHeightFieldTest, ABoxComesToRestOnAFlatFieldAtItsHeight)
 {
     // Every sample 25 at a height scale of 0.04: the surface is y = 1 above the actor.
     const std::uint32_t rows = 6, columns = 6;
-    KitHeightField* field =
-        Field(rows, columns, Samples(rows, columns, [](std::uint32_t, std::uint32_t) { return std::int16_t(25); }));
+    KitHeightField* field = Field(
+        rows, columns, Samples(rows, columns, [](std::uint32_t, std::uint32_t) { return std::int16_t(25); }));
     ASSERT_NE(field, nullptr);
     KitRigidStatic* ground = physics->createRigidStatic(At(-5.0f, 0.0f, -5.0f));
     ASSERT_NE(ground->createShape(KitGeometry::HeightField(field, 0.04f, 2.0f, 2.0f), *material), nullptr);

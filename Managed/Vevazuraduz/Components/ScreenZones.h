@@ -39,9 +39,10 @@ template <class Zones>
 RazezAraruz::Rect SoftGuideRectOf(const Zones& z)
 {
     RazezAraruz::Rect rect{};
-    rect.Construct(z.m_ScreenX - z.m_SoftZoneWidth / 2.0f + z.m_BiasX * (z.m_SoftZoneWidth - z.m_DeadZoneWidth),
-                   z.m_ScreenY - z.m_SoftZoneHeight / 2.0f + z.m_BiasY * (z.m_SoftZoneHeight - z.m_DeadZoneHeight),
-                   z.m_SoftZoneWidth, z.m_SoftZoneHeight);
+    rect.Construct(
+        z.m_ScreenX - z.m_SoftZoneWidth / 2.0f + z.m_BiasX * (z.m_SoftZoneWidth - z.m_DeadZoneWidth),
+        z.m_ScreenY - z.m_SoftZoneHeight / 2.0f + z.m_BiasY * (z.m_SoftZoneHeight - z.m_DeadZoneHeight),
+        z.m_SoftZoneWidth, z.m_SoftZoneHeight);
     return rect;
 }
 
@@ -57,11 +58,13 @@ void SetSoftGuideRect(Zones& z, RazezAraruz::Rect rect)
     z.m_DeadZoneHeight = Mathf::Min(z.m_DeadZoneHeight, z.m_SoftZoneHeight);
     const float freeX = Mathf::Max(0.0f, z.m_SoftZoneWidth - z.m_DeadZoneWidth);
     const float freeY = Mathf::Max(0.0f, z.m_SoftZoneHeight - z.m_DeadZoneHeight);
-    z.m_BiasX = freeX < kEpsilon
-                    ? 0.0f
-                    : Mathf::Clamp((rect.get_x() + rect.get_width() / 2.0f - z.m_ScreenX) / freeX, -0.5f, 0.5f);
-    z.m_BiasY = freeY < kEpsilon
-                    ? 0.0f
-                    : Mathf::Clamp((rect.get_y() + rect.get_height() / 2.0f - z.m_ScreenY) / freeY, -0.5f, 0.5f);
+    z.m_BiasX =
+        freeX < kEpsilon
+            ? 0.0f
+            : Mathf::Clamp((rect.get_x() + rect.get_width() / 2.0f - z.m_ScreenX) / freeX, -0.5f, 0.5f);
+    z.m_BiasY =
+        freeY < kEpsilon
+            ? 0.0f
+            : Mathf::Clamp((rect.get_y() + rect.get_height() / 2.0f - z.m_ScreenY) / freeY, -0.5f, 0.5f);
 }
 } // namespace Vevazuraduz

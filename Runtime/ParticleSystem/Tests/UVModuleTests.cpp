@@ -110,7 +110,10 @@ TEST(UVModuleUpdate, RenderColorsWriteFramesOnlyWhileTheModuleIsOn)
             modules->uv.Update(*particles, want.data());
         for (size_t i = 0; i < frames.size(); ++i)
         {
-            EXPECT_EQ(frames[i], want[i]) << (enabled ? "on" : "off") << " slot " << i;
+            // Bit for bit: the padding slots are computed from the storage's padding lanes, which
+            // may hold any value, NaN included.
+            EXPECT_EQ(std::memcmp(&frames[i], &want[i], sizeof(float)), 0)
+                << (enabled ? "on" : "off") << " slot " << i;
             if (enabled)
             {
                 EXPECT_NE(frames[i], kUnset) << "padding slots are written too, " << i;

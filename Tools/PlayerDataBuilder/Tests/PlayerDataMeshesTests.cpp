@@ -107,9 +107,11 @@ TEST(PlayerDataMeshes, TheDescriptionRefusesBadMeshes)
          "meshes[0].compression: must be a whole number from 0 to 3"},
         {R"({"path": "m", )" + triangle + R"(, "readable": 1, "subMeshes": [{"indices": [0,1,2]}]})",
          "meshes[0].readable: must be true or false"},
-        {R"({"path": "m", )" + triangle + R"(, "bakeCollision": ["hull"], "subMeshes": [{"indices": [0,1,2]}]})",
+        {R"({"path": "m", )" + triangle +
+             R"(, "bakeCollision": ["hull"], "subMeshes": [{"indices": [0,1,2]}]})",
          "meshes[0].bakeCollision: must be an array of \"triangle\" and \"convex\" (one or both)"},
-        {R"({"path": "m", )" + triangle + R"(, "bakeCollision": "convex", "subMeshes": [{"indices": [0,1,2]}]})",
+        {R"({"path": "m", )" + triangle +
+             R"(, "bakeCollision": "convex", "subMeshes": [{"indices": [0,1,2]}]})",
          "meshes[0].bakeCollision: must be an array of"},
         {R"({"path": "m", )" + triangle + R"(, "bakeCollision": [], "subMeshes": [{"indices": [0,1,2]}]})",
          "meshes[0].bakeCollision: must be an array of"},
@@ -444,7 +446,8 @@ TEST_F(PlayerDataMeshesTest, ASkinnedMeshWithABlendShapeIsStoredAndReadBack)
 {
     const std::string mesh = R"({"path": "meshes/strip", "vertices": [[0,0,0],[1,0,0],[0,1,0],[1,1,0]],
         "subMeshes": [{"indices": [0,1,2, 2,1,3]}],
-        "bindposes": [)" + kIdentity + R"(, [1,0,0,0, 0,1,0,-1, 0,0,1,0, 0,0,0,1]],
+        "bindposes": [)" + kIdentity +
+                             R"(, [1,0,0,0, 0,1,0,-1, 0,0,1,0, 0,0,0,1]],
         "boneWeights": [[[0,1]], [[0,2e-1],[1,6e-1]], [[1,1]], [[0,0.25],[1,0.25]]],
         "bones": ["Root/Lower", "Root/Lower/Upper"], "rootBone": "Root",
         "blendShapes": [{"name": "Bend", "frames": [
@@ -634,8 +637,9 @@ TEST_F(PlayerDataMeshesTest, BakedCollisionMeshesAreStoredWithTheMesh)
     {
         SCOPED_TRACE(c.bake);
         const std::string description = folder.Write(
-            "baked.json", OneMesh(std::string(R"({"path": "meshes/wedge", "name": "Wedge", "bakeCollision": )") +
-                                  c.bake + ", " + wedge + "}"));
+            "baked.json",
+            OneMesh(std::string(R"({"path": "meshes/wedge", "name": "Wedge", "bakeCollision": )") + c.bake +
+                    ", " + wedge + "}"));
         const ChildProcessResult run =
             RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path() + "/baked"}, 120);
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -656,8 +660,8 @@ TEST_F(PlayerDataMeshesTest, BakedCollisionMeshesAreStoredWithTheMesh)
             EXPECT_NE(dump.out.find(" elements: 80, 75, 77, 49, 2, "), std::string::npos) << dump.out;
         }
     }
-    const std::string flat = folder.Write(
-        "flat.json", OneMesh(R"({"path": "meshes/flat", "bakeCollision": ["convex"],
+    const std::string flat =
+        folder.Write("flat.json", OneMesh(R"({"path": "meshes/flat", "bakeCollision": ["convex"],
             "vertices": [[0,0,0],[1,0,0],[0,1,0]], "subMeshes": [{"indices": [0,1,2]}]})"));
     const ChildProcessResult refused =
         RunChildProcess(PLAYER_DATA_BUILDER_PATH, {flat, folder.Path() + "/flat"}, 120);

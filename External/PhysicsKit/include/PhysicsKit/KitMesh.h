@@ -103,7 +103,10 @@ class KitHeightField : public KitRefCounted
 public:
     std::uint32_t getNbRows() const { return rows; }
     std::uint32_t getNbColumns() const { return columns; }
-    std::int16_t getSample(std::uint32_t row, std::uint32_t column) const { return samples[row * columns + column]; }
+    std::int16_t getSample(std::uint32_t row, std::uint32_t column) const
+    {
+        return samples[row * columns + column];
+    }
     std::int16_t getMinHeight() const { return minHeight; }
     std::int16_t getMaxHeight() const { return maxHeight; }
     // The samples as floats, column-major (row r of column c at c * rows + r) for the kit's shapes.

@@ -197,7 +197,8 @@ struct KitGeometry
     static KitGeometry Box(const KitVec3& halfExtents);
     static KitGeometry Convex(KitConvexMesh* mesh, const KitVec3& scale = {1.0f, 1.0f, 1.0f});
     static KitGeometry Triangles(KitTriangleMesh* mesh, const KitVec3& scale = {1.0f, 1.0f, 1.0f});
-    static KitGeometry HeightField(KitHeightField* field, float heightScale, float rowScale, float columnScale);
+    static KitGeometry HeightField(KitHeightField* field, float heightScale, float rowScale,
+                                   float columnScale);
 
     // True when the fields fit the type: positive finite sizes, a mesh where one is needed.
     bool IsValid() const;

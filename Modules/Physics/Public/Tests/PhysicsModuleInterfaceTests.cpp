@@ -12,8 +12,8 @@
 #include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
 #include "PhysicsKit/KitMesh.h"
-#include "Tests/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
