@@ -61,6 +61,8 @@ public:
     // on the job system's workers when the job options ask for multithreading.
     void ClearForcesParallel();
     void ClearIslandFlagsParallel();
+    // The collide phase as tasks; destroying, waking and reports on the calling thread afterwards.
+    void CollideParallel();
     // Sensor contacts refreshed in contact-array order (the single-threaded pass walks the list).
     void RefreshTriggersParallel();
     // True when this step's phases run as tasks: the option is set and the job system is running.

@@ -2,6 +2,8 @@
 
 #include "Modules/Physics2D/Solver/BodyRecords.h"
 #include "Modules/Physics2D/Solver/Contact.h"
+#include "Modules/Physics2D/Solver/ContactFilter.h"
+#include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -124,6 +126,117 @@ void b2UpdateTriggerContactsTask::RefreshGathered()
         for (b2Contact* contact : gathered[b])
             contact->Refresh(world->contacts.listener);
         gathered[b].clear();
+    }
+}
+
+namespace
+{
+bool EitherBodyActive(const b2Contact& contact)
+{
+    const b2RigidBody& bodyA = *contact.bodyShapeA->body;
+    const b2RigidBody& bodyB = *contact.bodyShapeB->body;
+    return (bodyA.IsAwake() && bodyA.type != kStaticBody) || (bodyB.IsAwake() && bodyB.type != kStaticBody);
+}
+
+// The strict separation of the two proxies' fat boxes.
+bool FatBoundsApart(const b2ContactTracker& tracker, const b2Contact& contact)
+{
+    const b2BodyShape* shapeA = contact.bodyShapeA;
+    const b2BodyShape* shapeB = contact.bodyShapeB;
+    const b2Bounds& a = tracker.broadPhase.GetFatBounds(shapeA->proxies[contact.childIndexA].proxyId);
+    const b2Bounds& b = tracker.broadPhase.GetFatBounds(shapeB->proxies[contact.childIndexB].proxyId);
+    return b.lower.x - a.upper.x > 0.0f || b.lower.y - a.upper.y > 0.0f || a.lower.x - b.upper.x > 0.0f ||
+           a.lower.y - b.upper.y > 0.0f;
+}
+} // namespace
+
+b2ContactsCollideTask::b2ContactsCollideTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_)
+    : b2RangedTask(world_, ReadJobOptions().collideContactsPerJob), items(items_), count(count_)
+{
+}
+
+void b2ContactsCollideTask::Execute(int32_t batch)
+{
+    const b2ContactTracker& tracker = world->contacts;
+    const bool reports = tracker.listener != nullptr;
+    const JobBatchRange& range = ranges[batch];
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        b2Contact* contact = items[i];
+        contact->flags &= ~(kContactPendingMask | kContactCollideSkipped);
+        b2BodyShape* shapeA = contact->bodyShapeA;
+        b2BodyShape* shapeB = contact->bodyShapeB;
+        if ((contact->flags & kContactRefilter) != 0)
+        {
+            if (!shapeB->body->CanCollideWith(*shapeA->body) ||
+                (tracker.filter != nullptr && !tracker.filter->AcceptContact(*shapeA, *shapeB)))
+            {
+                contact->flags |= kContactReleasePending;
+                continue;
+            }
+            contact->flags &= ~kContactRefilter;
+        }
+        if (!EitherBodyActive(*contact))
+        {
+            contact->flags |= kContactCollideSkipped;
+            continue;
+        }
+        if (FatBoundsApart(tracker, *contact))
+        {
+            contact->flags |= kContactReleasePending;
+            continue;
+        }
+        contact->RefreshDeferred(reports);
+    }
+}
+
+void b2ContactsCollideTask::ApplyDeferred(dynamic_array<b2Contact*>& array)
+{
+    b2ContactTracker& tracker = world->contacts;
+    int32_t remaining = count;
+    int32_t i = 0;
+    while (i < remaining && static_cast<size_t>(i) < array.size())
+    {
+        b2Contact* contact = array[i];
+        const uint32_t marks = contact->flags & (kContactPendingMask | kContactCollideSkipped);
+        contact->flags &= ~(kContactPendingMask | kContactCollideSkipped);
+        if ((marks & kContactReleasePending) != 0)
+        {
+            tracker.DestroyContact(contact);
+            --remaining;
+            continue;
+        }
+        if ((marks & kContactCollideSkipped) != 0)
+        {
+            // Both bodies were at rest when the job looked; an earlier contact may have woken one.
+            if (EitherBodyActive(*contact))
+            {
+                if (FatBoundsApart(tracker, *contact))
+                {
+                    tracker.DestroyContact(contact);
+                    --remaining;
+                    continue;
+                }
+                contact->Refresh(tracker.listener);
+            }
+            ++i;
+            continue;
+        }
+        if ((marks & kContactWakePending) != 0)
+        {
+            b2WakeBody(*contact->bodyShapeA->body);
+            b2WakeBody(*contact->bodyShapeB->body);
+        }
+        if (tracker.listener != nullptr)
+        {
+            if ((marks & kContactBeginPending) != 0)
+                tracker.listener->OnContactBegin(*contact);
+            if ((marks & kContactPreSolvePending) != 0)
+                tracker.listener->OnPreSolve(*contact, contact->previousManifold.manifold);
+            if ((marks & kContactEndPending) != 0)
+                tracker.listener->OnContactEnd(*contact);
+        }
+        ++i;
     }
 }
 

@@ -103,4 +103,24 @@ public:
     dynamic_array<b2Contact*> gathered[kMaxJobBatches];
 };
 
+// The collide test and refresh of a contact array, one job per batch. A job changes only its own
+// contacts: what reaches beyond one (destroying it, waking bodies, the listener's reports) is marked
+// by the contact's pending bits, and a contact left alone because neither body was active is marked
+// skipped. ApplyDeferred then walks the array on the calling thread in the single-threaded pass's
+// own order (a destroyed contact's place taken by the array's last one), applying the marks and
+// giving a skipped contact whose body has been woken since its full test there, so the outcome and
+// the reports are those of the single-threaded pass whatever the batch split.
+class b2ContactsCollideTask final : public b2RangedTask
+{
+public:
+    b2ContactsCollideTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+    // The array the task's items came from, unchanged since the jobs ran.
+    void ApplyDeferred(dynamic_array<b2Contact*>& array);
+
+    b2Contact** items = nullptr;
+    int32_t count = 0;
+};
+
 } // namespace Solver2D

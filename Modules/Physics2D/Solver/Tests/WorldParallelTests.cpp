@@ -1,7 +1,7 @@
 // The task-parallel phases: ranged tasks' batch splits and empty tasks, the parallel force and flag
-// clearing, and whole-world runs whose every pose, velocity and awake flag hashes the same with the
-// option off and on at 1 and 8 workers. Each test waits for the jobs it starts; nothing depends on
-// how fast a worker runs or in which order ready jobs are taken.
+// clearing, the collide phase's deferred reports, and whole-world runs whose every pose, velocity
+// and awake flag hashes the same with the option off and on at 1 and 8 workers. Each test waits for the jobs
+// it starts; nothing depends on how fast a worker runs or in which order ready jobs are taken.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,13 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Modules/Physics2D/Solver/CapsuleShape.h"
+#include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/DistanceJoint.h"
 #include "Modules/Physics2D/Solver/FrictionJoint.h"
@@ -199,6 +202,123 @@ TEST(World2DParallel, TriggerRefreshesReportTheSameBeginsAndEndsEachStep)
     EXPECT_GT(left.size(), 10u);    // and many leave it again
     EXPECT_EQ(RunThroughSensor(1, true), off);
     EXPECT_EQ(RunThroughSensor(8, true), off);
+}
+
+// ---- the collide phase --------------------------------------------------------------------------
+
+enum CollideEventKind
+{
+    kBegin = 1,
+    kPreSolve = 2,
+    kEnd = 3,
+};
+
+// Every report with the step, the two body numbers and whether it came from the test's own thread.
+struct CollideEvents : b2ContactListener
+{
+    std::map<const b2RigidBody*, int> numbers;
+    std::thread::id caller = std::this_thread::get_id();
+    int step = 0;
+    std::vector<std::tuple<int, int, int, int, bool>> events;
+
+    void Record(const b2Contact& c, int kind)
+    {
+        const auto a = numbers.find(c.bodyShapeA->body);
+        const auto b = numbers.find(c.bodyShapeB->body);
+        events.emplace_back(step, kind, a == numbers.end() ? -1 : a->second,
+                            b == numbers.end() ? -1 : b->second, std::this_thread::get_id() == caller);
+    }
+    void OnContactBegin(b2Contact& c) override { Record(c, kBegin); }
+    void OnContactEnd(b2Contact& c) override { Record(c, kEnd); }
+    void OnPreSolve(b2Contact& c, const b2ContactManifold&) override { Record(c, kPreSolve); }
+};
+
+// Rejects every pair with one of the listed bodies; only reads, as the collide jobs require.
+struct RejectBodies : b2ContactFilter
+{
+    std::set<const b2RigidBody*> rejected;
+    bool AcceptContact(b2BodyShape& a, b2BodyShape& b) override
+    {
+        return rejected.count(a.body) == 0 && rejected.count(b.body) == 0;
+    }
+};
+
+constexpr int kRefilterStep = 90;
+
+// Boxes dropped in rows onto a ground, some of them asleep from the start (woken when struck); at
+// kRefilterStep every fifth box is filtered out, so its touching contacts are destroyed by the
+// collide phase; a late box lands on the settled ones.
+std::vector<std::tuple<int, int, int, int, bool>> RunCollideReports(int workers, bool multithreading)
+{
+    JobScope jobs(workers, multithreading);
+    GetSolverSettings().jobOptions.collideContactsPerJob = 2; // many batches for few contacts
+    auto world = MakeWorld();
+    CollideEvents listener;
+    RejectBodies filter;
+    world->SetContactListener(&listener);
+    world->SetContactFilter(&filter);
+    b2PolygonShape ground = Box(30.0f, 0.5f);
+    b2PolygonShape box = Box(0.4f, 0.4f);
+    listener.numbers[AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}})] = 0;
+    std::vector<b2RigidBody*> boxes;
+    for (int i = 0; i < 36; ++i)
+    {
+        const b2Vector2 at{-9.0f + float(i % 12) * 0.85f + 0.1f * float(i / 12),
+                           0.4f + float(i / 12) * 0.85f};
+        boxes.push_back(AddBody(*world, box, {.position = at, .awake = i % 4 != 1}));
+        listener.numbers[boxes.back()] = i + 1;
+    }
+    for (int step = 0; step < 240; ++step)
+    {
+        listener.step = step;
+        if (step == kRefilterStep)
+        {
+            for (size_t i = 0; i < boxes.size(); i += 5)
+            {
+                filter.rejected.insert(boxes[i]);
+                for (b2BodyShape* s = boxes[i]->shapeList; s != nullptr; s = s->next)
+                    s->RefreshFilter();
+            }
+            listener.numbers[AddBody(*world, box, {.position = {-5.9f, 6.0f}})] = 100;
+        }
+        world->Step(kDt, 8, 3);
+    }
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    world->SetContactListener(nullptr);
+    world->SetContactFilter(nullptr);
+    return listener.events;
+}
+
+TEST(World2DParallel, CollideReportsMatchTheSingleThreadedPassOnTheCallingThread)
+{
+    const auto off = RunCollideReports(0, false);
+    // The run has what the parallel phase must defer: begins with their pre-solves, and touching
+    // contacts destroyed by the filter at the refilter step (their end report from the destruction).
+    int refilterEnds = 0;
+    int begins = 0;
+    for (size_t i = 0; i < off.size(); ++i)
+    {
+        const auto& [step, kind, a, b, onCaller] = off[i];
+        EXPECT_TRUE(onCaller);
+        if (kind == kEnd && step == kRefilterStep && (a - 1) % 5 == 0 && a >= 1 && a <= 36)
+            ++refilterEnds;
+        if (kind == kEnd && step == kRefilterStep && (b - 1) % 5 == 0 && b >= 1 && b <= 36)
+            ++refilterEnds;
+        if (kind == kBegin)
+        {
+            ++begins;
+            // A new touch is followed at once by its pre-solve.
+            ASSERT_LT(i + 1, off.size());
+            EXPECT_EQ(std::get<1>(off[i + 1]), kPreSolve);
+            EXPECT_EQ(std::get<2>(off[i + 1]), a);
+            EXPECT_EQ(std::get<3>(off[i + 1]), b);
+        }
+    }
+    EXPECT_GE(refilterEnds, 8); // the eight filtered boxes each touched the ground or a neighbour
+    EXPECT_GE(begins, 27);      // each of the 27 boxes awake from the start lands
+    // The same reports in the same order, all from the calling thread, at any worker count.
+    EXPECT_EQ(RunCollideReports(1, true), off);
+    EXPECT_EQ(RunCollideReports(8, true), off);
 }
 
 // ---- whole worlds ------------------------------------------------------------------------------
