@@ -63,6 +63,8 @@ public:
     void ClearIslandFlagsParallel();
     // The collide phase as tasks; destroying, waking and reports on the calling thread afterwards.
     void CollideParallel();
+    // The proxies of the bodies solved this step moved in the tree, their bounds computed as tasks.
+    void SynchronizeShapesParallel();
     // Sensor contacts refreshed in contact-array order (the single-threaded pass walks the list).
     void RefreshTriggersParallel();
     // True when this step's phases run as tasks: the option is set and the job system is running.

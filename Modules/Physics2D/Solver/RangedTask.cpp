@@ -1,10 +1,13 @@
 #include "Modules/Physics2D/Solver/RangedTask.h"
 
+#include <algorithm>
+
 #include "Modules/Physics2D/Solver/BodyRecords.h"
 #include "Modules/Physics2D/Solver/Contact.h"
 #include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
+#include "Modules/Physics2D/Solver/Shape.h"
 #include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Runtime/Jobs/JobQueue.h"
 
@@ -131,6 +134,11 @@ void b2UpdateTriggerContactsTask::RefreshGathered()
 
 namespace
 {
+bool IsFiniteBounds(const b2Bounds& b)
+{
+    return IsFinite(b.lower) && IsFinite(b.upper);
+}
+
 bool EitherBodyActive(const b2Contact& contact)
 {
     const b2RigidBody& bodyA = *contact.bodyShapeA->body;
@@ -237,6 +245,90 @@ void b2ContactsCollideTask::ApplyDeferred(dynamic_array<b2Contact*>& array)
                 tracker.listener->OnContactEnd(*contact);
         }
         ++i;
+    }
+}
+
+b2SynchronizeFixturesTask::b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_,
+                                                     int32_t count_)
+    : b2RangedTask(world_, ReadJobOptions().syncDiscreteFixturesPerJob), items(items_), count(count_),
+      broadPhase(&world_->contacts.broadPhase)
+{
+    for (dynamic_array<b2MoveRecord>& list : moves)
+        list = dynamic_array<b2MoveRecord>(kMemTempJobAlloc);
+}
+
+void b2SynchronizeFixturesTask::Execute(int32_t batch)
+{
+    const JobBatchRange& range = ranges[batch];
+    dynamic_array<b2MoveRecord>& list = moves[batch];
+    list.clear();
+    list.reserve(range.count);
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        b2RigidBody* body = items[i];
+        if ((body->flags & kBodyInIsland) == 0)
+            continue;
+        b2Pose start;
+        start.rotation = b2Rotation::FromAngle(body->sweep.startAngle);
+        start.position = body->sweep.startCenter - Rotate(start.rotation, body->sweep.localCenter);
+        const b2Vector2 displacement = body->pose.position - start.position;
+        for (b2BodyShape* s = body->shapeList; s != nullptr; s = s->next)
+        {
+            for (int32_t p = 0; p < s->proxyCount; ++p)
+            {
+                b2ShapeProxy& proxy = s->proxies[p];
+                b2Bounds bounds1;
+                b2Bounds bounds2;
+                s->shape->ComputeBounds(bounds1, start, proxy.childIndex, true);
+                s->shape->ComputeBounds(bounds2, body->pose, proxy.childIndex, true);
+                const b2Bounds bounds = Union(bounds1, bounds2);
+                // A pose that turned non-finite leaves the proxy where it was.
+                if (!IsFiniteBounds(bounds))
+                    continue;
+                proxy.bounds = bounds;
+                if (broadPhase->GetTree().IsLeafId(proxy.proxyId) &&
+                    !Contains(broadPhase->GetFatBounds(proxy.proxyId), bounds))
+                    list.push_back({&proxy, displacement});
+            }
+        }
+    }
+}
+
+namespace
+{
+void SortMovesByProxyId(void* userData)
+{
+    auto* list = static_cast<dynamic_array<b2MoveRecord>*>(userData);
+    std::sort(list->begin(), list->end(),
+              [](const b2MoveRecord& a, const b2MoveRecord& b)
+              { return a.proxy->proxyId < b.proxy->proxyId; });
+}
+} // namespace
+
+void b2SynchronizeFixturesTask::Merge(bool consistencySorting)
+{
+    if (batchCount < 1)
+        return;
+    if (consistencySorting)
+    {
+        dynamic_array<b2MoveRecord>& all = moves[0];
+        for (int32_t b = 1; b < batchCount; ++b)
+        {
+            for (const b2MoveRecord& record : moves[b])
+                all.push_back(record);
+            moves[b].clear();
+        }
+        if (all.empty())
+            return;
+        JobFence sorted;
+        ScheduleJobWithFence(sorted, SortMovesByProxyId, &all);
+        SyncFence(sorted);
+    }
+    for (int32_t b = 0; b < batchCount; ++b)
+    {
+        for (const b2MoveRecord& record : moves[b])
+            broadPhase->ShiftProxy(record.proxy->proxyId, record.proxy->bounds, record.displacement);
+        moves[b].clear();
     }
 }
 

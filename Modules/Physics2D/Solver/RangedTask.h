@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Modules/Physics2D/Solver/SolverMath.h"
+
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -16,7 +18,9 @@ namespace Solver2D
 
 class b2PhysicsWorld;
 struct b2RigidBody;
+struct b2ShapeProxy;
 class b2Contact;
+class b2BroadphaseIndex;
 
 inline constexpr int32_t kMaxJobBatches = kJobMaxBatchCount;
 
@@ -121,6 +125,31 @@ public:
 
     b2Contact** items = nullptr;
     int32_t count = 0;
+};
+
+// A proxy whose new bounds left its fat box in the tree, with its body's displacement this step.
+struct b2MoveRecord
+{
+    b2ShapeProxy* proxy = nullptr;
+    b2Vector2 displacement{};
+};
+
+// The proxy bounds of the moving bodies solved this step (those with the island flag). A job writes
+// the bounds of its own bodies' proxies and records, in its own batch's list, each proxy that left
+// its fat box; Merge moves those in the tree on the calling thread, in body order (the
+// single-threaded order) or, with consistency sorting, in proxy-id order.
+class b2SynchronizeFixturesTask final : public b2RangedTask
+{
+public:
+    b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+    void Merge(bool consistencySorting);
+
+    b2RigidBody** items = nullptr;
+    int32_t count = 0;
+    dynamic_array<b2MoveRecord> moves[kMaxJobBatches];
+    b2BroadphaseIndex* broadPhase = nullptr;
 };
 
 } // namespace Solver2D

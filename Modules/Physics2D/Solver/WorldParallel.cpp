@@ -59,6 +59,15 @@ void b2PhysicsWorld::CollideParallel()
     bullets.ApplyDeferred(contacts.bulletContacts);
 }
 
+void b2PhysicsWorld::SynchronizeShapesParallel()
+{
+    if (movingBodies.empty())
+        return;
+    b2SynchronizeFixturesTask task(this, movingBodies.data(), static_cast<int32_t>(movingBodies.size()));
+    b2RangedTask::RunBatches(task, true);
+    task.Merge(ReadJobOptions().useConsistencySorting);
+}
+
 void b2PhysicsWorld::RefreshTriggersParallel()
 {
     b2UpdateTriggerContactsTask touching(this, contacts.contacts.data(),

@@ -168,11 +168,18 @@ void b2PhysicsWorld::SolveDiscrete(const b2StepInfo& step)
     }
     stackAllocator.Pop(stack);
 
-    for (size_t i = 0; i < movingBodies.size(); ++i)
+    if (UsesJobs())
     {
-        b2RigidBody* body = movingBodies[i];
-        if ((body->flags & kBodyInIsland) != 0)
-            body->SynchronizeShapes();
+        SynchronizeShapesParallel();
+    }
+    else
+    {
+        for (size_t i = 0; i < movingBodies.size(); ++i)
+        {
+            b2RigidBody* body = movingBodies[i];
+            if ((body->flags & kBodyInIsland) != 0)
+                body->SynchronizeShapes();
+        }
     }
     contacts.FindNewContacts();
 }

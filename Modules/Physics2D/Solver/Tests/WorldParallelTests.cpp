@@ -1,7 +1,8 @@
 // The task-parallel phases: ranged tasks' batch splits and empty tasks, the parallel force and flag
-// clearing, the collide phase's deferred reports, and whole-world runs whose every pose, velocity
-// and awake flag hashes the same with the option off and on at 1 and 8 workers. Each test waits for the jobs
-// it starts; nothing depends on how fast a worker runs or in which order ready jobs are taken.
+// clearing, the collide phase's deferred reports, the shape synchronisation, and whole-world runs
+// whose every pose, velocity and awake flag hashes the same with the option off and on at 1 and 8
+// workers. Each test waits for the jobs it starts; nothing depends on how fast a worker runs or in
+// which order ready jobs are taken.
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,80 @@ TEST(World2DParallel, CollideReportsMatchTheSingleThreadedPassOnTheCallingThread
     // The same reports in the same order, all from the calling thread, at any worker count.
     EXPECT_EQ(RunCollideReports(1, true), off);
     EXPECT_EQ(RunCollideReports(8, true), off);
+}
+
+// ---- shape synchronisation ---------------------------------------------------------------------
+
+// Forty boxes, half of them made again after the first ones were destroyed, so that the array
+// order of the moving bodies is not their proxies' id order. The even ones were solved this step:
+// each moved from its sweep start by a shift that stays inside its fat box for some and leaves it
+// for others; the odd ones are not in an island.
+std::unique_ptr<b2PhysicsWorld> MovedBoxes(const b2PolygonShape& box)
+{
+    auto world = MakeWorld();
+    std::vector<b2RigidBody*> first = AddBoxes(*world, 40, box);
+    for (int i = 0; i < 20; ++i)
+        world->DestroyBody(first[size_t(i)]);
+    for (int i = 0; i < 20; ++i)
+        AddBody(*world, box, {.position = {float(i) * 1.5f, 30.0f}});
+    for (size_t i = 0; i < world->movingBodies.size(); ++i)
+    {
+        b2RigidBody* body = world->movingBodies[i];
+        if (i % 2 == 0)
+            body->flags = static_cast<uint16_t>(body->flags | kBodyInIsland);
+        const b2Vector2 shift = i % 3 == 0 ? b2Vector2{0.03f, -0.02f} : b2Vector2{0.7f * float(i % 5), -0.5f};
+        body->pose.position = body->pose.position + shift;
+    }
+    world->contacts.broadPhase.ClearMoves();
+    return world;
+}
+
+TEST(World2DParallel, ShapeSynchronisationMovesWhatTheBodyByBodyPassMoves)
+{
+    const b2PolygonShape box = Box(0.4f, 0.4f);
+    for (const bool sorting : {false, true})
+    {
+        SCOPED_TRACE(sorting ? "consistency sorting" : "batch order");
+        JobScope jobs(8, true);
+        GetSolverSettings().jobOptions.useConsistencySorting = sorting;
+        GetSolverSettings().jobOptions.syncDiscreteFixturesPerJob = 3; // fourteen batches
+        auto serial = MovedBoxes(box);
+        auto tasks = MovedBoxes(box);
+        for (b2RigidBody* body : serial->movingBodies)
+            if ((body->flags & kBodyInIsland) != 0)
+                body->SynchronizeShapes();
+        tasks->SynchronizeShapesParallel();
+
+        std::vector<int32_t> serialMoves(serial->contacts.broadPhase.GetMoves().begin(),
+                                         serial->contacts.broadPhase.GetMoves().end());
+        std::vector<int32_t> taskMoves(tasks->contacts.broadPhase.GetMoves().begin(),
+                                       tasks->contacts.broadPhase.GetMoves().end());
+        ASSERT_FALSE(serialMoves.empty());
+        ASSERT_LT(serialMoves.size(), 20u); // the small shifts stayed inside their fat boxes
+        if (sorting)
+        {
+            EXPECT_FALSE(std::is_sorted(serialMoves.begin(), serialMoves.end())); // body order differs
+            EXPECT_TRUE(std::is_sorted(taskMoves.begin(), taskMoves.end()));
+            std::sort(serialMoves.begin(), serialMoves.end());
+        }
+        EXPECT_EQ(taskMoves, serialMoves);
+        // Every proxy's bounds and fat box as the body-by-body pass left them.
+        ASSERT_EQ(serial->movingBodies.size(), tasks->movingBodies.size());
+        for (size_t i = 0; i < serial->movingBodies.size(); ++i)
+        {
+            const b2ShapeProxy& a = serial->movingBodies[i]->shapeList->proxies[0];
+            const b2ShapeProxy& b = tasks->movingBodies[i]->shapeList->proxies[0];
+            ASSERT_EQ(a.proxyId, b.proxyId);
+            const b2Bounds& fatA = serial->contacts.broadPhase.GetFatBounds(a.proxyId);
+            const b2Bounds& fatB = tasks->contacts.broadPhase.GetFatBounds(b.proxyId);
+            const float rowA[] = {a.bounds.lower.x, a.bounds.lower.y, a.bounds.upper.x, a.bounds.upper.y,
+                                  fatA.lower.x,     fatA.lower.y,     fatA.upper.x,     fatA.upper.y};
+            const float rowB[] = {b.bounds.lower.x, b.bounds.lower.y, b.bounds.upper.x, b.bounds.upper.y,
+                                  fatB.lower.x,     fatB.lower.y,     fatB.upper.x,     fatB.upper.y};
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(rowA[k], rowB[k]) << "body " << i << " value " << k;
+        }
+    }
 }
 
 // ---- whole worlds ------------------------------------------------------------------------------
