@@ -237,7 +237,7 @@ void b2PhysicsWorld::Step(float dt, int32_t velocityIterations, int32_t position
     flags |= kWorldLocked;
     if ((flags & kWorldNewShapes) != 0)
     {
-        contacts.FindNewContacts();
+        FindNewContacts();
         flags &= ~kWorldNewShapes;
     }
 

@@ -332,4 +332,114 @@ void b2SynchronizeFixturesTask::Merge(bool consistencySorting)
     }
 }
 
+b2FindNewContactsTask::b2FindNewContactsTask(b2PhysicsWorld* world_)
+    : b2RangedTask(world_, ReadJobOptions().newContactsPerJob)
+{
+    const dynamic_array<int32_t>& buffer = world_->contacts.broadPhase.GetMoves();
+    moves = buffer.data();
+    count = static_cast<int32_t>(buffer.size());
+    for (int32_t b = 0; b < kMaxJobBatches; ++b)
+    {
+        pairs[b] = dynamic_array<b2ProxyPair>(kMemTempJobAlloc);
+        candidates[b] = dynamic_array<b2CandidatePair>(kMemTempJobAlloc);
+    }
+}
+
+void b2FindNewContactsTask::Execute(int32_t batch)
+{
+    const b2ContactTracker& tracker = world->contacts;
+    const b2BoundsTree& tree = tracker.broadPhase.GetTree();
+    const JobBatchRange& range = ranges[batch];
+    dynamic_array<b2ProxyPair>& found = pairs[batch];
+    dynamic_array<b2CandidatePair>& kept = candidates[batch];
+    found.clear();
+    kept.clear();
+    found.reserve(range.count);
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        const int32_t query = moves[i];
+        if (query == -1 || !tree.IsLeafId(query))
+            continue;
+        tree.VisitOverlaps(
+            [&found, query](int32_t leaf)
+            {
+                if (leaf != query)
+                    found.push_back({std::min(leaf, query), std::max(leaf, query)});
+                return true;
+            },
+            tree.GetFatBounds(query));
+    }
+    b2SortProxyPairs(found.data(), found.size());
+    for (size_t i = 0; i < found.size();)
+    {
+        const b2ProxyPair pair = found[i];
+        auto* proxyA = static_cast<b2ShapeProxy*>(tree.GetUserData(pair.proxyA));
+        auto* proxyB = static_cast<b2ShapeProxy*>(tree.GetUserData(pair.proxyB));
+        if (tracker.WantsPair(proxyA, proxyB))
+            kept.push_back({proxyA, proxyB});
+        ++i;
+        while (i < found.size() && found[i].proxyA == pair.proxyA && found[i].proxyB == pair.proxyB)
+            ++i;
+    }
+}
+
+namespace
+{
+void SortCandidates(void* userData)
+{
+    auto* list = static_cast<dynamic_array<b2CandidatePair>*>(userData);
+    std::sort(list->begin(), list->end(),
+              [](const b2CandidatePair& a, const b2CandidatePair& b)
+              {
+                  if (a.proxyA->proxyId != b.proxyA->proxyId)
+                      return a.proxyA->proxyId < b.proxyA->proxyId;
+                  return a.proxyB->proxyId < b.proxyB->proxyId;
+              });
+}
+} // namespace
+
+void b2FindNewContactsTask::MergeNewContacts(bool consistencySorting)
+{
+    b2ContactTracker& tracker = world->contacts;
+    if (consistencySorting && batchCount > 0)
+    {
+        dynamic_array<b2CandidatePair>& all = candidates[0];
+        for (int32_t b = 1; b < batchCount; ++b)
+        {
+            for (const b2CandidatePair& pair : candidates[b])
+                all.push_back(pair);
+            candidates[b].clear();
+        }
+        if (!all.empty())
+        {
+            JobFence sorted;
+            ScheduleJobWithFence(sorted, SortCandidates, &all);
+            SyncFence(sorted);
+        }
+        for (size_t i = 0; i < all.size();)
+        {
+            const b2CandidatePair pair = all[i];
+            tracker.MakePair(pair.proxyA, pair.proxyB);
+            ++i;
+            while (i < all.size() && all[i].proxyA == pair.proxyA && all[i].proxyB == pair.proxyB)
+                ++i;
+        }
+        all.clear();
+    }
+    else
+    {
+        for (int32_t b = 0; b < batchCount; ++b)
+        {
+            for (const b2CandidatePair& pair : candidates[b])
+            {
+                // Another batch may have found the same pair and made its contact already.
+                if (!tracker.HasContact(pair.proxyA, pair.proxyB))
+                    tracker.MakePair(pair.proxyA, pair.proxyB);
+            }
+            candidates[b].clear();
+        }
+    }
+    tracker.broadPhase.ClearMoves();
+}
+
 } // namespace Solver2D

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Modules/Physics2D/Solver/BroadphaseIndex.h"
 #include "Modules/Physics2D/Solver/SolverMath.h"
 
 #include "Runtime/Jobs/JobBatchRanges.h"
@@ -150,6 +151,33 @@ public:
     int32_t count = 0;
     dynamic_array<b2MoveRecord> moves[kMaxJobBatches];
     b2BroadphaseIndex* broadPhase = nullptr;
+};
+
+// Two proxies that may become a contact, the smaller id first.
+struct b2CandidatePair
+{
+    b2ShapeProxy* proxyA = nullptr;
+    b2ShapeProxy* proxyB = nullptr;
+};
+
+// The new-contact search over the broad-phase's move buffer. A job queries the tree with the fat box
+// of each moved proxy of its range (a traversal of its own), sorts and deduplicates its pairs and
+// keeps, in its own list, those that pass the contact tests; nothing is made until every job has
+// finished. MergeNewContacts then makes the contacts on the calling thread: with consistency
+// sorting in ascending (proxy A id, proxy B id) order, the order of the single-threaded search,
+// otherwise in batch order; a pair found by two batches gets one contact either way.
+class b2FindNewContactsTask final : public b2RangedTask
+{
+public:
+    explicit b2FindNewContactsTask(b2PhysicsWorld* world_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+    void MergeNewContacts(bool consistencySorting);
+
+    const int32_t* moves = nullptr;
+    int32_t count = 0;
+    dynamic_array<b2ProxyPair> pairs[kMaxJobBatches];
+    dynamic_array<b2CandidatePair> candidates[kMaxJobBatches];
 };
 
 } // namespace Solver2D

@@ -68,6 +68,23 @@ void b2PhysicsWorld::SynchronizeShapesParallel()
     task.Merge(ReadJobOptions().useConsistencySorting);
 }
 
+void b2PhysicsWorld::FindNewContactsParallel()
+{
+    b2FindNewContactsTask task(this);
+    if (task.ItemCount() == 0)
+        return;
+    b2RangedTask::RunBatches(task, true);
+    task.MergeNewContacts(ReadJobOptions().useConsistencySorting);
+}
+
+void b2PhysicsWorld::FindNewContacts()
+{
+    if (UsesJobs())
+        FindNewContactsParallel();
+    else
+        contacts.FindNewContacts();
+}
+
 void b2PhysicsWorld::RefreshTriggersParallel()
 {
     b2UpdateTriggerContactsTask touching(this, contacts.contacts.data(),

@@ -181,7 +181,7 @@ void b2PhysicsWorld::SolveDiscrete(const b2StepInfo& step)
                 body->SynchronizeShapes();
         }
     }
-    contacts.FindNewContacts();
+    FindNewContacts();
 }
 
 void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
@@ -347,7 +347,7 @@ void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
             for (b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
                 link->contact->flags &= ~(kContactIsland | kContactImpactValid);
         }
-        contacts.FindNewContacts();
+        FindNewContacts();
         if (subStepping)
         {
             stepComplete = false;

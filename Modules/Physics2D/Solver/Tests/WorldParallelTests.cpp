@@ -1,8 +1,8 @@
 // The task-parallel phases: ranged tasks' batch splits and empty tasks, the parallel force and flag
-// clearing, the collide phase's deferred reports, the shape synchronisation, and whole-world runs
-// whose every pose, velocity and awake flag hashes the same with the option off and on at 1 and 8
-// workers. Each test waits for the jobs it starts; nothing depends on how fast a worker runs or in
-// which order ready jobs are taken.
+// clearing, the collide phase's deferred reports, the shape synchronisation, the new-contact
+// search, and whole-world runs whose every pose, velocity and awake flag hashes the same with the
+// option off and on at 1 and 8 workers. Each test waits for the jobs it starts; nothing depends on
+// how fast a worker runs or in which order ready jobs are taken.
 
 #include <gtest/gtest.h>
 
@@ -392,6 +392,59 @@ TEST(World2DParallel, ShapeSynchronisationMovesWhatTheBodyByBodyPassMoves)
                                   fatB.lower.x,     fatB.lower.y,     fatB.upper.x,     fatB.upper.y};
             for (int k = 0; k < 8; ++k)
                 EXPECT_EQ(rowA[k], rowB[k]) << "body " << i << " value " << k;
+        }
+    }
+}
+
+// ---- new contacts ------------------------------------------------------------------------------
+
+// Boxes in overlapping rows, just made: every proxy waits in the move buffer, and each overlaps its
+// neighbours, so most pairs are found from both of their proxies' queries.
+std::unique_ptr<b2PhysicsWorld> OverlappingBoxes(const b2PolygonShape& box)
+{
+    auto world = MakeWorld();
+    for (int i = 0; i < 48; ++i)
+        AddBody(*world, box, {.position = {float(i % 8) * 0.7f, float(i / 8) * 0.7f + 0.05f * float(i % 3)}});
+    return world;
+}
+
+// The (smaller, larger) proxy ids of every contact in array order (the order they were made in).
+std::vector<std::pair<int32_t, int32_t>> ContactPairs(const b2PhysicsWorld& world)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const b2Contact* c : world.contacts.contacts)
+    {
+        const int32_t a = c->bodyShapeA->proxies[c->childIndexA].proxyId;
+        const int32_t b = c->bodyShapeB->proxies[c->childIndexB].proxyId;
+        out.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    return out;
+}
+
+TEST(World2DParallel, NewContactsMatchTheSingleThreadedSearch)
+{
+    const b2PolygonShape box = Box(0.4f, 0.4f);
+    auto serial = OverlappingBoxes(box);
+    serial->contacts.FindNewContacts();
+    const auto expected = ContactPairs(*serial);
+    ASSERT_GT(expected.size(), 100u);
+    ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end()));
+    for (const int workers : {1, 8})
+    {
+        for (const bool sorting : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << workers << " workers, sorting " << sorting);
+            JobScope jobs(workers, true);
+            GetSolverSettings().jobOptions.useConsistencySorting = sorting;
+            GetSolverSettings().jobOptions.newContactsPerJob = 1; // sixteen batches of three proxies
+            auto tasks = OverlappingBoxes(box);
+            tasks->FindNewContactsParallel();
+            EXPECT_TRUE(tasks->contacts.broadPhase.GetMoves().empty());
+            EXPECT_EQ(b2ValidateWorld(*tasks), nullptr);
+            auto made = ContactPairs(*tasks);
+            if (!sorting) // batch order; still one contact per pair, found from both sides or not
+                std::sort(made.begin(), made.end());
+            EXPECT_EQ(made, expected);
         }
     }
 }
