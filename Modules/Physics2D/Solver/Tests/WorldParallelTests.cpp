@@ -101,6 +101,39 @@ TEST(World2DParallel, ATaskWithoutItemsStartsNoJob)
     task.Wait(); // nothing to wait for
     world->ClearForcesParallel();
     world->ClearIslandFlagsParallel();
+    world->CollideParallel();
+    world->SynchronizeShapesParallel();
+    world->FindNewContactsParallel();
+    world->RefreshTriggersParallel();
+    EXPECT_EQ(world->contacts.contacts.size(), 0u);
+}
+
+TEST(World2DParallel, TheNewTasksOfAnEmptyPhaseStartNoJob)
+{
+    JobScope jobs(2, true);
+    auto world = MakeWorld();
+    const b2PolygonShape box = Box(0.4f, 0.4f);
+    AddBody(*world, box, {.position = {0.0f, 0.0f}});
+    AddBody(*world, box, {.position = {5.0f, 0.0f}}); // apart: no pair, no contact
+    world->FindNewContactsParallel();
+    ASSERT_TRUE(world->contacts.contacts.empty());
+
+    b2ContactsCollideTask collide(world.get(), world->contacts.contacts.data(), 0);
+    EXPECT_FALSE(b2RangedTask::RunBatches(collide, true));
+    collide.ApplyDeferred(world->contacts.contacts);
+    b2FindNewContactsTask search(world.get()); // the move buffer was emptied by the search above
+    EXPECT_EQ(search.ItemCount(), 0);
+    EXPECT_FALSE(b2RangedTask::RunBatches(search, true));
+    search.MergeNewContacts(true);
+    b2SynchronizeFixturesTask sync(world.get(), world->movingBodies.data(), 0);
+    EXPECT_FALSE(b2RangedTask::RunBatches(sync, true));
+    sync.Merge(true);
+    for (const b2RangedTask* task :
+         {static_cast<const b2RangedTask*>(&collide), static_cast<const b2RangedTask*>(&search),
+          static_cast<const b2RangedTask*>(&sync)})
+        EXPECT_EQ(task->batchCount, 0);
+    EXPECT_TRUE(world->contacts.broadPhase.GetMoves().empty());
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
 }
 
 TEST(World2DParallel, ManyBatchesCoverEveryItemOnce)
