@@ -60,17 +60,18 @@ void b2Contact::Release(b2Contact* contact, b2SmallBlockAllocator& allocator)
         entry.release(contact, allocator);
 }
 
-void b2Contact::Refresh(b2ContactListener* listener)
+bool b2Contact::RefreshManifold(bool& wasTouching, bool& sensor)
 {
-    const b2ManifoldWithRadii old{manifold, radiusA, radiusB};
+    previousManifold = {manifold, radiusA, radiusB};
+    const b2ContactManifold& old = previousManifold.manifold;
     if ((flags & kContactHeldDisabled) == 0)
         flags |= kContactEnabled;
 
-    bool sensor = bodyShapeA->isSensor || bodyShapeB->isSensor;
-    bool wasTouching = IsTouching();
+    sensor = bodyShapeA->isSensor || bodyShapeB->isSensor;
+    wasTouching = IsTouching();
     bool touching;
-    b2RigidBody& bodyA = *bodyShapeA->body;
-    b2RigidBody& bodyB = *bodyShapeB->body;
+    const b2RigidBody& bodyA = *bodyShapeA->body;
+    const b2RigidBody& bodyB = *bodyShapeB->body;
     if (sensor)
     {
         touching =
@@ -88,27 +89,34 @@ void b2Contact::Refresh(b2ContactListener* listener)
             b2ManifoldContactPoint& point = manifold.points[i];
             point.normalImpulse = 0.0f;
             point.tangentImpulse = 0.0f;
-            for (int32_t j = 0; j < old.manifold.pointCount && j < 2; ++j)
+            for (int32_t j = 0; j < old.pointCount && j < 2; ++j)
             {
-                if (old.manifold.points[j].key == point.key)
+                if (old.points[j].key == point.key)
                 {
-                    point.normalImpulse = old.manifold.points[j].normalImpulse;
-                    point.tangentImpulse = old.manifold.points[j].tangentImpulse;
+                    point.normalImpulse = old.points[j].normalImpulse;
+                    point.tangentImpulse = old.points[j].tangentImpulse;
                     break;
                 }
             }
-        }
-        if (touching != wasTouching)
-        {
-            b2WakeBody(bodyA);
-            b2WakeBody(bodyB);
         }
     }
     if (touching)
         flags |= kContactTouching;
     else
         flags &= ~kContactTouching;
+    return touching;
+}
 
+void b2Contact::Refresh(b2ContactListener* listener)
+{
+    bool wasTouching = false;
+    bool sensor = false;
+    const bool touching = RefreshManifold(wasTouching, sensor);
+    if (!sensor && touching != wasTouching)
+    {
+        b2WakeBody(*bodyShapeA->body);
+        b2WakeBody(*bodyShapeB->body);
+    }
     if (listener == nullptr)
         return;
     if (!wasTouching && touching)
@@ -116,7 +124,27 @@ void b2Contact::Refresh(b2ContactListener* listener)
     if (wasTouching && !touching)
         listener->OnContactEnd(*this);
     if (!sensor && touching)
-        listener->OnPreSolve(*this, old.manifold);
+        listener->OnPreSolve(*this, previousManifold.manifold);
+}
+
+bool b2Contact::RefreshDeferred(bool reports)
+{
+    bool wasTouching = false;
+    bool sensor = false;
+    const bool touching = RefreshManifold(wasTouching, sensor);
+    const uint32_t before = flags;
+    if (!sensor && touching != wasTouching)
+        flags |= kContactWakePending;
+    if (reports)
+    {
+        if (!wasTouching && touching)
+            flags |= kContactBeginPending;
+        if (!sensor && touching)
+            flags |= kContactPreSolvePending;
+        if (wasTouching && !touching)
+            flags |= kContactEndPending;
+    }
+    return flags != before;
 }
 
 } // namespace Solver2D

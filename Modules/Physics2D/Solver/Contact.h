@@ -36,6 +36,9 @@ enum b2ContactFlags : uint32_t
     kContactPreSolvePending = 0x80000,
     kContactEndPending = 0x100000,
     kContactPendingMask = 0x1F0000,
+    // Set by a collide job on a contact it left alone because neither body was active; the calling
+    // thread looks at it again after the effects before it (they may have woken a body).
+    kContactCollideSkipped = 0x200000,
 };
 
 // A manifold with the radii it was computed with.
@@ -75,6 +78,10 @@ public:
     // Recomputes touching and the manifold at the bodies' poses, carries impulses over by key and
     // reports begin, end and pre-solve (in that order) to the listener when one is given.
     void Refresh(b2ContactListener* listener);
+    // The same refresh from a job: touching and the manifold are recomputed, but waking the bodies
+    // and the reports are only marked by the pending bits (reports only when reports is set), for
+    // the calling thread to apply. True when a pending bit was set.
+    bool RefreshDeferred(bool reports);
 
     b2Shape& GeometryA() const { return *bodyShapeA->shape; }
     b2Shape& GeometryB() const { return *bodyShapeB->shape; }
@@ -106,6 +113,9 @@ public:
     void* enginePairRecord = nullptr;
 
 protected:
+    // The shared part of both refreshes: the old manifold kept in previousManifold, the enabled and
+    // touching flags, the new manifold with impulses carried over by key. Returns touching.
+    bool RefreshManifold(bool& wasTouching, bool& sensor);
     b2Contact(b2BodyShape* shapeA, int32_t childA, b2BodyShape* shapeB, int32_t childB);
     b2Contact(const b2Contact&) = delete;
     b2Contact& operator=(const b2Contact&) = delete;

@@ -52,35 +52,57 @@ void b2ContactTracker::FindNewContacts()
                            { ConsiderPair(static_cast<b2ShapeProxy*>(a), static_cast<b2ShapeProxy*>(b)); });
 }
 
-void b2ContactTracker::ConsiderPair(b2ShapeProxy* proxyA, b2ShapeProxy* proxyB)
+bool b2ContactTracker::HasContact(const b2ShapeProxy* proxyA, const b2ShapeProxy* proxyB) const
 {
-    b2BodyShape* shapeA = proxyA->shape;
-    b2BodyShape* shapeB = proxyB->shape;
+    const b2BodyShape* shapeA = proxyA->shape;
+    const b2BodyShape* shapeB = proxyB->shape;
     const int32_t childA = proxyA->childIndex;
     const int32_t childB = proxyB->childIndex;
-    b2RigidBody* bodyA = shapeA->body;
-    b2RigidBody* bodyB = shapeB->body;
-    if (bodyA == bodyB)
-        return;
-    for (b2ContactLink* link = bodyB->contactList; link != nullptr; link = link->next)
+    const b2RigidBody* bodyA = shapeA->body;
+    for (const b2ContactLink* link = shapeB->body->contactList; link != nullptr; link = link->next)
     {
         if (link->other != bodyA)
             continue;
         const b2Contact* c = link->contact;
         if (c->bodyShapeA == shapeA && c->bodyShapeB == shapeB && c->childIndexA == childA &&
             c->childIndexB == childB)
-            return;
+            return true;
         if (c->bodyShapeA == shapeB && c->bodyShapeB == shapeA && c->childIndexA == childB &&
             c->childIndexB == childA)
-            return;
+            return true;
     }
+    return false;
+}
+
+bool b2ContactTracker::WantsPair(const b2ShapeProxy* proxyA, const b2ShapeProxy* proxyB) const
+{
+    b2BodyShape* shapeA = proxyA->shape;
+    b2BodyShape* shapeB = proxyB->shape;
+    const b2RigidBody* bodyA = shapeA->body;
+    const b2RigidBody* bodyB = shapeB->body;
+    if (bodyA == bodyB)
+        return false;
+    if (HasContact(proxyA, proxyB))
+        return false;
     if (!bodyB->CanCollideWith(*bodyA))
-        return;
+        return false;
     if (filter != nullptr && !filter->AcceptContact(*shapeA, *shapeB))
-        return;
-    b2Contact* contact = b2Contact::Make(shapeA, childA, shapeB, childB, world->blockAllocator);
+        return false;
+    return true;
+}
+
+void b2ContactTracker::MakePair(b2ShapeProxy* proxyA, b2ShapeProxy* proxyB)
+{
+    b2Contact* contact = b2Contact::Make(proxyA->shape, proxyA->childIndex, proxyB->shape, proxyB->childIndex,
+                                         world->blockAllocator);
     if (contact != nullptr)
         LinkContact(contact);
+}
+
+void b2ContactTracker::ConsiderPair(b2ShapeProxy* proxyA, b2ShapeProxy* proxyB)
+{
+    if (WantsPair(proxyA, proxyB))
+        MakePair(proxyA, proxyB);
 }
 
 void b2ContactTracker::LinkContact(b2Contact* contact)

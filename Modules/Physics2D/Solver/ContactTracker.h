@@ -31,6 +31,12 @@ public:
 
     void FindNewContacts();
     void ConsiderPair(b2ShapeProxy* proxyA, b2ShapeProxy* proxyB);
+    // ConsiderPair's tests without making anything (the new-contact jobs call it): not one body,
+    // no contact of the pair yet, the body rule and the filter.
+    bool WantsPair(const b2ShapeProxy* proxyA, const b2ShapeProxy* proxyB) const;
+    bool HasContact(const b2ShapeProxy* proxyA, const b2ShapeProxy* proxyB) const;
+    // A contact for the pair, made and linked (nothing for a pair of kinds without one).
+    void MakePair(b2ShapeProxy* proxyA, b2ShapeProxy* proxyB);
     void LinkContact(b2Contact* contact);
     // The refresh pass over one of the two arrays (its first count contacts).
     void CollideContacts(dynamic_array<b2Contact*>& array, int32_t count);

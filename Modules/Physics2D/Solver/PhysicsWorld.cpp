@@ -237,7 +237,7 @@ void b2PhysicsWorld::Step(float dt, int32_t velocityIterations, int32_t position
     flags |= kWorldLocked;
     if ((flags & kWorldNewShapes) != 0)
     {
-        contacts.FindNewContacts();
+        FindNewContacts();
         flags &= ~kWorldNewShapes;
     }
 
@@ -249,8 +249,16 @@ void b2PhysicsWorld::Step(float dt, int32_t velocityIterations, int32_t position
     step.positionIterations = positionIterations;
     step.warmStarting = warmStarting;
 
-    contacts.CollideContacts(contacts.contacts, static_cast<int32_t>(contacts.contacts.size()));
-    contacts.CollideContacts(contacts.bulletContacts, static_cast<int32_t>(contacts.bulletContacts.size()));
+    if (UsesJobs())
+    {
+        CollideParallel();
+    }
+    else
+    {
+        contacts.CollideContacts(contacts.contacts, static_cast<int32_t>(contacts.contacts.size()));
+        contacts.CollideContacts(contacts.bulletContacts,
+                                 static_cast<int32_t>(contacts.bulletContacts.size()));
+    }
 
     if (stepComplete && dt > 0.0f)
         SolveDiscrete(step);

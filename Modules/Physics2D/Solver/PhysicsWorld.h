@@ -61,6 +61,14 @@ public:
     // on the job system's workers when the job options ask for multithreading.
     void ClearForcesParallel();
     void ClearIslandFlagsParallel();
+    // The collide phase as tasks; destroying, waking and reports on the calling thread afterwards.
+    void CollideParallel();
+    // The proxies of the bodies solved this step moved in the tree, their bounds computed as tasks.
+    void SynchronizeShapesParallel();
+    // The new contacts of the moved proxies: found as tasks, made on the calling thread.
+    void FindNewContactsParallel();
+    // The new-contact search the job options select.
+    void FindNewContacts();
     // Sensor contacts refreshed in contact-array order (the single-threaded pass walks the list).
     void RefreshTriggersParallel();
     // True when this step's phases run as tasks: the option is set and the job system is running.

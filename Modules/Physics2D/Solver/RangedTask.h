@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "Modules/Physics2D/Solver/BroadphaseIndex.h"
+#include "Modules/Physics2D/Solver/SolverMath.h"
+
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -16,7 +19,9 @@ namespace Solver2D
 
 class b2PhysicsWorld;
 struct b2RigidBody;
+struct b2ShapeProxy;
 class b2Contact;
+class b2BroadphaseIndex;
 
 inline constexpr int32_t kMaxJobBatches = kJobMaxBatchCount;
 
@@ -101,6 +106,78 @@ public:
     b2Contact** items = nullptr;
     int32_t count = 0;
     dynamic_array<b2Contact*> gathered[kMaxJobBatches];
+};
+
+// The collide test and refresh of a contact array, one job per batch. A job changes only its own
+// contacts: what reaches beyond one (destroying it, waking bodies, the listener's reports) is marked
+// by the contact's pending bits, and a contact left alone because neither body was active is marked
+// skipped. ApplyDeferred then walks the array on the calling thread in the single-threaded pass's
+// own order (a destroyed contact's place taken by the array's last one), applying the marks and
+// giving a skipped contact whose body has been woken since its full test there, so the outcome and
+// the reports are those of the single-threaded pass whatever the batch split.
+class b2ContactsCollideTask final : public b2RangedTask
+{
+public:
+    b2ContactsCollideTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+    // The array the task's items came from, unchanged since the jobs ran.
+    void ApplyDeferred(dynamic_array<b2Contact*>& array);
+
+    b2Contact** items = nullptr;
+    int32_t count = 0;
+};
+
+// A proxy whose new bounds left its fat box in the tree, with its body's displacement this step.
+struct b2MoveRecord
+{
+    b2ShapeProxy* proxy = nullptr;
+    b2Vector2 displacement{};
+};
+
+// The proxy bounds of the moving bodies solved this step (those with the island flag). A job writes
+// the bounds of its own bodies' proxies and records, in its own batch's list, each proxy that left
+// its fat box; Merge moves those in the tree on the calling thread, in body order (the
+// single-threaded order) or, with consistency sorting, in proxy-id order.
+class b2SynchronizeFixturesTask final : public b2RangedTask
+{
+public:
+    b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+    void Merge(bool consistencySorting);
+
+    b2RigidBody** items = nullptr;
+    int32_t count = 0;
+    dynamic_array<b2MoveRecord> moves[kMaxJobBatches];
+    b2BroadphaseIndex* broadPhase = nullptr;
+};
+
+// Two proxies that may become a contact, the smaller id first.
+struct b2CandidatePair
+{
+    b2ShapeProxy* proxyA = nullptr;
+    b2ShapeProxy* proxyB = nullptr;
+};
+
+// The new-contact search over the broad-phase's move buffer. A job queries the tree with the fat box
+// of each moved proxy of its range (a traversal of its own), sorts and deduplicates its pairs and
+// keeps, in its own list, those that pass the contact tests; nothing is made until every job has
+// finished. MergeNewContacts then makes the contacts on the calling thread: with consistency
+// sorting in ascending (proxy A id, proxy B id) order, the order of the single-threaded search,
+// otherwise in batch order; a pair found by two batches gets one contact either way.
+class b2FindNewContactsTask final : public b2RangedTask
+{
+public:
+    explicit b2FindNewContactsTask(b2PhysicsWorld* world_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+    void MergeNewContacts(bool consistencySorting);
+
+    const int32_t* moves = nullptr;
+    int32_t count = 0;
+    dynamic_array<b2ProxyPair> pairs[kMaxJobBatches];
+    dynamic_array<b2CandidatePair> candidates[kMaxJobBatches];
 };
 
 } // namespace Solver2D

@@ -42,6 +42,49 @@ void b2PhysicsWorld::ClearIslandFlagsParallel()
         task->Wait();
 }
 
+void b2PhysicsWorld::CollideParallel()
+{
+    if (contacts.contacts.empty() && contacts.bulletContacts.empty())
+        return;
+    b2ContactsCollideTask touching(this, contacts.contacts.data(),
+                                   static_cast<int32_t>(contacts.contacts.size()));
+    b2ContactsCollideTask bullets(this, contacts.bulletContacts.data(),
+                                  static_cast<int32_t>(contacts.bulletContacts.size()));
+    b2RangedTask::RunBatches(touching, false);
+    b2RangedTask::RunBatches(bullets, false);
+    // Both tasks finish before either's effects: their jobs read awake flags that waking changes.
+    touching.Wait();
+    bullets.Wait();
+    touching.ApplyDeferred(contacts.contacts);
+    bullets.ApplyDeferred(contacts.bulletContacts);
+}
+
+void b2PhysicsWorld::SynchronizeShapesParallel()
+{
+    if (movingBodies.empty())
+        return;
+    b2SynchronizeFixturesTask task(this, movingBodies.data(), static_cast<int32_t>(movingBodies.size()));
+    b2RangedTask::RunBatches(task, true);
+    task.Merge(ReadJobOptions().useConsistencySorting);
+}
+
+void b2PhysicsWorld::FindNewContactsParallel()
+{
+    b2FindNewContactsTask task(this);
+    if (task.ItemCount() == 0)
+        return;
+    b2RangedTask::RunBatches(task, true);
+    task.MergeNewContacts(ReadJobOptions().useConsistencySorting);
+}
+
+void b2PhysicsWorld::FindNewContacts()
+{
+    if (UsesJobs())
+        FindNewContactsParallel();
+    else
+        contacts.FindNewContacts();
+}
+
 void b2PhysicsWorld::RefreshTriggersParallel()
 {
     b2UpdateTriggerContactsTask touching(this, contacts.contacts.data(),

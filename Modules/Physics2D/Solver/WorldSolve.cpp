@@ -168,13 +168,20 @@ void b2PhysicsWorld::SolveDiscrete(const b2StepInfo& step)
     }
     stackAllocator.Pop(stack);
 
-    for (size_t i = 0; i < movingBodies.size(); ++i)
+    if (UsesJobs())
     {
-        b2RigidBody* body = movingBodies[i];
-        if ((body->flags & kBodyInIsland) != 0)
-            body->SynchronizeShapes();
+        SynchronizeShapesParallel();
     }
-    contacts.FindNewContacts();
+    else
+    {
+        for (size_t i = 0; i < movingBodies.size(); ++i)
+        {
+            b2RigidBody* body = movingBodies[i];
+            if ((body->flags & kBodyInIsland) != 0)
+                body->SynchronizeShapes();
+        }
+    }
+    FindNewContacts();
 }
 
 void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
@@ -340,7 +347,7 @@ void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
             for (b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
                 link->contact->flags &= ~(kContactIsland | kContactImpactValid);
         }
-        contacts.FindNewContacts();
+        FindNewContacts();
         if (subStepping)
         {
             stepComplete = false;

@@ -1,5 +1,6 @@
 // The task-parallel phases: ranged tasks' batch splits and empty tasks, the parallel force and flag
-// clearing, and whole-world runs whose every pose, velocity and awake flag hashes the same with the
+// clearing, the collide phase's deferred reports, the shape synchronisation, the new-contact
+// search, and whole-world runs whose every pose, velocity and awake flag hashes the same with the
 // option off and on at 1 and 8 workers. Each test waits for the jobs it starts; nothing depends on
 // how fast a worker runs or in which order ready jobs are taken.
 
@@ -9,10 +10,13 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Modules/Physics2D/Solver/CapsuleShape.h"
+#include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
 #include "Modules/Physics2D/Solver/DistanceJoint.h"
 #include "Modules/Physics2D/Solver/FrictionJoint.h"
@@ -97,6 +101,39 @@ TEST(World2DParallel, ATaskWithoutItemsStartsNoJob)
     task.Wait(); // nothing to wait for
     world->ClearForcesParallel();
     world->ClearIslandFlagsParallel();
+    world->CollideParallel();
+    world->SynchronizeShapesParallel();
+    world->FindNewContactsParallel();
+    world->RefreshTriggersParallel();
+    EXPECT_EQ(world->contacts.contacts.size(), 0u);
+}
+
+TEST(World2DParallel, TheNewTasksOfAnEmptyPhaseStartNoJob)
+{
+    JobScope jobs(2, true);
+    auto world = MakeWorld();
+    const b2PolygonShape box = Box(0.4f, 0.4f);
+    AddBody(*world, box, {.position = {0.0f, 0.0f}});
+    AddBody(*world, box, {.position = {5.0f, 0.0f}}); // apart: no pair, no contact
+    world->FindNewContactsParallel();
+    ASSERT_TRUE(world->contacts.contacts.empty());
+
+    b2ContactsCollideTask collide(world.get(), world->contacts.contacts.data(), 0);
+    EXPECT_FALSE(b2RangedTask::RunBatches(collide, true));
+    collide.ApplyDeferred(world->contacts.contacts);
+    b2FindNewContactsTask search(world.get()); // the move buffer was emptied by the search above
+    EXPECT_EQ(search.ItemCount(), 0);
+    EXPECT_FALSE(b2RangedTask::RunBatches(search, true));
+    search.MergeNewContacts(true);
+    b2SynchronizeFixturesTask sync(world.get(), world->movingBodies.data(), 0);
+    EXPECT_FALSE(b2RangedTask::RunBatches(sync, true));
+    sync.Merge(true);
+    for (const b2RangedTask* task :
+         {static_cast<const b2RangedTask*>(&collide), static_cast<const b2RangedTask*>(&search),
+          static_cast<const b2RangedTask*>(&sync)})
+        EXPECT_EQ(task->batchCount, 0);
+    EXPECT_TRUE(world->contacts.broadPhase.GetMoves().empty());
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
 }
 
 TEST(World2DParallel, ManyBatchesCoverEveryItemOnce)
@@ -199,6 +236,250 @@ TEST(World2DParallel, TriggerRefreshesReportTheSameBeginsAndEndsEachStep)
     EXPECT_GT(left.size(), 10u);    // and many leave it again
     EXPECT_EQ(RunThroughSensor(1, true), off);
     EXPECT_EQ(RunThroughSensor(8, true), off);
+}
+
+// ---- the collide phase --------------------------------------------------------------------------
+
+enum CollideEventKind
+{
+    kBegin = 1,
+    kPreSolve = 2,
+    kEnd = 3,
+};
+
+// Every report with the step, the two body numbers and whether it came from the test's own thread.
+struct CollideEvents : b2ContactListener
+{
+    std::map<const b2RigidBody*, int> numbers;
+    std::thread::id caller = std::this_thread::get_id();
+    int step = 0;
+    std::vector<std::tuple<int, int, int, int, bool>> events;
+
+    void Record(const b2Contact& c, int kind)
+    {
+        const auto a = numbers.find(c.bodyShapeA->body);
+        const auto b = numbers.find(c.bodyShapeB->body);
+        events.emplace_back(step, kind, a == numbers.end() ? -1 : a->second,
+                            b == numbers.end() ? -1 : b->second, std::this_thread::get_id() == caller);
+    }
+    void OnContactBegin(b2Contact& c) override { Record(c, kBegin); }
+    void OnContactEnd(b2Contact& c) override { Record(c, kEnd); }
+    void OnPreSolve(b2Contact& c, const b2ContactManifold&) override { Record(c, kPreSolve); }
+};
+
+// Rejects every pair with one of the listed bodies; only reads, as the collide jobs require.
+struct RejectBodies : b2ContactFilter
+{
+    std::set<const b2RigidBody*> rejected;
+    bool AcceptContact(b2BodyShape& a, b2BodyShape& b) override
+    {
+        return rejected.count(a.body) == 0 && rejected.count(b.body) == 0;
+    }
+};
+
+constexpr int kRefilterStep = 90;
+
+// Boxes dropped in rows onto a ground, some of them asleep from the start (woken when struck); at
+// kRefilterStep every fifth box is filtered out, so its touching contacts are destroyed by the
+// collide phase; a late box lands on the settled ones.
+std::vector<std::tuple<int, int, int, int, bool>> RunCollideReports(int workers, bool multithreading)
+{
+    JobScope jobs(workers, multithreading);
+    GetSolverSettings().jobOptions.collideContactsPerJob = 2; // many batches for few contacts
+    auto world = MakeWorld();
+    CollideEvents listener;
+    RejectBodies filter;
+    world->SetContactListener(&listener);
+    world->SetContactFilter(&filter);
+    b2PolygonShape ground = Box(30.0f, 0.5f);
+    b2PolygonShape box = Box(0.4f, 0.4f);
+    listener.numbers[AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}})] = 0;
+    std::vector<b2RigidBody*> boxes;
+    for (int i = 0; i < 36; ++i)
+    {
+        const b2Vector2 at{-9.0f + float(i % 12) * 0.85f + 0.1f * float(i / 12),
+                           0.4f + float(i / 12) * 0.85f};
+        boxes.push_back(AddBody(*world, box, {.position = at, .awake = i % 4 != 1}));
+        listener.numbers[boxes.back()] = i + 1;
+    }
+    for (int step = 0; step < 240; ++step)
+    {
+        listener.step = step;
+        if (step == kRefilterStep)
+        {
+            for (size_t i = 0; i < boxes.size(); i += 5)
+            {
+                filter.rejected.insert(boxes[i]);
+                for (b2BodyShape* s = boxes[i]->shapeList; s != nullptr; s = s->next)
+                    s->RefreshFilter();
+            }
+            listener.numbers[AddBody(*world, box, {.position = {-5.9f, 6.0f}})] = 100;
+        }
+        world->Step(kDt, 8, 3);
+    }
+    EXPECT_EQ(b2ValidateWorld(*world), nullptr);
+    world->SetContactListener(nullptr);
+    world->SetContactFilter(nullptr);
+    return listener.events;
+}
+
+TEST(World2DParallel, CollideReportsMatchTheSingleThreadedPassOnTheCallingThread)
+{
+    const auto off = RunCollideReports(0, false);
+    // The run has what the parallel phase must defer: begins with their pre-solves, and touching
+    // contacts destroyed by the filter at the refilter step (their end report from the destruction).
+    int refilterEnds = 0;
+    int begins = 0;
+    for (size_t i = 0; i < off.size(); ++i)
+    {
+        const auto& [step, kind, a, b, onCaller] = off[i];
+        EXPECT_TRUE(onCaller);
+        if (kind == kEnd && step == kRefilterStep && (a - 1) % 5 == 0 && a >= 1 && a <= 36)
+            ++refilterEnds;
+        if (kind == kEnd && step == kRefilterStep && (b - 1) % 5 == 0 && b >= 1 && b <= 36)
+            ++refilterEnds;
+        if (kind == kBegin)
+        {
+            ++begins;
+            // A new touch is followed at once by its pre-solve.
+            ASSERT_LT(i + 1, off.size());
+            EXPECT_EQ(std::get<1>(off[i + 1]), kPreSolve);
+            EXPECT_EQ(std::get<2>(off[i + 1]), a);
+            EXPECT_EQ(std::get<3>(off[i + 1]), b);
+        }
+    }
+    EXPECT_GE(refilterEnds, 8); // the eight filtered boxes each touched the ground or a neighbour
+    EXPECT_GE(begins, 27);      // each of the 27 boxes awake from the start lands
+    // The same reports in the same order, all from the calling thread, at any worker count.
+    EXPECT_EQ(RunCollideReports(1, true), off);
+    EXPECT_EQ(RunCollideReports(8, true), off);
+}
+
+// ---- shape synchronisation ---------------------------------------------------------------------
+
+// Forty boxes, half of them made again after the first ones were destroyed, so that the array
+// order of the moving bodies is not their proxies' id order. The even ones were solved this step:
+// each moved from its sweep start by a shift that stays inside its fat box for some and leaves it
+// for others; the odd ones are not in an island.
+std::unique_ptr<b2PhysicsWorld> MovedBoxes(const b2PolygonShape& box)
+{
+    auto world = MakeWorld();
+    std::vector<b2RigidBody*> first = AddBoxes(*world, 40, box);
+    for (int i = 0; i < 20; ++i)
+        world->DestroyBody(first[size_t(i)]);
+    for (int i = 0; i < 20; ++i)
+        AddBody(*world, box, {.position = {float(i) * 1.5f, 30.0f}});
+    for (size_t i = 0; i < world->movingBodies.size(); ++i)
+    {
+        b2RigidBody* body = world->movingBodies[i];
+        if (i % 2 == 0)
+            body->flags = static_cast<uint16_t>(body->flags | kBodyInIsland);
+        const b2Vector2 shift = i % 3 == 0 ? b2Vector2{0.03f, -0.02f} : b2Vector2{0.7f * float(i % 5), -0.5f};
+        body->pose.position = body->pose.position + shift;
+    }
+    world->contacts.broadPhase.ClearMoves();
+    return world;
+}
+
+TEST(World2DParallel, ShapeSynchronisationMovesWhatTheBodyByBodyPassMoves)
+{
+    const b2PolygonShape box = Box(0.4f, 0.4f);
+    for (const bool sorting : {false, true})
+    {
+        SCOPED_TRACE(sorting ? "consistency sorting" : "batch order");
+        JobScope jobs(8, true);
+        GetSolverSettings().jobOptions.useConsistencySorting = sorting;
+        GetSolverSettings().jobOptions.syncDiscreteFixturesPerJob = 3; // fourteen batches
+        auto serial = MovedBoxes(box);
+        auto tasks = MovedBoxes(box);
+        for (b2RigidBody* body : serial->movingBodies)
+            if ((body->flags & kBodyInIsland) != 0)
+                body->SynchronizeShapes();
+        tasks->SynchronizeShapesParallel();
+
+        std::vector<int32_t> serialMoves(serial->contacts.broadPhase.GetMoves().begin(),
+                                         serial->contacts.broadPhase.GetMoves().end());
+        std::vector<int32_t> taskMoves(tasks->contacts.broadPhase.GetMoves().begin(),
+                                       tasks->contacts.broadPhase.GetMoves().end());
+        ASSERT_FALSE(serialMoves.empty());
+        ASSERT_LT(serialMoves.size(), 20u); // the small shifts stayed inside their fat boxes
+        if (sorting)
+        {
+            EXPECT_FALSE(std::is_sorted(serialMoves.begin(), serialMoves.end())); // body order differs
+            EXPECT_TRUE(std::is_sorted(taskMoves.begin(), taskMoves.end()));
+            std::sort(serialMoves.begin(), serialMoves.end());
+        }
+        EXPECT_EQ(taskMoves, serialMoves);
+        // Every proxy's bounds and fat box as the body-by-body pass left them.
+        ASSERT_EQ(serial->movingBodies.size(), tasks->movingBodies.size());
+        for (size_t i = 0; i < serial->movingBodies.size(); ++i)
+        {
+            const b2ShapeProxy& a = serial->movingBodies[i]->shapeList->proxies[0];
+            const b2ShapeProxy& b = tasks->movingBodies[i]->shapeList->proxies[0];
+            ASSERT_EQ(a.proxyId, b.proxyId);
+            const b2Bounds& fatA = serial->contacts.broadPhase.GetFatBounds(a.proxyId);
+            const b2Bounds& fatB = tasks->contacts.broadPhase.GetFatBounds(b.proxyId);
+            const float rowA[] = {a.bounds.lower.x, a.bounds.lower.y, a.bounds.upper.x, a.bounds.upper.y,
+                                  fatA.lower.x,     fatA.lower.y,     fatA.upper.x,     fatA.upper.y};
+            const float rowB[] = {b.bounds.lower.x, b.bounds.lower.y, b.bounds.upper.x, b.bounds.upper.y,
+                                  fatB.lower.x,     fatB.lower.y,     fatB.upper.x,     fatB.upper.y};
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(rowA[k], rowB[k]) << "body " << i << " value " << k;
+        }
+    }
+}
+
+// ---- new contacts ------------------------------------------------------------------------------
+
+// Boxes in overlapping rows, just made: every proxy waits in the move buffer, and each overlaps its
+// neighbours, so most pairs are found from both of their proxies' queries.
+std::unique_ptr<b2PhysicsWorld> OverlappingBoxes(const b2PolygonShape& box)
+{
+    auto world = MakeWorld();
+    for (int i = 0; i < 48; ++i)
+        AddBody(*world, box, {.position = {float(i % 8) * 0.7f, float(i / 8) * 0.7f + 0.05f * float(i % 3)}});
+    return world;
+}
+
+// The (smaller, larger) proxy ids of every contact in array order (the order they were made in).
+std::vector<std::pair<int32_t, int32_t>> ContactPairs(const b2PhysicsWorld& world)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const b2Contact* c : world.contacts.contacts)
+    {
+        const int32_t a = c->bodyShapeA->proxies[c->childIndexA].proxyId;
+        const int32_t b = c->bodyShapeB->proxies[c->childIndexB].proxyId;
+        out.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    return out;
+}
+
+TEST(World2DParallel, NewContactsMatchTheSingleThreadedSearch)
+{
+    const b2PolygonShape box = Box(0.4f, 0.4f);
+    auto serial = OverlappingBoxes(box);
+    serial->contacts.FindNewContacts();
+    const auto expected = ContactPairs(*serial);
+    ASSERT_GT(expected.size(), 100u);
+    ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end()));
+    for (const int workers : {1, 8})
+    {
+        for (const bool sorting : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << workers << " workers, sorting " << sorting);
+            JobScope jobs(workers, true);
+            GetSolverSettings().jobOptions.useConsistencySorting = sorting;
+            GetSolverSettings().jobOptions.newContactsPerJob = 1; // sixteen batches of three proxies
+            auto tasks = OverlappingBoxes(box);
+            tasks->FindNewContactsParallel();
+            EXPECT_TRUE(tasks->contacts.broadPhase.GetMoves().empty());
+            EXPECT_EQ(b2ValidateWorld(*tasks), nullptr);
+            auto made = ContactPairs(*tasks);
+            if (!sorting) // batch order; still one contact per pair, found from both sides or not
+                std::sort(made.begin(), made.end());
+            EXPECT_EQ(made, expected);
+        }
+    }
 }
 
 // ---- whole worlds ------------------------------------------------------------------------------
