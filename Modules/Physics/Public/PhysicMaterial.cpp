@@ -8,6 +8,7 @@
 #include "PhysicsKit/KitMaterial.h"
 #include "PhysicsKit/KitPhysics.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -67,6 +68,17 @@ int32_t MapPhysicMaterialCombine(int32_t value)
 }
 
 PhysicMaterial::PhysicMaterial(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+PhysicMaterial* PhysicMaterial::Create(const char* name)
+{
+    auto* material = static_cast<PhysicMaterial*>(
+        ProduceObjectFromType(nullptr, GetClassRuntimeType(), 0, kPhysicMaterialLabel, kCreateObjectDefault));
+    if (material == nullptr)
+        return nullptr;
+    ObjectResetAndAwake(*material);
+    material->SetName(name != nullptr ? name : "");
+    return material;
+}
 
 PhysicMaterial::~PhysicMaterial()
 {

@@ -33,6 +33,9 @@ public:
     PhysicMaterial(MemLabelId label, ObjectCreationMode mode);
     ~PhysicMaterial() override;
 
+    // A material made for a script (label BaseObject): reset and awoken, then named `name` (empty for
+    // null); the caller binds the managed object to it. Null when the object cannot be made.
+    static PhysicMaterial* Create(const char* name);
     // Registers the class in the module "Physics" and the older field name "bouncyness".
     static bool RegisterPhysicMaterialClass(const char* moduleName = "Physics");
 

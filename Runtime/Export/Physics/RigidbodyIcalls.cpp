@@ -46,17 +46,10 @@ void Rigidbody_set_detectCollisions(ScriptingObjectPtr receiver, bool value)
 // A new native material named `name`, bound to the managed object that asked for it.
 void PhysicMaterial_Internal_CreateDynamicsMaterial(ScriptingObjectPtr wrapper, ScriptingStringPtr name)
 {
-    Object* object = ProduceObjectFromType(nullptr, PhysicMaterial::GetClassRuntimeType(), 0, kMemBaseObject,
-                                           kCreateObjectDefault);
-    if (object == nullptr)
-        return;
-    auto* material = static_cast<PhysicMaterial*>(object);
-    material->Reset();
     MarshalledString text(name);
-    material->SetName(MarshalledStringGet(text).c_str());
-    if (wrapper != nullptr)
+    PhysicMaterial* material = PhysicMaterial::Create(MarshalledStringGet(text).c_str());
+    if (material != nullptr && wrapper != nullptr)
         BindManagedWrapper(wrapper, material);
-    material->AwakeFromLoad(kAwakeAfterAddOrClone);
 }
 float PhysicMaterial_get_bounciness(ScriptingObjectPtr receiver)
 {

@@ -165,6 +165,32 @@ TEST_F(PhysicMaterialTest, CombineModesMapBothWays)
     }
 }
 
+TEST_F(PhysicMaterialTest, AScriptsMaterialIsResetAwokenAndNamed)
+{
+    PhysicMaterial* made = PhysicMaterial::Create("Dynamic Material");
+    ASSERT_NE(made, nullptr);
+    m_Produced.push_back(made);
+    EXPECT_STREQ(made->GetName(), "Dynamic Material") << "the name comes after the reset's";
+    EXPECT_FLOAT_EQ(made->GetDynamicFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(made->GetStaticFriction(), 0.6f);
+    EXPECT_FLOAT_EQ(made->GetBounciness(), 0.0f);
+    ASSERT_NE(made->GetKitMaterial(), nullptr) << "awoken: its kit material exists";
+    EXPECT_FLOAT_EQ(made->GetKitMaterial()->getDynamicFriction(), 0.6f);
+    EXPECT_NE(made->GetInstanceID(), 0);
+    // With a default material the reset takes its values, and the given name still wins.
+    PhysicMaterial* ice = Material("Ice");
+    ice->SetDynamicFriction(0.02f);
+    manager->m_DefaultMaterial = ice;
+    manager->ApplyDefaultMaterial();
+    PhysicMaterial* slippery = PhysicMaterial::Create(nullptr);
+    ASSERT_NE(slippery, nullptr);
+    m_Produced.push_back(slippery);
+    EXPECT_FLOAT_EQ(slippery->GetDynamicFriction(), 0.02f);
+    EXPECT_STREQ(slippery->GetName(), "");
+    manager->m_DefaultMaterial = nullptr;
+    manager->ApplyDefaultMaterial();
+}
+
 TEST_F(PhysicMaterialTest, InstancesBelongToTheirOwner)
 {
     PhysicMaterial* ice = Material("Ice");
