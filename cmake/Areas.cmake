@@ -528,6 +528,15 @@ engine_area(ManagedZuvEvovadoMath
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
 
+# The modelling package's generic support: array and list helpers, searches, text forms of
+# collections, the average and least-squares plane of a point set.
+engine_area(ManagedZuvEvovadoSupport
+    DIRS Managed/ZuvEvovado/Support
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport
+    TEST_LIBS Eigen3::Eigen)
+
 # The modelling package's built-in materials and picking shader, found through the engine's
 # resources and shader lookup; its tests run on the engine.
 engine_area(ManagedZuvEvovadoMaterials
