@@ -81,7 +81,9 @@ TEST(ModelVertex, EqualityCoversEveryChannelAndTheHashAgrees)
         c.change(other);
         EXPECT_EQ(base == other, c.equal) << c.what;
         if (c.equal)
+        {
             EXPECT_EQ(base.GetHashCode(), other.GetHashCode()) << c.what;
+        }
     }
     ModelVertex a = base, b = base;
     a.texcoord0.y = std::nanf("");
