@@ -537,6 +537,13 @@ engine_area(ManagedZuvEvovadoSupport
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
 
+# The modelling package's vertex records moved to and from engine meshes; the tests run on the engine.
+engine_area(ManagedZuvEvovadoVertices
+    DIRS Managed/ZuvEvovado/Vertices
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The modelling package's built-in materials and picking shader, found through the engine's
 # resources and shader lookup; its tests run on the engine.
 engine_area(ManagedZuvEvovadoMaterials
