@@ -544,6 +544,13 @@ engine_area(ManagedZuvEvovadoVertices
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The modelling package's UV fitting (fill, anchor, scale, rotation, mirror, offset of a face's UVs).
+engine_area(ManagedZuvEvovadoUvs
+    DIRS Managed/ZuvEvovado/Uvs
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The modelling package's built-in materials and picking shader, found through the engine's
 # resources and shader lookup; its tests run on the engine.
 engine_area(ManagedZuvEvovadoMaterials
