@@ -544,10 +544,11 @@ engine_area(ManagedZuvEvovadoVertices
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
-# The modelling package's UV fitting (fill, anchor, scale, rotation, mirror, offset of a face's UVs).
+# The modelling package's UV projection (planar, spherical, by angle) and fitting (fill, anchor,
+# scale, rotation, mirror, offset of a face's UVs).
 engine_area(ManagedZuvEvovadoUvs
     DIRS Managed/ZuvEvovado/Uvs
-    DEPS ManagedZuvEvovadoRecords
+    DEPS ManagedZuvEvovadoMath
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
