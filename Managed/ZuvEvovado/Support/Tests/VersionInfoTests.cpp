@@ -60,7 +60,9 @@ TEST(VersionInfo, ParsingReadsCoreStageBuildAndMetadata)
         EXPECT_EQ(v.stage, c.stage) << c.text;
         EXPECT_EQ(v.metadata.has_value(), c.metadata != nullptr) << c.text;
         if (c.metadata != nullptr && v.metadata)
+        {
             EXPECT_EQ(*v.metadata, c.metadata) << c.text;
+        }
     }
     VersionInfo none = V(1, 1, 1);
     EXPECT_FALSE(VersionInfo::TryParseVersion(static_cast<const char*>(nullptr), none));
