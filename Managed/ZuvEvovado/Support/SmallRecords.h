@@ -1,5 +1,5 @@
 #pragma once
-// Small records that carry data between the modelling package's larger pieces:
+// Small records that carry data between the modelling package's larger units:
 //
 // - PlanarTransform: a 2D offset, rotation (degrees) and scale. Applying it to a point adds the
 //   offset only; rotation and scale are carried for the UV tools that read them.
