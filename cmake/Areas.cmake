@@ -528,6 +528,30 @@ engine_area(ManagedZuvEvovadoMath
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
 
+# The modelling package's generic support: array and list helpers, searches, text forms of
+# collections, the average and least-squares plane of a point set.
+engine_area(ManagedZuvEvovadoSupport
+    DIRS Managed/ZuvEvovado/Support
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport
+    TEST_LIBS Eigen3::Eigen)
+
+# The modelling package's vertex records moved to and from engine meshes; the tests run on the engine.
+engine_area(ManagedZuvEvovadoVertices
+    DIRS Managed/ZuvEvovado/Vertices
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
+# The modelling package's UV projection (planar, spherical, by angle) and fitting (fill, anchor,
+# scale, rotation, mirror, offset of a face's UVs).
+engine_area(ManagedZuvEvovadoUvs
+    DIRS Managed/ZuvEvovado/Uvs
+    DEPS ManagedZuvEvovadoMath
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The modelling package's built-in materials and picking shader, found through the engine's
 # resources and shader lookup; its tests run on the engine.
 engine_area(ManagedZuvEvovadoMaterials

@@ -222,6 +222,16 @@ XyzColorValue XyzColorValue::FromRgb(float r, float g, float b)
     return ColorConversion::RgbToXyz(r, g, b);
 }
 
+XyzColorValue XyzColorValue::FromSrgb(Color color)
+{
+    return ColorConversion::RgbToXyz(color.r, color.g, color.b);
+}
+
+XyzColorValue XyzColorValue::FromSrgb(float r, float g, float b)
+{
+    return ColorConversion::RgbToXyz(r, g, b);
+}
+
 std::string XyzColorValue::ToText() const
 {
     return Triple(x, y, z);

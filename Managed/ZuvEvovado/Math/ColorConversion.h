@@ -31,6 +31,9 @@ struct XyzColorValue
 
     static XyzColorValue FromRgb(Color color);
     static XyzColorValue FromRgb(float r, float g, float b);
+    // The colour's (or the three channels') sRGB values in CIE XYZ, as FromRgb.
+    static XyzColorValue FromSrgb(Color color);
+    static XyzColorValue FromSrgb(float r, float g, float b);
     std::string ToText() const;
 };
 

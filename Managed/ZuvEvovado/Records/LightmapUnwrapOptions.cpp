@@ -19,6 +19,11 @@ void LightmapUnwrapOptions::Construct()
     m_AreaError = kDefaultAreaError;
 }
 
+void LightmapUnwrapOptions::Reset()
+{
+    Construct();
+}
+
 LightmapUnwrapOptions* LightmapUnwrapOptions::New()
 {
     auto* options = static_cast<LightmapUnwrapOptions*>(scripting::ObjectNew(ManagedClass()));

@@ -54,16 +54,59 @@ enum class MeshTopology : std::int32_t
 inline constexpr const char* kNotTrianglesText = "Index count is not a multiple of 3.";
 inline constexpr const char* kUnsupportedTopologyMessage = "Submeshes are built as triangles or quads only.";
 
-// A face's automatic UV projection settings, least form: the world-space flag and the group vector
-// the UV-settings step writes.
+// How a face fills its UV bounds: fitted into the unit square keeping proportions, kept as
+// projected, or each axis stretched to its size.
+enum class UVFitMode : std::int32_t
+{
+    FitUnit = 0,
+    Keep = 1,
+    StretchAxes = 2,
+};
+
+// Where fitted UV bounds are pinned: horizontal left, centre or right, vertical top, middle or bottom,
+// or not at all.
+enum class Anchor : std::int32_t
+{
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+    None = 9,
+};
+
+// A face's automatic UV settings: how its projected coordinates are filled, pinned, scaled,
+// rotated (degrees, about the bounds centre), mirrored and offset. `localPivot` records the bounds
+// centre the last transform left; a copy starts without it (and without the retired alignment and
+// `localSize`, which the runtime only stores). Reset pins to the lower left, where construction
+// pins nowhere.
 struct FaceUvSettings
 {
     bool useWorldSpace = false;
+    bool mirrorU = false;
+    bool mirrorV = false;
+    bool exchangeUV = false;
+    UVFitMode fitMode = UVFitMode::Keep;
+    RazezAraruz::Vector2 scale{1.0f, 1.0f};
+    RazezAraruz::Vector2 offset{0.0f, 0.0f};
+    float rotation = 0.0f;
+    std::int32_t retiredAlignment = 0;
+    RazezAraruz::Vector2 localPivot{0.0f, 0.0f};
+    RazezAraruz::Vector2 localSize{0.0f, 0.0f};
+    Anchor anchor = Anchor::None;
     RazezAraruz::Vector2 groupVector{0.0f, 0.0f};
 
     FaceUvSettings() = default;
-    FaceUvSettings(const FaceUvSettings&) = default;
+    FaceUvSettings(const FaceUvSettings& other);
     FaceUvSettings& operator=(const FaceUvSettings&) = default;
+
+    void Reset();
+    // "worldSpace: False, mirrorU: ..., localPivot: (0.00, 0.00)}" (labels and closing text ours).
+    std::string ToText() const;
 };
 
 struct SubmeshRecord

@@ -80,6 +80,31 @@ TEST(ColorConversion, XyzAndLabAgreeWithTheDoubleFormulasOverAGrid)
     EXPECT_NEAR(scaled.L, 53.233, 0.001) << "components divided first";
 }
 
+TEST(ColorConversion, FromSrgbOfAColourAndOfThreeChannelsAgreesWithTheFormula)
+{
+    const struct
+    {
+        float r, g, b;
+    } cases[] = {{1, 1, 1}, {0, 0, 0}, {0.04f, 0.5f, 0.9f}, {0.04045f, 0.0405f, 1}, {0.2f, 0.7f, 0.3f}};
+    for (const auto& c : cases)
+    {
+        const Triple expected = ReferenceXyz(c.r, c.g, c.b);
+        const ZuvEvovado::XyzColorValue channels = ZuvEvovado::XyzColorValue::FromSrgb(c.r, c.g, c.b);
+        const ZuvEvovado::XyzColorValue colour =
+            ZuvEvovado::XyzColorValue::FromSrgb(Color{c.r, c.g, c.b, 0.25f});
+        EXPECT_NEAR(channels.x, expected.a, 1e-3) << c.r << " " << c.g << " " << c.b;
+        EXPECT_NEAR(channels.y, expected.b, 1e-3) << c.r << " " << c.g << " " << c.b;
+        EXPECT_NEAR(channels.z, expected.c, 1e-3) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(colour.x, channels.x) << "alpha takes no part";
+        EXPECT_EQ(colour.y, channels.y);
+        EXPECT_EQ(colour.z, channels.z);
+    }
+    const ZuvEvovado::XyzColorValue white = ZuvEvovado::XyzColorValue::FromSrgb(1, 1, 1);
+    EXPECT_NEAR(white.x, 95.05, 0.01);
+    EXPECT_NEAR(white.y, 100.0, 0.01);
+    EXPECT_NEAR(white.z, 108.9, 0.01);
+}
+
 TEST(ColorConversion, HsvOfTheTableColours)
 {
     const struct
@@ -145,7 +170,9 @@ TEST(ColorConversion, TheNameTableIsTheAlphabeticalWebList)
     {
         distinct.insert(names[i].name);
         if (i > 0)
+        {
             EXPECT_LT(std::strcmp(names[i - 1].name, names[i].name), 0) << names[i].name;
+        }
         for (float c : {names[i].r, names[i].g, names[i].b})
         {
             EXPECT_GE(c, 0.0f);

@@ -113,5 +113,25 @@ TEST_F(LightmapUnwrapOptionsTest, ANewRecordHoldsTheDefaults)
     EXPECT_EQ(managed->m_AreaError, 15.0f);
     EXPECT_STREQ(ZuvEvovado::kAreaErrorHelp, "Does... something.");
 }
+
+TEST_F(LightmapUnwrapOptionsTest, ResetRestoresEveryDefault)
+{
+    LightmapUnwrapOptions* options = LightmapUnwrapOptions::New();
+    options->m_SeamAngle = 1;
+    options->m_PackingMargin = 64;
+    options->m_AngleError = 75;
+    options->m_AreaError = -3; // stored values are never clamped
+    EXPECT_EQ(options->m_AreaError, -3.0f);
+    // Through the managed method, as a script or the inspector calls it.
+    scripting::MethodRecord* reset = scripting::ClassGetMethodFromName(OptionsClass(), "Reset", 0);
+    ASSERT_NE(reset, nullptr);
+    scripting::Exception* raised = nullptr;
+    scripting::RuntimeInvoke(reset, options, nullptr, 0, &raised);
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_EQ(options->m_SeamAngle, 88.0f);
+    EXPECT_EQ(options->m_PackingMargin, 4.0f);
+    EXPECT_EQ(options->m_AngleError, 8.0f);
+    EXPECT_EQ(options->m_AreaError, 15.0f);
+}
 } // namespace
 } // namespace zuvevovadotests
