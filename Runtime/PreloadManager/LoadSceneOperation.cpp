@@ -243,8 +243,13 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
 {
     if (!LoadOperation::IntegrateTimeSliced(budgetMs))
         return false;
+    // Until the loading thread has performed the load it is still filling the awake queue that
+    // the GI step below reads (the loaded state, stored after the load, publishes the queue).
+    const AsyncOperationState state = GetState();
+    if (state != AsyncOperationState::kLoaded)
+        return false;
     // Completion is reported one update after the integration finished.
-    if (!m_ActivationDelayed && GetState() == AsyncOperationState::kLoaded)
+    if (!m_ActivationDelayed && state == AsyncOperationState::kLoaded)
     {
         m_ActivationDelayed = true;
         return false;
