@@ -1,6 +1,8 @@
 // The described meshes made as objects through the mesh's own editing operations (the reading and
 // checking is PlayerDataMeshes.cpp); each is stored through the mesh's own streamed write.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "Modules/Physics/Public/PhysicsModule.h"
@@ -206,7 +208,6 @@ bool BakeCollision(const DescribedMesh& described, Mesh& mesh, std::string& erro
 {
     if (!described.bakeTriangles && !described.bakeConvex)
         return true;
-    BakingPhysics scope;
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr)
     {
@@ -241,6 +242,13 @@ bool MakeDescribedMeshes(const std::vector<DescribedMesh>& meshes, const MakeFil
                          int64_t nextPathID, std::vector<std::pair<std::string, int64_t>>& listed,
                          std::string& error)
 {
+    // One physics module serves every mesh that bakes (started here only when one does).
+    const bool bakes = std::any_of(meshes.begin(), meshes.end(),
+                                   [](const DescribedMesh& described)
+                                   { return described.bakeTriangles || described.bakeConvex; });
+    std::optional<BakingPhysics> baking;
+    if (bakes)
+        baking.emplace();
     for (const DescribedMesh& described : meshes)
     {
         const int64_t pathID = nextPathID++;
