@@ -1,0 +1,138 @@
+// The modelling package's built-in materials on data the builder writes from the package's
+// description (Tools/Shaders/zuvevovado.json: its shaders in GLSL ES 1.00 and 3.00 and its resource
+// materials), played by the player started in this process: every material and shader is found,
+// nothing is reported missing, the caches hold, and a picking material the engine destroyed is
+// made again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/ZuvEvovado/Materials/StandardMaterials.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/BuiltDataEnvironment.h"
+#include "Tests/LogCapture.h"
+#include "Tests/Player/InProcessPlayer.h"
+
+namespace
+{
+using RazezAraruz::Material;
+using RazezAraruz::Shader;
+using ZuvEvovado::StandardMaterials;
+
+constexpr int kBuilderDeadlineSeconds = 300;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+class ModellingMaterialsEnvironment : public playertests::BuiltDataEnvironment<ModellingMaterialsEnvironment>
+{
+public:
+    void SetUp() override
+    {
+        MakeFolders("modelling-materials");
+        if (!Build({"--archive", "none", MODELLING_MATERIALS_DESCRIPTION}, kBuilderDeadlineSeconds))
+            return;
+        // Played once, so the engine's first-use state exists before the test.
+        playertests::InProcessPlayer player;
+        if (player.Start(DataFolder()).empty())
+            player.RunUntilSceneActive(kFrameSeconds);
+        player.Stop();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new ModellingMaterialsEnvironment);
+
+std::string NameOf(RazezAraruz::Object* object)
+{
+    std::string name;
+    if (object != nullptr)
+        scripting::StringToUtf8(object->get_name(), name);
+    return name;
+}
+
+std::string ShaderNameOf(Material* material)
+{
+    return material != nullptr ? NameOf(material->get_shader()) : std::string();
+}
+
+bool Alive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::op_Implicit(object);
+}
+
+TEST(ModellingMaterialsData, EveryMaterialAndShaderIsFoundInTheBuiltData)
+{
+    ASSERT_EQ(ModellingMaterialsEnvironment::Error(), "");
+    LogCapture log;
+    playertests::InProcessPlayer player;
+    ASSERT_EQ(player.Start(ModellingMaterialsEnvironment::DataFolder()), "");
+    ASSERT_TRUE(player.RunUntilSceneActive(kFrameSeconds)) << "the scene did not load";
+
+    Shader* picking = StandardMaterials::PickingShader();
+    ASSERT_TRUE(Alive(picking));
+    EXPECT_EQ(NameOf(picking), "ZuvEvovado/Picking");
+    EXPECT_EQ(StandardMaterials::PickingShader(), picking) << "cached";
+
+    // The face picker is made from its shader; the vertex and edge pickers are the resources, given
+    // their shaders.
+    const struct
+    {
+        Material* (*request)();
+        const char* materialName; // "" for a material made here
+        const char* shaderName;
+    } pickers[] = {
+        {&StandardMaterials::FacePickingMaterial, "", "ZuvEvovado/Face Picker"},
+        {&StandardMaterials::VertexPickingMaterial, "Vertex Picker", "ZuvEvovado/Vertex Picker"},
+        {&StandardMaterials::EdgePickingMaterial, "Edge Picker", "ZuvEvovado/Edge Picker"},
+    };
+    for (const auto& picker : pickers)
+    {
+        Material* material = picker.request();
+        ASSERT_TRUE(Alive(material)) << picker.shaderName;
+        EXPECT_EQ(ShaderNameOf(material), picker.shaderName);
+        if (*picker.materialName != '\0')
+            EXPECT_EQ(NameOf(material), picker.materialName);
+        EXPECT_EQ(picker.request(), material) << "cached: " << picker.shaderName;
+    }
+    EXPECT_EQ(log.Count("StandardMaterials: no shader"), 0u);
+
+    const struct
+    {
+        Material* (*request)();
+        const char* name;
+    } resources[] = {
+        {&StandardMaterials::ColliderMaterial, "Collider"},
+        {&StandardMaterials::TriggerMaterial, "Trigger"},
+        {&StandardMaterials::AuxMaterial, "Aux"},
+        {&StandardMaterials::CachedAuxMaterial, "Aux"},
+    };
+    for (const auto& resource : resources)
+    {
+        Material* material = resource.request();
+        ASSERT_TRUE(Alive(material)) << resource.name;
+        EXPECT_EQ(NameOf(material), resource.name);
+        EXPECT_EQ(ShaderNameOf(material), "ZuvEvovado/Default");
+    }
+    EXPECT_EQ(StandardMaterials::CachedAuxMaterial(), StandardMaterials::AuxMaterial()) << "one resource";
+
+    // The default face material: the resource, whose shader this device supports.
+    Material* loaded = StandardMaterials::LoadMaterial(ZuvEvovado::kDefaultMaterialPath);
+    ASSERT_TRUE(Alive(loaded));
+    ASSERT_TRUE(loaded->get_shader()->get_isSupported());
+    Material* defaultMaterial = StandardMaterials::DefaultMaterial();
+    EXPECT_EQ(defaultMaterial, loaded);
+    EXPECT_EQ(NameOf(defaultMaterial), "Default Face");
+    EXPECT_EQ(StandardMaterials::DefaultMaterial(), defaultMaterial);
+
+    // A picking material the engine destroys is made again on the next request.
+    Material* face = StandardMaterials::FacePickingMaterial();
+    RazezAraruz::Object::DestroyImmediate(face);
+    EXPECT_FALSE(Alive(face));
+    Material* remade = StandardMaterials::FacePickingMaterial();
+    ASSERT_TRUE(Alive(remade));
+    EXPECT_NE(remade, face);
+    EXPECT_EQ(ShaderNameOf(remade), "ZuvEvovado/Face Picker");
+    EXPECT_EQ(log.Count("StandardMaterials: no shader"), 0u);
+    player.Stop();
+}
+} // namespace
