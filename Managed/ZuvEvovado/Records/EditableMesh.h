@@ -12,7 +12,8 @@
 // native values) kept in EditableMeshData, one per component, owned by a class-wide store and
 // found by a serial number the constructor gives the component. The store drops a component's
 // data when the component is destroyed (after the destroying notification) or finalised; serials
-// are never reused, so data can never pass to another component.
+// are never reused, so data can never pass to another component. A destroyed component reads as
+// empty.
 //
 // A new component has no faces, positions or channels, empty UV groups and selections, manual
 // colliders off, pickable on, keep-mesh-on-destroy off and a new LightmapUnwrapOptions (88, 4, 8,

@@ -91,7 +91,9 @@ TEST(ModellingMaterialsData, EveryMaterialAndShaderIsFoundInTheBuiltData)
         ASSERT_TRUE(Alive(material)) << picker.shaderName;
         EXPECT_EQ(ShaderNameOf(material), picker.shaderName);
         if (*picker.materialName != '\0')
+        {
             EXPECT_EQ(NameOf(material), picker.materialName);
+        }
         EXPECT_EQ(picker.request(), material) << "cached: " << picker.shaderName;
     }
     EXPECT_EQ(log.Count("StandardMaterials: no shader"), 0u);
