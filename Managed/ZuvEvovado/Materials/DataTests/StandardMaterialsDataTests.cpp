@@ -2,15 +2,21 @@
 // description (Tools/Shaders/zuvevovado.json: its shaders in GLSL ES 1.00 and 3.00 and its resource
 // materials), played by the player started in this process: every material and shader is found,
 // nothing is reported missing, the caches hold, and a picking material the engine destroyed is
-// made again.
+// made again. The description's scene also stores a mesh component with two of its fields given:
+// the loaded component holds those and the defaults for the rest.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/ZuvEvovado/Materials/StandardMaterials.h"
+#include "Managed/ZuvEvovado/Records/EditableMesh.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "Tests/BuiltDataEnvironment.h"
 #include "Tests/LogCapture.h"
 #include "Tests/Player/InProcessPlayer.h"
@@ -32,10 +38,13 @@ public:
         MakeFolders("modelling-materials");
         if (!Build({"--archive", "none", MODELLING_MATERIALS_DESCRIPTION}, kBuilderDeadlineSeconds))
             return;
-        // Played once, so the engine's first-use state exists before the test.
+        // Played once, so the engine's first-use state (the mesh component's record store among
+        // it) exists before the tests.
         playertests::InProcessPlayer player;
-        if (player.Start(DataFolder()).empty())
-            player.RunUntilSceneActive(kFrameSeconds);
+        if (player.Start(DataFolder()).empty() && player.RunUntilSceneActive(kFrameSeconds))
+            if (::GameObject* model = playertests::FindRoot("Model"))
+                if (::MonoBehaviour* behaviour = playertests::FindScriptBehaviour(*model))
+                    (void)static_cast<ZuvEvovado::EditableMesh*>(behaviour->GetInstance())->Data();
         player.Stop();
     }
 };
@@ -136,5 +145,38 @@ TEST(ModellingMaterialsData, EveryMaterialAndShaderIsFoundInTheBuiltData)
     EXPECT_EQ(ShaderNameOf(remade), "ZuvEvovado/Face Picker");
     EXPECT_EQ(log.Count("StandardMaterials: no shader"), 0u);
     player.Stop();
+}
+
+TEST(ModellingMaterialsData, AStoredMeshComponentLoadsWithItsFieldsAndTheDefaults)
+{
+    ASSERT_EQ(ModellingMaterialsEnvironment::Error(), "");
+    const std::size_t recordsBefore = ZuvEvovado::EditableMesh::LiveDataCount();
+    playertests::InProcessPlayer player;
+    ASSERT_EQ(player.Start(ModellingMaterialsEnvironment::DataFolder()), "");
+    ASSERT_TRUE(player.RunUntilSceneActive(kFrameSeconds)) << "the scene did not load";
+    ::GameObject* model = playertests::FindRoot("Model");
+    ASSERT_NE(model, nullptr);
+    ::MonoBehaviour* behaviour = playertests::FindScriptBehaviour(*model);
+    ASSERT_NE(behaviour, nullptr);
+    auto* mesh = static_cast<ZuvEvovado::EditableMesh*>(behaviour->GetInstance());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(scripting::ObjectGetClass(mesh), ZuvEvovado::EditableMesh::ManagedClass());
+
+    EXPECT_FALSE(mesh->Pickable()) << "given by the scene";
+    EXPECT_FALSE(mesh->ManualColliders());
+    EXPECT_FALSE(mesh->KeepMeshOnDestroy());
+    ZuvEvovado::LightmapUnwrapOptions* unwrap = mesh->UnwrapParameters();
+    ASSERT_NE(unwrap, nullptr);
+    EXPECT_EQ(unwrap->m_SeamAngle, 30.0f) << "given by the scene";
+    EXPECT_EQ(unwrap->m_PackingMargin, 4.0f);
+    EXPECT_EQ(unwrap->m_AngleError, 8.0f);
+    EXPECT_EQ(unwrap->m_AreaError, 15.0f);
+    EXPECT_TRUE(mesh->SelectedFaces().empty());
+    EXPECT_TRUE(mesh->SharedUvs().empty());
+    EXPECT_EQ(mesh->get_vertexCount(), 0);
+    EXPECT_EQ(mesh->get_id(), model->GetInstanceID());
+    EXPECT_EQ(ZuvEvovado::EditableMesh::LiveDataCount(), recordsBefore + 1);
+    player.Stop();
+    EXPECT_EQ(ZuvEvovado::EditableMesh::LiveDataCount(), recordsBefore) << "the scene's end drops the records";
 }
 } // namespace
