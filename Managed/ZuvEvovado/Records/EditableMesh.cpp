@@ -139,7 +139,8 @@ scripting::FieldRecord& StoredMeshField(scripting::FieldRecord& field)
 
 using ZuvEvovado::EditableMesh;
 
-SCRIPTING_CLASS(EditableMesh, ZuvEvovado::kZuvEvovadoNamespace, "EditableMesh", ZuvEvovado::kZuvEvovadoFileName)
+SCRIPTING_CLASS(EditableMesh, ZuvEvovado::kZuvEvovadoNamespace, "EditableMesh",
+                ZuvEvovado::kZuvEvovadoFileName)
 {
     using namespace ZuvEvovado;
 #define SCRIPTING_MEMBERS_REGISTER

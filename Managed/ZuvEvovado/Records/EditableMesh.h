@@ -75,33 +75,78 @@ struct EditableMesh : RazezAraruz::MonoBehaviour
     // The component's records (made on first use when the store has none for it).
     EditableMeshData& Data();
 
-    std::span<MeshFace> Faces() { return Data().faces; }
+    std::span<MeshFace> Faces()
+    {
+        return Data().faces;
+    }
     // Replaces the faces.
-    void SetFaces(std::vector<MeshFace> faces) { Data().faces = std::move(faces); }
-    std::span<const RazezAraruz::Vector3> Positions() { return Data().positions; }
+    void SetFaces(std::vector<MeshFace> faces)
+    {
+        Data().faces = std::move(faces);
+    }
+    std::span<const RazezAraruz::Vector3> Positions()
+    {
+        return Data().positions;
+    }
     // The positions, used in place (the caller edits them).
-    std::vector<RazezAraruz::Vector3>& MutablePositions() { return Data().positions; }
-    const GroupArray& SharedVertices() { return Data().positionGroups; }
-    const GroupArray& SharedUvs() { return Data().uvGroups; }
+    std::vector<RazezAraruz::Vector3>& MutablePositions()
+    {
+        return Data().positions;
+    }
+    const GroupArray& SharedVertices()
+    {
+        return Data().positionGroups;
+    }
+    const GroupArray& SharedUvs()
+    {
+        return Data().uvGroups;
+    }
     // From (vertex, group) pairs; a negative group gives the vertex a group of its own.
     void SetSharedVertices(std::span<const IndexPair> lookup);
     void SetSharedUvs(std::span<const IndexPair> lookup);
     // The same from a vertex -> group map.
-    void SetSharedVertices(const SharedIndexMap& lookup) { SetSharedVertices(lookup.Entries()); }
-    void SetSharedUvs(const SharedIndexMap& lookup) { SetSharedUvs(lookup.Entries()); }
+    void SetSharedVertices(const SharedIndexMap& lookup)
+    {
+        SetSharedVertices(lookup.Entries());
+    }
+    void SetSharedUvs(const SharedIndexMap& lookup)
+    {
+        SetSharedUvs(lookup.Entries());
+    }
 
-    std::span<const std::int32_t> SelectedFaces() { return Data().faceSelection; }
-    std::span<const MeshEdge> SelectedEdges() { return Data().edgeSelection; }
-    std::span<const std::int32_t> SelectedVertices() { return Data().vertexSelection; }
+    std::span<const std::int32_t> SelectedFaces()
+    {
+        return Data().faceSelection;
+    }
+    std::span<const MeshEdge> SelectedEdges()
+    {
+        return Data().edgeSelection;
+    }
+    std::span<const std::int32_t> SelectedVertices()
+    {
+        return Data().vertexSelection;
+    }
     // Replaces the three selections, then raises the selection notification once.
     void SetSelection(std::vector<std::int32_t> faces, std::vector<MeshEdge> edges,
                       std::vector<std::int32_t> vertices);
 
     // The unwrap settings (never none on a constructed component).
-    LightmapUnwrapOptions* UnwrapParameters() const { return m_UnwrapParameters; }
-    bool ManualColliders() const { return m_ManualColliders; }
-    bool Pickable() const { return m_Pickable; }
-    bool KeepMeshOnDestroy() const { return m_KeepMeshOnDestroy; }
+    LightmapUnwrapOptions* UnwrapParameters() const
+    {
+        return m_UnwrapParameters;
+    }
+    bool ManualColliders() const
+    {
+        return m_ManualColliders;
+    }
+    bool Pickable() const
+    {
+        return m_Pickable;
+    }
+    bool KeepMeshOnDestroy() const
+    {
+        return m_KeepMeshOnDestroy;
+    }
 
     // The first class-wide notification (raised as a component is destroyed) and the second (raised
     // when a component's selection changes).

@@ -177,6 +177,7 @@ TEST(ModellingMaterialsData, AStoredMeshComponentLoadsWithItsFieldsAndTheDefault
     EXPECT_EQ(mesh->get_id(), model->GetInstanceID());
     EXPECT_EQ(ZuvEvovado::EditableMesh::LiveDataCount(), recordsBefore + 1);
     player.Stop();
-    EXPECT_EQ(ZuvEvovado::EditableMesh::LiveDataCount(), recordsBefore) << "the scene's end drops the records";
+    EXPECT_EQ(ZuvEvovado::EditableMesh::LiveDataCount(), recordsBefore)
+        << "the scene's end drops the records";
 }
 } // namespace

@@ -101,7 +101,8 @@ protected:
             return nullptr;
         Track(asset);
         ::Object* native = NativePtrFromManagedObject(ScriptingObjectPtr(asset));
-        m_Settings->m_CustomRenderPipeline = PPtr<MonoBehaviourClassKey>::FromInstanceID(native->GetInstanceID());
+        m_Settings->m_CustomRenderPipeline =
+            PPtr<MonoBehaviourClassKey>::FromInstanceID(native->GetInstanceID());
         return asset;
     }
     ::Material* NewNativeMaterial()

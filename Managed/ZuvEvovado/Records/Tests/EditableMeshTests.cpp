@@ -112,8 +112,9 @@ TEST_F(EditableMeshTest, ANewComponentHoldsTheDefaults)
 
 TEST_F(EditableMeshTest, TheManagedClassListsTheStoredFieldsInOrder)
 {
-    scripting::ClassRecord* klass = scripting::ClassFromName(
-        scripting::ImageFind(ZuvEvovado::kZuvEvovadoFileName), ZuvEvovado::kZuvEvovadoNamespace, "EditableMesh");
+    scripting::ClassRecord* klass =
+        scripting::ClassFromName(scripting::ImageFind(ZuvEvovado::kZuvEvovadoFileName),
+                                 ZuvEvovado::kZuvEvovadoNamespace, "EditableMesh");
     ASSERT_EQ(klass, EditableMesh::ManagedClass());
     EXPECT_TRUE(scripting::ClassIsSubclassOf(klass, RazezAraruz::MonoBehaviour::ManagedClass(), false));
     const char* stored[] = {"manualColliders", "pickable", "unwrapParameters", "keepMeshOnDestroy"};
@@ -122,9 +123,11 @@ TEST_F(EditableMeshTest, TheManagedClassListsTheStoredFieldsInOrder)
     {
         scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
         EXPECT_STREQ(scripting::FieldGetName(field), stored[i]);
-        EXPECT_TRUE(scripting::FieldHasAttribute(field, RazezAraruz::SerializeField::ManagedClass())) << stored[i];
+        EXPECT_TRUE(scripting::FieldHasAttribute(field, RazezAraruz::SerializeField::ManagedClass()))
+            << stored[i];
     }
-    EXPECT_NE(scripting::FieldGetFlags(scripting::ClassGetField(klass, 4)) & scripting::kFieldNotSerialized, 0)
+    EXPECT_NE(scripting::FieldGetFlags(scripting::ClassGetField(klass, 4)) & scripting::kFieldNotSerialized,
+              0)
         << "the data serial is never stored";
 }
 
@@ -227,7 +230,8 @@ TEST_F(EditableMeshTest, ThePositionHashIsTheMeshes)
 {
     const float cases[][3] = {{0.0006f, 0, 0}, {-1.9999f, 2.5f, 3.25f}, {5000, -7000, 123.456f}};
     for (const auto& c : cases)
-        EXPECT_EQ(EditableMesh::GetPositionHash(c[0], c[1], c[2]), ZuvEvovado::PositionHash(c[0], c[1], c[2]));
+        EXPECT_EQ(EditableMesh::GetPositionHash(c[0], c[1], c[2]),
+                  ZuvEvovado::PositionHash(c[0], c[1], c[2]));
     // h(1) = 1000, h(2) = 2000, h(3) = 3000.
     EXPECT_EQ(EditableMesh::GetPositionHash(1, 2, 3), 1000 * 841 + 2000 * 29 + 3000 + 658503);
 }
