@@ -2,7 +2,8 @@
 // description (Tools/Shaders/zuvevovado.json: its shaders in GLSL ES 1.00 and 3.00 and its resource
 // materials), played by the player started in this process: every material and shader is found,
 // nothing is reported missing, the caches hold, and a picking material the engine destroyed is
-// made again. The description's scene also stores a mesh component with two of its fields given:
+// made again; a default resource whose shader this device cannot run is passed over for the engine
+// default. The description's scene also stores a mesh component with two of its fields given:
 // the loaded component holds those and the defaults for the rest.
 #include <gtest/gtest.h>
 
@@ -50,6 +51,35 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const g_Environment =
     ::testing::AddGlobalTestEnvironment(new ModellingMaterialsEnvironment);
+
+// A second data folder whose default face material has a shader no device supports (its only pass
+// uses a pass of a shader that does not exist, so it loads without sub-shaders).
+const char* const kUnsupportedDescription = R"({"dataFolder": "Data",
+  "scene": {"path": "Assets/Scenes/Unsupported.durez", "objects": [{"name": "Root"}]},
+  "shaders": [{"path": "zuvevovado/shaders/unsupported", "file": "unsupported.json"}],
+  "materials": [{"path": "zuvevovado/default", "name": "Unsupported Default",
+                 "shader": "zuvevovado/shaders/unsupported"}]})";
+const char* const kUnsupportedShader = R"({"name": "ZuvEvovado/Unsupported", "properties": [],
+  "subShaders": [{"passes": [{"use": "ZuvEvovado/Missing/NONE"}]}]})";
+
+class UnsupportedDefaultEnvironment : public playertests::BuiltDataEnvironment<UnsupportedDefaultEnvironment>
+{
+public:
+    void SetUp() override
+    {
+        MakeFolders("modelling-unsupported-default");
+        s_Folder->Write("unsupported.json", kUnsupportedShader);
+        const std::string description = s_Folder->Write("unsupported-default.json", kUnsupportedDescription);
+        if (!Build({"--archive", "none", description}, kBuilderDeadlineSeconds))
+            return;
+        playertests::InProcessPlayer player;
+        if (player.Start(DataFolder()).empty())
+            player.RunUntilSceneActive(kFrameSeconds);
+        player.Stop();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_UnsupportedEnvironment =
+    ::testing::AddGlobalTestEnvironment(new UnsupportedDefaultEnvironment);
 
 std::string NameOf(RazezAraruz::Object* object)
 {
@@ -144,6 +174,25 @@ TEST(ModellingMaterialsData, EveryMaterialAndShaderIsFoundInTheBuiltData)
     EXPECT_NE(remade, face);
     EXPECT_EQ(ShaderNameOf(remade), "ZuvEvovado/Face Picker");
     EXPECT_EQ(log.Count("StandardMaterials: no shader"), 0u);
+    player.Stop();
+}
+
+TEST(ModellingMaterialsData, ADefaultResourceWithAnUnsupportedShaderGivesTheEngineDefault)
+{
+    ASSERT_EQ(UnsupportedDefaultEnvironment::Error(), "");
+    playertests::InProcessPlayer player;
+    ASSERT_EQ(player.Start(UnsupportedDefaultEnvironment::DataFolder()), "");
+    ASSERT_TRUE(player.RunUntilSceneActive(kFrameSeconds)) << "the scene did not load";
+    Material* loaded = StandardMaterials::LoadMaterial(ZuvEvovado::kDefaultMaterialPath);
+    ASSERT_TRUE(Alive(loaded));
+    EXPECT_EQ(NameOf(loaded), "Unsupported Default");
+    ASSERT_TRUE(Alive(loaded->get_shader()));
+    ASSERT_FALSE(loaded->get_shader()->get_isSupported());
+    Material* answer = StandardMaterials::DefaultMaterial();
+    EXPECT_NE(answer, loaded) << "a material this device cannot draw is passed over";
+    // The engine default (none here: this engine has no built-in default material, and a cube's
+    // renderer starts without one).
+    EXPECT_EQ(answer, StandardMaterials::EngineDefaultMaterial());
     player.Stop();
 }
 
