@@ -48,13 +48,24 @@ public:
         Update(
             [&](const std::vector<Callback>& old)
             {
-                auto reduced = std::make_shared<std::vector<Callback>>(old);
-                for (std::size_t i = reduced->size(); i > 0; --i)
-                    if ((*reduced)[i - 1] == callback)
+                // The reduced list holds exactly what remains (an emptied list holds no storage).
+                std::size_t last = old.size();
+                for (std::size_t i = old.size(); i > 0; --i)
+                    if (old[i - 1] == callback)
                     {
-                        reduced->erase(reduced->begin() + static_cast<std::ptrdiff_t>(i - 1));
+                        last = i - 1;
                         break;
                     }
+                auto reduced = std::make_shared<std::vector<Callback>>();
+                if (last == old.size())
+                {
+                    *reduced = old;
+                    return reduced;
+                }
+                reduced->reserve(old.size() - 1);
+                for (std::size_t i = 0; i < old.size(); ++i)
+                    if (i != last)
+                        reduced->push_back(old[i]);
                 return reduced;
             });
     }

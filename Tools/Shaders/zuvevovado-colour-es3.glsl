@@ -1,0 +1,13 @@
+#ifdef VERTEX
+#version 300 es
+in highp vec4 in_POSITION0;
+uniform highp mat4 durez_ObjectToWorld;
+uniform highp mat4 durez_MatrixVP;
+void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0); }
+#endif
+#ifdef FRAGMENT
+#version 300 es
+uniform lowp vec4 _Color;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main() { SV_Target0 = _Color; }
+#endif
