@@ -161,12 +161,14 @@ TEST_F(CameraModelTest, RandomPairsAgreeWithTheModel)
                                   << Vector3::Dot(Vector3::Normalize(a.BasePosition - a.LookAtPoint),
                                                   Vector3::Normalize(b.BasePosition - b.LookAtPoint));
         if (m.hasLookAt)
+        {
             ASSERT_LE(Distance(r.LookAtPoint, m.lookAt), 1e-4)
                 << at << " fov " << a.Lens.FieldOfView << " " << b.Lens.FieldOfView << " -> "
                 << r.Lens.FieldOfView << " / " << m.lens.fov << " flags " << static_cast<int>(a.BlendFlags)
                 << " " << static_cast<int>(b.BlendFlags) << " look "
                 << Distance(a.LookAtPoint, glm::dvec3(b.LookAtPoint.x, b.LookAtPoint.y, b.LookAtPoint.z))
                 << " t " << t;
+        }
         ASSERT_LE(Distance(r.UpVector, m.up), 1e-4) << at;
         const double angle = std::max(Angle(r.BaseOrientation, m.orientation),
                                       Angle(r.OrientationAdjustment, m.orientationAdjustment));
