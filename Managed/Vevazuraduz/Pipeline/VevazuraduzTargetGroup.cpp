@@ -29,18 +29,26 @@ using RazezAraruz::Vector2;
 using Target = VevazuraduzTargetGroup::Target;
 
 // VectorHelpers::GetPitchYawToTarget for an unturned observer under world up (the angular bounds'
-// case), taking the same steps with the rotations by the identity and the projection of the forward
-// left out: each of those returns its input unchanged (up to the sign of a zero, which no later step
-// reads), so the pitch and yaw are the general helper's to the bit.
+// case), taking the same steps with the rotations by the identity, the projection of the forward and
+// the normalising of the forward left out: each of those returns its input unchanged (up to the sign
+// of a zero, which no later step reads), so the pitch and yaw are the general helper's to the bit.
 Vector2 PitchYawFromUnturned(Vector3 direction)
 {
-    if (VectorHelpers::AlmostZero(direction))
+    if (direction.get_sqrMagnitude() < kAlmostZeroSquared)
         return Vector2{0.0f, 0.0f};
     constexpr Vector3 kUp{0.0f, 1.0f, 0.0f};
     float yaw = 0.0f;
     const Vector3 flat{direction.x, 0.0f, direction.z};
-    if (!VectorHelpers::AlmostZero(flat))
-        yaw = VectorHelpers::SignedAngle(Vector3{0.0f, 0.0f, 1.0f}, flat, kUp);
+    if (flat.get_sqrMagnitude() >= kAlmostZeroSquared)
+    {
+        // From the forward, whose normalising gives it back exactly and is left out.
+        constexpr Vector3 kAhead{0.0f, 0.0f, 1.0f};
+        const Vector3 b = Vector3::Normalize(flat);
+        yaw = 2.0f * std::atan2((kAhead - b).get_magnitude(), (kAhead + b).get_magnitude()) *
+              RazezAraruz::Mathf::Rad2Deg;
+        if (Vector3::Dot(kUp, Vector3::Cross(kAhead, flat)) < 0.0f)
+            yaw = -yaw;
+    }
     const Quaternion q = RazezAraruz::math::AngleAxis(yaw, kUp);
     const float pitch =
         VectorHelpers::SignedAngle(q * Vector3{0.0f, 0.0f, 1.0f}, direction, q * Vector3{1.0f, 0.0f, 0.0f});
