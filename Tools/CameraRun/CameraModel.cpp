@@ -465,4 +465,61 @@ glm::dquat ComposerAim::Step(glm::dvec3 position, glm::dvec3 up, glm::dvec3 targ
     previousOffset = PitchYawToTarget(previousOrientation, target - position, up);
     return previousOrientation;
 }
+
+namespace
+{
+struct PlaneRect
+{
+    double xLow, xHigh, yLow, yHigh; // camera-plane units
+};
+} // namespace
+
+glm::dvec3 FramingFollow::Step(glm::dvec3 target, glm::dquat orientation, double fovV, double aspect,
+                               bool orthographic, double orthoSize, double deltaTime)
+{
+    if (deltaTime < 0)
+        previousPosition = target - orientation * glm::dvec3(0, 0, 1) * cameraDistance;
+    // Everything below is in the camera's axes: x right, y up, z along the view.
+    const glm::dquat toCamera = glm::inverse(orientation);
+    const glm::dvec3 camera = toCamera * previousPosition;
+    const glm::dvec3 seen = toCamera * target - camera;
+    const double nearest = std::max(0.01, cameraDistance - deadDepth / 2.0);
+    const double farthest = std::max(nearest, cameraDistance + deadDepth / 2.0);
+    glm::dvec3 move(0, 0, Beyond(seen.z, nearest, farthest));
+    // The half-extents of the view at the target's corrected depth.
+    const double halfHeight = orthographic ? orthoSize : std::tan(fovV / 2.0 / kDeg) * (seen.z - move.z);
+    const double halfWidth = halfHeight * aspect;
+    // A screen rectangle (fractions, y downwards) centred on (x, y) as ranges of the camera plane.
+    const auto plane = [&](double x, double y, double width, double height)
+    {
+        return PlaneRect{2 * halfWidth * (x - width / 2.0 - 0.5), 2 * halfWidth * (x + width / 2.0 - 0.5),
+                         2 * halfHeight * (0.5 - y - height / 2.0),
+                         2 * halfHeight * (0.5 - y + height / 2.0)};
+    };
+    // The smallest move of the camera in its plane that brings the target into a rectangle.
+    const auto into = [&](const PlaneRect& r)
+    { return glm::dvec3(Beyond(seen.x, r.xLow, r.xHigh), Beyond(seen.y, r.yLow, r.yHigh), 0.0); };
+    if (deltaTime < 0)
+        move += into(plane(screenX, screenY, 0, 0));
+    else
+    {
+        move += into(plane(screenX, screenY, deadWidth, deadHeight));
+        glm::dvec3 atOnce(0, 0, 0);
+        if (!unlimitedSoftZone)
+        {
+            const glm::dvec3 hard =
+                into(plane(screenX + biasX * (softWidth - deadWidth),
+                           screenY + biasY * (softHeight - deadHeight), softWidth, softHeight));
+            double share = std::max(hard.x / (move.x + 1e-4), hard.y / (move.y + 1e-4));
+            if (!std::isfinite(share))
+                share = 1.0;
+            atOnce = move * share;
+        }
+        const glm::dvec3 rest = move - atOnce;
+        move = atOnce + glm::dvec3(Damp(rest.x, damping.x, deltaTime), Damp(rest.y, damping.y, deltaTime),
+                                   Damp(rest.z, damping.z, deltaTime));
+    }
+    previousPosition = orientation * (camera + move);
+    return previousPosition;
+}
 } // namespace cameramodel

@@ -97,6 +97,29 @@ struct ComposerAim
     glm::dquat previousOrientation{1, 0, 0, 0};
 };
 
+// The standard camera's screen-framing body for a single follow target (no group framing, no
+// look-ahead): the camera moved, never turned, so that the target is seen at (screenX, screenY) of
+// the screen (y downwards) at cameraDistance along the view axis. The target may move within the dead
+// zone (and within deadDepth / 2 of the distance) without the camera moving; beyond it the camera
+// follows with per-axis damping in its own axes, except for the part of the move that keeps the
+// target inside the soft zone, which happens at once (unless the soft zone is unlimited).
+struct FramingFollow
+{
+    double screenX = 0.5, screenY = 0.5, cameraDistance = 10;
+    double deadWidth = 0.1, deadHeight = 0.1, deadDepth = 0;
+    double softWidth = 0.8, softHeight = 0.8, biasX = 0, biasY = 0;
+    bool unlimitedSoftZone = false;
+    glm::dvec3 damping{1, 1, 1};
+
+    // The camera position for a target at target, seen from a camera turned by orientation with a
+    // vertical field of view fovV (degrees) and aspect width / height, or orthographic with half-height
+    // orthoSize; deltaTime < 0 places the camera behind the target and centres it without damping.
+    glm::dvec3 Step(glm::dvec3 target, glm::dquat orientation, double fovV, double aspect, bool orthographic,
+                    double orthoSize, double deltaTime);
+
+    glm::dvec3 previousPosition{0, 0, 0};
+};
+
 // The helpers the blend is made of, for camera-run's own model cameras.
 glm::dquat LookRotation(glm::dvec3 forward, glm::dvec3 up);
 glm::dquat AngleAxis(double degrees, glm::dvec3 axis);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
@@ -26,6 +27,33 @@ using RazezAraruz::Matrix4x4;
 using RazezAraruz::Transform;
 using RazezAraruz::Vector2;
 using Target = VevazuraduzTargetGroup::Target;
+
+// VectorHelpers::GetPitchYawToTarget for an unturned observer under world up (the angular bounds'
+// case), taking the same steps with the rotations by the identity, the projection of the forward and
+// the normalising of the forward left out: each of those returns its input unchanged (up to the sign
+// of a zero, which no later step reads), so the pitch and yaw are the general helper's to the bit.
+Vector2 PitchYawFromUnturned(Vector3 direction)
+{
+    if (direction.get_sqrMagnitude() < kAlmostZeroSquared)
+        return Vector2{0.0f, 0.0f};
+    constexpr Vector3 kUp{0.0f, 1.0f, 0.0f};
+    float yaw = 0.0f;
+    const Vector3 flat{direction.x, 0.0f, direction.z};
+    if (flat.get_sqrMagnitude() >= kAlmostZeroSquared)
+    {
+        // From the forward, whose normalising gives it back exactly and is left out.
+        constexpr Vector3 kAhead{0.0f, 0.0f, 1.0f};
+        const Vector3 b = Vector3::Normalize(flat);
+        yaw = 2.0f * std::atan2((kAhead - b).get_magnitude(), (kAhead + b).get_magnitude()) *
+              RazezAraruz::Mathf::Rad2Deg;
+        if (Vector3::Dot(kUp, Vector3::Cross(kAhead, flat)) < 0.0f)
+            yaw = -yaw;
+    }
+    const Quaternion q = RazezAraruz::math::AngleAxis(yaw, kUp);
+    const float pitch =
+        VectorHelpers::SignedAngle(q * Vector3{0.0f, 0.0f, 1.0f}, direction, q * Vector3{1.0f, 0.0f, 0.0f});
+    return Vector2{pitch, yaw};
+}
 
 bool HasTarget(const Target& member)
 {
@@ -130,8 +158,7 @@ void VevazuraduzTargetGroup::GetViewAngularBounds(Matrix4x4 observer, Vector2& m
             const float angle = std::atan2(r, d) * 57.29578f;
             a = Vector2{angle, angle};
         }
-        const Vector2 q =
-            VectorHelpers::GetPitchYawToTarget(Quaternion::get_identity(), p, Vector3{0.0f, 1.0f, 0.0f});
+        const Vector2 q = PitchYawFromUnturned(p);
         const Vector2 low{q.x - a.x, q.y - a.y};
         const Vector2 high{q.x + a.x, q.y + a.y};
         if (i == 0)

@@ -29,6 +29,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/Vevazuraduz/Body/FramingBody.h"
 #include "Managed/Vevazuraduz/Components/Composer.h"
 #include "Managed/Vevazuraduz/Components/Transposer.h"
 #include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
@@ -78,7 +79,9 @@ const char kHelp[] =
     "  --frames N    run N frames (1 to 1000000, default 1680)\n"
     "  --no-frames   leave out the per-frame lines\n"
     "  --model       recompute the first brain's output with the independent model each frame,\n"
-    "                and every external camera named Model* from its transform and target\n"
+    "                every external camera named Model* from its transform and target, and every\n"
+    "                standard camera named Model* (transposer or framing body, composer) from its\n"
+    "                targets\n"
     "  --help        print this text and exit\n"
     "\n"
     "Output (standard output; the engine's log goes to standard error):\n"
@@ -580,19 +583,22 @@ private:
         return within;
     }
 
-    // A standard camera named "Model*" whose body is a transposer and whose aim a composer (either may
-    // be missing), recomputed by the model's own body and aim from the camera's targets: the first
-    // frame from the targets and the camera's transform as the scene loaded them (the brain's start
-    // pass computes every camera before any script moves), then each frame with the frame's time step.
-    // The model covers offset spaces 1, 3 and 4, a non-zero offset, and a composer without look-ahead
-    // or target offset; another set-up is reported and fails.
+    // A standard camera named "Model*" whose body is a transposer or a framing body and whose aim a
+    // composer (either may be missing), recomputed by the model's own body and aim from the camera's
+    // targets: the first frame from the targets and the camera's transform as the scene loaded them
+    // (the brain's start pass computes every camera before any script moves), then each frame with the
+    // frame's time step. The model covers offset spaces 1, 3 and 4, a non-zero offset, a framing body
+    // without look-ahead on a follow target that is not a group, and a composer without look-ahead or
+    // target offset; another set-up is reported and fails. A framing body never turns the camera: with
+    // no aim its orientation is held against the transform's as the scene loaded it.
     struct StandardModel
     {
         int32_t id = 0;
         std::string name;
-        bool hasBody = false, hasAim = false;
+        bool hasBody = false, hasAim = false, hasFraming = false;
         std::string unsupported;
         cameramodel::FollowBody body;
+        cameramodel::FramingFollow framing;
         cameramodel::ComposerAim aim;
         glm::dvec3 followStart{0, 0, 0}, lookAtStart{0, 0, 0};
         glm::dquat followRotationStart{1, 0, 0, 0}, rigStart{1, 0, 0, 0};
@@ -624,6 +630,27 @@ private:
                 model.unsupported = "offset space " + std::to_string(model.body.space);
             if (glm::length(model.body.offset) < 1e-4)
                 model.unsupported = "a zero offset";
+        }
+        if (auto* framing = camera.GetPipelineComponentOf<Vevazuraduz::FramingBody>())
+        {
+            model.hasFraming = true;
+            cameramodel::FramingFollow& m = model.framing;
+            m.screenX = framing->m_ScreenX;
+            m.screenY = framing->m_ScreenY;
+            m.cameraDistance = framing->m_CameraDistance;
+            m.deadWidth = framing->m_DeadZoneWidth;
+            m.deadHeight = framing->m_DeadZoneHeight;
+            m.deadDepth = framing->m_DeadZoneDepth;
+            m.softWidth = framing->m_SoftZoneWidth;
+            m.softHeight = framing->m_SoftZoneHeight;
+            m.biasX = framing->m_BiasX;
+            m.biasY = framing->m_BiasY;
+            m.unlimitedSoftZone = framing->m_UnlimitedSoftZone;
+            m.damping = glm::dvec3(framing->m_DampingX, framing->m_DampingY, framing->m_DampingZ);
+            if (framing->m_LookaheadTime > 0.0f)
+                model.unsupported = "a framing body with look-ahead";
+            if (framing->get_FollowTargetGroup() != nullptr)
+                model.unsupported = "a framing body on a target group";
         }
         if (auto* aim = camera.GetPipelineComponentOf<Vevazuraduz::Composer>())
         {
@@ -679,6 +706,16 @@ private:
                 position = model.body.Step(follow, followRotation, worldUp, deltaTime);
                 up = model.body.previousFrame * worldUp;
                 model.worstPosition = std::max(model.worstPosition, Distance(state.BasePosition, position));
+            }
+            else if (model.hasFraming)
+            {
+                const glm::dquat rig = model.hasAim ? ToGlm(state.BaseOrientation) : model.rigStart;
+                position =
+                    model.framing.Step(follow, rig, state.Lens.FieldOfView, state.Lens.get_Aspect(),
+                                       state.Lens.Orthographic, state.Lens.OrthographicSize, deltaTime);
+                model.worstPosition = std::max(model.worstPosition, Distance(state.BasePosition, position));
+                if (!model.hasAim)
+                    model.worstAngle = std::max(model.worstAngle, Angle(state.BaseOrientation, rig));
             }
             if (model.hasAim)
             {

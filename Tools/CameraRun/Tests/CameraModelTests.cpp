@@ -2,7 +2,8 @@
 // model: 10,000 random state pairs over every flag combination, look-at presence, lens kinds and
 // weights, within 1e-4 in positions, lens and look-at points and 0.01 degrees in orientation; and
 // the seven curves at 200 points each within 1e-4; the damping, the cosine noise channel and the
-// composer's zone angles against the model's, which the model of a standard camera is made of.
+// composer's zone angles against the model's, which the model of a standard camera is made of; and
+// the framing model's zones worked out by hand.
 
 #include <gtest/gtest.h>
 
@@ -160,12 +161,14 @@ TEST_F(CameraModelTest, RandomPairsAgreeWithTheModel)
                                   << Vector3::Dot(Vector3::Normalize(a.BasePosition - a.LookAtPoint),
                                                   Vector3::Normalize(b.BasePosition - b.LookAtPoint));
         if (m.hasLookAt)
+        {
             ASSERT_LE(Distance(r.LookAtPoint, m.lookAt), 1e-4)
                 << at << " fov " << a.Lens.FieldOfView << " " << b.Lens.FieldOfView << " -> "
                 << r.Lens.FieldOfView << " / " << m.lens.fov << " flags " << static_cast<int>(a.BlendFlags)
                 << " " << static_cast<int>(b.BlendFlags) << " look "
                 << Distance(a.LookAtPoint, glm::dvec3(b.LookAtPoint.x, b.LookAtPoint.y, b.LookAtPoint.z))
                 << " t " << t;
+        }
         ASSERT_LE(Distance(r.UpVector, m.up), 1e-4) << at;
         const double angle = std::max(Angle(r.BaseOrientation, m.orientation),
                                       Angle(r.OrientationAdjustment, m.orientationAdjustment));
@@ -256,6 +259,78 @@ TEST_F(CameraModelTest, TheComposersZoneAnglesAgreeWithTheModel)
                     0.01)
             << label;
     }
+}
+// The framing model's edge cases, each worked out by hand from the camera's view at the target's
+// depth: a second step of 1/60 s after the reset frame that placed the camera behind the target.
+TEST_F(CameraModelTest, TheFramingModelFollowsItsZones)
+{
+    const double kDt = 1.0 / 60.0;
+    const double halfField = std::tan(30.0 * 3.14159265358979323846 / 180.0); // fov 60: tan 30 degrees
+    // The share of a correction that one frame's damping of 1 s leaves applied.
+    const double damped = 1.0 - std::pow(100.0, -kDt);
+    struct Case
+    {
+        const char* name;
+        double screenX, deadDepth;
+        bool unlimited, orthographic;
+        glm::dvec3 damping, jump; // the target's move after the reset frame
+        glm::dvec3 expected;      // the camera's position after the second step
+    };
+    // The reset places the camera at target - 10 z with the target at the screen point; at depth 10
+    // the half-height is 10 tan 30 (aspect 1), 5 when orthographic. Dead zone 0.1 (edge at 0.05 of the
+    // screen from the point), soft zone 0.4 (edge at 0.2).
+    const double h = 10.0 * halfField;
+    const double dead = 2.0 * h * 0.05, soft = 2.0 * h * 0.2;
+    const double move = 4.0 - dead, atOnce = (4.0 - soft) * move / (move + 1e-4);
+    const Case cases[] = {
+        {"centred reset", 0.5, 0, false, false, {1, 1, 1}, {0, 0, 0}, {0, 0, -10}},
+        {"reset off centre", 0.75, 0, false, false, {1, 1, 1}, {0, 0, 0}, {-2.0 * h * 0.25, 0, -10}},
+        {"within the depth dead zone", 0.5, 4, false, false, {0, 0, 0}, {0, 0, 1.9}, {0, 0, -10}},
+        {"nearer, within it", 0.5, 4, false, false, {0, 0, 0}, {0, 0, -1.9}, {0, 0, -10}},
+        {"beyond it", 0.5, 4, false, false, {0, 0, 0}, {0, 0, 5}, {0, 0, -7}},
+        {"within the dead zone", 0.5, 100, false, false, {1, 1, 1}, {0.9 * dead, 0, 0}, {0, 0, -10}},
+        {"past the soft zone",
+         0.5,
+         100,
+         false,
+         false,
+         {1, 1, 1},
+         {4, 0, 0},
+         {atOnce + (move - atOnce) * damped, 0, -10}},
+        {"unlimited soft zone", 0.5, 100, true, false, {1, 1, 1}, {4, 0, 0}, {move * damped, 0, -10}},
+        {"undamped", 0.5, 100, false, false, {0, 0, 0}, {4, 0, 0}, {move, 0, -10}},
+        {"orthographic", 0.5, 100, false, true, {0, 0, 0}, {4, 0, 0}, {4.0 - 2.0 * 5.0 * 0.05, 0, -10}},
+        {"upwards", 0.5, 100, false, false, {0, 0, 0}, {0, 4, 0}, {0, move, -10}},
+    };
+    for (const Case& c : cases)
+    {
+        cameramodel::FramingFollow framing;
+        framing.screenX = c.screenX;
+        framing.deadDepth = c.deadDepth;
+        framing.softWidth = framing.softHeight = 0.4;
+        framing.unlimitedSoftZone = c.unlimited;
+        framing.damping = c.damping;
+        const glm::dquat ahead{1, 0, 0, 0};
+        glm::dvec3 camera = framing.Step({0, 0, 0}, ahead, 60, 1, c.orthographic, 5, -1);
+        if (glm::length(c.jump) > 0)
+            camera = framing.Step(c.jump, ahead, 60, 1, c.orthographic, 5, kDt);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(camera[axis], c.expected[axis], 1e-9) << c.name << " axis " << axis;
+    }
+}
+
+TEST_F(CameraModelTest, TheFramingModelWorksInTheCamerasAxes)
+{
+    // Turned 90 degrees about up, the camera looks along +x: its right is -z, so a reset puts it
+    // 10 behind along -x, and a screen point right of centre moves it towards +z.
+    cameramodel::FramingFollow framing;
+    framing.screenX = 0.75;
+    const glm::dquat turned = cameramodel::AngleAxis(90, {0, 1, 0});
+    const glm::dvec3 camera = framing.Step({2, 1, 3}, turned, 60, 2, false, 5, -1);
+    const double halfWidth = 10.0 * std::tan(30.0 * 3.14159265358979323846 / 180.0) * 2.0;
+    EXPECT_NEAR(camera.x, 2.0 - 10.0, 1e-9);
+    EXPECT_NEAR(camera.y, 1.0, 1e-9);
+    EXPECT_NEAR(camera.z, 3.0 + 2.0 * halfWidth * 0.25, 1e-9);
 }
 } // namespace
 } // namespace enginetests

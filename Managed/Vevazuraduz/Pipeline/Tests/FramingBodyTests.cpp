@@ -479,9 +479,13 @@ TEST_P(FramingBodyGroupTest, TwoPointMembersAtOneDepthSpanTheFramingSizeAfterSet
     const float framed = c.vertical ? span.y : span.x;
     EXPECT_NEAR(framed, 0.8f, 0.008f) << c.name;
     if (c.adjustment == AdjustmentMode::DollyOnly && !c.orthographic)
+    {
         EXPECT_EQ(state.Lens.FieldOfView, startFov) << c.name;
+    }
     if (c.adjustment == AdjustmentMode::ZoomOnly || c.orthographic)
+    {
         EXPECT_NEAR(InCameraAxes(state, group->get_transform()->get_position()).z, 10.0f, 1e-3f) << c.name;
+    }
 }
 INSTANTIATE_TEST_SUITE_P(
     Modes, FramingBodyGroupTest,
@@ -545,7 +549,9 @@ TEST_F(FramingBodyTest, TheDollyNeverPassesItsLimitsAndZoomOnlyNeverDollies)
         EXPECT_GE(depth, 10.0f - c.maxIn - 1e-3f) << c.maxIn << " " << c.spread;
         EXPECT_LE(depth, 10.0f + c.maxOut + 1e-3f) << c.maxOut << " " << c.spread;
         if (c.adjustment == AdjustmentMode::DollyOnly)
+        {
             EXPECT_GT(std::fabs(depth - 10.0f), 1.0f) << c.spread; // it did dolly, up to a limit
+        }
     }
 }
 

@@ -1,16 +1,21 @@
 // The target group on real components: empty groups left alone, the weighted centre and mean
 // weight, member spheres drawn in by light weights, the box with weightless members, the sphere
 // for out-of-range indices, the average rotation with its identity start, validation, update
-// timing, and the view-space box and angular bounds.
+// timing, and the view-space box and angular bounds (a member's pitch and yaw to the bit those of
+// the general pitch-and-yaw helper for an unturned observer).
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/Vevazuraduz/Pipeline/Tests/PipelineTestFixture.h"
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.h"
+#include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"
 #include "ScriptingRuntime/ManagedArray.h"
 
 namespace enginetests
@@ -288,6 +293,51 @@ TEST_F(TargetGroupTest, AMemberAheadAtItsOwnRadiusSpansFortyFiveDegrees)
     EXPECT_NEAR(high.x, 0.0f, 1e-3f);
     EXPECT_NEAR(depth.x, 10.0f, 1e-4f);
     EXPECT_NEAR(depth.y, 10.0f, 1e-4f);
+}
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+TEST_F(TargetGroupTest, TheAngularBoundsTakeTheGeneralHelpersPitchAndYaw)
+{
+    // A member of radius 0 spans no angle: its bounds are its pitch and yaw seen from the observer,
+    // which must be the general helper's for an unturned camera under world up, bit for bit, however
+    // the observer is placed and turned and wherever the member is (straight above or below it,
+    // behind it, on an axis, on a signed zero, at the observer itself).
+    VevazuraduzTargetGroup* group = NewGroup({{true, {0, 0, 0}, 1.0f, 0.0f}});
+    ASSERT_NE(group, nullptr);
+    Transform* member = scripting::ArrayData<VevazuraduzTargetGroup::Target>(group->m_Members)[0].target;
+    ASSERT_NE(member, nullptr);
+    std::vector<Vector3> offsets = {{0, 0, 5},     {0, 5, 0},   {0, -5, 0},        {0, 0, -5},
+                                    {5, 0, 0},     {-5, 0, 0},  {-0.0f, 3, -0.0f}, {0, 0, 0},
+                                    {1e-5f, 0, 0}, {3, 4, -12}, {-2, -7, 1e-4f}};
+    std::mt19937 random(184u);
+    std::uniform_real_distribution<float> spread(-40.0f, 40.0f);
+    for (int i = 0; i < 400; ++i)
+        offsets.push_back(Vector3{spread(random), spread(random), spread(random)});
+    const Matrix4x4 observers[] = {
+        Matrix4x4::get_identity(),
+        Matrix4x4::TRS(Vector3{2, 3, -10}, Quaternion::Euler(15.0f, -30.0f, 0.0f), Vector3{1, 1, 1}),
+        Matrix4x4::TRS(Vector3{-7, 1, 4}, Quaternion::Euler(-80.0f, 170.0f, 5.0f), Vector3{1, 1, 1})};
+    const Vector3 up{0, 1, 0};
+    for (const Matrix4x4& observer : observers)
+        for (const Vector3& offset : offsets)
+        {
+            member->set_position(observer.MultiplyPoint3x4(offset));
+            group->RefreshGroupTransform();
+            const Vector3 seen = observer.get_inverse().MultiplyPoint3x4(group->GetMemberSphere(0).position);
+            const Vector2 expected =
+                Vevazuraduz::VectorHelpers::GetPitchYawToTarget(Quaternion::get_identity(), seen, up);
+            Vector2 low{}, high{}, depth{};
+            group->GetViewAngularBounds(observer, low, high, depth);
+            EXPECT_EQ(Bits(low.x), Bits(expected.x)) << offset.x << " " << offset.y << " " << offset.z;
+            EXPECT_EQ(Bits(low.y), Bits(expected.y)) << offset.x << " " << offset.y << " " << offset.z;
+            EXPECT_EQ(Bits(high.x), Bits(expected.x));
+            EXPECT_EQ(Bits(high.y), Bits(expected.y));
+        }
 }
 } // namespace
 } // namespace enginetests
