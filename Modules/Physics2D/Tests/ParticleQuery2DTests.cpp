@@ -404,9 +404,11 @@ TEST_F(ParticleQuery2DTest, JobsAskingAtOnceGetTheMainThreadsAnswers)
 
     JobSystemCreateWithWorkers(2);
     constexpr unsigned kJobs = 8;
-    std::vector<dynamic_array<ParticleWorldHit>> hits(kJobs, dynamic_array<ParticleWorldHit>(kMemTempAlloc));
-    std::vector<dynamic_array<ColliderForceRecord>> forces(kJobs,
-                                                           dynamic_array<ColliderForceRecord>(kMemTempAlloc));
+    // The jobs' answers grow on the workers, so they take a label that outlives the workers' own.
+    std::vector<dynamic_array<ParticleWorldHit>> hits(kJobs,
+                                                      dynamic_array<ParticleWorldHit>(kMemDynamicArray));
+    std::vector<dynamic_array<ColliderForceRecord>> forces(
+        kJobs, dynamic_array<ColliderForceRecord>(kMemDynamicArray));
     std::vector<std::vector<ParticleTriggerRecord>> marks(kJobs);
     ParticleJob2D jobs[kJobs];
     for (unsigned j = 0; j < kJobs; ++j)
