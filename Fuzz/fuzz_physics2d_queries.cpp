@@ -209,7 +209,7 @@ void RunQuery(const QueryRecord& q)
         {
             // One guard record past the capacity must stay untouched.
             RaycastHit2D results[kMaxCapacity + 1];
-            std::memset(results, 0x5A, sizeof(results));
+            std::memset(static_cast<void*>(results), 0x5A, sizeof(results));
             const int32_t used = capacity > 0 ? capacity : 0;
             const int32_t count =
                 PhysicsQuery2D::RaycastNonAlloc(origin2, direction2, q.distance, q.filter, results, capacity);
@@ -242,7 +242,7 @@ void RunQuery(const QueryRecord& q)
         case kRayIntersectionNonAlloc:
         {
             RaycastHit2D results[kMaxCapacity + 1];
-            std::memset(results, 0x5A, sizeof(results));
+            std::memset(static_cast<void*>(results), 0x5A, sizeof(results));
             const int32_t used = capacity > 0 ? capacity : 0;
             const int32_t count = PhysicsQuery2D::GetRayIntersectionNonAlloc(origin3, direction3, q.distance,
                                                                              q.layerMask, results, capacity);

@@ -32,11 +32,17 @@ inline void ExpectClassRows(const ClassRow* rows, size_t count)
         EXPECT_STREQ(type->GetName(), row.name);
         EXPECT_EQ(type, FindRuntimeTypeByName(row.name));
         if (row.base == nullptr)
+        {
             EXPECT_EQ(type->base, nullptr);
+        }
         else if (type->base == nullptr)
+        {
             ADD_FAILURE() << "no base class; expected " << row.base;
+        }
         else
+        {
             EXPECT_STREQ(type->base->GetName(), row.base);
+        }
         EXPECT_STREQ(type->moduleName, row.module);
         EXPECT_EQ(type->isAbstract, row.isAbstract);
         EXPECT_EQ(type->isSealed, row.isSealed);

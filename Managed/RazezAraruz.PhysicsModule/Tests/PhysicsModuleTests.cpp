@@ -123,7 +123,9 @@ protected:
         if (box != nullptr)
             box->SetSize(size);
         if (body)
+        {
             EXPECT_NE(AddComponentByName(*gameObject, "Rigidbody", &error), nullptr) << error.c_str();
+        }
         return gameObject;
     }
 
