@@ -249,16 +249,11 @@ TEST(PlayerPhysics2DScene, TheDrawnSceneStepsItsBodiesAsPhysicsRunPrintsTheSampl
     ASSERT_FALSE(golden.empty()) << "the sample run has no pose2d lines at step " << watch.step;
     ASSERT_TRUE(golden.count("Bullet2D") == 1 && golden.at("Bullet2D").awake)
         << "compared while the bullet falls";
-    // The scene holds the sample's 2D bodies but the sample's two composites and their landers, and
-    // its own composite ledge with the box dropped onto it.
+    // The scene holds the sample's 2D bodies and its own composite ledge with the box dropped onto it.
     const std::set<std::string> sceneOwn = {"CompositeLedge2D", "CompositeLander2D"};
-    const std::set<std::string> sampleOwn = {"Ledge2D", "LedgeLander2D", "Pieces2D", "PiecesLander2D"};
-    for (const std::string& name : sampleOwn)
-        EXPECT_EQ(golden.count(name), 1u) << name << " is in the sample";
-    EXPECT_EQ(watch.poses.size(), golden.size() - sampleOwn.size() + sceneOwn.size());
+    EXPECT_EQ(watch.poses.size(), golden.size() + sceneOwn.size());
     for (const auto& [name, pose] : watch.poses)
-        EXPECT_TRUE((golden.count(name) == 1 && sampleOwn.count(name) == 0) || sceneOwn.count(name) == 1)
-            << name;
+        EXPECT_TRUE(golden.count(name) == 1 || sceneOwn.count(name) == 1) << name;
     ASSERT_EQ(watch.poses.count("CompositeLander2D"), 1u);
     // The ledge's merged outline tops out at 10: the dropped box (half a unit high) stays above it.
     EXPECT_GT(watch.poses.at("CompositeLander2D").y, 10.45f) << "the box does not pass through the outline";
@@ -266,8 +261,6 @@ TEST(PlayerPhysics2DScene, TheDrawnSceneStepsItsBodiesAsPhysicsRunPrintsTheSampl
     constexpr float kPrinted = 2e-5f;
     for (const auto& [name, expected] : golden)
     {
-        if (sampleOwn.count(name) == 1)
-            continue;
         const auto found = watch.poses.find(name);
         ASSERT_NE(found, watch.poses.end()) << name;
         const Pose2D& pose = found->second;
