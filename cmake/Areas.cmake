@@ -1149,11 +1149,11 @@ engine_area(ManagedPhysicsSamples
     DEPS ManagedSamples ManagedPhysicsModule
     LIBS ScriptingRuntime)
 
-# The sample of "Samples.dll" that logs the 2D scene queries' answers (Samples.Query2DProbe), apart
-# so that programs with the other samples need not carry the 2D physics module; the player and the
-# data builder link it.
+# The samples of "Samples.dll" that log the 2D scene queries' answers (Samples.Query2DProbe) and the
+# 2D physics messages (Samples.Physics2DProbe), apart so that programs with the other samples need not
+# carry the 2D physics module; the player, the data builder and physics-run link them.
 engine_area(ManagedPhysics2DSamples
-    DIRS Managed/Samples/Query2DProbe
+    DIRS Managed/Samples/Query2DProbe Managed/Samples/Physics2DProbe
     DEPS ManagedSamples ManagedPhysics2DModule
     LIBS ScriptingRuntime)
 

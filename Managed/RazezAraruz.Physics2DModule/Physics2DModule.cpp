@@ -74,6 +74,16 @@ void PolygonCollider2D::SetPath(std::int32_t index, scripting::Array* points)
     s_SetPath_Internal(this, index, scripting::AsArrayOf<Vector2>(points));
 }
 
+// ---- CompositeCollider2D ----
+
+std::int32_t CompositeCollider2D::GetPath(std::int32_t index, scripting::Array* points)
+{
+    if (index < 0 || index >= get_pathCount())
+        scripting::collections::RaiseArgumentOutOfRange("index",
+                                                        scripting::collections::kIndexOutOfRangeMessage);
+    return s_GetPath_Internal(this, index, scripting::AsArrayOf<Vector2>(points));
+}
+
 // ---- RaycastHit2D ----
 
 namespace Queries2D
@@ -246,6 +256,8 @@ ContactPoint2D Collision2D::GetContact(std::int32_t index) const
 #include "Managed/RazezAraruz.Physics2DModule/BoxCollider2D.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE PolygonCollider2D
 #include "Managed/RazezAraruz.Physics2DModule/PolygonCollider2D.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE CompositeCollider2D
+#include "Managed/RazezAraruz.Physics2DModule/CompositeCollider2D.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE Rigidbody2D
 #include "Managed/RazezAraruz.Physics2DModule/Rigidbody2D.members.inc"
 namespace Queries2D
@@ -261,6 +273,7 @@ using RazezAraruz::BoxCollider2D;
 using RazezAraruz::CachedContactPoints2D;
 using RazezAraruz::Collider2D;
 using RazezAraruz::Collision2D;
+using RazezAraruz::CompositeCollider2D;
 using RazezAraruz::ContactFilter2D;
 using RazezAraruz::ContactPoint2D;
 using RazezAraruz::PhysicsMaterial2D;
@@ -294,6 +307,13 @@ SCRIPTING_CLASS(PolygonCollider2D, "RazezAraruz", "PolygonCollider2D", RazezArar
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Physics2DModule/PolygonCollider2D.members.inc"
+}
+SCRIPTING_CLASS(CompositeCollider2D, "RazezAraruz", "CompositeCollider2D",
+                RazezAraruz::kPhysics2DModuleFileName)
+{
+    using namespace RazezAraruz;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.Physics2DModule/CompositeCollider2D.members.inc"
 }
 SCRIPTING_CLASS(Rigidbody2D, "RazezAraruz", "Rigidbody2D", RazezAraruz::kPhysics2DModuleFileName)
 {

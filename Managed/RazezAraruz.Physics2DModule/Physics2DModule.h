@@ -1,9 +1,9 @@
 #pragma once
 // The managed 2D physics module, "RazezAraruz.Physics2DModule.dll": the classes the engine's 2D
-// components are wrapped in (Collider2D, BoxCollider2D, Rigidbody2D; engine objects without managed
-// fields) and the records the native module fills for scripts: Collision2D (what a 2D collision
-// message's handler receives) with its 64 inline ContactPoint2D, and ContactFilter2D (what the 2D
-// queries take).
+// components are wrapped in (Collider2D, BoxCollider2D, PolygonCollider2D, CompositeCollider2D,
+// Rigidbody2D; engine objects without managed fields) and the records the native module fills for
+// scripts: Collision2D (what a 2D collision message's handler receives) with its 64 inline
+// ContactPoint2D, and ContactFilter2D (what the 2D queries take).
 //
 // The 2D queries (Physics2D) and the collider, body and material members cross to the native module
 // through internal calls (Runtime/Export/Physics2D); RaycastHit2D is the 36-byte record those
@@ -68,6 +68,14 @@ struct PolygonCollider2D : Collider2D
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Physics2DModule/PolygonCollider2D.members.inc"
+};
+
+struct CompositeCollider2D : Collider2D
+{
+    SCRIPTING_OBJECT(CompositeCollider2D, Collider2D)
+
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Physics2DModule/CompositeCollider2D.members.inc"
 };
 
 struct Rigidbody2D : Component

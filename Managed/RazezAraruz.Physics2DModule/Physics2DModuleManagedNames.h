@@ -17,6 +17,7 @@ struct Collision2D;
 struct ContactFilter2D;
 struct PhysicsMaterial2D;
 struct PolygonCollider2D;
+struct CompositeCollider2D;
 namespace Queries2D
 {
 struct RaycastHit2D;
@@ -58,6 +59,10 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::PhysicsMaterial2D, "RazezAraruz.PhysicsMater
 #if !defined(SCRIPTING_NAMED_RazezAraruz__PolygonCollider2D)
 #define SCRIPTING_NAMED_RazezAraruz__PolygonCollider2D
 SCRIPTING_MANAGED_NAME(RazezAraruz::PolygonCollider2D, "RazezAraruz.PolygonCollider2D")
+#endif
+#if !defined(SCRIPTING_NAMED_RazezAraruz__CompositeCollider2D)
+#define SCRIPTING_NAMED_RazezAraruz__CompositeCollider2D
+SCRIPTING_MANAGED_NAME(RazezAraruz::CompositeCollider2D, "RazezAraruz.CompositeCollider2D")
 #endif
 // The 2D module's hit record; the interface assembly has a record of the same managed name and
 // another layout, so this one lives in its own C++ namespace.

@@ -13,7 +13,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(BoxCollider2D, kBoxCollider2DClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(BoxCollider2D, kBoxCollider2DClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(BoxCollider2D)
 
 namespace

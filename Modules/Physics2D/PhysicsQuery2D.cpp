@@ -180,11 +180,14 @@ int32_t PhysicsQuery2D::Linecast(const Vector2f& start, const Vector2f& end, con
     PhysicsManager2D* manager = QueryableManager();
     if (manager == nullptr || !IsFinite(start) || !IsFinite(end))
         return 0;
+    const Vector2f delta = end - start;
+    const float lengthSquared = Dot(delta, delta);
+    // A line too long to measure in a float would report infinite distances.
+    if (!std::isfinite(lengthSquared))
+        return 0;
     ContactFilter normalised = filter;
     normalised.Normalise();
     const size_t first = results.size();
-    const Vector2f delta = end - start;
-    const float lengthSquared = Dot(delta, delta);
     const Physics2DSettings* settings = GetPhysics2DSettings();
     if (startInColliders || (settings != nullptr && settings->m_QueriesStartInColliders))
     {

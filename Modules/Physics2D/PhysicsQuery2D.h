@@ -126,7 +126,8 @@ public:
 class PhysicsQuery2D
 {
 public:
-    // The ray-cast core: hits appended to `results` (sorted by fraction); the number of hits.
+    // The ray-cast core: hits appended to `results` (sorted by fraction); the number of hits. A line
+    // whose length overflows a float finds nothing.
     static int32_t Linecast(const Vector2f& start, const Vector2f& end, const ContactFilter& filter,
                             const Collider2D* ignore, bool startInColliders,
                             dynamic_array<RaycastHit2D>& results);

@@ -15,7 +15,7 @@
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(PolygonCollider2D, kPolygonCollider2DClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(PolygonCollider2D, kPolygonCollider2DClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(PolygonCollider2D)
 
 namespace

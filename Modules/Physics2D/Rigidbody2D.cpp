@@ -19,7 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 
-IMPLEMENT_OBJECT_CLASS(Rigidbody2D, kRigidbody2DClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(Rigidbody2D, kRigidbody2DClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(Rigidbody2D)
 
 namespace

@@ -37,6 +37,8 @@ set(_bad_queries
     "5 raycast 0 0 0 0 -1 0|line 1: 'raycast' takes 7 arguments, not 6"
     "5 overlap-sphere 0 0 nan 1|line 1: 'nan' is not a finite number or inf"
     "5 closest-point Floor x 2 3|line 1: 'x' is not a finite number"
+    "5 raycast2d 0 0 1 0|line 1: 'raycast2d' takes 5 arguments, not 4"
+    "5 overlap-point 0 nan|line 1: 'nan' is not a finite number or inf"
     "5|line 1: a query kind is needed")
 set(_index 0)
 foreach(_case IN LISTS _bad_queries)

@@ -11,6 +11,8 @@
 #include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsQuery.h"
+#include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/PhysicsQuery2D.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
@@ -37,6 +39,9 @@ constexpr KindInfo kKinds[] = {
     {"capsule-cast", QueryKind::kCapsuleCast, 11, 0},
     {"penetration", QueryKind::kPenetration, 0, 2},
     {"closest-point", QueryKind::kClosestPoint, 3, 1},
+    {"raycast2d", QueryKind::kRaycast2D, 5, 0},
+    {"ray-intersection", QueryKind::kRayIntersection, 7, 0},
+    {"overlap-point", QueryKind::kOverlapPoint, 2, 0},
 };
 
 const KindInfo& InfoOf(QueryKind kind)
@@ -115,6 +120,88 @@ std::string HitsText(const std::vector<RaycastHit>& hits)
     return out;
 }
 
+std::string NameOfCollider2D(int32_t instanceID)
+{
+    auto* collider = dynamic_cast<Collider2D*>(ObjectFromInstanceID(instanceID));
+    const GameObject* gameObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->GetName() : "(none)";
+}
+
+std::string Vector2Text(const Vector2f& v)
+{
+    return "(" + Decimal(v.x) + ", " + Decimal(v.y) + ")";
+}
+
+std::string HitsText2D(const dynamic_array<RaycastHit2D>& hits)
+{
+    struct Entry
+    {
+        float distance;
+        std::string text;
+    };
+    std::vector<Entry> entries;
+    for (const RaycastHit2D& hit : hits)
+        entries.push_back({hit.distance, NameOfCollider2D(hit.collider) + " " + Vector2Text(hit.point) + " " +
+                                             Vector2Text(hit.normal) + " " + Decimal(hit.distance)});
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b)
+              { return a.distance != b.distance ? a.distance < b.distance : a.text < b.text; });
+    if (entries.empty())
+        return "none";
+    std::string out;
+    for (const Entry& entry : entries)
+        out += (out.empty() ? "" : "; ") + entry.text;
+    return out;
+}
+
+// Every layer; triggers as the 2D settings say.
+ContactFilter AllLayers2D()
+{
+    ContactFilter filter;
+    filter.m_UseTriggers = 1;
+    return filter;
+}
+
+// The 2D queries do not need the 3D manager.
+std::string RunPhysicsQuery2D(const PhysicsRunQuery& query, const std::string& out)
+{
+    const std::vector<float>& n = query.numbers;
+    switch (query.kind)
+    {
+        case QueryKind::kRaycast2D:
+        {
+            dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+            PhysicsQuery2D::RaycastAll(Vector2f(n[0], n[1]), Vector2f(n[2], n[3]), n[4], AllLayers2D(),
+                                       int32_t(kMostHits), hits);
+            return out + HitsText2D(hits);
+        }
+        case QueryKind::kRayIntersection:
+        {
+            dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+            PhysicsQuery2D::GetRayIntersectionAll(Vector3f(n[0], n[1], n[2]), Vector3f(n[3], n[4], n[5]),
+                                                  n[6], -1, hits);
+            return out + HitsText2D(hits);
+        }
+        case QueryKind::kOverlapPoint:
+        {
+            dynamic_array<Collider2D*> found(kMemTempAlloc);
+            PhysicsQuery2D::OverlapPoint(Vector2f(n[0], n[1]), AllLayers2D(), nullptr, found);
+            std::vector<std::string> names;
+            for (const Collider2D* collider : found)
+                names.push_back(NameOfCollider2D(collider->GetInstanceID()));
+            std::sort(names.begin(), names.end());
+            if (names.empty())
+                return out + "none";
+            std::string list;
+            for (const std::string& name : names)
+                list += (list.empty() ? "" : "; ") + name;
+            return out + list;
+        }
+        default:
+            return out + "none";
+    }
+}
+
 Vector3f At(const std::vector<float>& n, size_t i)
 {
     return Vector3f(n[i], n[i + 1], n[i + 2]);
@@ -180,7 +267,8 @@ bool ParseQueryScript(const std::string& text, int mostSteps, std::vector<Physic
         if (info == nullptr)
         {
             error = where + "unknown query '" + parts[1] +
-                    "' (raycast, raycast-all, overlap-sphere, capsule-cast, penetration, closest-point)";
+                    "' (raycast, raycast-all, overlap-sphere, capsule-cast, penetration, closest-point, "
+                    "raycast2d, ray-intersection, overlap-point)";
             return false;
         }
         if (parts.size() != 2 + info->names + info->numbers)
@@ -214,6 +302,9 @@ bool ParseQueryScript(const std::string& text, int mostSteps, std::vector<Physic
 std::string RunPhysicsQuery(const PhysicsRunQuery& query, Collider* (*colliderNamed)(const std::string&))
 {
     std::string out = "query " + std::to_string(query.step) + " " + InfoOf(query.kind).name + ": ";
+    if (query.kind == QueryKind::kRaycast2D || query.kind == QueryKind::kRayIntersection ||
+        query.kind == QueryKind::kOverlapPoint)
+        return RunPhysicsQuery2D(query, out);
     PhysicsManager* manager = GetPhysicsManager();
     if (manager == nullptr)
         return out + "none";
@@ -288,6 +379,10 @@ std::string RunPhysicsQuery(const PhysicsRunQuery& query, Collider* (*colliderNa
                 return out + "unknown collider";
             return out + VectorText(collider->ClosestPoint(At(n, 0)));
         }
+        case QueryKind::kRaycast2D:
+        case QueryKind::kRayIntersection:
+        case QueryKind::kOverlapPoint:
+            break;
     }
     return out + "none";
 }

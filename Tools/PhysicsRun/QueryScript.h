@@ -8,12 +8,16 @@
 //   STEP capsule-cast AX AY AZ BX BY BZ RADIUS DX DY DZ DISTANCE
 //   STEP penetration NAME_A NAME_B                     at the colliders' current poses
 //   STEP closest-point NAME PX PY PZ                   at the collider's current pose
+//   STEP raycast2d OX OY DX DY DISTANCE                every 2D collider along the 2D ray
+//   STEP ray-intersection OX OY OZ DX DY DZ DISTANCE   every 2D collider the 3D ray meets at its depth
+//   STEP overlap-point PX PY                           every 2D collider holding the point
 //
 // DISTANCE may be "inf". Each query prints "query STEP KIND: " and then its hits separated by
 // "; " ("NAME (px, py, pz) (nx, ny, nz) DISTANCE" for casts, "NAME" for overlaps), sorted by
 // distance, then collider name; "none" without a hit. A penetration prints "NAME_A NAME_B
-// (dx, dy, dz) DEPTH" or "none"; a closest point "(x, y, z)". Numbers have five decimals. Every
-// query uses all layers and the manager's trigger setting.
+// (dx, dy, dz) DEPTH" or "none"; a closest point "(x, y, z)". The 2D casts print "NAME (px, py)
+// (nx, ny) DISTANCE" and the point overlap the names in name order. Numbers have five decimals.
+// Every query uses all layers and its manager's trigger setting.
 //
 // Main thread only.
 
@@ -33,6 +37,9 @@ enum class QueryKind
     kCapsuleCast,
     kPenetration,
     kClosestPoint,
+    kRaycast2D,
+    kRayIntersection,
+    kOverlapPoint,
 };
 
 struct PhysicsRunQuery

@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/ClassRows.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace enginetests
@@ -181,6 +182,23 @@ TEST_F(Physics2DScriptTest, ATriggerHandsTheScriptTheOtherCollider)
     EXPECT_EQ(atZone->triggers, 1);
     EXPECT_EQ(atZone->enters, 0);
     EXPECT_EQ(static_cast<ScriptingObjectPtr>(atZone->lastTrigger), Wrapper(Get<BoxCollider2D>(*crate)));
+}
+
+// The 2D module's rows of the engine class table, as the engine's start-up registered them.
+TEST_F(Physics2DScriptTest, TheModulesClassesAreRegisteredUnderTheirIDs)
+{
+    const ClassRow rows[] = {
+        {19, "Physics2DSettings", "GlobalGameManager", "Physics2D", false, false},
+        {50, "Rigidbody2D", "Component", "Physics2D", false, true},
+        {53, "Collider2D", "Behaviour", "Physics2D", true, false},
+        {60, "PolygonCollider2D", "Collider2D", "Physics2D", false, true},
+        {61, "BoxCollider2D", "Collider2D", "Physics2D", false, true},
+        {62, "PhysicsMaterial2D", "NamedObject", "Physics2D", false, false},
+        {66, "CompositeCollider2D", "Collider2D", "Physics2D", false, false},
+        {100007, "Collision2D", nullptr, "undefined", false, false},
+        {100010, "Polygon2D", nullptr, "undefined", false, false},
+    };
+    ExpectClassRows(rows, std::size(rows));
 }
 } // namespace
 } // namespace enginetests

@@ -2,7 +2,8 @@
 // its bindings: ray hits against boxes where the geometry puts them, the layer and trigger rules of
 // the short forms, the caller's arrays filled up to their length and refused when of another
 // element, the 3D ray in depth order, the properties reaching the components, the path index checks,
-// the materials' clamping and names, destroyed receivers, and every internal call under its text.
+// a composite's paths copied into the caller's array, the materials' clamping and names, destroyed
+// receivers, and every internal call under its text.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
 #include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
@@ -517,6 +519,106 @@ TEST_F(Physics2DQueriesTest, PolygonPathsCrossAsVector2ArraysWithTheirIndexCheck
     EXPECT_EQ(polygon->GetPathCount(), 1u) << "a refused index adds no path";
 }
 
+// A square and an L merged by a composite on a static body: two paths of 4 and 6 points, each copied
+// into the caller's array as far as it reaches.
+TEST_F(Physics2DQueriesTest, CompositePathsFillTheCallersArrayAsFarAsItReaches)
+{
+    GameObject* ledge = NewAt("Ledge", 0.0f, 0.0f);
+    auto* body = Add<Rigidbody2D>(*ledge, "Rigidbody2D");
+    ASSERT_NE(body, nullptr);
+    body->SetBodyType(int32_t(RigidbodyType2D::kStatic));
+    auto* box = Add<BoxCollider2D>(*ledge, "BoxCollider2D");
+    ASSERT_NE(box, nullptr);
+    box->SetSize(Vector2f(1.0f, 1.0f));
+    box->m_UsedByComposite = true;
+    auto* polygon = Add<PolygonCollider2D>(*ledge, "PolygonCollider2D");
+    ASSERT_NE(polygon, nullptr);
+    const Vector2f ell[] = {Vector2f(3, 0), Vector2f(5, 0), Vector2f(5, 1),
+                            Vector2f(4, 1), Vector2f(4, 2), Vector2f(3, 2)};
+    ASSERT_TRUE(polygon->SetPoints(ell, std::size(ell)));
+    polygon->m_UsedByComposite = true;
+    auto* composite = Add<CompositeCollider2D>(*ledge, "CompositeCollider2D");
+    ASSERT_NE(composite, nullptr);
+    ASSERT_TRUE(composite->ListsSubCollider(*box));
+    ASSERT_TRUE(composite->ListsSubCollider(*polygon));
+
+    auto* managed = Managed<ra::CompositeCollider2D>(composite);
+    ASSERT_NE(managed, nullptr);
+    ASSERT_EQ(managed->get_pathCount(), 2);
+    EXPECT_EQ(managed->get_pointCount(), 10);
+    const Polygon2D& paths = composite->GetCompositePaths();
+    const int square = paths.GetPath(0).size() == 4 ? 0 : 1;
+    ASSERT_EQ(paths.GetPath(square).size(), 4u);
+    ASSERT_EQ(paths.GetPath(1 - square).size(), 6u);
+
+    auto newPoints = [](std::int32_t length)
+    {
+        scripting::Array* points =
+            scripting::ArrayNew(scripting::ManagedClassOf<ra::Vector2>::Get(), length, nullptr);
+        for (std::int32_t i = 0; i < length; ++i)
+            scripting::ArrayData<ra::Vector2>(points)[i] = V2(99.0f, 99.0f);
+        return points;
+    };
+    struct Case
+    {
+        int path;
+        std::int32_t length;
+        std::int32_t copied;
+    };
+    for (const Case c : {Case{square, 8, 4}, Case{1 - square, 8, 6}, Case{1 - square, 3, 3},
+                         Case{square, 4, 4}, Case{square, 0, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << "path " << c.path << " into " << c.length);
+        scripting::Array* points = newPoints(c.length);
+        ASSERT_EQ(managed->GetPath(c.path, points), c.copied);
+        const ra::Vector2* data = scripting::ArrayData<ra::Vector2>(points);
+        const Polygon2DPath& path = paths.GetPath(size_t(c.path));
+        for (std::int32_t i = 0; i < c.length; ++i)
+        {
+            const Vector2f expected = i < c.copied ? path[size_t(i)] : Vector2f(99.0f, 99.0f);
+            EXPECT_EQ(data[i].x, expected.x) << i;
+            EXPECT_EQ(data[i].y, expected.y) << i;
+        }
+    }
+    // The square's outline holds the box's corners, in whatever order the merge left them.
+    scripting::Array* corners = newPoints(4);
+    ASSERT_EQ(managed->GetPath(square, corners), 4);
+    for (const Vector2f corner :
+         {Vector2f(-0.5f, -0.5f), Vector2f(0.5f, -0.5f), Vector2f(0.5f, 0.5f), Vector2f(-0.5f, 0.5f)})
+    {
+        const ra::Vector2* data = scripting::ArrayData<ra::Vector2>(corners);
+        EXPECT_TRUE(std::any_of(data, data + 4,
+                                [&](const ra::Vector2& p) {
+                                    return std::fabs(p.x - corner.x) < 1e-5f &&
+                                           std::fabs(p.y - corner.y) < 1e-5f;
+                                }))
+            << corner.x << ", " << corner.y;
+    }
+
+    EXPECT_EQ(managed->GetPath(square, nullptr), 0) << "a null array receives nothing";
+    for (const std::int32_t index : {-1, 2, 1000})
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { (void)managed->GetPath(index, newPoints(4)); })),
+                  "System.ArgumentOutOfRangeException");
+    }
+    // Reached past the managed check, an index outside the paths copies nothing.
+    scripting::Array* untouched = newPoints(4);
+    EXPECT_EQ(
+        ra::CompositeCollider2D::s_GetPath_Internal(managed, 2, scripting::AsArrayOf<ra::Vector2>(untouched)),
+        0);
+    EXPECT_EQ(scripting::ArrayData<ra::Vector2>(untouched)[0].x, 99.0f);
+
+    // An array of other elements is refused, logged, and left alone.
+    scripting::Array* hits = NewHits(2);
+    LogCapture capture;
+    EXPECT_EQ(
+        ra::CompositeCollider2D::s_GetPath_Internal(managed, square, scripting::AsArrayOf<ra::Vector2>(hits)),
+        0);
+    EXPECT_EQ(capture.Count("Cannot view a managed array of 36-byte elements as 8-byte elements"), 1u);
+    EXPECT_TRUE(IsScribbled(scripting::ArrayData<RaycastHit2D>(hits)[0]));
+}
+
 TEST_F(Physics2DQueriesTest, DestroyedReceiversRaiseNullReference)
 {
     BoxCollider2D* box = NewBox("Box", {0.0f, 0.0f, 1.0f, 1.0f});
@@ -540,7 +642,8 @@ bool IsPhysics2DModuleCall(const std::string& signature)
 {
     for (const char* prefix :
          {"RazezAraruz.Physics2D::", "RazezAraruz.Collider2D::", "RazezAraruz.BoxCollider2D::",
-          "RazezAraruz.PolygonCollider2D::", "RazezAraruz.Rigidbody2D::", "RazezAraruz.PhysicsMaterial2D::"})
+          "RazezAraruz.PolygonCollider2D::", "RazezAraruz.CompositeCollider2D::", "RazezAraruz.Rigidbody2D::",
+          "RazezAraruz.PhysicsMaterial2D::"})
         if (signature.rfind(prefix, 0) == 0)
             return true;
     return false;
@@ -590,6 +693,9 @@ TEST_F(Physics2DQueriesTest, EveryInternalCallResolvesUnderItsText)
         "RazezAraruz.PolygonCollider2D::get_pathCount()",
         "RazezAraruz.PolygonCollider2D::GetPath_Internal(System.Int32)",
         "RazezAraruz.PolygonCollider2D::SetPath_Internal(System.Int32,RazezAraruz.Vector2[])",
+        "RazezAraruz.CompositeCollider2D::get_pathCount()",
+        "RazezAraruz.CompositeCollider2D::get_pointCount()",
+        "RazezAraruz.CompositeCollider2D::GetPath_Internal(System.Int32,RazezAraruz.Vector2[])",
         "RazezAraruz.Rigidbody2D::get_velocity_Injected(RazezAraruz.Vector2&)",
         "RazezAraruz.Rigidbody2D::get_useAutoMass()",
         "RazezAraruz.Rigidbody2D::get_mass()",

@@ -28,6 +28,7 @@
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/ClassRows.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace enginetests
@@ -122,7 +123,9 @@ protected:
         if (box != nullptr)
             box->SetSize(size);
         if (body)
+        {
             EXPECT_NE(AddComponentByName(*gameObject, "Rigidbody", &error), nullptr) << error.c_str();
+        }
         return gameObject;
     }
 
@@ -319,6 +322,24 @@ TEST_F(PhysicsScriptTest, ScriptsOnBothSidesHearAFallingCrateLand)
         EXPECT_GT(std::fabs(mine.get_normal().y), 0.9f) << "a floor contact's normal is vertical";
         EXPECT_LT(std::fabs(mine.get_point().y - 0.5f), 0.1f) << "on the floor's top face";
     }
+}
+
+// The 3D module's rows of the engine class table, as the engine's start-up registered them.
+TEST_F(PhysicsScriptTest, TheModulesClassesAreRegisteredUnderTheirIDs)
+{
+    const ClassRow rows[] = {
+        {54, "Rigidbody", "Component", "Physics", false, true},
+        {55, "PhysicsManager", "GlobalGameManager", "Physics", false, false},
+        {56, "Collider", "Component", "Physics", true, false},
+        {64, "MeshCollider", "Collider", "Physics", false, true},
+        {65, "BoxCollider", "Collider", "Physics", false, true},
+        {134, "PhysicMaterial", "NamedObject", "Physics", false, false},
+        {135, "SphereCollider", "Collider", "Physics", false, true},
+        {136, "CapsuleCollider", "Collider", "Physics", false, true},
+        {146, "WheelCollider", "Collider", "Physics", false, true},
+        {100004, "Collision", nullptr, "undefined", false, false},
+    };
+    ExpectClassRows(rows, std::size(rows));
 }
 } // namespace
 } // namespace enginetests

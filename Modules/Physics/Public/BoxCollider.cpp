@@ -7,7 +7,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
-IMPLEMENT_OBJECT_CLASS(BoxCollider, kBoxColliderClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(BoxCollider, kBoxColliderClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(BoxCollider)
 
 const char* const kBoxNegativeScaleWarning =

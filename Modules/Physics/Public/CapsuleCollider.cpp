@@ -8,7 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
-IMPLEMENT_OBJECT_CLASS(CapsuleCollider, kCapsuleColliderClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(CapsuleCollider, kCapsuleColliderClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(CapsuleCollider)
 
 namespace

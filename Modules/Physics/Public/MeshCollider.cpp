@@ -17,7 +17,7 @@
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
-IMPLEMENT_OBJECT_CLASS(MeshCollider, kMeshColliderClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(MeshCollider, kMeshColliderClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(MeshCollider)
 
 const char* const kMeshColliderNotReadableError =

@@ -22,7 +22,7 @@
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
-IMPLEMENT_OBJECT_CLASS(Rigidbody, kRigidbodyClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(Rigidbody, kRigidbodyClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(Rigidbody)
 
 namespace

@@ -8,7 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
-IMPLEMENT_OBJECT_CLASS(SphereCollider, kSphereColliderClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(SphereCollider, kSphereColliderClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(SphereCollider)
 
 namespace

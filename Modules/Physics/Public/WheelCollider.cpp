@@ -16,7 +16,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 
-IMPLEMENT_OBJECT_CLASS(WheelCollider, kWheelColliderClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(WheelCollider, kWheelColliderClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(WheelCollider)
 
 namespace

@@ -13,26 +13,23 @@ b2TraversalStack::~b2TraversalStack()
         b2SolverFree(ids, kSolverTempLabel);
 }
 
-void b2TraversalStack::Push(int32_t id)
+bool b2TraversalStack::Grow()
 {
-    if (count == capacity)
+    int32_t grown = capacity * 2;
+    auto* block = grown > capacity
+                      ? static_cast<int32_t*>(b2SolverAlloc(sizeof(int32_t) * grown, kSolverTempLabel))
+                      : nullptr;
+    if (block == nullptr)
     {
-        int32_t grown = capacity * 2;
-        auto* block = grown > capacity
-                          ? static_cast<int32_t*>(b2SolverAlloc(sizeof(int32_t) * grown, kSolverTempLabel))
-                          : nullptr;
-        if (block == nullptr)
-        {
-            overflowed = true;
-            return;
-        }
-        std::memcpy(block, ids, sizeof(int32_t) * count);
-        if (ids != inlineIds)
-            b2SolverFree(ids, kSolverTempLabel);
-        ids = block;
-        capacity = grown;
+        overflowed = true;
+        return false;
     }
-    ids[count++] = id;
+    std::memcpy(block, ids, sizeof(int32_t) * count);
+    if (ids != inlineIds)
+        b2SolverFree(ids, kSolverTempLabel);
+    ids = block;
+    capacity = grown;
+    return true;
 }
 
 } // namespace Solver2D

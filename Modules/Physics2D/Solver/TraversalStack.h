@@ -20,7 +20,12 @@ public:
     b2TraversalStack(const b2TraversalStack&) = delete;
     b2TraversalStack& operator=(const b2TraversalStack&) = delete;
 
-    void Push(int32_t id);
+    void Push(int32_t id)
+    {
+        if (count == capacity && !Grow())
+            return;
+        ids[count++] = id;
+    }
     int32_t Pop() { return ids[--count]; }
     bool IsEmpty() const { return count == 0; }
     int32_t GetCount() const { return count; }
@@ -28,6 +33,9 @@ public:
     bool Overflowed() const { return overflowed; }
 
 private:
+    // Doubles the storage; false (and the overflow flag set) when it cannot.
+    bool Grow();
+
     int32_t inlineIds[kInlineCapacity];
     int32_t* ids = inlineIds;
     int32_t count = 0;

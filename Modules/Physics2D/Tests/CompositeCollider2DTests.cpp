@@ -12,6 +12,7 @@
 
 #include "Modules/Physics2D/ColliderClipperPaths.h"
 #include "Modules/Physics2D/CompositeCollider2D.h"
+#include "Modules/Physics2D/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
 
 namespace
@@ -204,6 +205,54 @@ TEST_F(CompositeCollider2DTest, ABodyLandsOnTheOutlineOfTwoBoxes)
     EXPECT_TRUE(body->IsSleeping());
     // The box rests on the outline's top edge (0) within the contact offsets.
     EXPECT_NEAR(falling->GetPosition().y, 0.5f, 0.05f);
+}
+
+// A ray through the merged outline crosses two of its edges: the collider is reported once, at the
+// nearer edge, from either side; an outline holds no point, the polygon form does.
+TEST_F(CompositeCollider2DTest, QueriesMeetTheNearerEdgeOfTheOutlineOnce)
+{
+    const Rect left{-3.0f, -1.0f, 0.5f, 0.0f};
+    const Rect right{0.0f, -1.0f, 3.0f, 0.5f};
+    for (const int32_t geometry : {0, 1})
+    {
+        SCOPED_TRACE(geometry);
+        // The second composite stands 100 units above the first, out of the first's rays.
+        const float dy = geometry == 0 ? 0.0f : 100.0f;
+        Transform* ground = MakeStaticBody(geometry == 0 ? "outline" : "pieces", Vector3f(0, dy, 0));
+        CompositeCollider2D* composite = AddComposite(*ground, kCompositeMinimumVertexDistance2D, geometry);
+        AddContributingBox(*ground, left);
+        AddContributingBox(*ground, right);
+        ASSERT_FALSE(composite->GetShapes().empty());
+        struct Case
+        {
+            Vector2f origin, direction;
+            float distance; // to the nearer edge
+            Vector2f normal;
+        };
+        const Case cases[] = {
+            {Vector2f(-10, -0.5f), Vector2f(1, 0), 7.0f, Vector2f(-1, 0)}, // in at x = -3
+            {Vector2f(10, -0.5f), Vector2f(-1, 0), 7.0f, Vector2f(1, 0)},  // in at x = 3
+            {Vector2f(2, 10), Vector2f(0, -1), 9.5f, Vector2f(0, 1)},      // onto the right box's top
+            {Vector2f(-2, 10), Vector2f(0, -1), 10.0f, Vector2f(0, 1)},    // onto the left box's top
+            {Vector2f(2, -10), Vector2f(0, 1), 9.0f, Vector2f(0, -1)},     // up into the bottom
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.origin.x << ", " << c.origin.y);
+            dynamic_array<RaycastHit2D> hits;
+            settings->m_QueriesStartInColliders = false;
+            const Vector2f origin = c.origin + Vector2f(0, dy);
+            ASSERT_EQ(PhysicsQuery2D::RaycastAll(origin, c.direction, 30.0f, ContactFilter(), 8, hits), 1);
+            EXPECT_EQ(hits[0].collider, composite->GetInstanceID());
+            EXPECT_NEAR(hits[0].distance, c.distance, 2e-4f);
+            EXPECT_NEAR(hits[0].normal.x, c.normal.x, 1e-4f);
+            EXPECT_NEAR(hits[0].normal.y, c.normal.y, 1e-4f);
+        }
+        dynamic_array<Collider2D*> found;
+        const int32_t inside =
+            PhysicsQuery2D::OverlapPoint(Vector2f(1, dy - 0.5f), ContactFilter(), nullptr, found);
+        EXPECT_EQ(inside, geometry == 0 ? 0 : 1) << "an outline is a chain of edges";
+    }
 }
 
 TEST_F(CompositeCollider2DTest, AHoleStaysWithinOnePolygonAndMergesAwayAcrossTwo)

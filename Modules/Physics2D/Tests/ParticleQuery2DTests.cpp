@@ -1,14 +1,18 @@
 // The particle system's 2D queries over real colliders: circles swept onto ground and crates (the
 // rules that keep proxies out, tiny radii, bad lanes, budgets), the forces their hits queue and
-// push, the segment test of the trigger module, and the emitter's velocity from its 2D body.
+// push, the segment test of the trigger module, the emitter's velocity from its 2D body, and both
+// queries asked from several jobs at once while nothing steps.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Modules/Physics2D/ParticleQuery2D.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 namespace
 {
@@ -290,4 +294,144 @@ TEST_F(ParticleQuery2DTest, AnEmitterBelowAMovingBodyTakesItsVelocity)
     EXPECT_NEAR(position.y, 2.0f, 1e-6f);
     EXPECT_NEAR(position.z, 3.0f, 1e-6f);
     EXPECT_FALSE(Manager().GetParticleEmitterRigidbody2D(loose->GetGameObject(), velocity, position));
+}
+
+namespace
+{
+// What one job asks and what it gets back.
+struct ParticleJob2D
+{
+    const std::vector<ParticleQueryBlock>* blocks = nullptr;
+    const std::vector<ParticleTriggerRecord>* segments = nullptr;
+    Component* const* colliders = nullptr;
+    size_t colliderCount = 0;
+    int32_t particleCount = 0;
+    dynamic_array<ParticleWorldHit>* hits = nullptr;
+    dynamic_array<ColliderForceRecord>* forces = nullptr;
+    std::vector<ParticleTriggerRecord>* marked = nullptr;
+};
+
+void AskParticleQueries2D(void* userData, unsigned index)
+{
+    ParticleJob2D& job = static_cast<ParticleJob2D*>(userData)[index];
+    PhysicsManager2D* manager = GetPhysicsManager2DInstance();
+    manager->FindParticleCollisions(0.02f, job.blocks->data(), job.blocks->size(), job.particleCount,
+                                    ParticleWorldCollisionSettings(), *job.hits, *job.forces);
+    *job.marked = *job.segments;
+    manager->TestParticleSegments(job.marked->data(), job.marked->size(), job.colliders, job.colliderCount);
+}
+
+bool SameHits(const dynamic_array<ParticleWorldHit>& a, const dynamic_array<ParticleWorldHit>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+}
+} // namespace
+
+// The particle jobs' use: while nothing steps, jobs colliding particles and testing trigger segments
+// at once get the main thread's answers (and share no state: run under the thread sanitizer too).
+TEST_F(ParticleQuery2DTest, JobsAskingAtOnceGetTheMainThreadsAnswers)
+{
+    BoxCollider2D* ground = Box("Ground", Vector3f(0, -0.5f, 0), Vector2f(20, 1)); // top at y = 0
+    Transform* crateObject = MakeObject("Crate", Vector3f(3, 1, 0));
+    BoxCollider2D* crate = AddBox(*crateObject, Vector2f(2, 2)); // top at y = 2
+    Rigidbody2D* body = Add<Rigidbody2D>(*crateObject);
+    body->SetGravityScale(0.0f);
+    body->SetBodyType(kDynamic);
+    BoxCollider2D* ledge = Box("Ledge", Vector3f(-4, 1, 0), Vector2f(2, 0.5f)); // top at y = 1.25
+    BoxCollider2D* trigger = Box("Trigger", Vector3f(0, 1, 0), Vector2f(1, 1));
+    trigger->SetIsTrigger(true);
+
+    // Particles falling from y = 3 to y = 0.05 across x = -7.5 .. 7.5, a few of them NaN.
+    std::vector<ParticleQueryBlock> blocks;
+    std::vector<ParticleTriggerRecord> segments;
+    const int32_t particleCount = 64;
+    for (int32_t first = 0; first < particleCount; first += 4)
+    {
+        ParticleQueryBlock block;
+        ParticleTriggerRecord segment;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int32_t i = first + lane;
+            const float x = -7.5f + 15.0f * float(i) / float(particleCount - 1);
+            const float y = i % 13 == 5 ? kNaN : 3.0f;
+            block.particle[lane] = uint32_t(i);
+            block.startX[lane] = x;
+            block.startY[lane] = y;
+            block.startZ[lane] = 0.0f;
+            block.endX[lane] = x + 0.05f;
+            block.endY[lane] = 0.05f;
+            block.endZ[lane] = 0.0f;
+            block.radius[lane] = 0.1f;
+            segment.index[lane] = uint32_t(i);
+            segment.previousX[lane] = x;
+            segment.previousY[lane] = y;
+            segment.previousZ[lane] = 0.0f;
+            segment.currentX[lane] = x + 0.05f;
+            segment.currentY[lane] = 0.05f;
+            segment.currentZ[lane] = 0.0f;
+            segment.radius[lane] = 0.1f;
+            segment.result[lane] = 9;
+        }
+        blocks.push_back(block);
+        segments.push_back(segment);
+    }
+    Component* colliders[] = {ground, crate, ledge, trigger};
+
+    ParticleJob2D reference;
+    dynamic_array<ParticleWorldHit> expectedHits(kMemTempAlloc);
+    dynamic_array<ColliderForceRecord> expectedForces(kMemTempAlloc);
+    std::vector<ParticleTriggerRecord> expectedMarks;
+    reference = {&blocks,       &segments,     colliders,       std::size(colliders),
+                 particleCount, &expectedHits, &expectedForces, &expectedMarks};
+    AskParticleQueries2D(&reference, 0);
+    // The scene is worth something only when both answers occur, on both kinds of collider.
+    size_t onCrate = 0, onLedge = 0, marked = 0;
+    for (const ParticleWorldHit& hit : expectedHits)
+    {
+        onCrate += hit.colliderInstanceID == crate->GetInstanceID() ? 1 : 0;
+        onLedge += hit.colliderInstanceID == ledge->GetInstanceID() ? 1 : 0;
+    }
+    for (const ParticleTriggerRecord& segment : expectedMarks)
+        for (int lane = 0; lane < 4; ++lane)
+            marked += segment.result[lane] == 1 ? 1 : 0;
+    ASSERT_GT(onCrate, 0u);
+    ASSERT_GT(onLedge, 0u);
+    ASSERT_GT(expectedHits.size(), onCrate + onLedge) << "the rest land on the ground";
+    ASSERT_LT(expectedHits.size(), size_t(particleCount)) << "the NaN lanes hit nothing";
+    ASSERT_GT(marked, 0u);
+    ASSERT_LT(marked, size_t(particleCount));
+
+    JobSystemCreateWithWorkers(2);
+    constexpr unsigned kJobs = 8;
+    // The jobs' answers grow on the workers, so they take a label that outlives the workers' own.
+    std::vector<dynamic_array<ParticleWorldHit>> hits(kJobs,
+                                                      dynamic_array<ParticleWorldHit>(kMemDynamicArray));
+    std::vector<dynamic_array<ColliderForceRecord>> forces(
+        kJobs, dynamic_array<ColliderForceRecord>(kMemDynamicArray));
+    std::vector<std::vector<ParticleTriggerRecord>> marks(kJobs);
+    ParticleJob2D jobs[kJobs];
+    for (unsigned j = 0; j < kJobs; ++j)
+        jobs[j] = {&blocks,       &segments, colliders,  std::size(colliders),
+                   particleCount, &hits[j],  &forces[j], &marks[j]};
+    JobFence fence;
+    ScheduleJobForEach(fence, &AskParticleQueries2D, jobs, kJobs, nullptr);
+    SyncFence(fence);
+    JobSystemDestroy();
+    for (unsigned j = 0; j < kJobs; ++j)
+    {
+        SCOPED_TRACE(testing::Message() << "job " << j);
+        EXPECT_TRUE(SameHits(hits[j], expectedHits))
+            << hits[j].size() << " hits, " << expectedHits.size() << " on the main thread";
+        ASSERT_EQ(forces[j].size(), expectedForces.size());
+        for (size_t f = 0; f < forces[j].size(); ++f)
+        {
+            EXPECT_EQ(forces[j][f].bodyInstanceID, expectedForces[f].bodyInstanceID);
+            EXPECT_EQ(forces[j][f].force, expectedForces[f].force);
+        }
+        ASSERT_EQ(marks[j].size(), expectedMarks.size());
+        for (size_t b = 0; b < marks[j].size(); ++b)
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ(marks[j][b].result[lane], expectedMarks[b].result[lane]) << "block " << b;
+    }
 }

@@ -306,6 +306,34 @@ TEST_F(Query2DTest, BadInputsGiveNoHits)
     EXPECT_EQ(hits[0].normal.x, 0.0f);
 }
 
+// A segment whose length does not fit in a float cannot give finite distances: it finds nothing. One
+// just short of that still meets the box, at a finite distance.
+TEST_F(Query2DTest, ALineTooLongToMeasureFindsNothing)
+{
+    BoxCollider2D* box = Box("box", Vector3f(0, 0, 0));
+    settings->m_QueriesStartInColliders = false;
+    struct Case
+    {
+        float reach; // the line runs from (reach, 0.25) to (-reach, 0.25)
+        int32_t hits;
+    };
+    for (const Case c : {Case{1e30f, 0}, Case{FLT_MAX, 0}, Case{1e19f, 0}, Case{1e18f, 1}, Case{10.0f, 1}})
+    {
+        SCOPED_TRACE(c.reach);
+        dynamic_array<RaycastHit2D> hits;
+        ASSERT_EQ(PhysicsQuery2D::Linecast(Vector2f(c.reach, 0.25f), Vector2f(-c.reach, 0.25f), NoFilter(),
+                                           nullptr, false, hits),
+                  c.hits);
+        for (const RaycastHit2D& hit : hits)
+        {
+            EXPECT_EQ(hit.collider, box->GetInstanceID());
+            EXPECT_TRUE(std::isfinite(hit.distance)) << hit.distance;
+            EXPECT_NEAR(hit.distance, double(c.reach) - 1.0, double(c.reach) * 1e-6);
+            EXPECT_EQ(hit.normal.x, 1.0f);
+        }
+    }
+}
+
 TEST_F(Query2DTest, TheCamerasTwoDRayReachesTheColliderThroughTheManagersInterface)
 {
     BoxCollider2D* crate = Box("crate", Vector3f(3, 1, 0));

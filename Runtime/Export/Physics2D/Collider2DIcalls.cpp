@@ -1,6 +1,6 @@
-// Internal calls of RazezAraruz.Collider2D, BoxCollider2D, PolygonCollider2D, Rigidbody2D and
-// PhysicsMaterial2D: each property through the component's setters (which rebuild the shapes when a
-// value changes), the attached body, the shared material and the collider's point test. A null
+// Internal calls of RazezAraruz.Collider2D, BoxCollider2D, PolygonCollider2D, CompositeCollider2D,
+// Rigidbody2D and PhysicsMaterial2D: each property through the component's setters (which rebuild the shapes
+// when a value changes), the attached body, the shared material and the collider's point test. A null
 // receiver, one whose object is gone, or one of another class raises NullReferenceException.
 //
 // Vector2 arrays: arguments are viewed in place (8-byte elements; another element size is refused,
@@ -8,6 +8,10 @@
 // without that class the call raises ArgumentException "Cannot unmarshal. No scripting class type for
 // element!". A path index outside 0 .. count - 1 reaching the native side (the managed members check
 // it first) gives an empty path or changes nothing, with the polygon's logged error.
+//
+// A composite's path is copied into the caller's Vector2[], lent to the collider as a native list
+// over its elements: at most the array's length, the count copied returned (0 for an empty or null
+// array, an index outside the paths, or an array of another element size, which is logged).
 //
 // Threads: the main thread, as every engine-object member.
 
@@ -17,6 +21,7 @@
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
 #include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/PhysicsMaterial2D.h"
 #include "Modules/Physics2D/PolygonCollider2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
@@ -26,6 +31,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 namespace
 {
@@ -143,6 +149,32 @@ void PolygonCollider2D_SetPath_Internal(ScriptingObjectPtr receiver, int32_t ind
     collider.SetPath(index, view.data(), view.size());
 }
 
+// ---- CompositeCollider2D ----
+
+int32_t ClampedCount(size_t count)
+{
+    return count > size_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(count);
+}
+int32_t CompositeCollider2D_get_pathCount(ScriptingObjectPtr receiver)
+{
+    return ClampedCount(Self<CompositeCollider2D>(receiver).GetPathCount());
+}
+int32_t CompositeCollider2D_get_pointCount(ScriptingObjectPtr receiver)
+{
+    return ClampedCount(Self<CompositeCollider2D>(receiver).GetPointCount());
+}
+int32_t CompositeCollider2D_GetPath_Internal(ScriptingObjectPtr receiver, int32_t index,
+                                             ScriptingArrayPtr points)
+{
+    const CompositeCollider2D& collider = Self<CompositeCollider2D>(receiver);
+    ScriptingClassPtr vector2 = FindManagedClass("RazezAraruz.CoreModule.dll", "RazezAraruz", "Vector2");
+    OutArrayMarshaller<Vector2f, OutArrayElementKind::kValue> lent(points, vector2);
+    dynamic_array<Vector2f>& list = lent.Get();
+    if (list.empty())
+        return 0;
+    return ClampedCount(collider.GetPath(index, list.data(), list.size()));
+}
+
 // ---- Rigidbody2D ----
 
 void Rigidbody2D_get_velocity_Injected(ScriptingObjectPtr receiver, Vector2f* out)
@@ -192,6 +224,8 @@ void PhysicsMaterial2D_set_friction(ScriptingObjectPtr receiver, float value)
 #include "Managed/RazezAraruz.Physics2DModule/BoxCollider2D.members.inc"
 #define SCRIPTING_MEMBERS_ENTRIES Physics2DModulePolygonCollider2D
 #include "Managed/RazezAraruz.Physics2DModule/PolygonCollider2D.members.inc"
+#define SCRIPTING_MEMBERS_ENTRIES Physics2DModuleCompositeCollider2D
+#include "Managed/RazezAraruz.Physics2DModule/CompositeCollider2D.members.inc"
 #define SCRIPTING_MEMBERS_ENTRIES Physics2DModuleRigidbody2D
 #include "Managed/RazezAraruz.Physics2DModule/Rigidbody2D.members.inc"
 #define SCRIPTING_MEMBERS_ENTRIES Physics2DModulePhysicsMaterial2D

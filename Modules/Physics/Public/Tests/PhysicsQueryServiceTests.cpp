@@ -1,12 +1,14 @@
 // The ray-cast service's particle operations over real colliders: world collision (the nearer
 // shape, starting inside, budgets, layers, triggers, bad lanes), collider forces and the bodies that
 // take none, the broad-phase gathering with its height-field order, the trigger test, and the ray
-// casts and hit game objects the camera asks for.
+// casts and hit game objects the camera asks for; the particle operations asked from several jobs
+// at once while nothing steps.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "PhysicsKit/KitSceneQuery.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -454,4 +457,136 @@ TEST_F(PhysicsQueryServiceTest, AnEmitterBelowAMovingBodyTakesItsVelocity)
     EXPECT_TRUE(Near(velocity, Vector3f(4, -1, 2), 1e-5f));
     EXPECT_TRUE(Near(position, Vector3f(1, 2, 3), 1e-5f)) << "the body's position, not the emitter's";
     EXPECT_FALSE(physics.GetParticleEmitterRigidbody(loose->GetGameObject(), velocity, position));
+}
+
+namespace
+{
+// What one job asks and what it gets back.
+struct ParticleJob3D
+{
+    const std::vector<ParticleQueryBlock>* blocks = nullptr;
+    const std::vector<ParticleTriggerRecord>* segments = nullptr;
+    Component* const* colliders = nullptr;
+    size_t colliderCount = 0;
+    int32_t particleCount = 0;
+    dynamic_array<ParticleWorldHit>* hits = nullptr;
+    dynamic_array<ColliderForceRecord>* forces = nullptr;
+    std::vector<ParticleTriggerRecord>* marked = nullptr;
+};
+
+void AskParticleQueries3D(void* userData, unsigned index)
+{
+    ParticleJob3D& job = static_cast<ParticleJob3D*>(userData)[index];
+    const float step[4] = {0.02f, 0, 0, 0};
+    ParticleWorldCollisionSettings settings;
+    settings.colliderForce = 1.0f;
+    CollideParticles(step, job.blocks->data(), job.blocks->size(), job.particleCount, settings, *job.hits,
+                     *job.forces);
+    *job.marked = *job.segments;
+    TestParticlesAgainstColliders(job.marked->data(), job.marked->size(), job.colliders, job.colliderCount);
+}
+} // namespace
+
+// The particle jobs' use: while nothing steps, jobs colliding particles and testing trigger paths at
+// once get the main thread's answers (and share no state: run under the thread sanitizer too).
+TEST_F(PhysicsQueryServiceTest, JobsAskingAtOnceGetTheMainThreadsAnswers)
+{
+    BoxCollider* floor = Floor();
+    Transform* crateObject = MakeObject("Crate", Vector3f(3, 1, 0));
+    BoxCollider* crate = AddCollider<BoxCollider>(*crateObject);
+    crate->SetSize(Vector3f(2, 2, 2)); // top at y = 2
+    AddBody(*crateObject)->SetUseGravity(false);
+    BoxCollider* ledge = Box("Ledge", Vector3f(-4, 1, 0), Vector3f(2, 0.5f, 2)); // top at y = 1.25
+    BoxCollider* zone = Box("Zone", Vector3f(0, 1, 0));
+    zone->SetIsTriggerSlot(true);
+
+    // Particles falling from y = 3 to y = 0.05 across x = -7.5 .. 7.5, a few of them NaN.
+    std::vector<ParticleQueryBlock> blocks;
+    std::vector<ParticleTriggerRecord> segments;
+    const int32_t particleCount = 64;
+    for (int32_t first = 0; first < particleCount; first += 4)
+    {
+        ParticleQueryBlock block;
+        ParticleTriggerRecord segment;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int32_t i = first + lane;
+            const float x = -7.5f + 15.0f * float(i) / float(particleCount - 1);
+            const float y = i % 13 == 5 ? kNaN : 3.0f;
+            block.particle[lane] = uint32_t(i);
+            block.startX[lane] = segment.previousX[lane] = x;
+            block.startY[lane] = segment.previousY[lane] = y;
+            block.startZ[lane] = segment.previousZ[lane] = 0.0f;
+            block.endX[lane] = segment.currentX[lane] = x + 0.05f;
+            block.endY[lane] = segment.currentY[lane] = 0.05f;
+            block.endZ[lane] = segment.currentZ[lane] = 0.0f;
+            block.radius[lane] = segment.radius[lane] = 0.1f;
+            segment.index[lane] = uint32_t(i);
+            segment.result[lane] = 9;
+        }
+        blocks.push_back(block);
+        segments.push_back(segment);
+    }
+    Component* colliders[] = {crate, ledge, zone};
+
+    dynamic_array<ParticleWorldHit> expectedHits(kMemDynamicArray);
+    dynamic_array<ColliderForceRecord> expectedForces(kMemDynamicArray);
+    std::vector<ParticleTriggerRecord> expectedMarks;
+    ParticleJob3D reference{&blocks,       &segments,     colliders,       std::size(colliders),
+                            particleCount, &expectedHits, &expectedForces, &expectedMarks};
+    AskParticleQueries3D(&reference, 0);
+    // The scene is worth something only when both answers occur, on every kind of collider.
+    size_t onFloor = 0, onCrate = 0, onLedge = 0, marked = 0;
+    for (const ParticleWorldHit& hit : expectedHits)
+    {
+        onFloor += hit.colliderInstanceID == floor->GetInstanceID() ? 1 : 0;
+        onCrate += hit.colliderInstanceID == crate->GetInstanceID() ? 1 : 0;
+        onLedge += hit.colliderInstanceID == ledge->GetInstanceID() ? 1 : 0;
+    }
+    for (const ParticleTriggerRecord& segment : expectedMarks)
+        for (int lane = 0; lane < 4; ++lane)
+            marked += segment.result[lane] == 1 ? 1 : 0;
+    ASSERT_GT(onFloor, 0u);
+    ASSERT_GT(onCrate, 0u);
+    ASSERT_GT(onLedge, 0u);
+    ASSERT_LT(expectedHits.size(), size_t(particleCount)) << "the NaN lanes hit nothing";
+    ASSERT_GT(expectedForces.size(), 0u) << "the crate's body is pushed";
+    ASSERT_GT(marked, 0u);
+    ASSERT_LT(marked, size_t(particleCount));
+
+    JobSystemCreateWithWorkers(2);
+    constexpr unsigned kJobs = 8;
+    // The jobs' answers grow on the workers, so they take a label that outlives the workers' own.
+    std::vector<dynamic_array<ParticleWorldHit>> hits(kJobs,
+                                                      dynamic_array<ParticleWorldHit>(kMemDynamicArray));
+    std::vector<dynamic_array<ColliderForceRecord>> forces(
+        kJobs, dynamic_array<ColliderForceRecord>(kMemDynamicArray));
+    std::vector<std::vector<ParticleTriggerRecord>> marks(kJobs);
+    ParticleJob3D jobs[kJobs];
+    for (unsigned j = 0; j < kJobs; ++j)
+        jobs[j] = {&blocks,       &segments, colliders,  std::size(colliders),
+                   particleCount, &hits[j],  &forces[j], &marks[j]};
+    JobFence fence;
+    ScheduleJobForEach(fence, &AskParticleQueries3D, jobs, kJobs, nullptr);
+    SyncFence(fence);
+    JobSystemDestroy();
+    for (unsigned j = 0; j < kJobs; ++j)
+    {
+        SCOPED_TRACE(testing::Message() << "job " << j);
+        ASSERT_EQ(hits[j].size(), expectedHits.size());
+        EXPECT_EQ(
+            std::memcmp(hits[j].data(), expectedHits.data(), expectedHits.size() * sizeof(ParticleWorldHit)),
+            0);
+        ASSERT_EQ(forces[j].size(), expectedForces.size());
+        for (size_t f = 0; f < forces[j].size(); ++f)
+        {
+            EXPECT_EQ(forces[j][f].bodyInstanceID, expectedForces[f].bodyInstanceID);
+            EXPECT_EQ(forces[j][f].force, expectedForces[f].force);
+            EXPECT_EQ(forces[j][f].position, expectedForces[f].position);
+        }
+        ASSERT_EQ(marks[j].size(), expectedMarks.size());
+        for (size_t b = 0; b < marks[j].size(); ++b)
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ(marks[j][b].result[lane], expectedMarks[b].result[lane]) << "block " << b;
+    }
 }
