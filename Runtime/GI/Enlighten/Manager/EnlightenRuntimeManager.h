@@ -306,6 +306,9 @@ public:
     const Hash128& GetSentEnvironmentHash() const { return m_EnvironmentHash; }
     const GIKit::GeoGuid& GetEnvironmentId() const { return m_EnvironmentId; }
     int32_t GetProcessorCount() const { return m_ProcessorCount; }
+    // The processors the worker count is taken from (at least 1). A count that gives another worker
+    // count makes the next Update build the kit manager anew (HLRTPropertiesChanged).
+    void SetProcessorCount(int32_t count) { m_ProcessorCount = count > 0 ? count : 1; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     int32_t GetOutputFormat() const { return m_OutputFormat; }
     int32_t GetLightmapsMode() const { return m_LightmapsMode; }
