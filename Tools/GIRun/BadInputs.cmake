@@ -25,6 +25,12 @@ expect_status(64 "\"--threads\" needs a number from 1 to 64, not '2x'" --threads
 expect_status(64 "\"--frames\" needs a number from 1 to" --frames ten ${DATA})
 expect_status(64 "\"--frames\" needs a number" ${DATA} --frames)
 expect_status(64 "\"--gles\" needs 2.0, 3.0 or 3.2, not '4.0'" --gles 4.0 ${DATA})
+expect_status(64 "\"--colours\" needs frame numbers from 1 to 1000000 separated by commas, not '40,,100'"
+    --colours 40,,100 ${DATA})
+expect_status(64 "\"--colours\" needs frame numbers from 1 to" --colours 0 ${DATA})
+expect_status(64 "\"--colours\" names frame 201, past the 200 frames run" --colours 40,201 ${DATA})
+expect_status(64 "\"--colours\" names frame 20, past the 10 frames run" --frames 10 --colours 20 ${DATA})
+expect_status(64 "\"--colours\" needs frame numbers" ${DATA} --colours)
 expect_status(64 "one data folder is needed")
 expect_status(64 "one data folder is needed" ${DATA} ${DATA})
 

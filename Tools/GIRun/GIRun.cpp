@@ -10,7 +10,9 @@
 // standard error, with a last line naming the EnlightenWorker threads the process had at the end.
 //
 // Threads: the main thread runs everything; the GI kit's workers solve inside each frame's update.
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -23,10 +25,13 @@
 
 #include <xxhash.h>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Component/LightProbes.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GI/Enlighten/Manager/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/Manager/GIBudgetClock.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
+#include "Runtime/GI/Enlighten/Textures/GITextureType.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -47,7 +52,7 @@ constexpr long kMostFrames = 1000000;
 constexpr long kMostThreads = 64;
 constexpr const char kWorkerThreadName[] = "EnlightenWorker";
 
-const char kUsage[] = "usage: gi-run [--threads N] [--frames N] [--gles VERSION] DATA_FOLDER\n"
+const char kUsage[] = "usage: gi-run [--threads N] [--frames N] [--gles VERSION] [--colours F,...] DATA_FOLDER\n"
                       "       gi-run --help\n";
 
 const char kHelp[] =
@@ -58,10 +63,15 @@ const char kHelp[] =
     "  --threads N     give the GI manager N processors at 100 % usage (1 to 64, default 1)\n"
     "  --frames N      run N frames (1 to 1000000, default 200)\n"
     "  --gles VERSION  the OpenGL ES version the driver offers (2.0, 3.0 or 3.2; default 3.0)\n"
+    "  --colours F,... after each of these frames, the mean irradiance of every system and the\n"
+    "                  probes' mean ambient colour\n"
     "  --help          print this text and exit\n"
     "\n"
     "Output (standard output; the engine's log goes to standard error):\n"
     "  frame F systems S pending P ready R irradiance H directionality H probes H\n"
+    "  frame F colour NAME R G B  (with --colours) a system's mean irradiance, NAME its first\n"
+    "                             renderer's object\n"
+    "  frame F probes R G B       (with --colours) the probes' mean ambient (SH band 0)\n"
     "  end: frames N, updates U, albedo M, outputs O, state H\n"
     "  H is 16 hex digits.\n"
     "\n"
@@ -76,6 +86,7 @@ struct Options
     int threads = 1;
     int frames = kDefaultFrames;
     std::string gles = "3.0";
+    std::vector<int> colourFrames; // sorted, each at most once
     std::string dataFolder;
 };
 
@@ -90,6 +101,34 @@ std::string ReadCount(const char* option, const char* value, long most, int& cou
         return "\"" + std::string(option) + "\" needs a number from 1 to " + std::to_string(most) + ", not '" +
                text + "'";
     count = static_cast<int>(parsed);
+    return "";
+}
+
+// "" when text is a comma-separated list of frame numbers (1 to kMostFrames), kept sorted and each
+// once in frames, else the message.
+std::string ReadFrameList(const char* value, std::vector<int>& frames)
+{
+    const std::string text = value != nullptr ? value : "";
+    frames.clear();
+    size_t start = 0;
+    while (true)
+    {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        int frame = 0;
+        if (!ReadCount("--colours", item.c_str(), kMostFrames, frame).empty())
+            return "\"--colours\" needs frame numbers from 1 to " + std::to_string(kMostFrames) +
+                   " separated by commas, not '" + text + "'";
+        bool known = false;
+        for (const int other : frames)
+            known = known || other == frame;
+        if (!known)
+            frames.push_back(frame);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    std::sort(frames.begin(), frames.end());
     return "";
 }
 
@@ -116,6 +155,14 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             if (!problem.empty())
                 return problem;
         }
+        else if (argument == "--colours")
+        {
+            if (i + 1 >= argc || LooksLikeOption(argv[i + 1]))
+                return "\"--colours\" needs frame numbers";
+            const std::string problem = ReadFrameList(argv[++i], options.colourFrames);
+            if (!problem.empty())
+                return problem;
+        }
         else if (argument == "--gles")
         {
             if (i + 1 >= argc || LooksLikeOption(argv[i + 1]))
@@ -127,7 +174,7 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else if (argument.size() > 1 && argument[0] == '-')
         {
-            static const char* const kOptionNames[] = {"--frames", "--gles", "--help", "--threads"};
+            static const char* const kOptionNames[] = {"--colours", "--frames", "--gles", "--help", "--threads"};
             return UnknownOptionMessage(argument, kOptionNames);
         }
         else
@@ -135,6 +182,9 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
     }
     if (positional.size() != 1)
         return "one data folder is needed";
+    if (!options.colourFrames.empty() && options.colourFrames.back() > options.frames)
+        return "\"--colours\" names frame " + std::to_string(options.colourFrames.back()) + ", past the " +
+               std::to_string(options.frames) + " frames run";
     options.dataFolder = positional[0];
     return "";
 }
@@ -216,6 +266,79 @@ uint64_t HashProbeOutput(const EnlightenRuntimeManager& manager)
     return XXH64(output.data(), output.size() * sizeof(float), 0);
 }
 
+// One atlas texel as linear RGB: shared-exponent RGB (9-bit mantissas, a 5-bit exponent of bias 15)
+// or RGBM of range 5 (R, G, B, M bytes).
+void DecodeAtlasTexel(const uint8_t* texel, bool sharedExponent, double rgb[3])
+{
+    if (sharedExponent)
+    {
+        const uint32_t word = uint32_t(texel[0]) | uint32_t(texel[1]) << 8 | uint32_t(texel[2]) << 16 |
+                              uint32_t(texel[3]) << 24;
+        const double scale = std::ldexp(1.0, int(word >> 27) - 15 - 9);
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = double((word >> (9 * c)) & 0x1FFu) * scale;
+        return;
+    }
+    const double multiplier = double(texel[3]) / 255.0 * 5.0;
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = double(texel[c]) / 255.0 * multiplier;
+}
+
+// The name of the object of the system's first renderer ("?" when it cannot be found).
+std::string SystemName(const EnlightenSceneMapping& mapping, const EnlightenSystemInformation& system)
+{
+    if (system.rendererSize == 0 || system.rendererIndex >= mapping.m_Renderers.size())
+        return "?";
+    const Object* renderer = ObjectFromInstanceID(mapping.m_Renderers[system.rendererIndex].renderer);
+    const char* name = renderer != nullptr ? renderer->GetName() : nullptr;
+    return name != nullptr && name[0] != '\0' ? std::string(name) : std::string("?");
+}
+
+// After frame: each system's mean irradiance over its rectangle of its atlas ("none" when the
+// rectangle is not all inside the atlas's texels), then the probes' mean band-0 colour.
+void PrintColours(int frame, EnlightenRuntimeManager& manager, const EnlightenSceneMapping& mapping)
+{
+    const bool sharedExponent = GIOutputTextureFormat == kGIOutputFormatRGB9e5;
+    for (const EnlightenSystemInformation& system : mapping.m_Systems)
+    {
+        const std::string name = SystemName(mapping, system);
+        const Texture2D* texture = manager.GetSystemAtlasTexture(system.radiositySystemHash, 0);
+        const SharedTextureData* data = texture != nullptr ? texture->GetSharedData() : nullptr;
+        int32_t width = 0;
+        int32_t height = 0;
+        const int64_t atlasWidth = texture != nullptr ? int64_t(texture->GetDataWidth()) : 0;
+        const bool sized = manager.GetSystemTextureSize(system.inputSystemHash, GITextureIrradiance, width, height);
+        const int64_t right = int64_t(system.atlasOffsetX) + width;
+        const int64_t top = int64_t(system.atlasOffsetY) + height;
+        if (data == nullptr || !sized || system.atlasOffsetX < 0 || system.atlasOffsetY < 0 || right > atlasWidth ||
+            atlasWidth <= 0 || top * atlasWidth * 4 > int64_t(data->imageData.size()))
+        {
+            std::printf("frame %d colour %s none\n", frame, name.c_str());
+            continue;
+        }
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (int64_t y = system.atlasOffsetY; y < top; ++y)
+            for (int64_t x = system.atlasOffsetX; x < right; ++x)
+            {
+                double rgb[3];
+                DecodeAtlasTexel(data->imageData.data() + size_t((y * atlasWidth + x) * 4), sharedExponent, rgb);
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += rgb[c];
+            }
+        const double count = double(width) * double(height);
+        std::printf("frame %d colour %s %.4f %.4f %.4f\n", frame, name.c_str(), sum[0] / count, sum[1] / count,
+                    sum[2] / count);
+    }
+    const dynamic_array<float>& probes = manager.GetProbeOutput();
+    const size_t count = probes.size() / kLightProbeGIOutputFloats;
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (size_t p = 0; p < count; ++p)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += double(probes[p * kLightProbeGIOutputFloats + size_t(c)]);
+    const double divisor = count > 0 ? double(count) : 1.0;
+    std::printf("frame %d probes %.4f %.4f %.4f\n", frame, sum[0] / divisor, sum[1] / divisor, sum[2] / divisor);
+}
+
 // The process's threads named kWorkerThreadName (from /proc/self/task/*/comm).
 int CountWorkerThreads()
 {
@@ -284,6 +407,8 @@ int Run(const Options& options)
                     frame, (unsigned long long)counts[0], (unsigned long long)counts[1],
                     (unsigned long long)counts[2], (unsigned long long)irradiance,
                     (unsigned long long)directionality, (unsigned long long)probes);
+        if (mapping != nullptr && std::binary_search(options.colourFrames.begin(), options.colourFrames.end(), frame))
+            PrintColours(frame, *manager, *mapping);
     }
     const uint64_t state = XXH64_digest(run);
     XXH64_freeState(run);
