@@ -52,8 +52,9 @@ constexpr long kMostFrames = 1000000;
 constexpr long kMostThreads = 64;
 constexpr const char kWorkerThreadName[] = "EnlightenWorker";
 
-const char kUsage[] = "usage: gi-run [--threads N] [--frames N] [--gles VERSION] [--colours F,...] DATA_FOLDER\n"
-                      "       gi-run --help\n";
+const char kUsage[] =
+    "usage: gi-run [--threads N] [--frames N] [--gles VERSION] [--colours F,...] DATA_FOLDER\n"
+    "       gi-run --help\n";
 
 const char kHelp[] =
     "Runs the realtime GI of a data folder's first scene headless on the OpenGL ES device, 1/60 s a\n"
@@ -98,8 +99,8 @@ std::string ReadCount(const char* option, const char* value, long most, int& cou
     errno = 0;
     const long parsed = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || errno != 0 || *end != '\0' || parsed < 1 || parsed > most)
-        return "\"" + std::string(option) + "\" needs a number from 1 to " + std::to_string(most) + ", not '" +
-               text + "'";
+        return "\"" + std::string(option) + "\" needs a number from 1 to " + std::to_string(most) +
+               ", not '" + text + "'";
     count = static_cast<int>(parsed);
     return "";
 }
@@ -114,7 +115,8 @@ std::string ReadFrameList(const char* value, std::vector<int>& frames)
     while (true)
     {
         const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int frame = 0;
         if (!ReadCount("--colours", item.c_str(), kMostFrames, frame).empty())
             return "\"--colours\" needs frame numbers from 1 to " + std::to_string(kMostFrames) +
@@ -174,7 +176,8 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else if (argument.size() > 1 && argument[0] == '-')
         {
-            static const char* const kOptionNames[] = {"--colours", "--frames", "--gles", "--help", "--threads"};
+            static const char* const kOptionNames[] = {"--colours", "--frames", "--gles", "--help",
+                                                       "--threads"};
             return UnknownOptionMessage(argument, kOptionNames);
         }
         else
@@ -202,8 +205,8 @@ int g_Threads = 1;
 void GiveTheGIManagerItsProcessors()
 {
     if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
-        for (TierGraphicsSettings* tier :
-             {&settings->m_TierSettings_Tier1, &settings->m_TierSettings_Tier2, &settings->m_TierSettings_Tier3})
+        for (TierGraphicsSettings* tier : {&settings->m_TierSettings_Tier1, &settings->m_TierSettings_Tier2,
+                                           &settings->m_TierSettings_Tier3})
             tier->realtimeGICPUUsage = 100;
     if (EnlightenRuntimeManager* manager = EnlightenRuntimeManagerInstance())
         manager->SetProcessorCount(g_Threads);
@@ -307,11 +310,12 @@ void PrintColours(int frame, EnlightenRuntimeManager& manager, const EnlightenSc
         int32_t width = 0;
         int32_t height = 0;
         const int64_t atlasWidth = texture != nullptr ? int64_t(texture->GetDataWidth()) : 0;
-        const bool sized = manager.GetSystemTextureSize(system.inputSystemHash, GITextureIrradiance, width, height);
+        const bool sized =
+            manager.GetSystemTextureSize(system.inputSystemHash, GITextureIrradiance, width, height);
         const int64_t right = int64_t(system.atlasOffsetX) + width;
         const int64_t top = int64_t(system.atlasOffsetY) + height;
-        if (data == nullptr || !sized || system.atlasOffsetX < 0 || system.atlasOffsetY < 0 || right > atlasWidth ||
-            atlasWidth <= 0 || top * atlasWidth * 4 > int64_t(data->imageData.size()))
+        if (data == nullptr || !sized || system.atlasOffsetX < 0 || system.atlasOffsetY < 0 ||
+            right > atlasWidth || atlasWidth <= 0 || top * atlasWidth * 4 > int64_t(data->imageData.size()))
         {
             std::printf("frame %d colour %s none\n", frame, name.c_str());
             continue;
@@ -321,13 +325,14 @@ void PrintColours(int frame, EnlightenRuntimeManager& manager, const EnlightenSc
             for (int64_t x = system.atlasOffsetX; x < right; ++x)
             {
                 double rgb[3];
-                DecodeAtlasTexel(data->imageData.data() + size_t((y * atlasWidth + x) * 4), sharedExponent, rgb);
+                DecodeAtlasTexel(data->imageData.data() + size_t((y * atlasWidth + x) * 4), sharedExponent,
+                                 rgb);
                 for (int c = 0; c < 3; ++c)
                     sum[c] += rgb[c];
             }
         const double count = double(width) * double(height);
-        std::printf("frame %d colour %s %.4f %.4f %.4f\n", frame, name.c_str(), sum[0] / count, sum[1] / count,
-                    sum[2] / count);
+        std::printf("frame %d colour %s %.4f %.4f %.4f\n", frame, name.c_str(), sum[0] / count,
+                    sum[1] / count, sum[2] / count);
     }
     const dynamic_array<float>& probes = manager.GetProbeOutput();
     const size_t count = probes.size() / kLightProbeGIOutputFloats;
@@ -336,7 +341,8 @@ void PrintColours(int frame, EnlightenRuntimeManager& manager, const EnlightenSc
         for (int c = 0; c < 3; ++c)
             sum[c] += double(probes[p * kLightProbeGIOutputFloats + size_t(c)]);
     const double divisor = count > 0 ? double(count) : 1.0;
-    std::printf("frame %d probes %.4f %.4f %.4f\n", frame, sum[0] / divisor, sum[1] / divisor, sum[2] / divisor);
+    std::printf("frame %d probes %.4f %.4f %.4f\n", frame, sum[0] / divisor, sum[1] / divisor,
+                sum[2] / divisor);
 }
 
 // The process's threads named kWorkerThreadName (from /proc/self/task/*/comm).
@@ -407,7 +413,8 @@ int Run(const Options& options)
                     frame, (unsigned long long)counts[0], (unsigned long long)counts[1],
                     (unsigned long long)counts[2], (unsigned long long)irradiance,
                     (unsigned long long)directionality, (unsigned long long)probes);
-        if (mapping != nullptr && std::binary_search(options.colourFrames.begin(), options.colourFrames.end(), frame))
+        if (mapping != nullptr &&
+            std::binary_search(options.colourFrames.begin(), options.colourFrames.end(), frame))
             PrintColours(frame, *manager, *mapping);
     }
     const uint64_t state = XXH64_digest(run);

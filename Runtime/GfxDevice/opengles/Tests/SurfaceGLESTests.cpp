@@ -15,11 +15,11 @@
 
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
+#include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
-#include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Half.h"
@@ -421,7 +421,8 @@ TEST_F(SurfacesOnDriver, AHalfOrFloatImageTakesAFloatTargetsTexelsAsTheyAre)
                 for (int x = 0; x < 6; ++x)
                 {
                     const bool inside = x >= 1 && x < 5 && y >= 2 && y < 5;
-                    const uint8_t* texel = static_cast<const uint8_t*>(image.data) + size_t(y) * size_t(image.rowBytes) +
+                    const uint8_t* texel = static_cast<const uint8_t*>(image.data) +
+                                           size_t(y) * size_t(image.rowBytes) +
                                            size_t(x) * (imageFormat == kTexFormatRGBAHalf ? 8 : 16);
                     for (int c = 0; c < 4; ++c)
                     {
@@ -435,7 +436,8 @@ TEST_F(SurfacesOnDriver, AHalfOrFloatImageTakesAFloatTargetsTexelsAsTheyAre)
                         else
                             std::memcpy(&value, texel + 4 * c, 4);
                         EXPECT_EQ(value, inside ? colour[c] : 0.0f)
-                            << targetFormat << " " << imageFormat << " texel " << x << ", " << y << " channel " << c;
+                            << targetFormat << " " << imageFormat << " texel " << x << ", " << y
+                            << " channel " << c;
                     }
                 }
         }
