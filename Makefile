@@ -115,6 +115,30 @@ cameras-golden: deps release-config
 	$(REL_DIR)/Tools/camera-run --workers $(WORKERS) $(REL_DIR)/Cameras/Data > $(CAMERA_GOLDEN)
 	@echo "wrote $(CAMERA_GOLDEN)"
 
+# The realtime GI room (Tools/Scenes/gi.json) written by the data builder, then run headless by
+# gi-run for 200 frames on OpenGL ES with GI_THREADS GI threads (default 1): its frame and end lines
+# are compared with Tools/GI/gi.run (any difference fails; the run is the same at every thread
+# count). `make gi-golden` writes that file anew from this run (after a change of the realtime GI
+# that is meant to change the output).
+GI_ROOM    := Tools/Scenes/gi.json
+GI_GOLDEN  := Tools/GI/gi.run
+GI_THREADS ?= 1
+GI_RUN = LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 $(REL_DIR)/Tools/gi-run --threads $(GI_THREADS) \
+    --frames 200 $(REL_DIR)/GI/Data
+.PHONY: gi gi-golden
+gi: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder gi-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(GI_ROOM) $(REL_DIR)/GI
+	$(GI_RUN) > $(REL_DIR)/gi.run
+	tail -n 3 $(REL_DIR)/gi.run
+	diff -u $(GI_GOLDEN) $(REL_DIR)/gi.run && echo "gi-run matches $(GI_GOLDEN)"
+
+gi-golden: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder gi-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(GI_ROOM) $(REL_DIR)/GI
+	$(GI_RUN) > $(GI_GOLDEN)
+	@echo "wrote $(GI_GOLDEN)"
+
 # The physics sample (Tools/Physics) written by the data builder, then stepped headless by
 # physics-run for 300 fixed steps with WORKERS workers and the queries of Tools/Physics/queries.txt:
 # its step, pose, probe, query and end lines are

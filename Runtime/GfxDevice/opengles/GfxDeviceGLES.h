@@ -571,6 +571,8 @@ private:
     // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first); with
     // `asFloat` four floats per pixel, from a render texture of a float format only.
     bool ReadActiveTarget(int left, int bottom, int width, int height, void* rgba, bool asFloat = false);
+    // Whether the active target is a render texture whose colour surface has a float format.
+    bool ActiveTargetIsFloat();
     // The framebuffer to read the active target from: itself, or a single-sample copy made into
     // `temporary` (a framebuffer and renderbuffer the caller deletes with DeleteTemporaryTarget).
     GLuint ReadableActiveFramebuffer(GLuint temporary[2]);

@@ -562,6 +562,16 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, i
         ErrorString("Reading pixels out of bounds of the current active render texture");
         return false;
     }
+    // A half or float image of a float target takes the texels as floats: the driver refuses an
+    // 8-bit read of a float surface, and the 8-bit path would clamp them to 1.
+    if ((image.format == kTexFormatRGBAHalf || image.format == kTexFormatRGBAFloat) && ActiveTargetIsFloat())
+    {
+        Image texels(width, height, kTexFormatRGBAFloat);
+        if (texels.data == nullptr || !ReadActiveTarget(left, bottom, width, height, texels.data, true))
+            return false;
+        BlitImage(texels, ImageReferenceSubImage(image, destX, destY, width, height), kImageBlitNoScale);
+        return true;
+    }
     // RGBA8 rows packed at the image's width are read in place.
     if (image.format == kTexFormatRGBA32 && image.rowBytes == image.width * 4)
         return ReadbackPixels(left, bottom, width, height, image.data, image.width, image.height, destX, destY);

@@ -385,6 +385,15 @@ bool GfxDeviceGLES::ReadActiveTarget(int left, int bottom, int width, int height
     return ok;
 }
 
+bool GfxDeviceGLES::ActiveTargetIsFloat()
+{
+    FramebufferStateGLES* fb = Framebuffer();
+    if (fb == nullptr || fb->ActiveIsBackBuffer() || fb->ActiveSetup().colorCount == 0)
+        return false;
+    const SurfaceStorageGLES* storage = GetSurfaceStorage(fb->ActiveSetup().color[0]);
+    return storage != nullptr && GraphicsFormatIsFloat(storage->format);
+}
+
 bool GfxDeviceGLES::ReadbackRenderTexture(int left, int bottom, int width, int height, uint8_t* dest, int destWidth,
                                           int destHeight, int destX, int destY)
 {

@@ -142,9 +142,11 @@ void EnlightenRuntimeManager::Update()
             m_FramesWithoutProgress = 0;
         }
     }
-    UpdateGISettings(false);
+    // The environment and the lights go to the kit before the settings, so a threaded kit runs
+    // their commands first.
     UpdateEnvironment();
     UpdateLights();
+    UpdateGISettings(false);
     ApplyReadyAlbedo();
     StepKit();
     bool notify = false;

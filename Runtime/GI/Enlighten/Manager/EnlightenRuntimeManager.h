@@ -129,11 +129,11 @@ public:
     // The per-frame update: nothing while the current lighting settings leave realtime GI off
     // (IsRealtimeGIEnabled; also without lighting settings), nor while no kit update manager
     // exists; while suspended only outputsComplete is refreshed (and the kit manager rebuilt);
-    // else the settings, environment and lights, one kit step (synchronous: steps until no system
-    // has one pending), the upload of the atlas textures the step wrote, the probes' output, the
-    // realtime lightmap table when atlas textures came or went, and the release of atlases nobody
-    // uses any more. Uploads or new probe output tell the GI output listener; new probe output
-    // also runs the light-probes-changed callbacks.
+    // else the environment, the lights and the settings (in that order), one kit step
+    // (synchronous: steps until no system has one pending), the upload of the atlas textures the
+    // step wrote, the probes' output, the realtime lightmap table when atlas textures came or
+    // went, and the release of atlases nobody uses any more. Uploads or new probe output tell the
+    // GI output listener; new probe output also runs the light-probes-changed callbacks.
     void Update();
     // True when the kit manager was built for another worker count (the active tier's CPU usage
     // now gives another), another GI output format or another lightmaps mode of the current
@@ -306,6 +306,9 @@ public:
     const Hash128& GetSentEnvironmentHash() const { return m_EnvironmentHash; }
     const GIKit::GeoGuid& GetEnvironmentId() const { return m_EnvironmentId; }
     int32_t GetProcessorCount() const { return m_ProcessorCount; }
+    // The processors the worker count is taken from (at least 1). A count that gives another worker
+    // count makes the next Update build the kit manager anew (HLRTPropertiesChanged).
+    void SetProcessorCount(int32_t count) { m_ProcessorCount = count > 0 ? count : 1; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     int32_t GetOutputFormat() const { return m_OutputFormat; }
     int32_t GetLightmapsMode() const { return m_LightmapsMode; }

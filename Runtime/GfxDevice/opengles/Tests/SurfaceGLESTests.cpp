@@ -15,12 +15,14 @@
 
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
+#include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Half.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -391,6 +393,56 @@ TEST_F(SurfacesOnDriver, AFloatTargetReadsBackAsFloats)
     EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 15));
     EXPECT_FALSE(device->ReadPixelsInto(6, 0, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 16));
     EXPECT_EQ(capture.Count("Reading pixels out of bounds"), 2u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// A half or float image takes a float target's texels as they are (above 1 and below 0 too) into
+// its rectangle, with no driver error; the texels around the rectangle are left alone.
+TEST_F(SurfacesOnDriver, AHalfOrFloatImageTakesAFloatTargetsTexelsAsTheyAre)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "float render targets need ES 3";
+    LogCapture capture;
+    const float colour[4] = {0.25f, -2.5f, 12.0f, 0.5f};
+    // Graphics formats 52 (four 32-bit floats) and 48 (four halves).
+    for (int targetFormat : {52, 48})
+    {
+        RenderSurfaceBase* target = Color(1, true, targetFormat, 8, 8);
+        ASSERT_TRUE(SurfaceHasStorage(target)) << targetFormat;
+        Target(target, nullptr);
+        device->Clear(kGLClearColor, ColorRGBAf(colour[0], colour[1], colour[2], colour[3]), 1.0f, 0);
+        for (TextureFormat imageFormat : {kTexFormatRGBAHalf, kTexFormatRGBAFloat})
+        {
+            Image image(6, 5, imageFormat);
+            ASSERT_NE(image.data, nullptr);
+            std::memset(image.data, 0, size_t(image.rowBytes) * 5);
+            ASSERT_TRUE(device->ReadbackImage(image, 2, 2, 4, 3, 1, 2)) << targetFormat << " " << imageFormat;
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 6; ++x)
+                {
+                    const bool inside = x >= 1 && x < 5 && y >= 2 && y < 5;
+                    const uint8_t* texel = static_cast<const uint8_t*>(image.data) +
+                                           size_t(y) * size_t(image.rowBytes) +
+                                           size_t(x) * (imageFormat == kTexFormatRGBAHalf ? 8 : 16);
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        float value = 0.0f;
+                        if (imageFormat == kTexFormatRGBAHalf)
+                        {
+                            uint16_t half = 0;
+                            std::memcpy(&half, texel + 2 * c, 2);
+                            value = HalfToFloat(half);
+                        }
+                        else
+                            std::memcpy(&value, texel + 4 * c, 4);
+                        EXPECT_EQ(value, inside ? colour[c] : 0.0f)
+                            << targetFormat << " " << imageFormat << " texel " << x << ", " << y
+                            << " channel " << c;
+                    }
+                }
+        }
+    }
+    EXPECT_EQ(capture.Count("OPENGL"), 0u);
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 

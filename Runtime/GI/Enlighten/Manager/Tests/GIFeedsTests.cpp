@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "GIKit/SolverMath.h"
@@ -280,6 +281,42 @@ TEST_F(GIManagerFeeds, AThreadedKitTakesChangesThroughItsQueueAndUnchangedFrames
     EXPECT_NEAR(kit->GetEnvironment().coefficients[0], redBand0, 1e-6f) << "the kit read the red texels";
     kit->WaitForIdle();
     EXPECT_NEAR(kit->GetEnvironment().coefficients[0], 0.0f, 1e-6f) << "and then the blue ones";
+    kit->SetRunsThreaded(false);
+}
+
+// One frame's changes reach a threaded kit in the update's order: the environment, then the
+// lights, then the GI settings.
+TEST_F(GIManagerFeeds, AFramesEnvironmentLightsAndSettingsReachTheKitInThatOrder)
+{
+    EnlightenRuntimeManager manager(1);
+    manager.CreateUpdateManager();
+    HLRTManager* kit = manager.GetUpdateManager();
+    ASSERT_NE(kit, nullptr);
+    kit->SetRunsThreaded(true);
+    manager.Update();
+    kit->ClearCommandLog();
+    GISettings* gi = GetCurrentGISettings();
+    ASSERT_NE(gi, nullptr);
+    gi->m_BounceScale = gi->m_BounceScale + 0.25f;
+    ASSERT_NE(NewLight("bulb", LightType::kPoint), nullptr);
+    manager.InvalidateEnvironment();
+    manager.Update();
+    const auto first = [&](std::initializer_list<const char*> kinds)
+    {
+        const auto& log = kit->GetCommandLog();
+        for (size_t i = 0; i < log.size(); ++i)
+            for (const char* kind : kinds)
+                if (std::strcmp(log[i], kind) == 0)
+                    return i;
+        return log.size();
+    };
+    const size_t environment = first({"UpdateEnvironmentInfo", "Geo::GeoGuid"});
+    const size_t light = first({"UpdateLightCommandGeneric<Enlighten::PointLight>"});
+    const size_t settings = first({"UpdateManagerWorkerProperties"});
+    ASSERT_LT(settings, kit->GetCommandLog().size()) << "the changed bounce scale was pushed";
+    EXPECT_LT(environment, light);
+    EXPECT_LT(light, settings);
+    EXPECT_EQ(kit->GetQueuedCommandCount(), 0u) << "the kit's step ran them";
     kit->SetRunsThreaded(false);
 }
 

@@ -328,6 +328,54 @@ TEST_F(GIMaterialUpdates, AChangedWorkerCountOutputFormatOrLightmapsModeRebuilds
     SetManagerInContext(kManagerGraphicsSettings, previousGraphics);
 }
 
+TEST_F(GIMaterialUpdates, AGivenProcessorCountRebuildsTheKitManagerForItsWorkers)
+{
+    auto* graphics = NewManagerObject<GraphicsSettings>();
+    ASSERT_NE(graphics, nullptr);
+    GraphicsSettings* previousGraphics = GetGraphicsSettingsPtr();
+    SetManagerInContext(kManagerGraphicsSettings, graphics);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int savedTier = caps.activeTier;
+    caps.activeTier = 1;
+
+    EnlightenRuntimeManager manager(4);
+    graphics->m_TierSettings_Tier2.realtimeGICPUUsage = 100;
+    static_cast<IEnlighten&>(manager).LoadGIData(1, false, kGITestFolder);
+    ASSERT_EQ(manager.GetWorkerThreadCount(), 4);
+    struct Case
+    {
+        const char* name;
+        int32_t processors;
+        int32_t usage;
+        int32_t keptProcessors;
+        bool rebuilds;
+        int32_t workers;
+    };
+    const Case cases[] = {
+        {"the same count", 4, 100, 4, false, 4},
+        {"eight at 100 %", 8, 100, 8, true, 8},
+        {"eight at 50 %", 8, 50, 8, true, 4},
+        {"none is one", 0, 100, 1, true, 1},
+        {"a negative count is one", -3, 100, 1, false, 1},
+        {"sixty-four at 100 %", 64, 100, 64, true, 64},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        graphics->m_TierSettings_Tier2.realtimeGICPUUsage = c.usage;
+        manager.SetProcessorCount(c.processors);
+        EXPECT_EQ(manager.GetProcessorCount(), c.keptProcessors);
+        EXPECT_EQ(manager.HLRTPropertiesChanged(), c.rebuilds);
+        manager.Update();
+        EXPECT_EQ(manager.GetWorkerThreadCount(), c.workers);
+        ASSERT_NE(manager.GetUpdateManager(), nullptr);
+        EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 2u) << "the kit manager holds every system";
+        EXPECT_FALSE(manager.HLRTPropertiesChanged()) << "once";
+    }
+    caps.activeTier = savedTier;
+    SetManagerInContext(kManagerGraphicsSettings, previousGraphics);
+}
+
 TEST_F(GIMaterialUpdates, AlbedoAndEmissionTexturesWaitForTheirCaptureAndFailedFillsLeaveNoTexture)
 {
     // The device samples half floats (the emission texture's format).
