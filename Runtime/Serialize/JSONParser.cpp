@@ -180,7 +180,8 @@ bool Parser::ParseString(JSONDocument& handler, bool isKey)
     if (m_InPlace)
     {
         m_Text[end] = '\0'; // over the closing quotation mark, already passed
-        return isKey ? handler.Key(m_Text + start, length, false) : handler.String(m_Text + start, length, false);
+        return isKey ? handler.Key(m_Text + start, length, false)
+                     : handler.String(m_Text + start, length, false);
     }
     const char* text = length != 0 ? m_Text + start : "";
     return isKey ? handler.Key(text, length, true) : handler.String(text, length, true);
@@ -303,7 +304,8 @@ bool Parser::ParseEscapedString(JSONDocument& handler, bool isKey, size_t start,
     {
         m_Text[write] = '\0';
         const rapidjson::SizeType length = static_cast<rapidjson::SizeType>(write - start);
-        return isKey ? handler.Key(m_Text + start, length, false) : handler.String(m_Text + start, length, false);
+        return isKey ? handler.Key(m_Text + start, length, false)
+                     : handler.String(m_Text + start, length, false);
     }
     const char* text = m_Scratch.empty() ? "" : m_Scratch.data();
     const rapidjson::SizeType length = static_cast<rapidjson::SizeType>(m_Scratch.size());
@@ -322,7 +324,11 @@ bool Parser::ParseNumber(JSONDocument& handler)
             return handler.Double(-std::numeric_limits<double>::infinity());
         }
     }
-    auto isDigit = [this] { return Peek() >= '0' && Peek() <= '9'; };
+    auto isDigit = [this]
+    {
+        const char c = Peek();
+        return c >= '0' && c <= '9';
+    };
     if (!isDigit())
         return Fail(kValueInvalid);
     uint64_t magnitude = 0;
@@ -334,10 +340,13 @@ bool Parser::ParseNumber(JSONDocument& handler)
         while (isDigit())
         {
             const uint64_t digit = static_cast<uint64_t>(Peek() - '0');
-            if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10)
-                fits = false;
-            else
+            // Nineteen digits always fit; from the twentieth on each one is checked.
+            if (integerDigits < 19)
                 magnitude = magnitude * 10 + digit;
+            else if (fits && magnitude <= (std::numeric_limits<uint64_t>::max() - digit) / 10)
+                magnitude = magnitude * 10 + digit;
+            else
+                fits = false;
             ++integerDigits;
             ++m_Pos;
         }
@@ -395,7 +404,7 @@ bool Parser::ParseNumber(JSONDocument& handler)
         if (magnitude <= 0x8000000000000000ull)
         {
             handler.Int64(magnitude == 0x8000000000000000ull ? std::numeric_limits<int64_t>::min()
-                                                            : -static_cast<int64_t>(magnitude));
+                                                             : -static_cast<int64_t>(magnitude));
             return true;
         }
     }

@@ -199,7 +199,8 @@ TEST(JSONReadParser, ContainersKeepTextOrderAtTheirFinalSizeAndEscapesDecodeAfte
         EXPECT_EQ(std::string(a[2]["x"].GetString(), a[2]["x"].GetStringLength()), "p\tq");
         EXPECT_STREQ(a[3].GetString(), "plain");
         EXPECT_EQ(a[4].GetInt(), 20);
-        EXPECT_EQ(std::string(document["e\"sc"].GetString(), document["e\"sc"].GetStringLength()), "ab\\cdAef");
+        EXPECT_EQ(std::string(document["e\"sc"].GetString(), document["e\"sc"].GetStringLength()),
+                  "ab\\cdAef");
         const JSONValue& m = document["m"];
         ASSERT_EQ(m.MemberCount(), 3u);
         EXPECT_STREQ(m.MemberBegin()->name.GetString(), "z");
