@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -430,6 +431,28 @@ TEST_F(JSONManagedTest, PrettyOutputOfAScriptObject)
     inner->label = scripting::StringNew("tab\there");
     EXPECT_EQ(Utf8(JsonUtility::ToJson(inner, true)),
               "{\n    \"count\": 7,\n    \"label\": \"tab\\there\"\n}");
+}
+
+TEST_F(JSONManagedTest, TheTextIsHandedOverAsTheSameUnitsWhateverItsCharacters)
+{
+    // The label's UTF-8 as the writer leaves it inside the text, and the managed result compared unit
+    // by unit with the runtime's own UTF-8 conversion of the expected text: ASCII (the widened path),
+    // two- and three-byte characters, a pair of surrogates, and ASCII after them.
+    const char* const labels[] = {"plain", "", "caf\xc3\xa9", "\xe2\x82\xac 5", "\xf0\x9f\x98\x80!", "a\x7f"};
+    for (const char* label : labels)
+    {
+        Inner* inner = New<Inner>();
+        inner->label = scripting::StringNew(label);
+        const std::string expected = std::string("{\"count\":7,\"label\":\"") + label + "\"}";
+        scripting::String* text = JsonUtility::ToJson(inner, false);
+        std::u16string units;
+        scripting::Utf8ToUtf16(expected.data(), expected.size(), units);
+        ASSERT_EQ(static_cast<size_t>(scripting::StringLength(text)), units.size()) << label;
+        EXPECT_TRUE(std::equal(units.begin(), units.end(), scripting::StringChars(text))) << label;
+        Inner* back = static_cast<Inner*>(JsonUtility::FromJson(text, TypeOf(Inner::ManagedClass())));
+        ASSERT_NE(back, nullptr) << label;
+        EXPECT_EQ(Utf8(back->label), label);
+    }
 }
 
 TEST_F(JSONManagedTest, WhatIsWrittenReadsBackIntoAFreshObjectAndWritesTheSameText)
