@@ -350,6 +350,11 @@ bool Parser::ParseNumber(JSONDocument& handler)
             ++integerDigits;
             ++m_Pos;
         }
+    // The decimal digits as an integer significand and a count of fraction digits, for the exact
+    // short form below.
+    uint64_t significand = magnitude;
+    int fractionDigits = 0;
+    bool exactSignificand = fits && integerDigits <= 19;
     bool isDouble = false;
     if (Peek() == '.')
     {
@@ -358,7 +363,17 @@ bool Parser::ParseNumber(JSONDocument& handler)
         if (!isDigit())
             return Fail(kNumberMissFraction);
         while (isDigit())
+        {
+            // The fraction's digits join the significand while it stays exact (19 digits in all).
+            if (integerDigits + fractionDigits < 19)
+            {
+                significand = significand * 10 + static_cast<uint64_t>(Peek() - '0');
+                ++fractionDigits;
+            }
+            else
+                exactSignificand = false;
             ++m_Pos;
+        }
     }
     int64_t exponent = 0;
     if (Peek() == 'e' || Peek() == 'E')
@@ -407,6 +422,18 @@ bool Parser::ParseNumber(JSONDocument& handler)
                                                              : -static_cast<int64_t>(magnitude));
             return true;
         }
+    }
+    // A significand below 2^53 and a power of ten up to 10^22 are both exact doubles, so one
+    // multiplication or division gives the correctly rounded value, as the full conversion would.
+    static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int64_t scale = exponent - fractionDigits;
+    if (exactSignificand && significand <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22)
+    {
+        double exact = static_cast<double>(significand);
+        exact = scale < 0 ? exact / kExactPowersOfTen[-scale] : exact * kExactPowersOfTen[scale];
+        return handler.Double(minus ? -exact : exact);
     }
     double value = 0.0;
     const char* first = m_Text + start;

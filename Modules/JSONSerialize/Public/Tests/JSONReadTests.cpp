@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -226,6 +228,55 @@ TEST(JSONRead, AFieldFindsTheMemberOfExactlyItsName)
         reader.Transfer(value, c.name);
         EXPECT_EQ(value, c.expected) << '"' << c.name << '"';
         EXPECT_EQ(reader.DidReadLastProperty(), c.expected != -1) << '"' << c.name << '"';
+    }
+}
+
+TEST(JSONReadParser, DecimalNumbersReadAsTheCorrectlyRoundedDouble)
+{
+    // Short and long significands, powers of ten at and past 10^22, significands at and past 2^53,
+    // the range's ends and negative zero: each literal's double equals the standard library's
+    // conversion of the same text, bit for bit.
+    const char* const literals[] = {"0.1",
+                                    "-0.0",
+                                    "0.0",
+                                    "4.35",
+                                    "2499.75",
+                                    "1.5",
+                                    "0.30000000000000004",
+                                    "123456789012345.6",
+                                    "9007199254740992.0",
+                                    "9007199254740993.0",
+                                    "900719925474099.3e1",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "3.0e-5",
+                                    "12345678901234567890.5",
+                                    "0.0000000000000000000000001",
+                                    "1.7976931348623157e308",
+                                    "2.2250738585072014e-308",
+                                    "5e-324",
+                                    "-3333.666748046875",
+                                    "10.099000000000002",
+                                    "7e0",
+                                    "-1E+2"};
+    for (const char* literal : literals)
+    {
+        std::string text = std::string("[") + literal + "]";
+        JSONDocument document;
+        ASSERT_EQ(ParseJSONTextCopying(text.data(), text.size(), document).code, 0) << literal;
+        ASSERT_TRUE(document.IsArray() && document.Size() == 1u) << literal;
+        ASSERT_TRUE(document[0].IsDouble()) << literal;
+        double expected = 0.0;
+        const char* end = literal + std::strlen(literal);
+        ASSERT_EQ(std::from_chars(literal, end, expected).ptr, end) << literal;
+        const double read = document[0].GetDouble();
+        uint64_t readBits = 0;
+        uint64_t expectedBits = 0;
+        std::memcpy(&readBits, &read, sizeof(read));
+        std::memcpy(&expectedBits, &expected, sizeof(expected));
+        EXPECT_EQ(readBits, expectedBits) << literal;
     }
 }
 
