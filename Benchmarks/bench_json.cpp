@@ -8,15 +8,20 @@
 //     and written by the library's Writer.
 //   BM_ReadLarge/Engine: FromJson of that text into a fresh object (parse in place, the reading
 //     commands).
-//   BM_ReadLarge/RapidJsonDom: the text parsed in place by the library and the same fields assigned
-//     into the same C++ structs.
+//   BM_ReadLarge/RapidJsonDom: the text parsed in place by the library (at full precision, as the
+//     engine reads numbers) and the same fields assigned into the same C++ structs.
 //   BM_ReadLarge/Simdjson: the on-demand parser over the same text into the same structs, the faster
 //     peer (built when the library is installed).
+//
+// Same work: after the cases, main checks that the baseline's text is the engine's, byte for byte,
+// and that both reads of it give the same records, and fails otherwise. (After, not before: the
+// check's own large blocks would change the C heap the library's cases then allocate from.)
 //
 // main starts the runtime on the main thread, which runs every case (the collector scans its stack).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,7 +119,7 @@ NativeRecord RecordAt(int i)
     r.id = i;
     r.count = i * 3 - 7;
     r.x = static_cast<float>(i) * 0.25f;
-    r.y = -static_cast<float>(i) / 3.0f;
+    r.y = -static_cast<float>(i + 1) / 3.0f; // never -0, which the engine writes as 0.0
     r.z = 1.5f;
     r.weight = static_cast<double>(i) * 1.0e-3 + 0.1;
     r.stamp = 1700000000000ll + i;
@@ -186,6 +191,87 @@ std::string DomText()
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// The library's read of the text into the baseline's structs.
+std::vector<NativeRecord> DomRead(const std::string& text)
+{
+    std::string copy = text;
+    rapidjson::Document document;
+    // Full precision: the engine's reader gives every number its correctly rounded double, and the
+    // library's default parse can miss it by a unit in the last place (0.102 as 0.10199999999999999).
+    document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(copy.data());
+    std::vector<NativeRecord> out;
+    if (!document.IsObject() || !document.HasMember("records") || !document["records"].IsArray())
+        return out;
+    const rapidjson::Value& records = document["records"];
+    out.resize(records.Size());
+    for (rapidjson::SizeType i = 0; i < records.Size(); ++i)
+    {
+        const rapidjson::Value& r = records[i];
+        out[i].id = r["id"].GetInt();
+        out[i].count = r["count"].GetInt();
+        out[i].x = static_cast<float>(r["x"].GetDouble());
+        out[i].y = static_cast<float>(r["y"].GetDouble());
+        out[i].z = static_cast<float>(r["z"].GetDouble());
+        out[i].weight = r["weight"].GetDouble();
+        out[i].stamp = r["stamp"].GetInt64();
+        out[i].active = r["active"].GetBool();
+    }
+    return out;
+}
+
+bool SameRecord(const NativeRecord& a, const JsonBenchRecord& b)
+{
+    return a.id == b.id && a.count == b.count && a.x == b.x && a.y == b.y && a.z == b.z &&
+           a.weight == b.weight && a.stamp == b.stamp && a.active == b.active;
+}
+
+bool SameRecord(const NativeRecord& a, const NativeRecord& b)
+{
+    return a.id == b.id && a.count == b.count && a.x == b.x && a.y == b.y && a.z == b.z &&
+           a.weight == b.weight && a.stamp == b.stamp && a.active == b.active;
+}
+
+// Whether the baseline does the engine's work: the same text written, the same records read back.
+bool BaselineDoesTheSameWork()
+{
+    const std::string engine = EngineText();
+    const std::string dom = DomText();
+    if (engine != dom)
+    {
+        size_t at = 0;
+        while (at < engine.size() && at < dom.size() && engine[at] == dom[at])
+            ++at;
+        std::fprintf(stderr,
+                     "bench_json: the baseline writes another text (%zu and %zu bytes), from byte %zu: %.40s "
+                     "| %.40s\n",
+                     engine.size(), dom.size(), at, engine.c_str() + (at > 20 ? at - 20 : 0),
+                     dom.c_str() + (at > 20 ? at - 20 : 0));
+        return false;
+    }
+    const std::vector<NativeRecord> native = DomRead(dom);
+    scripting::String* json = scripting::StringNew(engine.c_str());
+    scripting::Object* read =
+        RazezAraruz::JsonUtility::FromJson(json, scripting::ClassGetSystemType(Holder::ManagedClass()));
+    scripting::Array* records = read != nullptr ? static_cast<Holder*>(read)->records : nullptr;
+    if (records == nullptr || native.size() != static_cast<size_t>(kRecordCount) ||
+        scripting::ArrayLength(records) != kRecordCount)
+    {
+        std::fprintf(stderr, "bench_json: the two reads give different record counts\n");
+        return false;
+    }
+    for (int i = 0; i < kRecordCount; ++i)
+        if (!SameRecord(native[i], scripting::ArrayData<JsonBenchRecord>(records)[i]) ||
+            !SameRecord(native[i], g_Native[i]))
+        {
+            const JsonBenchRecord& m = scripting::ArrayData<JsonBenchRecord>(records)[i];
+            std::fprintf(stderr,
+                         "bench_json: record %d reads back differently: %.17g %.17g %.17g | %.9g %.9g %.9g\n",
+                         i, native[i].weight, m.weight, g_Native[i].weight, native[i].y, m.y, g_Native[i].y);
+            return false;
+        }
+    return true;
+}
+
 void BM_WriteLarge_Engine(benchmark::State& state)
 {
     size_t units = 0;
@@ -241,24 +327,7 @@ void BM_ReadLarge_RapidJsonDom(benchmark::State& state)
     const std::string text = EngineText();
     for (auto _ : state)
     {
-        std::string copy = text;
-        rapidjson::Document document;
-        document.ParseInsitu(copy.data());
-        std::vector<NativeRecord> out;
-        const rapidjson::Value& records = document["records"];
-        out.resize(records.Size());
-        for (rapidjson::SizeType i = 0; i < records.Size(); ++i)
-        {
-            const rapidjson::Value& r = records[i];
-            out[i].id = r["id"].GetInt();
-            out[i].count = r["count"].GetInt();
-            out[i].x = static_cast<float>(r["x"].GetDouble());
-            out[i].y = static_cast<float>(r["y"].GetDouble());
-            out[i].z = static_cast<float>(r["z"].GetDouble());
-            out[i].weight = r["weight"].GetDouble();
-            out[i].stamp = r["stamp"].GetInt64();
-            out[i].active = r["active"].GetBool();
-        }
+        std::vector<NativeRecord> out = DomRead(text);
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -297,5 +366,8 @@ int main(int argc, char** argv)
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     StartDomain();
-    return RunSelectedBenchmarks(argc, argv);
+    const int result = RunSelectedBenchmarks(argc, argv);
+    if (result != 0)
+        return result;
+    return BaselineDoesTheSameWork() ? 0 : 1;
 }

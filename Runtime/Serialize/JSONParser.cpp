@@ -54,21 +54,37 @@ constexpr const char* kMessages[kMaxJSONParseErrorCode + 1] = {
     "Unspecific syntax error.",
 };
 
+// Bytes a string's plain run stops at: the quotation mark, the backslash and control bytes.
+struct StopBytes
+{
+    bool table[256] = {};
+    constexpr StopBytes()
+    {
+        for (int i = 0; i < 0x20; ++i)
+            table[i] = true;
+        table[static_cast<unsigned char>('"')] = true;
+        table[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr StopBytes kStopBytes;
+
+// An open container: its kind and how many elements (or members) it holds so far.
 struct Frame
 {
-    JSONValue container;
-    JSONValue key;
+    bool isObject;
+    rapidjson::SizeType count;
 };
 
+// Parses into the document's own value stack (its handler calls): each container is made at its
+// final size when it closes, so no member table or array grows while the text is read.
 class Parser
 {
 public:
-    Parser(char* text, size_t length, bool inPlace, JSONDocument& document)
-        : m_Text(text), m_End(length), m_InPlace(inPlace), m_Allocator(document.GetAllocator())
-    {
-    }
+    Parser(char* text, size_t length, bool inPlace) : m_Text(text), m_End(length), m_InPlace(inPlace) {}
 
-    JSONParseResult Run(JSONValue& root);
+    // The generator of JSONDocument::Populate: true when the text held one value, now on the stack.
+    bool operator()(JSONDocument& handler) { return Run(handler); }
+    JSONParseResult Result() const { return {m_Code, m_Pos}; }
 
 private:
     enum class State
@@ -106,22 +122,23 @@ private:
         return true;
     }
 
-    bool ParseString(JSONValue& out);
+    bool Run(JSONDocument& handler);
+    // A string (value or key) given to the handler.
+    bool ParseString(JSONDocument& handler, bool isKey);
+    bool ParseEscapedString(JSONDocument& handler, bool isKey, size_t start, size_t plainEnd);
     bool ParseHex4(unsigned& out);
-    bool ParseNumber(JSONValue& out);
-    bool ParseWord(JSONValue& out);
-    // A finished value: the root, the next element, or the member under the pending key.
-    void Complete(JSONValue& value, State& state);
-    bool Open(bool isObject, State& state);
+    bool ParseNumber(JSONDocument& handler);
+    bool ParseWord(JSONDocument& handler);
+    // A finished value: the root, or one more element or member of the innermost container.
+    void Complete(State& state);
+    bool Open(JSONDocument& handler, bool isObject, State& state);
 
     char* m_Text;
     size_t m_End;
     size_t m_Pos = 0;
     bool m_InPlace;
     int m_Code = kNone;
-    JSONAllocator& m_Allocator;
     std::vector<Frame> m_Stack;
-    JSONValue m_Root;
     bool m_HaveRoot = false;
     std::vector<char> m_Scratch;
 };
@@ -147,12 +164,36 @@ bool Parser::ParseHex4(unsigned& out)
     return true;
 }
 
-bool Parser::ParseString(JSONValue& out)
+bool Parser::ParseString(JSONDocument& handler, bool isKey)
 {
     ++m_Pos; // the opening quotation mark
     const size_t start = m_Pos;
-    size_t write = m_Pos; // in place: where the next decoded byte goes
+    // The plain run up to the first byte that needs a look.
+    size_t end = start;
+    while (end < m_End && !kStopBytes.table[static_cast<unsigned char>(m_Text[end])])
+        ++end;
+    if (end >= m_End || m_Text[end] != '"')
+        return ParseEscapedString(handler, isKey, start, end);
+    // No escape: the text as it stands.
+    const rapidjson::SizeType length = static_cast<rapidjson::SizeType>(end - start);
+    m_Pos = end + 1;
+    if (m_InPlace)
+    {
+        m_Text[end] = '\0'; // over the closing quotation mark, already passed
+        return isKey ? handler.Key(m_Text + start, length, false)
+                     : handler.String(m_Text + start, length, false);
+    }
+    const char* text = length != 0 ? m_Text + start : "";
+    return isKey ? handler.Key(text, length, true) : handler.String(text, length, true);
+}
+
+bool Parser::ParseEscapedString(JSONDocument& handler, bool isKey, size_t start, size_t plainEnd)
+{
+    size_t write = plainEnd; // in place: where the next decoded byte goes
     m_Scratch.clear();
+    if (!m_InPlace)
+        m_Scratch.insert(m_Scratch.end(), m_Text + start, m_Text + plainEnd);
+    m_Pos = plainEnd;
     auto emit = [&](char byte)
     {
         if (m_InPlace)
@@ -244,13 +285,8 @@ bool Parser::ParseString(JSONValue& out)
             return Fail(kStringInvalidEncoding);
         // A run of plain bytes moves at once.
         size_t end = m_Pos + 1;
-        while (end < m_End)
-        {
-            const unsigned char b = static_cast<unsigned char>(m_Text[end]);
-            if (b == '"' || b == '\\' || b < 0x20)
-                break;
+        while (end < m_End && !kStopBytes.table[static_cast<unsigned char>(m_Text[end])])
             ++end;
-        }
         const size_t run = end - m_Pos;
         if (m_InPlace)
         {
@@ -263,19 +299,20 @@ bool Parser::ParseString(JSONValue& out)
         m_Pos = end;
     }
     // m_Pos is at the closing quotation mark, which the decoded text never passes.
+    ++m_Pos;
     if (m_InPlace)
     {
         m_Text[write] = '\0';
-        out.SetString(rapidjson::StringRef(m_Text + start, static_cast<rapidjson::SizeType>(write - start)));
+        const rapidjson::SizeType length = static_cast<rapidjson::SizeType>(write - start);
+        return isKey ? handler.Key(m_Text + start, length, false)
+                     : handler.String(m_Text + start, length, false);
     }
-    else
-        out.SetString(m_Scratch.empty() ? "" : m_Scratch.data(),
-                      static_cast<rapidjson::SizeType>(m_Scratch.size()), m_Allocator);
-    ++m_Pos;
-    return true;
+    const char* text = m_Scratch.empty() ? "" : m_Scratch.data();
+    const rapidjson::SizeType length = static_cast<rapidjson::SizeType>(m_Scratch.size());
+    return isKey ? handler.Key(text, length, true) : handler.String(text, length, true);
 }
 
-bool Parser::ParseNumber(JSONValue& out)
+bool Parser::ParseNumber(JSONDocument& handler)
 {
     const size_t start = m_Pos;
     const bool minus = Peek() == '-';
@@ -284,11 +321,14 @@ bool Parser::ParseNumber(JSONValue& out)
         ++m_Pos;
         if (Consume("Infinity"))
         {
-            out.SetDouble(-std::numeric_limits<double>::infinity());
-            return true;
+            return handler.Double(-std::numeric_limits<double>::infinity());
         }
     }
-    auto isDigit = [this] { return Peek() >= '0' && Peek() <= '9'; };
+    auto isDigit = [this]
+    {
+        const char c = Peek();
+        return c >= '0' && c <= '9';
+    };
     if (!isDigit())
         return Fail(kValueInvalid);
     uint64_t magnitude = 0;
@@ -300,13 +340,21 @@ bool Parser::ParseNumber(JSONValue& out)
         while (isDigit())
         {
             const uint64_t digit = static_cast<uint64_t>(Peek() - '0');
-            if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10)
-                fits = false;
-            else
+            // Nineteen digits always fit; from the twentieth on each one is checked.
+            if (integerDigits < 19)
                 magnitude = magnitude * 10 + digit;
+            else if (fits && magnitude <= (std::numeric_limits<uint64_t>::max() - digit) / 10)
+                magnitude = magnitude * 10 + digit;
+            else
+                fits = false;
             ++integerDigits;
             ++m_Pos;
         }
+    // The decimal digits as an integer significand and a count of fraction digits, for the exact
+    // short form below.
+    uint64_t significand = magnitude;
+    int fractionDigits = 0;
+    bool exactSignificand = fits && integerDigits <= 19;
     bool isDouble = false;
     if (Peek() == '.')
     {
@@ -315,7 +363,17 @@ bool Parser::ParseNumber(JSONValue& out)
         if (!isDigit())
             return Fail(kNumberMissFraction);
         while (isDigit())
+        {
+            // The fraction's digits join the significand while it stays exact (19 digits in all).
+            if (integerDigits + fractionDigits < 19)
+            {
+                significand = significand * 10 + static_cast<uint64_t>(Peek() - '0');
+                ++fractionDigits;
+            }
+            else
+                exactSignificand = false;
             ++m_Pos;
+        }
     }
     int64_t exponent = 0;
     if (Peek() == 'e' || Peek() == 'E')
@@ -344,26 +402,38 @@ bool Parser::ParseNumber(JSONValue& out)
         if (!minus)
         {
             if (magnitude <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-                out.SetInt(static_cast<int32_t>(magnitude));
+                handler.Int(static_cast<int32_t>(magnitude));
             else if (magnitude <= std::numeric_limits<uint32_t>::max())
-                out.SetUint(static_cast<uint32_t>(magnitude));
+                handler.Uint(static_cast<uint32_t>(magnitude));
             else if (magnitude <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-                out.SetInt64(static_cast<int64_t>(magnitude));
+                handler.Int64(static_cast<int64_t>(magnitude));
             else
-                out.SetUint64(magnitude);
+                handler.Uint64(magnitude);
             return true;
         }
         if (magnitude <= 0x80000000ull)
         {
-            out.SetInt(static_cast<int32_t>(-static_cast<int64_t>(magnitude)));
+            handler.Int(static_cast<int32_t>(-static_cast<int64_t>(magnitude)));
             return true;
         }
         if (magnitude <= 0x8000000000000000ull)
         {
-            out.SetInt64(magnitude == 0x8000000000000000ull ? std::numeric_limits<int64_t>::min()
-                                                            : -static_cast<int64_t>(magnitude));
+            handler.Int64(magnitude == 0x8000000000000000ull ? std::numeric_limits<int64_t>::min()
+                                                             : -static_cast<int64_t>(magnitude));
             return true;
         }
+    }
+    // A significand below 2^53 and a power of ten up to 10^22 are both exact doubles, so one
+    // multiplication or division gives the correctly rounded value, as the full conversion would.
+    static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int64_t scale = exponent - fractionDigits;
+    if (exactSignificand && significand <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22)
+    {
+        double exact = static_cast<double>(significand);
+        exact = scale < 0 ? exact / kExactPowersOfTen[-scale] : exact * kExactPowersOfTen[scale];
+        return handler.Double(minus ? -exact : exact);
     }
     double value = 0.0;
     const char* first = m_Text + start;
@@ -379,49 +449,39 @@ bool Parser::ParseNumber(JSONValue& out)
     }
     else if (parsed.ec != std::errc() || parsed.ptr != last || std::isinf(value))
         return Fail(kNumberTooBig);
-    out.SetDouble(value);
-    return true;
+    return handler.Double(value);
 }
 
-bool Parser::ParseWord(JSONValue& out)
+bool Parser::ParseWord(JSONDocument& handler)
 {
     if (Consume("true"))
-        out.SetBool(true);
+        handler.Bool(true);
     else if (Consume("false"))
-        out.SetBool(false);
+        handler.Bool(false);
     else if (Consume("null"))
-        out.SetNull();
+        handler.Null();
     else if (Consume("NaN"))
-        out.SetDouble(std::numeric_limits<double>::quiet_NaN());
+        handler.Double(std::numeric_limits<double>::quiet_NaN());
     else if (Consume("Infinity"))
-        out.SetDouble(std::numeric_limits<double>::infinity());
+        handler.Double(std::numeric_limits<double>::infinity());
     else
         return Fail(kValueInvalid);
     return true;
 }
 
-void Parser::Complete(JSONValue& value, State& state)
+void Parser::Complete(State& state)
 {
     if (m_Stack.empty())
     {
-        m_Root = std::move(value);
         m_HaveRoot = true;
         return;
     }
     Frame& top = m_Stack.back();
-    if (top.container.IsArray())
-    {
-        top.container.PushBack(value, m_Allocator);
-        state = State::kAfterElement;
-    }
-    else
-    {
-        top.container.AddMember(top.key, value, m_Allocator);
-        state = State::kAfterMember;
-    }
+    ++top.count;
+    state = top.isObject ? State::kAfterMember : State::kAfterElement;
 }
 
-bool Parser::Open(bool isObject, State& state)
+bool Parser::Open(JSONDocument& handler, bool isObject, State& state)
 {
     if (m_Stack.size() >= kMaxJSONNestingDepth)
     {
@@ -429,32 +489,33 @@ bool Parser::Open(bool isObject, State& state)
         return Fail(kTermination);
     }
     ++m_Pos;
-    m_Stack.emplace_back();
-    m_Stack.back().container.SetObject();
-    if (!isObject)
-        m_Stack.back().container.SetArray();
+    if (isObject)
+        handler.StartObject();
+    else
+        handler.StartArray();
+    m_Stack.push_back(Frame{isObject, 0});
     SkipBlanks();
     const char close = isObject ? '}' : ']';
     if (Peek() == close)
     {
         ++m_Pos;
-        JSONValue empty(std::move(m_Stack.back().container));
         m_Stack.pop_back();
-        Complete(empty, state);
+        if (isObject)
+            handler.EndObject(0);
+        else
+            handler.EndArray(0);
+        Complete(state);
         return true;
     }
     state = isObject ? State::kKey : State::kValue;
     return true;
 }
 
-JSONParseResult Parser::Run(JSONValue& root)
+bool Parser::Run(JSONDocument& handler)
 {
     SkipBlanks();
     if (AtEnd())
-    {
-        Fail(kDocumentEmpty);
-        return {m_Code, m_Pos};
-    }
+        return Fail(kDocumentEmpty);
     State state = State::kValue;
     while (!m_HaveRoot && m_Code == kNone)
     {
@@ -466,19 +527,18 @@ JSONParseResult Parser::Run(JSONValue& root)
                 const char c = Peek();
                 if (c == '{' || c == '[')
                 {
-                    Open(c == '{', state);
+                    Open(handler, c == '{', state);
                     break;
                 }
-                JSONValue value;
                 bool ok;
                 if (c == '"')
-                    ok = ParseString(value);
+                    ok = ParseString(handler, false);
                 else if (c == '-' || (c >= '0' && c <= '9'))
-                    ok = ParseNumber(value);
+                    ok = ParseNumber(handler);
                 else
-                    ok = ParseWord(value);
+                    ok = ParseWord(handler);
                 if (ok)
-                    Complete(value, state);
+                    Complete(state);
                 break;
             }
             case State::kKey:
@@ -488,7 +548,7 @@ JSONParseResult Parser::Run(JSONValue& root)
                     Fail(kObjectMissName);
                     break;
                 }
-                if (!ParseString(m_Stack.back().key))
+                if (!ParseString(handler, true))
                     break;
                 SkipBlanks();
                 if (Peek() != ':')
@@ -513,9 +573,13 @@ JSONParseResult Parser::Run(JSONValue& root)
                 else if (c == (inObject ? '}' : ']'))
                 {
                     ++m_Pos;
-                    JSONValue done(std::move(m_Stack.back().container));
+                    const rapidjson::SizeType count = m_Stack.back().count;
                     m_Stack.pop_back();
-                    Complete(done, state);
+                    if (inObject)
+                        handler.EndObject(count);
+                    else
+                        handler.EndArray(count);
+                    Complete(state);
                 }
                 else
                     Fail(inObject ? kObjectMissCommaOrCurlyBracket : kArrayMissCommaOrSquareBracket);
@@ -529,9 +593,7 @@ JSONParseResult Parser::Run(JSONValue& root)
         if (!AtEnd())
             Fail(kDocumentRootNotSingular);
     }
-    if (m_Code == kNone)
-        root = std::move(m_Root);
-    return {m_Code, m_Pos};
+    return m_Code == kNone;
 }
 
 size_t TextLength(const char* text, size_t length)
@@ -552,12 +614,10 @@ JSONParseResult Parse(char* text, size_t length, bool inPlace, JSONDocument& doc
                        kMaxJSONTextBytes);
         return {kTermination, 0};
     }
-    Parser parser(text, length, inPlace, document);
-    JSONValue root;
-    const JSONParseResult result = parser.Run(root);
-    if (result.code == kNone)
-        static_cast<JSONValue&>(document) = std::move(root);
-    return result;
+    // The document takes the root only when the whole text parsed; it stays null otherwise.
+    Parser parser(text, length, inPlace);
+    document.Populate(parser);
+    return parser.Result();
 }
 } // namespace
 

@@ -270,8 +270,12 @@ const JSONValue* JSONRead::FindMember(const JSONValue& object, const char* name)
     {
         if (member->name.GetStringLength() != length)
             continue;
+        // Field names are short: compared here rather than through a library call.
         const char* key = member->name.GetString();
-        if (length == 0 || (key[0] == name[0] && std::memcmp(key, name, length) == 0))
+        size_t i = 0;
+        while (i < length && key[i] == name[i])
+            ++i;
+        if (i == length)
             return &member->value;
     }
     return nullptr;

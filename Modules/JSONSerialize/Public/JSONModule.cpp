@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/JSONParser.h"
 #include "Runtime/Serialize/JSONRead.h"
 #include "Runtime/Serialize/JSONWrite.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -99,17 +100,22 @@ void RunList(void* transfer, TransferKindKey key, ScriptingObjectPtr instance, S
 
 const bool s_JSONModuleJoined = [] { return AddConverterTableModule({&JSONModuleStart, &JSONModuleStop}); }();
 
-// The UTF-8 text as a managed string: ASCII widened in one pass, anything else through the converter.
+// The UTF-8 text as a managed string: ASCII widened in one pass into engine temporary memory,
+// anything else through the converter.
 scripting::String* NewManagedStringOfUtf8(const char* text, size_t length)
 {
-    size_t i = 0;
-    while (i < length && static_cast<unsigned char>(text[i]) < 0x80)
-        ++i;
-    if (i != length)
+    dynamic_array<char16_t> units(kMemTempAlloc);
+    if (length != 0 && !units.resize_uninitialized(length))
         return scripting::StringNewWithLength(text, length);
-    std::u16string units(length, u'\0');
+    unsigned char seen = 0;
     for (size_t k = 0; k < length; ++k)
-        units[k] = static_cast<char16_t>(text[k]);
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[k]);
+        seen |= byte;
+        units[k] = static_cast<char16_t>(byte);
+    }
+    if (seen >= 0x80)
+        return scripting::StringNewWithLength(text, length);
     return scripting::StringNewUtf16(units.data(), units.size());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -430,6 +431,28 @@ TEST_F(JSONManagedTest, PrettyOutputOfAScriptObject)
     inner->label = scripting::StringNew("tab\there");
     EXPECT_EQ(Utf8(JsonUtility::ToJson(inner, true)),
               "{\n    \"count\": 7,\n    \"label\": \"tab\\there\"\n}");
+}
+
+TEST_F(JSONManagedTest, TheTextIsHandedOverAsTheSameUnitsWhateverItsCharacters)
+{
+    // The label's UTF-8 as the writer leaves it inside the text, and the managed result compared unit
+    // by unit with the runtime's own UTF-8 conversion of the expected text: ASCII (the widened path),
+    // two- and three-byte characters, a pair of surrogates, and ASCII after them.
+    const char* const labels[] = {"plain", "", "caf\xc3\xa9", "\xe2\x82\xac 5", "\xf0\x9f\x98\x80!", "a\x7f"};
+    for (const char* label : labels)
+    {
+        Inner* inner = New<Inner>();
+        inner->label = scripting::StringNew(label);
+        const std::string expected = std::string("{\"count\":7,\"label\":\"") + label + "\"}";
+        scripting::String* text = JsonUtility::ToJson(inner, false);
+        std::u16string units;
+        scripting::Utf8ToUtf16(expected.data(), expected.size(), units);
+        ASSERT_EQ(static_cast<size_t>(scripting::StringLength(text)), units.size()) << label;
+        EXPECT_TRUE(std::equal(units.begin(), units.end(), scripting::StringChars(text))) << label;
+        Inner* back = static_cast<Inner*>(JsonUtility::FromJson(text, TypeOf(Inner::ManagedClass())));
+        ASSERT_NE(back, nullptr) << label;
+        EXPECT_EQ(Utf8(back->label), label);
+    }
 }
 
 TEST_F(JSONManagedTest, WhatIsWrittenReadsBackIntoAFreshObjectAndWritesTheSameText)
@@ -886,6 +909,60 @@ TEST_F(JSONManagedReferenceTest, AScriptBehavioursObjectRouteCarriesTheScriptsFi
     }
     EXPECT_EQ(reinterpret_cast<jsonfixture::Behaviour*>(target->GetInstance())->speed, 2.5f);
     EXPECT_EQ(reinterpret_cast<jsonfixture::Behaviour*>(target->GetInstance())->laps, 12);
+    DestroyObjectImmediately(holder);
+}
+
+// The utility on a script behaviour, an engine object that scripts may write: ToJson through the
+// registered internal call gives exactly the script's fields (what the behaviour's own route writes
+// after its engine fields), the internal call's overwrite form fills another behaviour in place, and
+// FromJson refuses to make one.
+TEST_F(JSONManagedReferenceTest, TheUtilityWritesAndOverwritesAScriptBehavioursFields)
+{
+    ::GameObject* holder = NewGameObject("holder");
+    MonoBehaviour* source =
+        AddScriptBehaviourOfClass(*holder, jsonfixture::Behaviour::ManagedClass(), true, nullptr);
+    MonoBehaviour* target =
+        AddScriptBehaviourOfClass(*holder, jsonfixture::Behaviour::ManagedClass(), true, nullptr);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    auto* sourceScript = reinterpret_cast<jsonfixture::Behaviour*>(source->GetInstance());
+    auto* targetScript = reinterpret_cast<jsonfixture::Behaviour*>(target->GetInstance());
+    ASSERT_NE(sourceScript, nullptr);
+    ASSERT_NE(targetScript, nullptr);
+    sourceScript->speed = -0.75f;
+    sourceScript->laps = 41;
+
+    const std::string text = Utf8(JsonUtility::ToJson(sourceScript, false));
+    EXPECT_EQ(text, "{\"speed\":-0.75,\"laps\":41}");
+    core::string routeText;
+    {
+        JSONWrite writer;
+        source->VirtualTransfer(writer);
+        JSONWriteOutputToString(writer, routeText, false);
+    }
+    const std::string route(routeText.data(), routeText.size());
+    ASSERT_GT(route.size(), text.size());
+    EXPECT_EQ(route.substr(route.size() - (text.size() - 1)), text.substr(1))
+        << "the route ends with the script's fields: " << route;
+
+    scripting::String* json = scripting::StringNew("{\"laps\":7,\"speed\":\"1.5\",\"other\":true}");
+    scripting::Object* filled = nullptr;
+    ScriptingExceptionPtr raised =
+        enginetests::CatchManaged([&] { filled = JSONFromJsonInternal(json, targetScript, nullptr); });
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_EQ(filled, static_cast<scripting::Object*>(targetScript))
+        << "the object given is filled and returned";
+    EXPECT_EQ(targetScript->laps, 7);
+    EXPECT_EQ(targetScript->speed, 1.5f);
+    EXPECT_EQ(sourceScript->laps, 41) << "the source is untouched";
+
+    ScriptingExceptionPtr refused = enginetests::CatchManaged(
+        [&] {
+            JsonUtility::FromJson(json,
+                                  scripting::ClassGetSystemType(jsonfixture::Behaviour::ManagedClass()));
+        });
+    EXPECT_EQ(enginetests::ExceptionClassName(refused), "System.ArgumentException");
+    EXPECT_EQ(targetScript->laps, 7);
     DestroyObjectImmediately(holder);
 }
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -166,6 +168,115 @@ TEST(JSONReadParser, EmptyKeysAndStringsParseInBothModes)
         EXPECT_EQ(document[""].GetStringLength(), 0u);
         EXPECT_STREQ(document[""].GetString(), "");
         EXPECT_EQ(document["a"][1][""].GetInt(), 1);
+    }
+}
+
+TEST(JSONReadParser, ContainersKeepTextOrderAtTheirFinalSizeAndEscapesDecodeAfterPlainRuns)
+{
+    // Members in text order with duplicates kept, nested containers closed at their final size, and
+    // strings whose escapes come after, between and before plain runs, in both modes.
+    std::string text = "{\"k\":1,\"a\":[10,[],{\"x\":\"p\\tq\"},\"plain\",20],\"k\":2,"
+                       "\"e\\\"sc\":\"ab\\\\cd\\u0041ef\",\"m\":{\"z\":0,\"y\":1,\"x\":2}}";
+    for (bool inPlace : {false, true})
+    {
+        std::string buffer = text;
+        JSONDocument document;
+        const JSONParseResult result = inPlace ? ParseJSONTextInPlace(buffer.data(), buffer.size(), document)
+                                               : ParseJSONTextCopying(buffer.data(), buffer.size(), document);
+        ASSERT_EQ(result.code, 0) << inPlace;
+        ASSERT_EQ(result.offset, text.size()) << inPlace;
+        ASSERT_TRUE(document.IsObject());
+        std::vector<std::string> keys;
+        const JSONValue& root = document;
+        for (auto member = root.MemberBegin(); member != root.MemberEnd(); ++member)
+            keys.emplace_back(member->name.GetString(), member->name.GetStringLength());
+        EXPECT_EQ(keys, (std::vector<std::string>{"k", "a", "k", "e\"sc", "m"})) << inPlace;
+        EXPECT_EQ(document["k"].GetInt(), 1) << "the first of two keys is found";
+        const JSONValue& a = document["a"];
+        ASSERT_TRUE(a.IsArray());
+        ASSERT_EQ(a.Size(), 5u);
+        EXPECT_EQ(a.Capacity(), 5u) << "an array is made at its final size";
+        EXPECT_EQ(a[0].GetInt(), 10);
+        EXPECT_TRUE(a[1].IsArray() && a[1].Empty());
+        EXPECT_EQ(std::string(a[2]["x"].GetString(), a[2]["x"].GetStringLength()), "p\tq");
+        EXPECT_STREQ(a[3].GetString(), "plain");
+        EXPECT_EQ(a[4].GetInt(), 20);
+        EXPECT_EQ(std::string(document["e\"sc"].GetString(), document["e\"sc"].GetStringLength()),
+                  "ab\\cdAef");
+        const JSONValue& m = document["m"];
+        ASSERT_EQ(m.MemberCount(), 3u);
+        EXPECT_STREQ(m.MemberBegin()->name.GetString(), "z");
+        EXPECT_EQ(m["x"].GetInt(), 2);
+    }
+}
+
+TEST(JSONRead, AFieldFindsTheMemberOfExactlyItsName)
+{
+    // Names that share a prefix or differ only in their last byte, and a repeated key.
+    const std::string text = "{\"abc\":1,\"ab\":2,\"abd\":3,\"a\":4,\"ab\":5,\"\":6}";
+    JSONRead reader(text.c_str(), text.size(), 0);
+    ASSERT_EQ(reader.GetParseResult().code, 0);
+    struct Case
+    {
+        const char* name;
+        int32_t expected;
+    };
+    const Case cases[] = {{"ab", 2}, {"abd", 3}, {"abc", 1}, {"a", 4}, {"", 6}, {"abe", -1}, {"abcd", -1}};
+    for (const Case& c : cases)
+    {
+        int32_t value = -1;
+        reader.Transfer(value, c.name);
+        EXPECT_EQ(value, c.expected) << '"' << c.name << '"';
+        EXPECT_EQ(reader.DidReadLastProperty(), c.expected != -1) << '"' << c.name << '"';
+    }
+}
+
+TEST(JSONReadParser, DecimalNumbersReadAsTheCorrectlyRoundedDouble)
+{
+    // Short and long significands, powers of ten at and past 10^22, significands at and past 2^53,
+    // the range's ends and negative zero: each literal's double equals the standard library's
+    // conversion of the same text, bit for bit.
+    const char* const literals[] = {"0.1",
+                                    "-0.0",
+                                    "0.0",
+                                    "4.35",
+                                    "2499.75",
+                                    "1.5",
+                                    "0.30000000000000004",
+                                    "123456789012345.6",
+                                    "9007199254740992.0",
+                                    "9007199254740993.0",
+                                    "900719925474099.3e1",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "3.0e-5",
+                                    "12345678901234567890.5",
+                                    "0.0000000000000000000000001",
+                                    "1.7976931348623157e308",
+                                    "2.2250738585072014e-308",
+                                    "5e-324",
+                                    "-3333.666748046875",
+                                    "10.099000000000002",
+                                    "7e0",
+                                    "-1E+2"};
+    for (const char* literal : literals)
+    {
+        std::string text = std::string("[") + literal + "]";
+        JSONDocument document;
+        ASSERT_EQ(ParseJSONTextCopying(text.data(), text.size(), document).code, 0) << literal;
+        ASSERT_TRUE(document.IsArray() && document.Size() == 1u) << literal;
+        ASSERT_TRUE(document[0].IsDouble()) << literal;
+        double expected = 0.0;
+        const char* end = literal + std::strlen(literal);
+        ASSERT_EQ(std::from_chars(literal, end, expected).ptr, end) << literal;
+        const double read = document[0].GetDouble();
+        uint64_t readBits = 0;
+        uint64_t expectedBits = 0;
+        std::memcpy(&readBits, &read, sizeof(read));
+        std::memcpy(&expectedBits, &expected, sizeof(expected));
+        EXPECT_EQ(readBits, expectedBits) << literal;
     }
 }
 
