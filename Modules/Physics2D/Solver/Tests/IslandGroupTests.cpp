@@ -134,6 +134,24 @@ TEST(World2DParallel, AnIslandBelowTheCostThresholdIsSolvedWithTheNextOne)
     }
 }
 
+TEST(World2DParallel, OnlyAwakeActiveMovingBodiesSeedAGroup)
+{
+    JobRun run(8);
+    auto world = MakeWorld();
+    const b2PolygonShape ground = Box(10.0f, 0.5f);
+    const b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}});
+    b2RigidBody* resting = AddBody(*world, box, {.position = {0.0f, 0.5f}, .awake = false});
+    world->Step(kDt, 8, 3);
+    // A static ground and a sleeping box: no island, so no group and no job.
+    EXPECT_EQ(world->GetIslandGroupCount(), 0);
+    EXPECT_FALSE(resting->IsAwake());
+    b2WakeBody(*resting);
+    world->Step(kDt, 8, 3);
+    ASSERT_EQ(world->GetIslandGroupCount(), 1);
+    EXPECT_TRUE(SameGroup(world->GetIslandGroupSize(0), {1, 2, 1, 0}));
+}
+
 // ---- a static body shared by islands -----------------------------------------------------------
 
 struct SharedGround
