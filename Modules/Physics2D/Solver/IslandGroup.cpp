@@ -296,7 +296,22 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
         dynamic_array<b2IslandRange> islands(kMemTempJobAlloc);
 
         auto launch = [&]() {
-            void* memory = b2SolverAlloc(sizeof(b2IslandGroup), kMemTempJobAlloc);
+            // Group blocks are kept by the world from solve to solve: a chain's rows then land in
+            // memory the workers have touched before.
+            void* memory = nullptr;
+            if (groups.size() < islandGroupBlocks.size())
+            {
+                memory = islandGroupBlocks[groups.size()];
+            }
+            else
+            {
+                memory = b2SolverAlloc(sizeof(b2IslandGroup), kSolverLabel);
+                if (memory != nullptr && !islandGroupBlocks.push_back(memory))
+                {
+                    b2SolverFree(memory, kSolverLabel);
+                    memory = nullptr;
+                }
+            }
             if (memory == nullptr)
             {
                 // Logged by the memory manager; these islands stay unsolved this step.
@@ -434,7 +449,6 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
     {
         group->Finish(contacts.listener);
         group->~b2IslandGroup();
-        b2SolverFree(group, kMemTempJobAlloc);
     }
     groups.clear();
 

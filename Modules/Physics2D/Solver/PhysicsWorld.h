@@ -121,6 +121,8 @@ public:
     bool subStepping = false;
     bool stepComplete = true;
     dynamic_array<b2IslandGroupSize> islandGroupSizes;
+    // The island groups' blocks, kept for the next task-parallel discrete solve.
+    dynamic_array<void*> islandGroupBlocks;
 
 private:
     void RunContinuous(const b2StepInfo& step, bool parallel);
