@@ -131,7 +131,7 @@ void b2SolveIslandConstraintsTask::Execute()
     {
         b2IslandConstraints constraints;
         constraints.world = g.world;
-        constraints.stackAllocator = &g.stackAllocator;
+        constraints.stackAllocator = g.stackAllocator;
         constraints.contacts = g.contacts + island.contactStart;
         constraints.contactCount = island.contactCount;
         constraints.joints = g.joints + island.jointStart;
@@ -181,27 +181,24 @@ void b2SolveDiscreteIslandBodySleepTask::Execute()
 
 b2IslandGroup::b2IslandGroup(int32_t bodyCount_, int32_t contactCount_, int32_t jointCount_, b2RigidBody** bodies_,
                              b2Contact** contacts_, b2Joint** joints_, b2SolverPosition* positions_,
-                             b2SolverVelocity* velocities_, const b2StepInfo& step_, b2PhysicsWorld* world_,
-                             dynamic_array<b2IslandRange>&& islands_)
+                             b2SolverVelocity* velocities_, b2PostSolveRecord* records_, const b2StepInfo& step_,
+                             b2PhysicsWorld* world_, dynamic_array<b2IslandRange>&& islands_,
+                             b2FrameStackAllocator* lane)
     : gravity(&world_->gravity), bodies(bodies_), contacts(contacts_), joints(joints_), positions(positions_),
-      velocities(velocities_), step(step_), bodyCount(bodyCount_), jointCount(jointCount_),
-      contactCount(contactCount_), allowSleep(world_->allowSleep), world(world_), islands(std::move(islands_)),
-      stackAllocator(kMemTempJobAlloc), velocitiesTask(this), constraintsTask(this), writePosesTask(this),
-      sleepTask(this)
+      velocities(velocities_), postSolveRecords(records_), step(step_), bodyCount(bodyCount_),
+      jointCount(jointCount_), contactCount(contactCount_), allowSleep(world_->allowSleep), world(world_),
+      islands(std::move(islands_)), stackAllocator(lane), velocitiesTask(this), constraintsTask(this),
+      writePosesTask(this), sleepTask(this)
 {
-    if (contactCount > 0)
-        postSolveRecords = PushArray<b2PostSolveRecord>(stackAllocator, contactCount);
     JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNoDefaultDependency, kJobBatchNeverAutoSubmit);
 }
 
 b2IslandGroup::~b2IslandGroup()
 {
     JobBatchDispatcherTeardown(dispatcher);
-    if (postSolveRecords != nullptr)
-        stackAllocator.Pop(postSolveRecords);
 }
 
-void b2IslandGroup::Launch()
+void b2IslandGroup::Launch(JobFence laneDependency)
 {
     for (int32_t i = 0; i < contactCount; ++i)
     {
@@ -218,7 +215,7 @@ void b2IslandGroup::Launch()
     for (int32_t i = 0; i < bodyCount; ++i)
         bodies[i]->islandIndex = -1;
 
-    JobFence last;
+    JobFence last = laneDependency;
     last = velocitiesTask.Schedule(last);
     last = constraintsTask.Schedule(last);
     last = writePosesTask.Schedule(last);
@@ -283,11 +280,18 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
         PushArray<b2SolverPosition>(stackAllocator, std::max<int64_t>(bodyCapacity, 1));
     b2SolverVelocity* velocityBuffer =
         PushArray<b2SolverVelocity>(stackAllocator, std::max<int64_t>(bodyCapacity, 1));
+    // One impulse record per contact, in the contact buffer's order, when there is a listener.
+    b2PostSolveRecord* recordBuffer = contacts.listener != nullptr
+                                          ? PushArray<b2PostSolveRecord>(stackAllocator, std::max<int64_t>(contactTotal, 1))
+                                          : nullptr;
     b2RigidBody** stack = PushArray<b2RigidBody*>(stackAllocator, std::max<int64_t>(stackCapacity, 1));
+    // A few more lanes than workers: as many groups solve at once as the workers can take.
+    const int32_t laneCount = std::clamp(2 * JobQueueGetThreadCount() + 2, 2, 34);
 
     dynamic_array<b2IslandGroup*> groups(kMemTempJobAlloc);
     const bool usable = bodyBuffer != nullptr && contactBuffer != nullptr && jointBuffer != nullptr &&
-                        positionBuffer != nullptr && velocityBuffer != nullptr && stack != nullptr;
+                        positionBuffer != nullptr && velocityBuffer != nullptr && stack != nullptr &&
+                        (contacts.listener == nullptr || recordBuffer != nullptr);
     if (usable)
     {
         // The current group's slices start at these offsets; b, c and j count what it holds.
@@ -295,41 +299,50 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
         int32_t b = 0, c = 0, j = 0;
         dynamic_array<b2IslandRange> islands(kMemTempJobAlloc);
 
+        auto dropCurrent = [&]() {
+            // Logged by the memory manager; these islands stay unsolved this step.
+            for (int32_t i = 0; i < b; ++i)
+                bodyBuffer[bodyBase + i]->islandIndex = -1;
+            islands.clear();
+            bodyBase += b;
+            contactBase += c;
+            jointBase += j;
+            b = c = j = 0;
+        };
         auto launch = [&]() {
-            // Group blocks are kept by the world from solve to solve: a chain's rows then land in
-            // memory the workers have touched before.
-            void* memory = nullptr;
-            if (groups.size() < islandGroupBlocks.size())
+            const size_t lane = groups.size() % static_cast<size_t>(laneCount);
+            while (islandGroupLanes.size() <= lane)
             {
-                memory = islandGroupBlocks[groups.size()];
-            }
-            else
-            {
-                memory = b2SolverAlloc(sizeof(b2IslandGroup), kSolverLabel);
-                if (memory != nullptr && !islandGroupBlocks.push_back(memory))
+                void* block = b2SolverAlloc(sizeof(b2FrameStackAllocator), kSolverLabel);
+                if (block == nullptr)
+                    break;
+                auto* allocator = new (block) b2FrameStackAllocator(kSolverLabel);
+                if (!islandGroupLanes.push_back(allocator))
                 {
-                    b2SolverFree(memory, kSolverLabel);
-                    memory = nullptr;
+                    allocator->~b2FrameStackAllocator();
+                    b2SolverFree(block, kSolverLabel);
+                    break;
                 }
             }
+            void* memory = islandGroupLanes.size() > lane ? b2SolverAlloc(sizeof(b2IslandGroup), kMemTempJobAlloc)
+                                                          : nullptr;
             if (memory == nullptr)
             {
-                // Logged by the memory manager; these islands stay unsolved this step.
-                for (int32_t i = 0; i < b; ++i)
-                    bodyBuffer[bodyBase + i]->islandIndex = -1;
-                islands.clear();
-                bodyBase += b;
-                contactBase += c;
-                jointBase += j;
-                b = c = j = 0;
+                dropCurrent();
                 return;
             }
-            auto* group = new (memory) b2IslandGroup(b, c, j, bodyBuffer + bodyBase, contactBuffer + contactBase,
-                                                     jointBuffer + jointBase, positionBuffer + bodyBase,
-                                                     velocityBuffer + bodyBase, step, this, std::move(islands));
+            auto* group = new (memory) b2IslandGroup(
+                b, c, j, bodyBuffer + bodyBase, contactBuffer + contactBase, jointBuffer + jointBase,
+                positionBuffer + bodyBase, velocityBuffer + bodyBase,
+                recordBuffer != nullptr ? recordBuffer + contactBase : nullptr, step, this, std::move(islands),
+                islandGroupLanes[lane]);
             islandGroupSizes.push_back({static_cast<int32_t>(group->islands.size()), b, c, j});
             islands = dynamic_array<b2IslandRange>(kMemTempJobAlloc);
-            group->Launch();
+            // The lane's previous group finishes before this one's rows go on the same allocator.
+            const JobFence after = groups.size() >= static_cast<size_t>(laneCount)
+                                       ? groups[groups.size() - static_cast<size_t>(laneCount)]->fence
+                                       : JobFence();
+            group->Launch(after);
             groups.push_back(group);
             bodyBase += b;
             contactBase += c;
@@ -449,11 +462,14 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
     {
         group->Finish(contacts.listener);
         group->~b2IslandGroup();
+        b2SolverFree(group, kMemTempJobAlloc);
     }
     groups.clear();
 
     if (stack != nullptr)
         stackAllocator.Pop(stack);
+    if (recordBuffer != nullptr)
+        stackAllocator.Pop(recordBuffer);
     if (velocityBuffer != nullptr)
         stackAllocator.Pop(velocityBuffer);
     if (positionBuffer != nullptr)

@@ -13,9 +13,10 @@
 // starts). Nothing a job does reaches the body flags: the calling thread puts the islands that
 // passed their sleep test to sleep when every group has finished, after their impulse reports.
 //
-// The slices of bodies, contacts, joints, positions and velocities are the calling thread's; the
-// constraint rows and the impulse records come from the group's own stack allocator, so the jobs
-// allocate nothing from shared state.
+// The slices of bodies, contacts, joints, positions, velocities and impulse records are the calling
+// thread's. The constraint rows come from one of the world's lane allocators, which a group holds
+// alone: the group that used the lane before it has finished before its chain starts. The lanes
+// are a few more than the workers, so the memory stays bounded however many groups a solve makes.
 
 #include <cstdint>
 
@@ -109,17 +110,18 @@ class b2IslandGroup
 {
 public:
     // The slices are the calling thread's and outlive the group; islands are moved in.
+    // records_ may be null (no listener: no reports); lane is the group's constraint-row allocator.
     b2IslandGroup(int32_t bodyCount_, int32_t contactCount_, int32_t jointCount_, b2RigidBody** bodies_,
                   b2Contact** contacts_, b2Joint** joints_, b2SolverPosition* positions_,
-                  b2SolverVelocity* velocities_, const b2StepInfo& step_, b2PhysicsWorld* world_,
-                  dynamic_array<b2IslandRange>&& islands_);
+                  b2SolverVelocity* velocities_, b2PostSolveRecord* records_, const b2StepInfo& step_,
+                  b2PhysicsWorld* world_, dynamic_array<b2IslandRange>&& islands_, b2FrameStackAllocator* lane);
     ~b2IslandGroup();
     b2IslandGroup(const b2IslandGroup&) = delete;
     b2IslandGroup& operator=(const b2IslandGroup&) = delete;
 
     // Caches the group-local solver indices of the contacts and joints, gives the bodies back
-    // islandIndex -1, then schedules the chain and starts it.
-    void Launch();
+    // islandIndex -1, then schedules the chain after the lane's previous group and starts it.
+    void Launch(JobFence laneDependency);
     void Wait();
     // Calling thread, after Wait: each island's impulse reports, then its sleep.
     void Finish(b2ContactListener* listener);
@@ -138,7 +140,7 @@ public:
     bool allowSleep = true;
     b2PhysicsWorld* world = nullptr;
     dynamic_array<b2IslandRange> islands;
-    b2FrameStackAllocator stackAllocator;
+    b2FrameStackAllocator* stackAllocator = nullptr;
     JobBatchDispatcher dispatcher;
     JobFence fence;
 

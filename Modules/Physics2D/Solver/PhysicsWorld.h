@@ -121,8 +121,9 @@ public:
     bool subStepping = false;
     bool stepComplete = true;
     dynamic_array<b2IslandGroupSize> islandGroupSizes;
-    // The island groups' blocks, kept for the next task-parallel discrete solve.
-    dynamic_array<void*> islandGroupBlocks;
+    // The island groups' constraint-row allocators (one group at a time each), kept from solve to
+    // solve so that the rows land in memory the workers have touched before.
+    dynamic_array<b2FrameStackAllocator*> islandGroupLanes;
 
 private:
     void RunContinuous(const b2StepInfo& step, bool parallel);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -376,6 +377,46 @@ TEST(World2DParallel, PostSolveReportsComeGroupByGroupInTheOneThreadOrder)
         EXPECT_GE(on.second, 2); // the ground's stacks fall into several groups
         EXPECT_EQ(on.first, off.first);
     }
+}
+
+// A hundred boxes dropped side by side onto one ground, each island a group of its own (threshold
+// 1): more groups than lane allocators, so groups share lanes one after the other.
+std::tuple<decltype(PostSolveEvents::events), std::vector<uint64_t>, int, int> RunManyGroups(int workers)
+{
+    JobRun run(workers);
+    run.options().islandSolverCostThreshold = 1;
+    auto world = MakeWorld();
+    PostSolveEvents listener;
+    world->SetContactListener(&listener);
+    const b2PolygonShape ground = Box(160.0f, 0.5f);
+    const b2PolygonShape box = Box(0.5f, 0.5f);
+    listener.numbers[AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}})] = 0;
+    for (int i = 0; i < 100; ++i)
+        listener.numbers[AddBody(*world, box, {.position = {-150.0f + 3.0f * float(i), 0.6f + 0.01f * float(i % 7)},
+                                               .angle = 0.02f * float(i % 5)})] = i + 1;
+    std::vector<uint64_t> hashes;
+    int groups = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        listener.step = i;
+        world->Step(kDt, 8, 3);
+        groups = std::max(groups, world->GetIslandGroupCount());
+        hashes.push_back(StateHash(*world));
+    }
+    world->SetContactListener(nullptr);
+    return {listener.events, hashes, groups, static_cast<int>(world->islandGroupLanes.size())};
+}
+
+TEST(World2DParallel, GroupsBeyondTheLaneCountWaitForTheirLaneAndMatchOneThread)
+{
+    const auto off = RunManyGroups(0);
+    const auto on = RunManyGroups(8);
+    EXPECT_EQ(std::get<2>(on), 100); // every box with the ground is a group
+    // The constraint rows' allocators stay a few more than the workers, not one per group.
+    EXPECT_GE(std::get<3>(on), 2);
+    EXPECT_LE(std::get<3>(on), 2 * 8 + 2);
+    EXPECT_EQ(std::get<0>(on), std::get<0>(off));
+    EXPECT_EQ(std::get<1>(on), std::get<1>(off));
 }
 
 // ---- the earliest impact -----------------------------------------------------------------------
