@@ -5,8 +5,8 @@
 // - Tumbler: 500 circles and boxes in a 20 x 20 kinematic box turning at 0.05 pi rad/s, 600 steps.
 // - Pyramids40: 40 such pyramids side by side, 30 apart, each on its own ground box (8,400 boxes),
 //   120 steps. Engine1: the step with useMultithreading off, on the calling thread; Engine8: the
-//   option on with 8 job-system workers (the phases that run as tasks so far: force and island-flag
-//   clearing).
+//   option on with 8 job-system workers, every phase of the step (collide, island groups, impacts,
+//   shape synchronisation, new contacts, flag and force clearing) on the workers.
 // Scenes are built outside the timed part on both sides. Box2D runs in World2DBox2DPeer.cpp, which
 // includes nothing of ours. Items are steps.
 

@@ -12,7 +12,8 @@
 // a fixed record; then one byte per step choosing the change made before it and the step's
 // iteration counts, with the floats the change needs. Missing bytes end the input's part early.
 // Seeds (SOLVER2D_WORLD_SEED_DIR): a stack on a ground, a bullet at a wall, a mixed scene, a chain
-// joined by every joint kind number, the stack with the meddler on, the stack with meddling queries.
+// joined by every joint kind number, the stack with the meddler on, the stack with meddling queries,
+// and the mixed scene, the chain and the bullet with the job options on.
 
 #include <cmath>
 #include <cstddef>
@@ -38,8 +39,10 @@
 #include "Modules/Physics2D/Solver/PulleyJoint.h"
 #include "Modules/Physics2D/Solver/RevoluteJoint.h"
 #include "Modules/Physics2D/Solver/RopeJoint.h"
+#include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Modules/Physics2D/Solver/WeldJoint.h"
 #include "Modules/Physics2D/Solver/WheelJoint.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Modules/Physics2D/Solver/WorldValidation.h"
 
 using namespace Solver2D;
@@ -53,7 +56,9 @@ constexpr int kSteps = 120;
 struct BodyRecord
 {
     uint8_t type;
-    uint8_t flags; // bit 0 bullet, 1 awake, 2 fixed rotation, 3 allow sleep, 4 active, 5 sensor
+    // bit 0 bullet, 1 awake, 2 fixed rotation, 3 allow sleep, 4 active, 5 sensor; the first body's
+    // bits 6 and 7 are the input's multithreading and consistency-sorting options.
+    uint8_t flags;
     uint8_t shapeKind;
     float x, y, angle, vx, vy, w, linearDamping, angularDamping, size, aspect, density;
 };
@@ -336,8 +341,47 @@ std::vector<b2RigidBody*> LiveBodies(b2PhysicsWorld& world)
     return bodies;
 }
 
+// The job options of one input, restored at the end. With multithreading every phase takes one item
+// a job and the island groups a cost threshold from the first body's type byte, so that even a
+// small world splits into many batches and groups; the job system is started for the input when
+// nothing else runs one.
+struct JobOptionsForInput
+{
+    b2SolverJobOptions saved = GetSolverSettings().jobOptions;
+    bool started = false;
+
+    void Apply(const BodyRecord& first)
+    {
+        b2SolverJobOptions& options = GetSolverSettings().jobOptions;
+        options.useMultithreading = (first.flags & 64) != 0;
+        options.useConsistencySorting = (first.flags & 128) != 0;
+        if (!options.useMultithreading)
+            return;
+        for (int32_t* perJob : {&options.interpolationPosesPerJob, &options.newContactsPerJob,
+                                &options.collideContactsPerJob, &options.clearFlagsPerJob,
+                                &options.clearBodyForcesPerJob, &options.syncDiscreteFixturesPerJob,
+                                &options.syncContinuousFixturesPerJob, &options.findNearestContactsPerJob,
+                                &options.updateTriggerContactsPerJob, &options.islandSolverBodiesPerJob,
+                                &options.islandSolverContactsPerJob})
+            *perJob = 1;
+        options.islandSolverCostThreshold = first.type >> 2; // 0 is raised to 1 when read
+        if (GetJobQueue() == nullptr)
+        {
+            JobSystemCreateWithWorkers(4);
+            started = true;
+        }
+    }
+    ~JobOptionsForInput()
+    {
+        GetSolverSettings().jobOptions = saved;
+        if (started)
+            JobSystemDestroy();
+    }
+};
+
 void Run(FuzzRecordReader& reader)
 {
+    JobOptionsForInput jobOptions;
     auto world = std::make_unique<b2PhysicsWorld>(b2Vector2{0.0f, -10.0f});
     b2CircleShape meddlingCircle;
     meddlingCircle.radius = 0.5f;
@@ -352,6 +396,8 @@ void Run(FuzzRecordReader& reader)
         BodyRecord r;
         if (!reader.Read(r))
             break;
+        if (i == 0)
+            jobOptions.Apply(r);
         b2RigidBodyDesc desc;
         desc.type = static_cast<b2RigidBodyType>(r.type % 3);
         desc.position = {r.x, r.y};
@@ -560,6 +606,21 @@ void WriteSeeds(const char* folder)
         stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>((1 + sizeof(BodyRecord)) * 9 + 1));
     AppendSteps(queried, kSteps, 13);
     FuzzWriteSeedBytes(folder, 5, queried);
+
+    // The mixed scene, the joint chain and the bullet again on the job system's workers: with
+    // consistency sorting, without it, and with it at a cost threshold of 6 (the first body's type
+    // byte 24, still a static body), so that islands gather into groups of several.
+    const size_t flagsAt = 2; // the op byte, then the type byte
+    std::vector<uint8_t> mixedJobs = mixed;
+    mixedJobs[flagsAt] |= 64 | 128;
+    FuzzWriteSeedBytes(folder, 6, mixedJobs);
+    std::vector<uint8_t> jointJobs = joints;
+    jointJobs[flagsAt] |= 64;
+    FuzzWriteSeedBytes(folder, 7, jointJobs);
+    std::vector<uint8_t> bulletJobs = bullet;
+    bulletJobs[flagsAt] |= 64 | 128;
+    bulletJobs[flagsAt - 1] = 24;
+    FuzzWriteSeedBytes(folder, 8, bulletJobs);
 }
 } // namespace
 

@@ -101,10 +101,27 @@ void b2IslandSolver::CacheBodyIndices()
         bodies[i]->islandIndex = -1;
 }
 
-void b2IslandSolver::IntegratePositions(float dt)
+void b2IntegrateBodyVelocity(const b2RigidBody& body, const b2Vector2& gravity, float dt,
+                             b2SolverPosition& position, b2SolverVelocity& velocity)
+{
+    position = {body.sweep.endCenter, body.sweep.endAngle};
+    b2Vector2 v = body.linearVelocity;
+    float w = body.angularVelocity;
+    if (body.type == kDynamicBody)
+    {
+        v += dt * (body.gravityScale * gravity + body.inverseMass * body.force);
+        v *= 1.0f / (1.0f + dt * body.linearDamping);
+        w += dt * body.inverseInertia * body.torque;
+        w *= 1.0f / (1.0f + dt * body.angularDamping);
+    }
+    velocity = {v, w};
+}
+
+void b2IntegrateSolverPositions(b2SolverPosition* positions, b2SolverVelocity* velocities, int32_t count,
+                                float dt)
 {
     const b2SolverSettings& settings = GetSolverSettings();
-    for (int32_t i = 0; i < bodyCount; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         b2Vector2 v = velocities[i].linear;
         float w = velocities[i].angular;
@@ -121,32 +138,24 @@ void b2IslandSolver::IntegratePositions(float dt)
     }
 }
 
-void b2IslandSolver::Solve(const b2StepInfo& step, const b2Vector2& gravity, bool allowSleep)
+void b2WriteBackBody(b2RigidBody& body, const b2SolverPosition& position, const b2SolverVelocity& velocity)
 {
-    if (!usable)
-        return;
-    const float dt = step.dt;
-    for (int32_t i = 0; i < bodyCount; ++i)
-    {
-        b2RigidBody& body = *bodies[i];
-        positions[i] = {body.sweep.endCenter, body.sweep.endAngle};
-        body.sweep.startCenter = body.sweep.endCenter;
-        body.sweep.startAngle = body.sweep.endAngle;
-        b2Vector2 v = body.linearVelocity;
-        float w = body.angularVelocity;
-        if (body.type == kDynamicBody)
-        {
-            v += dt * (body.gravityScale * gravity + body.inverseMass * body.force);
-            v *= 1.0f / (1.0f + dt * body.linearDamping);
-            w += dt * body.inverseInertia * body.torque;
-            w *= 1.0f / (1.0f + dt * body.angularDamping);
-        }
-        velocities[i] = {v, w};
-    }
+    body.sweep.endCenter = position.center;
+    body.sweep.endAngle = position.angle;
+    body.linearVelocity = velocity.linear;
+    body.angularVelocity = velocity.angular;
+    body.pose.rotation = b2Rotation::FromAngle(body.sweep.endAngle);
+    body.pose.position = body.sweep.endCenter - Rotate(body.pose.rotation, body.sweep.localCenter);
+}
 
-    b2SolverContext context{step, positions, velocities};
-    b2ContactSolverDesc desc{world, step, contacts, contactCount, positions, velocities, stackAllocator};
+bool b2SolveIslandConstraints(b2IslandConstraints& island, const b2StepInfo& step)
+{
+    b2SolverContext context{step, island.positions, island.velocities};
+    b2ContactSolverDesc desc{island.world,     step,           island.contacts,      island.contactCount,
+                             island.positions, island.velocities, island.stackAllocator};
     b2ContactConstraintSolver solver(desc);
+    b2Joint** joints = island.joints;
+    const int32_t jointCount = island.jointCount;
     solver.InitializeVelocityConstraints();
     if (step.warmStarting)
         solver.WarmStart();
@@ -160,7 +169,8 @@ void b2IslandSolver::Solve(const b2StepInfo& step, const b2Vector2& gravity, boo
     }
     solver.StoreConstraintImpulses();
 
-    IntegratePositions(dt);
+    b2IntegrateSolverPositions(island.positions + island.bodyStart, island.velocities + island.bodyStart,
+                               island.bodyCount, step.dt);
 
     bool positionSolved = false;
     for (int32_t k = 0; k < step.positionIterations; ++k)
@@ -176,28 +186,34 @@ void b2IslandSolver::Solve(const b2StepInfo& step, const b2Vector2& gravity, boo
         }
     }
 
-    for (int32_t i = 0; i < bodyCount; ++i)
+    island.recordCount = 0;
+    if (island.records != nullptr)
     {
-        b2RigidBody& body = *bodies[i];
-        if (body.type == kStaticBody)
-            continue;
-        body.sweep.endCenter = positions[i].center;
-        body.sweep.endAngle = positions[i].angle;
-        body.linearVelocity = velocities[i].linear;
-        body.angularVelocity = velocities[i].angular;
-        body.pose.rotation = b2Rotation::FromAngle(body.sweep.endAngle);
-        body.pose.position = body.sweep.endCenter - Rotate(body.pose.rotation, body.sweep.localCenter);
+        const b2ContactVelocityRow* rows = solver.GetVelocityRows();
+        for (int32_t i = 0; i < solver.GetCount(); ++i)
+        {
+            const b2ContactVelocityRow& vc = rows[i];
+            b2PostSolveRecord& record = island.records[island.recordCount++];
+            record.contact = island.contacts[vc.contactIndex];
+            record.impulse = b2PostSolveImpulse();
+            record.impulse.count = vc.pointCount;
+            for (int32_t j = 0; j < vc.pointCount; ++j)
+            {
+                record.impulse.normalImpulses[j] = vc.points[j].normalImpulse;
+                record.impulse.tangentImpulses[j] = vc.points[j].tangentImpulse;
+            }
+        }
     }
+    return positionSolved;
+}
 
-    ReportImpulses(solver);
-
-    if (!allowSleep)
-        return;
+bool b2IslandRestedLongEnough(b2RigidBody* const* bodies, int32_t count, float dt)
+{
     const b2SolverSettings& settings = GetSolverSettings();
     const float linearTolSq = settings.linearSleepTolerance * settings.linearSleepTolerance;
     const float angularTolSq = settings.angularSleepTolerance * settings.angularSleepTolerance;
     float minSleepTime = kSolverMaxFloat;
-    for (int32_t i = 0; i < bodyCount; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         b2RigidBody& body = *bodies[i];
         if (body.type == kStaticBody)
@@ -215,17 +231,69 @@ void b2IslandSolver::Solve(const b2StepInfo& step, const b2Vector2& gravity, boo
             minSleepTime = std::min(minSleepTime, body.sleepTime);
         }
     }
-    if (minSleepTime >= settings.timeToSleep && positionSolved)
+    return minSleepTime >= settings.timeToSleep;
+}
+
+void b2StopBody(b2RigidBody& body)
+{
+    body.sleepTime = 0.0f;
+    body.linearVelocity = {};
+    body.angularVelocity = 0.0f;
+    body.force = {};
+    body.torque = 0.0f;
+}
+
+void b2IslandSolver::Solve(const b2StepInfo& step, const b2Vector2& gravity, bool allowSleep)
+{
+    if (!usable)
+        return;
+    for (int32_t i = 0; i < bodyCount; ++i)
+    {
+        b2RigidBody& body = *bodies[i];
+        b2IntegrateBodyVelocity(body, gravity, step.dt, positions[i], velocities[i]);
+        body.sweep.startCenter = body.sweep.endCenter;
+        body.sweep.startAngle = body.sweep.endAngle;
+    }
+
+    b2PostSolveRecord* records = nullptr;
+    if (listener != nullptr && contactCount > 0)
+        records = PushArray<b2PostSolveRecord>(*stackAllocator, contactCount);
+    b2IslandConstraints constraints;
+    constraints.world = world;
+    constraints.stackAllocator = stackAllocator;
+    constraints.contacts = contacts;
+    constraints.contactCount = contactCount;
+    constraints.joints = joints;
+    constraints.jointCount = jointCount;
+    constraints.positions = positions;
+    constraints.velocities = velocities;
+    constraints.bodyStart = 0;
+    constraints.bodyCount = bodyCount;
+    constraints.records = records;
+    const bool positionSolved = b2SolveIslandConstraints(constraints, step);
+
+    for (int32_t i = 0; i < bodyCount; ++i)
+    {
+        if (bodies[i]->type != kStaticBody)
+            b2WriteBackBody(*bodies[i], positions[i], velocities[i]);
+    }
+
+    if (records != nullptr)
+    {
+        for (int32_t i = 0; i < constraints.recordCount; ++i)
+            listener->OnPostSolve(*records[i].contact, records[i].impulse);
+        stackAllocator->Pop(records);
+    }
+
+    if (!allowSleep)
+        return;
+    if (b2IslandRestedLongEnough(bodies, bodyCount, step.dt) && positionSolved)
     {
         for (int32_t i = 0; i < bodyCount; ++i)
         {
             b2RigidBody& body = *bodies[i];
             body.flags = static_cast<uint16_t>(body.flags & ~kBodyAwake);
-            body.sleepTime = 0.0f;
-            body.linearVelocity = {};
-            body.angularVelocity = 0.0f;
-            body.force = {};
-            body.torque = 0.0f;
+            b2StopBody(body);
         }
     }
 }
@@ -258,16 +326,11 @@ void b2IslandSolver::SolveImpact(const b2StepInfo& subStep, int32_t indexA, int3
     for (int32_t k = 0; k < subStep.velocityIterations; ++k)
         solver.SolveVelocityConstraints();
 
-    IntegratePositions(subStep.dt);
-    for (int32_t i = 0; i < bodyCount; ++i)
+    if (!IntegrateImpactParallel(subStep.dt))
     {
-        b2RigidBody& body = *bodies[i];
-        body.sweep.endCenter = positions[i].center;
-        body.sweep.endAngle = positions[i].angle;
-        body.linearVelocity = velocities[i].linear;
-        body.angularVelocity = velocities[i].angular;
-        body.pose.rotation = b2Rotation::FromAngle(body.sweep.endAngle);
-        body.pose.position = body.sweep.endCenter - Rotate(body.pose.rotation, body.sweep.localCenter);
+        b2IntegrateSolverPositions(positions, velocities, bodyCount, subStep.dt);
+        for (int32_t i = 0; i < bodyCount; ++i)
+            b2WriteBackBody(*bodies[i], positions[i], velocities[i]);
     }
     ReportImpulses(solver);
 }

@@ -34,7 +34,8 @@ b2ContactListener* b2DefaultContactListener()
 
 b2PhysicsWorld::b2PhysicsWorld(const b2Vector2& gravity_)
     : blockAllocator(kSolverLabel), stackAllocator(kSolverLabel), movingBodies(kSolverLabel),
-      staticBodies(kSolverLabel), gravity(gravity_)
+      staticBodies(kSolverLabel), gravity(gravity_), islandGroupSizes(kSolverLabel),
+      islandGroupLanes(kSolverLabel)
 {
     contacts.world = this;
     movingBodies.reserve(kMovingBodiesReserve);
@@ -43,6 +44,11 @@ b2PhysicsWorld::b2PhysicsWorld(const b2Vector2& gravity_)
 
 b2PhysicsWorld::~b2PhysicsWorld()
 {
+    for (b2FrameStackAllocator* lane : islandGroupLanes)
+    {
+        lane->~b2FrameStackAllocator();
+        b2SolverFree(lane, kSolverLabel);
+    }
     for (b2RigidBody* body = bodyList; body != nullptr; body = body->next)
     {
         for (b2BodyShape* shape = body->shapeList; shape != nullptr; shape = shape->next)

@@ -35,6 +35,15 @@ enum b2WorldFlags : int32_t
     kWorldClearForces = 0x4,
 };
 
+// What one island group of the last task-parallel discrete solve held, for tools and tests.
+struct b2IslandGroupSize
+{
+    int32_t islandCount = 0;
+    int32_t bodyCount = 0;
+    int32_t contactCount = 0;
+    int32_t jointCount = 0;
+};
+
 class b2PhysicsWorld
 {
 public:
@@ -67,6 +76,15 @@ public:
     void SynchronizeShapesParallel();
     // The new contacts of the moved proxies: found as tasks, made on the calling thread.
     void FindNewContactsParallel();
+    // The discrete solve as island groups solved by chains of jobs while the calling thread searches
+    // on, and the continuous solve with its wide passes as tasks; both give the one-thread bits.
+    void SolveDiscreteParallel(const b2StepInfo& step);
+    void SolveContinuousParallel(const b2StepInfo& step);
+    // The continuous sub-step's shape synchronisation of an impact island's bodies as a task.
+    void SynchronizeImpactIslandParallel(b2RigidBody* const* islandBodies, int32_t islandBodyCount);
+    // The groups of the last task-parallel discrete solve, in creation order.
+    int32_t GetIslandGroupCount() const { return static_cast<int32_t>(islandGroupSizes.size()); }
+    b2IslandGroupSize GetIslandGroupSize(int32_t index) const;
     // The new-contact search the job options select.
     void FindNewContacts();
     // Sensor contacts refreshed in contact-array order (the single-threaded pass walks the list).
@@ -102,8 +120,13 @@ public:
     bool continuousPhysics = true;
     bool subStepping = false;
     bool stepComplete = true;
+    dynamic_array<b2IslandGroupSize> islandGroupSizes;
+    // The island groups' constraint-row allocators (one group at a time each), kept from solve to
+    // solve so that the rows land in memory the workers have touched before.
+    dynamic_array<b2FrameStackAllocator*> islandGroupLanes;
 
 private:
+    void RunContinuous(const b2StepInfo& step, bool parallel);
     void RefreshTriggerContacts();
     void RefilterJointPair(b2RigidBody* bodyA, b2RigidBody* bodyB);
     class QueryLock;

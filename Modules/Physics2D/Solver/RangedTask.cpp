@@ -6,6 +6,7 @@
 #include "Modules/Physics2D/Solver/Contact.h"
 #include "Modules/Physics2D/Solver/ContactFilter.h"
 #include "Modules/Physics2D/Solver/ContactListener.h"
+#include "Modules/Physics2D/Solver/IslandSolver.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/Shape.h"
 #include "Modules/Physics2D/Solver/SolverSettings.h"
@@ -91,6 +92,60 @@ void b2ClearContactIslandFlagsTask::Execute(int32_t batch)
     const JobBatchRange& range = ranges[batch];
     for (uint32_t i = range.start; i < range.start + range.count; ++i)
         static_cast<b2Contact*>(items[i])->flags &= ~kContactIsland;
+}
+
+b2ClearContinuousBodyIslandFlagsTask::b2ClearContinuousBodyIslandFlagsTask(b2PhysicsWorld* world_,
+                                                                           b2RigidBody** items_, int32_t count_)
+    : b2ClearFlagsTask(world_, reinterpret_cast<void**>(items_), count_)
+{
+}
+
+void b2ClearContinuousBodyIslandFlagsTask::Execute(int32_t batch)
+{
+    const JobBatchRange& range = ranges[batch];
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        auto* body = static_cast<b2RigidBody*>(items[i]);
+        body->flags = static_cast<uint16_t>(body->flags & ~(kBodyInIsland | kBodyHoldAsleep));
+        body->sweep.startFraction = 0.0f;
+        body->islandIndex = -1;
+    }
+}
+
+b2ClearContinuousContactIslandFlagsTask::b2ClearContinuousContactIslandFlagsTask(b2PhysicsWorld* world_,
+                                                                                 b2Contact** items_, int32_t count_)
+    : b2ClearFlagsTask(world_, reinterpret_cast<void**>(items_), count_)
+{
+}
+
+void b2ClearContinuousContactIslandFlagsTask::Execute(int32_t batch)
+{
+    const JobBatchRange& range = ranges[batch];
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        auto* contact = static_cast<b2Contact*>(items[i]);
+        contact->solverIndexA = contact->solverIndexB = -1;
+        contact->flags &= ~(kContactIsland | kContactImpactValid);
+        contact->impactCount = 0;
+        contact->impactTime = 1.0f;
+    }
+}
+
+b2SolveContinuousIslandIntegrationPositionsTask::b2SolveContinuousIslandIntegrationPositionsTask(
+    b2PhysicsWorld* world_, b2RigidBody** bodies_, b2SolverPosition* positions_, b2SolverVelocity* velocities_,
+    int32_t count_, float dt_)
+    : b2RangedTask(world_, ReadJobOptions().islandSolverBodiesPerJob), bodies(bodies_), positions(positions_),
+      velocities(velocities_), count(count_), dt(dt_)
+{
+}
+
+void b2SolveContinuousIslandIntegrationPositionsTask::Execute(int32_t batch)
+{
+    const JobBatchRange& range = ranges[batch];
+    b2IntegrateSolverPositions(positions + range.start, velocities + range.start,
+                               static_cast<int32_t>(range.count), dt);
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+        b2WriteBackBody(*bodies[i], positions[i], velocities[i]);
 }
 
 b2UpdateTriggerContactsTask::b2UpdateTriggerContactsTask(b2PhysicsWorld* world_, b2Contact** items_,
@@ -249,8 +304,10 @@ void b2ContactsCollideTask::ApplyDeferred(dynamic_array<b2Contact*>& array)
 }
 
 b2SynchronizeFixturesTask::b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_,
-                                                     int32_t count_)
-    : b2RangedTask(world_, ReadJobOptions().syncDiscreteFixturesPerJob), items(items_), count(count_),
+                                                     int32_t count_, bool continuous)
+    : b2RangedTask(world_, continuous ? ReadJobOptions().syncContinuousFixturesPerJob
+                                      : ReadJobOptions().syncDiscreteFixturesPerJob),
+      items(items_), count(count_),
       broadPhase(&world_->contacts.broadPhase)
 {
     for (dynamic_array<b2MoveRecord>& list : moves)

@@ -9,6 +9,7 @@
 
 #include "Modules/Physics2D/Solver/BroadphaseIndex.h"
 #include "Modules/Physics2D/Solver/SolverMath.h"
+#include "Modules/Physics2D/Solver/SolverStep.h"
 
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -65,7 +66,7 @@ public:
     int32_t count = 0;
 };
 
-// The base of the flag-clearing tasks of the discrete solve: an array of item pointers.
+// The base of the flag-clearing tasks of the two solves: an array of item pointers.
 class b2ClearFlagsTask : public b2RangedTask
 {
 public:
@@ -90,6 +91,41 @@ class b2ClearContactIslandFlagsTask final : public b2ClearFlagsTask
 public:
     b2ClearContactIslandFlagsTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
     void Execute(int32_t batch) override;
+};
+
+// The continuous solve's resets of a body array: island and hold-asleep flags, start fraction 0,
+// no island index.
+class b2ClearContinuousBodyIslandFlagsTask final : public b2ClearFlagsTask
+{
+public:
+    b2ClearContinuousBodyIslandFlagsTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+};
+
+// The continuous solve's resets of the bullet contacts: no solver indices, neither the island nor
+// the impact-valid flag, no impacts, impact time 1.
+class b2ClearContinuousContactIslandFlagsTask final : public b2ClearFlagsTask
+{
+public:
+    b2ClearContinuousContactIslandFlagsTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
+    void Execute(int32_t batch) override;
+};
+
+// The impact sub-step's integration and write-back of an island's bodies, each job its own bodies.
+class b2SolveContinuousIslandIntegrationPositionsTask final : public b2RangedTask
+{
+public:
+    b2SolveContinuousIslandIntegrationPositionsTask(b2PhysicsWorld* world_, b2RigidBody** bodies_,
+                                                    b2SolverPosition* positions_, b2SolverVelocity* velocities_,
+                                                    int32_t count_, float dt_);
+    void Execute(int32_t batch) override;
+    int32_t ItemCount() const override { return count; }
+
+    b2RigidBody** bodies = nullptr;
+    b2SolverPosition* positions = nullptr;
+    b2SolverVelocity* velocities = nullptr;
+    int32_t count = 0;
+    float dt = 0.0f;
 };
 
 // Gathers the contacts of an array that need a trigger refresh (enabled, a sensor shape, a body
@@ -142,7 +178,9 @@ struct b2MoveRecord
 class b2SynchronizeFixturesTask final : public b2RangedTask
 {
 public:
-    b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
+    // continuous: the batch size of the continuous sub-step's synchronisation.
+    b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_,
+                              bool continuous = false);
     void Execute(int32_t batch) override;
     int32_t ItemCount() const override { return count; }
     void Merge(bool consistencySorting);

@@ -1,6 +1,8 @@
 // The world's phases on the job system: each starts its tasks without waiting, does what only the
 // calling thread may do meanwhile, then waits for every task it started.
 
+#include "Modules/Physics2D/Solver/Contact.h"
+#include "Modules/Physics2D/Solver/IslandSolver.h"
 #include "Modules/Physics2D/Solver/Joint.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/RangedTask.h"
@@ -66,6 +68,53 @@ void b2PhysicsWorld::SynchronizeShapesParallel()
     b2SynchronizeFixturesTask task(this, movingBodies.data(), static_cast<int32_t>(movingBodies.size()));
     b2RangedTask::RunBatches(task, true);
     task.Merge(ReadJobOptions().useConsistencySorting);
+}
+
+void b2PhysicsWorld::SynchronizeImpactIslandParallel(b2RigidBody* const* islandBodies, int32_t islandBodyCount)
+{
+    // The dynamic bodies (the only ones whose proxies follow a sub-step), still flagged in the island.
+    b2RigidBody* dynamicBodies[64];
+    dynamic_array<b2RigidBody*> many(kMemTempJobAlloc);
+    b2RigidBody** items = dynamicBodies;
+    if (islandBodyCount > 64)
+    {
+        if (!many.resize(static_cast<size_t>(islandBodyCount)))
+            return;
+        items = many.data();
+    }
+    int32_t dynamicCount = 0;
+    for (int32_t i = 0; i < islandBodyCount; ++i)
+    {
+        if (islandBodies[i]->type == kDynamicBody)
+            items[dynamicCount++] = islandBodies[i];
+    }
+    if (dynamicCount > 0)
+    {
+        b2SynchronizeFixturesTask task(this, items, dynamicCount, true);
+        b2RangedTask::RunBatches(task, true);
+        task.Merge(ReadJobOptions().useConsistencySorting);
+    }
+    // The flags on the calling thread: a contact may be reached from two of the island's bodies.
+    for (int32_t i = 0; i < islandBodyCount; ++i)
+    {
+        b2RigidBody* body = islandBodies[i];
+        body->flags = static_cast<uint16_t>(body->flags & ~kBodyInIsland);
+        if (body->type != kDynamicBody)
+            continue;
+        for (b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
+            link->contact->flags &= ~(kContactIsland | kContactImpactValid);
+    }
+}
+
+bool b2IslandSolver::IntegrateImpactParallel(float dt)
+{
+    if (!b2PhysicsWorld::UsesJobs())
+        return false;
+    b2SolveContinuousIslandIntegrationPositionsTask task(world, bodies, positions, velocities, bodyCount, dt);
+    if (bodyCount <= task.minPerJob)
+        return false;
+    b2RangedTask::RunBatches(task, true);
+    return true;
 }
 
 void b2PhysicsWorld::FindNewContactsParallel()

@@ -5,7 +5,9 @@
 
 #include "Modules/Physics2D/Solver/Contact.h"
 #include "Modules/Physics2D/Solver/Distance.h"
+#include "Modules/Physics2D/Solver/IslandGroup.h"
 #include "Modules/Physics2D/Solver/IslandSolver.h"
+#include "Modules/Physics2D/Solver/SolverSettings.h"
 #include "Modules/Physics2D/Solver/Joint.h"
 #include "Modules/Physics2D/Solver/PhysicsWorld.h"
 #include "Modules/Physics2D/Solver/TimeOfImpact.h"
@@ -47,8 +49,8 @@ bool IsSensorContact(const b2Contact& contact)
     return contact.bodyShapeA->isSensor || contact.bodyShapeB->isSensor;
 }
 
-// The fraction at which the contact's two children first touch, from the sweeps' common start.
-float ImpactFraction(b2Contact& contact)
+// The two sweeps brought to their common start fraction (the later of the two); returns it.
+float AlignSweeps(b2Contact& contact)
 {
     b2RigidBody& bodyA = *contact.bodyShapeA->body;
     b2RigidBody& bodyB = *contact.bodyShapeB->body;
@@ -56,15 +58,20 @@ float ImpactFraction(b2Contact& contact)
         bodyA.sweep.AdvanceTo(bodyB.sweep.startFraction);
     else if (bodyB.sweep.startFraction < bodyA.sweep.startFraction)
         bodyB.sweep.AdvanceTo(bodyA.sweep.startFraction);
-    const float alpha0 = bodyA.sweep.startFraction;
+    return bodyA.sweep.startFraction;
+}
 
+// The fraction at which the contact's two children first touch along the given aligned sweeps.
+float ImpactFractionOf(const b2Contact& contact, const b2MotionSweep& sweepA, const b2MotionSweep& sweepB,
+                       float alpha0)
+{
     b2ImpactQuery query;
     query.shapeA.Bind(contact.GeometryA(), contact.childIndexA);
     query.shapeB.Bind(contact.GeometryB(), contact.childIndexB);
     query.shapeA.radius = contact.radiusA;
     query.shapeB.radius = contact.radiusB;
-    query.sweepA = bodyA.sweep;
-    query.sweepB = bodyB.sweep;
+    query.sweepA = sweepA;
+    query.sweepB = sweepB;
     query.maxFraction = 1.0f;
     b2ImpactResult result;
     b2ComputeImpactTime(result, query);
@@ -72,10 +79,50 @@ float ImpactFraction(b2Contact& contact)
         return 1.0f;
     return std::min(alpha0 + (1.0f - alpha0) * result.fraction, 1.0f);
 }
+
+// The fraction at which the contact's two children first touch, from the sweeps' common start.
+float ImpactFraction(b2Contact& contact)
+{
+    const float alpha0 = AlignSweeps(contact);
+    return ImpactFractionOf(contact, contact.bodyShapeA->body->sweep, contact.bodyShapeB->body->sweep, alpha0);
+}
+
+// Why a bullet contact takes no part in the search, or whether its cached time stands.
+enum class SearchEntry
+{
+    kSkip,
+    kCached,
+    kQuery,
+};
+
+SearchEntry ClassifyForSearch(b2Contact& contact)
+{
+    contact.solverIndexA = contact.solverIndexB = -1;
+    if (!contact.IsEnabled() || contact.impactCount > kMaxImpactCount)
+        return SearchEntry::kSkip;
+    if ((contact.flags & kContactImpactValid) != 0)
+        return SearchEntry::kCached;
+    if (IsSensorContact(contact))
+        return SearchEntry::kSkip;
+    const b2RigidBody& bodyA = *contact.bodyShapeA->body;
+    const b2RigidBody& bodyB = *contact.bodyShapeB->body;
+    const bool activeA = bodyA.IsAwake() && bodyA.type != kStaticBody;
+    const bool activeB = bodyB.IsAwake() && bodyB.type != kStaticBody;
+    if (!activeA && !activeB)
+        return SearchEntry::kSkip;
+    if (!bodyA.IsBullet() && !bodyB.IsBullet())
+        return SearchEntry::kSkip;
+    return SearchEntry::kQuery;
+}
 } // namespace
 
 void b2PhysicsWorld::SolveDiscrete(const b2StepInfo& step)
 {
+    if (UsesJobs())
+    {
+        SolveDiscreteParallel(step);
+        return;
+    }
     int32_t contactTotal = static_cast<int32_t>(contacts.contacts.size() + contacts.bulletContacts.size());
     b2IslandSolver island(bodyCount, contactTotal, jointCount, &stackAllocator, contacts.listener, this);
 
@@ -186,13 +233,39 @@ void b2PhysicsWorld::SolveDiscrete(const b2StepInfo& step)
 
 void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
 {
+    if (UsesJobs())
+        SolveContinuousParallel(step);
+    else
+        RunContinuous(step, false);
+}
+
+void b2PhysicsWorld::SolveContinuousParallel(const b2StepInfo& step)
+{
+    RunContinuous(step, true);
+}
+
+void b2PhysicsWorld::RunContinuous(const b2StepInfo& step, bool parallel)
+{
     b2IslandSolver island(kImpactIslandBodies, kImpactIslandContacts, 0, &stackAllocator, contacts.listener,
                           this);
     if (!island.IsUsable())
         return;
     dynamic_array<b2Contact*>& bullets = contacts.bulletContacts;
 
-    if (stepComplete)
+    if (stepComplete && parallel)
+    {
+        b2ClearContinuousBodyIslandFlagsTask moving(this, movingBodies.data(),
+                                                    static_cast<int32_t>(movingBodies.size()));
+        b2ClearContinuousBodyIslandFlagsTask fixed(this, staticBodies.data(),
+                                                   static_cast<int32_t>(staticBodies.size()));
+        b2ClearContinuousContactIslandFlagsTask bulletFlags(this, bullets.data(), static_cast<int32_t>(bullets.size()));
+        b2RangedTask* tasks[] = {&moving, &fixed, &bulletFlags};
+        for (b2RangedTask* task : tasks)
+            b2RangedTask::RunBatches(*task, false);
+        for (b2RangedTask* task : tasks)
+            task->Wait();
+    }
+    else if (stepComplete)
     {
         for (b2RigidBody* body = bodyList; body != nullptr; body = body->next)
         {
@@ -216,43 +289,49 @@ void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
     {
         b2Contact* minContact = nullptr;
         float minAlpha = 1.0f;
-        for (size_t i = 0; i < bullets.size(); ++i)
+        if (parallel)
         {
-            b2Contact* contact = bullets[i];
-            contact->solverIndexA = contact->solverIndexB = -1;
-            if (!contact->IsEnabled() || contact->impactCount > kMaxImpactCount)
-                continue;
-            float alpha;
-            if ((contact->flags & kContactImpactValid) != 0)
+            b2FindMinimumContactTask search(this, bullets.data(), static_cast<int32_t>(bullets.size()));
+            search.Prepare();
+            b2RangedTask::RunBatches(search, true);
+            if (search.Reduce())
             {
-                alpha = contact->impactTime;
+                stepComplete = true;
+                break;
             }
-            else
-            {
-                if (IsSensorContact(*contact))
-                    continue;
-                const b2RigidBody& bodyA = *contact->bodyShapeA->body;
-                const b2RigidBody& bodyB = *contact->bodyShapeB->body;
-                const bool activeA = bodyA.IsAwake() && bodyA.type != kStaticBody;
-                const bool activeB = bodyB.IsAwake() && bodyB.type != kStaticBody;
-                if (!activeA && !activeB)
-                    continue;
-                if (!bodyA.IsBullet() && !bodyB.IsBullet())
-                    continue;
-                alpha = ImpactFraction(*contact);
-                contact->impactTime = alpha;
-                contact->flags |= kContactImpactValid;
-            }
-            if (alpha < minAlpha)
-            {
-                minAlpha = alpha;
-                minContact = contact;
-            }
+            minContact = search.resultContact;
+            minAlpha = search.resultFraction;
         }
-        if (minContact == nullptr || minAlpha > kImpactSearchEnd)
+        else
         {
-            stepComplete = true;
-            break;
+            for (size_t i = 0; i < bullets.size(); ++i)
+            {
+                b2Contact* contact = bullets[i];
+                const SearchEntry entry = ClassifyForSearch(*contact);
+                if (entry == SearchEntry::kSkip)
+                    continue;
+                float alpha;
+                if (entry == SearchEntry::kCached)
+                {
+                    alpha = contact->impactTime;
+                }
+                else
+                {
+                    alpha = ImpactFraction(*contact);
+                    contact->impactTime = alpha;
+                    contact->flags |= kContactImpactValid;
+                }
+                if (alpha < minAlpha)
+                {
+                    minAlpha = alpha;
+                    minContact = contact;
+                }
+            }
+            if (minContact == nullptr || minAlpha > kImpactSearchEnd)
+            {
+                stepComplete = true;
+                break;
+            }
         }
 
         b2RigidBody* bodyA = minContact->bodyShapeA->body;
@@ -337,15 +416,22 @@ void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
         island.CacheBodyIndices();
         island.SolveImpact(subStep, 0, 1);
 
-        for (int32_t i = 0; i < island.bodyCount; ++i)
+        if (parallel)
         {
-            b2RigidBody* body = island.bodies[i];
-            ClearFlag(*body, kBodyInIsland);
-            if (body->type != kDynamicBody)
-                continue;
-            body->SynchronizeShapes();
-            for (b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
-                link->contact->flags &= ~(kContactIsland | kContactImpactValid);
+            SynchronizeImpactIslandParallel(island.bodies, island.bodyCount);
+        }
+        else
+        {
+            for (int32_t i = 0; i < island.bodyCount; ++i)
+            {
+                b2RigidBody* body = island.bodies[i];
+                ClearFlag(*body, kBodyInIsland);
+                if (body->type != kDynamicBody)
+                    continue;
+                body->SynchronizeShapes();
+                for (b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
+                    link->contact->flags &= ~(kContactIsland | kContactImpactValid);
+            }
         }
         FindNewContacts();
         if (subStepping)
@@ -354,6 +440,83 @@ void b2PhysicsWorld::SolveContinuous(const b2StepInfo& step)
             break;
         }
     }
+}
+
+b2FindMinimumContactTask::b2FindMinimumContactTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_)
+    : b2RangedTask(world_, ReadJobOptions().findNearestContactsPerJob), contacts(items_), count(count_),
+      items(kMemTempJobAlloc)
+{
+}
+
+void b2FindMinimumContactTask::Prepare()
+{
+    if (!items.resize(static_cast<size_t>(std::max(count, 0))))
+    {
+        // Logged by the memory manager: nothing is searched, so the step's impacts end here.
+        count = 0;
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        b2Contact& contact = *contacts[i];
+        Item& item = items[i];
+        const SearchEntry entry = ClassifyForSearch(contact);
+        item.kind = entry == SearchEntry::kSkip ? kSkip : entry == SearchEntry::kCached ? kCached : kQuery;
+        if (item.kind != kQuery)
+            continue;
+        // Aligned here in array order, as the one-thread search aligns them, and copied: a later
+        // contact may move the same body's sweep start again.
+        item.alpha0 = AlignSweeps(contact);
+        item.sweepA = contact.bodyShapeA->body->sweep;
+        item.sweepB = contact.bodyShapeB->body->sweep;
+    }
+}
+
+void b2FindMinimumContactTask::Execute(int32_t batch)
+{
+    const JobBatchRange& range = ranges[batch];
+    b2Contact* best = nullptr;
+    float bestFraction = 1.0f;
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        const Item& item = items[i];
+        b2Contact* contact = contacts[i];
+        float alpha;
+        if (item.kind == kSkip)
+            continue;
+        if (item.kind == kCached)
+        {
+            alpha = contact->impactTime;
+        }
+        else
+        {
+            alpha = ImpactFractionOf(*contact, item.sweepA, item.sweepB, item.alpha0);
+            contact->impactTime = alpha;
+            contact->flags |= kContactImpactValid;
+        }
+        if (alpha < bestFraction)
+        {
+            bestFraction = alpha;
+            best = contact;
+        }
+    }
+    minContact[batch] = best;
+    minFraction[batch] = bestFraction;
+}
+
+bool b2FindMinimumContactTask::Reduce()
+{
+    resultContact = nullptr;
+    resultFraction = 1.0f;
+    for (int32_t b = 0; b < batchCount; ++b)
+    {
+        if (minContact[b] != nullptr && minFraction[b] < resultFraction)
+        {
+            resultContact = minContact[b];
+            resultFraction = minFraction[b];
+        }
+    }
+    return resultContact == nullptr || resultFraction > kImpactSearchEnd;
 }
 
 } // namespace Solver2D

@@ -592,9 +592,11 @@ uint64_t HashState(const b2PhysicsWorld& world)
 }
 
 // The state hash halfway and at the end of the run.
-std::pair<uint64_t, uint64_t> RunMixed(int workers, bool multithreading, int bodies, int steps)
+std::pair<uint64_t, uint64_t> RunMixed(int workers, bool multithreading, int bodies, int steps,
+                                       bool consistencySorting = true)
 {
     JobScope jobs(workers, multithreading);
+    GetSolverSettings().jobOptions.useConsistencySorting = consistencySorting;
     MixedWorld scene(bodies);
     uint64_t halfway = 0;
     for (int i = 0; i < steps; ++i)
@@ -620,5 +622,18 @@ TEST(World2DDeterminism, PosesHashTheSameWithTheOptionOffAndOnAtOneAndEightWorke
     EXPECT_NE(off.first, off.second); // the hash follows the state
     EXPECT_EQ(RunMixed(1, true, kBodies, kSteps), off);
     EXPECT_EQ(RunMixed(8, true, kBodies, kSteps), off);
+}
+TEST(World2DDeterminism, PosesHashTheSameAtTwoAndFourWorkersAndRepeatWithoutConsistencySorting)
+{
+    constexpr int kBodies = 2000;
+    constexpr int kSteps = 600;
+    const std::pair<uint64_t, uint64_t> off = RunMixed(0, false, kBodies, kSteps);
+    EXPECT_EQ(RunMixed(2, true, kBodies, kSteps), off);
+    EXPECT_EQ(RunMixed(4, true, kBodies, kSteps), off);
+    // Without the sorting new contacts follow the batch split, which the worker count sets: two
+    // runs at one worker count agree with each other.
+    const std::pair<uint64_t, uint64_t> unsorted = RunMixed(4, true, kBodies, kSteps, false);
+    EXPECT_NE(unsorted.first, unsorted.second);
+    EXPECT_EQ(RunMixed(4, true, kBodies, kSteps, false), unsorted);
 }
 } // namespace
