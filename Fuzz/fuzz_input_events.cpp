@@ -53,7 +53,14 @@ void CheckQueue()
         FuzzRequire(lastId == 0 || view.eventId == lastId + 1);
         lastId = view.eventId;
         FuzzRequire(view.type != kInputEventState || view.size <= kInputMaxStateEventSize);
-        offset += view.size;
+        FuzzRequire(view.size >= kInputEventHeaderSize && view.size <= kInputMaxStateEventSize);
+        FuzzRequire(offset % 4 == 0);
+        if (offset + view.size == bytes.size())
+        {
+            offset = bytes.size();
+            break;
+        }
+        offset = InputEventBlockNext(offset, view.size);
     }
     FuzzRequire(offset == bytes.size());
 }
@@ -161,7 +168,8 @@ std::vector<std::vector<uint8_t>> BackendEvents()
     ShutdownInput();
     std::vector<std::vector<uint8_t>> events;
     InputEventView view;
-    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view); offset += view.size)
+    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view);
+             offset = InputEventBlockNext(offset, view.size))
         events.emplace_back(view.bytes, view.bytes + view.size);
     return events;
 }

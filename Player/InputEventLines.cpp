@@ -77,7 +77,8 @@ void PrintInputSystemEvents()
     std::vector<uint8_t> bytes;
     InputModuleTakeEvents(bytes);
     InputEventView e;
-    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, e); offset += e.size)
+    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, e);
+         offset = InputEventBlockNext(offset, e.size))
     {
         const std::string format = e.type == kInputEventDeviceRemoved
                                        ? std::string()
