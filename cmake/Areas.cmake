@@ -776,6 +776,12 @@ engine_area(Engine
         PlatformInformation
     TEST_DEPS Writer SceneTestSupport MemberRowTestSupport)
 
+# The XR frame-callback hub and XR input (Modules/XR): the callback lists XR components run from,
+# tied to the player loop's XR slots.
+engine_area(XR
+    DIRS Modules/XR
+    DEPS Engine)
+
 # The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side
 # compares (Runtime/GI/Enlighten/Inputs).
 engine_area(GIInputs
