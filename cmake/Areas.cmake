@@ -1509,9 +1509,14 @@ endif()
 # The input system's platform backend (PlatformDependent/iPhonePlayer/NewInput): the touchscreen,
 # pen, motion-sensor and game-controller devices over the touch table and the motion and
 # game-controller layers, started with graphics when the player setting asks for it.
+# The input backend as an engine module: the input module interface and the loop's input hooks.
+engine_area(InputModule
+    DIRS Modules/Input/Private
+    DEPS InputSystem Engine)
+
 engine_area(NewInputBackend
     DIRS PlatformDependent/iPhonePlayer/NewInput
-    DEPS InputSystem PlatformTouch CoreMotion GameController Engine)
+    DEPS InputSystem InputModule PlatformTouch CoreMotion GameController Engine)
 
 # The platform runtime's player side: the entry points the application layer (until it exists, the
 # player executable) drives the engine through, the display table with its managed display list, and
