@@ -900,8 +900,16 @@ void CheckSnapshot(FrameState& state)
 // Steps the script for the frame about to run; its end or failure ends the run.
 void StepInputScript(FrameState& state)
 {
-    if (state.script == nullptr || state.scriptEnded)
+    // An action may run a frame of its own (the application resigning repaints once): that frame
+    // does not step the script again, or the same action would start inside itself without end.
+    static bool s_Stepping = false;
+    if (state.script == nullptr || state.scriptEnded || s_Stepping)
         return;
+    struct SteppingScope
+    {
+        SteppingScope() { s_Stepping = true; }
+        ~SteppingScope() { s_Stepping = false; }
+    } stepping;
     PlayerScriptHost host;
     host.SetFrame(static_cast<std::int64_t>(state.frames));
     ReportGameChanges(state, host);
