@@ -777,10 +777,12 @@ engine_area(Engine
     TEST_DEPS Writer SceneTestSupport MemberRowTestSupport)
 
 # The XR frame-callback hub and XR input (Modules/XR): the callback lists XR components run from,
-# tied to the player loop's XR slots.
+# tied to the player loop's XR slots, the XR input devices with their registry, and the bridge that
+# makes them input-system devices.
 engine_area(XR
     DIRS Modules/XR
-    DEPS Engine)
+    DEPS Engine InputSystem)
+engine_use_rapidjson(XR)
 
 # The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side
 # compares (Runtime/GI/Enlighten/Inputs).
