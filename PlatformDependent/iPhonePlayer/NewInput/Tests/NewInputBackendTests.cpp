@@ -134,7 +134,7 @@ protected:
         std::vector<Event> out;
         InputEventView view;
         for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view);
-             offset = InputEventBlockNext(offset, view.size))
+         offset = InputEventBlockNext(offset, view.size))
         {
             if (format != 0 && view.stateFormat != format)
                 continue;
