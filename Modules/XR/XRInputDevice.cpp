@@ -248,16 +248,49 @@ int32_t XRInputDeviceState::SetRotationValue(uint32_t featureIndex, const Quater
 XRInputDevice::XRInputDevice(const XRInputDeviceDefinition& definition)
     : m_Definition(definition), m_State(m_Definition.features)
 {
+    BuildUsageTable();
+}
+
+void XRInputDevice::BuildUsageTable()
+{
+    size_t hints = 0;
+    for (const XRInputFeature& feature : m_Definition.features)
+        hints += feature.usageHints.size();
+    size_t slots = 8;
+    while (slots < hints * 2)
+        slots *= 2;
+    m_UsageTable.assign(slots, UsageSlot{});
+    m_UsageMask = static_cast<uint32_t>(slots - 1);
+    // Features in order and hints in order: the first carrier of a hash takes its slot, later ones
+    // find it taken and are not stored, so a lookup answers as a scan in feature order would.
+    for (size_t i = 0; i < m_Definition.features.size(); ++i)
+        for (const XRInputUsage& hint : m_Definition.features[i].usageHints)
+        {
+            for (uint32_t at = hint.hash & m_UsageMask;; at = (at + 1) & m_UsageMask)
+            {
+                UsageSlot& slot = m_UsageTable[at];
+                if (slot.feature < 0)
+                {
+                    slot = UsageSlot{hint.hash, static_cast<int32_t>(i)};
+                    break;
+                }
+                if (slot.hash == hint.hash)
+                    break;
+            }
+        }
 }
 
 int32_t XRInputDevice::FindFeatureIndexByUsage(const XRInputUsage& usage) const
 {
-    const std::vector<XRInputFeature>& features = m_Definition.features;
-    for (size_t i = 0; i < features.size(); ++i)
-        for (const XRInputUsage& hint : features[i].usageHints)
-            if (hint.hash == usage.hash)
-                return static_cast<int32_t>(i);
-    return -1;
+    // The table is at most half full, so a probe always reaches an empty slot.
+    for (uint32_t at = usage.hash & m_UsageMask;; at = (at + 1) & m_UsageMask)
+    {
+        const UsageSlot& slot = m_UsageTable[at];
+        if (slot.feature < 0)
+            return -1;
+        if (slot.hash == usage.hash)
+            return slot.feature;
+    }
 }
 
 int32_t XRInputDevice::GetFeatureType(uint32_t featureIndex) const

@@ -184,7 +184,8 @@ public:
     XRInputDeviceState& GetState() { return m_State; }
     const XRInputDeviceState& GetState() const { return m_State; }
 
-    // The first feature (in order) with a hint of the usage's hash; -1 when none.
+    // The first feature (in order) with a hint of the usage's hash; -1 when none (one probe of the
+    // device's usage table, usually).
     int32_t FindFeatureIndexByUsage(const XRInputUsage& usage) const;
     // The type of feature i; -1 out of range.
     int32_t GetFeatureType(uint32_t featureIndex) const;
@@ -200,7 +201,17 @@ public:
 
 private:
     bool Read(uint32_t featureIndex, int32_t type, void* out, size_t size) const;
+    void BuildUsageTable();
 
     XRInputDeviceDefinition m_Definition;
     XRInputDeviceState m_State;
+    // Usage hash -> the first feature (in order) carrying it: an open-addressing table of a power of
+    // two slots, at least twice the hints, an empty slot's feature -1. Built once with the device.
+    struct UsageSlot
+    {
+        uint32_t hash = 0;
+        int32_t feature = -1;
+    };
+    std::vector<UsageSlot> m_UsageTable;
+    uint32_t m_UsageMask = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "Modules/Input/InputSystem/InputDeviceDescription.h"
 #include "Modules/Input/InputSystem/InputEventFormat.h"
@@ -164,20 +165,41 @@ bool AppendToRing(InputBackend& backend, const uint8_t* event, size_t size)
         CountDrop(backend);
         return false;
     }
+    // A full ring is usually drained within moments: the first retries only yield, later ones sleep
+    // 1 ms each, until the wait limit (measured on the clock) or the stopped flag ends the wait.
+    constexpr int kYieldingRetries = 256;
     const double limit = backend.producerWaitLimit.load();
-    double waited = 0.0;
+    double start = -1.0;
+    int retries = 0;
     AtomicRingBufferSlot* slot = nullptr;
     while ((slot = AtomicRingBufferTryReserve(backend.ring, size)) == nullptr)
     {
-        if (backend.stopped.load() != 0 || waited >= limit)
+        if (backend.stopped.load() != 0)
+        {
+            CountDrop(backend);
+            return false;
+        }
+        if (retries < kYieldingRetries)
+        {
+            ++retries;
+            std::this_thread::yield();
+            continue;
+        }
+        const double now = GetSecondsSinceFirstCall();
+        if (start < 0.0)
+            start = now;
+        else if (now - start >= limit)
         {
             CountDrop(backend);
             return false;
         }
         ThreadSleep(kRingRetrySeconds);
-        waited += kRingRetrySeconds;
     }
-    AtomicRingBufferWriteAndCommit(backend.ring, slot, event, 0, size);
+    // Entries publish in reservation order: an earlier producer still copying holds this one back
+    // for moments only, so the wait yields rather than sleeps.
+    AtomicRingBufferWrite(backend.ring, slot, event, 0, size);
+    while (!AtomicRingBufferTryCommit(backend.ring, slot))
+        std::this_thread::yield();
     backend.ringEventCount.fetch_add(1);
     return true;
 }
