@@ -188,14 +188,6 @@ XRInputDeviceState::XRInputDeviceState(const std::vector<XRInputFeature>& featur
     std::memset(m_Buffer.get(), 0, bytes);
 }
 
-uint32_t XRInputDeviceState::GetSlotSize(uint32_t featureIndex) const
-{
-    if (featureIndex >= m_FeatureCount)
-        return 0;
-    const uint32_t next = featureIndex + 1 < m_FeatureCount ? m_Offsets[featureIndex + 1] : m_BufferSize;
-    return next - m_Offsets[featureIndex];
-}
-
 int32_t XRInputDeviceState::Write(uint32_t featureIndex, const void* value, uint32_t size)
 {
     if (featureIndex >= m_FeatureCount || GetSlotSize(featureIndex) != size || (value == nullptr && size != 0))
@@ -280,64 +272,8 @@ void XRInputDevice::BuildUsageTable()
         }
 }
 
-int32_t XRInputDevice::FindFeatureIndexByUsage(const XRInputUsage& usage) const
-{
-    // The table is at most half full, so a probe always reaches an empty slot.
-    for (uint32_t at = usage.hash & m_UsageMask;; at = (at + 1) & m_UsageMask)
-    {
-        const UsageSlot& slot = m_UsageTable[at];
-        if (slot.feature < 0)
-            return -1;
-        if (slot.hash == usage.hash)
-            return slot.feature;
-    }
-}
-
 int32_t XRInputDevice::GetFeatureType(uint32_t featureIndex) const
 {
     return featureIndex < m_Definition.features.size() ? m_Definition.features[featureIndex].type
                                                        : kXRInputFeatureUnset;
-}
-
-bool XRInputDevice::Read(uint32_t featureIndex, int32_t type, void* out, size_t size) const
-{
-    if (featureIndex >= m_Definition.features.size() || featureIndex >= m_State.GetFeatureCount() ||
-        m_Definition.features[featureIndex].type != type || m_State.GetSlotSize(featureIndex) != size)
-        return false;
-    std::memcpy(out, m_State.GetBuffer() + m_State.GetOffset(featureIndex), size);
-    return true;
-}
-
-bool XRInputDevice::TryGetBinary(uint32_t featureIndex, bool& out) const
-{
-    uint8_t value = 0;
-    if (!Read(featureIndex, kXRInputFeatureBinary, &value, 1))
-        return false;
-    out = value != 0;
-    return true;
-}
-
-bool XRInputDevice::TryGetDiscreteState(uint32_t featureIndex, uint32_t& out) const
-{
-    return Read(featureIndex, kXRInputFeatureDiscreteState, &out, sizeof out);
-}
-
-bool XRInputDevice::TryGetAxis1D(uint32_t featureIndex, float& out) const
-{
-    return Read(featureIndex, kXRInputFeatureAxis1D, &out, sizeof out);
-}
-
-bool XRInputDevice::TryGetAxis2D(uint32_t featureIndex, Vector2f& out) const
-{
-    return Read(featureIndex, kXRInputFeatureAxis2D, &out, sizeof out);
-}
-
-bool XRInputDevice::TryGetAxis3D(uint32_t featureIndex, Vector3f& out) const
-{
-    return Read(featureIndex, kXRInputFeatureAxis3D, &out, sizeof out);
-}
-
-bool XRInputDevice::TryGetRotation(uint32_t featureIndex, Quaternionf& out) const
-{
-    return Read(featureIndex, kXRInputFeatureRotation, &out, sizeof out);
 }

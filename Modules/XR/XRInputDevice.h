@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,7 +157,13 @@ public:
     uint32_t GetFeatureCount() const { return m_FeatureCount; }
     uint32_t GetOffset(uint32_t featureIndex) const { return m_Offsets[featureIndex]; }
     // The slot's size; 0 past the features.
-    uint32_t GetSlotSize(uint32_t featureIndex) const;
+    uint32_t GetSlotSize(uint32_t featureIndex) const
+    {
+        if (featureIndex >= m_FeatureCount)
+            return 0;
+        const uint32_t next = featureIndex + 1 < m_FeatureCount ? m_Offsets[featureIndex + 1] : m_BufferSize;
+        return next - m_Offsets[featureIndex];
+    }
     const uint8_t* GetBuffer() const { return m_Buffer.get(); }
     uint32_t GetBufferSize() const { return m_BufferSize; }
 
@@ -186,21 +193,61 @@ public:
 
     // The first feature (in order) with a hint of the usage's hash; -1 when none (one probe of the
     // device's usage table, usually).
-    int32_t FindFeatureIndexByUsage(const XRInputUsage& usage) const;
+    int32_t FindFeatureIndexByUsage(const XRInputUsage& usage) const
+    {
+        // The table is at most half full, so a probe always reaches an empty slot.
+        for (uint32_t at = usage.hash & m_UsageMask;; at = (at + 1) & m_UsageMask)
+        {
+            const UsageSlot& slot = m_UsageTable[at];
+            if (slot.feature < 0)
+                return -1;
+            if (slot.hash == usage.hash)
+                return slot.feature;
+        }
+    }
     // The type of feature i; -1 out of range.
     int32_t GetFeatureType(uint32_t featureIndex) const;
 
     // Typed reads: true and the value when the feature exists (in the definition and the state)
     // and has the read's type; otherwise false and the output untouched.
-    bool TryGetBinary(uint32_t featureIndex, bool& out) const;
-    bool TryGetDiscreteState(uint32_t featureIndex, uint32_t& out) const;
-    bool TryGetAxis1D(uint32_t featureIndex, float& out) const;
-    bool TryGetAxis2D(uint32_t featureIndex, Vector2f& out) const;
-    bool TryGetAxis3D(uint32_t featureIndex, Vector3f& out) const;
-    bool TryGetRotation(uint32_t featureIndex, Quaternionf& out) const;
+    bool TryGetBinary(uint32_t featureIndex, bool& out) const
+    {
+        uint8_t value = 0;
+        if (!Read(featureIndex, kXRInputFeatureBinary, &value, 1))
+            return false;
+        out = value != 0;
+        return true;
+    }
+    bool TryGetDiscreteState(uint32_t featureIndex, uint32_t& out) const
+    {
+        return Read(featureIndex, kXRInputFeatureDiscreteState, &out, sizeof out);
+    }
+    bool TryGetAxis1D(uint32_t featureIndex, float& out) const
+    {
+        return Read(featureIndex, kXRInputFeatureAxis1D, &out, sizeof out);
+    }
+    bool TryGetAxis2D(uint32_t featureIndex, Vector2f& out) const
+    {
+        return Read(featureIndex, kXRInputFeatureAxis2D, &out, sizeof out);
+    }
+    bool TryGetAxis3D(uint32_t featureIndex, Vector3f& out) const
+    {
+        return Read(featureIndex, kXRInputFeatureAxis3D, &out, sizeof out);
+    }
+    bool TryGetRotation(uint32_t featureIndex, Quaternionf& out) const
+    {
+        return Read(featureIndex, kXRInputFeatureRotation, &out, sizeof out);
+    }
 
 private:
-    bool Read(uint32_t featureIndex, int32_t type, void* out, size_t size) const;
+    bool Read(uint32_t featureIndex, int32_t type, void* out, size_t size) const
+    {
+        if (featureIndex >= m_Definition.features.size() || featureIndex >= m_State.GetFeatureCount() ||
+            m_Definition.features[featureIndex].type != type || m_State.GetSlotSize(featureIndex) != size)
+            return false;
+        std::memcpy(out, m_State.GetBuffer() + m_State.GetOffset(featureIndex), size);
+        return true;
+    }
     void BuildUsageTable();
 
     XRInputDeviceDefinition m_Definition;
