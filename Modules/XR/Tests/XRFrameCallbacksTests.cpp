@@ -151,7 +151,9 @@ TEST_F(XRFrameCallbacksTest, TheDeviceIsTakenOverOnlyForAThreadedNonEmptySyncLis
     {
         device.threaded = c.threaded;
         if (c.withSync)
+        {
             ASSERT_TRUE(XRFrameCallbacks::Register(hub.onBeforeRenderSync, &RecordValue, &recorders[8]));
+        }
         g_Calls.clear();
         XRFrameCallbacks::BeforeRender();
         EXPECT_EQ(g_Calls, c.calls) << c.threaded << " " << c.withSync;

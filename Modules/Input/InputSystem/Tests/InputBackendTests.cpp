@@ -147,7 +147,9 @@ TEST_F(InputBackendTest, EventSizesAreAcceptedSplitOrRefused)
         ASSERT_EQ(block.events.size(), c.queuedSizes.size()) << c.size;
         EXPECT_EQ(block.count, c.queuedSizes.size());
         if (c.queuedSizes.empty())
+        {
             EXPECT_EQ(log.Count("QueueInputEvent:"), 1u) << "refusals are logged: " << c.size;
+        }
         for (size_t i = 0; i < c.queuedSizes.size(); ++i)
         {
             const InputEventView& e = block.events[i];
