@@ -37,16 +37,18 @@ struct InputBackend
 {
     uint32_t updateMask = kInputDefaultUpdateMask;
     AtomicRingBuffer* ring = AtomicRingBufferCreate(kInputEventRingBytes);
-    std::atomic<uint32_t> ringEventCount{0};
-    std::atomic<int32_t> stopped{0};
-    std::atomic<uint32_t> nextEventId{1};
+    // The producers' counter, the read-mostly flag and the main thread's id counter each on a line
+    // of its own: the main thread's id taking must not pull the producers' line away.
+    alignas(64) std::atomic<uint32_t> ringEventCount{0};
+    alignas(64) std::atomic<int32_t> stopped{0};
+    std::atomic<double> producerWaitLimit{kInputDefaultProducerWaitSeconds};
+    alignas(64) std::atomic<uint32_t> nextEventId{1};
     // The main-thread event buffer; only the main thread touches it.
     std::vector<uint8_t> eventBuffer = std::vector<uint8_t>(kInputEventBufferInitialBytes);
     size_t writePosition = 0;
     uint32_t eventCount = 0;
     bool reportedFull = false;
     std::atomic<uint32_t> dropped{0};
-    std::atomic<double> producerWaitLimit{kInputDefaultProducerWaitSeconds};
 
     ReadWriteLock deviceLock;
     int32_t lastDeviceId = 0; // registration attempts
@@ -168,7 +170,6 @@ bool AppendToRing(InputBackend& backend, const uint8_t* event, size_t size)
     // A full ring is usually drained within moments: the first retries only yield, later ones sleep
     // 1 ms each, until the wait limit (measured on the clock) or the stopped flag ends the wait.
     constexpr int kYieldingRetries = 256;
-    const double limit = backend.producerWaitLimit.load();
     double start = -1.0;
     int retries = 0;
     AtomicRingBufferSlot* slot = nullptr;
@@ -188,7 +189,7 @@ bool AppendToRing(InputBackend& backend, const uint8_t* event, size_t size)
         const double now = GetSecondsSinceFirstCall();
         if (start < 0.0)
             start = now;
-        else if (now - start >= limit)
+        else if (now - start >= backend.producerWaitLimit.load())
         {
             CountDrop(backend);
             return false;
@@ -257,14 +258,17 @@ void DrainRing(InputBackend& backend)
     if (backend.ring == nullptr)
         return;
     uint8_t entry[kInputMaxStateEventSize];
-    for (uint32_t n = backend.ringEventCount.load(); n > 0; --n)
+    const uint32_t available = backend.ringEventCount.load();
+    uint32_t taken = 0;
+    for (; taken < available; ++taken)
     {
         size_t length = 0;
         if (!AtomicRingBufferRead(backend.ring, entry, sizeof entry, &length))
             break;
-        backend.ringEventCount.fetch_sub(1);
         AppendToBuffer(backend, entry, length);
     }
+    // One subtraction for the events taken (the producers' counter is not touched per event).
+    backend.ringEventCount.fetch_sub(taken);
 }
 
 void ResetBuffer(InputBackend& backend)
