@@ -1,5 +1,6 @@
 #include "Modules/XR/XRInputDevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -241,6 +242,10 @@ XRInputDevice::XRInputDevice(const XRInputDeviceDefinition& definition)
     : m_Definition(definition), m_State(m_Definition.features)
 {
     BuildUsageTable();
+    const size_t count = std::min<size_t>(m_Definition.features.size(), m_State.GetFeatureCount());
+    m_Slots.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_Slots.push_back(FeatureSlot{m_Definition.features[i].type, m_State.GetOffset(i), m_State.GetSlotSize(i)});
 }
 
 void XRInputDevice::BuildUsageTable()

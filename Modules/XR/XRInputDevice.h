@@ -242,10 +242,12 @@ public:
 private:
     bool Read(uint32_t featureIndex, int32_t type, void* out, size_t size) const
     {
-        if (featureIndex >= m_Definition.features.size() || featureIndex >= m_State.GetFeatureCount() ||
-            m_Definition.features[featureIndex].type != type || m_State.GetSlotSize(featureIndex) != size)
+        if (featureIndex >= m_Slots.size())
             return false;
-        std::memcpy(out, m_State.GetBuffer() + m_State.GetOffset(featureIndex), size);
+        const FeatureSlot& slot = m_Slots[featureIndex];
+        if (slot.type != type || slot.size != size)
+            return false;
+        std::memcpy(out, m_State.GetBuffer() + slot.offset, size);
         return true;
     }
     void BuildUsageTable();
@@ -261,4 +263,13 @@ private:
     };
     std::vector<UsageSlot> m_UsageTable;
     uint32_t m_UsageMask = 0;
+    // Each feature's type, offset and size side by side (one entry per feature of both the
+    // definition and the state), for the typed reads.
+    struct FeatureSlot
+    {
+        int32_t type = kXRInputFeatureUnset;
+        uint32_t offset = 0;
+        uint32_t size = 0;
+    };
+    std::vector<FeatureSlot> m_Slots;
 };
