@@ -202,8 +202,9 @@ std::string ParseDevice(const std::vector<std::string>& words, const std::string
         return "\"keyboard\" takes text, done, cancel or frame, not \"" + out.verb + "\"";
     }
     // "app"
-    if (words.size() != 2 || !OneOf(words[1], {"resign", "active", "background", "foreground", "memory", "terminate"}))
-        return "\"app\" takes resign, active, background, foreground, memory or terminate";
+    if (words.size() != 2 || !OneOf(words[1], {"resign", "active", "background", "foreground", "memory", "terminate",
+                                               "unfocused", "focused"}))
+        return "\"app\" takes resign, active, background, foreground, memory, terminate, unfocused or focused";
     out.kind = ScriptActionKind::kApp;
     out.verb = words[1];
     return "";

@@ -40,7 +40,10 @@
 //   [@N] keyboard frame X Y W H    the keyboard moves to that rectangle (game-view points)
 //   [@N] app EVENT                 the application resigns, becomes active, enters the background,
 //                                  comes to the foreground, gets a memory warning or terminates
-//                                  (resign, active, background, foreground, memory, terminate)
+//                                  (resign, active, background, foreground, memory, terminate);
+//                                  unfocused and focused take the player's focus away and give it
+//                                  back without the application resigning (as a desktop window
+//                                  loses and regains it), so frames go on running
 // Pad values outside their range are clamped when they run, with one warning.
 //
 // "#" lines and blank lines are skipped; words are separated by spaces or tabs; a trailing '\r' is

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Classes/DurezEngine.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
@@ -149,6 +150,8 @@ std::string ApplyApp(const ScriptAction& action)
         delegate.WillEnterForeground(*application);
     else if (action.verb == "memory")
         delegate.DidReceiveMemoryWarning(*application);
+    else if (action.verb == "unfocused" || action.verb == "focused")
+        PlayerSetFocus(action.verb == "focused");
     else
         application->Terminate(0);
     return "";

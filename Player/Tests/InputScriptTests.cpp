@@ -65,6 +65,17 @@ TEST(InputScriptTest, GoodLinesParseIntoTheirActions)
     EXPECT_EQ(actions[9].limit, 30);
 }
 
+TEST(InputScriptTest, TheFocusLinesAreApplicationEvents)
+{
+    const std::vector<ScriptAction> actions = Parse("app unfocused\n@5 app focused\n");
+    ASSERT_EQ(actions.size(), 2u);
+    for (const ScriptAction& action : actions)
+        EXPECT_EQ(action.kind, ScriptActionKind::kApp);
+    EXPECT_EQ(actions[0].verb, "unfocused");
+    EXPECT_EQ(actions[1].verb, "focused");
+    EXPECT_EQ(actions[1].stamp, 5);
+}
+
 TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
 {
     // 65 letters: one past the longest name.
