@@ -47,6 +47,8 @@ std::string StateText(const InputEventView& e)
     else if (e.stateFormat == InputFourCC("IGC ") && e.stateSize >= 76)
         std::snprintf(text, sizeof text, " buttons 0x%" PRIx32 " axes (%g, %g, %g, %g)", InputGetU32(s, 0),
                       InputGetF32(s, 60), InputGetF32(s, 64), InputGetF32(s, 68), InputGetF32(s, 72));
+    else if (e.stateFormat == InputFourCC("XRS0"))
+        std::snprintf(text, sizeof text, " XR state of %zu bytes", e.stateSize);
     else if (e.stateSize == 12)
         std::snprintf(text, sizeof text, " (%g, %g, %g)", InputGetF32(s, 0), InputGetF32(s, 4),
                       InputGetF32(s, 8));

@@ -7,7 +7,7 @@
 // ("vantorel: input update dynamic|fixed N events") and one line per event:
 // "vantorel: input event ID TYPE FORMAT device D time T" with the state's fields for the formats the
 // platform backend sends (touch id, phase and position; pen position and buttons; sensor vectors;
-// controller buttons and axes). FlushInputSystemEvents hands over what is still queued (at the end
+// controller buttons and axes; an XR device's state size). FlushInputSystemEvents hands over what is still queued (at the end
 // of a run).
 //
 // Threads: the main thread (the player's frame loop).

@@ -44,6 +44,13 @@
 //                                  unfocused and focused take the player's focus away and give it
 //                                  back without the application resigning (as a desktop window
 //                                  loses and regains it), so frames go on running
+//   [@N] xr D connect ROLE         scripted XR device D (1-8) connects with role ROLE (0-7): a
+//                                  tracked controller with a position, a rotation, a trigger and a
+//                                  primary button (Player/ScriptedXRDevices.h)
+//   [@N] xr D trigger VALUE        its trigger at VALUE (0 to 1)
+//   [@N] xr D button VALUE         its primary button (0 or 1)
+//   [@N] xr D position X Y Z       its position
+//   [@N] xr D disconnect           it is taken away
 // Pad values outside their range are clamped when they run, with one warning.
 //
 // "#" lines and blank lines are skipped; words are separated by spaces or tabs; a trailing '\r' is
@@ -91,6 +98,7 @@ enum class ScriptActionKind
     kPad,
     kKeyboard,
     kApp,
+    kXR,
     kSnapshot,
     kLocate,
 };

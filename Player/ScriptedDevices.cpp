@@ -2,6 +2,8 @@
 
 #include "Player/ScriptedDevices.h"
 
+#include "Player/ScriptedXRDevices.h"
+
 #include <algorithm>
 #include <map>
 
@@ -183,6 +185,8 @@ std::string ApplyScriptedDevice(const ScriptAction& action, std::int64_t frame)
             return ApplyKeyboard(action);
         case ScriptActionKind::kApp:
             return ApplyApp(action);
+        case ScriptActionKind::kXR:
+            return ApplyScriptedXR(action);
         default:
             return "not a device line";
     }
