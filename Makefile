@@ -161,6 +161,23 @@ physics-golden: deps release-config
 	$(REL_DIR)/Tools/physics-run --workers $(WORKERS) --queries $(PHYSICS_QUERIES) $(REL_DIR)/Physics/Data > $(PHYSICS_GOLDEN)
 	@echo "wrote $(PHYSICS_GOLDEN)"
 
+# The input system's devices on `make run`'s sample data: the player runs Tools/Input/devices.input
+# (touches, a pad connected, pressed, moved and unplugged, motion samples) in batch mode with the
+# platform backend and "--input-events", at 1 and at 8 workers; the backend's start line and every
+# device and update line are compared with Tools/Input/devices.events (Tools/Input/InputEvents.cmake;
+# any difference fails). `make input-events-golden` writes that file anew from the run.
+INPUT_EVENTS_RUN = cmake -DBUILDER=$(REL_DIR)/Tools/player-data-builder -DPLAYER=$(REL_DIR)/Player/vantorel \
+    -DDESCRIPTION=$(DATA_SAMPLE) -DSTRINGS=Game/Console/ConsoleStrings.csv -DINPUT=Tools/Input/devices.input \
+    -DGOLDEN=Tools/Input/devices.events -DWORK=$(REL_DIR)/InputEvents -DWORKERS=$(2) -DMODE=$(1) \
+    -P Tools/Input/InputEvents.cmake
+.PHONY: input-events input-events-golden
+input-events: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel -j $(JOBS)
+	$(call INPUT_EVENTS_RUN,compare,1$(,)8)
+input-events-golden: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel -j $(JOBS)
+	$(call INPUT_EVENTS_RUN,golden,1)
+
 # The game from its built data, played headless by a script: a first start without a save (its
 # user folders under the build, emptied first), so the first level is played and its result saved.
 # The folders are absolute: a relative XDG folder is ignored and the user's own would be used.

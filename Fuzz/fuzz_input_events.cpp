@@ -9,6 +9,9 @@
 //   1 DEV CODE(u32) SIZE(i8) BYTES   a device command with a buffer of SIZE bytes
 //   2 DEV TIME(f64)     unregister a device
 //   3                   take the queue and check it
+//   4 LEN(u16) BYTES    queue the event from four other threads at once (through the ring)
+//   5 TYPE              a hand-over of that update type (1 dynamic, 2 fixed, 4 before render) to a
+//                       listener that walks and checks the block
 //
 // Seeds are made by our own writers: with INPUT_EVENTS_SEED_DIR set, the target writes records of
 // the backend's own events (a touch, a pen stroke, a large state event, a removal) and commands into
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
@@ -53,10 +57,45 @@ void CheckQueue()
         FuzzRequire(lastId == 0 || view.eventId == lastId + 1);
         lastId = view.eventId;
         FuzzRequire(view.type != kInputEventState || view.size <= kInputMaxStateEventSize);
-        offset += view.size;
+        FuzzRequire(view.size >= kInputEventHeaderSize && view.size <= kInputMaxStateEventSize);
+        FuzzRequire(offset % 4 == 0);
+        if (offset + view.size == bytes.size())
+        {
+            offset = bytes.size();
+            break;
+        }
+        offset = InputEventBlockNext(offset, view.size);
     }
     FuzzRequire(offset == bytes.size());
 }
+
+// Walks a hand-over block: every event well formed, at a multiple of 4, the ids increasing, the
+// count as given and the block ending with its last event.
+class CheckingListener : public InputUpdateListener
+{
+public:
+    void DeviceDiscovered(int32_t id, const std::string&) override { FuzzRequire(id >= 1); }
+    void Update(int32_t, uint32_t count, const uint8_t* events, size_t byteCount) override
+    {
+        FuzzRequire((events == nullptr) == (count == 0));
+        InputEventView view;
+        size_t offset = 0;
+        uint32_t seen = 0;
+        uint32_t lastId = 0;
+        while (offset < byteCount && ReadInputEvent(events, byteCount, offset, view))
+        {
+            FuzzRequire(offset % 4 == 0);
+            FuzzRequire(view.size >= kInputEventHeaderSize && view.size <= kInputMaxStateEventSize);
+            FuzzRequire(view.eventId > lastId);
+            lastId = view.eventId;
+            ++seen;
+            offset = InputEventBlockNext(offset, view.size);
+        }
+        FuzzRequire(seen == count);
+        FuzzRequire(count == 0 || offset >= byteCount);
+    }
+};
+CheckingListener g_Listener;
 
 struct Reader
 {
@@ -76,11 +115,36 @@ struct Reader
 
 void Run(const uint8_t* data, size_t size)
 {
+    // The hand-over's consumer; producers off the main thread wait briefly for a full ring (the
+    // main thread, running this, cannot drain it meanwhile).
+    SetInputUpdateListener(&g_Listener);
+    SetInputDeviceDiscoveryFlag(true);
+    SetInputProducerWaitLimit(0.002);
     Reader r{data, size};
     while (r.More())
     {
-        switch (r.Byte() % 4)
+        switch (r.Byte() % 6)
         {
+            case 4:
+            {
+                size_t length = r.Byte();
+                length |= static_cast<size_t>(r.Byte()) << 8;
+                const uint8_t* bytes = nullptr;
+                length = r.Take(length, bytes);
+                std::vector<uint8_t> copy(bytes, bytes + length);
+                std::vector<std::thread> producers;
+                for (int t = 0; t < 4; ++t)
+                    producers.emplace_back([&copy] { QueueInputEvent(copy.data(), copy.size()); });
+                for (std::thread& producer : producers)
+                    producer.join();
+                break;
+            }
+            case 5:
+            {
+                static const int32_t kTypes[3] = {kInputUpdateDynamic, kInputUpdateFixed, kInputUpdateBeforeRender};
+                DispatchInputUpdate(kTypes[r.Byte() % 3]);
+                break;
+            }
             case 0:
             {
                 size_t length = r.Byte();
@@ -161,7 +225,8 @@ std::vector<std::vector<uint8_t>> BackendEvents()
     ShutdownInput();
     std::vector<std::vector<uint8_t>> events;
     InputEventView view;
-    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view); offset += view.size)
+    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view);
+         offset = InputEventBlockNext(offset, view.size))
         events.emplace_back(view.bytes, view.bytes + view.size);
     return events;
 }
@@ -197,6 +262,21 @@ void WriteSeeds(const char* folder)
         commands.push_back(0xFF); // a negative time: the current input time
     commands.push_back(3);
     FuzzWriteSeedBytes(folder, 2, commands);
+
+    // A touch and a large state queued from four other threads each, handed over by a fixed, a
+    // before-render and a dynamic update.
+    std::vector<uint8_t> threaded;
+    for (const std::vector<uint8_t>& event : {events[0], large})
+    {
+        Append(threaded, event);
+        threaded[threaded.size() - event.size() - 3] = 4;
+    }
+    for (uint8_t type : {1, 2, 0})
+    {
+        threaded.push_back(5);
+        threaded.push_back(type);
+    }
+    FuzzWriteSeedBytes(folder, 3, threaded);
 }
 } // namespace
 

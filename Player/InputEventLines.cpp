@@ -16,8 +16,6 @@ namespace playerinput
 {
 namespace
 {
-uint32_t g_DevicesPrinted = 0;
-
 const char* const kSensorTypes[] = {"\"Accelerometer\"", "\"Gyroscope\"", "\"Gravity\"", "\"Attitude\"",
                                     "\"LinearAcceleration\""};
 
@@ -27,21 +25,6 @@ bool IsSensor(const std::string& description)
         if (description.find(std::string("\"type\":") + type) != std::string::npos)
             return true;
     return false;
-}
-
-void PrintNewDevices()
-{
-    const uint32_t count = InputModuleRegistrationCount();
-    for (uint32_t id = g_DevicesPrinted + 1; id <= count; ++id)
-    {
-        std::string description;
-        if (!InputModuleGetDeviceDescription(id, description))
-            continue;
-        PrintConsole("vantorel: input device %" PRIu32 " %s\n", id, description.c_str());
-        if (IsSensor(description))
-            InputModuleDeviceCommand(id, static_cast<int32_t>(InputFourCC("ENBL")), nullptr, 0);
-    }
-    g_DevicesPrinted = count;
 }
 
 // The state's fields for the formats the platform backend sends; "" for others.
@@ -64,27 +47,66 @@ std::string StateText(const InputEventView& e)
     else if (e.stateFormat == InputFourCC("IGC ") && e.stateSize >= 76)
         std::snprintf(text, sizeof text, " buttons 0x%" PRIx32 " axes (%g, %g, %g, %g)", InputGetU32(s, 0),
                       InputGetF32(s, 60), InputGetF32(s, 64), InputGetF32(s, 68), InputGetF32(s, 72));
+    else if (e.stateFormat == InputFourCC("XRS0"))
+        std::snprintf(text, sizeof text, " XR state of %zu bytes", e.stateSize);
     else if (e.stateSize == 12)
         std::snprintf(text, sizeof text, " (%g, %g, %g)", InputGetF32(s, 0), InputGetF32(s, 4),
                       InputGetF32(s, 8));
     return text;
 }
+const char* UpdateName(int32_t type)
+{
+    switch (type)
+    {
+        case kInputUpdateDynamic:
+            return "dynamic";
+        case kInputUpdateFixed:
+            return "fixed";
+        case kInputUpdateBeforeRender:
+            return "before-render";
+        default:
+            return "other";
+    }
+}
+
+class Printer : public InputUpdateListener
+{
+public:
+    void DeviceDiscovered(int32_t id, const std::string& description) override
+    {
+        PrintConsole("vantorel: input device %" PRId32 " %s\n", id, description.c_str());
+        if (IsSensor(description))
+            InputModuleDeviceCommand(static_cast<uint32_t>(id), static_cast<int32_t>(InputFourCC("ENBL")), nullptr,
+                                     0);
+    }
+    void Update(int32_t type, uint32_t count, const uint8_t* events, size_t byteCount) override
+    {
+        if (count == 0)
+            return;
+        PrintConsole("vantorel: input update %s %" PRIu32 " events\n", UpdateName(type), count);
+        InputEventView e;
+        for (size_t offset = 0; ReadInputEvent(events, byteCount, offset, e);
+             offset = InputEventBlockNext(offset, e.size))
+        {
+            const bool bare = e.type == kInputEventDeviceRemoved || e.type == kInputEventDeviceConfiguration;
+            const std::string format = bare ? std::string() : " " + std::string(InputFourCCToText(e.stateFormat).text);
+            PrintConsole("vantorel: input event %" PRIu32 " %s%s device %u time %.4f%s\n", e.eventId,
+                         InputFourCCToText(e.type).text, format.c_str(), e.deviceId, e.time,
+                         StateText(e).c_str());
+        }
+    }
+};
 } // namespace
 
-void PrintInputSystemEvents()
+void InstallInputSystemPrinter()
 {
-    PrintNewDevices();
-    std::vector<uint8_t> bytes;
-    InputModuleTakeEvents(bytes);
-    InputEventView e;
-    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, e); offset += e.size)
-    {
-        const std::string format = e.type == kInputEventDeviceRemoved
-                                       ? std::string()
-                                       : " " + std::string(InputFourCCToText(e.stateFormat).text);
-        PrintConsole("vantorel: input event %" PRIu32 " %s%s device %u time %.4f%s\n", e.eventId,
-                     InputFourCCToText(e.type).text, format.c_str(), e.deviceId, e.time,
-                     StateText(e).c_str());
-    }
+    static Printer printer;
+    SetInputUpdateListener(&printer);
+    SetInputDeviceDiscoveryFlag(true);
+}
+
+void FlushInputSystemEvents()
+{
+    DispatchInputUpdate(kInputUpdateDynamic);
 }
 } // namespace playerinput

@@ -176,6 +176,40 @@ std::string ParseDevice(const std::vector<std::string>& words, const std::string
         }
         return "\"pad\" takes connect, disconnect, button, axis or pause, not \"" + out.verb + "\"";
     }
+    if (verb == "xr")
+    {
+        std::int64_t device = 0;
+        if (words.size() < 3)
+            return "\"xr\" takes a device number and connect, disconnect, trigger, button or position";
+        if (!ReadCount(words[1], 8, device) || device < 1)
+            return "the XR device \"" + words[1] + "\" is not a number from 1 to 8";
+        out.kind = ScriptActionKind::kXR;
+        out.index = static_cast<std::int32_t>(device);
+        out.verb = words[2];
+        if (out.verb == "disconnect")
+            return words.size() == 3 ? "" : "\"xr disconnect\" takes nothing more";
+        if (out.verb == "connect")
+        {
+            std::int64_t role = 0;
+            if (words.size() != 4 || !ReadCount(words[3], 7, role))
+                return "\"xr connect\" takes a role from 0 to 7";
+            out.numbers[0] = static_cast<double>(role);
+            return "";
+        }
+        if (out.verb == "trigger" || out.verb == "button")
+        {
+            if (words.size() != 4)
+                return "\"xr " + out.verb + "\" takes a value";
+            return ReadNumbers(words, 3, 1, out);
+        }
+        if (out.verb == "position")
+        {
+            if (words.size() != 6)
+                return "\"xr position\" takes three numbers";
+            return ReadNumbers(words, 3, 3, out);
+        }
+        return "\"xr\" takes connect, disconnect, trigger, button or position, not \"" + out.verb + "\"";
+    }
     if (verb == "keyboard")
     {
         if (words.size() < 2)
@@ -202,8 +236,9 @@ std::string ParseDevice(const std::vector<std::string>& words, const std::string
         return "\"keyboard\" takes text, done, cancel or frame, not \"" + out.verb + "\"";
     }
     // "app"
-    if (words.size() != 2 || !OneOf(words[1], {"resign", "active", "background", "foreground", "memory", "terminate"}))
-        return "\"app\" takes resign, active, background, foreground, memory or terminate";
+    if (words.size() != 2 || !OneOf(words[1], {"resign", "active", "background", "foreground", "memory", "terminate",
+                                               "unfocused", "focused"}))
+        return "\"app\" takes resign, active, background, foreground, memory, terminate, unfocused or focused";
     out.kind = ScriptActionKind::kApp;
     out.verb = words[1];
     return "";
@@ -224,7 +259,7 @@ bool IsSnapshotName(const std::string& name)
 std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(const std::string&), ScriptAction& out)
 {
     const std::string verb = words[0];
-    if (OneOf(verb, {"touch", "accel", "gyro", "pad", "keyboard", "app"}))
+    if (OneOf(verb, {"touch", "accel", "gyro", "pad", "keyboard", "app", "xr"}))
         return ParseDevice(words, out.text, out);
     auto need = [&](std::size_t count, const char* shape) -> std::string {
         return words.size() == count ? std::string() : std::string("\"") + verb + "\" takes " + shape;
@@ -524,6 +559,7 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
         case ScriptActionKind::kPad:
         case ScriptActionKind::kKeyboard:
         case ScriptActionKind::kApp:
+        case ScriptActionKind::kXR:
             if (const std::string wrong = host.Device(action, frame); !wrong.empty())
             {
                 Fail(ScriptStatus::kScriptError, action, wrong);

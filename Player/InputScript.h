@@ -40,7 +40,17 @@
 //   [@N] keyboard frame X Y W H    the keyboard moves to that rectangle (game-view points)
 //   [@N] app EVENT                 the application resigns, becomes active, enters the background,
 //                                  comes to the foreground, gets a memory warning or terminates
-//                                  (resign, active, background, foreground, memory, terminate)
+//                                  (resign, active, background, foreground, memory, terminate);
+//                                  unfocused and focused take the player's focus away and give it
+//                                  back without the application resigning (as a desktop window
+//                                  loses and regains it), so frames go on running
+//   [@N] xr D connect ROLE         scripted XR device D (1-8) connects with role ROLE (0-7): a
+//                                  tracked controller with a position, a rotation, a trigger and a
+//                                  primary button (Player/ScriptedXRDevices.h)
+//   [@N] xr D trigger VALUE        its trigger at VALUE (0 to 1)
+//   [@N] xr D button VALUE         its primary button (0 or 1)
+//   [@N] xr D position X Y Z       its position
+//   [@N] xr D disconnect           it is taken away
 // Pad values outside their range are clamped when they run, with one warning.
 //
 // "#" lines and blank lines are skipped; words are separated by spaces or tabs; a trailing '\r' is
@@ -88,6 +98,7 @@ enum class ScriptActionKind
     kPad,
     kKeyboard,
     kApp,
+    kXR,
     kSnapshot,
     kLocate,
 };

@@ -2,9 +2,12 @@
 
 #include "Player/ScriptedDevices.h"
 
+#include "Player/ScriptedXRDevices.h"
+
 #include <algorithm>
 #include <map>
 
+#include "Classes/DurezEngine.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
@@ -149,6 +152,8 @@ std::string ApplyApp(const ScriptAction& action)
         delegate.WillEnterForeground(*application);
     else if (action.verb == "memory")
         delegate.DidReceiveMemoryWarning(*application);
+    else if (action.verb == "unfocused" || action.verb == "focused")
+        PlayerSetFocus(action.verb == "focused");
     else
         application->Terminate(0);
     return "";
@@ -180,6 +185,8 @@ std::string ApplyScriptedDevice(const ScriptAction& action, std::int64_t frame)
             return ApplyKeyboard(action);
         case ScriptActionKind::kApp:
             return ApplyApp(action);
+        case ScriptActionKind::kXR:
+            return ApplyScriptedXR(action);
         default:
             return "not a device line";
     }

@@ -19,7 +19,7 @@
 // (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
 // and handles the window system's events after each frame; without a script its keys, pads and
 // pointer then feed the input kit (HostInputKitFeed.h), as pads and touches add to a script's
-// frames. "--input-events" prints the input system's devices and events after each frame
+// frames. "--input-events" prints the input system's devices and each input update's events
 // (Player/InputEventLines.h). "--window" (which implies "--sdl-screens") opens a window of the main
 // screen's size that shows every presented frame (Player/PlayerWindow.h); the main screen then keeps
 // the device's size at scale 1 instead of the display's, so the window's pixels are the screen's and
@@ -184,7 +184,7 @@ const char kHelp[] =
     "                     NAME.png; nothing is presented with -batchmode\n"
     "  --frame-ring N     keep the N most recent presented frames (1 to 16) in the player's frame\n"
     "                     sink's memory, for a program that runs the player in its own process\n"
-    "  --input-events     print the input system's devices and events after each frame (the backend\n"
+    "  --input-events     print the input system's devices and each input update's events (the backend\n"
     "                     starts with -enableNativePlatformBackendsForNewInputSystem 1, or that key in\n"
     "                     boot.config, which override the player setting of the name); the motion\n"
     "                     sensors' devices are enabled as they appear\n"
@@ -900,8 +900,16 @@ void CheckSnapshot(FrameState& state)
 // Steps the script for the frame about to run; its end or failure ends the run.
 void StepInputScript(FrameState& state)
 {
-    if (state.script == nullptr || state.scriptEnded)
+    // An action may run a frame of its own (the application resigning repaints once): that frame
+    // does not step the script again, or the same action would start inside itself without end.
+    static bool s_Stepping = false;
+    if (state.script == nullptr || state.scriptEnded || s_Stepping)
         return;
+    struct SteppingScope
+    {
+        SteppingScope() { s_Stepping = true; }
+        ~SteppingScope() { s_Stepping = false; }
+    } stepping;
     PlayerScriptHost host;
     host.SetFrame(static_cast<std::int64_t>(state.frames));
     ReportGameChanges(state, host);
@@ -1112,8 +1120,6 @@ public:
         // The window shows this frame before any line about it is printed.
         if (state.window != nullptr)
             state.window->Update();
-        if (state.options.inputEvents)
-            playerinput::PrintInputSystemEvents();
         // A scripted run (and one on the virtual clock) is frame-exact: the loads a frame asks for
         // are finished before the next frame, so every run sees each scene arrive in the same frame.
         if (state.script != nullptr || state.options.virtualClock)
@@ -1167,7 +1173,7 @@ public:
     void WillTerminate(UIApplication& application) override
     {
         if (m_State.options.inputEvents)
-            playerinput::PrintInputSystemEvents();
+            playerinput::FlushInputSystemEvents();
         ReportEnd(m_State);
         if (m_State.options.virtualClock)
             ReportVirtualClock();
@@ -1299,6 +1305,9 @@ int main(int argc, char** argv)
         state.window = std::make_unique<PlayerWindow>();
         state.window->ListenTo(&frames);
     }
+    // "--input-events": the input system's hand-over is printed by a native listener.
+    if (playerOptions.inputEvents)
+        playerinput::InstallInputSystemPrinter();
     if (frames.WantsFrames())
     {
         SetGLESFrameSink(&frames);

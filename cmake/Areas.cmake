@@ -776,6 +776,14 @@ engine_area(Engine
         PlatformInformation
     TEST_DEPS Writer SceneTestSupport MemberRowTestSupport)
 
+# The XR frame-callback hub and XR input (Modules/XR): the callback lists XR components run from,
+# tied to the player loop's XR slots, the XR input devices with their registry, and the bridge that
+# makes them input-system devices.
+engine_area(XR
+    DIRS Modules/XR
+    DEPS Engine InputSystem)
+engine_use_rapidjson(XR)
+
 # The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side
 # compares (Runtime/GI/Enlighten/Inputs).
 engine_area(GIInputs
@@ -1503,9 +1511,14 @@ endif()
 # The input system's platform backend (PlatformDependent/iPhonePlayer/NewInput): the touchscreen,
 # pen, motion-sensor and game-controller devices over the touch table and the motion and
 # game-controller layers, started with graphics when the player setting asks for it.
+# The input backend as an engine module: the input module interface and the loop's input hooks.
+engine_area(InputModule
+    DIRS Modules/Input/Private
+    DEPS InputSystem Engine)
+
 engine_area(NewInputBackend
     DIRS PlatformDependent/iPhonePlayer/NewInput
-    DEPS InputSystem PlatformTouch CoreMotion GameController Engine)
+    DEPS InputSystem InputModule PlatformTouch CoreMotion GameController Engine)
 
 # The platform runtime's player side: the entry points the application layer (until it exists, the
 # player executable) drives the engine through, the display table with its managed display list, and

@@ -65,6 +65,41 @@ TEST(InputScriptTest, GoodLinesParseIntoTheirActions)
     EXPECT_EQ(actions[9].limit, 30);
 }
 
+TEST(InputScriptTest, TheFocusLinesAreApplicationEvents)
+{
+    const std::vector<ScriptAction> actions = Parse("app unfocused\n@5 app focused\n");
+    ASSERT_EQ(actions.size(), 2u);
+    for (const ScriptAction& action : actions)
+        EXPECT_EQ(action.kind, ScriptActionKind::kApp);
+    EXPECT_EQ(actions[0].verb, "unfocused");
+    EXPECT_EQ(actions[1].verb, "focused");
+    EXPECT_EQ(actions[1].stamp, 5);
+}
+
+TEST(InputScriptTest, XRLinesNameTheirDeviceAndValues)
+{
+    const std::vector<ScriptAction> actions =
+        Parse("xr 1 connect 3\nxr 1 trigger 0.5\nxr 8 position 1 2 3\nxr 1 button 1\nxr 1 disconnect\n");
+    ASSERT_EQ(actions.size(), 5u);
+    for (const ScriptAction& action : actions)
+        EXPECT_EQ(action.kind, ScriptActionKind::kXR);
+    EXPECT_EQ(actions[0].verb, "connect");
+    EXPECT_EQ(actions[0].numbers[0], 3.0);
+    EXPECT_EQ(actions[1].numbers[0], 0.5);
+    EXPECT_EQ(actions[2].index, 8);
+    EXPECT_EQ(actions[2].numbers[2], 3.0);
+    EXPECT_EQ(actions[4].verb, "disconnect");
+    const char* const bad[] = {"xr 0 connect 1\n", "xr 9 connect 1\n", "xr 1 connect 8\n", "xr 1 connect\n",
+                               "xr 1 position 1 2\n", "xr 1 wave\n", "xr\n", "xr 1 disconnect now\n"};
+    for (const char* text : bad)
+    {
+        std::vector<ScriptAction> refused;
+        std::string error;
+        EXPECT_FALSE(playerscript::ParseInputScript(text, &Known, refused, error)) << text;
+        EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+    }
+}
+
 TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
 {
     // 65 letters: one past the longest name.

@@ -20,6 +20,8 @@
 #include "Runtime/Utilities/DynamicArrayFwd.h"
 
 struct RuntimeTypeRecord;
+struct InputDeviceDescription;
+class InputDeviceCallbacks;
 class Component;
 class Object;
 class GameObject;
@@ -365,9 +367,23 @@ public:
     virtual int32_t GetGUITargetMask(MonoBehaviour& behaviour) = 0;
 };
 
+// The input system's native backend (Modules/Input/InputSystem), in its slot order. Device ids are
+// those the backend hands out (0: refused); times are seconds on the input clock, a negative one
+// meaning now.
 class IInput
 {
 public:
+    virtual void Initialize() = 0;
+    virtual void Shutdown() = 0;
+    virtual void QueueDeviceConfigurationEvent(int32_t deviceId, double time) = 0;
+    virtual double GetInputTime() = 0;
+    virtual void SetStopped(int32_t value) = 0;
+    // The event's stored size is trusted only as far as `length` bytes reach.
+    virtual void QueueInputEvent(const void* event, size_t length) = 0;
+    virtual void QueueValueEvent(uint32_t type, int32_t deviceId, double time, uint32_t value) = 0;
+    virtual void RemoveInputDevice(int32_t deviceId, double time) = 0;
+    virtual int32_t ReportNewInputDevice(const InputDeviceDescription& descriptor,
+                                         InputDeviceCallbacks* callbacks) = 0;
     virtual ~IInput() = default;
 };
 

@@ -61,7 +61,7 @@ static_assert(0 PLAYER_LOOP_TABLE(PLAYER_LOOP_IGNORE_PHASE, PLAYER_LOOP_COUNT_SY
 #undef PLAYER_LOOP_COUNT_SYSTEM
 
 // The slots. Zero-initialised before main; subsystems fill theirs when they start, on the main
-// thread. E0 to E15 are called by the loop's own callbacks at fixed points (PlayerLoopCallbacks.h
+// thread. E0 to E18 are called by the loop's own callbacks at fixed points (PlayerLoopCallbacks.h
 // says where); a null one is skipped. Nothing calls E0.
 struct PlayerLoopCallbacks
 {
@@ -82,6 +82,9 @@ struct PlayerLoopCallbacks
     PlayerLoopCallback E13;       // after the render buffers' per-frame collection
     PlayerLoopDisplayCallback E14; // inside the rendering of a display, after its cameras
     PlayerLoopDisplayCallback E15; // inside the rendering of a display, after E14 (the GUI repaint)
+    PlayerLoopCallback E16;        // XR: start of PostLateUpdate, before the frame-started hooks
+    PlayerLoopCallback E17;        // XR: after the frame's rendering, before present
+    PlayerLoopCallback E18;        // XR: after present
 };
 
 PlayerLoopCallbacks& GetPlayerLoopCallbacks();

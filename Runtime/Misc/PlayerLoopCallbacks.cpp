@@ -269,6 +269,7 @@ void ScriptRunBehaviourLateUpdate()
 void PlayerSendFrameStarted()
 {
     const PlayerLoopCallbacks& slots = Slots();
+    Call(slots.E16);
     Call(slots.E7);
     Call(slots.E12);
     Call(slots.E10);
@@ -301,6 +302,8 @@ void FinishFrameRendering()
 {
     if (RenderingOn() && !BatchFlag())
         PlayerRenderFrame(false);
+    if (RenderingOn())
+        Call(Slots().E17);
     // The frame's view-projections become the previous ones for the next frame's motion vectors.
     GetRenderManager().UpdateMotionVectorFrame();
     // What the cameras' renders kept for this frame is given back.
@@ -337,7 +340,10 @@ void PresentAfterDraw()
 void PlayerSendFramePostPresent()
 {
     if (RenderingOn())
+    {
         Call(Slots().E9);
+        Call(Slots().E18);
+    }
 }
 
 void UpdateResolution()

@@ -7,7 +7,8 @@
 //   8 eventId (uint32, written by the queue), 12 time (float64, input-system seconds).
 // State events ("STAT") follow it with a state format code at 20 and the state from 24; delta
 // events ("DLTA") with the format at 20, the state offset (uint32) at 24 and the bytes from 28;
-// device-removed events ("DREM") are the header alone.
+// device-removed ("DREM") and device-configuration ("DCFG") events are the header alone; a value
+// event is the header and one 32-bit value at 20.
 //
 // A four-character code is a 32-bit value whose most significant byte is the first character,
 // stored like any uint32 ("STAT" is 0x53544154, written 54 41 54 53).
@@ -29,6 +30,7 @@ constexpr uint32_t InputFourCC(const char (&code)[5])
 inline constexpr uint32_t kInputEventState = InputFourCC("STAT");
 inline constexpr uint32_t kInputEventDelta = InputFourCC("DLTA");
 inline constexpr uint32_t kInputEventDeviceRemoved = InputFourCC("DREM");
+inline constexpr uint32_t kInputEventDeviceConfiguration = InputFourCC("DCFG");
 
 inline constexpr size_t kInputEventHeaderSize = 20;
 inline constexpr size_t kInputEventTypeOffset = 0;
@@ -45,6 +47,10 @@ inline constexpr size_t kInputDeltaEventHeaderSize = 28;
 // State events larger than this are queued as delta events of at most kInputDeltaMaxStateBytes.
 inline constexpr size_t kInputMaxStateEventSize = 1024;
 inline constexpr size_t kInputDeltaMaxStateBytes = kInputMaxStateEventSize - kInputDeltaEventHeaderSize;
+// The smallest event a queue accepts (a header's type and size fields).
+inline constexpr size_t kInputMinEventSize = 8;
+// A value event: the header and one 32-bit value at 20.
+inline constexpr size_t kInputValueEventSize = 24;
 // The largest event the 16-bit size field can describe.
 inline constexpr size_t kInputMaxEventSize = 0xFFFF;
 
@@ -175,6 +181,13 @@ inline bool ReadInputEvent(const uint8_t* bytes, size_t length, size_t offset, I
     }
     view = out;
     return true;
+}
+
+// In a hand-over block every event starts at a multiple of 4: where the one after an event of
+// `size` bytes at `offset` starts.
+inline constexpr size_t InputEventBlockNext(size_t offset, size_t size)
+{
+    return (offset + size + 3) & ~size_t(3);
 }
 
 // A four-character code as its text (non-printing bytes as '?'), for logs and tools.

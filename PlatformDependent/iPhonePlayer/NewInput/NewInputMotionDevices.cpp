@@ -47,7 +47,7 @@ void Destroy(T*& device)
 
 namespace iphone::NewInput
 {
-int64_t SensorDeviceBase::ExecuteCommand(int32_t code, void* buffer, int32_t bufferSize)
+int64_t SensorDeviceBase::DeviceCommand(int32_t code, void* buffer, int32_t bufferSize)
 {
     switch (static_cast<uint32_t>(code))
     {

@@ -35,7 +35,7 @@ namespace iphone::NewInput
 class SensorDeviceBase : public InputDeviceCallbacks
 {
 public:
-    int64_t ExecuteCommand(int32_t code, void* buffer, int32_t bufferSize) override;
+    int64_t DeviceCommand(int32_t code, void* buffer, int32_t bufferSize) override;
 
 protected:
     explicit SensorDeviceBase(CMMotionUpdates& updates) : m_Updates(updates) {}

@@ -39,6 +39,20 @@ class FakePhysics : public IPhysics
 public:
     void SetCapsuleColliderHeight(Component&, float) override {}
 };
+class FakeInput : public IInput
+{
+public:
+    void Initialize() override {}
+    void Shutdown() override {}
+    void QueueDeviceConfigurationEvent(int32_t, double) override {}
+    double GetInputTime() override { return 0.0; }
+    void SetStopped(int32_t) override {}
+    void QueueInputEvent(const void*, size_t) override {}
+    void QueueValueEvent(uint32_t, int32_t, double, uint32_t) override {}
+    void RemoveInputDevice(int32_t, double) override {}
+    int32_t ReportNewInputDevice(const InputDeviceDescription&, InputDeviceCallbacks*) override { return 0; }
+};
+
 class FakeVehicles : public IVehicles
 {
 public:
@@ -104,7 +118,7 @@ const SlotCase kSlots[] = {
     SLOT_CASE(IAudio, FakeAudio, GetAudioModule, SetAudioModule),
     SLOT_CASE(IEnlighten, IEnlighten, GetIEnlighten, SetIEnlighten),
     SLOT_CASE(IIMGUI, FakeIMGUI, GetIMGUIModule, SetIMGUIModule),
-    SLOT_CASE(IInput, IInput, GetIInput, SetIInput),
+    SLOT_CASE(IInput, FakeInput, GetIInput, SetIInput),
     SLOT_CASE(IParticleSystem, FakeParticleSystem, GetIParticleSystem, SetIParticleSystem),
     SLOT_CASE(IPhysics, FakePhysics, GetIPhysics, SetIPhysics),
     SLOT_CASE(IPhysics2D, IPhysics2D, GetPhysicsManager2D, SetPhysicsManager2D),

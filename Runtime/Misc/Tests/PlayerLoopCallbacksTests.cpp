@@ -107,6 +107,18 @@ void RecordE13()
 {
     Mark("E13");
 }
+void RecordE16()
+{
+    Mark("E16");
+}
+void RecordE17()
+{
+    Mark("E17");
+}
+void RecordE18()
+{
+    Mark("E18");
+}
 void RecordAIUpdate()
 {
     Mark("AIUpdate");
@@ -129,6 +141,9 @@ void RecordEverySlotE()
     slots.E12 = &RecordE12;
     slots.E13 = &RecordE13;
     slots.E14 = &RecordE14;
+    slots.E16 = &RecordE16;
+    slots.E17 = &RecordE17;
+    slots.E18 = &RecordE18;
 }
 
 void PresentHook(bool beforePresent)
@@ -241,14 +256,14 @@ TEST_F(PlayerLoopCallbacksTest, RenderingOffFrameSkipsRenderingPresentAndGatedCa
         uint64_t renderedFrames;
         uint64_t batchUpdates;
     };
-    const char* const kRendered = "E13 AIUpdate E7 E12 E10 E11 E1 E2 E4 E3 E5(0) E6(0) E14(0) E8 E9 ";
+    const char* const kRendered = "E13 AIUpdate E16 E7 E12 E10 E11 E1 E2 E4 E3 E5(0) E6(0) E14(0) E17 E8 E9 E18 ";
     const Case cases[] = {
         {"rendering on", true, false, kRendered, 1, 1, 0},
-        {"rendering off", false, false, "E13 AIUpdate E7 E12 E10 E11 E1 E2 E4 E3 ", 0, 0, 0},
+        {"rendering off", false, false, "E13 AIUpdate E16 E7 E12 E10 E11 E1 E2 E4 E3 ", 0, 0, 0},
         {"rendering on again", true, false, kRendered, 1, 1, 0},
         // Batch mode renders nothing either, but keeps the batch update and the end-of-frame calls.
-        {"batch mode", true, true, "E13 AIUpdate E7 E12 E10 E11 E1 E2 E4 E3 E8 E9 ", 0, 0, 1},
-        {"batch mode, rendering off", false, true, "E13 AIUpdate E7 E12 E10 E11 E1 E2 E4 E3 ", 0, 0, 0},
+        {"batch mode", true, true, "E13 AIUpdate E16 E7 E12 E10 E11 E1 E2 E4 E3 E17 E8 E9 E18 ", 0, 0, 1},
+        {"batch mode, rendering off", false, true, "E13 AIUpdate E16 E7 E12 E10 E11 E1 E2 E4 E3 ", 0, 0, 0},
     };
     for (const Case& c : cases)
     {

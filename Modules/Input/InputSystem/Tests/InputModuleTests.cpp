@@ -36,7 +36,8 @@ std::vector<InputEventView> Events(const std::vector<uint8_t>& bytes)
 {
     std::vector<InputEventView> out;
     InputEventView view;
-    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view); offset += view.size)
+    for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view);
+         offset = InputEventBlockNext(offset, view.size))
         out.push_back(view);
     return out;
 }
@@ -244,7 +245,7 @@ class RecordingDevice : public InputDeviceCallbacks
 {
 public:
     explicit RecordingDevice(bool wantsUpdates = false) : m_WantsUpdates(wantsUpdates) {}
-    int64_t ExecuteCommand(int32_t code, void* buffer, int32_t bufferSize) override
+    int64_t DeviceCommand(int32_t code, void* buffer, int32_t bufferSize) override
     {
         lastCode = code;
         lastSize = bufferSize;
@@ -252,8 +253,8 @@ public:
             *static_cast<uint8_t*>(buffer) = 9;
         return 42;
     }
-    void PollUpdate() override { polls.fetch_add(1); }
-    bool WantsUpdates() override { return m_WantsUpdates; }
+    void BackgroundUpdate() override { polls.fetch_add(1); }
+    bool WantsBackgroundUpdate() override { return m_WantsUpdates; }
 
     int32_t lastCode = 0;
     int32_t lastSize = -2;
@@ -321,6 +322,7 @@ TEST_F(InputModuleTest, ConcurrentQueueingLosesAndReordersNothing)
 {
     constexpr int kThreads = 4;
     constexpr uint32_t kEach = 2000;
+    SetInputProducerWaitLimit(600.0); // the producers wait for this thread's takes, however slow
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back(

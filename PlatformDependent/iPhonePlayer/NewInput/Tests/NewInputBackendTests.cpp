@@ -133,7 +133,8 @@ protected:
         InputModuleTakeEvents(bytes);
         std::vector<Event> out;
         InputEventView view;
-        for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view); offset += view.size)
+        for (size_t offset = 0; ReadInputEvent(bytes.data(), bytes.size(), offset, view);
+         offset = InputEventBlockNext(offset, view.size))
         {
             if (format != 0 && view.stateFormat != format)
                 continue;
