@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioPluginEffects.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -82,12 +83,8 @@ struct AudioConfiguration
 
 using AudioConfigurationCallback = void (*)();
 
-// A registered native audio effect (spatializers are kind 2; the effect plug-ins fill the list).
-struct AudioEffectDefinition
-{
-    core::string name;
-    int32_t kind = 0;
-};
+// A registered native audio effect (spatializers are kind 2): the plug-in wrappers of
+// AudioPluginEffects.h, which EnumeratePluginEffects keeps in the manager's list.
 inline constexpr int32_t kAudioEffectKindSpatializer = 2;
 
 // An audio component on one of the manager's lists (playing sources, listeners, mixers, sources
