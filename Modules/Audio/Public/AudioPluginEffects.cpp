@@ -115,10 +115,10 @@ void RefreshHostFields(AudioPluginEffectState& state)
     const AudioOutputClock* timing = state.hostTiming;
     if (timing == nullptr)
         return;
-    state.sampleRate = uint32_t(std::max(timing->sampleRate, 0));
+    state.sampleRate = uint32_t(std::max(timing->sampleRate.load(std::memory_order_relaxed), 0));
     state.currentDSPTick = timing->samplePosition.load(std::memory_order_acquire);
-    state.flags = (state.flags & ~3u) | (timing->flags & 3u);
-    state.dspBufferLength = uint32_t(std::max(timing->dspBufferLength, 0));
+    state.flags = (state.flags & ~3u) | (timing->flags.load(std::memory_order_relaxed) & 3u);
+    state.dspBufferLength = uint32_t(std::max(timing->dspBufferLength.load(std::memory_order_relaxed), 0));
 }
 
 void FreeOwnedSpatializerData(AudioPluginEffectState& state)
