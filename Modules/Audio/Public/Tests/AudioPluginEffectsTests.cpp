@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioMixerRuntime.h"
 #include "Modules/Audio/Public/AudioPluginEffects.h"
 #include "Modules/Audio/Public/AudioPluginLibraryRegistry.h"
 #include "Modules/Audio/Public/SoundChannel.h"
@@ -545,6 +546,67 @@ TEST_F(AudioPluginEffectsTest, DefinitionsThatCannotBeReadAreSkippedWithOneWarni
     EXPECT_EQ(out, nullptr);
     EXPECT_TRUE(AudioPluginLibraryRegistry::Unregister(&BadLibrary));
     EXPECT_FALSE(AudioPluginLibraryRegistry::Unregister(&BadLibrary));
+}
+
+// A mixer of two groups whose effects are plug-ins named in its name buffer.
+AudioMixerConstant PluginMixer(std::vector<MixerEffectConstant> effects, const std::string& names)
+{
+    AudioMixerConstant c;
+    c.groups = {{-1, 0, 2, false, false, false}, {0, 1, 2, false, false, false}};
+    c.groupGUIDs = {GUID{{1, 7, 7, 7}}, GUID{{2, 7, 7, 7}}};
+    const std::string groupNames = std::string("Master") + '\0' + "Music" + '\0';
+    c.groupNameBuffer.assign(groupNames.begin(), groupNames.end());
+    MixerSnapshotConstant start;
+    start.nameHash = MixerNameHash("Start");
+    start.values = {0, 0, 1};
+    c.snapshots = {start};
+    c.snapshotGUIDs = {GUID{{9, 0, 0, 1}}};
+    const std::string snapshotNames = std::string("Start") + '\0';
+    c.snapshotNameBuffer.assign(snapshotNames.begin(), snapshotNames.end());
+    c.effects = std::move(effects);
+    c.effectGUIDs.assign(c.effects.size(), GUID{});
+    c.pluginEffectNameBuffer.assign(names.begin(), names.end());
+    return c;
+}
+
+// A mixer group's plug-in effect is made by the host from the refreshed list by its name and goes
+// with the runtime; a name no library gives is not found; a plug-in whose creation fails is reported
+// with its definition's name and as a failed instantiation of type 0.
+TEST_F(AudioPluginEffectsTest, AMixerGroupsPluginEffectIsMadeFromTheListByName)
+{
+    const std::string names = std::string("Test Gain") + '\0' + "Test Missing" + '\0';
+    const AudioMixerConstant c =
+        PluginMixer({{1000, 1, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}},
+                     {1001, 1, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}}},
+                    names);
+    ASSERT_EQ(ValidateMixerConstant(c), "");
+    {
+        LogCapture capture;
+        AudioMixerRuntime* rt = CreateRuntime(c, system, 0, false);
+        ASSERT_NE(rt, nullptr);
+        ASSERT_NE(rt->effects[0].unit, nullptr);
+        const AudioPluginEffectState* state = StateOf(rt->effects[0].unit);
+        ASSERT_NE(state, nullptr);
+        ASSERT_NE(Listed("Test Gain"), nullptr);
+        EXPECT_EQ(state->description, Listed("Test Gain")->description);
+        EXPECT_EQ(state->internalData, nullptr);
+        EXPECT_EQ(testplugin::LiveInstances(), 1);
+        EXPECT_EQ(rt->effects[1].unit, nullptr);
+        EXPECT_EQ(capture.Count("Audio effect Test Missing could not be found."), 1u);
+        EXPECT_EQ(capture.Count("Audio effect Test Gain could not be found."), 0u);
+        EXPECT_EQ(capture.Count("Instantiation of DSP effect"), 0u);
+        DestroyRuntime(rt, system);
+        EXPECT_EQ(testplugin::LiveInstances(), 0) << "the runtime released the plug-in's unit";
+    }
+    testplugin::SetResult(1);
+    LogCapture capture;
+    AudioMixerRuntime* rt = CreateRuntime(c, system, 0, false);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->effects[0].unit, nullptr);
+    EXPECT_EQ(capture.Count("Audio effect Test Gain could not be found."), 1u);
+    EXPECT_EQ(capture.Count("AudioMixer: Instantiation of DSP effect of type 0 failed."), 1u);
+    DestroyRuntime(rt, system);
+    testplugin::SetResult(0);
 }
 
 // A 16-bit PCM WAV file's channels, rate and samples; false when it is not one.
