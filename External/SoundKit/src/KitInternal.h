@@ -100,6 +100,7 @@ struct DSPImpl : DSP
     std::vector<ConnectionImpl*> inputs;
     std::vector<ConnectionImpl*> outputs;
     float params[8] = {};
+    std::vector<float> userParams; // a user unit's parameters (numParams of them)
     int numParams = 0;
     ChannelImpl* channel = nullptr; // Voice units
     GroupImpl* group = nullptr;     // GroupHead units

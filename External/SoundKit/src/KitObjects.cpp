@@ -1224,13 +1224,14 @@ Result DSP::setParameter(int index, float value)
     KIT_DSP();
     if (index < 0 || index >= d->numParams || std::isnan(value))
         return Result::InvalidParameter;
-    if (d->role == UnitRole::User && d->type == DSPType::Unknown && d->desc.setParameter)
+    const bool user = d->role == UnitRole::User && d->type == DSPType::Unknown;
+    if (user && d->desc.setParameter)
     {
         Result r = d->desc.setParameter(&d->state, index, value);
         if (r != Result::Ok)
             return r;
     }
-    d->params[index] = value;
+    (user ? d->userParams[size_t(index)] : d->params[index]) = value;
     d->biquadDirty = true;
     return Result::Ok;
 }
@@ -1240,8 +1241,9 @@ Result DSP::getParameter(int index, float* value, char* valueText, int valueText
     KIT_DSP();
     if (index < 0 || index >= d->numParams)
         return Result::InvalidParameter;
-    float v = d->params[index];
-    if (d->role == UnitRole::User && d->type == DSPType::Unknown && d->desc.getParameter)
+    const bool user = d->role == UnitRole::User && d->type == DSPType::Unknown;
+    float v = user ? d->userParams[size_t(index)] : d->params[index];
+    if (user && d->desc.getParameter)
     {
         char text[32] = {};
         Result r = d->desc.getParameter(&d->state, index, &v, text);
@@ -1252,6 +1254,32 @@ Result DSP::getParameter(int index, float* value, char* valueText, int valueText
         *value = v;
     if (valueText && valueTextLength > 0)
         std::snprintf(valueText, static_cast<size_t>(valueTextLength), "%.2f", static_cast<double>(v));
+    return Result::Ok;
+}
+
+Result DSP::getParameterInfo(int index, DSPParameterDesc* info)
+{
+    KIT_DSP();
+    if (!info || index < 0 || index >= d->numParams || d->role != UnitRole::User ||
+        d->type != DSPType::Unknown || d->desc.paramDesc == nullptr)
+        return Result::InvalidParameter;
+    *info = d->desc.paramDesc[index];
+    return Result::Ok;
+}
+
+Result DSP::reset()
+{
+    KIT_DSP();
+    if (d->role == UnitRole::User && d->type == DSPType::Unknown && d->desc.reset)
+        return d->desc.reset(&d->state);
+    return Result::Ok;
+}
+
+Result DSP::setPosition(unsigned int position)
+{
+    KIT_DSP();
+    if (d->role == UnitRole::User && d->type == DSPType::Unknown && d->desc.setPosition)
+        return d->desc.setPosition(&d->state, position);
     return Result::Ok;
 }
 

@@ -1005,7 +1005,22 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     unit->state.instance = unit;
     unit->state.pluginData = description->userData;
     unit->userData = description->userData;
-    unit->numParams = std::clamp(description->numParameters, 0, 8);
+    unit->numParams = std::clamp(description->numParameters, 0, kMaxUserDSPParameters);
+    if (description->paramDesc == nullptr)
+        unit->desc.paramDesc = nullptr;
+    unit->userParams.assign(size_t(unit->numParams), 0.0f);
+    if (unit->desc.paramDesc != nullptr)
+        for (int i = 0; i < unit->numParams; ++i)
+            unit->userParams[size_t(i)] = unit->desc.paramDesc[i].defaultValue;
+    if (unit->desc.create != nullptr)
+    {
+        const Result created = unit->desc.create(&unit->state);
+        if (created != Result::Ok)
+        {
+            sys->FreeUnit(unit);
+            return created;
+        }
+    }
     *dsp = unit;
     return Result::Ok;
 }

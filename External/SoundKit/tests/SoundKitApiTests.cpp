@@ -771,4 +771,112 @@ TEST_F(KitFixture, AUserStreamNeedsItsReadCallback)
     ASSERT_EQ(system->createSound(nullptr, kModeOpenUser | kModeCreateStream, &info, &sound), Result::Ok);
     EXPECT_EQ(sound->release(), Result::Ok);
 }
+// A user unit's own callbacks: create runs inside createDSP and its failure makes no unit; the
+// parameter table gives the starting values and the entries; more than eight parameters are kept (up
+// to the user-unit limit); reset and set position reach their callbacks; built-in units answer Ok.
+struct UnitCalls
+{
+    int creates = 0;
+    int resets = 0;
+    unsigned int position = 0;
+    Result createResult = Result::Ok;
+};
+
+Result CountCreate(DSPState* state)
+{
+    auto* calls = static_cast<UnitCalls*>(state->pluginData);
+    ++calls->creates;
+    return calls->createResult;
+}
+
+Result CountReset(DSPState* state)
+{
+    ++static_cast<UnitCalls*>(state->pluginData)->resets;
+    return Result::Ok;
+}
+
+Result KeepPosition(DSPState* state, unsigned int position)
+{
+    static_cast<UnitCalls*>(state->pluginData)->position = position;
+    return Result::Unsupported;
+}
+
+TEST_F(KitFixture, AUserUnitRunsItsCreateResetAndPositionCallbacksAndKeepsItsParameterTable)
+{
+    StartKit();
+    std::vector<DSPParameterDesc> table(12);
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        table[i].min = -float(i);
+        table[i].max = float(i) + 1.0f;
+        table[i].defaultValue = 0.5f * float(i);
+        std::snprintf(table[i].name, sizeof(table[i].name), "p%zu", i);
+        std::snprintf(table[i].label, sizeof(table[i].label), "dB");
+        table[i].description = "a parameter";
+    }
+    UnitCalls calls;
+    DSPDescription description;
+    std::snprintf(description.name, sizeof(description.name), "%s", "tabled");
+    description.create = CountCreate;
+    description.reset = CountReset;
+    description.setPosition = KeepPosition;
+    description.numParameters = int(table.size());
+    description.paramDesc = table.data();
+    description.userData = &calls;
+
+    calls.createResult = Result::Unsupported;
+    DSP* unit = nullptr;
+    EXPECT_EQ(system->createDSP(&description, &unit), Result::Unsupported);
+    EXPECT_EQ(unit, nullptr);
+    EXPECT_EQ(calls.creates, 1);
+
+    calls.createResult = Result::Ok;
+    ASSERT_EQ(system->createDSP(&description, &unit), Result::Ok);
+    EXPECT_EQ(calls.creates, 2);
+    int count = 0;
+    ASSERT_EQ(unit->getNumParameters(&count), Result::Ok);
+    EXPECT_EQ(count, 12);
+    for (int i = 0; i < count; ++i)
+    {
+        float value = -1.0f;
+        ASSERT_EQ(unit->getParameter(i, &value, nullptr, 0), Result::Ok);
+        EXPECT_EQ(value, 0.5f * float(i)) << i;
+        DSPParameterDesc info;
+        ASSERT_EQ(unit->getParameterInfo(i, &info), Result::Ok);
+        EXPECT_EQ(info.max, float(i) + 1.0f);
+        EXPECT_EQ(std::string(info.name), "p" + std::to_string(i));
+    }
+    ASSERT_EQ(unit->setParameter(11, 7.0f), Result::Ok);
+    float value = 0.0f;
+    ASSERT_EQ(unit->getParameter(11, &value, nullptr, 0), Result::Ok);
+    EXPECT_EQ(value, 7.0f);
+    DSPParameterDesc info;
+    EXPECT_EQ(unit->getParameterInfo(12, &info), Result::InvalidParameter);
+    EXPECT_EQ(unit->reset(), Result::Ok);
+    EXPECT_EQ(calls.resets, 1);
+    EXPECT_EQ(unit->setPosition(4410), Result::Unsupported);
+    EXPECT_EQ(calls.position, 4410u);
+
+    // Without a table every parameter starts at 0 and has no entry; a huge count is cut.
+    description.paramDesc = nullptr;
+    description.numParameters = 100000;
+    description.create = nullptr;
+    DSP* plain = nullptr;
+    ASSERT_EQ(system->createDSP(&description, &plain), Result::Ok);
+    ASSERT_EQ(plain->getNumParameters(&count), Result::Ok);
+    EXPECT_EQ(count, kMaxUserDSPParameters);
+    ASSERT_EQ(plain->getParameter(count - 1, &value, nullptr, 0), Result::Ok);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(plain->getParameterInfo(0, &info), Result::InvalidParameter);
+
+    DSP* lowpass = nullptr;
+    ASSERT_EQ(system->createDSPByType(DSPType::Lowpass, &lowpass), Result::Ok);
+    EXPECT_EQ(lowpass->reset(), Result::Ok);
+    EXPECT_EQ(lowpass->setPosition(3), Result::Ok);
+    EXPECT_EQ(lowpass->getParameterInfo(0, &info), Result::InvalidParameter);
+    for (DSP* d : {unit, plain, lowpass})
+        EXPECT_EQ(d->release(), Result::Ok);
+    EXPECT_EQ(unit->reset(), Result::InvalidHandle);
+}
+
 } // namespace

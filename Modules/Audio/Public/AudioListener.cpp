@@ -220,3 +220,43 @@ AudioListener* GetActiveAudioListener()
 {
     return Listeners().empty() ? nullptr : Listeners().front();
 }
+
+void AudioListener::Reset()
+{
+    AudioBehaviour::Reset();
+    m_ExtensionProperties.clear();
+    m_ExtensionProperties.shrink_to_fit();
+}
+
+// ---- extension properties ----
+
+int32_t AudioListener::ReadExtensionName(int32_t index) const
+{
+    return index >= 0 && size_t(index) < m_ExtensionProperties.size()
+               ? m_ExtensionProperties[size_t(index)].extensionName
+               : 0;
+}
+
+int32_t AudioListener::ReadExtensionPropertyName(int32_t index) const
+{
+    return index >= 0 && size_t(index) < m_ExtensionProperties.size()
+               ? m_ExtensionProperties[size_t(index)].propertyName
+               : 0;
+}
+
+float AudioListener::ReadExtensionPropertyValue(int32_t index) const
+{
+    return index >= 0 && size_t(index) < m_ExtensionProperties.size()
+               ? m_ExtensionProperties[size_t(index)].value
+               : 0.0f;
+}
+
+void AudioListener::ClearExtensionProperties(int32_t extensionName)
+{
+    for (size_t i = m_ExtensionProperties.size(); i-- > 0;)
+        if (m_ExtensionProperties[i].extensionName == extensionName)
+        {
+            m_ExtensionProperties[i] = m_ExtensionProperties.back();
+            m_ExtensionProperties.pop_back();
+        }
+}

@@ -11,12 +11,13 @@
 // falls back to the default axis (forward (0, 0, 1), up (0, 1, 0)).
 //
 // Script audio filters on the listener's game object process everything heard: their units go into
-// the manager's group of effects unaffected by the master volume. Extension properties (scripts'
-// values for a spatializer plug-in) have no entries until plug-ins load.
+// the manager's group of effects unaffected by the master volume. Extension properties hold
+// spatializer extensions' values for the listener.
 //
 // Threads: main thread only, like every component.
 
 #include <cstdint>
+#include <vector>
 
 struct MessageData;
 
@@ -54,6 +55,25 @@ public:
     const Vector3f& GetVelocity() const { return m_Velocity; }
     const float* GetWorldToLocalMatrix() const { return m_WorldToLocal; }
 
+    // Reset empties the extension properties (the transform-derived state is left as it is).
+    void Reset() override;
+
+    // The extension properties spatializer extensions store for the listener (extension name,
+    // property name, value). Reads past the end answer 0; clearing an extension name replaces each of
+    // its entries by the last one.
+    struct ExtensionProperty
+    {
+        int32_t extensionName = 0;
+        int32_t propertyName = 0;
+        float value = 0.0f;
+    };
+    std::vector<ExtensionProperty>& GetExtensionProperties() { return m_ExtensionProperties; }
+    int32_t GetNumExtensionProperties() const { return int32_t(m_ExtensionProperties.size()); }
+    int32_t ReadExtensionName(int32_t index) const;
+    int32_t ReadExtensionPropertyName(int32_t index) const;
+    float ReadExtensionPropertyValue(int32_t index) const;
+    void ClearExtensionProperties(int32_t extensionName);
+
 protected:
     void RegisterWithManagers() override;
     void UnregisterFromManagers() override;
@@ -71,6 +91,7 @@ private:
     Vector3f m_Velocity{0, 0, 0};
     int32_t m_PhysicsClass = 0;
     float m_WorldToLocal[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::vector<ExtensionProperty> m_ExtensionProperties;
 };
 
 // The first enabled listener on an active game object, or null.

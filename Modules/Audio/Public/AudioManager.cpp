@@ -1027,7 +1027,7 @@ const AudioEffectDefinition* FindDefinition(const std::vector<std::unique_ptr<Au
     if (name.empty())
         return nullptr;
     for (const auto& definition : list)
-        if (definition->kind == kind && definition->name == name)
+        if ((definition->kind & kind) != 0 && definition->name == name)
             return definition.get();
     return nullptr;
 }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioPluginEffects.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -45,10 +46,11 @@ inline constexpr const char* kAudioOutputFileOption = "audio-output-file";
 // The record the output clock keeps for the audio-driven timing code.
 struct AudioOutputClock
 {
+    // Written on the main thread; plug-in effects read it on the mixer thread, hence the atomics.
     std::atomic<uint64_t> samplePosition{0}; // advanced by the master DSP (mixer thread), block by block
-    uint32_t flags = 0;                      // bit 0: written by an update; bit 1: the player is paused
-    int32_t sampleRate = 0;
-    int32_t dspBufferLength = 0;
+    std::atomic<uint32_t> flags{0};          // bit 0: written by an update; bit 1: the player is paused
+    std::atomic<int32_t> sampleRate{0};
+    std::atomic<int32_t> dspBufferLength{0};
 };
 AudioOutputClock& GetAudioOutputClock();
 
@@ -82,12 +84,8 @@ struct AudioConfiguration
 
 using AudioConfigurationCallback = void (*)();
 
-// A registered native audio effect (spatializers are kind 2; the effect plug-ins fill the list).
-struct AudioEffectDefinition
-{
-    core::string name;
-    int32_t kind = 0;
-};
+// A registered native audio effect (spatializers are kind 2): the plug-in wrappers of
+// AudioPluginEffects.h, which EnumeratePluginEffects keeps in the manager's list.
 inline constexpr int32_t kAudioEffectKindSpatializer = 2;
 
 // An audio component on one of the manager's lists (playing sources, listeners, mixers, sources
@@ -238,11 +236,12 @@ public:
     bool IsSpatializerConfigured() const { return !m_Settings.spatializerPlugin.empty(); }
     // The registered effect definitions (1024 entries reserved on first use).
     std::vector<std::unique_ptr<AudioEffectDefinition>>& GetRegisteredEffectDefinitions();
-    // The first definition of kind 2 named by "m_SpatializerPlugin" (null when the setting is empty
-    // or nothing matches); its name, through a cache of the resolved setting ("" when none).
+    // The first definition whose kind has bit value 2 (a spatializer) named by "m_SpatializerPlugin"
+    // (null when the setting is empty or nothing matches); its name, through a cache of the resolved
+    // setting ("" when none).
     const AudioEffectDefinition* GetSpatializerDefinition() const;
     core::string GetSpatializerName();
-    // The same on "m_AmbisonicDecoderPlugin", with the definition kind given by the caller.
+    // The same on "m_AmbisonicDecoderPlugin", with the kind bits given by the caller.
     const AudioEffectDefinition* GetAmbisonicDecoderDefinition(int32_t kind) const;
     core::string GetAmbisonicDecoderName(int32_t kind);
     void SetPluginData(const void* data16);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioPluginEffects.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/Crc32.h"
@@ -587,17 +588,39 @@ void BuildKitGraph(const AudioMixerConstant& c, AudioMixerRuntime* rt, SoundKit:
             default:
                 if (IsPluginType(e.type))
                 {
-                    // No plug-in host registers definitions here yet: every plug-in effect is not found.
+                    // The first wrapper of the refreshed plug-in list with the effect's name (type 0
+                    // names none).
                     const char* pluginName =
                         e.type >= kMixerEffectPluginFirst
                             ? NthName(c.pluginEffectNameBuffer,
                                       static_cast<size_t>(e.type - kMixerEffectPluginFirst))
                             : nullptr;
-                    ErrorStringMsg(
+                    const AudioPluginWrapper* wrapper = nullptr;
+                    size_t listed = 0;
+                    std::vector<std::unique_ptr<AudioPluginWrapper>>* plugins =
+                        pluginName != nullptr ? EnumeratePluginEffects(listed) : nullptr;
+                    if (plugins != nullptr)
+                        for (const auto& candidate : *plugins)
+                            if (candidate->description != nullptr && candidate->name == pluginName)
+                            {
+                                wrapper = candidate.get();
+                                break;
+                            }
+                    constexpr const char* kNotFound =
                         "Audio effect %s could not be found. Check that the project contains the correct "
-                        "native audio plugin libraries and that the importer settings are set up correctly.",
-                        pluginName != nullptr ? pluginName : "");
-                    reportMissing = false;
+                        "native audio plugin libraries and that the importer settings are set up correctly.";
+                    askedType = 0;
+                    if (wrapper == nullptr)
+                    {
+                        ErrorStringMsg(kNotFound, pluginName != nullptr ? pluginName : "");
+                        reportMissing = false;
+                    }
+                    else
+                    {
+                        r.unit = CreatePluginDSP(*wrapper, system, nullptr, r.sideChain, nullptr, nullptr);
+                        if (r.unit == nullptr)
+                            ErrorStringMsg(kNotFound, wrapper->description->kit.name);
+                    }
                 }
                 else
                 {

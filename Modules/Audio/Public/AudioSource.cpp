@@ -1098,10 +1098,13 @@ void AudioSource::AttachAmbisonicDecoder()
     SoundChannelInstance* channel = m_Channel.GetInstance();
     if (channel == nullptr)
         return;
-    if (!channel->HasPluginDSP() && definition != nullptr && g_PluginFactory != nullptr)
+    if (!channel->HasPluginDSP() && definition != nullptr)
     {
         AudioPluginDSP made;
-        if (g_PluginFactory(*definition, made) && made.dsp != nullptr)
+        if (g_PluginFactory == nullptr)
+            // The plug-in host makes the decoder, with the source's decoder record as its data.
+            channel->AttachPluginDSP(kAmbisonicDecoderPluginKind, m_AmbisonicData);
+        else if (g_PluginFactory(*definition, made) && made.dsp != nullptr)
         {
             delete made.spatializerData;
             channel->AttachPluginDSP(made.dsp);

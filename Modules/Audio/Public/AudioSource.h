@@ -171,8 +171,9 @@ struct AudioPluginDSP
     uint32_t flags = 0;
     AudioSpatializerData* spatializerData = nullptr;
 };
-// The plug-in host's DSP maker for a definition (false when none could be made). Without a host
-// nothing is made, so a configured spatializer or decoder reports its creation warning.
+// A DSP maker for a definition in place of the plug-in host (false when none could be made).
+// Without one, an ambisonic decoder comes from the host (AudioPluginEffects.h) and a spatializer is
+// not made, so a configured spatializer reports its creation warning.
 using AudioPluginDSPFactory = bool (*)(const AudioEffectDefinition& definition, AudioPluginDSP& out);
 void SetAudioPluginDSPFactory(AudioPluginDSPFactory factory);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioPluginEffects.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "SoundKit/SoundKit.h"
 
@@ -208,6 +210,21 @@ SoundKit::DSP* SoundChannelInstance::AttachPluginDSP(SoundKit::DSP* dsp)
     {
         m_PluginDSP = dsp;
         if (m_KitChannel != nullptr)
+            m_KitChannel->addDSP(m_PluginDSP, nullptr);
+    }
+    return m_PluginDSP;
+}
+
+SoundKit::DSP* SoundChannelInstance::AttachPluginDSP(int32_t kind, void* data)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    const AudioEffectDefinition* plugin =
+        manager != nullptr ? manager->GetAmbisonicDecoderDefinition(kind) : nullptr;
+    if (plugin != nullptr && m_PluginDSP == nullptr)
+    {
+        m_PluginDSP = CreatePluginDSP(*plugin, manager->GetSoundKitSystem(), data, nullptr, nullptr, nullptr);
+        // Only a unit made here is added: one kept from before is on the channel already.
+        if (m_PluginDSP != nullptr && m_KitChannel != nullptr)
             m_KitChannel->addDSP(m_PluginDSP, nullptr);
     }
     return m_PluginDSP;

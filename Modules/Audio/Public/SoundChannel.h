@@ -105,6 +105,10 @@ public:
     void ApplyBufferedParameters();
     // Keeps and attaches a plug-in's DSP unit (owned; released by Stop and the destructor).
     SoundKit::DSP* AttachPluginDSP(SoundKit::DSP* dsp);
+    // The audio manager's registered plug-in of the kind (its decoder lookup): when there is one and
+    // the instance has no plug-in unit yet, makes the unit with `data` as its internal data, keeps it
+    // and adds it to the kit channel when that exists. Returns the instance's unit (null when none).
+    SoundKit::DSP* AttachPluginDSP(int32_t kind, void* data);
     bool HasPluginDSP() const { return m_PluginDSP != nullptr; }
     SoundKit::DSP* GetPluginDSP() const { return m_PluginDSP; }
     // Empties every handle to the instance at once (the instance itself lives on until it ends).

@@ -240,6 +240,11 @@ public:
     Result getNumParameters(int* numParameters);
     Result setParameter(int index, float value);
     Result getParameter(int index, float* value, char* valueText, int valueTextLength);
+    // A user unit's parameter entry from its description's table (37 without one, or out of range).
+    Result getParameterInfo(int index, DSPParameterDesc* info);
+    // A user unit's reset and set-position callbacks (Ok without one; other units answer Ok too).
+    Result reset();
+    Result setPosition(unsigned int position);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
 

@@ -241,6 +241,27 @@ using DSPReadCallback = Result (*)(DSPState* state, float* inBuffer, float* outB
 using DSPReleaseCallback = Result (*)(DSPState* state);
 using DSPSetParamCallback = Result (*)(DSPState* state, int index, float value);
 using DSPGetParamCallback = Result (*)(DSPState* state, int index, float* value, char* valueText);
+// Create runs inside System::createDSP (a failure there fails the creation and frees the unit);
+// reset runs on DSP::reset; set position runs on DSP::setPosition.
+using DSPCreateCallback = Result (*)(DSPState* state);
+using DSPResetCallback = Result (*)(DSPState* state);
+using DSPSetPositionCallback = Result (*)(DSPState* state, unsigned int position);
+
+// One parameter of a user unit: its range, starting value, 16-byte name and unit label, and a
+// description text (the table and its texts belong to whoever made the description and must
+// outlive every unit made from it).
+struct DSPParameterDesc
+{
+    float min = 0.0f;
+    float max = 0.0f;
+    float defaultValue = 0.0f;
+    char name[16] = {};
+    char label[16] = {};
+    const char* description = nullptr;
+};
+
+// A user unit holds at most this many parameters (a larger count is cut to it).
+inline constexpr int kMaxUserDSPParameters = 256;
 
 // What a read, release or parameter callback receives: the unit and its user data.
 struct DSPState
@@ -260,6 +281,10 @@ struct DSPDescription
     DSPGetParamCallback getParameter = nullptr;
     int numParameters = 0;
     void* userData = nullptr;
+    DSPCreateCallback create = nullptr;
+    DSPResetCallback reset = nullptr;
+    DSPSetPositionCallback setPosition = nullptr;
+    const DSPParameterDesc* paramDesc = nullptr; // numParameters entries, or null (all start at 0)
 };
 
 // An output plug-in the host registers: it answers driver queries and is told the format at init.

@@ -254,5 +254,39 @@ TEST_F(AudioListenerTest, AMovingListenersSpeedJoinsTheSourcesDoppler)
     EXPECT_NEAR(source->GetCache().dopplerPitch, model, 1e-5) << "approaching sounds higher";
     EXPECT_GT(source->GetCache().dopplerPitch, 1.0f);
 }
+// The listener's extension properties: reads past either end answer 0, clearing an extension moves
+// the last entry into each removed place, and a reset empties them.
+TEST_F(AudioListenerTest, ExtensionPropertiesReadZeroOutOfRangeClearByExtensionAndGoAtReset)
+{
+    AudioListener* listener = NewListener("ear");
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->GetNumExtensionProperties(), 0);
+    listener->GetExtensionProperties() = {{1, 10, 0.5f}, {2, 20, 1.5f}, {1, 30, 2.5f}, {3, 40, 3.5f}};
+    EXPECT_EQ(listener->GetNumExtensionProperties(), 4);
+    struct Read
+    {
+        int32_t index;
+        int32_t extension;
+        int32_t property;
+        float value;
+    };
+    for (const Read r : {Read{0, 1, 10, 0.5f}, Read{3, 3, 40, 3.5f}, Read{4, 0, 0, 0.0f}, Read{-1, 0, 0, 0.0f},
+                         Read{1 << 30, 0, 0, 0.0f}})
+    {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(listener->ReadExtensionName(r.index), r.extension);
+        EXPECT_EQ(listener->ReadExtensionPropertyName(r.index), r.property);
+        EXPECT_EQ(listener->ReadExtensionPropertyValue(r.index), r.value);
+    }
+    listener->ClearExtensionProperties(1);
+    ASSERT_EQ(listener->GetNumExtensionProperties(), 2);
+    EXPECT_EQ(listener->ReadExtensionPropertyName(0), 40);
+    EXPECT_EQ(listener->ReadExtensionPropertyName(1), 20);
+    listener->ClearExtensionProperties(7);
+    EXPECT_EQ(listener->GetNumExtensionProperties(), 2);
+    listener->Reset();
+    EXPECT_EQ(listener->GetNumExtensionProperties(), 0);
+    EXPECT_EQ(listener->GetExtensionProperties().capacity(), 0u) << "the array is freed";
+}
 } // namespace
 } // namespace enginetests

@@ -17,10 +17,12 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioPluginEffects.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/SilentAudioOutput.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/Tests/MonoWavBytes.h"
+#include "Modules/Audio/Public/Tests/TestPluginLibrary.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/StreamingPath.h"
@@ -836,6 +838,56 @@ TEST_F(AudioSourceKitTest, AudioDisabledPlaysNothing)
     EXPECT_FALSE(source->IsSourcePlaying());
     EXPECT_TRUE(GetSilentAudioSounds().empty());
     audio->GetSettings().disableAudio = false;
+}
+
+// An ambisonic clip on a source takes the configured decoder from the plug-in host: the channel's
+// plug-in unit is made with the source's decoder record as its data, the record's parameters are
+// read from the unit, and the unit goes with the source. Without a registered decoder the source
+// warns and plays on.
+TEST_F(AudioSourceKitTest, AnAmbisonicClipGetsTheHostsDecoderWithTheSourcesRecord)
+{
+    testplugin::Reset();
+    ASSERT_TRUE(testplugin::RegisterLibrary());
+    size_t count = 0;
+    ASSERT_NE(EnumeratePluginEffects(count), nullptr);
+    AudioClip* clip = LevelClip();
+    AudioClip::StoredSettings settings = clip->GetStoredSettings();
+    settings.ambisonic = true;
+    clip->SetStoredSettings(settings);
+    ASSERT_TRUE(clip->IsAmbisonic());
+
+    {
+        LogCapture capture;
+        audio->GetSettings().ambisonicDecoderPlugin = "Test Spatial"; // registered, but no decoder
+        AudioSource* plain = NewSource("no decoder", Vector3f(0, 0, 0), false, clip);
+        plain->Play();
+        audio->Update();
+        ASSERT_NE(plain->GetChannel().GetInstance(), nullptr);
+        EXPECT_EQ(plain->GetChannel().GetInstance()->GetPluginDSP(), nullptr);
+        EXPECT_EQ(capture.Count("an ambisonic decoder could not be created"), 1u);
+        DestroyGameObjectHierarchy(plain->GetGameObject());
+    }
+
+    audio->GetSettings().ambisonicDecoderPlugin = "Test Gain";
+    AudioSource* source = NewSource("ambisonic", Vector3f(0, 0, 0), false, clip);
+    source->Play();
+    audio->Update();
+    SoundChannelInstance* channel = source->GetChannel().GetInstance();
+    ASSERT_NE(channel, nullptr);
+    SoundKit::DSP* dsp = channel->GetPluginDSP();
+    ASSERT_NE(dsp, nullptr);
+    void* data = nullptr;
+    ASSERT_EQ(dsp->getUserData(&data), SoundKit::Result::Ok);
+    auto* state = static_cast<AudioPluginEffectState*>(data);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->internalData, source->GetAmbisonicData());
+    ASSERT_NE(source->GetAmbisonicData(), nullptr);
+    EXPECT_EQ(source->GetAmbisonicData()->parameters, std::vector<float>{1.0f}) << "read from the decoder";
+    EXPECT_EQ(testplugin::LiveInstances(), 1);
+    DestroyGameObjectHierarchy(source->GetGameObject());
+    EXPECT_EQ(testplugin::LiveInstances(), 0);
+    testplugin::UnregisterLibrary();
+    audio->GetRegisteredEffectDefinitions().clear();
 }
 
 TEST_F(AudioSourceKitTest, ExtensionPropertiesReadZeroOutOfRangeAndClearMovesTheLastEntryDown)
