@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -253,8 +255,10 @@ void DurezWebRequest::Finalize()
 
 void DurezWebRequest::set_url(scripting::String* url)
 {
+    // Rooted paths, bare hosts and relative texts resolve against the local base first.
+    scripting::String* resolved = WebRequestUtils::ResolveInitialUrl(url, ManagedText(kLocalBaseUrl));
     GuardedSet(this, "The address of a web request cannot change once it was sent.",
-               [&] { return s_SetUrl(this, url); });
+               [&] { return s_SetUrl(this, resolved); });
 }
 
 void DurezWebRequest::set_method(scripting::String* method)

@@ -101,20 +101,7 @@ bool MatchesHostPattern(std::string_view text)
 
 bool TryRedirectTo(std::string_view baseUrl, std::string_view redirect, std::string& out, std::string& error)
 {
-    Uri target;
-    const UriKind kind = redirect.starts_with('/') ? UriKind::Relative : UriKind::RelativeOrAbsolute;
-    if (!scripting::UriTryParse(redirect, kind, target, error))
-        return false;
-    if (target.absolute)
-    {
-        out = target.AbsoluteText();
-        return true;
-    }
-    Uri base;
-    if (!scripting::UriTryParse(baseUrl, UriKind::Absolute, base, error))
-        return false;
-    out = scripting::UriCombine(base, target).AbsoluteText();
-    return true;
+    return scripting::UriResolveRedirect(baseUrl, redirect, out, error);
 }
 
 bool TryResolveInitialUrl(std::string_view target, std::string_view localUrl, std::string& out, std::string& error)

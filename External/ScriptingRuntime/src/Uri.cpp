@@ -470,6 +470,24 @@ Uri UriCombine(const Uri& base, const Uri& reference)
     return target;
 }
 
+bool UriResolveRedirect(std::string_view baseUrl, std::string_view location, std::string& out, std::string& error)
+{
+    Uri target;
+    const UriKind kind = location.starts_with('/') ? UriKind::Relative : UriKind::RelativeOrAbsolute;
+    if (!UriTryParse(location, kind, target, error))
+        return false;
+    if (target.absolute)
+    {
+        out = target.AbsoluteText();
+        return true;
+    }
+    Uri base;
+    if (!UriTryParse(baseUrl, UriKind::Absolute, base, error))
+        return false;
+    out = UriCombine(base, target).AbsoluteText();
+    return true;
+}
+
 std::string UriUnescape(std::string_view text)
 {
     std::string out;

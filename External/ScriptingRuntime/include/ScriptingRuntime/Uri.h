@@ -73,6 +73,10 @@ Uri UriParseOrRaise(std::string_view text, UriKind kind);
 // The reference resolved against an absolute base (RFC 3986 section 5.2.2, strict). A reference
 // that is absolute itself is returned as it is.
 Uri UriCombine(const Uri& base, const Uri& reference);
+// Where a redirect from `baseUrl` with the Location text `location` leads: the location's own
+// absolute text when it is absolute (a text starting with '/' is always relative), else the location
+// resolved against the base parsed as an absolute URI. False with `error` when neither parses.
+bool UriResolveRedirect(std::string_view baseUrl, std::string_view location, std::string& out, std::string& error);
 // The path's escapes ("%XX" with two hex digits) turned back into their bytes.
 std::string UriUnescape(std::string_view text);
 } // namespace scripting

@@ -386,7 +386,8 @@ TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetwo
     } cases[] = {
         {"https://saves.example/", 4}, // no transport installed: "Unsupported Protocol"
         {"ftp://saves.example/", 4},
-        {"no scheme at all", 5}, // "Malformed URL"
+        {"no scheme at all", 4}, // resolved against the local base: "http://localhost/no%20scheme%20at%20all"
+        {"", 5},                 // "Malformed URL"
     };
     for (const auto& c : cases)
     {

@@ -10,6 +10,8 @@
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Tests/LogCapture.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -191,6 +193,69 @@ TEST_F(WebRequestScriptingTest, DisposingARunningRequestAbortsIt)
     DurezWebRequestUpdate();
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u) << "aborted, then completed";
     EXPECT_NE(CatchManaged([&] { operation->get_isDone(); }), nullptr) << "the operation went with it";
+}
+// A script's address resolves against the local base before the engine sees it, and a redirect's
+// Location is resolved by the managed module: relative locations lead on from the current address,
+// and one that makes no URI is logged with the managed exception and ends the request with 5.
+TEST_F(WebRequestScriptingTest, AddressesAndRedirectsResolveThroughTheManagedModule)
+{
+    // The module's table, as the player builds it before any request runs (kept for the process).
+    ExemptMemoryLabelFromThisTest(kMemScriptManager);
+    ASSERT_NE(GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo, nullptr);
+    ScopedWebTransport installed(transport);
+
+    DurezWebRequest* rooted = DurezWebRequest::Get(S("/saves/slot 1"));
+    EXPECT_EQ(Text(rooted->get_url()), "http://localhost/saves/slot%201");
+    rooted->Dispose();
+    DurezWebRequest* bare = DurezWebRequest::Get(S("127.0.0.1:8080/x"));
+    EXPECT_EQ(Text(bare->get_url()), "http://127.0.0.1:8080/x");
+    bare->Dispose();
+    EXPECT_NE(CatchManaged([&] { DurezWebRequest::Get(S("http://ho st/")); }), nullptr)
+        << "an address that makes no URI raises";
+
+    struct Case
+    {
+        const char* location;
+        const char* next; // null: refused
+    };
+    const Case cases[] = {
+        {"../c?x=1", "https://saves.example/a/c?x=1"},
+        {"/top", "https://saves.example/top"},
+        {"https://other.example", "https://other.example/"},
+        {"http://ho st/", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        transport.Clear();
+        WebTransportAnswer redirect;
+        redirect.status = 301;
+        redirect.headers = {{"Location", c.location}};
+        transport.Queue(redirect);
+        transport.Queue({200, "moved here", {}, {}});
+        LogCapture capture;
+        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/a/b/page"));
+        request->SendWebRequest();
+        for (int i = 0; i < 20 && !request->get_isDone(); ++i)
+            DurezWebRequestUpdate();
+        ASSERT_TRUE(request->get_isDone());
+        if (c.next == nullptr)
+        {
+            EXPECT_TRUE(request->get_isNetworkError());
+            EXPECT_EQ(transport.Requests().size(), 1u);
+            EXPECT_TRUE(capture.Contains("DurezWebRequest redirect failed: "));
+            EXPECT_TRUE(capture.Contains("Invalid URI: The hostname could not be parsed."));
+        }
+        else
+        {
+            EXPECT_EQ(request->get_error(), nullptr) << Text(request->get_error());
+            ASSERT_EQ(transport.Requests().size(), 2u);
+            EXPECT_EQ(transport.Requests()[1].url, c.next);
+            EXPECT_EQ(Text(request->get_url()), c.next);
+            EXPECT_EQ(Text(request->get_downloadHandler()->get_text()), "moved here");
+        }
+        request->Dispose();
+    }
 }
 } // namespace
 } // namespace enginetests
