@@ -104,7 +104,8 @@ bool TryRedirectTo(std::string_view baseUrl, std::string_view redirect, std::str
     return scripting::UriResolveRedirect(baseUrl, redirect, out, error);
 }
 
-bool TryResolveInitialUrl(std::string_view target, std::string_view localUrl, std::string& out, std::string& error)
+bool TryResolveInitialUrl(std::string_view target, std::string_view localUrl, std::string& out,
+                          std::string& error)
 {
     if (target.empty())
     {
@@ -187,7 +188,8 @@ scripting::String* WebRequestUtils::RedirectTo(scripting::String* baseUri, scrip
     return ManagedText(out);
 }
 
-scripting::String* WebRequestUtils::ResolveInitialUrl(scripting::String* targetUrl, scripting::String* localUrl)
+scripting::String* WebRequestUtils::ResolveInitialUrl(scripting::String* targetUrl,
+                                                      scripting::String* localUrl)
 {
     if (targetUrl == nullptr || scripting::StringLength(targetUrl) == 0)
         return ManagedText("");
@@ -211,7 +213,8 @@ scripting::String* WebRequestUtils::DecodeUrlText(scripting::String* text)
 
 using RazezAraruz::Networking::WebRequestUtils;
 
-SCRIPTING_CLASS(WebRequestUtils, "RazezAraruzInternal", "WebRequestUtils", RazezAraruz::kDurezWebRequestModuleFileName)
+SCRIPTING_CLASS(WebRequestUtils, "RazezAraruzInternal", "WebRequestUtils",
+                RazezAraruz::kDurezWebRequestModuleFileName)
 {
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeAbstract | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER

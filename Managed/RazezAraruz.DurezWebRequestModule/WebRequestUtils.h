@@ -40,7 +40,8 @@ bool TryResolveInitialUrl(std::string_view target, std::string_view localUrl, st
 // The request text of a resolved URI: a local file's decoded path under kLocalFilePrefix, the URI's
 // own text for kArchiveFilePrefix targets and other hosts' files, the opaque form for a target
 // written "scheme:thing", else the absolute text.
-std::string UriToRequestString(const scripting::Uri& targetUri, std::string_view targetUrl, bool schemeWasAdded);
+std::string UriToRequestString(const scripting::Uri& targetUri, std::string_view targetUrl,
+                               bool schemeWasAdded);
 
 struct WebRequestUtils : scripting::Object
 {

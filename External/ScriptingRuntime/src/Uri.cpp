@@ -58,11 +58,20 @@ bool IsSubDelim(char c)
 {
     switch (c)
     {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
-    case '=':
-        return true;
-    default:
-        return false;
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -121,7 +130,8 @@ std::string RemoveDotSegments(std::string_view input)
 {
     std::string output;
     output.reserve(input.size());
-    auto dropLastSegment = [&output]() {
+    auto dropLastSegment = [&output]()
+    {
         const std::size_t slash = output.rfind('/');
         output.erase(slash == std::string::npos ? 0 : slash);
     };
@@ -333,8 +343,8 @@ bool UriTryParse(std::string_view text, UriKind kind, Uri& out, std::string& err
     if (!text.empty() && IsAlpha(text.front()))
     {
         std::size_t i = 1;
-        while (i < text.size() && (IsAlpha(text[i]) || IsDigit(text[i]) || text[i] == '+' || text[i] == '-' ||
-                                   text[i] == '.'))
+        while (i < text.size() &&
+               (IsAlpha(text[i]) || IsDigit(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.'))
             ++i;
         if (i < text.size() && text[i] == ':')
             schemeEnd = i;
@@ -470,7 +480,8 @@ Uri UriCombine(const Uri& base, const Uri& reference)
     return target;
 }
 
-bool UriResolveRedirect(std::string_view baseUrl, std::string_view location, std::string& out, std::string& error)
+bool UriResolveRedirect(std::string_view baseUrl, std::string_view location, std::string& out,
+                        std::string& error)
 {
     Uri target;
     const UriKind kind = location.starts_with('/') ? UriKind::Relative : UriKind::RelativeOrAbsolute;

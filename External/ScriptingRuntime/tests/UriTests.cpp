@@ -66,7 +66,8 @@ TEST(Uri, PartsAreReadBack)
 {
     Uri uri;
     std::string error;
-    ASSERT_TRUE(UriTryParse("HTTP://User@Host.Example:8080/p/a%20th?x=1&y#frag", UriKind::Absolute, uri, error));
+    ASSERT_TRUE(
+        UriTryParse("HTTP://User@Host.Example:8080/p/a%20th?x=1&y#frag", UriKind::Absolute, uri, error));
     EXPECT_TRUE(uri.absolute);
     EXPECT_EQ(uri.scheme, "http");
     EXPECT_EQ(uri.userInfo, "User");
@@ -91,9 +92,15 @@ TEST(Uri, LoopbackHosts)
         bool loopback;
     };
     const Case cases[] = {
-        {"file:///x", true},          {"http://localhost/", true},    {"http://127.0.0.1/", true},
-        {"http://127.4.5.6:9/", true}, {"http://[::1]/", true},        {"http://127.0.0.1.evil/", false},
-        {"http://127.example/", false}, {"http://10.0.0.1/", false},    {"file://server/share", false},
+        {"file:///x", true},
+        {"http://localhost/", true},
+        {"http://127.0.0.1/", true},
+        {"http://127.4.5.6:9/", true},
+        {"http://[::1]/", true},
+        {"http://127.0.0.1.evil/", false},
+        {"http://127.example/", false},
+        {"http://10.0.0.1/", false},
+        {"file://server/share", false},
     };
     for (const Case& c : cases)
     {

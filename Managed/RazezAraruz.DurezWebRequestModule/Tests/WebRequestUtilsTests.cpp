@@ -133,14 +133,17 @@ TEST_F(WebRequestUtilsTest, ScriptAddressesResolveAgainstTheLocalBase)
         {"localhost:99999/x", kBadPort},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Outcome([&] { return WebRequestUtils::ResolveInitialUrl(S(c.target), S("http://localhost/")); }),
-                  c.expected)
+        EXPECT_EQ(
+            Outcome([&] { return WebRequestUtils::ResolveInitialUrl(S(c.target), S("http://localhost/")); }),
+            c.expected)
             << c.target;
     EXPECT_EQ(Text(WebRequestUtils::ResolveInitialUrl(nullptr, S("http://localhost/"))), "");
-    EXPECT_EQ(Outcome([] { return WebRequestUtils::ResolveInitialUrl(S("/p"), S("https://base.example:444/d/")); }),
-              "https://base.example:444/p");
-    EXPECT_EQ(Outcome([] { return WebRequestUtils::ResolveInitialUrl(S("host.example"), S("https://base/")); }),
-              "https://host.example/")
+    EXPECT_EQ(
+        Outcome([] { return WebRequestUtils::ResolveInitialUrl(S("/p"), S("https://base.example:444/d/")); }),
+        "https://base.example:444/p");
+    EXPECT_EQ(
+        Outcome([] { return WebRequestUtils::ResolveInitialUrl(S("host.example"), S("https://base/")); }),
+        "https://host.example/")
         << "a bare host takes the base's scheme";
 }
 
@@ -163,9 +166,15 @@ TEST_F(WebRequestUtilsTest, UrlTextDecoding)
         std::string expected;
     };
     const Case cases[] = {
-        {"a+b%20c", "a b c"},   {"%C3%A9t%c3%a9", "\xC3\xA9t\xC3\xA9"}, {"100%", "100%"},
-        {"x%4", "x%4"},         {"%zz!", "?!"},                         {"%4g", "?"},
-        {"%%41", "?1"},         {"plain", "plain"},                     {"", ""},
+        {"a+b%20c", "a b c"},
+        {"%C3%A9t%c3%a9", "\xC3\xA9t\xC3\xA9"},
+        {"100%", "100%"},
+        {"x%4", "x%4"},
+        {"%zz!", "?!"},
+        {"%4g", "?"},
+        {"%%41", "?1"},
+        {"plain", "plain"},
+        {"", ""},
     };
     for (const Case& c : cases)
     {

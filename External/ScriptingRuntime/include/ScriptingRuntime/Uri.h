@@ -37,8 +37,8 @@ struct Uri
     bool absolute = false;
     std::string scheme; // lower case; empty for a relative reference
     bool hasAuthority = false;
-    std::string userInfo; // without its '@'
-    std::string host;     // lower case for an absolute URI; an IPv6 address keeps its brackets
+    std::string userInfo;   // without its '@'
+    std::string host;       // lower case for an absolute URI; an IPv6 address keeps its brackets
     std::int32_t port = -1; // the written port; -1 when none was written
     std::string path;
     bool hasQuery = false;
@@ -76,7 +76,8 @@ Uri UriCombine(const Uri& base, const Uri& reference);
 // Where a redirect from `baseUrl` with the Location text `location` leads: the location's own
 // absolute text when it is absolute (a text starting with '/' is always relative), else the location
 // resolved against the base parsed as an absolute URI. False with `error` when neither parses.
-bool UriResolveRedirect(std::string_view baseUrl, std::string_view location, std::string& out, std::string& error);
+bool UriResolveRedirect(std::string_view baseUrl, std::string_view location, std::string& out,
+                        std::string& error);
 // The path's escapes ("%XX" with two hex digits) turned back into their bytes.
 std::string UriUnescape(std::string_view text);
 } // namespace scripting
