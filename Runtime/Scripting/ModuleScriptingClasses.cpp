@@ -492,15 +492,15 @@ void RemoteSettings_RemoteSettingsUpdated(bool wasLastUpdatedFromServer, Scripti
                      { ScriptingArgumentsAddBoolean(arguments, wasLastUpdatedFromServer); });
 }
 
-bool WebRequestUtils_RedirectTo(const core::string& currentUrl, const core::string& location, core::string& out,
-                                ScriptingExceptionPtr* exception)
+bool WebRequestUtils_RedirectTo(const core::string& currentUrl, const core::string& location,
+                                core::string& out, ScriptingExceptionPtr* exception)
 {
     static std::atomic<uint32_t> logged{0};
     ScriptingExceptionPtr raised = nullptr;
     ScriptingInvocation invocation;
-    if (!PrepareInvokeOperation(invocation, GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo, &raised,
-                                DurezWebRequestTable::g_Module, logged, "RazezAraruzInternal", "WebRequestUtils",
-                                "RedirectTo"))
+    if (!PrepareInvokeOperation(invocation, GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo,
+                                &raised, DurezWebRequestTable::g_Module, logged, "RazezAraruzInternal",
+                                "WebRequestUtils", "RedirectTo"))
         return false;
     invocation.logException = exception == nullptr;
     ScriptingArgumentsAddManagedObject(invocation.arguments,

@@ -351,8 +351,8 @@ void RemoteSettings_RemoteSettingsUpdated(bool wasLastUpdatedFromServer,
 // resolves it: true with the new address in `out`; false when the method is missing (logged once) or
 // it raised (the exception through `exception`, else logged). Main thread or a thread attached to the
 // runtime.
-bool WebRequestUtils_RedirectTo(const core::string& currentUrl, const core::string& location, core::string& out,
-                                ScriptingExceptionPtr* exception = nullptr);
+bool WebRequestUtils_RedirectTo(const core::string& currentUrl, const core::string& location,
+                                core::string& out, ScriptingExceptionPtr* exception = nullptr);
 
 // The forwarding entries other modules reach the video and XR tables through (the table, built on
 // first use).

@@ -87,8 +87,8 @@ std::string ResolveRedirectLocation(ScriptingDomainPtr domain, const std::string
     std::string error;
     if (!scripting::UriResolveRedirect(current, location, resolved, error))
     {
-        ErrorStringMsg("Web request to '%.200s': the redirect to '%.200s' does not resolve: %s", current.c_str(),
-                       location.c_str(), error.c_str());
+        ErrorStringMsg("Web request to '%.200s': the redirect to '%.200s' does not resolve: %s",
+                       current.c_str(), location.c_str(), error.c_str());
         return "";
     }
     return resolved;

@@ -11,11 +11,11 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
-#include "Tests/LogCapture.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
