@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/FormTextCodec.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -21,17 +22,6 @@ bool IsAlnum(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 [[noreturn]] void RaiseUriFormat(const std::string& message)
 {
     scripting::Raise(scripting::ExceptionNew(scripting::UriFormatException::ManagedClass(), message.c_str()));
@@ -44,30 +34,6 @@ std::string Text(scripting::String* text, const char* paramName)
     return NativeText(text);
 }
 } // namespace
-
-std::string DecodeUrlBytes(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t j = 0; j < bytes.size();)
-    {
-        if (bytes[j] == '+')
-        {
-            out += ' ';
-            ++j;
-        }
-        else if (bytes[j] == '%' && j + 2 < bytes.size())
-        {
-            const int high = HexDigit(bytes[j + 1]);
-            const int low = HexDigit(bytes[j + 2]);
-            out += (high < 0 || low < 0) ? '?' : static_cast<char>(high * 16 + low);
-            j += 3;
-        }
-        else
-            out += bytes[j++];
-    }
-    return out;
-}
 
 bool MatchesHostPattern(std::string_view text)
 {

@@ -26,9 +26,6 @@ inline constexpr const char* kArchiveScheme = "jar";
 // The host pattern reads at most this much of a text.
 inline constexpr std::size_t kHostPatternInputLimit = 2048;
 
-// "%XX" as its byte (two hex digits; other digits give '?'), '+' as a space; an escape within the
-// last two bytes stays as it is.
-std::string DecodeUrlBytes(std::string_view bytes);
 // True when the text is a host name or dotted address, an optional port, then '/', '?', '#' or the
 // end: an address written without its scheme.
 bool MatchesHostPattern(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.DurezWebRequestModule/FormTextCodec.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
