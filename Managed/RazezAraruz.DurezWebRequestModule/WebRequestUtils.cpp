@@ -22,6 +22,16 @@ bool IsAlnum(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The reference against the base, refused when the result is no URI itself ("//" against an http
+// base leaves no host).
+bool CombineChecked(const Uri& base, const Uri& reference, Uri& out, std::string& error)
+{
+    Uri combined = scripting::UriCombine(base, reference);
+    if (!scripting::UriTryParse(combined.AbsoluteText(), UriKind::Absolute, out, error))
+        return false;
+    return true;
+}
+
 [[noreturn]] void RaiseUriFormat(const std::string& message)
 {
     scripting::Raise(scripting::ExceptionNew(scripting::UriFormatException::ManagedClass(), message.c_str()));
@@ -90,7 +100,8 @@ bool TryResolveInitialUrl(std::string_view target, std::string_view localUrl, st
         Uri reference;
         if (!scripting::UriTryParse(text, UriKind::Relative, reference, error))
             return false;
-        targetUri = scripting::UriCombine(localUri, reference);
+        if (!CombineChecked(localUri, reference, targetUri, error))
+            return false;
         resolved = true;
         schemeWasAdded = true;
     }
@@ -106,12 +117,12 @@ bool TryResolveInitialUrl(std::string_view target, std::string_view localUrl, st
     {
         Uri reference;
         std::string combineError;
-        if (!scripting::UriTryParse(text, UriKind::RelativeOrAbsolute, reference, combineError))
+        if (!scripting::UriTryParse(text, UriKind::RelativeOrAbsolute, reference, combineError) ||
+            !CombineChecked(localUri, reference, targetUri, combineError))
         {
             error = firstError.empty() ? combineError : firstError;
             return false;
         }
-        targetUri = scripting::UriCombine(localUri, reference);
         schemeWasAdded = true;
     }
     out = UriToRequestString(targetUri, text, schemeWasAdded);

@@ -320,6 +320,9 @@ std::string Uri::AbsoluteText() const
         out += JoinAuthority(*this);
     if (hasAuthority && path.empty() && IsHierarchical(scheme))
         out += '/';
+    // A path starting with "//" without an authority would read back as one.
+    if (!hasAuthority && path.starts_with("//"))
+        out += "/.";
     out += PathAndQuery();
     out += FragmentText();
     return out;
@@ -495,7 +498,12 @@ bool UriResolveRedirect(std::string_view baseUrl, std::string_view location, std
     Uri base;
     if (!UriTryParse(baseUrl, UriKind::Absolute, base, error))
         return false;
-    out = UriCombine(base, target).AbsoluteText();
+    const std::string combined = UriCombine(base, target).AbsoluteText();
+    // A combination can lose what the scheme needs ("//" against an http base has no host).
+    Uri check;
+    if (!UriTryParse(combined, UriKind::Absolute, check, error))
+        return false;
+    out = combined;
     return true;
 }
 

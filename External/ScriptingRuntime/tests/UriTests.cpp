@@ -57,6 +57,8 @@ TEST(Uri, AbsoluteTextsAreNormalised)
         {"file:///var/data/a.txt", "file:///var/data/a.txt"},
         {"mailto:someone@example.com", "mailto:someone@example.com"},
         {"jar:file:///a.apk!/b", "jar:file:///a.apk!/b"},
+        {"x:/.//y", "x:/.//y"},
+        {"x:/a/..//y", "x:/.//y"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Absolute(c.text), c.expected) << c.text;

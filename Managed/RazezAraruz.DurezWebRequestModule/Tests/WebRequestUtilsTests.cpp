@@ -90,6 +90,8 @@ TEST_F(WebRequestUtilsTest, RedirectsResolveAgainstTheCurrentAddress)
         {"http://host/", "//ho st/x", kBadHost},
         {"http://host/", "http://host:70000/", kBadPort},
         {"no base", "relative", "raise:Invalid URI: The format of the URI could not be determined."},
+        {"http://host/a", "//", kBadHost},
+        {"file:///a/b", "//", "file:///"},
         {"no base", "https://absolute.example/x", "https://absolute.example/x"},
     };
     for (const Case& c : cases)
@@ -132,6 +134,8 @@ TEST_F(WebRequestUtilsTest, ScriptAddressesResolveAgainstTheLocalBase)
         {"http:x", kBadHost},
         {"http://ho st/", kBadHost},
         {"localhost:99999/x", kBadPort},
+        {"//", kBadHost},
+        {"///x", kBadHost},
     };
     for (const Case& c : cases)
         EXPECT_EQ(
