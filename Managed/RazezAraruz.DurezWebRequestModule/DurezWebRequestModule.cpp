@@ -181,6 +181,9 @@ DurezWebRequest* DurezWebRequest::New(scripting::String* url, scripting::String*
         scripting::RaiseArgumentNull("url");
     auto* request = static_cast<DurezWebRequest*>(scripting::ObjectNew(ManagedClass()));
     request->m_Ptr = s_Create();
+    request->m_OwnsCertificateHandler = true;
+    request->m_OwnsDownloadHandler = true;
+    request->m_OwnsUploadHandler = true;
     request->set_url(url);
     request->set_method(method);
     return request;
@@ -230,12 +233,43 @@ void DurezWebRequest::Abort()
         s_Abort(this);
 }
 
+RazezAraruz::Networking::CertificateHandler* DurezWebRequest::get_certificateHandler()
+{
+    return m_CertificateHandler;
+}
+bool DurezWebRequest::get_ownsCertificateHandler()
+{
+    return m_OwnsCertificateHandler;
+}
+void DurezWebRequest::set_ownsCertificateHandler(bool owns)
+{
+    m_OwnsCertificateHandler = owns;
+}
+bool DurezWebRequest::get_ownsDownloadHandler()
+{
+    return m_OwnsDownloadHandler;
+}
+void DurezWebRequest::set_ownsDownloadHandler(bool owns)
+{
+    m_OwnsDownloadHandler = owns;
+}
+bool DurezWebRequest::get_ownsUploadHandler()
+{
+    return m_OwnsUploadHandler;
+}
+void DurezWebRequest::set_ownsUploadHandler(bool owns)
+{
+    m_OwnsUploadHandler = owns;
+}
+
 void DurezWebRequest::Dispose()
 {
-    if (m_DownloadHandler != nullptr)
+    if (m_OwnsDownloadHandler && m_DownloadHandler != nullptr)
         m_DownloadHandler->Dispose();
-    if (m_UploadHandler != nullptr)
+    if (m_OwnsUploadHandler && m_UploadHandler != nullptr)
         m_UploadHandler->Dispose();
+    if (m_OwnsCertificateHandler && m_CertificateHandler != nullptr)
+        m_CertificateHandler->Dispose();
     Abort();
     Finalize();
     if (DurezWebRequestAsyncOperation* operation = m_AsyncOperation)
