@@ -2,11 +2,15 @@
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebTextEncoding.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -85,7 +89,34 @@ scripting::Array* DownloadHandler::get_data()
 
 scripting::String* DownloadHandler::get_text()
 {
-    return scripting::Utf8GetString(get_data());
+    return get_contentText();
+}
+
+scripting::Array* DownloadHandler::get_content()
+{
+    return get_data();
+}
+
+scripting::String* DownloadHandler::get_contentText()
+{
+    scripting::Array* bytes = get_data();
+    std::size_t length = 0;
+    const std::uint8_t* data = ByteArrayView(bytes, length);
+    if (length == 0)
+        return scripting::StringNew("");
+    const std::string_view view(reinterpret_cast<const char*>(data), length);
+    const std::string charset = CharsetOfContentType(NativeText(GetContentType()));
+    std::u16string units;
+    std::string error;
+    if (!DecodeText(charset, view, units, error))
+    {
+        char warning[512];
+        std::snprintf(warning, sizeof warning, kUnsupportedEncodingWarningFormat, charset.substr(0, 200).c_str(),
+                      error.substr(0, 250).c_str());
+        Debug::LogWarning(scripting::StringNew(warning));
+        DecodeText("utf-8", view, units, error);
+    }
+    return scripting::StringNewUtf16(units.data(), units.size());
 }
 
 void DownloadHandler::Dispose()

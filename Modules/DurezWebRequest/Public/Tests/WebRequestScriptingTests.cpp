@@ -257,5 +257,42 @@ TEST_F(WebRequestScriptingTest, AddressesAndRedirectsResolveThroughTheManagedMod
         request->Dispose();
     }
 }
+// A body's text is decoded in the charset its Content-Type names; an encoding the module cannot read
+// gives one warning and UTF-8.
+TEST_F(WebRequestScriptingTest, TheBodysTextFollowsItsCharset)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        const char* contentType;
+        const char* body;
+        const char* text; // UTF-8
+        bool warned;
+    };
+    const Case cases[] = {
+        {"text/plain; charset=\"ISO-8859-1\"; format=flowed", "caf\xE9", "caf\xC3\xA9", false},
+        {"text/plain; Charset = 'us-ascii'", "caf\xE9", "caf?", false},
+        {"text/plain", "caf\xC3\xA9", "caf\xC3\xA9", false},
+        {"text/plain; charset=x-unknown", "caf\xC3\xA9", "caf\xC3\xA9", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.contentType);
+        transport.Clear();
+        transport.Queue({200, c.body, {{"Content-Type", c.contentType}}, {}});
+        LogCapture capture;
+        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/text"));
+        request->SendWebRequest();
+        for (int i = 0; i < 20 && !request->get_isDone(); ++i)
+            DurezWebRequestUpdate();
+        ASSERT_TRUE(request->get_isDone());
+        EXPECT_EQ(Text(request->get_downloadHandler()->get_contentText()), c.text);
+        EXPECT_EQ(Text(request->get_downloadHandler()->get_content()), c.body);
+        EXPECT_EQ(capture.Count("Unsupported encoding 'x-unknown' ('x-unknown' is not a supported encoding "
+                                "name.); decoding as UTF-8."),
+                  c.warned ? 1u : 0u);
+        request->Dispose();
+    }
+}
 } // namespace
 } // namespace enginetests
