@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <string>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -257,6 +261,68 @@ TEST_F(WebRequestScriptingTest, AddressesAndRedirectsResolveThroughTheManagedMod
         request->Dispose();
     }
 }
+// With a background queue the redirect's resolution runs on a worker, attached to the domain the
+// request captured, and reaches the managed module there.
+TEST_F(WebRequestScriptingTest, ARedirectResolvesOnAWorkerThroughTheManagedModule)
+{
+    ExemptMemoryLabelFromThisTest(kMemScriptManager);
+    ASSERT_NE(GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo, nullptr);
+    JobSystemCreateWithWorkers(2);
+    ASSERT_NE(GetBackgroundJobQueue(), nullptr);
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        const char* location;
+        const char* next; // null: refused
+    };
+    const Case cases[] = {
+        {"../c?x=1", "https://saves.example/a/c?x=1"},
+        {"http://ho st/", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        transport.Clear();
+        WebTransportAnswer redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", c.location}};
+        transport.Queue(redirect);
+        transport.Queue({200, "moved here", {}, {}});
+        LogCapture capture;
+        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/a/b/page"));
+        request->SendWebRequest();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!request->get_isDone() && std::chrono::steady_clock::now() < deadline)
+        {
+            RunMainThreadCallbacks(GetBackgroundJobQueue());
+            DurezWebRequestUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(request->get_isDone());
+        if (c.next == nullptr)
+        {
+            EXPECT_TRUE(request->get_isNetworkError());
+            EXPECT_TRUE(capture.Contains("DurezWebRequest redirect failed: "));
+        }
+        else
+        {
+            EXPECT_EQ(request->get_error(), nullptr) << Text(request->get_error());
+            EXPECT_EQ(Text(request->get_url()), c.next);
+        }
+        request->Dispose();
+    }
+    // Let every request go before the queue does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (DurezWebRequestManagerLiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        RunMainThreadCallbacks(GetBackgroundJobQueue());
+        DurezWebRequestUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(DurezWebRequestManagerLiveCount(), 0u);
+    JobSystemDestroy();
+}
+
 // A body's text is decoded in the charset its Content-Type names; an encoding the module cannot read
 // gives one warning and UTF-8.
 TEST_F(WebRequestScriptingTest, TheBodysTextFollowsItsCharset)
