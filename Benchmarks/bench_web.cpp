@@ -14,6 +14,8 @@
 //                   managed request sent over the web connection, the coroutine run to its end);
 //                   CurlEasyPost is curl_easy_perform posting the same form's bytes and content type,
 //                   taken from the engine's first upload
+//   UrlEncode4K     form-data escaping of 4 KiB of mixed bytes: Engine is the form codec's
+//                   EncodeDataBytes; CurlEscape is curl_easy_escape of the same bytes (CPU time)
 // Wall-clock time (the work runs on other threads). Each exchange opens one connection, as the
 // servers close after one answer.
 #include <benchmark/benchmark.h>
@@ -32,6 +34,7 @@
 #include "Classes/Durez/WWWConnection.h"
 #include "Game/Save/Binary/WebTransfer/SaveKit2Web.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/FormTextCodec.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
@@ -363,6 +366,45 @@ BENCHMARK(BM_Download16M_CurlEasy)
     ->Name("Download16M/CurlEasy")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Form-data escaping of 4 KiB of mixed bytes (letters, digits, spaces, punctuation, UTF-8 and
+// controls): the form codec against libcurl's escaping of the same bytes.
+std::string MixedBytes4K()
+{
+    static const std::string pattern = "Name=Ann Smith&city=K\xC3\xB6ln; note: 100% ok~_-.\x01\t/?#[]";
+    std::string bytes;
+    while (bytes.size() < 4096)
+        bytes += pattern;
+    bytes.resize(4096);
+    return bytes;
+}
+
+void BM_UrlEncode4K_Engine(benchmark::State& state)
+{
+    const std::string bytes = MixedBytes4K();
+    for (auto _ : state)
+    {
+        std::string encoded = RazezAraruz::Networking::EncodeDataBytes(bytes);
+        benchmark::DoNotOptimize(encoded.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_UrlEncode4K_Engine)->Name("UrlEncode4K/Engine")->Unit(benchmark::kMicrosecond);
+
+void BM_UrlEncode4K_CurlEscape(benchmark::State& state)
+{
+    const std::string bytes = MixedBytes4K();
+    CURL* easy = curl_easy_init();
+    for (auto _ : state)
+    {
+        char* encoded = curl_easy_escape(easy, bytes.data(), static_cast<int>(bytes.size()));
+        benchmark::DoNotOptimize(encoded);
+        curl_free(encoded);
+    }
+    curl_easy_cleanup(easy);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_UrlEncode4K_CurlEscape)->Name("UrlEncode4K/CurlEscape")->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -433,7 +433,9 @@ engine_area(ManagedDurezWebRequestModule
     DIRS Managed/RazezAraruz.DurezWebRequestModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
-    TEST_DEPS Scripting)
+    TEST_DEPS Scripting
+    # the codec's escaping checked against libcurl's
+    TEST_LIBS CURL::libcurl)
 
 # The managed UI module "RazezAraruz.UIModule.dll" (CanvasGroup over its internal calls); an OBJECT
 # library like the core module, so its registrations are kept.

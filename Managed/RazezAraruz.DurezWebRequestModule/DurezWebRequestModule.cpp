@@ -2,9 +2,15 @@
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebTextEncoding.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -83,7 +89,34 @@ scripting::Array* DownloadHandler::get_data()
 
 scripting::String* DownloadHandler::get_text()
 {
-    return scripting::Utf8GetString(get_data());
+    return get_contentText();
+}
+
+scripting::Array* DownloadHandler::get_content()
+{
+    return get_data();
+}
+
+scripting::String* DownloadHandler::get_contentText()
+{
+    scripting::Array* bytes = get_data();
+    std::size_t length = 0;
+    const std::uint8_t* data = ByteArrayView(bytes, length);
+    if (length == 0)
+        return scripting::StringNew("");
+    const std::string_view view(reinterpret_cast<const char*>(data), length);
+    const std::string charset = CharsetOfContentType(NativeText(GetContentType()));
+    std::u16string units;
+    std::string error;
+    if (!DecodeText(charset, view, units, error))
+    {
+        char warning[512];
+        std::snprintf(warning, sizeof warning, kUnsupportedEncodingWarningFormat, charset.substr(0, 200).c_str(),
+                      error.substr(0, 250).c_str());
+        Debug::LogWarning(scripting::StringNew(warning));
+        DecodeText("utf-8", view, units, error);
+    }
+    return scripting::StringNewUtf16(units.data(), units.size());
 }
 
 void DownloadHandler::Dispose()
@@ -179,6 +212,9 @@ DurezWebRequest* DurezWebRequest::New(scripting::String* url, scripting::String*
         scripting::RaiseArgumentNull("url");
     auto* request = static_cast<DurezWebRequest*>(scripting::ObjectNew(ManagedClass()));
     request->m_Ptr = s_Create();
+    request->m_OwnsCertificateHandler = true;
+    request->m_OwnsDownloadHandler = true;
+    request->m_OwnsUploadHandler = true;
     request->set_url(url);
     request->set_method(method);
     return request;
@@ -228,12 +264,43 @@ void DurezWebRequest::Abort()
         s_Abort(this);
 }
 
+RazezAraruz::Networking::CertificateHandler* DurezWebRequest::get_certificateHandler()
+{
+    return m_CertificateHandler;
+}
+bool DurezWebRequest::get_ownsCertificateHandler()
+{
+    return m_OwnsCertificateHandler;
+}
+void DurezWebRequest::set_ownsCertificateHandler(bool owns)
+{
+    m_OwnsCertificateHandler = owns;
+}
+bool DurezWebRequest::get_ownsDownloadHandler()
+{
+    return m_OwnsDownloadHandler;
+}
+void DurezWebRequest::set_ownsDownloadHandler(bool owns)
+{
+    m_OwnsDownloadHandler = owns;
+}
+bool DurezWebRequest::get_ownsUploadHandler()
+{
+    return m_OwnsUploadHandler;
+}
+void DurezWebRequest::set_ownsUploadHandler(bool owns)
+{
+    m_OwnsUploadHandler = owns;
+}
+
 void DurezWebRequest::Dispose()
 {
-    if (m_DownloadHandler != nullptr)
+    if (m_OwnsDownloadHandler && m_DownloadHandler != nullptr)
         m_DownloadHandler->Dispose();
-    if (m_UploadHandler != nullptr)
+    if (m_OwnsUploadHandler && m_UploadHandler != nullptr)
         m_UploadHandler->Dispose();
+    if (m_OwnsCertificateHandler && m_CertificateHandler != nullptr)
+        m_CertificateHandler->Dispose();
     Abort();
     Finalize();
     if (DurezWebRequestAsyncOperation* operation = m_AsyncOperation)
@@ -253,8 +320,10 @@ void DurezWebRequest::Finalize()
 
 void DurezWebRequest::set_url(scripting::String* url)
 {
+    // Rooted paths, bare hosts and relative texts resolve against the local base first.
+    scripting::String* resolved = WebRequestUtils::ResolveInitialUrl(url, ManagedText(kLocalBaseUrl));
     GuardedSet(this, "The address of a web request cannot change once it was sent.",
-               [&] { return s_SetUrl(this, url); });
+               [&] { return s_SetUrl(this, resolved); });
 }
 
 void DurezWebRequest::set_method(scripting::String* method)

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingProxy.h"
 
@@ -489,6 +490,30 @@ void RemoteSettings_RemoteSettingsUpdated(bool wasLastUpdatedFromServer, Scripti
                      "RemoteSettingsUpdated", false,
                      [&](ScriptingArguments& arguments)
                      { ScriptingArgumentsAddBoolean(arguments, wasLastUpdatedFromServer); });
+}
+
+bool WebRequestUtils_RedirectTo(const core::string& currentUrl, const core::string& location,
+                                core::string& out, ScriptingExceptionPtr* exception)
+{
+    static std::atomic<uint32_t> logged{0};
+    ScriptingExceptionPtr raised = nullptr;
+    ScriptingInvocation invocation;
+    if (!PrepareInvokeOperation(invocation, GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo,
+                                &raised, DurezWebRequestTable::g_Module, logged, "RazezAraruzInternal",
+                                "WebRequestUtils", "RedirectTo"))
+        return false;
+    invocation.logException = exception == nullptr;
+    ScriptingArgumentsAddManagedObject(invocation.arguments,
+                                       NewManagedStringWithLength(currentUrl.data(), currentUrl.size()));
+    ScriptingArgumentsAddManagedObject(invocation.arguments,
+                                       NewManagedStringWithLength(location.data(), location.size()));
+    ScriptingObjectPtr result = ScriptingInvocationInvoke(invocation, &raised);
+    if (exception != nullptr)
+        *exception = raised;
+    if (raised != nullptr || result == nullptr)
+        return false;
+    ManagedStringToUtf8(out, reinterpret_cast<ScriptingStringPtr>(result));
+    return true;
 }
 
 const VideoScriptingClasses& GetVideoScriptingClassesStub()

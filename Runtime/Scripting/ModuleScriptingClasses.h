@@ -12,6 +12,7 @@
 
 #include "Runtime/Scripting/ScriptingClassTable.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/CoreString.h"
 
 #define PHYSICS_SCRIPTING_ROWS(CLASS, METHOD)                                                                \
     CLASS(Required, boxCollider, "RazezAraruz", "BoxCollider")                                               \
@@ -346,6 +347,12 @@ void RemoteSettings_RemoteSettingsUpdateCompleted(bool wasUpdatedFromServer, boo
                                                   ScriptingExceptionPtr* exception = nullptr);
 void RemoteSettings_RemoteSettingsUpdated(bool wasLastUpdatedFromServer,
                                           ScriptingExceptionPtr* exception = nullptr);
+// Where a redirect from `currentUrl` to the Location text `location` leads, as the web request module
+// resolves it: true with the new address in `out`; false when the method is missing (logged once) or
+// it raised (the exception through `exception`, else logged). Main thread or a thread attached to the
+// runtime.
+bool WebRequestUtils_RedirectTo(const core::string& currentUrl, const core::string& location,
+                                core::string& out, ScriptingExceptionPtr* exception = nullptr);
 
 // The forwarding entries other modules reach the video and XR tables through (the table, built on
 // first use).

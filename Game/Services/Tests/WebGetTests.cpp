@@ -195,6 +195,34 @@ TEST_F(WebGetTest, AnErrorStillCallsBackWithoutSuccess)
     WebGet::remove_RequestSucceeded(succeeded);
 }
 
+// Over the real connection: the text is decoded in the charset the answer names (spaces, quotes and
+// later parameters around it), and a relative redirect leads on from the address that answered.
+TEST_F(WebGetTest, TextsFollowTheirCharsetAndRelativeRedirectsLeadOn)
+{
+    LoopbackHttpServer server(
+        [](const LoopbackHttpRequest& request)
+        {
+            if (request.target == "/dir/moved")
+                return LoopbackHttpResponse{302, {{"Location", "latin?from=moved"}}, "moved"};
+            if (request.target.starts_with("/dir/latin"))
+                return LoopbackHttpResponse{
+                    200, {{"Content-Type", "text/plain; charset = \"ISO-8859-1\" ; format=flowed"}}, "caf\xE9"};
+            return LoopbackHttpResponse{200, {{"Content-Type", "text/plain;CHARSET='us-ascii'"}}, "caf\xE9"};
+        });
+    WebGet::Get(scripting::StringNew(server.Url("/dir/moved").c_str()), Callback());
+    WebGet::Get(scripting::StringNew(server.Url("/ascii").c_str()), Callback());
+    RunUntilCalledBack(2);
+    std::vector<std::string> texts = g_Received.texts;
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"caf?", "caf\xC3\xA9"}));
+    EXPECT_EQ(g_Received.errors, (std::vector<std::string>{"(none)", "(none)"}));
+    std::vector<std::string> targets;
+    for (const LoopbackHttpRequest& seen : server.Requests())
+        targets.push_back(seen.target);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/ascii", "/dir/latin?from=moved", "/dir/moved"}));
+}
+
 TEST_F(WebGetTest, ANullCallbackIsRefusedAtGet)
 {
     std::string raised;

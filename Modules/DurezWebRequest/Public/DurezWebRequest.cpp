@@ -18,8 +18,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "ScriptingRuntime/Uri.h"
 
 namespace
 {
@@ -56,6 +59,40 @@ void AttachHandler(Handler*& slot, Handler* handler)
 }
 
 const std::vector<uint8_t> kNoUploadData;
+
+// Where a redirect leads: the managed module's WebRequestUtils.RedirectTo when the request captured a
+// domain and the module's table is built (this thread attached to the domain for the call), else the
+// class library's URIs with the same rule (a step never builds the table: that is the main thread's).
+// A resolution that fails is logged and gives the empty address, which the caller refuses.
+std::string ResolveRedirectLocation(ScriptingDomainPtr domain, const std::string& current,
+                                    const std::string& location)
+{
+    if (domain != nullptr && IsScriptingRuntimeStarted() &&
+        GetScriptingClassTableIfBuilt(GetDurezWebRequestScriptingClassesModule()) != nullptr)
+    {
+        ScriptingThreadAttachScope attach(domain);
+        core::string resolved;
+        ScriptingExceptionPtr exception = nullptr;
+        if (WebRequestUtils_RedirectTo(core::string(current.data(), current.size()),
+                                       core::string(location.data(), location.size()), resolved, &exception))
+            return std::string(resolved.data(), resolved.size());
+        if (exception != nullptr)
+        {
+            LogManagedException(exception, 0, "DurezWebRequest redirect failed: ");
+            return "";
+        }
+        // The module is not loaded: resolve here.
+    }
+    std::string resolved;
+    std::string error;
+    if (!scripting::UriResolveRedirect(current, location, resolved, error))
+    {
+        ErrorStringMsg("Web request to '%.200s': the redirect to '%.200s' does not resolve: %s",
+                       current.c_str(), location.c_str(), error.c_str());
+        return "";
+    }
+    return resolved;
+}
 
 // The scheme before the first ':' in lower case; "" when there is none.
 std::string SchemeOf(const std::string& url)
@@ -605,6 +642,12 @@ void DurezWebRequest::StepHandleResponse()
     }
     else
     {
+        std::string current;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            current = m_Url;
+        }
+        location = ResolveRedirectLocation(m_Domain, current, *location);
         const std::string scheme = SchemeOf(*location);
         if ((scheme != "http" && scheme != "https") || location->size() > kMaxWebRequestUrlBytes ||
             location->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)

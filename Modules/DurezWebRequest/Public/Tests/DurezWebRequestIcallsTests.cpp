@@ -375,6 +375,47 @@ TEST_F(DurezWebRequestIcallsTest, ARequestRunsEndToEndWithARawUploadAndABufferDo
                           scripting::InvalidOperationException::ManagedClass()));
 }
 
+// Disposing a request disposes only the handlers it owns (each owned when it is made); the fields
+// keep their references either way.
+TEST_F(DurezWebRequestIcallsTest, DisposingARequestDisposesOnlyTheHandlersItOwns)
+{
+    const struct
+    {
+        bool ownsDownload;
+        bool ownsUpload;
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.ownsDownload) + std::to_string(c.ownsUpload));
+        Request request = DurezWebRequest::New(S("https://saves.example/slot/1"), S("PUT"));
+        EXPECT_TRUE(request->get_ownsDownloadHandler());
+        EXPECT_TRUE(request->get_ownsUploadHandler());
+        EXPECT_TRUE(request->get_ownsCertificateHandler());
+        EXPECT_EQ(request->get_certificateHandler(), nullptr) << "nothing sets one";
+        auto* upload = UploadHandlerRaw::New(Bytes("abc"));
+        auto* download = DownloadHandlerBuffer::New();
+        request->set_uploadHandler(upload);
+        request->set_downloadHandler(download);
+        request->set_ownsDownloadHandler(c.ownsDownload);
+        request->set_ownsUploadHandler(c.ownsUpload);
+        EXPECT_EQ(request->get_ownsDownloadHandler(), c.ownsDownload);
+        EXPECT_EQ(request->get_ownsUploadHandler(), c.ownsUpload);
+        request->Dispose();
+        request->Dispose();
+        EXPECT_EQ(request->get_downloadHandler(), download);
+        EXPECT_EQ(request->get_uploadHandler(), upload);
+        EXPECT_EQ(download->m_Ptr == nullptr, c.ownsDownload);
+        EXPECT_EQ(upload->m_Ptr == nullptr, c.ownsUpload);
+        scripting::Exception* read = CatchManaged([&] { download->get_data(); });
+        if (c.ownsDownload)
+            EXPECT_TRUE(IsOfClass(read, scripting::InvalidOperationException::ManagedClass()));
+        else
+            EXPECT_EQ(read, nullptr) << "a handler the request does not own stays usable";
+        download->Dispose();
+        upload->Dispose();
+    }
+}
+
 // An address the engine refuses when the request starts is not a false success and raises nothing:
 // the operation is still answered and completes with the refusal as the request's network error.
 TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetworkError)
@@ -386,7 +427,8 @@ TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetwo
     } cases[] = {
         {"https://saves.example/", 4}, // no transport installed: "Unsupported Protocol"
         {"ftp://saves.example/", 4},
-        {"no scheme at all", 5}, // "Malformed URL"
+        {"no scheme at all", 4}, // resolved against the local base: "http://localhost/no%20scheme%20at%20all"
+        {"", 5},                 // "Malformed URL"
     };
     for (const auto& c : cases)
     {

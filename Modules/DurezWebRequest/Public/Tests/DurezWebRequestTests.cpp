@@ -540,7 +540,8 @@ TEST_F(WebRequestTest, RedirectsWithoutAUsableLocationEndTheRequest)
         {Redirect(302, fileLocation.c_str()), WebErrorCode::kMalformedUrl, 302, 1, ""},
         {Redirect(307, "ftp://saves.example/x"), WebErrorCode::kMalformedUrl, 307, 1, ""},
         {Redirect(308, "data:text/plain,hello"), WebErrorCode::kMalformedUrl, 308, 1, ""},
-        {Redirect(303, "/relative"), WebErrorCode::kMalformedUrl, 303, 1, ""},
+        {Redirect(303, "/relative"), WebErrorCode::kOk, 200, 2, "final"},
+        {Redirect(303, "http://ho st/"), WebErrorCode::kMalformedUrl, 303, 1, ""},
         {Redirect(304, "https://saves.example/not-a-redirect"), WebErrorCode::kOk, 304, 1, "redirect body"},
     };
     for (const Case& c : cases)
@@ -562,6 +563,51 @@ TEST_F(WebRequestTest, RedirectsWithoutAUsableLocationEndTheRequest)
         {
             EXPECT_TRUE(capture.Contains(GetWebErrorString(c.error))) << "the refusal is logged";
         }
+    }
+}
+
+// A Location is resolved against the address of the hop that answered; one that makes no URI is
+// logged and ends the request with 5.
+TEST_F(WebRequestTest, RedirectLocationsResolveAgainstTheCurrentAddress)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        const char* location;
+        const char* next; // null: refused
+    };
+    const Case cases[] = {
+        {"/root?x=1", "https://saves.example:8443/root?x=1"},
+        {"sibling", "https://saves.example:8443/dir/sibling"},
+        {"../up/./x#f", "https://saves.example:8443/up/x#f"},
+        {"?q=2", "https://saves.example:8443/dir/first?q=2"},
+        {"//mirror.example/p", "https://mirror.example/p"},
+        {"HTTP://Other.Example:80/a b", "http://other.example/a%20b"},
+        {"http://ho st/", nullptr},
+        {"//ho st/x", nullptr},
+        {"https://saves.example:99999/", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        transport.Clear();
+        transport.Queue(Redirect(302, c.location));
+        transport.Queue({200, "final", {}, {}});
+        RequestRef request("https://saves.example:8443/dir/first?q=1");
+        LogCapture capture;
+        ASSERT_TRUE(request->Send());
+        ASSERT_TRUE(UpdateUntilDone(*request.request));
+        if (c.next == nullptr)
+        {
+            EXPECT_EQ(request->GetError(), WebErrorCode::kMalformedUrl);
+            EXPECT_EQ(transport.Requests().size(), 1u);
+            EXPECT_TRUE(capture.Contains("does not resolve: Invalid URI:")) << "the reason is logged";
+            continue;
+        }
+        EXPECT_EQ(request->GetError(), WebErrorCode::kOk) << request->GetErrorText();
+        ASSERT_EQ(transport.Requests().size(), 2u);
+        EXPECT_EQ(transport.Requests()[1].url, c.next);
+        EXPECT_EQ(request->GetUrl(), c.next);
     }
 }
 

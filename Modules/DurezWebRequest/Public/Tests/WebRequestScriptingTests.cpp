@@ -4,16 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <string>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
@@ -191,6 +197,168 @@ TEST_F(WebRequestScriptingTest, DisposingARunningRequestAbortsIt)
     DurezWebRequestUpdate();
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u) << "aborted, then completed";
     EXPECT_NE(CatchManaged([&] { operation->get_isDone(); }), nullptr) << "the operation went with it";
+}
+// A script's address resolves against the local base before the engine sees it, and a redirect's
+// Location is resolved by the managed module: relative locations lead on from the current address,
+// and one that makes no URI is logged with the managed exception and ends the request with 5.
+TEST_F(WebRequestScriptingTest, AddressesAndRedirectsResolveThroughTheManagedModule)
+{
+    // The module's table, as the player builds it before any request runs (kept for the process).
+    ExemptMemoryLabelFromThisTest(kMemScriptManager);
+    ASSERT_NE(GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo, nullptr);
+    ScopedWebTransport installed(transport);
+
+    DurezWebRequest* rooted = DurezWebRequest::Get(S("/saves/slot 1"));
+    EXPECT_EQ(Text(rooted->get_url()), "http://localhost/saves/slot%201");
+    rooted->Dispose();
+    DurezWebRequest* bare = DurezWebRequest::Get(S("127.0.0.1:8080/x"));
+    EXPECT_EQ(Text(bare->get_url()), "http://127.0.0.1:8080/x");
+    bare->Dispose();
+    EXPECT_NE(CatchManaged([&] { DurezWebRequest::Get(S("http://ho st/")); }), nullptr)
+        << "an address that makes no URI raises";
+
+    struct Case
+    {
+        const char* location;
+        const char* next; // null: refused
+    };
+    const Case cases[] = {
+        {"../c?x=1", "https://saves.example/a/c?x=1"},
+        {"/top", "https://saves.example/top"},
+        {"https://other.example", "https://other.example/"},
+        {"http://ho st/", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        transport.Clear();
+        WebTransportAnswer redirect;
+        redirect.status = 301;
+        redirect.headers = {{"Location", c.location}};
+        transport.Queue(redirect);
+        transport.Queue({200, "moved here", {}, {}});
+        LogCapture capture;
+        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/a/b/page"));
+        request->SendWebRequest();
+        for (int i = 0; i < 20 && !request->get_isDone(); ++i)
+            DurezWebRequestUpdate();
+        ASSERT_TRUE(request->get_isDone());
+        if (c.next == nullptr)
+        {
+            EXPECT_TRUE(request->get_isNetworkError());
+            EXPECT_EQ(transport.Requests().size(), 1u);
+            EXPECT_TRUE(capture.Contains("DurezWebRequest redirect failed: "));
+            EXPECT_TRUE(capture.Contains("Invalid URI: The hostname could not be parsed."));
+        }
+        else
+        {
+            EXPECT_EQ(request->get_error(), nullptr) << Text(request->get_error());
+            ASSERT_EQ(transport.Requests().size(), 2u);
+            EXPECT_EQ(transport.Requests()[1].url, c.next);
+            EXPECT_EQ(Text(request->get_url()), c.next);
+            EXPECT_EQ(Text(request->get_downloadHandler()->get_text()), "moved here");
+        }
+        request->Dispose();
+    }
+}
+// With a background queue the redirect's resolution runs on a worker, attached to the domain the
+// request captured, and reaches the managed module there.
+TEST_F(WebRequestScriptingTest, ARedirectResolvesOnAWorkerThroughTheManagedModule)
+{
+    ExemptMemoryLabelFromThisTest(kMemScriptManager);
+    ASSERT_NE(GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo, nullptr);
+    JobSystemCreateWithWorkers(2);
+    ASSERT_NE(GetBackgroundJobQueue(), nullptr);
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        const char* location;
+        const char* next; // null: refused
+    };
+    const Case cases[] = {
+        {"../c?x=1", "https://saves.example/a/c?x=1"},
+        {"http://ho st/", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        transport.Clear();
+        WebTransportAnswer redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", c.location}};
+        transport.Queue(redirect);
+        transport.Queue({200, "moved here", {}, {}});
+        LogCapture capture;
+        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/a/b/page"));
+        request->SendWebRequest();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!request->get_isDone() && std::chrono::steady_clock::now() < deadline)
+        {
+            RunMainThreadCallbacks(GetBackgroundJobQueue());
+            DurezWebRequestUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(request->get_isDone());
+        if (c.next == nullptr)
+        {
+            EXPECT_TRUE(request->get_isNetworkError());
+            EXPECT_TRUE(capture.Contains("DurezWebRequest redirect failed: "));
+        }
+        else
+        {
+            EXPECT_EQ(request->get_error(), nullptr) << Text(request->get_error());
+            EXPECT_EQ(Text(request->get_url()), c.next);
+        }
+        request->Dispose();
+    }
+    // Let every request go before the queue does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (DurezWebRequestManagerLiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        RunMainThreadCallbacks(GetBackgroundJobQueue());
+        DurezWebRequestUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(DurezWebRequestManagerLiveCount(), 0u);
+    JobSystemDestroy();
+}
+
+// A body's text is decoded in the charset its Content-Type names; an encoding the module cannot read
+// gives one warning and UTF-8.
+TEST_F(WebRequestScriptingTest, TheBodysTextFollowsItsCharset)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        const char* contentType;
+        const char* body;
+        const char* text; // UTF-8
+        bool warned;
+    };
+    const Case cases[] = {
+        {"text/plain; charset=\"ISO-8859-1\"; format=flowed", "caf\xE9", "caf\xC3\xA9", false},
+        {"text/plain; Charset = 'us-ascii'", "caf\xE9", "caf?", false},
+        {"text/plain", "caf\xC3\xA9", "caf\xC3\xA9", false},
+        {"text/plain; charset=x-unknown", "caf\xC3\xA9", "caf\xC3\xA9", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.contentType);
+        transport.Clear();
+        transport.Queue({200, c.body, {{"Content-Type", c.contentType}}, {}});
+        LogCapture capture;
+        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/text"));
+        request->SendWebRequest();
+        for (int i = 0; i < 20 && !request->get_isDone(); ++i)
+            DurezWebRequestUpdate();
+        ASSERT_TRUE(request->get_isDone());
+        EXPECT_EQ(Text(request->get_downloadHandler()->get_contentText()), c.text);
+        EXPECT_EQ(Text(request->get_downloadHandler()->get_content()), c.body);
+        EXPECT_EQ(capture.Count("Unsupported encoding 'x-unknown' ('x-unknown' is not a supported encoding "
+                                "name.); decoding as UTF-8."),
+                  c.warned ? 1u : 0u);
+        request->Dispose();
+    }
 }
 } // namespace
 } // namespace enginetests
