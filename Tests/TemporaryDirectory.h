@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory under /tmp for one test, removed with everything in it when the object goes.
+// A fresh directory under /tmp (or under the folder given) for one test, removed with everything in
+// it when the object goes.
 // Write puts a file with the given bytes into it and returns the file's path. UseAsUserFolders
 // points the process's user data and cache folders (and those of the processes it starts) into it
 // until the object goes, when the folders named before come back.
@@ -12,9 +13,9 @@
 class TemporaryDirectory
 {
 public:
-    explicit TemporaryDirectory(const char* prefix = "engine-test")
+    explicit TemporaryDirectory(const char* prefix = "engine-test", const char* under = "/tmp")
     {
-        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+        std::string pattern = std::string(under) + "/" + prefix + "-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr)
             m_Path = pattern;
     }

@@ -16,6 +16,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
+#include "Tests/TestFolders.h"
 
 int main(int argc, char** argv)
 {
@@ -30,8 +31,14 @@ int main(int argc, char** argv)
         else if (home != nullptr && home[0] == '/')
             ::setenv("MESA_SHADER_CACHE_DIR", (std::string(home) + "/.cache/mesa_shader_cache").c_str(), 0);
     }
-    // Removed by its destructor when the process exits.
-    static TemporaryDirectory s_UserFolders("vantorel-tests");
+    // Removed by its destructor when the process exits. A run of a test program that a test starts
+    // (a fresh-process check, a death test) leaves by _Exit, where no destructor runs: its folder is
+    // made inside the folder of the run that started it (kTestFoldersVariable), which goes with it.
+    const char* outer = std::getenv(kTestFoldersVariable);
+    static TemporaryDirectory s_UserFolders("vantorel-tests",
+                                            outer != nullptr && outer[0] == '/' ? outer : "/tmp");
+    if (outer == nullptr && !s_UserFolders.Path().empty())
+        ::setenv(kTestFoldersVariable, s_UserFolders.Path().c_str(), 1);
     s_UserFolders.UseAsUserFolders();
     MemoryManagerAttachThread(0x100000);
     if (IsHostBackendLinked(kHeadlessHostBackend))

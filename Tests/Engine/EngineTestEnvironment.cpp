@@ -126,12 +126,14 @@ void WarmUpAssemblyMetadata(const char* fileName)
 
 // Before each memory-label snapshot (called by the listener from frames that hold saved registers
 // only): what the test left for the collector goes, with its finalisers and the native memory they
-// release. The dead stack below is cleared first, so no stale copy of a pointer from the test's
-// frames keeps an object for the next test to see freed.
+// release. The dead stack below is cleared first and the collection runs with the registers cleared,
+// so no stale copy of a pointer from the test's frames or from a register the code on the way here
+// never wrote again keeps an object for the next test to see freed (the input field's tests left
+// their last field, and its event's native record, alive so).
 void SettleManagedGarbage()
 {
     ClobberDeadStack();
-    scripting::CollectGarbage();
+    CallWithScrubbedRegisters(&scripting::CollectGarbage);
     scripting::FinalizersRun();
 }
 

@@ -24,6 +24,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/Guid.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -874,6 +875,10 @@ TEST_F(ApplicationServices, NotificationFinalisersReleaseTheirHandlesThroughTheH
     remote->m_Ptr = reinterpret_cast<void*>(std::uintptr_t{0x4560});
     local->Finalize();
     remote->Finalize();
+    // Their finalisers have run: the collector must not run them again on the same pointers (it
+    // would, in whichever later test collects the two, and record the releases there).
+    scripting::GCSuppressFinalize(local);
+    scripting::GCSuppressFinalize(remote);
     EXPECT_EQ(Record().calls, (std::vector<std::string>{"local " + std::to_string(0x1230),
                                                         "remote " + std::to_string(0x4560)}));
 }

@@ -85,13 +85,14 @@ public:
     }
     // Drops the lines and their memory (tests leave no native memory behind).
     static void Release() { std::vector<LogLine>().swap(Lines()); }
-    // Whether a log call reaches the recorder (clears the lines).
+    // Whether a log call reaches the recorder (drops the lines and their memory, so the probe leaves
+    // no block behind for a later test to give back).
     static bool Active()
     {
         Lines().clear();
         RazezAraruz::Debug::Log(scripting::StringNew("probe"));
         const bool active = Lines().size() == 1 && Lines().front().message == "probe";
-        Lines().clear();
+        Release();
         return active;
     }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -22,6 +23,7 @@
 #include "Managed/RazezAraruz.CoreModule/Tests/RecordingNatives.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -248,6 +250,13 @@ protected:
         InstallNatives();
         g_Recorded = Recorded{};
     }
+    void TearDown() override
+    {
+        // What the natives and the log recorder kept goes back here, not in whichever test next
+        // empties them (which would then end with a block fewer than it started with).
+        g_Recorded = Recorded{};
+        LogRecorder::Release();
+    }
 };
 
 TEST_F(RenderingTest, AMaterialsVectorsLiveInItsColourStorage)
@@ -426,9 +435,23 @@ TEST_F(RenderingTest, AFinalisedBufferWarnsOnceAndIsReleased)
     EXPECT_TRUE(LogRecorder::Lines().empty());
 }
 
-__attribute__((noinline)) void LeakBuffer()
+// Makes a buffer nobody holds on a thread of its own, which then leaves the runtime and ends: the
+// collector scans only the stacks and registers of attached threads, so no stale copy of the
+// buffer's address outlives the maker (a buffer made on the main thread can stay reachable from a
+// dead frame or a saved register the test cannot clear). Returns a weak handle to the buffer, which
+// reads null once the collector has found it unreachable and does not keep it alive.
+scripting::GCHandle LeakBufferOnAThreadThatEnds()
 {
-    ComputeBuffer::New(2, 4);
+    scripting::GCHandle weak = scripting::kInvalidGCHandle;
+    std::thread maker(
+        [&weak]
+        {
+            scripting::ThreadAttach(scripting::DomainGet());
+            weak = scripting::GCHandleNewWeak(ComputeBuffer::New(2, 4), false);
+            scripting::ThreadDetach();
+        });
+    maker.join();
+    return weak;
 }
 
 // The same through the collector: a buffer nobody holds is finalised on the main thread.
@@ -436,8 +459,11 @@ TEST_F(RenderingTest, ACollectedBufferIsReleasedByItsFinaliser)
 {
     if (!scripting::CollectionEnabled())
         GTEST_SKIP() << "collection is disabled in this build";
+    const bool logging = LogRecorder::Active();
     scripting::FinalizersRun();
-    LeakBuffer();
+    const scripting::GCHandle weak = LeakBufferOnAThreadThatEnds();
+    ASSERT_NE(weak, scripting::kInvalidGCHandle);
+    ASSERT_EQ(g_Recorded.initialisedBuffers, 1);
     for (int attempt = 0; attempt < 8 && g_Recorded.destroyedBuffers == 0; ++attempt)
     {
         ClobberDeadStack();
@@ -445,8 +471,24 @@ TEST_F(RenderingTest, ACollectedBufferIsReleasedByItsFinaliser)
         scripting::FinalizersRun();
     }
     if (g_Recorded.destroyedBuffers == 0)
-        GTEST_SKIP() << "a stale stack word kept the buffer alive";
+    {
+        // Some other word the collector cannot tell from a reference (a number in the data, say)
+        // still matches the buffer: release it here, so no later test finalises it.
+        auto* kept = static_cast<ComputeBuffer*>(scripting::GCHandleGetTarget(weak));
+        scripting::GCHandleFree(weak);
+        ASSERT_NE(kept, nullptr) << "a buffer not destroyed is still reachable";
+        kept->Release();
+        GTEST_SKIP() << "a word the collector scans still matched the buffer";
+    }
+    EXPECT_EQ(scripting::GCHandleGetTarget(weak), nullptr) << "the collected buffer reads null";
+    scripting::GCHandleFree(weak);
     EXPECT_EQ(g_Recorded.destroyedBuffers, 1);
+    if (logging)
+    {
+        ASSERT_EQ(LogRecorder::Lines().size(), 1u);
+        EXPECT_EQ(LogRecorder::Lines()[0].type, LogType::Warning);
+        EXPECT_EQ(LogRecorder::Lines()[0].message, kComputeBufferLeakWarning);
+    }
 }
 
 TEST_F(RenderingTest, MembersWithoutNativesRaiseMissingMethod)
