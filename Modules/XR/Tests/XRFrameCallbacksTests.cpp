@@ -172,12 +172,14 @@ TEST_F(XRFrameCallbacksTest, RemovalInsideACallKeepsThePassGoing)
 {
     XRFrameCallbacks& hub = XRFrameCallbacks::Get();
     Recorder self{"self"};
+    // The input registry, once another test has made it, keeps its own entry for the process.
+    const size_t before = hub.onUpdate.Count();
     ASSERT_TRUE(XRFrameCallbacks::Register(hub.onUpdate, &Record, &recorders[0]));
     ASSERT_TRUE(XRFrameCallbacks::Register(hub.onUpdate, &RemoveSelf, &self));
     ASSERT_TRUE(XRFrameCallbacks::Register(hub.onUpdate, &Record, &recorders[1]));
     XRFrameCallbacks::Update();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"earlyFirst", "self", "early"}));
-    EXPECT_EQ(hub.onUpdate.Count(), 2u) << "compacted after the pass";
+    EXPECT_EQ(hub.onUpdate.Count(), before + 2) << "compacted after the pass";
     g_Calls.clear();
     XRFrameCallbacks::Update();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"earlyFirst", "early"}));
