@@ -560,6 +560,14 @@ engine_area(ManagedZuvEvovadoMaterials
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The modelling package's mesh compiler: an editable mesh's normals, smoothing groups and tangents,
+# and the engine mesh they are written to; its tests run on the engine.
+engine_area(ManagedZuvEvovadoCompile
+    DIRS Managed/ZuvEvovado/Compile
+    DEPS ManagedZuvEvovadoMath
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
 # seams of HostInterfaces.
