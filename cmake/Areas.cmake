@@ -560,11 +560,11 @@ engine_area(ManagedZuvEvovadoMaterials
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
-# The modelling package's mesh compiler: an editable mesh's normals, smoothing groups and tangents,
-# and the engine mesh they are written to; its tests run on the engine.
+# The modelling package's mesh compiler: an editable mesh compiled into an engine mesh (automatic
+# UVs by texture group, normals, smoothing groups, tangents, submeshes); its tests run on the engine.
 engine_area(ManagedZuvEvovadoCompile
     DIRS Managed/ZuvEvovado/Compile
-    DEPS ManagedZuvEvovadoMath
+    DEPS ManagedZuvEvovadoUvs
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 

@@ -1,6 +1,22 @@
 #pragma once
-// MeshCompiler: turns an editable mesh into what an engine mesh draws with. This unit holds its
-// shading routines: the normal of one face, the normal/tangent/bitangent frame of one face, the
+// MeshCompiler: turns an editable mesh into the engine mesh that draws it.
+//
+// Compile rewrites the target completely: positions, the first UV set projected face group by face
+// group, UV sets 2 and 3 and the colours when their counts equal the vertex count (left out
+// otherwise), normals smoothed by group, one index buffer per submesh (bounds not recalculated),
+// tangents from those, and the name "ModelledMesh-<id>". It answers with the submeshes' materials
+// in submesh order. The faces are checked first (every face has indexes, every index names a
+// position, the topology is triangles or quads), so a bad stored mesh raises before the target
+// changes at all.
+//
+// Automatic UVs: faces with manual UVs are skipped (their UV0 values are kept when UV0 fits the
+// vertex count; it is edited in place then). The others are grouped by texture group in first-use
+// order; a face of group below 1 is a group of its own (keys -2, -3, ...). A group is projected
+// with its first face's settings onto the plane of its best-fit normal turned to agree with its
+// first face (the face normal for a group of one face), in world space when the first face says so, and the
+// bounds centre that projection records is copied to every face of the group.
+//
+// Shading routines: the normal of one face, the normal/tangent/bitangent frame of one face, the
 // per-vertex normals of the faces' triangles, their averaging across coincident vertices that share
 // a smoothing group, and per-vertex tangents of an engine mesh from its triangles and first UV set.
 //
@@ -36,6 +52,7 @@
 namespace RazezAraruz
 {
 struct Mesh;
+struct Transform;
 } // namespace RazezAraruz
 
 namespace ZuvEvovado
@@ -43,12 +60,30 @@ namespace ZuvEvovado
 struct EditableMesh;
 
 inline constexpr const char* kShortFaceTangentWarning = "FaceTangentFrame: a face needs three indexes";
+// The engine mesh's name is the prefix and the component's id; the mesh rebuild recognises its own
+// meshes by the prefix.
+inline constexpr const char* kCompiledMeshNamePrefix = "ModelledMesh-";
 
 struct MeshCompiler
 {
     using Vector2 = RazezAraruz::Vector2;
     using Vector3 = RazezAraruz::Vector3;
     using Vector4 = RazezAraruz::Vector4;
+
+    // The engine mesh of the source into target; the materials of its submeshes, in order.
+    static std::vector<MaterialId> Compile(EditableMesh& source, RazezAraruz::Mesh* target,
+                                           std::vector<MaterialId>& materials, MeshTopology preferred);
+    // The first UV set: manual faces' values kept, every texture group projected.
+    static std::vector<Vector2> ProjectAutoUvs(EditableMesh& mesh);
+    // Whether the third (fourth) UV set is present with one entry per vertex.
+    static bool HasUv2(EditableMesh& mesh);
+    static bool HasUv3(EditableMesh& mesh);
+    static std::vector<Vector3> ToWorldPositions(RazezAraruz::Transform* transform,
+                                                 std::span<const Vector3> positions);
+    // Planar projection of the listed positions along the normal's dominant axis into the UVs, then
+    // the settings applied to them (which records their bounds centre in the settings).
+    static void ProjectGroup(std::span<const Vector3> positions, std::span<Vector2> uvs,
+                             std::span<const std::int32_t> indexes, FaceUvSettings& settings, Vector3 normal);
 
     // Whether a face of this smoothing group has its normals averaged.
     static bool IsSmoothingGroup(std::int32_t group) { return group >= 1 && (group < 25 || group > 41); }
