@@ -561,10 +561,10 @@ engine_area(ManagedZuvEvovadoMaterials
     TEST_DEPS Export EngineTestSupport)
 
 # The modelling package's mesh compiler: an editable mesh compiled into an engine mesh (automatic
-# UVs by texture group, normals, smoothing groups, tangents, submeshes); its tests run on the engine.
+# UVs by texture group, normals, smoothing groups, tangents, submeshes) and the engine mesh utilities; its tests run on the engine.
 engine_area(ManagedZuvEvovadoCompile
     DIRS Managed/ZuvEvovado/Compile
-    DEPS ManagedZuvEvovadoUvs
+    DEPS ManagedZuvEvovadoUvs ManagedZuvEvovadoVertices
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
