@@ -560,8 +560,9 @@ engine_area(ManagedZuvEvovadoMaterials
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
-# The modelling package's mesh compiler: an editable mesh compiled into an engine mesh (automatic
-# UVs by texture group, normals, smoothing groups, tangents, submeshes) and the engine mesh utilities; its tests run on the engine.
+# The modelling package's mesh compiler (an editable mesh compiled into an engine mesh: automatic
+# UVs by texture group, normals, smoothing groups, tangents, submeshes), the engine mesh utilities
+# and mesh picking; its tests run on the engine.
 engine_area(ManagedZuvEvovadoCompile
     DIRS Managed/ZuvEvovado/Compile
     DEPS ManagedZuvEvovadoUvs ManagedZuvEvovadoVertices
