@@ -333,7 +333,9 @@ TEST_F(MeshPickingTest, EveryRayFormAgreesWithABruteForceTest)
                   first >= 0);
         EXPECT_EQ(listHit.face, first) << "ray " << r;
         if (first >= 0)
+        {
             EXPECT_NEAR(listHit.distance, ref[static_cast<std::size_t>(first)].t, 1e-4);
+        }
     }
     EXPECT_GT(compared, 1000) << "most rays are far from every edge";
 }
