@@ -191,22 +191,25 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
     std::vector<SubmeshRecord> submeshes;
     const std::int32_t count = BuildSubmeshes(data.faces, submeshes, preferred, kNoMaterial);
 
-    // Cleared without keeping the vertex layout: a channel left out this time (colours that no
-    // longer fit, a short UV list) must be absent, not an earlier compile's channel refilled with
-    // zeros when the positions are set.
-    RazezAraruz::Mesh::s_ClearImpl(target, false);
+    // Cleared keeping the vertex layout (a recompile then writes into the same layout), so each
+    // channel left out this time (colours that no longer fit, a short UV list) is removed
+    // explicitly: otherwise an earlier compile's channel would come back filled with zeros when the
+    // positions are set.
+    target->Clear();
     target->set_vertices(ArrayOf<Vector3>(data.positions));
     const std::vector<Vector2> uvs = ProjectAutoUvs(source);
     target->set_uv(ArrayOf<Vector2>(uvs));
-    if (HasUv2(source))
-        target->SetUVs4(2, ListOf(*data.uv3));
-    if (HasUv3(source))
-        target->SetUVs4(3, ListOf(*data.uv4));
+    target->SetUVs4(
+        2, ListOf(HasUv2(source) ? std::span<const Vector4>(*data.uv3) : std::span<const Vector4>()));
+    target->SetUVs4(
+        3, ListOf(HasUv3(source) ? std::span<const Vector4>(*data.uv4) : std::span<const Vector4>()));
     std::vector<Vector3> normals = CalculateNormals(data.positions, data.faces);
     SmoothNormals(static_cast<std::int32_t>(data.positions.size()), data.faces, data.positionGroups, normals);
     target->set_normals(ArrayOf<Vector3>(normals));
-    if (!data.colors.empty() && static_cast<std::int64_t>(data.colors.size()) == target->get_vertexCount())
-        target->set_colors(ArrayOf<Color>(data.colors));
+    const bool colorsFit =
+        !data.colors.empty() && static_cast<std::int64_t>(data.colors.size()) == target->get_vertexCount();
+    target->set_colors(
+        ArrayOf<Color>(colorsFit ? std::span<const Color>(data.colors) : std::span<const Color>()));
 
     target->set_subMeshCount(count);
     for (std::size_t i = 0; i < submeshes.size(); ++i)
