@@ -216,7 +216,19 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
         target->SetIndices(ArrayOf<std::int32_t>(submeshes[i].m_Indexes),
                            static_cast<RazezAraruz::MeshTopology>(submeshes[i].m_Topology),
                            static_cast<std::int32_t>(i), false);
-    GenerateTangents(target);
+    // Tangents from the target's triangles: for triangle submeshes those are the submeshes' own
+    // indexes, with the UVs and normals just written, so nothing is read back from the mesh.
+    bool allTriangles = true;
+    IndexList triangles;
+    for (const SubmeshRecord& submesh : submeshes)
+    {
+        allTriangles = allTriangles && submesh.m_Topology == MeshTopology::Triangles;
+        triangles.insert(triangles.end(), submesh.m_Indexes.begin(), submesh.m_Indexes.end());
+    }
+    if (allTriangles)
+        target->set_tangents(ArrayOf<Vector4>(TangentsOf(triangles, data.positions, uvs, normals)));
+    else
+        GenerateTangents(target);
 
     const std::string name = kCompiledMeshNamePrefix + std::to_string(source.get_id());
     target->set_name(scripting::StringNew(name.c_str()));

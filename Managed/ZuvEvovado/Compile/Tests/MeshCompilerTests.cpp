@@ -335,6 +335,24 @@ TEST_F(MeshCompilerTest, CompileWritesTheChannelsSubmeshesAndName)
     EXPECT_EQ(VectorOf<std::int32_t>(target->GetIndices(0)),
               (std::vector<std::int32_t>{0, 1, 2, 0, 2, 3, 8, 9, 10}));
     EXPECT_TRUE(VectorOf<Color>(target->get_colors()).empty());
+
+    // The tangents equal those generated from the mesh as it now stands, for triangle and quad
+    // submeshes alike.
+    for (const MeshTopology topology : {MeshTopology::Triangles, MeshTopology::Quads})
+    {
+        MeshCompiler::Compile(*mesh, target, materials, topology);
+        const std::vector<Vector4> compiled = VectorOf<Vector4>(target->get_tangents());
+        MeshCompiler::GenerateTangents(target);
+        const std::vector<Vector4> regenerated = VectorOf<Vector4>(target->get_tangents());
+        ASSERT_EQ(compiled.size(), regenerated.size());
+        for (std::size_t k = 0; k < compiled.size(); ++k)
+        {
+            EXPECT_NEAR(compiled[k].x, regenerated[k].x, 1e-6f) << k;
+            EXPECT_NEAR(compiled[k].y, regenerated[k].y, 1e-6f) << k;
+            EXPECT_NEAR(compiled[k].z, regenerated[k].z, 1e-6f) << k;
+            EXPECT_EQ(compiled[k].w, regenerated[k].w) << k;
+        }
+    }
     RazezAraruz::Object::DestroyImmediate(target);
 }
 
