@@ -24,6 +24,8 @@ using RazezAraruz::Vector3;
 using RazezAraruz::Vector4;
 
 constexpr const char* kIndexMessage = "Index was outside the bounds of the array.";
+// The length at or below which the engine's orthonormalisation falls back to a fixed direction.
+constexpr float kOrthoNormalizeThreshold = 1e-5f;
 
 template <class T>
 const T& At(std::span<const T> values, std::int64_t position)
@@ -258,7 +260,19 @@ std::vector<MeshCompiler::Vector4> MeshCompiler::TangentsOf(std::span<const std:
     {
         Vector3 nn = normals[a];
         Vector3 tt = tan1[a];
-        RazezAraruz::math::OrthoNormalize(nn, tt);
+        // The engine's orthonormalisation, written out for the usual case (both lengths above its
+        // threshold); a zero normal or a tangent along the normal takes the engine's own fallback.
+        const float normalLength = nn.get_magnitude();
+        const Vector3 unit = normalLength > kOrthoNormalizeThreshold ? nn / normalLength : nn;
+        const Vector3 along = tt - unit * Vector3::Dot(unit, tt);
+        const float alongLength = along.get_magnitude();
+        if (normalLength > kOrthoNormalizeThreshold && alongLength > kOrthoNormalizeThreshold)
+        {
+            nn = unit;
+            tt = along / alongLength;
+        }
+        else
+            RazezAraruz::math::OrthoNormalize(nn, tt);
         const float w = Vector3::Dot(Vector3::Cross(nn, tt), tan2[a]) < 0.0f ? -1.0f : 1.0f;
         tangents[a] = Vector4{tt.x, tt.y, tt.z, w};
     }
