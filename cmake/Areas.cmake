@@ -562,6 +562,15 @@ engine_area(ManagedZuvEvovadoMaterials
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The modelling package's mesh compiler (an editable mesh compiled into an engine mesh: automatic
+# UVs by texture group, normals, smoothing groups, tangents, submeshes), the engine mesh utilities
+# and mesh picking; its tests run on the engine.
+engine_area(ManagedZuvEvovadoCompile
+    DIRS Managed/ZuvEvovado/Compile
+    DEPS ManagedZuvEvovadoUvs ManagedZuvEvovadoVertices
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
 # seams of HostInterfaces.
