@@ -34,7 +34,7 @@ b2ContactListener* b2DefaultContactListener()
 
 b2PhysicsWorld::b2PhysicsWorld(const b2Vector2& gravity_)
     : blockAllocator(kSolverLabel), stackAllocator(kSolverLabel), movingBodies(kSolverLabel),
-      staticBodies(kSolverLabel), gravity(gravity_), islandGroupSizes(kSolverLabel),
+      staticBodies(kSolverLabel), gravity(gravity_), islandGroupSizes(kSolverLabel), islandGroupTasks(kSolverLabel),
       islandGroupLanes(kSolverLabel)
 {
     contacts.world = this;
