@@ -154,8 +154,8 @@ b2ContactConstraintSolver::b2ContactConstraintSolver(const b2ContactSolverDesc& 
                                                      b2ContactPositionRow* positionRows,
                                                      b2ContactVelocityRow* velocityRows)
     : world(desc.world), step(desc.step), positions(desc.positions), velocities(desc.velocities),
-      stackAllocator(desc.stackAllocator), positionConstraints(positionRows), velocityConstraints(velocityRows),
-      contacts(desc.contacts), count(desc.count), ownsRows(false)
+      stackAllocator(desc.stackAllocator), positionConstraints(positionRows),
+      velocityConstraints(velocityRows), contacts(desc.contacts), count(desc.count), ownsRows(false)
 {
     if (count <= 0 || positionRows == nullptr || velocityRows == nullptr)
     {

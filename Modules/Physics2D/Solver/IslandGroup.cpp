@@ -319,10 +319,9 @@ void b2SolvePositionConstraintsTask::Execute()
     bool allSolved = true;
     for (b2IslandRange& island : g.islands)
     {
-        island.positionSolved =
-            b2SolveIslandPositions(solver, island.contactStart, island.contactStart + island.contactCount,
-                                   g.joints + island.jointStart, island.jointCount, context,
-                                   g.step.positionIterations);
+        island.positionSolved = b2SolveIslandPositions(
+            solver, island.contactStart, island.contactStart + island.contactCount,
+            g.joints + island.jointStart, island.jointCount, context, g.step.positionIterations);
         allSolved = allSolved && island.positionSolved;
     }
     g.positionSolved = allSolved;
@@ -405,12 +404,14 @@ void b2SolveDiscreteIslandBodySleepTask::Execute(int32_t batch)
     for (uint32_t i = range.start; i < range.start + range.count; ++i)
     {
         b2IslandRange& island = g.islands[i];
-        island.restedLongEnough = b2IslandRestedLongEnough(g.bodies + island.bodyStart, island.bodyCount, g.step.dt);
+        island.restedLongEnough =
+            b2IslandRestedLongEnough(g.bodies + island.bodyStart, island.bodyCount, g.step.dt);
     }
 }
 
 b2PrepareDiscreteIslandContactIndexTask::b2PrepareDiscreteIslandContactIndexTask(b2PhysicsWorld* world_,
-                                                                                 b2Contact** items_, int32_t count_)
+                                                                                 b2Contact** items_,
+                                                                                 int32_t count_)
     : b2RangedTask(world_, ReadJobOptions().clearFlagsPerJob), items(items_), count(count_)
 {
 }
@@ -444,7 +445,8 @@ void b2PrepareDiscreteIslandJointIndexTask::Execute(int32_t batch)
 }
 
 b2PrepareDiscreteIslandBodyIndexTask::b2PrepareDiscreteIslandBodyIndexTask(b2PhysicsWorld* world_,
-                                                                           b2RigidBody** items_, int32_t count_)
+                                                                           b2RigidBody** items_,
+                                                                           int32_t count_)
     : b2RangedTask(world_, ReadJobOptions().clearFlagsPerJob), items(items_), count(count_)
 {
 }
@@ -456,11 +458,11 @@ void b2PrepareDiscreteIslandBodyIndexTask::Execute(int32_t batch)
         items[i]->islandIndex = -1;
 }
 
-b2IslandGroup::b2IslandGroup(int32_t bodyCount_, int32_t contactCount_, int32_t jointCount_, b2RigidBody** bodies_,
-                             b2Contact** contacts_, b2Joint** joints_, b2SolverPosition* positions_,
-                             b2SolverVelocity* velocities_, b2PostSolveRecord* records_, const b2StepInfo& step_,
-                             b2PhysicsWorld* world_, dynamic_array<b2IslandRange>&& islands_,
-                             b2FrameStackAllocator* lane)
+b2IslandGroup::b2IslandGroup(int32_t bodyCount_, int32_t contactCount_, int32_t jointCount_,
+                             b2RigidBody** bodies_, b2Contact** contacts_, b2Joint** joints_,
+                             b2SolverPosition* positions_, b2SolverVelocity* velocities_,
+                             b2PostSolveRecord* records_, const b2StepInfo& step_, b2PhysicsWorld* world_,
+                             dynamic_array<b2IslandRange>&& islands_, b2FrameStackAllocator* lane)
     : gravity(&world_->gravity), bodies(bodies_), contacts(contacts_), joints(joints_), positions(positions_),
       velocities(velocities_), postSolveRecords(records_), step(step_), bodyCount(bodyCount_),
       jointCount(jointCount_), contactCount(contactCount_), allowSleep(world_->allowSleep), world(world_),
@@ -474,8 +476,9 @@ b2IslandGroup::b2IslandGroup(int32_t bodyCount_, int32_t contactCount_, int32_t 
     {
         // Failure is logged by the memory manager; the contacts then go unsolved this step.
         positionConstraints = PushArray<b2ContactPositionRow>(*stackAllocator, contactCount);
-        velocityConstraints =
-            positionConstraints != nullptr ? PushArray<b2ContactVelocityRow>(*stackAllocator, contactCount) : nullptr;
+        velocityConstraints = positionConstraints != nullptr
+                                  ? PushArray<b2ContactVelocityRow>(*stackAllocator, contactCount)
+                                  : nullptr;
         if (velocityConstraints == nullptr)
             ReleaseRows();
     }
@@ -521,14 +524,15 @@ void b2IslandGroup::Launch()
 
     // A group of islands of one body each needs no more than one sleep job per body job.
     const int32_t islandCount = static_cast<int32_t>(islands.size());
-    const int64_t perJob = static_cast<int64_t>(std::max(velocitiesTask.minPerJob, 1)) * islandCount /
-                           std::max(bodyCount, 1);
+    const int64_t perJob =
+        static_cast<int64_t>(std::max(velocitiesTask.minPerJob, 1)) * islandCount / std::max(bodyCount, 1);
     sleepTask.minPerJob = static_cast<int32_t>(std::clamp<int64_t>(perJob, 1, std::max(islandCount, 1)));
 
     JobFence last;
     const b2ChainLink* previous = nullptr;
     scheduledTasks = 0;
-    auto add = [&](auto& task) {
+    auto add = [&](auto& task)
+    {
         const JobFence next = task.Schedule(last, previous);
         if (next == last)
             return;
@@ -617,9 +621,10 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
     b2SolverVelocity* velocityBuffer =
         PushArray<b2SolverVelocity>(stackAllocator, std::max<int64_t>(bodyCapacity, 1));
     // One impulse record per contact, in the contact buffer's order, when there is a listener.
-    b2PostSolveRecord* recordBuffer = contacts.listener != nullptr
-                                          ? PushArray<b2PostSolveRecord>(stackAllocator, std::max<int64_t>(contactTotal, 1))
-                                          : nullptr;
+    b2PostSolveRecord* recordBuffer =
+        contacts.listener != nullptr
+            ? PushArray<b2PostSolveRecord>(stackAllocator, std::max<int64_t>(contactTotal, 1))
+            : nullptr;
     b2RigidBody** stack = PushArray<b2RigidBody*>(stackAllocator, std::max<int64_t>(stackCapacity, 1));
     // A few more lanes than workers: as many groups solve at once as the workers can take.
     const int32_t laneCount = std::clamp(2 * JobQueueGetThreadCount() + 2, 2, 34);
@@ -635,7 +640,8 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
         int32_t b = 0, c = 0, j = 0;
         dynamic_array<b2IslandRange> islands(kMemTempJobAlloc);
 
-        auto dropCurrent = [&]() {
+        auto dropCurrent = [&]()
+        {
             // Logged by the memory manager; these islands stay unsolved this step.
             for (int32_t i = 0; i < b; ++i)
                 bodyBuffer[bodyBase + i]->islandIndex = -1;
@@ -645,7 +651,8 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
             jointBase += j;
             b = c = j = 0;
         };
-        auto launch = [&]() {
+        auto launch = [&]()
+        {
             const size_t lane = groups.size() % static_cast<size_t>(laneCount);
             while (islandGroupLanes.size() <= lane)
             {
@@ -660,8 +667,9 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
                     break;
                 }
             }
-            void* memory = islandGroupLanes.size() > lane ? b2SolverAlloc(sizeof(b2IslandGroup), kMemTempJobAlloc)
-                                                          : nullptr;
+            void* memory = islandGroupLanes.size() > lane
+                               ? b2SolverAlloc(sizeof(b2IslandGroup), kMemTempJobAlloc)
+                               : nullptr;
             if (memory == nullptr)
             {
                 dropCurrent();
@@ -674,11 +682,11 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
                 previous->Wait();
                 previous->ReleaseRows();
             }
-            auto* group = new (memory) b2IslandGroup(
-                b, c, j, bodyBuffer + bodyBase, contactBuffer + contactBase, jointBuffer + jointBase,
-                positionBuffer + bodyBase, velocityBuffer + bodyBase,
-                recordBuffer != nullptr ? recordBuffer + contactBase : nullptr, step, this, std::move(islands),
-                islandGroupLanes[lane]);
+            auto* group = new (memory)
+                b2IslandGroup(b, c, j, bodyBuffer + bodyBase, contactBuffer + contactBase,
+                              jointBuffer + jointBase, positionBuffer + bodyBase, velocityBuffer + bodyBase,
+                              recordBuffer != nullptr ? recordBuffer + contactBase : nullptr, step, this,
+                              std::move(islands), islandGroupLanes[lane]);
             islandGroupSizes.push_back({static_cast<int32_t>(group->islands.size()), b, c, j});
             islands = dynamic_array<b2IslandRange>(kMemTempJobAlloc);
             group->Launch();
@@ -741,7 +749,8 @@ void b2PhysicsWorld::SolveDiscreteParallel(const b2StepInfo& step)
                 for (b2ContactLink* link = body->contactList; link != nullptr; link = link->next)
                 {
                     b2Contact* contact = link->contact;
-                    if ((contact->flags & kContactIsland) != 0 || !contact->IsTouching() || !contact->IsEnabled())
+                    if ((contact->flags & kContactIsland) != 0 || !contact->IsTouching() ||
+                        !contact->IsEnabled())
                         continue;
                     if (IsSensorContact(*contact))
                         continue;

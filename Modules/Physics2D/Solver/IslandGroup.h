@@ -123,22 +123,22 @@ public:
     b2ChainLink link;
 };
 
-#define B2_GROUP_RANGED_TASK(Name)                                                                   \
-    class Name final : public b2BatchRangedTask                                                      \
-    {                                                                                                \
-    public:                                                                                          \
-        explicit Name(b2IslandGroup* group_);                                                        \
-        void Execute(int32_t batch) override;                                                        \
-        int32_t ItemCount() const override;                                                          \
-        bool Wanted() const override;                                                                \
+#define B2_GROUP_RANGED_TASK(Name)                                                                           \
+    class Name final : public b2BatchRangedTask                                                              \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit Name(b2IslandGroup* group_);                                                                \
+        void Execute(int32_t batch) override;                                                                \
+        int32_t ItemCount() const override;                                                                  \
+        bool Wanted() const override;                                                                        \
     }
-#define B2_GROUP_SINGLE_TASK(Name)                                                                   \
-    class Name final : public b2BatchTask                                                            \
-    {                                                                                                \
-    public:                                                                                          \
-        explicit Name(b2IslandGroup* group_);                                                        \
-        void Execute() override;                                                                     \
-        bool Wanted() const override;                                                                \
+#define B2_GROUP_SINGLE_TASK(Name)                                                                           \
+    class Name final : public b2BatchTask                                                                    \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit Name(b2IslandGroup* group_);                                                                \
+        void Execute() override;                                                                             \
+        bool Wanted() const override;                                                                        \
     }
 
 B2_GROUP_RANGED_TASK(b2SolveDiscreteIslandVelocitiesTask);
@@ -200,7 +200,8 @@ public:
     b2IslandGroup(int32_t bodyCount_, int32_t contactCount_, int32_t jointCount_, b2RigidBody** bodies_,
                   b2Contact** contacts_, b2Joint** joints_, b2SolverPosition* positions_,
                   b2SolverVelocity* velocities_, b2PostSolveRecord* records_, const b2StepInfo& step_,
-                  b2PhysicsWorld* world_, dynamic_array<b2IslandRange>&& islands_, b2FrameStackAllocator* lane);
+                  b2PhysicsWorld* world_, dynamic_array<b2IslandRange>&& islands_,
+                  b2FrameStackAllocator* lane);
     ~b2IslandGroup();
     b2IslandGroup(const b2IslandGroup&) = delete;
     b2IslandGroup& operator=(const b2IslandGroup&) = delete;

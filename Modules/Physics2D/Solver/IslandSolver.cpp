@@ -151,8 +151,9 @@ void b2WriteBackBody(b2RigidBody& body, const b2SolverPosition& position, const 
 bool b2SolveIslandConstraints(b2IslandConstraints& island, const b2StepInfo& step)
 {
     b2SolverContext context{step, island.positions, island.velocities};
-    b2ContactSolverDesc desc{island.world,     step,           island.contacts,      island.contactCount,
-                             island.positions, island.velocities, island.stackAllocator};
+    b2ContactSolverDesc desc{
+        island.world,         step, island.contacts, island.contactCount, island.positions, island.velocities,
+        island.stackAllocator};
     b2ContactConstraintSolver solver(desc);
     b2Joint** joints = island.joints;
     const int32_t jointCount = island.jointCount;
@@ -172,8 +173,8 @@ bool b2SolveIslandConstraints(b2IslandConstraints& island, const b2StepInfo& ste
     b2IntegrateSolverPositions(island.positions + island.bodyStart, island.velocities + island.bodyStart,
                                island.bodyCount, step.dt);
 
-    const bool positionSolved =
-        b2SolveIslandPositions(solver, 0, solver.GetCount(), joints, jointCount, context, step.positionIterations);
+    const bool positionSolved = b2SolveIslandPositions(solver, 0, solver.GetCount(), joints, jointCount,
+                                                       context, step.positionIterations);
 
     island.recordCount = 0;
     if (island.records != nullptr)

@@ -61,8 +61,8 @@ uint64_t StateHash(const b2PhysicsWorld& world)
     std::vector<float> values;
     for (const b2RigidBody* b = world.bodyList; b != nullptr; b = b->next)
     {
-        const float row[] = {b->pose.position.x,      b->pose.position.y,  b->pose.rotation.sine,
-                             b->pose.rotation.cosine, b->linearVelocity.x, b->linearVelocity.y,
+        const float row[] = {b->pose.position.x,      b->pose.position.y,        b->pose.rotation.sine,
+                             b->pose.rotation.cosine, b->linearVelocity.x,       b->linearVelocity.y,
                              b->angularVelocity,      b->IsAwake() ? 1.0f : 0.0f};
         values.insert(values.end(), std::begin(row), std::end(row));
     }
@@ -131,7 +131,8 @@ TEST(World2DParallel, AnIslandBelowTheCostThresholdIsSolvedWithTheNextOne)
         for (size_t i = 0; i < groups.size(); ++i)
             EXPECT_TRUE(SameGroup(groups[i], c.groups[i]))
                 << "group " << i << ": " << groups[i].islandCount << " islands, " << groups[i].bodyCount
-                << " bodies, " << groups[i].contactCount << " contacts, " << groups[i].jointCount << " joints";
+                << " bodies, " << groups[i].contactCount << " contacts, " << groups[i].jointCount
+                << " joints";
     }
 }
 
@@ -331,8 +332,8 @@ struct PostSolveEvents : b2ContactListener
         std::vector<uint32_t> bits(4);
         std::memcpy(bits.data(), impulse.normalImpulses, 8);
         std::memcpy(bits.data() + 2, impulse.tangentImpulses, 8);
-        events.emplace_back(step, numbers[c.bodyShapeA->body], numbers[c.bodyShapeB->body], impulse.count, bits,
-                            std::this_thread::get_id() == caller);
+        events.emplace_back(step, numbers[c.bodyShapeA->body], numbers[c.bodyShapeB->body], impulse.count,
+                            bits, std::this_thread::get_id() == caller);
     }
 };
 
@@ -350,8 +351,9 @@ std::pair<decltype(PostSolveEvents::events), int> RunStacks(int workers)
     int n = 0;
     for (int stack = 0; stack < 6; ++stack)
         for (int level = 0; level < 3; ++level)
-            listener.numbers[AddBody(*world, box, {.position = {-15.0f + 6.0f * float(stack) + 0.05f * float(level),
-                                                                0.5f + 1.05f * float(level)}})] = ++n;
+            listener.numbers[AddBody(*world, box,
+                                     {.position = {-15.0f + 6.0f * float(stack) + 0.05f * float(level),
+                                                   0.5f + 1.05f * float(level)}})] = ++n;
     int groups = 0;
     for (int i = 0; i < 90; ++i)
     {
@@ -392,8 +394,9 @@ std::tuple<decltype(PostSolveEvents::events), std::vector<uint64_t>, int, int> R
     const b2PolygonShape box = Box(0.5f, 0.5f);
     listener.numbers[AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}})] = 0;
     for (int i = 0; i < 100; ++i)
-        listener.numbers[AddBody(*world, box, {.position = {-150.0f + 3.0f * float(i), 0.6f + 0.01f * float(i % 7)},
-                                               .angle = 0.02f * float(i % 5)})] = i + 1;
+        listener.numbers[AddBody(*world, box,
+                                 {.position = {-150.0f + 3.0f * float(i), 0.6f + 0.01f * float(i % 7)},
+                                  .angle = 0.02f * float(i % 5)})] = i + 1;
     std::vector<uint64_t> hashes;
     int groups = 0;
     for (int i = 0; i < 40; ++i)
@@ -516,8 +519,9 @@ std::pair<std::vector<uint64_t>, int64_t> RunChainedStacks(int workers, uint32_t
     AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}});
     for (int stack = 0; stack < 6; ++stack)
         for (int level = 0; level < 4; ++level)
-            AddBody(*world, box, {.position = {-15.0f + 6.0f * float(stack) + 0.05f * float(level),
-                                               0.5f + 1.05f * float(level)}});
+            AddBody(*world, box,
+                    {.position = {-15.0f + 6.0f * float(stack) + 0.05f * float(level),
+                                  0.5f + 1.05f * float(level)}});
     std::vector<uint64_t> hashes;
     for (int i = 0; i < 90; ++i)
     {
@@ -614,9 +618,10 @@ std::pair<std::vector<std::tuple<int, int, int, bool>>, std::vector<uint64_t>> R
         listener.numbers[AddBody(*world, wall, {.type = kStaticBody, .position = {10.0f, y}})] = ++n;
         for (int k = 0; k < 3; ++k)
             listener.numbers[AddBody(*world, box, {.position = {8.5f, y - 2.0f + 1.0f * float(k)}})] = ++n;
-        listener.numbers[AddBody(*world, ball, {.position = {0.0f, y + 0.25f * float(row % 2)},
-                                                .bullet = true,
-                                                .velocity = {row < 2 ? 400.0f : 350.0f, 0.0f}})] = ++n;
+        listener.numbers[AddBody(*world, ball,
+                                 {.position = {0.0f, y + 0.25f * float(row % 2)},
+                                  .bullet = true,
+                                  .velocity = {row < 2 ? 400.0f : 350.0f, 0.0f}})] = ++n;
     }
     std::vector<uint64_t> hashes;
     for (int i = 0; i < 40; ++i)
