@@ -147,7 +147,28 @@ b2ContactConstraintSolver::b2ContactConstraintSolver(const b2ContactSolverDesc& 
         count = 0;
         return;
     }
-    for (int32_t i = 0; i < count; ++i)
+    BuildRows(0, count);
+}
+
+b2ContactConstraintSolver::b2ContactConstraintSolver(const b2ContactSolverDesc& desc,
+                                                     b2ContactPositionRow* positionRows,
+                                                     b2ContactVelocityRow* velocityRows)
+    : world(desc.world), step(desc.step), positions(desc.positions), velocities(desc.velocities),
+      stackAllocator(desc.stackAllocator), positionConstraints(positionRows),
+      velocityConstraints(velocityRows), contacts(desc.contacts), count(desc.count), ownsRows(false)
+{
+    if (count <= 0 || positionRows == nullptr || velocityRows == nullptr)
+    {
+        positionConstraints = nullptr;
+        velocityConstraints = nullptr;
+        count = 0;
+    }
+}
+
+void b2ContactConstraintSolver::BuildRows(int32_t begin, int32_t end)
+{
+    end = std::min(end, count);
+    for (int32_t i = std::max(begin, 0); i < end; ++i)
     {
         const b2Contact& contact = *contacts[i];
         const b2RigidBody& bodyA = *contact.bodyShapeA->body;
@@ -200,6 +221,8 @@ b2ContactConstraintSolver::b2ContactConstraintSolver(const b2ContactSolverDesc& 
 
 b2ContactConstraintSolver::~b2ContactConstraintSolver()
 {
+    if (!ownsRows)
+        return;
     if (velocityConstraints != nullptr)
         stackAllocator->Pop(velocityConstraints);
     if (positionConstraints != nullptr)
@@ -208,8 +231,14 @@ b2ContactConstraintSolver::~b2ContactConstraintSolver()
 
 void b2ContactConstraintSolver::InitializeVelocityConstraints()
 {
+    InitializeVelocityConstraints(0, count);
+}
+
+void b2ContactConstraintSolver::InitializeVelocityConstraints(int32_t begin, int32_t end)
+{
     const float velocityThreshold = GetSolverSettings().velocityThreshold;
-    for (int32_t i = 0; i < count; ++i)
+    end = std::min(end, count);
+    for (int32_t i = std::max(begin, 0); i < end; ++i)
     {
         b2ContactVelocityRow& vc = velocityConstraints[i];
         const b2ContactPositionRow& pc = positionConstraints[i];
@@ -354,7 +383,13 @@ void b2ContactConstraintSolver::SolveVelocityConstraints()
 
 void b2ContactConstraintSolver::StoreConstraintImpulses()
 {
-    for (int32_t i = 0; i < count; ++i)
+    StoreConstraintImpulses(0, count);
+}
+
+void b2ContactConstraintSolver::StoreConstraintImpulses(int32_t begin, int32_t end)
+{
+    end = std::min(end, count);
+    for (int32_t i = std::max(begin, 0); i < end; ++i)
     {
         const b2ContactVelocityRow& vc = velocityConstraints[i];
         b2ContactManifold& manifold = contacts[vc.contactIndex]->manifold;
@@ -413,10 +448,16 @@ float b2ContactConstraintSolver::SolvePositionRow(const b2ContactPositionRow& pc
 
 bool b2ContactConstraintSolver::SolvePositionConstraints()
 {
+    return SolvePositionConstraints(0, count);
+}
+
+bool b2ContactConstraintSolver::SolvePositionConstraints(int32_t begin, int32_t end)
+{
     const float baumgarte = GetSolverSettings().baumgarteScale;
     const float maxCorrection = GetSolverSettings().maxLinearCorrection;
     float minSeparation = 0.0f;
-    for (int32_t i = 0; i < count; ++i)
+    end = std::min(end, count);
+    for (int32_t i = std::max(begin, 0); i < end; ++i)
         minSeparation = std::min(
             minSeparation, SolvePositionRow(positionConstraints[i], baumgarte, maxCorrection, true, true));
     return minSeparation >= kDiscreteSeparationTolerance;

@@ -7,7 +7,9 @@
 // Position rows push overlapping shapes apart with Baumgarte correction limited per point.
 //
 // The solver reads bodies only through the island's position and velocity arrays, by the island
-// indices the contacts cached. Both row arrays live on the stack allocator.
+// indices the contacts cached. Both row arrays live on the stack allocator, or, for the island
+// groups of the task-parallel step, in arrays the caller lends; the ranged forms of the phases let
+// jobs work on disjoint runs of rows.
 
 #include <cstdint>
 
@@ -99,16 +101,24 @@ class b2ContactConstraintSolver
 {
 public:
     explicit b2ContactConstraintSolver(const b2ContactSolverDesc& desc);
+    // Works on rows the caller owns (desc.count of each); builds none: BuildRows fills them.
+    b2ContactConstraintSolver(const b2ContactSolverDesc& desc, b2ContactPositionRow* positionRows,
+                              b2ContactVelocityRow* velocityRows);
     ~b2ContactConstraintSolver();
     b2ContactConstraintSolver(const b2ContactConstraintSolver&) = delete;
     b2ContactConstraintSolver& operator=(const b2ContactConstraintSolver&) = delete;
 
+    // The rows of contacts [begin, end) from their contacts (row i is contact i).
+    void BuildRows(int32_t begin, int32_t end);
     void InitializeVelocityConstraints();
+    void InitializeVelocityConstraints(int32_t begin, int32_t end);
     void WarmStart();
     void SolveVelocityConstraints();
     void StoreConstraintImpulses();
+    void StoreConstraintImpulses(int32_t begin, int32_t end);
     // True when the deepest separation is at least -0.015.
     bool SolvePositionConstraints();
+    bool SolvePositionConstraints(int32_t begin, int32_t end);
     // Only the two impact bodies move; true when the deepest separation is at least -0.0075.
     bool SolveImpactPositionConstraints(int32_t impactIndexA, int32_t impactIndexB);
 
@@ -126,6 +136,7 @@ public:
     int32_t count = 0;
 
 private:
+    bool ownsRows = true;
     float SolvePositionRow(const b2ContactPositionRow& pc, float baumgarte, float maxCorrection,
                            bool movableA, bool movableB);
 };

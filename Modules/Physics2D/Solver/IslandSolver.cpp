@@ -151,8 +151,9 @@ void b2WriteBackBody(b2RigidBody& body, const b2SolverPosition& position, const 
 bool b2SolveIslandConstraints(b2IslandConstraints& island, const b2StepInfo& step)
 {
     b2SolverContext context{step, island.positions, island.velocities};
-    b2ContactSolverDesc desc{island.world,     step,           island.contacts,      island.contactCount,
-                             island.positions, island.velocities, island.stackAllocator};
+    b2ContactSolverDesc desc{
+        island.world,         step, island.contacts, island.contactCount, island.positions, island.velocities,
+        island.stackAllocator};
     b2ContactConstraintSolver solver(desc);
     b2Joint** joints = island.joints;
     const int32_t jointCount = island.jointCount;
@@ -172,39 +173,46 @@ bool b2SolveIslandConstraints(b2IslandConstraints& island, const b2StepInfo& ste
     b2IntegrateSolverPositions(island.positions + island.bodyStart, island.velocities + island.bodyStart,
                                island.bodyCount, step.dt);
 
-    bool positionSolved = false;
-    for (int32_t k = 0; k < step.positionIterations; ++k)
-    {
-        const bool contactsOkay = solver.SolvePositionConstraints();
-        bool jointsOkay = true;
-        for (int32_t i = 0; i < jointCount; ++i)
-            jointsOkay = joints[i]->SolvePositionStep(context) && jointsOkay;
-        if (contactsOkay && jointsOkay)
-        {
-            positionSolved = true;
-            break;
-        }
-    }
+    const bool positionSolved = b2SolveIslandPositions(solver, 0, solver.GetCount(), joints, jointCount,
+                                                       context, step.positionIterations);
 
     island.recordCount = 0;
     if (island.records != nullptr)
     {
         const b2ContactVelocityRow* rows = solver.GetVelocityRows();
         for (int32_t i = 0; i < solver.GetCount(); ++i)
-        {
-            const b2ContactVelocityRow& vc = rows[i];
-            b2PostSolveRecord& record = island.records[island.recordCount++];
-            record.contact = island.contacts[vc.contactIndex];
-            record.impulse = b2PostSolveImpulse();
-            record.impulse.count = vc.pointCount;
-            for (int32_t j = 0; j < vc.pointCount; ++j)
-            {
-                record.impulse.normalImpulses[j] = vc.points[j].normalImpulse;
-                record.impulse.tangentImpulses[j] = vc.points[j].tangentImpulse;
-            }
-        }
+            b2FillPostSolveRecord(island.records[island.recordCount++], island.contacts[rows[i].contactIndex],
+                                  rows[i]);
     }
     return positionSolved;
+}
+
+bool b2SolveIslandPositions(b2ContactConstraintSolver& solver, int32_t contactBegin, int32_t contactEnd,
+                            b2Joint** joints, int32_t jointCount, const b2SolverContext& context,
+                            int32_t iterations)
+{
+    for (int32_t k = 0; k < iterations; ++k)
+    {
+        const bool contactsOkay = solver.SolvePositionConstraints(contactBegin, contactEnd);
+        bool jointsOkay = true;
+        for (int32_t i = 0; i < jointCount; ++i)
+            jointsOkay = joints[i]->SolvePositionStep(context) && jointsOkay;
+        if (contactsOkay && jointsOkay)
+            return true;
+    }
+    return false;
+}
+
+void b2FillPostSolveRecord(b2PostSolveRecord& record, b2Contact* contact, const b2ContactVelocityRow& row)
+{
+    record.contact = contact;
+    record.impulse = b2PostSolveImpulse();
+    record.impulse.count = row.pointCount;
+    for (int32_t j = 0; j < row.pointCount; ++j)
+    {
+        record.impulse.normalImpulses[j] = row.points[j].normalImpulse;
+        record.impulse.tangentImpulses[j] = row.points[j].tangentImpulse;
+    }
 }
 
 bool b2IslandRestedLongEnough(b2RigidBody* const* bodies, int32_t count, float dt)

@@ -18,6 +18,7 @@ namespace Solver2D
 
 class b2Contact;
 class b2ContactConstraintSolver;
+struct b2ContactVelocityRow;
 class b2ContactListener;
 class b2FrameStackAllocator;
 class b2Joint;
@@ -65,6 +66,13 @@ struct b2IslandConstraints
 // Warm start, velocity iterations, position integration and the position iterations of one island;
 // true when its contacts and joints converged within the position iterations.
 bool b2SolveIslandConstraints(b2IslandConstraints& island, const b2StepInfo& step);
+// The position iterations of one island: its contact rows [contactBegin, contactEnd) of the solver
+// and its joints, stopping at the first iteration where both are within tolerance (true then).
+bool b2SolveIslandPositions(b2ContactConstraintSolver& solver, int32_t contactBegin, int32_t contactEnd,
+                            b2Joint** joints, int32_t jointCount, const b2SolverContext& context,
+                            int32_t iterations);
+// A contact's impulses from its velocity row, for the post-solve report.
+void b2FillPostSolveRecord(b2PostSolveRecord& record, b2Contact* contact, const b2ContactVelocityRow& row);
 
 // The sleep test of one island's non-static bodies: sleep times advanced or reset; true when every
 // one has rested for the time to sleep.

@@ -35,7 +35,7 @@ b2ContactListener* b2DefaultContactListener()
 b2PhysicsWorld::b2PhysicsWorld(const b2Vector2& gravity_)
     : blockAllocator(kSolverLabel), stackAllocator(kSolverLabel), movingBodies(kSolverLabel),
       staticBodies(kSolverLabel), gravity(gravity_), islandGroupSizes(kSolverLabel),
-      islandGroupLanes(kSolverLabel)
+      islandGroupTasks(kSolverLabel), islandGroupLanes(kSolverLabel)
 {
     contacts.world = this;
     movingBodies.reserve(kMovingBodiesReserve);

@@ -85,6 +85,11 @@ public:
     // The groups of the last task-parallel discrete solve, in creation order.
     int32_t GetIslandGroupCount() const { return static_cast<int32_t>(islandGroupSizes.size()); }
     b2IslandGroupSize GetIslandGroupSize(int32_t index) const;
+    // The chain tasks the last parallel solve scheduled for a group (b2IslandGroupTask bits), and
+    // the chain jobs ever seen starting before the task before them had finished (none, unless the
+    // chain is wired wrongly; each is logged).
+    uint32_t GetIslandGroupTasks(int32_t index) const;
+    int64_t GetIslandChainOrderFaults() const { return islandChainOrderFaults; }
     // The new-contact search the job options select.
     void FindNewContacts();
     // Sensor contacts refreshed in contact-array order (the single-threaded pass walks the list).
@@ -121,6 +126,8 @@ public:
     bool subStepping = false;
     bool stepComplete = true;
     dynamic_array<b2IslandGroupSize> islandGroupSizes;
+    dynamic_array<uint32_t> islandGroupTasks;
+    int64_t islandChainOrderFaults = 0;
     // The island groups' constraint-row allocators (one group at a time each), kept from solve to
     // solve so that the rows land in memory the workers have touched before.
     dynamic_array<b2FrameStackAllocator*> islandGroupLanes;

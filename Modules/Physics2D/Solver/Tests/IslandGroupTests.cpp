@@ -61,8 +61,8 @@ uint64_t StateHash(const b2PhysicsWorld& world)
     std::vector<float> values;
     for (const b2RigidBody* b = world.bodyList; b != nullptr; b = b->next)
     {
-        const float row[] = {b->pose.position.x,      b->pose.position.y,  b->pose.rotation.sine,
-                             b->pose.rotation.cosine, b->linearVelocity.x, b->linearVelocity.y,
+        const float row[] = {b->pose.position.x,      b->pose.position.y,        b->pose.rotation.sine,
+                             b->pose.rotation.cosine, b->linearVelocity.x,       b->linearVelocity.y,
                              b->angularVelocity,      b->IsAwake() ? 1.0f : 0.0f};
         values.insert(values.end(), std::begin(row), std::end(row));
     }
@@ -131,7 +131,8 @@ TEST(World2DParallel, AnIslandBelowTheCostThresholdIsSolvedWithTheNextOne)
         for (size_t i = 0; i < groups.size(); ++i)
             EXPECT_TRUE(SameGroup(groups[i], c.groups[i]))
                 << "group " << i << ": " << groups[i].islandCount << " islands, " << groups[i].bodyCount
-                << " bodies, " << groups[i].contactCount << " contacts, " << groups[i].jointCount << " joints";
+                << " bodies, " << groups[i].contactCount << " contacts, " << groups[i].jointCount
+                << " joints";
     }
 }
 
@@ -331,8 +332,8 @@ struct PostSolveEvents : b2ContactListener
         std::vector<uint32_t> bits(4);
         std::memcpy(bits.data(), impulse.normalImpulses, 8);
         std::memcpy(bits.data() + 2, impulse.tangentImpulses, 8);
-        events.emplace_back(step, numbers[c.bodyShapeA->body], numbers[c.bodyShapeB->body], impulse.count, bits,
-                            std::this_thread::get_id() == caller);
+        events.emplace_back(step, numbers[c.bodyShapeA->body], numbers[c.bodyShapeB->body], impulse.count,
+                            bits, std::this_thread::get_id() == caller);
     }
 };
 
@@ -350,8 +351,9 @@ std::pair<decltype(PostSolveEvents::events), int> RunStacks(int workers)
     int n = 0;
     for (int stack = 0; stack < 6; ++stack)
         for (int level = 0; level < 3; ++level)
-            listener.numbers[AddBody(*world, box, {.position = {-15.0f + 6.0f * float(stack) + 0.05f * float(level),
-                                                                0.5f + 1.05f * float(level)}})] = ++n;
+            listener.numbers[AddBody(*world, box,
+                                     {.position = {-15.0f + 6.0f * float(stack) + 0.05f * float(level),
+                                                   0.5f + 1.05f * float(level)}})] = ++n;
     int groups = 0;
     for (int i = 0; i < 90; ++i)
     {
@@ -392,8 +394,9 @@ std::tuple<decltype(PostSolveEvents::events), std::vector<uint64_t>, int, int> R
     const b2PolygonShape box = Box(0.5f, 0.5f);
     listener.numbers[AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}})] = 0;
     for (int i = 0; i < 100; ++i)
-        listener.numbers[AddBody(*world, box, {.position = {-150.0f + 3.0f * float(i), 0.6f + 0.01f * float(i % 7)},
-                                               .angle = 0.02f * float(i % 5)})] = i + 1;
+        listener.numbers[AddBody(*world, box,
+                                 {.position = {-150.0f + 3.0f * float(i), 0.6f + 0.01f * float(i % 7)},
+                                  .angle = 0.02f * float(i % 5)})] = i + 1;
     std::vector<uint64_t> hashes;
     int groups = 0;
     for (int i = 0; i < 40; ++i)
@@ -417,6 +420,132 @@ TEST(World2DParallel, GroupsBeyondTheLaneCountWaitForTheirLaneAndMatchOneThread)
     EXPECT_LE(std::get<3>(on), 2 * 8 + 2);
     EXPECT_EQ(std::get<0>(on), std::get<0>(off));
     EXPECT_EQ(std::get<1>(on), std::get<1>(off));
+}
+
+// ---- the group's chain of tasks ----------------------------------------------------------------
+
+constexpr uint32_t kEveryGroupTask = (1u << kGroupTaskCount) - 1u;
+constexpr uint32_t kContactTasks = kGroupTaskContactRows | kGroupTaskVelocityRows | kGroupTaskWarmStart |
+                                   kGroupTaskStoreImpulses | kGroupTaskPostSolveRecords;
+
+// A box resting on a ground next to a roped pair, stepped once as one group; the chain's tasks.
+uint32_t ChainTasksFor(bool contacts, bool warmStarting, bool allowSleep)
+{
+    JobRun run(8);
+    auto world = MakeWorld(contacts ? b2Vector2{0.0f, -10.0f} : b2Vector2{0.0f, 0.0f});
+    PostSolveEvents events;
+    world->SetContactListener(&events);
+    world->warmStarting = warmStarting;
+    world->allowSleep = allowSleep;
+    const b2PolygonShape ground = Box(10.0f, 0.5f);
+    const b2PolygonShape box = Box(0.5f, 0.5f);
+    if (contacts)
+    {
+        AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}});
+        AddBody(*world, box, {.position = {0.0f, 0.5f}});
+    }
+    b2RigidBody* a = AddBody(*world, box, {.position = {30.0f, 5.0f}});
+    b2RigidBody* b = AddBody(*world, box, {.position = {33.0f, 5.0f}});
+    Join(*world, a, b);
+    world->Step(kDt, 8, 3);
+    world->SetContactListener(nullptr);
+    EXPECT_EQ(world->GetIslandGroupCount(), 1);
+    EXPECT_EQ(world->GetIslandChainOrderFaults(), 0);
+    return world->GetIslandGroupTasks(0);
+}
+
+TEST(World2DParallel, TheChainSchedulesOnlyTheTasksAGroupHasWorkFor)
+{
+    struct Case
+    {
+        const char* name;
+        bool contacts, warmStarting, allowSleep;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"everything", true, true, true, kEveryGroupTask},
+        {"no warm start", true, false, true, kEveryGroupTask & ~kGroupTaskWarmStart},
+        {"no sleeping", true, true, false, kEveryGroupTask & ~kGroupTaskSleep},
+        // Joints only: no contact task, but the joints, positions and sleep tests still run.
+        {"no contacts", false, true, true, kEveryGroupTask & ~kContactTasks},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChainTasksFor(c.contacts, c.warmStarting, c.allowSleep), c.expected);
+    }
+}
+
+TEST(World2DParallel, AChainJobStartingBeforeTheTaskBeforeItFinishedIsCounted)
+{
+    auto world = MakeWorld();
+    b2StepInfo step;
+    step.dt = kDt;
+    b2IslandGroup group(0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, step, world.get(),
+                        dynamic_array<b2IslandRange>(kMemTempJobAlloc), nullptr);
+    b2ChainLink before;
+    group.writePosesTask.link.predecessor = &before;
+    group.writePosesTask.link.unfinished.store(1);
+    group.positionIterationsTask.link.predecessor = &before;
+    group.positionIterationsTask.link.unfinished.store(1);
+
+    before.unfinished.store(1); // a job of the task before still running
+    group.writePosesTask.RunBatch(0);
+    group.positionIterationsTask.Run();
+    EXPECT_EQ(group.orderFaults.load(), 2);
+    EXPECT_EQ(group.writePosesTask.link.unfinished.load(), 0); // its own job counted as finished
+
+    before.unfinished.store(0); // every job of the task before finished
+    group.writePosesTask.RunBatch(0);
+    group.positionIterationsTask.Run();
+    EXPECT_EQ(group.orderFaults.load(), 2);
+}
+
+// The stacks of the post-solve test split into groups, every per-job count 1 so that each ranged
+// task and index pass runs as many jobs as it can: no chain job ever starts early, and every step
+// ends in the one-thread state.
+std::pair<std::vector<uint64_t>, int64_t> RunChainedStacks(int workers, uint32_t* firstTasks)
+{
+    JobRun run(workers);
+    run.options().islandSolverCostThreshold = 30;
+    run.options().islandSolverBodiesPerJob = 1;
+    run.options().islandSolverContactsPerJob = 1;
+    run.options().clearFlagsPerJob = 1;
+    auto world = MakeWorld();
+    PostSolveEvents listener;
+    world->SetContactListener(&listener);
+    const b2PolygonShape ground = Box(40.0f, 0.5f);
+    const b2PolygonShape box = Box(0.5f, 0.5f);
+    AddBody(*world, ground, {.type = kStaticBody, .position = {0.0f, -0.5f}});
+    for (int stack = 0; stack < 6; ++stack)
+        for (int level = 0; level < 4; ++level)
+            AddBody(*world, box,
+                    {.position = {-15.0f + 6.0f * float(stack) + 0.05f * float(level),
+                                  0.5f + 1.05f * float(level)}});
+    std::vector<uint64_t> hashes;
+    for (int i = 0; i < 90; ++i)
+    {
+        world->Step(kDt, 8, 3);
+        if (i == 0 && firstTasks != nullptr)
+            *firstTasks = world->GetIslandGroupCount() > 0 ? world->GetIslandGroupTasks(0) : 0;
+        hashes.push_back(StateHash(*world));
+    }
+    world->SetContactListener(nullptr);
+    return {hashes, world->GetIslandChainOrderFaults()};
+}
+
+TEST(World2DParallel, NoTaskOfTheChainStartsBeforeTheOneBeforeItFinished)
+{
+    const auto off = RunChainedStacks(0, nullptr);
+    for (int workers : {1, 8})
+    {
+        SCOPED_TRACE(workers);
+        uint32_t tasks = 0;
+        const auto on = RunChainedStacks(workers, &tasks);
+        EXPECT_EQ(tasks, kEveryGroupTask);
+        EXPECT_EQ(on.second, 0);
+        EXPECT_EQ(on.first, off.first);
+    }
 }
 
 // ---- the earliest impact -----------------------------------------------------------------------
@@ -489,9 +618,10 @@ std::pair<std::vector<std::tuple<int, int, int, bool>>, std::vector<uint64_t>> R
         listener.numbers[AddBody(*world, wall, {.type = kStaticBody, .position = {10.0f, y}})] = ++n;
         for (int k = 0; k < 3; ++k)
             listener.numbers[AddBody(*world, box, {.position = {8.5f, y - 2.0f + 1.0f * float(k)}})] = ++n;
-        listener.numbers[AddBody(*world, ball, {.position = {0.0f, y + 0.25f * float(row % 2)},
-                                                .bullet = true,
-                                                .velocity = {row < 2 ? 400.0f : 350.0f, 0.0f}})] = ++n;
+        listener.numbers[AddBody(*world, ball,
+                                 {.position = {0.0f, y + 0.25f * float(row % 2)},
+                                  .bullet = true,
+                                  .velocity = {row < 2 ? 400.0f : 350.0f, 0.0f}})] = ++n;
     }
     std::vector<uint64_t> hashes;
     for (int i = 0; i < 40; ++i)
