@@ -1211,6 +1211,15 @@ engine_area(ManagedVevazuraduzPipeline
     DEPS ManagedVevazuraduzCore
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
+# The camera paths: the path base with its distance cache and closest-point search, the Bezier path
+# and the smooth path. The tests check the solvers against a dense solve (Eigen, tests only).
+find_package(Eigen3 3.3 CONFIG QUIET)
+engine_area(ManagedVevazuraduzPaths
+    DIRS Managed/Vevazuraduz/Paths
+    DEPS ManagedVevazuraduzCore
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport
+    TEST_LIBS Eigen3::Eigen)
 # The manager cameras: the blend list, the clear shot, the mixing camera and the state-driven camera
 # (over an animator), which choose, sequence or mix the direct child cameras of their object.
 engine_area(ManagedVevazuraduzManagers
