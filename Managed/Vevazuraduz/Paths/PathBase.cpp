@@ -81,8 +81,8 @@ Vector3 CubicBezier(float t, Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3)
 Vector3 CubicBezierTangent(float t, Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3)
 {
     t = Clamp01(t);
-    return (-3.0f * p0 + 9.0f * p1 - 9.0f * p2 + 3.0f * p3) * (t * t) + (6.0f * p0 - 12.0f * p1 + 6.0f * p2) * t -
-           3.0f * p0 + 3.0f * p1;
+    return (-3.0f * p0 + 9.0f * p1 - 9.0f * p2 + 3.0f * p3) * (t * t) +
+           (6.0f * p0 - 12.0f * p1 + 6.0f * p2) * t - 3.0f * p0 + 3.0f * p1;
 }
 float CubicBezierScalar(float t, float p0, float p1, float p2, float p3)
 {
@@ -341,10 +341,10 @@ void PathBase::ResamplePath(std::int32_t stepsPerSegment)
     if (stepsPerSegment < 1 || stepsPerSegment > 100)
     {
         const std::int32_t clamped = stepsPerSegment < 1 ? 1 : 100;
-        RazezAraruz::Debug::LogError(scripting::StringNew(
-            ("PathBase: samples per segment " + std::to_string(stepsPerSegment) + " held to " +
-             std::to_string(clamped))
-                .c_str()));
+        RazezAraruz::Debug::LogError(
+            scripting::StringNew(("PathBase: samples per segment " + std::to_string(stepsPerSegment) +
+                                  " held to " + std::to_string(clamped))
+                                     .c_str()));
         stepsPerSegment = clamped;
     }
     const float minPosition = MinPosition();
@@ -355,7 +355,8 @@ void PathBase::ResamplePath(std::int32_t stepsPerSegment)
     // else leaves the cache empty.
     if (!(span >= 0.0f) || span > 2.0e8f)
     {
-        RazezAraruz::Debug::LogError(scripting::StringNew("PathBase: the path's position range cannot be sampled"));
+        RazezAraruz::Debug::LogError(
+            scripting::StringNew("PathBase: the path's position range cannot be sampled"));
         return;
     }
     const std::int32_t count = static_cast<std::int32_t>(RoundHalfEven(span)) + 1;
@@ -451,7 +452,8 @@ float PathBase::FromPathUnits(float position, PositionUnits units)
     {
         const std::size_t i = static_cast<std::size_t>(std::floor(x));
         const float* toDistance = scripting::ArrayData<float>(m_PosToDistance);
-        distance = i >= count - 1 ? m_PathLength : Lerp(toDistance[i], toDistance[i + 1], x - static_cast<float>(i));
+        distance =
+            i >= count - 1 ? m_PathLength : Lerp(toDistance[i], toDistance[i + 1], x - static_cast<float>(i));
     }
     return units == PositionUnits::Normalized ? distance / length : distance;
 }
@@ -489,7 +491,8 @@ float PathBase::FindClosestPointBody(Vector3 point, std::int32_t startSegment, s
         Vector3 a = PositionAt(start);
         step /= static_cast<float>(steps);
         // The samples are counted, not summed: f = start + k × step while f ≤ end.
-        const double span = (static_cast<double>(end) - static_cast<double>(start)) / static_cast<double>(step);
+        const double span =
+            (static_cast<double>(end) - static_cast<double>(start)) / static_cast<double>(step);
         if (!(span >= 1.0))
         {
             start = best - step;

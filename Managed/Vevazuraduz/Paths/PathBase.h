@@ -15,8 +15,8 @@
 // stores the interval's start instead of a non-finite entry; a position that is not a number wraps
 // to 0; the closest-point search counts its samples with an integer, so a long path at a fine step
 // cannot stall on a float that no longer grows, and each refining pass starts its own best
-// distance (a coarse chord inside a bend is nearer than the curve and would end the refinement); conversions of a non-number stay a non-number
-// without indexing the tables.
+// distance (a coarse chord inside a bend is nearer than the curve and would end the refinement); conversions
+// of a non-number stay a non-number without indexing the tables.
 //
 // Also here: PathAppearance (the editor's drawing options), PositionUnits, and the spline helpers
 // the paths and dollies share (CubicBezier, CubicBezierTangent, ClosestPointOnSegment, AlmostZero).
@@ -77,7 +77,10 @@ struct PathBase : RazezAraruz::MonoBehaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Vevazuraduz/Paths/PathBase.members.inc"
 
-    const PathBaseVirtuals& Virtuals() const { return scripting::VirtualsOf<PathBaseVirtuals>(this); }
+    const PathBaseVirtuals& Virtuals() const
+    {
+        return scripting::VirtualsOf<PathBaseVirtuals>(this);
+    }
     // The slots, each checked for an empty entry first.
     float MinPosition();
     float MaxPosition();

@@ -120,8 +120,8 @@ Vector3 VevazuraduzPath::EvaluatePosition(float position)
     {
         const PathWaypoint& a = points[bounds.a];
         const PathWaypoint& b = points[bounds.b];
-        local = CubicBezier(bounds.position - static_cast<float>(bounds.a), a.position, a.position + a.tangent,
-                            b.position - b.tangent, b.position);
+        local = CubicBezier(bounds.position - static_cast<float>(bounds.a), a.position,
+                            a.position + a.tangent, b.position - b.tangent, b.position);
     }
     return transform->TransformPoint(local);
 }
@@ -142,8 +142,8 @@ Vector3 VevazuraduzPath::EvaluateTangent(float position)
     {
         const PathWaypoint& a = points[bounds.a];
         const PathWaypoint& b = points[bounds.b];
-        local = CubicBezierTangent(bounds.position - static_cast<float>(bounds.a), a.position, a.position + a.tangent,
-                                   b.position - b.tangent, b.position);
+        local = CubicBezierTangent(bounds.position - static_cast<float>(bounds.a), a.position,
+                                   a.position + a.tangent, b.position - b.tangent, b.position);
     }
     return transform->TransformDirection(local);
 }

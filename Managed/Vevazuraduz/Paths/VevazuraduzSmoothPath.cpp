@@ -43,7 +43,8 @@ float Component(const Vector4& v, int c)
 }
 Vector4 Mix(const Vector4& a, const Vector4& b, float t)
 {
-    return Vector4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+    return Vector4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                   a.w + (b.w - a.w) * t};
 }
 } // namespace
 
@@ -202,7 +203,8 @@ void VevazuraduzSmoothPath::UpdateControlPoints()
         return;
     const auto length = static_cast<std::size_t>(count);
     if (m_IsLoopedCache == m_ClosedLoop && m_ControlPoints1 != nullptr && m_ControlPoints2 != nullptr &&
-        scripting::ArrayLength(m_ControlPoints1) == length && scripting::ArrayLength(m_ControlPoints2) == length)
+        scripting::ArrayLength(m_ControlPoints1) == length &&
+        scripting::ArrayLength(m_ControlPoints2) == length)
         return;
     const SmoothWaypoint* points = Waypoints();
     std::vector<Vector4> knots(length);
@@ -279,8 +281,9 @@ Vector3 VevazuraduzSmoothPath::EvaluatePosition(float position)
         if (bounds.i == bounds.j || ctrl1 == nullptr || ctrl2 == nullptr)
             local = points[bounds.i].position;
         else
-            local = CubicBezier(bounds.position - static_cast<float>(bounds.i), points[bounds.i].position,
-                                ctrl1[bounds.i].position, ctrl2[bounds.i].position, points[bounds.j].position);
+            local =
+                CubicBezier(bounds.position - static_cast<float>(bounds.i), points[bounds.i].position,
+                            ctrl1[bounds.i].position, ctrl2[bounds.i].position, points[bounds.j].position);
     }
     return transform->TransformPoint(local);
 }
@@ -340,8 +343,8 @@ SCRIPTING_VALUE_TYPE(Vevazuraduz::SmoothWaypoint, Vevazuraduz::kVevazuraduzNames
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Paths/SmoothWaypoint.members.inc"
 }
-SCRIPTING_CLASS(Vevazuraduz::VevazuraduzSmoothPath, Vevazuraduz::kVevazuraduzNamespace, "VevazuraduzSmoothPath",
-                Vevazuraduz::kVevazuraduzFileName)
+SCRIPTING_CLASS(Vevazuraduz::VevazuraduzSmoothPath, Vevazuraduz::kVevazuraduzNamespace,
+                "VevazuraduzSmoothPath", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzSmoothPath;
 #define SCRIPTING_MEMBERS_REGISTER

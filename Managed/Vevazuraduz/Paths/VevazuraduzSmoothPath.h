@@ -31,9 +31,11 @@ struct SmoothWaypoint
 static_assert(sizeof(SmoothWaypoint) == 16);
 
 // The control-point solvers over (x, y, z, roll) knots; each result has the knots' length.
-void SolveOpenControlPoints(const std::vector<RazezAraruz::Vector4>& knots, std::vector<RazezAraruz::Vector4>& ctrl1,
+void SolveOpenControlPoints(const std::vector<RazezAraruz::Vector4>& knots,
+                            std::vector<RazezAraruz::Vector4>& ctrl1,
                             std::vector<RazezAraruz::Vector4>& ctrl2);
-void SolveLoopedControlPoints(const std::vector<RazezAraruz::Vector4>& knots, std::vector<RazezAraruz::Vector4>& ctrl1,
+void SolveLoopedControlPoints(const std::vector<RazezAraruz::Vector4>& knots,
+                              std::vector<RazezAraruz::Vector4>& ctrl1,
                               std::vector<RazezAraruz::Vector4>& ctrl2);
 
 // The segment around a path position: start index i, end index j, the position measured from i.

@@ -117,10 +117,12 @@ protected:
         if (path == nullptr)
             return nullptr;
         path->m_ClosedLoop = looped;
-        path->m_Waypoints = scripting::ArrayNew(scripting::ManagedClassOf<PathWaypoint>::Get(), count, nullptr);
+        path->m_Waypoints =
+            scripting::ArrayNew(scripting::ManagedClassOf<PathWaypoint>::Get(), count, nullptr);
         PathWaypoint* out = scripting::ArrayData<PathWaypoint>(path->m_Waypoints);
         for (int i = 0; i < count; ++i)
-            out[i] = PathWaypoint{Vector3{spacing * static_cast<float>(i), 0, 0}, Vector3{spacing / 3.0f, 0, 0}, 0};
+            out[i] = PathWaypoint{Vector3{spacing * static_cast<float>(i), 0, 0},
+                                  Vector3{spacing / 3.0f, 0, 0}, 0};
         path->InvalidateDistanceCache();
         return path;
     }
@@ -129,8 +131,8 @@ protected:
 // A wavy smooth path the independent checks share.
 std::vector<SmoothWaypoint> WavyPoints()
 {
-    return {SmoothWaypoint{Vector3{0, 0, 0}, 0},   SmoothWaypoint{Vector3{3, 1, 2}, 10},
-            SmoothWaypoint{Vector3{6, -1, 1}, 30}, SmoothWaypoint{Vector3{8, 2, -2}, 0},
+    return {SmoothWaypoint{Vector3{0, 0, 0}, 0},    SmoothWaypoint{Vector3{3, 1, 2}, 10},
+            SmoothWaypoint{Vector3{6, -1, 1}, 30},  SmoothWaypoint{Vector3{8, 2, -2}, 0},
             SmoothWaypoint{Vector3{11, 0, 0}, -20}, SmoothWaypoint{Vector3{13, 3, 4}, 5}};
 }
 
@@ -248,8 +250,9 @@ TEST_F(PathTest, PositionsAndDistancesWrapOrClamp)
     };
     const float openLength = open->get_PathLength();
     for (const DistanceCase& c :
-         {DistanceCase{looped, 2.5f * length, 0.5f * length}, DistanceCase{looped, -0.2f * length, 0.8f * length},
-          DistanceCase{open, -1.0f, 0.0f}, DistanceCase{open, 2.0f * openLength, openLength}})
+         {DistanceCase{looped, 2.5f * length, 0.5f * length},
+          DistanceCase{looped, -0.2f * length, 0.8f * length}, DistanceCase{open, -1.0f, 0.0f},
+          DistanceCase{open, 2.0f * openLength, openLength}})
         EXPECT_NEAR(c.path->WrapDistance(c.in), c.out, 1e-4f * length) << c.in;
     EXPECT_NEAR(looped->WrapUnit(1.25f, PositionUnits::Normalized), 0.25f, 1e-5f);
     EXPECT_NEAR(looped->WrapUnit(-0.25f, PositionUnits::Normalized), 0.75f, 1e-5f);
@@ -258,8 +261,8 @@ TEST_F(PathTest, PositionsAndDistancesWrapOrClamp)
 TEST_F(PathTest, ZeroLengthPathMapsEveryUnitToItsStart)
 {
     const Vector3 p{1, 2, 3};
-    VevazuraduzPath* path = BezierPath({PathWaypoint{p, Vector3{0, 0, 0}, 0}, PathWaypoint{p, Vector3{0, 0, 0}, 0}},
-                                       false);
+    VevazuraduzPath* path =
+        BezierPath({PathWaypoint{p, Vector3{0, 0, 0}, 0}, PathWaypoint{p, Vector3{0, 0, 0}, 0}}, false);
     ASSERT_NE(path, nullptr);
     EXPECT_LT(path->get_PathLength(), 0.0001f);
     EXPECT_EQ(path->ToPathUnits(0.5f, PositionUnits::Normalized), 0.0f);
@@ -299,7 +302,9 @@ TEST_F(PathTest, ClosestPointSearchesItsWindowOrTheWholePath)
         const float refined = path->FindClosestPoint(c.point, c.start, c.radius, 4);
         EXPECT_NEAR(refined, c.expected, 0.25f + 0.0625f) << c.point.x;
         if (c.radius < 0)
+        {
             EXPECT_NEAR(refined, c.expected, 1e-3f) << c.point.x;
+        }
     }
 }
 
@@ -418,22 +423,25 @@ TEST_F(PathTest, BezierRollsOnTheClosingSegment)
         float expected = c.expectedAtHalf > 180.0f ? c.expectedAtHalf - 360.0f : c.expectedAtHalf;
         EXPECT_NEAR(std::fabs(roll), std::fabs(expected), 0.05f) << c.lastRoll << " to " << c.firstRoll;
         if (std::fabs(expected) < 179.0f)
+        {
             EXPECT_NEAR(roll, expected, 0.05f);
+        }
     }
 }
 
 TEST_F(PathTest, ZeroTangentKeepsTheTransformRotation)
 {
     const Vector3 p{1, 1, 1};
-    VevazuraduzPath* path = BezierPath({PathWaypoint{p, Vector3{0, 0, 0}, 40}, PathWaypoint{p, Vector3{0, 0, 0}, 40}},
-                                       false);
+    VevazuraduzPath* path =
+        BezierPath({PathWaypoint{p, Vector3{0, 0, 0}, 40}, PathWaypoint{p, Vector3{0, 0, 0}, 40}}, false);
     ASSERT_NE(path, nullptr);
     const Quaternion turn = Quaternion::Euler(10.0f, 70.0f, 0.0f);
     path->get_transform()->set_rotation(turn);
     for (float position : {0.0f, 0.5f, 1.0f})
     {
         const Quaternion q = path->OrientationAt(position);
-        EXPECT_NEAR(std::fabs(q.x * turn.x + q.y * turn.y + q.z * turn.z + q.w * turn.w), 1.0f, 1e-6f) << position;
+        EXPECT_NEAR(std::fabs(q.x * turn.x + q.y * turn.y + q.z * turn.z + q.w * turn.w), 1.0f, 1e-6f)
+            << position;
     }
 }
 
@@ -447,8 +455,8 @@ TEST_F(PathTest, PathsWithTooFewWaypointsConvertTheTransformOnce)
     ASSERT_NE(single, nullptr);
     const Vector3 where{3, 4, 5};
     const Quaternion turn = Quaternion::Euler(0.0f, 90.0f, 0.0f);
-    for (PathBase* path : {static_cast<PathBase*>(empty), static_cast<PathBase*>(emptySmooth),
-                           static_cast<PathBase*>(single)})
+    for (PathBase* path :
+         {static_cast<PathBase*>(empty), static_cast<PathBase*>(emptySmooth), static_cast<PathBase*>(single)})
     {
         path->get_transform()->set_position(where);
         path->get_transform()->set_rotation(turn);
@@ -603,7 +611,8 @@ TEST(PathSolvers, OpenSolverMatchesTheDenseSolve)
                 const double scale = std::fmax(1.0, std::fabs(d1[s]));
                 EXPECT_NEAR(ComponentOf(c1[s], c) / scale, d1[s] / scale, 1e-5) << n << " " << c << " " << s;
                 const double scale2 = std::fmax(1.0, std::fabs(d2[s]));
-                EXPECT_NEAR(ComponentOf(c2[s], c) / scale2, d2[s] / scale2, 1e-5) << n << " " << c << " " << s;
+                EXPECT_NEAR(ComponentOf(c2[s], c) / scale2, d2[s] / scale2, 1e-5)
+                    << n << " " << c << " " << s;
             }
         }
     }
@@ -617,8 +626,8 @@ TEST(PathSolvers, LoopedSolverMatchesTheDenseSolveOfItsPaddedKnots)
         for (std::size_t i = 0; i < n; ++i)
         {
             const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
-            knots.push_back(Vector4{3.0f * std::cos(angle), 0.3f * static_cast<float>(i % 2), 2.0f * std::sin(angle),
-                                    10.0f * static_cast<float>(i)});
+            knots.push_back(Vector4{3.0f * std::cos(angle), 0.3f * static_cast<float>(i % 2),
+                                    2.0f * std::sin(angle), 10.0f * static_cast<float>(i)});
         }
         std::vector<Vector4> c1;
         std::vector<Vector4> c2;
@@ -637,11 +646,11 @@ TEST(PathSolvers, LoopedSolverMatchesTheDenseSolveOfItsPaddedKnots)
             {
                 const double e1 = d1[margin + j];
                 const double e2 = d2[margin + j];
-                EXPECT_NEAR(ComponentOf(c1[j], c) / std::fmax(1.0, std::fabs(e1)), e1 / std::fmax(1.0, std::fabs(e1)),
-                            1e-5)
+                EXPECT_NEAR(ComponentOf(c1[j], c) / std::fmax(1.0, std::fabs(e1)),
+                            e1 / std::fmax(1.0, std::fabs(e1)), 1e-5)
                     << n << " " << c << " " << j;
-                EXPECT_NEAR(ComponentOf(c2[j], c) / std::fmax(1.0, std::fabs(e2)), e2 / std::fmax(1.0, std::fabs(e2)),
-                            1e-5)
+                EXPECT_NEAR(ComponentOf(c2[j], c) / std::fmax(1.0, std::fabs(e2)),
+                            e2 / std::fmax(1.0, std::fabs(e2)), 1e-5)
                     << n << " " << c << " " << j;
             }
         }
@@ -678,8 +687,8 @@ double GaussLegendre5(F f, double a, double b)
 {
     static const double x[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
                                 0.9061798459386640};
-    static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
-                                0.2369268850561891};
+    static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                                0.2369268850561891, 0.2369268850561891};
     const double half = 0.5 * (b - a);
     const double mid = 0.5 * (a + b);
     double sum = 0.0;
@@ -703,8 +712,9 @@ TEST_F(PathTest, PathLengthMatchesIntegratedDerivative)
                 const double b = segment + (piece + 1) / 8.0;
                 // Inside a segment (never at its ends) so the derivative is that segment's.
                 integral += GaussLegendre5(
-                    [&](double u) { return static_cast<double>(Length(path->TangentAt(static_cast<float>(u)))); }, a,
-                    b);
+                    [&](double u)
+                    { return static_cast<double>(Length(path->TangentAt(static_cast<float>(u)))); },
+                    a, b);
             }
         EXPECT_NEAR(path->get_PathLength(), integral, 0.001 * integral) << looped;
         const Vector3 end = path->PositionAtUnit(path->get_PathLength(), PositionUnits::Distance);
@@ -722,8 +732,8 @@ TEST_F(PathTest, ClosestPointMatchesADenseScan)
     for (int i = 0; i <= kSamples; ++i)
         samples[static_cast<std::size_t>(i)] =
             path->PositionAt(maxPosition * static_cast<float>(i) / static_cast<float>(kSamples));
-    for (const Vector3& query : {Vector3{2, 2, 1}, Vector3{7, -2, 0}, Vector3{12, 1, 3}, Vector3{-1, 0, 0},
-                                 Vector3{9.5f, 1, -1}})
+    for (const Vector3& query :
+         {Vector3{2, 2, 1}, Vector3{7, -2, 0}, Vector3{12, 1, 3}, Vector3{-1, 0, 0}, Vector3{9.5f, 1, -1}})
     {
         int best = 0;
         float bestDistance = 1e30f;
