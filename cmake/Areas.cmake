@@ -1222,6 +1222,16 @@ engine_area(ManagedVevazuraduzPipeline
     DEPS ManagedVevazuraduzCore
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
+# The camera paths: the path base with its distance cache and closest-point search, the Bezier path,
+# the smooth path, the dolly cart that rides a path and the path dolly body stage. The tests check the
+# solvers against a dense solve (Eigen, tests only).
+find_package(Eigen3 3.3 CONFIG QUIET)
+engine_area(ManagedVevazuraduzPaths
+    DIRS Managed/Vevazuraduz/Paths
+    DEPS ManagedVevazuraduzPipeline
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport
+    TEST_LIBS Eigen3::Eigen)
 # The manager cameras: the blend list, the clear shot, the mixing camera and the state-driven camera
 # (over an animator), which choose, sequence or mix the direct child cameras of their object.
 engine_area(ManagedVevazuraduzManagers
