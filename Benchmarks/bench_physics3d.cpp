@@ -4,7 +4,8 @@
 // PhysicsManager::Simulate of 1/60 s per iteration: transform sync, the kit step on the job system,
 // the depth-ordered write-back into the transforms, and the contact reports delivered to each
 // crate's handler. Against the same boxes in a bare btDiscreteDynamicsWorld stepped the same way with
-// their poses read into an array.
+// their poses read into an array; BulletContacts also copies every touching point out of the
+// manifolds, the reading any contact report needs.
 // Raycast1000: 1,000 rays straight down onto the crates through PhysicsQuery::Raycast (the closest
 // hit, with the pre- and post-filter) against btCollisionWorld::rayTest with a closest-hit callback
 // on the same boxes. OverlapSphere1000: 1,000 spheres of radius 0.8 at the crates' centres through
@@ -185,7 +186,20 @@ void BM_Step1000_Engine(benchmark::State& state)
     state.counters["messages/step"] = double(CrateHandler::received) / double(state.iterations());
 }
 
-void BM_Step1000_Bullet(benchmark::State& state)
+// One touching point as a contact report needs it: the two bodies, where, which way and how hard.
+struct BulletTouch
+{
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+    btVector3 point;
+    btVector3 normal;
+    btScalar impulse;
+    btScalar separation;
+};
+
+// The Bullet step; with `readContacts` it also copies every touching point of every manifold out,
+// the least a world must read to deliver collision reports as the engine does each step.
+void RunBulletStep(benchmark::State& state, bool readContacts)
 {
     gDeactivationTime = 0.4f;
     btDefaultCollisionConfiguration configuration;
@@ -211,19 +225,48 @@ void BM_Step1000_Bullet(benchmark::State& state)
         world.addRigidBody(bodies.back());
     }
     std::vector<btTransform> poses(bodies.size());
+    std::vector<BulletTouch> touches;
+    size_t touched = 0;
     for (auto _ : state)
     {
         world.stepSimulation(kStep, 0);
         for (size_t i = 0; i < bodies.size(); ++i)
             poses[i] = bodies[i]->getWorldTransform();
         benchmark::DoNotOptimize(poses.data());
+        if (!readContacts)
+            continue;
+        touches.clear();
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+        {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            for (int c = 0; c < manifold->getNumContacts(); ++c)
+            {
+                const btManifoldPoint& point = manifold->getContactPoint(c);
+                touches.push_back({manifold->getBody0(), manifold->getBody1(), point.getPositionWorldOnB(),
+                                   point.m_normalWorldOnB, point.getAppliedImpulse(), point.getDistance()});
+            }
+        }
+        touched += touches.size();
+        benchmark::DoNotOptimize(touches.data());
     }
+    if (readContacts)
+        state.counters["points/step"] = double(touched) / double(state.iterations());
     for (btRigidBody* body : bodies)
     {
         world.removeRigidBody(body);
         delete body;
     }
     world.removeRigidBody(&ground);
+}
+
+void BM_Step1000_Bullet(benchmark::State& state)
+{
+    RunBulletStep(state, false);
+}
+
+void BM_Step1000_BulletContacts(benchmark::State& state)
+{
+    RunBulletStep(state, true);
 }
 // The floor and the crates as static objects of a bare collision world.
 struct BulletBoxes
@@ -368,4 +411,5 @@ BENCHMARK(BM_OverlapSphere1000_Engine)->Name("BM_OverlapSphere1000/Engine")->Uni
 BENCHMARK(BM_OverlapSphere1000_Bullet)->Name("BM_OverlapSphere1000/Bullet")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step1000_Engine)->Name("BM_Step1000/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step1000_Bullet)->Name("BM_Step1000/Bullet")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step1000_BulletContacts)->Name("BM_Step1000/BulletContacts")->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

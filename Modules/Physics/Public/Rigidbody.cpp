@@ -582,10 +582,13 @@ void Rigidbody::SetMass(float mass)
     m_Mass = mass > kMinBodyMass ? std::min(mass, kMaxBodyMass) : kMinBodyMass;
     if (actor == nullptr)
         return;
-    if (!implicitInertiaTensor)
-        actor->setMass(m_Mass);
-    else
+    if (implicitInertiaTensor)
+    {
         UpdateMassDistribution();
+        return;
+    }
+    actor->setMass(m_Mass);
+    UpdateVehicleSprungMasses();
 }
 
 float Rigidbody::GetMass() const
@@ -757,6 +760,7 @@ void Rigidbody::SetInertiaTensorRotation(const Quaternionf& value)
     PhysicsKit::KitTransform pose = actor->getCMassLocalPose();
     pose.q = ToKit(value);
     actor->setCMassLocalPose(pose);
+    UpdateVehicleSprungMasses();
 }
 
 Quaternionf Rigidbody::GetInertiaTensorRotation() const
@@ -840,9 +844,21 @@ void Rigidbody::Sleep()
 void Rigidbody::UpdateMassDistribution()
 {
     ApplyMassDistribution();
+    UpdateVehicleSprungMasses();
+}
+
+void Rigidbody::UpdateVehicleSprungMasses()
+{
     if (vehicle != nullptr)
         if (IVehicles* vehicles = GetVehiclesModule())
             vehicles->UpdateSprungMasses(*vehicle, m_Mass);
+}
+
+void Rigidbody::NotifyVehicle()
+{
+    if (vehicleIndex != -1)
+        if (IVehicles* vehicles = GetVehiclesModule())
+            vehicles->MarkVehicleDirty(vehicleIndex);
 }
 
 void Rigidbody::ApplyMassDistribution()

@@ -200,6 +200,9 @@ public:
     void SetVehicleState(PhysicsKit::KitVehicleNoDrive* value, PhysicsKit::KitWheelQueryResult* results,
                          int32_t index);
     void SetVehicleIndex(int32_t index) { vehicleIndex = index; }
+    // Asks the vehicles module to refresh the vehicle's filters and wheels before its next update
+    // (nothing without a vehicle).
+    void NotifyVehicle();
 
 private:
     // The colliders whose shapes hang on the actor.
@@ -208,6 +211,8 @@ private:
     void CollectWheelColliders(dynamic_array<Collider*>& out) const;
     void ApplyStoredSettings();
     void ApplyMassDistribution();
+    // Shares m_Mass among the vehicle's wheels again (nothing without a vehicle).
+    void UpdateVehicleSprungMasses();
     void SetBodyInterest(bool interested);
     Transform* GetTransformPtr() const;
 

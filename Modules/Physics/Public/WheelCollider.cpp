@@ -291,7 +291,7 @@ void WheelCollider::AttachToBody(Rigidbody& body)
             if (!vehicle->mWheelsSimData->getIsWheelDisabled(i))
                 continue;
             SetupWheel(*vehicle, i);
-            module->MarkVehicleDirty(body.GetVehicleIndex());
+            body.NotifyVehicle();
             return;
         }
     }

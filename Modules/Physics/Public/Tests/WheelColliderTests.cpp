@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Modules/Physics/Public/Tests/ColliderTestSupport.h"
@@ -274,6 +275,148 @@ protected:
 
     VehiclesModule* module = nullptr;
 };
+
+// Sits in the vehicles slot in front of the real module and writes down what reaches it.
+class RecordingVehicles : public IVehicles
+{
+public:
+    explicit RecordingVehicles(IVehicles& real) : inner(real) {}
+    bool HasWork() const override { return inner.HasWork(); }
+    void OnColliderShapeRemoved(Component& collider) override { inner.OnColliderShapeRemoved(collider); }
+    void Update(float timeStep) override { inner.Update(timeStep); }
+    void UpdateSprungMasses(PhysicsKit::KitVehicleNoDrive& vehicle, float totalMass) override
+    {
+        sprung.emplace_back(&vehicle, totalMass);
+        inner.UpdateSprungMasses(vehicle, totalMass);
+    }
+    Component* GetWheelCollider(PhysicsKit::KitVehicleNoDrive& vehicle, int32_t wheelIndex) override
+    {
+        return inner.GetWheelCollider(vehicle, wheelIndex);
+    }
+    void MarkVehicleDirty(int32_t vehicleIndex) override
+    {
+        dirty.push_back(vehicleIndex);
+        inner.MarkVehicleDirty(vehicleIndex);
+    }
+    void InitKit() override { inner.InitKit(); }
+    void CreateSceneResources() override { inner.CreateSceneResources(); }
+    void ReleaseSceneResources() override { inner.ReleaseSceneResources(); }
+    void CloseKit() override { inner.CloseKit(); }
+
+    std::vector<std::pair<PhysicsKit::KitVehicleNoDrive*, float>> sprung;
+    std::vector<int32_t> dirty;
+
+private:
+    IVehicles& inner;
+};
+
+float SprungMassSum(const PhysicsKit::KitVehicleNoDrive& vehicle)
+{
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < vehicle.getNbWheels(); ++i)
+        sum += vehicle.mWheelsSimData->getSuspensionData(i).mSprungMass;
+    return sum;
+}
+
+TEST_F(WheelColliderTest, TheBodysMassSettersShareTheNewMassAmongItsWheels)
+{
+    // With an inertia tensor of its own the body sets the kit mass directly: the wheels must still
+    // carry the new mass, not the one they were shared when the car was built.
+    struct Case
+    {
+        const char* what;
+        bool explicitTensor;
+        float mass;
+        float expected;
+    };
+    const Case cases[] = {
+        {"explicit tensor", true, 1500.0f, 1500.0f},
+        {"explicit tensor, above the ceiling", true, 5e9f, 1e9f},
+        {"implicit tensor", false, 1500.0f, 1500.0f},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases)
+    {
+        Rigidbody* body = MakeCar(Vector3f(x, 2, 0), 1000.0f);
+        x += 10.0f;
+        ASSERT_NE(body->GetVehicle(), nullptr) << c.what;
+        ASSERT_NEAR(SprungMassSum(*body->GetVehicle()), 1000.0f, 0.05f) << c.what;
+        if (c.explicitTensor)
+            body->SetInertiaTensor(Vector3f(500, 500, 500));
+        body->SetMass(c.mass);
+        EXPECT_NEAR(SprungMassSum(*body->GetVehicle()), c.expected, c.expected * 1e-4f) << c.what;
+    }
+}
+
+TEST_F(WheelColliderTest, TheBodyReachesTheVehiclesModuleOnlyWhileItHasAVehicle)
+{
+    Rigidbody* car = MakeCar(Vector3f(0, 2, 0), 1000.0f);
+    Transform* plainTransform = MakeObject("Plain", Vector3f(10, 2, 0));
+    Rigidbody* plain = AddBody(*plainTransform);
+    AddCollider<BoxCollider>(*plainTransform);
+    ASSERT_NE(car->GetVehicle(), nullptr);
+    ASSERT_NE(car->GetVehicleIndex(), -1);
+    ASSERT_EQ(plain->GetVehicle(), nullptr);
+    car->SetInertiaTensor(Vector3f(500, 500, 500));
+
+    RecordingVehicles recorder(*module);
+    SetVehiclesModule(&recorder);
+    // The real module goes back into the slot however the test ends.
+    struct Restore
+    {
+        VehiclesModule* real;
+        ~Restore() { SetVehiclesModule(real); }
+    } restore{module};
+    struct Step
+    {
+        const char* what;
+        Rigidbody* body;
+        void (*act)(Rigidbody&);
+        float sprungMass; // negative: no share expected
+        bool dirty;
+    };
+    const Step steps[] = {
+        {"SetMass", car, [](Rigidbody& b) { b.SetMass(1200.0f); }, 1200.0f, false},
+        {"SetInertiaTensorRotation", car,
+         [](Rigidbody& b) { b.SetInertiaTensorRotation(Quaternionf(0.0f, 0.38268343f, 0.0f, 0.92387953f)); },
+         1200.0f, false},
+        {"SetCenterOfMass", car, [](Rigidbody& b) { b.SetCenterOfMass(Vector3f(0, -0.1f, 0.2f)); }, 1200.0f,
+         false},
+        {"NotifyVehicle", car, [](Rigidbody& b) { b.NotifyVehicle(); }, -1.0f, true},
+        {"SetMass without a vehicle", plain, [](Rigidbody& b) { b.SetMass(3.0f); }, -1.0f, false},
+        {"SetInertiaTensorRotation without a vehicle", plain,
+         [](Rigidbody& b) { b.SetInertiaTensorRotation(Quaternionf::identity()); }, -1.0f, false},
+        {"NotifyVehicle without a vehicle", plain, [](Rigidbody& b) { b.NotifyVehicle(); }, -1.0f, false},
+    };
+    for (const Step& step : steps)
+    {
+        recorder.sprung.clear();
+        recorder.dirty.clear();
+        step.act(*step.body);
+        if (step.sprungMass < 0.0f)
+        {
+            EXPECT_TRUE(recorder.sprung.empty()) << step.what;
+        }
+        else
+        {
+            EXPECT_FALSE(recorder.sprung.empty()) << step.what;
+            for (const auto& [vehicle, mass] : recorder.sprung)
+            {
+                EXPECT_EQ(vehicle, car->GetVehicle()) << step.what;
+                EXPECT_FLOAT_EQ(mass, step.sprungMass) << step.what;
+            }
+        }
+        if (step.dirty)
+        {
+            EXPECT_EQ(recorder.dirty, std::vector<int32_t>{car->GetVehicleIndex()}) << step.what;
+        }
+        else
+        {
+            EXPECT_TRUE(recorder.dirty.empty()) << step.what;
+        }
+    }
+    EXPECT_NEAR(SprungMassSum(*car->GetVehicle()), 1200.0f, 0.05f);
+}
 
 TEST_F(WheelColliderTest, DefaultsAndTheStoredFormWithoutMaterialOrTrigger)
 {
