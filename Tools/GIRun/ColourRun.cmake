@@ -1,7 +1,7 @@
 cmake_policy(SET CMP0007 NEW)
 # The GI room's bounce follows its light and its panel: gi-run's mean irradiance of the floor and the
 # two side walls and the probes' mean ambient after frames 40 (warm: the light by the red wall), 100
-# (moved: the light gone towards the green wall, the panel still blue) and 160 (emissive: the panel
+# (moved: the light nearer the green wall, the panel still blue) and 160 (emissive: the panel
 # orange). Variables: GI_RUN, DATA.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128
         ${GI_RUN} --threads 2 --frames 160 --colours 40,100,160 ${DATA}
@@ -53,7 +53,8 @@ expect("the floor's bounce redder than green at frame 40" floor40_R GREATER floo
 expect("the probes' ambient redder than green at frame 40" probes40_R GREATER probes40_G)
 expect("the red wall, nearer the light, receiving more bounce than the green one at frame 40"
     red_sum40 GREATER green_sum40)
-# moved: the light towards the green wall turns the bounce from red to green.
+# moved: the light nearer the green wall turns the bounce from red to green.
+expect("the floor's bounce greener than red at frame 100" floor100_G GREATER floor100_R)
 math(EXPR floor_turn_warm "${floor100_R} * ${floor40_G}")
 math(EXPR floor_turn_moved "${floor40_R} * ${floor100_G}")
 expect("the floor's green to red rising from frame 40 to 100" floor_turn_moved GREATER floor_turn_warm)
