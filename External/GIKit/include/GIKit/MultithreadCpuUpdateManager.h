@@ -42,7 +42,11 @@ public:
     bool IsRunningThreaded() const { return m_RunsThreaded; }
     // Turning the threaded mode off runs what is queued first.
     void SetRunsThreaded(bool threaded);
-    int32_t GetBusyCount() const { return 0; }
+    // How many update requests the kit's worker holds at its limit: while it answers more than 0
+    // a host asks for no further update unless it waits for the kit anyway. This kit runs each
+    // step to its end within Update, so it holds none; a subclass that hands steps to a worker of
+    // its own answers for that worker.
+    virtual int32_t GetBusyCount() const { return 0; }
 
     // A command for the worker: kind names the command's record (what a host's diagnostics and
     // tests see), apply does its work on the manager.

@@ -123,6 +123,10 @@ void EnlightenRuntimeManager::Update()
     m_OutputsComplete = AreOutputsComplete();
     if (m_UpdateManager == nullptr || IsSuspended())
         return;
+    // A kit whose worker holds all the updates it takes gets no more until it has caught up,
+    // unless this update waits for it anyway.
+    if (m_UpdateManager->GetBusyCount() > 0 && !m_SynchronousUpdate)
+        return;
     // Capture with back-off: while systems are still being captured, the kit waits on frames
     // that made progress and on four of every five that did not.
     if (const EnlightenSceneMapping* mapping = CurrentSceneMapping())
@@ -314,6 +318,22 @@ void EnlightenRuntimeManager::DestroyUpdateManager()
     }
 }
 
+namespace
+{
+HLRTManager* MakeEngineUpdateManager(void* memory, GIKit::IThreadGroup* group)
+{
+    return new (memory) HLRTManager(group);
+}
+EnlightenRuntimeManager::UpdateManagerMaker g_UpdateManagerMaker = &MakeEngineUpdateManager;
+size_t g_UpdateManagerSize = sizeof(HLRTManager);
+} // namespace
+
+void EnlightenRuntimeManager::SetUpdateManagerMaker(UpdateManagerMaker maker, size_t size)
+{
+    g_UpdateManagerMaker = maker != nullptr ? maker : &MakeEngineUpdateManager;
+    g_UpdateManagerSize = maker != nullptr ? std::max(size, sizeof(HLRTManager)) : sizeof(HLRTManager);
+}
+
 void EnlightenRuntimeManager::CreateUpdateManager()
 {
     Hash128SortedSet none;
@@ -335,14 +355,14 @@ void EnlightenRuntimeManager::CreateUpdateManager()
     if (m_ThreadGroup == nullptr)
         return;
     m_ThreadGroup->StartThreads();
-    void* memory = GIKit::GeoAllocate(sizeof(HLRTManager), 8, __FILE__, __LINE__, "HLRTManager (properties)");
+    void* memory = GIKit::GeoAllocate(g_UpdateManagerSize, 8, __FILE__, __LINE__, "HLRTManager (properties)");
     if (memory == nullptr)
     {
         m_ThreadGroup->Release();
         m_ThreadGroup = nullptr;
         return;
     }
-    m_UpdateManager = new (memory) HLRTManager(m_ThreadGroup);
+    m_UpdateManager = g_UpdateManagerMaker(memory, m_ThreadGroup);
     // A new kit manager knows no light, environment or settings yet.
     m_LightSet.clear();
     m_KitLights.clear();

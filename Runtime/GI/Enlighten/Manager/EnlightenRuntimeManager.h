@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -26,6 +27,10 @@
 #include "Runtime/Utilities/Hash128.h"
 
 struct AtlasRecord;
+namespace GIKit
+{
+class IThreadGroup;
+}
 class AtlasedSystem;
 class EnlightenSceneMapping;
 class HLRTManager;
@@ -144,6 +149,10 @@ public:
     // Replaces the kit's update manager and its thread group (CalculateWorkerThreadCount
     // workers) and adds every loaded system to the new one.
     void CreateUpdateManager();
+    // What makes the kit's update manager in `memory` (`size` bytes, the kit's memory): the
+    // engine's HLRTManager unless a test hands in a kit of its own; null restores the engine's.
+    using UpdateManagerMaker = HLRTManager* (*)(void* memory, GIKit::IThreadGroup* group);
+    static void SetUpdateManagerMaker(UpdateManagerMaker maker, size_t size);
     // Makes the kit's systems those of list: the ones not listed leave the kit (and, when full,
     // the data store), the listed ones the kit lacks are added from the data store, each with
     // its own message when it cannot be ("Error adding Enlighten system …").

@@ -7,7 +7,7 @@
 
 #include "GIKit/MultithreadCpuUpdateManager.h"
 
-class HLRTManager final : public GIKit::MultithreadCpuUpdateManager
+class HLRTManager : public GIKit::MultithreadCpuUpdateManager
 {
 public:
     explicit HLRTManager(GIKit::IThreadGroup* group) : GIKit::MultithreadCpuUpdateManager(group) {}

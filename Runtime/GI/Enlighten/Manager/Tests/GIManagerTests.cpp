@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "GIKit/GIDataWriter.h"
@@ -508,6 +509,50 @@ TEST_F(GIManagerSceneLoads, LoadedSystemsJoinTheKitAndLeaveItWithTheirScene)
     EXPECT_EQ(manager.GetKitSystemCount(), 0u);
     EXPECT_EQ(manager.GetUpdateManager()->GetSystemCount(), 0u);
     EXPECT_EQ(m_Log.Count("Error adding Enlighten system"), 0u);
+}
+
+// A kit manager whose worker says it holds as many updates as it takes.
+class BusyKitManager final : public HLRTManager
+{
+public:
+    explicit BusyKitManager(GIKit::IThreadGroup* group) : HLRTManager(group) {}
+    int32_t GetBusyCount() const override { return busy; }
+    int32_t busy = 0;
+};
+
+TEST_F(GIManagerSceneLoads, ABusyKitGetsNoUpdateUnlessTheUpdateIsSynchronous)
+{
+    struct MakerScope
+    {
+        MakerScope()
+        {
+            EnlightenRuntimeManager::SetUpdateManagerMaker(
+                [](void* memory, GIKit::IThreadGroup* group) -> HLRTManager*
+                { return new (memory) BusyKitManager(group); },
+                sizeof(BusyKitManager));
+        }
+        ~MakerScope() { EnlightenRuntimeManager::SetUpdateManagerMaker(nullptr, 0); }
+    } maker;
+    UseSettings({{1, kFirst}, {2, kSecond}});
+    EnlightenRuntimeManager manager(2);
+    IEnlighten& gi = manager;
+    gi.LoadGIData(1, false, kGITestFolder);
+    auto* kit = dynamic_cast<BusyKitManager*>(manager.GetUpdateManager());
+    ASSERT_NE(kit, nullptr);
+    manager.Update();
+    EXPECT_EQ(manager.GetUpdateCount(), 1u);
+    ASSERT_EQ(manager.GetUpdateManager(), kit) << "the same kit manager for the whole test";
+    kit->busy = 1;
+    manager.Update();
+    EXPECT_EQ(manager.GetUpdateCount(), 1u) << "a busy kit is given no further update";
+    manager.SetSynchronousUpdate(true);
+    manager.Update();
+    EXPECT_GT(manager.GetUpdateCount(), 1u) << "a synchronous update waits for the kit anyway";
+    manager.SetSynchronousUpdate(false);
+    kit->busy = 0;
+    const uint64_t before = manager.GetUpdateCount();
+    manager.Update();
+    EXPECT_EQ(manager.GetUpdateCount(), before + 1) << "caught up: updated again";
 }
 
 TEST_F(GIManagerSceneLoads, ACorruptCoreIsReportedAndTheOtherSystemsStillJoin)
