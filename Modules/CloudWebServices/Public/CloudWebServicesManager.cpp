@@ -343,6 +343,10 @@ CloudWebServicesManager::CloudWebServicesManager(MemLabelId label, ObjectCreatio
 CloudWebServicesManager::~CloudWebServicesManager()
 {
     // Handlers that others still hold outlive the manager without one.
+    // The frame's slot is cleared with the manager that filled it.
+    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_CloudWebServicesUpdate);
+    if (slot == &CloudWebServicesUpdate)
+        slot = nullptr;
     std::map<int32_t, Handler*> handlers;
     handlers.swap(m_Handlers);
     m_UpdateList.clear();

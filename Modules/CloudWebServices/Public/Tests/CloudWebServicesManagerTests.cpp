@@ -210,6 +210,7 @@ TEST_F(CloudServicesManager, AHandlerHeldElsewhereOutlivesItsManager)
     ClearManagerContext();
     DeleteObjectInternal(m_Manager);
     m_Manager = nullptr;
+    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_CloudWebServicesUpdate), nullptr);
     EXPECT_EQ(handler->GetReferenceCount(), 1);
     EXPECT_TRUE(handler->IsInitialized());
     // Updates and the last release work without a manager (ASan would see a dangling one).
