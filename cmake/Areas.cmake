@@ -1036,8 +1036,9 @@ engine_area(Video
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and
-# the events' JSON texts, and the REST clients and file downloads over the web requests. Its REST
-# tests talk to a loopback server through the web connection of the application layer.
+# the events' JSON texts, the REST clients and file downloads over the web requests, and the
+# manager (a global game manager) with one service handler per type that drives them each frame.
+# Its REST tests talk to a loopback server through the web connection of the application layer.
 engine_area(CloudWebServices
     DIRS Modules/CloudWebServices/Public
     DEPS Jobs File JSONSerialize DurezWebRequest
