@@ -27,6 +27,7 @@
 
 #include "Classes/Durez/WWWConnection.h"
 #include "Modules/CloudWebServices/Public/CloudWebServicesManager.h"
+#include "Modules/CloudWebServices/Public/Tests/KillRound.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -258,34 +259,13 @@ TEST(CloudServices, EventsReachTheServerAcrossAKill)
     for (int round = 0; round < kKills; ++round)
     {
         SCOPED_TRACE(round);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t writer = fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0)
-        {
-            close(fds[0]);
-            RunWriter(url, round, fds[1]);
-        }
-        close(fds[1]);
         // Killed after a number of reports that changes from round to round, anywhere in a save or
         // a post.
-        const int delay = 1 + (round * 7) % 45;
-        FILE* reports = fdopen(fds[0], "r");
-        ASSERT_NE(reports, nullptr);
-        int seen = 0;
-        int n = 0;
-        while (seen < delay && std::fscanf(reports, "%d\n", &n) == 1)
-        {
-            reported.insert({round, n});
-            ++seen;
-        }
-        ASSERT_EQ(seen, delay) << "the writer ended early";
-        ASSERT_EQ(kill(writer, SIGKILL), 0);
-        ASSERT_EQ(WaitForExit(writer), 128 + SIGKILL);
-        while (std::fscanf(reports, "%d\n", &n) == 1)
-            reported.insert({round, n});
-        std::fclose(reports);
+        std::vector<int> numbers;
+        ASSERT_TRUE(KillWriterAfterReports([&](int fd) { RunWriter(url, round, fd); }, 1 + (round * 7) % 45,
+                                           numbers));
+        for (int number : numbers)
+            reported.insert({round, number});
 
         // Every block folder loads, or was made just before the kill and holds neither file.
         {

@@ -13,11 +13,13 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Modules/CloudWebServices/Public/CloudJobScheduler.h"
 #include "Modules/CloudWebServices/Public/EventArchive.h"
+#include "Modules/CloudWebServices/Public/Tests/KillRound.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -95,37 +97,14 @@ TEST(EventArchive, SavedEventsSurviveAKilledWriter)
     const std::regex form("^\\{\"round\":([0-9]+),\"n\":([0-9]+),\"pad\":\"x*\"\\}$");
     for (int round = 0; round < kKills; ++round)
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            close(fds[0]);
-            RunWriter(folder, round, fds[1]);
-        }
-        close(fds[1]);
         // Kill after a number of reports that changes from round to round; the writer keeps going
         // meanwhile, so the kill lands anywhere in a save.
-        const int delay = 1 + (round * 7) % 45;
-        FILE* reports = fdopen(fds[0], "r");
-        ASSERT_NE(reports, nullptr);
-        int seen = 0;
-        int n = 0;
-        while (seen < delay && std::fscanf(reports, "%d\n", &n) == 1)
-        {
-            reported.insert({round, n});
-            ++seen;
-        }
-        ASSERT_EQ(seen, delay) << "the writer of round " << round << " ended early";
-        ASSERT_EQ(kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
-        // Reports written before the kill are whole lines (small pipe writes are atomic).
-        while (std::fscanf(reports, "%d\n", &n) == 1)
-            reported.insert({round, n});
-        std::fclose(reports);
+        std::vector<int> numbers;
+        ASSERT_TRUE(KillWriterAfterReports([&](int fd) { RunWriter(folder, round, fd); },
+                                           1 + (round * 7) % 45, numbers))
+            << "round " << round;
+        for (int number : numbers)
+            reported.insert({round, number});
 
         // A fresh reader: every folder loads (or was made just before the kill and holds neither
         // file), every line is a whole event, every reported event is there.
