@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Classes/Durez/WWWConnection.h"
+#include "Modules/CloudWebServices/Public/Tests/CloudTestSupport.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
@@ -38,44 +39,6 @@ using namespace RazezAraruz::CloudWebService;
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string MakeTempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "cloud-services-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = ::mkdtemp(buffer.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
-
-class Gate
-{
-public:
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Open = true;
-        }
-        m_Changed.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_Open; });
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    bool m_Open = false;
-};
-
 struct Report
 {
     std::string fileName;
@@ -125,7 +88,7 @@ class CloudServicesManager : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Root = MakeTempFolder();
+        m_Root = MakeTempFolder("cloud-services");
         ASSERT_FALSE(m_Root.empty());
         const char* previous = ::getenv("XDG_DATA_HOME");
         m_HadDataHome = previous != nullptr;
@@ -331,7 +294,7 @@ TEST_F(CloudServicesManager, ServiceFilesAreWrittenAndReadWholeOnBothThreads)
 
     const std::string content = "{\"config\":\"longer\"}";
     ASSERT_TRUE(handler->WriteFile("config.json", content.data(), content.size()));
-    EXPECT_EQ(ReadText(handler->GetServiceFolder() + "/config.json"), content);
+    EXPECT_EQ(ReadFileText(handler->GetServiceFolder() + "/config.json"), content);
     ASSERT_TRUE(handler->WriteFile("config.json", "{}", 2)); // a shorter rewrite
     ASSERT_TRUE(handler->WriteFile("empty.json", nullptr, 0));
     EXPECT_FALSE(handler->WriteFile("null.json", nullptr, 4));
@@ -482,8 +445,8 @@ TEST_F(CloudServicesManagerWeb, DownloadsRunOneAfterAnotherAndReportTheirResults
         EXPECT_EQ(listener.downloads[i].changed, expected[i].changed);
         EXPECT_EQ(listener.downloads[i].code, expected[i].code);
     }
-    EXPECT_EQ(ReadText(handler->GetServiceFolder() + "/first.json"), "first POST {\"q\":1}");
-    EXPECT_EQ(ReadText(handler->GetServiceFolder() + "/second.json"), "second GET");
+    EXPECT_EQ(ReadFileText(handler->GetServiceFolder() + "/first.json"), "first POST {\"q\":1}");
+    EXPECT_EQ(ReadFileText(handler->GetServiceFolder() + "/second.json"), "second GET");
     const std::vector<LoopbackHttpRequest> seen = server.Requests();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].target, "/first");
@@ -541,7 +504,7 @@ TEST_F(CloudServicesManagerWeb, ShutdownAbortsQueuedDownloadsWithoutReportingThe
     }
     EXPECT_TRUE(listener.downloads.empty());
     EXPECT_FALSE(std::filesystem::exists(handler->GetServiceFolder() + "/a.json") &&
-                 ReadText(handler->GetServiceFolder() + "/a.json") == "late");
+                 ReadFileText(handler->GetServiceFolder() + "/a.json") == "late");
 }
 
 TEST_F(CloudServicesManagerWeb, QueuedEventsReachTheServerThroughTheHandler)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Classes/Durez/WWWConnection.h"
+#include "Modules/CloudWebServices/Public/Tests/CloudTestSupport.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
@@ -34,45 +35,6 @@ using namespace RazezAraruz::CloudWebService;
 namespace
 {
 using FileDownloader = WebFileDownloader<WebRequestRestClient, WebRequestRestHeaderMap>;
-
-std::string ReadFileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string MakeTempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "rest-client-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = ::mkdtemp(buffer.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
-
-// Holds the server's answers until the test opens it (bounded, so a failed test still ends).
-class Gate
-{
-public:
-    void Open()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Open = true;
-        }
-        m_Changed.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_Open; });
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    bool m_Open = false;
-};
 
 // A sink that keeps the body and counts how often it heard of the end.
 class KeepingDownloader final : public RestDownloader, public IRestDownloaderListener
@@ -276,7 +238,7 @@ class CloudServicesRestFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Folder = MakeTempFolder();
+        m_Folder = MakeTempFolder("rest-client");
         ASSERT_FALSE(m_Folder.empty());
     }
     void TearDown() override
