@@ -3,7 +3,8 @@
 // events and reports each saved event on a pipe until it is killed. After each kill every block
 // folder must load, and a second child (a fresh handler over the same folders) must deliver every
 // reported event, whole, before it ends. The parent only runs the server and checks what it got:
-// it starts no job or web threads of its own, so each child forks from a quiet process.
+// it starts no job or web threads of its own, so each child forks from a quiet process, and the
+// whole test runs in a fresh run of the program, whatever ran before it.
 
 #include <signal.h>
 #include <stdlib.h>
@@ -32,6 +33,7 @@
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Utilities/BootConfig.h"
+#include "Tests/FreshProcess.h"
 #include "Tests/LoopbackHttpServer.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -215,7 +217,7 @@ int WaitForExit(pid_t child)
 }
 } // namespace
 
-TEST(CloudServices, EventsReachTheServerAcrossAKill)
+static void KillHandlersAndDeliverWhatTheySaved()
 {
     TemporaryDirectory directory("cloud-services-kill");
     const char* previous = ::getenv("XDG_DATA_HOME");
@@ -320,4 +322,11 @@ TEST(CloudServices, EventsReachTheServerAcrossAKill)
         ::setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+// The rounds run in a fresh run of this program: a process that other tests have left with job or
+// web threads cannot fork a handler that works, since the child has none of those threads.
+TEST(CloudServices, EventsReachTheServerAcrossAKill)
+{
+    EXPECT_IN_FRESH_PROCESS({ KillHandlersAndDeliverWhatTheySaved(); });
 }
