@@ -15,6 +15,7 @@
 #include "Managed/ZuvEvovado/Compile/EngineMeshUtility.h"
 #include "Managed/ZuvEvovado/Records/RoundedPositionKey.h"
 #include "Managed/ZuvEvovado/Records/Tests/RecordsTestSupport.h"
+#include "Managed/ZuvEvovado/Vertices/Tests/MeshArraysTestSupport.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -32,34 +33,12 @@ using RazezAraruz::Vector3;
 using RazezAraruz::Vector4;
 using ZuvEvovado::EngineMeshUtility;
 using ZuvEvovado::ModelVertex;
+using zuvevovadotests::ArrayOf;
 using zuvevovadotests::RaisedClass;
+using zuvevovadotests::UvsOf;
+using zuvevovadotests::VectorOf;
 
 using EngineMeshUtilityTest = EngineTest;
-
-template <class T>
-scripting::Array* ArrayOf(const std::vector<T>& values)
-{
-    scripting::Array* array =
-        scripting::collections::NewStorage(scripting::ManagedClassOf<T>::Get(), values.size());
-    std::copy(values.begin(), values.end(), scripting::ArrayData<T>(array));
-    return array;
-}
-
-template <class T>
-std::vector<T> VectorOf(scripting::Array* array)
-{
-    if (array == nullptr)
-        return {};
-    const T* data = scripting::ArrayData<T>(array);
-    return std::vector<T>(data, data + scripting::ArrayLength(array));
-}
-
-std::vector<Vector4> UvsOf(Mesh* mesh, std::int32_t channel)
-{
-    auto* list = scripting::List<Vector4>::New();
-    mesh->GetUVs(channel, list);
-    return std::vector<Vector4>(list->Data(), list->Data() + list->GetCount());
-}
 
 Mesh* NewMesh()
 {

@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
 #include "Managed/ZuvEvovado/Records/Tests/RecordsTestSupport.h"
+#include "Managed/ZuvEvovado/Vertices/Tests/MeshArraysTestSupport.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -37,7 +38,9 @@ using ZuvEvovado::IndexList;
 using ZuvEvovado::MeshCompiler;
 using ZuvEvovado::MeshFace;
 using ZuvEvovado::SharedVertexGroup;
+using zuvevovadotests::ArrayOf;
 using zuvevovadotests::RaisedClass;
+using zuvevovadotests::VectorOf;
 
 using MeshCompilerShadingTest = EngineTest;
 
@@ -90,24 +93,6 @@ MeshFace FaceOf(IndexList indexes, std::int32_t smoothGroup = 0)
     MeshFace face(std::make_shared<IndexList>(std::move(indexes)));
     face.SetSmoothGroup(smoothGroup);
     return face;
-}
-
-template <class T>
-scripting::Array* ArrayOf(const std::vector<T>& values)
-{
-    scripting::Array* array =
-        scripting::collections::NewStorage(scripting::ManagedClassOf<T>::Get(), values.size());
-    std::copy(values.begin(), values.end(), scripting::ArrayData<T>(array));
-    return array;
-}
-
-template <class T>
-std::vector<T> VectorOf(scripting::Array* array)
-{
-    if (array == nullptr)
-        return {};
-    const T* data = scripting::ArrayData<T>(array);
-    return std::vector<T>(data, data + scripting::ArrayLength(array));
 }
 
 Mesh* NewMesh()

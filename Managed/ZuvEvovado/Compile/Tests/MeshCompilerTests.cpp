@@ -20,6 +20,7 @@
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/Tests/RecordsTestSupport.h"
+#include "Managed/ZuvEvovado/Vertices/Tests/MeshArraysTestSupport.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/List.h"
@@ -45,22 +46,6 @@ using ZuvEvovado::MaterialId;
 using ZuvEvovado::MeshCompiler;
 using ZuvEvovado::MeshFace;
 using ZuvEvovado::MeshTopology;
-
-template <class T>
-std::vector<T> VectorOf(scripting::Array* array)
-{
-    if (array == nullptr)
-        return {};
-    const T* data = scripting::ArrayData<T>(array);
-    return std::vector<T>(data, data + scripting::ArrayLength(array));
-}
-
-std::vector<Vector4> UvsOf(Mesh* mesh, std::int32_t channel)
-{
-    auto* list = scripting::List<Vector4>::New();
-    mesh->GetUVs(channel, list);
-    return std::vector<Vector4>(list->Data(), list->Data() + list->GetCount());
-}
 
 std::string NameOf(Mesh* mesh)
 {

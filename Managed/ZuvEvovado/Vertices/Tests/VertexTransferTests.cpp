@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/ZuvEvovado/Records/Tests/RecordsTestSupport.h"
+#include "Managed/ZuvEvovado/Vertices/Tests/MeshArraysTestSupport.h"
 #include "Managed/ZuvEvovado/Vertices/VertexTransfer.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/List.h"
@@ -28,32 +29,10 @@ using RazezAraruz::Vector3;
 using RazezAraruz::Vector4;
 using ZuvEvovado::ModelVertex;
 using ZuvEvovado::VertexAttributes;
+using zuvevovadotests::ArrayOf;
 using zuvevovadotests::RaisedClass;
-
-template <class T>
-scripting::Array* ArrayOf(const std::vector<T>& values)
-{
-    scripting::Array* array =
-        scripting::collections::NewStorage(scripting::ManagedClassOf<T>::Get(), values.size());
-    std::copy(values.begin(), values.end(), scripting::ArrayData<T>(array));
-    return array;
-}
-
-template <class T>
-std::vector<T> VectorOf(scripting::Array* array)
-{
-    if (array == nullptr)
-        return {};
-    const T* data = scripting::ArrayData<T>(array);
-    return std::vector<T>(data, data + scripting::ArrayLength(array));
-}
-
-std::vector<Vector4> UvsOf(Mesh* mesh, std::int32_t channel)
-{
-    auto* list = scripting::List<Vector4>::New();
-    mesh->GetUVs(channel, list);
-    return std::vector<Vector4>(list->Data(), list->Data() + list->GetCount());
-}
+using zuvevovadotests::UvsOf;
+using zuvevovadotests::VectorOf;
 
 scripting::List<Vector4>* ListOf(const std::vector<Vector4>& values)
 {
