@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
+#include "Fuzz/SceneObjectFuzzSupport.h"
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/PhysicMaterial.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
@@ -64,26 +65,8 @@ std::vector<Component*> g_Colliders2D;
 std::set<int32_t> g_ColliderIDs;
 std::set<int32_t> g_BodyIDs;
 
-template <class T>
-T* New()
-{
-    auto* object = static_cast<T*>(
-        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    object->Reset();
-    return object;
-}
-
-GameObject* MakeOwner(const Vector3f& position, uint32_t layer)
-{
-    auto* owner = New<GameObject>();
-    auto* transform = New<Transform>();
-    GameObjectAddComponentInternal(*owner, transform);
-    transform->SetPosition(position);
-    if (layer != 0)
-        GameObjectSetLayer(*owner, layer);
-    GameObjectSetActive(*owner, true);
-    return owner;
-}
+using fuzzscene::MakeOwner;
+using fuzzscene::New;
 
 void AddBox3D(const Vector3f& position, const Vector3f& size, bool body, bool trigger, uint32_t layer)
 {

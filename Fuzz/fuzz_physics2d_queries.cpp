@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
+#include "Fuzz/SceneObjectFuzzSupport.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
 #include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
@@ -74,26 +75,8 @@ static_assert(sizeof(QueryRecord) == 4 + 7 * 4 + 8 + 28);
 std::set<int32_t> g_ColliderIDs;
 Physics2DSettings* g_Settings = nullptr;
 
-template <class T>
-T* New()
-{
-    auto* object = static_cast<T*>(
-        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    object->Reset();
-    return object;
-}
-
-GameObject* MakeOwner(const Vector3f& position, uint32_t layer)
-{
-    auto* owner = New<GameObject>();
-    auto* transform = New<Transform>();
-    GameObjectAddComponentInternal(*owner, transform);
-    transform->SetPosition(position);
-    if (layer != 0)
-        GameObjectSetLayer(*owner, layer);
-    GameObjectSetActive(*owner, true);
-    return owner;
-}
+using fuzzscene::MakeOwner;
+using fuzzscene::New;
 
 template <class T>
 T* AddCollider(GameObject& owner, bool usedByComposite = false)
