@@ -114,7 +114,7 @@ void AtomicRingBufferDestroy(AtomicRingBuffer* buffer)
     DeleteWithLabel(buffer, kMemThread);
 }
 
-AtomicRingBufferSlot* AtomicRingBufferTryReserve(AtomicRingBuffer* buffer, size_t payloadLength)
+AtomicRingBufferSlot* AtomicRingBufferTryReserve(AtomicRingBuffer* buffer, size_t payloadLength, uint64_t* outPosition)
 {
     // The reserve position stays less than the size ahead of the read position, so a message takes
     // less than the size.
@@ -127,26 +127,54 @@ AtomicRingBufferSlot* AtomicRingBufferTryReserve(AtomicRingBuffer* buffer, size_
                        payloadLength, buffer->m_Size);
         return nullptr;
     }
+    // The read position only grows, so an older value of it only understates the room: it is read
+    // again only when the room it gives is too small (the reader moves it after every message, and
+    // reading it on every attempt would pull its line away from the reader each time).
     uint64_t write = buffer->m_ReserveOffset.load(std::memory_order_acquire);
+    uint64_t read = buffer->m_ReadOffset.load(std::memory_order_acquire);
     for (;;)
     {
-        const uint64_t read = buffer->m_ReadOffset.load(std::memory_order_acquire);
         if (read > write)
         {
             // The ring moved on since write was loaded; the compare-and-swap would fail anyway.
             write = buffer->m_ReserveOffset.load(std::memory_order_acquire);
             continue;
         }
-        const uint64_t room = buffer->m_Size - (write - read);
-        if (needed >= room)
-            return nullptr;
+        if (write - read + needed >= buffer->m_Size)
+        {
+            const uint64_t latest = buffer->m_ReadOffset.load(std::memory_order_acquire);
+            if (latest == read)
+                return nullptr;
+            read = latest;
+            continue;
+        }
         if (buffer->m_ReserveOffset.compare_exchange_weak(write, write + needed, std::memory_order_acq_rel))
             break;
     }
     const uint32_t length = static_cast<uint32_t>(payloadLength);
     uint8_t* word = buffer->m_Data + Wrap(buffer, write);
     memcpy(word, &length, sizeof(length));
+    if (outPosition != nullptr)
+        *outPosition = write;
     return reinterpret_cast<AtomicRingBufferSlot*>(word);
+}
+
+void AtomicRingBufferFillReserved(AtomicRingBuffer* buffer, uint64_t position, const void* payload, size_t count)
+{
+    const size_t length = LengthAt(buffer, Wrap(buffer, position));
+    if (payload != nullptr && count > 0)
+        CopyIn(buffer, Wrap(buffer, position + kAtomicRingBufferLengthWordSize), static_cast<const uint8_t*>(payload),
+               count < length ? count : length);
+}
+
+bool AtomicRingBufferTryPublishReserved(AtomicRingBuffer* buffer, uint64_t position)
+{
+    // Only the owner of the message at position moves the commit position on from it, so once it
+    // stands there a plain store publishes; until then the check only reads the shared line.
+    if (buffer->m_CommitOffset.load(std::memory_order_acquire) != position)
+        return false;
+    buffer->m_CommitOffset.store(MessageEnd(buffer, position), std::memory_order_release);
+    return true;
 }
 
 bool AtomicRingBufferWrite(AtomicRingBuffer* buffer, AtomicRingBufferSlot* slot, const void* payload,

@@ -42,7 +42,15 @@ void AtomicRingBufferDestroy(AtomicRingBuffer* buffer);
 
 // Reserves a message of payloadLength bytes; null when the buffer has no room for it now (a
 // message that can never fit is also reported as an error).
-AtomicRingBufferSlot* AtomicRingBufferTryReserve(AtomicRingBuffer* buffer, size_t payloadLength);
+// outPosition, when given, receives the message's free-running position for the two calls below.
+AtomicRingBufferSlot* AtomicRingBufferTryReserve(AtomicRingBuffer* buffer, size_t payloadLength,
+                                                 uint64_t* outPosition = nullptr);
+// The owner's own path for a message it has just reserved at position (as TryReserve gave it):
+// copies count bytes (at most the reserved length) to the start of its payload, and publishes it
+// when every earlier reservation is published (false, nothing changed, while one is pending).
+// Neither checks the position: it must be one this thread reserved and has not yet published.
+void AtomicRingBufferFillReserved(AtomicRingBuffer* buffer, uint64_t position, const void* payload, size_t count);
+bool AtomicRingBufferTryPublishReserved(AtomicRingBuffer* buffer, uint64_t position);
 // Copies count bytes of payload to the message at offset within its payload. Writes that would
 // pass the reserved length, and slots that are not reserved in this buffer, are refused with an
 // error (false).

@@ -172,8 +172,8 @@ bool AppendToRing(InputBackend& backend, const uint8_t* event, size_t size)
     constexpr int kYieldingRetries = 256;
     double start = -1.0;
     int retries = 0;
-    AtomicRingBufferSlot* slot = nullptr;
-    while ((slot = AtomicRingBufferTryReserve(backend.ring, size)) == nullptr)
+    uint64_t position = 0;
+    while (AtomicRingBufferTryReserve(backend.ring, size, &position) == nullptr)
     {
         if (backend.stopped.load() != 0)
         {
@@ -198,8 +198,8 @@ bool AppendToRing(InputBackend& backend, const uint8_t* event, size_t size)
     }
     // Entries publish in reservation order: an earlier producer still copying holds this one back
     // for moments only, so the wait yields rather than sleeps.
-    AtomicRingBufferWrite(backend.ring, slot, event, 0, size);
-    while (!AtomicRingBufferTryCommit(backend.ring, slot))
+    AtomicRingBufferFillReserved(backend.ring, position, event, size);
+    while (!AtomicRingBufferTryPublishReserved(backend.ring, position))
         std::this_thread::yield();
     backend.ringEventCount.fetch_add(1);
     return true;

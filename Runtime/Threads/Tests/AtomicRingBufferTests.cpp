@@ -228,6 +228,7 @@ struct RingStressCase
     size_t ringSize;
     int writers;
     uint32_t perWriter;
+    bool ownerPath; // writers fill and publish by the reserved position
 };
 
 class AtomicRingBufferStress : public ::testing::TestWithParam<RingStressCase>
@@ -267,9 +268,17 @@ TEST_P(AtomicRingBufferStress, ManyWritersOneReaderKeepEachWritersOrder)
                     memcpy(message, &header, sizeof(header));
                     memset(message + sizeof(header), fill(index, sequence), length - sizeof(header));
                     AtomicRingBufferSlot* slot;
-                    while ((slot = AtomicRingBufferTryReserve(buffer, length)) == nullptr)
+                    uint64_t position = 0;
+                    while ((slot = AtomicRingBufferTryReserve(buffer, length, &position)) == nullptr)
                         ThreadSleep(0);
-                    AtomicRingBufferWriteAndCommit(buffer, slot, message, 0, length);
+                    if (GetParam().ownerPath)
+                    {
+                        AtomicRingBufferFillReserved(buffer, position, message, length);
+                        while (!AtomicRingBufferTryPublishReserved(buffer, position))
+                            ThreadSleep(0);
+                    }
+                    else
+                        AtomicRingBufferWriteAndCommit(buffer, slot, message, 0, length);
                 }
                 writersDone.fetch_add(1);
                 return;
@@ -314,8 +323,57 @@ TEST_P(AtomicRingBufferStress, ManyWritersOneReaderKeepEachWritersOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rings, AtomicRingBufferStress,
-                         ::testing::Values(RingStressCase{256, 4, 3000}, RingStressCase{64, 8, 1500}),
+                         ::testing::Values(RingStressCase{256, 4, 3000, false}, RingStressCase{64, 8, 1500, false},
+                                           RingStressCase{256, 4, 3000, true}, RingStressCase{64, 8, 1500, true}),
                          [](const ::testing::TestParamInfo<RingStressCase>& info) {
                              return "Ring" + std::to_string(info.param.ringSize) + "Writers" +
-                                    std::to_string(info.param.writers);
+                                    std::to_string(info.param.writers) +
+                                    (info.param.ownerPath ? "ByPosition" : "");
                          });
+
+TEST_F(AtomicRingBufferTest, AMessagePublishedByItsPositionWaitsForEveryEarlierOne)
+{
+    Create(64);
+    uint64_t first = 0, second = 0;
+    ASSERT_NE(AtomicRingBufferTryReserve(m_Buffer, 5, &first), nullptr);
+    ASSERT_NE(AtomicRingBufferTryReserve(m_Buffer, 3, &second), nullptr);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(second, 4u + 8u);
+    const uint8_t a[5] = {1, 2, 3, 4, 5};
+    const uint8_t b[3] = {7, 8, 9};
+    AtomicRingBufferFillReserved(m_Buffer, second, b, sizeof b);
+    EXPECT_FALSE(AtomicRingBufferTryPublishReserved(m_Buffer, second));
+    std::vector<uint8_t> payload;
+    EXPECT_FALSE(Receive(payload));
+    // A fill longer than the reservation stops at its length; the next message is intact.
+    const uint8_t longer[9] = {1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE, 0xEE};
+    AtomicRingBufferFillReserved(m_Buffer, first, longer, sizeof longer);
+    EXPECT_TRUE(AtomicRingBufferTryPublishReserved(m_Buffer, first));
+    EXPECT_TRUE(AtomicRingBufferTryPublishReserved(m_Buffer, second));
+    ASSERT_TRUE(Receive(payload));
+    EXPECT_EQ(payload, std::vector<uint8_t>(a, a + 5));
+    ASSERT_TRUE(Receive(payload));
+    EXPECT_EQ(payload, std::vector<uint8_t>(b, b + 3));
+    EXPECT_FALSE(Receive(payload));
+}
+
+TEST_F(AtomicRingBufferTest, ARingFullOnAnOlderReadPositionTakesTheMessageOnceTheReaderMovedOn)
+{
+    Create(64);
+    // 60 of 64 bytes in use: nothing more fits until the reader frees the first message.
+    ASSERT_TRUE(Send(std::vector<uint8_t>(24, 1)));
+    ASSERT_TRUE(Send(std::vector<uint8_t>(28, 2)));
+    EXPECT_EQ(AtomicRingBufferTryReserve(m_Buffer, 0), nullptr);
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(Receive(payload));
+    uint64_t position = 0;
+    ASSERT_NE(AtomicRingBufferTryReserve(m_Buffer, 20, &position), nullptr);
+    EXPECT_EQ(position, 60u);
+    const std::vector<uint8_t> wrapped(20, 3);
+    AtomicRingBufferFillReserved(m_Buffer, position, wrapped.data(), wrapped.size());
+    EXPECT_TRUE(AtomicRingBufferTryPublishReserved(m_Buffer, position));
+    ASSERT_TRUE(Receive(payload));
+    EXPECT_EQ(payload, std::vector<uint8_t>(28, 2));
+    ASSERT_TRUE(Receive(payload));
+    EXPECT_EQ(payload, wrapped);
+}
