@@ -191,6 +191,23 @@ String* StringNewWithLength(const char* utf8, std::size_t byteCount)
         detail::Log(LogLevel::kError, "String of %zu bytes exceeds the limit", byteCount);
         return nullptr;
     }
+    // Pure ASCII (most engine text) is one unit per byte, widened straight into the new string;
+    // anything else goes through the converter and a copy.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+    unsigned char seen = 0;
+    for (std::size_t k = 0; k < byteCount; ++k)
+        seen |= bytes[k];
+    if (seen < 0x80)
+    {
+        String* string = AllocateString(byteCount);
+        if (string != nullptr)
+        {
+            char16_t* units = StringChars(string);
+            for (std::size_t k = 0; k < byteCount; ++k)
+                units[k] = static_cast<char16_t>(bytes[k]);
+        }
+        return string;
+    }
     std::u16string units;
     Utf8ToUtf16(utf8, byteCount, units);
     return StringNewUtf16(units.data(), units.size());

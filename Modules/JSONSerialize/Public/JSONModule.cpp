@@ -100,23 +100,10 @@ void RunList(void* transfer, TransferKindKey key, ScriptingObjectPtr instance, S
 
 const bool s_JSONModuleJoined = [] { return AddConverterTableModule({&JSONModuleStart, &JSONModuleStop}); }();
 
-// The UTF-8 text as a managed string: ASCII widened in one pass into engine temporary memory,
-// anything else through the converter.
+// The UTF-8 text as a managed string (ASCII is widened straight into it by the runtime).
 scripting::String* NewManagedStringOfUtf8(const char* text, size_t length)
 {
-    dynamic_array<char16_t> units(kMemTempAlloc);
-    if (length != 0 && !units.resize_uninitialized(length))
-        return scripting::StringNewWithLength(text, length);
-    unsigned char seen = 0;
-    for (size_t k = 0; k < length; ++k)
-    {
-        const unsigned char byte = static_cast<unsigned char>(text[k]);
-        seen |= byte;
-        units[k] = static_cast<char16_t>(byte);
-    }
-    if (seen >= 0x80)
-        return scripting::StringNewWithLength(text, length);
-    return scripting::StringNewUtf16(units.data(), units.size());
+    return scripting::StringNewWithLength(text, length);
 }
 
 // The managed string as UTF-8: ASCII narrowed in one pass, anything else through the converter.
