@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/CloudWebServices/Public/CloudWebServicesManager.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
@@ -514,6 +515,8 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
         const std::string assets = built.data + "/globalgamemanagers.assets";
         EXPECT_TRUE(LoadRemainingGlobalManagers(error, managers.c_str(), assets.c_str(), 0xFFFFFFFFu))
             << error.c_str();
+        // The cloud services' manager is stored in its slot, so a player's frames update its handlers.
+        EXPECT_NE(GetCloudWebServicesManager(), nullptr);
     }
 }
 
