@@ -125,10 +125,12 @@ protected:
     }
 
     CompositeCollider2D* AddComposite(Transform& t, float vertexDistance = kCompositeMinimumVertexDistance2D,
-                                      int32_t geometryType = 0, int32_t generationType = 0)
+                                      int32_t geometryType = 0, int32_t generationType = 0,
+                                      float edgeRadius = 0.0f)
     {
         CompositeCollider2D* composite = Make<CompositeCollider2D>();
         composite->Reset();
+        composite->m_EdgeRadius = edgeRadius;
         composite->m_VertexDistance = vertexDistance;
         composite->m_GeometryType = geometryType;
         composite->m_GenerationType = generationType;
@@ -206,6 +208,63 @@ TEST_F(CompositeCollider2DTest, ABodyLandsOnTheOutlineOfTwoBoxes)
     EXPECT_TRUE(body->IsSleeping());
     // The box rests on the outline's top edge (0) within the contact offsets.
     EXPECT_NEAR(falling->GetPosition().y, 0.5f, 0.05f);
+}
+
+// Edge radii round the shapes in the world step: a rounded outline meets a box through segment
+// polygons, a rounded box meets a sharp outline the same way and sharp pieces as rounded polygons;
+// a resting box sits its lift higher than on the sharp outline. The composite's radius rounds its
+// outlines only, never its pieces.
+TEST_F(CompositeCollider2DTest, RoundedOutlinesAndBoxesHoldBodiesTheirRadiiHigher)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t geometry; // 0 outline, 1 polygons
+        float compositeRadius, boxRadius;
+        float lift;
+    };
+    const Case cases[] = {
+        {"sharp box on a sharp outline", 0, 0.0f, 0.0f, 0.0f},
+        {"sharp box on a rounded outline", 0, 0.25f, 0.0f, 0.25f},
+        {"rounded box on a sharp outline", 0, 0.0f, 0.25f, 0.25f},
+        {"rounded box on a rounded outline", 0, 0.2f, 0.3f, 0.5f},
+        {"rounded box on pieces", 1, 0.0f, 0.25f, 0.25f},
+        {"sharp box on pieces of a rounded composite", 1, 0.25f, 0.0f, 0.0f},
+    };
+    std::vector<Transform*> falling;
+    std::vector<Rigidbody2D*> bodies;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        // Each case 20 units beside the last, out of the others' reach.
+        const float x = 20.0f * float(i);
+        Transform* ground = MakeStaticBody(c.what, Vector3f(x, 0, 0));
+        CompositeCollider2D* composite =
+            AddComposite(*ground, kCompositeMinimumVertexDistance2D, c.geometry, 0, c.compositeRadius);
+        AddContributingBox(*ground, Rect{-3.0f, -1.0f, 3.0f, 0.0f});
+        ASSERT_FALSE(composite->GetShapes().empty()) << c.what;
+        Transform* t = MakeObject("falling", Vector3f(x + 0.25f, 2.0f, 0));
+        bodies.push_back(Add<Rigidbody2D>(*t));
+        AddBox(*t, Vector2f(1, 1))->SetEdgeRadius(c.boxRadius);
+        falling.push_back(t);
+    }
+    for (int step = 0; step < 600; ++step)
+    {
+        bool allAsleep = true;
+        for (Rigidbody2D* body : bodies)
+            allAsleep = allAsleep && body->IsSleeping();
+        if (allAsleep)
+            break;
+        ASSERT_TRUE(Manager().Simulate(kStep));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        EXPECT_TRUE(bodies[i]->IsSleeping()) << c.what;
+        // The outline's top is at 0, the box's half height 0.5, within the contact offsets.
+        EXPECT_NEAR(falling[i]->GetPosition().y, 0.5f + c.lift, 0.05f) << c.what;
+        EXPECT_NEAR(falling[i]->GetPosition().x, 20.0f * float(i) + 0.25f, 0.05f) << c.what;
+    }
 }
 
 // Particles are circles swept against the outline's edges, each edge a child of the chain with its
