@@ -12,6 +12,7 @@
 
 #include "Modules/Physics2D/ColliderClipperPaths.h"
 #include "Modules/Physics2D/CompositeCollider2D.h"
+#include "Modules/Physics2D/ParticleQuery2D.h"
 #include "Modules/Physics2D/PhysicsQuery2D.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
 
@@ -124,10 +125,12 @@ protected:
     }
 
     CompositeCollider2D* AddComposite(Transform& t, float vertexDistance = kCompositeMinimumVertexDistance2D,
-                                      int32_t geometryType = 0, int32_t generationType = 0)
+                                      int32_t geometryType = 0, int32_t generationType = 0,
+                                      float edgeRadius = 0.0f)
     {
         CompositeCollider2D* composite = Make<CompositeCollider2D>();
         composite->Reset();
+        composite->m_EdgeRadius = edgeRadius;
         composite->m_VertexDistance = vertexDistance;
         composite->m_GeometryType = geometryType;
         composite->m_GenerationType = generationType;
@@ -205,6 +208,146 @@ TEST_F(CompositeCollider2DTest, ABodyLandsOnTheOutlineOfTwoBoxes)
     EXPECT_TRUE(body->IsSleeping());
     // The box rests on the outline's top edge (0) within the contact offsets.
     EXPECT_NEAR(falling->GetPosition().y, 0.5f, 0.05f);
+}
+
+// Edge radii round the shapes in the world step: a rounded outline meets a box through segment
+// polygons, a rounded box meets a sharp outline the same way and sharp pieces as rounded polygons;
+// a resting box sits its lift higher than on the sharp outline. The composite's radius rounds its
+// outlines only, never its pieces.
+TEST_F(CompositeCollider2DTest, RoundedOutlinesAndBoxesHoldBodiesTheirRadiiHigher)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t geometry; // 0 outline, 1 polygons
+        float compositeRadius, boxRadius;
+        float lift;
+    };
+    const Case cases[] = {
+        {"sharp box on a sharp outline", 0, 0.0f, 0.0f, 0.0f},
+        {"sharp box on a rounded outline", 0, 0.25f, 0.0f, 0.25f},
+        {"rounded box on a sharp outline", 0, 0.0f, 0.25f, 0.25f},
+        {"rounded box on a rounded outline", 0, 0.2f, 0.3f, 0.5f},
+        {"rounded box on pieces", 1, 0.0f, 0.25f, 0.25f},
+        {"sharp box on pieces of a rounded composite", 1, 0.25f, 0.0f, 0.0f},
+    };
+    std::vector<Transform*> falling;
+    std::vector<Rigidbody2D*> bodies;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        // Each case 20 units beside the last, out of the others' reach.
+        const float x = 20.0f * float(i);
+        Transform* ground = MakeStaticBody(c.what, Vector3f(x, 0, 0));
+        CompositeCollider2D* composite =
+            AddComposite(*ground, kCompositeMinimumVertexDistance2D, c.geometry, 0, c.compositeRadius);
+        AddContributingBox(*ground, Rect{-3.0f, -1.0f, 3.0f, 0.0f});
+        ASSERT_FALSE(composite->GetShapes().empty()) << c.what;
+        Transform* t = MakeObject("falling", Vector3f(x + 0.25f, 2.0f, 0));
+        bodies.push_back(Add<Rigidbody2D>(*t));
+        AddBox(*t, Vector2f(1, 1))->SetEdgeRadius(c.boxRadius);
+        falling.push_back(t);
+    }
+    for (int step = 0; step < 600; ++step)
+    {
+        bool allAsleep = true;
+        for (Rigidbody2D* body : bodies)
+            allAsleep = allAsleep && body->IsSleeping();
+        if (allAsleep)
+            break;
+        ASSERT_TRUE(Manager().Simulate(kStep));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        EXPECT_TRUE(bodies[i]->IsSleeping()) << c.what;
+        // The outline's top is at 0, the box's half height 0.5, within the contact offsets.
+        EXPECT_NEAR(falling[i]->GetPosition().y, 0.5f + c.lift, 0.05f) << c.what;
+        EXPECT_NEAR(falling[i]->GetPosition().x, 20.0f * float(i) + 0.25f, 0.05f) << c.what;
+    }
+}
+
+// Particles are circles swept against the outline's edges, each edge a child of the chain with its
+// neighbours: a flat face, a side and the corner between them (where the circle touches the vertex,
+// the normal points from the vertex to the centre).
+TEST_F(CompositeCollider2DTest, ParticlesMeetTheOutlinesFacesAndCorners)
+{
+    Transform* ground = MakeStaticBody("ground");
+    CompositeCollider2D* composite = AddComposite(*ground);
+    AddContributingBox(*ground, Rect{-3.0f, -1.0f, 0.5f, 0.0f});
+    AddContributingBox(*ground, Rect{0.0f, -1.0f, 3.0f, 0.0f});
+    ASSERT_EQ(ChainPoints(*composite).size(), 4u);
+    constexpr float kRadius = 0.1f;
+    // Where the centre ends up touching: a radius out from the face (`onFace`, `normal`) or from the
+    // corner vertex (`corner`, the normal then points from it to the centre).
+    enum Touch
+    {
+        kMiss,
+        kFace,
+        kCorner
+    };
+    struct Case
+    {
+        const char* what;
+        Vector2f start, end;
+        Touch touch;
+        Vector2f at; // a point of the face, or the corner
+        Vector2f normal;
+    };
+    const Case cases[] = {
+        {"down onto the top where the boxes met", Vector2f(0.25f, 0.5f), Vector2f(0.25f, -0.2f), kFace,
+         Vector2f(0, 0), Vector2f(0, 1)},
+        {"left into the right side", Vector2f(3.5f, -0.5f), Vector2f(2.9f, -0.5f), kFace, Vector2f(3, 0),
+         Vector2f(1, 0)},
+        {"up into the bottom", Vector2f(-2.0f, -1.5f), Vector2f(-2.0f, -0.8f), kFace, Vector2f(0, -1),
+         Vector2f(0, -1)},
+        {"down past the right side onto its corner", Vector2f(3.05f, 0.5f), Vector2f(3.05f, -0.5f), kCorner,
+         Vector2f(3, 0), Vector2f()},
+        {"down beside the outline", Vector2f(3.2f, 0.5f), Vector2f(3.2f, -1.5f), kMiss, Vector2f(), Vector2f()},
+        {"inside, away from every edge", Vector2f(-1.0f, -0.5f), Vector2f(-1.1f, -0.5f), kMiss, Vector2f(),
+         Vector2f()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleQueryBlock block;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            block.particle[lane] = lane == 0 ? 0 : 1; // lanes past the count are empty
+            block.startX[lane] = c.start.x;
+            block.startY[lane] = c.start.y;
+            block.endX[lane] = c.end.x;
+            block.endY[lane] = c.end.y;
+            block.radius[lane] = kRadius;
+        }
+        dynamic_array<ParticleWorldHit> hits(kMemTempAlloc);
+        dynamic_array<ColliderForceRecord> forces(kMemTempAlloc);
+        Manager().FindParticleCollisions(kStep, &block, 1, 1, ParticleWorldCollisionSettings(), hits, forces);
+        if (c.touch == kMiss)
+        {
+            EXPECT_TRUE(hits.empty());
+            continue;
+        }
+        ASSERT_EQ(hits.size(), 1u);
+        const ParticleWorldHit& hit = hits[0];
+        EXPECT_EQ(hit.colliderInstanceID, composite->GetInstanceID());
+        const Vector2f centre(hit.intersection.x, hit.intersection.y);
+        const Vector2f away = centre - c.at;
+        const float length = std::sqrt(away.x * away.x + away.y * away.y);
+        const Vector2f normal = c.touch == kFace ? c.normal : away / length;
+        // A radius out, within the solver's skin (the impact stops inside it, the correction pushes
+        // most of the way back).
+        const float out = normal.x * away.x + normal.y * away.y;
+        EXPECT_GE(out, kRadius - 0.01f);
+        EXPECT_LE(out, kRadius + 0.03f);
+        EXPECT_NEAR(hit.normal.x, normal.x, 2e-3f);
+        EXPECT_NEAR(hit.normal.y, normal.y, 2e-3f);
+        // On the particle's path.
+        const Vector2f d = c.end - c.start;
+        const float across = ((centre.x - c.start.x) * d.y - (centre.y - c.start.y) * d.x) /
+                             std::sqrt(d.x * d.x + d.y * d.y);
+        EXPECT_NEAR(across, 0.0f, 0.03f);
+    }
 }
 
 // A ray through the merged outline crosses two of its edges: the collider is reported once, at the

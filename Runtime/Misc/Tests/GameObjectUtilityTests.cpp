@@ -362,6 +362,35 @@ TEST_F(GameObjectUtilityTest, RuleTableGivesResultsAndExactMessages)
     }
 }
 
+// A module may name a class this build never registers (a placeholder record without a type index):
+// its pairs are left out of the tables, on either side of a pair, and every other pair still holds.
+TEST_F(GameObjectUtilityTest, ModulePairsNamingAnUnregisteredClassAreLeftOut)
+{
+    const RuntimeTypeRecord* unregistered = GetOrCreateUnregisteredRuntimeType(9799);
+    ASSERT_NE(unregistered, nullptr);
+    ASSERT_FALSE(unregistered->HasAssignedIndex());
+    const RuntimeTypeRecord* transform = Transform::GetClassRuntimeType();
+    const RuntimeTypeRecord* meshRenderer = FindRuntimeTypeByName("MeshRenderer");
+    ASSERT_NE(meshRenderer, nullptr);
+    ASSERT_TRUE(AddModuleComponentRequirement(unregistered, transform));
+    ASSERT_TRUE(AddModuleComponentRequirement(unregistered, meshRenderer));
+    ASSERT_TRUE(AddModuleComponentRequirement(TestNeedsCollider::GetClassRuntimeType(), unregistered));
+
+    EXPECT_TRUE(GetRequiredComponentClasses(unregistered).empty());
+    const dynamic_array<const RuntimeTypeRecord*>& needsCollider =
+        GetRequiredComponentClasses(TestNeedsCollider::GetClassRuntimeType());
+    ASSERT_EQ(needsCollider.size(), 1u);
+    EXPECT_EQ(needsCollider[0], Collider::GetClassRuntimeType());
+    const dynamic_array<const RuntimeTypeRecord*>& needsBoth =
+        GetRequiredComponentClasses(TestNeedsBoth::GetClassRuntimeType());
+    ASSERT_EQ(needsBoth.size(), 2u);
+    EXPECT_EQ(needsBoth[0], SpriteRenderer::GetClassRuntimeType());
+    EXPECT_EQ(needsBoth[1], MeshFilter::GetClassRuntimeType());
+    const dynamic_array<const RuntimeTypeRecord*>& rendererNeeds = GetRequiredComponentClasses(meshRenderer);
+    ASSERT_EQ(rendererNeeds.size(), 1u);
+    EXPECT_EQ(rendererNeeds[0], transform);
+}
+
 TEST_F(GameObjectUtilityTest, AddedComponentIsResetThenWokenWithAddMode)
 {
     GameObject* go = MakeGameObject("Obj", {T("Transform")});
