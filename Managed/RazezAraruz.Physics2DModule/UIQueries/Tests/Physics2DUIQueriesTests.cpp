@@ -1,7 +1,8 @@
 // The interface's 2D physics raycaster over the real 2D queries: the cache's three 2D queries as the
 // static initialiser provided them, answering from the 2D world; a camera's pointer ray meets two 2D
 // boxes at their depths, nearest first, the event naming their objects, with a masked layer, a box
-// aside and a destroyed collider left out.
+// aside and a destroyed collider left out; and a world canvas's graphic raycaster blocked by a real 2D
+// box in front of it.
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,55 @@ TEST_F(Physics2DUIQueriesTest, APointerOverTheBoxesReachesThemThroughThe2DRaycas
     Cast(raycaster, kCentre, hits);
     ASSERT_EQ(hits->m_Size, 1);
     EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{ObjectOf(far)}));
+}
+
+// A world canvas at z = 0 seen by the main camera at z = -10, an image at its centre; a 2D box between
+// them blocks it only for 2D blocking on the box's layer, and not from behind.
+TEST_F(Physics2DUIQueriesTest, A2DBoxInFrontOfAWorldCanvasBlocksItsGraphics)
+{
+    R::Camera* camera = NewCamera("Camera", R::Vector3{0.0f, 0.0f, -10.0f});
+    R::UI::GraphicRaycaster* raycaster = NewRaycastCanvas("World", R::RenderMode::WorldSpace);
+    ASSERT_TRUE(camera != nullptr && raycaster != nullptr);
+    GameObjectSetTag(*static_cast<::GameObject*>(NativePtrFromManagedObject(camera->get_gameObject())),
+                     kMainCameraTag);
+    R::UI::Image* image = NewImage("Image", raycaster->get_gameObject());
+    ASSERT_NE(image, nullptr);
+    Frame();
+    const R::Vector3 screen = camera->WorldToScreenPoint(image->get_transform()->get_position());
+    const R::Vector2 centre{screen.x, screen.y};
+    BoxCollider2D* box = NewBox("Blocker", R::Vector3{0, 0, -5}, 3);
+    ASSERT_NE(box, nullptr);
+    raycaster->set_blockingMask(1 << 3);
+
+    struct Case
+    {
+        const char* what;
+        R::UI::BlockingObjects blocking;
+        float z;
+        std::int32_t layer;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"2D blocking, the box in front", R::UI::BlockingObjects::TwoD, -5.0f, 3, false},
+        {"all blocking, the box in front", R::UI::BlockingObjects::All, -5.0f, 3, false},
+        {"no blocking", R::UI::BlockingObjects::None, -5.0f, 3, true},
+        {"3D blocking only", R::UI::BlockingObjects::ThreeD, -5.0f, 3, true},
+        {"the box behind the canvas", R::UI::BlockingObjects::TwoD, 5.0f, 3, true},
+        {"the box off the blocking mask", R::UI::BlockingObjects::TwoD, -5.0f, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        R::GameObject* blocker = ObjectOf(box);
+        blocker->get_transform()->set_position(R::Vector3{0, 0, c.z});
+        blocker->set_layer(c.layer);
+        raycaster->set_blockingObjects(c.blocking);
+        Hits* hits = Hits::New();
+        Cast(raycaster, centre, hits);
+        ASSERT_EQ(hits->m_Size, c.reached ? 1 : 0);
+        if (c.reached)
+            EXPECT_EQ(hits->Data()[0].m_GameObject, image->get_gameObject());
+    }
 }
 } // namespace
 } // namespace uitests
