@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
@@ -17,6 +18,8 @@
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Reflection.h"
 
 namespace uitests
 {
@@ -102,6 +105,45 @@ TEST_F(Physics2DUIQueriesTest, TheCacheHoldsTheProvidedQueries)
     EXPECT_EQ(cache->rayIntersectInto2D(ray, three, 100.0f, -1), 2);
     EXPECT_EQ(cache->rayIntersectInto2D(ray, nullptr, 100.0f, -1), 0);
     EXPECT_EQ(scripting::ArrayLength(cache->rayIntersectAll2D(ray, 4.0f, -1)), 0u) << "short of both planes";
+}
+
+// The three queries stand for the 2D module's methods of those names and exact parameter types, each
+// found once on Physics2D (the provider calls them directly; a build without the module has neither
+// the methods nor the provider, so the cache's 2D queries stay null).
+TEST_F(Physics2DUIQueriesTest, TheQueriesStandForPhysics2DsMethodsByNameAndParameterTypes)
+{
+    scripting::ClassRecord* physics2D = R::Queries2D::Physics2D::ManagedClass();
+    ASSERT_NE(physics2D, nullptr);
+    scripting::ClassRecord* vector2 = scripting::ManagedClassOf<R::Vector2>::Get();
+    scripting::ClassRecord* ray = scripting::ManagedClassOf<R::Ray>::Get();
+    scripting::ClassRecord* single = scripting::ClassFromName(scripting::CorlibImage(), "System", "Single");
+    scripting::ClassRecord* int32 = scripting::ClassFromName(scripting::CorlibImage(), "System", "Int32");
+    // The runtime's method rows type an array parameter as System.Array.
+    scripting::ClassRecord* hits = scripting::ClassFromName(scripting::CorlibImage(), "System", "Array");
+    ASSERT_TRUE(vector2 && ray && single && int32 && hits);
+    struct Expected
+    {
+        const char* name;
+        std::vector<scripting::ClassRecord*> types;
+    };
+    const Expected expected[] = {
+        {"Raycast", {vector2, vector2, single, int32}},
+        {"GetRayIntersectionAll", {ray, single, int32}},
+        {"GetRayIntersectionNonAlloc", {ray, hits, single, int32}},
+    };
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.name);
+        bool ambiguous = false;
+        const scripting::MethodRecord* method = scripting::ReflectionFindMethod(
+            physics2D, e.name, scripting::kBindingPublic | scripting::kBindingStatic, e.types.data(),
+            static_cast<std::ptrdiff_t>(e.types.size()), &ambiguous);
+        EXPECT_NE(method, nullptr);
+        EXPECT_FALSE(ambiguous);
+    }
+    // The interface's own record of the same managed name is another class.
+    EXPECT_NE(scripting::ManagedClassOf<R::RaycastHit2D>::Get(),
+              scripting::ManagedClassOf<R::Queries2D::RaycastHit2D>::Get());
 }
 
 TEST_F(Physics2DUIQueriesTest, APointerOverTheBoxesReachesThemThroughThe2DRaycaster)
