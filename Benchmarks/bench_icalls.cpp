@@ -195,7 +195,8 @@ bool Make2DScene()
     RaycastHit2D hit;
     const float infinity = std::numeric_limits<float>::infinity();
     const RazezAraruz::Queries2D::RaycastHit2D managed = RazezAraruz::Queries2D::Physics2D::Raycast(
-        RazezAraruz::Vector2{0.0f, 0.2f}, RazezAraruz::Vector2{3.0f, 0.0f}, 100.0f, ~(1 << 2), -infinity, infinity);
+        RazezAraruz::Vector2{0.0f, 0.2f}, RazezAraruz::Vector2{3.0f, 0.0f}, 100.0f, ~(1 << 2), -infinity,
+        infinity);
     // Both cases must meet the box, or they would time a miss.
     return PhysicsQuery2D::Raycast(Vector2f(0, 0), Vector2f(1, 0), 100.0f, filter, hit) == 1 &&
            hit.collider == box->GetInstanceID() && managed.m_Collider == box->GetInstanceID();
@@ -327,8 +328,8 @@ void BM_IcallRaycast2D_Engine(benchmark::State& state)
     const float infinity = std::numeric_limits<float>::infinity();
     for (auto _ : state)
     {
-        RazezAraruz::Queries2D::RaycastHit2D hit =
-            RazezAraruz::Queries2D::Physics2D::Raycast(origin, direction, 100.0f, ~(1 << 2), -infinity, infinity);
+        RazezAraruz::Queries2D::RaycastHit2D hit = RazezAraruz::Queries2D::Physics2D::Raycast(
+            origin, direction, 100.0f, ~(1 << 2), -infinity, infinity);
         benchmark::DoNotOptimize(hit);
     }
 }

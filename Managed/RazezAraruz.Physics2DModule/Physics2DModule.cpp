@@ -139,8 +139,8 @@ std::int32_t CompositeCollider2D::GetPath(std::int32_t index, scripting::Array* 
     const std::int32_t count = get_pathCount();
     if (index < 0 || index >= count)
     {
-        const std::string message =
-            PathIndexText("Path index ", index, " is out of the range 0 to ") + std::to_string(count - 1) + ".";
+        const std::string message = PathIndexText("Path index ", index, " is out of the range 0 to ") +
+                                    std::to_string(count - 1) + ".";
         scripting::collections::RaiseArgumentOutOfRange("index", message.c_str());
     }
     if (points == nullptr)

@@ -63,7 +63,10 @@ struct DerivedBody2D : RazezAraruz::Rigidbody2D
 };
 } // namespace enginetests
 
-SCRIPTING_CLASS(enginetests::DerivedBody2D, "ExportFixture", "DerivedBody2D", enginetests::kExportTestAssembly) {}
+SCRIPTING_CLASS(enginetests::DerivedBody2D, "ExportFixture", "DerivedBody2D",
+                enginetests::kExportTestAssembly)
+{
+}
 
 SCRIPTING_CLASS(enginetests::ContactListener2D, "ExportFixture", "ContactListener2D",
                 enginetests::kExportTestAssembly)
@@ -246,10 +249,14 @@ TEST_F(Physics2DScriptTest, ARecordsBodyIsOfTheExactClassAndItsObjectFollowsTheB
         EXPECT_EQ(static_cast<ScriptingObjectPtr>(collision->get_collider()), c.expectedCollider);
         EXPECT_EQ(static_cast<ScriptingObjectPtr>(collision->get_rigidbody()), c.expectedBody);
         if (c.expectedObject != nullptr)
+        {
             EXPECT_EQ(static_cast<ScriptingObjectPtr>(collision->get_gameObject()), c.expectedObject);
+        }
         else
+        {
             EXPECT_EQ(ExceptionClassName(CatchManaged([&] { (void)collision->get_gameObject(); })),
                       "System.NullReferenceException");
+        }
     }
 
     // A parameterless Rigidbody2D is only the engine object's construction: no native body.

@@ -414,7 +414,9 @@ TEST_F(Physics2DQueriesTest, TheDepthFormsChooseByDepthAndTheShorterFormsTakeThe
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.hit.m_Collider, c.expected);
         if (c.expected == d)
+        {
             EXPECT_NEAR(c.hit.m_Distance, 9.0f, kTolerance);
+        }
     }
 
     // Far away, only the forms without a distance reach it; on layer 2 only an explicit mask does.
@@ -809,10 +811,13 @@ TEST_F(Physics2DQueriesTest, CompositePathsFillTheCallersArrayAsFarAsItReaches)
         const char* exception;
         const char* message; // null: not compared
     };
-    for (const Refused c : {Refused{-1, true, "System.ArgumentOutOfRangeException", "Path index -1 is out of the range 0 to 1."},
-                            Refused{2, true, "System.ArgumentOutOfRangeException", "Path index 2 is out of the range 0 to 1."},
-                            Refused{1000, false, "System.ArgumentOutOfRangeException", "Path index 1000 is out of the range 0 to 1."},
-                            Refused{square, false, "System.ArgumentNullException", nullptr}})
+    for (const Refused c :
+         {Refused{-1, true, "System.ArgumentOutOfRangeException",
+                  "Path index -1 is out of the range 0 to 1."},
+          Refused{2, true, "System.ArgumentOutOfRangeException", "Path index 2 is out of the range 0 to 1."},
+          Refused{1000, false, "System.ArgumentOutOfRangeException",
+                  "Path index 1000 is out of the range 0 to 1."},
+          Refused{square, false, "System.ArgumentNullException", nullptr}})
     {
         SCOPED_TRACE(c.index);
         const ScriptingExceptionPtr raised =
@@ -820,7 +825,10 @@ TEST_F(Physics2DQueriesTest, CompositePathsFillTheCallersArrayAsFarAsItReaches)
         EXPECT_EQ(ExceptionClassName(raised), c.exception);
         EXPECT_EQ(ExceptionParamName(raised), c.message != nullptr ? "index" : "points");
         if (c.message != nullptr)
-            EXPECT_NE(ExceptionMessage(raised).find(c.message), std::string::npos) << ExceptionMessage(raised);
+        {
+            EXPECT_NE(ExceptionMessage(raised).find(c.message), std::string::npos)
+                << ExceptionMessage(raised);
+        }
     }
     // Reached past the managed check, an index outside the paths copies nothing.
     scripting::Array* untouched = newPoints(4);

@@ -173,7 +173,8 @@ void Query2DProbe::RunQueries()
         std::string line = "composite " + ColliderName(composite) + " paths " +
                            std::to_string(composite->get_pathCount()) + " points " +
                            std::to_string(composite->get_pointCount());
-        scripting::Array* points = scripting::ArrayNew(scripting::ManagedClassOf<RA::Vector2>::Get(), 16, nullptr);
+        scripting::Array* points =
+            scripting::ArrayNew(scripting::ManagedClassOf<RA::Vector2>::Get(), 16, nullptr);
         for (std::int32_t path = 0; path < composite->get_pathCount(); ++path)
             line += ", path " + std::to_string(path) + " " + std::to_string(composite->GetPath(path, points));
         Log(line);

@@ -228,7 +228,9 @@ TEST_F(Physics2DUIQueriesTest, A2DBoxInFrontOfAWorldCanvasBlocksItsGraphics)
         Cast(raycaster, centre, hits);
         ASSERT_EQ(hits->m_Size, c.reached ? 1 : 0);
         if (c.reached)
+        {
             EXPECT_EQ(hits->Data()[0].m_GameObject, image->get_gameObject());
+        }
     }
 }
 } // namespace
