@@ -452,6 +452,42 @@ TEST_F(Physics2DQueriesTest, TheDepthFormsChooseByDepthAndTheShorterFormsTakeThe
     EXPECT_EQ(Physics2D::GetRayIntersectionNonAlloc(farRay, NewHits(2), 100.0f), 0);
 }
 
+// A hit's collider is the live object of its instance ID when that is a Collider2D of any kind.
+TEST_F(Physics2DQueriesTest, AHitsColliderIsALiveCollider2DOrNull)
+{
+    BoxCollider2D* box = NewBox("Box", {0.0f, 0.0f, 1.0f, 1.0f});
+    ASSERT_NE(box, nullptr);
+    auto* polygon = Add<PolygonCollider2D>(*NewAt("Polygon", 5.0f, 0.0f), "PolygonCollider2D");
+    auto* body = Add<Rigidbody2D>(*NewAt("Body", 9.0f, 0.0f), "Rigidbody2D");
+    BoxCollider2D* gone = NewBox("Gone", {-9.0f, 0.0f, 1.0f, 1.0f});
+    ASSERT_TRUE(polygon && body && gone);
+    const std::int32_t goneID = gone->GetInstanceID();
+    DestroyObjectImmediately(&gone->GetGameObject(), true);
+    struct Case
+    {
+        const char* what;
+        std::int32_t id;
+        Object* expected;
+    };
+    const Case cases[] = {
+        {"a box", box->GetInstanceID(), box},
+        {"a polygon", polygon->GetInstanceID(), polygon},
+        {"no collider", 0, nullptr},
+        {"a body", body->GetInstanceID(), nullptr},
+        {"a game object", box->GetGameObject().GetInstanceID(), nullptr},
+        {"a destroyed collider", goneID, nullptr},
+        {"an unused ID", 987654321, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RaycastHit2D hit{};
+        hit.m_Collider = c.id;
+        EXPECT_EQ(static_cast<ScriptingObjectPtr>(hit.get_collider()),
+                  c.expected != nullptr ? ManagedObjectForNative(c.expected) : nullptr);
+    }
+}
+
 TEST_F(Physics2DQueriesTest, TheCallersArrayIsFilledNearestFirstUpToItsLength)
 {
     const Box boxes[] = {{0.0f, 0.0f, 1.0f, 1.0f}, {5.0f, 0.0f, 1.0f, 1.0f}};
