@@ -13,6 +13,11 @@
 //     distance, mask, interaction) through its wrapper (zeroed hit, length, normalising, the slot,
 //     the binding, the physics manager's query) (/Engine), against PhysicsQuery::Raycast asked with
 //     the same normalised ray from C++ (/DirectCall), over one box collider the ray meets.
+//   BM_IcallRaycast2D: the managed legacy Physics2D.Raycast (origin, an unnormalised direction,
+//     distance, mask, both depths) building its filter (the trigger setting through its internal call,
+//     the consistency check), the slot, the binding and the 2D query (/Engine), against
+//     PhysicsQuery2D::Raycast asked from C++ with the same ray and a filter made once (/DirectCall),
+//     over one 2D box the ray meets.
 // Every case is its own functions; main starts the runtime on the main thread, which runs every
 // benchmark (the collector scans its stack). Further cases add their own sections above main.
 
@@ -20,6 +25,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -28,6 +34,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
 #include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/Collider.h"
@@ -36,6 +43,13 @@
 #include "Modules/Physics/Public/PhysicsModule.h"
 #include "Modules/Physics/Public/PhysicsQuery.h"
 #include "Modules/Physics/Public/Rigidbody.h"
+#include "Modules/Physics2D/BoxCollider2D.h"
+#include "Modules/Physics2D/Collider2D.h"
+#include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/PhysicsMaterial2D.h"
+#include "Modules/Physics2D/PhysicsQuery2D.h"
+#include "Modules/Physics2D/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -43,6 +57,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/InputManager.h"
@@ -156,6 +171,37 @@ bool MakePhysicsScene()
     return g_Physics->GetPhysicsQuery().Raycast(ray, 100.0f, hit, 0xFFFFFFFBu, 0);
 }
 
+// The 2D scene of BM_IcallRaycast2D: one 1 x 1 box at (5, 0).
+bool Make2DScene()
+{
+    if (GetPhysicsManager2DInstance() == nullptr)
+        return false;
+    auto* settings = Produce<Physics2DSettings>(nullptr);
+    settings->Reset();
+    SetManagerInContext(kManagerPhysics2DSettings, settings);
+    settings->AwakeFromLoad(kAwakeFromCode);
+    GameObject* gameObject = Produce<GameObject>(Object::GetClassRuntimeType());
+    Transform* transform = Produce<Transform>(Object::GetClassRuntimeType());
+    transform->Reset();
+    GameObjectAddComponentInternal(*gameObject, transform);
+    transform->SetPosition(Vector3f(5, 0, 0));
+    auto* box = Produce<BoxCollider2D>(Object::GetClassRuntimeType());
+    box->Reset();
+    GameObjectAddComponentInternal(*gameObject, box);
+    GameObjectSetActive(*gameObject, true);
+    box->AwakeFromLoad(kAwakeFromCode);
+    ContactFilter filter;
+    filter.m_UseLayerMask = 1;
+    RaycastHit2D hit;
+    const float infinity = std::numeric_limits<float>::infinity();
+    const RazezAraruz::Queries2D::RaycastHit2D managed = RazezAraruz::Queries2D::Physics2D::Raycast(
+        RazezAraruz::Vector2{0.0f, 0.2f}, RazezAraruz::Vector2{3.0f, 0.0f}, 100.0f, ~(1 << 2), -infinity,
+        infinity);
+    // Both cases must meet the box, or they would time a miss.
+    return PhysicsQuery2D::Raycast(Vector2f(0, 0), Vector2f(1, 0), 100.0f, filter, hit) == 1 &&
+           hit.collider == box->GetInstanceID() && managed.m_Collider == box->GetInstanceID();
+}
+
 bool Register()
 {
     RegisterAllExportIcalls();
@@ -166,13 +212,18 @@ bool Register()
         !RegisterMeshClass("Core") || !PhysicsManager::RegisterPhysicsManagerClass("Physics") ||
         !PhysicMaterial::RegisterPhysicMaterialClass("Physics") ||
         !Rigidbody::RegisterRigidbodyClass("Physics") || !Collider::RegisterColliderClass("Physics") ||
-        !BoxCollider::RegisterBoxColliderClass("Physics"))
+        !BoxCollider::RegisterBoxColliderClass("Physics") || !Behaviour::RegisterBehaviourClass("Core") ||
+        !PhysicsMaterial2D::RegisterPhysicsMaterial2DClass() || !Rigidbody2D::RegisterRigidbody2DClass() ||
+        !Collider2D::RegisterCollider2DClass() || !BoxCollider2D::RegisterBoxCollider2DClass() ||
+        !Physics2DSettings::RegisterPhysics2DSettingsClass())
         return false;
     InitializeAllRuntimeTypes();
     CallRuntimeTypeInitializers();
     MessageHandler& messages = GetMessageHandler();
     InitializeMessageHandler(messages, Object::GetClassRuntimeType());
     RegisterColliderMessageCallbacks(messages);
+    Rigidbody2D::RegisterMessageCallbacks(messages);
+    BoxCollider2D::RegisterMessageCallbacks(messages);
     ResolveMessageHandlers(messages);
     InstallScriptingObjectLinks();
     SetScriptingClassForRuntimeTypeLookup(&ClassForTypes);
@@ -193,7 +244,7 @@ bool Register()
     SetManagerInContext(kManagerInputManager, g_Input);
     g_Input->SetKeyState(kKey, true);
     g_Input->InputEndFrame(); // held, no longer pressed this frame
-    return g_Transform != nullptr && g_Input != nullptr && MakePhysicsScene();
+    return g_Transform != nullptr && g_Input != nullptr && MakePhysicsScene() && Make2DScene();
 }
 
 void BM_IcallGetPosition_Engine(benchmark::State& state)
@@ -269,6 +320,40 @@ void BM_IcallRaycast_DirectCall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IcallRaycast_DirectCall)->Name("BM_IcallRaycast/DirectCall");
+
+void BM_IcallRaycast2D_Engine(benchmark::State& state)
+{
+    const RazezAraruz::Vector2 origin{0.0f, 0.2f};
+    const RazezAraruz::Vector2 direction{3.0f, 0.0f};
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (auto _ : state)
+    {
+        RazezAraruz::Queries2D::RaycastHit2D hit = RazezAraruz::Queries2D::Physics2D::Raycast(
+            origin, direction, 100.0f, ~(1 << 2), -infinity, infinity);
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_IcallRaycast2D_Engine)->Name("BM_IcallRaycast2D/Engine");
+
+void BM_IcallRaycast2D_DirectCall(benchmark::State& state)
+{
+    ContactFilter filter;
+    filter.m_UseTriggers = GetPhysics2DSettings()->m_QueriesHitTriggers ? 1 : 0;
+    filter.m_UseLayerMask = 1;
+    filter.m_LayerMask = ~(1 << 2);
+    filter.m_UseDepth = 1;
+    filter.m_MinDepth = -std::numeric_limits<float>::max();
+    filter.m_MaxDepth = std::numeric_limits<float>::max();
+    const Vector2f origin(0.0f, 0.2f);
+    const Vector2f direction(3.0f, 0.0f);
+    for (auto _ : state)
+    {
+        RaycastHit2D hit;
+        benchmark::DoNotOptimize(PhysicsQuery2D::Raycast(origin, direction, 100.0f, filter, hit));
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_IcallRaycast2D_DirectCall)->Name("BM_IcallRaycast2D/DirectCall");
 } // namespace enginebench
 
 int main(int argc, char** argv)

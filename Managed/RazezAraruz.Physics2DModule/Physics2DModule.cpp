@@ -4,8 +4,11 @@
 
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/Collections.h"
@@ -35,18 +38,70 @@ T* OfInstanceID(std::int32_t instanceID)
 // Every layer but "Ignore Raycast" (layer 2).
 constexpr std::int32_t kDefaultRaycastLayers2D = ~(1 << 2);
 
-// The filter of the layer-mask forms: the layers of the mask, triggers as the settings say.
-ContactFilter2D LayerFilter(std::int32_t layerMask)
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The filter's ranges: the finite floats for depths, [0, 359.9999] for normal angles.
+constexpr float kMinDepthLimit = -std::numeric_limits<float>::max();
+constexpr float kMaxDepthLimit = std::numeric_limits<float>::max();
+constexpr float kMinNormalAngleLimit = 0.0f;
+constexpr float kMaxNormalAngleLimit = 359.9999f;
+
+// "{0}"-style texts formatted with integers, for the path index errors.
+std::string PathIndexText(const char* before, std::int32_t index, const char* after)
 {
-    ContactFilter2D filter{};
-    filter.useTriggers = Queries2D::Physics2D::get_queriesHitTriggers();
-    filter.useLayerMask = true;
-    filter.layerMask = layerMask;
-    return filter;
+    return before + std::to_string(index) + after;
 }
 } // namespace
 
-// ---- PhysicsMaterial2D ----
+// ---- ContactFilter2D ----
+
+void ContactFilter2D::CheckConsistency()
+{
+    if (!std::isfinite(minDepth))
+        minDepth = kMinDepthLimit;
+    if (!std::isfinite(maxDepth))
+        maxDepth = kMaxDepthLimit;
+    if (minDepth > maxDepth)
+        std::swap(minDepth, maxDepth);
+    minNormalAngle = std::isnan(minNormalAngle)
+                         ? kMinNormalAngleLimit
+                         : std::clamp(minNormalAngle, kMinNormalAngleLimit, kMaxNormalAngleLimit);
+    maxNormalAngle = std::isnan(maxNormalAngle)
+                         ? kMaxNormalAngleLimit
+                         : std::clamp(maxNormalAngle, kMinNormalAngleLimit, kMaxNormalAngleLimit);
+    if (minNormalAngle > maxNormalAngle)
+        std::swap(minNormalAngle, maxNormalAngle);
+}
+
+void ContactFilter2D::SetLayerMask(LayerMask mask)
+{
+    layerMask = mask;
+    useLayerMask = true;
+}
+
+void ContactFilter2D::SetDepth(float min, float max)
+{
+    minDepth = min;
+    maxDepth = max;
+    useDepth = true;
+    CheckConsistency();
+}
+
+ContactFilter2D ContactFilter2D::CreateLegacyFilter(std::int32_t mask, float min, float max)
+{
+    ContactFilter2D filter{};
+    filter.useTriggers = Queries2D::Physics2D::get_queriesHitTriggers();
+    filter.layerMask = LayerMask{mask};
+    filter.useLayerMask = true;
+    filter.useDepth = true;
+    filter.minDepth = min;
+    filter.maxDepth = max;
+    filter.CheckConsistency();
+    return filter;
+}
+
+// ---- Rigidbody2D, PhysicsMaterial2D ----
+
+void Rigidbody2D::Construct() {}
 
 void PhysicsMaterial2D::Construct()
 {
@@ -61,16 +116,19 @@ void PhysicsMaterial2D::ConstructNamed(scripting::String* name)
 
 scripting::Array* PolygonCollider2D::GetPath(std::int32_t index)
 {
-    if (index < 0 || index >= get_pathCount())
-        scripting::collections::RaiseArgumentOutOfRange("index",
-                                                        scripting::collections::kIndexOutOfRangeMessage);
+    if (index >= get_pathCount())
+        scripting::collections::RaiseArgumentOutOfRange(
+            PathIndexText("Path ", index, " does not exist.").c_str(), nullptr);
+    if (index < 0)
+        scripting::collections::RaiseArgumentOutOfRange(
+            PathIndexText("Path index ", index, " must not be negative.").c_str(), nullptr);
     return s_GetPath_Internal(this, index);
 }
 void PolygonCollider2D::SetPath(std::int32_t index, scripting::Array* points)
 {
-    if (index < 0 || index >= get_pathCount())
-        scripting::collections::RaiseArgumentOutOfRange("index",
-                                                        scripting::collections::kIndexOutOfRangeMessage);
+    if (index < 0)
+        scripting::collections::RaiseArgumentOutOfRange(
+            PathIndexText("Path index ", index, " must not be negative.").c_str(), nullptr);
     s_SetPath_Internal(this, index, scripting::AsArrayOf<Vector2>(points));
 }
 
@@ -78,9 +136,15 @@ void PolygonCollider2D::SetPath(std::int32_t index, scripting::Array* points)
 
 std::int32_t CompositeCollider2D::GetPath(std::int32_t index, scripting::Array* points)
 {
-    if (index < 0 || index >= get_pathCount())
-        scripting::collections::RaiseArgumentOutOfRange("index",
-                                                        scripting::collections::kIndexOutOfRangeMessage);
+    const std::int32_t count = get_pathCount();
+    if (index < 0 || index >= count)
+    {
+        const std::string message = PathIndexText("Path index ", index, " is out of the range 0 to ") +
+                                    std::to_string(count - 1) + ".";
+        scripting::collections::RaiseArgumentOutOfRange("index", message.c_str());
+    }
+    if (points == nullptr)
+        scripting::RaiseArgumentNull("points");
     return s_GetPath_Internal(this, index, scripting::AsArrayOf<Vector2>(points));
 }
 
@@ -115,20 +179,30 @@ float RaycastHit2D::get_fraction() const
 
 // ---- Physics2D ----
 
-RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, std::int32_t layerMask)
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, std::int32_t layerMask,
+                                float minDepth, float maxDepth)
 {
-    ContactFilter2D filter = LayerFilter(layerMask);
+    ContactFilter2D filter = ContactFilter2D::CreateLegacyFilter(layerMask, minDepth, maxDepth);
     RaycastHit2D hit{};
     s_Raycast_Internal_Injected(&origin, &direction, distance, &filter, &hit);
     return hit;
 }
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, std::int32_t layerMask,
+                                float minDepth)
+{
+    return Raycast(origin, direction, distance, layerMask, minDepth, kInfinity);
+}
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, std::int32_t layerMask)
+{
+    return Raycast(origin, direction, distance, layerMask, -kInfinity, kInfinity);
+}
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance)
 {
-    return Raycast(origin, direction, distance, kDefaultRaycastLayers2D);
+    return Raycast(origin, direction, distance, kDefaultRaycastLayers2D, -kInfinity, kInfinity);
 }
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction)
 {
-    return Raycast(origin, direction, std::numeric_limits<float>::infinity(), kDefaultRaycastLayers2D);
+    return Raycast(origin, direction, kInfinity, kDefaultRaycastLayers2D, -kInfinity, kInfinity);
 }
 std::int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter,
                                 scripting::Array* results, float distance)
@@ -136,10 +210,15 @@ std::int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter
     return s_RaycastNonAlloc_Internal_Injected(&origin, &direction, distance, &contactFilter,
                                                scripting::AsArrayOf<RaycastHit2D>(results));
 }
+std::int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter,
+                                scripting::Array* results)
+{
+    return Raycast(origin, direction, contactFilter, results, kInfinity);
+}
 std::int32_t Physics2D::RaycastNonAlloc(Vector2 origin, Vector2 direction, scripting::Array* results,
                                         float distance, std::int32_t layerMask)
 {
-    ContactFilter2D filter = LayerFilter(layerMask);
+    ContactFilter2D filter = ContactFilter2D::CreateLegacyFilter(layerMask, -kInfinity, kInfinity);
     return s_RaycastNonAlloc_Internal_Injected(&origin, &direction, distance, &filter,
                                                scripting::AsArrayOf<RaycastHit2D>(results));
 }
@@ -147,15 +226,27 @@ scripting::Array* Physics2D::GetRayIntersectionAll(Ray ray, float distance, std:
 {
     return s_GetRayIntersectionAll_Internal_Injected(&ray.m_Origin, &ray.m_Direction, distance, layerMask);
 }
+scripting::Array* Physics2D::GetRayIntersectionAll(Ray ray, float distance)
+{
+    return GetRayIntersectionAll(ray, distance, kDefaultRaycastLayers2D);
+}
 scripting::Array* Physics2D::GetRayIntersectionAll(Ray ray)
 {
-    return GetRayIntersectionAll(ray, std::numeric_limits<float>::infinity(), kDefaultRaycastLayers2D);
+    return GetRayIntersectionAll(ray, kInfinity, kDefaultRaycastLayers2D);
 }
 std::int32_t Physics2D::GetRayIntersectionNonAlloc(Ray ray, scripting::Array* results, float distance,
                                                    std::int32_t layerMask)
 {
     return s_GetRayIntersectionNonAlloc_Internal_Injected(
         &ray.m_Origin, &ray.m_Direction, distance, layerMask, scripting::AsArrayOf<RaycastHit2D>(results));
+}
+std::int32_t Physics2D::GetRayIntersectionNonAlloc(Ray ray, scripting::Array* results, float distance)
+{
+    return GetRayIntersectionNonAlloc(ray, results, distance, kDefaultRaycastLayers2D);
+}
+std::int32_t Physics2D::GetRayIntersectionNonAlloc(Ray ray, scripting::Array* results)
+{
+    return GetRayIntersectionNonAlloc(ray, results, kInfinity, kDefaultRaycastLayers2D);
 }
 } // namespace Queries2D
 
@@ -214,11 +305,24 @@ Collider2D* Collision2D::get_otherCollider() const
 }
 Rigidbody2D* Collision2D::get_rigidbody() const
 {
-    return OfInstanceID<Rigidbody2D>(m_Rigidbody);
+    Rigidbody2D* body = OfInstanceID<Rigidbody2D>(m_Rigidbody);
+    if (body == nullptr || scripting::ObjectGetClass(body) != Rigidbody2D::ManagedClass())
+        return nullptr;
+    return body;
 }
 Rigidbody2D* Collision2D::get_otherRigidbody() const
 {
     return OfInstanceID<Rigidbody2D>(m_OtherRigidbody);
+}
+GameObject* Collision2D::get_gameObject() const
+{
+    Rigidbody2D* body = get_rigidbody();
+    if (RazezAraruz::Object::op_Implicit(body))
+        return body->get_gameObject();
+    Collider2D* collider = get_collider();
+    if (collider == nullptr)
+        scripting::RaiseNullReference();
+    return collider->get_gameObject();
 }
 Vector2 Collision2D::get_relativeVelocity() const
 {

@@ -15,6 +15,8 @@
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -53,7 +55,18 @@ inline void ContactListener2D::OnTriggerEnter2D(RazezAraruz::Collider2D* other)
 
 #define SCRIPTING_MEMBERS_DEFINE ContactListener2D
 #include "Managed/RazezAraruz.Physics2DModule/Tests/ContactListener2D.members.inc"
+
+// A managed class derived from Rigidbody2D, to wrap a native body with.
+struct DerivedBody2D : RazezAraruz::Rigidbody2D
+{
+    SCRIPTING_OBJECT(DerivedBody2D, RazezAraruz::Rigidbody2D)
+};
 } // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::DerivedBody2D, "ExportFixture", "DerivedBody2D",
+                enginetests::kExportTestAssembly)
+{
+}
 
 SCRIPTING_CLASS(enginetests::ContactListener2D, "ExportFixture", "ContactListener2D",
                 enginetests::kExportTestAssembly)
@@ -182,6 +195,75 @@ TEST_F(Physics2DScriptTest, ATriggerHandsTheScriptTheOtherCollider)
     EXPECT_EQ(atZone->triggers, 1);
     EXPECT_EQ(atZone->enters, 0);
     EXPECT_EQ(static_cast<ScriptingObjectPtr>(atZone->lastTrigger), Wrapper(Get<BoxCollider2D>(*crate)));
+}
+
+// A record's collider is any collider; its body only an object whose class is exactly Rigidbody2D;
+// its game object the body's, else the collider's, and without either a NullReferenceException.
+TEST_F(Physics2DScriptTest, ARecordsBodyIsOfTheExactClassAndItsObjectFollowsTheBody)
+{
+    GameObject* crate = NewBox("Crate", Vector3f(0, 0, 0), Vector2f(1, 1), true);
+    GameObject* wall = NewBox("Wall", Vector3f(5, 0, 0), Vector2f(1, 1), false);
+    // A body wrapped in the derived class before anything else wraps it.
+    GameObject* odd = NewBox("Odd", Vector3f(9, 0, 0), Vector2f(1, 1), true);
+    Rigidbody2D* oddBody = Get<Rigidbody2D>(*odd);
+    ASSERT_NE(oddBody, nullptr);
+    ScriptingObjectPtr derived = NewManagedWrapperObject(DerivedBody2D::ManagedClass(), oddBody);
+    ASSERT_NE(derived, nullptr);
+    ASSERT_EQ(scripting::ObjectGetClass(static_cast<scripting::Object*>(Wrapper(oddBody))),
+              DerivedBody2D::ManagedClass());
+
+    auto record = [](int32_t colliderID, int32_t bodyID)
+    {
+        auto* collision = static_cast<Collision2D*>(scripting::ObjectNew(Collision2D::ManagedClass()));
+        collision->m_Collider = colliderID;
+        collision->m_Rigidbody = bodyID;
+        return collision;
+    };
+    const int32_t crateBox = Get<BoxCollider2D>(*crate)->GetInstanceID();
+    const int32_t crateBody = Get<Rigidbody2D>(*crate)->GetInstanceID();
+    const int32_t wallBox = Get<BoxCollider2D>(*wall)->GetInstanceID();
+    const ScriptingObjectPtr crateObject = Wrapper(crate);
+    const ScriptingObjectPtr wallObject = Wrapper(wall);
+    struct Case
+    {
+        const char* what;
+        int32_t collider, body;
+        ScriptingObjectPtr expectedCollider, expectedBody, expectedObject;
+    };
+    const Case cases[] = {
+        {"a collider and its body", crateBox, crateBody, Wrapper(Get<BoxCollider2D>(*crate)),
+         Wrapper(Get<Rigidbody2D>(*crate)), crateObject},
+        {"a collider without a body", wallBox, 0, Wrapper(Get<BoxCollider2D>(*wall)), nullptr, wallObject},
+        {"the body wins the game object", wallBox, crateBody, Wrapper(Get<BoxCollider2D>(*wall)),
+         Wrapper(Get<Rigidbody2D>(*crate)), crateObject},
+        {"a body of a derived class", wallBox, oddBody->GetInstanceID(), Wrapper(Get<BoxCollider2D>(*wall)),
+         nullptr, wallObject},
+        {"a collider in the body's place", wallBox, crateBox, Wrapper(Get<BoxCollider2D>(*wall)), nullptr,
+         wallObject},
+        {"a body in the collider's place", crateBody, 0, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Collision2D* collision = record(c.collider, c.body);
+        EXPECT_EQ(static_cast<ScriptingObjectPtr>(collision->get_collider()), c.expectedCollider);
+        EXPECT_EQ(static_cast<ScriptingObjectPtr>(collision->get_rigidbody()), c.expectedBody);
+        if (c.expectedObject != nullptr)
+        {
+            EXPECT_EQ(static_cast<ScriptingObjectPtr>(collision->get_gameObject()), c.expectedObject);
+        }
+        else
+        {
+            EXPECT_EQ(ExceptionClassName(CatchManaged([&] { (void)collision->get_gameObject(); })),
+                      "System.NullReferenceException");
+        }
+    }
+
+    // A parameterless Rigidbody2D is only the engine object's construction: no native body.
+    auto* bare = static_cast<RazezAraruz::Rigidbody2D*>(
+        scripting::ObjectNewConstructed(RazezAraruz::Rigidbody2D::ManagedClass(), nullptr));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(NativePtrFromManagedObject(bare), nullptr);
 }
 
 // The 2D module's rows of the engine class table, as the engine's start-up registered them.

@@ -261,6 +261,233 @@ TEST_F(Physics2DQueriesTest, ShortFormsSkipIgnoreRaycastAndTriggersFollowTheSett
     }
 }
 
+constexpr float kLowestFloat = -std::numeric_limits<float>::max();
+constexpr float kHighestFloat = std::numeric_limits<float>::max();
+constexpr float kTopAngle = 359.9999f;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+ra::ContactFilter2D FilterOf(float minDepth, float maxDepth, float minAngle, float maxAngle)
+{
+    ra::ContactFilter2D filter{};
+    filter.minDepth = minDepth;
+    filter.maxDepth = maxDepth;
+    filter.minNormalAngle = minAngle;
+    filter.maxNormalAngle = maxAngle;
+    return filter;
+}
+
+// Bit equality, so that a NaN left in place fails and -0 differs from 0.
+bool SameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+// The six consistency steps, each case with its expected result worked out by hand.
+TEST(ContactFilter2DTest, CheckConsistencyMendsDepthsAndAnglesInItsOrder)
+{
+    struct Case
+    {
+        const char* what;
+        float minDepth, maxDepth, minAngle, maxAngle;
+        float expectedMinDepth, expectedMaxDepth, expectedMinAngle, expectedMaxAngle;
+    };
+    const Case cases[] = {
+        {"already consistent", -2, 3, 10, 20, -2, 3, 10, 20},
+        {"NaN depths become the float range", kNaN, kNaN, 0, 90, kLowestFloat, kHighestFloat, 0, 90},
+        {"-infinity to +infinity", -kInfinity, kInfinity, 0, 90, kLowestFloat, kHighestFloat, 0, 90},
+        {"+infinity as the minimum, -infinity as the maximum", kInfinity, -kInfinity, 0, 90, kLowestFloat,
+         kHighestFloat, 0, 90},
+        {"swapped depths are exchanged", 5, 1, 0, 90, 1, 5, 0, 90},
+        {"a replaced maximum below the minimum", 7, kNaN, 0, 90, 7, kHighestFloat, 0, 90},
+        {"angles -10 and 400 are clamped", 0, 0, -10, 400, 0, 0, 0, kTopAngle},
+        {"NaN angles", 0, 0, kNaN, kNaN, 0, 0, 0, kTopAngle},
+        {"swapped angles are exchanged", 0, 0, 300, 45, 0, 0, 45, 300},
+        {"clamped then exchanged", 0, 0, 500, -20, 0, 0, 0, kTopAngle},
+        {"a NaN maximum above the minimum", 0, 0, 200, kNaN, 0, 0, 200, kTopAngle},
+        {"infinite angles are clamped", 0, 0, -kInfinity, kInfinity, 0, 0, 0, kTopAngle},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ra::ContactFilter2D filter = FilterOf(c.minDepth, c.maxDepth, c.minAngle, c.maxAngle);
+        filter.useTriggers = true;
+        filter.layerMask = ra::LayerMask{0x55};
+        filter.CheckConsistency();
+        EXPECT_TRUE(SameFloat(filter.minDepth, c.expectedMinDepth)) << filter.minDepth;
+        EXPECT_TRUE(SameFloat(filter.maxDepth, c.expectedMaxDepth)) << filter.maxDepth;
+        EXPECT_TRUE(SameFloat(filter.minNormalAngle, c.expectedMinAngle)) << filter.minNormalAngle;
+        EXPECT_TRUE(SameFloat(filter.maxNormalAngle, c.expectedMaxAngle)) << filter.maxNormalAngle;
+        EXPECT_TRUE(filter.useTriggers) << "the switches are left alone";
+        EXPECT_FALSE(filter.useDepth);
+        EXPECT_FALSE(filter.useNormalAngle);
+        EXPECT_EQ(filter.layerMask.m_Mask, 0x55);
+    }
+    EXPECT_EQ(kTopAngle, 359.9999f);
+    EXPECT_LT(kTopAngle, 360.0f);
+}
+
+TEST(ContactFilter2DTest, SetDepthAndSetLayerMaskSwitchTheirTestsOn)
+{
+    struct Case
+    {
+        float min, max, expectedMin, expectedMax;
+    };
+    for (const Case c : {Case{5, 1, 1, 5}, Case{kNaN, kNaN, kLowestFloat, kHighestFloat}, Case{-3, 4, -3, 4},
+                         Case{2, kInfinity, 2, kHighestFloat}})
+    {
+        SCOPED_TRACE(testing::Message() << c.min << " to " << c.max);
+        ra::ContactFilter2D filter = FilterOf(0, 0, 400, -10);
+        filter.SetDepth(c.min, c.max);
+        EXPECT_TRUE(filter.useDepth);
+        EXPECT_FALSE(filter.useOutsideDepth);
+        EXPECT_TRUE(SameFloat(filter.minDepth, c.expectedMin)) << filter.minDepth;
+        EXPECT_TRUE(SameFloat(filter.maxDepth, c.expectedMax)) << filter.maxDepth;
+        EXPECT_EQ(filter.minNormalAngle, 0.0f) << "the whole filter is checked";
+        EXPECT_EQ(filter.maxNormalAngle, kTopAngle);
+    }
+    ra::ContactFilter2D filter{};
+    filter.SetLayerMask(ra::LayerMask{1 << 9});
+    EXPECT_TRUE(filter.useLayerMask);
+    EXPECT_EQ(filter.layerMask.m_Mask, 1 << 9);
+    EXPECT_FALSE(filter.useDepth);
+    EXPECT_EQ(filter.minDepth, 0.0f) << "nothing else is touched";
+}
+
+TEST_F(Physics2DQueriesTest, TheLegacyFilterTakesTheTriggerSettingMaskAndCheckedDepths)
+{
+    for (const bool hitTriggers : {true, false})
+    {
+        SCOPED_TRACE(hitTriggers);
+        settings->m_QueriesHitTriggers = hitTriggers;
+        const ra::ContactFilter2D filter = ra::ContactFilter2D::CreateLegacyFilter(-5, -kInfinity, kInfinity);
+        EXPECT_EQ(filter.useTriggers, hitTriggers);
+        EXPECT_TRUE(filter.useLayerMask);
+        EXPECT_TRUE(filter.useDepth);
+        EXPECT_FALSE(filter.useOutsideDepth);
+        EXPECT_FALSE(filter.useNormalAngle);
+        EXPECT_FALSE(filter.useOutsideNormalAngle);
+        EXPECT_EQ(filter.layerMask.m_Mask, -5);
+        EXPECT_EQ(filter.minDepth, kLowestFloat);
+        EXPECT_EQ(filter.maxDepth, kHighestFloat);
+        EXPECT_EQ(filter.minNormalAngle, 0.0f);
+        EXPECT_EQ(filter.maxNormalAngle, 0.0f) << "an all-zero filter keeps its zero angles";
+    }
+    const ra::ContactFilter2D swapped = ra::ContactFilter2D::CreateLegacyFilter(1 << 4, 8.0f, -2.0f);
+    EXPECT_EQ(swapped.layerMask.m_Mask, 1 << 4);
+    EXPECT_EQ(swapped.minDepth, -2.0f);
+    EXPECT_EQ(swapped.maxDepth, 8.0f);
+}
+
+// Two boxes along +x, the near one at depth 0 and the far one at depth 6: the depth forms choose
+// between them, the shorter forms keep the whole depth range and reach any distance.
+TEST_F(Physics2DQueriesTest, TheDepthFormsChooseByDepthAndTheShorterFormsTakeTheDefaults)
+{
+    BoxCollider2D* shallow = NewBox("Shallow", {0.0f, 0.0f, 1.0f, 1.0f}, 0.0f);
+    BoxCollider2D* deep = NewBox("Deep", {5.0f, 0.0f, 1.0f, 1.0f}, 6.0f);
+    ASSERT_TRUE(shallow && deep);
+    const std::int32_t s = shallow->GetInstanceID();
+    const std::int32_t d = deep->GetInstanceID();
+    const ra::Vector2 o = V2(-5, 0);
+    const ra::Vector2 right = V2(1, 0);
+    struct Case
+    {
+        const char* what;
+        RaycastHit2D hit;
+        std::int32_t expected; // 0: no hit
+    };
+    const Case cases[] = {
+        {"every depth", Physics2D::Raycast(o, right, 20, kAllLayers, -kInfinity, kInfinity), s},
+        {"from depth 5", Physics2D::Raycast(o, right, 20, kAllLayers, 5), d},
+        {"from depth 5 to NaN", Physics2D::Raycast(o, right, 20, kAllLayers, 5, kNaN), d},
+        {"depths -1 to 1", Physics2D::Raycast(o, right, 20, kAllLayers, -1, 1), s},
+        {"depths 1 to -1, exchanged", Physics2D::Raycast(o, right, 20, kAllLayers, 1, -1), s},
+        {"depths 10 to 5, exchanged", Physics2D::Raycast(o, right, 20, kAllLayers, 10, 5), d},
+        {"depths 7 to 10", Physics2D::Raycast(o, right, 20, kAllLayers, 7, 10), 0},
+        {"NaN depths are the whole range", Physics2D::Raycast(o, right, 20, kAllLayers, kNaN, kNaN), s},
+        {"the mask form", Physics2D::Raycast(o, right, 20, kAllLayers), s},
+        {"the distance form", Physics2D::Raycast(o, right, 20), s},
+        {"origin and direction", Physics2D::Raycast(o, right), s},
+        {"an unnormalised direction", Physics2D::Raycast(o, V2(9, 0), 20, kAllLayers, 5), d},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.hit.m_Collider, c.expected);
+        if (c.expected == d)
+        {
+            EXPECT_NEAR(c.hit.m_Distance, 9.0f, kTolerance);
+        }
+    }
+
+    // Far away, only the forms without a distance reach it; on layer 2 only an explicit mask does.
+    GameObjectSetActive(shallow->GetGameObject(), false);
+    GameObjectSetActive(deep->GetGameObject(), false);
+    BoxCollider2D* distant = NewBox("Distant", {5000.0f, 0.0f, 1.0f, 1.0f}, 3.0f);
+    ASSERT_NE(distant, nullptr);
+    const std::int32_t far = distant->GetInstanceID();
+    EXPECT_EQ(Physics2D::Raycast(o, right).m_Collider, far);
+    EXPECT_EQ(Physics2D::Raycast(o, right, 1000.0f).m_Collider, 0);
+    scripting::Array* hits = NewHits(2);
+    ra::ContactFilter2D open{};
+    EXPECT_EQ(Physics2D::Raycast(o, right, open, hits), 1) << "the array form without a distance";
+    EXPECT_EQ(scripting::ArrayData<RaycastHit2D>(hits)[0].m_Collider, far);
+    EXPECT_EQ(Physics2D::Raycast(o, right, open, NewHits(2), 1000.0f), 0);
+    GameObjectSetLayer(distant->GetGameObject(), 2);
+    EXPECT_EQ(Physics2D::Raycast(o, right).m_Collider, 0);
+    EXPECT_EQ(Physics2D::Raycast(o, right, kInfinity, kAllLayers).m_Collider, far);
+
+    // The 3D-ray forms: the shorter ones leave out layer 2 and reach any distance.
+    const ra::Ray ray = MakeRay(5000.0f, 0.0f, -10.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(scripting::ArrayLength(Physics2D::GetRayIntersectionAll(ray)), 0u);
+    EXPECT_EQ(scripting::ArrayLength(Physics2D::GetRayIntersectionAll(ray, 100.0f)), 0u);
+    EXPECT_EQ(scripting::ArrayLength(Physics2D::GetRayIntersectionAll(ray, 100.0f, kAllLayers)), 1u);
+    EXPECT_EQ(Physics2D::GetRayIntersectionNonAlloc(ray, NewHits(2)), 0);
+    EXPECT_EQ(Physics2D::GetRayIntersectionNonAlloc(ray, NewHits(2), 100.0f), 0);
+    EXPECT_EQ(Physics2D::GetRayIntersectionNonAlloc(ray, NewHits(2), 100.0f, kAllLayers), 1);
+    GameObjectSetLayer(distant->GetGameObject(), 0);
+    const ra::Ray farRay = MakeRay(5000.0f, 0.0f, -5000.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(scripting::ArrayLength(Physics2D::GetRayIntersectionAll(farRay)), 1u) << "any distance";
+    EXPECT_EQ(scripting::ArrayLength(Physics2D::GetRayIntersectionAll(farRay, 100.0f)), 0u);
+    EXPECT_EQ(Physics2D::GetRayIntersectionNonAlloc(farRay, NewHits(2)), 1);
+    EXPECT_EQ(Physics2D::GetRayIntersectionNonAlloc(farRay, NewHits(2), 100.0f), 0);
+}
+
+// A hit's collider is the live object of its instance ID when that is a Collider2D of any kind.
+TEST_F(Physics2DQueriesTest, AHitsColliderIsALiveCollider2DOrNull)
+{
+    BoxCollider2D* box = NewBox("Box", {0.0f, 0.0f, 1.0f, 1.0f});
+    ASSERT_NE(box, nullptr);
+    auto* polygon = Add<PolygonCollider2D>(*NewAt("Polygon", 5.0f, 0.0f), "PolygonCollider2D");
+    auto* body = Add<Rigidbody2D>(*NewAt("Body", 9.0f, 0.0f), "Rigidbody2D");
+    BoxCollider2D* gone = NewBox("Gone", {-9.0f, 0.0f, 1.0f, 1.0f});
+    ASSERT_TRUE(polygon && body && gone);
+    const std::int32_t goneID = gone->GetInstanceID();
+    DestroyObjectImmediately(&gone->GetGameObject(), true);
+    struct Case
+    {
+        const char* what;
+        std::int32_t id;
+        Object* expected;
+    };
+    const Case cases[] = {
+        {"a box", box->GetInstanceID(), box},
+        {"a polygon", polygon->GetInstanceID(), polygon},
+        {"no collider", 0, nullptr},
+        {"a body", body->GetInstanceID(), nullptr},
+        {"a game object", box->GetGameObject().GetInstanceID(), nullptr},
+        {"a destroyed collider", goneID, nullptr},
+        {"an unused ID", 987654321, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RaycastHit2D hit{};
+        hit.m_Collider = c.id;
+        EXPECT_EQ(static_cast<ScriptingObjectPtr>(hit.get_collider()),
+                  c.expected != nullptr ? ManagedObjectForNative(c.expected) : nullptr);
+    }
+}
+
 TEST_F(Physics2DQueriesTest, TheCallersArrayIsFilledNearestFirstUpToItsLength)
 {
     const Box boxes[] = {{0.0f, 0.0f, 1.0f, 1.0f}, {5.0f, 0.0f, 1.0f, 1.0f}};
@@ -508,15 +735,32 @@ TEST_F(Physics2DQueriesTest, PolygonPathsCrossAsVector2ArraysWithTheirIndexCheck
     EXPECT_EQ(polygon->GetPath(0).size(), 3u);
     EXPECT_EQ(polygon->GetPath(0)[1], Vector2f(3.0f, 0.0f));
 
-    for (const std::int32_t index : {-1, 1, 1000})
+    // GetPath refuses an index past the paths before a negative one, each named in the parameter.
+    struct Refused
     {
-        SCOPED_TRACE(index);
-        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { (void)managed->GetPath(index); })),
-                  "System.ArgumentOutOfRangeException");
-        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { managed->SetPath(index, triangle); })),
-                  "System.ArgumentOutOfRangeException");
+        std::int32_t index;
+        const char* paramName;
+    };
+    for (const Refused c : {Refused{1, "Path 1 does not exist."}, Refused{1000, "Path 1000 does not exist."},
+                            Refused{-1, "Path index -1 must not be negative."},
+                            Refused{-7, "Path index -7 must not be negative."}})
+    {
+        SCOPED_TRACE(c.index);
+        const ScriptingExceptionPtr raised = CatchManaged([&] { (void)managed->GetPath(c.index); });
+        EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentOutOfRangeException");
+        EXPECT_EQ(ExceptionParamName(raised), c.paramName);
+    }
+    // SetPath refuses only a negative index; one past the paths is the native side's to refuse.
+    const ScriptingExceptionPtr negative = CatchManaged([&] { managed->SetPath(-1, triangle); });
+    EXPECT_EQ(ExceptionClassName(negative), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(ExceptionParamName(negative), "Path index -1 must not be negative.");
+    {
+        LogCapture capture;
+        EXPECT_EQ(CatchManaged([&] { managed->SetPath(managed->get_pathCount() + 5, triangle); }), nullptr);
+        EXPECT_EQ(capture.Count("Failed setting path. Index is out of bounds."), 1u);
     }
     EXPECT_EQ(polygon->GetPathCount(), 1u) << "a refused index adds no path";
+    EXPECT_EQ(polygon->GetPath(0).size(), 3u) << "and changes none";
 }
 
 // A square and an L merged by a composite on a static body: two paths of 4 and 6 points, each copied
@@ -595,12 +839,32 @@ TEST_F(Physics2DQueriesTest, CompositePathsFillTheCallersArrayAsFarAsItReaches)
             << corner.x << ", " << corner.y;
     }
 
-    EXPECT_EQ(managed->GetPath(square, nullptr), 0) << "a null array receives nothing";
-    for (const std::int32_t index : {-1, 2, 1000})
+    // The index is checked before the array; the message names it and the highest valid index.
+    struct Refused
     {
-        SCOPED_TRACE(index);
-        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { (void)managed->GetPath(index, newPoints(4)); })),
-                  "System.ArgumentOutOfRangeException");
+        std::int32_t index;
+        bool withArray;
+        const char* exception;
+        const char* message; // null: not compared
+    };
+    for (const Refused c :
+         {Refused{-1, true, "System.ArgumentOutOfRangeException",
+                  "Path index -1 is out of the range 0 to 1."},
+          Refused{2, true, "System.ArgumentOutOfRangeException", "Path index 2 is out of the range 0 to 1."},
+          Refused{1000, false, "System.ArgumentOutOfRangeException",
+                  "Path index 1000 is out of the range 0 to 1."},
+          Refused{square, false, "System.ArgumentNullException", nullptr}})
+    {
+        SCOPED_TRACE(c.index);
+        const ScriptingExceptionPtr raised =
+            CatchManaged([&] { (void)managed->GetPath(c.index, c.withArray ? newPoints(4) : nullptr); });
+        EXPECT_EQ(ExceptionClassName(raised), c.exception);
+        EXPECT_EQ(ExceptionParamName(raised), c.message != nullptr ? "index" : "points");
+        if (c.message != nullptr)
+        {
+            EXPECT_NE(ExceptionMessage(raised).find(c.message), std::string::npos)
+                << ExceptionMessage(raised);
+        }
     }
     // Reached past the managed check, an index outside the paths copies nothing.
     scripting::Array* untouched = newPoints(4);

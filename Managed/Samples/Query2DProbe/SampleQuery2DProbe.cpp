@@ -157,9 +157,28 @@ void Query2DProbe::RunQueries()
             (points != nullptr && scripting::ArrayLength(points) > 0
                  ? Point(scripting::ArrayData<RA::Vector2>(points)[0])
                  : std::string("(none)")));
+        // Further paths, when the polygon has them.
+        for (std::int32_t path = 1; path < shape->get_pathCount(); ++path)
+        {
+            scripting::Array* more = shape->GetPath(path);
+            Log("polygon " + ColliderName(shape) + " path " + std::to_string(path) + " points " +
+                std::to_string(more != nullptr ? scripting::ArrayLength(more) : 0));
+        }
     }
     else
         Log("polygon (none)");
+
+    if (RA::Object::op_Implicit(composite))
+    {
+        std::string line = "composite " + ColliderName(composite) + " paths " +
+                           std::to_string(composite->get_pathCount()) + " points " +
+                           std::to_string(composite->get_pointCount());
+        scripting::Array* points =
+            scripting::ArrayNew(scripting::ManagedClassOf<RA::Vector2>::Get(), 16, nullptr);
+        for (std::int32_t path = 0; path < composite->get_pathCount(); ++path)
+            line += ", path " + std::to_string(path) + " " + std::to_string(composite->GetPath(path, points));
+        Log(line);
+    }
 
     if (RA::Object::op_Implicit(crate))
         Log("body " + ColliderName(crate) + " mass " + Number(crate->get_mass()) + " auto-mass " +

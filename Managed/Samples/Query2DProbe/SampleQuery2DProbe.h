@@ -3,8 +3,9 @@
 // scene the managed 2D queries and the collider, body and material members, and logs each answer,
 // one "Query2DProbe " line per question: collider names, distances, fractions and coordinates to 4
 // decimals, counts; the into-array hits in the order the query gives them (nearest first). Its
-// references name a box collider, a polygon collider and a falling body; a missing reference logs
-// "(none)".
+// references name a box collider, a polygon collider (each path past the first on a line of its
+// own) and a falling body, a missing one logging "(none)", and optionally a composite collider
+// (its path and point counts and what each path copies into a 16-point array; no line without one).
 //
 // Linking: registered from static initialisers like the other samples (area ManagedPhysics2DSamples).
 // Threads: its callbacks run on the main thread.

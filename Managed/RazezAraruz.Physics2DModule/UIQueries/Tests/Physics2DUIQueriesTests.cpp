@@ -1,10 +1,12 @@
 // The interface's 2D physics raycaster over the real 2D queries: the cache's three 2D queries as the
 // static initialiser provided them, answering from the 2D world; a camera's pointer ray meets two 2D
 // boxes at their depths, nearest first, the event naming their objects, with a masked layer, a box
-// aside and a destroyed collider left out.
+// aside and a destroyed collider left out; and a world canvas's graphic raycaster blocked by a real 2D
+// box in front of it.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
@@ -16,6 +18,8 @@
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Reflection.h"
 
 namespace uitests
 {
@@ -103,6 +107,45 @@ TEST_F(Physics2DUIQueriesTest, TheCacheHoldsTheProvidedQueries)
     EXPECT_EQ(scripting::ArrayLength(cache->rayIntersectAll2D(ray, 4.0f, -1)), 0u) << "short of both planes";
 }
 
+// The three queries stand for the 2D module's methods of those names and exact parameter types, each
+// found once on Physics2D (the provider calls them directly; a build without the module has neither
+// the methods nor the provider, so the cache's 2D queries stay null).
+TEST_F(Physics2DUIQueriesTest, TheQueriesStandForPhysics2DsMethodsByNameAndParameterTypes)
+{
+    scripting::ClassRecord* physics2D = R::Queries2D::Physics2D::ManagedClass();
+    ASSERT_NE(physics2D, nullptr);
+    scripting::ClassRecord* vector2 = scripting::ManagedClassOf<R::Vector2>::Get();
+    scripting::ClassRecord* ray = scripting::ManagedClassOf<R::Ray>::Get();
+    scripting::ClassRecord* single = scripting::ClassFromName(scripting::CorlibImage(), "System", "Single");
+    scripting::ClassRecord* int32 = scripting::ClassFromName(scripting::CorlibImage(), "System", "Int32");
+    // The runtime's method rows type an array parameter as System.Array.
+    scripting::ClassRecord* hits = scripting::ClassFromName(scripting::CorlibImage(), "System", "Array");
+    ASSERT_TRUE(vector2 && ray && single && int32 && hits);
+    struct Expected
+    {
+        const char* name;
+        std::vector<scripting::ClassRecord*> types;
+    };
+    const Expected expected[] = {
+        {"Raycast", {vector2, vector2, single, int32}},
+        {"GetRayIntersectionAll", {ray, single, int32}},
+        {"GetRayIntersectionNonAlloc", {ray, hits, single, int32}},
+    };
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.name);
+        bool ambiguous = false;
+        const scripting::MethodRecord* method = scripting::ReflectionFindMethod(
+            physics2D, e.name, scripting::kBindingPublic | scripting::kBindingStatic, e.types.data(),
+            static_cast<std::ptrdiff_t>(e.types.size()), &ambiguous);
+        EXPECT_NE(method, nullptr);
+        EXPECT_FALSE(ambiguous);
+    }
+    // The interface's own record of the same managed name is another class.
+    EXPECT_NE(scripting::ManagedClassOf<R::RaycastHit2D>::Get(),
+              scripting::ManagedClassOf<R::Queries2D::RaycastHit2D>::Get());
+}
+
 TEST_F(Physics2DUIQueriesTest, APointerOverTheBoxesReachesThemThroughThe2DRaycaster)
 {
     R::Camera* camera = NewCamera("Camera", R::Vector3{0, 0, 0});
@@ -138,6 +181,57 @@ TEST_F(Physics2DUIQueriesTest, APointerOverTheBoxesReachesThemThroughThe2DRaycas
     Cast(raycaster, kCentre, hits);
     ASSERT_EQ(hits->m_Size, 1);
     EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{ObjectOf(far)}));
+}
+
+// A world canvas at z = 0 seen by the main camera at z = -10, an image at its centre; a 2D box between
+// them blocks it only for 2D blocking on the box's layer, and not from behind.
+TEST_F(Physics2DUIQueriesTest, A2DBoxInFrontOfAWorldCanvasBlocksItsGraphics)
+{
+    R::Camera* camera = NewCamera("Camera", R::Vector3{0.0f, 0.0f, -10.0f});
+    R::UI::GraphicRaycaster* raycaster = NewRaycastCanvas("World", R::RenderMode::WorldSpace);
+    ASSERT_TRUE(camera != nullptr && raycaster != nullptr);
+    GameObjectSetTag(*static_cast<::GameObject*>(NativePtrFromManagedObject(camera->get_gameObject())),
+                     kMainCameraTag);
+    R::UI::Image* image = NewImage("Image", raycaster->get_gameObject());
+    ASSERT_NE(image, nullptr);
+    Frame();
+    const R::Vector3 screen = camera->WorldToScreenPoint(image->get_transform()->get_position());
+    const R::Vector2 centre{screen.x, screen.y};
+    BoxCollider2D* box = NewBox("Blocker", R::Vector3{0, 0, -5}, 3);
+    ASSERT_NE(box, nullptr);
+    raycaster->set_blockingMask(1 << 3);
+
+    struct Case
+    {
+        const char* what;
+        R::UI::BlockingObjects blocking;
+        float z;
+        std::int32_t layer;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"2D blocking, the box in front", R::UI::BlockingObjects::TwoD, -5.0f, 3, false},
+        {"all blocking, the box in front", R::UI::BlockingObjects::All, -5.0f, 3, false},
+        {"no blocking", R::UI::BlockingObjects::None, -5.0f, 3, true},
+        {"3D blocking only", R::UI::BlockingObjects::ThreeD, -5.0f, 3, true},
+        {"the box behind the canvas", R::UI::BlockingObjects::TwoD, 5.0f, 3, true},
+        {"the box off the blocking mask", R::UI::BlockingObjects::TwoD, -5.0f, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        R::GameObject* blocker = ObjectOf(box);
+        blocker->get_transform()->set_position(R::Vector3{0, 0, c.z});
+        blocker->set_layer(c.layer);
+        raycaster->set_blockingObjects(c.blocking);
+        Hits* hits = Hits::New();
+        Cast(raycaster, centre, hits);
+        ASSERT_EQ(hits->m_Size, c.reached ? 1 : 0);
+        if (c.reached)
+        {
+            EXPECT_EQ(hits->Data()[0].m_GameObject, image->get_gameObject());
+        }
+    }
 }
 } // namespace
 } // namespace uitests
