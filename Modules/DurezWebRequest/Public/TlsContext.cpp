@@ -475,7 +475,9 @@ TlsVerifyResult ProcessHandshake(TlsContext* context, TlsErrorState* state)
                 Raise(state, TlsErrorCode::kInvalidArgument);
                 return kTlsVerifyFatal;
             }
-            const int set = mbedtls_ssl_set_hs_own_cert(&context->ssl, certificate, pk);
+            // A client's own certificate is read from its configuration (the handshake's own
+            // certificate slot serves servers only); the configuration is this connection's.
+            const int set = mbedtls_ssl_conf_own_cert(&context->config, certificate, pk);
             if (set != 0)
             {
                 RaiseLibrary(state, TlsErrorCode::kInternalError, set);
@@ -547,6 +549,8 @@ void FreeContext(TlsContext* context)
 {
     if (context == nullptr)
         return;
+    // The library traces its own release; the caller's trace data may be gone by now.
+    mbedtls_ssl_conf_dbg(&context->config, nullptr, nullptr);
     mbedtls_x509_crt_free(&context->clientAuthenticationRoots);
     mbedtls_pk_free(&context->ownKey);
     mbedtls_x509_crt_free(&context->ownChain);
