@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -320,7 +321,7 @@ mbedtls_x509_crt* BundleRootsLocked()
         g_Bundle.usable = result >= 0 && g_Bundle.roots.version != 0;
         if (!g_Bundle.usable && std::strncmp(g_Bundle.loggedPath, path, kPathCapacity) != 0)
         {
-            std::strncpy(g_Bundle.loggedPath, path, kPathCapacity - 1);
+            std::snprintf(g_Bundle.loggedPath, kPathCapacity, "%s", path);
             ErrorStringMsg("TLS: the trust bundle '%.300s' holds no readable certificate (error -0x%04x); "
                            "no certificate chain is trusted.",
                            path, unsigned(-result));
@@ -702,7 +703,7 @@ void TlsSetSystemTrustBundle(const char* path)
     g_Bundle.usable = false;
     g_Bundle.path[0] = 0;
     if (path != nullptr)
-        std::strncpy(g_Bundle.path, path, tls::kPathCapacity - 1);
+        std::snprintf(g_Bundle.path, tls::kPathCapacity, "%s", path);
 }
 
 void TlsGenerateRandomBytesWith(TlsRandomDraw draw, void* generator, uint8_t* buffer, size_t length,

@@ -176,6 +176,17 @@ TlsVerifyResult VerifyAgainstRoots(void* data, TlsCertificateListRef chain, TlsE
                                nullptr, nullptr, state);
 }
 
+// Points the system trust at a bundle holding the given certificates until the guard goes.
+struct TrustBundleGuard
+{
+    TemporaryDirectory folder{"tls-bundle"};
+    explicit TrustBundleGuard(const TlsBytes& root)
+    {
+        TlsSetSystemTrustBundle(folder.Write("bundle.pem", TlsTestPem(root, "CERTIFICATE")).c_str());
+    }
+    ~TrustBundleGuard() { TlsSetSystemTrustBundle(nullptr); }
+};
+
 class TlsTableTest : public ::testing::Test
 {
 protected:
@@ -542,8 +553,7 @@ TEST_F(TlsTableTest, VerificationRefusesWeakAndUntrustedChains)
     }
 
     // The system trust: a bundle holding the test root trusts its chain and nothing else.
-    TemporaryDirectory folder("tls-bundle");
-    TlsSetSystemTrustBundle(folder.Write("bundle.pem", TlsTestPem(pki.ca, "CERTIFICATE")).c_str());
+    TrustBundleGuard bundle(pki.ca);
     for (const Case& c : cases)
     {
         if (c.roots != &roots)
@@ -563,12 +573,11 @@ TEST_F(TlsTableTest, VerificationRefusesWeakAndUntrustedChains)
         EXPECT_EQ(T().VerifyWithSystemRoots(chain.Ref(), "tls.test", 8, nullptr, nullptr, &state), kTlsVerifySuccess);
     }
     // A bundle that cannot be read trusts nothing and says so.
-    TlsSetSystemTrustBundle((folder.Path() + "/missing.pem").c_str());
+    TlsSetSystemTrustBundle((bundle.folder.Path() + "/missing.pem").c_str());
     List chain({&pki.server});
     TlsErrorState state = TlsErrorStateInit();
     EXPECT_EQ(T().VerifyWithSystemRoots(chain.Ref(), "tls.test", 8, nullptr, nullptr, &state), kTlsVerifyFatal);
     EXPECT_EQ(state.code, Code(TlsErrorCode::kInternalError));
-    TlsSetSystemTrustBundle(nullptr);
 }
 
 namespace
@@ -713,8 +722,7 @@ TEST_F(TlsTableTest, ContextsHandshakeMoveAMegabyteAndClose)
 TEST_F(TlsTableTest, TheDefaultVerificationUsesTheSystemTrust)
 {
     const Pki& pki = TestPki();
-    TemporaryDirectory folder("tls-bundle");
-    TlsSetSystemTrustBundle(folder.Write("bundle.pem", TlsTestPem(pki.ca, "CERTIFICATE")).c_str());
+    TrustBundleGuard bundle(pki.ca);
     Key key(pki.serverKey);
     struct Case
     {
@@ -744,7 +752,6 @@ TEST_F(TlsTableTest, TheDefaultVerificationUsesTheSystemTrust)
             EXPECT_EQ(state.code, Code(TlsErrorCode::kInvalidState)) << c.name << ": a refused peer gets nothing";
         }
     }
-    TlsSetSystemTrustBundle(nullptr);
 }
 
 namespace

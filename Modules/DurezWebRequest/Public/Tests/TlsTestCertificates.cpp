@@ -62,22 +62,28 @@ int Draw(void* drbg, unsigned char* output, size_t length)
 // DER writing, front to back: a tag, its length and its body.
 TlsBytes Tlv(uint8_t tag, const TlsBytes& body)
 {
-    TlsBytes out{tag};
     const size_t n = body.size();
-    if (n < 0x80)
-        out.push_back(static_cast<uint8_t>(n));
-    else if (n < 0x100)
-        out.insert(out.end(), {0x81, static_cast<uint8_t>(n)});
-    else
-        out.insert(out.end(), {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
-    out.insert(out.end(), body.begin(), body.end());
+    TlsBytes out;
+    out.reserve(n + 4);
+    out.push_back(tag);
+    if (n >= 0x100)
+    {
+        out.push_back(0x82);
+        out.push_back(static_cast<uint8_t>(n >> 8));
+    }
+    else if (n >= 0x80)
+        out.push_back(0x81);
+    out.push_back(static_cast<uint8_t>(n));
+    for (uint8_t byte : body)
+        out.push_back(byte);
     return out;
 }
 TlsBytes Concat(std::initializer_list<TlsBytes> parts)
 {
     TlsBytes out;
     for (const TlsBytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
+        for (uint8_t byte : part)
+            out.push_back(byte);
     return out;
 }
 TlsBytes Sequence(std::initializer_list<TlsBytes> parts)
