@@ -33,6 +33,7 @@ struct TlsContext
     TlsTraceCallback traceCallback;
     void* traceData;
     bool closed;
+    int failure; // the library's code once the connection failed; 0 while it works
     int* cipherSuites; // zero-terminated copy
 };
 
@@ -222,6 +223,11 @@ bool IsReady(TlsContext* context, TlsErrorState* state)
         Raise(state, TlsErrorCode::kStreamClosed);
         return false;
     }
+    if (context->failure != 0)
+    {
+        RaiseLibrary(state, TlsErrorCode::kInternalError, context->failure);
+        return false;
+    }
     return true;
 }
 
@@ -236,7 +242,10 @@ void RaiseIoFailure(TlsContext* context, int result, TlsErrorState* state)
     else if (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE)
         Raise(state, TlsErrorCode::kWouldBlock);
     else
+    {
+        context->failure = result; // the library's state is not to be trusted after this
         RaiseLibrary(state, TlsErrorCode::kInternalError, result);
+    }
 }
 } // namespace
 
@@ -440,13 +449,20 @@ TlsVerifyResult ProcessHandshake(TlsContext* context, TlsErrorState* state)
         Raise(state, TlsErrorCode::kInvalidArgument);
         return kTlsVerifyFatal;
     }
+    // A failed handshake stays failed: stepping the library on would read past its failure.
+    if (context->failure != 0)
+    {
+        RaiseLibrary(state, TlsErrorCode::kInternalError, context->failure);
+        return kTlsVerifyFatal;
+    }
     for (int step = 0;; ++step)
     {
         if (context->ssl.state == MBEDTLS_SSL_HANDSHAKE_OVER)
             return context->verifyResult;
         if (step == kMaxStepsPerCall)
         {
-            Raise(state, TlsErrorCode::kInternalError);
+            context->failure = MBEDTLS_ERR_SSL_INTERNAL_ERROR;
+            RaiseLibrary(state, TlsErrorCode::kInternalError, context->failure);
             return kTlsVerifyFatal;
         }
         const int result = mbedtls_ssl_handshake_step(&context->ssl);
@@ -455,7 +471,10 @@ TlsVerifyResult ProcessHandshake(TlsContext* context, TlsErrorState* state)
             if (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE)
                 Raise(state, TlsErrorCode::kWouldBlock);
             else
+            {
+                context->failure = result;
                 RaiseLibrary(state, TlsErrorCode::kInternalError, result);
+            }
             return kTlsVerifyFatal;
         }
         // The server asked for the client's certificate: the certificate callback names it.
@@ -466,12 +485,12 @@ TlsVerifyResult ProcessHandshake(TlsContext* context, TlsErrorState* state)
             TlsKeyRef key = kTlsInvalidRef;
             context->certificateCallback(context->certificateData, context, context->serverName,
                                          context->serverNameLength, nullptr, 0, &chain, &key, state);
-            if (!IsUsable(state))
-                return kTlsVerifyFatal;
             mbedtls_x509_crt* certificate = CertificateFromRef(chain);
             mbedtls_pk_context* pk = KeyFromRef(key);
-            if (certificate == nullptr || pk == nullptr)
+            if (!IsUsable(state) || certificate == nullptr || pk == nullptr)
             {
+                // Carrying on would send no certificate: the handshake ends here.
+                context->failure = MBEDTLS_ERR_SSL_INTERNAL_ERROR;
                 Raise(state, TlsErrorCode::kInvalidArgument);
                 return kTlsVerifyFatal;
             }
@@ -480,6 +499,7 @@ TlsVerifyResult ProcessHandshake(TlsContext* context, TlsErrorState* state)
             const int set = mbedtls_ssl_conf_own_cert(&context->config, certificate, pk);
             if (set != 0)
             {
+                context->failure = set;
                 RaiseLibrary(state, TlsErrorCode::kInternalError, set);
                 return kTlsVerifyFatal;
             }
@@ -505,7 +525,7 @@ size_t Read(TlsContext* context, uint8_t* buffer, size_t length, TlsErrorState* 
     {
         // The transport ended without the peer's close notification: the data may be cut short,
         // so this is a failure, not the stream's end.
-        context->closed = true;
+        context->failure = MBEDTLS_ERR_SSL_CONN_EOF;
         RaiseLibrary(state, TlsErrorCode::kInternalError, MBEDTLS_ERR_SSL_CONN_EOF);
         return 0;
     }

@@ -27,8 +27,7 @@
 namespace tls
 {
 Scratch::Scratch(size_t size)
-    : m_Stack{}
-    , m_Data(m_Stack)
+    : m_Data(m_Stack)
     , m_Size(size)
 {
     if (size >= kStackLimit)
@@ -37,7 +36,7 @@ Scratch::Scratch(size_t size)
 
 Scratch::~Scratch()
 {
-    mbedtls_platform_zeroize(m_Data, m_Size < kStackLimit ? kStackLimit : m_Size);
+    mbedtls_platform_zeroize(m_Data, m_Size); // keys and names pass through here
     if (m_Data != m_Stack)
         FREE_WITH_LABEL(kMemTempAlloc, m_Data);
 }

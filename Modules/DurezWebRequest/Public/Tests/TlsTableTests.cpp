@@ -7,11 +7,13 @@
 
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/pk.h>
+#include <mbedtls/ssl.h>
 #include <mbedtls/ssl_ciphersuites.h>
 #include <mbedtls/x509_crt.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/DurezWebRequest/Public/Tests/TlsTestCertificates.h"
@@ -750,6 +752,11 @@ TEST_F(TlsTableTest, TheDefaultVerificationUsesTheSystemTrust)
             uint8_t byte = 0;
             EXPECT_EQ(T().Write(connection.client, &byte, 1, &state), 0u);
             EXPECT_EQ(state.code, Code(TlsErrorCode::kInvalidState)) << c.name << ": a refused peer gets nothing";
+            // A failed handshake stays failed, whatever arrives later.
+            state = TlsErrorStateInit();
+            EXPECT_EQ(T().ProcessHandshake(connection.client, &state), kTlsVerifyFatal) << c.name;
+            EXPECT_EQ(state.code, Code(TlsErrorCode::kInternalError)) << c.name;
+            EXPECT_EQ(state.reserved, connection.clientState.reserved) << c.name;
         }
     }
 }
@@ -879,4 +886,148 @@ TEST_F(TlsTableTest, CipherSuitesAreCheckedAndNegotiated)
     ASSERT_TRUE(connection.Handshake());
     EXPECT_EQ(T().GetCipherSuite(connection.client, &state), chosen[0]);
     EXPECT_EQ(T().GetCipherSuite(connection.server, &state), chosen[0]);
+}
+
+namespace
+{
+// A transport that misbehaves in one way.
+enum class Fault
+{
+    kNone,
+    kReadRaises,
+    kReadClaimsMore,
+    kReadBreaksTheState,
+    kWriteTakesNothing,
+};
+struct FaultyEnd
+{
+    TlsMemoryEnd end;
+    Fault fault;
+};
+size_t FaultyWrite(void* data, const uint8_t* bytes, size_t length, TlsErrorState* state)
+{
+    auto* faulty = static_cast<FaultyEnd*>(data);
+    if (faulty->fault == Fault::kWriteTakesNothing)
+        return 0;
+    return TlsMemoryWrite(&faulty->end, bytes, length, state);
+}
+size_t FaultyRead(void* data, uint8_t* buffer, size_t length, TlsErrorState* state)
+{
+    auto* faulty = static_cast<FaultyEnd*>(data);
+    switch (faulty->fault)
+    {
+    case Fault::kReadRaises:
+        TlsErrorStateRaise(state, TlsErrorCode::kInternalError);
+        return 0;
+    case Fault::kReadClaimsMore:
+        TlsMemoryRead(&faulty->end, buffer, length, state);
+        return length + 1;
+    case Fault::kReadBreaksTheState:
+        state->magic = 0;
+        return 0;
+    default:
+        return TlsMemoryRead(&faulty->end, buffer, length, state);
+    }
+}
+} // namespace
+
+TEST_F(TlsTableTest, TransportFaultsEndTheHandshake)
+{
+    const Pki& pki = TestPki();
+    Key key(pki.serverKey);
+    List chain({&pki.server});
+    struct Case
+    {
+        Fault fault;
+        bool onServer; // the server reads the client's first flight; the client writes it
+        uint32_t code;
+    } cases[] = {
+        {Fault::kReadRaises, true, Code(TlsErrorCode::kInternalError)},
+        {Fault::kReadClaimsMore, true, Code(TlsErrorCode::kInternalError)},
+        {Fault::kReadBreaksTheState, true, Code(TlsErrorCode::kInternalError)},
+        {Fault::kWriteTakesNothing, false, Code(TlsErrorCode::kWouldBlock)},
+    };
+    for (const Case& c : cases)
+    {
+        TlsMemoryPipe toServer, toClient;
+        FaultyEnd clientEnd{{&toClient, &toServer}, c.onServer ? Fault::kNone : c.fault};
+        FaultyEnd serverEnd{{&toServer, &toClient}, c.onServer ? c.fault : Fault::kNone};
+        TlsErrorState state = TlsErrorStateInit();
+        TlsContext* client = T().CreateClientContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &FaultyWrite,
+                                                     &FaultyRead, &clientEnd, "tls.test", 8, &state);
+        TlsContext* server = T().CreateServerContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &FaultyWrite,
+                                                     &FaultyRead, &serverEnd, chain.Ref(), key.Ref(), &state);
+        ASSERT_EQ(state.code, 0u);
+        TlsErrorState clientState = TlsErrorStateInit();
+        T().ProcessHandshake(client, &clientState);
+        TlsErrorState serverState = TlsErrorStateInit();
+        T().ProcessHandshake(server, &serverState);
+        const TlsErrorState& faulted = c.onServer ? serverState : clientState;
+        EXPECT_EQ(faulted.code, c.code) << int(c.fault);
+        if (c.fault == Fault::kWriteTakesNothing)
+            EXPECT_EQ(toServer.Pending(), 0u) << "nothing was taken, so nothing is queued";
+        else
+            EXPECT_EQ(static_cast<int64_t>(faulted.reserved), -1) << int(c.fault);
+        T().FreeContext(client);
+        T().FreeContext(server);
+    }
+}
+
+TEST_F(TlsTableTest, ATransportThatEndsWithoutACloseIsAFailure)
+{
+    const Pki& pki = TestPki();
+    Key key(pki.serverKey);
+    List chain({&pki.server});
+    List roots({&pki.ca});
+    Connection connection(chain.Ref(), key.Ref());
+    RootsCheck check{roots.Ref(), "tls.test"};
+    TlsErrorState state = TlsErrorStateInit();
+    T().SetVerifyCallback(connection.client, &VerifyAgainstRoots, &check, &state);
+    ASSERT_TRUE(connection.Handshake());
+    const uint8_t sent[] = {'a', 'b', 'c'};
+    EXPECT_EQ(T().Write(connection.client, sent, sizeof sent, &state), sizeof sent);
+    uint8_t buffer[16];
+    EXPECT_EQ(T().Read(connection.server, buffer, sizeof buffer, &state), sizeof sent);
+    ASSERT_EQ(state.code, 0u);
+    connection.toServer.ended = true; // the client's side goes without its close notification
+    for (int i = 0; i < 2; ++i)
+    {
+        TlsErrorState readState = TlsErrorStateInit();
+        EXPECT_EQ(T().Read(connection.server, buffer, sizeof buffer, &readState), 0u);
+        EXPECT_EQ(readState.code, Code(TlsErrorCode::kInternalError)) << "read " << i << ": not a clean close";
+        EXPECT_EQ(static_cast<int64_t>(readState.reserved), MBEDTLS_ERR_SSL_CONN_EOF) << "read " << i;
+    }
+}
+
+// Connections on several threads share the random generator and the system trust bundle.
+TEST_F(TlsTableTest, ConnectionsOnSeveralThreadsShareTheGeneratorAndTheTrust)
+{
+    const Pki& pki = TestPki();
+    TrustBundleGuard bundle(pki.ca);
+    Key key(pki.serverKey);
+    List chain({&pki.server});
+    constexpr int kThreads = 4;
+    constexpr int kConnections = 3;
+    int completed[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kConnections; ++i)
+                {
+                    Connection connection(chain.Ref(), key.Ref());
+                    uint8_t random[64];
+                    TlsErrorState state = TlsErrorStateInit();
+                    T().GenerateRandomBytes(random, sizeof random, &state);
+                    if (connection.Handshake() && connection.clientResult == kTlsVerifySuccess && state.code == 0)
+                        ++completed[t];
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(completed[t], kConnections) << "thread " << t;
 }

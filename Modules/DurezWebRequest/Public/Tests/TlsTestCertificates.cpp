@@ -238,7 +238,8 @@ size_t TlsMemoryRead(void* end, uint8_t* buffer, size_t length, TlsErrorState* s
     TlsMemoryPipe* in = static_cast<TlsMemoryEnd*>(end)->in;
     if (in->Pending() == 0)
     {
-        TlsErrorStateRaise(state, TlsErrorCode::kWouldBlock);
+        if (!in->ended)
+            TlsErrorStateRaise(state, TlsErrorCode::kWouldBlock);
         return 0;
     }
     const size_t n = std::min(length, in->Pending());

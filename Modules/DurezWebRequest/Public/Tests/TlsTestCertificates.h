@@ -47,11 +47,12 @@ std::string TlsTestPem(const TlsBytes& der, const char* label);
 TlsBytes EncryptTlsTestKey(const TlsBytes& rsaKeyDer, const std::string& password);
 
 // Two byte queues between a client and a server: each side writes into the other's queue and reads
-// its own; an empty queue answers "call again later".
+// its own; an empty queue answers "call again later", or 0 bytes (the transport's end) once ended.
 struct TlsMemoryPipe
 {
     TlsBytes bytes;
     size_t offset = 0;
+    bool ended = false;
     size_t Pending() const { return bytes.size() - offset; }
 };
 struct TlsMemoryEnd
