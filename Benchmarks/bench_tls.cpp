@@ -31,8 +31,8 @@ struct Material
     TlsBytes caKey = MakeTlsTestKey(TlsTestKeyKind::kEcP256, 11);
     TlsBytes serverKey = MakeTlsTestKey(TlsTestKeyKind::kEcP256, 12);
     TlsBytes ca = MakeTlsTestCertificate({"CN=Bench Root", "CN=Bench Root", &caKey, &caKey, true});
-    TlsBytes server =
-        MakeTlsTestCertificate({"CN=bench.test", "CN=Bench Root", &serverKey, &caKey, false, MBEDTLS_MD_SHA256, 2});
+    TlsBytes server = MakeTlsTestCertificate(
+        {"CN=bench.test", "CN=Bench Root", &serverKey, &caKey, false, MBEDTLS_MD_SHA256, 2});
 };
 const Material& M()
 {
@@ -88,10 +88,10 @@ struct EngineConnection
     explicit EngineConnection(EngineObjects& objects)
     {
         TlsErrorState state = TlsErrorStateInit();
-        client = T().CreateClientContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite, &TlsMemoryRead,
-                                         &clientEnd, "bench.test", 10, &state);
-        server = T().CreateServerContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite, &TlsMemoryRead,
-                                         &serverEnd, TlsX509Ref(objects.chain, &state),
+        client = T().CreateClientContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite,
+                                         &TlsMemoryRead, &clientEnd, "bench.test", 10, &state);
+        server = T().CreateServerContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite,
+                                         &TlsMemoryRead, &serverEnd, TlsX509Ref(objects.chain, &state),
                                          T().GetKeyRef(objects.key, &state), &state);
         T().SetVerifyCallback(client, &VerifyAgainstRoots, objects.roots, &state);
         Require(state.code == 0);
@@ -225,10 +225,10 @@ struct DirectConnection
         mbedtls_ssl_config_init(&serverConfig);
         mbedtls_ssl_init(&client);
         mbedtls_ssl_init(&server);
-        Require(mbedtls_ssl_config_defaults(&clientConfig, MBEDTLS_SSL_IS_CLIENT, MBEDTLS_SSL_TRANSPORT_STREAM,
-                                            MBEDTLS_SSL_PRESET_DEFAULT) == 0 &&
-                mbedtls_ssl_config_defaults(&serverConfig, MBEDTLS_SSL_IS_SERVER, MBEDTLS_SSL_TRANSPORT_STREAM,
-                                            MBEDTLS_SSL_PRESET_DEFAULT) == 0);
+        Require(mbedtls_ssl_config_defaults(&clientConfig, MBEDTLS_SSL_IS_CLIENT,
+                                            MBEDTLS_SSL_TRANSPORT_STREAM, MBEDTLS_SSL_PRESET_DEFAULT) == 0 &&
+                mbedtls_ssl_config_defaults(&serverConfig, MBEDTLS_SSL_IS_SERVER,
+                                            MBEDTLS_SSL_TRANSPORT_STREAM, MBEDTLS_SSL_PRESET_DEFAULT) == 0);
         for (mbedtls_ssl_config* config : {&clientConfig, &serverConfig})
         {
             mbedtls_ssl_conf_rng(config, mbedtls_ctr_drbg_random, &objects.random.drbg);
@@ -238,7 +238,8 @@ struct DirectConnection
         mbedtls_ssl_conf_ca_chain(&clientConfig, &objects.roots, nullptr);
         mbedtls_ssl_conf_authmode(&clientConfig, MBEDTLS_SSL_VERIFY_REQUIRED);
         Require(mbedtls_ssl_conf_own_cert(&serverConfig, &objects.chain, &objects.key) == 0 &&
-                mbedtls_ssl_setup(&client, &clientConfig) == 0 && mbedtls_ssl_setup(&server, &serverConfig) == 0 &&
+                mbedtls_ssl_setup(&client, &clientConfig) == 0 &&
+                mbedtls_ssl_setup(&server, &serverConfig) == 0 &&
                 mbedtls_ssl_set_hostname(&client, "bench.test") == 0);
         mbedtls_ssl_set_bio(&client, &clientEnd, &PipeSend, &PipeReceive, nullptr);
         mbedtls_ssl_set_bio(&server, &serverEnd, &PipeSend, &PipeReceive, nullptr);

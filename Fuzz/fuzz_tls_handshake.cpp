@@ -60,13 +60,13 @@ bool KnownCode(uint32_t code)
 {
     switch (static_cast<TlsErrorCode>(code))
     {
-    case TlsErrorCode::kSuccess:
-    case TlsErrorCode::kInternalError:
-    case TlsErrorCode::kWouldBlock:
-    case TlsErrorCode::kStreamClosed:
-        return true;
-    default:
-        return false;
+        case TlsErrorCode::kSuccess:
+        case TlsErrorCode::kInternalError:
+        case TlsErrorCode::kWouldBlock:
+        case TlsErrorCode::kStreamClosed:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -87,11 +87,11 @@ bool WriteSeeds(const char* folder)
         TlsMemoryEnd clientEnd{&toClient, &toServer};
         TlsMemoryEnd serverEnd{&toServer, &toClient};
         const TlsProtocol maximum = seed == 0 ? TlsProtocol::kTls12 : TlsProtocol::kTls11;
-        TlsContext* client = tls.CreateClientContext(TlsProtocol::kTls10, maximum, &TlsMemoryWrite, &TlsMemoryRead,
-                                                     &clientEnd, "seed.test", 9, &state);
-        TlsContext* server = tls.CreateServerContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite,
-                                                     &TlsMemoryRead, &serverEnd, tls.GetCertificateListRef(chain, &state),
-                                                     tls.GetKeyRef(serverKey, &state), &state);
+        TlsContext* client = tls.CreateClientContext(TlsProtocol::kTls10, maximum, &TlsMemoryWrite,
+                                                     &TlsMemoryRead, &clientEnd, "seed.test", 9, &state);
+        TlsContext* server = tls.CreateServerContext(
+            TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite, &TlsMemoryRead, &serverEnd,
+            tls.GetCertificateListRef(chain, &state), tls.GetKeyRef(serverKey, &state), &state);
         tls.SetVerifyCallback(client, &AcceptAny, nullptr, &state);
         if (state.code != 0)
             return false;
@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Peer peer{data + 1, size - 1, 0, data[0], 0};
     const TlsInterface& tls = GetTlsInterface();
     TlsErrorState state = tls.CreateErrorState();
-    TlsContext* client = tls.CreateClientContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &PeerWrite, &PeerRead, &peer,
-                                                 "fuzz.test", 9, &state);
+    TlsContext* client = tls.CreateClientContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &PeerWrite,
+                                                 &PeerRead, &peer, "fuzz.test", 9, &state);
     tls.SetVerifyCallback(client, &AcceptAny, nullptr, &state);
     FuzzRequire(client != nullptr && state.code == 0);
     // Each call runs until the input is used up; one more call after that must return at once.

@@ -30,22 +30,23 @@ bool KnownCode(uint32_t code)
 {
     switch (static_cast<TlsErrorCode>(code))
     {
-    case TlsErrorCode::kSuccess:
-    case TlsErrorCode::kInvalidArgument:
-    case TlsErrorCode::kInvalidFormat:
-    case TlsErrorCode::kInvalidPassword:
-    case TlsErrorCode::kBufferOverflow:
-    case TlsErrorCode::kInternalError:
-        return true;
-    default:
-        return false;
+        case TlsErrorCode::kSuccess:
+        case TlsErrorCode::kInvalidArgument:
+        case TlsErrorCode::kInvalidFormat:
+        case TlsErrorCode::kInvalidPassword:
+        case TlsErrorCode::kBufferOverflow:
+        case TlsErrorCode::kInternalError:
+            return true;
+        default:
+            return false;
     }
 }
 
 size_t CountMarkers(std::string_view text)
 {
     size_t count = 0;
-    for (size_t at = text.find("-----BEGIN "); at != std::string_view::npos; at = text.find("-----BEGIN ", at + 1))
+    for (size_t at = text.find("-----BEGIN "); at != std::string_view::npos;
+         at = text.find("-----BEGIN ", at + 1))
         ++count;
     return count;
 }
@@ -63,8 +64,8 @@ bool WriteSeeds(const char* folder)
     const TlsBytes caKey = MakeTlsTestKey(TlsTestKeyKind::kEcP256, 1);
     const TlsBytes rsaKey = MakeTlsTestKey(TlsTestKeyKind::kRsa1024, 2);
     const TlsBytes ca = MakeTlsTestCertificate({"CN=Seed Root", "CN=Seed Root", &caKey, &caKey, true});
-    const TlsBytes leaf =
-        MakeTlsTestCertificate({"CN=seed.test", "CN=Seed Root", &rsaKey, &caKey, false, MBEDTLS_MD_SHA256, 2});
+    const TlsBytes leaf = MakeTlsTestCertificate(
+        {"CN=seed.test", "CN=Seed Root", &rsaKey, &caKey, false, MBEDTLS_MD_SHA256, 2});
     if (caKey.empty() || rsaKey.empty() || ca.empty() || leaf.empty())
         return false;
     const std::string caPem = TlsTestPem(ca, "CERTIFICATE");
@@ -123,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (certificate == kTlsInvalidRef)
                 break;
             std::vector<uint8_t> der(tls.ExportCertificateDer(certificate, nullptr, 0, &listState));
-            FuzzRequire(tls.ExportCertificateDer(certificate, der.data(), der.size(), &listState) == der.size());
+            FuzzRequire(tls.ExportCertificateDer(certificate, der.data(), der.size(), &listState) ==
+                        der.size());
             TlsErrorState readState = tls.CreateErrorState();
             TlsX509List* again = TlsX509ParseDer(der.data(), der.size(), &readState);
             FuzzRequire(again != nullptr && readState.code == 0);

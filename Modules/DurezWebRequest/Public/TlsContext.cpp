@@ -33,7 +33,7 @@ struct TlsContext
     TlsTraceCallback traceCallback;
     void* traceData;
     bool closed;
-    int failure; // the library's code once the connection failed; 0 while it works
+    int failure;       // the library's code once the connection failed; 0 while it works
     int* cipherSuites; // zero-terminated copy
 };
 
@@ -100,8 +100,8 @@ int HandshakeVerifyAdapter(void* data, mbedtls_x509_crt* certificate, int depth,
     const TlsVerifyResult result =
         context->verifyCallback != nullptr
             ? context->verifyCallback(context->verifyData, RefOf(certificate), &state)
-            : VerifyWithSystemRoots(RefOf(certificate), context->serverName, context->serverNameLength, nullptr,
-                                    nullptr, &state);
+            : VerifyWithSystemRoots(RefOf(certificate), context->serverName, context->serverNameLength,
+                                    nullptr, nullptr, &state);
     const bool failed = !IsUsable(&state);
     context->verifyResult = failed ? kTlsVerifyFatal : result;
     *flags = context->verifyResult != 0 ? MBEDTLS_X509_BADCERT_OTHER : 0;
@@ -117,8 +117,8 @@ int ServerNameAdapter(void* data, mbedtls_ssl_context* ssl, const unsigned char*
     TlsErrorState state = TlsErrorStateInit();
     TlsCertificateListRef chain = kTlsInvalidRef;
     TlsKeyRef key = kTlsInvalidRef;
-    context->certificateCallback(context->certificateData, context, reinterpret_cast<const char*>(name), length,
-                                 nullptr, 0, &chain, &key, &state);
+    context->certificateCallback(context->certificateData, context, reinterpret_cast<const char*>(name),
+                                 length, nullptr, 0, &chain, &key, &state);
     mbedtls_x509_crt* certificate = CertificateFromRef(chain);
     mbedtls_pk_context* pk = KeyFromRef(key);
     if (!IsUsable(&state) || certificate == nullptr || pk == nullptr)
@@ -250,8 +250,8 @@ void RaiseIoFailure(TlsContext* context, int result, TlsErrorState* state)
 } // namespace
 
 TlsContext* CreateServerContext(TlsProtocol minimum, TlsProtocol maximum, TlsWriteCallback write,
-                                TlsReadCallback read, void* userData, TlsCertificateListRef chainRef, TlsKeyRef keyRef,
-                                TlsErrorState* state)
+                                TlsReadCallback read, void* userData, TlsCertificateListRef chainRef,
+                                TlsKeyRef keyRef, TlsErrorState* state)
 {
     if (!IsUsable(state))
         return nullptr;
@@ -297,8 +297,8 @@ TlsContext* CreateServerContext(TlsProtocol minimum, TlsProtocol maximum, TlsWri
 }
 
 TlsContext* CreateClientContext(TlsProtocol minimum, TlsProtocol maximum, TlsWriteCallback write,
-                                TlsReadCallback read, void* userData, const char* serverName, size_t nameLength,
-                                TlsErrorState* state)
+                                TlsReadCallback read, void* userData, const char* serverName,
+                                size_t nameLength, TlsErrorState* state)
 {
     if (!IsUsable(state))
         return nullptr;

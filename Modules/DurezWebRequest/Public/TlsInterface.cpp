@@ -18,17 +18,15 @@
 #include <string_view>
 #include <thread>
 
-#include "ScriptingRuntime/TlsHook.h"
 #include "Modules/DurezWebRequest/Public/TlsInternal.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
+#include "ScriptingRuntime/TlsHook.h"
 
 namespace tls
 {
-Scratch::Scratch(size_t size)
-    : m_Data(m_Stack)
-    , m_Size(size)
+Scratch::Scratch(size_t size) : m_Data(m_Stack), m_Size(size)
 {
     if (size >= kStackLimit)
         m_Data = static_cast<uint8_t*>(MALLOC_WITH_LABEL(kMemTempAlloc, size));
@@ -188,8 +186,9 @@ size_t PemToDer(const char* text, size_t length, uint8_t* buffer, size_t bufferS
         return 0;
     }
     size_t written = 0;
-    const int result = mbedtls_base64_decode(buffer, buffer != nullptr ? bufferSize : 0, &written,
-                                             reinterpret_cast<const unsigned char*>(text + start), end - start);
+    const int result =
+        mbedtls_base64_decode(buffer, buffer != nullptr ? bufferSize : 0, &written,
+                              reinterpret_cast<const unsigned char*>(text + start), end - start);
     if (result == 0)
         return written;
     if (result == MBEDTLS_ERR_BASE64_BUFFER_TOO_SMALL && buffer == nullptr)
@@ -230,8 +229,8 @@ struct RootsVerification
 int RootsVerifyAdapter(void* data, mbedtls_x509_crt* certificate, int, uint32_t* flags)
 {
     auto* verification = static_cast<RootsVerification*>(data);
-    verification->result = verification->callback(verification->userData, RefOf(certificate), MapFlags(*flags),
-                                                  verification->state);
+    verification->result = verification->callback(verification->userData, RefOf(certificate),
+                                                  MapFlags(*flags), verification->state);
     const bool failed = !IsUsable(verification->state);
     *flags = verification->result != 0 || failed ? MBEDTLS_X509_BADCERT_OTHER : 0;
     return failed ? -1 : 0;
@@ -253,9 +252,9 @@ bool CopyName(const char* name, size_t nameLength, Scratch& copy, TlsErrorState*
 }
 } // namespace
 
-TlsVerifyResult VerifyWithRoots(TlsCertificateListRef chainRef, TlsCertificateListRef rootsRef, const char* name,
-                                size_t nameLength, TlsCertificateVerifyCallback callback, void* userData,
-                                TlsErrorState* state)
+TlsVerifyResult VerifyWithRoots(TlsCertificateListRef chainRef, TlsCertificateListRef rootsRef,
+                                const char* name, size_t nameLength, TlsCertificateVerifyCallback callback,
+                                void* userData, TlsErrorState* state)
 {
     if (!IsUsable(state))
         return kTlsVerifyFatal;
@@ -273,9 +272,9 @@ TlsVerifyResult VerifyWithRoots(TlsCertificateListRef chainRef, TlsCertificateLi
 
     RootsVerification verification{callback, userData, state, kTlsVerifySuccess};
     uint32_t flags = 0;
-    const int result = mbedtls_x509_crt_verify_with_profile(chain, roots, nullptr, &kVerifyProfile, expected,
-                                                            &flags, callback != nullptr ? &RootsVerifyAdapter : nullptr,
-                                                            &verification);
+    const int result = mbedtls_x509_crt_verify_with_profile(
+        chain, roots, nullptr, &kVerifyProfile, expected, &flags,
+        callback != nullptr ? &RootsVerifyAdapter : nullptr, &verification);
     const TlsVerifyResult verified = callback != nullptr ? verification.result : MapFlags(flags);
     if (result != 0 && result != MBEDTLS_ERR_X509_CERT_VERIFY_FAILED)
         RaiseLibrary(state, TlsErrorCode::kInternalError, result);
@@ -359,7 +358,8 @@ bool InInput(const mbedtls_x509_crt* input, const mbedtls_x509_crt* certificate)
 } // namespace
 
 TlsVerifyResult VerifyWithSystemRoots(TlsCertificateListRef chainRef, const char* name, size_t nameLength,
-                                      TlsCertificateVerifyCallback callback, void* userData, TlsErrorState* state)
+                                      TlsCertificateVerifyCallback callback, void* userData,
+                                      TlsErrorState* state)
 {
     if (!IsUsable(state))
         return kTlsVerifyFatal;
@@ -384,8 +384,8 @@ TlsVerifyResult VerifyWithSystemRoots(TlsCertificateListRef chainRef, const char
         {
             EvaluatedChain evaluated{};
             uint32_t flags = 0;
-            const int result = mbedtls_x509_crt_verify(chain, roots, nullptr, nullptr, &flags, &CaptureChain,
-                                                       &evaluated);
+            const int result =
+                mbedtls_x509_crt_verify(chain, roots, nullptr, nullptr, &flags, &CaptureChain, &evaluated);
             if (result != 0 && result != MBEDTLS_ERR_X509_CERT_VERIFY_FAILED)
                 failure = result;
             for (int i = evaluated.count - 1; failure == 0 && i >= 0; --i)
@@ -401,7 +401,8 @@ TlsVerifyResult VerifyWithSystemRoots(TlsCertificateListRef chainRef, const char
     if (failure != 0)
         RaiseLibrary(state, TlsErrorCode::kInternalError, failure);
     else
-        result = VerifyWithRoots(chainRef, RefOf(&anchors->chain), name, nameLength, callback, userData, state);
+        result =
+            VerifyWithRoots(chainRef, RefOf(&anchors->chain), name, nameLength, callback, userData, state);
     TlsX509Free(anchors);
     return result;
 }
@@ -723,7 +724,8 @@ void TlsGenerateRandomBytesWith(TlsRandomDraw draw, void* generator, uint8_t* bu
         {
             const bool random = result == MBEDTLS_ERR_CTR_DRBG_ENTROPY_SOURCE_FAILED ||
                                 result == MBEDTLS_ERR_CTR_DRBG_REQUEST_TOO_BIG;
-            tls::RaiseLibrary(state, random ? TlsErrorCode::kRandomFailure : TlsErrorCode::kInternalError, result);
+            tls::RaiseLibrary(state, random ? TlsErrorCode::kRandomFailure : TlsErrorCode::kInternalError,
+                              result);
             return;
         }
         buffer += piece;

@@ -8,7 +8,9 @@
 // Every operation takes an error state and records its first failure there: an operation does its
 // work only on a valid state (the magic word set, no code yet), and on failure answers a neutral
 // value (null, 0, the invalid reference, kTlsVerifyFatal, kTlsInvalidCipherSuite). Nothing throws;
-// nothing logs except a system trust bundle that cannot be read (once per bundle path).
+// nothing logs but a trust bundle that cannot be read (once per path) and a second table offered to
+// the managed runtime. A connection whose library call failed stays failed: later calls raise the
+// same failure.
 // Objects of this module are allocated under the "Secure" label.
 //
 // References (keys, certificates, certificate lists) are 64-bit values holding the object's
@@ -26,16 +28,16 @@ inline constexpr uint32_t kTlsErrorStateMagic = 0x06CBFAC7;
 enum class TlsErrorCode : uint32_t
 {
     kSuccess = 0,
-    kInvalidArgument = 1,  // null pointer, zero length, bad reference, protocol or cipher list
-    kInvalidFormat = 2,    // a key, certificate or PEM text that does not parse
-    kInvalidPassword = 3,  // a key that needs a password, or another one
-    kInvalidState = 4,     // a connection used before its handshake is over
-    kBufferOverflow = 5,   // an output buffer too small
-    kInternalError = 7,    // any other library failure (reserved = the library's code)
-    kRandomFailure = 9,    // the random generator's entropy failed, or a request too big
-    kStreamClosed = 10,    // the peer closed the connection; every later use
-    kWouldBlock = 0x100001,           // the transport needs to be called again later
-    kVerificationAborted = 0x100004,  // a verify callback answered kTlsVerifyFatal without an error
+    kInvalidArgument = 1,            // null pointer, zero length, bad reference, protocol or cipher list
+    kInvalidFormat = 2,              // a key, certificate or PEM text that does not parse
+    kInvalidPassword = 3,            // a key that needs a password, or another one
+    kInvalidState = 4,               // a connection used before its handshake is over
+    kBufferOverflow = 5,             // an output buffer too small
+    kInternalError = 7,              // any other library failure (reserved = the library's code)
+    kRandomFailure = 9,              // the random generator's entropy failed, or a request too big
+    kStreamClosed = 10,              // the peer closed the connection; every later use
+    kWouldBlock = 0x100001,          // the transport needs to be called again later
+    kVerificationAborted = 0x100004, // a verify callback answered kTlsVerifyFatal without an error
 };
 
 struct TlsErrorState
@@ -123,7 +125,8 @@ struct TlsInterface
                                    TlsErrorState* state);
     TlsCertificateListRef (*GetCertificateListRef)(TlsX509List* list, TlsErrorState* state);
     // The index-th certificate; kTlsInvalidRef without an error past the end.
-    TlsCertificateRef (*GetCertificateFromList)(TlsCertificateListRef list, size_t index, TlsErrorState* state);
+    TlsCertificateRef (*GetCertificateFromList)(TlsCertificateListRef list, size_t index,
+                                                TlsErrorState* state);
     TlsX509List* (*CreateCertificateList)(TlsErrorState* state);
     void (*AppendCertificate)(TlsX509List* list, TlsCertificateRef certificate, TlsErrorState* state);
     void (*AppendCertificateDer)(TlsX509List* list, const uint8_t* data, size_t length, TlsErrorState* state);
@@ -133,8 +136,9 @@ struct TlsInterface
     TlsVerifyResult (*VerifyWithSystemRoots)(TlsCertificateListRef chain, const char* name, size_t nameLength,
                                              TlsCertificateVerifyCallback callback, void* userData,
                                              TlsErrorState* state);
-    TlsVerifyResult (*VerifyWithRoots)(TlsCertificateListRef chain, TlsCertificateListRef roots, const char* name,
-                                       size_t nameLength, TlsCertificateVerifyCallback callback, void* userData,
+    TlsVerifyResult (*VerifyWithRoots)(TlsCertificateListRef chain, TlsCertificateListRef roots,
+                                       const char* name, size_t nameLength,
+                                       TlsCertificateVerifyCallback callback, void* userData,
                                        TlsErrorState* state);
     TlsContext* (*CreateServerContext)(TlsProtocol minimum, TlsProtocol maximum, TlsWriteCallback write,
                                        TlsReadCallback read, void* userData, TlsCertificateListRef chain,
@@ -142,7 +146,8 @@ struct TlsInterface
     TlsContext* (*CreateClientContext)(TlsProtocol minimum, TlsProtocol maximum, TlsWriteCallback write,
                                        TlsReadCallback read, void* userData, const char* serverName,
                                        size_t nameLength, TlsErrorState* state);
-    void (*RequireClientAuthentication)(TlsContext* context, TlsCertificateListRef roots, TlsErrorState* state);
+    void (*RequireClientAuthentication)(TlsContext* context, TlsCertificateListRef roots,
+                                        TlsErrorState* state);
     void (*SetCertificateCallback)(TlsContext* context, TlsCertificateCallback callback, void* userData,
                                    TlsErrorState* state);
     void (*SetTraceCallback)(TlsContext* context, TlsTraceCallback callback, void* userData,

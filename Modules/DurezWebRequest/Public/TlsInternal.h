@@ -86,11 +86,11 @@ private:
 
 // The context operations of the table (TlsContext.cpp).
 TlsContext* CreateServerContext(TlsProtocol minimum, TlsProtocol maximum, TlsWriteCallback write,
-                                TlsReadCallback read, void* userData, TlsCertificateListRef chain, TlsKeyRef key,
-                                TlsErrorState* state);
+                                TlsReadCallback read, void* userData, TlsCertificateListRef chain,
+                                TlsKeyRef key, TlsErrorState* state);
 TlsContext* CreateClientContext(TlsProtocol minimum, TlsProtocol maximum, TlsWriteCallback write,
-                                TlsReadCallback read, void* userData, const char* serverName, size_t nameLength,
-                                TlsErrorState* state);
+                                TlsReadCallback read, void* userData, const char* serverName,
+                                size_t nameLength, TlsErrorState* state);
 void RequireClientAuthentication(TlsContext* context, TlsCertificateListRef roots, TlsErrorState* state);
 void SetCertificateCallback(TlsContext* context, TlsCertificateCallback callback, void* userData,
                             TlsErrorState* state);

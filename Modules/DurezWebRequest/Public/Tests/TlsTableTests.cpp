@@ -92,12 +92,12 @@ struct Pki
     TlsBytes serverKey = MakeTlsTestKey(TlsTestKeyKind::kEcP256);
     TlsBytes clientKey = MakeTlsTestKey(TlsTestKeyKind::kEcP256);
     TlsBytes ca = MakeTlsTestCertificate({"CN=Test Root", "CN=Test Root", &caKey, &caKey, true});
-    TlsBytes server = MakeTlsTestCertificate({"CN=tls.test", "CN=Test Root", &serverKey, &caKey, false,
-                                              MBEDTLS_MD_SHA256, 2});
-    TlsBytes client = MakeTlsTestCertificate({"CN=client.test", "CN=Test Root", &clientKey, &caKey, false,
-                                              MBEDTLS_MD_SHA256, 3});
-    TlsBytes selfSigned = MakeTlsTestCertificate({"CN=tls.test", "CN=tls.test", &serverKey, &serverKey, false,
-                                                  MBEDTLS_MD_SHA256, 4});
+    TlsBytes server = MakeTlsTestCertificate(
+        {"CN=tls.test", "CN=Test Root", &serverKey, &caKey, false, MBEDTLS_MD_SHA256, 2});
+    TlsBytes client = MakeTlsTestCertificate(
+        {"CN=client.test", "CN=Test Root", &clientKey, &caKey, false, MBEDTLS_MD_SHA256, 3});
+    TlsBytes selfSigned = MakeTlsTestCertificate(
+        {"CN=tls.test", "CN=tls.test", &serverKey, &serverKey, false, MBEDTLS_MD_SHA256, 4});
     bool Made() const
     {
         return !caKey.empty() && !serverKey.empty() && !clientKey.empty() && !ca.empty() && !server.empty() &&
@@ -148,8 +148,10 @@ struct Connection
             clientResult = T().ProcessHandshake(client, &clientState);
             serverState = TlsErrorStateInit();
             serverResult = T().ProcessHandshake(server, &serverState);
-            const auto waiting = [](const TlsErrorState& s) { return s.code == Code(TlsErrorCode::kWouldBlock); };
-            if ((clientState.code != 0 && !waiting(clientState)) || (serverState.code != 0 && !waiting(serverState)))
+            const auto waiting = [](const TlsErrorState& s)
+            { return s.code == Code(TlsErrorCode::kWouldBlock); };
+            if ((clientState.code != 0 && !waiting(clientState)) ||
+                (serverState.code != 0 && !waiting(serverState)))
                 return false;
             if (clientState.code == 0 && serverState.code == 0)
                 return true;
@@ -251,11 +253,13 @@ TEST_F(TlsTableTest, ProtocolArgumentsAreChecked)
         {
             TlsErrorState state = TlsErrorStateInit();
             TlsWriteCallback write = c.callbacks ? &TlsMemoryWrite : nullptr;
-            TlsContext* context =
-                server ? T().CreateServerContext(c.minimum, c.maximum, write, &TlsMemoryRead, &end, chain.Ref(),
-                                                 key.Ref(), &state)
-                       : T().CreateClientContext(c.minimum, c.maximum, write, &TlsMemoryRead, &end, "a", 1, &state);
-            EXPECT_EQ(state.code, c.code) << unsigned(c.minimum) << "-" << unsigned(c.maximum) << " server " << server;
+            TlsContext* context = server
+                                      ? T().CreateServerContext(c.minimum, c.maximum, write, &TlsMemoryRead,
+                                                                &end, chain.Ref(), key.Ref(), &state)
+                                      : T().CreateClientContext(c.minimum, c.maximum, write, &TlsMemoryRead,
+                                                                &end, "a", 1, &state);
+            EXPECT_EQ(state.code, c.code)
+                << unsigned(c.minimum) << "-" << unsigned(c.maximum) << " server " << server;
             EXPECT_EQ(state.reserved, c.reserved) << unsigned(c.minimum) << "-" << unsigned(c.maximum);
             EXPECT_EQ(context != nullptr, c.code == 0);
             T().FreeContext(context);
@@ -265,15 +269,15 @@ TEST_F(TlsTableTest, ProtocolArgumentsAreChecked)
     for (TlsCertificateListRef badChain : {kTlsInvalidRef, chain.Ref()})
     {
         TlsErrorState state = TlsErrorStateInit();
-        EXPECT_EQ(T().CreateServerContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite, &TlsMemoryRead,
-                                          &end, badChain, badChain == kTlsInvalidRef ? key.Ref() : kTlsInvalidRef,
-                                          &state),
+        EXPECT_EQ(T().CreateServerContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite,
+                                          &TlsMemoryRead, &end, badChain,
+                                          badChain == kTlsInvalidRef ? key.Ref() : kTlsInvalidRef, &state),
                   nullptr);
         EXPECT_EQ(state.code, 1u);
     }
     TlsErrorState state = TlsErrorStateInit();
-    EXPECT_EQ(T().CreateClientContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite, &TlsMemoryRead, &end,
-                                      "good.test\0.evil", 15, &state),
+    EXPECT_EQ(T().CreateClientContext(TlsProtocol::kTls10, TlsProtocol::kTls12, &TlsMemoryWrite,
+                                      &TlsMemoryRead, &end, "good.test\0.evil", 15, &state),
               nullptr);
     EXPECT_EQ(state.code, 1u);
 }
@@ -307,7 +311,8 @@ TEST_F(TlsTableTest, PemBlocksAppendUntilTheDamagedOne)
     {
         List list;
         TlsErrorState state = TlsErrorStateInit();
-        EXPECT_EQ(T().AppendCertificatePem(list.list, c.text.data(), c.text.size(), &state), c.appended) << c.name;
+        EXPECT_EQ(T().AppendCertificatePem(list.list, c.text.data(), c.text.size(), &state), c.appended)
+            << c.name;
         EXPECT_EQ(state.code, c.code) << c.name;
         // Exactly the appended certificates are in the list, byte for byte.
         TlsErrorState listState = TlsErrorStateInit();
@@ -377,7 +382,8 @@ TEST_F(TlsTableTest, CertificateListsIndexAndExport)
             T().AppendCertificateDer(list.list, c.der, c.length, &s);
         EXPECT_EQ(s.code, c.code) << c.name;
     }
-    EXPECT_EQ(T().GetCertificateFromList(list.Ref(), 2, &state), kTlsInvalidRef) << "nothing refused was kept";
+    EXPECT_EQ(T().GetCertificateFromList(list.Ref(), 2, &state), kTlsInvalidRef)
+        << "nothing refused was kept";
 }
 
 TEST_F(TlsTableTest, KeysParseAndAnEncryptedOneNeedsItsPassword)
@@ -415,7 +421,8 @@ TEST_F(TlsTableTest, KeysParseAndAnEncryptedOneNeedsItsPassword)
         if (key != nullptr)
         {
             // The key read is the key written: its DER is the same bytes.
-            auto* pk = reinterpret_cast<mbedtls_pk_context*>(static_cast<uintptr_t>(T().GetKeyRef(key, &state)));
+            auto* pk =
+                reinterpret_cast<mbedtls_pk_context*>(static_cast<uintptr_t>(T().GetKeyRef(key, &state)));
             unsigned char buffer[2048];
             const int written = mbedtls_pk_write_key_der(pk, buffer, sizeof buffer);
             ASSERT_GT(written, 0) << c.name;
@@ -515,15 +522,17 @@ TEST_F(TlsTableTest, VerificationRefusesWeakAndUntrustedChains)
 {
     const Pki& pki = TestPki();
     const TlsBytes rsa1024 = MakeTlsTestKey(TlsTestKeyKind::kRsa1024);
-    const TlsBytes weakKeyLeaf =
-        MakeTlsTestCertificate({"CN=tls.test", "CN=Test Root", &rsa1024, &pki.caKey, false, MBEDTLS_MD_SHA256, 5});
-    const TlsBytes sha1Leaf =
-        MakeTlsTestCertificate({"CN=tls.test", "CN=Test Root", &pki.serverKey, &pki.caKey, false, MBEDTLS_MD_SHA1, 6});
+    const TlsBytes weakKeyLeaf = MakeTlsTestCertificate(
+        {"CN=tls.test", "CN=Test Root", &rsa1024, &pki.caKey, false, MBEDTLS_MD_SHA256, 5});
+    const TlsBytes sha1Leaf = MakeTlsTestCertificate(
+        {"CN=tls.test", "CN=Test Root", &pki.serverKey, &pki.caKey, false, MBEDTLS_MD_SHA1, 6});
     const TlsBytes rsa1024CaKey = MakeTlsTestKey(TlsTestKeyKind::kRsa1024);
-    const TlsBytes weakCa = MakeTlsTestCertificate({"CN=Weak Root", "CN=Weak Root", &rsa1024CaKey, &rsa1024CaKey, true});
+    const TlsBytes weakCa =
+        MakeTlsTestCertificate({"CN=Weak Root", "CN=Weak Root", &rsa1024CaKey, &rsa1024CaKey, true});
     const TlsBytes weakCaLeaf = MakeTlsTestCertificate(
         {"CN=tls.test", "CN=Weak Root", &pki.serverKey, &rsa1024CaKey, false, MBEDTLS_MD_SHA256, 7});
-    ASSERT_FALSE(rsa1024.empty() || weakKeyLeaf.empty() || sha1Leaf.empty() || weakCa.empty() || weakCaLeaf.empty());
+    ASSERT_FALSE(rsa1024.empty() || weakKeyLeaf.empty() || sha1Leaf.empty() || weakCa.empty() ||
+                 weakCaLeaf.empty());
 
     List roots({&pki.ca, &weakCa});
     List none;
@@ -548,8 +557,8 @@ TEST_F(TlsTableTest, VerificationRefusesWeakAndUntrustedChains)
     {
         List chain({c.leaf});
         TlsErrorState state = TlsErrorStateInit();
-        const TlsVerifyResult result = T().VerifyWithRoots(chain.Ref(), c.roots->Ref(), c.host,
-                                                           c.host ? std::strlen(c.host) : 0, nullptr, nullptr, &state);
+        const TlsVerifyResult result = T().VerifyWithRoots(
+            chain.Ref(), c.roots->Ref(), c.host, c.host ? std::strlen(c.host) : 0, nullptr, nullptr, &state);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(state.code, 0u) << c.name;
     }
@@ -562,8 +571,8 @@ TEST_F(TlsTableTest, VerificationRefusesWeakAndUntrustedChains)
             continue;
         List chain({c.leaf});
         TlsErrorState state = TlsErrorStateInit();
-        const TlsVerifyResult result = T().VerifyWithSystemRoots(chain.Ref(), c.host, c.host ? std::strlen(c.host) : 0,
-                                                                 nullptr, nullptr, &state);
+        const TlsVerifyResult result = T().VerifyWithSystemRoots(
+            chain.Ref(), c.host, c.host ? std::strlen(c.host) : 0, nullptr, nullptr, &state);
         const TlsVerifyResult expected = c.leaf == &weakCaLeaf ? kTlsVerifyNotTrusted : c.result;
         EXPECT_EQ(result, expected) << "system trust: " << c.name;
         EXPECT_EQ(state.code, 0u) << c.name;
@@ -572,13 +581,15 @@ TEST_F(TlsTableTest, VerificationRefusesWeakAndUntrustedChains)
     {
         List chain({&pki.server, &pki.ca});
         TlsErrorState state = TlsErrorStateInit();
-        EXPECT_EQ(T().VerifyWithSystemRoots(chain.Ref(), "tls.test", 8, nullptr, nullptr, &state), kTlsVerifySuccess);
+        EXPECT_EQ(T().VerifyWithSystemRoots(chain.Ref(), "tls.test", 8, nullptr, nullptr, &state),
+                  kTlsVerifySuccess);
     }
     // A bundle that cannot be read trusts nothing and says so.
     TlsSetSystemTrustBundle((bundle.folder.Path() + "/missing.pem").c_str());
     List chain({&pki.server});
     TlsErrorState state = TlsErrorStateInit();
-    EXPECT_EQ(T().VerifyWithSystemRoots(chain.Ref(), "tls.test", 8, nullptr, nullptr, &state), kTlsVerifyFatal);
+    EXPECT_EQ(T().VerifyWithSystemRoots(chain.Ref(), "tls.test", 8, nullptr, nullptr, &state),
+              kTlsVerifyFatal);
     EXPECT_EQ(state.code, Code(TlsErrorCode::kInternalError));
 }
 
@@ -624,8 +635,9 @@ TEST_F(TlsTableTest, AVerifyCallbackSeesEachCertificateAndDecides)
         log.answer = c.answer;
         log.raise = c.raise;
         TlsErrorState state = TlsErrorStateInit();
-        EXPECT_EQ(T().VerifyWithRoots(chain.Ref(), roots.Ref(), "other.test", 10, &PerCertificate, &log, &state),
-                  c.result)
+        EXPECT_EQ(
+            T().VerifyWithRoots(chain.Ref(), roots.Ref(), "other.test", 10, &PerCertificate, &log, &state),
+            c.result)
             << c.name;
         EXPECT_EQ(state.code, c.code) << c.name;
         if (c.raise)
@@ -634,7 +646,8 @@ TEST_F(TlsTableTest, AVerifyCallbackSeesEachCertificateAndDecides)
             continue;
         }
         // The root, then the leaf, with the library's own verdict: the leaf's name does not match.
-        EXPECT_EQ(log.seen, (std::vector<TlsVerifyResult>{kTlsVerifySuccess, kTlsVerifyNameMismatch})) << c.name;
+        EXPECT_EQ(log.seen, (std::vector<TlsVerifyResult>{kTlsVerifySuccess, kTlsVerifyNameMismatch}))
+            << c.name;
     }
 }
 
@@ -659,8 +672,9 @@ TEST_F(TlsTableTest, ContextsHandshakeMoveAMegabyteAndClose)
     EXPECT_EQ(T().GetCipherSuite(connection.client, &state), kTlsInvalidCipherSuite);
     EXPECT_EQ(state.code, Code(TlsErrorCode::kInvalidState));
 
-    ASSERT_TRUE(connection.Handshake()) << "client code " << connection.clientState.code << " server code "
-                                        << connection.serverState.code << " (library -0x" << std::hex << -static_cast<int64_t>(connection.serverState.reserved) << ")";
+    ASSERT_TRUE(connection.Handshake())
+        << "client code " << connection.clientState.code << " server code " << connection.serverState.code
+        << " (library -0x" << std::hex << -static_cast<int64_t>(connection.serverState.reserved) << ")";
     EXPECT_EQ(connection.clientResult, kTlsVerifySuccess);
     EXPECT_EQ(connection.serverResult, kTlsVerifyNotDone) << "the server asked for no certificate";
     EXPECT_EQ(check.calls, 1);
@@ -698,8 +712,9 @@ TEST_F(TlsTableTest, ContextsHandshakeMoveAMegabyteAndClose)
     EXPECT_TRUE(received == sent) << "received " << received.size() << " bytes";
     const std::string answer = "thanks";
     state = TlsErrorStateInit();
-    EXPECT_EQ(T().Write(connection.server, reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), &state),
-              answer.size());
+    EXPECT_EQ(
+        T().Write(connection.server, reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), &state),
+        answer.size());
     EXPECT_EQ(T().Read(connection.client, buffer.data(), buffer.size(), &state), answer.size());
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 6), answer);
     EXPECT_EQ(T().Write(connection.client, buffer.data(), 0, &state), 0u) << "a length of 0 moves nothing";
@@ -751,7 +766,8 @@ TEST_F(TlsTableTest, TheDefaultVerificationUsesTheSystemTrust)
             TlsErrorState state = TlsErrorStateInit();
             uint8_t byte = 0;
             EXPECT_EQ(T().Write(connection.client, &byte, 1, &state), 0u);
-            EXPECT_EQ(state.code, Code(TlsErrorCode::kInvalidState)) << c.name << ": a refused peer gets nothing";
+            EXPECT_EQ(state.code, Code(TlsErrorCode::kInvalidState))
+                << c.name << ": a refused peer gets nothing";
             // A failed handshake stays failed, whatever arrives later.
             state = TlsErrorStateInit();
             EXPECT_EQ(T().ProcessHandshake(connection.client, &state), kTlsVerifyFatal) << c.name;
@@ -818,8 +834,9 @@ TEST_F(TlsTableTest, ClientAuthenticationAndTheCertificateCallbacks)
     T().SetTraceCallback(connection.client, &CountTrace, &traceLines, &state);
     ASSERT_EQ(state.code, 0u);
 
-    ASSERT_TRUE(connection.Handshake()) << "client code " << connection.clientState.code << " server code "
-                                        << connection.serverState.code << " (library -0x" << std::hex << -static_cast<int64_t>(connection.serverState.reserved) << ")";
+    ASSERT_TRUE(connection.Handshake())
+        << "client code " << connection.clientState.code << " server code " << connection.serverState.code
+        << " (library -0x" << std::hex << -static_cast<int64_t>(connection.serverState.reserved) << ")";
     EXPECT_EQ(connection.clientResult, kTlsVerifySuccess);
     EXPECT_EQ(connection.serverResult, kTlsVerifySuccess);
     EXPECT_EQ(byName.calls, 1);
@@ -916,17 +933,17 @@ size_t FaultyRead(void* data, uint8_t* buffer, size_t length, TlsErrorState* sta
     auto* faulty = static_cast<FaultyEnd*>(data);
     switch (faulty->fault)
     {
-    case Fault::kReadRaises:
-        TlsErrorStateRaise(state, TlsErrorCode::kInternalError);
-        return 0;
-    case Fault::kReadClaimsMore:
-        TlsMemoryRead(&faulty->end, buffer, length, state);
-        return length + 1;
-    case Fault::kReadBreaksTheState:
-        state->magic = 0;
-        return 0;
-    default:
-        return TlsMemoryRead(&faulty->end, buffer, length, state);
+        case Fault::kReadRaises:
+            TlsErrorStateRaise(state, TlsErrorCode::kInternalError);
+            return 0;
+        case Fault::kReadClaimsMore:
+            TlsMemoryRead(&faulty->end, buffer, length, state);
+            return length + 1;
+        case Fault::kReadBreaksTheState:
+            state->magic = 0;
+            return 0;
+        default:
+            return TlsMemoryRead(&faulty->end, buffer, length, state);
     }
 }
 } // namespace
@@ -994,7 +1011,8 @@ TEST_F(TlsTableTest, ATransportThatEndsWithoutACloseIsAFailure)
     {
         TlsErrorState readState = TlsErrorStateInit();
         EXPECT_EQ(T().Read(connection.server, buffer, sizeof buffer, &readState), 0u);
-        EXPECT_EQ(readState.code, Code(TlsErrorCode::kInternalError)) << "read " << i << ": not a clean close";
+        EXPECT_EQ(readState.code, Code(TlsErrorCode::kInternalError))
+            << "read " << i << ": not a clean close";
         EXPECT_EQ(static_cast<int64_t>(readState.reserved), MBEDTLS_ERR_SSL_CONN_EOF) << "read " << i;
     }
 }
@@ -1021,7 +1039,8 @@ TEST_F(TlsTableTest, ConnectionsOnSeveralThreadsShareTheGeneratorAndTheTrust)
                     uint8_t random[64];
                     TlsErrorState state = TlsErrorStateInit();
                     T().GenerateRandomBytes(random, sizeof random, &state);
-                    if (connection.Handshake() && connection.clientResult == kTlsVerifySuccess && state.code == 0)
+                    if (connection.Handshake() && connection.clientResult == kTlsVerifySuccess &&
+                        state.code == 0)
                         ++completed[t];
                 }
             });

@@ -149,7 +149,8 @@ TlsBytes MakeTlsTestCertificate(const TlsTestCertificateSpec& spec)
     mbedtls_mpi_init(&serial);
     unsigned char buffer[4096];
     int written = -1;
-    if (mbedtls_pk_parse_key(&subjectKey, spec.subjectKey->data(), spec.subjectKey->size(), nullptr, 0) == 0 &&
+    if (mbedtls_pk_parse_key(&subjectKey, spec.subjectKey->data(), spec.subjectKey->size(), nullptr, 0) ==
+            0 &&
         mbedtls_pk_parse_key(&issuerKey, spec.issuerKey->data(), spec.issuerKey->size(), nullptr, 0) == 0 &&
         mbedtls_mpi_lset(&serial, spec.serial) == 0)
     {
@@ -179,8 +180,8 @@ std::string TlsTestPem(const TlsBytes& der, const char* label)
     mbedtls_base64_encode(nullptr, 0, &needed, der.data(), der.size());
     std::string base64(needed, '\0');
     size_t written = 0;
-    mbedtls_base64_encode(reinterpret_cast<unsigned char*>(base64.data()), base64.size(), &written, der.data(),
-                          der.size());
+    mbedtls_base64_encode(reinterpret_cast<unsigned char*>(base64.data()), base64.size(), &written,
+                          der.data(), der.size());
     base64.resize(written);
     std::string pem = std::string("-----BEGIN ") + label + "-----\n";
     for (size_t i = 0; i < base64.size(); i += 64)
@@ -198,11 +199,13 @@ TlsBytes EncryptTlsTestKey(const TlsBytes& rsaKeyDer, const std::string& passwor
     mbedtls_md_init(&md);
     int result = mbedtls_md_setup(&md, mbedtls_md_info_from_type(MBEDTLS_MD_SHA1), 1);
     if (result == 0)
-        result = mbedtls_pkcs5_pbkdf2_hmac(&md, reinterpret_cast<const unsigned char*>(password.data()),
-                                           password.size(), salt.data(), salt.size(), iterations, sizeof key, key);
+        result =
+            mbedtls_pkcs5_pbkdf2_hmac(&md, reinterpret_cast<const unsigned char*>(password.data()),
+                                      password.size(), salt.data(), salt.size(), iterations, sizeof key, key);
     mbedtls_md_free(&md);
     // The plain key as PKCS #8 (an RSA key's algorithm and its PKCS #1 bytes), then encrypted.
-    const TlsBytes plain = Sequence({{0x02, 0x01, 0x00}, Sequence({kOidRsaEncryption, kNull}), Tlv(0x04, rsaKeyDer)});
+    const TlsBytes plain =
+        Sequence({{0x02, 0x01, 0x00}, Sequence({kOidRsaEncryption, kNull}), Tlv(0x04, rsaKeyDer)});
     TlsBytes encrypted(plain.size() + 16);
     size_t encryptedLength = 0;
     mbedtls_cipher_context_t cipher;
@@ -212,8 +215,8 @@ TlsBytes EncryptTlsTestKey(const TlsBytes& rsaKeyDer, const std::string& passwor
     if (result == 0)
         result = mbedtls_cipher_setkey(&cipher, key, 192, MBEDTLS_ENCRYPT);
     if (result == 0) // CBC pads with PKCS #7 by default
-        result = mbedtls_cipher_crypt(&cipher, iv.data(), iv.size(), plain.data(), plain.size(), encrypted.data(),
-                                      &encryptedLength);
+        result = mbedtls_cipher_crypt(&cipher, iv.data(), iv.size(), plain.data(), plain.size(),
+                                      encrypted.data(), &encryptedLength);
     mbedtls_cipher_free(&cipher);
     if (result != 0)
         return {};

@@ -27,8 +27,8 @@ TlsBytes MakeTlsTestKey(TlsTestKeyKind kind, uint32_t seed = 0);
 
 struct TlsTestCertificateSpec
 {
-    const char* subject;      // "CN=..."
-    const char* issuer;       // the issuer's subject; the subject itself for a self-signed one
+    const char* subject; // "CN=..."
+    const char* issuer;  // the issuer's subject; the subject itself for a self-signed one
     const TlsBytes* subjectKey;
     const TlsBytes* issuerKey; // the subject key for a self-signed one
     bool authority = false;    // a CA (basic constraints)
