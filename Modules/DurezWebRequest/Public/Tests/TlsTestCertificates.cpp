@@ -133,11 +133,11 @@ TlsBytes MakeTlsTestKey(TlsTestKeyKind kind, uint32_t seed)
     return der;
 }
 
-TlsBytes MakeTlsTestCertificate(const TlsTestCertificateSpec& spec)
+TlsBytes MakeTlsTestCertificate(const TlsTestCertificateRequest& request)
 {
     TestRandom& random = Random();
     TlsBytes der;
-    if (!random.ready || spec.subjectKey == nullptr || spec.issuerKey == nullptr)
+    if (!random.ready || request.subjectKey == nullptr || request.issuerKey == nullptr)
         return der;
     mbedtls_pk_context subjectKey;
     mbedtls_pk_context issuerKey;
@@ -149,20 +149,20 @@ TlsBytes MakeTlsTestCertificate(const TlsTestCertificateSpec& spec)
     mbedtls_mpi_init(&serial);
     unsigned char buffer[4096];
     int written = -1;
-    if (mbedtls_pk_parse_key(&subjectKey, spec.subjectKey->data(), spec.subjectKey->size(), nullptr, 0) ==
+    if (mbedtls_pk_parse_key(&subjectKey, request.subjectKey->data(), request.subjectKey->size(), nullptr, 0) ==
             0 &&
-        mbedtls_pk_parse_key(&issuerKey, spec.issuerKey->data(), spec.issuerKey->size(), nullptr, 0) == 0 &&
-        mbedtls_mpi_lset(&serial, spec.serial) == 0)
+        mbedtls_pk_parse_key(&issuerKey, request.issuerKey->data(), request.issuerKey->size(), nullptr, 0) == 0 &&
+        mbedtls_mpi_lset(&serial, request.serial) == 0)
     {
         mbedtls_x509write_crt_set_version(&writer, MBEDTLS_X509_CRT_VERSION_3);
-        mbedtls_x509write_crt_set_md_alg(&writer, spec.digest);
+        mbedtls_x509write_crt_set_md_alg(&writer, request.digest);
         mbedtls_x509write_crt_set_subject_key(&writer, &subjectKey);
         mbedtls_x509write_crt_set_issuer_key(&writer, &issuerKey);
-        if (mbedtls_x509write_crt_set_subject_name(&writer, spec.subject) == 0 &&
-            mbedtls_x509write_crt_set_issuer_name(&writer, spec.issuer) == 0 &&
+        if (mbedtls_x509write_crt_set_subject_name(&writer, request.subject) == 0 &&
+            mbedtls_x509write_crt_set_issuer_name(&writer, request.issuer) == 0 &&
             mbedtls_x509write_crt_set_serial(&writer, &serial) == 0 &&
             mbedtls_x509write_crt_set_validity(&writer, "20200101000000", "20491231235959") == 0 &&
-            (!spec.authority || mbedtls_x509write_crt_set_basic_constraints(&writer, 1, -1) == 0))
+            (!request.authority || mbedtls_x509write_crt_set_basic_constraints(&writer, 1, -1) == 0))
             written = mbedtls_x509write_crt_der(&writer, buffer, sizeof buffer, &Draw, &random.drbg);
     }
     if (written > 0)

@@ -25,7 +25,7 @@ enum class TlsTestKeyKind
 // every run (a generator fed from the seed instead of the system's entropy).
 TlsBytes MakeTlsTestKey(TlsTestKeyKind kind, uint32_t seed = 0);
 
-struct TlsTestCertificateSpec
+struct TlsTestCertificateRequest
 {
     const char* subject; // "CN=..."
     const char* issuer;  // the issuer's subject; the subject itself for a self-signed one
@@ -36,7 +36,7 @@ struct TlsTestCertificateSpec
     int serial = 1;
 };
 // The certificate's DER (empty when the writer failed).
-TlsBytes MakeTlsTestCertificate(const TlsTestCertificateSpec& spec);
+TlsBytes MakeTlsTestCertificate(const TlsTestCertificateRequest& request);
 
 // Base64 in 64-character lines between "-----BEGIN <label>-----" and "-----END <label>-----".
 std::string TlsTestPem(const TlsBytes& der, const char* label);
