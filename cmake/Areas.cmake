@@ -984,13 +984,14 @@ engine_area(DirectorModule
 # ("file:" read from disk, "http(s):" through the transport a host or test installs), advanced in the
 # player loop's web-request slot; their internal calls are on the bindings' floor. It fills its slot
 # through the module callbacks when the engine starts.
-# Its TLS interface parses certificates with mbed TLS's X.509 library.
+# Its TLS interface (keys, certificates, verification, connections) is over mbed TLS.
+find_library(MBEDTLS_LIBRARY mbedtls REQUIRED)
 find_library(MBEDX509_LIBRARY mbedx509 REQUIRED)
 find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
 engine_area(DurezWebRequest
     DIRS Modules/DurezWebRequest/Public
     DEPS Mono UI CameraComponent RendererComponents Animation
-    LIBS ${MBEDX509_LIBRARY} ${MBEDCRYPTO_LIBRARY}
+    LIBS ${MBEDTLS_LIBRARY} ${MBEDX509_LIBRARY} ${MBEDCRYPTO_LIBRARY}
     TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
 
 # The JSON serialization module (Modules/JSONSerialize/Public): the JSON transfer kinds over the

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/TlsInterface.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -59,6 +60,7 @@ void RunDeferredWork()
 
 void ModuleStartup(void*)
 {
+    InstallTlsInterface();
     DurezWebRequestManagerInitialize();
     RegisterDurezWebRequestPlayerLoopCallback();
 }
