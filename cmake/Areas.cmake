@@ -1480,7 +1480,8 @@ engine_area(GameSaveJsonWeb
 engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
     DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule ManagedUI ManagedImageConversionModule
-    TEST_DEPS Export EngineTestSupport Audio)
+         ManagedPhysicsModule ManagedPhysics2DModule
+    TEST_DEPS Export EngineTestSupport Audio Physics PhysicsExport Physics2D Physics2DExport)
 
 # The behaviour that moves one image between its renderer and a save endpoint through the binary
 # save format's web transfer (Game/Save/Binary/WebSave), over the engine types' records.
