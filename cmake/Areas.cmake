@@ -1436,8 +1436,8 @@ engine_area(GameSaveJson
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule ManagedUI
-         ManagedParticleSystemModule
-    TEST_DEPS Export EngineTestSupport Audio TextRendering)
+         ManagedParticleSystemModule ManagedPhysicsModule ManagedPhysics2DModule
+    TEST_DEPS Export EngineTestSupport Audio TextRendering Physics PhysicsExport Physics2D Physics2DExport)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
 # atomic file commits, the entry layout, the reader and writer, the handler table with the handlers
