@@ -1370,9 +1370,9 @@ engine_area(ManagedTextMeshAssets
 # Its tests compare the measured widths with FreeType's advances on an installed face.
 engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
-    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshMaterials ManagedTextMeshAssets
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshMaterials ManagedTextMeshAssets ManagedPhysicsModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport
     TEST_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 
 # The text package's input field (TMP_InputField), its validation rules and selection helpers.
