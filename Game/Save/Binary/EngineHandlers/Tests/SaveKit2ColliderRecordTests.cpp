@@ -94,9 +94,13 @@ TEST_F(SaveKit2ColliderRecordTest, EachColliderKindRoundTripsMemberByMember)
         {
             ASSERT_NE(back, nullptr);
             if (Utf8Of(back->get_gameObject()->get_name()) == "into")
+            {
                 EXPECT_EQ(FillFrom(bytes, back), 0u);
+            }
             else
+            {
                 EXPECT_EQ(Utf8Of(back->get_gameObject()->get_name()), kSaveKit2LoadedObjectName);
+            }
             EXPECT_TRUE(Same(back->get_center(), source->get_center()));
             EXPECT_TRUE(Same(back->get_size(), source->get_size()));
             EXPECT_EQ(back->get_isTrigger(), source->get_isTrigger());
@@ -110,7 +114,9 @@ TEST_F(SaveKit2ColliderRecordTest, EachColliderKindRoundTripsMemberByMember)
         {
             ASSERT_NE(back, nullptr);
             if (Utf8Of(back->get_gameObject()->get_name()) == "into")
+            {
                 EXPECT_EQ(FillFrom(bytes, back), 0u);
+            }
             EXPECT_TRUE(Same(back->get_center(), source->get_center()));
             EXPECT_EQ(back->get_radius(), 2.5f);
             EXPECT_TRUE(back->get_isTrigger());
@@ -124,7 +130,9 @@ TEST_F(SaveKit2ColliderRecordTest, EachColliderKindRoundTripsMemberByMember)
         {
             ASSERT_NE(back, nullptr);
             if (Utf8Of(back->get_gameObject()->get_name()) == "into")
+            {
                 EXPECT_EQ(FillFrom(bytes, back), 0u);
+            }
             EXPECT_TRUE(Same(back->get_center(), source->get_center()));
             EXPECT_EQ(back->get_radius(), 0.75f);
             EXPECT_EQ(back->get_height(), 4.5f);
