@@ -256,11 +256,22 @@ void SaveKit2ObjectSaver::LoadMesh(const std::string& key, const SaveKit2Setting
         filter = object->AddComponent<MeshFilter>();
     if (filter == nullptr || !RazezAraruz::Object::IsAlive(filter))
         scripting::Raise(scripting::ExceptionNew(scripting::NullReferenceException::ManagedClass(), nullptr));
-    if (Mesh* previous = FilterMesh(filter))
-        RazezAraruz::Object::Destroy(previous);
+    // The mesh the filter held goes: the one the last load gave it, else the filter's own instance
+    // (made from a shared mesh when it has none), so a shared asset is never destroyed.
+    if (Mesh* held = FilterMesh(filter))
+    {
+        Mesh* previous = held->GetInstanceID() == m_LoadedMeshId
+                             ? held
+                             : static_cast<Mesh*>(scripting::ObjectIsInstance(filter->get_mesh(), Mesh::ManagedClass()));
+        if (previous != nullptr && RazezAraruz::Object::IsAlive(previous))
+            RazezAraruz::Object::Destroy(previous);
+    }
     Mesh* mesh = nullptr;
     if (SaveKit2::Load(key, mesh, settings))
+    {
         filter->set_mesh(mesh);
+        m_LoadedMeshId = RazezAraruz::Object::IsAlive(mesh) ? mesh->GetInstanceID() : 0;
+    }
 }
 
 template <typename T>

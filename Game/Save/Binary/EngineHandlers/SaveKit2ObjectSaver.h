@@ -16,7 +16,8 @@
 // Items are saved and loaded in a fixed order (position, rotation, scale, mesh, sphere, box,
 // capsule and mesh colliders), each only when its switch is set; a load reads an item only when its
 // tag is stored. The mesh item saves the mesh filter's mesh (nothing without a filter or a mesh) and
-// loads into the filter (added when missing), destroying the mesh it held; a collider item saves the
+// loads into the filter (added when missing), destroying the mesh it held: the mesh the saver's last
+// load gave it, else the filter's own instance of its mesh, never a shared asset; a collider item saves the
 // game object's collider of that class (nothing without one) and loads into it (added when missing).
 // Failures of the kit are logged (the kit's own logging) and the pass goes on.
 //

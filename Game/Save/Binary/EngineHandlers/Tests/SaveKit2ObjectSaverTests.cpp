@@ -47,6 +47,13 @@ protected:
         return SaveKit2::Exists(saver->KeyOf(item), saver->Settings());
     }
 
+    // Every mesh alive, hidden ones too.
+    static std::size_t CountMeshes()
+    {
+        return scripting::ArrayLength(RazezAraruz::Resources::FindObjectsOfTypeAll(
+            RazezAraruz::Object::TypeOf(RazezAraruz::Mesh::ManagedClass())));
+    }
+
     ManagedGameObject* m_Object = nullptr;
 };
 
@@ -202,6 +209,7 @@ TEST_F(SaveKit2ObjectSaverTest, TheMeshAndColliderItemsRoundTrip)
 
     // Everything changed, then loaded back: the stored settings return and the filter's mesh is
     // replaced (the one it held is destroyed).
+    const std::size_t meshesBefore = CountMeshes() + 1; // the shared mesh made below
     sphere->set_radius(0.5f);
     sphere->set_center(Vector3{});
     box->set_size(Vector3{1.0f, 1.0f, 1.0f});
@@ -209,16 +217,19 @@ TEST_F(SaveKit2ObjectSaverTest, TheMeshAndColliderItemsRoundTrip)
     capsule->set_height(2.0f);
     capsule->set_direction(1);
     hull->set_convex(false);
-    RazezAraruz::Mesh* held = NewTetrahedron();
-    filter->set_sharedMesh(held);
-    const std::int32_t heldId = held->GetInstanceID();
+    // A shared mesh (an asset other filters may draw) stays; the filter's own instance of it goes.
+    RazezAraruz::Mesh* shared = NewTetrahedron();
+    filter->set_sharedMesh(shared);
     saver->LoadAll();
     RunFrames(1, 0.02);
-    EXPECT_EQ(RazezAraruz::Object::FindObjectFromInstanceID(heldId), nullptr) << "the held mesh is destroyed";
+    EXPECT_TRUE(RazezAraruz::Object::IsAlive(shared)) << "a shared mesh is never destroyed";
     auto* loaded = static_cast<RazezAraruz::Mesh*>(filter->get_sharedMesh());
     ASSERT_NE(loaded, nullptr);
     Made(loaded);
+    EXPECT_NE(loaded, shared);
     EXPECT_EQ(scripting::ArrayLength(loaded->get_vertices()), 4u);
+    EXPECT_EQ(CountMeshes(), meshesBefore + 2)
+        << "the filter's and the mesh collider's loaded meshes were added; the filter's instance went";
     EXPECT_EQ(sphere->get_radius(), 1.75f);
     EXPECT_EQ(sphere->get_center().y, 1.0f);
     EXPECT_EQ(box->get_size().z, 4.0f);
@@ -227,6 +238,15 @@ TEST_F(SaveKit2ObjectSaverTest, TheMeshAndColliderItemsRoundTrip)
     EXPECT_EQ(capsule->get_direction(), 0);
     EXPECT_TRUE(hull->get_convex());
     ASSERT_NE(hull->get_sharedMesh(), nullptr);
+    Made(hull->get_sharedMesh());
+
+    // A second load replaces the mesh the first one gave the filter, which is destroyed.
+    const std::int32_t firstId = loaded->GetInstanceID();
+    saver->LoadAll();
+    RunFrames(1, 0.02);
+    EXPECT_EQ(RazezAraruz::Object::FindObjectFromInstanceID(firstId), nullptr) << "the saver's own mesh goes";
+    ASSERT_NE(filter->get_sharedMesh(), nullptr);
+    Made(filter->get_sharedMesh());
     Made(hull->get_sharedMesh());
 
     // A saver of the same name on a bare object adds the filter and the colliders it loads into.
