@@ -1504,7 +1504,8 @@ engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameScreens GameSaveJsonEngine ManagedAnalytics ManagedIMGUIModule
     LIBS InputKit MobileServices
-    TEST_DEPS Export PlatformExport EngineTestSupport Writer Audio TextRendering IMGUI)
+    TEST_DEPS Export PlatformExport EngineTestSupport Writer Audio TextRendering IMGUI Physics PhysicsExport
+              Physics2D Physics2DExport)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a
