@@ -1371,9 +1371,9 @@ engine_area(ManagedTextMeshAssets
 # Its tests compare the measured widths with FreeType's advances on an installed face.
 engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
-    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshMaterials ManagedTextMeshAssets
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshMaterials ManagedTextMeshAssets ManagedPhysicsModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport
     TEST_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 
 # The text package's input field (TMP_InputField), its validation rules and selection helpers.
@@ -1437,8 +1437,8 @@ engine_area(GameSaveJson
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule ManagedUI
-         ManagedParticleSystemModule
-    TEST_DEPS Export EngineTestSupport Audio TextRendering)
+         ManagedParticleSystemModule ManagedPhysicsModule ManagedPhysics2DModule
+    TEST_DEPS Export EngineTestSupport Audio TextRendering Physics PhysicsExport Physics2D Physics2DExport)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
 # atomic file commits, the entry layout, the reader and writer, the handler table with the handlers
@@ -1481,7 +1481,8 @@ engine_area(GameSaveJsonWeb
 engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
     DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule ManagedUI ManagedImageConversionModule
-    TEST_DEPS Export EngineTestSupport Audio)
+         ManagedPhysicsModule ManagedPhysics2DModule
+    TEST_DEPS Export EngineTestSupport Audio Physics PhysicsExport Physics2D Physics2DExport)
 
 # The behaviour that moves one image between its renderer and a save endpoint through the binary
 # save format's web transfer (Game/Save/Binary/WebSave), over the engine types' records.
@@ -1504,7 +1505,8 @@ engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameScreens GameSaveJsonEngine ManagedAnalytics ManagedIMGUIModule
     LIBS InputKit MobileServices
-    TEST_DEPS Export PlatformExport EngineTestSupport Writer Audio TextRendering IMGUI)
+    TEST_DEPS Export PlatformExport EngineTestSupport Writer Audio TextRendering IMGUI Physics PhysicsExport
+              Physics2D Physics2DExport)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include <cmath>
 #include <limits>
 
@@ -409,6 +410,38 @@ ContactPoint Collision::GetContact(std::int32_t index) const
 Component* ControllerColliderHit::get_controller() const
 {
     return m_Controller;
+}
+Collider* ControllerColliderHit::get_collider() const
+{
+    return m_Collider;
+}
+Rigidbody* ControllerColliderHit::get_rigidbody() const
+{
+    return RazezAraruz::Object::IsAlive(m_Collider) ? m_Collider->get_attachedRigidbody() : nullptr;
+}
+GameObject* ControllerColliderHit::get_gameObject() const
+{
+    return RazezAraruz::Object::IsAlive(m_Collider) ? m_Collider->get_gameObject() : nullptr;
+}
+Transform* ControllerColliderHit::get_transform() const
+{
+    return RazezAraruz::Object::IsAlive(m_Collider) ? m_Collider->get_transform() : nullptr;
+}
+Vector3 ControllerColliderHit::get_point() const
+{
+    return m_Point;
+}
+Vector3 ControllerColliderHit::get_normal() const
+{
+    return m_Normal;
+}
+Vector3 ControllerColliderHit::get_moveDirection() const
+{
+    return m_MoveDirection;
+}
+float ControllerColliderHit::get_moveLength() const
+{
+    return m_MoveLength;
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ContactPoint

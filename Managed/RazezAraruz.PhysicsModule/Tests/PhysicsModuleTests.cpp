@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/ControllerCallbacks.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Modules/Physics/Public/Rigidbody.h"
@@ -259,6 +261,56 @@ TEST_F(PhysicsScriptTest, RecordsWithoutPointsOrCollidersStayReadable)
     const ContactPoint nameless = ToManaged(record)->GetContact(0);
     EXPECT_EQ(nameless.m_OtherColliderInstanceID, 0);
     EXPECT_EQ(nameless.get_otherCollider(), nullptr);
+}
+
+// A character controller's hit record reaches scripts whole: the controller, the collider hit (its
+// body, game object and transform through it), the point, normal and move as the native side
+// recorded them; a record without a collider answers null for everything read through it.
+TEST_F(PhysicsScriptTest, AControllerHitRecordReachesScriptsWhole)
+{
+    GameObject* wall = NewBox("Wall", Vector3f(3, 0, 0), Vector3f(1, 4, 4), true);
+    auto* wallBox = Get<BoxCollider>(*wall);
+    auto* wallBody = Get<Rigidbody>(*wall);
+    GameObject* mover = NewBox("Mover", Vector3f(0, 0, 0), Vector3f(1, 2, 1), false);
+    auto* moverBox = Get<BoxCollider>(*mover);
+    ASSERT_TRUE(wallBox != nullptr && wallBody != nullptr && moverBox != nullptr);
+
+    ::ControllerColliderHit record;
+    record.collider = wallBox;
+    record.point = Vector3f(2.5f, 0.25f, -0.5f);
+    record.normal = Vector3f(-1.0f, 0.0f, 0.0f);
+    record.moveDirection = Vector3f(0.6f, 0.0f, 0.8f);
+    record.moveLength = 1.75f;
+    auto* hit = static_cast<RazezAraruz::ControllerColliderHit*>(ControllerColliderHitToManaged(record, moverBox));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->get_controller(), Wrapper(moverBox));
+    EXPECT_EQ(hit->get_collider(), Wrapper(wallBox));
+    EXPECT_EQ(hit->get_rigidbody(), Wrapper(wallBody));
+    EXPECT_EQ(hit->get_gameObject(), Wrapper(wall));
+    EXPECT_EQ(static_cast<ScriptingObjectPtr>(hit->get_transform()), Wrapper(GameObjectGetTransform(*wall)));
+    const RazezAraruz::Vector3 point = hit->get_point();
+    const RazezAraruz::Vector3 normal = hit->get_normal();
+    const RazezAraruz::Vector3 direction = hit->get_moveDirection();
+    EXPECT_EQ((std::vector<float>{point.x, point.y, point.z}), (std::vector<float>{2.5f, 0.25f, -0.5f}));
+    EXPECT_EQ((std::vector<float>{normal.x, normal.y, normal.z}), (std::vector<float>{-1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ((std::vector<float>{direction.x, direction.y, direction.z}), (std::vector<float>{0.6f, 0.0f, 0.8f}));
+    EXPECT_EQ(hit->get_moveLength(), 1.75f);
+
+    // A body-less collider has no rigidbody; no collider at all, nothing read through it.
+    record.collider = moverBox;
+    auto* self = static_cast<RazezAraruz::ControllerColliderHit*>(ControllerColliderHitToManaged(record, moverBox));
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->get_rigidbody(), nullptr);
+    EXPECT_EQ(self->get_gameObject(), Wrapper(mover));
+    record.collider = nullptr;
+    auto* none = static_cast<RazezAraruz::ControllerColliderHit*>(ControllerColliderHitToManaged(record, nullptr));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->get_controller(), nullptr);
+    EXPECT_EQ(none->get_collider(), nullptr);
+    EXPECT_EQ(none->get_rigidbody(), nullptr);
+    EXPECT_EQ(none->get_gameObject(), nullptr);
+    EXPECT_EQ(none->get_transform(), nullptr);
+    EXPECT_EQ(none->get_moveLength(), 1.75f);
 }
 
 TEST_F(PhysicsScriptTest, ScriptsOnBothSidesHearAFallingCrateLand)

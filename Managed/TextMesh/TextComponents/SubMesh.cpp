@@ -3,12 +3,16 @@
 
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
@@ -225,10 +229,42 @@ void TMP_SubMesh::PushMaterialToRenderer()
         renderer->set_sharedMaterial(m_SharedMaterial);
 }
 
-void TMP_SubMesh::FitCollider(std::int32_t /*vertexCount*/)
+RazezAraruz::BoxCollider* TMP_SubMesh::get_collider()
 {
-    // The collider arrives with the physics module's box collider; until then `collider` is null
-    // and there is nothing to fit.
+    if (Alive(m_Collider))
+        return m_Collider;
+    RazezAraruz::GameObject* object = get_gameObject();
+    m_Collider = object->GetComponent<RazezAraruz::BoxCollider>();
+    if (!Alive(m_Collider))
+    {
+        m_Collider = object->AddComponent<RazezAraruz::BoxCollider>();
+        object->AddComponent<RazezAraruz::Rigidbody>();
+    }
+    return m_Collider;
+}
+
+void TMP_SubMesh::FitCollider(std::int32_t vertexCount)
+{
+    if (!Alive(m_Collider) || !Alive(m_Mesh))
+        return;
+    scripting::Array* vertices = m_Mesh->get_vertices();
+    const std::size_t count = std::min<std::size_t>(scripting::ArrayLength(vertices),
+                                                    vertexCount > 0 ? std::size_t(vertexCount) : 0);
+    // No vertex to fit would make a box of negative size: the collider keeps its shape.
+    if (count == 0)
+        return;
+    RazezAraruz::Vector2 min{32767.0f, 32767.0f};
+    RazezAraruz::Vector2 max{-32767.0f, -32767.0f};
+    const auto* positions = scripting::ArrayData<RazezAraruz::Vector3>(vertices);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        min.x = std::min(min.x, positions[i].x);
+        min.y = std::min(min.y, positions[i].y);
+        max.x = std::max(max.x, positions[i].x);
+        max.y = std::max(max.y, positions[i].y);
+    }
+    m_Collider->set_center(RazezAraruz::Vector3{(min.x + max.x) / 2.0f, (min.y + max.y) / 2.0f, 0.0f});
+    m_Collider->set_size(RazezAraruz::Vector3{max.x - min.x, max.y - min.y, 0.1f});
 }
 
 void TMP_SubMesh::DestroyDelayed()

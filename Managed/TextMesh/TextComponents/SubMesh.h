@@ -10,8 +10,10 @@
 // The shared helpers below serve the UI sub-mesh as well (SubMeshUI.h): the name of a sub-mesh
 // object, the swap of a held fallback material and the test for a new private copy.
 //
-// The box collider waits for the physics module's wrappers: until then `collider` answers null and
-// FitCollider does nothing (nothing in the package calls either).
+// `collider` is the object's box collider, added on first use together with a rigid body (which is
+// not kept); FitCollider sizes it to the x and y extent of the first vertices of the sub-mesh's mesh
+// and a depth of 0.1. Without a collider, a mesh or a vertex to fit, FitCollider changes nothing
+// (nothing in the package calls either).
 //
 // Threads: main thread only.
 
@@ -24,6 +26,11 @@
 #include "Managed/TextMesh/Assets/MaterialReferences.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+struct BoxCollider;
+}
 
 namespace TextMesh
 {
@@ -115,11 +122,8 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
     {
         m_Mesh = value;
     }
-    // Null until the physics module's box collider exists.
-    RazezAraruz::Component* get_collider()
-    {
-        return nullptr;
-    }
+    // The kept box collider, else the object's, else a new one (with a new rigid body).
+    RazezAraruz::BoxCollider* get_collider();
 
     Material* EnsureMaterialInstance(Material* material);
     Material* ReadRendererMaterial();
@@ -127,7 +131,8 @@ struct TMP_SubMesh : RazezAraruz::MonoBehaviour
     float ComputeOwnPadding();
     void MarkOwnerDirty();
     void PushMaterialToRenderer();
-    // Fits the box collider to the first `vertexCount` positions; without a collider, nothing.
+    // Fits the box collider to the first `vertexCount` positions of the mesh; without a collider,
+    // nothing.
     void FitCollider(std::int32_t vertexCount);
 
 private:

@@ -7,6 +7,7 @@
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
+#include "Modules/Physics/Public/ControllerCallbacks.h"
 #include "Modules/Physics/Public/MeshCollider.h"
 #include "Modules/Physics/Public/MeshCooking.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
@@ -53,12 +54,12 @@ int32_t InstanceIDOf(const Collider* collider)
 
 // Writes the value into the named field; false (logged) when the class has no such field.
 bool WriteField(ScriptingObjectPtr managed, ScriptingClassPtr klass, const char* name, const void* value,
-                size_t size)
+                size_t size, const char* record = "Collision")
 {
     ScriptingFieldPtr field = FindManagedField(klass, name);
     if (field == nullptr)
     {
-        ErrorStringMsg("The managed Collision has no field %s", name);
+        ErrorStringMsg("The managed %s has no field %s", record, name);
         return false;
     }
     std::memcpy(reinterpret_cast<unsigned char*>(managed) + ManagedFieldOffset(field), value, size);
@@ -69,6 +70,12 @@ template <class T>
 bool WriteField(ScriptingObjectPtr managed, ScriptingClassPtr klass, const char* name, T value)
 {
     return WriteField(managed, klass, name, &value, sizeof(value));
+}
+
+template <class T>
+bool WriteHitField(ScriptingObjectPtr managed, ScriptingClassPtr klass, const char* name, T value)
+{
+    return WriteField(managed, klass, name, &value, sizeof(value), "ControllerColliderHit");
 }
 
 // The record's points as the receiving side sees them, in a new ContactPoint[].
@@ -125,6 +132,27 @@ ScriptingObjectPtr CollisionToManaged(const ContactReportRecord& record)
                          WriteField(collision, classes.collision, "m_Collider", WrapperOf(otherCollider)) &&
                          WriteField(collision, classes.collision, "m_Contacts", contacts);
     return written ? collision : nullptr;
+}
+
+ScriptingObjectPtr ControllerColliderHitToManaged(const ControllerColliderHit& record, Object* controller)
+{
+    const PhysicsScriptingClasses& classes = GetPhysicsScriptingClasses();
+    if (classes.controllerColliderHit == nullptr)
+    {
+        ErrorStringMsg("A controller hit cannot reach scripts: RazezAraruz.PhysicsModule.dll is not loaded");
+        return nullptr;
+    }
+    ScriptingObjectPtr hit = ObjectNewApiStub(classes.controllerColliderHit);
+    if (hit == nullptr)
+        return nullptr;
+    ScriptingClassPtr klass = classes.controllerColliderHit;
+    const bool written = WriteHitField(hit, klass, "m_Controller", WrapperOf(controller)) &&
+                         WriteHitField(hit, klass, "m_Collider", WrapperOf(record.collider)) &&
+                         WriteHitField(hit, klass, "m_Point", record.point) &&
+                         WriteHitField(hit, klass, "m_Normal", record.normal) &&
+                         WriteHitField(hit, klass, "m_MoveDirection", record.moveDirection) &&
+                         WriteHitField(hit, klass, "m_MoveLength", record.moveLength);
+    return written ? hit : nullptr;
 }
 
 namespace

@@ -13,17 +13,25 @@
 // missing collider is instance ID 0. Null, with an error logged, when the module's classes are not
 // loaded or do not have the layout the record is written in.
 //
+// ControllerColliderHitToManaged(record, controller): a new "RazezAraruz.ControllerColliderHit" of a
+// character controller's hit record (ControllerCallbacks.h), its fields the controller's and the hit
+// collider's wrappers (null for none), the point, normal, move direction and move length as recorded.
+// Null, with an error logged, when the module's classes are not loaded or lack a field.
+//
 // Threads: main thread (message dispatch).
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 struct ContactReportRecord;
+struct ControllerColliderHit;
+class Object;
 
 // The bytes of one managed ContactPoint.
 inline constexpr int32_t kManagedContactPointSize = 36;
 
 ScriptingObjectPtr CollisionToManaged(const ContactReportRecord& record);
+ScriptingObjectPtr ControllerColliderHitToManaged(const ControllerColliderHit& record, Object* controller);
 
 // The module's IPhysics: no state of its own; each operation forwards to the manager, a collider, a
 // body, the manager's PhysicsQuery or the cooking code. One is made (under the Physics label) when the

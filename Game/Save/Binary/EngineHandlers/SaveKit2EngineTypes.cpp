@@ -22,6 +22,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/RazezAraruz.ImageConversionModule/ImageConversionModule.h"
+#include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -628,6 +630,282 @@ private:
     }
 };
 
+// The 3D colliders' settings as property-count records: a count byte, then the fields in index order
+// (value vectors, direct floats, ints and bools; the mesh collider's mesh as a mesh record). A fill
+// applies as many fields as the count names and stops at the first index it does not know, leaving
+// the bytes after it unread. A read makes a new game object named kSaveKit2LoadedObjectName with a new
+// collider of the served class and fills it. A value of the served class or a subclass is served.
+template <typename T>
+class ColliderRecordType : public SaveKit2TypeOf<T*>
+{
+public:
+    ColliderRecordType(const char* text, std::uint8_t key) : SaveKit2TypeOf<T*>(typeid(T*), text, key) {}
+
+    void WriteValue(T* const& value, SaveKit2Writer& writer) const override
+    {
+        T& collider = LiveOfClass<T>(value, this->TypeText().c_str());
+        writer.Binary().WriteByte(FieldCount());
+        WriteFields(collider, writer);
+    }
+    T* ReadValue(SaveKit2Reader& reader) const override
+    {
+        T* collider = NewLoadedGameObject()->template AddComponent<T>();
+        if (collider == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "A loaded game object refused a " + this->TypeText() + ".");
+        ApplyRecord(reader, *collider);
+        return collider;
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        const char* what = this->TypeText().c_str();
+        ApplyRecord(reader, LiveOfClass<T>(TargetObject<T>(target, what), what));
+    }
+
+protected:
+    virtual std::uint8_t FieldCount() const = 0;
+    virtual void WriteFields(T& collider, SaveKit2Writer& writer) const = 0;
+    // False for an index the record does not know: the fill ends there.
+    virtual bool ApplyField(std::uint8_t index, SaveKit2Reader& reader, T& collider) const = 0;
+
+private:
+    void ApplyRecord(SaveKit2Reader& reader, T& collider) const
+    {
+        const std::uint8_t count = reader.Binary().ReadByte();
+        for (std::uint8_t index = 0; index < count; ++index)
+            if (!ApplyField(index, reader, collider))
+                return;
+    }
+};
+
+// Centre (value Vector3), size (value Vector3), is trigger (direct bool): 26 bytes with the count.
+class BoxColliderType final : public ColliderRecordType<BoxCollider>
+{
+public:
+    BoxColliderType() : ColliderRecordType<BoxCollider>("RazezAraruz.BoxCollider", 22) {}
+
+protected:
+    std::uint8_t FieldCount() const override { return 3; }
+    void WriteFields(BoxCollider& collider, SaveKit2Writer& writer) const override
+    {
+        writer.WriteValue(collider.get_center());
+        writer.WriteValue(collider.get_size());
+        writer.Binary().WriteBool(collider.get_isTrigger());
+    }
+    bool ApplyField(std::uint8_t index, SaveKit2Reader& reader, BoxCollider& collider) const override
+    {
+        switch (index)
+        {
+            case 0:
+                collider.set_center(reader.ReadValue<Vector3>());
+                return true;
+            case 1:
+                collider.set_size(reader.ReadValue<Vector3>());
+                return true;
+            case 2:
+                collider.set_isTrigger(reader.Binary().ReadBool());
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+// Centre (value Vector3), radius and height (direct floats), direction (direct int, the axis index),
+// is trigger (direct bool): 26 bytes with the count.
+class CapsuleColliderType final : public ColliderRecordType<CapsuleCollider>
+{
+public:
+    CapsuleColliderType() : ColliderRecordType<CapsuleCollider>("RazezAraruz.CapsuleCollider", 23) {}
+
+protected:
+    std::uint8_t FieldCount() const override { return 5; }
+    void WriteFields(CapsuleCollider& collider, SaveKit2Writer& writer) const override
+    {
+        writer.WriteValue(collider.get_center());
+        writer.Binary().WriteFloat(collider.get_radius());
+        writer.Binary().WriteFloat(collider.get_height());
+        writer.Binary().WriteInt32(collider.get_direction());
+        writer.Binary().WriteBool(collider.get_isTrigger());
+    }
+    bool ApplyField(std::uint8_t index, SaveKit2Reader& reader, CapsuleCollider& collider) const override
+    {
+        switch (index)
+        {
+            case 0:
+                collider.set_center(reader.ReadValue<Vector3>());
+                return true;
+            case 1:
+                collider.set_radius(reader.Binary().ReadFloat());
+                return true;
+            case 2:
+                collider.set_height(reader.Binary().ReadFloat());
+                return true;
+            case 3:
+                collider.set_direction(reader.Binary().ReadInt32());
+                return true;
+            case 4:
+                collider.set_isTrigger(reader.Binary().ReadBool());
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+// Centre (value Vector3), radius (direct float), is trigger (direct bool): 18 bytes with the count.
+class SphereColliderType final : public ColliderRecordType<SphereCollider>
+{
+public:
+    SphereColliderType() : ColliderRecordType<SphereCollider>("RazezAraruz.SphereCollider", 21) {}
+
+protected:
+    std::uint8_t FieldCount() const override { return 3; }
+    void WriteFields(SphereCollider& collider, SaveKit2Writer& writer) const override
+    {
+        writer.WriteValue(collider.get_center());
+        writer.Binary().WriteFloat(collider.get_radius());
+        writer.Binary().WriteBool(collider.get_isTrigger());
+    }
+    bool ApplyField(std::uint8_t index, SaveKit2Reader& reader, SphereCollider& collider) const override
+    {
+        switch (index)
+        {
+            case 0:
+                collider.set_center(reader.ReadValue<Vector3>());
+                return true;
+            case 1:
+                collider.set_radius(reader.Binary().ReadFloat());
+                return true;
+            case 2:
+                collider.set_isTrigger(reader.Binary().ReadBool());
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+// The mesh (a mesh record, always without tangents), convex (direct bool), a reserved bool (written
+// false, read and dropped) and is trigger. Writing one turns the writer's tangents option off, for
+// this record and every later mesh the writer stores. A collider without a mesh cannot be stored (the
+// mesh record's null-reference failure). A fill of field 0 clears the collider's mesh, then sets the
+// mesh the record makes.
+class MeshColliderType final : public ColliderRecordType<MeshCollider>
+{
+public:
+    MeshColliderType() : ColliderRecordType<MeshCollider>("RazezAraruz.MeshCollider", 24) {}
+
+    // The tangents' place among the writer's mesh options.
+    static constexpr std::size_t kTangentsOption = 3;
+
+protected:
+    std::uint8_t FieldCount() const override { return 4; }
+    void WriteFields(MeshCollider& collider, SaveKit2Writer& writer) const override
+    {
+        writer.Settings().meshOptions[kTangentsOption] = false;
+        writer.WriteValue(collider.get_sharedMesh());
+        writer.Binary().WriteBool(collider.get_convex());
+        writer.Binary().WriteBool(false);
+        writer.Binary().WriteBool(collider.get_isTrigger());
+    }
+    bool ApplyField(std::uint8_t index, SaveKit2Reader& reader, MeshCollider& collider) const override
+    {
+        switch (index)
+        {
+            case 0:
+                collider.set_sharedMesh(nullptr);
+                collider.set_sharedMesh(reader.ReadValue<Mesh*>());
+                return true;
+            case 1:
+                collider.set_convex(reader.Binary().ReadBool());
+                return true;
+            case 2:
+                (void)reader.Binary().ReadBool();
+                return true;
+            case 3:
+                collider.set_isTrigger(reader.Binary().ReadBool());
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+// A 2D polygon collider: a present byte 1, then is trigger (value bool), the offset (value Vector2),
+// used by effector (value bool), the path count (value int) and each path as a counted array of
+// Vector2 records. A fill of a record whose present byte is 0 changes nothing. A fill keeps the
+// collider's path count: a stored path at an index the collider has is set, one beyond it is
+// dropped with a logged error. Only a collider of exactly the PolygonCollider2D class is served.
+class PolygonCollider2DType final : public SaveKit2TypeOf<PolygonCollider2D*>
+{
+public:
+    PolygonCollider2DType()
+        : SaveKit2TypeOf<PolygonCollider2D*>(typeid(PolygonCollider2D*), "RazezAraruz.PolygonCollider2D", 21)
+    {
+    }
+
+    void WriteValue(PolygonCollider2D* const& value, SaveKit2Writer& writer) const override
+    {
+        PolygonCollider2D& collider = Exact(value);
+        writer.Binary().WriteByte(1);
+        writer.WriteValue(collider.get_isTrigger());
+        writer.WriteValue(collider.get_offset());
+        writer.WriteValue(collider.get_usedByEffector());
+        const std::int32_t paths = collider.get_pathCount();
+        writer.WriteValue(paths);
+        for (std::int32_t i = 0; i < paths; ++i)
+            writer.WriteCollectionPlain(KeysOf<Vector2>(collider.GetPath(i)), SaveKit2Type::TypeFor<Vector2>(),
+                                        nullptr);
+    }
+    PolygonCollider2D* ReadValue(SaveKit2Reader& reader) const override
+    {
+        auto* collider = NewLoadedGameObject()->AddComponent<PolygonCollider2D>();
+        if (collider == nullptr)
+            SaveKit2Raise(SaveKit2ErrorKind::kIO, "A loaded game object refused a 2D polygon collider.");
+        FillCollider(reader, *collider);
+        return collider;
+    }
+    void Fill(SaveKit2Reader& reader, std::any& target) const override
+    {
+        FillCollider(reader, Exact(TargetObject<PolygonCollider2D>(target, "RazezAraruz.PolygonCollider2D")));
+    }
+
+private:
+    static PolygonCollider2D& Exact(scripting::Object* object)
+    {
+        if (object == nullptr || !RazezAraruz::Object::IsAlive(static_cast<RazezAraruz::Object*>(object)))
+            SaveKit2Raise(SaveKit2ErrorKind::kNullReference,
+                          "A missing 2D polygon collider cannot be stored or filled.");
+        if (scripting::ObjectGetClass(object) != PolygonCollider2D::ManagedClass())
+            SaveKit2Raise(SaveKit2ErrorKind::kInvalidCast,
+                          "Only a RazezAraruz.PolygonCollider2D itself is stored as a 2D polygon collider.");
+        return *static_cast<PolygonCollider2D*>(object);
+    }
+
+    static void FillCollider(SaveKit2Reader& reader, PolygonCollider2D& collider)
+    {
+        if (reader.Binary().ReadByte() == 0)
+            return;
+        collider.set_isTrigger(reader.ReadValue<bool>());
+        collider.set_offset(reader.ReadValue<Vector2>());
+        collider.set_usedByEffector(reader.ReadValue<bool>());
+        // The path count (a value int is its four bytes); every stored path is at least its 4-byte count.
+        const std::int32_t paths = reader.ReadCount(4);
+        for (std::int32_t i = 0; i < paths; ++i)
+        {
+            scripting::Array* points = ManagedKeys(
+                reader.ReadCollectionPlain<std::vector<Vector2>>(SaveKit2Type::TypeFor<Vector2>(), nullptr));
+            const std::int32_t have = collider.get_pathCount();
+            if (i < have)
+                collider.SetPath(i, points);
+            else
+                SaveKit2LogError("a stored path of index " + std::to_string(i) +
+                                 " is dropped: the 2D polygon collider has " + std::to_string(have) +
+                                 (have == 1 ? " path" : " paths"));
+        }
+    }
+};
+
 // A texture by value, as a property-count record: the count 6 (five fields follow), the texture's
 // PNG bytes (a direct length and the raw bytes, from ImageConversion.EncodeToPNG), then the filter
 // mode, anisotropic level and wrap mode (direct ints) and the mip-map bias (a direct float). A fill
@@ -972,15 +1250,6 @@ private:
     }
 };
 
-// Engine assets and components whose records are not built yet: the base's logged behaviour.
-class UnsupportedType final : public SaveKit2Type
-{
-public:
-    UnsupportedType(std::type_index type, const char* text, std::uint8_t key) : SaveKit2Type(type, text, key)
-    {
-    }
-};
-
 class AutoSaveManagerType final : public SaveKit2Type
 {
 public:
@@ -1013,12 +1282,6 @@ private:
     }
 };
 
-template <typename T>
-void RegisterUnsupported(const char* text, std::uint8_t key)
-{
-    SaveKit2Type::Register(std::make_unique<UnsupportedType>(typeid(T*), text, key));
-}
-
 void RegisterAll()
 {
     using Core = SaveKit2CoreType;
@@ -1043,12 +1306,12 @@ void RegisterAll()
     SaveKit2Type::Register(std::make_unique<FloatsType<Vector2, 2>>("RazezAraruz.Vector2", 10));
     SaveKit2Type::Register(std::make_unique<FloatsType<Vector3, 3>>("RazezAraruz.Vector3", 11));
     SaveKit2Type::Register(std::make_unique<FloatsType<Vector4, 4>>("RazezAraruz.Vector4", 12));
-    RegisterUnsupported<BoxCollider>("RazezAraruz.BoxCollider", 22);
-    RegisterUnsupported<CapsuleCollider>("RazezAraruz.CapsuleCollider", 23);
-    RegisterUnsupported<MeshCollider>("RazezAraruz.MeshCollider", 24);
-    RegisterUnsupported<PolygonCollider2D>("RazezAraruz.PolygonCollider2D", 21);
+    SaveKit2Type::Register(std::make_unique<BoxColliderType>());
+    SaveKit2Type::Register(std::make_unique<CapsuleColliderType>());
+    SaveKit2Type::Register(std::make_unique<MeshColliderType>());
+    SaveKit2Type::Register(std::make_unique<PolygonCollider2DType>());
     SaveKit2Type::Register(std::make_unique<SkinnedMeshRendererType>());
-    RegisterUnsupported<SphereCollider>("RazezAraruz.SphereCollider", 21);
+    SaveKit2Type::Register(std::make_unique<SphereColliderType>());
     SaveKit2Type::Register(std::make_unique<TransformType>());
     for (Core type : {Core::kBool, Core::kByte, Core::kChar, Core::kDecimal, Core::kDouble, Core::kFloat,
                       Core::kInt, Core::kLong, Core::kObject, Core::kSbyte, Core::kShort, Core::kString,

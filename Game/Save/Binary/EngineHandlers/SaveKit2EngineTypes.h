@@ -29,8 +29,11 @@
 // through ImageConversion.LoadImage; a sprite's is its texture's record, rectangle, pivot, pixels per
 // unit and name; a material's is its shader's name and three sections: the main colour, the textures
 // of a fixed property table (each its texture's record and scale and offset) and a fixed table of
-// colours and floats. The colliders are served by handlers that keep the base's behaviour: a write
-// or read logs that the type is not supported yet, and writes or reads nothing. The auto-save
+// colours and floats. The box, capsule, sphere and mesh colliders' records are property-count records
+// of their settings (centre, size or radius, height and axis, the mesh record, convex, is trigger);
+// writing a mesh collider turns the writer's tangents option off. The 2D polygon collider's is a
+// present byte, its trigger, offset and effector switches, then its paths; a fill keeps the
+// collider's path count and drops (logging) a stored path beyond it. The auto-save
 // manager's handler writes the scene's records (SaveKit2AutoSave.h) and reads them into an existing
 // manager; a read without one skips the entry. Engine objects travel as pointers (`RazezAraruz::Transform*`, ...). Main thread only.
 

@@ -7,16 +7,27 @@
 #include "Game/Save/Binary/SaveKit2Errors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
+using RazezAraruz::BoxCollider;
+using RazezAraruz::CapsuleCollider;
+using RazezAraruz::GameObject;
+using RazezAraruz::Mesh;
+using RazezAraruz::MeshCollider;
+using RazezAraruz::MeshFilter;
 using RazezAraruz::Quaternion;
+using RazezAraruz::SphereCollider;
 using RazezAraruz::Transform;
 using RazezAraruz::Vector3;
 
@@ -46,6 +57,14 @@ scripting::CoroutineBody PeriodicBody(SaveKit2ObjectSaver* self)
         if (RazezAraruz::Object::IsAlive(self))
             self->SaveAll();
     }
+}
+// The filter's own mesh, or null when there is no filter or it holds none (asking never makes one).
+Mesh* FilterMesh(MeshFilter* filter)
+{
+    if (filter == nullptr || !RazezAraruz::Object::IsAlive(filter))
+        return nullptr;
+    auto* mesh = static_cast<Mesh*>(scripting::ObjectIsInstance(filter->get_sharedMesh(), Mesh::ManagedClass()));
+    return mesh != nullptr && RazezAraruz::Object::IsAlive(mesh) ? mesh : nullptr;
 }
 } // namespace
 
@@ -164,40 +183,118 @@ void SaveKit2ObjectSaver::SaveItem(SaveKit2ObjectSaverItem item)
         case SaveKit2ObjectSaverItem::kScale:
             SaveKit2::Save(transform->get_localScale(), key, settings);
             return;
-        default:
-            SaveKit2LogError(std::string("the object saver's item ") + SaveKit2ObjectSaverSuffix(item) +
-                             " is not stored: meshes and colliders have no binary handler in this player");
+        case SaveKit2ObjectSaverItem::kMesh:
+            if (Mesh* mesh = FilterMesh(get_gameObject()->GetComponent<MeshFilter>()))
+                SaveKit2::Save(mesh, key, settings);
+            return;
+        case SaveKit2ObjectSaverItem::kSphereCollider:
+            SaveCollider<SphereCollider>(key, settings);
+            return;
+        case SaveKit2ObjectSaverItem::kBoxCollider:
+            SaveCollider<BoxCollider>(key, settings);
+            return;
+        case SaveKit2ObjectSaverItem::kCapsuleCollider:
+            SaveCollider<CapsuleCollider>(key, settings);
+            return;
+        case SaveKit2ObjectSaverItem::kMeshCollider:
+            SaveCollider<MeshCollider>(key, settings);
             return;
     }
 }
 
 void SaveKit2ObjectSaver::LoadItem(SaveKit2ObjectSaverItem item)
 {
-    if (item >= SaveKit2ObjectSaverItem::kMesh)
-    {
-        SaveKit2LogError(std::string("the object saver's item ") + SaveKit2ObjectSaverSuffix(item) +
-                         " is not loaded: meshes and colliders have no binary handler in this player");
-        return;
-    }
     const std::string key = KeyOf(item);
     const SaveKit2Settings settings = Settings();
     if (!SaveKit2::Exists(key, settings))
         return;
     Transform* transform = get_transform();
-    if (item == SaveKit2ObjectSaverItem::kRotation)
+    switch (item)
     {
-        Quaternion rotation{};
-        if (SaveKit2::Load(key, rotation, settings))
-            transform->set_rotation(rotation);
+        case SaveKit2ObjectSaverItem::kPosition:
+        case SaveKit2ObjectSaverItem::kScale:
+        {
+            Vector3 value{};
+            if (!SaveKit2::Load(key, value, settings))
+                return;
+            if (item == SaveKit2ObjectSaverItem::kPosition)
+                transform->set_position(value);
+            else
+                transform->set_localScale(value);
+            return;
+        }
+        case SaveKit2ObjectSaverItem::kRotation:
+        {
+            Quaternion rotation{};
+            if (SaveKit2::Load(key, rotation, settings))
+                transform->set_rotation(rotation);
+            return;
+        }
+        case SaveKit2ObjectSaverItem::kMesh:
+            LoadMesh(key, settings);
+            return;
+        case SaveKit2ObjectSaverItem::kSphereCollider:
+            LoadCollider<SphereCollider>(key, settings);
+            return;
+        case SaveKit2ObjectSaverItem::kBoxCollider:
+            LoadCollider<BoxCollider>(key, settings);
+            return;
+        case SaveKit2ObjectSaverItem::kCapsuleCollider:
+            LoadCollider<CapsuleCollider>(key, settings);
+            return;
+        case SaveKit2ObjectSaverItem::kMeshCollider:
+            LoadCollider<MeshCollider>(key, settings);
+            return;
+    }
+}
+
+void SaveKit2ObjectSaver::LoadMesh(const std::string& key, const SaveKit2Settings& settings)
+{
+    GameObject* object = get_gameObject();
+    MeshFilter* filter = object->GetComponent<MeshFilter>();
+    if (filter == nullptr)
+        filter = object->AddComponent<MeshFilter>();
+    if (filter == nullptr || !RazezAraruz::Object::IsAlive(filter))
+        scripting::Raise(scripting::ExceptionNew(scripting::NullReferenceException::ManagedClass(), nullptr));
+    // The mesh the filter held goes: the one the last load gave it, else the filter's own instance
+    // (made from a shared mesh when it has none), so a shared asset is never destroyed.
+    if (Mesh* held = FilterMesh(filter))
+    {
+        Mesh* previous = held->GetInstanceID() == m_LoadedMeshId
+                             ? held
+                             : static_cast<Mesh*>(scripting::ObjectIsInstance(filter->get_mesh(), Mesh::ManagedClass()));
+        if (previous != nullptr && RazezAraruz::Object::IsAlive(previous))
+            RazezAraruz::Object::Destroy(previous);
+    }
+    Mesh* mesh = nullptr;
+    if (SaveKit2::Load(key, mesh, settings))
+    {
+        filter->set_mesh(mesh);
+        m_LoadedMeshId = RazezAraruz::Object::IsAlive(mesh) ? mesh->GetInstanceID() : 0;
+    }
+}
+
+template <typename T>
+void SaveKit2ObjectSaver::SaveCollider(const std::string& key, const SaveKit2Settings& settings)
+{
+    if (T* collider = get_gameObject()->GetComponent<T>())
+        SaveKit2::Save(collider, key, settings);
+}
+
+template <typename T>
+void SaveKit2ObjectSaver::LoadCollider(const std::string& key, const SaveKit2Settings& settings)
+{
+    GameObject* object = get_gameObject();
+    T* collider = object->GetComponent<T>();
+    if (collider == nullptr)
+        collider = object->AddComponent<T>();
+    if (collider == nullptr)
+    {
+        SaveKit2LogError(std::string("the object saver's item ") + key + " is not loaded: the game object "
+                         "refused a " + scripting::ClassGetName(T::ManagedClass()) + " component");
         return;
     }
-    Vector3 value{};
-    if (!SaveKit2::Load(key, value, settings))
-        return;
-    if (item == SaveKit2ObjectSaverItem::kPosition)
-        transform->set_position(value);
-    else
-        transform->set_localScale(value);
+    SaveKit2::LoadInto(key, collider, settings);
 }
 
 void SaveKit2ObjectSaver::Awake()

@@ -15,9 +15,11 @@
 //
 // Items are saved and loaded in a fixed order (position, rotation, scale, mesh, sphere, box,
 // capsule and mesh colliders), each only when its switch is set; a load reads an item only when its
-// tag is stored. The mesh and collider items wait for the binary kit's mesh and collider handlers:
-// their switches exist, and a save or load with one of them set logs that the item is not stored
-// and goes on with the next. Failures of the kit are logged (the kit's own logging) and the pass goes on.
+// tag is stored. The mesh item saves the mesh filter's mesh (nothing without a filter or a mesh) and
+// loads into the filter (added when missing), destroying the mesh it held: the mesh the saver's last
+// load gave it, else the filter's own instance of its mesh, never a shared asset; a collider item saves the
+// game object's collider of that class (nothing without one) and loads into it (added when missing).
+// Failures of the kit are logged (the kit's own logging) and the pass goes on.
 //
 // Main thread only.
 
@@ -76,4 +78,9 @@ struct SaveKit2ObjectSaver : RazezAraruz::MonoBehaviour
 private:
     void SaveItem(SaveKit2ObjectSaverItem item);
     void LoadItem(SaveKit2ObjectSaverItem item);
+    void LoadMesh(const std::string& key, const SaveKit2Settings& settings);
+    template <typename T>
+    void SaveCollider(const std::string& key, const SaveKit2Settings& settings);
+    template <typename T>
+    void LoadCollider(const std::string& key, const SaveKit2Settings& settings);
 };

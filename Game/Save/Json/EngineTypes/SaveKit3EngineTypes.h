@@ -87,6 +87,16 @@
 // sub-emitters module stores the properties, systems (by reference) and types of its sub-emitters
 // and a read replaces sub-emitter k by stored entry k; arrays of unequal length are a format error.
 //
+// The physics components are stored like the renderers, in their game object's record and read
+// into its component of the class: the box, capsule and sphere colliders their shape, enabled and
+// trigger flags, contact offset and material (by reference); the mesh collider its mesh, convex and
+// inflate flags, skin width, the same flags and offset and its material (with its content); the 2D
+// box collider its size, density (only when its body computes its mass itself), trigger and
+// effector flags, offset, shared material (by reference) and enabled flag; the 2D polygon collider
+// its points, path count and paths, then the 2D box collider's members but the size, its shared
+// material with its content (SaveKit3PhysicsSerializers.cpp). The physics materials are engine
+// objects storing their friction, bounciness and combine modes; a read as a new object makes one.
+//
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
 
@@ -147,6 +157,14 @@ struct ParticleSystemTextureSheetAnimationModule;
 struct ParticleSystemTrailModule;
 struct ParticleSystemTriggerModule;
 struct ParticleSystemVelocityOverLifetimeModule;
+struct BoxCollider;
+struct CapsuleCollider;
+struct SphereCollider;
+struct MeshCollider;
+struct BoxCollider2D;
+struct PolygonCollider2D;
+struct PhysicMaterial;
+struct PhysicsMaterial2D;
 namespace EventSystems
 {
 struct EventSystem;
@@ -229,6 +247,14 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemTrailModule)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemTriggerModule)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemVelocityOverLifetimeModule)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystem*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::BoxCollider*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::CapsuleCollider*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::SphereCollider*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshCollider*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::BoxCollider2D*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::PolygonCollider2D*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::PhysicMaterial*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::PhysicsMaterial2D*)
 
 #undef SAVEKIT3_ENGINE_SERIALIZER
 
@@ -241,6 +267,9 @@ bool SaveKit3EngineObjectIsAlive(SaveKit3ObjectId id);
 void SaveKit3RegisterEngineTypes();
 // The particle system's part of it (the curve and gradient values, the modules, the system).
 void SaveKit3RegisterParticleTypes();
+
+// The key of path `index` of a stored 2D polygon collider: the prefix, then the index in decimal.
+std::string SaveKit3PathKey(std::int32_t index);
 
 // The key of sub-mesh `index`'s index list in a stored mesh: the prefix, then the index in decimal.
 std::string SaveKit3SubMeshKey(std::int32_t index);

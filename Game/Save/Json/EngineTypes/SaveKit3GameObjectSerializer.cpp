@@ -18,6 +18,8 @@
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
+#include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -195,6 +197,12 @@ const std::vector<ComponentKind>& ComponentKinds()
         KindOf<EventSystems::EventSystem>(),
         KindOf<UI::UIText>(),
         KindOf<ParticleSystem>(),
+        KindOf<BoxCollider>(),
+        KindOf<CapsuleCollider>(),
+        KindOf<SphereCollider>(),
+        KindOf<MeshCollider>(),
+        KindOf<BoxCollider2D>(),
+        KindOf<PolygonCollider2D>(),
     };
     return kinds;
 }

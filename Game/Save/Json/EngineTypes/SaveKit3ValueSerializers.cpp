@@ -17,6 +17,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/UIntPtr.h"
 
@@ -385,6 +387,14 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<EventSystems::EventSystem*>();
     SaveKit3Serializer<UI::UIText*>();
     SaveKit3RegisterParticleTypes();
+    SaveKit3Serializer<BoxCollider*>();
+    SaveKit3Serializer<CapsuleCollider*>();
+    SaveKit3Serializer<SphereCollider*>();
+    SaveKit3Serializer<std::vector<MeshCollider*>>();
+    SaveKit3Serializer<BoxCollider2D*>();
+    SaveKit3Serializer<std::vector<PolygonCollider2D*>>();
+    SaveKit3Serializer<std::vector<PhysicMaterial*>>();
+    SaveKit3Serializer<std::vector<PhysicsMaterial2D*>>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
     SaveKit3InstallEngineReflection();

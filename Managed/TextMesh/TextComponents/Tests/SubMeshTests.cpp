@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Managed/RazezAraruz.UI/Core/Mask.h"
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
@@ -209,10 +210,10 @@ TEST_F(SubMeshTest, AWorldSubMeshIsAChildOnTheOwnersLayerAndSorting)
         EXPECT_EQ(subMesh->m_OwnerText, owner);
         EXPECT_EQ(subMesh->get_isDefaultMaterial(), c.layer != 5);
         EXPECT_EQ(subMesh->get_padding(), tm::TMP_ShaderUtilities::GetMaterialPadding(material, true, false));
-        // The collider waits for the physics module.
-        EXPECT_EQ(subMesh->get_collider(), nullptr);
-        subMesh->FitCollider(0);
-        EXPECT_EQ(subMesh->get_collider(), nullptr);
+        // No collider until one is asked for: fitting makes none.
+        subMesh->FitCollider(4);
+        EXPECT_EQ(subMesh->m_Collider, nullptr);
+        EXPECT_EQ(object->GetComponent<RazezAraruz::BoxCollider>(), nullptr);
     }
 }
 

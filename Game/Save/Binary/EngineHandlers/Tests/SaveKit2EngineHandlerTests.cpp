@@ -244,21 +244,24 @@ TEST_F(SaveKit2Test, ValuesWrittenAsObjectsAreStoredByTheirOwnHandler)
     EXPECT_EQ(std::any_cast<std::int64_t>(olderReader.Read<std::any>("long")), 33);
 }
 
-TEST_F(SaveKit2Test, AssetAndComponentHandlersKeepTheUnsupportedBehaviour)
+// The collider handlers store records now: a missing collider is the kit's null-reference failure,
+// never the "not supported" log of a handler without records.
+TEST_F(SaveKit2Test, AMissingColliderIsANullReferenceFailure)
 {
     LogCapture log;
-    Bytes bytes = WrittenBytes(
-        [](SaveKit2Writer& writer)
-        {
-            writer.Write(static_cast<RazezAraruz::BoxCollider*>(nullptr), "t");
-            writer.Write(std::int32_t{4}, "after");
-        });
-    EXPECT_EQ(log.Count("RazezAraruz.BoxCollider is not supported"), 1u);
-    SaveKit2Reader reader(bytes, MemorySettings());
-    SaveKit2Data data = reader.LoadAll();
-    EXPECT_FALSE(data.Get("t").has_value());
-    EXPECT_EQ(std::any_cast<std::int32_t>(data.Get("after")), 4);
-    EXPECT_EQ(log.Count("is not supported"), 2u);
+    EXPECT_EQ(RaisedKind(
+                  [] {
+                      WrittenBytes([](SaveKit2Writer& writer)
+                                   { writer.Write(static_cast<RazezAraruz::BoxCollider*>(nullptr), "t"); });
+                  }),
+              SaveKit2ErrorKind::kNullReference);
+    EXPECT_EQ(RaisedKind(
+                  [] {
+                      WrittenBytes([](SaveKit2Writer& writer)
+                                   { writer.Write(static_cast<RazezAraruz::PolygonCollider2D*>(nullptr), "t"); });
+                  }),
+              SaveKit2ErrorKind::kNullReference);
+    EXPECT_EQ(log.Count("is not supported"), 0u);
 }
 
 TEST_F(SaveKit2Test, TheAutoSaveManagersEntriesAreSkipped)

@@ -1,12 +1,12 @@
 // The object saver of binary saves: its defaults, the keys of its items, the transform items saved
-// and loaded back, the quit that ends saving, the periodic routine, and the items that wait for
-// their handlers.
+// and loaded back, the quit that ends saving, the periodic routine, and the mesh and collider items.
 
-#include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2EngineObjectTest.h"
+#include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2PhysicsTest.h"
 
 #include "Game/Save/Binary/EngineHandlers/SaveKit2ObjectSaver.h"
 #include "Game/Save/Binary/SaveKit2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Tests/LogCapture.h"
@@ -18,14 +18,14 @@ namespace
 using RazezAraruz::Quaternion;
 using RazezAraruz::Vector3;
 
-class SaveKit2ObjectSaverTest : public SaveKit2EngineObjectTest
+class SaveKit2ObjectSaverTest : public SaveKit2PhysicsTest
 {
 protected:
     void TearDown() override
     {
         if (MonoScript* script = FindMonoScriptByClass(SaveKit2ObjectSaver::ManagedClass()))
             DestroyObjectImmediately(script, true);
-        SaveKit2EngineObjectTest::TearDown();
+        SaveKit2PhysicsTest::TearDown();
     }
     SaveKit2ObjectSaver* NewSaver(const char* name)
     {
@@ -45,6 +45,13 @@ protected:
     static bool Holds(SaveKit2ObjectSaver* saver, SaveKit2ObjectSaverItem item)
     {
         return SaveKit2::Exists(saver->KeyOf(item), saver->Settings());
+    }
+
+    // Every mesh alive, hidden ones too.
+    static std::size_t CountMeshes()
+    {
+        return scripting::ArrayLength(RazezAraruz::Resources::FindObjectsOfTypeAll(
+            RazezAraruz::Object::TypeOf(RazezAraruz::Mesh::ManagedClass())));
     }
 
     ManagedGameObject* m_Object = nullptr;
@@ -168,17 +175,109 @@ TEST_F(SaveKit2ObjectSaverTest, ThePeriodicRoutineSavesEachPeriodAndOnceAfterThe
     EXPECT_FALSE(Stored()) << "then the routine has ended";
 }
 
-TEST_F(SaveKit2ObjectSaverTest, MeshAndColliderItemsAreReportedAsNotStored)
+// The mesh and collider items: saved from the object's filter and colliders, loaded back into them
+// after every setting changed, and loaded into an object that has none (the components are added).
+TEST_F(SaveKit2ObjectSaverTest, TheMeshAndColliderItemsRoundTrip)
+{
+    using namespace RazezAraruz;
+    SaveKit2ObjectSaver* saver = NewSaver("crate");
+    ASSERT_NE(saver, nullptr);
+    saver->saveMesh = saver->saveSphereCollider = saver->saveBoxCollider = saver->saveCapsuleCollider =
+        saver->saveMeshCollider = true;
+    // Only the calls below save and load (no Start load at the frame, no save at the teardown).
+    saver->loadOnStart = saver->saveOnDisable = false;
+    auto* filter = m_Object->AddComponent<MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    RazezAraruz::Mesh* shape = NewTetrahedron();
+    filter->set_sharedMesh(shape);
+    auto* sphere = m_Object->AddComponent<SphereCollider>();
+    auto* box = m_Object->AddComponent<BoxCollider>();
+    auto* capsule = m_Object->AddComponent<CapsuleCollider>();
+    auto* hull = m_Object->AddComponent<MeshCollider>();
+    ASSERT_TRUE(sphere != nullptr && box != nullptr && capsule != nullptr && hull != nullptr);
+    sphere->set_radius(1.75f);
+    sphere->set_center(Vector3{0.0f, 1.0f, 0.0f});
+    box->set_size(Vector3{2.0f, 3.0f, 4.0f});
+    box->set_isTrigger(true);
+    capsule->set_height(5.0f);
+    capsule->set_direction(0);
+    hull->set_sharedMesh(NewTetrahedron());
+    hull->set_convex(true);
+    saver->SaveAll();
+    for (std::int32_t i = 3; i < kSaveKit2ObjectSaverItemCount; ++i)
+        EXPECT_TRUE(Holds(saver, static_cast<SaveKit2ObjectSaverItem>(i))) << i;
+
+    // Everything changed, then loaded back: the stored settings return and the filter's mesh is
+    // replaced (the one it held is destroyed).
+    const std::size_t meshesBefore = CountMeshes() + 1; // the shared mesh made below
+    sphere->set_radius(0.5f);
+    sphere->set_center(Vector3{});
+    box->set_size(Vector3{1.0f, 1.0f, 1.0f});
+    box->set_isTrigger(false);
+    capsule->set_height(2.0f);
+    capsule->set_direction(1);
+    hull->set_convex(false);
+    // A shared mesh (an asset other filters may draw) stays; the filter's own instance of it goes.
+    RazezAraruz::Mesh* shared = NewTetrahedron();
+    filter->set_sharedMesh(shared);
+    saver->LoadAll();
+    RunFrames(1, 0.02);
+    EXPECT_TRUE(RazezAraruz::Object::IsAlive(shared)) << "a shared mesh is never destroyed";
+    auto* loaded = static_cast<RazezAraruz::Mesh*>(filter->get_sharedMesh());
+    ASSERT_NE(loaded, nullptr);
+    Made(loaded);
+    EXPECT_NE(loaded, shared);
+    EXPECT_EQ(scripting::ArrayLength(loaded->get_vertices()), 4u);
+    EXPECT_EQ(CountMeshes(), meshesBefore + 2)
+        << "the filter's and the mesh collider's loaded meshes were added; the filter's instance went";
+    EXPECT_EQ(sphere->get_radius(), 1.75f);
+    EXPECT_EQ(sphere->get_center().y, 1.0f);
+    EXPECT_EQ(box->get_size().z, 4.0f);
+    EXPECT_TRUE(box->get_isTrigger());
+    EXPECT_EQ(capsule->get_height(), 5.0f);
+    EXPECT_EQ(capsule->get_direction(), 0);
+    EXPECT_TRUE(hull->get_convex());
+    ASSERT_NE(hull->get_sharedMesh(), nullptr);
+    Made(hull->get_sharedMesh());
+
+    // A second load replaces the mesh the first one gave the filter, which is destroyed.
+    const std::int32_t firstId = loaded->GetInstanceID();
+    saver->LoadAll();
+    RunFrames(1, 0.02);
+    EXPECT_EQ(RazezAraruz::Object::FindObjectFromInstanceID(firstId), nullptr) << "the saver's own mesh goes";
+    ASSERT_NE(filter->get_sharedMesh(), nullptr);
+    Made(filter->get_sharedMesh());
+    Made(hull->get_sharedMesh());
+
+    // A saver of the same name on a bare object adds the filter and the colliders it loads into.
+    ManagedGameObject* bare = NewObject("crate");
+    auto* twin = AddBehaviour<SaveKit2ObjectSaver>(bare);
+    ASSERT_NE(twin, nullptr);
+    twin->saveMesh = twin->saveBoxCollider = twin->saveCapsuleCollider = true;
+    twin->loadOnStart = twin->saveOnDisable = false;
+    twin->LoadAll();
+    ASSERT_NE(bare->GetComponent<MeshFilter>(), nullptr);
+    EXPECT_NE(bare->GetComponent<MeshFilter>()->get_sharedMesh(), nullptr);
+    Made(bare->GetComponent<MeshFilter>()->get_sharedMesh());
+    ASSERT_NE(bare->GetComponent<BoxCollider>(), nullptr);
+    EXPECT_EQ(bare->GetComponent<BoxCollider>()->get_size().y, 3.0f);
+    ASSERT_NE(bare->GetComponent<CapsuleCollider>(), nullptr);
+    EXPECT_EQ(bare->GetComponent<CapsuleCollider>()->get_height(), 5.0f);
+    EXPECT_EQ(bare->GetComponent<SphereCollider>(), nullptr) << "its switch is off";
+}
+
+// Items whose component is missing save nothing, and the other items go on.
+TEST_F(SaveKit2ObjectSaverTest, AnItemWithoutItsComponentSavesNothing)
 {
     SaveKit2ObjectSaver* saver = NewSaver("crate");
     ASSERT_NE(saver, nullptr);
-    saver->saveMesh = saver->saveBoxCollider = true;
-    saver->savePosition = true;
+    saver->saveMesh = saver->saveBoxCollider = saver->savePosition = true;
+    m_Object->AddComponent<RazezAraruz::MeshFilter>();
     LogCapture capture;
     saver->SaveAll();
-    EXPECT_EQ(capture.Count("is not stored: meshes and colliders have no binary handler"), 2u);
-    EXPECT_TRUE(Holds(saver, SaveKit2ObjectSaverItem::kPosition)) << "the other items go on";
-    saver->LoadAll();
-    EXPECT_EQ(capture.Count("is not loaded: meshes and colliders have no binary handler"), 2u);
+    EXPECT_FALSE(Holds(saver, SaveKit2ObjectSaverItem::kMesh)) << "a filter without a mesh";
+    EXPECT_FALSE(Holds(saver, SaveKit2ObjectSaverItem::kBoxCollider));
+    EXPECT_TRUE(Holds(saver, SaveKit2ObjectSaverItem::kPosition));
+    EXPECT_EQ(capture.Count("not supported"), 0u);
 }
 } // namespace
