@@ -1129,7 +1129,7 @@ engine_area(Export
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
         ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule ManagedDirectorModule
-        ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule
+        ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule InputSystem
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
 
@@ -1536,7 +1536,8 @@ endif()
 # The input backend as an engine module: the input module interface and the loop's input hooks.
 engine_area(InputModule
     DIRS Modules/Input/Private
-    DEPS InputSystem Engine)
+    DEPS InputSystem Engine
+    TEST_DEPS Export ManagedCoreModule EngineTestSupport)
 
 engine_area(NewInputBackend
     DIRS PlatformDependent/iPhonePlayer/NewInput
