@@ -67,6 +67,7 @@
 #   ManagedPhysics2DModule  the managed 2D physics module "RazezAraruz.Physics2DModule.dll" (2D collision records)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
+#   ManagedVideoModule  the managed video module "RazezAraruz.VideoModule.dll" (the video player's events)
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
 #   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
 #                records (edges, shared vertex groups, position keys, faces) and its math
@@ -498,6 +499,15 @@ engine_area(ManagedImageConversionModule
     DIRS Managed/RazezAraruz.ImageConversionModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
+
+# The managed video module "RazezAraruz.VideoModule.dll" (the video player's events, raised by the native
+# video module through the player's entry points, their handler types, and VideoClipPlayable); an
+# OBJECT library like the core module.
+engine_area(ManagedVideoModule
+    DIRS Managed/RazezAraruz.VideoModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Scripting)
 
 # The managed analytics module "RazezAraruz.DurezAnalyticsModule.dll" (RemoteConfigSettings, over the
 # remote-settings release of the bindings); an OBJECT library like the core module.
