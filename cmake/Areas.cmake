@@ -68,6 +68,7 @@
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedVideoModule  the managed video module "RazezAraruz.VideoModule.dll" (the video player's events)
+#   ManagedVRModule  the managed VR module "RazezAraruz.VRModule.dll" (XRSettings)
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
 #   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
 #                records (edges, shared vertex groups, position keys, faces) and its math
@@ -508,6 +509,13 @@ engine_area(ManagedVideoModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
+
+# The managed VR module "RazezAraruz.VRModule.dll" (XRSettings over its internal calls, which are the
+# bindings' floor's); an OBJECT library like the core module.
+engine_area(ManagedVRModule
+    DIRS Managed/RazezAraruz.VRModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
 
 # The managed analytics module "RazezAraruz.DurezAnalyticsModule.dll" (RemoteConfigSettings, over the
 # remote-settings release of the bindings); an OBJECT library like the core module.
@@ -1121,7 +1129,7 @@ engine_area(ManagedDirectorModule
 # registered by name before the runtime starts, between the engine and the managed layer. It stands
 # on every engine area it binds and on the managed modules whose member tables name its natives
 # (Runtime/Export with the engine's own classes, and one folder per module: Animation, Audio,
-# Director, DurezWebRequest, IMGUI, ImageConversion, Particles, TextRendering); nothing of the engine
+# Director, DurezWebRequest, IMGUI, ImageConversion, Particles, TextRendering, XR); nothing of the engine
 # includes it.
 # The component areas it binds come along, so every program with the bindings has those classes.
 engine_area(Export
@@ -1135,11 +1143,12 @@ engine_area(Export
         Runtime/Export/ImageConversion
         Runtime/Export/Particles
         Runtime/Export/TextRendering
+        Runtime/Export/XR
     DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
         ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule ManagedDirectorModule
-        ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule InputSystem
+        ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule InputSystem ManagedVRModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
 
