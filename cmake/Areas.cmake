@@ -68,6 +68,7 @@
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
 #   ManagedVideoModule  the managed video module "RazezAraruz.VideoModule.dll" (the video player's events)
+#   ManagedJSONSerializeModule  the managed JSON module "RazezAraruz.JSONSerializeModule.dll" (JsonUtility)
 #   ManagedVRModule  the managed VR module "RazezAraruz.VRModule.dll" (XRSettings)
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
 #   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
@@ -509,6 +510,13 @@ engine_area(ManagedVideoModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
+
+# The managed JSON module "RazezAraruz.JSONSerializeModule.dll" (JsonUtility's checks over the natives
+# the native JSON module registers); an OBJECT library like the core module.
+engine_area(ManagedJSONSerializeModule
+    DIRS Managed/RazezAraruz.JSONSerializeModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
 
 # The managed VR module "RazezAraruz.VRModule.dll" (XRSettings over its internal calls, which are the
 # bindings' floor's); an OBJECT library like the core module.
@@ -1018,7 +1026,7 @@ engine_area(DurezWebRequest
 # over every class of the type registry.
 engine_area(JSONSerialize
     DIRS Modules/JSONSerialize/Public
-    DEPS Mono ManagedCoreModule
+    DEPS Mono ManagedCoreModule ManagedJSONSerializeModule
     TEST_DEPS ManagedCoreModule EngineTestSupport Export GIRuntime Physics Physics2D ParticleSystem Audio
         Animator DirectorModule DurezWebRequest GfxDeviceGLES GfxDeviceMetal PlatformRuntime Classes
         GameCenter IMGUI)
@@ -1632,7 +1640,7 @@ engine_area(SDL2Input
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
-    Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
+    Console_tests RazezAraruz.ImageConversionModule_tests RazezAraruz.JSONSerializeModule_tests TextComponents_tests RazezAraruz.Analytics_tests
     Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests RazezAraruz.Timeline_tests)
 engine_suite_processes(${_managed_test_programs})
 # The plug-in message queue's tests run managed scripts too.
