@@ -1158,7 +1158,8 @@ engine_area(Export
         ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule ManagedDirectorModule
         ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule InputSystem ManagedVRModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
-        ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
+        ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport
+    TEST_LIBS PkgConfig::PNG PkgConfig::TURBOJPEG)
 
 # The bindings' floor over the 3D physics module (Runtime/Export/Physics): the internal calls of the
 # managed physics module's queries, colliders, bodies and materials.
