@@ -242,8 +242,12 @@ TEST_F(VideoPlayerEvents, EachEntryPointRaisesItsOwnEventInTheOrderAddedWithTheV
         entry.subscribe(player, NewListener(2), true);
         // Every other entry point leaves this player's handlers alone.
         for (const EntryPoint& other : EntryPoints())
+        {
             if (&other != &entry)
+            {
                 EXPECT_EQ(CallEntryPoint(other.name, player, ValueOf(other)), nullptr) << other.name;
+            }
+        }
         EXPECT_TRUE(Calls().empty()) << entry.name;
         EXPECT_EQ(CallEntryPoint(entry.name, player, ValueOf(entry)), nullptr) << entry.name;
         EXPECT_EQ(Calls(), (std::vector<std::string>{std::string("1 ") + entry.recorded,
