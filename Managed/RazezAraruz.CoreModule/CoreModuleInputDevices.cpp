@@ -137,7 +137,8 @@ void NativeInputSystem::NotifyBeforeUpdate(NativeInputUpdateKind kind)
     if (handler != nullptr)
         handler->Invoke(kind);
 }
-void NativeInputSystem::NotifyUpdate(NativeInputUpdateKind kind, std::int32_t eventCount, scripting::IntPtr eventData)
+void NativeInputSystem::NotifyUpdate(NativeInputUpdateKind kind, std::int32_t eventCount,
+                                     scripting::IntPtr eventData)
 {
     NativeUpdateCallback* handler = Statics()->s_UpdateHandler;
     if (handler != nullptr)
@@ -149,7 +150,8 @@ void NativeInputSystem::NotifyDeviceDiscovered(std::int32_t deviceId, scripting:
     if (handler != nullptr)
         handler->Invoke(deviceId, deviceDescriptor);
 }
-void NativeUpdateCallback::Invoke(NativeInputUpdateKind kind, std::int32_t eventCount, scripting::IntPtr eventData)
+void NativeUpdateCallback::Invoke(NativeInputUpdateKind kind, std::int32_t eventCount,
+                                  scripting::IntPtr eventData)
 {
     void* arguments[] = {&kind, &eventCount, &eventData};
     scripting::DelegateInvoke(this, arguments, 3, nullptr);

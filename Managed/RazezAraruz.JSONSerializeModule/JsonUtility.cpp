@@ -79,7 +79,8 @@ auto JsonUtility::ToJson(scripting::Object* obj) -> scripting::String*
 
 SCRIPTING_IMAGE(RazezAraruz::kJSONSerializeModuleFileName)
 
-SCRIPTING_CLASS(RazezAraruz::JsonUtility, "RazezAraruz", "JsonUtility", RazezAraruz::kJSONSerializeModuleFileName)
+SCRIPTING_CLASS(RazezAraruz::JsonUtility, "RazezAraruz", "JsonUtility",
+                RazezAraruz::kJSONSerializeModuleFileName)
 {
     using RazezAraruz::JsonUtility;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -941,9 +941,8 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     if (hasPhysicsComponents && DescriptionHasScripts(description))
         assemblies.push_back({RazezAraruz::kPhysicsModuleFileName, kAssemblyTypeEngine});
     // The wheel collider's class is the vehicles module's.
-    const bool hasWheels =
-        DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
-                                { return &type == WheelCollider::GetClassRuntimeType(); });
+    const bool hasWheels = DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                                   { return &type == WheelCollider::GetClassRuntimeType(); });
     if (hasWheels && DescriptionHasScripts(description))
         assemblies.push_back({RazezAraruz::kVehiclesModuleFileName, kAssemblyTypeEngine});
     // Likewise the 2D module for the 2D colliders and bodies and a 2D collision handler's Collision2D.

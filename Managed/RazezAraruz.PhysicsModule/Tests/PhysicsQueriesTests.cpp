@@ -641,11 +641,11 @@ TEST_F(PhysicsQueriesTest, HitsNameOnlyLiveColliders)
 TEST_F(PhysicsQueriesTest, WheelColliderMembersReachTheWheelAndItsVehicle)
 {
     // The class is the vehicles module's, not the physics module's.
-    EXPECT_EQ(scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kVehiclesModuleFileName), "RazezAraruz",
-                                       "WheelCollider"),
+    EXPECT_EQ(scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kVehiclesModuleFileName),
+                                       "RazezAraruz", "WheelCollider"),
               ra::WheelCollider::ManagedClass());
-    EXPECT_EQ(scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kPhysicsModuleFileName), "RazezAraruz",
-                                       "WheelCollider"),
+    EXPECT_EQ(scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kPhysicsModuleFileName),
+                                       "RazezAraruz", "WheelCollider"),
               nullptr);
     GameObject* car = NewAt("Car", V(0, 2, 0));
     auto* body = Add<Rigidbody>(*car, "Rigidbody");

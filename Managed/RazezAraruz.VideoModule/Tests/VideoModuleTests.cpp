@@ -137,7 +137,8 @@ scripting::Exception* CallEntryPoint(const char* name, VideoPlayer* player, void
         scripting::ImageFind(RazezAraruz::kVideoModuleFileName), "RazezAraruz.Video", "VideoPlayer");
     EXPECT_EQ(klass, VideoPlayer::ManagedClass());
     const int parameters = value != nullptr ? 2 : 1;
-    scripting::MethodRecord* method = scripting::ClassFindMethod(klass, name, parameters, scripting::kFindStaticOnly);
+    scripting::MethodRecord* method =
+        scripting::ClassFindMethod(klass, name, parameters, scripting::kFindStaticOnly);
     EXPECT_NE(method, nullptr) << name;
     void* arguments[] = {player, value};
     scripting::Exception* exception = nullptr;
@@ -189,13 +190,14 @@ const std::vector<EntryPoint>& EntryPoints()
          &Subscribe<PlayerEventHandler, &L::OnEvent, &P::add_frameDropped, &P::remove_frameDropped>, nullptr,
          "event"},
         {"InvokeErrorReceivedCallback_Internal",
-         &Subscribe<PlayerErrorHandler, &L::OnError, &P::add_errorReceived, &P::remove_errorReceived>, nullptr,
-         "error Codec failed"},
+         &Subscribe<PlayerErrorHandler, &L::OnError, &P::add_errorReceived, &P::remove_errorReceived>,
+         nullptr, "error Codec failed"},
         {"InvokeSeekCompletedCallback_Internal",
-         &Subscribe<PlayerEventHandler, &L::OnEvent, &P::add_seekCompleted, &P::remove_seekCompleted>, nullptr,
-         "event"},
+         &Subscribe<PlayerEventHandler, &L::OnEvent, &P::add_seekCompleted, &P::remove_seekCompleted>,
+         nullptr, "event"},
         {"InvokeClockResyncOccurredCallback_Internal",
-         &Subscribe<PlayerTimeHandler, &L::OnTime, &P::add_clockResyncOccurred, &P::remove_clockResyncOccurred>,
+         &Subscribe<PlayerTimeHandler, &L::OnTime, &P::add_clockResyncOccurred,
+                    &P::remove_clockResyncOccurred>,
          &g_Seconds, "time 2.500000"},
     };
     return entries;
@@ -213,7 +215,10 @@ protected:
         Calls().clear();
         SeenPlayer() = nullptr;
     }
-    static VideoPlayer* NewPlayer() { return static_cast<VideoPlayer*>(scripting::ObjectNew(VideoPlayer::ManagedClass())); }
+    static VideoPlayer* NewPlayer()
+    {
+        return static_cast<VideoPlayer*>(scripting::ObjectNew(VideoPlayer::ManagedClass()));
+    }
     static void* ValueOf(const EntryPoint& entry)
     {
         return std::string(entry.name) == "InvokeErrorReceivedCallback_Internal" ? g_Message : entry.value;
@@ -227,7 +232,8 @@ TEST_F(VideoPlayerEvents, ANullPlayerRaisesAndAPlayerWithoutHandlersIsLeftAlone)
     {
         scripting::Exception* raised = CallEntryPoint(entry.name, nullptr, ValueOf(entry));
         ASSERT_NE(raised, nullptr) << entry.name;
-        EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::NullReferenceException::ManagedClass()) << entry.name;
+        EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::NullReferenceException::ManagedClass())
+            << entry.name;
         EXPECT_EQ(CallEntryPoint(entry.name, player, ValueOf(entry)), nullptr) << entry.name;
     }
     EXPECT_TRUE(Calls().empty());
@@ -293,7 +299,8 @@ TEST(VideoClipPlayable, EqualOnlyWithTheSamePointerAndVersion)
         std::uint32_t version;
         bool equal;
     };
-    const Case cases[] = {{&nodes[0], 3, true}, {&nodes[0], 4, false}, {&nodes[1], 3, false}, {nullptr, 3, false}};
+    const Case cases[] = {
+        {&nodes[0], 3, true}, {&nodes[0], 4, false}, {&nodes[1], 3, false}, {nullptr, 3, false}};
     const VideoClipPlayable base = playable(&nodes[0], 3);
     for (const Case& c : cases)
     {
@@ -304,8 +311,9 @@ TEST(VideoClipPlayable, EqualOnlyWithTheSamePointerAndVersion)
     const PlayableHandle handle = base.GetHandle();
     EXPECT_EQ(handle.m_Pointer, &nodes[0]);
     EXPECT_EQ(handle.m_Version, 3u);
-    scripting::ClassRecord* klass = scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kVideoModuleFileName),
-                                                             "RazezAraruz.Experimental.Video", "VideoClipPlayable");
+    scripting::ClassRecord* klass =
+        scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kVideoModuleFileName),
+                                 "RazezAraruz.Experimental.Video", "VideoClipPlayable");
     ASSERT_NE(klass, nullptr);
     EXPECT_NE(scripting::ClassFindMethod(klass, "Equals", 1, 0), nullptr);
 }

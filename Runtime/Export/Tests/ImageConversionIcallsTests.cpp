@@ -226,7 +226,8 @@ TEST_F(ImageConversionIcalls, TheLibrariesOwnDecodersReadTheEncodesBack)
     std::vector<ColorRGBA32> pixels(width * height);
     ASSERT_TRUE(Texture2DGetPixels32(*source, 0, pixels.data(), width * height));
     // Row 0 of the texture is its bottom row; a file's first row is the top one.
-    auto sourceAt = [&](int x, int fileRow) -> const ColorRGBA32& { return pixels[(height - 1 - fileRow) * width + x]; };
+    auto sourceAt = [&](int x, int fileRow) -> const ColorRGBA32&
+    { return pixels[(height - 1 - fileRow) * width + x]; };
 
     // PNG through libpng's reader: every channel of every pixel, alpha included.
     const std::vector<uint8_t> png = Bytes(ImageConversion::EncodeToPNG(Managed(source)));
@@ -260,7 +261,8 @@ TEST_F(ImageConversionIcalls, TheLibrariesOwnDecodersReadTheEncodesBack)
     const Case cases[] = {
         {"the short form", [](RazezAraruz::Texture2D* t) { return ImageConversion::EncodeToJPG(t); }, 75, 32},
         {"quality -5", [](RazezAraruz::Texture2D* t) { return ImageConversion::EncodeToJPG(t, -5); }, 0, 160},
-        {"quality 120", [](RazezAraruz::Texture2D* t) { return ImageConversion::EncodeToJPG(t, 120); }, 100, 16},
+        {"quality 120", [](RazezAraruz::Texture2D* t) { return ImageConversion::EncodeToJPG(t, 120); }, 100,
+         16},
     };
     tjhandle handle = tjInitDecompress();
     ASSERT_NE(handle, nullptr);
@@ -271,15 +273,15 @@ TEST_F(ImageConversionIcalls, TheLibrariesOwnDecodersReadTheEncodesBack)
         ASSERT_FALSE(jpeg.empty()) << c.what;
         EXPECT_EQ(FirstLuminanceStep(jpeg), ExpectedLuminanceStep(c.used)) << c.what;
         int w = 0, h = 0, sub = 0, space = 0;
-        ASSERT_EQ(tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &w, &h, &sub,
-                                      &space),
+        ASSERT_EQ(tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &w, &h,
+                                      &sub, &space),
                   0)
             << c.what << ": " << tjGetErrorStr2(handle);
         EXPECT_EQ(w, width) << c.what;
         EXPECT_EQ(h, height) << c.what;
         std::vector<uint8_t> rgb(static_cast<size_t>(width * height * 3));
-        ASSERT_EQ(tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), rgb.data(), width, 0,
-                                height, TJPF_RGB, 0),
+        ASSERT_EQ(tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), rgb.data(),
+                                width, 0, height, TJPF_RGB, 0),
                   0)
             << c.what;
         int worst = 0;

@@ -69,10 +69,11 @@ std::array<int32_t, 11> Fields(const RazezAraruz::RenderTextureDescriptor& descr
 
 TEST_F(XRSettingsIcalls, TheFiveCallsAreRegistered)
 {
-    for (const char* text : {"RazezAraruz.XR.XRSettings::get_enabled()", "RazezAraruz.XR.XRSettings::get_eyeTextureWidth()",
-                             "RazezAraruz.XR.XRSettings::get_eyeTextureHeight()",
-                             "RazezAraruz.XR.XRSettings::get_eyeTextureDesc_Injected(RazezAraruz.RenderTextureDescriptor&)",
-                             "RazezAraruz.XR.XRSettings::get_renderViewportScaleInternal()"})
+    for (const char* text :
+         {"RazezAraruz.XR.XRSettings::get_enabled()", "RazezAraruz.XR.XRSettings::get_eyeTextureWidth()",
+          "RazezAraruz.XR.XRSettings::get_eyeTextureHeight()",
+          "RazezAraruz.XR.XRSettings::get_eyeTextureDesc_Injected(RazezAraruz.RenderTextureDescriptor&)",
+          "RazezAraruz.XR.XRSettings::get_renderViewportScaleInternal()"})
         EXPECT_NE(scripting::InternalCallLookup(text), nullptr) << text;
 }
 
@@ -99,15 +100,15 @@ TEST_F(XRSettingsIcalls, WithADeviceTheReadsAreItsAnswers)
 
     const RenderTextureDescriptor defaults;
     EXPECT_EQ(Fields(XRSettings::get_eyeTextureDesc()),
-              (std::array<int32_t, 11>{1440, 1600, 4, defaults.volumeDepth, defaults.colorFormat, defaults.depthFormat,
-                                       defaults.dimension, defaults.shadowSamplingMode, 2,
-                                       static_cast<int32_t>(defaults.flags), 1}));
+              (std::array<int32_t, 11>{1440, 1600, 4, defaults.volumeDepth, defaults.colorFormat,
+                                       defaults.depthFormat, defaults.dimension, defaults.shadowSamplingMode,
+                                       2, static_cast<int32_t>(defaults.flags), 1}));
 
     // No descriptor of its own: the default eye texture descriptor at the eye size.
     headset.ownDescriptor = false;
     EXPECT_EQ(Fields(XRSettings::get_eyeTextureDesc()),
-              (std::array<int32_t, 11>{1440, 1600, 1, 1, defaults.colorFormat, defaults.depthFormat, defaults.dimension,
-                                       defaults.shadowSamplingMode, 0,
+              (std::array<int32_t, 11>{1440, 1600, 1, 1, defaults.colorFormat, defaults.depthFormat,
+                                       defaults.dimension, defaults.shadowSamplingMode, 0,
                                        static_cast<int32_t>(defaults.flags | kRTFlagEyeTexture), 0}));
 }
 } // namespace

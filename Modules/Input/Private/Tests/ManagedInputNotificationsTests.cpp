@@ -55,7 +55,8 @@ struct InputHandlerProbe : scripting::Object
 #define SCRIPTING_MEMBERS_DEFINE InputHandlerProbe
 #include "Modules/Input/Private/Tests/InputHandlerProbe.members.inc"
 
-void InputHandlerProbe::OnUpdate(NativeInputUpdateKind kind, std::int32_t eventCount, scripting::IntPtr events)
+void InputHandlerProbe::OnUpdate(NativeInputUpdateKind kind, std::int32_t eventCount,
+                                 scripting::IntPtr events)
 {
     std::string text = "update " + std::to_string(static_cast<int>(kind)) + " " + std::to_string(eventCount);
     if (events.m_Value != nullptr && eventCount > 0)
@@ -143,8 +144,8 @@ protected:
     {
         RazezAraruzInternal::Input::NativeInputSystemStatics* statics = NativeInputSystem::Statics();
         statics->s_UpdateHandler = Handler<NativeUpdateCallback, &InputHandlerProbe::OnUpdate>();
-        statics->s_BeforeUpdateHandler =
-            Handler<RazezAraruzInternal::Input::NativeBeforeUpdateCallback, &InputHandlerProbe::OnBeforeUpdate>();
+        statics->s_BeforeUpdateHandler = Handler<RazezAraruzInternal::Input::NativeBeforeUpdateCallback,
+                                                 &InputHandlerProbe::OnBeforeUpdate>();
         statics->s_DeviceDiscoveredHandler =
             Handler<RazezAraruzInternal::Input::NativeDeviceDiscoveredCallback,
                     &InputHandlerProbe::OnDeviceDiscovered>();
@@ -190,12 +191,14 @@ TEST_F(ManagedInputNotificationsTest, WithoutHandlersTheEntryPointsDoNothingAndE
     QueueValue(InputFourCC("VALU"), 1);
     DispatchInputUpdate(kInputUpdateDynamic);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(InputModuleQueuedEventCount(), 0u) << "the hand-over empties the queue with or without handlers";
+    EXPECT_EQ(InputModuleQueuedEventCount(), 0u)
+        << "the hand-over empties the queue with or without handlers";
 
     // A handler that takes the handlers away during the call: the call in progress still reaches
     // every handler it read; the next one reaches none.
     scripting::Delegate* both = scripting::DelegateCombine(
-        Handler<RazezAraruzInternal::Input::NativeBeforeUpdateCallback, &InputHandlerProbe::OnBeforeUpdateLeaving>(),
+        Handler<RazezAraruzInternal::Input::NativeBeforeUpdateCallback,
+                &InputHandlerProbe::OnBeforeUpdateLeaving>(),
         Handler<RazezAraruzInternal::Input::NativeBeforeUpdateCallback, &InputHandlerProbe::OnBeforeUpdate>(),
         nullptr);
     NativeInputSystem::Statics()->s_BeforeUpdateHandler =
@@ -239,8 +242,8 @@ TEST_F(ManagedInputNotificationsTest, ANativeListenerTakesTheHandOverInPlaceOfTh
 
 TEST_F(ManagedInputNotificationsTest, TheClassConstructorClearsTheDiscoveryFlag)
 {
-    scripting::MethodRecord* initializer = scripting::ClassFindMethod(NativeInputSystem::ManagedClass(), ".cctor",
-                                                                      0, scripting::kFindStaticOnly);
+    scripting::MethodRecord* initializer = scripting::ClassFindMethod(
+        NativeInputSystem::ManagedClass(), ".cctor", 0, scripting::kFindStaticOnly);
     ASSERT_NE(initializer, nullptr);
     NativeInputSystem::set_hasDeviceDiscoveredCallback(true);
     ASSERT_EQ(GetNewInputSystemModule()->hasDeviceDiscoveredCallback.load(), 1);
