@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.VideoModule/VideoModule.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingDomain.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -20,6 +23,7 @@
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 // The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
@@ -277,6 +281,39 @@ TEST_F(VideoPlayerEvents, RemovedHandlersAreNotCalledAndARemovalDuringTheCallWai
     VideoPlayer::InvokeStartedCallback_Internal(player);
     VideoPlayer::InvokeFrameReadyCallback_Internal(player, -1);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1 leaving", "2 event", "2 event"}));
+}
+
+// The engine's side: the invokers of the video table reach the entry points with the values as given,
+// and hand back the null player's exception.
+TEST_F(VideoPlayerEvents, TheEnginesInvokersReachTheEntryPoints)
+{
+    InitializeRuntimeStatics();
+    {
+        LogCapture capture; // the table's rows for the classes this module does not have yet
+        VideoPlayer* player = NewPlayer();
+        VideoListener* listener = NewListener(7);
+        for (const EntryPoint& entry : EntryPoints())
+            entry.subscribe(player, listener, true);
+        VideoPlayerInvokePrepareCompleted(player);
+        VideoPlayerInvokeFrameReady(player, g_Frame);
+        VideoPlayerInvokeLoopPointReached(player);
+        VideoPlayerInvokeStarted(player);
+        VideoPlayerInvokeFrameDropped(player);
+        VideoPlayerInvokeErrorReceived(player, "Codec failed");
+        VideoPlayerInvokeSeekCompleted(player);
+        VideoPlayerInvokeClockResyncOccurred(player, g_Seconds);
+        std::vector<std::string> expected;
+        for (const EntryPoint& entry : EntryPoints())
+            expected.push_back(std::string("7 ") + entry.recorded);
+        EXPECT_EQ(Calls(), expected);
+        EXPECT_EQ(capture.Count("Unable to find method"), 0u) << "every entry point is there";
+
+        ScriptingExceptionPtr raised = nullptr;
+        VideoPlayerInvokeFrameReady(nullptr, 1, &raised);
+        ASSERT_NE(raised, nullptr);
+        EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::NullReferenceException::ManagedClass());
+    }
+    ScriptingDomainUnloading();
 }
 
 TEST(VideoClipPlayable, EqualOnlyWithTheSamePointerAndVersion)
