@@ -1159,6 +1159,7 @@ engine_area(Export
         ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule InputSystem ManagedVRModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport
+        ManagedJSONSerializeModule
     TEST_LIBS PkgConfig::PNG PkgConfig::TURBOJPEG)
 
 # The bindings' floor over the 3D physics module (Runtime/Export/Physics): the internal calls of the
