@@ -34,7 +34,7 @@
 #endif
 
 #include "Benchmarks/BenchmarkMain.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
+#include "Managed/RazezAraruz.JSONSerializeModule/JsonUtility.h"
 #include "Modules/JSONSerialize/Public/JSONModule.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingApi.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
+#include "Fuzz/JSONFuzzClasses.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -60,95 +61,6 @@
 extern "C" const char* __asan_default_options()
 {
     return "detect_stack_use_after_return=0";
-}
-
-namespace jsonfuzz
-{
-inline constexpr const char* kAssembly = "JSONTransferFuzz.dll";
-inline constexpr const char* kNamespace = "JSONTransferFuzz";
-} // namespace jsonfuzz
-
-struct JSONFuzzItem
-{
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Fuzz/JSONFuzzItem.members.inc"
-};
-struct JSONFuzzBuffer
-{
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Fuzz/JSONFuzzBuffer.members.inc"
-    int16_t rest[2];
-};
-struct JSONFuzzHolder
-{
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Fuzz/JSONFuzzHolder.members.inc"
-};
-SCRIPTING_DECLARE_VALUE_TYPE(JSONFuzzItem)
-SCRIPTING_DECLARE_VALUE_TYPE(JSONFuzzBuffer)
-SCRIPTING_DECLARE_VALUE_TYPE(JSONFuzzHolder)
-
-namespace jsonfuzz
-{
-struct Inner : scripting::Object
-{
-    SCRIPTING_OBJECT(Inner, scripting::Object)
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Fuzz/JSONFuzzInner.members.inc"
-};
-struct Script : scripting::Object
-{
-    SCRIPTING_OBJECT(Script, scripting::Object)
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Fuzz/JSONFuzzScript.members.inc"
-};
-#define SCRIPTING_MEMBERS_DEFINE Inner
-#include "Fuzz/JSONFuzzInner.members.inc"
-#define SCRIPTING_MEMBERS_DEFINE Script
-#include "Fuzz/JSONFuzzScript.members.inc"
-} // namespace jsonfuzz
-
-namespace
-{
-constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTypeSealed |
-                                         scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
-} // namespace
-
-#define SCRIPTING_MEMBERS_DEFINE JSONFuzzItem
-#include "Fuzz/JSONFuzzItem.members.inc"
-#define SCRIPTING_MEMBERS_DEFINE JSONFuzzBuffer
-#include "Fuzz/JSONFuzzBuffer.members.inc"
-#define SCRIPTING_MEMBERS_DEFINE JSONFuzzHolder
-#include "Fuzz/JSONFuzzHolder.members.inc"
-
-SCRIPTING_VALUE_TYPE(JSONFuzzItem, jsonfuzz::kNamespace, "Item", jsonfuzz::kAssembly)
-{
-    builder.Flags(kSerializableStruct);
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Fuzz/JSONFuzzItem.members.inc"
-}
-SCRIPTING_VALUE_TYPE(JSONFuzzBuffer, jsonfuzz::kNamespace, "<buffer>e__FixedBuffer", jsonfuzz::kAssembly){
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Fuzz/JSONFuzzBuffer.members.inc"
-} SCRIPTING_VALUE_TYPE(JSONFuzzHolder, jsonfuzz::kNamespace, "Holder", jsonfuzz::kAssembly)
-{
-    builder.Flags(kSerializableStruct);
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Fuzz/JSONFuzzHolder.members.inc"
-}
-SCRIPTING_CLASS(jsonfuzz::Inner, jsonfuzz::kNamespace, "Inner", jsonfuzz::kAssembly)
-{
-    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    using namespace jsonfuzz;
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Fuzz/JSONFuzzInner.members.inc"
-}
-SCRIPTING_CLASS(jsonfuzz::Script, jsonfuzz::kNamespace, "Script", jsonfuzz::kAssembly)
-{
-    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    using namespace jsonfuzz;
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Fuzz/JSONFuzzScript.members.inc"
 }
 
 namespace

@@ -67,6 +67,9 @@
 #   ManagedPhysics2DModule  the managed 2D physics module "RazezAraruz.Physics2DModule.dll" (2D collision records)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
+#   ManagedVideoModule  the managed video module "RazezAraruz.VideoModule.dll" (the video player's events)
+#   ManagedJSONSerializeModule  the managed JSON module "RazezAraruz.JSONSerializeModule.dll" (JsonUtility)
+#   ManagedVRModule  the managed VR module "RazezAraruz.VRModule.dll" (XRSettings)
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
 #   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
 #                records (edges, shared vertex groups, position keys, faces) and its math
@@ -496,6 +499,29 @@ engine_area(ManagedGuiSamples
 # are kept.
 engine_area(ManagedImageConversionModule
     DIRS Managed/RazezAraruz.ImageConversionModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The managed video module "RazezAraruz.VideoModule.dll" (the video player's events, raised by the native
+# video module through the player's entry points, their handler types, and VideoClipPlayable); an
+# OBJECT library like the core module.
+engine_area(ManagedVideoModule
+    DIRS Managed/RazezAraruz.VideoModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Scripting)
+
+# The managed JSON module "RazezAraruz.JSONSerializeModule.dll" (JsonUtility's checks over the natives
+# the native JSON module registers); an OBJECT library like the core module.
+engine_area(ManagedJSONSerializeModule
+    DIRS Managed/RazezAraruz.JSONSerializeModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The managed VR module "RazezAraruz.VRModule.dll" (XRSettings over its internal calls, which are the
+# bindings' floor's); an OBJECT library like the core module.
+engine_area(ManagedVRModule
+    DIRS Managed/RazezAraruz.VRModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
@@ -1001,7 +1027,7 @@ engine_area(DurezWebRequest
 # over every class of the type registry.
 engine_area(JSONSerialize
     DIRS Modules/JSONSerialize/Public
-    DEPS Mono ManagedCoreModule
+    DEPS Mono ManagedCoreModule ManagedJSONSerializeModule
     TEST_DEPS ManagedCoreModule EngineTestSupport Export GIRuntime Physics Physics2D ParticleSystem Audio
         Animator DirectorModule DurezWebRequest GfxDeviceGLES GfxDeviceMetal PlatformRuntime Classes
         GameCenter IMGUI)
@@ -1112,7 +1138,7 @@ engine_area(ManagedDirectorModule
 # registered by name before the runtime starts, between the engine and the managed layer. It stands
 # on every engine area it binds and on the managed modules whose member tables name its natives
 # (Runtime/Export with the engine's own classes, and one folder per module: Animation, Audio,
-# Director, DurezWebRequest, IMGUI, ImageConversion, Particles, TextRendering); nothing of the engine
+# Director, DurezWebRequest, IMGUI, ImageConversion, Particles, TextRendering, XR); nothing of the engine
 # includes it.
 # The component areas it binds come along, so every program with the bindings has those classes.
 engine_area(Export
@@ -1126,13 +1152,16 @@ engine_area(Export
         Runtime/Export/ImageConversion
         Runtime/Export/Particles
         Runtime/Export/TextRendering
+        Runtime/Export/XR
     DEPS Mono UI CameraComponent RendererComponents Animation ParticleSystem AnimationPlayables
         AnimationLegacy Animator Audio DirectorModule DurezWebRequest TextRendering IMGUI ManagedCoreModule
         ManagedUIModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
         ManagedDurezWebRequestModule ManagedTextRenderingModule ManagedIMGUIModule ManagedDirectorModule
-        ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule
+        ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule InputSystem ManagedVRModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
-        ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport)
+        ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport
+        ManagedJSONSerializeModule
+    TEST_LIBS PkgConfig::PNG PkgConfig::TURBOJPEG)
 
 # The bindings' floor over the 3D physics module (Runtime/Export/Physics): the internal calls of the
 # managed physics module's queries, colliders, bodies and materials.
@@ -1539,7 +1568,8 @@ endif()
 # The input backend as an engine module: the input module interface and the loop's input hooks.
 engine_area(InputModule
     DIRS Modules/Input/Private
-    DEPS InputSystem Engine)
+    DEPS InputSystem Engine
+    TEST_DEPS Export ManagedCoreModule EngineTestSupport)
 
 engine_area(NewInputBackend
     DIRS PlatformDependent/iPhonePlayer/NewInput
@@ -1615,7 +1645,7 @@ engine_area(SDL2Input
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
-    Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
+    Console_tests RazezAraruz.ImageConversionModule_tests RazezAraruz.JSONSerializeModule_tests TextComponents_tests RazezAraruz.Analytics_tests
     Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests RazezAraruz.Timeline_tests)
 engine_suite_processes(${_managed_test_programs})
 # The plug-in message queue's tests run managed scripts too.

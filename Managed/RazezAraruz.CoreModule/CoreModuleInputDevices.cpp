@@ -119,13 +119,43 @@ void TouchScreenKeyboard::Internal_Destroy(void* pointer)
 
 namespace RazezAraruzInternal::Input
 {
+NativeInputSystemStatics* NativeInputSystem::Statics()
+{
+    return scripting::StaticsOf<NativeInputSystem, NativeInputSystemStatics>();
+}
+void NativeInputSystem::StaticConstructor()
+{
+    set_hasDeviceDiscoveredCallback(false);
+}
 void NativeInputSystem::set_hasDeviceDiscoveredCallback(bool value)
 {
     s_set_hasDeviceDiscoveredCallback(value);
 }
-void NativeInputSystem::NotifyBeforeUpdate(std::int32_t) {}
-void NativeInputSystem::NotifyUpdate(std::int32_t, std::int32_t) {}
-void NativeInputSystem::NotifyDeviceDiscovered(std::int32_t, scripting::String*) {}
+void NativeInputSystem::NotifyBeforeUpdate(NativeInputUpdateKind kind)
+{
+    NativeBeforeUpdateCallback* handler = Statics()->s_BeforeUpdateHandler;
+    if (handler != nullptr)
+        handler->Invoke(kind);
+}
+void NativeInputSystem::NotifyUpdate(NativeInputUpdateKind kind, std::int32_t eventCount,
+                                     scripting::IntPtr eventData)
+{
+    NativeUpdateCallback* handler = Statics()->s_UpdateHandler;
+    if (handler != nullptr)
+        handler->Invoke(kind, eventCount, eventData);
+}
+void NativeInputSystem::NotifyDeviceDiscovered(std::int32_t deviceId, scripting::String* deviceDescriptor)
+{
+    NativeDeviceDiscoveredCallback* handler = Statics()->s_DeviceDiscoveredHandler;
+    if (handler != nullptr)
+        handler->Invoke(deviceId, deviceDescriptor);
+}
+void NativeUpdateCallback::Invoke(NativeInputUpdateKind kind, std::int32_t eventCount,
+                                  scripting::IntPtr eventData)
+{
+    void* arguments[] = {&kind, &eventCount, &eventData};
+    scripting::DelegateInvoke(this, arguments, 3, nullptr);
+}
 } // namespace RazezAraruzInternal::Input
 
 using RazezAraruz::kCoreModuleFileName;
@@ -206,9 +236,32 @@ namespace RazezAraruzInternal::Input
 #include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
 } // namespace RazezAraruzInternal::Input
 
+namespace RazezAraruzInternal::Input
+{
+#define SCRIPTING_MEMBERS_DEFINE NativeUpdateCallback
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeUpdateCallback.members.inc"
+} // namespace RazezAraruzInternal::Input
+
+SCRIPTING_VALUE_TYPE(RazezAraruzInternal::Input::NativeInputUpdateKind, "RazezAraruzInternal.Input",
+                     "NativeInputUpdateKind", RazezAraruzInternal::Input::kInputModuleFileName)
+{
+    builder.Value("Dynamic", 1);
+    builder.Value("Fixed", 2);
+    builder.Value("BeforeRender", 4);
+}
+
+SCRIPTING_CLASS(RazezAraruzInternal::Input::NativeUpdateCallback, "RazezAraruzInternal.Input",
+                "NativeUpdateCallback", RazezAraruzInternal::Input::kInputModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeUpdateCallback.members.inc"
+}
+
 SCRIPTING_CLASS(RazezAraruzInternal::Input::NativeInputSystem, "RazezAraruzInternal.Input",
                 "NativeInputSystem", RazezAraruzInternal::Input::kInputModuleFileName)
 {
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
 }

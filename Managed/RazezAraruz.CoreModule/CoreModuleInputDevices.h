@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
@@ -73,15 +76,57 @@ namespace RazezAraruzInternal
 {
 namespace Input
 {
-// The new input system's entry points (image "RazezAraruz.InputModule.dll"). The Notify members are the
-// engine's calls into the system; with no managed input system here they do nothing.
+// The new input system's entry points (image "RazezAraruz.InputModule.dll"): the native input module
+// calls NotifyBeforeUpdate, NotifyUpdate and NotifyDeviceDiscovered by name, and each forwards to the
+// handler an input package installs in the class's statics (read once per call, so a handler that
+// replaces itself during the call does not change the call in progress; a null handler makes the
+// call do nothing). The type initialiser tells the native module that no device-discovered handler is
+// installed yet; the package sets hasDeviceDiscoveredCallback when it installs one.
 inline constexpr const char* kInputModuleFileName = "RazezAraruz.InputModule.dll";
+
+// The kind of input update, passed through from the native module unchanged.
+enum class NativeInputUpdateKind : std::int32_t
+{
+    Dynamic = 1,
+    Fixed = 2,
+    BeforeRender = 4,
+};
+} // namespace Input
+} // namespace RazezAraruzInternal
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruzInternal::Input::NativeInputUpdateKind)
+
+namespace RazezAraruzInternal
+{
+namespace Input
+{
+// The update handler: the update kind, the number of events and the address of the first (the
+// events lie one after another, each at a multiple of 4 bytes; null when there are none).
+struct NativeUpdateCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(NativeUpdateCallback, scripting::MulticastDelegate)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.CoreModule/CoreModuleNativeUpdateCallback.members.inc"
+};
+using NativeBeforeUpdateCallback = scripting::ActionOf<NativeInputUpdateKind>;
+using NativeDeviceDiscoveredCallback = scripting::ActionOf<std::int32_t, scripting::String*>;
+
+// The class's statics, in the managed declaration order.
+struct NativeInputSystemStatics
+{
+    NativeUpdateCallback* s_UpdateHandler;
+    NativeBeforeUpdateCallback* s_BeforeUpdateHandler;
+    NativeDeviceDiscoveredCallback* s_DeviceDiscoveredHandler;
+};
 
 struct NativeInputSystem : scripting::Object
 {
     SCRIPTING_OBJECT(NativeInputSystem, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.CoreModule/CoreModuleNativeInputSystem.members.inc"
+
+    // The statics block (made, and the type initialiser run, on first use).
+    static NativeInputSystemStatics* Statics();
 };
 } // namespace Input
 } // namespace RazezAraruzInternal

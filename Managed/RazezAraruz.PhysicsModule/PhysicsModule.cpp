@@ -487,6 +487,7 @@ using RazezAraruz::SphereCollider;
 using RazezAraruz::WheelCollider;
 
 SCRIPTING_IMAGE(RazezAraruz::kPhysicsModuleFileName)
+SCRIPTING_IMAGE(RazezAraruz::kVehiclesModuleFileName)
 
 SCRIPTING_CLASS(Collider, "RazezAraruz", "Collider", RazezAraruz::kPhysicsModuleFileName)
 {
@@ -506,7 +507,7 @@ SCRIPTING_CLASS(SphereCollider, "RazezAraruz", "SphereCollider", RazezAraruz::kP
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.PhysicsModule/SphereCollider.members.inc"
 }
-SCRIPTING_CLASS(WheelCollider, "RazezAraruz", "WheelCollider", RazezAraruz::kPhysicsModuleFileName)
+SCRIPTING_CLASS(WheelCollider, "RazezAraruz", "WheelCollider", RazezAraruz::kVehiclesModuleFileName)
 {
     using namespace RazezAraruz;
 #define SCRIPTING_MEMBERS_REGISTER

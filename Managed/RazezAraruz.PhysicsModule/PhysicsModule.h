@@ -40,6 +40,8 @@
 namespace RazezAraruz
 {
 inline constexpr const char* kPhysicsModuleFileName = "RazezAraruz.PhysicsModule.dll";
+// The wheel collider's image: its class lives in the vehicles module, not beside the other colliders.
+inline constexpr const char* kVehiclesModuleFileName = "RazezAraruz.VehiclesModule.dll";
 
 // The layers the ray and sweep queries see unless told otherwise: every layer but layer 2.
 inline constexpr std::int32_t kDefaultRaycastLayers = -5;

@@ -11,6 +11,7 @@
 
 #include <new>
 
+#include "Modules/Input/InputSystem/InputModule.h"
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostKeyboard.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -176,9 +177,11 @@ void TouchScreenKeyboard_SetSelection(int32_t start, int32_t length)
 
 // ---- NativeInputSystem ----
 
+// Kept in the module record and handed to the input backend, whose pending discoveries wait for it.
 void NativeInputSystem_set_hasDeviceDiscoveredCallback(bool value)
 {
     GetNewInputSystemModule()->hasDeviceDiscoveredCallback.store(value ? 1 : 0, std::memory_order_relaxed);
+    SetInputDeviceDiscoveryFlag(value);
 }
 } // namespace
 

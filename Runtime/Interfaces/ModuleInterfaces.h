@@ -46,6 +46,7 @@ struct Rectf;
 struct Vector2f;
 class Camera;
 struct Matrix4x4f;
+struct RenderTextureDescriptor;
 // The physics query records (Runtime/Geometry/ParticlePhysicsRecords.h, RaycastHit.h); their arrays
 // are named with their 4-byte alignment, which those headers check.
 struct ParticleQueryBlock;
@@ -940,6 +941,15 @@ public:
     virtual void BeginStereoRender(Camera& /*camera*/, bool /*combinedCull*/) {}
     virtual void BeginEye(Camera& /*camera*/, int /*eye*/, int /*singlePassMode*/) {}
     virtual void EndEye(Camera& /*camera*/, int /*eye*/) {}
+
+    // The settings scripts read (XRSettings). A device that draws no stereo answers: not enabled,
+    // eye textures of 0 by 0, no descriptor of its own (the reader then builds the default eye
+    // texture descriptor from the size), the full viewport.
+    virtual bool IsEnabled() const { return IsActive(); }
+    virtual int32_t GetEyeTextureWidth() const { return 0; }
+    virtual int32_t GetEyeTextureHeight() const { return 0; }
+    virtual bool GetEyeTextureDescriptor(RenderTextureDescriptor& /*descriptor*/) const { return false; }
+    virtual float GetViewportScale() const { return 1.0f; }
 };
 
 // The networking module's slot: nothing in this player registers one; shutdown clears it.

@@ -516,6 +516,71 @@ bool WebRequestUtils_RedirectTo(const core::string& currentUrl, const core::stri
     return true;
 }
 
+#define VIDEO_PLAYER_INVOKE(name, addArguments)                                                              \
+    INVOKE_OPERATION(Video, videoPlayer_##name, "RazezAraruz.Video", "VideoPlayer", #name, false, addArguments)
+
+void VideoPlayerInvokePrepareCompleted(ScriptingObjectPtr player, ScriptingExceptionPtr* exception)
+{
+    VIDEO_PLAYER_INVOKE(InvokePrepareCompletedCallback_Internal, [&](ScriptingArguments& arguments)
+                        { ScriptingArgumentsAddManagedObject(arguments, player); });
+}
+
+void VideoPlayerInvokeFrameReady(ScriptingObjectPtr player, int64_t frameIndex, ScriptingExceptionPtr* exception)
+{
+    VIDEO_PLAYER_INVOKE(InvokeFrameReadyCallback_Internal,
+                        [&](ScriptingArguments& arguments)
+                        {
+                            ScriptingArgumentsAddManagedObject(arguments, player);
+                            ScriptingArgumentsAddInt64(arguments, frameIndex);
+                        });
+}
+
+void VideoPlayerInvokeLoopPointReached(ScriptingObjectPtr player, ScriptingExceptionPtr* exception)
+{
+    VIDEO_PLAYER_INVOKE(InvokeLoopPointReachedCallback_Internal, [&](ScriptingArguments& arguments)
+                        { ScriptingArgumentsAddManagedObject(arguments, player); });
+}
+
+void VideoPlayerInvokeStarted(ScriptingObjectPtr player, ScriptingExceptionPtr* exception)
+{
+    VIDEO_PLAYER_INVOKE(InvokeStartedCallback_Internal, [&](ScriptingArguments& arguments)
+                        { ScriptingArgumentsAddManagedObject(arguments, player); });
+}
+
+void VideoPlayerInvokeFrameDropped(ScriptingObjectPtr player, ScriptingExceptionPtr* exception)
+{
+    VIDEO_PLAYER_INVOKE(InvokeFrameDroppedCallback_Internal, [&](ScriptingArguments& arguments)
+                        { ScriptingArgumentsAddManagedObject(arguments, player); });
+}
+
+void VideoPlayerInvokeErrorReceived(ScriptingObjectPtr player, const char* message, ScriptingExceptionPtr* exception)
+{
+    VIDEO_PLAYER_INVOKE(InvokeErrorReceivedCallback_Internal,
+                        [&](ScriptingArguments& arguments)
+                        {
+                            ScriptingArgumentsAddManagedObject(arguments, player);
+                            ScriptingArgumentsAddString(arguments, message);
+                        });
+}
+
+void VideoPlayerInvokeSeekCompleted(ScriptingObjectPtr player, ScriptingExceptionPtr* exception)
+{
+    VIDEO_PLAYER_INVOKE(InvokeSeekCompletedCallback_Internal, [&](ScriptingArguments& arguments)
+                        { ScriptingArgumentsAddManagedObject(arguments, player); });
+}
+
+void VideoPlayerInvokeClockResyncOccurred(ScriptingObjectPtr player, double seconds,
+                                          ScriptingExceptionPtr* exception)
+{
+    VIDEO_PLAYER_INVOKE(InvokeClockResyncOccurredCallback_Internal,
+                        [&](ScriptingArguments& arguments)
+                        {
+                            ScriptingArgumentsAddManagedObject(arguments, player);
+                            ScriptingArgumentsAddDouble(arguments, seconds);
+                        });
+}
+#undef VIDEO_PLAYER_INVOKE
+
 const VideoScriptingClasses& GetVideoScriptingClassesStub()
 {
     return GetVideoScriptingClasses();

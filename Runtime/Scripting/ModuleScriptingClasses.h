@@ -354,6 +354,22 @@ void RemoteSettings_RemoteSettingsUpdated(bool wasLastUpdatedFromServer,
 bool WebRequestUtils_RedirectTo(const core::string& currentUrl, const core::string& location,
                                 core::string& out, ScriptingExceptionPtr* exception = nullptr);
 
+// The video player's events, raised through the player class's static entry points of the video
+// table ("InvokePrepareCompletedCallback_Internal" and the others) with the player's wrapper and the
+// entry point's value. A missing method is logged once per table build and nothing runs; given
+// `exception`, an escaping managed exception comes back through it unlogged, else it is logged.
+void VideoPlayerInvokePrepareCompleted(ScriptingObjectPtr player, ScriptingExceptionPtr* exception = nullptr);
+void VideoPlayerInvokeFrameReady(ScriptingObjectPtr player, int64_t frameIndex,
+                                 ScriptingExceptionPtr* exception = nullptr);
+void VideoPlayerInvokeLoopPointReached(ScriptingObjectPtr player, ScriptingExceptionPtr* exception = nullptr);
+void VideoPlayerInvokeStarted(ScriptingObjectPtr player, ScriptingExceptionPtr* exception = nullptr);
+void VideoPlayerInvokeFrameDropped(ScriptingObjectPtr player, ScriptingExceptionPtr* exception = nullptr);
+void VideoPlayerInvokeErrorReceived(ScriptingObjectPtr player, const char* message,
+                                    ScriptingExceptionPtr* exception = nullptr);
+void VideoPlayerInvokeSeekCompleted(ScriptingObjectPtr player, ScriptingExceptionPtr* exception = nullptr);
+void VideoPlayerInvokeClockResyncOccurred(ScriptingObjectPtr player, double seconds,
+                                          ScriptingExceptionPtr* exception = nullptr);
+
 // The forwarding entries other modules reach the video and XR tables through (the table, built on
 // first use).
 const VideoScriptingClasses& GetVideoScriptingClassesStub();

@@ -34,6 +34,7 @@
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Modules/Director/PlayableDirector.h"
+#include "Modules/Physics/Public/WheelCollider.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -939,6 +940,11 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         { return type.moduleName != nullptr && std::strcmp(type.moduleName, "Physics") == 0; });
     if (hasPhysicsComponents && DescriptionHasScripts(description))
         assemblies.push_back({RazezAraruz::kPhysicsModuleFileName, kAssemblyTypeEngine});
+    // The wheel collider's class is the vehicles module's.
+    const bool hasWheels = DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                                   { return &type == WheelCollider::GetClassRuntimeType(); });
+    if (hasWheels && DescriptionHasScripts(description))
+        assemblies.push_back({RazezAraruz::kVehiclesModuleFileName, kAssemblyTypeEngine});
     // Likewise the 2D module for the 2D colliders and bodies and a 2D collision handler's Collision2D.
     const bool hasPhysics2DComponents = DescriptionHasComponent(
         description, [](const RuntimeTypeRecord& type)

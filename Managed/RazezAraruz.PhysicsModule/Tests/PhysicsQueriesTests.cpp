@@ -42,6 +42,7 @@ namespace enginetests
 namespace
 {
 [[maybe_unused]] const bool g_QueriesModuleLoaded = AddTestAssembly(RazezAraruz::kPhysicsModuleFileName);
+[[maybe_unused]] const bool g_VehiclesModuleLoaded = AddTestAssembly(RazezAraruz::kVehiclesModuleFileName);
 
 namespace ra = RazezAraruz;
 using ra::Physics;
@@ -639,6 +640,13 @@ TEST_F(PhysicsQueriesTest, HitsNameOnlyLiveColliders)
 
 TEST_F(PhysicsQueriesTest, WheelColliderMembersReachTheWheelAndItsVehicle)
 {
+    // The class is the vehicles module's, not the physics module's.
+    EXPECT_EQ(scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kVehiclesModuleFileName),
+                                       "RazezAraruz", "WheelCollider"),
+              ra::WheelCollider::ManagedClass());
+    EXPECT_EQ(scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kPhysicsModuleFileName),
+                                       "RazezAraruz", "WheelCollider"),
+              nullptr);
     GameObject* car = NewAt("Car", V(0, 2, 0));
     auto* body = Add<Rigidbody>(*car, "Rigidbody");
     auto* wheel = Add<WheelCollider>(*car, "WheelCollider");

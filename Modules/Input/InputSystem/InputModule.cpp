@@ -317,9 +317,21 @@ void SetInputManagedNotifications(const InputManagedNotifications& notifications
     Backend().managed = notifications;
 }
 
+InputManagedNotifications GetInputManagedNotifications()
+{
+    return Backend().managed;
+}
+
 void SetInputUpdateListener(InputUpdateListener* listener)
 {
     Backend().listener = listener;
+    if (listener != nullptr)
+        Backend().managed = InputManagedNotifications{};
+}
+
+InputUpdateListener* GetInputUpdateListener()
+{
+    return Backend().listener;
 }
 
 // ---- The backend's operations ----

@@ -89,10 +89,13 @@ struct InputManagedNotifications
     void (*update)(int32_t updateType, int32_t eventCount, const void* events) = nullptr;
 };
 void SetInputManagedNotifications(const InputManagedNotifications& notifications);
+InputManagedNotifications GetInputManagedNotifications();
 
 // A native consumer of the hand-over, used when no managed "update" notification is installed (the
 // player's "--input-events" printer, tools and tests). Its discoveries follow the same flag rule
 // unless the managed side has its own discovery notification. `events` holds `byteCount` bytes.
+// Installing one takes the hand-over in place of the managed input system: it clears the managed
+// notifications installed before it.
 class InputUpdateListener
 {
 public:
@@ -103,6 +106,7 @@ public:
 };
 // Null removes it. Main thread.
 void SetInputUpdateListener(InputUpdateListener* listener);
+InputUpdateListener* GetInputUpdateListener();
 
 // ---- The backend's operations ----
 

@@ -2,6 +2,7 @@
 
 #include "Modules/Input/InputSystem/InputDeviceDescription.h"
 #include "Modules/Input/InputSystem/InputModule.h"
+#include "Modules/Input/Private/ManagedInputNotifications.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -104,6 +105,9 @@ void InputModuleStartup()
     if (g_Interface == nullptr)
         g_Interface = new InputModuleInterfaceImpl();
     SetIInput(g_Interface);
+    // A native listener installed before the module (the player's event printer) keeps the hand-over.
+    if (GetInputUpdateListener() == nullptr)
+        InstallManagedInputNotifications();
     PlayerLoopSlot(PlayerLoopSystem::PreUpdate_NewInputUpdate) = &InputModuleDynamicUpdate;
     PlayerLoopSlot(PlayerLoopSystem::FixedUpdate_NewInputFixedUpdate) = &InputModuleFixedUpdate;
     GetPlayerLoopCallbacks().E10 = &InputModuleBeforeRenderUpdate;
@@ -119,6 +123,8 @@ void InputModuleShutdown()
         fixed = nullptr;
     if (GetPlayerLoopCallbacks().E10 == &InputModuleBeforeRenderUpdate)
         GetPlayerLoopCallbacks().E10 = nullptr;
+    if (ManagedInputNotificationsInstalled())
+        SetInputManagedNotifications(InputManagedNotifications{});
     if (GetIInput() == g_Interface)
         SetIInput(nullptr);
     delete g_Interface;

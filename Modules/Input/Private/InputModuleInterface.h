@@ -4,7 +4,9 @@
 // operations) as the input module interface and installs the three input hooks of the player loop:
 // "PreUpdate/NewInputUpdate" (the dynamic update), "FixedUpdate/NewInputFixedUpdate" (the fixed
 // update) and the native input module's frame-started hook at the start of PostLateUpdate (the
-// before-render update). Each hook follows the backend's update mask and the player's focus.
+// before-render update). Each hook follows the backend's update mask and the player's focus. It
+// also hands the backend's updates to the managed input system (ManagedInputNotifications.h) unless
+// a native update listener is installed already.
 // Shutdown clears the hooks it installed and publishes null.
 //
 // Threads: main thread (module start-up, shutdown and the loop).

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
+#include "Managed/RazezAraruz.JSONSerializeModule/JsonUtility.h"
 #include "Modules/JSONSerialize/Public/JSONManagedCommands.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -1,9 +1,14 @@
 // The image-conversion natives behind RazezAraruz.ImageConversion: encodes of a texture as new byte
 // arrays (null for no texture or a failed encode), a load without a texture logged and false, the
 // unreadable texture's ArgumentException, the JPEG quality clamp, and loads through the managed byte
-// array.
+// array; the managed encodes read back by libpng's and TurboJPEG's own decoders, the JPEG quality
+// seen in the file's quantisation table against the library's published scaling.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <turbojpeg.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -175,5 +180,128 @@ TEST_F(ImageConversionIcalls, AFailedEncodeIsNullAndADxtTextureLoadsUncompressed
     EXPECT_TRUE(ImageConversion::LoadImage(Managed(dxt), jpg, false));
     EXPECT_EQ(dxt->GetTextureFormat(), kTexFormatRGB24);
     EXPECT_EQ(dxt->GetDataWidth(), 4);
+}
+
+// The first luminance quantisation value of a JPEG file (its DC step): the first table of the first
+// DQT segment, 8- or 16-bit by the segment's precision; -1 when there is none.
+int FirstLuminanceStep(const std::vector<uint8_t>& jpeg)
+{
+    for (size_t i = 2; i + 6 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDB)
+        {
+            const uint8_t info = jpeg[i + 4];
+            if ((info & 0x0F) != 0)
+                return -1;
+            return (info >> 4) == 0 ? jpeg[i + 5] : (jpeg[i + 5] << 8) | jpeg[i + 6];
+        }
+    return -1;
+}
+
+// The JPEG library's scaling of its standard luminance table (DC value 16) for a quality, without
+// forcing baseline values: qualities below 1 count as 1.
+int ExpectedLuminanceStep(int quality)
+{
+    quality = std::max(quality, 1);
+    const long scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+    return static_cast<int>(std::clamp((16L * scale + 50L) / 100L, 1L, 32767L));
+}
+
+TEST_F(ImageConversionIcalls, TheLibrariesOwnDecodersReadTheEncodesBack)
+{
+    const int width = 8;
+    const int height = 6;
+    // A smooth picture, so that the JPEG bounds measure the quality rather than the chroma subsampling.
+    ::Texture2D* source = NewTexture("photo", width, height, kTexFormatRGBA32);
+    SharedTextureData* data = source->GetSharedData();
+    ASSERT_NE(data, nullptr);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* texel = &data->imageData[(y * width + x) * 4];
+            texel[0] = uint8_t(40 + x * 20);
+            texel[1] = uint8_t(60 + y * 25);
+            texel[2] = uint8_t(120 + x * 5 + y * 5);
+            texel[3] = uint8_t(255 - x * 10 - y);
+        }
+    std::vector<ColorRGBA32> pixels(width * height);
+    ASSERT_TRUE(Texture2DGetPixels32(*source, 0, pixels.data(), width * height));
+    // Row 0 of the texture is its bottom row; a file's first row is the top one.
+    auto sourceAt = [&](int x, int fileRow) -> const ColorRGBA32&
+    { return pixels[(height - 1 - fileRow) * width + x]; };
+
+    // PNG through libpng's reader: every channel of every pixel, alpha included.
+    const std::vector<uint8_t> png = Bytes(ImageConversion::EncodeToPNG(Managed(source)));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0) << image.message;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_EQ(image.width, static_cast<png_uint_32>(width));
+    ASSERT_EQ(image.height, static_cast<png_uint_32>(height));
+    std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr), 0) << image.message;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* d = &decoded[(y * width + x) * 4];
+            const ColorRGBA32& c = sourceAt(x, y);
+            EXPECT_EQ((std::vector<int>{d[0], d[1], d[2], d[3]}), (std::vector<int>{c.r, c.g, c.b, c.a}))
+                << x << "," << y;
+        }
+
+    // JPEG through TurboJPEG: the short form at 75, a quality below the range and one above it. Each
+    // file's quantisation shows the quality used; the decoded size is the texture's, and each colour
+    // stays within a bound that loosens as the quality drops.
+    struct Case
+    {
+        const char* what;
+        scripting::Array* (*encode)(RazezAraruz::Texture2D*);
+        int used;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"the short form", [](RazezAraruz::Texture2D* t) { return ImageConversion::EncodeToJPG(t); }, 75, 32},
+        {"quality -5", [](RazezAraruz::Texture2D* t) { return ImageConversion::EncodeToJPG(t, -5); }, 0, 160},
+        {"quality 120", [](RazezAraruz::Texture2D* t) { return ImageConversion::EncodeToJPG(t, 120); }, 100,
+         16},
+    };
+    tjhandle handle = tjInitDecompress();
+    ASSERT_NE(handle, nullptr);
+    std::vector<int> worstOf;
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> jpeg = Bytes(c.encode(Managed(source)));
+        ASSERT_FALSE(jpeg.empty()) << c.what;
+        EXPECT_EQ(FirstLuminanceStep(jpeg), ExpectedLuminanceStep(c.used)) << c.what;
+        int w = 0, h = 0, sub = 0, space = 0;
+        ASSERT_EQ(tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &w, &h,
+                                      &sub, &space),
+                  0)
+            << c.what << ": " << tjGetErrorStr2(handle);
+        EXPECT_EQ(w, width) << c.what;
+        EXPECT_EQ(h, height) << c.what;
+        std::vector<uint8_t> rgb(static_cast<size_t>(width * height * 3));
+        ASSERT_EQ(tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), rgb.data(),
+                                width, 0, height, TJPF_RGB, 0),
+                  0)
+            << c.what;
+        int worst = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const uint8_t* d = &rgb[(y * width + x) * 3];
+                const ColorRGBA32& p = sourceAt(x, y);
+                worst = std::max({worst, std::abs(d[0] - p.r), std::abs(d[1] - p.g), std::abs(d[2] - p.b)});
+            }
+        EXPECT_LE(worst, c.tolerance) << c.what;
+        worstOf.push_back(worst);
+    }
+    tjDestroy(handle);
+    // The clamped qualities are the ends of the range: the lowest loses most, the highest least.
+    ASSERT_EQ(worstOf.size(), 3u);
+    EXPECT_GT(worstOf[1], worstOf[0]);
+    EXPECT_LE(worstOf[2], worstOf[0]);
+    // The quality scaling itself, against the library's documented points.
+    EXPECT_EQ(ExpectedLuminanceStep(50), 16);
+    EXPECT_EQ(ExpectedLuminanceStep(100), 1);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // JsonUtility's checks before its internal calls (null and empty texts, missing, abstract and engine
-// types), the typed FromJson<T>, and the class records of the engine types game fields name. The
-// JSON module registers the natives later; the tests register recording ones of their own.
+// types), the typed FromJson<T>, its class in the JSON module's image, and the class records of the
+// engine types game fields name. The native JSON module registers the natives; the tests register
+// recording ones of their own.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.JSONSerializeModule/JsonUtility.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -25,8 +26,22 @@
 #include "Tests/FreshProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
+// The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
 namespace
 {
+class RuntimeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { scripting::RuntimeInitialize(scripting::RuntimeOptions{}); }
+};
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
+
 // The texts of the two slots whose natives arrive later, as the managed side declares them.
 constexpr const char* kToJsonInternalSignature =
     "RazezAraruz.JsonUtility::ToJsonInternal(System.Object,System.Boolean)";
@@ -36,13 +51,13 @@ constexpr const char* kFromJsonInternalSignature =
 
 namespace jsonfixtures
 {
-inline constexpr const char* kAssembly = "CoreModuleJsonUtilityTests.dll";
+inline constexpr const char* kAssembly = "JsonUtilityTests.dll";
 
 struct SaveData : scripting::Object
 {
     SCRIPTING_OBJECT(SaveData, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.CoreModule/Tests/SaveData.members.inc"
+#include "Managed/RazezAraruz.JSONSerializeModule/Tests/SaveData.members.inc"
 };
 struct OtherData : scripting::Object
 {
@@ -61,14 +76,15 @@ struct Settings : RazezAraruz::ScriptableObject
 namespace jsonfixtures
 {
 #define SCRIPTING_MEMBERS_DEFINE SaveData
-#include "Managed/RazezAraruz.CoreModule/Tests/SaveData.members.inc"
+#include "Managed/RazezAraruz.JSONSerializeModule/Tests/SaveData.members.inc"
 } // namespace jsonfixtures
 
+SCRIPTING_IMAGE(jsonfixtures::kAssembly)
 SCRIPTING_CLASS(jsonfixtures::SaveData, "JsonFixtures", "SaveData", jsonfixtures::kAssembly)
 {
     using namespace jsonfixtures;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.CoreModule/Tests/SaveData.members.inc"
+#include "Managed/RazezAraruz.JSONSerializeModule/Tests/SaveData.members.inc"
 }
 SCRIPTING_CLASS(jsonfixtures::OtherData, "JsonFixtures", "OtherData", jsonfixtures::kAssembly) {}
 SCRIPTING_CLASS(jsonfixtures::AbstractData, "JsonFixtures", "AbstractData", jsonfixtures::kAssembly)
@@ -139,7 +155,7 @@ scripting::SystemType* TypeOf(scripting::ClassRecord* klass)
 
 // Registrations hold for the process: this runs in a fresh run of the program, where nothing has
 // registered the calls yet.
-TEST(CoreModuleJsonUtility, ChecksComeBeforeTheInternalCallWhichIsMissingUntilRegistered)
+TEST(JsonUtility, ChecksComeBeforeTheInternalCallWhichIsMissingUntilRegistered)
 {
     EXPECT_IN_FRESH_PROCESS({
         // Class records, array classes, System.Type objects and internal-call registrations made on first
@@ -197,7 +213,7 @@ TEST(CoreModuleJsonUtility, ChecksComeBeforeTheInternalCallWhichIsMissingUntilRe
     });
 }
 
-TEST(CoreModuleJsonUtility, FromJsonMakesANewInstanceOfTheTypeAndTheTypedFormCastsIt)
+TEST(JsonUtility, FromJsonMakesANewInstanceOfTheTypeAndTheTypedFormCastsIt)
 {
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
@@ -223,7 +239,7 @@ TEST(CoreModuleJsonUtility, FromJsonMakesANewInstanceOfTheTypeAndTheTypedFormCas
     EXPECT_EQ(JsonUtility::FromJson<jsonfixtures::SaveData>(scripting::StringNew("")), nullptr);
 }
 
-TEST(CoreModuleJsonUtility, ToJsonRefusesEngineTypesButNotScriptObjects)
+TEST(JsonUtility, ToJsonRefusesEngineTypesButNotScriptObjects)
 {
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
@@ -242,7 +258,7 @@ TEST(CoreModuleJsonUtility, ToJsonRefusesEngineTypesButNotScriptObjects)
     EXPECT_EQ(Recorded().seen, (std::vector<std::string>{"to SaveData pretty", "to Settings plain"}));
 }
 
-TEST(CoreModuleJsonUtility, EngineTypeRecordsHaveTheirNamesAndBases)
+TEST(JsonUtility, EngineTypeRecordsHaveTheirNamesAndBases)
 {
     // Class records, array classes, System.Type objects and internal-call registrations made on first
     // use stay for the process.
@@ -271,112 +287,34 @@ TEST(CoreModuleJsonUtility, EngineTypeRecordsHaveTheirNamesAndBases)
 
 namespace
 {
-std::vector<std::string> DeclaredTexts(bool later)
+std::vector<std::string> DeclaredLaterTexts()
 {
     std::vector<std::string> texts;
-    const std::size_t count =
-        later ? scripting::InternalCallLaterDeclarationCount() : scripting::InternalCallDeclarationCount();
-    for (std::size_t i = 0; i < count; ++i)
-        texts.emplace_back(later ? scripting::InternalCallLaterDeclarationAt(i).signature
-                                 : scripting::InternalCallDeclarationAt(i).signature);
+    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+        texts.emplace_back(scripting::InternalCallLaterDeclarationAt(i).signature);
     return texts;
 }
 
-std::size_t CountWithPrefix(const std::vector<std::string>& texts, const std::string& prefix)
+// The class is the JSON module's, not the core module's, and the texts it declares are exactly
+// these, once each in the process's later list (the native JSON module registers them itself).
+TEST(JsonUtility, TheClassIsTheJsonModulesAndItsTextsAreListedAsLaterOnce)
 {
-    return static_cast<std::size_t>(std::count_if(
-        texts.begin(), texts.end(), [&](const std::string& text) { return text.rfind(prefix, 0) == 0; }));
-}
-
-// The texts the JSON utility declares are exactly these, once each in the process's later list; the
-// property-name utility's one call is bound, so it is declared in the list the bindings answer.
-TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedAsLater)
-{
-    // Class records, array classes, System.Type objects and internal-call registrations made on first
-    // use stay for the process.
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    EXPECT_EQ(scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kJSONSerializeModuleFileName),
+                                       "RazezAraruz", "JsonUtility"),
+              RazezAraruz::JsonUtility::ManagedClass());
+    EXPECT_EQ(scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
+                                       "JsonUtility"),
+              nullptr);
     const std::vector<std::string> expected = {
         "RazezAraruz.JsonUtility::FromJsonInternal(System.String,System.Object,System.Type)",
         "RazezAraruz.JsonUtility::ToJsonInternal(System.Object,System.Boolean)",
     };
-    // Their natives come with the later serialization module: declared as later.
     std::vector<std::string> declared;
-    for (const std::string& text : DeclaredTexts(true))
-        if (text.rfind("RazezAraruz.JsonUtility::", 0) == 0 ||
-            text.rfind("RazezAraruz.PropertyNameUtils::", 0) == 0)
+    for (const std::string& text : DeclaredLaterTexts())
+        if (text.rfind("RazezAraruz.JsonUtility::", 0) == 0)
             declared.push_back(text);
     std::sort(declared.begin(), declared.end());
     EXPECT_EQ(declared, expected);
-    std::vector<std::string> bound;
-    for (const std::string& text : DeclaredTexts(false))
-        if (text.rfind("RazezAraruz.PropertyNameUtils::", 0) == 0)
-            bound.push_back(text);
-    EXPECT_EQ(bound,
-              (std::vector<std::string>{"RazezAraruz.PropertyNameUtils::PropertyNameFromString_Injected("
-                                        "System.String,RazezAraruz.PropertyName&)"}));
-}
-
-// The classes whose natives come with later subsystems (rendering, materials and shaders, player
-// preferences, device queries, the runtime's log writer) declare every member's slot in
-// the later list and none in the list the bindings must provide now; the classes whose natives are
-// bound (rectangle transforms, cameras, renderers, mesh filters and renderers, skinned mesh renderers,
-// text assets, sprite renderers) the other way round.
-TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLater)
-{
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    struct Case
-    {
-        const char* prefix;
-        std::size_t later;   // members of the class in the later list
-        std::size_t now = 0; // members the bindings answer already
-    };
-    const Case cases[] = {
-        {"RazezAraruz.SpriteRenderer::", 0, 10},
-        {"RazezAraruz.LineRenderer::", 0, 28},
-        {"RazezAraruz.SortingLayer::", 0, 1},
-        {"RazezAraruz.Material::", 0, 27},
-        {"RazezAraruz.MaterialPropertyBlock::", 0, 9},
-        {"RazezAraruz.Shader::", 0, 6},
-        {"RazezAraruz.ComputeShader::", 0, 2},
-        {"RazezAraruz.ComputeBuffer::", 0, 3},
-        {"RazezAraruz.PlayerPrefs::", 0, 10},
-        {"RazezAraruz.RectOffset::", 0, 13},
-        {"RazezAraruz.TextAsset::", 0, 2},
-        {"RazezAraruz.SystemInfo::", 0, 15},
-        {"RazezAraruz.QualitySettings::", 0, 1},
-        {"RazezAraruz.Rendering.GraphicsSettings::", 0, 2},
-        {"RazezAraruz.DurezLogWriter::", 0, 1},
-    };
-    const std::vector<std::string> now = DeclaredTexts(false);
-    const std::vector<std::string> later = DeclaredTexts(true);
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(CountWithPrefix(later, c.prefix), c.later) << c.prefix;
-        EXPECT_EQ(CountWithPrefix(now, c.prefix), c.now)
-            << c.prefix << ": the slots the bindings must provide now";
-    }
-    const Case bound[] = {
-        {"RazezAraruz.RectTransform::", 12}, {"RazezAraruz.Camera::", 98},
-        {"RazezAraruz.MeshFilter::", 4},     {"RazezAraruz.Renderer::", 34},
-        {"RazezAraruz.MeshRenderer::", 2},   {"RazezAraruz.SkinnedMeshRenderer::", 16},
-    };
-    for (const Case& c : bound)
-    {
-        EXPECT_EQ(CountWithPrefix(now, c.prefix), c.later) << c.prefix;
-        EXPECT_EQ(CountWithPrefix(later, c.prefix), 0u) << c.prefix << " has slots declared as later";
-    }
-}
-
-// A text names one slot: declared once, in one of the two lists.
-TEST(CoreModuleJsonUtility, EveryDeclaredTextIsDeclaredOnceInOneList)
-{
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    std::map<std::string, int> seen;
-    for (bool later : {false, true})
-        for (const std::string& text : DeclaredTexts(later))
-            ++seen[text];
-    ASSERT_FALSE(seen.empty());
-    for (const auto& [text, count] : seen)
-        EXPECT_EQ(count, 1) << text;
 }
 } // namespace

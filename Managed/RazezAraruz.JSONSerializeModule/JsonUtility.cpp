@@ -1,6 +1,6 @@
-// RazezAraruz.JsonUtility (see CoreModuleJsonUtility.h).
+// RazezAraruz.JsonUtility (see JsonUtility.h).
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
+#include "Managed/RazezAraruz.JSONSerializeModule/JsonUtility.h"
 
 #include <string>
 
@@ -74,12 +74,15 @@ auto JsonUtility::ToJson(scripting::Object* obj) -> scripting::String*
 }
 
 #define SCRIPTING_MEMBERS_DEFINE JsonUtility
-#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.members.inc"
+#include "Managed/RazezAraruz.JSONSerializeModule/JsonUtility.members.inc"
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::JsonUtility, "RazezAraruz", "JsonUtility", RazezAraruz::kCoreModuleFileName)
+SCRIPTING_IMAGE(RazezAraruz::kJSONSerializeModuleFileName)
+
+SCRIPTING_CLASS(RazezAraruz::JsonUtility, "RazezAraruz", "JsonUtility",
+                RazezAraruz::kJSONSerializeModuleFileName)
 {
     using RazezAraruz::JsonUtility;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.members.inc"
+#include "Managed/RazezAraruz.JSONSerializeModule/JsonUtility.members.inc"
 }

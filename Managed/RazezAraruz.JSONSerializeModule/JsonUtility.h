@@ -1,9 +1,13 @@
 #pragma once
-// RazezAraruz.JsonUtility: script objects to JSON text and JSON text to new objects, refusing engine
-// types. The checks are here; the conversion is the JSON module's, through the internal calls
+// The managed JSON module, "RazezAraruz.JSONSerializeModule.dll": RazezAraruz.JsonUtility, script objects
+// to JSON text and JSON text to new objects, refusing engine types. The checks are here; the
+// conversion is the native JSON module's (Modules/JSONSerialize), through the internal calls
 // "RazezAraruz.JsonUtility::ToJsonInternal(System.Object,System.Boolean)" and
 // "RazezAraruz.JsonUtility::FromJsonInternal(System.String,System.Object,System.Type)", which raise
 // MissingMethodException naming their text until that module registers them.
+//
+// Linking: an OBJECT library whose classes register from static initialisers (link the area,
+// `ManagedJSONSerializeModule`).
 //
 // Threads: any attached thread.
 
@@ -16,12 +20,14 @@
 
 namespace RazezAraruz
 {
+inline constexpr const char* kJSONSerializeModuleFileName = "RazezAraruz.JSONSerializeModule.dll";
+
 struct JsonUtility : scripting::Object
 {
     SCRIPTING_OBJECT(JsonUtility, scripting::Object)
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.members.inc"
+#include "Managed/RazezAraruz.JSONSerializeModule/JsonUtility.members.inc"
 
     // FromJson(json, typeof(T)) cast to T: a result of another class raises InvalidCastException.
     template <class T>
