@@ -15,6 +15,15 @@
 // are never reused, so data can never pass to another component. A destroyed component reads as
 // empty.
 //
+// The geometry (faces to colours) also has a stored form: managed fields of the component holding
+// the records' managed forms (StoredMeshFields.h), which the data and the data builder's
+// descriptions carry. Storing writes them from the native records when the component has records;
+// a component that has none (fields given by a description) keeps the fields as given. Reading (and
+// the first use of records that were never made) turns them into the native records and empties
+// the fields: a stored mesh whose face or group names a vertex outside the positions, or whose face
+// has no indexes, is refused with a logged error ("EditableMesh: the stored mesh of '...' is
+// refused: ...") and reads as an empty mesh, so no bad index reaches a compile.
+//
 // A new component has no faces, positions or channels, empty UV groups and selections, manual
 // colliders off, pickable on, keep-mesh-on-destroy off and a new LightmapUnwrapOptions (88, 4, 8,
 // 15). UV3 and UV4 start absent (not empty), as an unset channel.
@@ -27,6 +36,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +50,7 @@
 #include "Managed/ZuvEvovado/Records/MeshFace.h"
 #include "Managed/ZuvEvovado/Records/NotificationList.h"
 #include "Managed/ZuvEvovado/Records/SharedVertexGroup.h"
+#include "Managed/ZuvEvovado/Records/StoredMeshFields.h"
 #include "ScriptingRuntime/MemberTable.h"
 
 namespace ZuvEvovado
@@ -152,7 +163,16 @@ struct EditableMesh : RazezAraruz::MonoBehaviour
     // when a component's selection changes).
     static EditableMeshNotifications& DestroyingEvent();
     static EditableMeshNotifications& SelectionChanged();
+    // Whether the stored geometry fields can be read into records: false with the reason (a face or
+    // group naming a vertex outside the positions, a face without indexes) in `error`. The data
+    // builder refuses such a description.
+    bool CheckStoredGeometry(std::string& error);
+
     // How many components have records in the store (the tests' view of the store's clean-up).
     static std::size_t LiveDataCount();
+
+private:
+    // The stored fields as records (an empty mesh when they are refused); the fields are emptied.
+    void AdoptStoredGeometry(EditableMeshData& records);
 };
 } // namespace ZuvEvovado
