@@ -1169,6 +1169,14 @@ engine_area(ManagedPhysicsSamples
     DEPS ManagedSamples ManagedPhysicsModule
     LIBS ScriptingRuntime)
 
+# The sample of "Samples.dll" that compiles and picks the modelling package's meshes
+# (Samples.ModelledMeshes), apart so that programs with the other samples need not carry the
+# package; the player and the data builder link it.
+engine_area(ManagedModellingSamples
+    DIRS Managed/Samples/Modelling
+    DEPS ManagedSamples ManagedZuvEvovadoCompile
+    LIBS ScriptingRuntime)
+
 # The samples of "Samples.dll" that log the 2D scene queries' answers (Samples.Query2DProbe) and the
 # 2D physics messages (Samples.Physics2DProbe), apart so that programs with the other samples need not
 # carry the 2D physics module; the player, the data builder and physics-run link them.
