@@ -571,6 +571,14 @@ engine_area(ManagedZuvEvovadoCompile
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The modelling package's scene components (the spline tube's path and settings); its tests run on
+# the engine.
+engine_area(ManagedZuvEvovadoBehaviours
+    DIRS Managed/ZuvEvovado/Behaviours
+    DEPS ManagedZuvEvovadoMath
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
 # seams of HostInterfaces.
