@@ -3,8 +3,10 @@
 // materials), played by the player started in this process: every material and shader is found,
 // nothing is reported missing, the caches hold, and a picking material the engine destroyed is
 // made again; a default resource whose shader this device cannot run is passed over for the engine
-// default. The description's scene also stores a mesh component with two of its fields given:
-// the loaded component holds those and the defaults for the rest.
+// default. The description's scene also stores a mesh component with some of its fields given
+// (two settings, a face with its material, groups and a UV set): the loaded component holds those
+// and the defaults for the rest; a spline tube with its path; and the line preview made in the
+// running player finds its shader.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/ZuvEvovado/Behaviours/LinePreview.h"
+#include "Managed/ZuvEvovado/Behaviours/SplineTubeShape.h"
 #include "Managed/ZuvEvovado/Materials/StandardMaterials.h"
 #include "Managed/ZuvEvovado/Records/SceneSingleton.h"
 #include "ScriptingRuntime/Collections.h"
@@ -282,6 +285,34 @@ TEST(ModellingMaterialsData, AStoredMeshComponentLoadsWithItsFieldsAndTheDefault
     EXPECT_EQ(ZuvEvovado::EditableMesh::LiveDataCount(), recordsBefore)
         << "the scene's end drops the records";
 }
+TEST(ModellingMaterialsData, AStoredSplineTubeLoadsItsPathAndSettings)
+{
+    ASSERT_EQ(ModellingMaterialsEnvironment::Error(), "");
+    playertests::InProcessPlayer player;
+    ASSERT_EQ(player.Start(ModellingMaterialsEnvironment::DataFolder()), "");
+    ASSERT_TRUE(player.RunUntilSceneActive(kFrameSeconds)) << "the scene did not load";
+    ::GameObject* object = playertests::FindRoot("Tube");
+    ASSERT_NE(object, nullptr);
+    ::MonoBehaviour* behaviour = playertests::FindScriptBehaviour(*object);
+    ASSERT_NE(behaviour, nullptr);
+    auto* tube = static_cast<ZuvEvovado::SplineTubeShape*>(behaviour->GetInstance());
+    ASSERT_EQ(scripting::ObjectGetClass(tube), ZuvEvovado::SplineTubeShape::ManagedClass());
+    EXPECT_EQ(tube->Radius(), 0.25f);
+    EXPECT_EQ(tube->Rows(), 6);
+    EXPECT_EQ(tube->Columns(), 16) << "the default";
+    EXPECT_TRUE(tube->CloseLoop());
+    EXPECT_TRUE(tube->Smooth()) << "the default";
+    const auto points = tube->ControlPoints();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].outTangent.z, 1.0f);
+    EXPECT_EQ(points[1].position.x, 2.0f);
+    EXPECT_EQ(points[1].inTangent.z, 1.0f);
+    EXPECT_EQ(points[1].outTangent.z, -1.0f);
+    EXPECT_FLOAT_EQ(points[1].rotation.y, 0.70711f);
+    EXPECT_EQ(tube->get_Mesh(), nullptr) << "no mesh on the object";
+    player.Stop();
+}
+
 TEST(ModellingMaterialsData, TheLinePreviewDrawsWithItsShaderInWhite)
 {
     ASSERT_EQ(ModellingMaterialsEnvironment::Error(), "");
