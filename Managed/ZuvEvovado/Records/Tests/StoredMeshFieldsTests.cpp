@@ -15,7 +15,12 @@
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/StoredMeshFields.h"
 #include "Managed/ZuvEvovado/Records/Tests/RecordsTestSupport.h"
+#include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
@@ -264,6 +269,45 @@ TEST_F(StoredMeshFieldsTest, StoredMeshesNamingMissingVerticesAreRefusedAndReadE
         EXPECT_TRUE(mesh->Data().colors.empty());
         EXPECT_EQ(mesh->faces, nullptr) << "the refused fields are not kept either";
     }
+}
+
+TEST_F(StoredMeshFieldsTest, AClonedObjectCarriesACopyOfTheGeometryOfItsOwn)
+{
+    // The package's image counts as a loaded script image here, as the player's manager lists it,
+    // so its classes (the stored faces and groups) are serializable.
+    AddSerializableImageForTests(scripting::ImageFind(ZuvEvovado::kZuvEvovadoFileName));
+    ::GameObject* holder = NewGameObject("original");
+    ::MonoBehaviour* behaviour = AddScript(*holder, EditableMesh::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* original = static_cast<EditableMesh*>(behaviour->GetInstance());
+    GiveTriangleAndQuad(*original);
+    original->OnAfterDeserialize();
+    ASSERT_EQ(original->Faces().size(), 2u);
+
+    auto* copyObject = dynamic_cast<::GameObject*>(CloneObject(holder));
+    ASSERT_NE(copyObject, nullptr);
+    Track(copyObject);
+    ::MonoBehaviour* copyBehaviour = nullptr;
+    for (const auto& pair : copyObject->GetComponentList())
+        if (pair.component != nullptr && pair.component->IsScriptedBehaviour())
+            copyBehaviour = static_cast<::MonoBehaviour*>(pair.component);
+    ASSERT_NE(copyBehaviour, nullptr);
+    auto* copy = static_cast<EditableMesh*>(copyBehaviour->GetInstance());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, original);
+    ASSERT_EQ(copy->Faces().size(), 2u);
+    EXPECT_EQ(IndexesOf(copy->Faces()[1]), (IndexList{0, 1, 3, 1, 4, 3}));
+    EXPECT_EQ(copy->Faces()[1].UvSettings().rotation, 45.0f);
+    EXPECT_EQ(copy->get_vertexCount(), 5);
+    EXPECT_EQ(copy->SharedVertices().size(), 4u);
+
+    // The copy's records are its own: editing or destroying the original leaves them.
+    original->MutablePositions()[0] = RA::Vector3{9, 9, 9};
+    EXPECT_EQ(copy->Positions()[0].x, 0.0f);
+    DestroyObjectImmediately(holder, true);
+    EXPECT_EQ(copy->Faces().size(), 2u);
+    EXPECT_EQ(copy->get_vertexCount(), 5);
+    SetExtraSerializableImageForTests(nullptr);
 }
 
 TEST_F(StoredMeshFieldsTest, RecordsNeverMadeComeFromTheFieldsOnFirstUse)
