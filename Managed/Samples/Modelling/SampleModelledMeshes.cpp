@@ -18,6 +18,7 @@
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
 #include "Managed/ZuvEvovado/Compile/MeshPicking.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -62,7 +63,13 @@ void CompileInto(EditableMesh& model, RA::MeshFilter& filter)
         return;
     scripting::Array* shared = scripting::collections::NewStorage(RA::Material::ManagedClass(), materials.size());
     for (std::size_t i = 0; i < materials.size(); ++i)
-        scripting::ArraySetReference(shared, i, RA::Object::FindObjectFromInstanceID(materials[i]));
+    {
+        // Only a live material goes into the renderer's list (a face's ID could name anything).
+        RA::Object* material = RA::Object::FindObjectFromInstanceID(materials[i]);
+        if (RA::Object::op_Implicit(material) &&
+            scripting::ClassIsSubclassOf(scripting::ObjectGetClass(material), RA::Material::ManagedClass(), false))
+            scripting::ArraySetReference(shared, i, material);
+    }
     renderer->set_sharedMaterials(shared);
 }
 

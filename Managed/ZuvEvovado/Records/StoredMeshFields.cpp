@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
 #include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -60,6 +61,19 @@ bool IndexesFromStored(scripting::Array* stored, std::size_t vertexCount, IndexL
         indexes[i] = values[i];
     }
     return true;
+}
+
+// The live material of an instance ID; none for kNoMaterial, a destroyed object or one of another
+// class (a face's ID names a material, but nothing else enforces it).
+RazezAraruz::Material* MaterialOf(MaterialId id)
+{
+    if (id == kNoMaterial)
+        return nullptr;
+    RazezAraruz::Object* object = RazezAraruz::Object::FindObjectFromInstanceID(id);
+    if (!RazezAraruz::Object::op_Implicit(object) ||
+        !scripting::ClassIsSubclassOf(scripting::ObjectGetClass(object), RazezAraruz::Material::ManagedClass(), false))
+        return nullptr;
+    return static_cast<RazezAraruz::Material*>(object);
 }
 
 FaceUvSettings SettingsFromStored(const FaceUvSettingsFields* stored)
@@ -188,10 +202,7 @@ scripting::Array* StoredFromFaces(const std::vector<MeshFace>& faces)
         record->m_TriangleIndexes = NewIndexArray(face.Indexes() != nullptr ? *face.Indexes() : IndexList{});
         record->m_SmoothGroup = face.SmoothGroup();
         record->m_UvSettings = StoredFromSettings(face.UvSettings());
-        record->m_FaceMaterial =
-            face.FaceMaterial() != kNoMaterial
-                ? static_cast<RazezAraruz::Material*>(RazezAraruz::Object::FindObjectFromInstanceID(face.FaceMaterial()))
-                : nullptr;
+        record->m_FaceMaterial = MaterialOf(face.FaceMaterial());
         record->m_UvIsManual = face.m_UvIsManual;
         record->m_ElementGroupId = face.m_ElementGroupId;
         record->m_TextureGroupId = face.m_TextureGroupId;

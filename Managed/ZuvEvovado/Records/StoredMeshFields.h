@@ -54,7 +54,8 @@ struct SharedVertexGroupFields : scripting::Object
 // `vertexCount`, or an enumeration value is unknown; `faces` is left empty then.
 bool FacesFromStored(scripting::Array* stored, std::size_t vertexCount, std::vector<MeshFace>& faces,
                      std::string& error);
-// Native faces as a new stored array; materials by instance ID are looked up (none when gone).
+// Native faces as a new stored array; materials by instance ID are looked up (none when gone or
+// when the ID names an object that is not a material).
 scripting::Array* StoredFromFaces(const std::vector<MeshFace>& faces);
 
 // A stored group array as native groups; false (reason in `error`, `groups` empty) when an entry is

@@ -180,9 +180,13 @@ TEST_F(StoredMeshFieldsTest, RecordsWrittenIntoTheFieldsReadBackTheSameElsewhere
     GiveTriangleAndQuad(*source);
     source->OnAfterDeserialize();
     source->SetSharedUvs(std::vector<ZuvEvovado::IndexPair>{{0, 0}, {3, 0}, {4, -1}});
+    // A face's material ID that names something other than a material is not stored as one.
+    source->Faces()[0].SetFaceMaterial(source->get_id());
     source->OnBeforeSerialize();
     ASSERT_NE(source->faces, nullptr);
     ASSERT_EQ(scripting::ArrayLength(source->faces), 2u);
+    EXPECT_EQ((*static_cast<MeshFaceFields**>(scripting::ArrayElementAddress(source->faces, 0)))->m_FaceMaterial,
+              nullptr);
 
     // The stored fields as the data carries them, read by another component.
     copy->faces = source->faces;
@@ -207,6 +211,7 @@ TEST_F(StoredMeshFieldsTest, RecordsWrittenIntoTheFieldsReadBackTheSameElsewhere
         EXPECT_EQ(a.m_ElementGroupId, b.m_ElementGroupId) << i;
         EXPECT_EQ(a.m_UvIsManual, b.m_UvIsManual) << i;
         EXPECT_EQ(a.UvSettings().ToText(), b.UvSettings().ToText()) << i;
+        EXPECT_EQ(b.FaceMaterial(), ZuvEvovado::kNoMaterial) << i;
     }
     ASSERT_EQ(copy->SharedUvs().size(), 2u);
     EXPECT_EQ(copy->SharedUvs()[0].ToList(), (IndexList{0, 3}));
