@@ -61,7 +61,8 @@ bool HasStoredGeometry(const EditableMesh& mesh)
 {
     return mesh.faces != nullptr || mesh.positionGroups != nullptr || mesh.positions != nullptr ||
            mesh.uv0 != nullptr || mesh.uv3 != nullptr || mesh.uv4 != nullptr || mesh.tangents != nullptr ||
-           mesh.uvGroups != nullptr || mesh.colors != nullptr;
+           mesh.uvGroups != nullptr || mesh.colors != nullptr || mesh.faceSelection != nullptr ||
+           mesh.edgeSelection != nullptr || mesh.vertexSelection != nullptr;
 }
 
 // The stored fields as records; false (reason set, `records` unspecified) when they are refused.
@@ -88,6 +89,34 @@ bool ReadStoredGeometry(const EditableMesh& mesh, EditableMeshData& records, std
         records.uv4 = ValuesOf<RazezAraruz::Vector4>(mesh.uv4);
     records.tangents = ValuesOf<RazezAraruz::Vector4>(mesh.tangents);
     records.colors = ValuesOf<RazezAraruz::Color>(mesh.colors);
+    // The selections name faces and vertices of this mesh.
+    records.faceSelection = ValuesOf<std::int32_t>(mesh.faceSelection);
+    records.edgeSelection = ValuesOf<MeshEdge>(mesh.edgeSelection);
+    records.vertexSelection = ValuesOf<std::int32_t>(mesh.vertexSelection);
+    const auto outside = [](std::int64_t index, std::size_t count)
+    { return index < 0 || static_cast<std::size_t>(index) >= count; };
+    for (std::size_t i = 0; i < records.faceSelection.size(); ++i)
+        if (outside(records.faceSelection[i], records.faces.size()))
+        {
+            error = "selected face " + std::to_string(i) + " is " + std::to_string(records.faceSelection[i]) +
+                    ", outside the " + std::to_string(records.faces.size()) + " faces";
+            return false;
+        }
+    for (std::size_t i = 0; i < records.edgeSelection.size(); ++i)
+        if (outside(records.edgeSelection[i].first, vertexCount) ||
+            outside(records.edgeSelection[i].second, vertexCount))
+        {
+            error = "selected edge " + std::to_string(i) + " " + records.edgeSelection[i].ToText() +
+                    " names a vertex outside the " + std::to_string(vertexCount) + " positions";
+            return false;
+        }
+    for (std::size_t i = 0; i < records.vertexSelection.size(); ++i)
+        if (outside(records.vertexSelection[i], vertexCount))
+        {
+            error = "selected vertex " + std::to_string(i) + " is " + std::to_string(records.vertexSelection[i]) +
+                    ", outside the " + std::to_string(vertexCount) + " positions";
+            return false;
+        }
     return true;
 }
 
@@ -108,9 +137,6 @@ void EditableMesh::AdoptStoredGeometry(EditableMeshData& records)
     std::string error;
     if (ReadStoredGeometry(*this, read, error))
     {
-        read.faceSelection = std::move(records.faceSelection);
-        read.edgeSelection = std::move(records.edgeSelection);
-        read.vertexSelection = std::move(records.vertexSelection);
         records = std::move(read);
     }
     else
@@ -126,8 +152,12 @@ void EditableMesh::AdoptStoredGeometry(EditableMeshData& records)
         records.tangents.clear();
         records.uvGroups.clear();
         records.colors.clear();
+        records.faceSelection.clear();
+        records.edgeSelection.clear();
+        records.vertexSelection.clear();
     }
     faces = positionGroups = positions = uv0 = uv3 = uv4 = tangents = uvGroups = colors = nullptr;
+    faceSelection = edgeSelection = vertexSelection = nullptr;
 }
 
 bool EditableMesh::CheckStoredGeometry(std::string& error)
@@ -151,6 +181,9 @@ void EditableMesh::OnBeforeSerialize()
     tangents = StoredValues(records.tangents);
     uvGroups = StoredFromGroups(records.uvGroups);
     colors = StoredValues(records.colors);
+    faceSelection = StoredValues(records.faceSelection);
+    edgeSelection = StoredValues(records.edgeSelection);
+    vertexSelection = StoredValues(records.vertexSelection);
 }
 
 void EditableMesh::OnAfterDeserialize()

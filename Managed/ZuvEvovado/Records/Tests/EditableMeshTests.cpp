@@ -121,7 +121,7 @@ TEST_F(EditableMeshTest, TheManagedClassListsTheStoredFieldsInOrder)
     const char* stored[] = {"faces",    "positionGroups",  "positions",        "uv0",
                             "uv3",      "uv4",             "tangents",         "uvGroups",
                             "colors",   "manualColliders", "pickable",         "unwrapParameters",
-                            "keepMeshOnDestroy"};
+                            "keepMeshOnDestroy", "faceSelection", "edgeSelection", "vertexSelection"};
     constexpr std::size_t kStored = std::size(stored);
     ASSERT_GE(scripting::ClassGetFieldCount(klass), kStored + 1);
     for (std::size_t i = 0; i < kStored; ++i)

@@ -121,6 +121,9 @@ protected:
         mesh.uv0 = ArrayOf<RA::Vector2>({{0, 0}, {1, 0}, {0, 1}, {0, 0}, {1, 1}});
         mesh.uv3 = ArrayOf<RA::Vector4>({{1, 2, 3, 4}});
         mesh.colors = ArrayOf<RA::Color>({{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}});
+        mesh.faceSelection = ArrayOf<std::int32_t>({1});
+        mesh.edgeSelection = ArrayOf<ZuvEvovado::MeshEdge>({ZuvEvovado::MeshEdge(4, 3)});
+        mesh.vertexSelection = ArrayOf<std::int32_t>({0, 4});
     }
 };
 
@@ -166,9 +169,15 @@ TEST_F(StoredMeshFieldsTest, GivenFieldsBecomeTheRecordsAndAreEmptied)
     EXPECT_FALSE(records.uv4.has_value()) << "a UV4 never given stays absent";
     ASSERT_EQ(records.colors.size(), 5u);
     EXPECT_EQ(records.colors[1].g, 1.0f);
+    EXPECT_EQ(std::vector<std::int32_t>(mesh->SelectedFaces().begin(), mesh->SelectedFaces().end()),
+              (std::vector<std::int32_t>{1}));
+    ASSERT_EQ(mesh->SelectedEdges().size(), 1u);
+    EXPECT_TRUE(mesh->SelectedEdges()[0].Equals(ZuvEvovado::MeshEdge(3, 4)));
+    EXPECT_EQ(mesh->SelectedVertices().size(), 2u);
     EXPECT_EQ(mesh->faces, nullptr);
     EXPECT_EQ(mesh->positions, nullptr);
     EXPECT_EQ(mesh->colors, nullptr);
+    EXPECT_EQ(mesh->edgeSelection, nullptr);
 }
 
 TEST_F(StoredMeshFieldsTest, RecordsWrittenIntoTheFieldsReadBackTheSameElsewhere)
@@ -198,6 +207,9 @@ TEST_F(StoredMeshFieldsTest, RecordsWrittenIntoTheFieldsReadBackTheSameElsewhere
     copy->tangents = source->tangents;
     copy->uvGroups = source->uvGroups;
     copy->colors = source->colors;
+    copy->faceSelection = source->faceSelection;
+    copy->edgeSelection = source->edgeSelection;
+    copy->vertexSelection = source->vertexSelection;
     copy->OnAfterDeserialize();
 
     ASSERT_EQ(copy->Faces().size(), source->Faces().size());
@@ -222,6 +234,10 @@ TEST_F(StoredMeshFieldsTest, RecordsWrittenIntoTheFieldsReadBackTheSameElsewhere
     EXPECT_TRUE(copy->Data().uv3.has_value());
     EXPECT_FALSE(copy->Data().uv4.has_value());
     EXPECT_EQ(copy->Data().colors.size(), 5u);
+    ASSERT_EQ(copy->SelectedEdges().size(), 1u);
+    EXPECT_EQ(copy->SelectedEdges()[0].first, 4) << "the edge as it was selected";
+    EXPECT_EQ(copy->SelectedVertices().size(), 2u);
+    EXPECT_EQ(copy->SelectedFaces().size(), 1u);
 }
 
 TEST_F(StoredMeshFieldsTest, StoredMeshesNamingMissingVerticesAreRefusedAndReadEmpty)
@@ -249,6 +265,12 @@ TEST_F(StoredMeshFieldsTest, StoredMeshesNamingMissingVerticesAreRefusedAndReadE
          "UV group 0 index 0 is 5"},
         {"fit mode", [](EditableMesh& m) { auto* f = StoredFace({0, 1, 2}); f->m_UvSettings = New<FaceUvSettingsFields>(); f->m_UvSettings->fitMode = 3; m.faces = References(MeshFaceFields::ManagedClass(), std::vector<MeshFaceFields*>{f}); },
          "unknown UV fit mode or anchor"},
+        {"selected face", [](EditableMesh& m) { m.faceSelection = ArrayOf<std::int32_t>({0, 2}); },
+         "selected face 1 is 2, outside the 2 faces"},
+        {"selected edge", [](EditableMesh& m) { m.edgeSelection = ArrayOf<ZuvEvovado::MeshEdge>({ZuvEvovado::MeshEdge(0, 5)}); },
+         "selected edge 0 [0, 5] names a vertex outside the 5 positions"},
+        {"selected vertex", [](EditableMesh& m) { m.vertexSelection = ArrayOf<std::int32_t>({-2}); },
+         "selected vertex 0 is -2"},
         {"anchor", [](EditableMesh& m) { auto* f = StoredFace({0, 1, 2}); f->m_UvSettings = New<FaceUvSettingsFields>(); f->m_UvSettings->anchor = -1; m.faces = References(MeshFaceFields::ManagedClass(), std::vector<MeshFaceFields*>{f}); },
          "unknown UV fit mode or anchor"},
     };
@@ -272,6 +294,7 @@ TEST_F(StoredMeshFieldsTest, StoredMeshesNamingMissingVerticesAreRefusedAndReadE
         EXPECT_EQ(mesh->get_vertexCount(), 0);
         EXPECT_TRUE(mesh->SharedVertices().empty());
         EXPECT_TRUE(mesh->Data().colors.empty());
+        EXPECT_TRUE(mesh->SelectedEdges().empty());
         EXPECT_EQ(mesh->faces, nullptr) << "the refused fields are not kept either";
     }
 }
