@@ -597,6 +597,14 @@ engine_area(ManagedZuvEvovadoCompile
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The modelling package's scene components (the spline tube's path and settings); its tests run on
+# the engine.
+engine_area(ManagedZuvEvovadoBehaviours
+    DIRS Managed/ZuvEvovado/Behaviours
+    DEPS ManagedZuvEvovadoMath
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
 # seams of HostInterfaces.
@@ -1197,6 +1205,14 @@ engine_area(ManagedImageConversionSamples
 engine_area(ManagedPhysicsSamples
     DIRS Managed/Samples/Physics Managed/Samples/QueryProbe
     DEPS ManagedSamples ManagedPhysicsModule
+    LIBS ScriptingRuntime)
+
+# The sample of "Samples.dll" that compiles and picks the modelling package's meshes
+# (Samples.ModelledMeshes), apart so that programs with the other samples need not carry the
+# package; the player and the data builder link it.
+engine_area(ManagedModellingSamples
+    DIRS Managed/Samples/Modelling
+    DEPS ManagedSamples ManagedZuvEvovadoCompile
     LIBS ScriptingRuntime)
 
 # The samples of "Samples.dll" that log the 2D scene queries' answers (Samples.Query2DProbe) and the

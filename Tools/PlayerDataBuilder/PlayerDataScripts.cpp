@@ -1019,6 +1019,20 @@ bool AttachScript(MonoBehaviour& behaviour, MonoScript& script, const DescribedS
     return true;
 }
 
+namespace
+{
+std::map<std::string, ScriptFieldCheck>& FieldChecks()
+{
+    static std::map<std::string, ScriptFieldCheck> checks;
+    return checks;
+}
+} // namespace
+
+void RegisterScriptFieldCheck(const std::string& fullName, ScriptFieldCheck check)
+{
+    FieldChecks()[fullName] = check;
+}
+
 bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described,
                      const ScriptReferenceScope& scope, const std::string& where,
                      const std::string& objectName, std::string& error)
@@ -1061,6 +1075,13 @@ bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described,
         if (!setter.SetField(target, *field, given.value,
                              reinterpret_cast<char*>(instance) + field->body->fieldOffset))
             return false;
+    }
+    const auto check = FieldChecks().find(className);
+    std::string refused;
+    if (check != FieldChecks().end() && !check->second(*instance, refused))
+    {
+        error = where + ": " + className + " on \"" + objectName + "\": " + refused;
+        return false;
     }
     return true;
 }

@@ -23,6 +23,11 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
+namespace scripting
+{
+struct Object;
+} // namespace scripting
+
 class GameObject;
 class Object;
 class MonoBehaviour;
@@ -74,10 +79,18 @@ struct ScriptReferenceScope
 bool AttachScript(MonoBehaviour& behaviour, MonoScript& script, const DescribedScript& described,
                   const std::string& where, const std::string& objectName, std::string& error);
 
+// A check of a script instance once the description's values are in it: false with the reason in
+// `error` (a value the class cannot take as a whole, such as an index past the end of another of its
+// fields). A program registers one for each class it links that needs it, by the class's full name,
+// before it builds (from a static initialiser).
+using ScriptFieldCheck = bool (*)(scripting::Object& instance, std::string& error);
+void RegisterScriptFieldCheck(const std::string& fullName, ScriptFieldCheck check);
+
 // Sets the described fields in the behaviour's script instance (after AttachScript; references reach
 // other behaviours' instances, so every script is attached first). False (error set:
 // "<where>...: what", naming the object, the class and the field) for a field the class does not
-// serialize or a value that does not suit it.
+// serialize or a value that does not suit it, or ("<where>: what", naming the object and the class)
+// when the class's registered check refuses the values.
 bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described,
                      const ScriptReferenceScope& scope, const std::string& where,
                      const std::string& objectName, std::string& error);

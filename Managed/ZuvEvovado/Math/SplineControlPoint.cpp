@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
 
 namespace ZuvEvovado
 {
@@ -91,4 +93,15 @@ Vector3 SplineControlPoint::LookDirection(std::span<const SplineControlPoint> po
     }
     return Vector3::Normalize(p.position - QuadraticPoint(p, At(points, previous), kLookStep));
 }
+#define SCRIPTING_MEMBERS_DEFINE SplineControlPoint
+#include "Managed/ZuvEvovado/Math/SplineControlPoint.members.inc"
 } // namespace ZuvEvovado
+
+SCRIPTING_VALUE_TYPE(ZuvEvovado::SplineControlPoint, ZuvEvovado::kZuvEvovadoNamespace, "SplineControlPoint",
+                     ZuvEvovado::kZuvEvovadoFileName)
+{
+    // Stored inside the spline tube: the serializer steps into its fields.
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/ZuvEvovado/Math/SplineControlPoint.members.inc"
+}

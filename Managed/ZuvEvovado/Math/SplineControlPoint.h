@@ -12,13 +12,17 @@
 // towards its neighbours (index -1 for none); IndexOutOfRangeException for an index outside the
 // list.
 //
-// Values are copied; any thread may use them.
+// Values are copied; any thread may use them. The point is also the stored value type
+// "ZuvEvovado.SplineControlPoint" (its four fields in order), as the spline tube stores its path.
 
 #include <cstdint>
 #include <span>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace ZuvEvovado
 {
@@ -40,12 +44,15 @@ struct SplineControlPoint
 {
     using Vector3 = RazezAraruz::Vector3;
 
-    Vector3 position{0.0f, 0.0f, 0.0f};
-    Vector3 inTangent{0.0f, 0.0f, 0.0f};
-    Vector3 outTangent{0.0f, 0.0f, 0.0f};
-    RazezAraruz::Quaternion rotation = RazezAraruz::Quaternion::get_identity();
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/ZuvEvovado/Math/SplineControlPoint.members.inc"
 
-    SplineControlPoint() = default;
+    // At the origin with both handles there, the identity rotation.
+    SplineControlPoint()
+        : position{0.0f, 0.0f, 0.0f}, inTangent{0.0f, 0.0f, 0.0f}, outTangent{0.0f, 0.0f, 0.0f},
+          rotation(RazezAraruz::Quaternion::get_identity())
+    {
+    }
     SplineControlPoint(Vector3 p, Vector3 in, Vector3 out, RazezAraruz::Quaternion r)
         : position(p), inTangent(in), outTangent(out), rotation(r)
     {
@@ -63,3 +70,32 @@ struct SplineControlPoint
                                  std::int32_t next, std::int32_t previous);
 };
 } // namespace ZuvEvovado
+
+SCRIPTING_DECLARE_VALUE_TYPE(ZuvEvovado::SplineControlPoint)
+
+// A point list's IndexOf and Contains: field by field, each float as the float comparer has it.
+template <>
+struct scripting::collections::EqualityComparer<ZuvEvovado::SplineControlPoint>
+{
+    static bool Equals(const ZuvEvovado::SplineControlPoint& a, const ZuvEvovado::SplineControlPoint& b)
+    {
+        const float* x = &a.position.x;
+        const float* y = &b.position.x;
+        for (int i = 0; i < kFloats; ++i)
+            if (!EqualityComparer<float>::Equals(x[i], y[i]))
+                return false;
+        return true;
+    }
+    static std::int32_t Hash(const ZuvEvovado::SplineControlPoint& value)
+    {
+        std::int32_t hash = 0;
+        const float* x = &value.position.x;
+        for (int i = 0; i < kFloats; ++i)
+            hash = hash * 31 + EqualityComparer<float>::Hash(x[i]);
+        return hash;
+    }
+
+private:
+    static constexpr int kFloats = 13;
+    static_assert(sizeof(ZuvEvovado::SplineControlPoint) == kFloats * sizeof(float));
+};

@@ -8,12 +8,22 @@
 // Stored order: faces, position groups, positions, UV0, UV3, UV4, tangents, UV groups, colours,
 // the manual-colliders flag, the pickable flag, the unwrap settings, the keep-mesh-on-destroy flag,
 // then the face, edge and vertex selections. The flags and the unwrap settings are managed fields
-// of the component; the geometry and the selections are native records (faces and groups are
+// of the component; the live geometry and selections are native records (faces and groups are
 // native values) kept in EditableMeshData, one per component, owned by a class-wide store and
 // found by a serial number the constructor gives the component. The store drops a component's
 // data when the component is destroyed (after the destroying notification) or finalised; serials
 // are never reused, so data can never pass to another component. A destroyed component reads as
 // empty.
+//
+// The geometry (faces to colours) and the selections also have a stored form: managed fields of
+// the component holding the records' managed forms (StoredMeshFields.h), which the data and the
+// data builder's descriptions carry. Storing writes them from the native records when the
+// component has records; a component that has none (fields given by a description) keeps the
+// fields as given. Reading (and the first use of records that were never made) turns them into the
+// native records and empties the fields. A stored mesh is refused when a face, a group or a
+// selected edge or vertex names a vertex outside the positions, a selected face is not one of its
+// faces, or a face has no indexes: the error is logged ("EditableMesh: the stored mesh of '...' is
+// refused: ...") and the mesh reads as empty, so no bad index reaches a compile.
 //
 // A new component has no faces, positions or channels, empty UV groups and selections, manual
 // colliders off, pickable on, keep-mesh-on-destroy off and a new LightmapUnwrapOptions (88, 4, 8,
@@ -27,6 +37,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +51,7 @@
 #include "Managed/ZuvEvovado/Records/MeshFace.h"
 #include "Managed/ZuvEvovado/Records/NotificationList.h"
 #include "Managed/ZuvEvovado/Records/SharedVertexGroup.h"
+#include "Managed/ZuvEvovado/Records/StoredMeshFields.h"
 #include "ScriptingRuntime/MemberTable.h"
 
 namespace ZuvEvovado
@@ -152,7 +164,16 @@ struct EditableMesh : RazezAraruz::MonoBehaviour
     // when a component's selection changes).
     static EditableMeshNotifications& DestroyingEvent();
     static EditableMeshNotifications& SelectionChanged();
+    // Whether the stored geometry fields can be read into records: false with the reason (a face or
+    // group naming a vertex outside the positions, a face without indexes) in `error`. The data
+    // builder refuses such a description.
+    bool CheckStoredGeometry(std::string& error);
+
     // How many components have records in the store (the tests' view of the store's clean-up).
     static std::size_t LiveDataCount();
+
+private:
+    // The stored fields as records (an empty mesh when they are refused); the fields are emptied.
+    void AdoptStoredGeometry(EditableMeshData& records);
 };
 } // namespace ZuvEvovado

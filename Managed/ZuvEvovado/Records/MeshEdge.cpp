@@ -4,6 +4,8 @@
 
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
 
 namespace ZuvEvovado
 {
@@ -72,4 +74,14 @@ SharedEdgeRecordSet GetSharedEdgeRecordSet(std::span<const MeshEdge> edges, cons
         set.insert(MakeSharedEdgeRecord(edge, lookup));
     return set;
 }
+#define SCRIPTING_MEMBERS_DEFINE MeshEdge
+#include "Managed/ZuvEvovado/Records/MeshEdge.members.inc"
 } // namespace ZuvEvovado
+
+SCRIPTING_VALUE_TYPE(ZuvEvovado::MeshEdge, ZuvEvovado::kZuvEvovadoNamespace, "MeshEdge", ZuvEvovado::kZuvEvovadoFileName)
+{
+    // Stored inside the mesh component's edge selection: the serializer steps into its fields.
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/ZuvEvovado/Records/MeshEdge.members.inc"
+}

@@ -11,7 +11,8 @@
 // Text forms: "[first, second]" for an edge (the triangle list of a face uses the same three texts),
 // "[shared first, shared second]" for a record.
 //
-// Values are copied; any thread may use them.
+// Values are copied; any thread may use them. The edge is also the stored value type
+// "ZuvEvovado.MeshEdge" (first, second), as a mesh's edge selection stores it.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,9 @@
 #include <vector>
 
 #include "Managed/ZuvEvovado/Records/SharedVertexGroup.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/MemberTable.h"
 
 namespace scripting
 {
@@ -36,8 +40,8 @@ inline constexpr const char* kIndexListClose = "]";
 
 struct MeshEdge
 {
-    std::int32_t first;
-    std::int32_t second;
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/ZuvEvovado/Records/MeshEdge.members.inc"
 
     static const MeshEdge Empty;
 
@@ -170,3 +174,13 @@ inline SharedEdgeRecordSequence GetSharedEdgeRecords(std::span<const MeshEdge> e
 // The records in a set; of several edges with one shared edge the set keeps the first.
 SharedEdgeRecordSet GetSharedEdgeRecordSet(std::span<const MeshEdge> edges, const SharedIndexMap& lookup);
 } // namespace ZuvEvovado
+
+SCRIPTING_DECLARE_VALUE_TYPE(ZuvEvovado::MeshEdge)
+
+// An edge list's IndexOf and Contains: unordered, as the edge's own equality.
+template <>
+struct scripting::collections::EqualityComparer<ZuvEvovado::MeshEdge>
+{
+    static bool Equals(const ZuvEvovado::MeshEdge& a, const ZuvEvovado::MeshEdge& b) { return a.Equals(b); }
+    static std::int32_t Hash(const ZuvEvovado::MeshEdge& value) { return value.GetHashCode(); }
+};

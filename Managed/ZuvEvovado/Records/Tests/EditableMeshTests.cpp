@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,16 +118,20 @@ TEST_F(EditableMeshTest, TheManagedClassListsTheStoredFieldsInOrder)
                                  ZuvEvovado::kZuvEvovadoNamespace, "EditableMesh");
     ASSERT_EQ(klass, EditableMesh::ManagedClass());
     EXPECT_TRUE(scripting::ClassIsSubclassOf(klass, RazezAraruz::MonoBehaviour::ManagedClass(), false));
-    const char* stored[] = {"manualColliders", "pickable", "unwrapParameters", "keepMeshOnDestroy"};
-    ASSERT_GE(scripting::ClassGetFieldCount(klass), 5u);
-    for (std::size_t i = 0; i < 4; ++i)
+    const char* stored[] = {"faces",    "positionGroups",  "positions",        "uv0",
+                            "uv3",      "uv4",             "tangents",         "uvGroups",
+                            "colors",   "manualColliders", "pickable",         "unwrapParameters",
+                            "keepMeshOnDestroy", "faceSelection", "edgeSelection", "vertexSelection"};
+    constexpr std::size_t kStored = std::size(stored);
+    ASSERT_GE(scripting::ClassGetFieldCount(klass), kStored + 1);
+    for (std::size_t i = 0; i < kStored; ++i)
     {
         scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
         EXPECT_STREQ(scripting::FieldGetName(field), stored[i]);
         EXPECT_TRUE(scripting::FieldHasAttribute(field, RazezAraruz::SerializeField::ManagedClass()))
             << stored[i];
     }
-    EXPECT_NE(scripting::FieldGetFlags(scripting::ClassGetField(klass, 4)) & scripting::kFieldNotSerialized,
+    EXPECT_NE(scripting::FieldGetFlags(scripting::ClassGetField(klass, kStored)) & scripting::kFieldNotSerialized,
               0)
         << "the data serial is never stored";
 }
