@@ -1,5 +1,6 @@
 // Coroutine enumerators: frames on the collector's heap, stepping and the IEnumerator members.
 
+#include "ObjectAllocation.h"
 #include "RuntimeInternal.h"
 
 #include "ScriptingRuntime/CoreClasses.h"
@@ -22,8 +23,9 @@ void* AllocateCoroutineFrame(std::size_t size) noexcept
         Log(LogLevel::kError, "Coroutine frame allocated on a thread not attached to the runtime");
         return nullptr;
     }
-    // Scanned memory: the frame holds the body's managed references. Cleared by the collector.
-    void* frame = GC_MALLOC(size);
+    // Scanned memory: the frame holds the body's managed references. Taken from this thread's lists
+    // like an object, never from the collector's own per-thread lists (see ObjectAllocation.h).
+    void* frame = AllocateScannedMemory(size);
     if (frame == nullptr)
         Log(LogLevel::kError, "Out of managed memory allocating a %zu-byte coroutine frame", size);
     return frame;

@@ -94,7 +94,7 @@ Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFre
     const std::size_t granules = GranulesFor(size);
     void* memory = size <= kLargestListedObject
                        ? TakeFromFreeList(&t_FreeLists.heads[kind][granules], granules, kind)
-                       : GC_malloc_kind(size, kind);
+                       : GC_malloc_kind_global(size, kind);
     if (memory == nullptr)
     {
         Log(LogLevel::kError, "Out of managed memory allocating %zu bytes for %s", size,
@@ -102,5 +102,16 @@ Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFre
         return nullptr;
     }
     return InitializeObject(memory, klass, size, pointerFree);
+}
+
+void* AllocateScannedMemory(std::size_t size)
+{
+    if (size > kLargestListedObject)
+        return GC_malloc_kind_global(size, GC_I_NORMAL);
+    const std::size_t granules = GranulesFor(size);
+    void* memory = TakeFromFreeList(&t_FreeLists.heads[GC_I_NORMAL][granules], granules, GC_I_NORMAL);
+    if (memory != nullptr)
+        *static_cast<void**>(memory) = nullptr; // the list's link; the rest comes cleared
+    return memory;
 }
 } // namespace scripting::detail

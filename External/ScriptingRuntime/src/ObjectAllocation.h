@@ -12,6 +12,14 @@
 // under the collector's allocation lock, which a collection holds throughout. All heads are null on a
 // thread that is not attached, so the fast path needs no attachment test of its own. The collector
 // never runs incrementally here, so taking an object owes it no notice of a changed page.
+//
+// Every small allocation of the runtime's, objects and scanned memory that is not an object (coroutine
+// frames) alike, comes from these lists; larger ones from the collector's shared allocator. The
+// collector's own per-thread lists (behind its plain allocation calls) stay empty: at each collection
+// it walks them to mark their slots, and the walk leaves the address of the block of the last slot it
+// visited in a register, which the collector then saves with the others and scans as a root. That
+// address is the address of the block's first object, which so stayed alive, with all it refers to,
+// for as long as the lists ended in that block.
 
 #include "RuntimeInternal.h"
 
@@ -60,6 +68,11 @@ void UnlinkThreadFreeLists();
 // Everything the inline path does not: initialisation, the attachment check and its logged error,
 // the every-Nth collection, refills, large objects, out of memory (logged, null).
 Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFree);
+
+// Cleared, scanned, collectable memory that is not an object (no header written), from the calling
+// thread's lists like an object of that size. The thread must be attached. Null when out of memory
+// (not logged). GC_FREE gives it back early.
+void* AllocateScannedMemory(std::size_t size);
 
 // Takes the first object of a non-empty list. The new head is stored before the object is written:
 // a collection that stops this thread in between finds the object in its registers and the rest of

@@ -5,9 +5,11 @@
 
 #include "Fixtures.h"
 #include "TestSupport.h"
+#include "Tests/DeadStack.h"
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
@@ -315,4 +317,142 @@ TEST(Allocation, TheHeapSizeCountsBlocksHandedBackToTheSystem)
     const std::size_t obtained = GC_get_obtained_from_os_bytes();
     EXPECT_TRUE(ReserveHeap(held));
     EXPECT_EQ(GC_get_obtained_from_os_bytes(), obtained) << "nothing new for a size already held";
+}
+
+// ---- The first object of a block the collector's lists reach ----
+
+namespace
+{
+constexpr std::uintptr_t kBlockBytes = 4096;
+// An object array of this length and a coroutine frame of this size take slots of one size: 24
+// granules, the largest size kept on lists.
+constexpr std::intptr_t kSlotArrayLength = 44;
+constexpr std::size_t kSlotFrameBytes = 376;
+constexpr std::uintptr_t kSlotBytes = 384;
+constexpr std::uintptr_t kSlotsPerBlock = kBlockBytes / kSlotBytes;
+
+// A block's address as the test keeps it: mixed with a pattern, so no copy of it on the stack or in
+// a register (nor its complement, which is how the register scrub keeps the caller's registers) is a
+// reference to the object at the block's start.
+constexpr std::uintptr_t kHidingPattern = 0x5555555555555555u;
+
+struct BlockStart
+{
+    GCHandle strong = 0;
+    GCHandle weak = 0;
+    std::uintptr_t hiddenBlock = 0;
+};
+
+// Allocates object arrays until one of them starts a block whose other slots all went to arrays made
+// here too, and keeps only that one (a strong handle, watched by a weak one): after the next
+// collection its block holds one live object, at its start, and free slots behind it. Partly used
+// blocks of that size left by earlier tests are filled first, so it allocates in batches until it
+// finds one (or gives up: no handles then).
+__attribute__((noinline)) BlockStart MakeBlockStartObject()
+{
+    BlockStart found;
+    std::vector<GCHandle> kept;
+    std::set<std::uintptr_t> addresses;
+    // The block before it must hold these arrays too, so it is not the first block of a stretch of
+    // heap the collector took from the system: the collector's own records of a stretch hold that
+    // block's address, and were seen to keep the object at its start alive by themselves.
+    const auto ours = [&](std::uintptr_t block)
+    {
+        for (std::uintptr_t k = 0; k < kSlotsPerBlock; ++k)
+            if (addresses.count(block + k * kSlotBytes) == 0)
+                return false;
+        return true;
+    };
+    for (int batch = 0; batch < 100 && found.weak == 0; ++batch)
+    {
+        for (std::uintptr_t i = 0; i < 10 * kSlotsPerBlock; ++i)
+        {
+            Exception* exception = nullptr;
+            Array* array = ArrayNew(ObjectClass(), kSlotArrayLength, &exception);
+            if (array == nullptr)
+                break;
+            kept.push_back(GCHandleNew(array, false));
+            addresses.insert(reinterpret_cast<std::uintptr_t>(array));
+        }
+        for (std::uintptr_t address : addresses)
+        {
+            if (address % kBlockBytes != 0 || !ours(address) || !ours(address - kBlockBytes))
+                continue;
+            auto* object = reinterpret_cast<Object*>(address);
+            found = {GCHandleNew(object, false), GCHandleNewWeak(object, false), address ^ kHidingPattern};
+            break;
+        }
+    }
+    for (GCHandle handle : kept)
+        GCHandleFree(handle);
+    addresses.clear();
+    return found;
+}
+
+// Coroutine frames of the block's slot size until one lands in the block (its free slots are being
+// handed out then), the rest of the block's free slots left waiting; the frames are freed again.
+// False when none landed there.
+__attribute__((noinline)) bool TakeFramesFromBlock(std::uintptr_t hiddenBlock)
+{
+    std::vector<void*> frames;
+    bool landed = false;
+    for (int i = 0; i < 4000 && !landed; ++i)
+    {
+        void* frame = detail::AllocateCoroutineFrame(kSlotFrameBytes);
+        if (frame == nullptr)
+            break;
+        frames.push_back(frame);
+        landed = reinterpret_cast<std::uintptr_t>(frame) - (hiddenBlock ^ kHidingPattern) < kBlockBytes;
+    }
+    for (void* frame : frames)
+        detail::FreeCoroutineFrame(frame);
+    return landed;
+}
+
+// A few dozen frames of the slot size, freed again: past the first frames of a size, which the
+// collector serves one by one, to where it hands them out from lists it fills a block at a time.
+__attribute__((noinline)) void WarmUpFrames()
+{
+    std::vector<void*> frames;
+    for (int i = 0; i < 64; ++i)
+        if (void* frame = detail::AllocateCoroutineFrame(kSlotFrameBytes))
+            frames.push_back(frame);
+    for (void* frame : frames)
+        detail::FreeCoroutineFrame(frame);
+}
+
+// Whether a weak handle's target is still there. Its address stays in this frame, which the next
+// collection's dead-stack clearing reaches, not in the test's own (where an unoptimised build keeps
+// the values it compared).
+__attribute__((noinline)) bool StillThere(GCHandle weak)
+{
+    return GCHandleGetTarget(weak) != nullptr;
+}
+
+void CollectWithScrubbedStackAndRegisters()
+{
+    ClobberDeadStack();
+    CallWithScrubbedRegisters(&CollectGarbage);
+}
+} // namespace
+
+// Coroutine frames share slots, and so blocks, with objects. While frames take a block's free slots,
+// the object at its start, once nothing refers to it, goes at the next collection like any other.
+TEST(Allocation, AnObjectStartingABlockWhoseFreeSlotsFramesTakeIsReclaimed)
+{
+    if (!CollectionEnabled())
+        GTEST_SKIP() << "collection is disabled in this build";
+    WarmUpFrames();
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        const BlockStart start = MakeBlockStartObject();
+        ASSERT_NE(start.weak, 0u) << "no array started a block of its own";
+        CollectWithScrubbedStackAndRegisters();
+        EXPECT_TRUE(TakeFramesFromBlock(start.hiddenBlock)) << "no frame came from the block";
+        GCHandleFree(start.strong);
+        CollectWithScrubbedStackAndRegisters();
+        EXPECT_FALSE(StillThere(start.weak)) << "the object at the block's start is still kept";
+        GCHandleFree(start.weak);
+    }
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Tests/DeadStack.h"
 
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/GCHandle.h"
@@ -126,8 +127,15 @@ protected:
     {
         if (!CollectionEnabled())
             GTEST_SKIP() << "collection is disabled in this build";
-        CollectWithCleanStack();
-        FinalizersRun(); // leftovers of earlier tests
+        // Leftovers of earlier tests go first, finalisers run, before the counts start. The dead stack
+        // and every register are cleared for these collections: a copy of an earlier test's object
+        // left in a register outlived plain ones, and its finaliser then ran inside this test.
+        for (int i = 0; i < 2; ++i)
+        {
+            ClobberDeadStack();
+            CallWithScrubbedRegisters(&CollectGarbage);
+        }
+        FinalizersRun();
         mortal::Reset();
     }
 };
