@@ -63,4 +63,6 @@ public:
     // 0: the playback gives the media a memory output.
     virtual int DecodesIntoTextures() const = 0;
     virtual bool CloseMedia() = 0;
+    // The most frames a memory output may queue for this media.
+    virtual int GetFrameLimit() const { return 64; }
 };
