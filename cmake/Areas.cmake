@@ -1031,7 +1031,7 @@ engine_area(VideoEncoders
     LIBS PkgConfig::VIDEO_ENCODERS)
 engine_area(Video
     DIRS Modules/Video/Public
-    DEPS File Jobs Input
+    DEPS File Jobs Input Audio
     LIBS VideoCodecs
     TEST_DEPS VideoEncoders)
 

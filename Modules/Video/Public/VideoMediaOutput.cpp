@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -365,9 +366,11 @@ struct VideoMediaMemoryOutput::DecodeJobs
     uint32_t expected;
     bool looping;
     std::atomic<int> remaining;
+    dynamic_array<VideoDecodeAudioTrack> audio{kMemVideo};
+    dynamic_array<float> scratch{kMemVideo};
 };
 
-bool VideoMediaMemoryOutput::DecodeOne(const DecodeJobs& jobs)
+bool VideoMediaMemoryOutput::DecodeOne(DecodeJobs& jobs)
 {
     if (m_Frames.GetDecodedCount() >= m_Frames.GetCount())
         return false;
@@ -393,6 +396,18 @@ bool VideoMediaMemoryOutput::DecodeOne(const DecodeJobs& jobs)
         m_Frames.Unacquire(frame);
         return false;
     }
+    for (const VideoDecodeAudioTrack& track : jobs.audio)
+    {
+        const size_t wanted = static_cast<size_t>(track.provider->GetFreeSampleFrameCount()) *
+                              static_cast<size_t>(track.channels);
+        if (wanted == 0)
+            continue;
+        if (jobs.scratch.size() < wanted && !jobs.scratch.resize(wanted))
+            continue;
+        const size_t got = m_Media->ReadAudioSamples(track.track, jobs.scratch.data(), wanted);
+        if (got >= static_cast<size_t>(track.channels))
+            track.provider->QueueSampleFrames(jobs.scratch.data(), static_cast<uint32_t>(got / track.channels));
+    }
     m_Frames.MarkDecoded(frame, info.time, info.frame);
     if (jobs.looping && info.frame == m_Media->GetFrameCount() - 1)
         m_Media->Rewind();
@@ -407,7 +422,11 @@ void VideoMediaMemoryOutput::DecodeJob(void* userData)
         output->DecodeOne(*jobs);
     output->m_InFlight.fetch_sub(1);
     if (jobs->remaining.fetch_sub(1) == 1)
+    {
+        for (const VideoDecodeAudioTrack& track : jobs->audio)
+            track.provider->Release();
         DeleteWithLabel(jobs, kMemVideo);
+    }
 }
 
 void VideoMediaMemoryOutput::ScheduleDecodeJobs(const VideoDecodeJobContext& context)
@@ -419,6 +438,9 @@ void VideoMediaMemoryOutput::ScheduleDecodeJobs(const VideoDecodeJobContext& con
     jobs->expected = context.expected;
     jobs->looping = context.looping;
     jobs->remaining.store(n);
+    for (size_t i = 0; i < context.audioCount; ++i)
+        if (context.audio[i].provider && context.audio[i].channels > 0 && jobs->audio.push_back(context.audio[i]))
+            context.audio[i].provider->AddRef();
     m_InFlight.fetch_add(n);
     for (int i = 0; i < n; ++i)
     {

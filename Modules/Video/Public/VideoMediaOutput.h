@@ -13,8 +13,11 @@
 #include <mutex>
 
 #include "Modules/Video/Public/VideoClipMedia.h"
+#include "Modules/Video/Public/VideoPlaybackTracks.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
+
+class AudioSampleProvider;
 
 struct VideoMediaOutputFrame
 {
@@ -106,12 +109,22 @@ public:
 };
 
 // What every decode job of a playback carries: its fence chain and counter.
+// A track the decode jobs fill: its provider (the jobs hold a reference), index and channels.
+struct VideoDecodeAudioTrack
+{
+    AudioSampleProvider* provider = nullptr;
+    int track = 0;
+    int channels = 0;
+};
+
 struct VideoDecodeJobContext
 {
     JobFence* fence = nullptr; // the playback's chain, advanced by the scheduling
     const std::atomic<uint32_t>* counter = nullptr;
     uint32_t expected = 0;
     bool looping = false;
+    const VideoDecodeAudioTrack* audio = nullptr;
+    size_t audioCount = 0;
 };
 
 class VideoMediaOutput
@@ -185,7 +198,7 @@ private:
     struct DecodeJobs;
     static void DecodeJob(void* userData);
     static void FlushJob(void* userData);
-    bool DecodeOne(const DecodeJobs& jobs);
+    bool DecodeOne(DecodeJobs& jobs);
 
     int m_State = kStateFine;
     VideoClipMedia* m_Media;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Video/Public/VideoMediaOpen.h"
 #include "Modules/Video/Public/VideoMediaType.h"
 #include "Modules/Video/Public/VideoPlaybackMgr.h"
@@ -15,19 +16,28 @@
 void VideoPlayback::Play()
 {
     OnPlay();
+    m_Tracks.SetProvidersActive(true);
     GetClock().Start();
 }
 
 void VideoPlayback::Pause()
 {
     OnPause();
+    m_Tracks.SetProvidersActive(false);
     GetClock().Pause();
 }
 
 void VideoPlayback::Stop()
 {
     OnStop();
+    m_Tracks.SetProvidersActive(false);
     GetClock().Stop();
+}
+
+void VideoPlayback::SetAudioTrack(int index, bool enabled, bool providerOnly, int32_t audioSource)
+{
+    if (m_Tracks.Set(index, enabled, providerOnly, audioSource))
+        ConfigureAudioTrack(index);
 }
 
 void VideoPlayback::SeekToTime(double time, VideoSeekCompletedCallback callback, void* userData)
@@ -220,9 +230,26 @@ VideoClipPlayback::~VideoClipPlayback()
         DeleteWithLabel(m_Opening->output, kMemVideo);
         DeleteWithLabel(m_Opening, kMemVideo);
     }
+    m_Tracks.ReleaseAll();
     DeleteWithLabel(m_Output, kMemVideo);
     if (m_Media)
         DestroyVideoMedia(m_Media);
+}
+
+void VideoClipPlayback::ConfigureAudioTrack(int index)
+{
+    if (!m_Media || !m_Opened)
+        return;
+    const MediaAttributes& attributes = m_Media->GetAttributes();
+    const uint16_t channels = attributes.GetAudioChannelCount(index);
+    const uint32_t rate = attributes.GetAudioSampleRate(index);
+    const bool wanted = channels != 0 && rate != 0 && index >= 0 && index < attributes.GetAudioTrackCount() &&
+                        m_Tracks.IsEnabled(index);
+    // The track's samples are decoded by the jobs: no job may run while the media changes.
+    WaitForJobs();
+    m_Media->EnableAudioTrack(index, wanted);
+    if (wanted)
+        m_Tracks.Enable(index, channels, rate, IsPlaying());
 }
 
 void VideoClipPlayback::WaitForJobs()
@@ -278,6 +305,7 @@ void VideoClipPlayback::SetSpeed(double speed)
     const double old = m_Clock.GetRate();
     m_Clock.SetRateValue(speed);
     m_Clock.ChangeRate(old, speed);
+    m_Tracks.SetProvidersSpeed(static_cast<float>(speed));
 }
 
 int VideoClipPlayback::GetAudioTrackCount() const
@@ -377,9 +405,8 @@ void VideoClipPlayback::FinishOpening()
     m_Opened = true;
     const int tracks = m_Media->GetAttributes().GetAudioTrackCount();
     m_DirectOutputs.resize(static_cast<size_t>(std::max(0, tracks)));
-    // No track is enabled for a playback yet: the media skips every track's samples.
     for (int i = 0; i < tracks; ++i)
-        m_Media->EnableAudioTrack(i, false);
+        ConfigureAudioTrack(i);
 }
 
 void VideoClipPlayback::Update()
@@ -388,6 +415,7 @@ void VideoClipPlayback::Update()
         FinishOpening();
     if (m_ReleaseRequested)
         return;
+    m_Tracks.Step(m_DirectOutputs);
     CorrectDrift(m_Opened);
     CollectSeekJobs();
     HandleEndOfMedia();
@@ -457,6 +485,7 @@ void VideoClipPlayback::SeekToTimeImpl(double time, VideoSeekCompletedCallback c
     const int64_t wanted = m_Opened ? m_Media->FrameOfTime(time) : 0;
     if (current != wanted)
     {
+        m_Tracks.FlushProviders();
         if (wanted != current + 1)
         {
             m_PendingSeekCallback = callback;
@@ -489,6 +518,7 @@ void VideoClipPlayback::StepForwards()
     const double to = from + (rate > 0.0 ? 1.0 / rate : 0.0);
     m_Clock.SeekCompleted(to);
     m_Output->ConsumeUpToTime(from, to, GetDuration());
+    m_Tracks.SkipProviders(to - from);
 }
 
 void VideoClipPlayback::AheadSeek(double target)
@@ -583,6 +613,18 @@ void VideoClipPlayback::ScheduleJobs()
         context.counter = &m_JobCounter;
         context.expected = m_JobCounter.load();
         context.looping = m_Looping;
+        dynamic_array<VideoDecodeAudioTrack> audio(kMemTempAlloc);
+        for (size_t i = 0; i < m_Tracks.GetCount(); ++i)
+            if (AudioSampleProvider* provider = m_Tracks.GetProvider(static_cast<int>(i)))
+            {
+                VideoDecodeAudioTrack track;
+                track.provider = provider;
+                track.track = static_cast<int>(i);
+                track.channels = m_Media->GetAttributes().GetAudioChannelCount(static_cast<int>(i));
+                audio.push_back(track);
+            }
+        context.audio = audio.data();
+        context.audioCount = audio.size();
         m_Output->ScheduleDecodeJobs(context);
     }
 }

@@ -14,6 +14,7 @@
 
 #include "Modules/Video/Public/SimpleMediaAttributes.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
+#include "Modules/Video/Public/VideoPlaybackTracks.h"
 #include "Modules/Video/Public/VideoPresentationClock.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -82,6 +83,12 @@ public:
     // Put the due frame into the target; its index, or -1 when nothing was presented.
     virtual int64_t PresentSkipping(VideoPresentTarget& target) = 0;
     virtual int64_t PresentNotSkipping(VideoPresentTarget& target) = 0;
+    virtual void ConfigureAudioTrack(int index) = 0;
+
+    // The player controls a track: enabled, only queued into its provider, or through the audio
+    // source of that instance ID (0: straight to the output); then the track is configured.
+    void SetAudioTrack(int index, bool enabled, bool providerOnly, int32_t audioSource);
+    const VideoPlaybackTracks& GetTracks() const { return m_Tracks; }
 
     void Play();
     void Pause();
@@ -109,12 +116,7 @@ protected:
     VideoSeekCompletedCallback m_SeekCompleted = nullptr;
     void* m_SeekCompletedData = nullptr;
     int64_t m_LastPresentedFrame = -1;
-};
-
-struct VideoClipDirectOutput
-{
-    float volume = 1.0f;
-    bool mute = false;
+    VideoPlaybackTracks m_Tracks;
 };
 
 class VideoClipPlayback : public VideoPlayback, private VideoOutputHost
@@ -175,6 +177,7 @@ public:
     VideoPresentationClock& GetClock() override { return m_Clock; }
     int64_t PresentSkipping(VideoPresentTarget& target) override;
     int64_t PresentNotSkipping(VideoPresentTarget& target) override;
+    void ConfigureAudioTrack(int index) override;
 
     // The manager's side.
     bool IsOpened() const { return m_Opened; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Video/Public/VP8VideoMedia.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
 #include "Modules/Video/Public/VideoPlayback.h"
@@ -31,12 +32,13 @@ struct ManualSource : VideoSourceClock
     double GetCurrentTime() const override { return now; }
 };
 
-std::string WriteVideo(const std::string& name, int frames)
+std::string WriteVideo(const std::string& name, int frames, bool tone = false)
 {
     videowriter::VideoDescription d;
     d.width = kW;
     d.height = kH;
     d.frames = frames;
+    d.tone = tone;
     const std::vector<uint8_t> bytes = videowriter::EncodeWebM(d);
     const std::string path = std::string(::testing::TempDir()) + "/" + name + ".webm";
     if (bytes.empty() || !videowriter::WriteFile(path, bytes))
@@ -622,6 +624,89 @@ TEST_F(VideoPlaybackTest, LargeDriftIsClampedToTwentyFrames)
     ASSERT_TRUE(p->HasPendingSeek());
     EXPECT_NEAR(p->GetPendingSeek(), 1.0 + (20.0 / 30.0) * 0.5, 1e-6);
     m_Manager->WaitForJobs();
+}
+
+// ---- audio tracks ----
+
+TEST(VideoPlaybackTracks, TrackEdgeCases)
+{
+    VideoPlaybackTracks tracks;
+    EXPECT_FALSE(tracks.Set(-1, true, false, 0));
+    ASSERT_TRUE(tracks.Set(2, true, false, 0));
+    EXPECT_EQ(tracks.GetCount(), 3u);
+    EXPECT_FALSE(tracks.IsEnabled(0));
+    EXPECT_TRUE(tracks.IsEnabled(2));
+    EXPECT_FALSE(tracks.IsEnabled(3));
+    // No channels: reported as enabled, nothing made.
+    EXPECT_TRUE(tracks.Enable(2, 0, 44100, true));
+    EXPECT_TRUE(tracks.Enable(2, 2, 0, true));
+    EXPECT_EQ(tracks.GetProvider(2), nullptr);
+    // A track the player did not enable.
+    EXPECT_FALSE(tracks.Enable(0, 2, 44100, true));
+    // Direct output while no audio runs: a provider, no channel, so not active.
+    EXPECT_FALSE(tracks.Enable(2, 2, 44100, true));
+    EXPECT_EQ(tracks.GetProvider(2), nullptr);
+    EXPECT_NE(tracks.GetTrack(2)->provider, nullptr);
+    // An audio source that does not exist.
+    ASSERT_TRUE(tracks.Set(1, true, false, 123456789));
+    EXPECT_FALSE(tracks.HasOutput(1));
+    EXPECT_FALSE(tracks.Enable(1, 1, 48000, true));
+    EXPECT_EQ(tracks.GetProvider(1), nullptr);
+    // Provider only: active without a channel.
+    ASSERT_TRUE(tracks.Set(0, true, true, 0));
+    EXPECT_TRUE(tracks.HasOutput(0));
+    EXPECT_TRUE(tracks.Enable(0, 1, 48000, false));
+    ASSERT_NE(tracks.GetProvider(0), nullptr);
+    EXPECT_EQ(tracks.GetTrack(0)->channel, nullptr);
+    EXPECT_EQ(tracks.GetProvider(0)->GetChannelCount(), 1);
+    EXPECT_EQ(tracks.GetProvider(0)->GetSampleRate(), 48000);
+    EXPECT_FALSE(tracks.HasOutput(7));
+    tracks.ReleaseAll();
+    EXPECT_EQ(tracks.GetCount(), 0u);
+}
+
+TEST_F(VideoPlaybackTest, DecodeJobsFillTheTrackProvider)
+{
+    const std::string path = WriteVideo("tone", 40, true);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NE(p, nullptr);
+    p->SetAudioTrack(0, true, true, 0); // before opening: configured when the opening finishes
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    ASSERT_EQ(p->GetAudioTrackCount(), 1);
+    EXPECT_EQ(p->GetAudioTrackChannelCount(0), 1);
+    AudioSampleProvider* provider = p->GetTracks().GetProvider(0);
+    ASSERT_NE(provider, nullptr);
+    const uint32_t queued = provider->GetAvailableSampleFrameCount();
+    ASSERT_GT(queued, 1000u);
+
+    // The same frames read by a separate media give the same samples.
+    VP8VideoMedia media;
+    ASSERT_TRUE(media.Open(path.c_str(), 'r', nullptr));
+    media.EnableAudioTrack(0, true);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    VideoImage image{pixels.data(), kW, kH, kW * 4};
+    for (size_t i = 0; i < p->GetOutput()->GetDecodedFrameCount(); ++i)
+        ASSERT_TRUE(media.ReadFrameRGBA(&image, nullptr));
+    dynamic_array<float> expected(kMemVideo);
+    ASSERT_TRUE(media.TakeAudioSamples(0, expected));
+    ASSERT_EQ(expected.size(), queued);
+    // Past the provider's fade-in, and short of the end, the samples are those of the media.
+    p->Play(); // the provider gives samples while the playback plays
+    const uint32_t fade = AudioSampleProvider::kFadeFrames;
+    std::vector<float> heard(queued - fade);
+    ASSERT_EQ(provider->ConsumeSampleFrames(heard.data(), heard.size()), heard.size());
+    // (The provider's first read starts with one fade's length of silence, then fades in.)
+    for (size_t i = 2 * fade; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], expected[i - fade]) << i;
+    p->Pause();
+    EXPECT_EQ(provider->ConsumeSampleFrames(heard.data(), 16), 0u);
+    // A seek to another frame drops what is queued (at the provider's next read).
+    ASSERT_GT(provider->GetAvailableSampleFrameCount(), 0u);
+    p->SeekToTime(30.0 / 30.0, nullptr, nullptr);
+    p->Play();
+    provider->ConsumeSampleFrames(heard.data(), 16);
+    EXPECT_EQ(provider->GetAvailableSampleFrameCount(), 0u);
 }
 
 // ---- manager ----
