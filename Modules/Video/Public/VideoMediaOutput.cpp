@@ -9,7 +9,8 @@
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
 
-void VideoMediaOutputFrame::Allocate(int videoWidth, int videoHeight, bool yuv, bool isPlanar, bool splitAlpha)
+void VideoMediaOutputFrame::Allocate(int videoWidth, int videoHeight, bool yuv, bool isPlanar,
+                                     bool splitAlpha)
 {
     rgba = !yuv;
     planar = isPlanar;
@@ -227,7 +228,8 @@ VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia* media, bool gpuOu
     m_GpuConversion = gpuOutput && (type == 0 || type == 1 || type == 3 || type == 4 || type == 5);
     m_SplitAlpha = m_GpuConversion && (m_RequestedAlpha == 1 || m_RequestedAlpha == 3);
     const size_t limit = static_cast<size_t>(std::max(0, media->GetFrameLimit()));
-    m_Frames.Allocate(std::min(queueLength, limit), m_Width, m_Height, m_GpuConversion, m_Planar, m_SplitAlpha);
+    m_Frames.Allocate(std::min(queueLength, limit), m_Width, m_Height, m_GpuConversion, m_Planar,
+                      m_SplitAlpha);
 }
 
 VideoMediaMemoryOutput::~VideoMediaMemoryOutput() = default;
@@ -290,7 +292,8 @@ int64_t VideoMediaMemoryOutput::ChooseFrame(double t, VideoOutputHost& host)
     const int64_t found = m_Frames.FindFrameForTime(t + 0.01 * f + kVideoContainerTimeSlack, d, &frameTime);
     if (speed == 0.0)
         return found;
-    auto aheadSeek = [&](int64_t frameInQuestion) {
+    auto aheadSeek = [&](int64_t frameInQuestion)
+    {
         if (frameInQuestion == lastFrame)
             return false;
         double target = t + VideoFrameMargin(20, rate, speed);
@@ -306,7 +309,8 @@ int64_t VideoMediaMemoryOutput::ChooseFrame(double t, VideoOutputHost& host)
         double first = 0.0, last = 0.0;
         if (!m_Frames.GetDecodedRange(first, last))
             return -1;
-        auto circular = [&](double x) {
+        auto circular = [&](double x)
+        {
             const double a = std::fabs(x - t);
             return d > 0.0 ? std::min(a, d - a) : a;
         };
@@ -332,16 +336,20 @@ int64_t VideoMediaMemoryOutput::PresentFrame(int64_t index, VideoPresentTarget& 
     if (index < 0 || m_GpuConversion)
         return -1;
     bool copied = false;
-    const bool queued = m_Frames.WithFrame(index, [&](const VideoMediaOutputFrame& frame) {
-        VideoImage* image = target.GetImage();
-        if (!image || !image->data || image->width != frame.width || image->height != frame.height ||
-            image->stride < frame.width * 4)
-            return;
-        const size_t row = static_cast<size_t>(frame.width) * 4;
-        for (int y = 0; y < frame.height; ++y)
-            std::memcpy(image->data + static_cast<size_t>(y) * image->stride, frame.image.data() + y * row, row);
-        copied = true;
-    });
+    const bool queued =
+        m_Frames.WithFrame(index,
+                           [&](const VideoMediaOutputFrame& frame)
+                           {
+                               VideoImage* image = target.GetImage();
+                               if (!image || !image->data || image->width != frame.width ||
+                                   image->height != frame.height || image->stride < frame.width * 4)
+                                   return;
+                               const size_t row = static_cast<size_t>(frame.width) * 4;
+                               for (int y = 0; y < frame.height; ++y)
+                                   std::memcpy(image->data + static_cast<size_t>(y) * image->stride,
+                                               frame.image.data() + y * row, row);
+                               copied = true;
+                           });
     if (!queued)
         return -1;
     if (copied)
@@ -406,7 +414,8 @@ bool VideoMediaMemoryOutput::DecodeOne(DecodeJobs& jobs)
             continue;
         const size_t got = m_Media->ReadAudioSamples(track.track, jobs.scratch.data(), wanted);
         if (got >= static_cast<size_t>(track.channels))
-            track.provider->QueueSampleFrames(jobs.scratch.data(), static_cast<uint32_t>(got / track.channels));
+            track.provider->QueueSampleFrames(jobs.scratch.data(),
+                                              static_cast<uint32_t>(got / track.channels));
     }
     m_Frames.MarkDecoded(frame, info.time, info.frame);
     if (jobs.looping && info.frame == m_Media->GetFrameCount() - 1)
@@ -439,7 +448,8 @@ void VideoMediaMemoryOutput::ScheduleDecodeJobs(const VideoDecodeJobContext& con
     jobs->looping = context.looping;
     jobs->remaining.store(n);
     for (size_t i = 0; i < context.audioCount; ++i)
-        if (context.audio[i].provider && context.audio[i].channels > 0 && jobs->audio.push_back(context.audio[i]))
+        if (context.audio[i].provider && context.audio[i].channels > 0 &&
+            jobs->audio.push_back(context.audio[i]))
             context.audio[i].provider->AddRef();
     m_InFlight.fetch_add(n);
     for (int i = 0; i < n; ++i)

@@ -174,7 +174,8 @@ public:
     bool HasEnoughQueued() const override;
     size_t GetDecodedFrameCount() const override { return m_Frames.GetDecodedCount(); }
     int64_t ChooseFrame(double t, VideoOutputHost& host) override;
-    int64_t PresentFrame(int64_t index, VideoPresentTarget& target, bool stillDecoding, bool playing) override;
+    int64_t PresentFrame(int64_t index, VideoPresentTarget& target, bool stillDecoding,
+                         bool playing) override;
     bool HasAlpha() const override;
     bool RestartsAfterLoop() const override { return true; }
     bool GetNextFrameTime(double& time) const override;

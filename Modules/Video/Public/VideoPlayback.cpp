@@ -208,8 +208,8 @@ void VideoClipPlayback::OpeningJob(void* userData)
         return;
     }
     // The software media decodes into memory; no media of this build draws its own texture.
-    request->output = NEW_WITH_LABEL(VideoMediaMemoryOutput, kMemVideo)(media, request->gpuOutput,
-                                                                         request->queueLength);
+    request->output =
+        NEW_WITH_LABEL(VideoMediaMemoryOutput, kMemVideo)(media, request->gpuOutput, request->queueLength);
     request->result.store(1);
 }
 
@@ -325,7 +325,8 @@ int VideoClipPlayback::GetAudioTrackChannelCount(int track) const
 
 float VideoClipPlayback::GetDirectVolume(int track) const
 {
-    return track >= 0 && static_cast<size_t>(track) < m_DirectOutputs.size() ? m_DirectOutputs[track].volume : 0.0f;
+    return track >= 0 && static_cast<size_t>(track) < m_DirectOutputs.size() ? m_DirectOutputs[track].volume
+                                                                             : 0.0f;
 }
 
 void VideoClipPlayback::SetDirectVolume(int track, float volume)
@@ -562,8 +563,10 @@ void VideoClipPlayback::SeekJobRun(void* userData)
         return;
     // The media's seek decodes the frame it lands on; the next read is the one after it. Landing
     // one frame early puts the target's own frame first in the queue.
+    // The frame shown at the target is the last one starting at or before it.
     VideoClipMedia* media = playback->m_Media;
-    const int64_t frame = media->FrameOfTime(job->target);
+    const double rate = media->GetAttributes().GetFrameRate();
+    const int64_t frame = rate > 0.0 ? static_cast<int64_t>(std::floor(job->target * rate + 0.01)) : 0;
     *job->result = (frame <= 0 ? media->Rewind() : media->SeekToFrame(frame - 1)) ? 1 : 0;
 }
 

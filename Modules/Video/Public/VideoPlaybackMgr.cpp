@@ -43,15 +43,15 @@ VideoPlayback* VideoPlaybackMgr::CreateUrlPlayback(const char* url, bool gpuOutp
 }
 
 VideoPlayback* VideoPlaybackMgr::CreateClipPlayback(const char* path, const char* name, uint64_t offset,
-                                                    uint64_t size, int mediaType, bool gpuOutput, bool splitAlpha,
-                                                    VideoErrorCallback, VideoLoopPointCallback loopPoint,
-                                                    void* owner)
+                                                    uint64_t size, int mediaType, bool gpuOutput,
+                                                    bool splitAlpha, VideoErrorCallback,
+                                                    VideoLoopPointCallback loopPoint, void* owner)
 {
     return CreateCommon(path, name, offset, size, mediaType, gpuOutput, splitAlpha, loopPoint, owner);
 }
 
-VideoPlayback* VideoPlaybackMgr::CreateCommon(const char* path, const char* name, uint64_t offset, uint64_t size,
-                                              int mediaType, bool gpuOutput, bool splitAlpha,
+VideoPlayback* VideoPlaybackMgr::CreateCommon(const char* path, const char* name, uint64_t offset,
+                                              uint64_t size, int mediaType, bool gpuOutput, bool splitAlpha,
                                               VideoLoopPointCallback loopPoint, void* owner)
 {
     if (!path || !*path)
@@ -168,7 +168,8 @@ void VideoPlaybackMgr::DestroyReleased()
 
 VideoClipPlayback* VideoPlaybackMgr::PickPlaybackToDecode()
 {
-    auto isCandidate = [](VideoClipPlayback* p) {
+    auto isCandidate = [](VideoClipPlayback* p)
+    {
         return p->IsOpened() && !p->IsReleaseRequested() &&
                (p->HasPendingSeek() || p->HasRestartRequest() || p->GetOutput()->GetFreeSlots() > 0);
     };

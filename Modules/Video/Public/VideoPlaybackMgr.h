@@ -30,8 +30,9 @@ public:
     VideoPlayback* CreateUrlPlayback(const char* url, bool gpuOutput, VideoErrorCallback error,
                                      VideoLoopPointCallback loopPoint, void* owner);
     VideoPlayback* CreateClipPlayback(const char* path, const char* name, uint64_t offset, uint64_t size,
-                                      int mediaType, bool gpuOutput, bool splitAlpha, VideoErrorCallback error,
-                                      VideoLoopPointCallback loopPoint, void* owner);
+                                      int mediaType, bool gpuOutput, bool splitAlpha,
+                                      VideoErrorCallback error, VideoLoopPointCallback loopPoint,
+                                      void* owner);
     void Release(VideoPlayback* playback);
     void Update();
 
@@ -51,8 +52,9 @@ public:
 private:
     struct ReleaseJob;
     static void ReleaseJobRun(void* userData);
-    VideoPlayback* CreateCommon(const char* path, const char* name, uint64_t offset, uint64_t size, int mediaType,
-                                bool gpuOutput, bool splitAlpha, VideoLoopPointCallback loopPoint, void* owner);
+    VideoPlayback* CreateCommon(const char* path, const char* name, uint64_t offset, uint64_t size,
+                                int mediaType, bool gpuOutput, bool splitAlpha,
+                                VideoLoopPointCallback loopPoint, void* owner);
     void RemoveFromHistory(VideoClipPlayback* playback);
     void DestroyReleased();
     void LockReleaseQueue();

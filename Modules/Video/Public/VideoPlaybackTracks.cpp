@@ -39,7 +39,7 @@ bool VideoPlaybackTracks::Set(int index, bool enabled, bool providerOnly, int32_
 const VideoPlaybackTrack* VideoPlaybackTracks::GetTrack(int index) const
 {
     return index >= 0 && static_cast<size_t>(index) < m_Tracks.size() ? &m_Tracks[static_cast<size_t>(index)]
-                                                                        : nullptr;
+                                                                      : nullptr;
 }
 
 bool VideoPlaybackTracks::HasOutput(int index) const
@@ -163,8 +163,8 @@ void VideoPlaybackTracks::SkipProviders(double seconds)
         {
             const double frames = std::floor(seconds * track.provider->GetSampleRate());
             // A second's worth is the whole ring: no skip needs more.
-            track.provider->AddFramesToDiscard(
-                static_cast<uint32_t>(std::min(frames, static_cast<double>(track.provider->GetSampleRate()))));
+            track.provider->AddFramesToDiscard(static_cast<uint32_t>(
+                std::min(frames, static_cast<double>(track.provider->GetSampleRate()))));
         }
 }
 

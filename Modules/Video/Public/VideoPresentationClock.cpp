@@ -102,8 +102,8 @@ void VideoPresentationClock::SeekCompleted(double time)
     if (rate == 0.0)
         m_ZeroSpeedTime = time;
     else if (!m_Resync)
-        m_StartReference = (m_State == kPaused ? m_PauseReference : (m_Reference ? m_Reference->time : -0.0)) -
-                           time / rate;
+        m_StartReference =
+            (m_State == kPaused ? m_PauseReference : (m_Reference ? m_Reference->time : -0.0)) - time / rate;
     OnSetTime(time);
 }
 

@@ -140,7 +140,10 @@ protected:
     {
         static_cast<VideoPlaybackTest*>(userData)->m_Dropped.push_back(frames);
     }
-    static void SeekDone(void* userData, VideoPlayback*) { ++static_cast<VideoPlaybackTest*>(userData)->m_Seeks; }
+    static void SeekDone(void* userData, VideoPlayback*)
+    {
+        ++static_cast<VideoPlaybackTest*>(userData)->m_Seeks;
+    }
 
     ManualSource m_Source;
     std::unique_ptr<VideoPlaybackMgr> m_Manager;
@@ -181,7 +184,8 @@ TEST(VideoClock, SpeedOneThenZeroThenTwo)
     clock.Start();
     source.now = record.time = 2.0;
     EXPECT_DOUBLE_EQ(clock.GetMediaTime(), 2.0);
-    auto setSpeed = [&](double speed) {
+    auto setSpeed = [&](double speed)
+    {
         const double old = clock.GetRate();
         clock.SetRateValue(speed);
         clock.ChangeRate(old, speed);
@@ -251,10 +255,9 @@ TEST(VideoClock, DriftAroundTheLoopPoint)
         bool looping;
         double drift;
     } cases[] = {
-        {1.0, 0.8, false, 0.2},
-        {6.0, 3.5, false, 0.5},   // the reference is held at the duration
-        {3.9, 0.1, true, -0.2},   // the media wrapped first: it is ahead
-        {4.1, 3.9, true, 0.2},    // the reference wrapped first
+        {1.0, 0.8, false, 0.2}, {6.0, 3.5, false, 0.5}, // the reference is held at the duration
+        {3.9, 0.1, true, -0.2},                         // the media wrapped first: it is ahead
+        {4.1, 3.9, true, 0.2},                          // the reference wrapped first
         {2.0, 2.5, true, -0.5},
     };
     for (const Case& c : cases)
@@ -345,7 +348,7 @@ TEST(VideoMediaOutput, FrameMargins)
         int frames;
         double rate, speed, margin;
     } cases[] = {{20, 30.0, 1.0, 20.0 / 30.0}, {5, 30.0, 0.5, 5.0 / 30.0}, {5, 30.0, -0.5, -5.0 / 30.0},
-                 {5, 30.0, 2.0, 10.0 / 30.0},  {20, 0.0, 1.0, 0.0},         {5, 25.0, 0.0, 0.2}};
+                 {5, 30.0, 2.0, 10.0 / 30.0},  {20, 0.0, 1.0, 0.0},        {5, 25.0, 0.0, 0.2}};
     for (const Case& c : cases)
         EXPECT_NEAR(VideoFrameMargin(c.frames, c.rate, c.speed), c.margin, 1e-12);
 }
@@ -384,8 +387,9 @@ TEST_F(VideoPlaybackTest, UnknownTypesHaveNoMedia)
     EXPECT_EQ(ogv.GetStatus(), VideoPlayback::kStatusFailed);
     EXPECT_FALSE(ogv.HasMedia());
     EXPECT_EQ(m_Manager->CreateUrlPlayback("clip.ogv", false, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(m_Manager->CreateUrlPlayback("https://example.invalid/stream", false, nullptr, nullptr, nullptr),
-              nullptr);
+    EXPECT_EQ(
+        m_Manager->CreateUrlPlayback("https://example.invalid/stream", false, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(m_Manager->CreateUrlPlayback("", false, nullptr, nullptr, nullptr), nullptr);
     EXPECT_TRUE(m_Manager->GetClipPlaybacks().empty());
 }
@@ -460,6 +464,41 @@ TEST_F(VideoPlaybackTest, SkippedFramesAreReportedAsDropped)
     EXPECT_EQ(StripNumber(target.pixels.data()), 13);
     ASSERT_EQ(m_Dropped.size(), 1u);
     EXPECT_EQ(m_Dropped[0], 2);
+}
+
+TEST_F(VideoPlaybackTest, DoubleSpeedShowsEveryOtherFrame)
+{
+    const std::string path = WriteVideo("speed", 40);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->SetFrameDroppedCallback(&Dropped, this);
+    p->SetSpeed(2.0);
+    EXPECT_DOUBLE_EQ(p->GetSpeed(), 2.0);
+    p->Play();
+    m_Source.now += 0.25 / 30.0; // half a frame of media time
+    MemoryTarget target;
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        if (frame > 0)
+            Frame(1.0 / 30.0);
+        int64_t index = -1;
+        ASSERT_TRUE(p->Present(target, true, &index)) << frame;
+        EXPECT_EQ(index, 2 * frame);
+        EXPECT_EQ(StripNumber(target.pixels.data()), 2 * frame);
+    }
+    EXPECT_EQ(m_Dropped, std::vector<int64_t>(5, 1));
+}
+
+TEST_F(VideoPlaybackTest, ManagerGoesWhilePlaybacksOpen)
+{
+    const std::string path = WriteVideo("manager-going", 8);
+    ASSERT_FALSE(path.empty());
+    ASSERT_NE(Create(path), nullptr);
+    VideoClipPlayback* opened = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(opened));
+    ASSERT_NE(Create(path), nullptr); // still opening when the manager goes
+    m_Manager.reset();
 }
 
 TEST_F(VideoPlaybackTest, LoopingWrapsWithoutDrops)
@@ -575,6 +614,37 @@ TEST_F(VideoPlaybackTest, FarSeekRunsAsAJobAndPastTheEndTargetsTheLastFrame)
     EXPECT_EQ(index, 5);
     EXPECT_EQ(StripNumber(target.pixels.data()), 5);
     EXPECT_EQ(Hash(target.pixels), Hash(reference[5]));
+}
+
+TEST_F(VideoPlaybackTest, FallingBehindSeeksAhead)
+{
+    const std::string path = WriteVideo("ahead", 60);
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::vector<uint8_t>> reference = ReadAllFrames(path);
+    ASSERT_EQ(reference.size(), 60u);
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->Play();
+    m_Source.now += 0.5 / 30.0;
+    MemoryTarget target;
+    ASSERT_TRUE(p->Present(target, true));
+    // A second later the queue (frames 0 to 15) is far behind: no frame, a seek 20 frames ahead.
+    Frame(1.0);
+    const double t = p->GetCurrentMediaTime();
+    EXPECT_FALSE(p->Present(target, true));
+    EXPECT_TRUE(p->GetClock().IsSeeking());
+    ASSERT_TRUE(p->HasPendingSeek());
+    EXPECT_NEAR(p->GetPendingSeek(), t + 20.0 / 30.0, 1e-9);
+    Frame(0.0);
+    Frame(0.0);
+    EXPECT_FALSE(p->GetClock().IsSeeking());
+    EXPECT_NEAR(p->GetCurrentMediaTime(), t + 20.0 / 30.0, 1e-9);
+    int64_t index = -1;
+    ASSERT_TRUE(p->Present(target, true, &index));
+    const int64_t expected = static_cast<int64_t>(std::floor((t + 20.0 / 30.0) * 30.0));
+    EXPECT_EQ(index, expected);
+    EXPECT_EQ(StripNumber(target.pixels.data()), expected);
+    EXPECT_EQ(Hash(target.pixels), Hash(reference[static_cast<size_t>(expected)]));
 }
 
 TEST_F(VideoPlaybackTest, SmallDriftIsLeftAndLargeDriftResyncs)
