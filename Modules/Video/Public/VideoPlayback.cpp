@@ -277,17 +277,17 @@ float VideoClipPlayback::GetFrameRate() const
 {
     if (!m_Media || !m_Opened)
         return 30.0f;
-    return static_cast<float>(m_Media->GetAttributes().GetFrameRate());
+    return static_cast<float>(m_MediaFrameRate);
 }
 
 float VideoClipPlayback::GetDuration() const
 {
-    return m_Media && m_Opened ? static_cast<float>(m_Media->GetDuration()) : 0.0f;
+    return m_Media && m_Opened ? static_cast<float>(m_MediaDuration) : 0.0f;
 }
 
 int64_t VideoClipPlayback::GetFrameCount() const
 {
-    return m_Media && m_Opened ? m_Media->GetFrameCount() : 0;
+    return m_Media && m_Opened ? m_MediaFrameCount : 0;
 }
 
 int VideoClipPlayback::GetPixelFormat() const
@@ -403,6 +403,11 @@ void VideoClipPlayback::FinishOpening()
         m_ErrorState = kStatusFailed;
         return;
     }
+    // The decode jobs may correct the media's own count at the end of the stream; the main thread
+    // keeps what the opening read.
+    m_MediaFrameCount = m_Media->GetFrameCount();
+    m_MediaDuration = m_Media->GetDuration();
+    m_MediaFrameRate = m_Media->GetAttributes().GetFrameRate();
     m_Opened = true;
     const int tracks = m_Media->GetAttributes().GetAudioTrackCount();
     m_DirectOutputs.resize(static_cast<size_t>(std::max(0, tracks)));
@@ -491,7 +496,7 @@ void VideoClipPlayback::SeekToTimeImpl(double time, VideoSeekCompletedCallback c
         {
             m_PendingSeekCallback = callback;
             m_PendingSeekData = userData;
-            const double lastTime = m_Media->TimeOfFrame(std::max<int64_t>(0, m_Media->GetFrameCount() - 1));
+            const double lastTime = m_Media->TimeOfFrame(std::max<int64_t>(0, m_MediaFrameCount - 1));
             m_PendingSeek = std::max(0.0, std::min(time, lastTime));
             BumpJobCounter();
             return;
@@ -623,7 +628,7 @@ void VideoClipPlayback::ScheduleJobs()
                 VideoDecodeAudioTrack track;
                 track.provider = provider;
                 track.track = static_cast<int>(i);
-                track.channels = m_Media->GetAttributes().GetAudioChannelCount(static_cast<int>(i));
+                track.channels = provider->GetChannelCount();
                 audio.push_back(track);
             }
         context.audio = audio.data();

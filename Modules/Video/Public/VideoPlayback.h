@@ -253,6 +253,9 @@ private:
     void* m_PendingSeekData = nullptr;
     bool m_ReleaseRequested = false;
     double m_LastSeenTime = -1.0;
+    int64_t m_MediaFrameCount = 0;
+    double m_MediaDuration = 0.0;
+    double m_MediaFrameRate = 30.0;
     JobFence m_Fence;
     std::atomic<uint32_t> m_JobCounter{0};
 };
