@@ -1033,7 +1033,7 @@ engine_area(Video
     DIRS Modules/Video/Public
     DEPS File Jobs Input Audio
     LIBS VideoCodecs
-    TEST_DEPS VideoEncoders)
+    TEST_DEPS VideoEncoders EngineTestSupport)
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and
