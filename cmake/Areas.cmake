@@ -1056,7 +1056,8 @@ engine_area(ImageConversion
 
 # The video module's native base (Modules/Video/Public): the data providers media read through,
 # the media attributes, the media type of a path, and the WebM/VP8 media over libwebm's callback
-# parser, libvpx and libvorbis. Its test videos come from the video writer (Tools/VideoWriter, over
+# parser, libvpx and libvorbis; the media outputs, presentation clocks, clip playbacks and the
+# playback manager that schedules their decode jobs on the background queue. Its test videos come from the video writer (Tools/VideoWriter, over
 # libavformat's muxer and libavcodec's encoders), a library of its own here for the tests, the
 # writer tool and the fuzz seeds.
 include(cmake/VideoLibraries.cmake)
@@ -1065,9 +1066,9 @@ engine_area(VideoEncoders
     LIBS PkgConfig::VIDEO_ENCODERS)
 engine_area(Video
     DIRS Modules/Video/Public
-    DEPS File
+    DEPS File Jobs Input Audio
     LIBS VideoCodecs
-    TEST_DEPS VideoEncoders)
+    TEST_DEPS VideoEncoders EngineTestSupport)
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and

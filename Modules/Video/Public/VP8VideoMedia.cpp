@@ -81,6 +81,18 @@ bool VP8VideoMedia::TakeAudioSamples(int index, dynamic_array<float>& samples)
     return true;
 }
 
+size_t VP8VideoMedia::ReadAudioSamples(int index, float* out, size_t maxSamples)
+{
+    WebMVorbisTrack* track = m_Opened ? GetAudioTrack(index) : nullptr;
+    if (!track || !out)
+        return 0;
+    dynamic_array<float>& samples = track->GetSamples();
+    const size_t count = std::min(maxSamples, samples.size());
+    std::memcpy(out, samples.data(), count * sizeof(float));
+    samples.erase(samples.begin(), samples.begin() + count);
+    return count;
+}
+
 double VP8VideoMedia::GetDuration() const
 {
     const double rate = m_Attributes.GetFrameRate();

@@ -34,6 +34,7 @@ public:
     void EnableAudioTrack(int index, bool enabled) override;
     bool ReadNextFrame(VideoImage* rgba) override { return ReadFrameRGBA(rgba, nullptr); }
     bool TakeAudioSamples(int index, dynamic_array<float>& samples) override;
+    size_t ReadAudioSamples(int index, float* out, size_t maxSamples) override;
     bool SeekToTime(double time) override { return SeekToFrame(FrameOfTime(time)); }
     bool SeekToFrame(int64_t frame) override;
     bool SeekToFrameAndRead(int64_t frame, VideoImage* rgba) override

@@ -63,4 +63,8 @@ public:
     // 0: the playback gives the media a memory output.
     virtual int DecodesIntoTextures() const = 0;
     virtual bool CloseMedia() = 0;
+    // Moves up to maxSamples decoded samples (interleaved) of the track into out; the count moved.
+    virtual size_t ReadAudioSamples(int, float*, size_t) { return 0; }
+    // The most frames a memory output may queue for this media.
+    virtual int GetFrameLimit() const { return 64; }
 };

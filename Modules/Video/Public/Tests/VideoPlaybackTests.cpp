@@ -1,0 +1,874 @@
+// Clip playback on a virtual clock: presentation clocks and drift, the frame list and the memory
+// output, the clip playback's frames, seeks, drops and end, and the manager's picking and release.
+// Videos come from the video writer; a presented frame is identified by the frame-number strip the
+// writer draws and compared with the same frame read by a separate media.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "Modules/Video/Public/VP8VideoMedia.h"
+#include "Modules/Video/Public/VideoMediaOutput.h"
+#include "Modules/Video/Public/VideoPlayback.h"
+#include "Modules/Video/Public/VideoPlaybackMgr.h"
+#include "Modules/Video/Public/VideoPresentationClock.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Tests/LogCapture.h"
+#include "Tools/VideoWriter/Encoders/VideoEncoders.h"
+
+namespace
+{
+constexpr int kW = 128, kH = 96;
+
+struct ManualSource : VideoSourceClock
+{
+    double now = 0.0;
+    double GetCurrentTime() const override { return now; }
+};
+
+std::string WriteVideo(const std::string& name, int frames, bool tone = false)
+{
+    videowriter::VideoDescription d;
+    d.width = kW;
+    d.height = kH;
+    d.frames = frames;
+    d.tone = tone;
+    const std::vector<uint8_t> bytes = videowriter::EncodeWebM(d);
+    const std::string path = std::string(::testing::TempDir()) + "/" + name + ".webm";
+    if (bytes.empty() || !videowriter::WriteFile(path, bytes))
+        return std::string();
+    return path;
+}
+
+// The frame number the writer's strip spells in an RGBA picture whose rows run bottom-up.
+int StripNumber(const uint8_t* rgba)
+{
+    const int strip = std::max(2, kH / 8);
+    const int row = strip / 2; // the strip is the picture's bottom, the first rows here
+    int number = 0;
+    for (int cell = 0; cell < 16; ++cell)
+    {
+        const int x = cell * kW / 16 + kW / 32;
+        if (rgba[(static_cast<size_t>(row) * kW + x) * 4] > 128)
+            number |= 1 << cell;
+    }
+    return number;
+}
+
+uint64_t Hash(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+struct MemoryTarget : VideoPresentTarget
+{
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(kW) * kH * 4, 0);
+    VideoImage image{pixels.data(), kW, kH, kW * 4};
+    int uploads = 0;
+    VideoImage* GetImage() override { return &image; }
+    void Upload(bool) override { ++uploads; }
+};
+
+// Every frame of the file as a separate media reads them, in order.
+std::vector<std::vector<uint8_t>> ReadAllFrames(const std::string& path)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    VP8VideoMedia media;
+    if (!media.Open(path.c_str(), 'r', nullptr))
+        return frames;
+    for (;;)
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+        VideoImage image{pixels.data(), kW, kH, kW * 4};
+        VideoFrameInfo info;
+        if (!media.ReadFrameRGBA(&image, &info))
+            break;
+        frames.push_back(std::move(pixels));
+    }
+    return frames;
+}
+
+class VideoPlaybackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JobSystemCreateWithWorkers(1);
+        m_Manager = std::make_unique<VideoPlaybackMgr>();
+        m_Manager->SetClipTimeSource(&m_Source);
+    }
+    void TearDown() override
+    {
+        m_Manager.reset();
+        JobSystemDestroy();
+    }
+
+    VideoClipPlayback* Create(const std::string& path)
+    {
+        VideoPlayback* p = m_Manager->CreateClipPlayback(path.c_str(), "clip", 0, 0, 6, false, false, nullptr,
+                                                         &LoopPoint, this);
+        return static_cast<VideoClipPlayback*>(p);
+    }
+    // One frame on the virtual clock: the manager's update, then the jobs it scheduled finish.
+    void Frame(double dt)
+    {
+        m_Manager->WaitForJobs();
+        m_Source.now += dt;
+        m_Manager->Update();
+        m_Manager->WaitForJobs();
+    }
+    // Opens and fills the queue.
+    void Open(VideoClipPlayback* p)
+    {
+        ASSERT_NE(p, nullptr);
+        Frame(0.0);
+        ASSERT_TRUE(p->IsOpened());
+        Frame(0.0);
+        ASSERT_TRUE(p->IsReady());
+    }
+    static void LoopPoint(void* owner) { ++static_cast<VideoPlaybackTest*>(owner)->m_LoopPoints; }
+    static void Dropped(void* userData, int64_t frames)
+    {
+        static_cast<VideoPlaybackTest*>(userData)->m_Dropped.push_back(frames);
+    }
+    static void SeekDone(void* userData, VideoPlayback*)
+    {
+        ++static_cast<VideoPlaybackTest*>(userData)->m_Seeks;
+    }
+
+    ManualSource m_Source;
+    std::unique_ptr<VideoPlaybackMgr> m_Manager;
+    int m_LoopPoints = 0;
+    int m_Seeks = 0;
+    std::vector<int64_t> m_Dropped;
+};
+
+// ---- clocks ----
+
+TEST(VideoClock, PauseOfThreeSecondsLeavesTheReferenceTimeUnchanged)
+{
+    ManualSource source;
+    ReferenceTimeRecord record;
+    VideoClipPresentationClock clock;
+    clock.SetOwnSource(&source);
+    clock.SetReference(&record);
+    record.time = 10.0;
+    clock.Start();
+    record.time = 12.0;
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(1.0), 2.0);
+    clock.Pause();
+    record.time = 15.0;
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(1.0), 2.0);
+    clock.Start();
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(1.0), 2.0);
+    record.time = 16.0;
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(1.0), 3.0);
+}
+
+TEST(VideoClock, SpeedOneThenZeroThenTwo)
+{
+    ManualSource source;
+    ReferenceTimeRecord record;
+    VideoClipPresentationClock clock;
+    clock.SetOwnSource(&source);
+    clock.SetReference(&record);
+    clock.Start();
+    source.now = record.time = 2.0;
+    EXPECT_DOUBLE_EQ(clock.GetMediaTime(), 2.0);
+    auto setSpeed = [&](double speed)
+    {
+        const double old = clock.GetRate();
+        clock.SetRateValue(speed);
+        clock.ChangeRate(old, speed);
+    };
+    setSpeed(0.0);
+    source.now = record.time = 5.0;
+    EXPECT_DOUBLE_EQ(clock.GetMediaTime(), 2.0);
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(0.0), 2.0);
+    setSpeed(2.0);
+    source.now = record.time = 6.0;
+    EXPECT_DOUBLE_EQ(clock.GetMediaTime(), 4.0);
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(2.0), 4.0);
+    // 2 → 1 keeps both times continuous.
+    setSpeed(1.0);
+    EXPECT_DOUBLE_EQ(clock.GetMediaTime(), 4.0);
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(1.0), 4.0);
+    source.now = record.time = 7.0;
+    EXPECT_DOUBLE_EQ(clock.GetMediaTime(), 5.0);
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(1.0), 5.0);
+}
+
+TEST(VideoClock, PausedRecordDoesNotAdvance)
+{
+    ReferenceTimeRecord record;
+    record.Advance(0.5);
+    EXPECT_DOUBLE_EQ(record.time, 0.5);
+    record.state = ReferenceTimeRecord::kPaused;
+    record.Advance(0.5);
+    EXPECT_DOUBLE_EQ(record.time, 0.5);
+}
+
+TEST(VideoClock, SeekCompletedMovesBothClocks)
+{
+    ManualSource source;
+    ReferenceTimeRecord record;
+    VideoClipPresentationClock clock;
+    clock.SetOwnSource(&source);
+    clock.SetReference(&record);
+    clock.Start();
+    source.now = record.time = 1.0;
+    clock.SeekStarted();
+    EXPECT_TRUE(clock.IsSeeking());
+    clock.SeekCompleted(4.0);
+    EXPECT_FALSE(clock.IsSeeking());
+    EXPECT_DOUBLE_EQ(clock.GetMediaTime(), 4.0);
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(1.0), 4.0);
+    // While resyncing the reference stays the truth.
+    clock.SetResyncing(true);
+    clock.SeekCompleted(1.5);
+    EXPECT_DOUBLE_EQ(clock.GetMediaTime(), 1.5);
+    EXPECT_DOUBLE_EQ(clock.GetReferenceTimeAtRate(1.0), 4.0);
+}
+
+TEST(VideoClock, DriftAroundTheLoopPoint)
+{
+    ManualSource source;
+    ReferenceTimeRecord record;
+    VideoClipPresentationClock clock;
+    clock.SetOwnSource(&source);
+    double drift = 0.0;
+    EXPECT_FALSE(MeasureVideoDrift(clock, 4.0, true, drift)); // no reference
+    clock.SetReference(&record);
+    clock.Start();
+    struct Case
+    {
+        double reference, media;
+        bool looping;
+        double drift;
+    } cases[] = {
+        {1.0, 0.8, false, 0.2}, {6.0, 3.5, false, 0.5}, // the reference is held at the duration
+        {3.9, 0.1, true, -0.2},                         // the media wrapped first: it is ahead
+        {4.1, 3.9, true, 0.2},                          // the reference wrapped first
+        {2.0, 2.5, true, -0.5},
+    };
+    for (const Case& c : cases)
+    {
+        record.time = c.reference;
+        source.now = c.media;
+        ASSERT_TRUE(MeasureVideoDrift(clock, 4.0, c.looping, drift));
+        EXPECT_NEAR(drift, c.drift, 1e-9) << c.reference << " " << c.media;
+    }
+    clock.SeekStarted();
+    EXPECT_FALSE(MeasureVideoDrift(clock, 4.0, true, drift));
+}
+
+// ---- frame list and output ----
+
+struct ListFrame
+{
+    double time;
+    int64_t index;
+};
+
+void FillList(VideoFrameList& list, std::initializer_list<ListFrame> frames)
+{
+    list.Allocate(frames.size(), 2, 2, false, true, false);
+    for (const ListFrame& f : frames)
+    {
+        VideoMediaOutputFrame* frame = list.Acquire();
+        ASSERT_NE(frame, nullptr);
+        list.MarkDecoded(frame, f.time, f.index);
+    }
+}
+
+TEST(VideoFrameList, FindsTheLatestFrameAtOrBeforeTheTime)
+{
+    VideoFrameList list;
+    FillList(list, {{0.5, 5}, {0.6, 6}, {0.7, 7}, {0.8, 8}});
+    struct Case
+    {
+        double t;
+        int64_t index;
+    } cases[] = {{0.65, 6}, {0.5, 5}, {0.79, 7}, {0.95, 8}, {0.2, -1}, {0.49, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(list.FindFrameForTime(c.t, 1.0, nullptr), c.index) << c.t;
+}
+
+TEST(VideoFrameList, AroundTheLoopPointFindsTheNextPass)
+{
+    VideoFrameList list;
+    FillList(list, {{0.8, 8}, {0.9, 9}, {0.0, 0}, {0.1, 1}});
+    struct Case
+    {
+        double t;
+        int64_t index;
+    } cases[] = {{0.85, 8}, {0.95, 9}, {0.02, 0}, {1.02, 0}, {0.15, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(list.FindFrameForTime(c.t, 1.0, nullptr), c.index) << c.t;
+}
+
+TEST(VideoFrameList, ReleaseMovesFramesToTheBack)
+{
+    VideoFrameList list;
+    FillList(list, {{0.0, 0}, {0.1, 1}, {0.2, 2}, {0.3, 3}});
+    list.ReleaseUpTo(1);
+    EXPECT_EQ(list.GetDecodedCount(), 2u);
+    double time = 0.0;
+    int64_t index = -1;
+    ASSERT_TRUE(list.GetFirstDecoded(time, index));
+    EXPECT_EQ(index, 2);
+    // The freed frames are the ones acquired next, after the decoded ones.
+    VideoMediaOutputFrame* a = list.Acquire();
+    ASSERT_NE(a, nullptr);
+    list.MarkDecoded(a, 0.4, 4);
+    double first = 0, last = 0;
+    ASSERT_TRUE(list.GetDecodedRange(first, last));
+    EXPECT_DOUBLE_EQ(first, 0.2);
+    EXPECT_DOUBLE_EQ(last, 0.4);
+    list.ReleaseUpTo(99); // not queued: nothing moves
+    EXPECT_EQ(list.GetDecodedCount(), 3u);
+    list.MarkAllFree();
+    EXPECT_EQ(list.GetDecodedCount(), 0u);
+    EXPECT_EQ(list.FindFrameForTime(0.3, 1.0, nullptr), -1);
+}
+
+TEST(VideoMediaOutput, FrameMargins)
+{
+    struct Case
+    {
+        int frames;
+        double rate, speed, margin;
+    } cases[] = {{20, 30.0, 1.0, 20.0 / 30.0}, {5, 30.0, 0.5, 5.0 / 30.0}, {5, 30.0, -0.5, -5.0 / 30.0},
+                 {5, 30.0, 2.0, 10.0 / 30.0},  {20, 0.0, 1.0, 0.0},        {5, 25.0, 0.0, 0.2}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(VideoFrameMargin(c.frames, c.rate, c.speed), c.margin, 1e-12);
+}
+
+class FourFrameMedia : public VP8VideoMedia
+{
+public:
+    int GetFrameLimit() const override { return 4; }
+};
+
+TEST(VideoMediaOutput, QueueIsCutToTheMediaLimit)
+{
+    const std::string path = WriteVideo("output-limit", 8);
+    ASSERT_FALSE(path.empty());
+    FourFrameMedia limited;
+    ASSERT_TRUE(limited.Open(path.c_str(), 'r', nullptr));
+    VideoMediaMemoryOutput four(&limited, false, 16);
+    EXPECT_EQ(four.GetQueueLength(), 4u);
+    EXPECT_EQ(four.GetFreeSlots(), 4);
+    EXPECT_FALSE(four.UsesGpuConversion());
+    VP8VideoMedia plain;
+    ASSERT_TRUE(plain.Open(path.c_str(), 'r', nullptr));
+    VideoMediaMemoryOutput sixteen(&plain, false, 16);
+    EXPECT_EQ(sixteen.GetQueueLength(), 16u);
+    VideoMediaMemoryOutput gpu(&plain, true, 16);
+    EXPECT_TRUE(gpu.UsesGpuConversion());
+}
+
+// ---- clip playback ----
+
+TEST_F(VideoPlaybackTest, UnknownTypesHaveNoMedia)
+{
+    VideoClipPlayback::Settings settings;
+    settings.path = "clip.ogv";
+    VideoClipPlayback ogv(settings);
+    EXPECT_EQ(ogv.GetStatus(), VideoPlayback::kStatusFailed);
+    EXPECT_FALSE(ogv.HasMedia());
+    EXPECT_EQ(m_Manager->CreateUrlPlayback("clip.ogv", false, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        m_Manager->CreateUrlPlayback("https://example.invalid/stream", false, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(m_Manager->CreateUrlPlayback("", false, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(m_Manager->GetClipPlaybacks().empty());
+}
+
+TEST_F(VideoPlaybackTest, MissingFileFailsAtOpening)
+{
+    LogCapture capture;
+    VideoClipPlayback* p = Create(std::string(::testing::TempDir()) + "/no-such-video.webm");
+    ASSERT_NE(p, nullptr);
+    Frame(0.0);
+    EXPECT_TRUE(capture.Contains("no-such-video.webm"));
+    EXPECT_EQ(p->GetStatus(), VideoPlayback::kStatusFailed);
+    EXPECT_FALSE(p->IsOpened());
+    // A failed playback can still be released.
+    m_Manager->Release(p);
+    Frame(0.0);
+    EXPECT_TRUE(m_Manager->GetClipPlaybacks().empty());
+}
+
+TEST_F(VideoPlaybackTest, PresentsTheFrameOfTheClockTime)
+{
+    const std::string path = WriteVideo("present", 40);
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::vector<uint8_t>> reference = ReadAllFrames(path);
+    ASSERT_EQ(reference.size(), 40u);
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    EXPECT_EQ(p->GetWidth(), kW);
+    EXPECT_EQ(p->GetHeight(), kH);
+    EXPECT_FLOAT_EQ(p->GetFrameRate(), 30.0f);
+    EXPECT_EQ(p->GetFrameCount(), 40);
+    p->SetFrameDroppedCallback(&Dropped, this);
+    p->Play();
+    // Mid-frame times: the file's frame times are whole milliseconds.
+    m_Source.now += 0.5 / 30.0;
+    MemoryTarget target;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        if (frame > 0)
+            Frame(1.0 / 30.0);
+        int64_t index = -1;
+        ASSERT_TRUE(p->Present(target, true, &index)) << frame;
+        EXPECT_EQ(index, frame);
+        EXPECT_EQ(StripNumber(target.pixels.data()), frame);
+        EXPECT_EQ(Hash(target.pixels), Hash(reference[static_cast<size_t>(frame)])) << frame;
+    }
+    EXPECT_TRUE(m_Dropped.empty());
+}
+
+TEST_F(VideoPlaybackTest, SkippedFramesAreReportedAsDropped)
+{
+    const std::string path = WriteVideo("drops", 40);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->SetFrameDroppedCallback(&Dropped, this);
+    p->Play();
+    // Mid-frame times: the file's frame times are whole milliseconds.
+    m_Source.now += 0.5 / 30.0;
+    MemoryTarget target;
+    int64_t index = -1;
+    for (int frame = 0; frame <= 10; ++frame)
+    {
+        if (frame > 0)
+            Frame(1.0 / 30.0);
+        ASSERT_TRUE(p->Present(target, true, &index));
+    }
+    EXPECT_EQ(index, 10);
+    Frame(3.0 / 30.0);
+    ASSERT_TRUE(p->Present(target, true, &index));
+    EXPECT_EQ(index, 13);
+    EXPECT_EQ(StripNumber(target.pixels.data()), 13);
+    ASSERT_EQ(m_Dropped.size(), 1u);
+    EXPECT_EQ(m_Dropped[0], 2);
+}
+
+TEST_F(VideoPlaybackTest, DoubleSpeedShowsEveryOtherFrame)
+{
+    const std::string path = WriteVideo("speed", 40);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->SetFrameDroppedCallback(&Dropped, this);
+    p->SetSpeed(2.0);
+    EXPECT_DOUBLE_EQ(p->GetSpeed(), 2.0);
+    p->Play();
+    m_Source.now += 0.25 / 30.0; // half a frame of media time
+    MemoryTarget target;
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        if (frame > 0)
+            Frame(1.0 / 30.0);
+        int64_t index = -1;
+        ASSERT_TRUE(p->Present(target, true, &index)) << frame;
+        EXPECT_EQ(index, 2 * frame);
+        EXPECT_EQ(StripNumber(target.pixels.data()), 2 * frame);
+    }
+    EXPECT_EQ(m_Dropped, std::vector<int64_t>(5, 1));
+}
+
+TEST_F(VideoPlaybackTest, ManagerGoesWhilePlaybacksOpen)
+{
+    const std::string path = WriteVideo("manager-going", 8);
+    ASSERT_FALSE(path.empty());
+    ASSERT_NE(Create(path), nullptr);
+    VideoClipPlayback* opened = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(opened));
+    ASSERT_NE(Create(path), nullptr); // still opening when the manager goes
+    m_Manager.reset();
+}
+
+TEST_F(VideoPlaybackTest, LoopingWrapsWithoutDrops)
+{
+    const std::string path = WriteVideo("loop", 96);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    p->SetLooping(true);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->SetFrameDroppedCallback(&Dropped, this);
+    p->Play();
+    // Mid-frame times: the file's frame times are whole milliseconds.
+    m_Source.now += 0.5 / 30.0;
+    MemoryTarget target;
+    std::vector<int64_t> shown;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        if (frame > 0)
+            Frame(1.0 / 30.0);
+        int64_t index = -1;
+        ASSERT_TRUE(p->Present(target, true, &index)) << frame;
+        shown.push_back(index);
+        EXPECT_EQ(StripNumber(target.pixels.data()), frame % 96) << frame;
+    }
+    EXPECT_EQ(shown[95], 95);
+    EXPECT_EQ(shown[96], 0);
+    EXPECT_TRUE(m_Dropped.empty());
+    EXPECT_EQ(m_LoopPoints, 1);
+    EXPECT_TRUE(p->IsPlaying());
+}
+
+TEST_F(VideoPlaybackTest, NonLoopingClipPausesOnceAtItsEnd)
+{
+    const std::string path = WriteVideo("end", 8);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->Play();
+    for (int frame = 0; frame < 7; ++frame)
+        Frame(1.0 / 30.0);
+    EXPECT_TRUE(p->IsPlaying());
+    EXPECT_EQ(m_LoopPoints, 0);
+    for (int frame = 0; frame < 5; ++frame)
+        Frame(1.0 / 30.0);
+    EXPECT_FALSE(p->IsPlaying());
+    EXPECT_EQ(m_LoopPoints, 1);
+    EXPECT_LT(p->GetCurrentMediaTime(), p->GetDuration());
+    for (int frame = 0; frame < 5; ++frame)
+        Frame(1.0 / 30.0);
+    EXPECT_EQ(m_LoopPoints, 1);
+}
+
+TEST_F(VideoPlaybackTest, SeeksToTheCurrentAndNextFrameCompleteAtOnce)
+{
+    const std::string path = WriteVideo("seek-near", 40);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->Pause();
+    const double frame = 1.0 / 30.0;
+    p->SeekToTime(0.2 * frame, &SeekDone, this); // frame 0, the current one
+    EXPECT_EQ(m_Seeks, 1);
+    EXPECT_FALSE(p->HasPendingSeek());
+    EXPECT_FALSE(p->GetClock().IsSeeking());
+    EXPECT_NEAR(p->GetCurrentMediaTime(), 0.2 * frame, 1e-9);
+    p->SeekToTime(1.0 * frame, &SeekDone, this); // the next frame: a step
+    EXPECT_EQ(m_Seeks, 2);
+    EXPECT_FALSE(p->HasPendingSeek());
+    EXPECT_NEAR(p->GetCurrentMediaTime(), frame, 1e-9);
+    MemoryTarget target;
+    int64_t index = -1;
+    ASSERT_TRUE(p->Present(target, true, &index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(StripNumber(target.pixels.data()), 1);
+}
+
+TEST_F(VideoPlaybackTest, FarSeekRunsAsAJobAndPastTheEndTargetsTheLastFrame)
+{
+    const std::string path = WriteVideo("seek-far", 40);
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::vector<uint8_t>> reference = ReadAllFrames(path);
+    ASSERT_EQ(reference.size(), 40u);
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->Pause();
+    p->SeekToTime(100.0, &SeekDone, this);
+    EXPECT_EQ(m_Seeks, 0);
+    ASSERT_TRUE(p->HasPendingSeek());
+    EXPECT_NEAR(p->GetPendingSeek(), 39.0 / 30.0, 1e-9);
+    MemoryTarget target;
+    EXPECT_FALSE(p->Present(target, true)); // nothing while the seek is pending
+
+    p->SeekToTime(25.0 / 30.0, &SeekDone, this);
+    EXPECT_NEAR(p->GetPendingSeek(), 25.0 / 30.0, 1e-9);
+    Frame(0.0); // the seek job, then the decode behind it
+    Frame(0.0); // collected
+    EXPECT_EQ(m_Seeks, 1);
+    EXPECT_FALSE(p->HasSeekJobs());
+    EXPECT_FALSE(p->GetClock().IsSeeking());
+    EXPECT_NEAR(p->GetCurrentMediaTime(), 25.0 / 30.0, 1e-9);
+    int64_t index = -1;
+    ASSERT_TRUE(p->Present(target, true, &index));
+    EXPECT_EQ(index, 25);
+    EXPECT_EQ(StripNumber(target.pixels.data()), 25);
+    EXPECT_EQ(Hash(target.pixels), Hash(reference[25]));
+
+    // Frame 5's stored time (0.167 s) is after its exact time: a paused seek there still shows it.
+    p->SeekToTime(5.0 / 30.0, &SeekDone, this);
+    Frame(0.0);
+    Frame(0.0);
+    EXPECT_EQ(m_Seeks, 2);
+    ASSERT_TRUE(p->Present(target, true, &index));
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(StripNumber(target.pixels.data()), 5);
+    EXPECT_EQ(Hash(target.pixels), Hash(reference[5]));
+}
+
+TEST_F(VideoPlaybackTest, FallingBehindSeeksAhead)
+{
+    const std::string path = WriteVideo("ahead", 60);
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::vector<uint8_t>> reference = ReadAllFrames(path);
+    ASSERT_EQ(reference.size(), 60u);
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->Play();
+    m_Source.now += 0.5 / 30.0;
+    MemoryTarget target;
+    ASSERT_TRUE(p->Present(target, true));
+    // A second later the queue (frames 0 to 15) is far behind: no frame, a seek 20 frames ahead.
+    Frame(1.0);
+    const double t = p->GetCurrentMediaTime();
+    EXPECT_FALSE(p->Present(target, true));
+    EXPECT_TRUE(p->GetClock().IsSeeking());
+    ASSERT_TRUE(p->HasPendingSeek());
+    EXPECT_NEAR(p->GetPendingSeek(), t + 20.0 / 30.0, 1e-9);
+    Frame(0.0);
+    Frame(0.0);
+    EXPECT_FALSE(p->GetClock().IsSeeking());
+    EXPECT_NEAR(p->GetCurrentMediaTime(), t + 20.0 / 30.0, 1e-9);
+    int64_t index = -1;
+    ASSERT_TRUE(p->Present(target, true, &index));
+    const int64_t expected = static_cast<int64_t>(std::floor((t + 20.0 / 30.0) * 30.0));
+    EXPECT_EQ(index, expected);
+    EXPECT_EQ(StripNumber(target.pixels.data()), expected);
+    EXPECT_EQ(Hash(target.pixels), Hash(reference[static_cast<size_t>(expected)]));
+}
+
+TEST_F(VideoPlaybackTest, SmallDriftIsLeftAndLargeDriftResyncs)
+{
+    const std::string path = WriteVideo("drift", 48);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    ReferenceTimeRecord record;
+    p->SetTimeReference(&record, nullptr, nullptr);
+    p->Play();
+    record.time = 0.1; // behind by 0.1 s, under five frames
+    Frame(0.0);
+    EXPECT_FALSE(p->HasPendingSeek());
+    EXPECT_FALSE(p->GetClock().IsSeeking());
+    EXPECT_DOUBLE_EQ(p->GetCatchUpFactor(), 0.5);
+
+    record.time = 0.2; // 0.2 s behind: seek to 0.2 + 0.2 × 0.5
+    m_Manager->Update();
+    ASSERT_TRUE(p->HasPendingSeek());
+    EXPECT_NEAR(p->GetPendingSeek(), 0.3, 1e-9);
+    EXPECT_DOUBLE_EQ(p->GetCatchUpFactor(), 0.75);
+    m_Manager->WaitForJobs();
+    Frame(0.0);
+    Frame(0.0);
+    EXPECT_FALSE(p->GetClock().IsResyncing());
+    EXPECT_NEAR(p->GetCurrentMediaTime(), 0.3, 1e-9);
+
+    record.time = 0.6; // still behind (0.3 s): k is now 0.75
+    m_Manager->Update();
+    ASSERT_TRUE(p->HasPendingSeek());
+    EXPECT_NEAR(p->GetPendingSeek(), 0.6 + 0.3 * 0.75, 1e-9);
+    m_Manager->WaitForJobs();
+}
+
+TEST_F(VideoPlaybackTest, LargeDriftIsClampedToTwentyFrames)
+{
+    const std::string path = WriteVideo("drift-clamp", 48);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    ReferenceTimeRecord record;
+    p->SetTimeReference(&record, nullptr, nullptr);
+    p->Play();
+    record.time = 1.0;
+    m_Manager->Update();
+    ASSERT_TRUE(p->HasPendingSeek());
+    EXPECT_NEAR(p->GetPendingSeek(), 1.0 + (20.0 / 30.0) * 0.5, 1e-6);
+    m_Manager->WaitForJobs();
+}
+
+// ---- audio tracks ----
+
+TEST(VideoPlaybackTracks, TrackEdgeCases)
+{
+    VideoPlaybackTracks tracks;
+    EXPECT_FALSE(tracks.Set(-1, true, false, 0));
+    ASSERT_TRUE(tracks.Set(2, true, false, 0));
+    EXPECT_EQ(tracks.GetCount(), 3u);
+    EXPECT_FALSE(tracks.IsEnabled(0));
+    EXPECT_TRUE(tracks.IsEnabled(2));
+    EXPECT_FALSE(tracks.IsEnabled(3));
+    // No channels: reported as enabled, nothing made.
+    EXPECT_TRUE(tracks.Enable(2, 0, 44100, true));
+    EXPECT_TRUE(tracks.Enable(2, 2, 0, true));
+    EXPECT_EQ(tracks.GetProvider(2), nullptr);
+    // A track the player did not enable.
+    EXPECT_FALSE(tracks.Enable(0, 2, 44100, true));
+    // Direct output while no audio runs: a provider, no channel, so not active.
+    EXPECT_FALSE(tracks.Enable(2, 2, 44100, true));
+    EXPECT_EQ(tracks.GetProvider(2), nullptr);
+    EXPECT_NE(tracks.GetTrack(2)->provider, nullptr);
+    // An audio source that does not exist.
+    ASSERT_TRUE(tracks.Set(1, true, false, 123456789));
+    EXPECT_FALSE(tracks.HasOutput(1));
+    EXPECT_FALSE(tracks.Enable(1, 1, 48000, true));
+    EXPECT_EQ(tracks.GetProvider(1), nullptr);
+    // Provider only: active without a channel.
+    ASSERT_TRUE(tracks.Set(0, true, true, 0));
+    EXPECT_TRUE(tracks.HasOutput(0));
+    EXPECT_TRUE(tracks.Enable(0, 1, 48000, false));
+    ASSERT_NE(tracks.GetProvider(0), nullptr);
+    EXPECT_EQ(tracks.GetTrack(0)->channel, nullptr);
+    EXPECT_EQ(tracks.GetProvider(0)->GetChannelCount(), 1);
+    EXPECT_EQ(tracks.GetProvider(0)->GetSampleRate(), 48000);
+    EXPECT_FALSE(tracks.HasOutput(7));
+    tracks.ReleaseAll();
+    EXPECT_EQ(tracks.GetCount(), 0u);
+}
+
+TEST_F(VideoPlaybackTest, DecodeJobsFillTheTrackProvider)
+{
+    const std::string path = WriteVideo("tone", 40, true);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NE(p, nullptr);
+    p->SetAudioTrack(0, true, true, 0); // before opening: configured when the opening finishes
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    ASSERT_EQ(p->GetAudioTrackCount(), 1);
+    EXPECT_EQ(p->GetAudioTrackChannelCount(0), 1);
+    AudioSampleProvider* provider = p->GetTracks().GetProvider(0);
+    ASSERT_NE(provider, nullptr);
+    const uint32_t queued = provider->GetAvailableSampleFrameCount();
+    ASSERT_GT(queued, 1000u);
+
+    // The same frames read by a separate media give the same samples.
+    VP8VideoMedia media;
+    ASSERT_TRUE(media.Open(path.c_str(), 'r', nullptr));
+    media.EnableAudioTrack(0, true);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    VideoImage image{pixels.data(), kW, kH, kW * 4};
+    for (size_t i = 0; i < p->GetOutput()->GetDecodedFrameCount(); ++i)
+        ASSERT_TRUE(media.ReadFrameRGBA(&image, nullptr));
+    dynamic_array<float> expected(kMemVideo);
+    ASSERT_TRUE(media.TakeAudioSamples(0, expected));
+    ASSERT_EQ(expected.size(), queued);
+    // Past the provider's fade-in, and short of the end, the samples are those of the media.
+    p->Play(); // the provider gives samples while the playback plays
+    const uint32_t fade = AudioSampleProvider::kFadeFrames;
+    std::vector<float> heard(queued - fade);
+    ASSERT_EQ(provider->ConsumeSampleFrames(heard.data(), heard.size()), heard.size());
+    // (The provider's first read starts with one fade's length of silence, then fades in.)
+    for (size_t i = 2 * fade; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], expected[i - fade]) << i;
+    p->Pause();
+    EXPECT_EQ(provider->ConsumeSampleFrames(heard.data(), 16), 0u);
+    // A seek to another frame drops what is queued (at the provider's next read).
+    ASSERT_GT(provider->GetAvailableSampleFrameCount(), 0u);
+    p->SeekToTime(30.0 / 30.0, nullptr, nullptr);
+    p->Play();
+    provider->ConsumeSampleFrames(heard.data(), 16);
+    EXPECT_EQ(provider->GetAvailableSampleFrameCount(), 0u);
+}
+
+// ---- manager ----
+
+TEST_F(VideoPlaybackTest, OnePlaybackKeepsNoHistory)
+{
+    const std::string path = WriteVideo("history-one", 40);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    p->Play();
+    for (int i = 0; i < 5; ++i)
+        Frame(1.0 / 30.0);
+    EXPECT_TRUE(m_Manager->GetHistory().empty());
+    EXPECT_EQ(p->RecentChoiceCount(), 0);
+}
+
+TEST_F(VideoPlaybackTest, FairnessTakesTurns)
+{
+    const std::string path = WriteVideo("fair", 40);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* a = Create(path);
+    VideoClipPlayback* b = Create(path);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    m_Manager->WaitForJobs();
+    a->Update();
+    b->Update();
+    ASSERT_TRUE(a->IsOpened() && b->IsOpened());
+    a->Play();
+    b->Play();
+    // Equal buffers (empty) and no history: the earlier one.
+    EXPECT_EQ(m_Manager->PickPlaybackToDecode(), a);
+    // Now a holds the history's only entry: b.
+    EXPECT_EQ(m_Manager->PickPlaybackToDecode(), b);
+    EXPECT_EQ(m_Manager->PickPlaybackToDecode(), a);
+    ASSERT_EQ(m_Manager->GetHistory().size(), 3u);
+    EXPECT_EQ(m_Manager->GetHistory()[0], a);
+    EXPECT_EQ(a->RecentChoiceCount(), 2);
+    EXPECT_EQ(b->RecentChoiceCount(), 1);
+    // A playing playback goes before a paused one.
+    a->Pause();
+    EXPECT_EQ(m_Manager->PickPlaybackToDecode(), b);
+}
+
+TEST_F(VideoPlaybackTest, PendingSeekMakesAFullPlaybackACandidate)
+{
+    const std::string path = WriteVideo("seek-candidate", 40);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(p));
+    ASSERT_EQ(p->GetOutput()->GetFreeSlots(), 0);
+    EXPECT_EQ(m_Manager->PickPlaybackToDecode(), nullptr);
+    p->SeekToTime(30.0 / 30.0, nullptr, nullptr);
+    ASSERT_TRUE(p->HasPendingSeek());
+    EXPECT_EQ(m_Manager->PickPlaybackToDecode(), p);
+}
+
+TEST_F(VideoPlaybackTest, ReleaseWhileOpeningWaitsForTheOpening)
+{
+    const std::string path = WriteVideo("release-opening", 8);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->CanBeReleasedNow());
+    m_Manager->Release(p);
+    EXPECT_TRUE(p->IsReleaseRequested());
+    ASSERT_EQ(m_Manager->GetClipPlaybacks().size(), 1u);
+    EXPECT_EQ(m_Manager->GetPendingReleases(), 0);
+    Frame(0.0); // the opening finishes, the release follows it
+    EXPECT_TRUE(m_Manager->GetClipPlaybacks().empty());
+    EXPECT_EQ(m_Manager->GetPendingReleases(), 0);
+}
+
+TEST_F(VideoPlaybackTest, ReleasedPlaybacksGoAfterTheirJobs)
+{
+    const std::string path = WriteVideo("release", 40);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* a = Create(path);
+    VideoClipPlayback* b = Create(path);
+    ASSERT_NO_FATAL_FAILURE(Open(a));
+    a->Play();
+    b->Play();
+    Frame(1.0 / 30.0);
+    EXPECT_FALSE(m_Manager->GetHistory().empty());
+    m_Manager->Release(a);
+    for (VideoClipPlayback* h : m_Manager->GetHistory())
+        EXPECT_NE(h, a);
+    ASSERT_EQ(m_Manager->GetClipPlaybacks().size(), 1u);
+    EXPECT_EQ(m_Manager->GetClipPlaybacks()[0], b);
+    m_Manager->WaitForJobs();
+    EXPECT_EQ(m_Manager->GetPendingReleases(), 0);
+    // The manager's destruction releases b with its jobs.
+}
+} // namespace
