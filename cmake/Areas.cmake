@@ -1234,10 +1234,12 @@ engine_area(ManagedVevazuraduzPaths
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
 # The manager cameras: the blend list, the clear shot, the mixing camera and the state-driven camera
-# (over an animator), which choose, sequence or mix the direct child cameras of their object.
+# (over an animator), which choose, sequence or mix the direct child cameras of their object, and the
+# free-look, which blends three orbiting standard cameras along a smooth spline (so it stands on the
+# stages and the paths).
 engine_area(ManagedVevazuraduzManagers
     DIRS Managed/Vevazuraduz/Managers
-    DEPS ManagedVevazuraduzCore ManagedAnimationModule
+    DEPS ManagedVevazuraduzCore ManagedAnimationModule ManagedVevazuraduzPaths
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 # The camera samples of "Samples.dll" (Samples.CameraCue, a fixed script of camera changes for a brain
