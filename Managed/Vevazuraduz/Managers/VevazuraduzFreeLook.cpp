@@ -624,6 +624,15 @@ void VevazuraduzFreeLook::ComputeState(Vector3 worldUp, float deltaTime)
     if (!get_PreviousStateValid())
         deltaTime = -1.0f;
     EnsureRigs();
+    // The rigs take the configuration after each update, for the next one; on a reset frame they
+    // take it first as well, from the camera's own pose, so a new or reset free-look starts on its
+    // orbits and on its own side of the target (rather than on the rigs' stored offsets, seen from
+    // the world's origin).
+    if (deltaTime < 0.0f)
+    {
+        m_State = StateFromTransform(worldUp, m_Lens);
+        CopyConfigToRigs();
+    }
     CameraState state = ComputeBlendedState(worldUp, deltaTime);
     m_State = state;
     ApplyBlendHint(m_State, m_Transition.m_PositionBlendHint);

@@ -408,6 +408,21 @@ TEST_F(FreeLookTest, LegacyDataMovesIntoItsCurrentFieldsOnce)
               1e-6f);
 }
 
+TEST_F(FreeLookTest, TheFirstUpdateIsAlreadyOnTheOrbits)
+{
+    Transform* target = NewTarget("Target");
+    target->set_position(Vector3{5, 1, 0});
+    VevazuraduzFreeLook* camera = NewFreeLook("FreeLook", target);
+    ASSERT_NE(camera, nullptr);
+    camera->get_transform()->set_position(Vector3{5, 3, -8});
+    Frame(camera, 0.1f);
+    // Y 0.5: the middle orbit, 2.5 above the target and 3 from it, behind the camera's side.
+    const Vector3 at = camera->get_State().BasePosition;
+    EXPECT_NEAR(at.y, 1.0f + 2.5f, 1e-4f);
+    EXPECT_NEAR(std::hypot(at.x - 5.0f, at.z), 3.0f, 1e-4f);
+    EXPECT_LT(at.z, 0.0f);
+}
+
 TEST_F(FreeLookTest, FollowingMovesTheCameraButNotItsRigs)
 {
     Transform* target = NewTarget("Target");
