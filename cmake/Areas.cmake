@@ -137,8 +137,10 @@
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
 #   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
 #                component base, its host marker, the stage components and the target group
-#   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven)
-#   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue, Samples.ShotByDistance), on the package
+#   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven,
+#                free-look)
+#   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue, Samples.ShotByDistance,
+#                Samples.AxisDriver), on the package
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation, the
 #                track base with the script and group tracks, the sequence asset and its player)
@@ -1243,7 +1245,8 @@ engine_area(ManagedVevazuraduzManagers
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 # The camera samples of "Samples.dll" (Samples.CameraCue, a fixed script of camera changes for a brain
-# and two cameras, and Samples.ShotByDistance, a camera extension scoring shots by distance), apart so
+# and two cameras, Samples.ShotByDistance, a camera extension scoring shots by distance, and
+# Samples.AxisDriver, a scripted sweep of the look axes), apart so
 # that programs with the other samples need not carry the camera package; the player, the data builder
 # and camera-run link them.
 engine_area(ManagedCameraSamples
