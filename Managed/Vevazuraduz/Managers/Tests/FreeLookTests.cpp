@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
@@ -17,13 +18,51 @@
 #include "Managed/Vevazuraduz/Managers/Tests/ManagerTestFixture.h"
 #include "Managed/Vevazuraduz/Managers/VevazuraduzFreeLook.h"
 #include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/WarmUpRun.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
 {
+struct RigHookSink : scripting::Object
+{
+    SCRIPTING_OBJECT(RigHookSink, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Managers/Tests/RigHookSink.members.inc"
+    int m_Made;
+    int m_Dropped;
+    int m_Copies;
+    char m_LastName[16];
+};
+Vevazuraduz::VevazuraduzVirtualCamera* RigHookSink::MakeRig(Vevazuraduz::VevazuraduzFreeLook* owner,
+                                                            scripting::String* name,
+                                                            Vevazuraduz::VevazuraduzVirtualCamera* copyFrom)
+{
+    ++m_Made;
+    if (copyFrom != nullptr)
+        ++m_Copies;
+    std::string text;
+    scripting::StringToUtf8(name, text);
+    std::snprintf(m_LastName, sizeof m_LastName, "%s", text.c_str());
+    auto* object = static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+    object->ConstructWithName(name);
+    object->get_transform()->set_parent(owner->get_transform());
+    auto* rig = object->AddComponent<Vevazuraduz::VevazuraduzVirtualCamera>();
+    (void)rig->AddPipelineComponentOf<Vevazuraduz::OrbitalTransposer>();
+    return rig;
+}
+void RigHookSink::DropRig(RazezAraruz::GameObject* object)
+{
+    ++m_Dropped;
+    RazezAraruz::Object::Destroy(object, 0.0f);
+}
+
 namespace
 {
 using RazezAraruz::Transform;
@@ -156,6 +195,22 @@ protected:
     {
         return Wrapper(NewGameObject(name))->get_transform();
     }
+    // Rig hooks that count, installed for every free-look until tear-down.
+    static RigHookSink* InstallRigHooks()
+    {
+        auto* sink = static_cast<RigHookSink*>(scripting::ObjectNew(RigHookSink::ManagedClass()));
+        if (sink == nullptr)
+            return nullptr;
+        VevazuraduzFreeLook::Statics()->CreateRigOverride =
+            static_cast<Vevazuraduz::CreateRigDelegate*>(scripting::DelegateNew(
+                Vevazuraduz::CreateRigDelegate::ManagedClass(), sink,
+                scripting::ClassGetMethodFromName(RigHookSink::ManagedClass(), "MakeRig", 3), nullptr));
+        VevazuraduzFreeLook::Statics()->DestroyRigOverride =
+            static_cast<Vevazuraduz::DestroyRigDelegate*>(scripting::DelegateNew(
+                Vevazuraduz::DestroyRigDelegate::ManagedClass(), sink,
+                scripting::ClassGetMethodFromName(RigHookSink::ManagedClass(), "DropRig", 1), nullptr));
+        return sink;
+    }
 };
 
 // The first free-look of a run makes the shared blend curve and the rigs' script records.
@@ -174,6 +229,14 @@ protected:
             if (OrbitalTransposer* orbital = middle->GetPipelineComponentOf<OrbitalTransposer>(); orbital != nullptr)
                 (void)orbital->m_HeadingUpdater->Invoke(orbital, 0.1f, kUp);
         camera->OnTransitionIn(nullptr, kUp, 0.1f);
+        // The hooks' first calls.
+        if (InstallRigHooks() == nullptr)
+            return;
+        VevazuraduzFreeLook* hooked = NewFreeLook("WarmUpHooked");
+        if (hooked == nullptr)
+            return;
+        hooked->EnsureRigs();
+        hooked->Reset();
     }
 };
 void WarmUpFreeLook()
@@ -449,5 +512,37 @@ TEST_F(FreeLookTest, FollowingMovesTheCameraButNotItsRigs)
     // The top rig was not part of the blend and stayed where it was in the world.
     EXPECT_LT(Distance(camera->RigAt(0)->get_transform()->get_position(), before[0]), 1e-4f);
 }
+TEST_F(FreeLookTest, TheRigHooksBuildAndDestroyTheRigs)
+{
+    RigHookSink* sink = InstallRigHooks();
+    ASSERT_NE(sink, nullptr);
+    VevazuraduzFreeLook* camera = NewFreeLook("FreeLook");
+    ASSERT_NE(camera, nullptr);
+    camera->EnsureRigs();
+    EXPECT_EQ(sink->m_Made, 3);
+    EXPECT_EQ(sink->m_Copies, 0);
+    EXPECT_STREQ(sink->m_LastName, "BottomRig");
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(camera->RigAt(i), nullptr) << i;
+        // A rig the hook made keeps what the hook gave it: no composer was added.
+        EXPECT_EQ(camera->RigAt(i)->GetPipelineComponentOf<Composer>(), nullptr) << i;
+        EXPECT_TRUE(camera->RigAt(i)->GetPipelineComponentOf<OrbitalTransposer>()->m_HeadingDrivenByOwner) << i;
+    }
+    // "Reset" destroys every rig through the destroy hook.
+    camera->Reset();
+    EXPECT_EQ(sink->m_Dropped, 3);
+    EXPECT_EQ(camera->m_RigCameras, nullptr);
+}
 } // namespace
+
+#define SCRIPTING_MEMBERS_DEFINE RigHookSink
+#include "Managed/Vevazuraduz/Managers/Tests/RigHookSink.members.inc"
 } // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::RigHookSink, "ExportFixture", "RigHookSink", enginetests::kExportTestAssembly)
+{
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Managers/Tests/RigHookSink.members.inc"
+}
