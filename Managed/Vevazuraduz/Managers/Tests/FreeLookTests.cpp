@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Vevazuraduz/Components/Composer.h"
 #include "Managed/Vevazuraduz/Components/OrbitalTransposer.h"
@@ -62,6 +64,25 @@ void RigHookSink::DropRig(RazezAraruz::GameObject* object)
     ++m_Dropped;
     RazezAraruz::Object::Destroy(object, 0.0f);
 }
+
+struct FreeLookBrain : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(FreeLookBrain, RazezAraruz::MonoBehaviour)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/Vevazuraduz/Managers/Tests/FreeLookBrain.members.inc"
+    Vevazuraduz::IVirtualCamera* m_Live;
+    RazezAraruz::Camera* m_Output;
+};
+bool FreeLookBrain::IsLiveInBrain(Vevazuraduz::IVirtualCamera* camera)
+{
+    return camera != nullptr && camera == m_Live;
+}
+RazezAraruz::Camera* FreeLookBrain::get_OutputCamera()
+{
+    return m_Output;
+}
+void FreeLookBrain::RaiseCameraActivated(Vevazuraduz::IVirtualCamera*, Vevazuraduz::IVirtualCamera*) {}
+void FreeLookBrain::RaiseCameraCut() {}
 
 namespace
 {
@@ -512,6 +533,41 @@ TEST_F(FreeLookTest, FollowingMovesTheCameraButNotItsRigs)
     // The top rig was not part of the blend and stayed where it was in the world.
     EXPECT_LT(Distance(camera->RigAt(0)->get_transform()->get_position(), before[0]), 1e-4f);
 }
+TEST_F(FreeLookTest, ALiveFreeLookTakesTheBrainsPoseAndReadsItsVerticalAxis)
+{
+    Transform* target = NewTarget("Target");
+    VevazuraduzFreeLook* camera = NewFreeLook("FreeLook", target);
+    ASSERT_NE(camera, nullptr);
+    ::GameObject* brainObject = NewGameObject("Brain");
+    FreeLookBrain* brain = Add<FreeLookBrain>(*brainObject);
+    ASSERT_NE(brain, nullptr);
+    brain->m_Output = Wrapper(brainObject)->AddComponent<RazezAraruz::Camera>();
+    brain->m_Live = camera->AsInterface();
+    brain->get_transform()->set_position(Vector3{9, 2, 0});
+    VirtualCameraRegistry::get_Instance()->AddActiveBrain(brain);
+
+    // Not yet live in a brain that shows it: no input is read.
+    camera->m_YAxis.m_InputAxisName = scripting::StringNew("");
+    camera->m_Transition.m_InheritOutputPose = true;
+    camera->OnTransitionIn(nullptr, kUp, 0.1f);
+    // The pose was the brain's, so the orbit starts on the brain's side of the target (+X).
+    const Vector3 at = camera->get_State().BasePosition;
+    EXPECT_GT(at.x, 2.9f);
+    EXPECT_NEAR(std::hypot(at.x, at.z), 3.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 2.5f, 1e-3f);
+    EXPECT_TRUE(camera->get_PreviousStateValid());
+
+    // Live: the vertical axis takes its input on a frame with time.
+    camera->m_YAxis.m_InputAxisValue = 1.0f;
+    Frame(camera, 0.1f);
+    EXPECT_GT(camera->m_YAxis.m_Value, 0.5f);
+    const float raised = camera->m_YAxis.m_Value;
+    brain->m_Live = nullptr;
+    Frame(camera, 0.1f);
+    EXPECT_EQ(camera->m_YAxis.m_Value, raised) << "not live: no input";
+    VirtualCameraRegistry::get_Instance()->RemoveActiveBrain(brain);
+}
+
 TEST_F(FreeLookTest, TheRigHooksBuildAndDestroyTheRigs)
 {
     RigHookSink* sink = InstallRigHooks();
@@ -538,6 +594,8 @@ TEST_F(FreeLookTest, TheRigHooksBuildAndDestroyTheRigs)
 
 #define SCRIPTING_MEMBERS_DEFINE RigHookSink
 #include "Managed/Vevazuraduz/Managers/Tests/RigHookSink.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE FreeLookBrain
+#include "Managed/Vevazuraduz/Managers/Tests/FreeLookBrain.members.inc"
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::RigHookSink, "ExportFixture", "RigHookSink", enginetests::kExportTestAssembly)
@@ -545,4 +603,10 @@ SCRIPTING_CLASS(enginetests::RigHookSink, "ExportFixture", "RigHookSink", engine
     using namespace enginetests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Managers/Tests/RigHookSink.members.inc"
+}
+SCRIPTING_CLASS(enginetests::FreeLookBrain, "ExportFixture", "FreeLookBrain", enginetests::kExportTestAssembly)
+{
+    using namespace enginetests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Managers/Tests/FreeLookBrain.members.inc"
 }
