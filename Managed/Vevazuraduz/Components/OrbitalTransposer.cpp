@@ -425,6 +425,15 @@ scripting::String* OrbitalTransposer::GetFullName(RazezAraruz::GameObject* objec
 #include "Managed/Vevazuraduz/Components/HeadingUpdater.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE OrbitalTransposer
 #include "Managed/Vevazuraduz/Components/OrbitalTransposer.members.inc"
+
+namespace
+{
+void DescribeOrbitalHeading(scripting::ClassBuilder<OrbitalHeading>& builder)
+{
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/Vevazuraduz/Components/OrbitalHeading.members.inc"
+}
+} // namespace
 } // namespace Vevazuraduz
 
 SCRIPTING_VALUE_TYPE(Vevazuraduz::HeadingDefinition, Vevazuraduz::kVevazuraduzNamespace, "HeadingDefinition",
@@ -435,15 +444,31 @@ SCRIPTING_VALUE_TYPE(Vevazuraduz::HeadingDefinition, Vevazuraduz::kVevazuraduzNa
     builder.Value("TargetForward", 2);
     builder.Value("WorldForward", 3);
 }
-SCRIPTING_VALUE_TYPE(Vevazuraduz::OrbitalHeading, Vevazuraduz::kVevazuraduzNamespace, "OrbitalHeading",
-                     Vevazuraduz::kVevazuraduzFileName)
+// The heading record, nested in the orbital transposer's class (stored inside it and inside the
+// free-look, so the serializer steps in).
+scripting::ClassRecord* scripting::ManagedClassOf<Vevazuraduz::OrbitalHeading>::Get()
 {
-    // Stored inside the orbital transposer (and the free-look): the serializer steps into its fields.
-    builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
-    using namespace Vevazuraduz;
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/Vevazuraduz/Components/OrbitalHeading.members.inc"
+    using Heading = Vevazuraduz::OrbitalHeading;
+    static scripting::ClassRecord* const record = []
+    {
+        scripting::detail::ClassShell shell;
+        shell.name = "OrbitalHeading";
+        shell.declaringType = Vevazuraduz::OrbitalTransposer::ManagedClass();
+        shell.kind = scripting::ClassKind::kValueType;
+        shell.parent = scripting::ValueTypeClass();
+        shell.elementType = scripting::ElementType::kValueType;
+        shell.flags = scripting::kTypeNestedPublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
+                      scripting::kTypeSerializable;
+        shell.instanceSize = scripting::kBoxedDataOffset + sizeof(Heading);
+        shell.elementSize = sizeof(Heading);
+        shell.describe =
+            &scripting::ClassBuilder<Heading>::template DescribeThunk<&Vevazuraduz::DescribeOrbitalHeading>;
+        return scripting::detail::RegisterClassShell(shell);
+    }();
+    return record;
 }
+[[maybe_unused]] static scripting::ClassRecord* const s_OrbitalHeadingRegistrar =
+    scripting::ManagedClassOf<Vevazuraduz::OrbitalHeading>::Get();
 SCRIPTING_VALUE_TYPE(Vevazuraduz::HeadingFilterItem, Vevazuraduz::kVevazuraduzNamespace, "HeadingFilterItem",
                      Vevazuraduz::kVevazuraduzFileName)
 {

@@ -184,6 +184,9 @@ TEST_F(OrbitalTransposerTest, ANewOrbitalTransposerHasTheDocumentedDefaults)
     EXPECT_EQ(fresh->m_HeadingUpdater, rig.body->m_HeadingUpdater);
 
     scripting::ClassRecord* heading = scripting::ManagedClassOf<Vevazuraduz::OrbitalHeading>::Get();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->m_Name, "OrbitalHeading");
+    EXPECT_EQ(heading->m_DeclaringType, OrbitalTransposer::ManagedClass()) << "nested in the body's class";
     EXPECT_EQ(FormerName(heading, "m_Definition"), "m_HeadingDefinition");
     EXPECT_EQ(FormerName(heading, "m_Bias"), "m_HeadingBias");
     EXPECT_EQ(FormerName(OrbitalTransposer::ManagedClass(), "m_LegacyRadius"), "m_Radius");
