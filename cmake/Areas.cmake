@@ -140,8 +140,10 @@
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
 #   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
 #                component base, its host marker, the stage components and the target group
-#   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven)
-#   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue, Samples.ShotByDistance), on the package
+#   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven,
+#                free-look)
+#   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue, Samples.ShotByDistance,
+#                Samples.AxisDriver), on the package
 #   ManagedTimeline  the timeline package "RazezAraruz.Timeline.dll" (sequence clips, tick time, the
 #                runtime items and their interval tree, the animation weight normalisation, the
 #                track base with the script and group tracks, the sequence asset and its player)
@@ -1281,14 +1283,17 @@ engine_area(ManagedVevazuraduzPaths
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
 # The manager cameras: the blend list, the clear shot, the mixing camera and the state-driven camera
-# (over an animator), which choose, sequence or mix the direct child cameras of their object.
+# (over an animator), which choose, sequence or mix the direct child cameras of their object, and the
+# free-look, which blends three orbiting standard cameras along a smooth spline (so it stands on the
+# stages and the paths).
 engine_area(ManagedVevazuraduzManagers
     DIRS Managed/Vevazuraduz/Managers
-    DEPS ManagedVevazuraduzCore ManagedAnimationModule
+    DEPS ManagedVevazuraduzCore ManagedAnimationModule ManagedVevazuraduzPaths
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 # The camera samples of "Samples.dll" (Samples.CameraCue, a fixed script of camera changes for a brain
-# and two cameras, and Samples.ShotByDistance, a camera extension scoring shots by distance), apart so
+# and two cameras, Samples.ShotByDistance, a camera extension scoring shots by distance, and
+# Samples.AxisDriver, a scripted sweep of the look axes), apart so
 # that programs with the other samples need not carry the camera package; the player, the data builder
 # and camera-run link them.
 engine_area(ManagedCameraSamples

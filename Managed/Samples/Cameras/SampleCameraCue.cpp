@@ -136,6 +136,12 @@ void CameraCue::Update()
         TriggerStage(m_Frame, stageAnimator, "Stop");
     else if (m_Frame >= kCueMixFrame && m_Frame <= kCueMixEndFrame)
         MoveMix(m_Frame, mix);
+    else if (m_Frame == kCueRailFrame)
+        RaiseOptional(m_Frame, rail, kCueRailPriority, "rail");
+    else if (m_Frame == kCueOrbitFrame)
+        RaiseOptional(m_Frame, orbit, kCueOrbitPriority, "orbit");
+    else if (m_Frame == kCuePanTiltFrame)
+        RaiseOptional(m_Frame, panTilt, kCuePanTiltPriority, "pan-tilt");
 }
 
 #define SCRIPTING_MEMBERS_DEFINE CameraCue

@@ -15,13 +15,15 @@
 //               animator is given the triggers "Walk" at 1320, "Run" at 1440 and "Stop" at 1560;
 //   frame 1620  the mix camera (a mixing camera) is raised above the stage camera, and from then to
 //               1679 its first two weights move from 1 and 3 to 3 and 1 (its live child changes
-//               once the first passes the second).
+//               once the first passes the second);
+//   frame 1690  the rail camera (a path dolly) is raised above the mix camera, frame 1800 the orbit
+//               camera (a free-look) above it, and frame 1920 the pan-tilt camera above that.
 // Each step logs "CameraCue frame N: WHAT". A missing brain, wide or close camera is logged once and
-// the cue does nothing; the follow, shake, group, tour, coverage, stage and mix cameras and the
-// stage's animator are optional, their steps skipped (and logged) when one is not given.
+// the cue does nothing; the follow, shake, group, tour, coverage, stage, mix, rail, orbit and pan-tilt
+// cameras and the stage's animator are optional, their steps skipped (and logged) when one is not given.
 //
 // Stored fields, in order: brain, wide, close, follow, shake, group, tour, coverage, stage,
-// stageAnimator, mix.
+// stageAnimator, mix, rail, orbit, panTilt.
 //
 // Linking: registered from static initialisers like the other samples (area ManagedCameraSamples).
 // Threads: its callbacks run on the main thread.
@@ -58,11 +60,14 @@ inline constexpr std::int32_t kCueRunFrame = 1440;
 inline constexpr std::int32_t kCueStopFrame = 1560;
 inline constexpr std::int32_t kCueMixFrame = 1620;
 inline constexpr std::int32_t kCueMixEndFrame = 1679;
+inline constexpr std::int32_t kCueRailFrame = 1690;
+inline constexpr std::int32_t kCueOrbitFrame = 1800;
+inline constexpr std::int32_t kCuePanTiltFrame = 1920;
 // The priorities the cue gives the close camera (the wide one keeps its own).
 inline constexpr std::int32_t kCueRaisedPriority = 20;
 inline constexpr std::int32_t kCueLoweredPriority = 0;
-// The priorities the follow, shake, group, tour, coverage, stage and mix cameras are raised to, each above the one
-// before.
+// The priorities the follow, shake, group, tour, coverage, stage, mix, rail, orbit and pan-tilt cameras are raised
+// to, each above the one before.
 inline constexpr std::int32_t kCueFollowPriority = 30;
 inline constexpr std::int32_t kCueShakePriority = 40;
 inline constexpr std::int32_t kCueGroupPriority = 50;
@@ -70,6 +75,9 @@ inline constexpr std::int32_t kCueTourPriority = 60;
 inline constexpr std::int32_t kCueCoveragePriority = 70;
 inline constexpr std::int32_t kCueStagePriority = 80;
 inline constexpr std::int32_t kCueMixPriority = 90;
+inline constexpr std::int32_t kCueRailPriority = 100;
+inline constexpr std::int32_t kCueOrbitPriority = 110;
+inline constexpr std::int32_t kCuePanTiltPriority = 120;
 // The mix camera's first two weights at the start and the end of their move.
 inline constexpr float kCueMixFirstFrom = 1.0f;
 inline constexpr float kCueMixFirstTo = 3.0f;

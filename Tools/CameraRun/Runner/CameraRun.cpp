@@ -31,6 +31,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Vevazuraduz/Body/FramingBody.h"
 #include "Managed/Vevazuraduz/Components/Composer.h"
+#include "Managed/Vevazuraduz/Components/OrbitalTransposer.h"
 #include "Managed/Vevazuraduz/Components/Transposer.h"
 #include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
 #include "Managed/Vevazuraduz/Core/CameraBlend.h"
@@ -61,7 +62,7 @@ constexpr int kExitOK = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 
-constexpr int kDefaultFrames = 1680;
+constexpr int kDefaultFrames = 2040;
 constexpr long kMostFrames = 1000000;
 // The model's limits: beyond either the run fails.
 constexpr double kModelPositionLimit = 1e-4;
@@ -76,7 +77,7 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --workers N   start the job system with N workers (1 to 128, default 1)\n"
-    "  --frames N    run N frames (1 to 1000000, default 1680)\n"
+    "  --frames N    run N frames (1 to 1000000, default 2040)\n"
     "  --no-frames   leave out the per-frame lines\n"
     "  --model       recompute the first brain's output with the independent model each frame,\n"
     "                every external camera named Model* from its transform and target, and every\n"
@@ -596,6 +597,10 @@ private:
         int32_t id = 0;
         std::string name;
         bool hasBody = false, hasAim = false, hasFraming = false;
+        // An orbital body: the offset turned about the world's up by the body's heading (its axis
+        // value and bias, read each frame like the targets) before the frame is applied.
+        bool orbital = false;
+        glm::dvec3 rawOffset{0, 0, -10};
         std::string unsupported;
         cameramodel::FollowBody body;
         cameramodel::FramingFollow framing;
@@ -630,6 +635,13 @@ private:
                 model.unsupported = "offset space " + std::to_string(model.body.space);
             if (glm::length(model.body.offset) < 1e-4)
                 model.unsupported = "a zero offset";
+        }
+        if (camera.GetPipelineComponentOf<Vevazuraduz::OrbitalTransposer>() != nullptr)
+        {
+            model.orbital = true;
+            model.rawOffset = model.body.offset;
+            if (glm::length(model.body.damping) > 0.0 || glm::length(model.body.angleDamping) > 0.0)
+                model.unsupported = "an orbital body with damping";
         }
         if (auto* framing = camera.GetPipelineComponentOf<Vevazuraduz::FramingBody>())
         {
@@ -703,6 +715,12 @@ private:
             glm::dvec3 up = worldUp;
             if (model.hasBody)
             {
+                if (model.orbital)
+                    if (auto* orbit = camera->GetPipelineComponentOf<Vevazuraduz::OrbitalTransposer>())
+                        model.body.offset =
+                            cameramodel::AngleAxis(double(orbit->m_XAxis.m_Value) + double(orbit->m_Heading.m_Bias),
+                                                   worldUp) *
+                            model.rawOffset;
                 position = model.body.Step(follow, followRotation, worldUp, deltaTime);
                 up = model.body.previousFrame * worldUp;
                 model.worstPosition = std::max(model.worstPosition, Distance(state.BasePosition, position));
