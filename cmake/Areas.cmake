@@ -1057,11 +1057,12 @@ engine_area(ConnectSettings
 
 # The analytics service (Modules/DurezAnalytics): the remote configuration's "connect" and
 # "analytics" sections and the persistent values (RemoteSettings), and the custom events with their
-# hourly limits (Public).
+# hourly limits (Public) and the limit events (Public/Events).
 engine_area(DurezAnalytics
     DIRS
         Modules/DurezAnalytics/RemoteSettings
         Modules/DurezAnalytics/Public
+        Modules/DurezAnalytics/Public/Events
     DEPS ConnectSettings CloudWebServices
     TEST_DEPS Classes)
 engine_use_rapidjson(DurezAnalytics)

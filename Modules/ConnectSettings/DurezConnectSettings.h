@@ -41,7 +41,9 @@ public:
 
     CrashReportingSettings& GetCrashReportingSettings() { return m_CrashReportingSettings; }
     DurezPurchasingSettings& GetPurchasingSettings() { return m_DurezPurchasingSettings; }
+    const DurezPurchasingSettings& GetPurchasingSettings() const { return m_DurezPurchasingSettings; }
     DurezAnalyticsSettings& GetAnalyticsSettings() { return m_DurezAnalyticsSettings; }
+    const DurezAnalyticsSettings& GetAnalyticsSettings() const { return m_DurezAnalyticsSettings; }
     DurezAdsSettings& GetAdsSettings() { return m_DurezAdsSettings; }
     PerformanceReportingSettings& GetPerformanceReportingSettings() { return m_PerformanceReportingSettings; }
     bool GetEnabled() const { return m_Enabled; }
