@@ -1057,12 +1057,14 @@ engine_area(ConnectSettings
 
 # The analytics service (Modules/DurezAnalytics): the remote configuration's "connect" and
 # "analytics" sections and the persistent values (RemoteSettings), and the custom events with their
-# hourly limits (Public) and the limit events (Public/Events).
+# hourly limits (Public) and the limit events (Public/Events), and the player-session tracker
+# (CoreStats).
 engine_area(DurezAnalytics
     DIRS
         Modules/DurezAnalytics/RemoteSettings
         Modules/DurezAnalytics/Public
         Modules/DurezAnalytics/Public/Events
+        Modules/DurezAnalytics/CoreStats
     DEPS ConnectSettings CloudWebServices
     TEST_DEPS Classes)
 engine_use_rapidjson(DurezAnalytics)
