@@ -180,7 +180,9 @@ TEST(CustomEventLimitsTest, NameItemAndSizeLimitsAtTheirEdges)
         for (int i = 0; i < c.items; ++i)
             ASSERT_TRUE(event.AddBool(("k" + std::to_string(i)).c_str(), true));
         if (c.stringSize > 0)
+        {
             ASSERT_TRUE(event.AddString("s", std::string(c.stringSize, 'v').c_str()));
+        }
         EXPECT_EQ(h.limits.SendCustomEvent(&event, kCustomEventSent), c.status) << c.name << " " << c.items;
     }
     EXPECT_EQ(h.sent.size(), 3u) << "only the accepted events reach the queue";
