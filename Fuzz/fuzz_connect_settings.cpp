@@ -4,8 +4,8 @@
 // read is then taken through the writing kinds and back: the streamed write read into a fresh
 // manager writes the same bytes again, the JSON write read into a fresh manager has the same
 // switches and init mode, the type tree is built, and the records' reset and the analytics and
-// purchasing rule hold. The same bytes are also searched as a legacy user-id file: the id found lies inside them.
-// Any crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
+// purchasing rule hold. The same bytes are also searched as a legacy user-id file: the id found lies inside
+// them. Any crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
 // CONNECT_SETTINGS_SEED_DIR=DIR writes the seed corpus into DIR and exits: filled and default
 // managers written by their own writer for each binary reader, and their JSON texts.
@@ -90,7 +90,8 @@ void UseSettings(DurezConnectSettings& settings)
     FuzzRequire(settings.GetAnalyticsSettings().GetEnabled());
     settings.Reset();
     FuzzRequire(!settings.m_Enabled && !settings.m_TestMode && settings.m_TestInitMode == 0);
-    FuzzRequire(settings.GetAdsSettings().m_InitializeOnStartup && settings.GetAdsSettings().m_GameId.empty());
+    FuzzRequire(settings.GetAdsSettings().m_InitializeOnStartup &&
+                settings.GetAdsSettings().m_GameId.empty());
 }
 
 void WriteSeeds(const char* folder)
@@ -120,7 +121,8 @@ void WriteSeeds(const char* folder)
         settings->VirtualTransfer(writer);
         core::string text;
         JSONWriteOutputToString(writer, text, false);
-        FuzzWriteSeed(folder, index++, kJsonKind, reinterpret_cast<const uint8_t*>(text.c_str()), text.size());
+        FuzzWriteSeed(folder, index++, kJsonKind, reinterpret_cast<const uint8_t*>(text.c_str()),
+                      text.size());
         DeleteObjectInternal(settings);
     }
 }
@@ -146,8 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const core::string id = ExtractLegacyCloudUserId(reinterpret_cast<const char*>(data), size);
-    FuzzRequire(id.empty() || std::string_view(reinterpret_cast<const char*>(data), size)
-                                      .find(std::string_view(id.c_str(), id.size())) != std::string_view::npos);
+    FuzzRequire(id.empty() ||
+                std::string_view(reinterpret_cast<const char*>(data), size)
+                        .find(std::string_view(id.c_str(), id.size())) != std::string_view::npos);
     if ((data[0] & kJsonKind) != 0)
     {
         DurezConnectSettings* settings = NewSettings();

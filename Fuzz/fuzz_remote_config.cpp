@@ -34,18 +34,24 @@ void RequireList(const std::vector<int32_t>& list)
 void WriteSeeds(const char* folder)
 {
     const char* seeds[] = {
-        ("{\"connect\":{\"enabled\":true,\"limit_user_tracking\":\"true\",\"config_end_point\":\"http://127.0.0.1/c\","
-        "\"events_end_point\":\"http://127.0.0.1/e\",\"events_new_end_point\":\"http://127.0.0.1/n\","
-        "\"protocol_version\":2,\"app_running_timeout_in_sec\":[0,45,60],\"session\":{\"resume_timeout_in_sec\":"
-        "\"90\",\"dispatch_retry_in_sec\":[1,2],\"grouping\":{\"max_num_in_queue\":10,\"max_num_in_group\":5,"
-        "\"min_wait_num_in_group\":1,\"max_timeout_in_sec\":30,\"archived_session_expiry_time_in_sec\":60,"
-        "\"max_continuous_request\":3,\"max_continuous_request_timeout_in_sec\":9}},\"events\":{\"limits\":"
-        "{\"a\":{\"limits\":5}}}},\"analytics\":{\"enabled\":1,\"events\":{\"custom_event\":{\"enabled\":true,"
-        "\"limits\":100,\"max_event_per_hour\":100,\"max_num_of_items\":10,\"max_total_items_size\":500},"
-        "\"custom_limits\":[{\"first\":7,\"second\":{\"max_event_per_hour\":5}},{\"first\":\"b\",\"second\":{}}],"
-        "\"limits\":null}},\"prefs\":{\"k\":1},\"performance\":{\"enabled\":false}}"),
+        ("{\"connect\":{\"enabled\":true,\"limit_user_tracking\":\"true\",\"config_end_point\":\"http://"
+         "127.0.0.1/c\","
+         "\"events_end_point\":\"http://127.0.0.1/e\",\"events_new_end_point\":\"http://127.0.0.1/n\","
+         "\"protocol_version\":2,\"app_running_timeout_in_sec\":[0,45,60],\"session\":{\"resume_timeout_in_"
+         "sec\":"
+         "\"90\",\"dispatch_retry_in_sec\":[1,2],\"grouping\":{\"max_num_in_queue\":10,\"max_num_in_group\":"
+         "5,"
+         "\"min_wait_num_in_group\":1,\"max_timeout_in_sec\":30,\"archived_session_expiry_time_in_sec\":60,"
+         "\"max_continuous_request\":3,\"max_continuous_request_timeout_in_sec\":9}},\"events\":{\"limits\":"
+         "{\"a\":{\"limits\":5}}}},\"analytics\":{\"enabled\":1,\"events\":{\"custom_event\":{\"enabled\":"
+         "true,"
+         "\"limits\":100,\"max_event_per_hour\":100,\"max_num_of_items\":10,\"max_total_items_size\":500},"
+         "\"custom_limits\":[{\"first\":7,\"second\":{\"max_event_per_hour\":5}},{\"first\":\"b\",\"second\":"
+         "{}}],"
+         "\"limits\":null}},\"prefs\":{\"k\":1},\"performance\":{\"enabled\":false}}"),
         "{\"connect\":[],\"analytics\":{\"events\":{\"custom_limits\":\"x\"}}}",
-        ("{\"config_etag\":\"e\",\"app_info_hash\":5,\"app_installed\":true,\"engine_ver\":\"1\",\"app_ver\":\"2\","
+        ("{\"config_etag\":\"e\",\"app_info_hash\":5,\"app_installed\":true,\"engine_ver\":\"1\",\"app_ver\":"
+         "\"2\","
          "\"custom_event_time\":9,\"custom_event_count\":3}"),
     };
     int index = 0;

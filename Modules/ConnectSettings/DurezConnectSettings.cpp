@@ -114,8 +114,9 @@ void DurezConnectSettings::Transfer(TransferFunction& transfer)
 DurezConnectSettings* GetConnectSettings()
 {
     Object* manager = GetManagerFromContext(kManagerConnectSettings);
-    return manager != nullptr && manager->Is<DurezConnectSettings>() ? static_cast<DurezConnectSettings*>(manager)
-                                                                      : nullptr;
+    return manager != nullptr && manager->Is<DurezConnectSettings>()
+               ? static_cast<DurezConnectSettings*>(manager)
+               : nullptr;
 }
 
 DurezPurchasingSettings* GetConnectPurchasingSettings()
@@ -202,7 +203,8 @@ core::string ReadLegacyCloudUserIdFrom(const core::string& persistentDataPath, c
         return core::string();
     const std::string base = std::string(persistentDataPath.c_str()) + "/Durez/" + projectId.c_str();
     std::string text;
-    if (!ReadBoundedFile(base + "/Analytics/values", text) && !ReadBoundedFile(base + "/Cloud/Analytics/values", text))
+    if (!ReadBoundedFile(base + "/Analytics/values", text) &&
+        !ReadBoundedFile(base + "/Cloud/Analytics/values", text))
         return core::string();
     return ExtractLegacyCloudUserId(text.data(), text.size());
 }
@@ -210,6 +212,6 @@ core::string ReadLegacyCloudUserIdFrom(const core::string& persistentDataPath, c
 core::string ReadLegacyCloudUserId()
 {
     const PlayerSettings* player = GetPlayerSettingsPtr();
-    return ReadLegacyCloudUserIdFrom(GetPersistentDataPath(), player != nullptr ? player->cloudProjectId
-                                                                                : core::string());
+    return ReadLegacyCloudUserIdFrom(GetPersistentDataPath(),
+                                     player != nullptr ? player->cloudProjectId : core::string());
 }

@@ -125,8 +125,8 @@ protected:
     template <class T>
     T* Make()
     {
-        Object* object = ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject,
-                                               kCreateObjectDefault);
+        Object* object =
+            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
         EXPECT_NE(object, nullptr);
         m_Made.push_back(object);
         return static_cast<T*>(object);
@@ -156,17 +156,19 @@ protected:
     static std::string Describe(DurezConnectSettings& s)
     {
         auto b = [](bool v) { return v ? "1" : "0"; };
-        std::string text = std::string(b(s.m_Enabled)) + b(s.m_TestMode) + "|" + s.m_TestEventUrl.c_str() + "|" +
-                           s.m_TestConfigUrl.c_str() + "|" + std::to_string(s.m_TestInitMode) + "|";
+        std::string text = std::string(b(s.m_Enabled)) + b(s.m_TestMode) + "|" + s.m_TestEventUrl.c_str() +
+                           "|" + s.m_TestConfigUrl.c_str() + "|" + std::to_string(s.m_TestInitMode) + "|";
         const CrashReportingSettings& c = s.GetCrashReportingSettings();
-        text += std::string(c.m_EventUrl.c_str()) + "," + c.m_NativeEventUrl.c_str() + "," + b(c.m_Enabled) + "|";
-        text += std::string(b(s.GetPurchasingSettings().m_Enabled)) + b(s.GetPurchasingSettings().m_TestMode) + "|";
+        text +=
+            std::string(c.m_EventUrl.c_str()) + "," + c.m_NativeEventUrl.c_str() + "," + b(c.m_Enabled) + "|";
+        text += std::string(b(s.GetPurchasingSettings().m_Enabled)) +
+                b(s.GetPurchasingSettings().m_TestMode) + "|";
         const DurezAnalyticsSettings& a = s.GetAnalyticsSettings();
         text += std::string(b(a.m_Enabled)) + b(a.m_InitializeOnStartup) + b(a.m_TestMode) + "," +
                 a.m_TestEventUrl.c_str() + "," + a.m_TestConfigUrl.c_str() + "|";
         const DurezAdsSettings& d = s.GetAdsSettings();
-        text += std::string(b(d.m_Enabled)) + b(d.m_InitializeOnStartup) + b(d.m_TestMode) + "," + d.m_GameId.c_str() +
-                "|" + b(s.GetPerformanceReportingSettings().m_Enabled);
+        text += std::string(b(d.m_Enabled)) + b(d.m_InitializeOnStartup) + b(d.m_TestMode) + "," +
+                d.m_GameId.c_str() + "|" + b(s.GetPerformanceReportingSettings().m_Enabled);
         return text;
     }
     static void TypeTreeRead(Object& from, Object& into, const char* storedName)
@@ -192,9 +194,9 @@ TEST_F(ConnectSettingsTest, ConstructionAndResetGiveTheDefaultsAndAttachEveryRec
     const std::string defaults = "00|||0|,,0|00|010,,|010,|0";
     EXPECT_EQ(Describe(*fresh), defaults);
     ASSERT_EQ(fresh->GetRecords().size(), 5u);
-    const BaseConnectSettings* order[] = {&fresh->GetCrashReportingSettings(), &fresh->GetPurchasingSettings(),
-                                          &fresh->GetAnalyticsSettings(), &fresh->GetAdsSettings(),
-                                          &fresh->GetPerformanceReportingSettings()};
+    const BaseConnectSettings* order[] = {
+        &fresh->GetCrashReportingSettings(), &fresh->GetPurchasingSettings(), &fresh->GetAnalyticsSettings(),
+        &fresh->GetAdsSettings(), &fresh->GetPerformanceReportingSettings()};
     for (size_t i = 0; i < 5; ++i)
     {
         EXPECT_EQ(fresh->GetRecords()[i], order[i]) << i;
@@ -205,7 +207,8 @@ TEST_F(ConnectSettingsTest, ConstructionAndResetGiveTheDefaultsAndAttachEveryRec
     filled->Reset();
     // The URLs of the manager, the crash record and the analytics record survive a reset; the game
     // id does not.
-    EXPECT_EQ(Describe(*filled), "00|https://127.0.0.1:9/e|cfg|0|crash,native!,0|00|010,ev,config-url|010,|0");
+    EXPECT_EQ(Describe(*filled),
+              "00|https://127.0.0.1:9/e|cfg|0|crash,native!,0|00|010,ev,config-url|010,|0");
 }
 
 TEST_F(ConnectSettingsTest, AnalyticsAndPurchasingFollowEachOther)
@@ -218,20 +221,21 @@ TEST_F(ConnectSettingsTest, AnalyticsAndPurchasingFollowEachOther)
         bool analyticsAfter, purchasingAfter;
     };
     const Case cases[] = {
-        {true, true, true, false, false, false},   // analytics off takes purchasing with it
-        {true, false, true, false, false, false},  // nothing to take
-        {false, false, false, true, true, true},   // purchasing on brings analytics
-        {true, false, false, true, true, true},    // analytics already on
-        {true, true, false, false, true, false},   // purchasing off leaves analytics
-        {false, false, true, true, true, false},   // analytics on leaves purchasing
+        {true, true, true, false, false, false},  // analytics off takes purchasing with it
+        {true, false, true, false, false, false}, // nothing to take
+        {false, false, false, true, true, true},  // purchasing on brings analytics
+        {true, false, false, true, true, true},   // analytics already on
+        {true, true, false, false, true, false},  // purchasing off leaves analytics
+        {false, false, true, true, true, false},  // analytics on leaves purchasing
     };
     DurezConnectSettings* s = Make<DurezConnectSettings>();
     for (const Case& c : cases)
     {
         s->GetAnalyticsSettings().StoreEnabled(c.analytics);
         s->GetPurchasingSettings().StoreEnabled(c.purchasing);
-        BaseConnectSettings& target = c.setAnalytics ? static_cast<BaseConnectSettings&>(s->GetAnalyticsSettings())
-                                                     : s->GetPurchasingSettings();
+        BaseConnectSettings& target = c.setAnalytics
+                                          ? static_cast<BaseConnectSettings&>(s->GetAnalyticsSettings())
+                                          : s->GetPurchasingSettings();
         target.SetEnabled(c.value);
         EXPECT_EQ(s->GetAnalyticsSettings().GetEnabled(), c.analyticsAfter) << &c - cases;
         EXPECT_EQ(s->GetPurchasingSettings().GetEnabled(), c.purchasingAfter) << &c - cases;
@@ -317,13 +321,12 @@ TEST_F(ConnectSettingsTest, TheTypeTreeNamesTheFieldsAndRecordsInOrder)
     std::vector<std::string> top;
     for (TypeTreeIterator child = TypeTreeRoot(tree).FirstChild(); !child.IsNull(); child = child.Next())
         top.push_back(std::string(child.Name()) + ":" + child.Type());
-    EXPECT_EQ(top, (std::vector<std::string>{"m_Enabled:bool", "m_TestMode:bool", "m_TestEventUrl:string",
-                                             "m_TestConfigUrl:string", "m_TestInitMode:int",
-                                             "CrashReportingSettings:CrashReportingSettings",
-                                             "DurezPurchasingSettings:DurezPurchasingSettings",
-                                             "DurezAnalyticsSettings:DurezAnalyticsSettings",
-                                             "DurezAdsSettings:DurezAdsSettings",
-                                             "PerformanceReportingSettings:PerformanceReportingSettings"}));
+    EXPECT_EQ(top, (std::vector<std::string>{
+                       "m_Enabled:bool", "m_TestMode:bool", "m_TestEventUrl:string", "m_TestConfigUrl:string",
+                       "m_TestInitMode:int", "CrashReportingSettings:CrashReportingSettings",
+                       "DurezPurchasingSettings:DurezPurchasingSettings",
+                       "DurezAnalyticsSettings:DurezAnalyticsSettings", "DurezAdsSettings:DurezAdsSettings",
+                       "PerformanceReportingSettings:PerformanceReportingSettings"}));
     struct Record
     {
         const char* node;
@@ -382,8 +385,9 @@ TEST_F(ConnectSettingsTest, TheJsonKindsRoundTripEveryField)
     filled->VirtualTransfer(writer);
     core::string text;
     JSONWriteOutputToString(writer, text, false);
-    EXPECT_NE(std::string(text.c_str()).find("\"DurezAdsSettings\":{\"m_Enabled\":false,\"m_InitializeOnStartup\":"
-                                             "true,\"m_TestMode\":true,\"m_GameId\":\"12345\"}"),
+    EXPECT_NE(std::string(text.c_str())
+                  .find("\"DurezAdsSettings\":{\"m_Enabled\":false,\"m_InitializeOnStartup\":"
+                        "true,\"m_TestMode\":true,\"m_GameId\":\"12345\"}"),
               std::string::npos)
         << text.c_str();
     DurezConnectSettings* read = Make<DurezConnectSettings>();
@@ -444,7 +448,8 @@ TEST(LegacyCloudUserId, TheFirstFolderWinsThenTheCloudFolderAndLargeFilesAreRefu
     ASSERT_FALSE(root.Path().empty());
     const core::string base(root.Path().c_str());
     const std::string project = root.Path() + "/Durez/proj-1";
-    auto write = [&](const std::string& folder, const std::string& bytes) {
+    auto write = [&](const std::string& folder, const std::string& bytes)
+    {
         std::filesystem::create_directories(project + "/" + folder);
         root.Write("Durez/proj-1/" + folder + "/values", bytes);
     };

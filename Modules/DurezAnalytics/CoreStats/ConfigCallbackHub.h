@@ -118,12 +118,16 @@ public:
     int32_t GetReferenceCount() const { return m_References.load(std::memory_order_acquire); }
 
     // The key's list, made empty on first use.
-    ConfigCallbackList<SectionCallback>& GetSectionCallbacks(const std::string& key) { return m_Sections[key]; }
+    ConfigCallbackList<SectionCallback>& GetSectionCallbacks(const std::string& key)
+    {
+        return m_Sections[key];
+    }
     ConfigCallbackList<BeforeFetchCallback>& GetBeforeFetchCallbacks() { return m_BeforeFetch; }
     ConfigCallbackList<RefreshCallback>& GetRefreshCallbacks() { return m_Refresh; }
 
     // Hands the text out as described above; answers whether its hash differed.
-    bool DispatchConfigText(const std::string& text, bool success, bool haveFetchResult, int32_t lastFetchCode);
+    bool DispatchConfigText(const std::string& text, bool success, bool haveFetchResult,
+                            int32_t lastFetchCode);
     void ClearLastContentHash() { m_LastHash[0] = m_LastHash[1] = 0; }
     void TellBeforeFetch() { m_BeforeFetch.Tell(); }
 

@@ -47,7 +47,8 @@ void DurezConnectService::StartNewSession()
     GUID guid;
     GenerateGUID(guid);
     m_SessionId = Hash64Bytes(&guid, sizeof guid) & ~(uint64_t(1) << 63);
-    PlayerPrefsSetString(core::string(kPlayerSessionIdPreference), core::string(std::to_string(m_SessionId).c_str()));
+    PlayerPrefsSetString(core::string(kPlayerSessionIdPreference),
+                         core::string(std::to_string(m_SessionId).c_str()));
 }
 
 void DurezConnectService::SetSessionState(int32_t state)
@@ -67,7 +68,8 @@ void DurezConnectService::SetSessionState(int32_t state)
     else
     {
         m_ResumedAtMs = now;
-        newSession = state == kSessionStarted || m_SessionId == 0 || now - m_PausedAtMs > kSessionResumeTimeoutMs;
+        newSession =
+            state == kSessionStarted || m_SessionId == 0 || now - m_PausedAtMs > kSessionResumeTimeoutMs;
         if (newSession)
             StartNewSession();
     }

@@ -43,7 +43,8 @@ class DurezConnectService
 {
 public:
     using Clock = std::function<uint64_t()>;
-    using Listener = std::function<void(int32_t state, uint64_t sessionId, uint64_t elapsedMs, bool newSession)>;
+    using Listener =
+        std::function<void(int32_t state, uint64_t sessionId, uint64_t elapsedMs, bool newSession)>;
 
     explicit DurezConnectService(Clock clock = Clock());
     virtual ~DurezConnectService() = default;

@@ -56,7 +56,8 @@ int32_t CustomEventLimits::SendCustomEvent(UserCustomEvent* event, int32_t statu
     return kCustomEventSent;
 }
 
-bool CustomEventLimits::CheckEventLimit(uint32_t limit, LimitState& state, const std::string& name, bool custom)
+bool CustomEventLimits::CheckEventLimit(uint32_t limit, LimitState& state, const std::string& name,
+                                        bool custom)
 {
     const uint64_t now = m_Clock ? m_Clock() : 0;
     const uint64_t elapsed = now - state.windowStartMs;

@@ -43,8 +43,8 @@ enum CustomEventStatus : int32_t
     kCustomEventSettingsDisabled = 1, // analytics off in the connect settings (or none)
     kCustomEventRemoteDisabled = 2,   // off by the remote configuration, or not wanted
     kCustomEventTooManyItems = 3,
-    kCustomEventTooLarge = 4,         // name too long or parameters too large
-    kCustomEventHourlyLimit = 5,      // dropped and counted
+    kCustomEventTooLarge = 4,    // name too long or parameters too large
+    kCustomEventHourlyLimit = 5, // dropped and counted
     kCustomEventNoEvent = 6,
 };
 

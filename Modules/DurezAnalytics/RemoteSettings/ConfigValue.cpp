@@ -160,7 +160,8 @@ void ReadNamedLimits(JSONRead& reader, const JSONValue& parent, const char* key,
     {
         map.clear();
         for (auto it = value->MemberBegin(); it != value->MemberEnd(); ++it)
-            map[std::string(it->name.GetString(), it->name.GetStringLength())] = LimitEntryOf(reader, &it->value);
+            map[std::string(it->name.GetString(), it->name.GetStringLength())] =
+                LimitEntryOf(reader, &it->value);
         return;
     }
     if (value->IsArray())
@@ -182,7 +183,8 @@ void ReadGrouping(JSONRead& reader, const JSONValue& object, GroupingConfig& gro
     ReadWithReader(reader, object, "max_num_in_group", grouping.maxNumInGroup);
     ReadWithReader(reader, object, "min_wait_num_in_group", grouping.minWaitNumInGroup);
     ReadWithReader(reader, object, "max_timeout_in_sec", grouping.maxTimeoutInSec);
-    ReadWithReader(reader, object, "archived_session_expiry_time_in_sec", grouping.archivedSessionExpiryTimeInSec);
+    ReadWithReader(reader, object, "archived_session_expiry_time_in_sec",
+                   grouping.archivedSessionExpiryTimeInSec);
     ReadWithReader(reader, object, "max_continuous_request", grouping.maxContinuousRequest);
     ReadWithReader(reader, object, "max_continuous_request_timeout_in_sec",
                    grouping.maxContinuousRequestTimeoutInSec);
@@ -272,7 +274,8 @@ size_t JSONNestingDepth(const char* text, size_t length, size_t limit)
     return deepest;
 }
 
-bool ReadConfigDocument(const char* text, size_t length, ConfigValue* connect, AnalyticsConfigValue* analytics)
+bool ReadConfigDocument(const char* text, size_t length, ConfigValue* connect,
+                        AnalyticsConfigValue* analytics)
 {
     if (text == nullptr)
         return false;

@@ -47,10 +47,10 @@ inline constexpr size_t kConfigNestingLimit = 64;
 struct LimitEventConfig
 {
     bool enabled = true;
-    uint32_t limits = 100;             // longest event name in bytes
-    uint32_t maxEventPerHour = 100;    // events of one name per hour window
-    uint32_t maxNumOfItems = 10;       // most parameters
-    uint32_t maxTotalItemsSize = 500;  // largest total parameter size
+    uint32_t limits = 100;            // longest event name in bytes
+    uint32_t maxEventPerHour = 100;   // events of one name per hour window
+    uint32_t maxNumOfItems = 10;      // most parameters
+    uint32_t maxTotalItemsSize = 500; // largest total parameter size
     bool operator==(const LimitEventConfig&) const = default;
 };
 
@@ -123,5 +123,6 @@ size_t JSONNestingDepth(const char* text, size_t length, size_t limit);
 // A whole configuration document: parsed (refused when not an object or nested past the limit),
 // then each section given (non-null) is read under its key ("connect", "analytics"). False when the
 // document was refused.
-bool ReadConfigDocument(const char* text, size_t length, ConfigValue* connect, AnalyticsConfigValue* analytics);
+bool ReadConfigDocument(const char* text, size_t length, ConfigValue* connect,
+                        AnalyticsConfigValue* analytics);
 } // namespace RazezAraruz::Analytics

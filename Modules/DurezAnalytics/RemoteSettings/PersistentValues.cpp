@@ -89,7 +89,8 @@ bool LoadValues(BasePersistentValues& values, CloudWebService::CloudServiceHandl
 {
     if (!havePersistentDataPath)
     {
-        const core::string text = PlayerPrefsGetString(core::string(kPersistentValuesPreference), core::string());
+        const core::string text =
+            PlayerPrefsGetString(core::string(kPersistentValuesPreference), core::string());
         return !text.empty() && ReadValuesText(values, text);
     }
     std::string text;

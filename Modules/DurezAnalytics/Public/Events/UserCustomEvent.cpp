@@ -30,48 +30,48 @@ struct CustomParams
             const CustomEventValue& v = found->second;
             switch (v.kind)
             {
-            case kCustomValueInt32:
-            {
-                int32_t value = int32_t(v.signedValue);
-                writer.Transfer(value, key.c_str());
-                break;
-            }
-            case kCustomValueUInt32:
-            {
-                uint32_t value = uint32_t(v.unsignedValue);
-                writer.Transfer(value, key.c_str());
-                break;
-            }
-            case kCustomValueInt64:
-            {
-                int64_t value = v.signedValue;
-                writer.Transfer(value, key.c_str());
-                break;
-            }
-            case kCustomValueUInt64:
-            {
-                uint64_t value = v.unsignedValue;
-                writer.Transfer(value, key.c_str());
-                break;
-            }
-            case kCustomValueDouble:
-            {
-                double value = v.doubleValue;
-                writer.Transfer(value, key.c_str());
-                break;
-            }
-            case kCustomValueBool:
-            {
-                bool value = v.signedValue != 0;
-                writer.Transfer(value, key.c_str());
-                break;
-            }
-            default:
-            {
-                core::string value(v.text.data(), v.text.size());
-                writer.Transfer(value, key.c_str());
-                break;
-            }
+                case kCustomValueInt32:
+                {
+                    int32_t value = int32_t(v.signedValue);
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueUInt32:
+                {
+                    uint32_t value = uint32_t(v.unsignedValue);
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueInt64:
+                {
+                    int64_t value = v.signedValue;
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueUInt64:
+                {
+                    uint64_t value = v.unsignedValue;
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueDouble:
+                {
+                    double value = v.doubleValue;
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueBool:
+                {
+                    bool value = v.signedValue != 0;
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                default:
+                {
+                    core::string value(v.text.data(), v.text.size());
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
             }
         }
     }

@@ -29,16 +29,19 @@ TEST_F(HubTest, AnUnchangedTextTellsOnlyTheRefreshList)
 {
     std::vector<std::string> told;
     ConfigValue connect;
-    hub->GetSectionCallbacks("connect").Add([&](const char* key, JSONRead& reader, bool have) {
-        told.push_back(std::string(key) + (have ? "+" : "-"));
-        ReadConnectSection(reader, key, connect);
-    });
+    hub->GetSectionCallbacks("connect").Add(
+        [&](const char* key, JSONRead& reader, bool have)
+        {
+            told.push_back(std::string(key) + (have ? "+" : "-"));
+            ReadConnectSection(reader, key, connect);
+        });
     hub->GetSectionCallbacks("prefs").Add([&](const char* key, JSONRead&, bool) { told.push_back(key); });
     hub->GetSectionCallbacks("absent").Add([&](const char* key, JSONRead&, bool) { told.push_back(key); });
     std::vector<std::string> refreshes;
-    hub->GetRefreshCallbacks().Add([&](bool have, bool changed, int32_t code) {
-        refreshes.push_back(std::to_string(have) + std::to_string(changed) + ":" + std::to_string(code));
-    });
+    hub->GetRefreshCallbacks().Add(
+        [&](bool have, bool changed, int32_t code) {
+            refreshes.push_back(std::to_string(have) + std::to_string(changed) + ":" + std::to_string(code));
+        });
 
     const std::string text = "{\"connect\":{\"protocol_version\":6},\"prefs\":{},\"other\":1}";
     EXPECT_TRUE(hub->DispatchConfigText(text, true, true, 200));
@@ -65,11 +68,13 @@ TEST_F(HubTest, ListsBoundTheirSizeAndTolerateRemovalWhileTold)
     ConfigCallbackList<BeforeFetchCallback>& list = hub->GetBeforeFetchCallbacks();
     std::vector<int> calls;
     uint32_t second = 0;
-    const uint32_t first = list.Add([&] {
-        calls.push_back(1);
-        list.Remove(second);
-        list.Add([&] { calls.push_back(9); });
-    });
+    const uint32_t first = list.Add(
+        [&]
+        {
+            calls.push_back(1);
+            list.Remove(second);
+            list.Add([&] { calls.push_back(9); });
+        });
     second = list.Add([&] { calls.push_back(2); });
     list.Add([&] { calls.push_back(3); });
     hub->TellBeforeFetch();
@@ -122,8 +127,8 @@ TEST(ConnectClientStateTest, EveryTransition)
         int32_t result;
     };
     const Case cases[] = {
-        {0, 0, true, false, false, -1}, {0, 1, true, false, false, 1}, {0, 2, true, false, false, -1},
-        {0, 3, true, false, false, -1}, {5, 1, true, false, false, 1}, {5, 4, true, false, false, -1},
+        {0, 0, true, false, false, -1}, {0, 1, true, false, false, 1},  {0, 2, true, false, false, -1},
+        {0, 3, true, false, false, -1}, {5, 1, true, false, false, 1},  {5, 4, true, false, false, -1},
         {5, 5, true, false, false, -1}, {1, 1, true, false, false, -1}, {1, 4, true, false, false, -1},
         {1, 3, true, false, false, 2},  {1, 2, true, false, false, 2},  {1, 5, true, false, false, 5},
         {1, 0, true, false, false, 0},  {2, 3, false, true, false, 4},  {2, 3, true, false, false, 3},
@@ -134,8 +139,9 @@ TEST(ConnectClientStateTest, EveryTransition)
         {3, 3, true, true, false, -1},  {3, 6, true, true, false, -1},  {1, -1, true, true, false, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ValidateTransition(c.current, c.requested, c.remoteEnabled, c.configApplied, c.newSessionPending),
-                  c.result)
+        EXPECT_EQ(
+            ValidateTransition(c.current, c.requested, c.remoteEnabled, c.configApplied, c.newSessionPending),
+            c.result)
             << c.current << " -> " << c.requested;
 }
 } // namespace

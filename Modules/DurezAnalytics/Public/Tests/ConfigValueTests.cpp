@@ -70,9 +70,9 @@ TEST(RemoteConfig, BooleansFollowTheirRule)
         bool expected;
     };
     const Case cases[] = {
-        {"true", true}, {"false", false}, {"\"true\"", true}, {"\"yes\"", false}, {"\"TRUE\"", false},
-        {"1", true},    {"0", false},     {"0.0", false},     {"-2", true},       {"0.5", true},
-        {"null", false}, {"[]", false},   {"{}", false},      {"\"\"", false},
+        {"true", true},  {"false", false}, {"\"true\"", true}, {"\"yes\"", false}, {"\"TRUE\"", false},
+        {"1", true},     {"0", false},     {"0.0", false},     {"-2", true},       {"0.5", true},
+        {"null", false}, {"[]", false},    {"{}", false},      {"\"\"", false},
     };
     for (const Case& c : cases)
     {
@@ -80,7 +80,8 @@ TEST(RemoteConfig, BooleansFollowTheirRule)
         start.enabled = !c.expected;
         start.limitUserTracking = !c.expected;
         const std::string json = c.json;
-        const ConfigValue read = Connect("{\"enabled\":" + json + ",\"limit_user_tracking\":" + json + "}", start);
+        const ConfigValue read =
+            Connect("{\"enabled\":" + json + ",\"limit_user_tracking\":" + json + "}", start);
         EXPECT_EQ(read.enabled, c.expected) << c.json;
         EXPECT_EQ(read.limitUserTracking, c.expected) << c.json;
         EXPECT_EQ(Analytics("{\"enabled\":" + json + "}").enabled, c.expected) << c.json;
@@ -112,8 +113,8 @@ TEST(RemoteConfig, Int32MembersAndTheResumeTimeout)
     for (const Case& c : cases)
     {
         const std::string json = c.json;
-        const ConfigValue read =
-            Connect("{\"protocol_version\":" + json + ",\"session\":{\"resume_timeout_in_sec\":" + json + "}}");
+        const ConfigValue read = Connect("{\"protocol_version\":" + json +
+                                         ",\"session\":{\"resume_timeout_in_sec\":" + json + "}}");
         EXPECT_EQ(read.protocolVersion, c.protocol) << c.json;
         EXPECT_EQ(read.session.resumeTimeoutInSec, c.resume) << c.json;
     }
@@ -123,7 +124,8 @@ TEST(RemoteConfig, TextsAndUnsignedMembersUseTheReadersConversions)
 {
     const ConfigValue read = Connect(
         "{\"config_end_point\":\"http://127.0.0.1:1/c\",\"events_end_point\":5,\"events_new_end_point\":true,"
-        "\"session\":{\"grouping\":{\"max_num_in_queue\":12,\"max_num_in_group\":\"34\",\"max_timeout_in_sec\":"
+        "\"session\":{\"grouping\":{\"max_num_in_queue\":12,\"max_num_in_group\":\"34\",\"max_timeout_in_"
+        "sec\":"
         "-1,\"archived_session_expiry_time_in_sec\":7.9,\"max_continuous_request\":null}}}");
     EXPECT_STREQ(read.configEndPoint.c_str(), "http://127.0.0.1:1/c");
     EXPECT_STREQ(read.eventsEndPoint.c_str(), "5");
@@ -186,8 +188,8 @@ TEST(RemoteConfig, NamedLimitMapsInTheirFourForms)
     start.events.limits["kept"] = LimitEventConfig{false, 5, 6, 7, 8};
 
     {
-        const AnalyticsConfigValue read =
-            Analytics("{\"events\":{\"custom_limits\":[{\"first\":7,\"second\":{\"max_event_per_hour\":5}}]}}", start);
+        const AnalyticsConfigValue read = Analytics(
+            "{\"events\":{\"custom_limits\":[{\"first\":7,\"second\":{\"max_event_per_hour\":5}}]}}", start);
         ASSERT_EQ(read.events.customLimits.size(), 1u);
         ASSERT_EQ(read.events.customLimits.count("7"), 1u);
         EXPECT_EQ(read.events.customLimits.at("7"), (LimitEventConfig{true, 100, 5, 10, 500}));
@@ -209,7 +211,8 @@ TEST(RemoteConfig, NamedLimitMapsInTheirFourForms)
     {
         // Object form: a later name replaces an earlier one; each entry starts from the defaults.
         const AnalyticsConfigValue read = Analytics(
-            "{\"events\":{\"limits\":{\"x\":{\"limits\":1},\"x\":{\"max_total_items_size\":9},\"y\":3}}}", start);
+            "{\"events\":{\"limits\":{\"x\":{\"limits\":1},\"x\":{\"max_total_items_size\":9},\"y\":3}}}",
+            start);
         ASSERT_EQ(read.events.limits.size(), 2u);
         EXPECT_EQ(read.events.limits.at("x"), (LimitEventConfig{true, 100, 100, 10, 9}));
         EXPECT_EQ(read.events.limits.at("y"), LimitEventConfig{});
@@ -222,8 +225,8 @@ TEST(RemoteConfig, NamedLimitMapsInTheirFourForms)
     for (const char* other : {"\"x\"", "5", "true"})
     {
         LogCapture capture;
-        const AnalyticsConfigValue read =
-            Analytics(std::string("{\"events\":{\"custom_limits\":") + other + ",\"limits\":" + other + "}}", start);
+        const AnalyticsConfigValue read = Analytics(
+            std::string("{\"events\":{\"custom_limits\":") + other + ",\"limits\":" + other + "}}", start);
         EXPECT_EQ(read.events.customLimits, start.events.customLimits) << other;
         EXPECT_EQ(read.events.limits, start.events.limits) << other;
         EXPECT_EQ(capture.Count("Unexpected node type."), 2u) << other;
@@ -235,9 +238,9 @@ TEST(RemoteConfig, NamedLimitMapsInTheirFourForms)
 
 TEST(RemoteConfig, TheCustomEventRecordAndItsSwitch)
 {
-    const AnalyticsConfigValue read = Analytics(
-        "{\"enabled\":false,\"events\":{\"custom_event\":{\"enabled\":0,\"limits\":50,\"max_event_per_hour\":3,"
-        "\"max_num_of_items\":2,\"max_total_items_size\":40}}}");
+    const AnalyticsConfigValue read = Analytics("{\"enabled\":false,\"events\":{\"custom_event\":{"
+                                                "\"enabled\":0,\"limits\":50,\"max_event_per_hour\":3,"
+                                                "\"max_num_of_items\":2,\"max_total_items_size\":40}}}");
     EXPECT_FALSE(read.enabled);
     EXPECT_EQ(read.events.customEvent, (LimitEventConfig{false, 50, 3, 2, 40}));
     // Not an object: unchanged.
@@ -265,7 +268,8 @@ TEST(RemoteConfig, SectionsThatAreNotObjectsAndRefusedDocumentsChangeNothing)
     EXPECT_EQ(mixed.protocolVersion, 3);
     EXPECT_EQ(mixed.session, SessionConfig{});
 
-    auto deep = [](size_t levels) {
+    auto deep = [](size_t levels)
+    {
         std::string text = "{\"connect\":{\"enabled\":false,\"x\":";
         for (size_t i = 0; i < levels; ++i)
             text += "[";
@@ -365,7 +369,8 @@ TEST(PersistentValuesTest, TheStoreIsTheServiceFileOrThePreference)
     // With one: the "values" file of the analytics folder (the handler's worker needs the jobs).
     JobSystemCreate();
     using RazezAraruz::CloudWebService::CloudServiceHandler;
-    CloudServiceHandler* handler = CloudServiceHandler::Create(RazezAraruz::CloudWebService::kServiceAnalytics, nullptr);
+    CloudServiceHandler* handler =
+        CloudServiceHandler::Create(RazezAraruz::CloudWebService::kServiceAnalytics, nullptr);
     ASSERT_NE(handler, nullptr);
     ASSERT_TRUE(handler->Initialize("project-v", 0));
     PersistentValues missing;

@@ -141,8 +141,8 @@ TEST_F(CustomEventStatusTest, TheSettingsComeBeforeTheRemoteSwitch)
         int32_t status;
     };
     const Case cases[] = {
-        {false, true, true, true, 1}, {true, false, true, true, 1},  {true, false, false, false, 1},
-        {true, true, true, true, 0},  {true, true, false, true, 2},  {true, true, true, false, 2},
+        {false, true, true, true, 1},  {true, false, true, true, 1}, {true, false, false, false, 1},
+        {true, true, true, true, 0},   {true, true, false, true, 2}, {true, true, true, false, 2},
         {true, true, false, false, 2},
     };
     for (const Case& c : cases)
@@ -226,8 +226,9 @@ TEST(CustomEventLimitsTest, TheHourlyWindowReportsReachingAndResuming)
         h.now = 3600000;
         EXPECT_EQ(h.Send(name), 0) << "the first after the hour";
         ASSERT_EQ(h.sent.size(), 3u);
-        EXPECT_EQ(h.sent[1], "{\"type\":\"analytics.customLimitResumed.v1\",\"msg\":{\"ts\":0,\"dropped_events\":2" +
-                                 nameMember + "}}");
+        EXPECT_EQ(h.sent[1],
+                  "{\"type\":\"analytics.customLimitResumed.v1\",\"msg\":{\"ts\":0,\"dropped_events\":2" +
+                      nameMember + "}}");
         EXPECT_NE(h.sent[2].find("\"name\":\"" + std::string(name) + "\""), std::string::npos) << h.sent[2];
     }
     const LimitState& own = h.limits.GetLimitStates().at("boss");

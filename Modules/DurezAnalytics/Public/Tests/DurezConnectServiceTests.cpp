@@ -29,9 +29,10 @@ protected:
         ASSERT_FALSE(m_Folders.Path().empty());
         m_Folders.UseAsUserFolders();
         PlayerPrefsDeleteAll();
-        service.AddListener([this](int32_t state, uint64_t id, uint64_t elapsed, bool fresh) {
-            notices.push_back({state, id, elapsed, fresh});
-        });
+        service.AddListener(
+            [this](int32_t state, uint64_t id, uint64_t elapsed, bool fresh) {
+                notices.push_back({state, id, elapsed, fresh});
+            });
     }
     uint64_t StoredId() const
     {
