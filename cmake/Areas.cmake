@@ -119,6 +119,9 @@
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update
 #   CloudWebServices  the cloud services' job scheduler and event archive (Modules/CloudWebServices)
+#   ConnectSettings  the connect services' settings manager (Modules/ConnectSettings)
+#   DurezAnalytics  the analytics service's configuration, persistent values and custom-event limits
+#                (Modules/DurezAnalytics)
 #   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
 #                text and back, the JSON utility's natives
 #   ImageConversion  the image codecs (Modules/ImageConversion): PNG and JPEG into textures and back
@@ -1082,6 +1085,26 @@ engine_area(CloudWebServices
     DEPS Jobs File JSONSerialize DurezWebRequest
     TEST_DEPS Classes)
 engine_use_rapidjson(CloudWebServices)
+
+# The connect settings (Modules/ConnectSettings): the global game manager of slot 19 with the five
+# per-service records, and the reader of an earlier installation's user-id file.
+engine_area(ConnectSettings
+    DIRS Modules/ConnectSettings
+    DEPS Engine File)
+
+# The analytics service (Modules/DurezAnalytics): the remote configuration's "connect" and
+# "analytics" sections and the persistent values (RemoteSettings), and the custom events with their
+# hourly limits (Public) and the limit events (Public/Events), and the player-session tracker
+# (CoreStats).
+engine_area(DurezAnalytics
+    DIRS
+        Modules/DurezAnalytics/RemoteSettings
+        Modules/DurezAnalytics/Public
+        Modules/DurezAnalytics/Public/Events
+        Modules/DurezAnalytics/CoreStats
+    DEPS ConnectSettings CloudWebServices
+    TEST_DEPS Classes)
+engine_use_rapidjson(DurezAnalytics)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it);
 # the polygon colliders' unions go through the system's polygon clipping library; the box and polygon

@@ -22,6 +22,7 @@
 
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/CloudWebServices/Public/CloudWebServicesManager.h"
+#include "Modules/ConnectSettings/DurezConnectSettings.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
@@ -517,6 +518,12 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
             << error.c_str();
         // The cloud services' manager is stored in its slot, so a player's frames update its handlers.
         EXPECT_NE(GetCloudWebServicesManager(), nullptr);
+        // The connect settings, with the records' defaults (analytics off, starting with the player).
+        DurezConnectSettings* connect = GetConnectSettings();
+        ASSERT_NE(connect, nullptr);
+        EXPECT_FALSE(connect->GetAnalyticsSettings().m_Enabled);
+        EXPECT_TRUE(connect->GetAnalyticsSettings().m_InitializeOnStartup);
+        EXPECT_TRUE(connect->GetAdsSettings().m_InitializeOnStartup);
     }
 }
 

@@ -1,0 +1,183 @@
+#include "Modules/DurezAnalytics/Public/Events/UserCustomEvent.h"
+
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Serialize/JSONWrite.h"
+
+namespace RazezAraruz::Analytics
+{
+namespace
+{
+uint32_t SaturatingAdd(uint32_t a, uint64_t b)
+{
+    const uint64_t sum = uint64_t(a) + b;
+    return sum > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(sum);
+}
+
+// "custom_params": the parameters in adding order.
+struct CustomParams
+{
+    const UserCustomEvent& event;
+    void Transfer(JSONWrite& writer)
+    {
+        for (const auto& [number, key] : event.GetOrder())
+        {
+            const auto found = event.GetValues().find(key);
+            if (found == event.GetValues().end())
+                continue;
+            const CustomEventValue& v = found->second;
+            switch (v.kind)
+            {
+                case kCustomValueInt32:
+                {
+                    int32_t value = int32_t(v.signedValue);
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueUInt32:
+                {
+                    uint32_t value = uint32_t(v.unsignedValue);
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueInt64:
+                {
+                    int64_t value = v.signedValue;
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueUInt64:
+                {
+                    uint64_t value = v.unsignedValue;
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueDouble:
+                {
+                    double value = v.doubleValue;
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                case kCustomValueBool:
+                {
+                    bool value = v.signedValue != 0;
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+                default:
+                {
+                    core::string value(v.text.data(), v.text.size());
+                    writer.Transfer(value, key.c_str());
+                    break;
+                }
+            }
+        }
+    }
+};
+} // namespace
+
+UserCustomEvent::UserCustomEvent(const char* name)
+    : CloudServiceEvent(kUserCustomEventName, 0), m_EventName(name != nullptr ? name : "")
+{
+}
+
+bool UserCustomEvent::Add(const char* key, CustomEventValue value, uint32_t valueSize)
+{
+    if (key == nullptr)
+        return false;
+    const std::string name(key);
+    if (m_Values.count(name) != 0)
+        return false;
+    m_TotalSize = SaturatingAdd(SaturatingAdd(m_TotalSize, name.size()), valueSize);
+    ++m_ItemCount;
+    m_Values.emplace(name, std::move(value));
+    m_Order[m_ItemCount] = name;
+    return true;
+}
+
+bool UserCustomEvent::AddString(const char* key, const char* value)
+{
+    if (value == nullptr)
+        return false;
+    CustomEventValue v;
+    v.kind = kCustomValueString;
+    v.text = value;
+    const size_t length = v.text.size();
+    const uint32_t size = length > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                                        : uint32_t(length);
+    return Add(key, std::move(v), size);
+}
+
+bool UserCustomEvent::AddInt32(const char* key, int32_t value)
+{
+    CustomEventValue v;
+    v.kind = kCustomValueInt32;
+    v.signedValue = value;
+    return Add(key, std::move(v), 4);
+}
+
+bool UserCustomEvent::AddUInt32(const char* key, uint32_t value)
+{
+    CustomEventValue v;
+    v.kind = kCustomValueUInt32;
+    v.unsignedValue = value;
+    return Add(key, std::move(v), 4);
+}
+
+bool UserCustomEvent::AddInt64(const char* key, int64_t value)
+{
+    CustomEventValue v;
+    v.kind = kCustomValueInt64;
+    v.signedValue = value;
+    return Add(key, std::move(v), 8);
+}
+
+bool UserCustomEvent::AddUInt64(const char* key, uint64_t value)
+{
+    CustomEventValue v;
+    v.kind = kCustomValueUInt64;
+    v.unsignedValue = value;
+    return Add(key, std::move(v), 8);
+}
+
+bool UserCustomEvent::AddBool(const char* key, bool value)
+{
+    CustomEventValue v;
+    v.kind = kCustomValueBool;
+    v.signedValue = value ? 1 : 0;
+    return Add(key, std::move(v), 1);
+}
+
+bool UserCustomEvent::AddDouble(const char* key, double value)
+{
+    CustomEventValue v;
+    v.kind = kCustomValueDouble;
+    v.doubleValue = value;
+    return Add(key, std::move(v), 8);
+}
+
+void UserCustomEvent::Transfer(JSONWrite& writer)
+{
+    TransferTimestamp(writer);
+    core::string name(m_EventName.data(), m_EventName.size());
+    writer.Transfer(name, "name");
+    if (m_ItemCount > 0)
+    {
+        CustomParams params{*this};
+        writer.Transfer(params, "custom_params");
+    }
+}
+
+UserCustomEvent* CreateCustomEvent(const char* name)
+{
+    return NEW_WITH_LABEL(UserCustomEvent, kMemDefault)(name);
+}
+
+void DestroyCustomEvent(UserCustomEvent* event)
+{
+    if (event != nullptr)
+        DeleteWithLabel(event, kMemDefault);
+}
+} // namespace RazezAraruz::Analytics
