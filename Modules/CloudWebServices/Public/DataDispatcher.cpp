@@ -273,7 +273,7 @@ bool DataDispatcher::Initialize(const std::string& archiveFolder, char* buffer, 
     m_ArchiveFolder = archiveFolder;
     m_Buffer = buffer;
     m_BufferSize = bufferSize;
-    m_Scheduler = scheduler;
+    m_Scheduler.store(scheduler, std::memory_order_release);
     m_Current = nullptr;
     m_OwnBlock.Reset();
     m_OwnBlock.SetFolder(archiveFolder);
@@ -312,7 +312,7 @@ void DataDispatcher::Stop()
 void DataDispatcher::Shutdown()
 {
     m_State.store(DispatcherState::kNotInitialized, std::memory_order_release);
-    m_Scheduler = nullptr;
+    m_Scheduler.store(nullptr, std::memory_order_release);
 }
 
 void DataDispatcher::ResetRetry()
@@ -344,7 +344,7 @@ void DataDispatcher::Update()
 
 bool DataDispatcher::Schedule(void (*job)(void*))
 {
-    ICloudJobScheduler* scheduler = m_Scheduler;
+    ICloudJobScheduler* scheduler = m_Scheduler.load(std::memory_order_acquire);
     return scheduler != nullptr && scheduler->ScheduleJob(job, this);
 }
 

@@ -140,7 +140,8 @@ private:
     std::atomic<DispatcherState> m_State{DispatcherState::kNotInitialized};
     const DispatchConfig* m_Config = nullptr;
     std::string m_ArchiveFolder;
-    ICloudJobScheduler* m_Scheduler = nullptr;
+    // Read by requests finishing on other threads while the main thread may shut the dispatcher down.
+    std::atomic<ICloudJobScheduler*> m_Scheduler{nullptr};
     std::string m_OpenBlockName; // worker jobs and the archive's jobs: the same worker
     std::atomic<bool> m_Idle{true};
     char* m_Buffer = nullptr;

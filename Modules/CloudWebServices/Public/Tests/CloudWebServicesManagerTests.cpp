@@ -348,10 +348,11 @@ class CloudServicesManagerWeb : public CloudServicesManager
 protected:
     void SetUp() override
     {
+        // The start-up settings are written before any worker runs (workers read them unlocked).
+        SetAllowedHosts("127.0.0.1");
         CloudServicesManager::SetUp();
         DurezWebRequestManagerInitialize();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        SetAllowedHosts("127.0.0.1");
     }
     void TearDown() override
     {
@@ -361,8 +362,8 @@ protected:
             DeleteObjectInternal(m_Manager);
         m_Manager = nullptr;
         DurezWebRequestManagerShutdown();
-        SetAllowedHosts(nullptr);
         CloudServicesManager::TearDown();
+        SetAllowedHosts(nullptr);
     }
     // One frame's early updates, in the player loop's order, until `done` (at most 30 s).
     static bool RunFramesUntil(const std::function<bool()>& done)
