@@ -111,6 +111,50 @@ void ArchiveSave1000PlainFiles(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+// One file of a block replaced durably: a temporary file written, flushed and synced, then renamed.
+void ReplaceDurably(const std::string& target, const std::string& bytes)
+{
+    const std::string temporary = target + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fflush(file);
+    fsync(fileno(file));
+    std::fclose(file);
+    std::rename(temporary.c_str(), target.c_str());
+}
+
+// The archive's own durability by plain calls: a folder per block, its session and event files each
+// replaced durably, then the folder synced.
+void ArchiveSave1000PlainFilesSameSyncs(benchmark::State& state)
+{
+    const std::vector<std::string> texts = EventTexts();
+    const std::string session = "{\"sessionid\":\"bench\"}";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::string folder = FreshFolder();
+        state.ResumeTiming();
+        for (size_t first = 0, block = 0; first < texts.size(); first += kPerBlock, ++block)
+        {
+            const std::string blockFolder = folder + "/" + std::to_string(block);
+            mkdir(blockFolder.c_str(), 0755);
+            std::string lines;
+            for (size_t i = first; i < texts.size() && i < first + kPerBlock; ++i)
+            {
+                lines += texts[i];
+                lines += '\n';
+            }
+            ReplaceDurably(blockFolder + "/s", session);
+            ReplaceDurably(blockFolder + "/e", lines);
+            const int directory = open(blockFolder.c_str(), O_RDONLY | O_DIRECTORY);
+            fsync(directory);
+            close(directory);
+        }
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+}
 const char kBenchHeader[] = "{\"sessionid\":\"bench\",\"platform\":\"linux\"}";
 
 // A block of 30 items loaded from a folder written once.
@@ -201,6 +245,10 @@ BENCHMARK(ArchiveSave1000Engine)
     ->UseRealTime();
 BENCHMARK(ArchiveSave1000PlainFiles)
     ->Name("ArchiveSave1000/PlainFiles")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ArchiveSave1000PlainFilesSameSyncs)
+    ->Name("ArchiveSave1000/PlainFilesSameSyncs")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
