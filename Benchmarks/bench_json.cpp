@@ -5,7 +5,8 @@
 //   BM_WriteLarge/Engine: ToJson of the object, compact (the writing commands into the JSON tree,
 //     then the text).
 //   BM_WriteLarge/RapidJsonDom: the same tree built by hand from C++ structs holding the same values
-//     and written by the library's Writer.
+//     and written by the library's Writer; /RapidJsonDomManagedString: that text also made the
+//     managed string ToJson answers with.
 //   BM_ReadLarge/Engine: FromJson of that text into a fresh object (parse in place, the reading
 //     commands).
 //   BM_ReadLarge/RapidJsonDom: the text parsed in place by the library (at full precision, as the
@@ -301,6 +302,26 @@ void BM_WriteLarge_RapidJsonDom(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WriteLarge_RapidJsonDom)->Name("BM_WriteLarge/RapidJsonDom")->Unit(benchmark::kMillisecond);
+
+// The same, and the text handed to scripts as a managed string, as ToJson's answer must be.
+void BM_WriteLarge_RapidJsonDomManagedString(benchmark::State& state)
+{
+    size_t units = 0;
+    for (auto _ : state)
+    {
+        const std::string text = DomText();
+        scripting::String* managed = scripting::StringNewWithLength(text.data(), text.size());
+        units = static_cast<size_t>(scripting::StringLength(managed));
+        benchmark::DoNotOptimize(units);
+        state.PauseTiming();
+        ScriptingCollectGarbage();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(units);
+}
+BENCHMARK(BM_WriteLarge_RapidJsonDomManagedString)
+    ->Name("BM_WriteLarge/RapidJsonDomManagedString")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadLarge_Engine(benchmark::State& state)
 {
