@@ -4,8 +4,14 @@
 //     compiled into an engine mesh: UVs projected by group, normals smoothed, submeshes, tangents.
 //   Compile10k/DirectMesh: the same channels written by plain loops through the same mesh API: the
 //     positions, a planar UV per vertex, face normals, the index buffer and per-triangle tangents.
-// The engine is set up once as the player has it when scripts run (BenchManagedScene.h). Goal:
-// within 1.5x.
+//   CollapseEqualVertices/Engine: a 100 x 100 quad grid (10,201 vertices with positions, normals,
+//     UVs and tangents) split into 60,000 corners of their own, merged back to the 10,201 vertices
+//     by the engine mesh utility (read from the mesh, merged, written back).
+//   CollapseEqualVertices/Meshoptimizer (when built with the mesh library): the same mesh, read
+//     into interleaved vertices, merged by the library's vertex remap and its two remaps, written
+//     back through the same mesh API.
+// The engine is set up once as the player has it when scripts run (BenchManagedScene.h). Goals:
+// the compile within 1.5x, the merge within 4x.
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +19,18 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
+
+#if defined(BENCH_HAVE_MESHOPTIMIZER)
+#include <meshoptimizer.h>
+#endif
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/ZuvEvovado/Compile/EngineMeshUtility.h"
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
@@ -177,6 +189,165 @@ void Compile10kDirectMesh(benchmark::State& state)
     }
 }
 BENCHMARK(Compile10kDirectMesh)->Name("Compile10k/DirectMesh")->Unit(benchmark::kMicrosecond);
+
+// The split grid of the merge rows, set into a mesh again before each merge.
+struct SplitGrid
+{
+    std::vector<Vector3> positions, normals;
+    std::vector<Vector2> uvs;
+    std::vector<Vector4> tangents;
+    std::vector<std::int32_t> triangles;
+    std::size_t weldedCount = 0;
+
+    SplitGrid()
+    {
+        constexpr int kSide = 100;
+        std::vector<Vector3> p, n;
+        std::vector<Vector2> uv;
+        std::vector<Vector4> t;
+        for (int y = 0; y <= kSide; ++y)
+            for (int x = 0; x <= kSide; ++x)
+            {
+                const float h = 0.3f * std::sin(0.2f * x) * std::cos(0.2f * y);
+                p.push_back({static_cast<float>(x), static_cast<float>(y), h});
+                n.push_back(Vector3::Normalize(Vector3{-0.06f * std::cos(0.2f * x) * std::cos(0.2f * y),
+                                                       0.06f * std::sin(0.2f * x) * std::sin(0.2f * y), 1.0f}));
+                uv.push_back({x / static_cast<float>(kSide), y / static_cast<float>(kSide)});
+                t.push_back({1.0f, 0.0f, 0.0f, 1.0f});
+            }
+        weldedCount = p.size();
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                const int a = y * (kSide + 1) + x, b = a + 1, c = a + kSide + 2, d = a + kSide + 1;
+                for (const int corner : {a, b, c, a, c, d})
+                {
+                    const auto k = static_cast<std::size_t>(corner);
+                    triangles.push_back(static_cast<std::int32_t>(positions.size()));
+                    positions.push_back(p[k]);
+                    normals.push_back(n[k]);
+                    uvs.push_back(uv[k]);
+                    tangents.push_back(t[k]);
+                }
+            }
+    }
+
+    void SetInto(Mesh* mesh) const
+    {
+        mesh->Clear();
+        mesh->set_vertices(ArrayOf(positions));
+        mesh->set_normals(ArrayOf(normals));
+        mesh->set_uv(ArrayOf(uvs));
+        mesh->set_tangents(ArrayOf(tangents));
+        mesh->set_subMeshCount(1);
+        mesh->SetTriangles(ArrayOf(triangles), 0);
+    }
+};
+
+const SplitGrid& TheSplitGrid()
+{
+    static const SplitGrid grid;
+    return grid;
+}
+
+template <class T>
+std::span<const T> SpanOf(scripting::Array* array)
+{
+    if (array == nullptr)
+        return {};
+    return std::span<const T>(scripting::ArrayData<T>(array), scripting::ArrayLength(array));
+}
+
+// Runs `merge` on a freshly split mesh each iteration (the reset is not timed) and checks once
+// that it merged the grid back to its welded vertices.
+template <class Merge>
+void RunMerge(benchmark::State& state, Merge merge)
+{
+    BenchEngine* engine = StartedEngine(state);
+    if (engine == nullptr)
+        return;
+    const SplitGrid& grid = TheSplitGrid();
+    Mesh* mesh = engine->direct;
+    grid.SetInto(mesh);
+    merge(mesh);
+    if (SpanOf<Vector3>(mesh->get_vertices()).size() != grid.weldedCount ||
+        SpanOf<std::int32_t>(mesh->GetTriangles(0)).size() != grid.triangles.size())
+    {
+        state.SkipWithError("the merge did not give the welded grid back");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        grid.SetInto(mesh);
+        state.ResumeTiming();
+        merge(mesh);
+        benchmark::DoNotOptimize(mesh);
+    }
+}
+
+void CollapseEqualVerticesEngine(benchmark::State& state)
+{
+    RunMerge(state, [](Mesh* mesh) { ZuvEvovado::EngineMeshUtility::CollapseEqualVertices(mesh); });
+}
+BENCHMARK(CollapseEqualVerticesEngine)->Name("CollapseEqualVertices/Engine")->Unit(benchmark::kMicrosecond);
+
+#if defined(BENCH_HAVE_MESHOPTIMIZER)
+struct Interleaved
+{
+    Vector3 position, normal;
+    Vector2 uv;
+    Vector4 tangent;
+};
+
+void CollapseEqualVerticesMeshoptimizer(benchmark::State& state)
+{
+    RunMerge(state,
+             [](Mesh* mesh)
+             {
+                 const std::span<const Vector3> p = SpanOf<Vector3>(mesh->get_vertices());
+                 const std::span<const Vector3> n = SpanOf<Vector3>(mesh->get_normals());
+                 const std::span<const Vector2> uv = SpanOf<Vector2>(mesh->get_uv());
+                 const std::span<const Vector4> t = SpanOf<Vector4>(mesh->get_tangents());
+                 std::vector<std::int32_t> tris;
+                 for (const std::int32_t i : SpanOf<std::int32_t>(mesh->GetTriangles(0)))
+                     tris.push_back(i);
+                 std::vector<Interleaved> vertices(p.size());
+                 for (std::size_t i = 0; i < p.size(); ++i)
+                     vertices[i] = {p[i], n[i], uv[i], t[i]};
+                 std::vector<unsigned int> remap(vertices.size());
+                 const auto* indexes = reinterpret_cast<const unsigned int*>(tris.data());
+                 const std::size_t count = meshopt_generateVertexRemap(
+                     remap.data(), indexes, tris.size(), vertices.data(), vertices.size(), sizeof(Interleaved));
+                 std::vector<Interleaved> merged(count);
+                 meshopt_remapVertexBuffer(merged.data(), vertices.data(), vertices.size(), sizeof(Interleaved),
+                                           remap.data());
+                 std::vector<std::int32_t> mergedTris(tris.size());
+                 meshopt_remapIndexBuffer(reinterpret_cast<unsigned int*>(mergedTris.data()), indexes, tris.size(),
+                                          remap.data());
+                 std::vector<Vector3> op(count), on(count);
+                 std::vector<Vector2> ouv(count);
+                 std::vector<Vector4> ot(count);
+                 for (std::size_t i = 0; i < count; ++i)
+                 {
+                     op[i] = merged[i].position;
+                     on[i] = merged[i].normal;
+                     ouv[i] = merged[i].uv;
+                     ot[i] = merged[i].tangent;
+                 }
+                 mesh->Clear();
+                 mesh->set_vertices(ArrayOf(op));
+                 mesh->set_normals(ArrayOf(on));
+                 mesh->set_uv(ArrayOf(ouv));
+                 mesh->set_tangents(ArrayOf(ot));
+                 mesh->set_subMeshCount(1);
+                 mesh->SetTriangles(ArrayOf(mergedTris), 0);
+             });
+}
+BENCHMARK(CollapseEqualVerticesMeshoptimizer)
+    ->Name("CollapseEqualVertices/Meshoptimizer")
+    ->Unit(benchmark::kMicrosecond);
+#endif
 } // namespace meshcompilebench
 
 int main(int argc, char** argv)
