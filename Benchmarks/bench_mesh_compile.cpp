@@ -3,7 +3,8 @@
 //     texture group per 50 quads, smoothing group 1, shared groups pairing neighbouring corners)
 //     compiled into an engine mesh: UVs projected by group, normals smoothed, submeshes, tangents.
 //   Compile10k/DirectMesh: the same channels written by plain loops through the same mesh API: the
-//     positions, a planar UV per vertex, face normals, the index buffer and per-triangle tangents.
+//     positions, each texture group projected on its plane, face normals averaged over the shared
+//     corners, the index buffer and per-triangle tangents with their handedness.
 //   CollapseEqualVertices/Engine: a 100 x 100 quad grid (10,201 vertices with positions, normals,
 //     UVs and tangents) split into 60,000 corners of their own, merged back to the 10,201 vertices
 //     by the engine mesh utility (read from the mesh, merged, written back).
@@ -50,6 +51,8 @@ using ZuvEvovado::IndexList;
 using ZuvEvovado::MeshFace;
 
 constexpr int kQuads = 2500;
+// Quads per texture group.
+constexpr int kGroupQuads = 50;
 
 template <class T>
 scripting::Array* ArrayOf(const std::vector<T>& values)
@@ -67,6 +70,8 @@ struct BenchEngine
     Mesh* direct = nullptr;
     std::vector<Vector3> positions;
     std::vector<std::int32_t> triangles;
+    // The grid point each vertex sits on (the shared groups' key).
+    std::vector<std::int32_t> gridPoint;
 
     bool Start()
     {
@@ -93,12 +98,13 @@ struct BenchEngine
             {
                 positions.push_back({static_cast<float>(c[0]), static_cast<float>(c[1]), height(c[0], c[1])});
                 lookup.push_back({static_cast<std::int32_t>(positions.size() - 1), c[1] * 51 + c[0]});
+                gridPoint.push_back(c[1] * 51 + c[0]);
             }
             IndexList indexes = {b, b + 1, b + 2, b, b + 2, b + 3};
             triangles.insert(triangles.end(), indexes.begin(), indexes.end());
             MeshFace face(std::make_shared<IndexList>(indexes));
             face.SetSmoothGroup(1);
-            face.m_TextureGroupId = 1 + q / 50;
+            face.m_TextureGroupId = 1 + q / kGroupQuads;
             faces.push_back(face);
         }
         mesh->MutablePositions() = positions;
@@ -139,15 +145,14 @@ void Compile10kDirectMesh(benchmark::State& state)
         return;
     const std::vector<Vector3>& p = engine->positions;
     const std::vector<std::int32_t>& tris = engine->triangles;
+    const std::vector<std::int32_t>& point = engine->gridPoint;
+    const std::size_t points = static_cast<std::size_t>(*std::max_element(point.begin(), point.end())) + 1;
     for (auto _ : state)
     {
         Mesh* mesh = engine->direct;
         mesh->Clear();
         mesh->set_vertices(ArrayOf(p));
-        std::vector<Vector2> uv(p.size());
-        for (std::size_t i = 0; i < p.size(); ++i)
-            uv[i] = {-p[i].x, p[i].y};
-        mesh->set_uv(ArrayOf(uv));
+        // Face normals summed per vertex, then averaged over the corners that share a grid point.
         std::vector<Vector3> normals(p.size(), Vector3{0, 0, 0});
         for (std::size_t k = 0; k < tris.size(); k += 3)
         {
@@ -158,12 +163,45 @@ void Compile10kDirectMesh(benchmark::State& state)
             normals[b] = normals[b] + n;
             normals[c] = normals[c] + n;
         }
-        for (Vector3& n : normals)
+        std::vector<Vector3> shared(points, Vector3{0, 0, 0});
+        for (std::size_t i = 0; i < p.size(); ++i)
+            shared[static_cast<std::size_t>(point[i])] =
+                shared[static_cast<std::size_t>(point[i])] + Vector3::Normalize(normals[i]);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            normals[i] = Vector3::Normalize(shared[static_cast<std::size_t>(point[i])]);
+        // Each texture group (kGroupQuads quads of consecutive vertices) projected onto the plane
+        // of its summed face normals, and its UV bounds centre taken as the pivot.
+        std::vector<Vector2> uv(p.size());
+        constexpr std::size_t kGroupVertices = 4 * kGroupQuads, kGroupIndexes = 6 * kGroupQuads;
+        for (std::size_t g = 0; g * kGroupVertices < p.size(); ++g)
+        {
+            Vector3 n{0, 0, 0};
+            for (std::size_t k = g * kGroupIndexes; k < (g + 1) * kGroupIndexes; k += 3)
+            {
+                const auto a = static_cast<std::size_t>(tris[k]), b = static_cast<std::size_t>(tris[k + 1]),
+                           c = static_cast<std::size_t>(tris[k + 2]);
+                n = n + Vector3::Normalize(Vector3::Cross(p[b] - p[a], p[c] - p[a]));
+            }
             n = Vector3::Normalize(n);
+            const bool alongY = std::fabs(n.y) > std::fabs(n.x) && std::fabs(n.y) > std::fabs(n.z);
+            const Vector3 reference = alongY ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
+            const Vector3 u = Vector3::Normalize(Vector3::Cross(n, reference));
+            const Vector3 v = Vector3::Normalize(Vector3::Cross(u, n));
+            Vector2 low{1e30f, 1e30f}, high{-1e30f, -1e30f};
+            for (std::size_t i = g * kGroupVertices; i < (g + 1) * kGroupVertices; ++i)
+            {
+                uv[i] = {Vector3::Dot(u, p[i]), Vector3::Dot(v, p[i])};
+                low = {std::min(low.x, uv[i].x), std::min(low.y, uv[i].y)};
+                high = {std::max(high.x, uv[i].x), std::max(high.y, uv[i].y)};
+            }
+            benchmark::DoNotOptimize(low.x + high.x + low.y + high.y);
+        }
+        mesh->set_uv(ArrayOf(uv));
         mesh->set_normals(ArrayOf(normals));
         mesh->set_subMeshCount(1);
         mesh->SetIndices(ArrayOf(tris), RazezAraruz::MeshTopology::Triangles, 0, false);
-        std::vector<Vector3> tan1(p.size(), Vector3{0, 0, 0});
+        // Tangents along U, orthogonalised against the normal, with the handedness of V.
+        std::vector<Vector3> tan1(p.size(), Vector3{0, 0, 0}), tan2(p.size(), Vector3{0, 0, 0});
         for (std::size_t k = 0; k < tris.size(); k += 3)
         {
             const auto a = static_cast<std::size_t>(tris[k]), b = static_cast<std::size_t>(tris[k + 1]),
@@ -173,18 +211,24 @@ void Compile10kDirectMesh(benchmark::State& state)
             const float det = s1 * t2 - s2 * t1;
             if (det == 0.0f)
                 continue;
-            const Vector3 sdir = ((p[b] - p[a]) * t2 - (p[c] - p[a]) * t1) * (1.0f / det);
-            tan1[a] = tan1[a] + sdir;
-            tan1[b] = tan1[b] + sdir;
-            tan1[c] = tan1[c] + sdir;
+            const Vector3 e1 = p[b] - p[a], e2 = p[c] - p[a];
+            const Vector3 sdir = (e1 * t2 - e2 * t1) * (1.0f / det);
+            const Vector3 tdir = (e2 * s1 - e1 * s2) * (1.0f / det);
+            for (const std::size_t i : {a, b, c})
+            {
+                tan1[i] = tan1[i] + sdir;
+                tan2[i] = tan2[i] + tdir;
+            }
         }
         std::vector<Vector4> tangents(p.size());
         for (std::size_t i = 0; i < p.size(); ++i)
         {
             const Vector3 t = Vector3::Normalize(tan1[i] - normals[i] * Vector3::Dot(normals[i], tan1[i]));
-            tangents[i] = {t.x, t.y, t.z, 1.0f};
+            const float w = Vector3::Dot(Vector3::Cross(normals[i], t), tan2[i]) < 0.0f ? -1.0f : 1.0f;
+            tangents[i] = {t.x, t.y, t.z, w};
         }
         mesh->set_tangents(ArrayOf(tangents));
+        mesh->set_name(scripting::StringNew("DirectMesh"));
         benchmark::DoNotOptimize(mesh);
     }
 }

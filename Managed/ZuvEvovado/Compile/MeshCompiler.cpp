@@ -219,12 +219,15 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
     // Tangents from the target's triangles: for triangle submeshes those are the submeshes' own
     // indexes, with the UVs and normals just written, so nothing is read back from the mesh.
     bool allTriangles = true;
-    IndexList triangles;
     for (const SubmeshRecord& submesh : submeshes)
-    {
         allTriangles = allTriangles && submesh.m_Topology == MeshTopology::Triangles;
-        triangles.insert(triangles.end(), submesh.m_Indexes.begin(), submesh.m_Indexes.end());
-    }
+    IndexList joined;
+    if (allTriangles && submeshes.size() > 1)
+        for (const SubmeshRecord& submesh : submeshes)
+            joined.insert(joined.end(), submesh.m_Indexes.begin(), submesh.m_Indexes.end());
+    const std::span<const std::int32_t> triangles =
+        submeshes.size() == 1 ? std::span<const std::int32_t>(submeshes.front().m_Indexes)
+                              : std::span<const std::int32_t>(joined);
     if (allTriangles)
         target->set_tangents(ArrayOf<Vector4>(TangentsOf(triangles, data.positions, uvs, normals)));
     else

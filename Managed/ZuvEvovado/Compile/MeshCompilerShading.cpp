@@ -69,8 +69,11 @@ bool TriangleDirections(Vector3 p0, Vector3 p1, Vector3 p2, Vector2 w0, Vector2 
         return false;
     sdir = (e1 * t2 - e2 * t1) * r;
     tdir = (e2 * s1 - e1 * s2) * r;
-    return std::isfinite(sdir.x) && std::isfinite(sdir.y) && std::isfinite(sdir.z) && std::isfinite(tdir.x) &&
-           std::isfinite(tdir.y) && std::isfinite(tdir.z);
+    // A value times zero is zero exactly when the value is finite, so one comparison covers all six
+    // components (an infinity or NaN among them makes the sum NaN).
+    const float zeroWhenFinite = sdir.x * 0.0f + sdir.y * 0.0f + sdir.z * 0.0f + tdir.x * 0.0f +
+                                 tdir.y * 0.0f + tdir.z * 0.0f;
+    return zeroWhenFinite == 0.0f;
 }
 
 template <class T>
@@ -209,6 +212,8 @@ void MeshCompiler::SmoothNormals(std::int32_t vertexCount, std::span<MeshFace> f
         }
         if (sums.empty())
             continue;
+        for (Sum& s : sums)
+            s.sum = Vector3::Normalize(s.sum);
         for (const std::int32_t v : group.Indices())
         {
             const std::int32_t g = smoothing[static_cast<std::size_t>(v)];
@@ -216,7 +221,7 @@ void MeshCompiler::SmoothNormals(std::int32_t vertexCount, std::span<MeshFace> f
                 continue;
             for (const Sum& s : sums)
                 if (s.group == g)
-                    normals[static_cast<std::size_t>(v)] = Vector3::Normalize(s.sum);
+                    normals[static_cast<std::size_t>(v)] = s.sum;
         }
     }
 }
@@ -262,14 +267,19 @@ std::vector<MeshCompiler::Vector4> MeshCompiler::TangentsOf(std::span<const std:
         Vector3 tt = tan1[a];
         // The engine's orthonormalisation, written out for the usual case (both lengths above its
         // threshold); a zero normal or a tangent along the normal takes the engine's own fallback.
-        const float normalLength = nn.get_magnitude();
-        const Vector3 unit = normalLength > kOrthoNormalizeThreshold ? nn / normalLength : nn;
+        // Normals from the compile are unit already; those are used as they stand (dividing by a
+        // length within 1e-6 of 1 would change them by less than a rounding step).
+        const float normalSquared = Vector3::Dot(nn, nn);
+        const bool alreadyUnit = std::fabs(normalSquared - 1.0f) < 1e-6f;
+        const float normalLength = alreadyUnit ? 1.0f : std::sqrt(normalSquared);
+        const Vector3 unit =
+            !alreadyUnit && normalLength > kOrthoNormalizeThreshold ? nn * (1.0f / normalLength) : nn;
         const Vector3 along = tt - unit * Vector3::Dot(unit, tt);
         const float alongLength = along.get_magnitude();
         if (normalLength > kOrthoNormalizeThreshold && alongLength > kOrthoNormalizeThreshold)
         {
             nn = unit;
-            tt = along / alongLength;
+            tt = along * (1.0f / alongLength);
         }
         else
             RazezAraruz::math::OrthoNormalize(nn, tt);
