@@ -47,7 +47,9 @@ scripting::List<Vector4>* ListOf(std::span<const Vector4> values)
 }
 
 // Every face has an index array and every index names a position; raised before anything changes.
-void CheckFaces(std::span<const MeshFace> faces, std::size_t positionCount)
+// The faces and the shared position groups, checked before the target changes: every face has
+// indexes and every face or group index names a position.
+void CheckGeometry(std::span<const MeshFace> faces, const GroupArray& groups, std::size_t positionCount)
 {
     for (const MeshFace& face : faces)
     {
@@ -57,6 +59,10 @@ void CheckFaces(std::span<const MeshFace> faces, std::size_t positionCount)
             if (index < 0 || static_cast<std::size_t>(index) >= positionCount)
                 RaiseIndexError(kIndexMessage);
     }
+    for (const SharedVertexGroup& group : groups)
+        for (const std::int32_t index : group.Indices())
+            if (index < 0 || static_cast<std::size_t>(index) >= positionCount)
+                RaiseIndexError(kIndexMessage);
 }
 
 // One texture group: its key and its faces in face order.
@@ -186,7 +192,7 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
     if (target == nullptr)
         RaiseMissingObject();
     EditableMeshData& data = source.Data();
-    CheckFaces(data.faces, data.positions.size());
+    CheckGeometry(data.faces, data.positionGroups, data.positions.size());
     // The submeshes first: a topology other than triangles or quads raises before the target changes.
     std::vector<SubmeshRecord> submeshes;
     const std::int32_t count = BuildSubmeshes(data.faces, submeshes, preferred, kNoMaterial);
