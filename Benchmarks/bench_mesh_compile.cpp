@@ -63,6 +63,14 @@ scripting::Array* ArrayOf(const std::vector<T>& values)
     return array;
 }
 
+template <class T>
+std::span<const T> SpanOf(scripting::Array* array)
+{
+    if (array == nullptr)
+        return {};
+    return std::span<const T>(scripting::ArrayData<T>(array), scripting::ArrayLength(array));
+}
+
 struct BenchEngine
 {
     ZuvEvovado::EditableMesh* mesh = nullptr;
@@ -147,7 +155,7 @@ void Compile10kDirectMesh(benchmark::State& state)
     const std::vector<std::int32_t>& tris = engine->triangles;
     const std::vector<std::int32_t>& point = engine->gridPoint;
     const std::size_t points = static_cast<std::size_t>(*std::max_element(point.begin(), point.end())) + 1;
-    for (auto _ : state)
+    auto build = [&]
     {
         Mesh* mesh = engine->direct;
         mesh->Clear();
@@ -230,7 +238,24 @@ void Compile10kDirectMesh(benchmark::State& state)
         mesh->set_tangents(ArrayOf(tangents));
         mesh->set_name(scripting::StringNew("DirectMesh"));
         benchmark::DoNotOptimize(mesh);
+    };
+    // The plain loops must give the compile's normals for the comparison to mean anything.
+    std::vector<ZuvEvovado::MaterialId> materials;
+    ZuvEvovado::MeshCompiler::Compile(*engine->mesh, engine->compiled, materials,
+                                      ZuvEvovado::MeshTopology::Triangles);
+    build();
+    const std::span<const Vector3> expected = SpanOf<Vector3>(engine->compiled->get_normals());
+    const std::span<const Vector3> got = SpanOf<Vector3>(engine->direct->get_normals());
+    bool same = expected.size() == got.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i)
+        same = (expected[i] - got[i]).get_magnitude() < 1e-4f;
+    if (!same)
+    {
+        state.SkipWithError("the plain loops' normals differ from the compile's");
+        return;
     }
+    for (auto _ : state)
+        build();
 }
 BENCHMARK(Compile10kDirectMesh)->Name("Compile10k/DirectMesh")->Unit(benchmark::kMicrosecond);
 
@@ -292,14 +317,6 @@ const SplitGrid& TheSplitGrid()
 {
     static const SplitGrid grid;
     return grid;
-}
-
-template <class T>
-std::span<const T> SpanOf(scripting::Array* array)
-{
-    if (array == nullptr)
-        return {};
-    return std::span<const T>(scripting::ArrayData<T>(array), scripting::ArrayLength(array));
 }
 
 // Runs `merge` on a freshly split mesh each iteration (the reset is not timed) and checks once
