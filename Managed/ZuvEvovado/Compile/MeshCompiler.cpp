@@ -1,4 +1,5 @@
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
+#include "Managed/ZuvEvovado/Compile/MeshCompilerPasses.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -209,8 +210,10 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
         2, ListOf(HasUv2(source) ? std::span<const Vector4>(*data.uv3) : std::span<const Vector4>()));
     target->SetUVs4(
         3, ListOf(HasUv3(source) ? std::span<const Vector4>(*data.uv4) : std::span<const Vector4>()));
-    std::vector<Vector3> normals = CalculateNormals(data.positions, data.faces);
-    SmoothNormals(static_cast<std::int32_t>(data.positions.size()), data.faces, data.positionGroups, normals);
+    // The faces and groups are checked above and the UVs and normals sized to the positions, so
+    // the shading passes run without their own checks.
+    std::vector<Vector3> normals = compilepasses::UnitNormals(data.positions, data.faces);
+    compilepasses::Smooth(data.positions.size(), data.faces, data.positionGroups, normals);
     target->set_normals(ArrayOf<Vector3>(normals));
     const bool colorsFit =
         !data.colors.empty() && static_cast<std::int64_t>(data.colors.size()) == target->get_vertexCount();
@@ -235,7 +238,7 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
         submeshes.size() == 1 ? std::span<const std::int32_t>(submeshes.front().m_Indexes)
                               : std::span<const std::int32_t>(joined);
     if (allTriangles)
-        target->set_tangents(ArrayOf<Vector4>(TangentsOf(triangles, data.positions, uvs, normals)));
+        target->set_tangents(ArrayOf<Vector4>(compilepasses::Tangents(triangles, data.positions, uvs, normals)));
     else
         GenerateTangents(target);
 

@@ -1,4 +1,5 @@
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
+#include "Managed/ZuvEvovado/Compile/MeshCompilerPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,12 @@ std::vector<MeshCompiler::Vector3> MeshCompiler::CalculateNormals(std::span<cons
 {
     for (const MeshFace& face : faces)
         CheckIndexes(IndexesOf(face), positions.size());
+    return compilepasses::UnitNormals(positions, faces);
+}
+
+std::vector<RazezAraruz::Vector3> compilepasses::UnitNormals(std::span<const RazezAraruz::Vector3> positions,
+                                                             std::span<const MeshFace> faces)
+{
     std::vector<Vector3> sums(positions.size(), Vector3{0.0f, 0.0f, 0.0f});
     for (const MeshFace& face : faces)
     {
@@ -170,21 +177,25 @@ void MeshCompiler::SmoothNormals(std::int32_t vertexCount, std::span<MeshFace> f
                                  const GroupArray& groups, std::vector<Vector3>& normals)
 {
     const std::size_t n = vertexCount > 0 ? static_cast<std::size_t>(vertexCount) : 0;
+    for (MeshFace& face : faces)
+        if (face.Indexes() != nullptr)
+            CheckIndexes(face.DistinctIndexes(), n);
+    // Every vertex of a shared group must name a vertex and a normal before any normal is rewritten.
+    for (const SharedVertexGroup& group : groups)
+        CheckIndexes(group.Indices(), std::min(n, normals.size()));
+    compilepasses::Smooth(n, faces, groups, normals);
+}
+
+void compilepasses::Smooth(std::size_t n, std::span<MeshFace> faces, const GroupArray& groups,
+                           std::vector<RazezAraruz::Vector3>& normals)
+{
     std::vector<std::int32_t> smoothing(n, 0);
     for (MeshFace& face : faces)
     {
         if (face.Indexes() == nullptr)
             continue;
-        const std::span<const std::int32_t> distinct = face.DistinctIndexes();
-        CheckIndexes(distinct, n);
-        for (const std::int32_t v : distinct)
+        for (const std::int32_t v : face.DistinctIndexes())
             smoothing[static_cast<std::size_t>(v)] = face.SmoothGroup();
-    }
-    // Every vertex of a shared group must name a vertex and a normal before any normal is rewritten.
-    for (const SharedVertexGroup& group : groups)
-    {
-        CheckIndexes(group.Indices(), n);
-        CheckIndexes(group.Indices(), normals.size());
     }
 
     // The sums of one shared group, one entry per distinct smoothing value met in it.
@@ -200,7 +211,7 @@ void MeshCompiler::SmoothNormals(std::int32_t vertexCount, std::span<MeshFace> f
         for (const std::int32_t v : group.Indices())
         {
             const std::int32_t g = smoothing[static_cast<std::size_t>(v)];
-            if (!IsSmoothingGroup(g))
+            if (!MeshCompiler::IsSmoothingGroup(g))
                 continue;
             Sum* entry = nullptr;
             for (Sum& s : sums)
@@ -217,7 +228,7 @@ void MeshCompiler::SmoothNormals(std::int32_t vertexCount, std::span<MeshFace> f
         for (const std::int32_t v : group.Indices())
         {
             const std::int32_t g = smoothing[static_cast<std::size_t>(v)];
-            if (!IsSmoothingGroup(g))
+            if (!MeshCompiler::IsSmoothingGroup(g))
                 continue;
             for (const Sum& s : sums)
                 if (s.group == g)
@@ -237,11 +248,18 @@ std::vector<MeshCompiler::Vector4> MeshCompiler::TangentsOf(std::span<const std:
                                                             std::span<const Vector2> uvs,
                                                             std::span<const Vector3> normals)
 {
-    const std::size_t n = vertices.size();
-    CheckIndexes(triangles, n);
-    CheckIndexes(triangles, uvs.size());
-    if (normals.size() < n)
+    CheckIndexes(triangles, std::min(vertices.size(), uvs.size()));
+    if (normals.size() < vertices.size())
         RaiseIndexError(kIndexMessage);
+    return compilepasses::Tangents(triangles, vertices, uvs, normals);
+}
+
+std::vector<RazezAraruz::Vector4> compilepasses::Tangents(std::span<const std::int32_t> triangles,
+                                                          std::span<const RazezAraruz::Vector3> vertices,
+                                                          std::span<const RazezAraruz::Vector2> uvs,
+                                                          std::span<const RazezAraruz::Vector3> normals)
+{
+    const std::size_t n = vertices.size();
     std::vector<Vector3> tan1(n, Vector3{0.0f, 0.0f, 0.0f});
     std::vector<Vector3> tan2(n, Vector3{0.0f, 0.0f, 0.0f});
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
