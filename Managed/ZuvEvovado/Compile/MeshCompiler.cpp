@@ -184,6 +184,8 @@ std::vector<MeshCompiler::Vector2> MeshCompiler::ProjectAutoUvs(EditableMesh& me
             face->SetUvSettings(kept);
         }
     }
+    if (!inPlace)
+        return fresh;
     return std::vector<Vector2>(uvs.begin(), uvs.end());
 }
 
