@@ -69,6 +69,8 @@ PACKAGES=(
     libimagequant-dev
     # the mesh routines the vertex conversion and strip conversion are measured against (benchmarks only)
     libmeshoptimizer-dev
+    # the ray tracer mesh picking is measured against (benchmarks only)
+    libembree-dev
     # the matrix library CPU skinning is measured against (benchmarks only)
     libeigen3-dev
     # the text shaper the text layout is measured against (benchmarks only)

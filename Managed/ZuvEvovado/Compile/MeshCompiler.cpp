@@ -1,4 +1,5 @@
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
+#include "Managed/ZuvEvovado/Compile/MeshCompilerPasses.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -47,7 +48,9 @@ scripting::List<Vector4>* ListOf(std::span<const Vector4> values)
 }
 
 // Every face has an index array and every index names a position; raised before anything changes.
-void CheckFaces(std::span<const MeshFace> faces, std::size_t positionCount)
+// The faces and the shared position groups, checked before the target changes: every face has
+// indexes and every face or group index names a position.
+void CheckGeometry(std::span<const MeshFace> faces, const GroupArray& groups, std::size_t positionCount)
 {
     for (const MeshFace& face : faces)
     {
@@ -57,6 +60,10 @@ void CheckFaces(std::span<const MeshFace> faces, std::size_t positionCount)
             if (index < 0 || static_cast<std::size_t>(index) >= positionCount)
                 RaiseIndexError(kIndexMessage);
     }
+    for (const SharedVertexGroup& group : groups)
+        for (const std::int32_t index : group.Indices())
+            if (index < 0 || static_cast<std::size_t>(index) >= positionCount)
+                RaiseIndexError(kIndexMessage);
 }
 
 // One texture group: its key and its faces in face order.
@@ -177,6 +184,8 @@ std::vector<MeshCompiler::Vector2> MeshCompiler::ProjectAutoUvs(EditableMesh& me
             face->SetUvSettings(kept);
         }
     }
+    if (!inPlace)
+        return fresh;
     return std::vector<Vector2>(uvs.begin(), uvs.end());
 }
 
@@ -186,7 +195,7 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
     if (target == nullptr)
         RaiseMissingObject();
     EditableMeshData& data = source.Data();
-    CheckFaces(data.faces, data.positions.size());
+    CheckGeometry(data.faces, data.positionGroups, data.positions.size());
     // The submeshes first: a topology other than triangles or quads raises before the target changes.
     std::vector<SubmeshRecord> submeshes;
     const std::int32_t count = BuildSubmeshes(data.faces, submeshes, preferred, kNoMaterial);
@@ -203,8 +212,10 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
         2, ListOf(HasUv2(source) ? std::span<const Vector4>(*data.uv3) : std::span<const Vector4>()));
     target->SetUVs4(
         3, ListOf(HasUv3(source) ? std::span<const Vector4>(*data.uv4) : std::span<const Vector4>()));
-    std::vector<Vector3> normals = CalculateNormals(data.positions, data.faces);
-    SmoothNormals(static_cast<std::int32_t>(data.positions.size()), data.faces, data.positionGroups, normals);
+    // The faces and groups are checked above and the UVs and normals sized to the positions, so
+    // the shading passes run without their own checks.
+    std::vector<Vector3> normals = compilepasses::UnitNormals(data.positions, data.faces);
+    compilepasses::Smooth(data.positions.size(), data.faces, data.positionGroups, normals);
     target->set_normals(ArrayOf<Vector3>(normals));
     const bool colorsFit =
         !data.colors.empty() && static_cast<std::int64_t>(data.colors.size()) == target->get_vertexCount();
@@ -219,14 +230,17 @@ std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz:
     // Tangents from the target's triangles: for triangle submeshes those are the submeshes' own
     // indexes, with the UVs and normals just written, so nothing is read back from the mesh.
     bool allTriangles = true;
-    IndexList triangles;
     for (const SubmeshRecord& submesh : submeshes)
-    {
         allTriangles = allTriangles && submesh.m_Topology == MeshTopology::Triangles;
-        triangles.insert(triangles.end(), submesh.m_Indexes.begin(), submesh.m_Indexes.end());
-    }
+    IndexList joined;
+    if (allTriangles && submeshes.size() > 1)
+        for (const SubmeshRecord& submesh : submeshes)
+            joined.insert(joined.end(), submesh.m_Indexes.begin(), submesh.m_Indexes.end());
+    const std::span<const std::int32_t> triangles =
+        submeshes.size() == 1 ? std::span<const std::int32_t>(submeshes.front().m_Indexes)
+                              : std::span<const std::int32_t>(joined);
     if (allTriangles)
-        target->set_tangents(ArrayOf<Vector4>(TangentsOf(triangles, data.positions, uvs, normals)));
+        target->set_tangents(ArrayOf<Vector4>(compilepasses::Tangents(triangles, data.positions, uvs, normals)));
     else
         GenerateTangents(target);
 

@@ -1,4 +1,5 @@
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
+#include "Managed/ZuvEvovado/Compile/MeshCompilerPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +70,11 @@ bool TriangleDirections(Vector3 p0, Vector3 p1, Vector3 p2, Vector2 w0, Vector2 
         return false;
     sdir = (e1 * t2 - e2 * t1) * r;
     tdir = (e2 * s1 - e1 * s2) * r;
-    return std::isfinite(sdir.x) && std::isfinite(sdir.y) && std::isfinite(sdir.z) && std::isfinite(tdir.x) &&
-           std::isfinite(tdir.y) && std::isfinite(tdir.z);
+    // A value times zero is zero exactly when the value is finite, so one comparison covers all six
+    // components (an infinity or NaN among them makes the sum NaN).
+    const float zeroWhenFinite = sdir.x * 0.0f + sdir.y * 0.0f + sdir.z * 0.0f + tdir.x * 0.0f +
+                                 tdir.y * 0.0f + tdir.z * 0.0f;
+    return zeroWhenFinite == 0.0f;
 }
 
 template <class T>
@@ -138,6 +142,12 @@ std::vector<MeshCompiler::Vector3> MeshCompiler::CalculateNormals(std::span<cons
 {
     for (const MeshFace& face : faces)
         CheckIndexes(IndexesOf(face), positions.size());
+    return compilepasses::UnitNormals(positions, faces);
+}
+
+std::vector<RazezAraruz::Vector3> compilepasses::UnitNormals(std::span<const RazezAraruz::Vector3> positions,
+                                                             std::span<const MeshFace> faces)
+{
     std::vector<Vector3> sums(positions.size(), Vector3{0.0f, 0.0f, 0.0f});
     for (const MeshFace& face : faces)
     {
@@ -167,21 +177,25 @@ void MeshCompiler::SmoothNormals(std::int32_t vertexCount, std::span<MeshFace> f
                                  const GroupArray& groups, std::vector<Vector3>& normals)
 {
     const std::size_t n = vertexCount > 0 ? static_cast<std::size_t>(vertexCount) : 0;
+    for (MeshFace& face : faces)
+        if (face.Indexes() != nullptr)
+            CheckIndexes(face.DistinctIndexes(), n);
+    // Every vertex of a shared group must name a vertex and a normal before any normal is rewritten.
+    for (const SharedVertexGroup& group : groups)
+        CheckIndexes(group.Indices(), std::min(n, normals.size()));
+    compilepasses::Smooth(n, faces, groups, normals);
+}
+
+void compilepasses::Smooth(std::size_t n, std::span<MeshFace> faces, const GroupArray& groups,
+                           std::vector<RazezAraruz::Vector3>& normals)
+{
     std::vector<std::int32_t> smoothing(n, 0);
     for (MeshFace& face : faces)
     {
         if (face.Indexes() == nullptr)
             continue;
-        const std::span<const std::int32_t> distinct = face.DistinctIndexes();
-        CheckIndexes(distinct, n);
-        for (const std::int32_t v : distinct)
+        for (const std::int32_t v : face.DistinctIndexes())
             smoothing[static_cast<std::size_t>(v)] = face.SmoothGroup();
-    }
-    // Every vertex of a shared group must name a vertex and a normal before any normal is rewritten.
-    for (const SharedVertexGroup& group : groups)
-    {
-        CheckIndexes(group.Indices(), n);
-        CheckIndexes(group.Indices(), normals.size());
     }
 
     // The sums of one shared group, one entry per distinct smoothing value met in it.
@@ -197,7 +211,7 @@ void MeshCompiler::SmoothNormals(std::int32_t vertexCount, std::span<MeshFace> f
         for (const std::int32_t v : group.Indices())
         {
             const std::int32_t g = smoothing[static_cast<std::size_t>(v)];
-            if (!IsSmoothingGroup(g))
+            if (!MeshCompiler::IsSmoothingGroup(g))
                 continue;
             Sum* entry = nullptr;
             for (Sum& s : sums)
@@ -209,14 +223,16 @@ void MeshCompiler::SmoothNormals(std::int32_t vertexCount, std::span<MeshFace> f
         }
         if (sums.empty())
             continue;
+        for (Sum& s : sums)
+            s.sum = Vector3::Normalize(s.sum);
         for (const std::int32_t v : group.Indices())
         {
             const std::int32_t g = smoothing[static_cast<std::size_t>(v)];
-            if (!IsSmoothingGroup(g))
+            if (!MeshCompiler::IsSmoothingGroup(g))
                 continue;
             for (const Sum& s : sums)
                 if (s.group == g)
-                    normals[static_cast<std::size_t>(v)] = Vector3::Normalize(s.sum);
+                    normals[static_cast<std::size_t>(v)] = s.sum;
         }
     }
 }
@@ -232,11 +248,18 @@ std::vector<MeshCompiler::Vector4> MeshCompiler::TangentsOf(std::span<const std:
                                                             std::span<const Vector2> uvs,
                                                             std::span<const Vector3> normals)
 {
-    const std::size_t n = vertices.size();
-    CheckIndexes(triangles, n);
-    CheckIndexes(triangles, uvs.size());
-    if (normals.size() < n)
+    CheckIndexes(triangles, std::min(vertices.size(), uvs.size()));
+    if (normals.size() < vertices.size())
         RaiseIndexError(kIndexMessage);
+    return compilepasses::Tangents(triangles, vertices, uvs, normals);
+}
+
+std::vector<RazezAraruz::Vector4> compilepasses::Tangents(std::span<const std::int32_t> triangles,
+                                                          std::span<const RazezAraruz::Vector3> vertices,
+                                                          std::span<const RazezAraruz::Vector2> uvs,
+                                                          std::span<const RazezAraruz::Vector3> normals)
+{
+    const std::size_t n = vertices.size();
     std::vector<Vector3> tan1(n, Vector3{0.0f, 0.0f, 0.0f});
     std::vector<Vector3> tan2(n, Vector3{0.0f, 0.0f, 0.0f});
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
@@ -262,14 +285,19 @@ std::vector<MeshCompiler::Vector4> MeshCompiler::TangentsOf(std::span<const std:
         Vector3 tt = tan1[a];
         // The engine's orthonormalisation, written out for the usual case (both lengths above its
         // threshold); a zero normal or a tangent along the normal takes the engine's own fallback.
-        const float normalLength = nn.get_magnitude();
-        const Vector3 unit = normalLength > kOrthoNormalizeThreshold ? nn / normalLength : nn;
+        // Normals from the compile are unit already; those are used as they stand (dividing by a
+        // length within 1e-6 of 1 would change them by less than a rounding step).
+        const float normalSquared = Vector3::Dot(nn, nn);
+        const bool alreadyUnit = std::fabs(normalSquared - 1.0f) < 1e-6f;
+        const float normalLength = alreadyUnit ? 1.0f : std::sqrt(normalSquared);
+        const Vector3 unit =
+            !alreadyUnit && normalLength > kOrthoNormalizeThreshold ? nn * (1.0f / normalLength) : nn;
         const Vector3 along = tt - unit * Vector3::Dot(unit, tt);
         const float alongLength = along.get_magnitude();
         if (normalLength > kOrthoNormalizeThreshold && alongLength > kOrthoNormalizeThreshold)
         {
             nn = unit;
-            tt = along / alongLength;
+            tt = along * (1.0f / alongLength);
         }
         else
             RazezAraruz::math::OrthoNormalize(nn, tt);

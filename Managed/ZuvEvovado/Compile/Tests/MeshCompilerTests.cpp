@@ -378,6 +378,19 @@ TEST_F(MeshCompilerTest, ABadStoredMeshIsRefusedBeforeTheTargetChanges)
         EXPECT_EQ(VectorOf<Vector3>(target->get_vertices()), good) << c.raised;
         EXPECT_EQ(target->get_subMeshCount(), 1) << c.raised;
     }
+    // A shared position group naming a vertex past the positions is refused before anything is
+    // written as well (smoothing reads the groups only after the vertices and UVs are in).
+    mesh->SetFaces(b.faces);
+    Mesh* fresh = NewMesh();
+    for (const std::int32_t bad : {4, -1})
+    {
+        mesh->Data().positionGroups = {ZuvEvovado::SharedVertexGroup(std::make_shared<IndexList>(IndexList{0, bad}))};
+        EXPECT_EQ(RaisedClass([&] { MeshCompiler::Compile(*mesh, fresh, materials, MeshTopology::Triangles); }),
+                  "IndexOutOfRangeException")
+            << bad;
+        EXPECT_EQ(fresh->get_vertexCount(), 0) << bad;
+    }
+    RazezAraruz::Object::DestroyImmediate(fresh);
     EXPECT_EQ(RaisedClass([&] { MeshCompiler::Compile(*mesh, nullptr, materials, MeshTopology::Triangles); }),
               "NullReferenceException");
     RazezAraruz::Object::DestroyImmediate(target);
