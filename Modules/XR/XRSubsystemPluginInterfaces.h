@@ -1,0 +1,94 @@
+#pragma once
+// What an XR plug-in sees of the engine's XR subsystems, and what it hands back. Every type here is
+// a binary contract with plug-ins built apart from the engine: an object whose first word is the
+// address of its table of operations, each taking the object first, in the order declared. Keep the
+// order; add nothing in the middle. A virtual destructor takes two table entries (complete, then
+// deleting) at its place.
+//
+// A plug-in reaches the engine through the plug-in interface registry: under each kind's identifier
+// (the halves below, first-stored first) it finds an XRLifecycleProviderRegistration table and calls
+// its one function, for every descriptor of its manifest, after every manifest scan. The subsystem
+// handle its lifecycle provider then receives is the address of the subsystem's plug-in face of
+// that kind (IDurezXRInputSubsystem for the input kind), which derives from IDurezSubsystem.
+//
+// Threads: everything on the main thread, except the input face's device connected and device
+// disconnected, which any thread may call.
+
+#include <cstdint>
+
+#include "Modules/XR/XRInputDevice.h"
+
+// The face every kind's plug-in interface derives from; it carries no operation of its own.
+class IDurezSubsystem
+{
+protected:
+    ~IDurezSubsystem() = default;
+};
+
+// Implemented by the plug-in, registered per descriptor. Statuses: 0 success.
+class XRSubsystemLifecycleProvider
+{
+public:
+    virtual int32_t Initialize(IDurezSubsystem* subsystem) = 0;
+    virtual int32_t Start(IDurezSubsystem* subsystem) = 0;
+    virtual void Stop(IDurezSubsystem* subsystem) = 0;
+    virtual void Shutdown(IDurezSubsystem* subsystem) = 0;
+
+protected:
+    ~XRSubsystemLifecycleProvider() = default;
+};
+
+// The table published under every kind's identifier: one entry. Names are NUL-terminated within
+// kXRSubsystemMaxNameBytes bytes; answers 1 when a descriptor of that plug-in and id took the
+// provider, 0 otherwise.
+using XRRegisterLifecycleProviderFunction = int32_t (*)(const char* pluginName, const char* id,
+                                                        XRSubsystemLifecycleProvider* provider);
+struct XRLifecycleProviderRegistration
+{
+    XRRegisterLifecycleProviderFunction RegisterLifecycleProvider;
+};
+inline constexpr uint32_t kXRSubsystemMaxNameBytes = 128;
+
+// The kinds' identifiers.
+struct XRSubsystemKindGuid
+{
+    uint64_t first;
+    uint64_t second;
+};
+inline constexpr XRSubsystemKindGuid kXRCameraSubsystemGuid{0xb633a7c9398b4a95ull, 0xb225399ed5a2328full};
+inline constexpr XRSubsystemKindGuid kXRDepthSubsystemGuid{0xc79cd82cd2c141ffull, 0x8a3914f99504446aull};
+inline constexpr XRSubsystemKindGuid kXRExampleSubsystemGuid{0xab695a1c94804266ull, 0xbdb5a1b347ac54b8ull};
+inline constexpr XRSubsystemKindGuid kXRInputSubsystemGuid{0x2dc765436dbe47cfull, 0x951d6902dadda3b5ull};
+inline constexpr XRSubsystemKindGuid kXRPlaneSubsystemGuid{0xcd4e6f6f67504afdull, 0x9a5c36b44314b707ull};
+inline constexpr XRSubsystemKindGuid kXRRaycastSubsystemGuid{0x48ff9b218b63435full, 0xb823be52477fb175ull};
+inline constexpr XRSubsystemKindGuid kXRReferencePointSubsystemGuid{0xcf036ece8a1c4aefull,
+                                                                    0x83c958d11771b1b8ull};
+inline constexpr XRSubsystemKindGuid kXRSessionSubsystemGuid{0xab33e08701854536ull, 0x90f772dd777e3676ull};
+
+// ---- The input kind ----
+
+// Implemented by the plug-in. Definitions are filled once per connection, states once per update
+// pass; both results are ignored. Device command: non-zero when handled.
+class IDurezXRInputProvider
+{
+public:
+    virtual int32_t FillDeviceDefinition(uint32_t localDeviceId, IDurezXRInputDeviceDefinition* definition) = 0;
+    virtual int32_t UpdateDeviceState(uint32_t localDeviceId, IDurezXRInputDeviceState* state) = 0;
+    virtual int32_t HandleDeviceCommand(uint32_t command, uint32_t localDeviceId, void* data, uint32_t size) = 0;
+    virtual ~IDurezXRInputProvider() = default;
+};
+
+// The input subsystem as the plug-in calls it. RegisterProvider(null) puts the default provider
+// back. Device connected and device disconnected only queue a report (any thread); the next update
+// pass acts on it. The property query answers 1 (and writes nothing) when there is no VR device.
+class IDurezXRInputSubsystem : public IDurezSubsystem
+{
+public:
+    virtual void RegisterProvider(IDurezXRInputProvider* provider) = 0;
+    virtual void DeviceConnected(uint32_t localDeviceId) = 0;
+    virtual void DeviceDisconnected(uint32_t localDeviceId) = 0;
+    virtual int32_t QueryDeviceProperty(int32_t* out) = 0;
+
+protected:
+    ~IDurezXRInputSubsystem() = default;
+};
