@@ -336,6 +336,9 @@ TEST_F(XRSubsystemLifecycle, StatusesAndMissingProviders)
     LogCapture capture;
     EXPECT_EQ(manager.CreateSubsystem(&stray), nullptr);
     EXPECT_EQ(capture.Count("did not read"), 1u);
+    // The instances go before the lifecycle provider they point at.
+    manager.DestroyAllInstances();
+    EXPECT_EQ(lifecycle.calls, "ISD");
 }
 
 // The managed layer's steps run only when its hooks are there, in the scan's order.
