@@ -48,6 +48,7 @@ void WriteSeeds(const char* folder)
         R"({"name":"P","libraryName":"L","inputs":[5,{"id":7},{"id":"x","disablesLegacyInput":1}]})",
         R"({"name":"","libraryName":"L","inputs":[{"id":"a"}]})",
         R"({"name":"P","libraryName":"L","inputs":[{"id":"a"},{"id":"a"}],"planes":[{}],"sessions":[{"id":"s"}]})",
+        R"({"name":"P","libraryName":"L","examples":[{"id":"e","supportsEditorMode":true,"usePBufferEGL":"true"}],"inputs":[{"id":"i"}]})",
     };
     int index = 0;
     for (const char* seed : seeds)

@@ -24,8 +24,9 @@
 struct AtomicQueue;
 struct AtomicNode;
 
-inline constexpr int32_t kXRInputDescriptorClassSlot = 96;
-inline constexpr int32_t kXRInputSubsystemClassSlot = 92;
+// Entries of the XR module's scripting-class table.
+inline constexpr int32_t kXRInputSubsystemClassSlot = 23;
+inline constexpr int32_t kXRInputDescriptorClassSlot = 24;
 
 class XRInputSubsystemDescriptor : public XRSubsystemDescriptor
 {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -405,6 +406,8 @@ void XRSubsystemModuleStartup()
     manager.InstallEngineHooks();
     if (!manager.GetPrototypes().empty())
         return; // started already (a released manager starts again empty)
-    // The kinds in their fixed order; the input kind is the one built so far.
+    // The kinds in their fixed order (camera, depth, plane, raycast, reference point and session
+    // follow the input kind when they arrive).
+    RegisterXRExampleSubsystemPrototype();
     RegisterXRInputSubsystemPrototype();
 }

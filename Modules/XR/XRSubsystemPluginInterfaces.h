@@ -92,3 +92,36 @@ public:
 protected:
     ~IDurezXRInputSubsystem() = default;
 };
+
+// ---- The example kind ----
+
+// The values an example provider fills (natural 64-bit layout). The string is the plug-in's and must
+// stay valid while the subsystem lives.
+struct XRExampleData
+{
+    bool theBool;
+    float theFloat;
+    const char* theString;
+    double theDouble;
+};
+
+// Implemented by the plug-in. Describe keeps its place in the table; the engine does not call it.
+class IXRExampleProvider
+{
+public:
+    virtual void GetExampleData(XRExampleData* data) = 0;
+    virtual ~IXRExampleProvider() = default;
+    virtual const char* Describe() { return ""; }
+};
+
+// The example subsystem as the plug-in calls it: RegisterProvider(null) puts the default back;
+// PrintDebugInfo writes the subsystem's values to the console under the tag.
+class IXRExampleSubsystem : public IDurezSubsystem
+{
+public:
+    virtual void RegisterProvider(IXRExampleProvider* provider) = 0;
+    virtual void PrintDebugInfo(const char* tag) = 0;
+
+protected:
+    ~IXRExampleSubsystem() = default;
+};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
+#include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
@@ -257,7 +258,10 @@ TEST_F(XRManifest, TheTableIsPublishedOnceAndTheHooksInstalledOnce)
     XRSubsystemModuleStartup();
     EXPECT_EQ(before.Count(), beforeCount) << "the module start installed them already";
     EXPECT_EQ(domain.Count(), domainCount);
-    EXPECT_EQ(manager.GetPrototypes().size(), 1u) << "one prototype per kind, registered once";
+    // One prototype per kind, registered once, in the kinds' order.
+    ASSERT_EQ(manager.GetPrototypes().size(), 2u);
+    EXPECT_NE(dynamic_cast<XRExampleSubsystemDescriptor*>(manager.GetPrototypes()[0]), nullptr);
+    EXPECT_NE(dynamic_cast<XRInputSubsystemDescriptor*>(manager.GetPrototypes()[1]), nullptr);
 }
 
 TEST_F(XRSubsystemLifecycle, StartStopAndShutdownFollowTheRunningFlag)
@@ -370,9 +374,9 @@ TEST_F(XRSubsystemLifecycle, ManagedHooksSeeClearsAndRebuilds)
     Scan();
     manager.CreateSubsystem(manager.GetDescriptors()[1]);
     manager.RebuildManagedDescriptors();
-    EXPECT_EQ(ManagedCalls(), (std::vector<std::string>{"clearInstances", "clearDescriptors", "instance b 92",
-                                                        "clearInstances", "clearDescriptors", "descriptor a 96",
-                                                        "descriptor b 96"}));
+    EXPECT_EQ(ManagedCalls(), (std::vector<std::string>{"clearInstances", "clearDescriptors", "instance b 23",
+                                                        "clearInstances", "clearDescriptors", "descriptor a 24",
+                                                        "descriptor b 24"}));
     EXPECT_TRUE(manager.GetInstances().empty());
     manager.SetManagedHooks(XRManagedHooks{});
     std::vector<std::string>().swap(ManagedCalls());
