@@ -71,3 +71,14 @@ void XRSubsystem::BaseShutdown()
     if (XRSubsystemLifecycleProvider* provider = m_Descriptor != nullptr ? m_Descriptor->GetLifecycleProvider() : nullptr)
         provider->Shutdown(GetSubsystemHandle());
 }
+
+void XRSubsystem::DeliverManagedEvent(int32_t methodSlot, void* const* arguments, size_t count)
+{
+    const XRManagedHooks& hooks = XRSubsystemManager::Get().GetManagedHooks();
+    if (hooks.deliverEvent == nullptr)
+        return;
+    ScriptingObjectPtr target = GetGCHandleTarget(m_ManagedWrapper);
+    if (target == nullptr)
+        return;
+    hooks.deliverEvent(this, target, methodSlot, arguments, count);
+}

@@ -157,6 +157,10 @@ protected:
     void BaseStop();
     // The kind's own Stop when running, then the lifecycle provider's Shutdown.
     void BaseShutdown();
+    // Invokes the event method on the attached managed object (the kept object of a strong handle,
+    // else the handle's target); skipped when no managed object is attached or managed code is not
+    // up.
+    void DeliverManagedEvent(int32_t methodSlot, void* const* arguments, size_t count);
 
     ScriptingGCHandle m_ManagedWrapper;
     bool m_Running = false;

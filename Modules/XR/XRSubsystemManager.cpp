@@ -14,6 +14,8 @@
 
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
+#include "Modules/XR/XRRaycastSubsystem.h"
+#include "Modules/XR/XRSessionSubsystem.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/Player.h"
@@ -406,8 +408,10 @@ void XRSubsystemModuleStartup()
     manager.InstallEngineHooks();
     if (!manager.GetPrototypes().empty())
         return; // started already (a released manager starts again empty)
-    // The kinds in their fixed order (camera, depth, plane, raycast, reference point and session
-    // follow the input kind when they arrive).
+    // The kinds in their fixed order: example, input, camera, depth, plane, raycast, reference
+    // point, session (camera, depth, plane and reference point take their places when they arrive).
     RegisterXRExampleSubsystemPrototype();
     RegisterXRInputSubsystemPrototype();
+    RegisterXRRaycastSubsystemPrototype();
+    RegisterXRSessionSubsystemPrototype();
 }

@@ -59,6 +59,10 @@ struct XRManagedHooks
     bool (*initializeManagedDescriptor)(XRSubsystemDescriptor* descriptor, int32_t classSlot) = nullptr;
     void (*clearManagedInstances)() = nullptr;
     void (*initializeManagedInstance)(XRSubsystem* subsystem, int32_t classSlot) = nullptr;
+    // Invokes the event method of the table entry on the subsystem's attached managed object, with
+    // the arguments by reference.
+    void (*deliverEvent)(XRSubsystem* subsystem, ScriptingObjectPtr target, int32_t methodSlot,
+                         void* const* arguments, size_t count) = nullptr;
 };
 
 class XRSubsystemManager
@@ -101,6 +105,7 @@ public:
 
     void SetAnalyticsSink(XRAnalyticsSendFunction send, void* userData);
     void SetManagedHooks(const XRManagedHooks& hooks) { m_ManagedHooks = hooks; }
+    const XRManagedHooks& GetManagedHooks() const { return m_ManagedHooks; }
 
     const dynamic_array<XRSubsystemPlugin*>& GetPlugins() const { return m_Plugins; }
     const dynamic_array<XRSubsystemDescriptor*>& GetPrototypes() const { return m_Prototypes; }

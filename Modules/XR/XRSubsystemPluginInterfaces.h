@@ -125,3 +125,47 @@ public:
 protected:
     ~IXRExampleSubsystem() = default;
 };
+
+// ---- The raycast kind ----
+
+// Implemented by the plug-in. The engine never calls Raycast; it keeps its place for the plug-in's
+// managed side (the default answers false).
+class IDurezXRRaycastProvider
+{
+public:
+    virtual bool Raycast(const void* query, void* hits) = 0;
+    virtual ~IDurezXRRaycastProvider() = default;
+};
+
+class IDurezXRRaycastSubsystem : public IDurezSubsystem
+{
+public:
+    virtual void RegisterProvider(IDurezXRRaycastProvider* provider) = 0;
+
+protected:
+    ~IDurezXRRaycastSubsystem() = default;
+};
+
+// ---- The session kind ----
+
+// Implemented by the plug-in. Update runs once per frame early, BeforeRender once per frame just
+// before the tracking state is polled; the pause pair follows the application's pause changes.
+class IDurezXRSessionProvider
+{
+public:
+    virtual int32_t GetTrackingState() = 0;
+    virtual void Update() = 0;
+    virtual void BeforeRender() = 0;
+    virtual void OnApplicationPause() = 0;
+    virtual void OnApplicationResume() = 0;
+    virtual ~IDurezXRSessionProvider() = default;
+};
+
+class IDurezXRSessionSubsystem : public IDurezSubsystem
+{
+public:
+    virtual void RegisterProvider(IDurezXRSessionProvider* provider) = 0;
+
+protected:
+    ~IDurezXRSessionSubsystem() = default;
+};

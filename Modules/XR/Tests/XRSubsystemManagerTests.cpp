@@ -11,6 +11,8 @@
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
+#include "Modules/XR/XRRaycastSubsystem.h"
+#include "Modules/XR/XRSessionSubsystem.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -259,9 +261,22 @@ TEST_F(XRManifest, TheTableIsPublishedOnceAndTheHooksInstalledOnce)
     EXPECT_EQ(before.Count(), beforeCount) << "the module start installed them already";
     EXPECT_EQ(domain.Count(), domainCount);
     // One prototype per kind, registered once, in the kinds' order.
-    ASSERT_EQ(manager.GetPrototypes().size(), 2u);
+    ASSERT_EQ(manager.GetPrototypes().size(), 4u);
     EXPECT_NE(dynamic_cast<XRExampleSubsystemDescriptor*>(manager.GetPrototypes()[0]), nullptr);
     EXPECT_NE(dynamic_cast<XRInputSubsystemDescriptor*>(manager.GetPrototypes()[1]), nullptr);
+    EXPECT_NE(dynamic_cast<XRRaycastSubsystemDescriptor*>(manager.GetPrototypes()[2]), nullptr);
+    EXPECT_NE(dynamic_cast<XRSessionSubsystemDescriptor*>(manager.GetPrototypes()[3]), nullptr);
+
+    // Every kind's identifier reaches the same entry.
+    const XRSubsystemKindGuid published[] = {kXRExampleSubsystemGuid, kXRInputSubsystemGuid, kXRRaycastSubsystemGuid,
+                                             kXRSessionSubsystemGuid};
+    for (const XRSubsystemKindGuid& guid : published)
+    {
+        auto* kindTable =
+            static_cast<XRLifecycleProviderRegistration*>(GetPluginInterfaces()->FindInterfaceByHalves(guid.first, guid.second));
+        ASSERT_NE(kindTable, nullptr) << std::hex << guid.first;
+        EXPECT_EQ(kindTable->RegisterLifecycleProvider, &XRRegisterLifecycleProvider);
+    }
 }
 
 TEST_F(XRSubsystemLifecycle, StartStopAndShutdownFollowTheRunningFlag)
