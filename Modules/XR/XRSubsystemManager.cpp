@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <set>
 #include <string>
@@ -184,27 +185,26 @@ void XRSubsystemManager::ScanManifests(const core::string& dataFolder)
 
     const core::string searchFolder = AppendPathName(dataFolder, core::string(kXRSubsystemsFolderName));
     const std::string dataRoot = ResolvedPath(std::string(dataFolder.c_str()));
-    std::set<std::string> entries; // byte order: char_traits<char> compares as unsigned char
-    bool tooMany = false;
+    // Byte order (char_traits<char> compares as unsigned char). A folder of more entries than the
+    // bound keeps the first ones in that order, so the choice does not depend on the listing order.
+    std::set<std::string> entries;
+    size_t listed = 0;
     if (DIR* dir = opendir(searchFolder.c_str()))
     {
         while (const dirent* item = readdir(dir))
         {
             if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
                 continue;
-            if (entries.size() >= kXRManifestMaxFolders)
-            {
-                tooMany = true;
-                break;
-            }
+            ++listed;
             entries.insert(std::string(searchFolder.c_str()) + "/" + item->d_name);
+            if (entries.size() > kXRManifestMaxFolders)
+                entries.erase(std::prev(entries.end()));
         }
         closedir(dir);
     }
-    if (tooMany)
-        WarningStringMsg("XR subsystems: \"%s\" holds more than %zu entries; only the first %zu in name order of "
-                         "those listed are read.",
-                         searchFolder.c_str(), kXRManifestMaxFolders, kXRManifestMaxFolders);
+    if (listed > kXRManifestMaxFolders)
+        WarningStringMsg("XR subsystems: \"%s\" holds %zu entries; only the first %zu in name order are read.",
+                         searchFolder.c_str(), listed, kXRManifestMaxFolders);
 
     for (const std::string& entry : entries)
         ReadPluginFolder(core::string(entry.c_str()), core::string(dataRoot.c_str()));

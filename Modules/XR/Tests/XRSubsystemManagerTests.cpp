@@ -397,3 +397,24 @@ TEST_F(XRSubsystemLifecycle, ManagedHooksSeeClearsAndRebuilds)
     std::vector<std::string>().swap(ManagedCalls());
 }
 } // namespace
+
+namespace
+{
+TEST_F(XRManifest, AFolderOfTooManyEntriesKeepsTheFirstInNameOrder)
+{
+    // Entries "e000" .. "e(N)", one past the bound, each a plug-in with one input named after it.
+    for (size_t i = 0; i <= kXRManifestMaxFolders; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "e%03zu", i);
+        WriteManifest(name, std::string(R"({"name":"P","libraryName":"L","inputs":[{"id":")") + name + "\"}]}");
+    }
+    LogCapture capture;
+    Scan();
+    const std::vector<std::string> ids = DescriptorIds();
+    ASSERT_EQ(ids.size(), kXRManifestMaxFolders);
+    EXPECT_EQ(ids.front(), "e000");
+    EXPECT_EQ(ids.back(), "e255");
+    EXPECT_EQ(capture.Count("holds 257 entries; only the first 256 in name order are read."), 1u);
+}
+} // namespace
