@@ -16,6 +16,7 @@
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
 #include "Modules/XR/XRRaycastSubsystem.h"
+#include "Modules/XR/XRReferencePointSubsystem.h"
 #include "Modules/XR/XRSessionSubsystem.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -409,9 +410,10 @@ void XRSubsystemModuleStartup()
     if (!manager.GetPrototypes().empty())
         return; // started already (a released manager starts again empty)
     // The kinds in their fixed order: example, input, camera, depth, plane, raycast, reference
-    // point, session (camera, depth, plane and reference point take their places when they arrive).
+    // point, session (camera, depth and plane take their places when they arrive).
     RegisterXRExampleSubsystemPrototype();
     RegisterXRInputSubsystemPrototype();
     RegisterXRRaycastSubsystemPrototype();
+    RegisterXRReferencePointSubsystemPrototype();
     RegisterXRSessionSubsystemPrototype();
 }

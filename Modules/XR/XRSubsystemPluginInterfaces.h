@@ -169,3 +169,64 @@ public:
 protected:
     ~IDurezXRSessionSubsystem() = default;
 };
+
+// ---- Trackables (plane and reference point kinds) ----
+
+// Compared as a whole.
+struct XRTrackableId
+{
+    uint32_t words[4];
+};
+inline bool operator==(const XRTrackableId& a, const XRTrackableId& b)
+{
+    return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2] &&
+           a.words[3] == b.words[3];
+}
+
+struct XRPose
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+static_assert(sizeof(XRPose) == 28, "a pose is a position and a rotation, unpadded");
+
+// ---- The reference point kind ----
+
+// What the plug-in writes per reference point.
+struct XRReferencePointRecord
+{
+    XRTrackableId id;
+    XRPose pose;
+    int32_t trackingState;
+};
+static_assert(sizeof(XRReferencePointRecord) == 48, "the plug-in's reference point record");
+
+// The frame's storage, handed to the provider on a job worker. Null when the count is refused.
+class IDurezXRReferencePointAllocator
+{
+public:
+    virtual XRReferencePointRecord* AllocateReferencePoints(uint32_t count) = 0;
+
+protected:
+    ~IDurezXRReferencePointAllocator() = default;
+};
+
+// Implemented by the plug-in. The engine never calls the first two; they keep their places for the
+// plug-in's managed side. GetAllReferencePoints runs on a job worker: true when it wrote the list.
+class IDurezXRReferencePointProvider
+{
+public:
+    virtual bool TryAddReferencePoint(const XRPose* pose, XRTrackableId* id) = 0;
+    virtual bool TryRemoveReferencePoint(const XRTrackableId* id) = 0;
+    virtual bool GetAllReferencePoints(IDurezXRReferencePointAllocator* allocator) = 0;
+    virtual ~IDurezXRReferencePointProvider() = default;
+};
+
+class IDurezXRReferencePointSubsystem : public IDurezSubsystem
+{
+public:
+    virtual void RegisterProvider(IDurezXRReferencePointProvider* provider) = 0;
+
+protected:
+    ~IDurezXRReferencePointSubsystem() = default;
+};
