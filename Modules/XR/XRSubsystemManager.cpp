@@ -15,6 +15,7 @@
 
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
+#include "Modules/XR/XRPlaneSubsystem.h"
 #include "Modules/XR/XRRaycastSubsystem.h"
 #include "Modules/XR/XRReferencePointSubsystem.h"
 #include "Modules/XR/XRSessionSubsystem.h"
@@ -410,9 +411,10 @@ void XRSubsystemModuleStartup()
     if (!manager.GetPrototypes().empty())
         return; // started already (a released manager starts again empty)
     // The kinds in their fixed order: example, input, camera, depth, plane, raycast, reference
-    // point, session (camera, depth and plane take their places when they arrive).
+    // point, session (camera and depth take their places when they arrive).
     RegisterXRExampleSubsystemPrototype();
     RegisterXRInputSubsystemPrototype();
+    RegisterXRPlaneSubsystemPrototype();
     RegisterXRRaycastSubsystemPrototype();
     RegisterXRReferencePointSubsystemPrototype();
     RegisterXRSessionSubsystemPrototype();

@@ -230,3 +230,47 @@ public:
 protected:
     ~IDurezXRReferencePointSubsystem() = default;
 };
+
+// ---- The plane kind ----
+
+// What the plug-in writes per plane. Size: extents along the plane's local X and Z.
+struct XRPlaneRecord
+{
+    XRTrackableId id;
+    Vector3f center;
+    XRPose pose;
+    Vector2f size;
+    uint8_t updated;    // non-zero when a known plane changed since the last frame
+    uint8_t hasRelated; // non-zero when relatedId is valid
+    uint8_t reserved[2];
+    XRTrackableId relatedId;
+};
+static_assert(sizeof(XRPlaneRecord) == 84, "the plug-in's plane record");
+
+// The frame's storage, handed to the provider on a job worker. Null when the count is refused.
+class IDurezXRPlaneDataAllocator
+{
+public:
+    virtual XRPlaneRecord* AllocatePlaneData(uint32_t count) = 0;
+    virtual Vector3f* AllocateBoundaryData(const XRTrackableId* planeId, uint32_t count) = 0;
+
+protected:
+    ~IDurezXRPlaneDataAllocator() = default;
+};
+
+// Implemented by the plug-in; GetAllPlanes runs on a job worker: true when it wrote the list.
+class IDurezXRPlaneProvider
+{
+public:
+    virtual bool GetAllPlanes(IDurezXRPlaneDataAllocator* allocator) = 0;
+    virtual ~IDurezXRPlaneProvider() = default;
+};
+
+class IDurezXRPlaneSubsystem : public IDurezSubsystem
+{
+public:
+    virtual void RegisterProvider(IDurezXRPlaneProvider* provider) = 0;
+
+protected:
+    ~IDurezXRPlaneSubsystem() = default;
+};

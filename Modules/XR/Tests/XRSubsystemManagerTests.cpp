@@ -11,6 +11,7 @@
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
+#include "Modules/XR/XRPlaneSubsystem.h"
 #include "Modules/XR/XRRaycastSubsystem.h"
 #include "Modules/XR/XRReferencePointSubsystem.h"
 #include "Modules/XR/XRSessionSubsystem.h"
@@ -262,15 +263,17 @@ TEST_F(XRManifest, TheTableIsPublishedOnceAndTheHooksInstalledOnce)
     EXPECT_EQ(before.Count(), beforeCount) << "the module start installed them already";
     EXPECT_EQ(domain.Count(), domainCount);
     // One prototype per kind, registered once, in the kinds' order.
-    ASSERT_EQ(manager.GetPrototypes().size(), 5u);
+    ASSERT_EQ(manager.GetPrototypes().size(), 6u);
     EXPECT_NE(dynamic_cast<XRExampleSubsystemDescriptor*>(manager.GetPrototypes()[0]), nullptr);
     EXPECT_NE(dynamic_cast<XRInputSubsystemDescriptor*>(manager.GetPrototypes()[1]), nullptr);
-    EXPECT_NE(dynamic_cast<XRRaycastSubsystemDescriptor*>(manager.GetPrototypes()[2]), nullptr);
-    EXPECT_NE(dynamic_cast<XRReferencePointSubsystemDescriptor*>(manager.GetPrototypes()[3]), nullptr);
-    EXPECT_NE(dynamic_cast<XRSessionSubsystemDescriptor*>(manager.GetPrototypes()[4]), nullptr);
+    EXPECT_NE(dynamic_cast<XRPlaneSubsystemDescriptor*>(manager.GetPrototypes()[2]), nullptr);
+    EXPECT_NE(dynamic_cast<XRRaycastSubsystemDescriptor*>(manager.GetPrototypes()[3]), nullptr);
+    EXPECT_NE(dynamic_cast<XRReferencePointSubsystemDescriptor*>(manager.GetPrototypes()[4]), nullptr);
+    EXPECT_NE(dynamic_cast<XRSessionSubsystemDescriptor*>(manager.GetPrototypes()[5]), nullptr);
 
     // Every kind's identifier reaches the same entry.
-    const XRSubsystemKindGuid published[] = {kXRExampleSubsystemGuid, kXRInputSubsystemGuid, kXRRaycastSubsystemGuid,
+    const XRSubsystemKindGuid published[] = {kXRExampleSubsystemGuid,        kXRInputSubsystemGuid,
+                                             kXRPlaneSubsystemGuid,          kXRRaycastSubsystemGuid,
                                              kXRReferencePointSubsystemGuid, kXRSessionSubsystemGuid};
     for (const XRSubsystemKindGuid& guid : published)
     {
