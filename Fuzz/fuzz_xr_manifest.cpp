@@ -50,6 +50,7 @@ void WriteSeeds(const char* folder)
         R"({"name":"P","libraryName":"L","inputs":[{"id":"a"},{"id":"a"}],"planes":[{}],"sessions":[{"id":"s"}]})",
         R"({"name":"P","libraryName":"L","examples":[{"id":"e","supportsEditorMode":true,"usePBufferEGL":"true"}],"inputs":[{"id":"i"}]})",
         R"({"name":"P","libraryName":"L","referencePoints":[{"id":"rp"},null],"raycasts":{},"sessions":[{"id":"s"}]})",
+        R"({"name":"P","libraryName":"L","depths":[{"id":"d","supportsFeaturePoints":"TRUE"}],"planes":[{"id":"p"},{"id":"p"}]})",
     };
     int index = 0;
     for (const char* seed : seeds)

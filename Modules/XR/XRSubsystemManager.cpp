@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "Modules/XR/XRDepthSubsystem.h"
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
 #include "Modules/XR/XRPlaneSubsystem.h"
@@ -411,9 +412,10 @@ void XRSubsystemModuleStartup()
     if (!manager.GetPrototypes().empty())
         return; // started already (a released manager starts again empty)
     // The kinds in their fixed order: example, input, camera, depth, plane, raycast, reference
-    // point, session (camera and depth take their places when they arrive).
+    // point, session (the camera takes its place when it arrives).
     RegisterXRExampleSubsystemPrototype();
     RegisterXRInputSubsystemPrototype();
+    RegisterXRDepthSubsystemPrototype();
     RegisterXRPlaneSubsystemPrototype();
     RegisterXRRaycastSubsystemPrototype();
     RegisterXRReferencePointSubsystemPrototype();

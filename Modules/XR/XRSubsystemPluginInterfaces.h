@@ -274,3 +274,36 @@ public:
 protected:
     ~IDurezXRPlaneSubsystem() = default;
 };
+
+// ---- The depth kind ----
+
+// The frame's point cloud storage, handed to the provider on a job worker. SetNumberOfPoints comes
+// first: it sizes both buffers (zeroed); a count above the engine's bound leaves them empty and the
+// frame is ignored.
+class IDurezXRDepthDataAllocator
+{
+public:
+    virtual void SetNumberOfPoints(uint32_t count) = 0;
+    virtual Vector3f* GetPointsBuffer() = 0;
+    virtual float* GetConfidenceBuffer() = 0;
+
+protected:
+    ~IDurezXRDepthDataAllocator() = default;
+};
+
+// Implemented by the plug-in; GetPointCloud runs on a job worker: true when it wrote a new cloud.
+class IDurezXRDepthProvider
+{
+public:
+    virtual bool GetPointCloud(IDurezXRDepthDataAllocator* allocator) = 0;
+    virtual ~IDurezXRDepthProvider() = default;
+};
+
+class IDurezXRDepthSubsystem : public IDurezSubsystem
+{
+public:
+    virtual void RegisterProvider(IDurezXRDepthProvider* provider) = 0;
+
+protected:
+    ~IDurezXRDepthSubsystem() = default;
+};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
+#include "Modules/XR/XRDepthSubsystem.h"
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
 #include "Modules/XR/XRPlaneSubsystem.h"
@@ -263,18 +264,20 @@ TEST_F(XRManifest, TheTableIsPublishedOnceAndTheHooksInstalledOnce)
     EXPECT_EQ(before.Count(), beforeCount) << "the module start installed them already";
     EXPECT_EQ(domain.Count(), domainCount);
     // One prototype per kind, registered once, in the kinds' order.
-    ASSERT_EQ(manager.GetPrototypes().size(), 6u);
+    ASSERT_EQ(manager.GetPrototypes().size(), 7u);
     EXPECT_NE(dynamic_cast<XRExampleSubsystemDescriptor*>(manager.GetPrototypes()[0]), nullptr);
     EXPECT_NE(dynamic_cast<XRInputSubsystemDescriptor*>(manager.GetPrototypes()[1]), nullptr);
-    EXPECT_NE(dynamic_cast<XRPlaneSubsystemDescriptor*>(manager.GetPrototypes()[2]), nullptr);
-    EXPECT_NE(dynamic_cast<XRRaycastSubsystemDescriptor*>(manager.GetPrototypes()[3]), nullptr);
-    EXPECT_NE(dynamic_cast<XRReferencePointSubsystemDescriptor*>(manager.GetPrototypes()[4]), nullptr);
-    EXPECT_NE(dynamic_cast<XRSessionSubsystemDescriptor*>(manager.GetPrototypes()[5]), nullptr);
+    EXPECT_NE(dynamic_cast<XRDepthSubsystemDescriptor*>(manager.GetPrototypes()[2]), nullptr);
+    EXPECT_NE(dynamic_cast<XRPlaneSubsystemDescriptor*>(manager.GetPrototypes()[3]), nullptr);
+    EXPECT_NE(dynamic_cast<XRRaycastSubsystemDescriptor*>(manager.GetPrototypes()[4]), nullptr);
+    EXPECT_NE(dynamic_cast<XRReferencePointSubsystemDescriptor*>(manager.GetPrototypes()[5]), nullptr);
+    EXPECT_NE(dynamic_cast<XRSessionSubsystemDescriptor*>(manager.GetPrototypes()[6]), nullptr);
 
     // Every kind's identifier reaches the same entry.
     const XRSubsystemKindGuid published[] = {kXRExampleSubsystemGuid,        kXRInputSubsystemGuid,
-                                             kXRPlaneSubsystemGuid,          kXRRaycastSubsystemGuid,
-                                             kXRReferencePointSubsystemGuid, kXRSessionSubsystemGuid};
+                                             kXRDepthSubsystemGuid,          kXRPlaneSubsystemGuid,
+                                             kXRRaycastSubsystemGuid,        kXRReferencePointSubsystemGuid,
+                                             kXRSessionSubsystemGuid};
     for (const XRSubsystemKindGuid& guid : published)
     {
         auto* kindTable =
