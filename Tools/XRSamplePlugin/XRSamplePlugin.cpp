@@ -1,6 +1,7 @@
 #include "Modules/XR/Tests/XRSamplePluginApi.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -16,7 +17,11 @@ const char kManifest[] = R"({
     "inputs": [
         {"id": "SampleXR-Input", "disablesLegacyInput": true},
         {"id": "SampleXR-Input-Legacy"}
-    ]
+    ],
+    "depths": [{"id": "SampleXR-Depth", "supportsFeaturePoints": true}],
+    "planes": [{"id": "SampleXR-Planes"}],
+    "referencePoints": [{"id": "SampleXR-Anchors"}],
+    "sessions": [{"id": "SampleXR-Session"}]
 })";
 const char* const kDescriptorIds[] = {"SampleXR-Input", "SampleXR-Input-Legacy"};
 
@@ -113,6 +118,187 @@ private:
 };
 
 SampleLifecycle g_Lifecycles[2];
+
+// The augmented-reality kinds: what a phone's tracking would report, scripted by frame.
+// Each provider counts its own frames (its calls are serialised by the engine's fences).
+
+// A ring of 64 points of radius 1 at height 0.5, confidence 1.
+class SampleDepthProvider final : public IDurezXRDepthProvider
+{
+public:
+    bool GetPointCloud(IDurezXRDepthDataAllocator* allocator) override
+    {
+        allocator->SetNumberOfPoints(64);
+        Vector3f* points = allocator->GetPointsBuffer();
+        float* confidences = allocator->GetConfidenceBuffer();
+        for (int i = 0; i < 64; ++i)
+        {
+            const float angle = 6.2831853f * static_cast<float>(i) / 64.0f;
+            points[i] = Vector3f(std::cos(angle), 0.5f, std::sin(angle));
+            confidences[i] = 1.0f;
+        }
+        return true;
+    }
+};
+
+// A floor from the first frame (updated every fourth frame), a wall with a five-point boundary
+// from frame 3, removed again at frame 10.
+class SamplePlaneProvider final : public IDurezXRPlaneProvider
+{
+public:
+    bool GetAllPlanes(IDurezXRPlaneDataAllocator* allocator) override
+    {
+        const uint32_t frame = m_Frame++;
+        const bool wall = frame >= 3 && frame < 10;
+        XRPlaneRecord* planes = allocator->AllocatePlaneData(wall ? 2 : 1);
+        if (planes == nullptr)
+            return false;
+        planes[0].id = XRTrackableId{{1, 0, 0, 0}};
+        planes[0].center = Vector3f(0.0f, 0.0f, 0.0f);
+        planes[0].pose = XRPose{Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)};
+        planes[0].size = Vector2f(4.0f + 0.5f * static_cast<float>(frame / 4), 3.0f);
+        planes[0].updated = frame > 0 && frame % 4 == 0 ? 1 : 0;
+        if (wall)
+        {
+            const float s = 0.70710678f;
+            planes[1].id = XRTrackableId{{2, 0, 0, 0}};
+            planes[1].center = Vector3f(0.0f, 1.0f, 2.0f);
+            planes[1].pose = XRPose{Vector3f(0.0f, 1.0f, 2.0f), Quaternionf(s, 0.0f, 0.0f, s)};
+            planes[1].size = Vector2f(2.0f, 2.0f);
+            planes[1].hasRelated = 1;
+            planes[1].relatedId = planes[0].id;
+            Vector3f* boundary = allocator->AllocateBoundaryData(&planes[1].id, 5);
+            if (boundary != nullptr)
+            {
+                const Vector3f points[5] = {{-1, 0, 2}, {1, 0, 2}, {1, 2, 2}, {0, 2.5f, 2}, {-1, 2, 2}};
+                for (int i = 0; i < 5; ++i)
+                    boundary[i] = points[i];
+            }
+        }
+        return true;
+    }
+    void Reset() { m_Frame = 0; }
+
+private:
+    uint32_t m_Frame = 0;
+};
+
+// Two anchors: the first still, the second drifting 1 cm a frame along X.
+class SampleAnchorProvider final : public IDurezXRReferencePointProvider
+{
+public:
+    bool TryAddReferencePoint(const XRPose*, XRTrackableId*) override { return false; }
+    bool TryRemoveReferencePoint(const XRTrackableId*) override { return false; }
+    bool GetAllReferencePoints(IDurezXRReferencePointAllocator* allocator) override
+    {
+        const uint32_t frame = m_Frame++;
+        XRReferencePointRecord* points = allocator->AllocateReferencePoints(2);
+        if (points == nullptr)
+            return false;
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            points[i].id = XRTrackableId{{10 + i, 0, 0, 0}};
+            const float x = i == 0 ? 0.0f : 0.01f * static_cast<float>(frame);
+            points[i].pose = XRPose{Vector3f(x, 0.0f, 1.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)};
+            points[i].trackingState = 2;
+        }
+        return true;
+    }
+    void Reset() { m_Frame = 0; }
+
+private:
+    uint32_t m_Frame = 0;
+};
+
+// Tracking state 1 (limited) for the first five polls, then 2 (tracking).
+class SampleSessionProvider final : public IDurezXRSessionProvider
+{
+public:
+    int32_t GetTrackingState() override { return m_Polls++ < 5 ? 1 : 2; }
+    void Update() override {}
+    void BeforeRender() override {}
+    void OnApplicationPause() override {}
+    void OnApplicationResume() override {}
+    void Reset() { m_Polls = 0; }
+
+private:
+    uint32_t m_Polls = 0;
+};
+
+SampleDepthProvider g_Depth;
+SamplePlaneProvider g_Planes;
+SampleAnchorProvider g_Anchors;
+SampleSessionProvider g_Session;
+
+enum class ARKind
+{
+    kDepth,
+    kPlanes,
+    kAnchors,
+    kSession,
+};
+
+// Registers the kind's provider on its subsystem at Initialize, and takes it back at Shutdown.
+class ARLifecycle final : public XRSubsystemLifecycleProvider
+{
+public:
+    explicit ARLifecycle(ARKind kind) : m_Kind(kind) {}
+    int32_t Initialize(IDurezSubsystem* subsystem) override
+    {
+        ++g_Counts.initializeCalls;
+        Register(subsystem, true);
+        return 0;
+    }
+    int32_t Start(IDurezSubsystem*) override
+    {
+        ++g_Counts.startCalls;
+        return g_StartStatus.load();
+    }
+    void Stop(IDurezSubsystem*) override { ++g_Counts.stopCalls; }
+    void Shutdown(IDurezSubsystem* subsystem) override
+    {
+        ++g_Counts.shutdownCalls;
+        Register(subsystem, false);
+    }
+
+private:
+    void Register(IDurezSubsystem* subsystem, bool on)
+    {
+        switch (m_Kind)
+        {
+        case ARKind::kDepth:
+            static_cast<IDurezXRDepthSubsystem*>(subsystem)->RegisterProvider(on ? &g_Depth : nullptr);
+            break;
+        case ARKind::kPlanes:
+            static_cast<IDurezXRPlaneSubsystem*>(subsystem)->RegisterProvider(on ? &g_Planes : nullptr);
+            break;
+        case ARKind::kAnchors:
+            static_cast<IDurezXRReferencePointSubsystem*>(subsystem)->RegisterProvider(on ? &g_Anchors : nullptr);
+            break;
+        case ARKind::kSession:
+            static_cast<IDurezXRSessionSubsystem*>(subsystem)->RegisterProvider(on ? &g_Session : nullptr);
+            break;
+        }
+    }
+    ARKind m_Kind;
+};
+
+ARLifecycle g_ARLifecycles[] = {ARLifecycle(ARKind::kDepth), ARLifecycle(ARKind::kPlanes),
+                                ARLifecycle(ARKind::kAnchors), ARLifecycle(ARKind::kSession)};
+struct ARDescriptor
+{
+    const char* id;
+    XRSubsystemKindGuid kind;
+};
+const ARDescriptor kARDescriptors[] = {{"SampleXR-Depth", kXRDepthSubsystemGuid},
+                                       {"SampleXR-Planes", kXRPlaneSubsystemGuid},
+                                       {"SampleXR-Anchors", kXRReferencePointSubsystemGuid},
+                                       {"SampleXR-Session", kXRSessionSubsystemGuid}};
+
+XRLifecycleProviderRegistration* FindTable(const XRSubsystemKindGuid& kind)
+{
+    return static_cast<XRLifecycleProviderRegistration*>(g_Interfaces->FindInterfaceByHalves(kind.first, kind.second));
+}
 } // namespace
 
 extern "C"
@@ -143,6 +329,10 @@ extern "C"
         int32_t accepted = 0;
         for (int i = 0; i < 2; ++i)
             accepted += table->RegisterLifecycleProvider("SampleXR", kDescriptorIds[i], &g_Lifecycles[i]);
+        // Each augmented-reality descriptor through its own kind's table.
+        for (int i = 0; i < 4; ++i)
+            if (XRLifecycleProviderRegistration* kindTable = FindTable(kARDescriptors[i].kind))
+                accepted += kindTable->RegisterLifecycleProvider("SampleXR", kARDescriptors[i].id, &g_ARLifecycles[i]);
         return accepted;
     }
 
@@ -159,5 +349,8 @@ extern "C"
     void XRSamplePluginResetCounts()
     {
         g_Counts = XRSamplePluginCounts{};
+        g_Planes.Reset();
+        g_Anchors.Reset();
+        g_Session.Reset();
     }
 }
