@@ -50,7 +50,8 @@ int32_t XRSubsystem::BaseStart()
         return 1;
     const int32_t status = provider->Start(GetSubsystemHandle());
     m_Running = status == 0;
-    XRSubsystemManager::Get().SendSubsystemEvent(*this, "xrSubsystemStart");
+    if (XRSubsystemManager* manager = XRSubsystemManager::GetIfExists())
+        manager->SendSubsystemEvent(*this, "xrSubsystemStart");
     return status;
 }
 
@@ -61,7 +62,8 @@ void XRSubsystem::BaseStop()
     if (XRSubsystemLifecycleProvider* provider = m_Descriptor != nullptr ? m_Descriptor->GetLifecycleProvider() : nullptr)
         provider->Stop(GetSubsystemHandle());
     m_Running = false;
-    XRSubsystemManager::Get().SendSubsystemEvent(*this, "xrSubsystemStop");
+    if (XRSubsystemManager* manager = XRSubsystemManager::GetIfExists())
+        manager->SendSubsystemEvent(*this, "xrSubsystemStop");
 }
 
 void XRSubsystem::BaseShutdown()
@@ -74,9 +76,10 @@ void XRSubsystem::BaseShutdown()
 
 void XRSubsystem::DeliverManagedEvent(int32_t methodSlot, void* const* arguments, size_t count)
 {
-    const XRManagedHooks& hooks = XRSubsystemManager::Get().GetManagedHooks();
-    if (hooks.deliverEvent == nullptr)
+    const XRSubsystemManager* manager = XRSubsystemManager::GetIfExists();
+    if (manager == nullptr || manager->GetManagedHooks().deliverEvent == nullptr)
         return;
+    const XRManagedHooks& hooks = manager->GetManagedHooks();
     ScriptingObjectPtr target = GetGCHandleTarget(m_ManagedWrapper);
     if (target == nullptr)
         return;

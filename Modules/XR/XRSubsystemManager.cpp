@@ -140,6 +140,11 @@ XRSubsystemManager& XRSubsystemManager::Get()
     return *s_Manager.Get();
 }
 
+XRSubsystemManager* XRSubsystemManager::GetIfExists()
+{
+    return s_Manager.GetIfCreated();
+}
+
 XRSubsystemManager::~XRSubsystemManager()
 {
     GlobalCallbacksGet()[kGlobalCallbackBeforeGraphicsDeviceCreated].UnregisterWith<>(&OnBeforeGraphicsDeviceCreated);

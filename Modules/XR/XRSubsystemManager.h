@@ -71,6 +71,9 @@ public:
     // A runtime static made on first use (main thread); the release walk destroys it (instances
     // shut down, plug-ins, descriptors and prototypes freed, its engine hooks removed).
     static XRSubsystemManager& Get();
+    // The manager, or null before its first use and while the release walk destroys it (what the
+    // subsystems' own reports use, so a subsystem shut down by that destruction never makes it anew).
+    static XRSubsystemManager* GetIfExists();
     XRSubsystemManager() = default;
     ~XRSubsystemManager();
     XRSubsystemManager(const XRSubsystemManager&) = delete;

@@ -426,3 +426,30 @@ TEST_F(XRManifest, AFolderOfTooManyEntriesKeepsTheFirstInNameOrder)
     EXPECT_EQ(capture.Count("holds 257 entries; only the first 256 in name order are read."), 1u);
 }
 } // namespace
+
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+// The release walk destroys the manager with a running instance in it: the instance is shut down
+// (its lifecycle sees Stop and Shutdown) without the manager being made anew, and the next use
+// makes a fresh, empty manager.
+TEST_F(XRSubsystemLifecycle, TheReleaseWalkShutsRunningInstancesDown)
+{
+    WriteManifest("p", R"({"name":"P","libraryName":"L","sessions":[{"id":"s"}]})");
+    Scan();
+    RecordingLifecycle lifecycle;
+    XRSubsystemManager& manager = XRSubsystemManager::Get();
+    ASSERT_TRUE(manager.RegisterLifecycleProvider("P", "s", &lifecycle));
+    XRSubsystem* session = manager.CreateSubsystem(manager.GetDescriptors()[0]);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->Initialize(), 0);
+    ASSERT_EQ(session->Start(), 0);
+    ReleaseRuntimeStatics();
+    EXPECT_EQ(XRSubsystemManager::GetIfExists(), nullptr);
+    EXPECT_EQ(lifecycle.calls, "ISTD");
+    XRSubsystemModuleStartup();
+    EXPECT_TRUE(XRSubsystemManager::Get().GetDescriptors().empty());
+    EXPECT_FALSE(XRSubsystemManager::Get().GetPrototypes().empty());
+}
+} // namespace
