@@ -829,9 +829,17 @@ engine_area(Engine
 # The XR frame-callback hub and XR input (Modules/XR): the callback lists XR components run from,
 # tied to the player loop's XR slots, the XR input devices with their registry, and the bridge that
 # makes them input-system devices.
+# The sample XR plug-in (Tools/XRSamplePlugin) is a shared library of its own, as a device maker's
+# plug-in is: it sees the engine only through the plug-in interfaces, and the XR tests load it.
+if(ENGINE_BUILD_TESTS)
+    add_library(XRSamplePlugin SHARED ${CMAKE_SOURCE_DIR}/Tools/XRSamplePlugin/XRSamplePlugin.cpp)
+    target_link_libraries(XRSamplePlugin PRIVATE engine_options Threads::Threads)
+    set(_xr_test_libs XRSamplePlugin)
+endif()
 engine_area(XR
     DIRS Modules/XR
-    DEPS Engine InputSystem)
+    DEPS Engine InputSystem
+    TEST_LIBS ${_xr_test_libs})
 engine_use_rapidjson(XR)
 
 # The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side

@@ -900,6 +900,8 @@ public:
     // Stereo rendering. Eyes are 0 (left) and 1 (right). Every answer has a mono default, so a
     // device that draws no stereo overrides none of these.
     virtual bool IsActive() const { return false; }
+    // The device's integer property that XR input plug-ins query (0 when it has none).
+    virtual int32_t GetDeviceInt216() const { return 0; }
     virtual bool ControlsFieldOfView() const { return false; }
     virtual bool SupportsSinglePass() const { return false; }
     // False when the device has no separation of its own.
