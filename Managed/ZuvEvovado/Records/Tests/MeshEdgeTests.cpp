@@ -48,7 +48,9 @@ TEST(MeshEdge, EqualityIgnoresOrderAndTheHashAgrees)
         EXPECT_EQ(c.a.Equals(c.b.first, c.b.second), c.equal);
         EXPECT_EQ(c.a.GetHashCode(), ExpectedHash(c.a.first, c.a.second));
         if (c.equal)
+        {
             EXPECT_EQ(c.a.GetHashCode(), c.b.GetHashCode());
+        }
     }
 }
 

@@ -89,11 +89,17 @@ TEST_F(ModelingLogTest, ConsoleLinesUseTheirSeverities)
     for (const CapturedLogEntry& entry : capture.entries())
     {
         if (entry.message.find("severity error") != std::string::npos)
+        {
             EXPECT_EQ(entry.type, kLogTypeError);
+        }
         if (entry.message.find("severity warning") != std::string::npos)
+        {
             EXPECT_EQ(entry.type, kLogTypeWarning);
+        }
         if (entry.message.find("severity info") != std::string::npos)
+        {
             EXPECT_EQ(entry.type, kLogTypeLog);
+        }
     }
     EXPECT_EQ(capture.entries().size(), 3u);
 }
