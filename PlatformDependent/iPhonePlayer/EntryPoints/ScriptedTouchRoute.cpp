@@ -70,6 +70,9 @@ public:
         PlatformTouch events[kMaxScriptedTouches];
         const void* all[kMaxScriptedTouches];
         const double now = GetSecondsSinceFirstCall();
+        // A finger the script leaves out is cancelled by the table: whatever touches with its number
+        // next is a new finger and starts without movement.
+        ForgetFingersMissingFrom(touches, count);
         for (size_t i = 0; i < count; ++i)
         {
             const Touch& touch = touches[i];
@@ -84,7 +87,9 @@ public:
             const bool fresh = touch.phase == TouchPhase::kBegan || !last.known;
             event.previousX = fresh ? event.locationX : last.x;
             event.previousY = fresh ? event.locationY : last.y;
-            last = {touch.fingerId, event.locationX, event.locationY, true};
+            // An ended finger is gone: the next touch with its number is a new one.
+            const bool over = touch.phase == TouchPhase::kEnded || touch.phase == TouchPhase::kCanceled;
+            last = over ? Remembered() : Remembered{touch.fingerId, event.locationX, event.locationY, true};
             event.timestamp = now;
             event.tapCount = touch.tapCount;
             event.type = touch.type;
@@ -110,6 +115,17 @@ private:
         float x = 0.0f, y = 0.0f;
         bool known = false;
     };
+    void ForgetFingersMissingFrom(const Touch* touches, size_t count)
+    {
+        for (Remembered& last : m_Last)
+        {
+            bool present = false;
+            for (size_t i = 0; i < count && !present; ++i)
+                present = touches[i].fingerId == last.fingerId;
+            if (last.known && !present)
+                last = Remembered();
+        }
+    }
     Remembered& Remember(int32_t fingerId)
     {
         Remembered* free = nullptr;

@@ -1,7 +1,8 @@
 // Scripted touches through the touch table while the route is installed: one finger's life over
 // frames (began, stationary, moved with its movement, ended, gone), a finger a script leaves out is
-// cancelled, a refused script changes nothing, and the host's own answers come back when the route
-// is taken out.
+// cancelled, each finger's movement is since the last frame and a new finger (also one whose number
+// was used before) starts without any, a refused script changes nothing, and the host's own answers
+// come back when the route is taken out.
 #include "PlatformDependent/iPhonePlayer/EntryPoints/ScriptedTouchRoute.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,66 @@ TEST_F(ScriptedTouchRouteTest, AFingerLeftOutOfAScriptIsCancelledAndARefusalChan
     GetHostInput().ClearScriptedTouches();
     EXPECT_EQ(GetHostInput().TouchCount(), 0);
     EXPECT_TRUE(Frame().empty());
+}
+
+// Each frame's scripted set as the player hands it over (every finger held down, the ones that did
+// not move as stationary at their place) and what each finger then reports, found by its place.
+TEST_F(ScriptedTouchRouteTest, AFingerReportsItsMovementSinceTheLastFrameAndANewFingerNone)
+{
+    struct Expected
+    {
+        float x, y, deltaX, deltaY;
+    };
+    struct Step
+    {
+        const char* what;
+        std::vector<Touch> script; // empty: nothing scripted this frame
+        std::vector<Expected> touches;
+    };
+    const Step steps[] = {
+        {"finger 1 goes down", {Finger(1, 100.0f, 100.0f, TouchPhase::kBegan)}, {{100.0f, 100.0f, 0.0f, 0.0f}}},
+        {"finger 1 moves", {Finger(1, 130.0f, 80.0f, TouchPhase::kMoved)}, {{130.0f, 80.0f, 30.0f, -20.0f}}},
+        {"finger 1 moves again (since the last frame, not since it went down); finger 2 goes down",
+         {Finger(1, 135.0f, 90.0f, TouchPhase::kMoved), Finger(2, 400.0f, 400.0f, TouchPhase::kBegan)},
+         {{135.0f, 90.0f, 5.0f, 10.0f}, {400.0f, 400.0f, 0.0f, 0.0f}}},
+        {"finger 1 handed over stationary, finger 2 moves",
+         {Finger(1, 135.0f, 90.0f, TouchPhase::kStationary), Finger(2, 410.0f, 390.0f, TouchPhase::kMoved)},
+         {{135.0f, 90.0f, 0.0f, 0.0f}, {410.0f, 390.0f, 10.0f, -10.0f}}},
+        {"nothing scripted: both still", {}, {{135.0f, 90.0f, 0.0f, 0.0f}, {410.0f, 390.0f, 0.0f, 0.0f}}},
+        {"finger 2 left out (cancelled where it was), finger 1 moves",
+         {Finger(1, 140.0f, 90.0f, TouchPhase::kMoved)},
+         {{140.0f, 90.0f, 5.0f, 0.0f}, {410.0f, 390.0f, 0.0f, 0.0f}}},
+        {"finger 2's number touches again without going down first: a new finger",
+         {Finger(1, 140.0f, 90.0f, TouchPhase::kStationary), Finger(2, 500.0f, 520.0f, TouchPhase::kMoved)},
+         {{140.0f, 90.0f, 0.0f, 0.0f}, {500.0f, 520.0f, 0.0f, 0.0f}}},
+        {"finger 1 lifted after a move",
+         {Finger(1, 150.0f, 95.0f, TouchPhase::kEnded), Finger(2, 500.0f, 520.0f, TouchPhase::kStationary)},
+         {{150.0f, 95.0f, 10.0f, 5.0f}, {500.0f, 520.0f, 0.0f, 0.0f}}},
+        {"finger 1's number moves again after it was lifted: a new finger",
+         {Finger(1, 170.0f, 95.0f, TouchPhase::kMoved), Finger(2, 500.0f, 520.0f, TouchPhase::kStationary)},
+         {{170.0f, 95.0f, 0.0f, 0.0f}, {500.0f, 520.0f, 0.0f, 0.0f}}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (!step.script.empty())
+        {
+            ASSERT_TRUE(GetHostInput().SetScriptedTouches(step.script.data(), step.script.size()));
+        }
+        const std::vector<TouchRecord> touches = Frame();
+        ASSERT_EQ(touches.size(), step.touches.size());
+        for (const Expected& expected : step.touches)
+        {
+            SCOPED_TRACE(::testing::Message() << "the finger at (" << expected.x << ", " << expected.y << ")");
+            const TouchRecord* found = nullptr;
+            for (const TouchRecord& record : touches)
+                if (record.positionX == expected.x && record.positionY == expected.y)
+                    found = &record;
+            ASSERT_NE(found, nullptr);
+            EXPECT_FLOAT_EQ(found->positionDeltaX, expected.deltaX);
+            EXPECT_FLOAT_EQ(found->positionDeltaY, expected.deltaY);
+        }
+    }
 }
 
 TEST_F(ScriptedTouchRouteTest, TakenOutTheHostAnswersAlone)
