@@ -829,7 +829,7 @@ engine_area(VR
         Runtime/VR
         PlatformDependent/Linux/VR/SimulatedHeadset
     DEPS XR Engine
-    TEST_DEPS EngineTestSupport)
+    TEST_DEPS EngineTestSupport Export ManagedVRModule)
 
 # The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side
 # compares (Runtime/GI/Enlighten/Inputs).
