@@ -32,7 +32,9 @@ void CheckTable(const VRRecordField* fields, size_t count, uint32_t contractSize
             EXPECT_EQ(field.width, field.contractWidth);
         }
         if (sizeof(void*) == 4)
+        {
             EXPECT_EQ(field.offset, field.contractOffset);
+        }
     }
     EXPECT_EQ(contractEnd, contractSize);
     ASSERT_LT(firstEntry, count);

@@ -330,7 +330,9 @@ TEST_F(VRDeviceTest, MirrorModeAcceptsOneToFiveWhilePresentAndUnlocked)
     {
         EXPECT_EQ(device.SetMirrorMode(mode), accepted) << mode;
         if (accepted)
+        {
             EXPECT_EQ(device.GetMirrorMode(), mode);
+        }
     }
     device.GetBlock().mirrorModeLocked = 1;
     EXPECT_FALSE(device.SetMirrorMode(2));
