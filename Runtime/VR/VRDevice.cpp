@@ -137,6 +137,7 @@ bool VRDevice::Initialize(bool enable)
         SetGfxVRDeviceEventHandler(&OnGraphicsVREvent);
     SetRenderScale(1.0f + m_Block.renderScaleOffset);
     SetEnabled(enable);
+    m_Input = std::make_unique<VRInput>(&m_Block);
     JoinFrameLists();
     ApplyAudioDevices();
     m_TrackedTransforms.clear();
@@ -178,6 +179,7 @@ void VRDevice::Shutdown()
         SendGraphicsEvent(9);
         RefreshPresentationHandle();
     }
+    m_Input.reset();
     SendEvent(16);
     if (m_Definition->audioOutputId && s_Host.audioAvailable && s_Host.audioAvailable() &&
         s_Host.useDefaultAudioOutput)
@@ -219,8 +221,8 @@ void VRDevice::SetEnabled(bool enable)
 
 void VRDevice::Activate()
 {
-    if (m_Block.reset)
-        m_Block.reset();
+    if (m_Input)
+        m_Input->Reset();
     RefreshUserPresence();
     m_ShowDeviceView = true;
     m_Block.frameIndex = 0;
@@ -247,8 +249,8 @@ void VRDevice::Activate()
 
 void VRDevice::Deactivate()
 {
-    if (m_Block.reset)
-        m_Block.reset();
+    if (m_Input)
+        m_Input->Reset();
     if (IsGfxDeviceCreated() && m_Active)
     {
         SendGraphicsEvent(5);
@@ -422,7 +424,11 @@ bool VRDevice::AudioDevicesChanged() const
 void VRDevice::FrameBegin()
 {
     if (m_Active || m_Block.frameBeginWhileInactive)
+    {
         SendEvent(0, m_Block.frameIndex);
+        if (m_Input)
+            m_Input->UpdateNodes();
+    }
     if (!m_Active)
         return;
     if (AudioDevicesChanged())
@@ -454,6 +460,8 @@ void VRDevice::FrameEnd()
     SendEvent(3, m_Block.frameIndex);
     // Rebuilding the eye textures waits for the eye-texture set; the request is taken.
     m_RecreateTextures = false;
+    if (m_Input)
+        m_Input->UpdateNodes();
     SendEvent(6);
 }
 

@@ -21,17 +21,22 @@
 // present, 3 after present, 4 activation, 5 deactivation, 6 recreate window, 7 viewport scale,
 // 8 first eye render, 9 shutdown.
 //
+// The input hub (VRInput) is made at initialisation and deleted at shutdown; activation and
+// deactivation reset it, and the frame begin and frame end refresh its node records.
+//
 // The eye-texture set, the compositor layers and the splash screen are not part of this player yet:
 // the device answers as one without them (no eye textures, no layers, no splash).
 //
 // Threads: main thread, except HandleRenderThreadEvent (render thread, or inline without one).
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/VR/VRDeviceRecords.h"
+#include "Runtime/VR/VRInput.h"
 
 // What the device asks of the engine around it. Every member may be null (the request is then not
 // made: no orientation change, no audio driver, no report). Installed by the VR module; tests
@@ -161,6 +166,8 @@ public:
     bool IsFirstEyePending() const { return m_FirstEyePending; }
     int32_t GetPresentationHandle() const { return m_PresentationHandle; }
 
+    bool HasInputHub() const { return m_Input != nullptr; }
+    VRInput* GetInput() { return m_Input.get(); }
     const VRDeviceDefinition& GetDefinition() const { return *m_Definition; }
     VRDeviceBlock& GetBlock() { return m_Block; }
     const VRDeviceBlock& GetBlock() const { return m_Block; }
@@ -214,6 +221,7 @@ private:
     uint8_t m_AudioInputId[16] = {};
     float m_FrustumScale = 1.0f;
     std::unordered_map<int32_t, int32_t> m_TrackedTransforms;
+    std::unique_ptr<VRInput> m_Input;
 };
 
 // The device the manager has loaded (the same object GetVRDevice answers), or null.

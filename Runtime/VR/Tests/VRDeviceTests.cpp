@@ -138,13 +138,16 @@ TEST_F(VRDeviceTest, InitialisingEnabledActivatesWithItsEventsInOrder)
     EXPECT_EQ(device.GetRenderScale(), 1.25f);
     EXPECT_TRUE(device.IsEnabled());
     EXPECT_TRUE(device.IsActive());
-    EXPECT_EQ(TakeCalls(), (Calls{"fill", "reset", "event 10 0", "event 2 0", "refresh", "event 11 0"}));
+    // Activation runs before the input hub exists; the hub's creation then resets the plug-in.
+    EXPECT_EQ(TakeCalls(), (Calls{"fill", "event 10 0", "event 2 0", "refresh", "event 11 0", "reset"}));
+    EXPECT_TRUE(device.HasInputHub());
     EXPECT_EQ(device.GetDeviceModel(), core::string("Test Model"));
     EXPECT_EQ(device.GetDeviceName(), core::string("rec"));
     EXPECT_EQ(g_Host.reports, (std::vector<std::string>{"vr_aspect_ratio 150"}));
 
     device.Shutdown();
     EXPECT_FALSE(device.IsActive());
+    EXPECT_FALSE(device.HasInputHub());
     // Without a graphics device there is no presentation handle to refresh.
     EXPECT_EQ(TakeCalls(), (Calls{"reset", "event 12 0", "event 16 0"}));
 }
