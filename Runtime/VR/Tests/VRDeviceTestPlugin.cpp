@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
@@ -19,8 +20,17 @@ void OnEvent(int32_t event, intptr_t data)
 {
     Record("event " + std::to_string(event) + " " + std::to_string(data));
 }
+std::mutex g_RenderThreadLock;
+std::vector<std::string> g_RenderThreadCalls;
+
 void OnRenderThreadEvent(int32_t event, intptr_t data, const VRNativeHandleFunctions* functions)
 {
+    if (Plugin().renderThreadApart)
+    {
+        std::lock_guard<std::mutex> lock(g_RenderThreadLock);
+        g_RenderThreadCalls.push_back("gfx " + std::to_string(event) + " " + std::to_string(data));
+        return;
+    }
     Record("gfx " + std::to_string(event) + " " + std::to_string(data) + (functions ? "" : " no-table"));
 }
 void Refresh(VRDeviceBlock* block)
@@ -104,6 +114,14 @@ int32_t Initialize(int32_t argument)
     return Plugin().initializeResult;
 }
 } // namespace
+
+std::vector<std::string> TakeRenderThreadCalls()
+{
+    std::lock_guard<std::mutex> lock(g_RenderThreadLock);
+    std::vector<std::string> out;
+    out.swap(g_RenderThreadCalls);
+    return out;
+}
 
 PluginState& Plugin()
 {

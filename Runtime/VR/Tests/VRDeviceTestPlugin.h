@@ -25,7 +25,12 @@ struct PluginState
     float refreshRate = 72.0f;
     float renderScaleOffset = 0.0f;
     std::vector<std::string> calls; // "event 3 7", "refresh", "reset", ...
+    // Render-thread events, kept apart (and under a lock) when they come from the render thread.
+    bool renderThreadApart = false;
 };
+
+// The render-thread events recorded apart, in arrival order (and cleared).
+std::vector<std::string> TakeRenderThreadCalls();
 
 PluginState& Plugin();
 void ResetPlugin();

@@ -9,6 +9,7 @@
 
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceManager.h"
 #include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
@@ -529,5 +530,50 @@ TEST_F(VRDeviceTest, RenderThreadEventsReachThePluginWithTheHandleTable)
     device.HandleRenderThreadEvent(7, 12);
     EXPECT_EQ(TakeCalls(), (Calls{"gfx 7 12"}));
     device.Shutdown();
+}
+} // namespace
+
+namespace
+{
+// Two frames and a shutdown through a command-stream client, with and without its render thread:
+// the graphics VR events reach the plug-in's render-thread entry in the order they were recorded.
+std::vector<std::string> GraphicsEventsThroughTheClient(bool threaded)
+{
+    vrtests::ResetPlugin();
+    Plugin().renderThreadApart = true;
+    const VRDeviceDefinition definition = vrtests::MakeRecordingDefinition("rec");
+    GfxDeviceNull real;
+    GfxDevice* previous = GetGfxDevicePtr();
+    {
+        GfxDeviceClient client(kMemGfxDevice, threaded, threaded ? 64 << 10 : 0);
+        EXPECT_TRUE(client.Connect(&real));
+        SetGfxDevice(&client);
+        VRDevice device(&definition);
+        SetCurrentVRDevice(&device);
+        EXPECT_TRUE(device.Initialize(true));
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            device.FrameBegin();
+            device.FrameEnd();
+            device.BeforePresent();
+            device.AfterPresent();
+        }
+        device.RecreateWindow(reinterpret_cast<void*>(intptr_t(77)));
+        device.Shutdown();
+        SetCurrentVRDevice(nullptr);
+        client.FinishRendering();
+        SetGfxDevice(previous);
+    }
+    std::vector<std::string> calls = vrtests::TakeRenderThreadCalls();
+    vrtests::ResetPlugin();
+    return calls;
+}
+
+TEST(VRDeviceGraphicsEvents, ArriveInCommandOrderWithAndWithoutARenderThread)
+{
+    const Calls expected = {"gfx 4 0", "gfx 0 0", "gfx 2 0", "gfx 3 0", "gfx 0 1", "gfx 2 1",
+                            "gfx 3 1", "gfx 6 77", "gfx 5 0", "gfx 9 0"};
+    EXPECT_EQ(GraphicsEventsThroughTheClient(false), expected);
+    EXPECT_EQ(GraphicsEventsThroughTheClient(true), expected);
 }
 } // namespace
