@@ -166,6 +166,8 @@ public:
     bool IsFirstEyePending() const { return m_FirstEyePending; }
     int32_t GetPresentationHandle() const { return m_PresentationHandle; }
 
+    bool GetPositionalTracking() const { return m_PositionalTracking; }
+    void SetPositionalTracking(bool follow) { m_PositionalTracking = follow; }
     bool HasInputHub() const { return m_Input != nullptr; }
     VRInput* GetInput() { return m_Input.get(); }
     const VRDeviceDefinition& GetDefinition() const { return *m_Definition; }

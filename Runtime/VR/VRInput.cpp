@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 
 namespace
@@ -40,10 +41,14 @@ VRNodeState UnusedRecord()
 
 VRInput::VRInput(VRDeviceBlock* block) : m_Block(block)
 {
+    SetXRInputBackupTrackingProvider(&m_Tracking);
     Reset();
 }
 
-VRInput::~VRInput() = default;
+VRInput::~VRInput()
+{
+    ClearXRInputBackupTrackingProvider(&m_Tracking);
+}
 
 void VRInput::Reset()
 {
@@ -73,7 +78,7 @@ bool VRInput::UpdateNodes()
         if (node.kind < 0 || node.kind > kVRNodeUnused)
             node.kind = kVRNodeUnused; // a kind the engine does not know is no record
     }
-    ++m_NodeUpdates;
+    ++m_Tracking.m_NodeUpdates;
     return true;
 }
 
@@ -230,4 +235,50 @@ float VRInput::GetEyeSeparation() const
         return axis.x * p.x + axis.y * p.y + axis.z * p.z;
     };
     return std::fabs(along(m_Nodes[1]) - along(m_Nodes[0]));
+}
+
+namespace
+{
+VRInput* CurrentHub()
+{
+    VRDevice* device = GetCurrentVRDevice();
+    return device != nullptr ? device->GetInput() : nullptr;
+}
+} // namespace
+
+void VRInputTracking::Recenter()
+{
+    VRDevice* device = GetCurrentVRDevice();
+    if (device != nullptr && device->IsActive() && device->GetBlock().onEvent)
+        device->GetBlock().onEvent(15, 0);
+}
+
+Vector3f VRInputTracking::GetLocalPosition(int32_t kind) const
+{
+    const VRInput* hub = CurrentHub();
+    return hub != nullptr ? hub->GetLocalPosition(kind, 0) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Quaternionf VRInputTracking::GetLocalRotation(int32_t kind) const
+{
+    const VRInput* hub = CurrentHub();
+    return hub != nullptr ? hub->GetLocalRotation(kind, 0) : Quaternionf();
+}
+
+size_t VRInputTracking::GetNodeStates(std::vector<VRNodeState>& out) const
+{
+    const VRInput* hub = CurrentHub();
+    return hub != nullptr ? hub->GetNodeStates(out) : 0;
+}
+
+bool VRInputTracking::IsPositionalTrackingDisabled() const
+{
+    const VRDevice* device = GetCurrentVRDevice();
+    return device != nullptr && !device->GetPositionalTracking();
+}
+
+void VRInputTracking::SetPositionalTrackingDisabled(bool disabled)
+{
+    if (VRDevice* device = GetCurrentVRDevice())
+        device->SetPositionalTracking(!disabled);
 }

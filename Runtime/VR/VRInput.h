@@ -17,6 +17,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Modules/XR/XRInputTracking.h"
 
 struct VRDeviceBlock;
 
@@ -41,6 +42,26 @@ static_assert(sizeof(VRNodeState) == 156, "the plug-in's node record");
 inline constexpr int32_t kVRNodeUnused = 9;
 inline constexpr int32_t kVRNodeRecordCount = 20;
 
+class VRInput;
+
+// The hub's face in the XR input tracking's backup slot (installed while the hub lives). Every
+// operation fetches the current device anew; without a device or hub it answers the default pose.
+class VRInputTracking final : public IXRInputBackupTrackingProvider
+{
+public:
+    void Recenter();
+    Vector3f GetLocalPosition(int32_t kind) const;
+    uint32_t GetNodeUpdateCount() const { return m_NodeUpdates; }
+    Quaternionf GetLocalRotation(int32_t kind) const;
+    size_t GetNodeStates(std::vector<VRNodeState>& out) const;
+    bool IsPositionalTrackingDisabled() const;
+    void SetPositionalTrackingDisabled(bool disabled);
+
+private:
+    friend class VRInput;
+    uint32_t m_NodeUpdates = 0;
+};
+
 class VRInput
 {
 public:
@@ -54,7 +75,8 @@ public:
     void Reset();
     // Asks the plug-in's node query for the records; false (nothing changed) without the entry.
     bool UpdateNodes();
-    uint32_t GetNodeUpdateCount() const { return m_NodeUpdates; }
+    uint32_t GetNodeUpdateCount() const { return m_Tracking.m_NodeUpdates; }
+    const VRInputTracking& GetTracking() const { return m_Tracking; }
 
     // The local pose of a singleton node kind, relative to a tracking origin (an instance ID, 0 for
     // none). Kinds 6 and above log a warning and answer the default.
@@ -85,5 +107,5 @@ private:
     VRDeviceBlock* m_Block;
     std::map<int32_t, Pose> m_Tracked;
     std::vector<VRNodeState> m_Nodes;
-    uint32_t m_NodeUpdates = 0;
+    VRInputTracking m_Tracking;
 };

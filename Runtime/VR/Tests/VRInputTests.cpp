@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRInput.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -221,5 +222,51 @@ TEST_F(VRInputTest, EyeSeparationComesFromTheFirstTwoRecords)
         ASSERT_TRUE(input.UpdateNodes());
         EXPECT_NEAR(input.GetEyeSeparation(), c.separation, 1e-5f);
     }
+}
+} // namespace
+
+namespace
+{
+// The backup provider is installed while a hub lives and answers from the current device's hub.
+TEST_F(VRInputTest, TheTrackingProviderAnswersFromTheCurrentDevicesHub)
+{
+    static std::vector<int32_t> s_Events;
+    VRDeviceDefinition definition{};
+    definition.isPresent = [] { return true; };
+    definition.fillBlock = [](VRDeviceBlock* b) {
+        b->queryNodes = &QueryNodes;
+        b->onEvent = [](int32_t event, intptr_t) { s_Events.push_back(event); };
+        return 1;
+    };
+    {
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(false));
+        auto* provider = static_cast<VRInputTracking*>(GetXRInputBackupTrackingProvider());
+        ASSERT_NE(provider, nullptr);
+        ASSERT_EQ(provider, &device.GetInput()->GetTracking());
+        // Not the current device yet: default answers.
+        EXPECT_EQ(provider->GetLocalRotation(3).w, 1.0f);
+        EXPECT_FALSE(provider->IsPositionalTrackingDisabled());
+        SetCurrentVRDevice(&device);
+        g_Reported = {Node(3, {0, 1.7f, 0})};
+        ASSERT_TRUE(device.GetInput()->UpdateNodes());
+        ExpectNear(provider->GetLocalPosition(3), {0, 1.7f, 0}, "head");
+        EXPECT_EQ(provider->GetNodeUpdateCount(), 1u);
+        std::vector<VRNodeState> states;
+        EXPECT_EQ(provider->GetNodeStates(states), 1u);
+        provider->SetPositionalTrackingDisabled(true);
+        EXPECT_TRUE(provider->IsPositionalTrackingDisabled());
+        EXPECT_FALSE(device.GetPositionalTracking());
+        s_Events.clear();
+        provider->Recenter(); // inactive: not sent
+        device.SetEnabled(true);
+        s_Events.clear();
+        provider->Recenter();
+        EXPECT_EQ(s_Events, (std::vector<int32_t>{15}));
+        device.Shutdown();
+        EXPECT_EQ(GetXRInputBackupTrackingProvider(), nullptr);
+        SetCurrentVRDevice(nullptr);
+    }
+    std::vector<int32_t>().swap(s_Events);
 }
 } // namespace
