@@ -61,10 +61,10 @@ TEST_F(VRDeviceDefinitions, OnlyNamesTheBuildEnablesAreKept)
         bool kept;
     };
     const Case cases[] = {
-        {{"cardboard"}, "Cardboard", true},
-        {{"CARDBOARD"}, "cardboard", true},
-        {{}, "cardboard", false},
-        {{"cardboard"}, "cardboard2", false},
+        {{"headset"}, "Headset", true},
+        {{"HEADSET"}, "headset", true},
+        {{}, "headset", false},
+        {{"headset"}, "headset2", false},
         {{"simulated", "None"}, "None", true},
     };
     for (const Case& c : cases)
@@ -78,17 +78,17 @@ TEST_F(VRDeviceDefinitions, OnlyNamesTheBuildEnablesAreKept)
 
 TEST_F(VRDeviceDefinitions, ARepeatedNameReplacesTheStoredOneAtTheEnd)
 {
-    Enable({"Vuforia", "cardboard", "None"});
-    VRDeviceDefinition first = MakeVRDeviceDefinition("Vuforia");
+    Enable({"Visor", "headset", "None"});
+    VRDeviceDefinition first = MakeVRDeviceDefinition("Visor");
     first.flag780 = 1;
     RegisterDeviceDefinition(first);
-    RegisterDeviceDefinition(MakeVRDeviceDefinition("cardboard"));
-    VRDeviceDefinition second = MakeVRDeviceDefinition("vuforia");
+    RegisterDeviceDefinition(MakeVRDeviceDefinition("headset"));
+    VRDeviceDefinition second = MakeVRDeviceDefinition("visor");
     second.flag780 = 2;
     RegisterDeviceDefinition(second);
     RegisterDeviceDefinition(MakeVRDeviceDefinition("None"));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"cardboard", "vuforia", "None"}));
-    const VRDeviceDefinition* found = FindDeviceDefinition(core::string("VUFORIA"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"headset", "visor", "None"}));
+    const VRDeviceDefinition* found = FindDeviceDefinition(core::string("VISOR"));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->flag780, 2);
     EXPECT_EQ(FindDeviceDefinition(core::string("never")), nullptr);
