@@ -1,0 +1,183 @@
+#include "PlatformDependent/Linux/VR/SimulatedHeadset/SimulatedHeadset.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/VR/VRDeviceDefinitions.h"
+
+namespace
+{
+struct HeadsetState
+{
+    bool present = true;
+    int32_t userPresence = 1;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<SimulatedHeadsetEvent> events;
+    std::mutex renderThreadLock;
+    std::vector<SimulatedHeadsetEvent> renderThreadEvents;
+};
+
+HeadsetState& State()
+{
+    static HeadsetState s_State;
+    return s_State;
+}
+
+void OnEvent(int32_t event, intptr_t data)
+{
+    State().events.push_back({event, data});
+}
+
+void OnRenderThreadEvent(int32_t event, intptr_t data, const VRNativeHandleFunctions*)
+{
+    HeadsetState& state = State();
+    std::lock_guard<std::mutex> lock(state.renderThreadLock);
+    state.renderThreadEvents.push_back({event, data});
+}
+
+int32_t EyeProjection(int32_t eye, float nearPlane, float farPlane, float* matrix)
+{
+    if (eye < 0 || eye > 2 || matrix == nullptr)
+        return 0;
+    SimulatedHeadsetProjection(nearPlane, farPlane, matrix);
+    return 1;
+}
+
+int32_t UserPresence()
+{
+    return State().userPresence;
+}
+
+void NodePose(float* out, int32_t which)
+{
+    if (out == nullptr)
+        return;
+    if (which == 0)
+        std::memcpy(out, State().position, sizeof(State().position));
+    else if (which == 1)
+        std::memcpy(out, State().rotation, sizeof(State().rotation));
+}
+
+void Refresh(VRDeviceBlock* block)
+{
+    std::memset(block->deviceInfo, 0, sizeof(block->deviceInfo));
+    std::strncpy(block->deviceInfo, "Simulated Headset", sizeof(block->deviceInfo) - 1);
+}
+
+int32_t FillBlock(VRDeviceBlock* block)
+{
+    if (block == nullptr)
+        return 0;
+    Refresh(block);
+    block->fieldOfView = kSimulatedFieldOfView;
+    block->aspectRatio = static_cast<float>(kSimulatedEyeWidth) / static_cast<float>(kSimulatedEyeHeight);
+    block->refreshRate = kSimulatedRefreshRate;
+    block->eyeTextures.layouts = 0x7;
+    block->eyeTextures.eyeWidth = kSimulatedEyeWidth;
+    block->eyeTextures.eyeHeight = kSimulatedEyeHeight;
+    block->eyeTextures.textureCount = 2;
+    block->eyeTextures.depthFormat = 2;
+    block->presentMode = 2;
+    block->mirrorMode = 3;
+    block->followsTrackedHead = 1;
+    block->onEvent = &OnEvent;
+    block->onRenderThreadEvent = &OnRenderThreadEvent;
+    block->refresh = &Refresh;
+    block->eyeProjection = &EyeProjection;
+    block->userPresence = &UserPresence;
+    block->nodePose = &NodePose;
+    return 1;
+}
+
+bool IsPresent()
+{
+    return State().present;
+}
+
+int32_t Initialize(int32_t)
+{
+    return 0;
+}
+} // namespace
+
+VRDeviceDefinition MakeSimulatedHeadsetDefinition()
+{
+    VRDeviceDefinition definition = MakeVRDeviceDefinition("simulated");
+    definition.fillBlock = &FillBlock;
+    definition.isPresent = &IsPresent;
+    definition.initialize = &Initialize;
+    return definition;
+}
+
+bool RegisterSimulatedHeadset()
+{
+    PluginInterfaceTable* table = GetPluginInterfaces();
+    if (table == nullptr)
+        return false;
+    const auto* iface = static_cast<const VRDeviceDefinitionInterface*>(
+        table->FindInterfaceByHalves(kVRDeviceDefinitionInterfaceGuid.first, kVRDeviceDefinitionInterfaceGuid.second));
+    if (iface == nullptr || iface->RegisterDeviceDefinition == nullptr)
+        return false;
+    iface->RegisterDeviceDefinition(MakeSimulatedHeadsetDefinition());
+    return true;
+}
+
+std::vector<SimulatedHeadsetEvent> TakeSimulatedHeadsetEvents()
+{
+    std::vector<SimulatedHeadsetEvent> out;
+    out.swap(State().events);
+    return out;
+}
+
+std::vector<SimulatedHeadsetEvent> TakeSimulatedHeadsetRenderThreadEvents()
+{
+    HeadsetState& state = State();
+    std::lock_guard<std::mutex> lock(state.renderThreadLock);
+    std::vector<SimulatedHeadsetEvent> out;
+    out.swap(state.renderThreadEvents);
+    return out;
+}
+
+void SetSimulatedHeadsetPresent(bool present)
+{
+    State().present = present;
+}
+
+void SetSimulatedHeadsetUserPresence(int32_t presence)
+{
+    State().userPresence = presence;
+}
+
+void SetSimulatedHeadsetPose(const float position[3], const float rotation[4])
+{
+    std::memcpy(State().position, position, sizeof(State().position));
+    std::memcpy(State().rotation, rotation, sizeof(State().rotation));
+}
+
+void ResetSimulatedHeadset()
+{
+    HeadsetState& state = State();
+    state.present = true;
+    state.userPresence = 1;
+    const float position[3] = {0.0f, 0.0f, 0.0f};
+    const float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    SetSimulatedHeadsetPose(position, rotation);
+    state.events.clear();
+    std::lock_guard<std::mutex> lock(state.renderThreadLock);
+    state.renderThreadEvents.clear();
+}
+
+void SimulatedHeadsetProjection(float nearPlane, float farPlane, float out[16])
+{
+    // A symmetric frustum of 90 degrees both ways: the edges at 45 degrees, so cot(45) = 1.
+    std::memset(out, 0, 16 * sizeof(float));
+    const float depth = nearPlane - farPlane;
+    out[0] = 1.0f;
+    out[5] = 1.0f;
+    out[10] = depth != 0.0f ? (farPlane + nearPlane) / depth : -1.0f;
+    out[11] = -1.0f;
+    out[14] = depth != 0.0f ? 2.0f * farPlane * nearPlane / depth : 0.0f;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The simulated headset: a VR device plug-in for this Linux player, with no hardware behind it. It
+// registers itself through the VR device-definition interface as "simulated" (kept only when the
+// build enables that name) and fills the device block like a real plug-in would: eyes of 640 by 720
+// in every layout (separate, double wide, array), two texture sets, present mode 2, mirror mode 3,
+// cameras following the tracked head, 60 Hz and a 90 degree projection. It records every event,
+// render-thread event and haptic send, and takes its head pose and presence from the host (the
+// input script's "hmd" lines).
+//
+// Threads: the events arrive on the main thread; the render-thread events on the render thread,
+// recorded under a lock.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/VR/VRDeviceRecords.h"
+
+struct SimulatedHeadsetEvent
+{
+    int32_t event;
+    intptr_t data;
+    bool operator==(const SimulatedHeadsetEvent& other) const
+    {
+        return event == other.event && data == other.data;
+    }
+};
+
+inline constexpr int32_t kSimulatedEyeWidth = 640;
+inline constexpr int32_t kSimulatedEyeHeight = 720;
+inline constexpr float kSimulatedRefreshRate = 60.0f;
+inline constexpr float kSimulatedFieldOfView = 90.0f;
+
+// The definition the plug-in registers (name "simulated").
+VRDeviceDefinition MakeSimulatedHeadsetDefinition();
+// Hands the definition to the device-definition interface of the plug-in registry; false when the
+// interface is not published.
+bool RegisterSimulatedHeadset();
+
+// The recorded traffic, and the state the host drives.
+std::vector<SimulatedHeadsetEvent> TakeSimulatedHeadsetEvents();
+std::vector<SimulatedHeadsetEvent> TakeSimulatedHeadsetRenderThreadEvents();
+void SetSimulatedHeadsetPresent(bool present);
+void SetSimulatedHeadsetUserPresence(int32_t presence);
+void SetSimulatedHeadsetPose(const float position[3], const float rotation[4]);
+// Back to the start state (present, user presence 1, the identity pose, nothing recorded).
+void ResetSimulatedHeadset();
+// The 90 degree projection the block's projection entry writes, column-major.
+void SimulatedHeadsetProjection(float nearPlane, float farPlane, float out[16]);

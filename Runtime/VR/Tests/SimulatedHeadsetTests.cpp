@@ -1,0 +1,179 @@
+// The simulated headset as a device plug-in: registered through the plug-in registry only when the
+// build enables "simulated", its block values, its projection checked against the frustum's own
+// definition, its recorded events over two frames, and the settings scripts read from it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "Managed/RazezAraruz.VRModule/VRModule.h"
+#include "Modules/XR/XRFrameCallbacks.h"
+#include "PlatformDependent/Linux/VR/SimulatedHeadset/SimulatedHeadset.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/VRDeviceDefinitions.h"
+#include "Runtime/VR/VRDeviceManager.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+
+namespace
+{
+using Events = std::vector<SimulatedHeadsetEvent>;
+} // namespace
+
+void PrintTo(const SimulatedHeadsetEvent& e, std::ostream* os)
+{
+    *os << "(" << e.event << ", " << e.data << ")";
+}
+
+namespace
+{
+
+class VRDeviceSimulated : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        settings = NewManagerObject<BuildSettings>();
+        SetManagerInContext(kManagerBuildSettings, settings);
+        ClearDeviceDefinitions();
+        PublishVRDeviceDefinitionInterface();
+        ResetSimulatedHeadset();
+    }
+    void TearDown() override
+    {
+        DestroyVRDeviceManager();
+        ClearDeviceDefinitions();
+        ResetSimulatedHeadset();
+        TakeSimulatedHeadsetEvents();
+        SetManagerInContext(kManagerBuildSettings, nullptr);
+        EngineTest::TearDown();
+    }
+    BuildSettings* settings = nullptr;
+};
+
+TEST_F(VRDeviceSimulated, ItIsKeptOnlyWhenTheBuildEnablesIt)
+{
+    ASSERT_TRUE(RegisterSimulatedHeadset());
+    EXPECT_EQ(FindDeviceDefinition(core::string("simulated")), nullptr);
+    settings->enabledVRDevices.push_back(core::string("Simulated"));
+    ASSERT_TRUE(RegisterSimulatedHeadset());
+    EXPECT_NE(FindDeviceDefinition(core::string("simulated")), nullptr);
+}
+
+TEST_F(VRDeviceSimulated, LoadedItRunsWithItsEyesAndRecordsEachFrame)
+{
+    settings->enabledVRDevices.push_back(core::string("simulated"));
+    ASSERT_TRUE(RegisterSimulatedHeadset());
+    CreateVRDeviceManager();
+    GetVRDeviceManager()->Load({core::string("simulated")}, true);
+    VRDevice* device = GetCurrentVRDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->IsActive());
+    const VRDeviceBlock& block = device->GetBlock();
+    EXPECT_EQ(block.eyeTextures.layouts, 7);
+    EXPECT_EQ(block.eyeTextures.textureCount, 2);
+    EXPECT_EQ(block.presentMode, 2);
+    EXPECT_EQ(device->GetMirrorMode(), 3);
+    EXPECT_EQ(block.followsTrackedHead, 1);
+    EXPECT_EQ(device->GetRefreshRate(), 60.0f);
+    EXPECT_EQ(device->GetEyeTextureWidth(), 640);
+    EXPECT_EQ(device->GetEyeTextureHeight(), 720);
+    EXPECT_EQ(device->GetDeviceModel(), core::string("Simulated Headset"));
+    EXPECT_EQ(TakeSimulatedHeadsetEvents(), (Events{{10, 0}, {2, 0}, {11, 0}}));
+
+    XRFrameCallbacks::Update();
+    XRFrameCallbacks::FixedUpdate();
+    XRFrameCallbacks::BeforeRender();
+    XRFrameCallbacks::AfterRender();
+    XRFrameCallbacks::AfterPresent();
+    // The fixed step reaches the device only while the player loop plays.
+    Events expected{{0, 0}, {2, 0}, {3, 0}, {6, 0}, {8, 0}, {9, 0}};
+    if (GetPlayerLoopIsPlaying())
+        expected.insert(expected.begin() + 1, SimulatedHeadsetEvent{1, 0});
+    EXPECT_EQ(TakeSimulatedHeadsetEvents(), expected);
+    EXPECT_EQ(block.frameIndex, 1u);
+
+    SetSimulatedHeadsetPresent(false);
+    GetVRDeviceManager()->EarlyUpdate();
+    EXPECT_FALSE(device->IsActive());
+    SetSimulatedHeadsetPresent(true);
+    GetVRDeviceManager()->EarlyUpdate(); // asks for the reload
+    GetVRDeviceManager()->EarlyUpdate(); // carries it out
+    ASSERT_NE(GetCurrentVRDevice(), nullptr);
+    EXPECT_TRUE(GetCurrentVRDevice()->IsActive());
+}
+
+TEST_F(VRDeviceSimulated, TheProjectionIsANinetyDegreeFrustum)
+{
+    float m[16];
+    const float nearPlane = 0.3f, farPlane = 1000.0f;
+    SimulatedHeadsetProjection(nearPlane, farPlane, m);
+    // A point on the frustum's right edge at depth d (x = d tan 45 = d) lands on the clip edge,
+    // and the near and far planes land on -1 and 1.
+    auto project = [&](float x, float y, float z, float out[3]) {
+        const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+        out[0] = cx / cw;
+        out[1] = cy / cw;
+        out[2] = cz / cw;
+    };
+    float ndc[3];
+    project(5.0f, -5.0f, -5.0f, ndc);
+    EXPECT_NEAR(ndc[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(ndc[1], -1.0f, 1e-5f);
+    project(0.0f, 0.0f, -nearPlane, ndc);
+    EXPECT_NEAR(ndc[2], -1.0f, 1e-4f);
+    project(0.0f, 0.0f, -farPlane, ndc);
+    EXPECT_NEAR(ndc[2], 1.0f, 1e-4f);
+}
+
+class XRSettingsOnTheSimulatedHeadset : public enginetests::DomainTest
+{
+protected:
+    void TearDown() override
+    {
+        if (device)
+        {
+            device->Shutdown();
+            SetCurrentVRDevice(nullptr);
+            delete device;
+        }
+        ResetSimulatedHeadset();
+        TakeSimulatedHeadsetEvents();
+        DomainTest::TearDown();
+    }
+    VRDevice* device = nullptr;
+    VRDeviceDefinition definition = MakeSimulatedHeadsetDefinition();
+};
+
+TEST_F(XRSettingsOnTheSimulatedHeadset, TheFiveReadsAreTheDevicesAnswers)
+{
+    using RazezAraruz::XR::XRSettings;
+    device = new VRDevice(&definition);
+    SetCurrentVRDevice(device);
+    ASSERT_TRUE(device->Initialize(false));
+    EXPECT_FALSE(XRSettings::get_enabled());
+    device->SetEnabled(true);
+    EXPECT_TRUE(XRSettings::get_enabled());
+    device->SetRenderScale(0.5f);
+    device->SetViewportScale(0.8f);
+    EXPECT_EQ(XRSettings::get_eyeTextureWidth(), 320);
+    EXPECT_EQ(XRSettings::get_eyeTextureHeight(), 360);
+    EXPECT_EQ(XRSettings::get_renderViewportScale(), 0.8f);
+    const RazezAraruz::RenderTextureDescriptor descriptor = XRSettings::get_eyeTextureDesc();
+    std::array<int32_t, 11> fields{};
+    std::memcpy(fields.data(), &descriptor, sizeof(descriptor));
+    EXPECT_EQ(fields[0], 320);
+    EXPECT_EQ(fields[1], 360);
+    SetCurrentVRDevice(nullptr);
+    EXPECT_FALSE(XRSettings::get_enabled());
+    EXPECT_EQ(XRSettings::get_eyeTextureWidth(), 0);
+    SetCurrentVRDevice(device);
+}
+} // namespace

@@ -1,0 +1,169 @@
+#include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/VRDeviceDefinitions.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+
+namespace vrtests
+{
+namespace
+{
+void Record(const std::string& call)
+{
+    Plugin().calls.push_back(call);
+}
+void OnEvent(int32_t event, intptr_t data)
+{
+    Record("event " + std::to_string(event) + " " + std::to_string(data));
+}
+std::mutex g_RenderThreadLock;
+std::vector<std::string> g_RenderThreadCalls;
+
+void OnRenderThreadEvent(int32_t event, intptr_t data, const VRNativeHandleFunctions* functions)
+{
+    if (Plugin().renderThreadApart)
+    {
+        std::lock_guard<std::mutex> lock(g_RenderThreadLock);
+        g_RenderThreadCalls.push_back("gfx " + std::to_string(event) + " " + std::to_string(data));
+        return;
+    }
+    Record("gfx " + std::to_string(event) + " " + std::to_string(data) + (functions ? "" : " no-table"));
+}
+void Refresh(VRDeviceBlock* block)
+{
+    std::strncpy(block->deviceInfo, "Test Model", sizeof(block->deviceInfo) - 1);
+    block->aspectRatio = Plugin().aspect;
+    Record("refresh");
+}
+void Reset()
+{
+    Record("reset");
+}
+int32_t UserPresence()
+{
+    return Plugin().userPresence;
+}
+int32_t MustRecreate()
+{
+    return Plugin().mustRecreate;
+}
+int32_t LostFocus()
+{
+    return Plugin().lostFocus;
+}
+int32_t BackRequested()
+{
+    return Plugin().backRequested;
+}
+void PausedByDevice()
+{
+    Record("paused-by-device");
+}
+void OcclusionScale(float scale)
+{
+    Record("occlusion-scale " + std::to_string(scale));
+}
+int32_t EntryA(int32_t a, int32_t b, int32_t c)
+{
+    return a * 100 + b * 10 + c;
+}
+int32_t NodeValue(int32_t node, int32_t* value)
+{
+    Record("node-value " + std::to_string(node) + " " + std::to_string(*value));
+    return 1;
+}
+int32_t Fill(VRDeviceBlock* block)
+{
+    PluginState& state = Plugin();
+    Record("fill");
+    if (state.fillResult != 1)
+        return state.fillResult;
+    block->onEvent = &OnEvent;
+    block->onRenderThreadEvent = &OnRenderThreadEvent;
+    block->refresh = &Refresh;
+    block->reset = &Reset;
+    block->userPresence = &UserPresence;
+    block->mustRecreate = &MustRecreate;
+    block->hasLostFocus = &LostFocus;
+    block->backRequested = &BackRequested;
+    block->pausedByDevice = &PausedByDevice;
+    block->setOcclusionMaskScale = &OcclusionScale;
+    block->entryA = &EntryA;
+    block->nodeValue = &NodeValue;
+    block->refreshRate = state.refreshRate;
+    block->refusesPause = state.refusesPause;
+    block->cannotUnload = state.cannotUnload;
+    block->renderScaleOffset = state.renderScaleOffset;
+    block->eyeTextures.eyeWidth = 500;
+    block->eyeTextures.eyeHeight = 400;
+    block->eyeTextures.textureCount = 2;
+    block->mirrorMode = 2;
+    return 1;
+}
+bool Present()
+{
+    return Plugin().present;
+}
+int32_t Initialize(int32_t argument)
+{
+    Record("initialize " + std::to_string(argument));
+    return Plugin().initializeResult;
+}
+} // namespace
+
+std::vector<std::string> TakeRenderThreadCalls()
+{
+    std::lock_guard<std::mutex> lock(g_RenderThreadLock);
+    std::vector<std::string> out;
+    out.swap(g_RenderThreadCalls);
+    return out;
+}
+
+PluginState& Plugin()
+{
+    static PluginState s_State;
+    return s_State;
+}
+
+void ResetPlugin()
+{
+    Plugin() = PluginState();
+}
+
+VRDeviceDefinition MakeRecordingDefinition(const char* name)
+{
+    VRDeviceDefinition definition = MakeVRDeviceDefinition(name);
+    definition.fillBlock = &Fill;
+    definition.isPresent = &Present;
+    definition.initialize = &Initialize;
+    return definition;
+}
+
+std::vector<std::string> TakeCalls(const char* prefix)
+{
+    std::vector<std::string> taken, kept;
+    for (std::string& call : Plugin().calls)
+        (call.rfind(prefix, 0) == 0 ? taken : kept).push_back(std::move(call));
+    Plugin().calls = std::move(kept);
+    return taken;
+}
+} // namespace vrtests
+
+namespace
+{
+// One device through its life before the tests, so the frame-callback hub and its lists (made on
+// first use, kept for the process) are in every test's memory baseline.
+void WarmUpDeviceLifeCycle()
+{
+    const VRDeviceDefinition definition = vrtests::MakeRecordingDefinition("warm-up");
+    VRDevice device(&definition);
+    if (device.Initialize(true))
+        device.Shutdown();
+    vrtests::ResetPlugin();
+}
+const bool s_WarmUp = enginetests::AddTestWarmUp(&WarmUpDeviceLifeCycle);
+} // namespace

@@ -1,0 +1,232 @@
+#pragma once
+// VRDevice: the head-mounted display the player runs on, driven through its plug-in's device
+// definition and device block (VRDeviceRecords.h). It turns the engine's life cycle (enable,
+// activate, the five frame points, present, shutdown) into calls of the block's entries and into
+// numbered events, keeps the VR settings (render scale, viewport scale, mirror view, enabled) and
+// answers the settings scripts read.
+//
+// Rules every operation keeps: an absent entry yields 0 or false; an operation documented as
+// "while active" does nothing (answers 0 or false) unless the device is active, which protects the
+// plug-in from calls before activation or after deactivation.
+//
+// Events to the block's event entry (event, data): 0 frame begin (frame index), 1 fixed update,
+// 2 eye textures created or presentation handle refreshed, 3 frame end (frame index), 4 viewport
+// scale (its bits), 5 first eye render (frame index), 6 frame end after the input update, 7 device
+// event 7 (its argument), 8 before present, 9 after present (frame index), 10 activation begins,
+// 11 device info refreshed, 12 deactivation, 13 render scale (its bits), 14 mirror setting (1 or 0),
+// 15 recentre, 16 shutdown, 17 recreate window (the window argument).
+//
+// Graphics VR events travel in the graphics command stream (GfxDevice::IssueVRDeviceEvent) and
+// reach the block's render-thread entry in command order: 0 frame end, 1 end of eye render, 2 before
+// present, 3 after present, 4 activation, 5 deactivation, 6 recreate window, 7 viewport scale,
+// 8 first eye render, 9 shutdown.
+//
+// The input hub (VRInput) is made at initialisation and deleted at shutdown; activation and
+// deactivation reset it, and the frame begin and frame end refresh its node records.
+//
+// The eye-texture set, the compositor layers and the splash screen are not part of this player yet:
+// the device answers as one without them (no eye textures, no layers, no splash).
+//
+// Threads: main thread, except HandleRenderThreadEvent (render thread, or inline without one).
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/VR/VRDeviceRecords.h"
+#include "Runtime/VR/VRInput.h"
+
+// What the device asks of the engine around it. Every member may be null (the request is then not
+// made: no orientation change, no audio driver, no report). Installed by the VR module; tests
+// install recording stand-ins.
+struct VRDeviceHost
+{
+    int32_t (*getRequestedOrientation)() = nullptr; // 0 when none is requested
+    int32_t (*getActualOrientation)() = nullptr;
+    void (*requestOrientation)(int32_t orientation) = nullptr;
+    bool (*audioAvailable)() = nullptr; // an audio module that is not disabled
+    bool (*setAudioOutputDriver)(const uint8_t* id) = nullptr;
+    void (*setAudioInputDriver)(const uint8_t* id) = nullptr;
+    void (*useDefaultAudioOutput)() = nullptr;
+    void (*reportStatus)(const char* field, double value) = nullptr; // the device-status report
+    bool (*runInBackground)() = nullptr;
+    void (*setPlayerPaused)(int32_t pauseState) = nullptr;
+    void (*clearBackBuffer)() = nullptr;
+};
+void SetVRDeviceHost(const VRDeviceHost& host);
+const VRDeviceHost& GetVRDeviceHost();
+
+class VRDevice final : public IVRDevice
+{
+public:
+    explicit VRDevice(const VRDeviceDefinition* definition);
+    ~VRDevice() override;
+    VRDevice(const VRDevice&) = delete;
+    VRDevice& operator=(const VRDevice&) = delete;
+
+    // Life cycle (device loading).
+    bool Initialize(bool enable);
+    void Shutdown();
+    void Activate();
+    void Deactivate();
+    void DeactivateIfActive();
+    void RefreshPresentationHandle();
+    void PollDevice();
+    int32_t QueryBackRequest();
+    void UpdateFocus();
+    int32_t UpdateSplashScreen();
+    void RefreshUserPresence();
+    void ApplyAudioDevices();
+    bool AudioDevicesChanged() const;
+    static void RegisterNoneDevice();
+
+    // The five frame points (run from the XR frame-callback lists).
+    void FrameBegin();
+    void FixedUpdate();
+    void FrameEnd();
+    void BeforePresent();
+    void AfterPresent();
+
+    // Render thread.
+    void HandleRenderThreadEvent(int32_t event, intptr_t data);
+
+    // Settings and answers.
+    bool IsActive() const override { return m_Active; }
+    bool IsEnabled() const override { return m_Enabled; }
+    void SetEnabled(bool enable);
+    bool IsPresent() const { return m_Present; }
+    int32_t InitializePlugin(int32_t argument);
+    bool IsInitialized() const { return m_Initialized; }
+    bool GetDefinitionFlagA() const { return m_Definition->definitionFlagA != 0; }
+    bool GetDefinitionFlagB() const { return m_Definition->definitionFlagB != 0; }
+    bool GetDefinitionFlagC() const { return m_Definition->definitionFlagC != 0; }
+    int32_t GetDepthFormat() const { return 2; }
+    void RequestTextureRebuild() { m_RecreateTextures = true; }
+    bool IsTextureRebuildRequested() const { return m_RecreateTextures; }
+    bool AreEyeTexturesWanted() const { return m_EyeTexturesWanted; }
+    void RecreateWindow(void* window);
+    void SendDeviceEvent7(int32_t value);
+    bool HasCapabilityA() const;
+    bool HasCapabilityB() const;
+    bool HasCapabilityC() const;
+    bool HasCapabilityD() const;
+    bool HasCapabilityE() const;
+    float GetViewportScale() const override { return m_ViewportScale; }
+    void SetViewportScale(float scale);
+    float GetOcclusionMaskScale() const { return m_OcclusionMaskScale; }
+    void SetOcclusionMaskScale(float scale);
+    void SetViewportScaleSupported(bool supported);
+    bool IsViewportScaleSupported() const { return m_ViewportScaleSupported; }
+    int32_t GetEyeTextureWidth() const override;
+    int32_t GetEyeTextureHeight() const override;
+    bool GetUseOcclusionMesh() const { return m_UseOcclusionMesh; }
+    void SetUseOcclusionMesh(bool use) { m_UseOcclusionMesh = use; }
+    bool ArbitratePause(PlayerPauseState current, PlayerPauseState requested);
+    bool PreventsPause() const;
+    int32_t HasLostFocus() const;
+    int32_t CallDeviceEntryA(int32_t a, int32_t b, int32_t c);
+    int32_t CallDeviceEntryB();
+    int32_t CallDeviceEntryC();
+    int32_t CallDeviceEntryD();
+    int32_t CallDeviceEntryE(int32_t value);
+    core::string GetDeviceName() const;
+    core::string GetDeviceModel() const;
+    float GetRefreshRate() const;
+    float GetAspectRatio() const { return m_Block.aspectRatio; }
+    int32_t GetTextureDimension() const { return 2; }
+    void SetFrustumScale(float scale) { m_FrustumScale = scale < 1.0f ? 1.0f : scale; }
+    float GetFrustumScale() const { return m_FrustumScale; }
+    void ForwardPluginInt(int32_t value);
+    void GetNodePosition(float out[3]);
+    void GetNodeRotation(float out[4]);
+    void SendNodeValueA(int32_t value);
+    void SendNodeValueB(int32_t value);
+    int32_t QueryNode(int32_t a, int32_t b);
+    void SendNodeValue(int32_t value, int32_t node);
+    int32_t GetPluginValueA();
+    void SetPluginValue(int32_t value);
+    int32_t GetPluginValueB();
+    float GetRenderScale() const override { return m_RenderScale; }
+    void SetRenderScale(float scale);
+    bool GetShowDeviceView() const { return m_ShowDeviceView; }
+    void SetShowDeviceView(bool show);
+    bool UsesDeviceDepth() const { return false; }
+    bool CanMirrorDirectly() const;
+    int32_t GetDeviceInt216() const;
+    bool CannotUnload() const { return m_Block.cannotUnload != 0; }
+    int32_t GetMirrorMode() const;
+    bool SetMirrorMode(int32_t mode);
+    int32_t GetUserPresence() const { return m_UserPresence; }
+    bool GetOptionalValueA(int32_t& out) const { return GetOptionalValue(0, out); }
+    bool GetOptionalValueB(int32_t& out) const { return GetOptionalValue(1, out); }
+    bool GetOptionalValueC(int32_t& out) const { return GetOptionalValue(2, out); }
+    int32_t GetSavedOrientation() const { return m_SavedOrientation; }
+    bool IsFirstEyePending() const { return m_FirstEyePending; }
+    int32_t GetPresentationHandle() const { return m_PresentationHandle; }
+
+    bool GetPositionalTracking() const { return m_PositionalTracking; }
+    void SetPositionalTracking(bool follow) { m_PositionalTracking = follow; }
+    bool HasInputHub() const { return m_Input != nullptr; }
+    VRInput* GetInput() { return m_Input.get(); }
+    const VRDeviceDefinition& GetDefinition() const { return *m_Definition; }
+    VRDeviceBlock& GetBlock() { return m_Block; }
+    const VRDeviceBlock& GetBlock() const { return m_Block; }
+
+    // IVRDevice.
+    bool AllowPauseChange(PlayerPauseState current, PlayerPauseState requested) override
+    {
+        return ArbitratePause(current, requested);
+    }
+    void OnPauseChanged(bool /*paused*/) override {}
+    bool TakesOverFirstScene() const override { return false; }
+    void StartFirstScene() override {}
+    bool AllowPresent() const override { return true; }
+
+private:
+    void SendEvent(int32_t event, intptr_t data = 0);
+    void SendGraphicsEvent(int32_t event, intptr_t data = 0);
+    bool GetOptionalValue(int index, int32_t& out) const;
+    void ChangeOrientation(int32_t wanted);
+    void JoinFrameLists();
+    void LeaveFrameLists();
+
+    const VRDeviceDefinition* m_Definition;
+    VRDeviceBlock m_Block{};
+    int32_t m_SavedOrientation = 0;
+    bool m_Enabled = false;
+    bool m_Present = false;
+    int32_t m_UserPresence = -1;
+    bool m_ReloadPending = false;
+    bool m_Active = false;
+    bool m_EyeTexturesWanted = true;
+    bool m_MirrorChanged = false;
+    bool m_ShowDeviceView = true;
+    bool m_RecreateTextures = false;
+    float m_RenderScale = 1.0f;
+    float m_ViewportScale = 1.0f;
+    float m_OcclusionMaskScale = 1.0f;
+    int32_t m_CurrentStereoTarget = -1;
+    int32_t m_PresentationHandle = 0;
+    bool m_PauseOverride = false;
+    int32_t m_DevicePauseRequest = 0;
+    int32_t m_ApplicationPauseRequest = 0;
+    bool m_Initialized = false;
+    bool m_FirstEyePending = true;
+    bool m_ViewportScaleSupported = true;
+    bool m_UseOcclusionMesh = true;
+    bool m_DeviceDepthWanted = true;
+    bool m_PositionalTracking = true;
+    bool m_JoinedFrameLists = false;
+    uint8_t m_AudioOutputId[16] = {};
+    uint8_t m_AudioInputId[16] = {};
+    float m_FrustumScale = 1.0f;
+    std::unordered_map<int32_t, int32_t> m_TrackedTransforms;
+    std::unique_ptr<VRInput> m_Input;
+};
+
+// The device the manager has loaded (the same object GetVRDevice answers), or null.
+VRDevice* GetCurrentVRDevice();
+// Installs the device as the current one, for both accessors.
+void SetCurrentVRDevice(VRDevice* device);
