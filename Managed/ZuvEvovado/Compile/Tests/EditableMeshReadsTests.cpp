@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
+#include "Managed/ZuvEvovado/Compile/MeshPicking.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/Tests/RecordsTestSupport.h"
 #include "Managed/ZuvEvovado/Uvs/UVProjection.h"
@@ -256,6 +257,17 @@ TEST_F(EditableMeshReadsTest, AFaceIsProjectedOntoItsOwnPlaneInIndexOrder)
     MeshFace outsideLater = FaceOf({10, 4, 5, 10, 5, 6, 10, 6, 7, 10, 7, 40});
     EXPECT_EQ(RaisedClass([&] { UVProjection::ProjectOntoPlane(*component, outsideLater); }),
               "IndexOutOfRangeException");
+}
+TEST(MeshHitInfo, TakesItsFieldsInOrderAndStartsAsNoHit)
+{
+    const ZuvEvovado::MeshHitInfo hit(2.5f, 1, 2, 3, 0, -1, 0.5f, 7);
+    EXPECT_EQ(hit.distance, 2.5f);
+    EXPECT_EQ(hit.point, (Vector3{1, 2, 3}));
+    EXPECT_EQ(hit.normal, (Vector3{0, -1, 0.5f}));
+    EXPECT_EQ(hit.face, 7);
+    const ZuvEvovado::MeshHitInfo none;
+    EXPECT_EQ(none.face, -1);
+    EXPECT_TRUE(std::isinf(none.distance));
 }
 } // namespace
 } // namespace zuvevovadotests
