@@ -49,7 +49,8 @@ ModelVertex Corner(float x, float y, RA::Color color)
     return v;
 }
 
-// Ring order: corner, midpoint, corner, ... then the centre; a fan of eight triangles about it.
+// Ring order: corner, midpoint, corner, ... then the centre; a fan of eight triangles about it, in
+// two submeshes.
 RA::Mesh* BuildPreview(RA::Mesh* mesh)
 {
     const ModelVertex corners[4] = {Corner(-1, -1, {1, 1, 1, 1}), Corner(-1, 1, {1, 0.85f, 0.6f, 1}),
@@ -81,18 +82,22 @@ RA::Mesh* BuildPreview(RA::Mesh* mesh)
         records[i].texcoord0 = uvs[i];
 
     ZuvEvovado::ApplyToMesh(mesh, records);
-    std::vector<std::int32_t> triangles;
-    for (std::int32_t i = 0; i < 8; ++i)
+    // Two submeshes of four triangles each, so that the frame shows every submesh drawn.
+    mesh->set_subMeshCount(2);
+    for (std::int32_t half = 0; half < 2; ++half)
     {
-        triangles.push_back(8);
-        triangles.push_back(i);
-        triangles.push_back((i + 1) % 8);
+        scripting::Array* indices =
+            scripting::collections::NewStorage(scripting::ManagedClassOf<std::int32_t>::Get(), 12);
+        std::int32_t* out = scripting::ArrayData<std::int32_t>(indices);
+        for (std::int32_t t = 0; t < 4; ++t)
+        {
+            const std::int32_t i = half * 4 + t;
+            out[t * 3] = 8;
+            out[t * 3 + 1] = i;
+            out[t * 3 + 2] = (i + 1) % 8;
+        }
+        mesh->SetTriangles(indices, half);
     }
-    scripting::Array* indices =
-        scripting::collections::NewStorage(scripting::ManagedClassOf<std::int32_t>::Get(), triangles.size());
-    for (std::size_t i = 0; i < triangles.size(); ++i)
-        scripting::ArrayData<std::int32_t>(indices)[i] = triangles[i];
-    mesh->SetTriangles(indices, 0);
     return mesh;
 }
 } // namespace

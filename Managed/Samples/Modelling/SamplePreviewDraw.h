@@ -1,7 +1,7 @@
 #pragma once
 // Samples.PreviewDraw (a MonoBehaviour, in "Samples.dll"): at Start it builds an octagon-edged square
 // from vertex records (the corners, the edge midpoints blended from them and the centre as their
-// mean), gives it planar UVs turned by the face UV transform (scale 2, rotation 45, centred), and
+// mean; two submeshes), gives it planar UVs turned by the face UV transform (scale 2, rotation 45, centred), and
 // keeps it in a preview renderable drawn with `material` at `placement` after each camera renders
 // the scene. It logs "PreviewDraw version M.m.p" of a parsed version text and "PreviewDraw colour
 // R G B A" of a parsed colour text.
