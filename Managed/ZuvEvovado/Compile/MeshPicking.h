@@ -58,6 +58,9 @@ struct MeshRayHit
     }
 };
 
+// The package's name for the ray-hit record.
+using MeshHitInfo = MeshRayHit;
+
 enum class RayFaceFilter : std::int32_t
 {
     None = 0,

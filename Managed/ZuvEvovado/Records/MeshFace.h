@@ -38,6 +38,11 @@ namespace scripting
 struct String;
 } // namespace scripting
 
+namespace RazezAraruz
+{
+struct Mesh;
+} // namespace RazezAraruz
+
 namespace ZuvEvovado
 {
 // An engine material by instance ID.
@@ -119,6 +124,15 @@ struct SubmeshRecord
         : m_Material(material), m_Topology(topology), m_Indexes(std::move(indexes))
     {
     }
+    // Submesh `submesh` of an engine mesh: its indexes with the base vertex applied and its
+    // topology (the engine's value, which may be one the compiler never builds). A missing mesh is
+    // NullReferenceException; a submesh outside the mesh gets the engine mesh's logged errors and
+    // reads as no triangles.
+    SubmeshRecord(RazezAraruz::Mesh* mesh, std::int32_t submesh, MaterialId material);
+
+    // "Submesh of 'NAME', Triangles, 6 indexes": the material's name, or "no material" when the ID
+    // names no live material; the topology's engine name, or its number.
+    std::string ToText() const;
 };
 
 // The corners of a quad.

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "Managed/ZuvEvovado/Math/GeometryMath.h"
+#include "Managed/ZuvEvovado/Records/EditableMesh.h"
+#include "Managed/ZuvEvovado/Records/MeshFace.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
 
 namespace ZuvEvovado
@@ -115,6 +117,28 @@ std::vector<Vector2> UVProjection::ProjectOntoPlane(std::span<const Vector3> pos
         picked.push_back(PositionAt(positions, k));
     const Vector3 normal = GeometryMath::Normal(std::span<const Vector3>(picked));
     return ProjectOntoPlane(picked, normal, DominantAxisOf(normal), nullptr);
+}
+
+std::vector<Vector2> UVProjection::ProjectOntoPlane(EditableMesh& mesh, MeshFace& face)
+{
+    const std::span<const Vector3> positions = mesh.Positions();
+    const IndexArray& list = face.Indexes();
+    if (list == nullptr || list->size() < 3)
+        RaiseIndexError(kProjectionIndexMessage);
+    const std::vector<std::int32_t> indices(list->begin(), list->end());
+    // The face normal as the mesh compiler computes it.
+    Vector3 normal = GeometryMath::TriangleNormal(PositionAt(positions, indices[0]), PositionAt(positions, indices[1]),
+                                                  PositionAt(positions, indices[2]));
+    if (indices.size() >= 8)
+    {
+        for (std::int32_t k : indices)
+            (void)PositionAt(positions, k);
+        const Vector3 first = normal;
+        normal = GeometryMath::FindBestPlane(positions, face.DistinctIndexes()).get_normal();
+        if (Vector3::Dot(normal, first) < 0.0f)
+            normal = -normal;
+    }
+    return ProjectOntoPlane(positions, normal, DominantAxisOf(normal), &indices);
 }
 
 void UVProjection::ProjectOntoPlaneInPlace(std::span<const Vector3> positions, std::span<Vector2> uvs,

@@ -22,6 +22,9 @@
 
 namespace ZuvEvovado
 {
+struct EditableMesh;
+class MeshFace;
+
 enum class DominantAxis : std::int32_t
 {
     PlusX = 0,
@@ -53,6 +56,12 @@ struct UVProjection
     // The listed positions, in list order, onto the plane of their own normal.
     static std::vector<RazezAraruz::Vector2> ProjectOntoPlane(std::span<const RazezAraruz::Vector3> positions,
                                                               std::span<const std::int32_t> indices);
+    // One coordinate per entry of the face's index list (triangle order, repeats kept), projected
+    // onto the plane of the face normal (the first triangle's; for eight or more indexes the best
+    // plane of its distinct vertices, turned to the first triangle's side) along its dominant axis.
+    // A face of fewer than three indexes, or naming a vertex outside the positions, is
+    // IndexOutOfRangeException.
+    static std::vector<RazezAraruz::Vector2> ProjectOntoPlane(EditableMesh& mesh, MeshFace& face);
     // uvs[k] = the coordinate of positions[k] for each listed k; an axis value outside the six uses up.
     static void ProjectOntoPlaneInPlace(std::span<const RazezAraruz::Vector3> positions,
                                         std::span<RazezAraruz::Vector2> uvs,

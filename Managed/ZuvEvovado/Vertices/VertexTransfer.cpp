@@ -4,6 +4,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/List.h"
@@ -99,6 +101,34 @@ std::vector<ModelVertex> FromChannels(std::int32_t vertexCount, const VertexChan
         CopyIf(uv3, s.texcoord3, m, r.texcoord3, r.texcoord3Present);
     }
     return records;
+}
+
+std::vector<ModelVertex> FromEditableMesh(EditableMesh* component, const std::vector<std::int32_t>* indices)
+{
+    if (component == nullptr || !RazezAraruz::Object::op_Implicit(component))
+        RaiseMissingObject();
+    RazezAraruz::GameObject* object = component->get_gameObject();
+    if (!RazezAraruz::Object::op_Implicit(object))
+        RaiseMissingObject();
+    auto* filter = object->GetComponent<RazezAraruz::MeshFilter>();
+    if (!RazezAraruz::Object::op_Implicit(filter))
+        RaiseMissingObject();
+    auto* mesh = static_cast<RazezAraruz::Mesh*>(filter->get_sharedMesh());
+    if (!RazezAraruz::Object::op_Implicit(mesh))
+        RaiseMissingObject();
+    EditableMeshData& data = component->Data();
+    VertexChannelSources sources;
+    sources.positions = data.positions;
+    sources.colors = data.colors;
+    sources.normals = Elements<Vector3>(mesh->get_normals());
+    sources.tangents = Elements<Vector4>(mesh->get_tangents());
+    sources.texcoord0 = data.uv0;
+    sources.texcoord1 = Elements<Vector2>(mesh->get_uv2());
+    if (data.uv3)
+        sources.texcoord2 = *data.uv3;
+    if (data.uv4)
+        sources.texcoord3 = *data.uv4;
+    return FromChannels(static_cast<std::int32_t>(data.positions.size()), sources, indices);
 }
 
 std::optional<std::vector<ModelVertex>> FromMesh(RazezAraruz::Mesh* mesh)

@@ -5,6 +5,10 @@
 // - FromChannels builds records from per-channel sources: a channel is present exactly when its
 //   source holds one element per vertex (a source one element short or long is absent, never
 //   truncated or padded); present channels set their flag and copy their element.
+// - FromEditableMesh reads a modelling component's channels: positions, colours, UV0 and UV3/UV4
+//   (as texcoord2/3) from the component, normals, tangents and the second UV channel from the mesh
+//   of its object's mesh filter. The vertex count is the number of positions. A missing component,
+//   mesh filter or filter mesh is NullReferenceException.
 // - FromMesh reads an engine mesh's channels (UV channels 2 and 3 as 4-vectors); none for a missing
 //   or destroyed mesh.
 // - SplitIntoArrays copies the channels the mask selects into arrays of one element per record
@@ -33,6 +37,11 @@ namespace RazezAraruz
 {
 struct Mesh;
 } // namespace RazezAraruz
+
+namespace ZuvEvovado
+{
+struct EditableMesh;
+} // namespace ZuvEvovado
 
 namespace ZuvEvovado
 {
@@ -89,6 +98,8 @@ struct VertexChannelArrays
 // Records for vertexCount vertices (or for the listed vertices when indices is given).
 std::vector<ModelVertex> FromChannels(std::int32_t vertexCount, const VertexChannelSources& sources,
                                       const std::vector<std::int32_t>* indices = nullptr);
+// Records for the component's vertices (or the listed ones).
+std::vector<ModelVertex> FromEditableMesh(EditableMesh* mesh, const std::vector<std::int32_t>* indices = nullptr);
 std::optional<std::vector<ModelVertex>> FromMesh(RazezAraruz::Mesh* mesh);
 VertexChannelArrays SplitIntoArrays(std::span<const ModelVertex> vertices, VertexAttributes mask);
 VertexChannelArrays SplitIntoArrays(std::span<const ModelVertex> vertices);
