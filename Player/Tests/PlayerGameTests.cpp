@@ -769,7 +769,9 @@ TEST_F(PlayerGameTest, EachSceneChangeIsAWipeAndEveryFrameIsOpaque)
         for (std::size_t i = 3; i < frame.rgba.size(); i += 4)
             ASSERT_EQ(frame.rgba[i], 255) << "frame " << n + 1 << " is not opaque at pixel " << i / 4;
         if (n == 0)
+        {
             EXPECT_FALSE(AllOneColour(frame)) << "frame 1 shows the splash";
+        }
         hashes.push_back(hashOf(frame));
     }
     ASSERT_GT(hashes.size(), 120u) << run.out;

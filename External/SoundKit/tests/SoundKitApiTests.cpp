@@ -110,7 +110,9 @@ TEST_F(KitFixture, RemovingAPlayedUnitDisconnectsIt)
         ASSERT_EQ(unit->getNumOutputs(&outputs), Result::Ok);
         EXPECT_EQ(outputs, 1);
         if (stopFirst)
+        {
             ASSERT_EQ(channel->stop(), Result::Ok);
+        }
         EXPECT_EQ(unit->remove(), Result::Ok);
         ASSERT_EQ(unit->getNumOutputs(&outputs), Result::Ok);
         EXPECT_EQ(outputs, 0);

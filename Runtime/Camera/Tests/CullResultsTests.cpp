@@ -551,7 +551,9 @@ TEST_F(CullResultsTest, TheSharedSceneCopiesTheFramesProbesSortingGroupsAndLight
             EXPECT_EQ(scene->m_LightmapSettings, record);
             EXPECT_FALSE(scene->m_HasLightmaps) << "the settings have no baked lightmaps";
             if (record != nullptr)
+            {
                 EXPECT_EQ(record->refCount.load(), countBefore + 1) << "the scene holds a reference";
+            }
             EXPECT_EQ(scene->m_SortingGroups.size(), sources ? 2u : 0u);
             if (sources)
             {
@@ -561,7 +563,9 @@ TEST_F(CullResultsTest, TheSharedSceneCopiesTheFramesProbesSortingGroupsAndLight
             EXPECT_EQ(scene->m_ProbeSnapshotBounds.size(), sources ? 6u : 0u);
             EXPECT_EQ(scene->m_ProbeSnapshotRecords.size(), sources ? 6u : 0u);
             if (sources)
+            {
                 EXPECT_EQ(scene->m_ProbeSnapshotRecords[5].probeInstanceID, 1005);
+            }
             EXPECT_EQ(scene->m_LightProbeContext.probes, sources ? &probes : nullptr);
             // The context finds the cell that holds a point inside the grid, from no hint.
             if (sources)
@@ -578,7 +582,9 @@ TEST_F(CullResultsTest, TheSharedSceneCopiesTheFramesProbesSortingGroupsAndLight
             }
         }
         if (record != nullptr)
+        {
             EXPECT_EQ(record->refCount.load(), countBefore) << "the scene's reference went with it";
+        }
     }
     // Probes without cells give no context either.
     LightProbeData noCells;

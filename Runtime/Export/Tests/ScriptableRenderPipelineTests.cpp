@@ -350,7 +350,9 @@ TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineTheCameraWalksHandThei
         // One render call for a walk with cameras, none for an empty one.
         EXPECT_EQ(GetScriptableRenderContextsBuilt(), built + (walk.handed.empty() ? 0 : 1));
         if (!walk.handed.empty())
+        {
             EXPECT_FALSE(g_ManagerRenderingInEntry) << "the pipeline renders outside a walk of the manager";
+        }
     }
     // No camera went through the built-in render.
     EXPECT_EQ(manager.GetCounters().camerasRendered, rendered);

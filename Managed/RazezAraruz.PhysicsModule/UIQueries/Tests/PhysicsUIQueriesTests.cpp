@@ -183,7 +183,9 @@ TEST_F(PhysicsUIQueriesTest, AColliderInFrontOfAWorldCanvasBlocksItsGraphics)
         Cast(raycaster, centre, hits);
         ASSERT_EQ(hits->m_Size, c.reached ? 1 : 0);
         if (c.reached)
+        {
             EXPECT_EQ(hits->Data()[0].m_GameObject, image->get_gameObject());
+        }
     }
 }
 } // namespace

@@ -134,7 +134,9 @@ TEST_F(BlendListTest, HoldsTwoThreeAndZeroPlayInOrderWithTheNextInstructionsBlen
             EXPECT_LT(Distance(rig.list->get_State().BasePosition, Vector3{10, 0, 0}), 1e-5f);
         }
         if (firstC > 0.0f)
+        {
             EXPECT_EQ(now, "C") << "the last child stays for ever, at " << elapsed;
+        }
     }
     // Just over 2 s on A, just over 3 s on B.
     EXPECT_GT(firstB, 2.0f);

@@ -152,7 +152,9 @@ TEST_P(LookAtTargetAimTest, TheAimLooksAtThePointOrLeavesTheOrientation)
     EXPECT_LT(Distance(forward, c.forward), 1e-4f) << c.name;
     const Vector3 up = state.BaseOrientation * Vector3{0, 1, 0};
     if (std::fabs(c.forward.y) < 0.5f)
+    {
         EXPECT_GT(up.y, 0.0f) << c.name << ": the look rotation keeps the state's up";
+    }
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookAtTargetAimTest,

@@ -611,7 +611,9 @@ TEST_F(VirtualCameraTest, OldDataWithAFollowTargetGainsABodyOnEnable)
         PipelineComponent* body = camera->GetPipelineComponent(PipelineStage::Body);
         EXPECT_EQ(body != nullptr, c.gains) << c.version << " follow " << c.follow;
         if (body != nullptr)
+        {
             EXPECT_NE(camera->GetPipelineComponentOf<Vevazuraduz::Transposer>(), nullptr);
+        }
         camera->OnEnable();
         EXPECT_EQ(scripting::ArrayLength(camera->GetPipeline()), c.gains ? 1u : 0u) << "added once";
     }

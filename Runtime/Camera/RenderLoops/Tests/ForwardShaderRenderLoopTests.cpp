@@ -634,10 +634,14 @@ TEST_F(ForwardLoopTest, EachNodeDrawsWithItsLightmapKeywordsAndTextures)
             const uint16_t s = kNodes[n].staticIndex;
             const uint16_t d = kNodes[n].dynamicIndex;
             if (s < 0xFFFE)
+            {
                 EXPECT_EQ(textureAfter(passes[n], " baked "), settings->bakedLightmapTextures[s].lightmap);
+            }
             if (d < 0xFFFE)
+            {
                 EXPECT_EQ(textureAfter(passes[n], " realtime "),
                           settings->realtimeLightmapTextures[d].lightmap);
+            }
         }
     }
 

@@ -186,11 +186,17 @@ TEST_F(ParticleBindings, TheFiveArgumentEmitLeavesItsRecordInTheSystem)
         // The per-axis size, rotation and spin lanes exist only where the system uses them; an
         // absent lane is the uniform size or zero.
         if (axis == 0 || !stored.startSize[axis].empty())
+        {
             EXPECT_EQ(stored.startSize[axis][0], 0.25f);
+        }
         if (!stored.rotation[axis].empty())
+        {
             EXPECT_EQ(stored.rotation[axis][0], 0.0f);
+        }
         if (!stored.rotationalSpeed[axis].empty())
+        {
             EXPECT_EQ(stored.rotationalSpeed[axis][0], 0.0f);
+        }
     }
     EXPECT_EQ(stored.randomSeed[0], 5u);
     EXPECT_EQ(stored.color[0].r, 10);

@@ -86,7 +86,9 @@ TEST_F(ParticleBindings, MinMaxCurveEvaluatesEachModeAsTheModelDoes)
         }
         EXPECT_NEAR(curve.Evaluate(c.time, c.lerpFactor), model, 1e-5);
         if (c.lerpFactor == 1.0f)
+        {
             EXPECT_EQ(curve.Evaluate(c.time), curve.Evaluate(c.time, 1.0f));
+        }
     }
     // A new value is a single constant 0; a NaN factor is kept by the clamp, as Mathf.Lerp keeps it.
     EXPECT_EQ(ParticleSystemMinMaxCurve{}.Evaluate(0.7f), 0.0f);
