@@ -93,7 +93,8 @@ void InputTracking::remove_kind3Event(NodeStateAction* value)
 {
     RemoveFrom(&Statics()->kind3Event, value);
 }
-void InputTracking::InvokeTrackingEvent(std::int32_t kind, XRNode nodeType, std::uint64_t uniqueId, bool tracked)
+void InputTracking::InvokeTrackingEvent(std::int32_t kind, XRNode nodeType, std::uint64_t uniqueId,
+                                        bool tracked)
 {
     InputTrackingStatics* statics = Statics();
     NodeStateAction* handler = nullptr;

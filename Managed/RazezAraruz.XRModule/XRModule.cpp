@@ -34,14 +34,16 @@ scripting::IntPtr DescriptorHandlePtr(scripting::Object* descriptor)
 {
     if (descriptor == nullptr)
         scripting::RaiseNullReference();
-    const SubsystemDescriptorHandleVirtuals& ops = scripting::VirtualsOf<SubsystemDescriptorHandleVirtuals>(descriptor);
+    const SubsystemDescriptorHandleVirtuals& ops =
+        scripting::VirtualsOf<SubsystemDescriptorHandleVirtuals>(descriptor);
     return ops.get_ptr != nullptr ? ops.get_ptr(descriptor) : scripting::IntPtr{nullptr};
 }
 void SetDescriptorHandlePtr(scripting::Object* descriptor, scripting::IntPtr ptr)
 {
     if (descriptor == nullptr)
         scripting::RaiseNullReference();
-    const SubsystemDescriptorHandleVirtuals& ops = scripting::VirtualsOf<SubsystemDescriptorHandleVirtuals>(descriptor);
+    const SubsystemDescriptorHandleVirtuals& ops =
+        scripting::VirtualsOf<SubsystemDescriptorHandleVirtuals>(descriptor);
     if (ops.set_ptr != nullptr)
         ops.set_ptr(descriptor, ptr);
 }
@@ -60,8 +62,8 @@ void Internal_SubsystemDescriptors::TypeInitializer()
     scripting::StaticsOf<Internal_SubsystemDescriptors, Internal_SubsystemDescriptorsStatics>()
         ->s_SubsystemDescriptors = DescriptorList::New();
 }
-void Internal_SubsystemDescriptors::Internal_InitializeManagedDescriptor(scripting::IntPtr ptr,
-                                                                         ISubsystemDescriptorHandle* descriptor)
+void Internal_SubsystemDescriptors::Internal_InitializeManagedDescriptor(
+    scripting::IntPtr ptr, ISubsystemDescriptorHandle* descriptor)
 {
     SetDescriptorHandlePtr(descriptor, ptr);
     Descriptors()->Add(descriptor);
@@ -76,10 +78,11 @@ void Internal_SubsystemDescriptors::Internal_ClearManagedDescriptors()
 
 void Internal_SubsystemInstances::TypeInitializer()
 {
-    scripting::StaticsOf<Internal_SubsystemInstances, Internal_SubsystemInstancesStatics>()->s_SubsystemInstances =
-        InstanceList::New();
+    scripting::StaticsOf<Internal_SubsystemInstances, Internal_SubsystemInstancesStatics>()
+        ->s_SubsystemInstances = InstanceList::New();
 }
-void Internal_SubsystemInstances::Internal_InitializeManagedInstance(scripting::IntPtr ptr, Subsystem* instance)
+void Internal_SubsystemInstances::Internal_InitializeManagedInstance(scripting::IntPtr ptr,
+                                                                     Subsystem* instance)
 {
     if (instance == nullptr)
         scripting::RaiseNullReference();
@@ -139,7 +142,8 @@ void RemoveFrom(Handler** slot, Handler* value)
 // The 64-bit hash of the runtime: the two 32-bit halves exclusive-or'd.
 std::int32_t HashOf(std::uint64_t value)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) ^ static_cast<std::uint32_t>(value >> 32));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) ^
+                                     static_cast<std::uint32_t>(value >> 32));
 }
 } // namespace
 
@@ -253,7 +257,8 @@ void XRPlaneSubsystem::InvokePlaneRemovedEvent(BoundedPlane plane)
         handler->Invoke(PlaneRemovedEventArgs{this, plane});
 }
 
-void XRReferencePointSubsystem::add_ReferencePointUpdated(scripting::ActionOf<ReferencePointUpdatedEventArgs>* value)
+void XRReferencePointSubsystem::add_ReferencePointUpdated(
+    scripting::ActionOf<ReferencePointUpdatedEventArgs>* value)
 {
     AddTo(&ReferencePointUpdated, value);
 }
@@ -263,13 +268,15 @@ void XRReferencePointSubsystem::remove_ReferencePointUpdated(
     RemoveFrom(&ReferencePointUpdated, value);
 }
 void XRReferencePointSubsystem::InvokeReferencePointUpdatedEvent(struct ReferencePoint point,
-                                                                 TrackingState previousState, Pose previousPose)
+                                                                 TrackingState previousState,
+                                                                 Pose previousPose)
 {
     if (auto* handler = ReferencePointUpdated)
         handler->Invoke(ReferencePointUpdatedEventArgs{point, previousState, previousPose});
 }
 
-void XRSessionSubsystem::add_TrackingStateChanged(scripting::ActionOf<SessionTrackingStateChangedEventArgs>* value)
+void XRSessionSubsystem::add_TrackingStateChanged(
+    scripting::ActionOf<SessionTrackingStateChangedEventArgs>* value)
 {
     AddTo(&TrackingStateChanged, value);
 }
@@ -326,8 +333,8 @@ SCRIPTING_INTERFACE(ISubsystemDescriptorHandle, "RazezAraruz.Experimental", "ISu
                     kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/ISubsystemDescriptorHandle.members.inc"
-}
-SCRIPTING_CLASS(SubsystemDescriptorBase, "RazezAraruz.Experimental", "SubsystemDescriptorBase", kXRModuleFileName)
+} SCRIPTING_CLASS(SubsystemDescriptorBase, "RazezAraruz.Experimental", "SubsystemDescriptorBase",
+                  kXRModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Implements<ISubsystemDescriptorHandle>();
@@ -360,58 +367,47 @@ SCRIPTING_CLASS(Internal_SubsystemInstances, "RazezAraruz.Experimental", "Intern
 #include "Managed/RazezAraruz.XRModule/Internal_SubsystemInstances.members.inc"
 }
 
-SCRIPTING_VALUE_TYPE(TrackableId, "RazezAraruz.Experimental.XR", "TrackableId", kXRModuleFileName)
-{
+SCRIPTING_VALUE_TYPE(TrackableId, "RazezAraruz.Experimental.XR", "TrackableId", kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/TrackableId.members.inc"
-}
-SCRIPTING_VALUE_TYPE(TrackingState, "RazezAraruz.Experimental.XR", "TrackingState", kXRModuleFileName) {}
-SCRIPTING_VALUE_TYPE(BoundedPlane, "RazezAraruz.Experimental.XR", "BoundedPlane", kXRModuleFileName)
+} SCRIPTING_VALUE_TYPE(TrackingState, "RazezAraruz.Experimental.XR", "TrackingState", kXRModuleFileName)
 {
+}
+SCRIPTING_VALUE_TYPE(BoundedPlane, "RazezAraruz.Experimental.XR", "BoundedPlane", kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/BoundedPlane.members.inc"
-}
-SCRIPTING_VALUE_TYPE(ReferencePoint, "RazezAraruz.Experimental.XR", "ReferencePoint", kXRModuleFileName)
-{
+} SCRIPTING_VALUE_TYPE(ReferencePoint, "RazezAraruz.Experimental.XR", "ReferencePoint", kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/ReferencePoint.members.inc"
-}
-SCRIPTING_VALUE_TYPE(FrameReceivedEventArgs, "RazezAraruz.Experimental.XR", "FrameReceivedEventArgs", kXRModuleFileName)
-{
+} SCRIPTING_VALUE_TYPE(FrameReceivedEventArgs, "RazezAraruz.Experimental.XR", "FrameReceivedEventArgs",
+                       kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/FrameReceivedEventArgs.members.inc"
-}
-SCRIPTING_VALUE_TYPE(PointCloudUpdatedEventArgs, "RazezAraruz.Experimental.XR", "PointCloudUpdatedEventArgs", kXRModuleFileName)
-{
+} SCRIPTING_VALUE_TYPE(PointCloudUpdatedEventArgs, "RazezAraruz.Experimental.XR",
+                       "PointCloudUpdatedEventArgs", kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/PointCloudUpdatedEventArgs.members.inc"
-}
-SCRIPTING_VALUE_TYPE(PlaneAddedEventArgs, "RazezAraruz.Experimental.XR", "PlaneAddedEventArgs", kXRModuleFileName)
-{
+} SCRIPTING_VALUE_TYPE(PlaneAddedEventArgs, "RazezAraruz.Experimental.XR", "PlaneAddedEventArgs",
+                       kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/PlaneAddedEventArgs.members.inc"
-}
-SCRIPTING_VALUE_TYPE(PlaneUpdatedEventArgs, "RazezAraruz.Experimental.XR", "PlaneUpdatedEventArgs", kXRModuleFileName)
-{
+} SCRIPTING_VALUE_TYPE(PlaneUpdatedEventArgs, "RazezAraruz.Experimental.XR", "PlaneUpdatedEventArgs",
+                       kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/PlaneUpdatedEventArgs.members.inc"
-}
-SCRIPTING_VALUE_TYPE(PlaneRemovedEventArgs, "RazezAraruz.Experimental.XR", "PlaneRemovedEventArgs", kXRModuleFileName)
-{
+} SCRIPTING_VALUE_TYPE(PlaneRemovedEventArgs, "RazezAraruz.Experimental.XR", "PlaneRemovedEventArgs",
+                       kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/PlaneRemovedEventArgs.members.inc"
-}
-SCRIPTING_VALUE_TYPE(ReferencePointUpdatedEventArgs, "RazezAraruz.Experimental.XR", "ReferencePointUpdatedEventArgs", kXRModuleFileName)
-{
+} SCRIPTING_VALUE_TYPE(ReferencePointUpdatedEventArgs, "RazezAraruz.Experimental.XR",
+                       "ReferencePointUpdatedEventArgs", kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/ReferencePointUpdatedEventArgs.members.inc"
-}
-SCRIPTING_VALUE_TYPE(SessionTrackingStateChangedEventArgs, "RazezAraruz.Experimental.XR", "SessionTrackingStateChangedEventArgs", kXRModuleFileName)
-{
+} SCRIPTING_VALUE_TYPE(SessionTrackingStateChangedEventArgs, "RazezAraruz.Experimental.XR",
+                       "SessionTrackingStateChangedEventArgs", kXRModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/SessionTrackingStateChangedEventArgs.members.inc"
-}
-SCRIPTING_CLASS(XRCameraSubsystem, "RazezAraruz.Experimental.XR", "XRCameraSubsystem", kXRModuleFileName)
+} SCRIPTING_CLASS(XRCameraSubsystem, "RazezAraruz.Experimental.XR", "XRCameraSubsystem", kXRModuleFileName)
 {
     builder.Flags(scripting::kTypePublic);
 #define SCRIPTING_MEMBERS_REGISTER
@@ -429,7 +425,8 @@ SCRIPTING_CLASS(XRPlaneSubsystem, "RazezAraruz.Experimental.XR", "XRPlaneSubsyst
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/XRPlaneSubsystem.members.inc"
 }
-SCRIPTING_CLASS(XRReferencePointSubsystem, "RazezAraruz.Experimental.XR", "XRReferencePointSubsystem", kXRModuleFileName)
+SCRIPTING_CLASS(XRReferencePointSubsystem, "RazezAraruz.Experimental.XR", "XRReferencePointSubsystem",
+                kXRModuleFileName)
 {
     builder.Flags(scripting::kTypePublic);
 #define SCRIPTING_MEMBERS_REGISTER

@@ -12,6 +12,10 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.XRModule/XRModule.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingDomain.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -25,6 +29,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 // The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
@@ -100,26 +105,30 @@ void XRListener::OnReferencePoint(xr::ReferencePointUpdatedEventArgs args)
 {
     Calls().push_back("point " + TextOf(args.ReferencePoint.m_Id) + " " +
                       std::to_string(static_cast<int>(args.PreviousTrackingState)) + " " +
-                      std::to_string(args.PreviousPose.position.y) + " " + std::to_string(args.PreviousPose.rotation.w));
+                      std::to_string(args.PreviousPose.position.y) + " " +
+                      std::to_string(args.PreviousPose.rotation.w));
 }
 void XRListener::OnSession(xr::SessionTrackingStateChangedEventArgs args)
 {
-    Calls().push_back("session " + Hex(args.m_Session) + " " + std::to_string(static_cast<int>(args.NewState)));
+    Calls().push_back("session " + Hex(args.m_Session) + " " +
+                      std::to_string(static_cast<int>(args.NewState)));
 }
 void XRListener::OnNode(XRNodeState state)
 {
     const bool middleZero = state.m_AvailableFields == 0 && state.m_Position.x == 0.0f &&
                             state.m_Rotation.w == 0.0f && state.m_AngularAcceleration.z == 0.0f;
     Calls().push_back("node " + std::to_string(static_cast<int>(state.get_nodeType())) + " " +
-                      std::to_string(state.get_uniqueID()) + " " + (state.get_tracked() ? "tracked" : "untracked") +
+                      std::to_string(state.get_uniqueID()) + " " +
+                      (state.get_tracked() ? "tracked" : "untracked") +
                       (middleZero ? "" : " (other fields set)"));
 }
 
 // What the registry held each time a pointer was set: the value and the list's count.
 void TestDescriptor::RecordedSetPtr(scripting::IntPtr value)
 {
-    auto* list = scripting::StaticsOf<ex::Internal_SubsystemDescriptors, ex::Internal_SubsystemDescriptorsStatics>()
-                     ->s_SubsystemDescriptors;
+    auto* list =
+        scripting::StaticsOf<ex::Internal_SubsystemDescriptors, ex::Internal_SubsystemDescriptorsStatics>()
+            ->s_SubsystemDescriptors;
     Calls().push_back("set " + Hex(value.m_Value) + " listed " + std::to_string(list->GetCount()));
     set_ptr(value);
 }
@@ -157,7 +166,8 @@ public:
     {
         scripting::RuntimeInitialize(scripting::RuntimeOptions{});
         scripting::InternalCallRegisterFunction(
-            "RazezAraruz.Experimental.Subsystem::SetHandle(RazezAraruz.Experimental.Subsystem)", &RecordSetHandle);
+            "RazezAraruz.Experimental.Subsystem::SetHandle(RazezAraruz.Experimental.Subsystem)",
+            &RecordSetHandle);
     }
 };
 [[maybe_unused]] ::testing::Environment* const g_Environment =
@@ -170,10 +180,11 @@ scripting::IntPtr Ptr(std::uintptr_t value)
 
 // A static or instance entry point as the native XR module calls it: by name and parameter count on
 // the class of its image. The exception it raised, or null.
-scripting::Exception* Call(const char* image, const char* nameSpace, const char* className, const char* method,
-                           void* target, std::vector<void*> arguments)
+scripting::Exception* Call(const char* image, const char* nameSpace, const char* className,
+                           const char* method, void* target, std::vector<void*> arguments)
 {
-    scripting::ClassRecord* klass = scripting::ClassFromName(scripting::ImageFind(image), nameSpace, className);
+    scripting::ClassRecord* klass =
+        scripting::ClassFromName(scripting::ImageFind(image), nameSpace, className);
     EXPECT_NE(klass, nullptr) << className;
     if (klass == nullptr)
         return nullptr;
@@ -200,8 +211,8 @@ scripting::Exception* CallEvent(scripting::Object* subsystem, const char* classN
 }
 scripting::Exception* Track(std::int32_t kind, XRNode node, std::uint64_t id, bool tracked)
 {
-    return Call(RazezAraruz::kEngineImageFileName, "RazezAraruz.XR", "InputTracking", "InvokeTrackingEvent", nullptr,
-                {&kind, &node, &id, &tracked});
+    return Call(RazezAraruz::kEngineImageFileName, "RazezAraruz.XR", "InputTracking", "InvokeTrackingEvent",
+                nullptr, {&kind, &node, &id, &tracked});
 }
 
 ex::DescriptorList* Descriptors()
@@ -232,8 +243,9 @@ template <class D, auto Method>
 D* Handler(XRListener* listener)
 {
     scripting::Exception* exception = nullptr;
-    scripting::Delegate* handler = scripting::DelegateNew(
-        D::ManagedClass(), listener, scripting::ClassFindMethodOf<Method>(XRListener::ManagedClass()), &exception);
+    scripting::Delegate* handler =
+        scripting::DelegateNew(D::ManagedClass(), listener,
+                               scripting::ClassFindMethodOf<Method>(XRListener::ManagedClass()), &exception);
     EXPECT_EQ(exception, nullptr);
     EXPECT_NE(handler, nullptr);
     return static_cast<D*>(handler);
@@ -266,10 +278,12 @@ TEST_F(XRRegistries, DescriptorsGetTheirPointerAndLoseItWhileStillListed)
     auto* second = New<TestDescriptor>();
     scripting::IntPtr a = Ptr(0x10);
     scripting::IntPtr b = Ptr(0x20);
-    EXPECT_EQ(CallRegistry("Internal_SubsystemDescriptors", "Internal_InitializeManagedDescriptor", {&a, first}),
-              nullptr);
-    EXPECT_EQ(CallRegistry("Internal_SubsystemDescriptors", "Internal_InitializeManagedDescriptor", {&b, second}),
-              nullptr);
+    EXPECT_EQ(
+        CallRegistry("Internal_SubsystemDescriptors", "Internal_InitializeManagedDescriptor", {&a, first}),
+        nullptr);
+    EXPECT_EQ(
+        CallRegistry("Internal_SubsystemDescriptors", "Internal_InitializeManagedDescriptor", {&b, second}),
+        nullptr);
     ASSERT_EQ(Descriptors()->GetCount(), 2);
     EXPECT_EQ(static_cast<scripting::Object*>(Descriptors()->GetItem(0)), first);
     EXPECT_EQ(static_cast<scripting::Object*>(Descriptors()->GetItem(1)), second);
@@ -298,8 +312,10 @@ TEST_F(XRRegistries, InstancesAreBoundThenListedAndRemovalTakesEveryMatch)
     auto* c = New<xr::XRSessionSubsystem>();
     scripting::IntPtr shared = Ptr(0x100);
     scripting::IntPtr other = Ptr(0x200);
-    for (auto [subsystem, ptr] : {std::pair<ex::Subsystem*, scripting::IntPtr*>{a, &shared}, {c, &shared}, {b, &other}})
-        EXPECT_EQ(CallRegistry("Internal_SubsystemInstances", "Internal_InitializeManagedInstance", {ptr, subsystem}),
+    for (auto [subsystem, ptr] :
+         {std::pair<ex::Subsystem*, scripting::IntPtr*>{a, &shared}, {c, &shared}, {b, &other}})
+        EXPECT_EQ(CallRegistry("Internal_SubsystemInstances", "Internal_InitializeManagedInstance",
+                               {ptr, subsystem}),
                   nullptr);
     ASSERT_EQ(Instances()->GetCount(), 3);
     const std::vector<std::string> bound = {"handle " + Hex(a) + " " + Hex(a) + " ptr 256",
@@ -312,7 +328,8 @@ TEST_F(XRRegistries, InstancesAreBoundThenListedAndRemovalTakesEveryMatch)
     EXPECT_EQ(CallRegistry("Internal_SubsystemInstances", "Internal_RemoveInstanceByPtr", {&none}), nullptr);
     EXPECT_EQ(Instances()->GetCount(), 3);
     // The shared pointer takes both of its (neighbouring) subsystems and zeroes them; the other stays.
-    EXPECT_EQ(CallRegistry("Internal_SubsystemInstances", "Internal_RemoveInstanceByPtr", {&shared}), nullptr);
+    EXPECT_EQ(CallRegistry("Internal_SubsystemInstances", "Internal_RemoveInstanceByPtr", {&shared}),
+              nullptr);
     ASSERT_EQ(Instances()->GetCount(), 1);
     EXPECT_EQ(Instances()->GetItem(0), b);
     EXPECT_EQ(a->m_NativePtr.m_Value, nullptr);
@@ -371,22 +388,28 @@ TEST_F(XRRegistries, EachEventEntryPointPassesItsOwnRecordAndNoHandlerIsQuiet)
 
     XRListener* listener = New<XRListener>();
     using L = XRListener;
-    camera->add_FrameReceived(Handler<scripting::ActionOf<xr::FrameReceivedEventArgs>, &L::OnFrame>(listener));
+    camera->add_FrameReceived(
+        Handler<scripting::ActionOf<xr::FrameReceivedEventArgs>, &L::OnFrame>(listener));
     depth->add_PointCloudUpdated(
         Handler<scripting::ActionOf<xr::PointCloudUpdatedEventArgs>, &L::OnPointCloud>(listener));
     planes->add_PlaneAdded(Handler<scripting::ActionOf<xr::PlaneAddedEventArgs>, &L::OnPlaneAdded>(listener));
-    planes->add_PlaneUpdated(Handler<scripting::ActionOf<xr::PlaneUpdatedEventArgs>, &L::OnPlaneUpdated>(listener));
-    planes->add_PlaneRemoved(Handler<scripting::ActionOf<xr::PlaneRemovedEventArgs>, &L::OnPlaneRemoved>(listener));
+    planes->add_PlaneUpdated(
+        Handler<scripting::ActionOf<xr::PlaneUpdatedEventArgs>, &L::OnPlaneUpdated>(listener));
+    planes->add_PlaneRemoved(
+        Handler<scripting::ActionOf<xr::PlaneRemovedEventArgs>, &L::OnPlaneRemoved>(listener));
     points->add_ReferencePointUpdated(
         Handler<scripting::ActionOf<xr::ReferencePointUpdatedEventArgs>, &L::OnReferencePoint>(listener));
     session->add_TrackingStateChanged(
         Handler<scripting::ActionOf<xr::SessionTrackingStateChangedEventArgs>, &L::OnSession>(listener));
     for (const Case& c : cases)
         EXPECT_EQ(CallEvent(c.subsystem, c.className, c.method, c.arguments), nullptr) << c.method;
-    const std::vector<std::string> expected = {
-        "frame " + Hex(camera),          "points " + Hex(depth),        "added " + Hex(planes) + " 7:9",
-        "updated " + Hex(planes) + " 7:9", "removed " + Hex(planes) + " 7:9", "point 3:4 1 1.500000 1.000000",
-        "session " + Hex(session) + " 2"};
+    const std::vector<std::string> expected = {"frame " + Hex(camera),
+                                               "points " + Hex(depth),
+                                               "added " + Hex(planes) + " 7:9",
+                                               "updated " + Hex(planes) + " 7:9",
+                                               "removed " + Hex(planes) + " 7:9",
+                                               "point 3:4 1 1.500000 1.000000",
+                                               "session " + Hex(session) + " 2"};
     EXPECT_EQ(Calls(), expected);
 }
 
@@ -420,7 +443,8 @@ TEST_F(XRRegistries, TrackingEventsPickTheirEventByKindAndUnknownKindsRaise)
     EXPECT_EQ(Track(1, XRNode::RightHand, 43, true), nullptr);
     EXPECT_EQ(Track(2, XRNode::HardwareTracker, big, false), nullptr);
     EXPECT_EQ(Track(3, XRNode::Head, 44, true), nullptr);
-    const std::vector<std::string> expected = {"node 4 42 tracked", "node 8 " + std::to_string(big) + " untracked",
+    const std::vector<std::string> expected = {"node 4 42 tracked",
+                                               "node 8 " + std::to_string(big) + " untracked",
                                                "node 8 " + std::to_string(big) + " untracked"};
     EXPECT_EQ(Calls(), expected);
 }
@@ -428,16 +452,17 @@ TEST_F(XRRegistries, TrackingEventsPickTheirEventByKindAndUnknownKindsRaise)
 TEST_F(XRRegistries, TrackableIdsCompareByBothHalvesAndHashAndPrintThem)
 {
     // The runtime's 64-bit hash folds the halves of the value; the identifier's folds both results.
-    const auto fold = [](std::uint64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) ^
-                                                                             static_cast<std::uint32_t>(v >> 32)); };
+    const auto fold = [](std::uint64_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) ^ static_cast<std::uint32_t>(v >> 32));
+    };
     struct Row
     {
         std::uint64_t one, two;
         const char* text;
     };
-    for (const Row& r : {Row{0, 0, "0000000000000000-0000000000000000"},
-                         Row{1, 0xAB, "0000000000000001-00000000000000AB"},
-                         Row{0xFFFFFFFFFFFFFFFFull, 0x0123456789ABCDEFull, "FFFFFFFFFFFFFFFF-0123456789ABCDEF"}})
+    for (const Row& r :
+         {Row{0, 0, "0000000000000000-0000000000000000"}, Row{1, 0xAB, "0000000000000001-00000000000000AB"},
+          Row{0xFFFFFFFFFFFFFFFFull, 0x0123456789ABCDEFull, "FFFFFFFFFFFFFFFF-0123456789ABCDEF"}})
     {
         const xr::TrackableId id{r.one, r.two};
         const xr::TrackableId same{r.one, r.two};
@@ -478,6 +503,68 @@ TEST_F(XRRegistries, ANodeStateIsZeroButForWhatItsSettersSet)
     EXPECT_EQ(offsetof(XRNodeState, m_Type), 0u);
     EXPECT_GT(offsetof(XRNodeState, m_Tracked), offsetof(XRNodeState, m_AngularAcceleration));
     EXPECT_GT(offsetof(XRNodeState, m_UniqueID), offsetof(XRNodeState, m_Tracked));
+}
+// The engine's side: the XR table finds every row the native XR module needs in this module, and its
+// invokers reach the registries and the events with the values as given.
+TEST_F(XRRegistries, TheEnginesTableAndInvokersReachTheEntryPoints)
+{
+    InitializeRuntimeStatics();
+    {
+        LogCapture capture;
+        const XRScriptingClasses& table = GetXRScriptingClasses();
+        for (const auto* method :
+             {table.subsystemDescriptors_Internal_ClearManagedDescriptors,
+              table.subsystemDescriptors_Internal_InitializeManagedDescriptor,
+              table.subsystemInstances_Internal_ClearManagedInstances,
+              table.subsystemInstances_Internal_InitializeManagedInstance,
+              table.subsystemInstances_Internal_RemoveInstanceByPtr,
+              table.xrCameraSubsystem_InvokeFrameReceivedEvent,
+              table.xrDepthSubsystem_InvokePointCloudUpdatedEvent,
+              table.xrPlaneSubsystem_InvokePlaneAddedEvent, table.xrPlaneSubsystem_InvokePlaneRemovedEvent,
+              table.xrPlaneSubsystem_InvokePlaneUpdatedEvent,
+              table.xrReferencePointSubsystem_InvokeReferencePointUpdatedEvent,
+              table.xrSessionSubsystem_InvokeTrackingStateChangedEvent})
+            EXPECT_NE(method, nullptr);
+        EXPECT_EQ(table.subsystem, ex::Subsystem::ManagedClass());
+        EXPECT_EQ(table.subsystem1, ex::SubsystemDefinition::ManagedClass());
+        EXPECT_EQ(table.subsystemDescriptorBase, ex::SubsystemDescriptorBase::ManagedClass());
+        EXPECT_EQ(table.trackableId, scripting::ManagedClassOf<xr::TrackableId>::Get());
+        EXPECT_EQ(table.boundedPlane, scripting::ManagedClassOf<xr::BoundedPlane>::Get());
+        // Every row but InputTracking's two resolves: those the table seeks in the XR module's image,
+        // while InputTracking (and XRNodeState) live in "RazezAraruz.dll", where the tracking hub
+        // looks for them.
+        std::vector<std::string> logged;
+        for (const CapturedLogEntry& entry : capture.entries())
+            logged.push_back(entry.message);
+        const std::vector<std::string> missing = {
+            "Unable to find type [RazezAraruz.XRModule.dll]RazezAraruz.XR.InputTracking",
+            "Unable to find method InvokeTrackingEvent in "
+            "[RazezAraruz.XRModule.dll]RazezAraruz.XR.InputTracking"};
+        EXPECT_EQ(logged, missing);
+        EXPECT_EQ(
+            FindManagedClassSilent(RazezAraruz::kEngineImageFileName, "RazezAraruz.XR", "InputTracking"),
+            InputTracking::ManagedClass());
+
+        auto* descriptor = New<TestDescriptor>();
+        int native = 0;
+        XRInvokeInitializeManagedDescriptor(&native, descriptor);
+        EXPECT_EQ(descriptor->m_Ptr.m_Value, &native);
+        XRInvokeClearManagedDescriptors();
+        EXPECT_EQ(descriptor->m_Ptr.m_Value, nullptr);
+        EXPECT_EQ(Descriptors()->GetCount(), 0);
+
+        auto* planes = New<xr::XRPlaneSubsystem>();
+        XRListener* listener = New<XRListener>();
+        planes->add_PlaneRemoved(
+            Handler<scripting::ActionOf<xr::PlaneRemovedEventArgs>, &XRListener::OnPlaneRemoved>(listener));
+        xr::BoundedPlane plane{};
+        plane.m_InstanceId = xr::TrackableId{11, 12};
+        Calls().clear();
+        XRInvokePlaneRemovedEvent(planes, &plane);
+        const std::vector<std::string> expected = {"removed " + Hex(planes) + " 11:12"};
+        EXPECT_EQ(Calls(), expected);
+    }
+    ScriptingDomainUnloading();
 }
 } // namespace
 } // namespace xrtests
