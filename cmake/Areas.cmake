@@ -70,6 +70,7 @@
 #   ManagedVideoModule  the managed video module "RazezAraruz.VideoModule.dll" (the video player's events)
 #   ManagedJSONSerializeModule  the managed JSON module "RazezAraruz.JSONSerializeModule.dll" (JsonUtility)
 #   ManagedVRModule  the managed VR module "RazezAraruz.VRModule.dll" (XRSettings)
+#   ManagedXRModule  the managed XR module "RazezAraruz.XRModule.dll" (subsystem registries, InputTracking)
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
 #   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
 #                records (edges, shared vertex groups, position keys, faces) and its math
@@ -529,6 +530,15 @@ engine_area(ManagedVRModule
     DIRS Managed/RazezAraruz.VRModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
+
+# The managed XR module "RazezAraruz.XRModule.dll" (the subsystem descriptor and instance registries, the
+# subsystems' events and TrackableId) with InputTracking and XRNodeState of "RazezAraruz.dll"; an OBJECT
+# library like the core module. Subsystem.SetHandle's native comes with the native XR module.
+engine_area(ManagedXRModule
+    DIRS Managed/RazezAraruz.XRModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Scripting)
 
 # The managed analytics module "RazezAraruz.DurezAnalyticsModule.dll" (RemoteConfigSettings, over the
 # remote-settings release of the bindings); an OBJECT library like the core module.

@@ -124,6 +124,13 @@ scripting::Array* PolygonCollider2D::GetPath(std::int32_t index)
             PathIndexText("Path index ", index, " must not be negative.").c_str(), nullptr);
     return s_GetPath_Internal(this, index);
 }
+void PolygonCollider2D::set_pathCount(std::int32_t count)
+{
+    if (count < 0)
+        scripting::collections::RaiseArgumentOutOfRange(
+            "value", PathIndexText("Path count ", count, " must not be negative.").c_str());
+    s_set_pathCount_Internal(this, count);
+}
 void PolygonCollider2D::SetPath(std::int32_t index, scripting::Array* points)
 {
     if (index < 0)

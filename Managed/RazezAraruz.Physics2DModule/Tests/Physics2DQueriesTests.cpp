@@ -763,6 +763,53 @@ TEST_F(Physics2DQueriesTest, PolygonPathsCrossAsVector2ArraysWithTheirIndexCheck
     EXPECT_EQ(polygon->GetPath(0).size(), 3u) << "and changes none";
 }
 
+// The path count grows with empty paths and shrinks from the end, keeping the paths below it; a
+// negative count raises in managed code and one past the native bound is logged and refused.
+TEST_F(Physics2DQueriesTest, ThePathCountAddsEmptyPathsAndDropsTheLastOnes)
+{
+    auto* polygon = Add<PolygonCollider2D>(*NewAt("Counted", 0.0f, 0.0f), "PolygonCollider2D");
+    ASSERT_NE(polygon, nullptr);
+    auto* managed = Managed<ra::PolygonCollider2D>(polygon);
+    scripting::Array* triangle = scripting::ArrayNew(scripting::ManagedClassOf<ra::Vector2>::Get(), 3, nullptr);
+    const ra::Vector2 corners[] = {V2(0, 0), V2(3, 0), V2(0, 3)};
+    std::memcpy(scripting::ArrayData<ra::Vector2>(triangle), corners, sizeof(corners));
+    managed->SetPath(0, triangle);
+    ASSERT_EQ(managed->get_pathCount(), 1);
+
+    managed->set_pathCount(3);
+    ASSERT_EQ(managed->get_pathCount(), 3);
+    EXPECT_EQ(polygon->GetPath(0).size(), 3u) << "path 0 is kept";
+    EXPECT_TRUE(polygon->GetPath(1).empty());
+    EXPECT_TRUE(polygon->GetPath(2).empty());
+    {
+        LogCapture capture;
+        managed->SetPath(2, triangle);
+        EXPECT_EQ(capture.Count("Failed setting path. Index is out of bounds."), 0u) << "path 2 now exists";
+    }
+    EXPECT_EQ(polygon->GetPath(2)[1], Vector2f(3.0f, 0.0f));
+
+    managed->set_pathCount(1);
+    ASSERT_EQ(managed->get_pathCount(), 1);
+    EXPECT_EQ(polygon->GetPath(0)[2], Vector2f(0.0f, 3.0f)) << "shrinking keeps the first path";
+    managed->set_pathCount(0);
+    EXPECT_EQ(managed->get_pathCount(), 0);
+    managed->set_pathCount(2);
+    EXPECT_TRUE(polygon->GetPath(0).empty()) << "a dropped path does not come back";
+
+    const ScriptingExceptionPtr negative = CatchManaged([&] { managed->set_pathCount(-1); });
+    EXPECT_EQ(ExceptionClassName(negative), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(ExceptionParamName(negative), "value");
+    EXPECT_EQ(managed->get_pathCount(), 2);
+    {
+        LogCapture capture;
+        EXPECT_EQ(CatchManaged([&] { managed->set_pathCount((1 << 20) + 1); }), nullptr);
+        EXPECT_EQ(capture.Count("Failed setting the path count: 1048577 is outside 0 to 1048576."), 1u);
+        EXPECT_EQ(CatchManaged([&] { managed->set_pathCount(INT32_MAX); }), nullptr);
+        EXPECT_EQ(capture.Count("Failed setting the path count: 2147483647 is outside 0 to 1048576."), 1u);
+    }
+    EXPECT_EQ(managed->get_pathCount(), 2) << "a refused count changes nothing";
+}
+
 // A square and an L merged by a composite on a static body: two paths of 4 and 6 points, each copied
 // into the caller's array as far as it reaches.
 TEST_F(Physics2DQueriesTest, CompositePathsFillTheCallersArrayAsFarAsItReaches)
@@ -955,6 +1002,7 @@ TEST_F(Physics2DQueriesTest, EveryInternalCallResolvesUnderItsText)
         "RazezAraruz.PolygonCollider2D::get_points()",
         "RazezAraruz.PolygonCollider2D::set_points(RazezAraruz.Vector2[])",
         "RazezAraruz.PolygonCollider2D::get_pathCount()",
+        "RazezAraruz.PolygonCollider2D::set_pathCount_Internal(System.Int32)",
         "RazezAraruz.PolygonCollider2D::GetPath_Internal(System.Int32)",
         "RazezAraruz.PolygonCollider2D::SetPath_Internal(System.Int32,RazezAraruz.Vector2[])",
         "RazezAraruz.CompositeCollider2D::get_pathCount()",

@@ -7,7 +7,9 @@
 // logged, as an empty array); results are new managed arrays of the core module's Vector2, and
 // without that class the call raises ArgumentException "Cannot unmarshal. No scripting class type for
 // element!". A path index outside 0 .. count - 1 reaching the native side (the managed members check
-// it first) gives an empty path or changes nothing, with the polygon's logged error.
+// it first) gives an empty path or changes nothing, with the polygon's logged error. A polygon's path
+// count is set up to 1 << 20 paths (new paths empty); a count outside 0 to that is logged and changes
+// nothing.
 //
 // A composite's path is copied into the caller's Vector2[], lent to the collider as a native list
 // over its elements: at most the array's length, the count copied returned (0 for an empty or null
@@ -16,6 +18,7 @@
 // Threads: the main thread, as every engine-object member.
 
 #include <cstdint>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
@@ -28,6 +31,7 @@
 #include "Modules/Physics2D/Solver/BodyRecords.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -137,6 +141,20 @@ void PolygonCollider2D_set_points(ScriptingObjectPtr receiver, ScriptingArrayPtr
 int32_t PolygonCollider2D_get_pathCount(ScriptingObjectPtr receiver)
 {
     return static_cast<int32_t>(Self<PolygonCollider2D>(receiver).GetPathCount());
+}
+// Every path costs its slot even empty: a count past this bound is refused rather than allocated.
+constexpr int32_t kMaxPolygonPathCount = 1 << 20;
+void PolygonCollider2D_set_pathCount_Internal(ScriptingObjectPtr receiver, int32_t count)
+{
+    PolygonCollider2D& collider = Self<PolygonCollider2D>(receiver);
+    if (count < 0 || count > kMaxPolygonPathCount)
+    {
+        ErrorString(("Failed setting the path count: " + std::to_string(count) + " is outside 0 to " +
+                     std::to_string(kMaxPolygonPathCount) + ".")
+                        .c_str());
+        return;
+    }
+    collider.SetPathCount(static_cast<size_t>(count));
 }
 ScriptingArrayPtr PolygonCollider2D_GetPath_Internal(ScriptingObjectPtr receiver, int32_t index)
 {

@@ -833,9 +833,9 @@ protected:
 
 // A 2D polygon collider: a present byte 1, then is trigger (value bool), the offset (value Vector2),
 // used by effector (value bool), the path count (value int) and each path as a counted array of
-// Vector2 records. A fill of a record whose present byte is 0 changes nothing. A fill keeps the
-// collider's path count: a stored path at an index the collider has is set, one beyond it is
-// dropped with a logged error. Only a collider of exactly the PolygonCollider2D class is served.
+// Vector2 records. A fill of a record whose present byte is 0 changes nothing. A fill reads every
+// stored path first, then gives the collider the stored path count and each path in turn. Only a
+// collider of exactly the PolygonCollider2D class is served.
 class PolygonCollider2DType final : public SaveKit2TypeOf<PolygonCollider2D*>
 {
 public:
@@ -891,18 +891,13 @@ private:
         collider.set_usedByEffector(reader.ReadValue<bool>());
         // The path count (a value int is its four bytes); every stored path is at least its 4-byte count.
         const std::int32_t paths = reader.ReadCount(4);
+        std::vector<std::vector<Vector2>> stored;
         for (std::int32_t i = 0; i < paths; ++i)
-        {
-            scripting::Array* points = ManagedKeys(
+            stored.push_back(
                 reader.ReadCollectionPlain<std::vector<Vector2>>(SaveKit2Type::TypeFor<Vector2>(), nullptr));
-            const std::int32_t have = collider.get_pathCount();
-            if (i < have)
-                collider.SetPath(i, points);
-            else
-                SaveKit2LogError("a stored path of index " + std::to_string(i) +
-                                 " is dropped: the 2D polygon collider has " + std::to_string(have) +
-                                 (have == 1 ? " path" : " paths"));
-        }
+        collider.set_pathCount(paths);
+        for (std::int32_t i = 0; i < paths; ++i)
+            collider.SetPath(i, ManagedKeys(stored[static_cast<std::size_t>(i)]));
     }
 };
 

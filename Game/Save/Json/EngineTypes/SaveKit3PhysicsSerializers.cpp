@@ -10,8 +10,8 @@
 // (none for a stored null); the mesh collider and the 2D polygon collider store theirs with its
 // content (a material read as a new one when the manager knows none). The 2D colliders store their
 // density only when their attached body computes its mass itself. The polygon collider stores its
-// path count followed directly by each path under SaveKit3PathKey(i); a read sets the stored paths
-// the collider has and drops, logging, those beyond its path count, which it does not change.
+// path count followed directly by each path under SaveKit3PathKey(i); a read gives the collider the
+// stored count and then every stored path.
 
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineObjectType.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
@@ -22,7 +22,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
 #include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -381,29 +380,28 @@ private:
         return rows;
     }
 
-    // The count, then that many properties taken by position, whatever their keys.
+    // The count, then that many properties taken by position, whatever their keys. Every path is read
+    // before the collider changes, so a damaged record leaves it as it was; the collider then takes the
+    // stored count (its other paths go, missing ones are made) and each path in turn.
     static void ReadPaths(SaveKit3Reader& reader, C& collider)
     {
         const std::int32_t count = ReadValue<std::int32_t>(reader);
+        if (count < 0)
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "A stored polygon names " + std::to_string(count) + " paths.");
+        std::vector<std::vector<Vector2>> paths;
         for (std::int32_t k = 0; k < count; ++k)
         {
             if (!reader.ReadPropertyName())
                 SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                               "A stored polygon names " + std::to_string(count) + " paths but holds " +
                                   std::to_string(k) + ".");
-            const std::vector<Vector2> path = ReadValue<std::vector<Vector2>>(reader);
-            std::int32_t have = 0;
-            SaveKit3EngineCall("read", "a polygon's paths", [&] { have = collider.get_pathCount(); });
-            if (k >= have)
-            {
-                ErrorString(("JSON save: the stored path " + std::to_string(k) +
-                             " is dropped: the polygon collider has " + std::to_string(have) +
-                             (have == 1 ? " path" : " paths"))
-                                .c_str());
-                continue;
-            }
-            SaveKit3EngineCall("apply", "a polygon's path", [&] { collider.SetPath(k, ManagedValues(path)); });
+            paths.push_back(ReadValue<std::vector<Vector2>>(reader));
         }
+        SaveKit3EngineCall("apply", "a polygon's path count", [&] { collider.set_pathCount(count); });
+        for (std::int32_t k = 0; k < count; ++k)
+            SaveKit3EngineCall("apply", "a polygon's path",
+                               [&] { collider.SetPath(k, ManagedValues(paths[static_cast<std::size_t>(k)])); });
     }
 };
 

@@ -218,7 +218,7 @@ TEST_F(SaveKit2ColliderRecordTest, AMeshColliderStoresItsMeshWithoutTangents)
     EXPECT_EQ(scripting::ArrayLength(later->get_vertices()), 4u);
 }
 
-TEST_F(SaveKit2ColliderRecordTest, APolygonColliderKeepsTheTargetsPathCount)
+TEST_F(SaveKit2ColliderRecordTest, APolygonColliderReadsBackEveryStoredPath)
 {
     RazezAraruz::PolygonCollider2D* source = NewWith<RazezAraruz::PolygonCollider2D>("shape");
     ASSERT_NE(source, nullptr);
@@ -238,21 +238,37 @@ TEST_F(SaveKit2ColliderRecordTest, APolygonColliderKeepsTheTargetsPathCount)
     ASSERT_EQ(target->get_pathCount(), 1);
     LogCapture capture;
     EXPECT_EQ(FillFrom(bytes, target), 0u);
-    EXPECT_EQ(target->get_pathCount(), 1) << "the fill keeps the collider's path count";
-    const auto first = Values<Vector2>(target->GetPath(0));
-    ASSERT_EQ(first.size(), paths[0].size());
-    for (std::size_t i = 0; i < first.size(); ++i)
-        EXPECT_TRUE(Same(first[i], paths[0][i])) << i;
-    EXPECT_EQ(capture.Count("is dropped: the 2D polygon collider has 1 path"), 2u);
+    const auto expectPaths = [&](RazezAraruz::PolygonCollider2D* collider, const char* what)
+    {
+        ASSERT_EQ(collider->get_pathCount(), 3) << what;
+        for (std::int32_t p = 0; p < 3; ++p)
+        {
+            const auto back = Values<Vector2>(collider->GetPath(p));
+            const auto& expected = paths[static_cast<std::size_t>(p)];
+            ASSERT_EQ(back.size(), expected.size()) << what << " path " << p;
+            for (std::size_t i = 0; i < back.size(); ++i)
+                EXPECT_TRUE(Same(back[i], expected[i])) << what << " path " << p << " point " << i;
+        }
+    };
+    expectPaths(target, "a fill into a collider of one path");
+    EXPECT_EQ(capture.Count("is dropped"), 0u);
     EXPECT_TRUE(target->get_isTrigger());
     EXPECT_TRUE(Same(target->get_offset(), Vector2{0.5f, -0.25f}));
     EXPECT_TRUE(target->get_usedByEffector());
 
-    // A read makes a collider of one path too: only the first stored path comes back.
+    // A read makes a new collider and gives it every stored path.
     RazezAraruz::PolygonCollider2D* made = Read<RazezAraruz::PolygonCollider2D*>(bytes);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->get_pathCount(), 1);
-    EXPECT_EQ(Values<Vector2>(made->GetPath(0)).size(), 3u);
+    expectPaths(made, "a read");
+
+    // A collider with more paths than the record takes the record's count: one stored path leaves one.
+    native->SetPathCount(1);
+    const Bytes single = Written(source);
+    RazezAraruz::PolygonCollider2D* wide = NewWith<RazezAraruz::PolygonCollider2D>("wide");
+    static_cast<::PolygonCollider2D*>(NativePtrFromManagedObject(wide))->SetPathCount(4);
+    EXPECT_EQ(FillFrom(single, wide), 0u);
+    ASSERT_EQ(wide->get_pathCount(), 1);
+    EXPECT_EQ(Values<Vector2>(wide->GetPath(0)).size(), paths[0].size());
 
     // A record starting with 0 changes nothing.
     RazezAraruz::PolygonCollider2D* untouched = NewWith<RazezAraruz::PolygonCollider2D>("untouched");

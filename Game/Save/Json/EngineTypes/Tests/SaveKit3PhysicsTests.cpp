@@ -331,9 +331,9 @@ TEST_F(SaveKit3PhysicsTest, A2DBoxColliderStoresItsDensityOnlyWithAnAutoMassBody
     EXPECT_EQ(target->get_sharedMaterial(), material);
 }
 
-// The points (path 0) are applied first and leave one path; the stored paths follow their count and
-// those beyond the collider's path count are dropped with a logged error.
-TEST_F(SaveKit3PhysicsTest, APolygonColliderStoresItsPathsAndKeepsTheTargetsPathCount)
+// The points (path 0) are applied first and leave one path; the stored count then gives the target
+// (which had three paths) exactly the stored paths, each equal point by point.
+TEST_F(SaveKit3PhysicsTest, APolygonColliderStoresEveryPathAndReadsThemAllBack)
 {
     RA::GameObject* shape = NewObject("shape");
     auto* rigidbody = Add<RA::Rigidbody2D>(shape);
@@ -369,12 +369,16 @@ TEST_F(SaveKit3PhysicsTest, APolygonColliderStoresItsPathsAndKeepsTheTargetsPath
     EXPECT_TRUE(InOrder(stored, keys)) << stored;
     EXPECT_NE(stored.find("\"pathCount\":2"), std::string::npos) << stored;
     EXPECT_NE(stored.find("\"bounciness\":0.5"), std::string::npos) << "the shared material's content";
-    EXPECT_EQ(target->get_pathCount(), 1) << "the points leave one path; the count is not read into it";
-    const auto back = ValuesOf<RA::Vector2>(target->GetPath(0));
-    ASSERT_EQ(back.size(), paths[0].size());
-    for (std::size_t p = 0; p < back.size(); ++p)
-        EXPECT_TRUE(Same(back[p], paths[0][p])) << p;
-    EXPECT_EQ(capture.Count("the stored path 1 is dropped: the polygon collider has 1 path"), 1u);
+    ASSERT_EQ(target->get_pathCount(), 2) << "the stored count replaces the target's three paths";
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        const auto back = ValuesOf<RA::Vector2>(target->GetPath(i));
+        const auto& expected = paths[static_cast<std::size_t>(i)];
+        ASSERT_EQ(back.size(), expected.size()) << "path " << i;
+        for (std::size_t p = 0; p < back.size(); ++p)
+            EXPECT_TRUE(Same(back[p], expected[p])) << "path " << i << " point " << p;
+    }
+    EXPECT_EQ(capture.Count("is dropped"), 0u);
     EXPECT_EQ(target->get_density(), 2.0f);
     EXPECT_TRUE(target->get_isTrigger());
     EXPECT_TRUE(Same(target->get_offset(), RA::Vector2{1.0f, 1.0f}));
@@ -393,6 +397,14 @@ TEST_F(SaveKit3PhysicsTest, APolygonColliderStoresItsPathsAndKeepsTheTargetsPath
     SaveKit3Settings file = File();
     EXPECT_FALSE(SaveKit3::LoadInto("it", bare, &file));
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
+    EXPECT_EQ(bare->get_pathCount(), 1) << "paths are read whole before the count is set";
+    // A negative count is a format error too.
+    damaged.replace(count, 14, "\"pathCount\":-2");
+    Store(damaged);
+    SaveKit3Settings again = File();
+    EXPECT_FALSE(SaveKit3::LoadInto("it", bare, &again));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
+    EXPECT_EQ(bare->get_pathCount(), 1);
 }
 
 TEST_F(SaveKit3PhysicsTest, BothMaterialsAndTheirArraysReadBackAsNewObjects)
