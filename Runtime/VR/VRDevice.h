@@ -154,7 +154,7 @@ public:
     void SetShowDeviceView(bool show);
     bool UsesDeviceDepth() const { return false; }
     bool CanMirrorDirectly() const;
-    int32_t GetDeviceInt216() const;
+    int32_t GetDeviceInt216() const override;
     bool CannotUnload() const { return m_Block.cannotUnload != 0; }
     int32_t GetMirrorMode() const;
     bool SetMirrorMode(int32_t mode);
