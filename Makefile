@@ -94,6 +94,26 @@ particles-golden: deps release-config
 	$(REL_DIR)/Tools/particle-run --workers $(WORKERS) $(REL_DIR)/Particles/Data > $(PARTICLE_GOLDEN)
 	@echo "wrote $(PARTICLE_GOLDEN)"
 
+# The XR sample (Tools/XR/plugin.json: the sample plug-in's manifest, a camera, a material) written
+# by the data builder, then driven headless by xr-run for 120 frames with WORKERS workers: its
+# descriptor, event, frame and stop lines are compared with Tools/XR/plugin.run (any difference
+# fails). `make xr-plugin-golden` writes that file anew from this run (after a change of the XR
+# subsystems or the sample plug-in that is meant to change the output).
+XR_SAMPLE := Tools/XR/plugin.json
+XR_GOLDEN := Tools/XR/plugin.run
+.PHONY: xr-plugin xr-plugin-golden
+xr-plugin: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder xr-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(XR_SAMPLE) $(REL_DIR)/XRPlugin
+	$(REL_DIR)/Tools/xr-run --workers $(WORKERS) --frames 120 $(REL_DIR)/XRPlugin/Data > $(REL_DIR)/xr-plugin.run
+	diff -u $(XR_GOLDEN) $(REL_DIR)/xr-plugin.run && echo "xr-run matches $(XR_GOLDEN)"
+
+xr-plugin-golden: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder xr-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(XR_SAMPLE) $(REL_DIR)/XRPlugin
+	$(REL_DIR)/Tools/xr-run --workers $(WORKERS) --frames 120 $(REL_DIR)/XRPlugin/Data > $(XR_GOLDEN)
+	@echo "wrote $(XR_GOLDEN)"
+
 # The camera sample (Tools/Cameras) written by the data builder, then played headless by camera-run for
 # 600 frames with WORKERS workers: its scene, frame, live-change and end lines are compared with
 # Tools/Cameras/sample.run (any difference fails), then the run is repeated against the independent

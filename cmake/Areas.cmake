@@ -840,10 +840,10 @@ engine_area(Engine
 # tied to the player loop's XR slots, the XR input devices with their registry, and the bridge that
 # makes them input-system devices.
 # The sample XR plug-in (Tools/XRSamplePlugin) is a shared library of its own, as a device maker's
-# plug-in is: it sees the engine only through the plug-in interfaces, and the XR tests load it.
+# plug-in is: it sees the engine only through the plug-in interfaces; the XR tests and xr-run load it.
+add_library(XRSamplePlugin SHARED ${CMAKE_SOURCE_DIR}/Tools/XRSamplePlugin/XRSamplePlugin.cpp)
+target_link_libraries(XRSamplePlugin PRIVATE engine_options Threads::Threads)
 if(ENGINE_BUILD_TESTS)
-    add_library(XRSamplePlugin SHARED ${CMAKE_SOURCE_DIR}/Tools/XRSamplePlugin/XRSamplePlugin.cpp)
-    target_link_libraries(XRSamplePlugin PRIVATE engine_options Threads::Threads)
     set(_xr_test_libs XRSamplePlugin)
 endif()
 engine_area(XR

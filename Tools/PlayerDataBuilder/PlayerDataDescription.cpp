@@ -12,6 +12,8 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "Runtime/Graphics/QualitySettings.h"
 
@@ -1847,6 +1849,40 @@ bool IsContainedRelativePath(const std::string& path, bool allowSelf)
     return true;
 }
 
+namespace
+{
+// "xrPlugins": plug-in folder names to their manifests, each written as
+// DurezSubsystems/NAME/DurezSubsystemsManifest.json of the data folder (compact, members in the given
+// order). A name is one plain path component; a manifest is an object.
+bool ReadXRPlugins(Checker& check, const JsonValue& value, std::vector<DescribedXRPlugin>& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object of plug-in names to manifests", "xrPlugins"))
+        return false;
+    if (value.MemberCount() > kDescriptionMaxXRPlugins)
+        return check.Fail("xrPlugins", "names more than " + std::to_string(kDescriptionMaxXRPlugins) + " plug-ins");
+    for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member)
+    {
+        const std::string name(member->name.GetString(), member->name.GetStringLength());
+        const std::string where = "xrPlugins." + name;
+        if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos ||
+            !IsContainedRelativePath(name, false))
+            return check.Fail(where, "is not a plain folder name");
+        for (const DescribedXRPlugin& earlier : out)
+        {
+            if (earlier.name == name)
+                return check.Fail(where, "names the plug-in folder a second time");
+        }
+        if (!ExpectKind(check, member->value, JsonKind::kObject, "an object (the plug-in's manifest)", where))
+            return false;
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        member->value.Accept(writer);
+        out.push_back({name, std::string(text.GetString(), text.GetSize())});
+    }
+    return true;
+}
+} // namespace
+
 bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsset asset, std::string& error)
 {
     const std::string quoted = "\"" + asset.path + "\"";
@@ -2195,7 +2231,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
              "sprites",    "spriteAtlases",    "splash",         "animationClips", "animatorControllers",
              "meshes",     "graphicsSettings", "flares",         "quality",        "qualityShadows",
              "fonts",      "textAssets",       "sdfFonts",       "audio",          "physics",
-             "physics2d",  "audioClips",       "physicMaterials"}))
+             "physics2d",  "audioClips",       "physicMaterials", "xrPlugins"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2398,6 +2434,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("graphicsSettings") &&
         !ReadGraphicsSettings(check, document["graphicsSettings"], out))
+        return false;
+    if (document.HasMember("xrPlugins") && !ReadXRPlugins(check, document["xrPlugins"], out.xrPlugins))
         return false;
     if (document.HasMember("typeTrees"))
     {

@@ -435,6 +435,14 @@ struct DescribedPhysics2D
     bool useConsistencySorting = false;
 };
 
+// One "xrPlugins" entry: the plug-in's folder name and its manifest's text.
+struct DescribedXRPlugin
+{
+    std::string name;
+    std::string manifest;
+};
+inline constexpr size_t kDescriptionMaxXRPlugins = 64;
+
 struct PlayerDataDescription
 {
     std::string dataFolder = kDescriptionDefaultDataFolder;
@@ -480,6 +488,7 @@ struct PlayerDataDescription
     std::vector<DescribedSdfFont> sdfFonts;             // "sdfFonts", in listed order
     std::vector<DescribedAudioClip> audioClips;         // "audioClips", in listed order
     std::vector<DescribedPhysicMaterial> physicMaterials; // "physicMaterials", in listed order
+    std::vector<DescribedXRPlugin> xrPlugins;           // "xrPlugins", in given order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

@@ -1476,6 +1476,9 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         return false;
     }
     out.files.push_back({kPlayerDataBootConfigName, BuildBootConfig(description), false});
+    for (const DescribedXRPlugin& plugin : description.xrPlugins)
+        out.files.push_back({"DurezSubsystems/" + plugin.name + "/DurezSubsystemsManifest.json",
+                             std::vector<uint8_t>(plugin.manifest.begin(), plugin.manifest.end()), false});
     // The managers and the script assets stay alive while the scene and the prefabs are made: script
     // behaviours bind through the scripting manager and reference their assets. They go last, the
     // managers after the assets (the scripting manager's destructor undoes its awake step).

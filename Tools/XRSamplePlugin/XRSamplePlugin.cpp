@@ -27,6 +27,7 @@ const char* const kDescriptorIds[] = {"SampleXR-Input", "SampleXR-Input-Legacy"}
 
 PluginInterfaceTable* g_Interfaces = nullptr;
 std::atomic<int32_t> g_StartStatus{0};
+std::atomic<int32_t> g_ConnectsReported{0};
 XRSamplePluginCounts g_Counts{};
 
 class SampleInputProvider final : public IDurezXRInputProvider
@@ -88,7 +89,12 @@ public:
             return status;
         // The controller turns up on a thread of the plug-in's own, as a device's driver reports it.
         IDurezXRInputSubsystem* input = Input(subsystem);
-        m_Reporter = std::thread([input] { input->DeviceConnected(kXRSamplePluginControllerId); });
+        m_Reporter = std::thread(
+            [input]
+            {
+                input->DeviceConnected(kXRSamplePluginControllerId);
+                g_ConnectsReported.fetch_add(1);
+            });
         return 0;
     }
     void Stop(IDurezSubsystem* subsystem) override
@@ -344,6 +350,11 @@ extern "C"
     void XRSamplePluginGetCounts(XRSamplePluginCounts* counts)
     {
         *counts = g_Counts;
+    }
+
+    int32_t XRSamplePluginConnectsReported()
+    {
+        return g_ConnectsReported.load();
     }
 
     void XRSamplePluginResetCounts()

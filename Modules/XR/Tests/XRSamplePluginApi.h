@@ -42,6 +42,8 @@ extern "C"
     // Makes Start answer the status (0 by default).
     void XRSamplePluginSetStartStatus(int32_t status);
     void XRSamplePluginGetCounts(XRSamplePluginCounts* counts);
+    // How many connect reports the plug-in's threads have made so far (any thread may ask).
+    int32_t XRSamplePluginConnectsReported();
     // Also restarts the scripted frames.
     void XRSamplePluginResetCounts();
 }
