@@ -95,7 +95,7 @@ bool TextGenerationSettings::Equals(TextGenerationSettings other) const
            alignByGeometry == other.alignByGeometry && resizeTextForBestFit == other.resizeTextForBestFit &&
            updateBounds == other.updateBounds && horizontalOverflow == other.horizontalOverflow &&
            verticalOverflow == other.verticalOverflow && Near(generationExtents, other.generationExtents) &&
-           Near(pivot, other.pivot) && font == other.font && generateOutOfBounds == other.generateOutOfBounds;
+           Near(pivot, other.pivot) && font == other.font;
 }
 
 void TextGenerator::Construct()
@@ -142,7 +142,7 @@ void TextGenerator::Invalidate()
     m_HasGenerated = false;
 }
 
-std::uint32_t TextGenerator::PopulateAlways(scripting::String* str, TextGenerationSettings settings)
+std::uint32_t TextGenerator::PopulateNow(scripting::String* str, TextGenerationSettings settings)
 {
     const TextGenerationSettings s = ValidatedSettings(settings);
     std::uint32_t error = 0;
@@ -155,11 +155,11 @@ std::uint32_t TextGenerator::PopulateAlways(scripting::String* str, TextGenerati
     return error;
 }
 
-std::uint32_t TextGenerator::PopulateWithError(scripting::String* str, TextGenerationSettings settings)
+std::uint32_t TextGenerator::PopulateCached(scripting::String* str, TextGenerationSettings settings)
 {
     if (m_HasGenerated && SameString(str, m_LastString) && settings.Equals(m_LastSettings))
         return m_LastError;
-    m_LastError = PopulateAlways(str, settings);
+    m_LastError = PopulateNow(str, settings);
     m_LastString = str;
     m_HasGenerated = true;
     m_CachedVerts = m_CachedCharacters = m_CachedLines = false;
@@ -169,13 +169,13 @@ std::uint32_t TextGenerator::PopulateWithError(scripting::String* str, TextGener
 
 bool TextGenerator::Populate(scripting::String* str, TextGenerationSettings settings)
 {
-    return PopulateWithError(str, settings) == 0;
+    return PopulateCached(str, settings) == 0;
 }
 
 bool TextGenerator::PopulateAndReport(scripting::String* str, TextGenerationSettings settings,
                                       RazezAraruz::Object* context)
 {
-    const std::uint32_t error = PopulateWithError(str, settings);
+    const std::uint32_t error = PopulateCached(str, settings);
     if (error == 0)
         return true;
     const std::string name = FontName(settings.font);

@@ -91,9 +91,5 @@ struct TextGenerator : scripting::Object
 #include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
     static TextGenerator* New(std::int32_t initialCapacity = 50);
 
-private:
-    // The error bits of a populate, the previous ones when nothing changed.
-    std::uint32_t PopulateWithError(scripting::String* str, TextGenerationSettings settings);
-    std::uint32_t PopulateAlways(scripting::String* str, TextGenerationSettings settings);
 };
 } // namespace RazezAraruz

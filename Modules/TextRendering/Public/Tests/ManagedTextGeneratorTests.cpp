@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
@@ -133,6 +135,52 @@ TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOr
     EXPECT_FLOAT_EQ(generator->GetPreferredWidth(scripting::StringNew("abcd"), Settings()), 4.0f * kAdvance);
     EXPECT_FLOAT_EQ(generator->GetPreferredHeight(scripting::StringNew("ab\ncd"), Settings()), 22.0f);
     generator->Dispose();
+}
+
+// The cache decision: an equal request (out-of-bounds emission takes no part, colours within the
+// approximate equality) returns the stored bits without a layout; any other difference lays out anew,
+// which shows as the fetched vertex list being dropped.
+TEST_F(ManagedTextGeneratorTest, PopulateCachedLaysOutOnlyForAnotherRequest)
+{
+    Font* other = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    DestroyAtTearDown(other->GetInstanceID());
+    MakeIntoBoxFont(*other);
+    auto* otherFont = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(other));
+    ASSERT_NE(otherFont, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void(RazezAraruz::TextGenerationSettings&)> change;
+        bool laysOut;
+    };
+    const Case cases[] = {
+        {"nothing", [](RazezAraruz::TextGenerationSettings&) {}, false},
+        {"out-of-bounds emission", [](RazezAraruz::TextGenerationSettings& s) { s.generateOutOfBounds = true; },
+         false},
+        {"a colour 1e-7 apart", [](RazezAraruz::TextGenerationSettings& s) { s.color.g += 1e-7f; }, false},
+        {"size 14 against 15", [](RazezAraruz::TextGenerationSettings& s) { s.fontSize = 15; }, true},
+        {"another font", [&](RazezAraruz::TextGenerationSettings& s) { s.font = otherFont; }, true},
+        {"another pivot", [](RazezAraruz::TextGenerationSettings& s) { s.pivot.x = 0.5f; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+        RazezAraruz::TextGenerationSettings first = Settings();
+        first.fontSize = 14;
+        first.font = managedFont;
+        const std::uint32_t stored = generator->PopulateCached(scripting::StringNew("abc"), first);
+        EXPECT_EQ(stored, generator->m_LastError);
+        generator->get_verts();
+        ASSERT_TRUE(generator->m_CachedVerts);
+        RazezAraruz::TextGenerationSettings second = first;
+        c.change(second);
+        const std::uint32_t bits = generator->PopulateCached(scripting::StringNew("abc"), second);
+        EXPECT_EQ(generator->m_CachedVerts, !c.laysOut);
+        if (!c.laysOut)
+            EXPECT_EQ(bits, stored) << "the stored bits";
+        generator->Dispose();
+    }
 }
 
 TEST_F(ManagedTextGeneratorTest, AStaticFontDropsSizeStyleAndBestFitWithWarnings)
