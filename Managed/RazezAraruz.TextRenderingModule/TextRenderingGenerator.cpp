@@ -23,6 +23,7 @@ namespace
 // The error bits the engine's generator reports.
 constexpr std::uint32_t kCustomSizeOnNonDynamicFont = 1;
 constexpr std::uint32_t kCustomStyleOnNonDynamicFont = 2;
+constexpr std::uint32_t kNoFont = 4;
 
 constexpr float kSettingsEpsilon = 1e-5f;
 bool Near(float a, float b)
@@ -58,18 +59,21 @@ void LogWarning(const char* text)
 // Settings a font that is not dynamic cannot honour are dropped, with a warning.
 TextGenerationSettings ValidatedSettings(TextGenerationSettings settings)
 {
-    if (settings.font != nullptr && settings.font->get_dynamic())
+    // A destroyed font is no font: its engine side cannot be asked.
+    const bool hasFont = RazezAraruz::Object::op_Implicit(settings.font);
+    if (hasFont && settings.font->get_dynamic())
         return settings;
     if (settings.fontSize != 0 || settings.fontStyle != FontStyle::Normal)
     {
-        if (settings.font != nullptr)
+        if (hasFont)
             LogWarning("Font size and style overrides are only supported for dynamic fonts.");
         settings.fontSize = 0;
         settings.fontStyle = FontStyle::Normal;
     }
     if (settings.resizeTextForBestFit)
     {
-        LogWarning("BestFit is only supported for dynamic fonts.");
+        if (hasFont)
+            LogWarning("BestFit is only supported for dynamic fonts.");
         settings.resizeTextForBestFit = false;
     }
     return settings;
@@ -78,7 +82,7 @@ TextGenerationSettings ValidatedSettings(TextGenerationSettings settings)
 std::string FontName(Font* font)
 {
     std::string name;
-    if (font != nullptr)
+    if (RazezAraruz::Object::op_Implicit(font))
         scripting::StringToUtf8(font->get_name(), name);
     return name;
 }
@@ -95,7 +99,7 @@ bool TextGenerationSettings::Equals(TextGenerationSettings other) const
            alignByGeometry == other.alignByGeometry && resizeTextForBestFit == other.resizeTextForBestFit &&
            updateBounds == other.updateBounds && horizontalOverflow == other.horizontalOverflow &&
            verticalOverflow == other.verticalOverflow && Near(generationExtents, other.generationExtents) &&
-           Near(pivot, other.pivot) && font == other.font;
+           Near(pivot, other.pivot) && RazezAraruz::Object::op_Equality(font, other.font);
 }
 
 void TextGenerator::Construct()
@@ -145,6 +149,12 @@ void TextGenerator::Invalidate()
 std::uint32_t TextGenerator::PopulateNow(scripting::String* str, TextGenerationSettings settings)
 {
     const TextGenerationSettings s = ValidatedSettings(settings);
+    // No font (or a destroyed one) lays nothing out: the bits say so and the engine is not asked.
+    if (!RazezAraruz::Object::op_Implicit(s.font))
+    {
+        m_LastValid = false;
+        return kNoFont;
+    }
     std::uint32_t error = 0;
     Color color = s.color;
     m_LastValid = TextGenerator::s_Populate_Internal_Injected(

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -179,6 +180,40 @@ TEST_F(ManagedTextGeneratorTest, PopulateCachedLaysOutOnlyForAnotherRequest)
         EXPECT_EQ(generator->m_CachedVerts, !c.laysOut);
         if (!c.laysOut)
             EXPECT_EQ(bits, stored) << "the stored bits";
+        generator->Dispose();
+    }
+}
+
+// No font: bits 4 without asking the engine, Populate false, nothing logged by the reporting form; the
+// request still counts as a result, so an equal one is answered from the cache (two null fonts are
+// equal, and a destroyed font equals null).
+TEST_F(ManagedTextGeneratorTest, ANullFontGivesBitFourWithoutALayout)
+{
+    Font* doomed = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    MakeIntoBoxFont(*doomed);
+    auto* destroyed = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(doomed));
+    ASSERT_NE(destroyed, nullptr);
+    DestroyObjectImmediately(doomed, true);
+    for (RazezAraruz::Font* missing : {static_cast<RazezAraruz::Font*>(nullptr), destroyed})
+    {
+        SCOPED_TRACE(missing == nullptr ? "null" : "destroyed");
+        RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+        RazezAraruz::TextGenerationSettings settings = Settings();
+        settings.font = missing;
+        settings.fontSize = 20;
+        settings.resizeTextForBestFit = true;
+        LogCapture capture;
+        EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), settings), 4u);
+        EXPECT_EQ(generator->get_characterCount(), 0) << "the engine laid nothing out";
+        EXPECT_FALSE(generator->Populate(scripting::StringNew("abc"), settings));
+        EXPECT_FALSE(generator->PopulateAndReport(scripting::StringNew("abc"), settings, nullptr));
+        generator->get_verts();
+        ASSERT_TRUE(generator->m_CachedVerts);
+        RazezAraruz::TextGenerationSettings other = settings;
+        other.font = missing == nullptr ? destroyed : nullptr;
+        EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), other), 4u);
+        EXPECT_TRUE(generator->m_CachedVerts) << "a null and a destroyed font are equal: from the cache";
+        EXPECT_TRUE(capture.entries().empty()) << "nothing is logged without a font";
         generator->Dispose();
     }
 }
