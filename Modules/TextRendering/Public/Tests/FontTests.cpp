@@ -200,6 +200,13 @@ TEST_F(FontTest, BothConstructorsMakeABoundEngineFont)
         EXPECT_STREQ(native->GetName(), c.expected);
         EXPECT_EQ(managed->m_TextureRebuildCallback, nullptr);
     }
+    // Scripts see both constructors and the font's own callback field.
+    scripting::ClassRecord* klass = RazezAraruz::Font::ManagedClass();
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, ".ctor", 0), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, ".ctor", 1), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, "HasCharacter", 1), nullptr);
+    scripting::FieldRecord* field = scripting::ClassGetFieldFromName(klass, "m_TextureRebuildCallback");
+    ASSERT_NE(field, nullptr);
 }
 
 // HasCharacter by char asks the engine with the character's code, as the int form does.
