@@ -148,7 +148,7 @@ void BM_TextRegenerate_Engine(benchmark::State& state)
     RazezAraruz::UI::UIText* text = engine->text;
     for (auto _ : state)
     {
-        text->get_textGenerator()->Invalidate();
+        text->get_textGenerator()->MarkStale();
         text->SetVerticesDirty();
         RazezAraruz::UI::CanvasUpdateRegistry::PerformUpdate();
     }
@@ -289,7 +289,7 @@ void BM_PopulateCachedHit_Engine(benchmark::State& state)
                                                         std::size_t(scripting::StringLength(generator->m_LastString)));
     const RazezAraruz::TextGenerationSettings settings = generator->m_LastSettings;
     generator->PopulateCached(text, settings);
-    generator->get_verts(); // a new layout would drop the fetched list
+    generator->get_vertices(); // a new layout would drop the fetched list
 
     std::uint32_t bits = 0;
     for (auto _ : state)

@@ -141,7 +141,7 @@ void TextGenerator::Dispose()
     Internal_Destroy(block);
 }
 
-void TextGenerator::Invalidate()
+void TextGenerator::MarkStale()
 {
     m_HasGenerated = false;
 }
@@ -182,7 +182,7 @@ bool TextGenerator::Populate(scripting::String* str, TextGenerationSettings sett
     return PopulateCached(str, settings) == 0;
 }
 
-bool TextGenerator::PopulateAndReport(scripting::String* str, TextGenerationSettings settings,
+bool TextGenerator::PopulateAndLogErrors(scripting::String* str, TextGenerationSettings settings,
                                       RazezAraruz::Object* context)
 {
     const std::uint32_t error = PopulateCached(str, settings);
@@ -203,7 +203,7 @@ bool TextGenerator::PopulateAndReport(scripting::String* str, TextGenerationSett
     return false;
 }
 
-float TextGenerator::GetPreferredWidth(scripting::String* str, TextGenerationSettings settings)
+float TextGenerator::MeasureWidth(scripting::String* str, TextGenerationSettings settings)
 {
     settings.horizontalOverflow = HorizontalWrapMode::Overflow;
     settings.verticalOverflow = VerticalWrapMode::Overflow;
@@ -211,7 +211,7 @@ float TextGenerator::GetPreferredWidth(scripting::String* str, TextGenerationSet
     Populate(str, settings);
     return get_rectExtents().m_Width;
 }
-float TextGenerator::GetPreferredHeight(scripting::String* str, TextGenerationSettings settings)
+float TextGenerator::MeasureHeight(scripting::String* str, TextGenerationSettings settings)
 {
     settings.verticalOverflow = VerticalWrapMode::Overflow;
     settings.updateBounds = true;
@@ -219,7 +219,7 @@ float TextGenerator::GetPreferredHeight(scripting::String* str, TextGenerationSe
     return get_rectExtents().m_Height;
 }
 
-scripting::List<UIVertex>* TextGenerator::get_verts()
+scripting::List<UIVertex>* TextGenerator::get_vertices()
 {
     if (!m_CachedVerts)
     {
@@ -266,7 +266,7 @@ Rect TextGenerator::get_rectExtents()
 }
 std::int32_t TextGenerator::get_vertexCount()
 {
-    return get_verts()->GetCount();
+    return get_vertices()->GetCount();
 }
 std::int32_t TextGenerator::get_characterCountVisible()
 {

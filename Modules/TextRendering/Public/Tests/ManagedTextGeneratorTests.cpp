@@ -1,6 +1,6 @@
 // The managed text generator over the engine's: a populate of "abc" read through its lists and
 // counts, the caller's list reused when its array is large enough and replaced when not, null lists
-// refused, a populate skipped while text and settings stay the same (and not after Invalidate), the
+// refused, a populate skipped while text and settings stay the same (and not after MarkStale), the
 // preferred width and height, size settings dropped for a static font, and a disposed generator.
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST_F(ManagedTextGeneratorTest, APopulateFillsTheListsAndCountsFromTheEngine)
     EXPECT_FLOAT_EQ(characters->GetItem(2).cursorPos.x, 2.0f * kAdvance);
     EXPECT_FLOAT_EQ(characters->GetItem(2).charWidth, kAdvance);
     // The colour arrives as bytes, rounded.
-    const RazezAraruz::UIVertex vertex = generator->get_verts()->GetItem(0);
+    const RazezAraruz::UIVertex vertex = generator->get_vertices()->GetItem(0);
     EXPECT_EQ(vertex.color.r, 255);
     EXPECT_EQ(vertex.color.g, 128);
     EXPECT_EQ(vertex.color.b, 0);
@@ -114,11 +114,11 @@ TEST_F(ManagedTextGeneratorTest, TheCallersListKeepsALargeEnoughArrayAndGetsANew
     generator->Dispose();
 }
 
-TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOrAfterInvalidate)
+TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOrAfterMarkStale)
 {
     RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
-    generator->get_verts();
+    generator->get_vertices();
     EXPECT_TRUE(generator->m_CachedVerts);
     // An equal text in another string: nothing regenerates, the lists stay filled.
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
@@ -127,14 +127,14 @@ TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOr
     moved.pivot.x = 0.5f;
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), moved));
     EXPECT_FALSE(generator->m_CachedVerts);
-    generator->get_verts();
-    generator->Invalidate();
+    generator->get_vertices();
+    generator->MarkStale();
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), moved));
     EXPECT_FALSE(generator->m_CachedVerts);
 
     // Preferred sizes lay out with overflow and report the text's own extents.
-    EXPECT_FLOAT_EQ(generator->GetPreferredWidth(scripting::StringNew("abcd"), Settings()), 4.0f * kAdvance);
-    EXPECT_FLOAT_EQ(generator->GetPreferredHeight(scripting::StringNew("ab\ncd"), Settings()), 22.0f);
+    EXPECT_FLOAT_EQ(generator->MeasureWidth(scripting::StringNew("abcd"), Settings()), 4.0f * kAdvance);
+    EXPECT_FLOAT_EQ(generator->MeasureHeight(scripting::StringNew("ab\ncd"), Settings()), 22.0f);
     generator->Dispose();
 }
 
@@ -172,7 +172,7 @@ TEST_F(ManagedTextGeneratorTest, PopulateCachedLaysOutOnlyForAnotherRequest)
         first.font = managedFont;
         const std::uint32_t stored = generator->PopulateCached(scripting::StringNew("abc"), first);
         EXPECT_EQ(stored, generator->m_LastError);
-        generator->get_verts();
+        generator->get_vertices();
         ASSERT_TRUE(generator->m_CachedVerts);
         RazezAraruz::TextGenerationSettings second = first;
         c.change(second);
@@ -206,8 +206,8 @@ TEST_F(ManagedTextGeneratorTest, ANullFontGivesBitFourWithoutALayout)
         EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), settings), 4u);
         EXPECT_EQ(generator->get_characterCount(), 0) << "the engine laid nothing out";
         EXPECT_FALSE(generator->Populate(scripting::StringNew("abc"), settings));
-        EXPECT_FALSE(generator->PopulateAndReport(scripting::StringNew("abc"), settings, nullptr));
-        generator->get_verts();
+        EXPECT_FALSE(generator->PopulateAndLogErrors(scripting::StringNew("abc"), settings, nullptr));
+        generator->get_vertices();
         ASSERT_TRUE(generator->m_CachedVerts);
         RazezAraruz::TextGenerationSettings other = settings;
         other.font = missing == nullptr ? destroyed : nullptr;
@@ -227,7 +227,7 @@ TEST_F(ManagedTextGeneratorTest, AStaticFontDropsSizeStyleAndBestFitWithWarnings
     settings.resizeTextMinSize = 10;
     settings.resizeTextMaxSize = 40;
     LogCapture capture;
-    EXPECT_TRUE(generator->PopulateAndReport(scripting::StringNew("abc"), settings, managedFont));
+    EXPECT_TRUE(generator->PopulateAndLogErrors(scripting::StringNew("abc"), settings, managedFont));
     EXPECT_EQ(capture.Count("Font size and style overrides are only supported for dynamic fonts."), 1u);
     EXPECT_EQ(capture.Count("BestFit is only supported for dynamic fonts."), 1u);
     EXPECT_EQ(generator->get_lines()->GetItem(0).height, 12);
