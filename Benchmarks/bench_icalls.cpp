@@ -18,6 +18,12 @@
 //     the consistency check), the slot, the binding and the 2D query (/Engine), against
 //     PhysicsQuery2D::Raycast asked from C++ with the same ray and a filter made once (/DirectCall),
 //     over one 2D box the ray meets.
+//   BM_IcallParticleDuration: the main module's duration set and read back through the managed
+//     module's properties and their slots (/Engine), against the same two bindings called directly
+//     on the same system's wrapper (/DirectCall).
+//   BM_IcallCanvasRendererSetColor: the managed CanvasRenderer.SetColor through its slot, the colour
+//     passed by reference (/Engine), against its binding called directly on the same renderer's
+//     wrapper (/DirectCall).
 // Every case is its own functions; main starts the runtime on the main thread, which runs every
 // benchmark (the collector scans its stack). Further cases add their own sections above main.
 
@@ -34,7 +40,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/Collider.h"
@@ -61,6 +70,11 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
@@ -131,12 +145,18 @@ ScriptingClassPtr ClassForTypes(const RuntimeTypeRecord* type)
         return RazezAraruz::Transform::ManagedClass();
     if (type == GameObject::GetClassRuntimeType())
         return RazezAraruz::GameObject::ManagedClass();
+    if (type == ParticleSystem::GetClassRuntimeType())
+        return RazezAraruz::ParticleSystem::ManagedClass();
+    if (type == UI::CanvasRenderer::GetClassRuntimeType())
+        return RazezAraruz::CanvasRenderer::ManagedClass();
     return nullptr;
 }
 
 // Made once by Register and kept for the process; the wrapper is held by its transform.
 Transform* g_Transform = nullptr;
 InputManager* g_Input = nullptr;
+ParticleSystem* g_Particles = nullptr;
+UI::CanvasRenderer* g_CanvasRenderer = nullptr;
 constexpr int32_t kKey = 97; // held, so both cases test the held set only
 
 template <class T>
@@ -215,10 +235,12 @@ bool Register()
         !BoxCollider::RegisterBoxColliderClass("Physics") || !Behaviour::RegisterBehaviourClass("Core") ||
         !PhysicsMaterial2D::RegisterPhysicsMaterial2DClass() || !Rigidbody2D::RegisterRigidbody2DClass() ||
         !Collider2D::RegisterCollider2DClass() || !BoxCollider2D::RegisterBoxCollider2DClass() ||
-        !Physics2DSettings::RegisterPhysics2DSettingsClass())
+        !Physics2DSettings::RegisterPhysics2DSettingsClass() || !RegisterParticleSystemClass() ||
+        !UI::CanvasRenderer::RegisterCanvasRendererClass())
         return false;
     InitializeAllRuntimeTypes();
     CallRuntimeTypeInitializers();
+    ParticleSystemManagerCreate([]() -> uint32_t { return 0; });
     MessageHandler& messages = GetMessageHandler();
     InitializeMessageHandler(messages, Object::GetClassRuntimeType());
     RegisterColliderMessageCallbacks(messages);
@@ -244,7 +266,25 @@ bool Register()
     SetManagerInContext(kManagerInputManager, g_Input);
     g_Input->SetKeyState(kKey, true);
     g_Input->InputEndFrame(); // held, no longer pressed this frame
-    return g_Transform != nullptr && g_Input != nullptr && MakePhysicsScene() && Make2DScene();
+    // A stopped particle system and a canvas renderer, each on a game object of its own.
+    GameObject* effect = Produce<GameObject>(Object::GetClassRuntimeType());
+    effect->Reset();
+    Transform* effectTransform = Produce<Transform>(Object::GetClassRuntimeType());
+    effectTransform->Reset();
+    GameObjectAddComponentInternal(*effect, effectTransform);
+    GameObjectSetActive(*effect, true);
+    g_Particles = Produce<ParticleSystem>(Object::GetClassRuntimeType());
+    GameObjectAddComponentInternal(*effect, g_Particles);
+    g_Particles->Stop(kParticleStopEmittingAndClear);
+    GameObject* panel = Produce<GameObject>(Object::GetClassRuntimeType());
+    panel->Reset();
+    Transform* panelTransform = Produce<Transform>(Object::GetClassRuntimeType());
+    panelTransform->Reset();
+    GameObjectAddComponentInternal(*panel, panelTransform);
+    g_CanvasRenderer = Produce<UI::CanvasRenderer>(Object::GetClassRuntimeType());
+    GameObjectAddComponentInternal(*panel, g_CanvasRenderer);
+    return g_Transform != nullptr && g_Input != nullptr && MakePhysicsScene() && Make2DScene() &&
+           ManagedObjectForNative(g_Particles) != nullptr && ManagedObjectForNative(g_CanvasRenderer) != nullptr;
 }
 
 void BM_IcallGetPosition_Engine(benchmark::State& state)
@@ -354,6 +394,90 @@ void BM_IcallRaycast2D_DirectCall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IcallRaycast2D_DirectCall)->Name("BM_IcallRaycast2D/DirectCall");
+
+// Durations both cases cycle through, all inside the stored range so every store is kept.
+float NextDuration(float value)
+{
+    return value < 20.0f ? value + 0.5f : 1.0f;
+}
+
+void BM_IcallParticleDuration_Engine(benchmark::State& state)
+{
+    auto* managed = static_cast<RazezAraruz::ParticleSystem*>(ManagedObjectForNative(g_Particles));
+    const RazezAraruz::ParticleSystemMainModule main = managed->get_main();
+    float value = 1.0f;
+    float sum = 0.0f;
+    for (auto _ : state)
+    {
+        main.set_duration(value);
+        sum += main.get_duration();
+        value = NextDuration(value);
+    }
+    benchmark::DoNotOptimize(sum);
+    if (g_Particles->GetParameters().lengthInSec != main.get_duration())
+        state.SkipWithError("the managed duration is not the system's");
+}
+BENCHMARK(BM_IcallParticleDuration_Engine)->Name("BM_IcallParticleDuration/Engine");
+
+void BM_IcallParticleDuration_DirectCall(benchmark::State& state)
+{
+    using Set = void (*)(ScriptingObjectPtr, float);
+    using Get = float (*)(ScriptingObjectPtr);
+    auto set = reinterpret_cast<Set>(
+        const_cast<void*>(FindIcallFunction("RazezAraruz.ParticleSystem/MainModule::SetDuration")));
+    auto get = reinterpret_cast<Get>(
+        const_cast<void*>(FindIcallFunction("RazezAraruz.ParticleSystem/MainModule::GetDuration")));
+    if (set == nullptr || get == nullptr)
+    {
+        state.SkipWithError("the calls are not registered");
+        return;
+    }
+    ScriptingObjectPtr self = ManagedObjectForNative(g_Particles);
+    float value = 1.0f;
+    float sum = 0.0f;
+    for (auto _ : state)
+    {
+        set(self, value);
+        sum += get(self);
+        value = NextDuration(value);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_IcallParticleDuration_DirectCall)->Name("BM_IcallParticleDuration/DirectCall");
+
+void BM_IcallCanvasRendererSetColor_Engine(benchmark::State& state)
+{
+    auto* managed = static_cast<RazezAraruz::CanvasRenderer*>(ManagedObjectForNative(g_CanvasRenderer));
+    RazezAraruz::Color color{0.25f, 0.5f, 0.75f, 1.0f};
+    for (auto _ : state)
+    {
+        managed->SetColor(color);
+        color.a = color.a > 0.5f ? color.a - 0.125f : 1.0f;
+    }
+    benchmark::DoNotOptimize(g_CanvasRenderer->GetColor());
+}
+BENCHMARK(BM_IcallCanvasRendererSetColor_Engine)->Name("BM_IcallCanvasRendererSetColor/Engine");
+
+void BM_IcallCanvasRendererSetColor_DirectCall(benchmark::State& state)
+{
+    using Set = void (*)(ScriptingObjectPtr, const ColorRGBAf*);
+    auto set = reinterpret_cast<Set>(
+        const_cast<void*>(FindIcallFunction("RazezAraruz.CanvasRenderer::SetColor_Injected")));
+    if (set == nullptr)
+    {
+        state.SkipWithError("the call is not registered");
+        return;
+    }
+    ScriptingObjectPtr self = ManagedObjectForNative(g_CanvasRenderer);
+    ColorRGBAf color(0.25f, 0.5f, 0.75f, 1.0f);
+    for (auto _ : state)
+    {
+        set(self, &color);
+        color.a = color.a > 0.5f ? color.a - 0.125f : 1.0f;
+    }
+    benchmark::DoNotOptimize(g_CanvasRenderer->GetColor());
+}
+BENCHMARK(BM_IcallCanvasRendererSetColor_DirectCall)->Name("BM_IcallCanvasRendererSetColor/DirectCall");
 } // namespace enginebench
 
 int main(int argc, char** argv)

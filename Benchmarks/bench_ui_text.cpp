@@ -11,6 +11,10 @@
 //     time to the eight vertex streams with two triangles each, the streams copied into a mesh with
 //     its bounds, and the mesh handed on as the renderer's interleaved copy. Goal: within 1.5x of
 //     this one (the bare layout skips the mesh the Graphic must build, and stays for comparison).
+//   BM_PopulateCachedHit/Engine: the label's managed generator asked again for the text and settings
+//     of its last populate, answered from its cache (the string compare, the settings compared field
+//     by field, the stored bits), against /SettingsMemcmp: the same string compare and one memcmp of
+//     the settings' bytes, the least a cache check can do. Goal: within 2x.
 //
 // Where the engine's time goes (perf, Release, g++ -O2): the layout through the managed generator
 // 36% (the native generator's glyph quads, the font's record look-ups); the quads added to the
@@ -33,6 +37,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,7 @@
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
@@ -142,7 +148,7 @@ void BM_TextRegenerate_Engine(benchmark::State& state)
     RazezAraruz::UI::UIText* text = engine->text;
     for (auto _ : state)
     {
-        text->get_textGenerator()->Invalidate();
+        text->get_textGenerator()->MarkStale();
         text->SetVerticesDirty();
         RazezAraruz::UI::CanvasUpdateRegistry::PerformUpdate();
     }
@@ -271,6 +277,57 @@ void BM_TextRegenerate_GeneratorAndMesh(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(engine->label.size()));
 }
 BENCHMARK(BM_TextRegenerate_GeneratorAndMesh)->Name("BM_TextRegenerate/GeneratorAndMesh");
+
+void BM_PopulateCachedHit_Engine(benchmark::State& state)
+{
+    BenchEngine* engine = StartedEngine(state);
+    if (engine == nullptr)
+        return;
+    RazezAraruz::TextGenerator* generator = engine->text->get_textGenerator();
+    // An equal text in a string object of its own, so the compare reads every unit.
+    scripting::String* text = scripting::StringNewUtf16(scripting::StringChars(generator->m_LastString),
+                                                        std::size_t(scripting::StringLength(generator->m_LastString)));
+    const RazezAraruz::TextGenerationSettings settings = generator->m_LastSettings;
+    generator->PopulateCached(text, settings);
+    generator->get_vertices(); // a new layout would drop the fetched list
+
+    std::uint32_t bits = 0;
+    for (auto _ : state)
+    {
+        bits |= generator->PopulateCached(text, settings);
+        benchmark::DoNotOptimize(bits);
+    }
+    if (!generator->m_HasGenerated || !generator->m_CachedVerts)
+        state.SkipWithError("the request was not answered from the cache");
+}
+BENCHMARK(BM_PopulateCachedHit_Engine)->Name("BM_PopulateCachedHit/Engine");
+
+void BM_PopulateCachedHit_SettingsMemcmp(benchmark::State& state)
+{
+    BenchEngine* engine = StartedEngine(state);
+    if (engine == nullptr)
+        return;
+    RazezAraruz::TextGenerator* generator = engine->text->get_textGenerator();
+    scripting::String* last = generator->m_LastString;
+    scripting::String* text =
+        scripting::StringNewUtf16(scripting::StringChars(last), std::size_t(scripting::StringLength(last)));
+    const RazezAraruz::TextGenerationSettings settings = generator->m_LastSettings;
+    const RazezAraruz::TextGenerationSettings stored = generator->m_LastSettings;
+    std::int32_t hits = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(text);
+        const std::int32_t n = scripting::StringLength(text);
+        const bool same = text == last || (text != nullptr && last != nullptr && n == scripting::StringLength(last) &&
+                                           std::memcmp(scripting::StringChars(text), scripting::StringChars(last),
+                                                       std::size_t(n) * sizeof(char16_t)) == 0);
+        hits += same && std::memcmp(&settings, &stored, sizeof(settings)) == 0;
+        benchmark::DoNotOptimize(hits);
+    }
+    if (hits != std::int32_t(state.iterations()))
+        state.SkipWithError("the plain compare missed");
+}
+BENCHMARK(BM_PopulateCachedHit_SettingsMemcmp)->Name("BM_PopulateCachedHit/SettingsMemcmp");
 } // namespace uitextbench
 
 int main(int argc, char** argv)

@@ -2,6 +2,8 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 
+#include <string>
+
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemManagedNames.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -145,9 +147,38 @@ SCRIPTING_VALUE_TYPE(ParticleSystemStopBehavior, "RazezAraruz", "ParticleSystemS
     builder.Value("StopEmitting", static_cast<std::int64_t>(ParticleSystemStopBehavior::StopEmitting));
 }
 
-SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kParticleSystemModuleFileName){
+namespace
+{
+// The full forms' parameter names and the defaults their short forms pass: children included, a
+// restarted fixed-step simulation, stop emitting.
+void DeclareParticleSystemDefaults(scripting::ClassRecord& klass)
+{
+    using scripting::DefaultOf;
+    using scripting::Param;
+    using RazezAraruz::ParticleSystemStopBehavior;
+    const auto yes = &DefaultOf<true>;
+    for (const auto& method : klass.m_Methods)
+    {
+        const std::string& name = method->m_Name;
+        const std::size_t arity = method->m_Parameters.size();
+        if (name == "Simulate" && arity == 4)
+            scripting::MethodDeclareParameters(*method, {Param("simulationTime"), Param("includeChildren", yes),
+                                                         Param("restartFirst", yes), Param("useFixedStep", yes)});
+        else if ((name == "Play" || name == "Pause" || name == "Clear") && arity == 1)
+            scripting::MethodDeclareParameters(*method, {Param("includeChildren", yes)});
+        else if (name == "Stop" && arity == 2)
+            scripting::MethodDeclareParameters(
+                *method, {Param("includeChildren", yes),
+                          Param("stopMode", &DefaultOf<ParticleSystemStopBehavior::StopEmitting>)});
+    }
+}
+} // namespace
+
+SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kParticleSystemModuleFileName)
+{
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystem.members.inc"
+    DeclareParticleSystemDefaults(builder.Record());
 }
 
 SCRIPTING_CLASS(ParticleSystemRenderer, "RazezAraruz", "ParticleSystemRenderer",

@@ -23,6 +23,7 @@ namespace
 // The error bits the engine's generator reports.
 constexpr std::uint32_t kCustomSizeOnNonDynamicFont = 1;
 constexpr std::uint32_t kCustomStyleOnNonDynamicFont = 2;
+constexpr std::uint32_t kNoFont = 4;
 
 constexpr float kSettingsEpsilon = 1e-5f;
 bool Near(float a, float b)
@@ -58,18 +59,21 @@ void LogWarning(const char* text)
 // Settings a font that is not dynamic cannot honour are dropped, with a warning.
 TextGenerationSettings ValidatedSettings(TextGenerationSettings settings)
 {
-    if (settings.font != nullptr && settings.font->get_dynamic())
+    // A destroyed font is no font: its engine side cannot be asked.
+    const bool hasFont = RazezAraruz::Object::op_Implicit(settings.font);
+    if (hasFont && settings.font->get_dynamic())
         return settings;
     if (settings.fontSize != 0 || settings.fontStyle != FontStyle::Normal)
     {
-        if (settings.font != nullptr)
+        if (hasFont)
             LogWarning("Font size and style overrides are only supported for dynamic fonts.");
         settings.fontSize = 0;
         settings.fontStyle = FontStyle::Normal;
     }
     if (settings.resizeTextForBestFit)
     {
-        LogWarning("BestFit is only supported for dynamic fonts.");
+        if (hasFont)
+            LogWarning("BestFit is only supported for dynamic fonts.");
         settings.resizeTextForBestFit = false;
     }
     return settings;
@@ -78,7 +82,7 @@ TextGenerationSettings ValidatedSettings(TextGenerationSettings settings)
 std::string FontName(Font* font)
 {
     std::string name;
-    if (font != nullptr)
+    if (RazezAraruz::Object::op_Implicit(font))
         scripting::StringToUtf8(font->get_name(), name);
     return name;
 }
@@ -95,7 +99,7 @@ bool TextGenerationSettings::Equals(TextGenerationSettings other) const
            alignByGeometry == other.alignByGeometry && resizeTextForBestFit == other.resizeTextForBestFit &&
            updateBounds == other.updateBounds && horizontalOverflow == other.horizontalOverflow &&
            verticalOverflow == other.verticalOverflow && Near(generationExtents, other.generationExtents) &&
-           Near(pivot, other.pivot) && font == other.font && generateOutOfBounds == other.generateOutOfBounds;
+           Near(pivot, other.pivot) && RazezAraruz::Object::op_Equality(font, other.font);
 }
 
 void TextGenerator::Construct()
@@ -137,14 +141,20 @@ void TextGenerator::Dispose()
     Internal_Destroy(block);
 }
 
-void TextGenerator::Invalidate()
+void TextGenerator::MarkStale()
 {
     m_HasGenerated = false;
 }
 
-std::uint32_t TextGenerator::PopulateAlways(scripting::String* str, TextGenerationSettings settings)
+std::uint32_t TextGenerator::PopulateNow(scripting::String* str, TextGenerationSettings settings)
 {
     const TextGenerationSettings s = ValidatedSettings(settings);
+    // No font (or a destroyed one) lays nothing out: the bits say so and the engine is not asked.
+    if (!RazezAraruz::Object::op_Implicit(s.font))
+    {
+        m_LastValid = false;
+        return kNoFont;
+    }
     std::uint32_t error = 0;
     Color color = s.color;
     m_LastValid = TextGenerator::s_Populate_Internal_Injected(
@@ -155,11 +165,11 @@ std::uint32_t TextGenerator::PopulateAlways(scripting::String* str, TextGenerati
     return error;
 }
 
-std::uint32_t TextGenerator::PopulateWithError(scripting::String* str, TextGenerationSettings settings)
+std::uint32_t TextGenerator::PopulateCached(scripting::String* str, TextGenerationSettings settings)
 {
     if (m_HasGenerated && SameString(str, m_LastString) && settings.Equals(m_LastSettings))
         return m_LastError;
-    m_LastError = PopulateAlways(str, settings);
+    m_LastError = PopulateNow(str, settings);
     m_LastString = str;
     m_HasGenerated = true;
     m_CachedVerts = m_CachedCharacters = m_CachedLines = false;
@@ -169,13 +179,13 @@ std::uint32_t TextGenerator::PopulateWithError(scripting::String* str, TextGener
 
 bool TextGenerator::Populate(scripting::String* str, TextGenerationSettings settings)
 {
-    return PopulateWithError(str, settings) == 0;
+    return PopulateCached(str, settings) == 0;
 }
 
-bool TextGenerator::PopulateAndReport(scripting::String* str, TextGenerationSettings settings,
+bool TextGenerator::PopulateAndLogErrors(scripting::String* str, TextGenerationSettings settings,
                                       RazezAraruz::Object* context)
 {
-    const std::uint32_t error = PopulateWithError(str, settings);
+    const std::uint32_t error = PopulateCached(str, settings);
     if (error == 0)
         return true;
     const std::string name = FontName(settings.font);
@@ -193,7 +203,7 @@ bool TextGenerator::PopulateAndReport(scripting::String* str, TextGenerationSett
     return false;
 }
 
-float TextGenerator::GetPreferredWidth(scripting::String* str, TextGenerationSettings settings)
+float TextGenerator::MeasureWidth(scripting::String* str, TextGenerationSettings settings)
 {
     settings.horizontalOverflow = HorizontalWrapMode::Overflow;
     settings.verticalOverflow = VerticalWrapMode::Overflow;
@@ -201,7 +211,7 @@ float TextGenerator::GetPreferredWidth(scripting::String* str, TextGenerationSet
     Populate(str, settings);
     return get_rectExtents().m_Width;
 }
-float TextGenerator::GetPreferredHeight(scripting::String* str, TextGenerationSettings settings)
+float TextGenerator::MeasureHeight(scripting::String* str, TextGenerationSettings settings)
 {
     settings.verticalOverflow = VerticalWrapMode::Overflow;
     settings.updateBounds = true;
@@ -209,7 +219,7 @@ float TextGenerator::GetPreferredHeight(scripting::String* str, TextGenerationSe
     return get_rectExtents().m_Height;
 }
 
-scripting::List<UIVertex>* TextGenerator::get_verts()
+scripting::List<UIVertex>* TextGenerator::get_vertices()
 {
     if (!m_CachedVerts)
     {
@@ -256,7 +266,7 @@ Rect TextGenerator::get_rectExtents()
 }
 std::int32_t TextGenerator::get_vertexCount()
 {
-    return get_verts()->GetCount();
+    return get_vertices()->GetCount();
 }
 std::int32_t TextGenerator::get_characterCountVisible()
 {

@@ -3,7 +3,7 @@
 // (Modules/TextRendering/TextGenerator.h), which lays a string out in a rectangle with a font. The
 // generator owns one native block through m_Ptr (the first field), made by the constructor and freed
 // by the finalizer or Dispose. It populates only when the text or the settings changed since the
-// last populate (Invalidate forces the next one) and fills its vertex, character and line lists from
+// last populate (MarkStale forces the next one) and fills its vertex, character and line lists from
 // the block on their first read after a populate. Settings that only dynamic fonts support (a size, a
 // style, best fit) are dropped, with a warning, for other fonts.
 //
@@ -91,9 +91,5 @@ struct TextGenerator : scripting::Object
 #include "Managed/RazezAraruz.TextRenderingModule/TextGenerator.members.inc"
     static TextGenerator* New(std::int32_t initialCapacity = 50);
 
-private:
-    // The error bits of a populate, the previous ones when nothing changed.
-    std::uint32_t PopulateWithError(scripting::String* str, TextGenerationSettings settings);
-    std::uint32_t PopulateAlways(scripting::String* str, TextGenerationSettings settings);
 };
 } // namespace RazezAraruz

@@ -55,12 +55,30 @@ void Font::remove_textureRebuilt(scripting::ActionOf<Font*>* handler)
     ChangeTextureRebuilt([&](scripting::Delegate* current)
                          { return scripting::DelegateRemove(current, handler); });
 }
+// The static event first, then the font's own callback; a null font raises only after the event ran.
 void Font::InvokeTextureRebuilt_Internal(Font* font)
 {
-    if (scripting::ActionOf<Font*>* handler = FontStaticsOf()->textureRebuilt)
+    if (scripting::ActionOf<Font*>* handler =
+            std::atomic_ref<scripting::ActionOf<Font*>*>(FontStaticsOf()->textureRebuilt).load())
         handler->Invoke(font);
+    if (font == nullptr)
+        scripting::RaiseNullReference();
+    // Read once: the callback may replace itself while it runs.
+    if (TextureRebuildCallback* callback = font->m_TextureRebuildCallback)
+        callback->Invoke();
 }
 
+#define SCRIPTING_MEMBERS_DEFINE TextureRebuildCallback
+#include "Managed/RazezAraruz.TextRenderingModule/TextureRebuildCallback.members.inc"
+void TextureRebuildCallback::Invoke()
+{
+    scripting::DelegateInvoke(this, nullptr, 0, nullptr);
+}
+
+void Font::Construct()
+{
+    Font::s_Internal_CreateFont(this, nullptr);
+}
 void Font::Construct(scripting::String* name)
 {
     Font::s_Internal_CreateFont(this, name);
@@ -75,6 +93,10 @@ Font* Font::New(scripting::String* name)
 }
 #define SCRIPTING_MEMBERS_DEFINE Font
 #include "Managed/RazezAraruz.TextRenderingModule/Font.members.inc"
+bool Font::HasCharacter(char16_t c)
+{
+    return HasCharacter(static_cast<std::int32_t>(c));
+}
 bool Font::GetCharacterInfo(char16_t c, CharacterInfo* info, std::int32_t size, FontStyle style)
 {
     return Font::s_GetCharacterInfo(this, c, info, size, style);
@@ -88,6 +110,10 @@ bool Font::GetCharacterInfo(char16_t c, CharacterInfo* info)
 std::int32_t CharacterInfo::get_advance() const
 {
     return static_cast<std::int32_t>(width);
+}
+std::int32_t CharacterInfo::get_quadWidth() const
+{
+    return static_cast<std::int32_t>(vert.m_Width);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE GUIText
@@ -158,6 +184,13 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TextAlignment, "RazezAraruz", "TextAlignment",
 SCRIPTING_CLASS(RazezAraruz::Font, "RazezAraruz", "Font", RazezAraruz::kTextRenderingModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.TextRenderingModule/Font.members.inc"
+}
+
+SCRIPTING_NESTED_CLASS(RazezAraruz::TextureRebuildCallback, RazezAraruz::Font, "TextureRebuildCallback")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.TextRenderingModule/TextureRebuildCallback.members.inc"
 }
 
 SCRIPTING_CLASS(GUIText, "RazezAraruz", "GUIText", RazezAraruz::kTextRenderingModuleFileName)

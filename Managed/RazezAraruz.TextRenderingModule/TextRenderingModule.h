@@ -51,7 +51,17 @@ enum class FontStyle : std::int32_t
     BoldAndItalic = 3,
 };
 
-// One character of a font as the engine reports it: texture and quad rectangles in pixels and
+// The notes scripts see on CharacterInfo's four older fields.
+inline constexpr const char* kCharacterInfoUvDeprecated =
+    "CharacterInfo.uv is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft instead.";
+inline constexpr const char* kCharacterInfoVertDeprecated =
+    "CharacterInfo.vert is deprecated. Use minX, maxX, minY, maxY instead.";
+inline constexpr const char* kCharacterInfoWidthDeprecated = "CharacterInfo.width is deprecated. Use advance instead.";
+inline constexpr const char* kCharacterInfoFlippedDeprecated =
+    "CharacterInfo.flipped is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft instead, "
+    "which will be correct regardless of orientation.";
+
+// One character of a font as the engine reports it: its code, texture and quad rectangles in pixels and
 // texture coordinates, the advance ("width"), the size and style asked for, and whether the glyph
 // is stored rotated. The engine writes it field by field in this order.
 struct CharacterInfo
@@ -68,6 +78,14 @@ SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CharacterInfo)
 
 namespace RazezAraruz
 {
+// Font.TextureRebuildCallback (): one font's own notice that its glyph texture was rebuilt.
+struct TextureRebuildCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(TextureRebuildCallback, scripting::MulticastDelegate)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.TextRenderingModule/TextureRebuildCallback.members.inc"
+};
+
 // A font's members are the rows of Font.members.inc.
 struct Font : Object
 {

@@ -231,29 +231,125 @@ std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
 
 // Registrations hold for the process: this runs in a fresh run of the program, where nothing has
 // registered the calls yet.
+std::int32_t CountFourMeshes(RazezAraruz::ParticleSystemRenderer*)
+{
+    return 4;
+}
+
+// A miss raises MissingMethodException naming the call's text and keeps nothing: once the call is
+// registered, the next use of the same member reaches it.
 TEST(ParticleSystemModule, AnUnregisteredCallRaisesMissingMethodNamingItsText)
 {
     EXPECT_IN_FRESH_PROCESS({
         // Class records, array classes, System.Type objects and internal-call registrations made on first
         // use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ASSERT_EQ(scripting::InternalCallLookup("RazezAraruz.ParticleSystem::get_isPlaying()"), nullptr);
+        using RazezAraruz::ParticleSystemRenderer;
         auto* system = static_cast<ParticleSystem*>(scripting::ObjectNew(ParticleSystem::ManagedClass()));
-        scripting::Exception* raised = nullptr;
-        try
+        auto* renderer =
+            static_cast<ParticleSystemRenderer*>(scripting::ObjectNew(ParticleSystemRenderer::ManagedClass()));
+        struct Case
         {
-            system->get_isPlaying();
-        }
-        catch (const scripting::ExceptionCarrier& carrier)
+            const char* text;
+            std::function<std::int32_t()> use;
+            std::function<void()> registerIt;
+            std::int32_t expected;
+        };
+        const Case cases[] = {
+            {"RazezAraruz.ParticleSystem::get_isPlaying()", [&] { return system->get_isPlaying() ? 1 : 0; },
+             [] {
+                 Recorded() = Recorder{};
+                 Recorded().playing = true;
+                 scripting::InternalCallRegisterFunction("RazezAraruz.ParticleSystem::get_isPlaying()",
+                                                         &RecordIsPlaying);
+             },
+             1},
+            {"RazezAraruz.ParticleSystemRenderer::Internal_GetMeshCount()",
+             [&] { return renderer->Internal_GetMeshCount(); },
+             [] {
+                 scripting::InternalCallRegisterFunction(
+                     "RazezAraruz.ParticleSystemRenderer::Internal_GetMeshCount()", &CountFourMeshes);
+             },
+             4},
+        };
+        for (const Case& c : cases)
         {
-            raised = carrier.Get();
+            SCOPED_TRACE(c.text);
+            ASSERT_EQ(scripting::InternalCallLookup(c.text), nullptr);
+            for (int attempt = 0; attempt < 2; ++attempt)
+            {
+                scripting::Exception* raised = nullptr;
+                try
+                {
+                    c.use();
+                }
+                catch (const scripting::ExceptionCarrier& carrier)
+                {
+                    raised = carrier.Get();
+                }
+                ASSERT_NE(raised, nullptr) << "attempt " << attempt;
+                EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
+                std::string message;
+                scripting::StringToUtf8(raised->m_Message, message);
+                EXPECT_NE(message.find(c.text), std::string::npos) << message;
+            }
+            c.registerIt();
+            EXPECT_EQ(c.use(), c.expected) << "a miss is not kept";
         }
-        ASSERT_NE(raised, nullptr);
-        EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
-        std::string message;
-        scripting::StringToUtf8(raised->m_Message, message);
-        EXPECT_NE(message.find("RazezAraruz.ParticleSystem::get_isPlaying()"), std::string::npos) << message;
     });
+}
+
+// The full forms declare the defaults their short forms pass; the short forms and the emit forms
+// declare nothing.
+TEST(ParticleSystemModule, TheFullFormsDeclareTheShortFormsDefaults)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    constexpr std::int32_t kNone = -1;
+    struct Case
+    {
+        const char* name;
+        std::size_t arity;
+        std::vector<std::string> names; // empty: nothing declared
+        std::vector<std::int32_t> defaults; // kNone: a required parameter
+    };
+    const Case cases[] = {
+        {"Simulate", 4, {"simulationTime", "includeChildren", "restartFirst", "useFixedStep"}, {kNone, 1, 1, 1}},
+        {"Simulate", 3, {}, {}},
+        {"Play", 1, {"includeChildren"}, {1}},
+        {"Pause", 1, {"includeChildren"}, {1}},
+        {"Clear", 1, {"includeChildren"}, {1}},
+        {"Stop", 2, {"includeChildren", "stopMode"}, {1, 1}},
+        {"Stop", 0, {}, {}},
+        {"Emit", 1, {}, {}},
+    };
+    scripting::ClassRecord* klass = ParticleSystem::ManagedClass();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.name << "/" << c.arity);
+        const scripting::MethodRecord* method =
+            scripting::ClassGetMethodFromName(klass, c.name, static_cast<int>(c.arity));
+        ASSERT_NE(method, nullptr);
+        const auto& declared = method->m_ParameterDeclarations;
+        ASSERT_EQ(declared.size(), c.names.size());
+        for (std::size_t i = 0; i < declared.size(); ++i)
+        {
+            EXPECT_EQ(std::string(declared[i].m_Name), c.names[i]);
+            if (c.defaults[i] == kNone)
+            {
+                EXPECT_EQ(declared[i].m_Default, nullptr);
+                continue;
+            }
+            ASSERT_NE(declared[i].m_Default, nullptr);
+            scripting::Object* boxed = declared[i].m_Default();
+            const bool isStopMode = c.names[i] == "stopMode";
+            EXPECT_EQ(scripting::ObjectGetClass(boxed),
+                      isStopMode ? scripting::ManagedClassOf<ParticleSystemStopBehavior>::Get()
+                                 : scripting::ManagedClassOf<bool>::Get());
+            const std::int32_t value = isStopMode ? *static_cast<std::int32_t*>(scripting::ObjectUnbox(boxed))
+                                                  : (*static_cast<bool*>(scripting::ObjectUnbox(boxed)) ? 1 : 0);
+            EXPECT_EQ(value, c.defaults[i]);
+        }
+    }
 }
 
 TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)

@@ -527,7 +527,7 @@ float InputField::get_preferredWidth()
     if (!Alive(m_TextGraphic))
         return 0.0f;
     TextGenerationSettings settings = m_TextGraphic->GetGenerationSettings(Vector2{0.0f, 0.0f});
-    return m_TextGraphic->get_layoutTextGenerator()->GetPreferredWidth(m_Text, settings) /
+    return m_TextGraphic->get_layoutTextGenerator()->MeasureWidth(m_Text, settings) /
            m_TextGraphic->get_pixelsPerUnit();
 }
 
@@ -537,7 +537,7 @@ float InputField::get_preferredHeight()
         return 0.0f;
     const float width = m_TextGraphic->get_rectTransform()->get_rect().m_Width;
     TextGenerationSettings settings = m_TextGraphic->GetGenerationSettings(Vector2{width, 0.0f});
-    return m_TextGraphic->get_layoutTextGenerator()->GetPreferredHeight(m_Text, settings) /
+    return m_TextGraphic->get_layoutTextGenerator()->MeasureHeight(m_Text, settings) /
            m_TextGraphic->get_pixelsPerUnit();
 }
 
@@ -1205,7 +1205,7 @@ void InputField::RefreshLabel()
         TextGenerationSettings settings =
             m_TextGraphic->GetGenerationSettings(Vector2{rect.m_Width, rect.m_Height});
         settings.generateOutOfBounds = true;
-        m_LabelGenerator->PopulateAndReport(NewString(shown), settings, get_gameObject());
+        m_LabelGenerator->PopulateAndLogErrors(NewString(shown), settings, get_gameObject());
         ScrollToChar(get_focus());
         const auto length = static_cast<std::int32_t>(shown.size());
         const std::int32_t end = ClampTo(m_VisibleEnd, 0, length);

@@ -144,7 +144,7 @@ void UIText::InvalidateGenerator()
 {
     // A generator made later has not generated yet: nothing to mark, and no native block made early.
     if (m_Generator != nullptr)
-        m_Generator->Invalidate();
+        m_Generator->MarkStale();
 }
 
 TextGenerator* UIText::get_layoutTextGenerator()
@@ -281,9 +281,9 @@ void UIText::OnPopulateMeshOfText(VertexHelper* vh)
     const Rect rect = rectTransform != nullptr ? rectTransform->get_rect() : Rect{0.0f, 0.0f, 0.0f, 0.0f};
     const TextGenerationSettings settings = GetGenerationSettings(Vector2{rect.m_Width, rect.m_Height});
     TextGenerator* generator = get_textGenerator();
-    generator->PopulateAndReport(get_text(), settings, get_gameObject());
+    generator->PopulateAndLogErrors(get_text(), settings, get_gameObject());
 
-    scripting::List<UIVertex>* verts = generator->get_verts();
+    scripting::List<UIVertex>* verts = generator->get_vertices();
     const std::int32_t count = verts != nullptr ? verts->GetCount() : 0;
     if (count == 0)
     {
@@ -321,14 +321,14 @@ void UIText::OnPopulateMeshOfText(VertexHelper* vh)
 float UIText::get_preferredWidth()
 {
     const TextGenerationSettings settings = GetGenerationSettings(Vector2{0.0f, 0.0f});
-    return get_layoutTextGenerator()->GetPreferredWidth(m_Text, settings) / get_pixelsPerUnit();
+    return get_layoutTextGenerator()->MeasureWidth(m_Text, settings) / get_pixelsPerUnit();
 }
 
 float UIText::get_preferredHeight()
 {
     const TextGenerationSettings settings =
         GetGenerationSettings(Vector2{GetPixelAdjustedRect().m_Width, 0.0f});
-    return get_layoutTextGenerator()->GetPreferredHeight(m_Text, settings) / get_pixelsPerUnit();
+    return get_layoutTextGenerator()->MeasureHeight(m_Text, settings) / get_pixelsPerUnit();
 }
 } // namespace RazezAraruz::UI
 

@@ -334,7 +334,7 @@ TEST_F(TextGraphicTest, TheWholeTextMovesByTheOffsetThatPutsItsFirstCornerOnTheP
     text->set_text(scripting::StringNew("abc"));
     FrameWithCanvasUpdate();
     const RenderedMesh mesh = ReadRenderedMesh(text);
-    scripting::List<RazezAraruz::UIVertex>* generated = text->get_textGenerator()->get_verts();
+    scripting::List<RazezAraruz::UIVertex>* generated = text->get_textGenerator()->get_vertices();
     ASSERT_EQ(mesh.positions.size(), 12u);
     ASSERT_EQ(generated->GetCount(), 16);
     const float dx = mesh.positions[0].x - generated->GetItem(0).position.x;

@@ -155,14 +155,14 @@ TEST_F(FontTest, ScriptsReadTheCharactersThatWereRequestedAndNoOthers)
 
     auto* managed = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
     RazezAraruz::CharacterInfo info{};
-    info.index = -7;
+    info.characterCode = -7;
     EXPECT_FALSE(managed->GetCharacterInfo('Z', &info));
-    EXPECT_EQ(info.index, -7) << "untouched when the character was not requested";
+    EXPECT_EQ(info.characterCode, -7) << "untouched when the character was not requested";
     EXPECT_FALSE(managed->GetCharacterInfo('A', &info, 30, RazezAraruz::FontStyle::Normal)) << "another size";
     ASSERT_TRUE(managed->GetCharacterInfo('A', &info));
-    EXPECT_EQ(info.index, 'A');
-    EXPECT_EQ(info.size, 0);
-    EXPECT_EQ(info.style, RazezAraruz::FontStyle::Normal);
+    EXPECT_EQ(info.characterCode, 'A');
+    EXPECT_EQ(info.fontSize, 0);
+    EXPECT_EQ(info.fontStyle, RazezAraruz::FontStyle::Normal);
     Rectf vert, uv;
     bool flipped = true;
     impl.GetCharacterQuad('A', 0, 0, 1.0f, vert, uv, flipped, nullptr);
@@ -173,6 +173,115 @@ TEST_F(FontTest, ScriptsReadTheCharactersThatWereRequestedAndNoOthers)
     EXPECT_EQ(info.width, impl.GetCharacterAdvance('A', 0, 0, 1.0f, nullptr));
     EXPECT_GT(info.get_advance(), 0);
     EXPECT_EQ(info.get_advance(), std::int32_t(info.width));
+}
+
+// new Font() and new Font(name) each make an engine font of their own, bound to the wrapper.
+TEST_F(FontTest, BothConstructorsMakeABoundEngineFont)
+{
+    struct Case
+    {
+        const char* name; // null: the parameterless constructor
+        const char* expected;
+    };
+    const Case cases[] = {{nullptr, ""}, {"Heading", "Heading"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name == nullptr ? "no name" : c.name);
+        auto* managed = static_cast<RazezAraruz::Font*>(scripting::ObjectNew(RazezAraruz::Font::ManagedClass()));
+        ASSERT_NE(managed, nullptr);
+        if (c.name == nullptr)
+            managed->Construct();
+        else
+            managed->Construct(scripting::StringNew(c.name));
+        auto* native = static_cast<Font*>(NativePtrFromManagedObject(managed));
+        ASSERT_NE(native, nullptr);
+        DestroyAtTearDown(native->GetInstanceID());
+        EXPECT_EQ(ManagedObjectForNative(native), managed);
+        EXPECT_STREQ(native->GetName(), c.expected);
+        EXPECT_EQ(managed->m_TextureRebuildCallback, nullptr);
+    }
+    // Scripts see both constructors and the font's own callback field.
+    scripting::ClassRecord* klass = RazezAraruz::Font::ManagedClass();
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, ".ctor", 0), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, ".ctor", 1), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, "HasCharacter", 1), nullptr);
+    scripting::FieldRecord* field = scripting::ClassGetFieldFromName(klass, "m_TextureRebuildCallback");
+    ASSERT_NE(field, nullptr);
+}
+
+// HasCharacter by char asks the engine with the character's code, as the int form does.
+TEST_F(FontTest, HasCharacterByCharAsksWithTheCharactersCode)
+{
+    auto* font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    ASSERT_NE(font, nullptr);
+    DestroyAtTearDown(font->GetInstanceID());
+    font->Reset();
+    CharacterInfo record;
+    record.index = 'q';
+    font->GetImpl().m_CharacterRects.push_back(record);
+    font->AwakeFromLoad(kAwakeFromCode);
+    auto* managed = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
+    for (char16_t c : {u'q', u'r', u'Q', char16_t(0x4E2D)})
+    {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_EQ(managed->HasCharacter(c), managed->HasCharacter(static_cast<std::int32_t>(c)));
+    }
+    EXPECT_TRUE(managed->HasCharacter(u'q'));
+    EXPECT_FALSE(managed->HasCharacter(u'r'));
+}
+
+// The quad width truncates toward zero; the advance is the width truncated the same way.
+TEST_F(FontTest, CharacterInfoQuadWidthTruncatesTowardZero)
+{
+    struct Case
+    {
+        float width;
+        std::int32_t expected;
+    };
+    const Case cases[] = {{0.0f, 0}, {3.9f, 3}, {-2.7f, -2}, {7.0f, 7}, {-0.5f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        RazezAraruz::CharacterInfo info{};
+        info.vert.m_Width = c.width;
+        info.width = c.width * 2.0f;
+        EXPECT_EQ(info.get_quadWidth(), c.expected);
+        EXPECT_EQ(info.get_advance(), static_cast<std::int32_t>(c.width * 2.0f));
+    }
+    // The script-visible fields keep the engine's order and names.
+    const char* names[] = {"characterCode", "uv", "vert", "width", "fontSize", "fontStyle", "flipped"};
+    scripting::ClassRecord* klass = scripting::ManagedClassOf<RazezAraruz::CharacterInfo>::Get();
+    ASSERT_NE(klass, nullptr);
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < std::size(names); ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(klass, names[i]);
+        ASSERT_NE(field, nullptr) << names[i];
+        if (i > 0)
+            EXPECT_GT(scripting::FieldGetOffset(field), previous) << names[i];
+        previous = scripting::FieldGetOffset(field);
+    }
+}
+
+// GetCharacterInfo's full form declares size 0 and the normal style as its defaults.
+TEST_F(FontTest, GetCharacterInfoDeclaresItsDefaults)
+{
+    const scripting::MethodRecord* method = nullptr;
+    for (const auto& each : RazezAraruz::Font::ManagedClass()->m_Methods)
+        if (each->m_Name == std::string("GetCharacterInfo") && each->m_ParameterDeclarations.size() == 4)
+            method = each.get();
+    ASSERT_NE(method, nullptr);
+    const auto& parameters = method->m_ParameterDeclarations;
+    EXPECT_EQ(parameters[0].m_Default, nullptr);
+    EXPECT_EQ(parameters[1].m_Default, nullptr);
+    ASSERT_NE(parameters[2].m_Default, nullptr);
+    ASSERT_NE(parameters[3].m_Default, nullptr);
+    EXPECT_STREQ(parameters[2].m_Name, "size");
+    EXPECT_STREQ(parameters[3].m_Name, "style");
+    EXPECT_EQ(*static_cast<std::int32_t*>(scripting::ObjectUnbox(parameters[2].m_Default())), 0);
+    scripting::Object* style = parameters[3].m_Default();
+    EXPECT_EQ(scripting::ObjectGetClass(style), scripting::ManagedClassOf<RazezAraruz::FontStyle>::Get());
+    EXPECT_EQ(*static_cast<std::int32_t*>(scripting::ObjectUnbox(style)), 0);
 }
 } // namespace
 } // namespace enginetests

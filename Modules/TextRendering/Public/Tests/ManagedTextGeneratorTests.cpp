@@ -1,9 +1,11 @@
 // The managed text generator over the engine's: a populate of "abc" read through its lists and
 // counts, the caller's list reused when its array is large enough and replaced when not, null lists
-// refused, a populate skipped while text and settings stay the same (and not after Invalidate), the
+// refused, a populate skipped while text and settings stay the same (and not after MarkStale), the
 // preferred width and height, size settings dropped for a static font, and a disposed generator.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Modules/TextRendering/FontImpl.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -66,7 +69,7 @@ TEST_F(ManagedTextGeneratorTest, APopulateFillsTheListsAndCountsFromTheEngine)
     EXPECT_FLOAT_EQ(characters->GetItem(2).cursorPos.x, 2.0f * kAdvance);
     EXPECT_FLOAT_EQ(characters->GetItem(2).charWidth, kAdvance);
     // The colour arrives as bytes, rounded.
-    const RazezAraruz::UIVertex vertex = generator->get_verts()->GetItem(0);
+    const RazezAraruz::UIVertex vertex = generator->get_vertices()->GetItem(0);
     EXPECT_EQ(vertex.color.r, 255);
     EXPECT_EQ(vertex.color.g, 128);
     EXPECT_EQ(vertex.color.b, 0);
@@ -111,11 +114,11 @@ TEST_F(ManagedTextGeneratorTest, TheCallersListKeepsALargeEnoughArrayAndGetsANew
     generator->Dispose();
 }
 
-TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOrAfterInvalidate)
+TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOrAfterMarkStale)
 {
     RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
-    generator->get_verts();
+    generator->get_vertices();
     EXPECT_TRUE(generator->m_CachedVerts);
     // An equal text in another string: nothing regenerates, the lists stay filled.
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
@@ -124,15 +127,95 @@ TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOr
     moved.pivot.x = 0.5f;
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), moved));
     EXPECT_FALSE(generator->m_CachedVerts);
-    generator->get_verts();
-    generator->Invalidate();
+    generator->get_vertices();
+    generator->MarkStale();
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), moved));
     EXPECT_FALSE(generator->m_CachedVerts);
 
     // Preferred sizes lay out with overflow and report the text's own extents.
-    EXPECT_FLOAT_EQ(generator->GetPreferredWidth(scripting::StringNew("abcd"), Settings()), 4.0f * kAdvance);
-    EXPECT_FLOAT_EQ(generator->GetPreferredHeight(scripting::StringNew("ab\ncd"), Settings()), 22.0f);
+    EXPECT_FLOAT_EQ(generator->MeasureWidth(scripting::StringNew("abcd"), Settings()), 4.0f * kAdvance);
+    EXPECT_FLOAT_EQ(generator->MeasureHeight(scripting::StringNew("ab\ncd"), Settings()), 22.0f);
     generator->Dispose();
+}
+
+// The cache decision: an equal request (out-of-bounds emission takes no part, colours within the
+// approximate equality) returns the stored bits without a layout; any other difference lays out anew,
+// which shows as the fetched vertex list being dropped.
+TEST_F(ManagedTextGeneratorTest, PopulateCachedLaysOutOnlyForAnotherRequest)
+{
+    Font* other = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    DestroyAtTearDown(other->GetInstanceID());
+    MakeIntoBoxFont(*other);
+    auto* otherFont = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(other));
+    ASSERT_NE(otherFont, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void(RazezAraruz::TextGenerationSettings&)> change;
+        bool laysOut;
+    };
+    const Case cases[] = {
+        {"nothing", [](RazezAraruz::TextGenerationSettings&) {}, false},
+        {"out-of-bounds emission", [](RazezAraruz::TextGenerationSettings& s) { s.generateOutOfBounds = true; },
+         false},
+        {"a colour 1e-7 apart", [](RazezAraruz::TextGenerationSettings& s) { s.color.g += 1e-7f; }, false},
+        {"size 14 against 15", [](RazezAraruz::TextGenerationSettings& s) { s.fontSize = 15; }, true},
+        {"another font", [&](RazezAraruz::TextGenerationSettings& s) { s.font = otherFont; }, true},
+        {"another pivot", [](RazezAraruz::TextGenerationSettings& s) { s.pivot.x = 0.5f; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+        RazezAraruz::TextGenerationSettings first = Settings();
+        first.fontSize = 14;
+        first.font = managedFont;
+        const std::uint32_t stored = generator->PopulateCached(scripting::StringNew("abc"), first);
+        EXPECT_EQ(stored, generator->m_LastError);
+        generator->get_vertices();
+        ASSERT_TRUE(generator->m_CachedVerts);
+        RazezAraruz::TextGenerationSettings second = first;
+        c.change(second);
+        const std::uint32_t bits = generator->PopulateCached(scripting::StringNew("abc"), second);
+        EXPECT_EQ(generator->m_CachedVerts, !c.laysOut);
+        if (!c.laysOut)
+            EXPECT_EQ(bits, stored) << "the stored bits";
+        generator->Dispose();
+    }
+}
+
+// No font: bits 4 without asking the engine, Populate false, nothing logged by the reporting form; the
+// request still counts as a result, so an equal one is answered from the cache (two null fonts are
+// equal, and a destroyed font equals null).
+TEST_F(ManagedTextGeneratorTest, ANullFontGivesBitFourWithoutALayout)
+{
+    Font* doomed = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    MakeIntoBoxFont(*doomed);
+    auto* destroyed = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(doomed));
+    ASSERT_NE(destroyed, nullptr);
+    DestroyObjectImmediately(doomed, true);
+    for (RazezAraruz::Font* missing : {static_cast<RazezAraruz::Font*>(nullptr), destroyed})
+    {
+        SCOPED_TRACE(missing == nullptr ? "null" : "destroyed");
+        RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+        RazezAraruz::TextGenerationSettings settings = Settings();
+        settings.font = missing;
+        settings.fontSize = 20;
+        settings.resizeTextForBestFit = true;
+        LogCapture capture;
+        EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), settings), 4u);
+        EXPECT_EQ(generator->get_characterCount(), 0) << "the engine laid nothing out";
+        EXPECT_FALSE(generator->Populate(scripting::StringNew("abc"), settings));
+        EXPECT_FALSE(generator->PopulateAndLogErrors(scripting::StringNew("abc"), settings, nullptr));
+        generator->get_vertices();
+        ASSERT_TRUE(generator->m_CachedVerts);
+        RazezAraruz::TextGenerationSettings other = settings;
+        other.font = missing == nullptr ? destroyed : nullptr;
+        EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), other), 4u);
+        EXPECT_TRUE(generator->m_CachedVerts) << "a null and a destroyed font are equal: from the cache";
+        EXPECT_TRUE(capture.entries().empty()) << "nothing is logged without a font";
+        generator->Dispose();
+    }
 }
 
 TEST_F(ManagedTextGeneratorTest, AStaticFontDropsSizeStyleAndBestFitWithWarnings)
@@ -144,7 +227,7 @@ TEST_F(ManagedTextGeneratorTest, AStaticFontDropsSizeStyleAndBestFitWithWarnings
     settings.resizeTextMinSize = 10;
     settings.resizeTextMaxSize = 40;
     LogCapture capture;
-    EXPECT_TRUE(generator->PopulateAndReport(scripting::StringNew("abc"), settings, managedFont));
+    EXPECT_TRUE(generator->PopulateAndLogErrors(scripting::StringNew("abc"), settings, managedFont));
     EXPECT_EQ(capture.Count("Font size and style overrides are only supported for dynamic fonts."), 1u);
     EXPECT_EQ(capture.Count("BestFit is only supported for dynamic fonts."), 1u);
     EXPECT_EQ(generator->get_lines()->GetItem(0).height, 12);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
@@ -15,6 +16,7 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace texturerebuilttests
@@ -31,6 +33,12 @@ inline void Listener::OnRebuilt(RazezAraruz::Font* font)
 {
     ++m_Calls;
     m_Last = font;
+    m_Order = m_Order * 10 + 1;
+}
+inline void Listener::OnOwnRebuilt()
+{
+    ++m_OwnCalls;
+    m_Order = m_Order * 10 + 2;
 }
 } // namespace texturerebuilttests
 
@@ -129,6 +137,68 @@ TEST_F(ManagedTextureRebuiltTest, TheEventReachesEveryHandlerWithTheFontUntilRem
     RazezAraruz::Font::remove_textureRebuilt(handler);
     NotifyTextureRebuilt(*font);
     EXPECT_EQ(listener->m_Calls, 2);
+}
+
+// The font's own callback runs after the static event; a null font raises only after the event ran.
+TEST_F(ManagedTextureRebuiltTest, TheStaticEventRunsBeforeTheFontsOwnCallback)
+{
+    auto* font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    DestroyAtTearDown(font->GetInstanceID());
+    auto* managed = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
+    auto* listener = static_cast<texturerebuilttests::Listener*>(
+        scripting::ObjectNew(texturerebuilttests::Listener::ManagedClass()));
+    scripting::ClassRecord* klass = texturerebuilttests::Listener::ManagedClass();
+    auto* handler = static_cast<scripting::ActionOf<RazezAraruz::Font*>*>(
+        scripting::DelegateNew(scripting::ActionOf<RazezAraruz::Font*>::ManagedClass(), listener,
+                               scripting::ClassGetMethodFromName(klass, "OnRebuilt", 1), nullptr));
+    auto* own = static_cast<RazezAraruz::TextureRebuildCallback*>(
+        scripting::DelegateNew(RazezAraruz::TextureRebuildCallback::ManagedClass(), listener,
+                               scripting::ClassGetMethodFromName(klass, "OnOwnRebuilt", 0), nullptr));
+    ASSERT_TRUE(handler != nullptr && own != nullptr);
+
+    struct Case
+    {
+        bool event;
+        bool callback;
+        std::int32_t order;
+    };
+    const Case cases[] = {{false, false, 0}, {false, true, 2}, {true, false, 1}, {true, true, 12}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "event " << c.event << " callback " << c.callback);
+        listener->m_Order = 0;
+        managed->m_TextureRebuildCallback = c.callback ? own : nullptr;
+        if (c.event)
+            RazezAraruz::Font::add_textureRebuilt(handler);
+        RazezAraruz::Font::InvokeTextureRebuilt_Internal(managed);
+        if (c.event)
+            RazezAraruz::Font::remove_textureRebuilt(handler);
+        EXPECT_EQ(listener->m_Order, c.order);
+    }
+    EXPECT_EQ(listener->m_OwnCalls, 2);
+
+    // The engine's own rebuild reaches both as well.
+    listener->m_Order = 0;
+    managed->m_TextureRebuildCallback = own;
+    RazezAraruz::Font::add_textureRebuilt(handler);
+    NotifyTextureRebuilt(*font);
+    EXPECT_EQ(listener->m_Order, 12);
+
+    listener->m_Order = 0;
+    std::string raised;
+    try
+    {
+        RazezAraruz::Font::InvokeTextureRebuilt_Internal(nullptr);
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        raised = scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
+    }
+    RazezAraruz::Font::remove_textureRebuilt(handler);
+    EXPECT_EQ(raised, "NullReferenceException");
+    EXPECT_EQ(listener->m_Order, 1) << "the static event ran first, with the null font";
+    EXPECT_EQ(listener->m_Last, nullptr);
+    managed->m_TextureRebuildCallback = nullptr;
 }
 } // namespace
 } // namespace enginetests

@@ -10,6 +10,7 @@
 #include "Runtime/Export/Particles/Tests/ParticleBindingsFixture.h"
 #include "Runtime/Export/Particles/Tests/ParticleCallTexts.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -125,15 +126,25 @@ TEST_F(ParticleBindings, TheRendererCountsItsMeshes)
     renderer->SetMesh(0, mesh);
     renderer->SetMesh(2, mesh);
     EXPECT_EQ(Call<Count>(icall::ParticleSystemRenderer::Internal_GetMeshCount)(Wrapper(renderer)), 2);
-    // The renderer's wrapper is the managed renderer class, whose meshCount is the same call.
+    // The renderer's wrapper is the managed renderer class, whose Internal_GetMeshCount is the same call.
     auto* managed = static_cast<RazezAraruz::ParticleSystemRenderer*>(Wrapper(renderer));
     EXPECT_EQ(scripting::ObjectGetClass(managed), RazezAraruz::ParticleSystemRenderer::ManagedClass());
-    EXPECT_EQ(managed->get_meshCount(), 2);
+    EXPECT_EQ(managed->Internal_GetMeshCount(), 2) << "slots 0 and 2: empty slots are skipped";
     renderer->SetMesh(2, nullptr);
-    EXPECT_EQ(managed->get_meshCount(), 1);
+    EXPECT_EQ(managed->Internal_GetMeshCount(), 1);
+    auto* gone = static_cast<Mesh*>(NewObjectOfType(Mesh::GetClassRuntimeType()));
+    for (int slot = 0; slot < 4; ++slot)
+        renderer->SetMesh(slot, slot == 3 ? gone : mesh);
+    EXPECT_EQ(managed->Internal_GetMeshCount(), 4);
+    DestroyObjectImmediately(gone, true);
+    EXPECT_EQ(managed->Internal_GetMeshCount(), 3) << "a destroyed mesh does not count";
     const ScriptingExceptionPtr raised = enginetests::CatchManaged(
         [] { Call<Count>(icall::ParticleSystemRenderer::Internal_GetMeshCount)(nullptr); });
     EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.NullReferenceException");
+    DestroyObjectImmediately(system->GetGameObjectPtr(), true);
+    const ScriptingExceptionPtr destroyed = enginetests::CatchManaged([managed] { managed->Internal_GetMeshCount(); });
+    EXPECT_EQ(enginetests::ExceptionClassName(destroyed), "System.NullReferenceException")
+        << "a destroyed renderer";
 }
 // The managed members reach the bindings: the wrapper's emit calls add their particles, the ones
 // passing particle values mark the system as changed by a script.
