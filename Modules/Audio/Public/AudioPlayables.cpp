@@ -282,6 +282,7 @@ void AudioClipPlayable::StartChannel(uint64_t dspClock, uint32_t sampleRate)
         seek %= sampleCount;
     }
     m_Channel = clip->CreateClipChannel(true);
+    m_ChannelKitCloseCount = AudioManager::GetKitCloseCount();
     if (!m_Channel.IsValid())
         return;
     m_Channel->m_Pitch = m_PlaySpeed;
@@ -319,6 +320,13 @@ void AudioClipPlayable::PauseChannelAtClock(uint64_t dspClock)
 
 void AudioClipPlayable::ApplyPlayState(PlayState state, AudioSource* target, uint64_t dspClock, uint32_t sampleRate)
 {
+    // A channel of a kit that has closed since is gone: the clip starts again on the new one.
+    if (m_ChannelKitCloseCount != AudioManager::GetKitCloseCount())
+    {
+        m_Channel = SoundChannel();
+        m_AppliedPlayState = PlayState::kPaused;
+        m_ChannelKitCloseCount = AudioManager::GetKitCloseCount();
+    }
     if (state == PlayState::kPlaying)
     {
         if (m_AppliedPlayState != PlayState::kPlaying || m_DelaysChanged || m_SeekPending)

@@ -136,6 +136,7 @@ private:
     bool m_SpeedChanged = false;
     double m_ClipDuration = 0.0;
     SoundChannel m_Channel;
+    uint32_t m_ChannelKitCloseCount = 0;
 };
 
 class AudioMixerPlayable : public AudioPlayable
