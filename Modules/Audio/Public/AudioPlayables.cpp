@@ -26,6 +26,23 @@ constexpr const char* kOutputFile = "Modules/Audio/Public/Director/AudioPlayable
 // The least time between an evaluation and the start it schedules, in output samples: the kit mixes
 // ahead by about this much, so a channel started sooner would begin late and drift off the playhead.
 constexpr double kMinimumStartSamples = 2048.0;
+// The farthest a start or end is scheduled from the clock, in samples (about 3000 years at 48 kHz).
+constexpr double kMaxClockOffset = 4.0e15;
+
+// The pitch a playback speed plays at: a speed that is not a finite number plays at 1, a negative one
+// holds still (the kit plays forwards only).
+float SafePitch(float speed)
+{
+    if (!std::isfinite(speed))
+        return 1.0f;
+    return std::clamp(speed, 0.0f, 1.0e6f);
+}
+
+// A weight that is not a finite number silences.
+float SafeWeight(float weight)
+{
+    return std::isfinite(weight) ? weight : 0.0f;
+}
 
 ScriptingClassPtr AudioClass(const char* name)
 {
@@ -255,11 +272,12 @@ void AudioClipPlayable::StartChannel(uint64_t dspClock, uint32_t sampleRate)
         return;
     double startDelay = m_StartDelay;
     double pauseDelay = m_PauseDelay;
-    const bool scaled = m_PlaySpeed > 1e-5f && std::fabs(m_PlaySpeed - 1.0f) > 1e-6f;
+    const float speed = SafePitch(m_PlaySpeed);
+    const bool scaled = speed > 1e-5f && std::fabs(speed - 1.0f) > 1e-6f;
     if (scaled)
     {
-        startDelay /= m_PlaySpeed;
-        pauseDelay /= m_PlaySpeed;
+        startDelay /= speed;
+        pauseDelay /= speed;
     }
     const int32_t frequency = clip->GetFrequency();
     const int64_t sampleCount = clip->GetSampleCount();
@@ -267,25 +285,30 @@ void AudioClipPlayable::StartChannel(uint64_t dspClock, uint32_t sampleRate)
         return;
     const double rate = double(sampleRate);
     const double minimumDelay = kMinimumStartSamples / rate;
-    int64_t seek = int64_t(double(frequency) * std::max(0.0, GetTime()));
-    if (startDelay < minimumDelay)
+    // Positions and clock offsets are worked out in double and checked before they become counts: a
+    // time or delay no run reaches (or not a number) plays nothing rather than wrapping.
+    const double time = GetTime();
+    double seek = std::trunc(double(frequency) * (time > 0.0 ? time : 0.0));
+    if (!(startDelay >= minimumDelay))
     {
         // The clip moves on by what the minimum adds, at the speed it plays.
-        const double added = (minimumDelay - startDelay) * (scaled ? double(m_PlaySpeed) : 1.0);
-        seek += int64_t(added * double(frequency));
+        const double from = std::isfinite(startDelay) && startDelay > 0.0 ? startDelay : 0.0;
+        seek += std::trunc((minimumDelay - from) * (scaled ? double(speed) : 1.0) * double(frequency));
         startDelay = minimumDelay;
     }
-    if (seek >= sampleCount)
+    if (!std::isfinite(seek) || !(startDelay * rate < kMaxClockOffset))
+        return;
+    if (seek >= double(sampleCount))
     {
         if (!m_Looped || sampleCount <= 0)
             return; // past the end of a clip that does not loop: nothing plays
-        seek %= sampleCount;
+        seek = std::fmod(seek, double(sampleCount));
     }
     m_Channel = clip->CreateClipChannel(true);
     m_ChannelKitCloseCount = AudioManager::GetKitCloseCount();
     if (!m_Channel.IsValid())
         return;
-    m_Channel->m_Pitch = m_PlaySpeed;
+    m_Channel->m_Pitch = speed;
     m_Channel->UpdatePitch();
     Report(m_Channel->SetPositionPCM(unsigned(seek)), kClipPlayableFile, __LINE__,
            "m_Channel.SetPositionPCM(totalSeekPCM)");
@@ -298,7 +321,8 @@ void AudioClipPlayable::StartChannel(uint64_t dspClock, uint32_t sampleRate)
            kClipPlayableFile, __LINE__,
            "m_Channel->setDelay(DELAYTYPE_DSPCLOCK_START, HiWord(startSampleAbsolute), "
            "LoWord(startSampleAbsolute))");
-    if (pauseDelay > 0.0)
+    // A pause delay beyond any run's length is no end at all.
+    if (pauseDelay > 0.0 && pauseDelay * rate < kMaxClockOffset)
     {
         const uint64_t pauseSample = dspClock + uint64_t(rate * pauseDelay + 0.5);
         Report(m_Channel->setDelay(SoundKit::DelayType::DspClockEnd, HiWord(pauseSample), LoWord(pauseSample)),
@@ -333,7 +357,7 @@ void AudioClipPlayable::ApplyPlayState(PlayState state, AudioSource* target, uin
             StartChannel(dspClock, sampleRate);
         if (m_SpeedChanged && m_Channel.IsValid())
         {
-            m_Channel->m_Pitch = m_PlaySpeed;
+            m_Channel->m_Pitch = SafePitch(m_PlaySpeed);
             m_Channel->UpdatePitch();
         }
         m_SpeedChanged = false;
@@ -569,7 +593,8 @@ void AudioPlayableOutput::ApplySoundKit()
         float chainWeight;     // down from the output
         bool playing;
     };
-    std::vector<Record> pending{Record{root, nullptr, GetWeight(), GetWeight(), audible}};
+    const float outputWeight = SafeWeight(GetWeight());
+    std::vector<Record> pending{Record{root, nullptr, outputWeight, outputWeight, audible}};
     std::unordered_set<Playable*> seen;
     std::vector<HPlayable> reached;
     std::vector<SoundKit::ChannelGroup*> discard;
@@ -636,7 +661,7 @@ void AudioPlayableOutput::ApplySoundKit()
             Playable* child = record.node->GetInput(i);
             if (child == nullptr)
                 continue;
-            const float w = record.node->GetInputWeight(i);
+            const float w = SafeWeight(record.node->GetInputWeight(i));
             Record next;
             next.node = child;
             next.parent = audio != nullptr ? audio : record.parent;

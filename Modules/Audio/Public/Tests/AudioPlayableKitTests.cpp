@@ -164,6 +164,11 @@ TEST_F(AudioPlayableKitTest, AClipPlayableStartsItsChannelAtTheScheduledClockAnd
         {"a pause delay ends the channel", 0.0, 0.5, 0.75, 1.0, false, true, 24000, 0, 36000},
         {"a looping clip past its end wraps", 1.5, 0.0, 0.0, 1.0, true, true, 2048, (72000 + 2048) % 48000, 0},
         {"a clip that does not loop stays silent past its end", 1.5, 0.0, 0.0, 1.0, false, false, 0, 0, 0},
+        {"a time no run reaches stays silent", 1e300, 0.0, 0.0, 1.0, false, false, 0, 0, 0},
+        {"a start delay no run reaches stays silent", 0.0, 1e300, 0.0, 1.0, false, false, 0, 0, 0},
+        {"a start delay that is not a number starts at once", 0.0, std::nan(""), 0.0, 1.0, false, true, 2048, 2048,
+         0},
+        {"a pause delay no run reaches is no end", 0.0, 0.0, 1e300, 1.0, false, true, 2048, 2048, 0},
     };
     AudioClip* clip = LevelClip();
     AudioSource* speaker = NewSource("speaker");
