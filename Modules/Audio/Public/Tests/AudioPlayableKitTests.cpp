@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/File/StreamingPath.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -249,18 +250,25 @@ TEST_F(AudioPlayableKitTest, DelaysShrinkAsTimePassesAndASpentPauseDelayPauses)
 }
 
 // Pausing a playing clip playable ends its channel at the evaluation's clock; playing it again
-// starts a new channel.
+// starts a new channel. The managed channel query follows the kit.
 TEST_F(AudioPlayableKitTest, APauseEndsTheChannelAtTheEvaluationsClock)
 {
+    using PlayingCall = bool (*)(const HPlayable*);
+    auto channelPlaying = reinterpret_cast<PlayingCall>(
+        const_cast<void*>(FindIcallFunction("RazezAraruz.Audio.AudioClipPlayable::GetIsChannelPlayingInternal")));
+    ASSERT_NE(channelPlaying, nullptr);
     AudioClipPlayable* playable = AudioClipPlayableCreate(*graph, LevelClip(), false);
+    const HPlayable handle = playable->GetHandle();
     AudioPlayableOutput* output = AudioPlayableOutputCreate(*graph, "music");
     ASSERT_TRUE(output->SetSourcePlayable(playable));
+    EXPECT_FALSE(channelPlaying(&handle)) << "no channel before the first evaluation";
     Evaluate();
     SoundChannel channel = playable->GetChannel();
     ASSERT_TRUE(channel.IsValid());
     EXPECT_EQ(DelayOf(channel, SoundKit::DelayType::DspClockEnd), 0u);
     clock.Advance(0.125);
     audio->Update();
+    EXPECT_TRUE(channelPlaying(&handle));
     playable->Pause();
     const uint64_t pausedAt = audio->GetDSPClock();
     EXPECT_GT(pausedAt, 0u);
@@ -270,6 +278,7 @@ TEST_F(AudioPlayableKitTest, APauseEndsTheChannelAtTheEvaluationsClock)
     clock.Advance(0.125);
     audio->Update();
     EXPECT_FALSE(playable->IsKitChannelPlaying()) << "ended at the pause";
+    EXPECT_FALSE(channelPlaying(&handle));
     playable->Play();
     Evaluate();
     ASSERT_TRUE(playable->GetChannel().IsValid());
