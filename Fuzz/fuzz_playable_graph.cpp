@@ -5,7 +5,8 @@
 // agrees at both ends, the playable count is the length of the playable list and the root cache lists exactly
 // the live playables that feed nothing. An Evaluate frees every pending playable, and destroying the graph
 // makes every handle invalid. Audio clip and mixer playables and audio outputs join in over a no-sound
-// kit (clips, loops, start and pause delays, targets of none): once the graph is gone no channel plays.
+// kit (clips, loops, start and pause delays, scrubbing, targets of none): once the graph is gone no
+// channel plays.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -227,7 +228,10 @@ void Step(PlayableGraph* graph, std::vector<Made>& made, Reader& in)
         case 22:
             if (Playable* p = Pick(made, in))
                 if (AudioPlayableOutput* output = AudioPlayableOutputCreate(*graph, "fuzz audio"))
+                {
                     output->SetSourcePlayable(p);
+                    output->SetEvaluateOnSeek((in.Byte() & 1) != 0);
+                }
             break;
         case 23:
             if (auto* clip = dynamic_cast<AudioClipPlayable*>(Pick(made, in)))

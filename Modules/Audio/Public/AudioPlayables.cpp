@@ -126,6 +126,8 @@ void AudioPlayable::OnDestroy()
 AudioClipPlayable::~AudioClipPlayable()
 {
     StopChannel();
+    if (m_ReleasedChannel.IsValid())
+        m_ReleasedChannel->Stop();
 }
 
 ScriptingClassPtr AudioClipPlayable::GetScriptClass() const
@@ -209,6 +211,9 @@ void AudioClipPlayable::AdvanceTime(double delta)
 void AudioClipPlayable::OnDestroy()
 {
     StopChannel();
+    if (m_ReleasedChannel.IsValid())
+        m_ReleasedChannel->Stop();
+    m_ReleasedChannel = SoundChannel();
     m_AppliedPlayState = PlayState::kPaused;
     AudioPlayable::OnDestroy();
 }
@@ -342,7 +347,117 @@ void AudioClipPlayable::PauseChannelAtClock(uint64_t dspClock)
                "m_Channel->setDelay(DELAYTYPE_DSPCLOCK_END, HiWord(dspClock), LoWord(dspClock))");
 }
 
-void AudioClipPlayable::ApplyPlayState(PlayState state, AudioSource* target, uint64_t dspClock, uint32_t sampleRate)
+void AudioClipPlayable::ScrubChannel(uint64_t dspClock, uint32_t sampleRate)
+{
+    AudioClip* clip = GetClip();
+    if (clip == nullptr || sampleRate == 0)
+        return;
+    const double time = GetTime();
+    const uint64_t window = sampleRate / 3;
+    const double rate = double(sampleRate);
+    // The last snippet's window has run out (or the kit's clock began again): start over from here.
+    if (m_ScrubClock + window <= dspClock || dspClock < m_ScrubClock)
+    {
+        m_ScrubOffset = 0.0;
+        m_ScrubTime = time;
+        m_ScrubClock = dspClock;
+        return;
+    }
+    const double delta = time - m_ScrubTime;
+    if (!(std::fabs(float(delta)) > 1e-6f))
+        return;
+    m_ScrubOffset += delta;
+    bool restartAtTime = false;
+    if (delta < 0.0)
+    {
+        // The kit plays forwards only: the old snippet drops to 0.2 and ends with its window, and the
+        // next covers the move forwards from the playhead.
+        if (m_Channel.IsValid())
+        {
+            m_Channel->m_PlayableVolume = 0.2f;
+            m_Channel->UpdateVolume();
+            // One let-go snippet at a time: an older one still in its window ends now.
+            if (m_ReleasedChannel.IsValid() && m_ReleasedChannel.GetInstance() != m_Channel.GetInstance())
+                m_ReleasedChannel->Stop();
+            m_ReleasedChannel = m_Channel;
+            m_Channel = SoundChannel();
+        }
+        m_ScrubOffset = -delta;
+        restartAtTime = true;
+    }
+    double ratio = 0.0;
+    if (m_Channel.IsValid() && m_Channel->GetKitChannel() != nullptr)
+    {
+        float frequency = 0.0f;
+        if (Report(m_Channel->GetKitChannel()->getFrequency(&frequency), kClipPlayableFile, __LINE__,
+                   "m_Channel.GetKitChannel()->getFrequency(&currentFreq)"))
+            ratio = double(frequency) / rate;
+        if (ratio * m_ScrubOffset < 0.0)
+        {
+            StopChannel();
+            m_ScrubOffset = delta;
+            ratio = 0.0;
+        }
+    }
+    m_ScrubOffset -= ratio * double(dspClock - m_ScrubClock) / rate;
+    double pitch = m_ScrubOffset * 3.0;
+    const uint64_t expiry = dspClock + window;
+    if (m_Channel.IsValid())
+    {
+        if (!(std::fabs(pitch) <= 3.0) || pitch < 0.0)
+            StopChannel();
+        else
+        {
+            m_Channel->m_Pitch = float(pitch);
+            m_Channel->UpdatePitch();
+            Report(m_Channel->setDelay(SoundKit::DelayType::DspClockEnd, HiWord(expiry), LoWord(expiry)),
+                   kClipPlayableFile, __LINE__,
+                   "m_Channel->setDelay(DELAYTYPE_DSPCLOCK_END, HiWord(newClockExpiry), LoWord(newClockExpiry))");
+        }
+    }
+    if (!m_Channel.IsValid() && std::isfinite(pitch))
+    {
+        pitch = std::clamp(pitch, 0.0, 3.0);
+        const int32_t frequency = clip->GetFrequency();
+        const int64_t sampleCount = clip->GetSampleCount();
+        double seek = std::trunc(double(frequency) * (restartAtTime ? time : time - pitch / 3.0));
+        if (seek < 0.0)
+            seek = 0.0;
+        bool plays = frequency > 0 && std::isfinite(seek);
+        if (plays && seek >= double(sampleCount))
+        {
+            plays = m_Looped && sampleCount > 0;
+            if (plays)
+                seek = std::fmod(seek, double(sampleCount));
+        }
+        if (plays)
+        {
+            m_Channel = clip->CreateClipChannel(true);
+            m_ChannelKitCloseCount = AudioManager::GetKitCloseCount();
+        }
+        if (plays && m_Channel.IsValid())
+        {
+            Report(m_Channel->SetPositionPCM(unsigned(seek)), kClipPlayableFile, __LINE__,
+                   "m_Channel.SetPositionPCM(seekTimePCM)");
+            if (SoundKit::ChannelGroup* group = GetChannelGroup())
+                Report(m_Channel->setChannelGroup(group), kClipPlayableFile, __LINE__,
+                       "m_Channel->setChannelGroup(m_ChannelGroup)");
+            Report(m_Channel->SetLoop(m_Looped), kClipPlayableFile, __LINE__, "m_Channel.SetLoop(m_Looped)");
+            m_Channel->m_Pitch = float(pitch);
+            m_Channel->UpdatePitch();
+            Report(m_Channel->setDelay(SoundKit::DelayType::DspClockEnd, HiWord(expiry), LoWord(expiry)),
+                   kClipPlayableFile, __LINE__,
+                   "m_Channel->setDelay(DELAYTYPE_DSPCLOCK_END, HiWord(newClockExpiry), LoWord(newClockExpiry))");
+            m_Channel->m_Paused = false;
+            m_Channel->UpdatePauseState();
+        }
+    }
+    m_ScrubTime = time;
+    m_ScrubClock = dspClock;
+}
+
+void AudioClipPlayable::ApplyPlayState(PlayState state, bool scrub, AudioSource* target, uint64_t dspClock,
+                                       uint32_t sampleRate)
 {
     // A channel of a kit that has closed since is gone: the clip starts again on the new one.
     if (m_ChannelKitCloseCount != AudioManager::GetKitCloseCount())
@@ -364,6 +479,8 @@ void AudioClipPlayable::ApplyPlayState(PlayState state, AudioSource* target, uin
     }
     else if (state != m_AppliedPlayState)
         PauseChannelAtClock(dspClock);
+    else if (scrub)
+        ScrubChannel(dspClock, sampleRate);
     m_AppliedPlayState = state;
     m_SeekPending = false;
     m_DelaysChanged = false;
@@ -512,6 +629,7 @@ void AudioPlayableOutput::OnPrepareFrame(const FrameInfo& frame)
 {
     PlayableOutput::OnPrepareFrame(frame);
     m_HasPendingEvaluation = true;
+    m_PendingSeek = frame.evaluationKind == EvaluationKind::kExplicit;
     m_PendingClock = frame.samplePosition;
     m_PendingRate = frame.sampleRate;
 }
@@ -592,9 +710,11 @@ void AudioPlayableOutput::ApplySoundKit()
         float weight;          // down to the nearest mixer with a group of its own
         float chainWeight;     // down from the output
         bool playing;
+        bool scrub;
     };
     const float outputWeight = SafeWeight(GetWeight());
-    std::vector<Record> pending{Record{root, nullptr, outputWeight, outputWeight, audible}};
+    const bool scrub = m_PendingSeek && GetEvaluateOnSeek() && root->GetPlayState() == PlayState::kPlaying;
+    std::vector<Record> pending{Record{root, nullptr, outputWeight, outputWeight, audible, scrub}};
     std::unordered_set<Playable*> seen;
     std::vector<HPlayable> reached;
     std::vector<SoundKit::ChannelGroup*> discard;
@@ -650,7 +770,7 @@ void AudioPlayableOutput::ApplySoundKit()
             }
             ownGroup = audio->OwnsChannelGroup();
             const PlayState state = record.playing ? PlayState::kPlaying : PlayState::kPaused;
-            audio->ApplyPlayState(state, target, dspClock, sampleRate);
+            audio->ApplyPlayState(state, record.scrub, target, dspClock, sampleRate);
             audio->SetAudioWeight(record.weight);
             if (ownGroup)
                 Report(audio->GetChannelGroup()->setAudibilityFactor(record.chainWeight), kOutputFile, __LINE__,
@@ -668,6 +788,7 @@ void AudioPlayableOutput::ApplySoundKit()
             next.weight = ownGroup ? w : w * record.weight;
             next.chainWeight = w * record.chainWeight;
             next.playing = record.playing && child->GetPlayState() == PlayState::kPlaying;
+            next.scrub = record.scrub && child->GetPlayState() == PlayState::kPlaying;
             pending.push_back(next);
         }
     }

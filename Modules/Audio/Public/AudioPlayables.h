@@ -19,6 +19,11 @@
 // position moved on by what that minimum adds; its pause delay becomes the channel's end. A pause
 // ends the channel at the evaluation's clock. With a target the channel is handed to the source each
 // evaluation (it applies its settings); without one it plays flat (no 3D, no pan, no reverb send).
+// An output that evaluates on seek scrubs while its graph does not play: each evaluation asked for
+// outside the frame updates plays the clip around the playhead in snippets of a third of a second,
+// at the pitch that covers the playhead's move in that time (moving back, the old snippet drops to
+// 0.2 and ends with its window, and the next starts forwards at the playhead: the kit plays forwards
+// only).
 //
 // The silent listing: each evaluation that reaches a playing clip playable also decides whether its
 // channel is listed, counting the seconds since its schedule began (a new start delay begins it again):
@@ -63,7 +68,7 @@ public:
     // The audio operations of an evaluation: the group the node plays into changed; the play state
     // to apply (clip); the node's weight (to the nearest owning mixer); the node leaves the kit tree.
     virtual void ApplyChannelGroup() {}
-    virtual void ApplyPlayState(PlayState, AudioSource*, uint64_t, uint32_t) {}
+    virtual void ApplyPlayState(PlayState, bool /*scrub*/, AudioSource*, uint64_t, uint32_t) {}
     virtual void SetAudioWeight(float) {}
     virtual void DetachFromGroup() {}
 
@@ -112,7 +117,8 @@ public:
     const SoundChannel& GetChannel() const { return m_Channel; }
 
     void ApplyChannelGroup() override;
-    void ApplyPlayState(PlayState state, AudioSource* target, uint64_t dspClock, uint32_t sampleRate) override;
+    void ApplyPlayState(PlayState state, bool scrub, AudioSource* target, uint64_t dspClock,
+                        uint32_t sampleRate) override;
     void SetAudioWeight(float weight) override;
     void DetachFromGroup() override;
 
@@ -120,6 +126,7 @@ private:
     void StopChannel();
     void StartChannel(uint64_t dspClock, uint32_t sampleRate);
     void PauseChannelAtClock(uint64_t dspClock);
+    void ScrubChannel(uint64_t dspClock, uint32_t sampleRate);
 
     PPtr<AudioClip> m_Clip;
     bool m_Looped = false;
@@ -137,6 +144,12 @@ private:
     double m_ClipDuration = 0.0;
     SoundChannel m_Channel;
     uint32_t m_ChannelKitCloseCount = 0;
+    // Scrubbing: the local time and DSP clock of the last step, and the time still to cover.
+    double m_ScrubTime = 0.0;
+    uint64_t m_ScrubClock = 0;
+    double m_ScrubOffset = 0.0;
+    // The snippet let go by the last move back (it ends with its window, or with the playable).
+    SoundChannel m_ReleasedChannel;
 };
 
 class AudioMixerPlayable : public AudioPlayable
@@ -205,6 +218,7 @@ private:
     SoundKit::ChannelGroup* m_LastRootGroup = nullptr;
     uint32_t m_ReachedKitCloseCount = 0;
     bool m_HasPendingEvaluation = false;
+    bool m_PendingSeek = false; // the evaluation was asked for outside the frame updates
     uint64_t m_PendingClock = 0;
     uint32_t m_PendingRate = 0;
     // The list of live audio outputs.

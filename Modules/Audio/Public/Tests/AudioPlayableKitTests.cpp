@@ -369,6 +369,64 @@ TEST_F(AudioPlayableKitTest, ATwoInputMixerHasItsOwnGroupUntilAnInputGoes)
     EXPECT_TRUE(a->GetChannel().IsValid());
 }
 
+// Scrubbing while the graph does not play: a move forwards plays a snippet ending a third of a second
+// after the clock at the pitch that covers the move in that time; a move back lowers the old snippet
+// to 0.2, lets it end with its window and starts the next forwards at the playhead. An output that
+// does not evaluate on seek plays nothing.
+TEST_F(AudioPlayableKitTest, ScrubbingPlaysSnippetsAroundThePlayhead)
+{
+    graph->Stop();
+    DirectorManager::Get().ApplyCommands();
+    ASSERT_FALSE(graph->IsPlaying());
+    AudioClipPlayable* playable = AudioClipPlayableCreate(*graph, LevelClip(), false);
+    AudioPlayableOutput* output = AudioPlayableOutputCreate(*graph, "music");
+    ASSERT_TRUE(output->SetSourcePlayable(playable));
+    playable->SetTime(0.2);
+    Evaluate();
+    EXPECT_FALSE(playable->GetChannel().IsValid()) << "not evaluating on seek";
+
+    output->SetEvaluateOnSeek(true);
+    playable->SetTime(0.4);
+    const uint64_t clockAt = audio->GetDSPClock();
+    Evaluate();
+    SoundChannel forward = playable->GetChannel();
+    ASSERT_TRUE(forward.IsValid());
+    // The move of 0.4 s since the last step (at time 0) is covered in a third of a second: pitch 1.2,
+    // from where the playhead was 0.4 s ago.
+    EXPECT_NEAR(forward->m_Pitch, 1.2f, 1e-5f);
+    EXPECT_EQ(forward->GetBuffer().position_pcm, 0u);
+    EXPECT_EQ(DelayOf(forward, SoundKit::DelayType::DspClockEnd), clockAt + kRate / 3);
+    EXPECT_FALSE(forward->m_Paused);
+
+    playable->SetTime(0.3);
+    Evaluate();
+    SoundChannel back = playable->GetChannel();
+    ASSERT_TRUE(back.IsValid());
+    EXPECT_NE(back.GetInstance(), forward.GetInstance());
+    ASSERT_TRUE(forward.IsValid()) << "let go, not stopped: it ends with its window";
+    EXPECT_FLOAT_EQ(forward->m_PlayableVolume, 0.2f);
+    EXPECT_EQ(back->GetBuffer().position_pcm, unsigned(0.3 * kRate)) << "exactly at the playhead";
+    EXPECT_NEAR(back->m_Pitch, 0.3f, 1e-5f) << "the 0.1 s moved back, covered forwards";
+
+    // A second move back lets the newer snippet go; the older one, still in its window, ends now.
+    playable->SetTime(0.25);
+    Evaluate();
+    audio->Update();
+    EXPECT_FALSE(forward.IsValid()) << "one let-go snippet at a time";
+    ASSERT_TRUE(back.IsValid());
+    EXPECT_FLOAT_EQ(back->m_PlayableVolume, 0.2f);
+    ASSERT_TRUE(playable->GetChannel().IsValid());
+    back = playable->GetChannel();
+    EXPECT_EQ(back->GetBuffer().position_pcm, unsigned(0.25 * kRate));
+
+    // Once the window has run out the next step only starts over: no new snippet.
+    clock.Advance(0.5);
+    audio->Update();
+    playable->SetTime(0.5);
+    Evaluate();
+    EXPECT_FALSE(playable->GetChannel().IsValid() && playable->GetChannel().GetInstance() != back.GetInstance());
+}
+
 // Closing the kit under a graph that holds groups, units and channels: the playables drop them and
 // a graph built again after the kit reopens plays again.
 TEST_F(AudioPlayableKitTest, KitObjectsOfPlayablesDoNotOutliveTheKit)
