@@ -344,7 +344,9 @@ TEST_F(AudioSourceKitTest, ManagedPlayWithADelayOf44100StartsOneSecondLater)
         ASSERT_TRUE(source->GetChannel().IsValid());
         EXPECT_EQ(source->m_HasScheduledStart, c.scheduled);
         if (c.scheduled)
+        {
             EXPECT_EQ(StartDelay(source->GetChannel()), audio->GetDSPClock() + uint64_t(kRate));
+        }
         source->Stop();
     }
 }
