@@ -57,10 +57,16 @@ bool Report(SoundKit::Result result, const char* file, int line, const char* cal
     return false;
 }
 
+// The manager's kit system while the kit runs (a closed kit keeps its system object, not its sound
+// manager).
+SoundKit::System* LiveSystem(AudioManager* manager)
+{
+    return manager != nullptr && manager->GetSoundManager() != nullptr ? manager->GetSoundKitSystem() : nullptr;
+}
+
 SoundKit::System* LiveSystem()
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    return manager != nullptr ? manager->GetSoundKitSystem() : nullptr;
+    return LiveSystem(GetAudioManagerPtr());
 }
 
 unsigned HiWord(uint64_t value)
@@ -673,12 +679,16 @@ void AudioPlayableOutput::ApplySoundKit()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return; // no audio in this run
-    SoundKit::System* system = manager->GetSoundKitSystem();
+    SoundKit::System* system = LiveSystem(manager);
     if (system == nullptr)
     {
-        ErrorString("AudioPlayableOutput::OnApplySoundKit: Could not get the SoundKit system.");
+        // Once per output: a game run with audio disabled would otherwise log it every frame.
+        if (!m_ReportedNoSystem)
+            ErrorString(kAudioPlayableNoSystemError);
+        m_ReportedNoSystem = true;
         return;
     }
+    m_ReportedNoSystem = false;
     Playable* root = GetSourcePlayable();
     PlayableGraph* graph = GetGraph();
     if (root == nullptr || graph == nullptr || root->GetGraph() != graph)

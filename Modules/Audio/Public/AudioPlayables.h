@@ -46,6 +46,12 @@
 #include "Runtime/Director/Core/PlayableOutput.h"
 
 class PlayableGraph;
+
+// Logged by an audio output evaluated while the audio manager has no kit system (audio disabled, or
+// the kit failed to start): once, until an evaluation finds the kit again.
+inline constexpr const char* kAudioPlayableNoSystemError =
+    "AudioPlayableOutput::OnApplySoundKit: Could not get the SoundKit system.";
+
 namespace SoundKit
 {
 class ChannelGroup;
@@ -219,6 +225,7 @@ private:
     uint32_t m_ReachedKitCloseCount = 0;
     bool m_HasPendingEvaluation = false;
     bool m_PendingSeek = false; // the evaluation was asked for outside the frame updates
+    bool m_ReportedNoSystem = false;
     uint64_t m_PendingClock = 0;
     uint32_t m_PendingRate = 0;
     // The list of live audio outputs.

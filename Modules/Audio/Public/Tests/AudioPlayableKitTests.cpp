@@ -29,6 +29,7 @@
 #include "Runtime/Utilities/EngineClock.h"
 #include "SoundKit/SoundKit.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -425,6 +426,34 @@ TEST_F(AudioPlayableKitTest, ScrubbingPlaysSnippetsAroundThePlayhead)
     playable->SetTime(0.5);
     Evaluate();
     EXPECT_FALSE(playable->GetChannel().IsValid() && playable->GetChannel().GetInstance() != back.GetInstance());
+}
+
+// Without a running kit (an audio manager that never started one, as with audio disabled, or one
+// whose kit closed) an evaluation logs that it has no kit system, once per output until the kit is
+// back, and plays nothing.
+TEST_F(AudioPlayableKitTest, WithoutAKitSystemAnOutputLogsOnceAndPlaysNothing)
+{
+    AudioClipPlayable* playable = AudioClipPlayableCreate(*graph, LevelClip(), false);
+    AudioPlayableOutput* output = AudioPlayableOutputCreate(*graph, "music");
+    ASSERT_TRUE(output->SetSourcePlayable(playable));
+    AudioManager* idle = NewManagerObject<AudioManager>();
+    SetManagerInContext(kManagerAudioManager, idle);
+    {
+        LogCapture capture;
+        for (int i = 0; i < 3; ++i)
+            Evaluate(0.1);
+        EXPECT_EQ(capture.Count(kAudioPlayableNoSystemError), 1u);
+        EXPECT_FALSE(playable->GetChannel().IsValid());
+    }
+    SetManagerInContext(kManagerAudioManager, audio);
+    Evaluate();
+    EXPECT_TRUE(playable->GetChannel().IsValid()) << "plays once the kit is back";
+    audio->CloseSoundKit();
+    LogCapture capture;
+    Evaluate();
+    Evaluate();
+    EXPECT_EQ(capture.Count(kAudioPlayableNoSystemError), 1u) << "a closed kit: logged again, once";
+    EXPECT_EQ(capture.Count("Error executing"), 0u) << "nothing is asked of a closed kit";
 }
 
 // Closing the kit under a graph that holds groups, units and channels: the playables drop them and
