@@ -4,23 +4,42 @@
 // answers as the graph says (valid exactly while its playable is not freed, in this graph), every connection
 // agrees at both ends, the playable count is the length of the playable list and the root cache lists exactly
 // the live playables that feed nothing. An Evaluate frees every pending playable, and destroying the graph
-// makes every handle invalid.
+// makes every handle invalid. Audio clip and mixer playables and audio outputs join in over a no-sound
+// kit (clips, loops, start and pause delays, scrubbing, targets of none): once the graph is gone no
+// channel plays.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioPlayables.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "SoundKit/SoundKit.h"
 
 namespace
 {
 constexpr size_t kMaxSteps = 512;
 constexpr size_t kMaxPlayables = 64;
 constexpr int32_t kMaxPorts = 9; // past a block class, within a few
+
+AudioManager* g_Audio = nullptr;
+AudioClip* g_Clips[2] = {}; // a short looping-length clip and a longer one
+
+template <class T>
+T* New()
+{
+    return static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+}
 
 class Reader
 {
@@ -107,7 +126,7 @@ void CheckGraph(PlayableGraph* graph, const std::vector<Made>& made)
 
 void Step(PlayableGraph* graph, std::vector<Made>& made, Reader& in)
 {
-    const uint8_t op = in.Byte() % 20;
+    const uint8_t op = in.Byte() % 24;
     switch (op)
     {
         case 0:
@@ -194,9 +213,44 @@ void Step(PlayableGraph* graph, std::vector<Made>& made, Reader& in)
                     output->SetSourcePlayable(p);
             }
             break;
+        case 20:
+            if (made.size() < kMaxPlayables)
+                if (AudioClipPlayable* clip =
+                        AudioClipPlayableCreate(*graph, in.Byte() % 3 == 0 ? nullptr : g_Clips[in.Byte() & 1],
+                                                (in.Byte() & 1) != 0))
+                    made.push_back(Made{clip->GetHandle(), false});
+            break;
+        case 21:
+            if (made.size() < kMaxPlayables)
+                if (AudioMixerPlayable* mixer = AudioMixerPlayableCreate(*graph, in.Index(), (in.Byte() & 1) != 0))
+                    made.push_back(Made{mixer->GetHandle(), false});
+            break;
+        case 22:
+            if (Playable* p = Pick(made, in))
+                if (AudioPlayableOutput* output = AudioPlayableOutputCreate(*graph, "fuzz audio"))
+                {
+                    output->SetSourcePlayable(p);
+                    output->SetEvaluateOnSeek((in.Byte() & 1) != 0);
+                }
+            break;
+        case 23:
+            if (auto* clip = dynamic_cast<AudioClipPlayable*>(Pick(made, in)))
+            {
+                const uint8_t what = in.Byte() % 4;
+                if (what == 0)
+                    clip->SetStartDelay(in.Real());
+                else if (what == 1)
+                    clip->SetPauseDelay(in.Real());
+                else if (what == 2)
+                    clip->SetLooped((in.Byte() & 1) != 0);
+                else
+                    clip->SetClip(in.Byte() % 3 == 0 ? nullptr : g_Clips[in.Byte() & 1]);
+            }
+            break;
         default:
         {
             graph->Evaluate(in.Real(), 0, 0);
+            g_Audio->Update();
             FuzzRequire(graph->GetPendingDestroyCount() == 0);
             break;
         }
@@ -221,6 +275,18 @@ void Step(PlayableGraph* graph, std::vector<Made>& made, Reader& in)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetConsoleHook(&FuzzQuietConsole);
+    if (!InitializeEngineClassList())
+        std::abort();
+    g_Audio = New<AudioManager>();
+    FuzzRequire(g_Audio != nullptr && g_Audio->InitSoundKit(SoundKit::OutputType::NoSound));
+    SetManagerInContext(kManagerAudioManager, g_Audio);
+    const int32_t frames[2] = {600, 48000};
+    for (int i = 0; i < 2; ++i)
+    {
+        g_Clips[i] = New<AudioClip>();
+        FuzzRequire(g_Clips[i] != nullptr);
+        g_Clips[i]->CreateUserSound(frames[i], 1, 48000, false);
+    }
     return 0;
 }
 
@@ -248,6 +314,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     DirectorManager::Get().ApplyCommands();
     for (const Made& m : made)
         FuzzRequire(!m.handle.IsValid());
+    // The clip playables stopped their channels with the graph: none plays after the kit's next mix.
+    g_Audio->Update();
+    int playing = 0;
+    FuzzRequire(g_Audio->GetSoundKitSystem()->getChannelsPlaying(&playing) == SoundKit::Result::Ok);
+    FuzzRequire(playing == 0);
     DestroyDirectorManager();
     return 0;
 }

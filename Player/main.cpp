@@ -139,7 +139,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
                       "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
                       "                [--input-events] [--virtual-clock | --real-clock] [--frame-ring N]\n"
-                      "                [--window] [--verbose-graphics]\n"
+                      "                [--window] [--verbose-graphics] [--audio-out FILE]\n"
                       "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
@@ -194,6 +194,9 @@ const char kHelp[] =
     "                     for finish before the next frame\n"
     "  --real-clock       pace the frames of an input script on the wall clock, for a person\n"
     "                     watching a window (the game's time then follows the wall clock)\n"
+    "  --audio-out FILE   write the game's sound to the 16-bit WAV file FILE (the engine options\n"
+    "                     -audio-output wav -audio-output-file FILE); with --virtual-clock or\n"
+    "                     --input-script the file is the same on every run\n"
     "  --verbose-graphics also log the graphics context's extension list at start-up (it is logged\n"
     "                     with -logFile too, and left out otherwise)\n"
     "  --help             print this text and exit\n"
@@ -237,6 +240,7 @@ const char kVirtualClockOption[] = "--virtual-clock";
 const char kRealClockOption[] = "--real-clock";
 const char kVerboseGraphicsOption[] = "--verbose-graphics";
 const char kWindowOption[] = "--window";
+const char kAudioOutOption[] = "--audio-out";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -267,6 +271,8 @@ struct PlayerOptions
     int frameRing = 0;
     // "--verbose-graphics" or "-logFile": the graphics context's extension list is logged.
     bool graphicsExtensionsLogged = false;
+    // "--audio-out FILE": the WAV file the sound kit writes (empty: the engine options decide).
+    std::string audioOut;
 };
 
 const char kInputScriptOption[] = "--input-script";
@@ -440,10 +446,10 @@ const char* const kPlayerOptionNames[] = {
     kConsoleStdinOption, kSDLScreensOption,      kInputScriptOption,  kWorkersOption,
     kWriteFramesOption,  kInputEventsOption,     kVirtualClockOption, kRealClockOption,
     kFrameRingOption,    kVerboseGraphicsOption, kWindowOption,       "--help",
-    "--version",
+    "--version",         kAudioOutOption,
 };
-const char* const kValueOptions[] = {"--data-dir",   kFramesOption,      kInputScriptOption,
-                                     kWorkersOption, kWriteFramesOption, kFrameRingOption};
+const char* const kValueOptions[] = {"--data-dir",       kFramesOption,      kInputScriptOption, kWorkersOption,
+                                     kWriteFramesOption, kFrameRingOption,   kAudioOutOption};
 const char* const kEqualsOptions[] = {"--data-dir", kFramesOption, kWaitForFirstSceneOption};
 
 template <size_t N>
@@ -516,6 +522,15 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.graphicsExtensionsLogged = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
+        if (std::strcmp(argv[i], kAudioOutOption) == 0)
+        {
+            if (i + 1 >= argc || LooksLikeOption(argv[i + 1]) || argv[i + 1][0] == '\0')
+            {
+                std::fprintf(stderr, "vantorel: \"--audio-out\" needs a file\n%s", kUsage);
+                return PlayerRequest::kBadUsage;
+            }
+            options.audioOut = argv[++i];
+        }
     }
     if (const char* frames = FramesArgument(argc, argv))
     {
@@ -1375,7 +1390,14 @@ int main(int argc, char** argv)
     }
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
     SetAudioDeviceInstaller(&InstallHostAudioDevice);
-    const int status = DurezMain(argc, argv, options);
+    // "--audio-out FILE": the engine options that write the sound to FILE, added to the command line.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string audioOutput = "-audio-output", wav = "wav", audioFile = "-audio-output-file";
+    if (!playerOptions.audioOut.empty())
+        for (std::string* extra : {&audioOutput, &wav, &audioFile, &playerOptions.audioOut})
+            arguments.push_back(extra->data());
+    arguments.push_back(nullptr);
+    const int status = DurezMain(int(arguments.size()) - 1, arguments.data(), options);
     SetAudioDeviceInstaller(nullptr);
     SoundKit::SetDeviceBackend(nullptr);
     if (HostAudioDevice* device = GetHostAudioDevice())

@@ -65,20 +65,41 @@ TEST(PlayerAudioOutput, TheStoredSettingsStartTheKitOnTheOptionsOutput)
         EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
         EXPECT_EQ(plain.out.find("SoundKit"), std::string::npos) << plain.out;
 
+        // The engine options, and the player's own "--audio-out FILE" that stands for them.
         const std::string wav = folder.Path() + "/out.wav";
-        const ChildProcessResult written = Play(data, {"-audio-output", "wav", "-audio-output-file", wav});
-        ASSERT_TRUE(written.started) << written.error;
-        ASSERT_FALSE(written.timedOut) << written.out;
-        EXPECT_EQ(written.exitCode, 0) << written.out << written.err;
-        ASSERT_EQ(std::filesystem::exists(wav), c.wavExpected);
-        if (!c.wavExpected)
-            continue;
-        const std::string bytes = ReadFileBytes(wav);
-        ASSERT_GE(bytes.size(), 44u);
-        EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-        EXPECT_EQ(bytes.substr(8, 4), "WAVE");
-        EXPECT_EQ(LittleEndian32(bytes, 24), c.rate);
-        EXPECT_EQ(LittleEndian32(bytes, 4), bytes.size() - 8) << "the header tells the whole file's length";
+        const std::string shortWav = folder.Path() + "/short.wav";
+        for (const auto& [file, extra] :
+             {std::pair{wav, std::vector<std::string>{"-audio-output", "wav", "-audio-output-file", wav}},
+              std::pair{shortWav, std::vector<std::string>{"--audio-out", shortWav}}})
+        {
+            SCOPED_TRACE(extra.front());
+            const ChildProcessResult written = Play(data, extra);
+            ASSERT_TRUE(written.started) << written.error;
+            ASSERT_FALSE(written.timedOut) << written.out;
+            EXPECT_EQ(written.exitCode, 0) << written.out << written.err;
+            ASSERT_EQ(std::filesystem::exists(file), c.wavExpected);
+            if (!c.wavExpected)
+                continue;
+            const std::string bytes = ReadFileBytes(file);
+            ASSERT_GE(bytes.size(), 44u);
+            EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+            EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+            EXPECT_EQ(LittleEndian32(bytes, 24), c.rate);
+            EXPECT_EQ(LittleEndian32(bytes, 4), bytes.size() - 8) << "the header tells the whole file's length";
+        }
+    }
+}
+
+// "--audio-out" without a file is bad usage, named on the error stream.
+TEST(PlayerAudioOutput, AudioOutWithoutAFileIsBadUsage)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--audio-out"}, std::vector<std::string>{"--audio-out", "--frames", "1"}})
+    {
+        const ChildProcessResult run = RunChildProcess(kPlayer, arguments, kPlayerDeadlineSeconds);
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 64) << run.out << run.err;
+        EXPECT_NE(run.err.find("\"--audio-out\" needs a file"), std::string::npos) << run.err;
     }
 }
 // "-audio-output sdl" with the SDL audio driver the environment names: the dummy driver's device

@@ -525,10 +525,21 @@ void AudioManager::ReleaseGroupGraph()
     m_MasterGroup = nullptr;
 }
 
+namespace
+{
+uint32_t g_KitCloseCount = 0;
+}
+
+uint32_t AudioManager::GetKitCloseCount()
+{
+    return g_KitCloseCount;
+}
+
 void AudioManager::CloseSoundKit()
 {
     if (m_SoundKitSystem == nullptr)
         return;
+    ++g_KitCloseCount;
     // Playing sources let their channels, groups and units go first (a source holding kit objects is
     // on the playing list); they make new ones on their next play. The clips let their sounds go while
     // the sound manager still runs; its sounds and channels go before the graph they play into.

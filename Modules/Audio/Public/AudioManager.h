@@ -155,6 +155,9 @@ public:
     void ProcessConfigurationChange();
 
     SoundKit::System* GetSoundKitSystem() const { return m_SoundKitSystem; }
+    // Counts the kit's closes: kit objects kept by something that is not a frame member (a playable's
+    // groups and units) are good only while this count is the one they were made under.
+    static uint32_t GetKitCloseCount();
     // Made by a successful InitSoundKit, destroyed by CloseSoundKit (null in between).
     SoundManager* GetSoundManager() const { return m_SoundManager; }
     SoundKit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_FXIgnoreVolume; }

@@ -356,7 +356,18 @@ void Playable::DisconnectFromOutputs()
         Playable* consumer = m_Connections->outputs[port];
         if (consumer == nullptr)
             continue;
-        const int32_t index = consumer->FindInputIndex(this);
+        // The consumer's input fed by this very port: a node feeding one consumer through several
+        // ports must free each port's own entry, not the first that names the node.
+        int32_t index = -1;
+        for (int32_t i = 0; i < consumer->GetInputCount() && index < 0; ++i)
+        {
+            const PlayableInputEntry& entry = consumer->GetInputEntry(i);
+            if (entry.input == this && entry.sourcePort == port)
+                index = i;
+        }
+        for (int32_t i = 0; i < consumer->GetInputCount() && index < 0; ++i)
+            if (consumer->GetInputEntry(i).input == this && consumer->GetInputEntry(i).sourcePort == -1)
+                index = i;
         if (index >= 0)
             consumer->Disconnect(index);
         else

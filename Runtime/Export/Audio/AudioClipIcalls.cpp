@@ -85,11 +85,9 @@ float AudioClip_get_length(ScriptingObjectPtr self)
 {
     return Self(self).GetLengthSeconds();
 }
-// No clip is ambisonic until the sound kit decodes clips.
 bool AudioClip_get_ambisonic(ScriptingObjectPtr self)
 {
-    Self(self);
-    return false;
+    return Self(self).IsAmbisonic();
 }
 
 // A new clip without samples, given to the scripting layer by its wrapper.

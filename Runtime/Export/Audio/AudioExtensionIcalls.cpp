@@ -17,7 +17,8 @@ namespace
 {
 using audioextensions::ClearProperties;
 using audioextensions::NumExtensionProperties;
-using audioextensions::ReadName;
+using audioextensions::ReadExtensionName;
+using audioextensions::ReadPropertyName;
 using audioextensions::ReadValue;
 
 ScriptingObjectPtr AudioExtensionManager_GetAudioListener()

@@ -1,10 +1,10 @@
 #pragma once
 
 // The extension properties of RazezAraruz.AudioSource and RazezAraruz.AudioListener as their internal
-// calls answer them: no entries until the sound kit loads plug-ins (the count is 0, an index raises
-// ArgumentException, clearing does nothing). Each checks its receiver first (engine-object form).
-// The source's calls are listed with the source's other calls (AudioSourceIcalls.cpp), the listener's
-// in AudioExtensionIcalls.cpp.
+// calls answer them: the object's list of (extension name, property name, value) entries. A read at
+// an index outside the list answers 0; clearing removes every entry of one extension name. Each
+// checks its receiver first (engine-object form). The source's calls are listed with the source's
+// other calls (AudioSourceIcalls.cpp), the listener's in AudioExtensionIcalls.cpp.
 
 #include <cstdint>
 
@@ -19,36 +19,35 @@ struct PropertyNameRecord
     int32_t id;
 };
 
-// The stored extension properties of a source or listener: none yet.
-inline constexpr int32_t kExtensionPropertyCount = 0;
-
-[[noreturn]] inline void RaiseIndex(int32_t index)
-{
-    ThrowArgumentException("The extension property index %d is outside the %d stored properties.", index,
-                           kExtensionPropertyCount);
-}
-
 template <class T>
 int32_t NumExtensionProperties(ScriptingObjectPtr self)
 {
-    EngineObjectReceiverOfClassOrThrow<T>(self);
-    return kExtensionPropertyCount;
+    return int32_t(EngineObjectReceiverOfClassOrThrow<T>(self).GetExtensionProperties().size());
 }
 template <class T>
-void ReadName(ScriptingObjectPtr self, int32_t index, PropertyNameRecord* /*propertyName*/)
+void ReadExtensionName(ScriptingObjectPtr self, int32_t index, PropertyNameRecord* name)
 {
-    EngineObjectReceiverOfClassOrThrow<T>(self);
-    RaiseIndex(index);
+    const int32_t id = EngineObjectReceiverOfClassOrThrow<T>(self).ReadExtensionName(index);
+    if (name != nullptr)
+        name->id = id;
+}
+template <class T>
+void ReadPropertyName(ScriptingObjectPtr self, int32_t index, PropertyNameRecord* name)
+{
+    const int32_t id = EngineObjectReceiverOfClassOrThrow<T>(self).ReadExtensionPropertyName(index);
+    if (name != nullptr)
+        name->id = id;
 }
 template <class T>
 float ReadValue(ScriptingObjectPtr self, int32_t index)
 {
-    EngineObjectReceiverOfClassOrThrow<T>(self);
-    RaiseIndex(index);
+    return EngineObjectReceiverOfClassOrThrow<T>(self).ReadExtensionPropertyValue(index);
 }
 template <class T>
-void ClearProperties(ScriptingObjectPtr self, PropertyNameRecord* /*extensionName*/)
+void ClearProperties(ScriptingObjectPtr self, PropertyNameRecord* extensionName)
 {
-    EngineObjectReceiverOfClassOrThrow<T>(self);
+    T& object = EngineObjectReceiverOfClassOrThrow<T>(self);
+    if (extensionName != nullptr)
+        object.ClearExtensionProperties(extensionName->id);
 }
 } // namespace audioextensions

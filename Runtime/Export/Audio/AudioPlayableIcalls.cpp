@@ -39,10 +39,11 @@ bool AudioClipPlayable_GetLoopedInternal(const HPlayable* handle)
     AudioClipPlayable* node = ClipNode(handle);
     return node != nullptr && node->GetLooped();
 }
+// Whether the node's kit channel exists and the kit plays it.
 bool AudioClipPlayable_GetIsChannelPlayingInternal(const HPlayable* handle)
 {
     AudioClipPlayable* node = ClipNode(handle);
-    return node != nullptr && node->IsChannelPlaying();
+    return node != nullptr && node->IsKitChannelPlaying();
 }
 double AudioClipPlayable_GetStartDelayInternal(const HPlayable* handle)
 {

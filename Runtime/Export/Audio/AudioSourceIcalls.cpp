@@ -2,7 +2,9 @@
 // form; a receiver whose object is not an audio source is refused the same way). A clip argument that
 // is null or destroyed clears the clip.
 
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Export/Audio/AudioExtensionProperties.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -14,7 +16,8 @@ namespace
 {
 using audioextensions::ClearProperties;
 using audioextensions::NumExtensionProperties;
-using audioextensions::ReadName;
+using audioextensions::ReadExtensionName;
+using audioextensions::ReadPropertyName;
 using audioextensions::ReadValue;
 
 AudioSource& Self(ScriptingObjectPtr self)
@@ -40,9 +43,16 @@ void AudioSource_set_clip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
     Object* native = NativePtrFromManagedObject(clip);
     source.SetAudioClip(static_cast<AudioClip*>(CheckObjectClass(native, AudioClip::GetClassRuntimeType())));
 }
+// The deprecation warning comes before the receiver check, naming the source when there is one.
 void AudioSource_Play(ScriptingObjectPtr self, uint64_t delay)
 {
-    Self(self).Play(delay);
+    if (delay != 0)
+    {
+        Object* native = NativePtrFromManagedObject(self);
+        LogStringWithMode(kLogModeWarning, __LINE__, native != nullptr ? native->GetInstanceID() : 0, "%s",
+                          kDelayedPlayWarning);
+    }
+    Self(self).PlayAt(double(delay) * (-1.0 / kAudioSourceDelaySampleRate));
 }
 void AudioSource_Stop(ScriptingObjectPtr self)
 {
@@ -65,14 +75,22 @@ bool AudioSource_get_spatializeInternal(ScriptingObjectPtr self)
     return Self(self).GetStoredValues().spatialize;
 }
 
-// No spatializer or ambisonic decoder plug-in is configured until the sound kit loads plug-ins.
+// The audio manager's spatializer and ambisonic-decoder plug-in names ("" without a manager or a
+// plug-in).
+ScriptingStringPtr ManagedName(const core::string& name)
+{
+    return NewManagedStringWithLength(name.c_str(), int(name.size()));
+}
 ScriptingStringPtr AudioSettings_GetSpatializerPluginName()
 {
-    return NewManagedStringWithLength("", 0);
+    AudioManager* manager = GetAudioManagerPtr();
+    return ManagedName(manager != nullptr ? manager->GetSpatializerName() : core::string());
 }
 ScriptingStringPtr AudioSettings_GetAmbisonicDecoderPluginName()
 {
-    return NewManagedStringWithLength("", 0);
+    AudioManager* manager = GetAudioManagerPtr();
+    return ManagedName(manager != nullptr ? manager->GetAmbisonicDecoderName(kAmbisonicDecoderPluginKind)
+                                          : core::string());
 }
 } // namespace
 

@@ -7,16 +7,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/AudioPluginEffects.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/Tests/MonoWavBytes.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -247,6 +254,87 @@ TEST_F(AudioClipTest, AClipWithoutSamplesLogsAndAnswersFalse)
     EXPECT_FALSE(clip->SetData(Floats(4), 0));
     EXPECT_EQ(capture.Count("AudioClip.SetData failed; AudioClip loaded contains no data"), 1u);
     EXPECT_EQ(clip->get_length(), 0.0f);
+}
+
+// An array whose length is not a whole number of frames reads only its whole frames: 1001 floats of a
+// stereo clip are 500 frames, the last value stays as it was.
+TEST_F(AudioClipTest, GetDataReadsTheArraysWholeFramesOnly)
+{
+    ManagedClip* clip = Create("stereo", 600, 2, 8000);
+    scripting::Array* values = Floats(1200);
+    for (std::size_t i = 0; i < 1200; ++i)
+        *static_cast<float*>(scripting::ArrayElementAddress(values, i)) = float(i + 1) / 2048.0f;
+    ASSERT_TRUE(clip->SetData(values, 0));
+    scripting::Array* back = Floats(1001);
+    *static_cast<float*>(scripting::ArrayElementAddress(back, 1000)) = -7.0f;
+    ASSERT_TRUE(clip->GetData(back, 0));
+    for (std::size_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(At(back, i), float(i + 1) / 2048.0f) << i;
+    EXPECT_EQ(At(back, 1000), -7.0f) << "not a whole frame: untouched";
+    // From frame 100 on: the 500 frames after it.
+    ASSERT_TRUE(clip->GetData(back, 100));
+    EXPECT_EQ(At(back, 0), float(201) / 2048.0f);
+    EXPECT_EQ(At(back, 999), float(1200) / 2048.0f);
+}
+
+// Play's deprecated delay warns before the receiver is checked: an unbound source warns (naming no
+// object) and then raises; a delay of 0 warns nothing.
+TEST_F(AudioClipTest, PlaysDeprecatedDelayWarnsBeforeTheReceiverCheck)
+{
+    auto* unbound = scripting::ObjectNew(RazezAraruz::AudioSource::ManagedClass());
+    using PlayCall = void (*)(ScriptingObjectPtr, std::uint64_t);
+    auto play = reinterpret_cast<PlayCall>(const_cast<void*>(FindIcallFunction("RazezAraruz.AudioSource::Play")));
+    ASSERT_NE(play, nullptr);
+    struct Case
+    {
+        std::uint64_t delay;
+        std::size_t warnings;
+    };
+    for (const Case& c : {Case{44100, 1}, Case{0, 0}})
+    {
+        LogCapture capture;
+        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { play(unbound, c.delay); })),
+                  "System.NullReferenceException")
+            << c.delay;
+        EXPECT_EQ(capture.Count(kDelayedPlayWarning), c.warnings) << c.delay;
+    }
+}
+
+// The plug-in name calls answer the audio manager's spatializer and ambisonic-decoder (kind 4)
+// names, "" without a manager or a plug-in.
+TEST_F(AudioClipTest, PluginNameCallsAnswerTheManagersPlugins)
+{
+    RazezAraruz::AudioSettings::ManagedClass();
+    using NameCall = ScriptingStringPtr (*)();
+    const auto call = [](const char* name)
+    {
+        auto function = reinterpret_cast<NameCall>(const_cast<void*>(FindIcallFunction(name)));
+        EXPECT_NE(function, nullptr) << name;
+        core::string text;
+        if (function != nullptr)
+            ManagedStringToUtf8(text, function());
+        return std::string(text.c_str());
+    };
+    constexpr const char* spatializer = "RazezAraruz.AudioSettings::GetSpatializerPluginName";
+    constexpr const char* decoder = "RazezAraruz.AudioSettings::GetAmbisonicDecoderPluginName";
+    EXPECT_EQ(call(spatializer), "") << "no manager";
+    AudioManager* audio = NewManagerObject<AudioManager>();
+    SetManagerInContext(kManagerAudioManager, audio);
+    EXPECT_EQ(call(spatializer), "") << "no plug-in";
+    const auto add = [&](const char* name, int32_t kind)
+    {
+        auto definition = std::make_unique<AudioEffectDefinition>();
+        definition->name.assign(name);
+        definition->kind = kind;
+        audio->GetRegisteredEffectDefinitions().push_back(std::move(definition));
+    };
+    add("Wide", kAudioEffectKindSpatializer);
+    add("Ambi", 4);
+    audio->GetSettings().spatializerPlugin.assign("Wide");
+    audio->GetSettings().ambisonicDecoderPlugin.assign("Ambi");
+    EXPECT_EQ(call(spatializer), "Wide");
+    EXPECT_EQ(call(decoder), "Ambi");
+    SetManagerInContext(kManagerAudioManager, nullptr);
 }
 
 TEST_F(AudioClipTest, AnUnboundClipOrSourceRaisesNullReference)

@@ -389,7 +389,7 @@ TEST_F(AudioExtensionTest, ADestroyedExtensionStopsLeavesTheListAndItsSource)
     EXPECT_EQ(wrapper->ambisonicExtension, kept) << "only fields that refer to it are cleared";
 }
 
-TEST_F(AudioExtensionTest, TheActiveListenerIsTheFirstEnabledOneAndNothingIsStored)
+TEST_F(AudioExtensionTest, TheActiveListenerIsTheFirstEnabledOneAndPropertiesReadTheObjectsList)
 {
     EXPECT_EQ(AudioExtensionManager::GetAudioListener(), nullptr);
     AudioListener* first = NewComponent<AudioListener>("first");
@@ -402,21 +402,41 @@ TEST_F(AudioExtensionTest, TheActiveListenerIsTheFirstEnabledOneAndNothingIsStor
     DestroyObjectImmediately(second);
     EXPECT_EQ(AudioExtensionManager::GetAudioListener(), nullptr);
 
-    auto* source = static_cast<ManagedSource*>(ManagedObjectForNative(NewComponent<AudioSource>("s")));
+    AudioSource* nativeSource = NewComponent<AudioSource>("s");
+    auto* source = static_cast<ManagedSource*>(ManagedObjectForNative(nativeSource));
     auto* listener = static_cast<ManagedListener*>(ManagedObjectForNative(first));
     EXPECT_EQ(source->GetNumExtensionProperties(), 0);
     EXPECT_EQ(listener->GetNumExtensionProperties(), 0);
-    source->ClearExtensionProperties(RazezAraruz::PropertyName{});
-    listener->ClearExtensionProperties(RazezAraruz::PropertyName{});
-    for (std::int32_t index : {0, -1})
+    // (extension, property, value) entries: extension 7 twice around extension 9.
+    nativeSource->GetExtensionProperties() = {{7, 70, 0.5f}, {9, 90, 1.5f}, {7, 71, 2.5f}};
+    first->GetExtensionProperties() = {{7, 72, 3.5f}, {9, 91, 4.5f}};
+    EXPECT_EQ(source->GetNumExtensionProperties(), 3);
+    EXPECT_EQ(listener->GetNumExtensionProperties(), 2);
+    struct Read
     {
-        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { source->ReadExtensionName(index); })),
-                  "System.ArgumentException");
-        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { source->ReadExtensionPropertyValue(index); })),
-                  "System.ArgumentException");
-        EXPECT_EQ(ExceptionClassName(CatchManaged([&] { listener->ReadExtensionPropertyName(index); })),
-                  "System.ArgumentException");
+        std::int32_t index;
+        std::int32_t extension, property;
+        float value;
+    };
+    for (const Read& r : {Read{0, 7, 70, 0.5f}, Read{2, 7, 71, 2.5f}, Read{-1, 0, 0, 0.0f}, Read{3, 0, 0, 0.0f}})
+    {
+        SCOPED_TRACE(r.index);
+        EXPECT_EQ(source->ReadExtensionName(r.index).id, r.extension);
+        EXPECT_EQ(source->ReadExtensionPropertyName(r.index).id, r.property);
+        EXPECT_EQ(source->ReadExtensionPropertyValue(r.index), r.value);
     }
+    EXPECT_EQ(listener->ReadExtensionPropertyName(1).id, 91);
+    EXPECT_EQ(listener->ReadExtensionPropertyValue(2), 0.0f) << "the count itself is out of range";
+    // Clearing extension 7 leaves extension 9 alone.
+    RazezAraruz::PropertyName seven{};
+    seven.id = 7;
+    source->ClearExtensionProperties(seven);
+    listener->ClearExtensionProperties(seven);
+    ASSERT_EQ(source->GetNumExtensionProperties(), 1);
+    EXPECT_EQ(source->ReadExtensionName(0).id, 9);
+    EXPECT_EQ(source->ReadExtensionPropertyValue(0), 1.5f);
+    ASSERT_EQ(listener->GetNumExtensionProperties(), 1);
+    EXPECT_EQ(listener->ReadExtensionPropertyName(0).id, 91);
 }
 
 TEST_F(AudioExtensionTest, ADefinitionFindsItsTypeByQualifiedNameAndTriesAgainWhileMissing)

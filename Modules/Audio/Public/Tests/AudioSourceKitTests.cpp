@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -25,10 +26,12 @@
 #include "Modules/Audio/Public/Tests/TestPluginLibrary.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/File/StreamingPath.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -314,6 +317,38 @@ TEST_F(AudioSourceKitTest, PlayOnAwakeWithoutAListenerDefersToTheFirstUpdate)
     AudioSource* other = NewSource("other", Vector3f(0, 0, 0), true, LevelClip());
     EXPECT_FALSE(other->IsDeferredPlay());
     EXPECT_TRUE(other->GetChannel().IsValid());
+}
+
+// The managed Play with a delay in 44.1 kHz samples: 44100 warns and schedules the start one second
+// (48000 output samples) after the clock; 0 warns nothing and plays at once.
+TEST_F(AudioSourceKitTest, ManagedPlayWithADelayOf44100StartsOneSecondLater)
+{
+    RazezAraruz::AudioSource::ManagedClass();
+    using PlayCall = void (*)(ScriptingObjectPtr, uint64_t);
+    auto play = reinterpret_cast<PlayCall>(const_cast<void*>(FindIcallFunction("RazezAraruz.AudioSource::Play")));
+    ASSERT_NE(play, nullptr);
+    struct Case
+    {
+        uint64_t delay;
+        size_t warnings;
+        bool scheduled;
+    };
+    for (const Case& c : {Case{44100, 1, true}, Case{0, 0, false}})
+    {
+        SCOPED_TRACE(c.delay);
+        AudioSource* source = NewSource("later", Vector3f(0, 0, 0), false, LevelClip());
+        LogCapture capture;
+        play(ManagedObjectForNative(source), c.delay);
+        EXPECT_EQ(capture.Count(kDelayedPlayWarning), c.warnings);
+        audio->Update();
+        ASSERT_TRUE(source->GetChannel().IsValid());
+        EXPECT_EQ(source->m_HasScheduledStart, c.scheduled);
+        if (c.scheduled)
+        {
+            EXPECT_EQ(StartDelay(source->GetChannel()), audio->GetDSPClock() + uint64_t(kRate));
+        }
+        source->Stop();
+    }
 }
 
 TEST_F(AudioSourceKitTest, APauseOfTwoSecondsPushesAScheduledStartBackByItsSamples)

@@ -116,6 +116,27 @@ TEST_F(PlayableGraphTest, ADestroyedPlayableCountsUntilTheEndOfTheNextEvaluate)
     EXPECT_EQ(output->GetSourcePlayableRaw(), nullptr);
 }
 
+// A node feeding one consumer through two ports, crosswise (port 1 into the first input, port 0 into
+// the second): destroying it frees both of its ports and both of the consumer's inputs.
+TEST_F(PlayableGraphTest, DestroyingANodeFeedingOneConsumerThroughTwoPortsFreesBoth)
+{
+    PlayableGraph* graph = NewGraph();
+    RecordingPlayable* consumer = Node(graph, "consumer");
+    RecordingPlayable* feeder = Node(graph, "feeder");
+    ASSERT_TRUE(feeder->SetOutputCount(2));
+    ASSERT_TRUE(consumer->SetInputCount(2));
+    ASSERT_TRUE(graph->Connect(feeder, 1, consumer, 0));
+    ASSERT_TRUE(graph->Connect(feeder, 0, consumer, 1));
+    ASSERT_EQ(feeder->GetOutput(0), consumer);
+    ASSERT_EQ(feeder->GetOutput(1), consumer);
+    graph->DestroyPlayable(feeder->GetHandle());
+    EXPECT_EQ(consumer->GetInput(0), nullptr);
+    EXPECT_EQ(consumer->GetInput(1), nullptr);
+    EXPECT_EQ(feeder->GetOutput(0), nullptr);
+    EXPECT_EQ(feeder->GetOutput(1), nullptr);
+    EXPECT_EQ(graph->GetRootPlayableCount(), 1) << "the consumer alone";
+}
+
 TEST_F(PlayableGraphTest, TheRootCacheListsNodesThatFeedNothing)
 {
     PlayableGraph* graph = NewGraph();
