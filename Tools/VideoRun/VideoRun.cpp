@@ -7,9 +7,12 @@
 //
 // Standard output: a "frame N: video frame F, time T, hash H, dropped D" line per frame and an
 // "end: frames N, presented P, dropped D, audio tracks K" line. The module's log goes to standard
-// error.
+// error. With --audio-out, the clip's first audio track is decoded into a sample provider alongside
+// the pictures, and after each frame the provider is read for the frame's 1/60 s at the track's rate,
+// as the sound device would; what was read is written as a 16-bit WAV file.
 //
 // Threads: the main thread runs everything; the job system's workers run the decode jobs.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
 #include "Modules/Video/Public/VideoPlayback.h"
 #include "Modules/Video/Public/VideoPlaybackMgr.h"
@@ -45,7 +49,7 @@ constexpr double kMostSpeed = 64.0;
 constexpr int kOpeningFrames = 4;
 
 const char kUsage[] = "usage: video-run --url FILE [--frames N] [--speed S] [--loop] [--seek T@N]...\n"
-                      "                 [--workers N]\n"
+                      "                 [--audio-out OUT.wav] [--workers N]\n"
                       "       video-run --help\n";
 
 const char kHelp[] =
@@ -58,6 +62,7 @@ const char kHelp[] =
     "  --speed S      play at speed S (0 to 64, default 1)\n"
     "  --loop         loop the clip\n"
     "  --seek T@N     seek to T seconds at the start of frame N (0 based); may be repeated\n"
+    "  --audio-out OUT.wav  write the first audio track's sound, as read each frame, to OUT.wav\n"
     "  --workers N    start the job system with N workers (1 to 128, default 1)\n"
     "  --help         print this text and exit\n"
     "\n"
@@ -72,7 +77,8 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 played, 1 the file cannot be played (with the reason), 64 bad usage.\n";
 
-const char* const kOptions[] = {"--url", "--frames", "--speed", "--loop", "--seek", "--workers", "--help"};
+const char* const kOptions[] = {"--url",       "--frames",  "--speed", "--loop",
+                                "--audio-out", "--workers", "--help",  "--seek"};
 
 struct Seek
 {
@@ -87,6 +93,7 @@ struct Options
     double speed = 1.0;
     bool loop = false;
     std::vector<Seek> seeks;
+    std::string audioOut;
     int workers = 1;
     bool help = false;
 };
@@ -138,6 +145,13 @@ std::string ReadOptions(int argc, char** argv, Options& options)
                 return "\"--url\" is given twice";
             options.url = value;
             haveUrl = true;
+            ++i;
+        }
+        else if (option == "--audio-out")
+        {
+            if (value == nullptr || valueIsOption || *value == '\0')
+                return "\"--audio-out\" needs a file";
+            options.audioOut = value;
             ++i;
         }
         else if (option == "--frames")
@@ -207,6 +221,42 @@ struct MemoryTarget : VideoPresentTarget
     VideoImage image;
 };
 
+// Interleaved samples as a 16-bit PCM WAV file. "" when written, else the reason.
+std::string WriteWav(const std::string& path, const std::vector<float>& samples, int channels, int rate)
+{
+    std::vector<uint8_t> bytes;
+    auto put = [&bytes](uint32_t value, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    const uint32_t dataSize = static_cast<uint32_t>(samples.size() * 2);
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    put(36 + dataSize, 4);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2); // PCM
+    put(static_cast<uint32_t>(channels), 2);
+    put(static_cast<uint32_t>(rate), 4);
+    put(static_cast<uint32_t>(rate * channels * 2), 4);
+    put(static_cast<uint32_t>(channels * 2), 2);
+    put(16, 2);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    put(dataSize, 4);
+    for (float sample : samples)
+    {
+        const float clamped = std::isfinite(sample) ? std::max(-1.0f, std::min(1.0f, sample)) : 0.0f;
+        const long value = std::lround(clamped * 32767.0f);
+        put(static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(value))), 2);
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return std::strerror(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? "" : "the file could not be written";
+}
+
 uint64_t HashBytes(const std::vector<uint8_t>& bytes)
 {
     uint64_t h = 1469598103934665603ull;
@@ -268,6 +318,10 @@ int Play(const Options& options)
         return kExitFailed;
     }
     VideoClipPlayback* clip = static_cast<VideoClipPlayback*>(playback);
+    const bool withSound = !options.audioOut.empty();
+    // Configured when the opening finishes, so the first decode jobs already fill its provider.
+    if (withSound)
+        clip->SetAudioTrack(0, true, true, 0);
     for (int i = 0; i < kOpeningFrames && clip->GetStatus() == 0 && !clip->IsReady(); ++i)
         run.Frame(0.0);
     if (clip->GetStatus() != 0 || !clip->IsOpened() || clip->GetWidth() <= 0 || clip->GetHeight() <= 0)
@@ -280,6 +334,22 @@ int Play(const Options& options)
         run.manager.WaitForJobs();
         return kExitFailed;
     }
+
+    AudioSampleProvider* provider = withSound ? clip->GetTracks().GetProvider(0) : nullptr;
+    if (withSound && (clip->GetAudioTrackCount() < 1 || provider == nullptr ||
+                      provider->GetChannelCount() == 0 || provider->GetSampleRate() <= 0))
+    {
+        std::fprintf(stderr, "video-run: '%s' has no audio track for \"--audio-out\"\n", options.url.c_str());
+        run.manager.Release(playback);
+        run.manager.WaitForJobs();
+        run.manager.Update();
+        run.manager.WaitForJobs();
+        return kExitFailed;
+    }
+    const int channels = provider != nullptr ? provider->GetChannelCount() : 0;
+    const int rate = provider != nullptr ? provider->GetSampleRate() : 0;
+    std::vector<float> sound;
+    std::vector<float> block;
 
     clip->SetLooping(options.loop);
     clip->SetSpeed(options.speed);
@@ -304,6 +374,16 @@ int Play(const Options& options)
             ++presented;
         }
         dropped += run.droppedThisFrame;
+        if (provider != nullptr)
+        {
+            // The sample frames due by the end of this frame, counted from the start so no rounding
+            // accumulates; what the provider lacks is silence.
+            const int64_t due =
+                (static_cast<int64_t>(frame) + 1) * rate / 60 - (static_cast<int64_t>(frame) * rate / 60);
+            block.assign(static_cast<size_t>(due) * static_cast<size_t>(channels), 0.0f);
+            provider->ConsumeSampleFrames(block.data(), block.size());
+            sound.insert(sound.end(), block.begin(), block.end());
+        }
         std::printf("frame %ld: video frame %lld, time %.6f, hash %016llx, dropped %lld\n", frame,
                     static_cast<long long>(shown), clip->GetCurrentMediaTime(),
                     static_cast<unsigned long long>(HashBytes(target.pixels)),
@@ -312,12 +392,23 @@ int Play(const Options& options)
     std::printf("end: frames %ld, presented %ld, dropped %lld, audio tracks %d\n", options.frames, presented,
                 static_cast<long long>(dropped), clip->GetAudioTrackCount());
     std::fflush(stdout);
+    int status = kExitOK;
+    if (withSound)
+    {
+        const std::string problem = WriteWav(options.audioOut, sound, channels, rate);
+        if (!problem.empty())
+        {
+            std::fprintf(stderr, "video-run: cannot write '%s': %s\n", options.audioOut.c_str(),
+                         problem.c_str());
+            status = kExitFailed;
+        }
+    }
 
     run.manager.Release(playback);
     run.manager.WaitForJobs();
     run.manager.Update();
     run.manager.WaitForJobs();
-    return kExitOK;
+    return status;
 }
 } // namespace
 
