@@ -135,6 +135,33 @@ cameras-golden: deps release-config
 	$(REL_DIR)/Tools/camera-run --workers $(WORKERS) $(REL_DIR)/Cameras/Data > $(CAMERA_GOLDEN)
 	@echo "wrote $(CAMERA_GOLDEN)"
 
+# The bars clip written by video-writer (its options: the first line of Tools/Video/bars.args), then
+# played headless by video-run with WORKERS workers and the second line's options: its frame and end
+# lines are compared with Tools/Video/bars.run (any difference fails). Then the third line's run
+# writes the clip's sound (--audio-out), compared with Tools/Video/bars-golden.wav by audio-run within
+# 4 steps. `make video-golden` writes both files anew (after a change of the video module that is
+# meant to change the output).
+VIDEO_ARGS   := Tools/Video/bars.args
+VIDEO_GOLDEN := Tools/Video/bars.run
+VIDEO_WAV_GOLDEN := Tools/Video/bars-golden.wav
+VIDEO_SOUND_CMD = $(REL_DIR)/Tools/video-run --url $(REL_DIR)/bars.webm --workers $(WORKERS) $(shell sed -n 3p $(VIDEO_ARGS))
+VIDEO_RUN_CMD = $(REL_DIR)/Tools/video-run --url $(REL_DIR)/bars.webm --workers $(WORKERS) $(shell sed -n 2p $(VIDEO_ARGS))
+.PHONY: video video-golden
+video: deps release-config
+	cmake --build $(REL_DIR) --target video-writer video-run audio-run -j $(JOBS)
+	$(REL_DIR)/video-writer $(REL_DIR)/bars.webm $(shell sed -n 1p $(VIDEO_ARGS))
+	$(VIDEO_RUN_CMD) > $(REL_DIR)/video.run
+	diff -u $(VIDEO_GOLDEN) $(REL_DIR)/video.run && echo "video-run matches $(VIDEO_GOLDEN)"
+	$(VIDEO_SOUND_CMD) --audio-out $(REL_DIR)/video.wav > /dev/null
+	$(REL_DIR)/Tools/audio-run --compare $(REL_DIR)/video.wav $(VIDEO_WAV_GOLDEN) --tolerance 4
+
+video-golden: deps release-config
+	cmake --build $(REL_DIR) --target video-writer video-run audio-run -j $(JOBS)
+	$(REL_DIR)/video-writer $(REL_DIR)/bars.webm $(shell sed -n 1p $(VIDEO_ARGS))
+	$(VIDEO_RUN_CMD) > $(VIDEO_GOLDEN)
+	$(VIDEO_SOUND_CMD) --audio-out $(VIDEO_WAV_GOLDEN) > /dev/null
+	@echo "wrote $(VIDEO_GOLDEN) and $(VIDEO_WAV_GOLDEN)"
+
 # The realtime GI room (Tools/Scenes/gi.json) written by the data builder, then run headless by
 # gi-run for 200 frames on OpenGL ES with GI_THREADS GI threads (default 1): its frame and end lines
 # are compared with Tools/GI/gi.run (any difference fails; the run is the same at every thread

@@ -1,0 +1,58 @@
+# video-run's refusals: bad usage exits with 64, a file that cannot be played with 1, each with its
+# message on standard error and nothing on standard output. Variables: VIDEO_RUN, VIDEO_WRITER, WORK
+# (a scratch folder).
+function(expect_status expected pattern)
+    execute_process(COMMAND ${VIDEO_RUN} ${ARGN}
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+    if(NOT status EQUAL expected)
+        message(FATAL_ERROR "video-run ${ARGN}: exit ${status}, expected ${expected}\n${log}")
+    endif()
+    if(NOT log MATCHES "${pattern}")
+        message(FATAL_ERROR "video-run ${ARGN}: no message matching '${pattern}' in:\n${log}")
+    endif()
+    if(NOT output STREQUAL "")
+        message(FATAL_ERROR "video-run ${ARGN}: printed on standard output:\n${output}")
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/junk.webm "this is not a video")
+file(WRITE ${WORK}/clip.avi "")
+expect_status(64 "\"--url FILE\" is needed")
+expect_status(64 "\"--url\" needs a file" --url)
+expect_status(64 "\"--url\" needs a file" --url --loop)
+expect_status(64 "\"--url\" is given twice" --url a.webm --url b.webm)
+expect_status(64 "unknown option '--lop' \\(did you mean '--loop'\\?\\)" --url ${WORK}/junk.webm --lop)
+expect_status(64 "not an option: 'extra'" --url ${WORK}/junk.webm extra)
+expect_status(64 "\"--audio-out\" needs a file" --url ${WORK}/junk.webm --audio-out)
+expect_status(64 "\"--audio-out\" needs a file" --url ${WORK}/junk.webm --audio-out --loop)
+expect_status(64 "\"--frames\" needs a number from 1 to" --url ${WORK}/junk.webm --frames 0)
+expect_status(64 "\"--frames\" needs a number from 1 to" --url ${WORK}/junk.webm --frames ten)
+expect_status(64 "\"--speed\" needs a number from 0 to 64" --url ${WORK}/junk.webm --speed -1)
+expect_status(64 "\"--speed\" needs a number from 0 to 64" --url ${WORK}/junk.webm --speed nan)
+expect_status(64 "\"--workers\" needs a number from 1 to 128" --url ${WORK}/junk.webm --workers 0)
+expect_status(64 "\"--seek\" needs T@N" --url ${WORK}/junk.webm --seek 1.5)
+expect_status(64 "\"--seek\" needs T@N" --url ${WORK}/junk.webm --seek -1@2)
+expect_status(64 "\"--seek\" needs T@N" --url ${WORK}/junk.webm --seek 1@x)
+expect_status(64 "the seek at frame 10 is past the run's 10 frames" --url ${WORK}/junk.webm --frames 10 --seek 1@10)
+expect_status(1 "cannot read '${WORK}/missing.webm': No such file or directory" --url ${WORK}/missing.webm)
+expect_status(1 "cannot read '${WORK}': it is not a file" --url ${WORK})
+expect_status(1 "not a clip this build can play" --url ${WORK}/clip.avi)
+expect_status(1 "Unable to read movie header for .*junk.webm.*cannot be played: its media did not open" --url ${WORK}/junk.webm)
+
+# A clip without sound has no track for --audio-out; a WAV that cannot be written fails the run.
+execute_process(COMMAND ${VIDEO_WRITER} ${WORK}/silent.webm --frames 4 RESULT_VARIABLE written OUTPUT_QUIET
+    ERROR_QUIET)
+execute_process(COMMAND ${VIDEO_WRITER} ${WORK}/tone.webm --frames 4 --tone 440 RESULT_VARIABLE toned OUTPUT_QUIET
+    ERROR_QUIET)
+if(NOT written EQUAL 0 OR NOT toned EQUAL 0)
+    message(FATAL_ERROR "video-writer could not write the test clips")
+endif()
+expect_status(1 "has no audio track for \"--audio-out\"" --url ${WORK}/silent.webm --audio-out ${WORK}/out.wav)
+execute_process(COMMAND ${VIDEO_RUN} --url ${WORK}/tone.webm --frames 2 --audio-out ${WORK}/no-folder/out.wav
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE log TIMEOUT 300)
+if(NOT status EQUAL 1 OR NOT log MATCHES "cannot write '${WORK}/no-folder/out.wav': No such file or directory")
+    message(FATAL_ERROR "video-run with an unwritable WAV: exit ${status}, expected 1\n${log}")
+endif()
+file(REMOVE_RECURSE ${WORK})
