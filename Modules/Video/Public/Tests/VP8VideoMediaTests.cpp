@@ -544,6 +544,8 @@ TEST(VP8VideoMediaTest, VorbisHeadersOf255BytesOrMoreUseFullLacing)
     std::vector<uint8_t> comment(cp.begin() + 3 + identSize, cp.begin() + 3 + identSize + commentSize);
     comment.resize(300, 0);
     std::vector<uint8_t> laced = {2, static_cast<uint8_t>(identSize), 255, static_cast<uint8_t>(300 - 255)};
+    // Room for all of it first: growing it insert by insert makes g++ see a copy past the end.
+    laced.reserve(cp.size() + 300 + 1);
     laced.insert(laced.end(), cp.begin() + 3, cp.begin() + 3 + identSize);
     laced.insert(laced.end(), comment.begin(), comment.end());
     laced.insert(laced.end(), cp.begin() + 3 + identSize + commentSize, cp.end());
