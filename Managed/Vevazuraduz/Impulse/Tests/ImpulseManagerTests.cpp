@@ -1,7 +1,7 @@
 // Impulse envelopes (the default shape, attack and decay curves, holding for ever, stop times,
 // validation), events (expiry, cancelling with and without decay, the distance fall-offs, sampling
 // with 2-D distance and the turn towards the listener) and the manager (channel masks, retiring and
-// reusing events, retiring on post, clearing).
+// reusing events, retiring on post, clearing), and the listener extension after the aim stage.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/Vevazuraduz/Impulse/ImpulseListener.h"
 #include "Managed/Vevazuraduz/Impulse/ImpulseManager.h"
 #include "Managed/Vevazuraduz/Pipeline/Tests/PipelineTestFixture.h"
 #include "ScriptingRuntime/Classes.h"
@@ -31,8 +32,11 @@ using RazezAraruz::Quaternion;
 using Vevazuraduz::ImpulseDirectionMode;
 using Vevazuraduz::ImpulseDissipationMode;
 using Vevazuraduz::ImpulseEnvelope;
+using Vevazuraduz::CameraState;
 using Vevazuraduz::ImpulseEvent;
+using Vevazuraduz::ImpulseListener;
 using Vevazuraduz::ImpulseManager;
+using Vevazuraduz::PipelineStage;
 using Vevazuraduz::Vector3;
 
 const float kLn100 = std::log(100.0f);
@@ -504,6 +508,98 @@ TEST_F(ImpulseTest, ClearDropsEveryActiveEventWithoutPoolingIt)
     EXPECT_NE(manager->TakeEvent(), e);
     EXPECT_EQ(ImpulseManager::get_Instance(), manager);
     manager->Update();
+}
+
+TEST_F(ImpulseTest, AListenerAddsTheNegatedSignalAfterTheAimStage)
+{
+    ::GameObject* object = NewGameObject("Listener");
+    ImpulseListener* listener = Add<ImpulseListener>(*object);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->m_ChannelMask, 1);
+    EXPECT_EQ(listener->m_Gain, 1.0f);
+    EXPECT_FALSE(listener->m_Use2DDistance);
+    // Wide enough that the engine's slerp is spherical rather than its near-angle normalised lerp.
+    const float angle = 60.0f;
+    ImpulseManager::get_Instance()->PostEvent(
+        Event(Signal(Vector3{1.0f, 2.0f, 3.0f}, Quaternion::Euler(Vector3{0.0f, 0.0f, angle}))));
+    const Vector3 before{0.5f, 0.0f, -1.0f};
+    for (float gain : {0.0f, 1.0f, 2.0f, -1.0f})
+    {
+        listener->m_Gain = gain;
+        CameraState state = CameraState::get_Default();
+        state.PositionAdjustment = before;
+        listener->PostStageCallback(nullptr, PipelineStage::Aim, state, 0.1f);
+        EXPECT_NEAR(state.PositionAdjustment.x, before.x - gain * 1.0f, 1e-5f) << gain;
+        EXPECT_NEAR(state.PositionAdjustment.y, before.y - gain * 2.0f, 1e-5f) << gain;
+        EXPECT_NEAR(state.PositionAdjustment.z, before.z - gain * 3.0f, 1e-5f) << gain;
+        // The inverse turn, scaled by the gain: −gain × 60° about Z.
+        const float half = -gain * angle * 3.14159265f / 180.0f / 2.0f;
+        const Quaternion q = state.OrientationAdjustment;
+        const float sign = q.w < 0.0f ? -1.0f : 1.0f;
+        EXPECT_NEAR(sign * q.w, std::cos(half), 1e-4f) << gain;
+        EXPECT_NEAR(sign * q.z, std::sin(half), 1e-4f) << gain;
+        EXPECT_NEAR(q.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(q.y, 0.0f, 1e-5f);
+    }
+}
+
+TEST_F(ImpulseTest, AListenerLeavesOtherStagesAndOtherChannelsAlone)
+{
+    ::GameObject* object = NewGameObject("Listener");
+    ImpulseListener* listener = Add<ImpulseListener>(*object);
+    ASSERT_NE(listener, nullptr);
+    ImpulseManager::get_Instance()->PostEvent(Event(Signal(Vector3{1.0f, 2.0f, 3.0f}), 2));
+    struct Case
+    {
+        PipelineStage stage;
+        std::int32_t mask;
+        bool moved;
+    };
+    const Case cases[] = {
+        {PipelineStage::Body, 2, false}, {PipelineStage::Noise, 2, false}, {PipelineStage::Final, 2, false},
+        {PipelineStage::Aim, 1, false},  {PipelineStage::Aim, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        listener->m_ChannelMask = c.mask;
+        CameraState state = CameraState::get_Default();
+        listener->PostStageCallback(nullptr, c.stage, state, 0.1f);
+        EXPECT_EQ(state.PositionAdjustment.x != 0.0f, c.moved) << static_cast<int>(c.stage) << " " << c.mask;
+        EXPECT_EQ(state.PositionAdjustment.y, c.moved ? -2.0f : 0.0f);
+    }
+}
+
+TEST_F(ImpulseTest, AListenerReceivesTheSignalItsDistanceAllows)
+{
+    ::GameObject* object = NewGameObject("Listener");
+    ImpulseListener* listener = Add<ImpulseListener>(*object);
+    ASSERT_NE(listener, nullptr);
+    ImpulseEvent* e = Event(Signal(Vector3{0.0f, 4.0f, 0.0f}));
+    e->m_Radius = 10.0f;
+    e->m_DissipationDistance = 80.0f;
+    ImpulseManager::get_Instance()->PostEvent(e);
+    struct Case
+    {
+        Vector3 base;
+        Vector3 adjustment;
+        bool use2D;
+        float share;
+    };
+    const Case cases[] = {
+        {{50.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, 0.5f},   // 40 of 80 beyond the radius
+        {{45.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}, false, 0.5f},   // the output position counts
+        {{3.0f, 4.0f, 500.0f}, {0.0f, 0.0f, 0.0f}, true, 1.0f},   // high above, within the radius in X, Y
+        {{3.0f, 4.0f, 500.0f}, {0.0f, 0.0f, 0.0f}, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        listener->m_Use2DDistance = c.use2D;
+        CameraState state = CameraState::get_Default();
+        state.BasePosition = c.base;
+        state.PositionAdjustment = c.adjustment;
+        listener->PostStageCallback(nullptr, PipelineStage::Aim, state, 0.1f);
+        EXPECT_NEAR(state.PositionAdjustment.y, -4.0f * c.share, 1e-4f) << c.base.x << " " << c.use2D;
+    }
 }
 } // namespace
 
