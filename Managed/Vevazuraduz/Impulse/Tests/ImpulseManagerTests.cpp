@@ -1,7 +1,8 @@
 // Impulse envelopes (the default shape, attack and decay curves, holding for ever, stop times,
 // validation), events (expiry, cancelling with and without decay, the distance fall-offs, sampling
 // with 2-D distance and the turn towards the listener) and the manager (channel masks, retiring and
-// reusing events, retiring on post, clearing), and the listener extension after the aim stage.
+// reusing events, retiring on post, clearing), the listener extension after the aim stage, and the
+// profiles, their signal instances and the impulse source.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Vevazuraduz/Impulse/ImpulseListener.h"
 #include "Managed/Vevazuraduz/Impulse/ImpulseManager.h"
+#include "Managed/Vevazuraduz/Impulse/ImpulseProfile.h"
+#include "Managed/Vevazuraduz/Signals/CurveSignalAsset.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Vevazuraduz/Pipeline/Tests/PipelineTestFixture.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -35,7 +39,12 @@ using Vevazuraduz::ImpulseEnvelope;
 using Vevazuraduz::CameraState;
 using Vevazuraduz::ImpulseEvent;
 using Vevazuraduz::ImpulseListener;
+using Vevazuraduz::CurveSignalAsset;
 using Vevazuraduz::ImpulseManager;
+using Vevazuraduz::ImpulseProfile;
+using Vevazuraduz::ImpulseSignalInstance;
+using Vevazuraduz::ImpulseSource;
+using Vevazuraduz::SignalFitMode;
 using Vevazuraduz::PipelineStage;
 using Vevazuraduz::Vector3;
 
@@ -119,6 +128,51 @@ protected:
             RunFrame(0.02);
         ASSERT_GE(RazezAraruz::Time::get_time(), start + seconds);
     }
+    // A curve signal (a live asset): X and Y constant over [0, duration] when given, or Y = time.
+    CurveSignalAsset* CurveSignal(float x, float y, float duration)
+    {
+        auto* asset = RazezAraruz::ScriptableObject::CreateInstance<CurveSignalAsset>();
+        if (asset == nullptr)
+            return nullptr;
+        Track(NativePtrFromManagedObject(asset));
+        if (duration > 0.0f)
+        {
+            asset->m_CurveX = Keep(AnimationCurve::Linear(0.0f, x, duration, x));
+            asset->m_CurveY = Keep(AnimationCurve::Linear(0.0f, y, duration, y));
+        }
+        return asset;
+    }
+    CurveSignalAsset* RampSignal(float duration)
+    {
+        auto* asset = RazezAraruz::ScriptableObject::CreateInstance<CurveSignalAsset>();
+        if (asset == nullptr)
+            return nullptr;
+        Track(NativePtrFromManagedObject(asset));
+        asset->m_CurveY = Keep(AnimationCurve::Linear(0.0f, 0.0f, duration, duration));
+        return asset;
+    }
+    static ImpulseProfile* Profile(Vevazuraduz::SignalAsset* signal)
+    {
+        auto* profile = static_cast<ImpulseProfile*>(scripting::ObjectNew(ImpulseProfile::ManagedClass()));
+        profile->Construct();
+        profile->m_Signal = signal;
+        return profile;
+    }
+    static ImpulseSignalInstance* Instance(ImpulseProfile* profile, Vector3 velocity)
+    {
+        auto* signal =
+            static_cast<ImpulseSignalInstance*>(scripting::ObjectNew(ImpulseSignalInstance::ManagedClass()));
+        signal->Construct(profile, velocity);
+        return signal;
+    }
+    // The only active event, or null.
+    static ImpulseEvent* OnlyEvent()
+    {
+        ImpulseManager* manager = ImpulseManager::get_Instance();
+        if (manager->get_ActiveEventCount() != 1)
+            return nullptr;
+        return manager->m_ActiveEvents->GetItem(0);
+    }
     std::vector<AnimationCurve*> m_Curves;
 };
 
@@ -161,6 +215,23 @@ protected:
         manager->SumImpulsesAt(Vector3{1.0f, 2.0f, 3.0f}, false, -1, position, rotation);
         manager->PostEvent(manager->TakeEvent());
         manager->TakeEvent();
+        manager->Clear();
+        ::GameObject* object = NewGameObject("Source");
+        if (ImpulseSource* source = Add<ImpulseSource>(*object))
+        {
+            source->m_Profile->m_Signal = CurveSignal(1.0f, 1.0f, 1.0f);
+            source->GenerateUnitImpulse();
+            manager->SumImpulsesAt(Vector3{1.0f, 2.0f, 3.0f}, false, -1, position, rotation);
+            source->m_Profile->m_Signal = CurveSignal(0.0f, 0.0f, 0.0f);
+            source->GenerateImpulse(Vector3{1.0f, 0.0f, 0.0f});
+            manager->SumImpulsesAt(Vector3{1.0f, 2.0f, 3.0f}, false, -1, position, rotation);
+        }
+        ::GameObject* listenerObject = NewGameObject("Listener");
+        if (ImpulseListener* listener = Add<ImpulseListener>(*listenerObject))
+        {
+            CameraState state = CameraState::get_Default();
+            listener->PostStageCallback(nullptr, PipelineStage::Aim, state, 0.1f);
+        }
         manager->Clear();
     }
 };
@@ -600,6 +671,151 @@ TEST_F(ImpulseTest, AListenerReceivesTheSignalItsDistanceAllows)
         listener->PostStageCallback(nullptr, PipelineStage::Aim, state, 0.1f);
         EXPECT_NEAR(state.PositionAdjustment.y, -4.0f * c.share, 1e-4f) << c.base.x << " " << c.use2D;
     }
+}
+
+TEST_F(ImpulseTest, ASourcesUnitImpulsePlaysTheSignalUnrotatedAtItsPosition)
+{
+    ::GameObject* object = NewGameObject("Source");
+    ImpulseSource* source = Add<ImpulseSource>(*object);
+    ASSERT_NE(source, nullptr);
+    ImpulseProfile* profile = source->m_Profile;
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->m_Channel, 1);
+    EXPECT_EQ(profile->m_AmplitudeGain, 1.0f);
+    EXPECT_EQ(profile->m_TimeScale, 1.0f);
+    EXPECT_EQ(profile->m_FitMode, SignalFitMode::Stretch);
+    EXPECT_TRUE(profile->m_RandomStart);
+    EXPECT_FLOAT_EQ(profile->m_Envelope.m_DecayTime, 0.7f);
+    EXPECT_EQ(profile->m_ImpactRadius, 100.0f);
+    EXPECT_EQ(profile->m_DirectionMode, ImpulseDirectionMode::Fixed);
+    EXPECT_EQ(profile->m_DissipationMode, ImpulseDissipationMode::ExponentialFalloff);
+    EXPECT_EQ(profile->m_DissipationDistance, 1000.0f);
+    // Without a signal nothing is raised.
+    source->GenerateUnitImpulse();
+    EXPECT_EQ(ImpulseManager::get_Instance()->get_ActiveEventCount(), 0);
+    profile->m_Signal = CurveSignal(1.0f, 2.0f, 1.0f);
+    Wrapper(object)->get_transform()->set_position(Vector3{1.0f, 2.0f, 3.0f});
+    source->GenerateUnitImpulse();
+    ImpulseEvent* e = OnlyEvent();
+    ASSERT_NE(e, nullptr);
+    EXPECT_NEAR(e->m_Position.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(e->m_Position.z, 3.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(e->m_Envelope.m_DecayTime, 0.7f); // √1
+    EXPECT_EQ(e->m_Radius, 100.0f);
+    EXPECT_EQ(e->m_DissipationDistance, 1000.0f);
+    EXPECT_EQ(e->m_Channel, 1);
+    Vector3 position{};
+    Quaternion rotation{};
+    e->m_SignalSource->Signal(0.2f, position, rotation);
+    EXPECT_NEAR(position.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(position.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(position.z, 0.0f, 1e-5f);
+}
+
+TEST_F(ImpulseTest, TheVelocityTurnsAndScalesTheSignalAndStretchesTheDecay)
+{
+    ImpulseProfile* profile = Profile(CurveSignal(1.0f, 2.0f, 1.0f));
+    struct Case
+    {
+        Vector3 velocity;
+        float decay;
+        Vector3 signal;
+    };
+    const Case cases[] = {
+        {{0.0f, -4.0f, 0.0f}, 1.4f, {4.0f, 8.0f, 0.0f}},  // gain 4, decay × √4
+        {{1.0f, 0.0f, 0.0f}, 0.7f, {-2.0f, 1.0f, 0.0f}},  // down turned onto +X: 90° about Z
+        {{0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.0f, 0.0f}},   // no velocity: runs, contributes nothing
+    };
+    for (const Case& c : cases)
+    {
+        ImpulseManager::get_Instance()->Clear();
+        profile->CreateEvent(Vector3{0, 0, 0}, c.velocity);
+        ImpulseEvent* e = OnlyEvent();
+        ASSERT_NE(e, nullptr);
+        EXPECT_NEAR(e->m_Envelope.m_DecayTime, c.decay, 1e-5f);
+        Vector3 position{};
+        Quaternion rotation{};
+        e->m_SignalSource->Signal(0.1f, position, rotation);
+        EXPECT_NEAR(position.x, c.signal.x, 1e-4f) << c.velocity.x << " " << c.velocity.y;
+        EXPECT_NEAR(position.y, c.signal.y, 1e-4f) << c.velocity.x << " " << c.velocity.y;
+        EXPECT_NEAR(position.z, c.signal.z, 1e-4f);
+    }
+    // Without scaling with the impact the decay keeps its length.
+    ImpulseManager::get_Instance()->Clear();
+    profile->m_Envelope.m_ScaleWithImpact = false;
+    profile->CreateEvent(Vector3{0, 0, 0}, Vector3{0.0f, -4.0f, 0.0f});
+    ASSERT_NE(OnlyEvent(), nullptr);
+    EXPECT_FLOAT_EQ(OnlyEvent()->m_Envelope.m_DecayTime, 0.7f);
+    // An envelope of no length creates nothing.
+    ImpulseManager::get_Instance()->Clear();
+    profile->m_Envelope.Clear();
+    profile->CreateEvent(Vector3{0, 0, 0}, Vector3{0.0f, -1.0f, 0.0f});
+    EXPECT_EQ(ImpulseManager::get_Instance()->get_ActiveEventCount(), 0);
+}
+
+TEST_F(ImpulseTest, OnlyEndlessSignalsStartAtARandomOffset)
+{
+    ImpulseProfile* endless = Profile(CurveSignal(0.0f, 0.0f, 0.0f));
+    ImpulseProfile* finite = Profile(CurveSignal(1.0f, 1.0f, 1.0f));
+    bool anyOffset = false;
+    for (int i = 0; i < 8; ++i)
+    {
+        const float offset = Instance(endless, Vector3{0, -1, 0})->m_StartTimeOffset;
+        EXPECT_GE(offset, -1000.0f);
+        EXPECT_LE(offset, 1000.0f);
+        anyOffset = anyOffset || offset != 0.0f;
+        EXPECT_EQ(Instance(finite, Vector3{0, -1, 0})->m_StartTimeOffset, 0.0f);
+    }
+    EXPECT_TRUE(anyOffset);
+    endless->m_RandomStart = false;
+    EXPECT_EQ(Instance(endless, Vector3{0, -1, 0})->m_StartTimeOffset, 0.0f);
+}
+
+TEST_F(ImpulseTest, LoopAndStretchFitTheSignalIntoTheEnvelope)
+{
+    ImpulseProfile* profile = Profile(RampSignal(0.5f)); // Y reads the signal's own time
+    struct Case
+    {
+        SignalFitMode mode;
+        float timeScale;
+        bool hold;
+        float t;
+        float read;
+    };
+    const Case cases[] = {
+        {SignalFitMode::Loop, 2.0f, false, 0.3f, 0.1f},            // 0.6 wraps to 0.1
+        {SignalFitMode::Loop, 1.0f, false, 0.2f, 0.2f},
+        {SignalFitMode::Stretch, 1.0f, false, 0.1f, 0.1f * 0.9f / 0.5f}, // the 0.9 s envelope over 0.5 s
+        {SignalFitMode::Stretch, 1.0f, true, 0.1f, 0.1f},           // held for ever: not stretched
+    };
+    for (const Case& c : cases)
+    {
+        profile->m_FitMode = c.mode;
+        profile->m_TimeScale = c.timeScale;
+        profile->m_Envelope.m_HoldForever = c.hold;
+        Vector3 position{};
+        Quaternion rotation{};
+        ImpulseSignalInstance* signal = Instance(profile, Vector3{0.0f, -1.0f, 0.0f});
+        EXPECT_FLOAT_EQ(signal->get_SignalDuration(), 0.5f);
+        signal->GetSignal(c.t, position, rotation);
+        EXPECT_NEAR(position.y, c.read, 1e-5f) << static_cast<int>(c.mode) << " " << c.t;
+        EXPECT_EQ(rotation.w, 1.0f);
+    }
+}
+
+TEST_F(ImpulseTest, ValidationRaisesNegativeRangesAndTimesToZero)
+{
+    ImpulseProfile* profile = Profile(nullptr);
+    profile->m_ImpactRadius = -3.0f;
+    profile->m_DissipationDistance = -1.0f;
+    profile->m_Envelope.m_AttackTime = -1.0f;
+    profile->m_Envelope.m_DecayTime = -2.0f;
+    profile->OnValidate();
+    EXPECT_EQ(profile->m_ImpactRadius, 0.0f);
+    EXPECT_EQ(profile->m_DissipationDistance, 0.0f);
+    EXPECT_EQ(profile->m_Envelope.m_AttackTime, 0.0f);
+    EXPECT_EQ(profile->m_Envelope.m_DecayTime, 0.0f);
+    EXPECT_FLOAT_EQ(profile->m_Envelope.m_SustainTime, 0.2f);
 }
 } // namespace
 
