@@ -1317,10 +1317,10 @@ engine_area(ManagedVevazuraduzCore
     TEST_DEPS Export EngineTestSupport)
 # The standard camera's stages: the noise profiles and signal base, the pipeline component base with
 # its hidden host marker, the stage components and target group over it, the screen-framing body
-# and the camera extensions that adjust a state after its stages.
+# the camera extensions that adjust a state after its stages, and the impulse manager.
 engine_area(ManagedVevazuraduzPipeline
     DIRS Managed/Vevazuraduz/Signals Managed/Vevazuraduz/Pipeline Managed/Vevazuraduz/Components
-        Managed/Vevazuraduz/Body Managed/Vevazuraduz/Extensions
+        Managed/Vevazuraduz/Body Managed/Vevazuraduz/Extensions Managed/Vevazuraduz/Impulse
     DEPS ManagedVevazuraduzCore
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
