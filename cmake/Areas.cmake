@@ -612,6 +612,14 @@ engine_area(ManagedZuvEvovadoCompile
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The modelling package's topology: the half-edge rings and twins of a mesh's faces, the queries
+# over them and the smoothing groups assigned by angle (over the compiler's vertex normals).
+engine_area(ManagedZuvEvovadoTopology
+    DIRS Managed/ZuvEvovado/Topology
+    DEPS ManagedZuvEvovadoCompile
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The modelling package's scene components (the spline tube's path and settings); its tests run on
 # the engine.
 engine_area(ManagedZuvEvovadoBehaviours
