@@ -180,8 +180,9 @@ HalfEdgesByCommonIndex HalfEdges::EdgesByCommonIndex(std::span<HalfEdge* const> 
     return byIndex;
 }
 
-std::optional<std::vector<std::int32_t>> HalfEdges::OrderCommonIndicesAlongEdges(
-    std::span<HalfEdge* const> edges, const std::unordered_set<std::int32_t>& commonIndices)
+std::optional<std::vector<std::int32_t>>
+HalfEdges::OrderCommonIndicesAlongEdges(std::span<HalfEdge* const> edges,
+                                        const std::unordered_set<std::int32_t>& commonIndices)
 {
     std::vector<MeshEdge> inside;
     for (const HalfEdge* edge : edges)

@@ -148,8 +148,9 @@ struct HalfEdges
     static HalfEdgesByCommonIndex EdgesByCommonIndex(std::span<HalfEdge* const> edges);
     // The first common index of each edge whose ends are both in the set, chained; none when those
     // edges are not as many as the set's indexes.
-    static std::optional<std::vector<std::int32_t>> OrderCommonIndicesAlongEdges(
-        std::span<HalfEdge* const> edges, const std::unordered_set<std::int32_t>& commonIndices);
+    static std::optional<std::vector<std::int32_t>>
+    OrderCommonIndicesAlongEdges(std::span<HalfEdge* const> edges,
+                                 const std::unordered_set<std::int32_t>& commonIndices);
     // The rings of the faces (each distinct face once, in order of first appearance; faces without
     // perimeter edges skipped), twins linked. `lookup` maps vertex to shared group; without one it is
     // built from the groups.

@@ -144,20 +144,21 @@ TEST(HalfEdge, TwinsMatchAnAllPairsSearchOnRandomGrids)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {
-                const int a = corner(x, y), b = corner(x + 1, y), c = corner(x + 1, y + 1), d = corner(x, y + 1);
+                const int a = corner(x, y), b = corner(x + 1, y), c = corner(x + 1, y + 1),
+                          d = corner(x, y + 1);
                 switch (random() % 3)
                 {
-                case 0:
-                    model.Polygon({a, b, c, d});
-                    break;
-                case 1:
-                    model.Polygon({a, b, c});
-                    model.Polygon({a, c, d});
-                    break;
-                default:
-                    if (random() % 2 == 0)
+                    case 0:
                         model.Polygon({a, b, c, d});
-                    break; // a hole
+                        break;
+                    case 1:
+                        model.Polygon({a, b, c});
+                        model.Polygon({a, c, d});
+                        break;
+                    default:
+                        if (random() % 2 == 0)
+                            model.Polygon({a, b, c, d});
+                        break; // a hole
                 }
             }
         if (model.faces.empty())
@@ -197,9 +198,9 @@ TEST(HalfEdge, QuadsFromTrianglePairs)
     SplitModel model;
     model.Polygon({0, 1, 2});
     const std::int32_t right = model.Polygon({2, 3, 0});
-    model.Polygon({4, 5, 6});       // shares nothing
-    model.Polygon({2, 3, 7, 8});    // a quad
-    model.Polygon({1, 2, 0});       // shares all three edges with the first
+    model.Polygon({4, 5, 6});    // shares nothing
+    model.Polygon({2, 3, 7, 8}); // a quad
+    model.Polygon({1, 2, 0});    // shares all three edges with the first
     const HalfEdgeList firsts = HalfEdges::BuildHalfEdges(model.Groups(), model.FacePointers(), true);
     ASSERT_EQ(firsts.Count(), 5u);
     const std::optional<QuadCorners> quad = HalfEdges::QuadFromTrianglePair(firsts[0], firsts[1]);
@@ -260,7 +261,8 @@ TEST(HalfEdge, CommonIndexQueries)
     EXPECT_EQ(HalfEdges::NeighbourSharingIndex(start, 5), nullptr);
     HalfEdge loose;
     loose.edgeIndices.emplace(MeshEdge(0, 1), MeshEdge(0, 1));
-    EXPECT_EQ(RaisedClass([&] { (void)HalfEdges::NeighbourSharingIndex(&loose, 0); }), "NullReferenceException");
+    EXPECT_EQ(RaisedClass([&] { (void)HalfEdges::NeighbourSharingIndex(&loose, 0); }),
+              "NullReferenceException");
 
     const ZuvEvovado::HalfEdgesByCommonIndex byIndex = HalfEdges::EdgesByCommonIndex(edges.Listed());
     std::map<std::int32_t, std::size_t> expected;
