@@ -612,6 +612,14 @@ engine_area(ManagedZuvEvovadoCompile
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The modelling package's modelled object: the element selections of the mesh component; its tests
+# run on the engine.
+engine_area(ManagedZuvEvovadoModel
+    DIRS Managed/ZuvEvovado/Model
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The modelling package's topology: the half-edge rings and twins of a mesh's faces, the queries
 # over them and the smoothing groups assigned by angle (over the compiler's vertex normals).
 engine_area(ManagedZuvEvovadoTopology
