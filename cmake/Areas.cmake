@@ -74,6 +74,8 @@
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
 #   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
 #                records (edges, shared vertex groups, position keys, faces) and its math
+#   ManagedZuvEvovadoModel, ManagedZuvEvovadoTopology  the modelled object's selections, and the
+#                half-edge adjacency and smoothing groups by angle over the mesh compiler
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
