@@ -84,8 +84,7 @@ std::string HalfEdge::ToText() const
 
 HalfEdge* HalfEdgeList::Make()
 {
-    m_All.push_back(std::make_unique<HalfEdge>());
-    return m_All.back().get();
+    return &m_All.emplace_back();
 }
 
 std::optional<QuadCorners> HalfEdges::QuadFromTrianglePair(const HalfEdge* left, const HalfEdge* right)
@@ -214,7 +213,10 @@ HalfEdgeList HalfEdges::BuildHalfEdges(const GroupArray& groups, std::span<MeshF
     }
     HalfEdgeList result;
     std::unordered_set<const MeshFace*> visited;
+    visited.reserve(faces.size());
     std::unordered_map<MeshEdge, HalfEdge*, MeshEdgeHash> firstOnEdge;
+    firstOnEdge.reserve(faces.size() * 4);
+    result.Reserve(onePerFace ? faces.size() : faces.size() * 4);
     for (MeshFace* face : faces)
     {
         if (face == nullptr)

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -117,6 +118,7 @@ class HalfEdgeList
 {
 public:
     HalfEdge* Make();
+    void Reserve(std::size_t listed) { m_Listed.reserve(listed); }
     void List(HalfEdge* edge) { m_Listed.push_back(edge); }
     std::span<HalfEdge* const> Listed() const { return m_Listed; }
     std::size_t Count() const { return m_Listed.size(); }
@@ -125,7 +127,8 @@ public:
     auto end() const { return m_Listed.end(); }
 
 private:
-    std::vector<std::unique_ptr<HalfEdge>> m_All;
+    // A deque keeps every half-edge where it was made as more are added.
+    std::deque<HalfEdge> m_All;
     std::vector<HalfEdge*> m_Listed;
 };
 

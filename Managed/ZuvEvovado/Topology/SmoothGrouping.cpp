@@ -130,10 +130,9 @@ void SmoothGrouping::SmoothFacesByAngle(std::span<MeshFace> allFaces, const Grou
             if (index < 0 || static_cast<std::size_t>(index) >= normals.size())
                 RaiseIndexError(kShortNormalsMessage);
     }
-    const SharedIndexMap lookup = BuildSharedIndexMap(groups);
-    for (MeshFace* face : faces)
-        for (std::int32_t index : face->DistinctIndexes())
-            (void)lookup.At(index);
+    // The rings do not depend on the groups, so they are built before the first face changes: a
+    // vertex no shared group holds fails here and leaves the model as it was.
+    const HalfEdgeList rings = HalfEdges::BuildHalfEdges(groups, faces, true);
 
     for (MeshFace* face : faces)
         face->SetSmoothGroup(0);
@@ -143,7 +142,7 @@ void SmoothGrouping::SmoothFacesByAngle(std::span<MeshFace> allFaces, const Grou
         used.insert(face.SmoothGroup());
     std::int32_t group = NextFreeSmoothGroup(1, used);
     FaceSet processed;
-    const HalfEdgeList rings = HalfEdges::BuildHalfEdges(groups, faces, true, &lookup);
+    processed.reserve(rings.Count());
     for (HalfEdge* first : rings)
     {
         MeshFace* face = first->ownerFace;
