@@ -7,9 +7,62 @@
 
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
+#include "Managed/ZuvEvovado/Topology/FlatTables.h"
 
 namespace ZuvEvovado
 {
+namespace
+{
+// Vertex to shared group: the caller's map, or one built from the groups (the first group holding a
+// vertex wins). Groups over compact vertex numbers get a plain array; others, with numbers far
+// beyond their count, a hash map, so odd numbers cannot force a large allocation.
+class CommonIndexLookup
+{
+public:
+    CommonIndexLookup(const GroupArray& groups, const SharedIndexMap* given) : m_Given(given)
+    {
+        if (m_Given != nullptr)
+            return;
+        std::size_t total = 0;
+        std::int32_t lowest = 0, highest = -1;
+        for (const SharedVertexGroup& group : groups)
+            for (std::int32_t vertex : group.Indices())
+            {
+                ++total;
+                lowest = std::min(lowest, vertex);
+                highest = std::max(highest, vertex);
+            }
+        if (lowest >= 0 && static_cast<std::size_t>(highest) + 1 <= total * 4 + 1024)
+        {
+            m_Dense.assign(static_cast<std::size_t>(highest) + 1, -1);
+            for (std::size_t g = 0; g < groups.size(); ++g)
+                for (std::int32_t vertex : groups[g].Indices())
+                    if (m_Dense[static_cast<std::size_t>(vertex)] < 0)
+                        m_Dense[static_cast<std::size_t>(vertex)] = static_cast<std::int32_t>(g);
+            m_UseDense = true;
+            return;
+        }
+        m_Built = BuildSharedIndexMap(groups);
+        m_Given = &m_Built;
+    }
+    std::int32_t At(std::int32_t vertex) const
+    {
+        if (!m_UseDense)
+            return m_Given->At(vertex);
+        if (vertex < 0 || static_cast<std::size_t>(vertex) >= m_Dense.size() ||
+            m_Dense[static_cast<std::size_t>(vertex)] < 0)
+            RaiseMissingKey();
+        return m_Dense[static_cast<std::size_t>(vertex)];
+    }
+
+private:
+    const SharedIndexMap* m_Given;
+    SharedIndexMap m_Built;
+    std::vector<std::int32_t> m_Dense;
+    bool m_UseDense = false;
+};
+} // namespace
+
 bool HalfEdgeRingIterator::MoveNext()
 {
     if (m_Current == nullptr)
@@ -205,33 +258,30 @@ HalfEdges::OrderCommonIndicesAlongEdges(std::span<HalfEdge* const> edges,
 HalfEdgeList HalfEdges::BuildHalfEdges(const GroupArray& groups, std::span<MeshFace* const> faces,
                                        bool onePerFace, const SharedIndexMap* lookup)
 {
-    SharedIndexMap built;
-    if (lookup == nullptr)
-    {
-        built = BuildSharedIndexMap(groups);
-        lookup = &built;
-    }
+    const CommonIndexLookup common(groups, lookup);
     HalfEdgeList result;
-    std::unordered_set<const MeshFace*> visited;
-    visited.reserve(faces.size());
-    std::unordered_map<MeshEdge, HalfEdge*, MeshEdgeHash> firstOnEdge;
-    firstOnEdge.reserve(faces.size() * 4);
+    FaceAddressSet visited(faces.size());
+    // A closed surface has about two edges per face, each stored once; the table grows past that.
+    EdgeToHalfEdge firstOnEdge(faces.size() * 2);
     result.Reserve(onePerFace ? faces.size() : faces.size() * 4);
+    std::vector<MeshEdge> edges;
     for (MeshFace* face : faces)
     {
         if (face == nullptr)
             RaiseMissingObject();
-        if (!visited.insert(face).second)
+        if (!visited.Insert(face))
             continue;
-        const std::vector<MeshEdge> edges = ChainEdges(*face);
+        const std::span<const MeshEdge> perimeter = face->PerimeterEdges();
+        edges.assign(perimeter.begin(), perimeter.end());
+        ChainEdges(edges);
         HalfEdge* first = nullptr;
         HalfEdge* previous = nullptr;
         for (std::size_t i = 0; i < edges.size(); ++i)
         {
             const MeshEdge local = edges[i];
-            const MeshEdge common(lookup->At(local.first), lookup->At(local.second));
+            const MeshEdge shared(common.At(local.first), common.At(local.second));
             HalfEdge* edge = result.Make();
-            edge->edgeIndices.emplace(common, local);
+            edge->edgeIndices.emplace(shared, local);
             edge->ownerFace = face;
             if (previous != nullptr)
             {
@@ -245,11 +295,10 @@ HalfEdgeList HalfEdges::BuildHalfEdges(const GroupArray& groups, std::span<MeshF
                 edge->nextInRing = first;
                 first->previousInRing = edge;
             }
-            const auto [at, added] = firstOnEdge.emplace(common, edge);
-            if (!added)
+            if (HalfEdge* earlier = firstOnEdge.FindOrAdd(shared, edge))
             {
-                at->second->twin = edge;
-                edge->twin = at->second;
+                earlier->twin = edge;
+                edge->twin = earlier;
             }
             if (!onePerFace || i == 0)
                 result.List(edge);

@@ -9,6 +9,7 @@
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
+#include "Managed/ZuvEvovado/Topology/FlatTables.h"
 #include "Managed/ZuvEvovado/Topology/HalfEdge.h"
 #include "ScriptingRuntime/ManagedException.h"
 
@@ -86,11 +87,19 @@ bool SmoothGrouping::IsSoftEdge(std::span<const Vector3> normals, const SharedEd
 bool SmoothGrouping::GrowSmoothRegion(std::span<const Vector3> normals, HalfEdge* start, float threshold,
                                       FaceSet& processed)
 {
+    std::vector<HalfEdge*> pending;
+    return GrowSmoothRegion(normals, start, threshold, processed, pending);
+}
+
+bool SmoothGrouping::GrowSmoothRegion(std::span<const Vector3> normals, HalfEdge* start, float threshold,
+                                      FaceSet& processed, std::vector<HalfEdge*>& pending)
+{
     if (start == nullptr || start->ownerFace == nullptr)
         RaiseMissingObject();
     const std::int32_t group = start->ownerFace->SmoothGroup();
     bool found = false;
-    std::vector<HalfEdge*> pending{start};
+    pending.clear();
+    pending.push_back(start);
     while (!pending.empty())
     {
         HalfEdge* from = pending.back();
@@ -106,7 +115,7 @@ bool SmoothGrouping::GrowSmoothRegion(std::span<const Vector3> normals, HalfEdge
             if (neighbour->SmoothGroup() != 0 ||
                 !IsSoftEdge(normals, here->Record(), opposite->Record(), threshold))
                 continue;
-            if (!processed.insert(neighbour).second)
+            if (!processed.Insert(neighbour))
                 continue;
             neighbour->SetSmoothGroup(group);
             pending.push_back(opposite);
@@ -141,15 +150,15 @@ void SmoothGrouping::SmoothFacesByAngle(std::span<MeshFace> allFaces, const Grou
     for (const MeshFace& face : allFaces)
         used.insert(face.SmoothGroup());
     std::int32_t group = NextFreeSmoothGroup(1, used);
-    FaceSet processed;
-    processed.reserve(rings.Count());
+    FaceSet processed(rings.Count());
+    std::vector<HalfEdge*> pending;
     for (HalfEdge* first : rings)
     {
         MeshFace* face = first->ownerFace;
-        if (!processed.insert(face).second)
+        if (!processed.Insert(face))
             continue;
         face->SetSmoothGroup(group);
-        if (GrowSmoothRegion(normals, first, threshold, processed))
+        if (GrowSmoothRegion(normals, first, threshold, processed, pending))
         {
             used.insert(group);
             group = NextFreeSmoothGroup(group, used);

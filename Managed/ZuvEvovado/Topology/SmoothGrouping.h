@@ -28,6 +28,7 @@
 #include "Managed/ZuvEvovado/Records/MeshEdge.h"
 #include "Managed/ZuvEvovado/Records/MeshFace.h"
 #include "Managed/ZuvEvovado/Records/SharedVertexGroup.h"
+#include "Managed/ZuvEvovado/Topology/FlatTables.h"
 
 namespace ZuvEvovado
 {
@@ -39,7 +40,8 @@ inline constexpr std::int32_t kLastHardGroup = 42;
 inline constexpr const char* kShortNormalsMessage = "The normals do not cover every vertex of the faces.";
 
 using SmoothGroupSet = std::unordered_set<std::int32_t>;
-using FaceSet = std::unordered_set<const MeshFace*>;
+// The faces already reached, by address.
+using FaceSet = FaceAddressSet;
 
 struct SmoothGrouping
 {
@@ -62,6 +64,9 @@ struct SmoothGrouping
     // processed the start face's group; whether any face joined.
     static bool GrowSmoothRegion(std::span<const RazezAraruz::Vector3> normals, HalfEdge* start,
                                  float threshold, FaceSet& processed);
+    // The same with the caller's scratch stack.
+    static bool GrowSmoothRegion(std::span<const RazezAraruz::Vector3> normals, HalfEdge* start,
+                                 float threshold, FaceSet& processed, std::vector<HalfEdge*>& pending);
 
     // `allFaces` are the mesh's faces (for the numbers already in use), `faces` the ones to regroup.
     static void SmoothFacesByAngle(std::span<MeshFace> allFaces, const GroupArray& groups,
