@@ -74,6 +74,8 @@
 #   ManagedDurezAnalyticsModule  the managed analytics module (remote configuration settings)
 #   ManagedZuvEvovadoRecords, ManagedZuvEvovadoMath  the mesh-modelling package "ZuvEvovado.dll": its
 #                records (edges, shared vertex groups, position keys, faces) and its math
+#   ManagedZuvEvovadoModel, ManagedZuvEvovadoTopology  the modelled object's selections, and the
+#                half-edge adjacency and smoothing groups by angle over the mesh compiler
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -609,6 +611,22 @@ engine_area(ManagedZuvEvovadoMaterials
 engine_area(ManagedZuvEvovadoCompile
     DIRS Managed/ZuvEvovado/Compile
     DEPS ManagedZuvEvovadoUvs ManagedZuvEvovadoVertices
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
+# The modelling package's modelled object: the element selections of the mesh component; its tests
+# run on the engine.
+engine_area(ManagedZuvEvovadoModel
+    DIRS Managed/ZuvEvovado/Model
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
+# The modelling package's topology: the half-edge rings and twins of a mesh's faces, the queries
+# over them and the smoothing groups assigned by angle (over the compiler's vertex normals).
+engine_area(ManagedZuvEvovadoTopology
+    DIRS Managed/ZuvEvovado/Topology
+    DEPS ManagedZuvEvovadoCompile
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
