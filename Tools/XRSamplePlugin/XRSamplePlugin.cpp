@@ -68,6 +68,9 @@ public:
         return command == 1 && localDeviceId == kXRSamplePluginControllerId ? 1 : 0;
     }
 
+    // Back to the first update, as a fresh plug-in starts.
+    void Reset() { m_Updates = 0; }
+
 private:
     uint32_t m_Updates = 0;
 };
@@ -121,6 +124,9 @@ private:
 
     SampleInputProvider m_Provider;
     std::thread m_Reporter;
+
+public:
+    void ResetProvider() { m_Provider.Reset(); }
 };
 
 SampleLifecycle g_Lifecycles[2];
@@ -360,6 +366,8 @@ extern "C"
     void XRSamplePluginResetCounts()
     {
         g_Counts = XRSamplePluginCounts{};
+        for (SampleLifecycle& lifecycle : g_Lifecycles)
+            lifecycle.ResetProvider();
         g_Planes.Reset();
         g_Anchors.Reset();
         g_Session.Reset();
