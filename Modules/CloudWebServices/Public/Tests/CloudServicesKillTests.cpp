@@ -315,6 +315,7 @@ static void KillHandlersAndDeliverWhatTheySaved()
             reached += delivered.count(event);
     }
     std::printf("delivered %zu of %zu saved events after %d kills\n", reached, reported.size(), kKills);
+    std::fflush(stdout); // the fresh run ends without flushing its buffers
 
     BootConfigSetValue(GetBootConfigData(), kWebAllowedHostsBootOption,
                        std::strlen(kWebAllowedHostsBootOption), nullptr, 0);
