@@ -58,34 +58,20 @@ void RegisterXRDepthSubsystemPrototype()
 XRDepthSubsystem::~XRDepthSubsystem()
 {
     if (m_Running)
-    {
-        XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-        XRFrameCallbacks::Unregister(hub.onEarlyUpdate, &XRDepthSubsystem::OnEarlyUpdate, this);
-        XRFrameCallbacks::Unregister(hub.onUpdate, &XRDepthSubsystem::OnUpdate, this);
-    }
+        RemoveFrameEntries(&XRDepthSubsystem::OnEarlyUpdate, &XRDepthSubsystem::OnUpdate, this);
     FinishPendingJob();
 }
 
 int32_t XRDepthSubsystem::Start()
 {
-    if (m_Running)
-        return 0;
-    const int32_t status = BaseStart();
-    if (status != 0)
-        return status;
-    XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-    XRFrameCallbacks::Register(hub.onEarlyUpdate, &XRDepthSubsystem::OnEarlyUpdate, this);
-    XRFrameCallbacks::Register(hub.onUpdate, &XRDepthSubsystem::OnUpdate, this);
-    return 0;
+    return StartWithFrameEntries(&XRDepthSubsystem::OnEarlyUpdate, &XRDepthSubsystem::OnUpdate, this);
 }
 
 void XRDepthSubsystem::Stop()
 {
     if (!m_Running)
         return;
-    XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-    XRFrameCallbacks::Unregister(hub.onEarlyUpdate, &XRDepthSubsystem::OnEarlyUpdate, this);
-    XRFrameCallbacks::Unregister(hub.onUpdate, &XRDepthSubsystem::OnUpdate, this);
+    RemoveFrameEntries(&XRDepthSubsystem::OnEarlyUpdate, &XRDepthSubsystem::OnUpdate, this);
     FinishPendingJob();
     BaseStop();
 }

@@ -126,11 +126,7 @@ XRPlaneSubsystem::XRPlaneSubsystem() : m_Provider(&m_DefaultProvider)
 XRPlaneSubsystem::~XRPlaneSubsystem()
 {
     if (m_Running)
-    {
-        XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-        XRFrameCallbacks::Unregister(hub.onEarlyUpdate, &XRPlaneSubsystem::OnEarlyUpdate, this);
-        XRFrameCallbacks::Unregister(hub.onUpdate, &XRPlaneSubsystem::OnUpdate, this);
-    }
+        RemoveFrameEntries(&XRPlaneSubsystem::OnEarlyUpdate, &XRPlaneSubsystem::OnUpdate, this);
     FinishPendingJob();
     if (XRPlaneRegistry* registry = s_PlaneRegistry.GetIfCreated())
         registry->subsystems.erase(m_SubsystemId);
@@ -138,24 +134,14 @@ XRPlaneSubsystem::~XRPlaneSubsystem()
 
 int32_t XRPlaneSubsystem::Start()
 {
-    if (m_Running)
-        return 0;
-    const int32_t status = BaseStart();
-    if (status != 0)
-        return status;
-    XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-    XRFrameCallbacks::Register(hub.onEarlyUpdate, &XRPlaneSubsystem::OnEarlyUpdate, this);
-    XRFrameCallbacks::Register(hub.onUpdate, &XRPlaneSubsystem::OnUpdate, this);
-    return 0;
+    return StartWithFrameEntries(&XRPlaneSubsystem::OnEarlyUpdate, &XRPlaneSubsystem::OnUpdate, this);
 }
 
 void XRPlaneSubsystem::Stop()
 {
     if (!m_Running)
         return;
-    XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-    XRFrameCallbacks::Unregister(hub.onEarlyUpdate, &XRPlaneSubsystem::OnEarlyUpdate, this);
-    XRFrameCallbacks::Unregister(hub.onUpdate, &XRPlaneSubsystem::OnUpdate, this);
+    RemoveFrameEntries(&XRPlaneSubsystem::OnEarlyUpdate, &XRPlaneSubsystem::OnUpdate, this);
     FinishPendingJob();
     BaseStop();
 }

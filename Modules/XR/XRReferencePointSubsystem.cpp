@@ -62,34 +62,20 @@ void RegisterXRReferencePointSubsystemPrototype()
 XRReferencePointSubsystem::~XRReferencePointSubsystem()
 {
     if (m_Running)
-    {
-        XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-        XRFrameCallbacks::Unregister(hub.onEarlyUpdate, &XRReferencePointSubsystem::OnEarlyUpdate, this);
-        XRFrameCallbacks::Unregister(hub.onUpdate, &XRReferencePointSubsystem::OnUpdate, this);
-    }
+        RemoveFrameEntries(&XRReferencePointSubsystem::OnEarlyUpdate, &XRReferencePointSubsystem::OnUpdate, this);
     FinishPendingJob();
 }
 
 int32_t XRReferencePointSubsystem::Start()
 {
-    if (m_Running)
-        return 0;
-    const int32_t status = BaseStart();
-    if (status != 0)
-        return status;
-    XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-    XRFrameCallbacks::Register(hub.onEarlyUpdate, &XRReferencePointSubsystem::OnEarlyUpdate, this);
-    XRFrameCallbacks::Register(hub.onUpdate, &XRReferencePointSubsystem::OnUpdate, this);
-    return 0;
+    return StartWithFrameEntries(&XRReferencePointSubsystem::OnEarlyUpdate, &XRReferencePointSubsystem::OnUpdate, this);
 }
 
 void XRReferencePointSubsystem::Stop()
 {
     if (!m_Running)
         return;
-    XRFrameCallbacks& hub = XRFrameCallbacks::Get();
-    XRFrameCallbacks::Unregister(hub.onEarlyUpdate, &XRReferencePointSubsystem::OnEarlyUpdate, this);
-    XRFrameCallbacks::Unregister(hub.onUpdate, &XRReferencePointSubsystem::OnUpdate, this);
+    RemoveFrameEntries(&XRReferencePointSubsystem::OnEarlyUpdate, &XRReferencePointSubsystem::OnUpdate, this);
     FinishPendingJob();
     BaseStop();
 }

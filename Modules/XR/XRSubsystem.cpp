@@ -1,5 +1,6 @@
 #include "Modules/XR/XRSubsystem.h"
 
+#include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
@@ -84,4 +85,24 @@ void XRSubsystem::DeliverManagedEvent(int32_t methodSlot, void* const* arguments
     if (target == nullptr)
         return;
     hooks.deliverEvent(this, target, methodSlot, arguments, count);
+}
+
+int32_t XRSubsystem::StartWithFrameEntries(void (*earlyUpdate)(void*), void (*update)(void*), void* self)
+{
+    if (m_Running)
+        return 0;
+    const int32_t status = BaseStart();
+    if (status != 0)
+        return status;
+    XRFrameCallbacks& hub = XRFrameCallbacks::Get();
+    XRFrameCallbacks::Register(hub.onEarlyUpdate, earlyUpdate, self);
+    XRFrameCallbacks::Register(hub.onUpdate, update, self);
+    return 0;
+}
+
+void XRSubsystem::RemoveFrameEntries(void (*earlyUpdate)(void*), void (*update)(void*), void* self)
+{
+    XRFrameCallbacks& hub = XRFrameCallbacks::Get();
+    XRFrameCallbacks::Unregister(hub.onEarlyUpdate, earlyUpdate, self);
+    XRFrameCallbacks::Unregister(hub.onUpdate, update, self);
 }

@@ -157,6 +157,12 @@ protected:
     void BaseStop();
     // The kind's own Stop when running, then the lifecycle provider's Shutdown.
     void BaseShutdown();
+    // For the kinds that poll their provider every frame: not running, BaseStart and then, once it
+    // runs, `earlyUpdate` and `update` with `self` in the XR frame-callback hub's early-update and
+    // update lists; 0 or BaseStart's failure. RemoveFrameEntries takes both out again (on Stop and
+    // destruction, while running).
+    int32_t StartWithFrameEntries(void (*earlyUpdate)(void*), void (*update)(void*), void* self);
+    static void RemoveFrameEntries(void (*earlyUpdate)(void*), void (*update)(void*), void* self);
     // Invokes the event method on the attached managed object (the kept object of a strong handle,
     // else the handle's target); skipped when no managed object is attached or managed code is not
     // up.
