@@ -174,19 +174,26 @@ void BuildDispatchRequest(const EventBlock& block, size_t count, const DispatchC
         out.flagged = (items[0]->flags & kEventItemCloseBlock) != 0 ? 1 : 0;
         return;
     }
+    // The body's whole length at most, so it is written without growing.
+    size_t length = header.size() + config.headerKey.size() + config.eventsKey.size() + config.commonKey.size() + 16;
+    for (size_t i = 0; i < count; ++i)
+        length += items[i]->text.size() + 1;
+    out.body.reserve(length);
     if (format == 1)
     {
         out.url = config.endpoint1;
-        out.body = "{";
+        out.body += '{';
         if (!header.empty())
-            out.body += "\"" + config.headerKey + "\":" + header + ",";
-        out.body += "\"" + config.eventsKey + "\":[";
+        {
+            out.body.append("\"").append(config.headerKey).append("\":").append(header).append(",");
+        }
+        out.body.append("\"").append(config.eventsKey).append("\":[");
     }
     else
     {
         out.url = config.endpoint2;
         if (!header.empty())
-            out.body = "{\"" + config.commonKey + "\":" + header + "}\n";
+            out.body.append("{\"").append(config.commonKey).append("\":").append(header).append("}\n");
     }
     for (size_t i = 0; i < count; ++i)
     {
@@ -203,7 +210,7 @@ void BuildDispatchRequest(const EventBlock& block, size_t count, const DispatchC
             out.body += item.text;
         }
         else
-            out.body += item.text + "\n";
+            out.body.append(item.text).append("\n");
         ++out.counted;
         if ((item.flags & kEventItemCloseBlock) != 0)
             ++out.flagged;
