@@ -65,15 +65,21 @@ struct FuzzRecordReader
     }
 };
 
-// Writes DIR/seed<index> holding the bytes. Exits with status 1 when the file cannot be written.
-inline void FuzzWriteSeedBytes(const char* folder, int index, const std::vector<uint8_t>& bytes)
+// Writes DIR/NAME holding the bytes. Exits with status 1 when the file cannot be written.
+inline void FuzzWriteNamedSeed(const char* folder, const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
+    const std::string path = std::string(folder) + "/" + name;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         std::exit(1);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
+}
+
+// Writes DIR/seed<index> holding the bytes, as FuzzWriteNamedSeed.
+inline void FuzzWriteSeedBytes(const char* folder, int index, const std::vector<uint8_t>& bytes)
+{
+    FuzzWriteNamedSeed(folder, "seed" + std::to_string(index), bytes);
 }
 
 // Writes DIR/seed<index>: the mode byte, then the stored bytes. Exits with status 1 when the file

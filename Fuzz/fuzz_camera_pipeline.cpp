@@ -524,12 +524,7 @@ void WriteSeeds(const char* folder)
             bytes.push_back(step == 0 ? 0 : 3);
             bytes.push_back(static_cast<std::uint8_t>(1 + step % 3));
         }
-        const std::string path = std::string(folder) + "/" + seed.name;
-        if (std::FILE* file = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
+        FuzzWriteNamedSeed(folder, seed.name, bytes);
     }
 }
 } // namespace

@@ -50,12 +50,7 @@ void WriteSeeds(const char* folder)
     for (uint32_t version : versions)
     {
         const std::vector<uint8_t> bytes = SeedEntry(version);
-        const std::string path = std::string(folder) + "/seed" + std::to_string(n++);
-        if (FILE* file = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
+        FuzzWriteSeedBytes(folder, n++, bytes);
     }
 }
 
