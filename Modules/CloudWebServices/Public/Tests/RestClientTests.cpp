@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -463,9 +465,16 @@ TEST_F(CloudServicesRest, TheEntityTagTellsWhetherTheFileChanged)
 
 TEST_F(CloudServicesRest, ARedirectGivesTheFirstResponsesHeadersAndTheLastStatus)
 {
+    // The third request (the second send) is answered only once the test has looked at the client,
+    // so a fast answer cannot stand in for the forgotten one.
+    std::promise<void> answerThird;
+    std::shared_future<void> thirdMayAnswer = answerThird.get_future().share();
+    std::atomic<int> served{0};
     LoopbackHttpServer server(
-        [](const LoopbackHttpRequest& request)
+        [&](const LoopbackHttpRequest& request)
         {
+            if (served.fetch_add(1) == 2)
+                thirdMayAnswer.wait_for(std::chrono::seconds(30));
             if (request.target == "/first")
                 return LoopbackHttpResponse{302, {{"Location", "/second"}, {"X-Hop", "first"}}, ""};
             return LoopbackHttpResponse{201, {{"X-Hop", "second"}, {"X-Only-Second", "yes"}}, "moved body"};
@@ -490,6 +499,8 @@ TEST_F(CloudServicesRest, ARedirectGivesTheFirstResponsesHeadersAndTheLastStatus
     sink.body.clear();
     EXPECT_TRUE(client.SendGet());
     EXPECT_EQ(client.GetResponseCode(), 0);
+    EXPECT_EQ(client.GetResponseHeader("X-Hop"), nullptr);
+    answerThird.set_value();
     ASSERT_TRUE(WaitForClient(client, sink));
     ASSERT_NE(client.GetResponseHeader("X-Hop"), nullptr);
     EXPECT_EQ(*client.GetResponseHeader("X-Hop"), "second");
