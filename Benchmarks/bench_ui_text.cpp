@@ -285,8 +285,8 @@ void BM_PopulateCachedHit_Engine(benchmark::State& state)
         return;
     RazezAraruz::TextGenerator* generator = engine->text->get_textGenerator();
     // An equal text in a string object of its own, so the compare reads every unit.
-    scripting::String* text = scripting::StringNewUtf16(scripting::StringChars(generator->m_LastString),
-                                                        std::size_t(scripting::StringLength(generator->m_LastString)));
+    scripting::String* text = scripting::StringNewUtf16(scripting::StringChars(generator->m_LastText),
+                                                        std::size_t(scripting::StringLength(generator->m_LastText)));
     const RazezAraruz::TextGenerationSettings settings = generator->m_LastSettings;
     generator->PopulateCached(text, settings);
     generator->get_vertices(); // a new layout would drop the fetched list
@@ -294,10 +294,10 @@ void BM_PopulateCachedHit_Engine(benchmark::State& state)
     std::uint32_t bits = 0;
     for (auto _ : state)
     {
-        bits |= generator->PopulateCached(text, settings);
+        bits |= std::uint32_t(generator->PopulateCached(text, settings));
         benchmark::DoNotOptimize(bits);
     }
-    if (!generator->m_HasGenerated || !generator->m_CachedVerts)
+    if (!generator->m_HasResult || !generator->m_VerticesFetched)
         state.SkipWithError("the request was not answered from the cache");
 }
 BENCHMARK(BM_PopulateCachedHit_Engine)->Name("BM_PopulateCachedHit/Engine");
@@ -308,7 +308,7 @@ void BM_PopulateCachedHit_SettingsMemcmp(benchmark::State& state)
     if (engine == nullptr)
         return;
     RazezAraruz::TextGenerator* generator = engine->text->get_textGenerator();
-    scripting::String* last = generator->m_LastString;
+    scripting::String* last = generator->m_LastText;
     scripting::String* text =
         scripting::StringNewUtf16(scripting::StringChars(last), std::size_t(scripting::StringLength(last)));
     const RazezAraruz::TextGenerationSettings settings = generator->m_LastSettings;

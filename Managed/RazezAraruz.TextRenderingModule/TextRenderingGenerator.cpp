@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingManagedNames.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -20,21 +21,23 @@ namespace RazezAraruz
 namespace
 {
 
-// The error bits the engine's generator reports.
-constexpr std::uint32_t kCustomSizeOnNonDynamicFont = 1;
-constexpr std::uint32_t kCustomStyleOnNonDynamicFont = 2;
-constexpr std::uint32_t kNoFont = 4;
+using Errors = TextGenerationErrorFlags;
+bool Has(Errors flags, Errors bit)
+{
+    return (std::uint32_t(flags) & std::uint32_t(bit)) != 0;
+}
 
-constexpr float kSettingsEpsilon = 1e-5f;
+// The settings' floats compare as the engine's approximate equality does.
 bool Near(float a, float b)
 {
-    return std::fabs(a - b) < kSettingsEpsilon;
+    return Mathf::Approximately(a, b);
 }
-bool Near(Vector2 a, Vector2 b)
+// x then y; r, g, b then a: the first difference decides.
+bool CompareVector2(Vector2 a, Vector2 b)
 {
     return Near(a.x, b.x) && Near(a.y, b.y);
 }
-bool Near(Color a, Color b)
+bool CompareColors(Color a, Color b)
 {
     return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
 }
@@ -51,34 +54,6 @@ bool SameString(scripting::String* a, scripting::String* b)
                        sizeof(char16_t) * std::size_t(n)) == 0;
 }
 
-void LogWarning(const char* text)
-{
-    Debug::LogWarning(scripting::StringNew(text));
-}
-
-// Settings a font that is not dynamic cannot honour are dropped, with a warning.
-TextGenerationSettings ValidatedSettings(TextGenerationSettings settings)
-{
-    // A destroyed font is no font: its engine side cannot be asked.
-    const bool hasFont = RazezAraruz::Object::op_Implicit(settings.font);
-    if (hasFont && settings.font->get_dynamic())
-        return settings;
-    if (settings.fontSize != 0 || settings.fontStyle != FontStyle::Normal)
-    {
-        if (hasFont)
-            LogWarning("Font size and style overrides are only supported for dynamic fonts.");
-        settings.fontSize = 0;
-        settings.fontStyle = FontStyle::Normal;
-    }
-    if (settings.resizeTextForBestFit)
-    {
-        if (hasFont)
-            LogWarning("BestFit is only supported for dynamic fonts.");
-        settings.resizeTextForBestFit = false;
-    }
-    return settings;
-}
-
 std::string FontName(Font* font)
 {
     std::string name;
@@ -92,14 +67,15 @@ std::string FontName(Font* font)
 #include "Managed/RazezAraruz.TextRenderingModule/TextGenerationSettings.members.inc"
 bool TextGenerationSettings::Equals(TextGenerationSettings other) const
 {
-    return Near(color, other.color) && fontSize == other.fontSize && Near(scaleFactor, other.scaleFactor) &&
-           resizeTextMinSize == other.resizeTextMinSize && resizeTextMaxSize == other.resizeTextMaxSize &&
-           Near(lineSpacing, other.lineSpacing) && fontStyle == other.fontStyle &&
-           richText == other.richText && textAnchor == other.textAnchor &&
+    // Whether the out-of-bounds quads are emitted takes no part: it does not change the layout.
+    return CompareColors(color, other.color) && fontSize == other.fontSize &&
+           Near(scaleFactor, other.scaleFactor) && resizeTextMinSize == other.resizeTextMinSize &&
+           resizeTextMaxSize == other.resizeTextMaxSize && Near(lineSpacing, other.lineSpacing) &&
+           fontStyle == other.fontStyle && richText == other.richText && anchor == other.anchor &&
            alignByGeometry == other.alignByGeometry && resizeTextForBestFit == other.resizeTextForBestFit &&
-           updateBounds == other.updateBounds && horizontalOverflow == other.horizontalOverflow &&
-           verticalOverflow == other.verticalOverflow && Near(generationExtents, other.generationExtents) &&
-           Near(pivot, other.pivot) && RazezAraruz::Object::op_Equality(font, other.font);
+           refreshBounds == other.refreshBounds && horizontalOverflow == other.horizontalOverflow &&
+           verticalOverflow == other.verticalOverflow && CompareVector2(layoutExtents, other.layoutExtents) &&
+           CompareVector2(pivot, other.pivot) && RazezAraruz::Object::op_Equality(font, other.font);
 }
 
 void TextGenerator::Construct()
@@ -109,10 +85,10 @@ void TextGenerator::Construct()
 void TextGenerator::ConstructWithCapacity(std::int32_t initialCapacity)
 {
     const std::int32_t capacity = initialCapacity > 0 ? initialCapacity : 0;
-    m_Ptr = Internal_Create();
-    m_Verts = scripting::List<UIVertex>::New((capacity + 1) * 4);
-    m_Characters = scripting::List<UICharInfo>::New(capacity + 1);
-    m_Lines = scripting::List<UILineInfo>::New(20);
+    m_NativeHandle = Internal_Create();
+    m_VertexList = scripting::List<UIVertex>::New((capacity + 1) * 4);
+    m_CharacterList = scripting::List<UICharInfo>::New(capacity + 1);
+    m_LineList = scripting::List<UILineInfo>::New(20);
 }
 TextGenerator* TextGenerator::New(std::int32_t initialCapacity)
 {
@@ -134,66 +110,95 @@ void TextGenerator::Finalize()
 }
 void TextGenerator::Dispose()
 {
-    if (m_Ptr == nullptr)
+    if (m_NativeHandle == nullptr)
         return;
-    void* block = m_Ptr;
-    m_Ptr = nullptr;
+    void* block = m_NativeHandle;
+    m_NativeHandle = nullptr;
     Internal_Destroy(block);
 }
 
 void TextGenerator::MarkStale()
 {
-    m_HasGenerated = false;
+    m_HasResult = false;
 }
 
-std::uint32_t TextGenerator::PopulateNow(scripting::String* str, TextGenerationSettings settings)
+TextGenerationSettings TextGenerator::SanitizeSettings(TextGenerationSettings settings)
 {
-    const TextGenerationSettings s = ValidatedSettings(settings);
-    // No font (or a destroyed one) lays nothing out: the bits say so and the engine is not asked.
-    if (!RazezAraruz::Object::op_Implicit(s.font))
+    // A destroyed font is no font: its engine side cannot be asked.
+    Font* const font = settings.font;
+    const bool hasFont = RazezAraruz::Object::op_Implicit(font);
+    if (hasFont && font->get_dynamic())
+        return settings;
+    const auto warn = [&](const char* what)
     {
-        m_LastValid = false;
-        return kNoFont;
+        char text[512];
+        std::snprintf(text, sizeof(text), "Font '%s' is not dynamic: %s", FontName(font).c_str(), what);
+        Debug::LogWarningWithContext(scripting::StringNew(text), font);
+    };
+    if (settings.fontSize != 0 || settings.fontStyle != FontStyle::Normal)
+    {
+        if (hasFont)
+            warn("font size and style overrides are only supported for dynamic fonts.");
+        settings.fontSize = 0;
+        settings.fontStyle = FontStyle::Normal;
     }
-    std::uint32_t error = 0;
-    Color color = s.color;
-    m_LastValid = TextGenerator::s_Populate_Internal_Injected(
-        this, str, s.font, &color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle, s.richText,
-        s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize, std::int32_t(s.verticalOverflow),
-        std::int32_t(s.horizontalOverflow), s.updateBounds, s.textAnchor, s.generationExtents.x,
-        s.generationExtents.y, s.pivot.x, s.pivot.y, s.generateOutOfBounds, s.alignByGeometry, &error);
-    return error;
+    if (settings.resizeTextForBestFit)
+    {
+        if (hasFont)
+            warn("best fit is only supported for dynamic fonts.");
+        settings.resizeTextForBestFit = false;
+    }
+    return settings;
 }
 
-std::uint32_t TextGenerator::PopulateCached(scripting::String* str, TextGenerationSettings settings)
+TextGenerationErrorFlags TextGenerator::PopulateNow(scripting::String* str, TextGenerationSettings settings)
 {
-    if (m_HasGenerated && SameString(str, m_LastString) && settings.Equals(m_LastSettings))
-        return m_LastError;
-    m_LastError = PopulateNow(str, settings);
-    m_LastString = str;
-    m_HasGenerated = true;
-    m_CachedVerts = m_CachedCharacters = m_CachedLines = false;
+    // The request is stored as the caller gave it, so an equal request finds it in the cache.
+    m_LastText = str;
+    m_HasResult = true;
+    m_VerticesFetched = m_CharactersFetched = m_LinesFetched = false;
     m_LastSettings = settings;
+    const TextGenerationSettings s = SanitizeSettings(settings);
+    // No font (or a destroyed one) lays nothing out: the bits say so and the engine is not asked.
+    std::uint32_t error = std::uint32_t(Errors::NoFont);
+    if (RazezAraruz::Object::op_Implicit(s.font))
+    {
+        error = 0;
+        Color color = s.color;
+        TextGenerator::s_Populate_Internal_Injected(
+            this, str, s.font, &color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle, s.richText,
+            s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize, std::int32_t(s.verticalOverflow),
+            std::int32_t(s.horizontalOverflow), s.refreshBounds, s.anchor, s.layoutExtents.x,
+            s.layoutExtents.y, s.pivot.x, s.pivot.y, s.emitOutOfBounds, s.alignByGeometry, &error);
+    }
+    m_LastError = Errors(error);
     return m_LastError;
+}
+
+TextGenerationErrorFlags TextGenerator::PopulateCached(scripting::String* str, TextGenerationSettings settings)
+{
+    if (m_HasResult && SameString(str, m_LastText) && settings.Equals(m_LastSettings))
+        return m_LastError;
+    return PopulateNow(str, settings);
 }
 
 bool TextGenerator::Populate(scripting::String* str, TextGenerationSettings settings)
 {
-    return PopulateCached(str, settings) == 0;
+    return PopulateCached(str, settings) == Errors::None;
 }
 
 bool TextGenerator::PopulateAndLogErrors(scripting::String* str, TextGenerationSettings settings,
                                       RazezAraruz::Object* context)
 {
-    const std::uint32_t error = PopulateCached(str, settings);
-    if (error == 0)
+    const Errors error = PopulateCached(str, settings);
+    if (error == Errors::None)
         return true;
     const std::string name = FontName(settings.font);
     const char* kinds[] = {"size", "style"};
-    const std::uint32_t bits[] = {kCustomSizeOnNonDynamicFont, kCustomStyleOnNonDynamicFont};
+    const Errors bits[] = {Errors::CustomSizeOnNonDynamicFont, Errors::CustomStyleOnNonDynamicFont};
     for (int i = 0; i < 2; ++i)
     {
-        if ((error & bits[i]) == 0)
+        if (!Has(error, bits[i]))
             continue;
         char text[512];
         std::snprintf(text, sizeof(text), "Font '%s' is not dynamic, which is required to override its %s",
@@ -207,44 +212,44 @@ float TextGenerator::MeasureWidth(scripting::String* str, TextGenerationSettings
 {
     settings.horizontalOverflow = HorizontalWrapMode::Overflow;
     settings.verticalOverflow = VerticalWrapMode::Overflow;
-    settings.updateBounds = true;
-    Populate(str, settings);
+    settings.refreshBounds = true;
+    PopulateCached(str, settings);
     return get_rectExtents().m_Width;
 }
 float TextGenerator::MeasureHeight(scripting::String* str, TextGenerationSettings settings)
 {
     settings.verticalOverflow = VerticalWrapMode::Overflow;
-    settings.updateBounds = true;
-    Populate(str, settings);
+    settings.refreshBounds = true;
+    PopulateCached(str, settings);
     return get_rectExtents().m_Height;
 }
 
 scripting::List<UIVertex>* TextGenerator::get_vertices()
 {
-    if (!m_CachedVerts)
+    if (!m_VerticesFetched)
     {
-        GetVertices(m_Verts);
-        m_CachedVerts = true;
+        GetVertices(m_VertexList);
+        m_VerticesFetched = true;
     }
-    return m_Verts;
+    return m_VertexList;
 }
 scripting::List<UICharInfo>* TextGenerator::get_characters()
 {
-    if (!m_CachedCharacters)
+    if (!m_CharactersFetched)
     {
-        GetCharacters(m_Characters);
-        m_CachedCharacters = true;
+        GetCharacters(m_CharacterList);
+        m_CharactersFetched = true;
     }
-    return m_Characters;
+    return m_CharacterList;
 }
 scripting::List<UILineInfo>* TextGenerator::get_lines()
 {
-    if (!m_CachedLines)
+    if (!m_LinesFetched)
     {
-        GetLines(m_Lines);
-        m_CachedLines = true;
+        GetLines(m_LineList);
+        m_LinesFetched = true;
     }
-    return m_Lines;
+    return m_LineList;
 }
 void TextGenerator::GetVertices(scripting::List<UIVertex>* vertices)
 {
@@ -268,7 +273,7 @@ std::int32_t TextGenerator::get_vertexCount()
 {
     return get_vertices()->GetCount();
 }
-std::int32_t TextGenerator::get_characterCountVisible()
+std::int32_t TextGenerator::get_visibleCharacterCount()
 {
     return get_characterCount() - 1;
 }
@@ -284,6 +289,7 @@ using RazezAraruz::FontStyle;
 using RazezAraruz::HorizontalWrapMode;
 using RazezAraruz::Rect;
 using RazezAraruz::TextAnchor;
+using RazezAraruz::TextGenerationErrorFlags;
 using RazezAraruz::TextGenerationSettings;
 using RazezAraruz::TextGenerator;
 using RazezAraruz::UICharInfo;
@@ -303,6 +309,14 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::HorizontalWrapMode, "RazezAraruz", "Horizontal
 {
     builder.Value("Wrap", 0);
     builder.Value("Overflow", 1);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::TextGenerationErrorFlags, "RazezAraruz", "TextGenerationErrorFlags",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    builder.Value("None", 0);
+    builder.Value("CustomSizeOnNonDynamicFont", 1);
+    builder.Value("CustomStyleOnNonDynamicFont", 2);
+    builder.Value("NoFont", 4);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::UICharInfo, "RazezAraruz", "UICharInfo",
                      RazezAraruz::kTextRenderingModuleFileName){

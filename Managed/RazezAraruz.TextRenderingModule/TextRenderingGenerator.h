@@ -1,7 +1,7 @@
 #pragma once
 // RazezAraruz.TextGenerator and its records: the managed face of the engine's text generator
 // (Modules/TextRendering/TextGenerator.h), which lays a string out in a rectangle with a font. The
-// generator owns one native block through m_Ptr (the first field), made by the constructor and freed
+// generator owns one native block through m_NativeHandle (the first field), made by the constructor and freed
 // by the finalizer or Dispose. It populates only when the text or the settings changed since the
 // last populate (MarkStale forces the next one) and fills its vertex, character and line lists from
 // the block on their first read after a populate. Settings that only dynamic fonts support (a size, a
@@ -28,6 +28,15 @@ enum class HorizontalWrapMode : std::int32_t
     Wrap = 0,
     Overflow = 1,
 };
+// What a populate could not honour, as bits: a size or a style override on a font that is not
+// dynamic, or no font at all.
+enum class TextGenerationErrorFlags : std::uint32_t
+{
+    None = 0,
+    CustomSizeOnNonDynamicFont = 1,
+    CustomStyleOnNonDynamicFont = 2,
+    NoFont = 4,
+};
 
 // A laid-out character: the top-left of its line at the character, and its advance (generator pixels).
 struct UICharInfo
@@ -52,6 +61,7 @@ struct TextGenerationSettings
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::VerticalWrapMode)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::HorizontalWrapMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextGenerationErrorFlags)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UICharInfo)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UILineInfo)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextGenerationSettings)

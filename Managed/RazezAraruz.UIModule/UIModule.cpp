@@ -90,6 +90,22 @@ bool CanvasGroup::AcceptsRaycast(Vector2, Camera*)
     return get_blocksRaycasts();
 }
 
+UIVertexStatics* UIVertexStaticsOf()
+{
+    return scripting::StaticsOf<UIVertex, UIVertexStatics>();
+}
+void UIVertex::StaticConstructor()
+{
+    UIVertexStatics* statics = UIVertexStaticsOf();
+    statics->defaultColor = Color32{255, 255, 255, 255};
+    statics->defaultTangent = Vector4{1.0f, 0.0f, 0.0f, -1.0f};
+    UIVertex v{};
+    v.normal = Vector3{0.0f, 0.0f, -1.0f};
+    v.tangent = statics->defaultTangent;
+    v.color = statics->defaultColor;
+    statics->defaultVertex = v;
+}
+
 UIVertex UIVertex::get_simpleVert()
 {
     UIVertex v{};

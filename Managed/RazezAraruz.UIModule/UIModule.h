@@ -99,6 +99,14 @@ struct UIVertex
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UIModule/UIVertex.members.inc"
 };
+// UIVertex's statics (see its table).
+struct UIVertexStatics
+{
+    Color32 defaultColor;
+    Vector4 defaultTangent;
+    UIVertex defaultVertex;
+};
+UIVertexStatics* UIVertexStaticsOf();
 
 struct CanvasRenderer : Component
 {

@@ -1204,7 +1204,7 @@ void InputField::RefreshLabel()
         const Rect rect = m_TextGraphic->get_rectTransform()->get_rect();
         TextGenerationSettings settings =
             m_TextGraphic->GetGenerationSettings(Vector2{rect.m_Width, rect.m_Height});
-        settings.generateOutOfBounds = true;
+        settings.emitOutOfBounds = true;
         m_LabelGenerator->PopulateAndLogErrors(NewString(shown), settings, get_gameObject());
         ScrollToChar(get_focus());
         const auto length = static_cast<std::int32_t>(shown.size());

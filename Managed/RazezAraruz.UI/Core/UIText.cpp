@@ -182,18 +182,18 @@ TextGenerationSettings UIText::GetGenerationSettings(Vector2 extents)
     settings.richText = fs.m_RichText;
     settings.scaleFactor = get_pixelsPerUnit();
     settings.fontStyle = fs.m_FontStyle;
-    settings.textAnchor = fs.m_Alignment;
+    settings.anchor = fs.m_Alignment;
     settings.alignByGeometry = fs.m_AlignByGeometry;
     settings.resizeTextForBestFit = fs.m_BestFit;
     settings.resizeTextMinSize = dynamic ? fs.m_MinSize : 0;
     settings.resizeTextMaxSize = dynamic ? fs.m_MaxSize : 0;
-    settings.updateBounds = false;
+    settings.refreshBounds = false;
     settings.verticalOverflow = fs.m_VerticalOverflow;
     settings.horizontalOverflow = fs.m_HorizontalOverflow;
-    settings.generationExtents = extents;
+    settings.layoutExtents = extents;
     RectTransform* rectTransform = get_rectTransform();
     settings.pivot = rectTransform != nullptr ? rectTransform->get_pivot() : Vector2{0.5f, 0.5f};
-    settings.generateOutOfBounds = false;
+    settings.emitOutOfBounds = false;
     return settings;
 }
 

@@ -222,9 +222,9 @@ TEST_F(TextGraphicTest, PixelsPerUnitAndTheGeneratorsSizesFollowTheFontAndTheCan
         EXPECT_EQ(settings.resizeTextMinSize, c.dynamic ? 10 : 0) << c.name;
         EXPECT_EQ(settings.resizeTextMaxSize, c.dynamic ? 40 : 0) << c.name;
         EXPECT_FLOAT_EQ(settings.scaleFactor, c.pixelsPerUnit) << c.name;
-        EXPECT_FLOAT_EQ(settings.generationExtents.x, 50.0f);
+        EXPECT_FLOAT_EQ(settings.layoutExtents.x, 50.0f);
         EXPECT_FLOAT_EQ(settings.pivot.x, 0.5f);
-        EXPECT_FALSE(settings.updateBounds || settings.generateOutOfBounds);
+        EXPECT_FALSE(settings.refreshBounds || settings.emitOutOfBounds);
     }
     // Without a font the canvas's scale factor is the answer.
     canvas->set_scaleFactor(1.5f);
@@ -392,7 +392,7 @@ TEST_F(TextGraphicTest, PreferredHeightFollowsTheWidthAndPreferredWidthIgnoresIt
     EXPECT_GT(narrowHeight, wideHeight) << "wrapped onto two lines";
     EXPECT_EQ(RazezAraruz::UI::LayoutPropertyOf(text, RazezAraruz::UI::LayoutProperty::FlexibleWidth), -1.0f);
     EXPECT_EQ(RazezAraruz::UI::LayoutPropertyOf(text, RazezAraruz::UI::LayoutProperty::MinHeight), 0.0f);
-    EXPECT_FALSE(text->get_textGenerator()->m_HasGenerated) << "measuring never runs the mesh generator";
+    EXPECT_FALSE(text->get_textGenerator()->m_HasResult) << "measuring never runs the mesh generator";
 }
 
 TEST_F(TextGraphicTest, ARebuildReachesTheOtherTextOfTheFontButNotTheOnePopulating)
@@ -416,7 +416,7 @@ TEST_F(TextGraphicTest, ARebuildReachesTheOtherTextOfTheFontButNotTheOnePopulati
     EXPECT_TRUE(other->m_VerticesDirty);
     EXPECT_TRUE(CanvasUpdateRegistry::IsQueuedForGraphic(other));
     EXPECT_FALSE(populating->m_VerticesDirty);
-    EXPECT_TRUE(populating->get_textGenerator()->m_HasGenerated) << "its generator is left alone";
+    EXPECT_TRUE(populating->get_textGenerator()->m_HasResult) << "its generator is left alone";
     FrameWithCanvasUpdate();
 
     // During a graphic rebuild the other text regenerates at once.

@@ -258,7 +258,9 @@ TEST_F(FontTest, CharacterInfoQuadWidthTruncatesTowardZero)
         scripting::FieldRecord* field = scripting::ClassGetFieldFromName(klass, names[i]);
         ASSERT_NE(field, nullptr) << names[i];
         if (i > 0)
+        {
             EXPECT_GT(scripting::FieldGetOffset(field), previous) << names[i];
+        }
         previous = scripting::FieldGetOffset(field);
     }
 }

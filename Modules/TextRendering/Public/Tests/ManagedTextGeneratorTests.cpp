@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -47,7 +50,7 @@ protected:
         settings.lineSpacing = 1.0f;
         settings.scaleFactor = 1.0f;
         settings.richText = true;
-        settings.generationExtents = RazezAraruz::Vector2{100.0f, 100.0f};
+        settings.layoutExtents = RazezAraruz::Vector2{100.0f, 100.0f};
         settings.pivot = RazezAraruz::Vector2{0.0f, 1.0f};
         return settings;
     }
@@ -61,7 +64,7 @@ TEST_F(ManagedTextGeneratorTest, APopulateFillsTheListsAndCountsFromTheEngine)
     EXPECT_EQ(generator->get_characterCount(), 0);
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
     EXPECT_EQ(generator->get_characterCount(), 4);
-    EXPECT_EQ(generator->get_characterCountVisible(), 3);
+    EXPECT_EQ(generator->get_visibleCharacterCount(), 3);
     EXPECT_EQ(generator->get_lineCount(), 1);
     EXPECT_EQ(generator->get_vertexCount(), 16);
     auto* characters = generator->get_characters();
@@ -119,18 +122,18 @@ TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOr
     RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
     generator->get_vertices();
-    EXPECT_TRUE(generator->m_CachedVerts);
+    EXPECT_TRUE(generator->m_VerticesFetched);
     // An equal text in another string: nothing regenerates, the lists stay filled.
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
-    EXPECT_TRUE(generator->m_CachedVerts);
+    EXPECT_TRUE(generator->m_VerticesFetched);
     RazezAraruz::TextGenerationSettings moved = Settings();
     moved.pivot.x = 0.5f;
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), moved));
-    EXPECT_FALSE(generator->m_CachedVerts);
+    EXPECT_FALSE(generator->m_VerticesFetched);
     generator->get_vertices();
     generator->MarkStale();
     ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), moved));
-    EXPECT_FALSE(generator->m_CachedVerts);
+    EXPECT_FALSE(generator->m_VerticesFetched);
 
     // Preferred sizes lay out with overflow and report the text's own extents.
     EXPECT_FLOAT_EQ(generator->MeasureWidth(scripting::StringNew("abcd"), Settings()), 4.0f * kAdvance);
@@ -156,7 +159,7 @@ TEST_F(ManagedTextGeneratorTest, PopulateCachedLaysOutOnlyForAnotherRequest)
     };
     const Case cases[] = {
         {"nothing", [](RazezAraruz::TextGenerationSettings&) {}, false},
-        {"out-of-bounds emission", [](RazezAraruz::TextGenerationSettings& s) { s.generateOutOfBounds = true; },
+        {"out-of-bounds emission", [](RazezAraruz::TextGenerationSettings& s) { s.emitOutOfBounds = true; },
          false},
         {"a colour 1e-7 apart", [](RazezAraruz::TextGenerationSettings& s) { s.color.g += 1e-7f; }, false},
         {"size 14 against 15", [](RazezAraruz::TextGenerationSettings& s) { s.fontSize = 15; }, true},
@@ -170,16 +173,20 @@ TEST_F(ManagedTextGeneratorTest, PopulateCachedLaysOutOnlyForAnotherRequest)
         RazezAraruz::TextGenerationSettings first = Settings();
         first.fontSize = 14;
         first.font = managedFont;
-        const std::uint32_t stored = generator->PopulateCached(scripting::StringNew("abc"), first);
+        const RazezAraruz::TextGenerationErrorFlags stored =
+            generator->PopulateCached(scripting::StringNew("abc"), first);
         EXPECT_EQ(stored, generator->m_LastError);
         generator->get_vertices();
-        ASSERT_TRUE(generator->m_CachedVerts);
+        ASSERT_TRUE(generator->m_VerticesFetched);
         RazezAraruz::TextGenerationSettings second = first;
         c.change(second);
-        const std::uint32_t bits = generator->PopulateCached(scripting::StringNew("abc"), second);
-        EXPECT_EQ(generator->m_CachedVerts, !c.laysOut);
+        const RazezAraruz::TextGenerationErrorFlags bits =
+            generator->PopulateCached(scripting::StringNew("abc"), second);
+        EXPECT_EQ(generator->m_VerticesFetched, !c.laysOut);
         if (!c.laysOut)
+        {
             EXPECT_EQ(bits, stored) << "the stored bits";
+        }
         generator->Dispose();
     }
 }
@@ -203,35 +210,104 @@ TEST_F(ManagedTextGeneratorTest, ANullFontGivesBitFourWithoutALayout)
         settings.fontSize = 20;
         settings.resizeTextForBestFit = true;
         LogCapture capture;
-        EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), settings), 4u);
+        EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), settings),
+                  RazezAraruz::TextGenerationErrorFlags::NoFont);
         EXPECT_EQ(generator->get_characterCount(), 0) << "the engine laid nothing out";
         EXPECT_FALSE(generator->Populate(scripting::StringNew("abc"), settings));
         EXPECT_FALSE(generator->PopulateAndLogErrors(scripting::StringNew("abc"), settings, nullptr));
         generator->get_vertices();
-        ASSERT_TRUE(generator->m_CachedVerts);
+        ASSERT_TRUE(generator->m_VerticesFetched);
         RazezAraruz::TextGenerationSettings other = settings;
         other.font = missing == nullptr ? destroyed : nullptr;
-        EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), other), 4u);
-        EXPECT_TRUE(generator->m_CachedVerts) << "a null and a destroyed font are equal: from the cache";
+        EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), other),
+                  RazezAraruz::TextGenerationErrorFlags::NoFont);
+        EXPECT_TRUE(generator->m_VerticesFetched) << "a null and a destroyed font are equal: from the cache";
         EXPECT_TRUE(capture.entries().empty()) << "nothing is logged without a font";
         generator->Dispose();
     }
 }
 
+// A font that is not dynamic: the engine is asked with size and style 0 and no best fit, each drop
+// warned once with the font as context and its name in the text; the request is stored as given, so
+// the same request is answered from the cache without a second warning.
 TEST_F(ManagedTextGeneratorTest, AStaticFontDropsSizeStyleAndBestFitWithWarnings)
 {
+    font->SetName("Boxes");
     RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
     RazezAraruz::TextGenerationSettings settings = Settings();
     settings.fontSize = 30;
+    settings.fontStyle = RazezAraruz::FontStyle::Bold;
     settings.resizeTextForBestFit = true;
     settings.resizeTextMinSize = 10;
     settings.resizeTextMaxSize = 40;
     LogCapture capture;
     EXPECT_TRUE(generator->PopulateAndLogErrors(scripting::StringNew("abc"), settings, managedFont));
-    EXPECT_EQ(capture.Count("Font size and style overrides are only supported for dynamic fonts."), 1u);
-    EXPECT_EQ(capture.Count("BestFit is only supported for dynamic fonts."), 1u);
-    EXPECT_EQ(generator->get_lines()->GetItem(0).height, 12);
+    const std::vector<CapturedLogEntry> entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message,
+              "Font 'Boxes' is not dynamic: font size and style overrides are only supported for dynamic fonts.");
+    EXPECT_EQ(entries[1].message, "Font 'Boxes' is not dynamic: best fit is only supported for dynamic fonts.");
+    for (const CapturedLogEntry& entry : entries)
+    {
+        EXPECT_EQ(entry.type, kLogTypeWarning);
+        EXPECT_EQ(entry.instanceId, font->GetInstanceID()) << "the font is the warning's context";
+    }
+    EXPECT_EQ(generator->get_lines()->GetItem(0).height, 12) << "laid out at the font's own size";
+    EXPECT_EQ(generator->m_LastSettings.fontSize, 30) << "stored before the drop";
+    EXPECT_EQ(generator->m_LastSettings.fontStyle, RazezAraruz::FontStyle::Bold);
+    EXPECT_TRUE(generator->m_LastSettings.resizeTextForBestFit);
+    generator->get_vertices();
+    EXPECT_EQ(generator->PopulateCached(scripting::StringNew("abc"), settings),
+              RazezAraruz::TextGenerationErrorFlags::None);
+    EXPECT_TRUE(generator->m_VerticesFetched) << "the same request comes from the cache";
+    EXPECT_EQ(capture.entries().size(), 2u);
     generator->Dispose();
+}
+
+TEST_F(ManagedTextGeneratorTest, TheErrorFlagsAndTheVertexDefaultsAreRegisteredAsTheScriptsSeeThem)
+{
+    scripting::ImageRecord* image = scripting::ImageFind(RazezAraruz::kTextRenderingModuleFileName);
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(scripting::ClassFromName(image, "RazezAraruz", "TextGenerationErrorFlags"), nullptr);
+    // The settings' and the generator's fields under their script names, in their order.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> layouts = {
+        {"TextGenerationSettings",
+         {"font", "color", "fontSize", "lineSpacing", "richText", "scaleFactor", "fontStyle", "anchor",
+          "alignByGeometry", "resizeTextForBestFit", "resizeTextMinSize", "resizeTextMaxSize", "refreshBounds",
+          "verticalOverflow", "horizontalOverflow", "layoutExtents", "pivot", "emitOutOfBounds"}},
+        {"TextGenerator",
+         {"m_NativeHandle", "m_LastText", "m_LastSettings", "m_HasResult", "m_LastError", "m_VertexList",
+          "m_CharacterList", "m_LineList", "m_VerticesFetched", "m_CharactersFetched", "m_LinesFetched"}},
+    };
+    for (const auto& [className, names] : layouts)
+    {
+        scripting::ClassRecord* klass = scripting::ClassFromName(image, "RazezAraruz", className);
+        ASSERT_NE(klass, nullptr) << className;
+        std::size_t previous = 0;
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            scripting::FieldRecord* field = scripting::ClassGetFieldFromName(klass, names[i]);
+            ASSERT_NE(field, nullptr) << className << "." << names[i];
+            if (i > 0)
+            {
+                EXPECT_GT(scripting::FieldGetOffset(field), previous) << className << "." << names[i];
+            }
+            previous = scripting::FieldGetOffset(field);
+        }
+    }
+    // The type initialiser sets the three defaults.
+    const RazezAraruz::UIVertexStatics* statics = RazezAraruz::UIVertexStaticsOf();
+    ASSERT_NE(statics, nullptr);
+    const RazezAraruz::Color32 white = statics->defaultColor;
+    EXPECT_EQ(white.r + white.g + white.b + white.a, 4 * 255);
+    EXPECT_EQ(statics->defaultTangent.x, 1.0f);
+    EXPECT_EQ(statics->defaultTangent.w, -1.0f);
+    const RazezAraruz::UIVertex& v = statics->defaultVertex;
+    EXPECT_EQ(v.position.x + v.position.y + v.position.z, 0.0f);
+    EXPECT_EQ(v.normal.z, -1.0f);
+    EXPECT_EQ(v.tangent.w, -1.0f);
+    EXPECT_EQ(v.color.a, 255);
+    EXPECT_EQ(v.uv0.x + v.uv1.y + v.uv2.x + v.uv3.y, 0.0f);
 }
 
 TEST_F(ManagedTextGeneratorTest, ADisposedGeneratorRaisesForItsSelf)
