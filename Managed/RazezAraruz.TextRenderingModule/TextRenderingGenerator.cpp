@@ -27,10 +27,11 @@ bool Has(Errors flags, Errors bit)
     return (std::uint32_t(flags) & std::uint32_t(bit)) != 0;
 }
 
-// The settings' floats compare as the engine's approximate equality does.
+// The settings' floats compare as the engine's approximate equality does; equal values (what a
+// repeated request holds) answer without it.
 bool Near(float a, float b)
 {
-    return Mathf::Approximately(a, b);
+    return a == b || Mathf::Approximately(a, b);
 }
 // x then y; r, g, b then a: the first difference decides.
 bool CompareVector2(Vector2 a, Vector2 b)
