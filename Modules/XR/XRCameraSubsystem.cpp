@@ -294,9 +294,12 @@ void XRCameraSubsystem::UpdateFrame()
 
 void XRCameraSubsystem::UpdateRecord(XRCameraTextureRecord& record, const XRTextureDescriptor& descriptor)
 {
+    // A descriptor no texture can be made around (a handle of 0 among them) takes the record's
+    // texture away rather than re-pointing it at nothing.
     const bool exists = record.texture != 0 && m_Scene->TextureExists(record.texture);
     if (!exists || record.descriptor.width != descriptor.width ||
-        record.descriptor.height != descriptor.height || record.descriptor.format != descriptor.format)
+        record.descriptor.height != descriptor.height || record.descriptor.format != descriptor.format ||
+        !XRCameraTextureDescriptorUsable(descriptor))
     {
         if (exists)
             m_Scene->DestroyTexture(record.texture);

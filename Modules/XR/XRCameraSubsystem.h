@@ -17,7 +17,8 @@
 //
 // A texture descriptor is refused (no texture, the property cleared, one warning per subsystem)
 // when its native handle is 0, a side is not within 1 to 16384 or its format is not one a texture
-// can be made around. Shutdown destroys every texture. The camera and material are instance IDs the
+// can be made around; a record whose descriptor becomes so loses its texture (it is never
+// re-pointed at handle 0). Shutdown destroys every texture. The camera and material are instance IDs the
 // owner sets (SetCamera, SetMaterial; 0 none).
 //
 // The scene objects are reached through XRCameraScene: the engine's (the default) works on Camera,

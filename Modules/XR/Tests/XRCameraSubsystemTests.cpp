@@ -340,15 +340,20 @@ TEST_F(XRCameraTest, TextureRecordsFollowTheFrames)
     const XRTextureDescriptor y2 = Descriptor(21, 640, 480, kRGBA32, "_TextureY");     // handle only
     const XRTextureDescriptor uv3 = Descriptor(12, 320, 256, kRGBA32, "_TextureCbCr"); // size
     const XRTextureDescriptor uvf = Descriptor(12, 320, 256, 5, "_TextureCbCr");       // format
+    const XRTextureDescriptor y0 = Descriptor(0, 640, 480, kRGBA32, "_TextureY");      // no handle
     const Step steps[] = {
         {{y1, uv1}, 2, "C100;T42:_TextureY=100;C101;T42:_TextureCbCr=101;", {100, 101}},
         {{y1, uv1}, 2, "", {100, 101}},
         {{y2, uv1}, 2, "R100;", {100, 101}},
         {{y2, uv3}, 2, "D101;C102;T42:_TextureCbCr=102;", {100, 102}},
         {{y2, uvf}, 2, "D102;C103;T42:_TextureCbCr=103;", {100, 103}},
-        {{y2}, 1, "D103;", {100}},
-        {{}, 0, "D100;", {}},
-        {{y1, uv1}, 2, "C104;T42:_TextureY=104;C105;T42:_TextureCbCr=105;", {104, 105}},
+        // A handle of 0 takes the texture away (it is not re-pointed at nothing), then it comes back.
+        {{y0, uvf}, 2, "D100;T42:_TextureY=0;", {0, 103}},
+        {{y0, uvf}, 2, "T42:_TextureY=0;", {0, 103}},
+        {{y2, uvf}, 2, "C104;T42:_TextureY=104;", {104, 103}},
+        {{y2}, 1, "D103;", {104}},
+        {{}, 0, "D104;", {}},
+        {{y1, uv1}, 2, "C105;T42:_TextureY=105;C106;T42:_TextureCbCr=106;", {105, 106}},
     };
     int index = 0;
     for (const Step& step : steps)
@@ -361,17 +366,17 @@ TEST_F(XRCameraTest, TextureRecordsFollowTheFrames)
         ++index;
     }
     EXPECT_EQ(scene.live.size(), 2u);
-    EXPECT_EQ(scene.live[104], 11u);
+    EXPECT_EQ(scene.live[105], 11u);
 
     // A texture destroyed behind the subsystem's back is made again.
-    scene.live.erase(104);
+    scene.live.erase(105);
     scene.log.clear();
     Frame();
-    EXPECT_EQ(scene.log, "C106;T42:_TextureY=106;");
+    EXPECT_EQ(scene.log, "C107;T42:_TextureY=107;");
     // Shutdown destroys every texture.
     scene.log.clear();
     camera->Shutdown();
-    EXPECT_EQ(scene.log, "D106;D105;");
+    EXPECT_EQ(scene.log, "D107;D106;");
     EXPECT_TRUE(camera->GetTextureRecords().empty());
     EXPECT_FALSE(camera->IsRunning());
 }
