@@ -876,7 +876,7 @@ if(ENGINE_BUILD_TESTS)
 endif()
 engine_area(XR
     DIRS Modules/XR
-    DEPS Engine InputSystem CameraComponent
+    DEPS Engine InputSystem CameraComponent ManagedXRModule
     TEST_LIBS ${_xr_test_libs})
 engine_use_rapidjson(XR)
 
