@@ -113,6 +113,8 @@ protected:
         XRSubsystemManager::Get().SetManagedHooks(XRManagedHooks{});
         XRSubsystemFixture::TearDown();
     }
+    // Outlives the instances, which the tear-down shuts down.
+    RecordingLifecycle lifecycle;
     static xr::XRCameraSubsystem* NewManaged()
     {
         return static_cast<xr::XRCameraSubsystem*>(
@@ -131,7 +133,6 @@ public:
 TEST_F(XRSubsystemSetHandle, TheNativeSubsystemKeepsTheObjectAndItsEventsReachIt)
 {
     XRSubsystemManager& manager = XRSubsystemManager::Get();
-    RecordingLifecycle lifecycle;
     ASSERT_TRUE(manager.RegisterLifecycleProvider("P", "c", &lifecycle));
     auto* camera = static_cast<XRCameraSubsystem*>(manager.CreateSubsystem(manager.GetDescriptors()[0]));
     ASSERT_NE(camera, nullptr);
