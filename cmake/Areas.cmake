@@ -854,6 +854,16 @@ engine_area(Engine
         PlatformInformation
     TEST_DEPS Writer SceneTestSupport MemberRowTestSupport)
 
+# The camera component: a behaviour that joins the engine class list through its registration hook,
+# so it stands on the engine as well as the graphics floor whose folder it shares. The scriptable
+# pipeline glue (Runtime/Graphics/ScriptableRenderLoop) calls managed code, so it stands here too.
+engine_area(CameraComponent
+    DIRS
+        Runtime/Camera/Component
+        Runtime/Graphics/ScriptableRenderLoop
+    DEPS Engine Graphics
+    TEST_DEPS Export EngineTestSupport Writer)
+
 # The XR frame-callback hub and XR input (Modules/XR): the callback lists XR components run from,
 # tied to the player loop's XR slots, the XR input devices with their registry, and the bridge that
 # makes them input-system devices.
@@ -866,7 +876,7 @@ if(ENGINE_BUILD_TESTS)
 endif()
 engine_area(XR
     DIRS Modules/XR
-    DEPS Engine InputSystem
+    DEPS Engine InputSystem CameraComponent ManagedXRModule
     TEST_LIBS ${_xr_test_libs})
 engine_use_rapidjson(XR)
 
@@ -895,16 +905,6 @@ if(ENGINE_BUILD_TESTS)
         LIBS GTest::gtest)
     engine_test_code(SceneTestSupport)
 endif()
-
-# The camera component: a behaviour that joins the engine class list through its registration hook,
-# so it stands on the engine as well as the graphics floor whose folder it shares. The scriptable
-# pipeline glue (Runtime/Graphics/ScriptableRenderLoop) calls managed code, so it stands here too.
-engine_area(CameraComponent
-    DIRS
-        Runtime/Camera/Component
-        Runtime/Graphics/ScriptableRenderLoop
-    DEPS Engine Graphics
-    TEST_DEPS Export EngineTestSupport Writer)
 
 # The lights of realtime GI over the light component: selection, light hashes, falloff-table
 # references (Runtime/GI/Enlighten/Lights).

@@ -7,6 +7,7 @@
 #include "Modules/XR/XRInputRegistry.h"
 #include "Modules/XR/XRInputToISX.h"
 #include "Modules/XR/XRInputTracking.h"
+#include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 
@@ -19,6 +20,7 @@ void Startup(void*)
     XRInputTracking::Get();
     XRInputManager::Get();
     XRSubsystemModuleStartup();
+    RegisterXRSubsystemInternalCalls();
 }
 
 int g_ModuleRecord = 0;

@@ -1,8 +1,9 @@
 #include "Modules/XR/XRPlaneSubsystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <unordered_set>
+#include <vector>
 
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
@@ -245,18 +246,32 @@ void XRPlaneSubsystem::IntegrateFrame()
     {
         const TimeManager* time = GetTimeManagerPtr();
         m_LastListFrame = time != nullptr ? time->GetFrameCount() : 0;
-        std::unordered_set<XRTrackableId, XRTrackableIdHash> seen;
-        seen.reserve(frame->planes.size() * 2);
+        // The stored planes the list names, by the address of their entry (entries stay where they
+        // are while others are added), sorted: one lookup per record and no set built per frame.
+        std::vector<const XRBoundedPlane*> listed;
+        listed.reserve(frame->planes.size());
         std::vector<const XRPlaneRecord*> added;
         std::vector<const XRPlaneRecord*> updated;
         for (const XRPlaneRecord& record : frame->planes)
         {
-            seen.insert(record.id);
-            if (m_Planes.find(record.id) == m_Planes.end())
+            auto found = m_Planes.find(record.id);
+            if (found == m_Planes.end())
                 added.push_back(&record);
-            else if (record.updated != 0)
-                updated.push_back(&record);
+            else
+            {
+                listed.push_back(&found->second);
+                if (record.updated != 0)
+                    updated.push_back(&record);
+            }
         }
+        std::sort(listed.begin(), listed.end());
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        // The planes known before the frame and missing from its list; reported after the others.
+        std::vector<XRTrackableId> removed;
+        if (listed.size() != m_Planes.size())
+            for (const auto& entry : m_Planes)
+                if (!std::binary_search(listed.begin(), listed.end(), &entry.second))
+                    removed.push_back(entry.first);
         for (const XRPlaneRecord* record : added)
         {
             XRBoundedPlane& plane = m_Planes[record->id];
@@ -269,16 +284,12 @@ void XRPlaneSubsystem::IntegrateFrame()
             Convert(*record, *frame, plane);
             Report(XRPlaneEvent::kUpdated, kXRPlaneUpdatedMethodSlot, plane);
         }
-        for (auto it = m_Planes.begin(); it != m_Planes.end();)
+        for (const XRTrackableId& id : removed)
         {
-            if (seen.count(it->first) != 0)
-            {
-                ++it;
-                continue;
-            }
+            auto it = m_Planes.find(id);
             Report(XRPlaneEvent::kRemoved, kXRPlaneRemovedMethodSlot, it->second);
-            m_Boundaries.erase(it->first);
-            it = m_Planes.erase(it);
+            m_Boundaries.erase(id);
+            m_Planes.erase(it);
         }
     }
     DeleteWithLabel(frame, kMemVR);

@@ -1,5 +1,6 @@
 #include "Modules/XR/XRSubsystem.h"
 
+#include "Managed/RazezAraruz.XRModule/XRModule.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -7,6 +8,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Serialize/JSONParser.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
 
 void XRSubsystemDescriptor::PublishLifecycleTable(const XRSubsystemKindGuid& guid)
 {
@@ -32,6 +35,46 @@ bool XRJsonObject::WithinEntryBound(const JSONValue* node) const
 XRSubsystem::~XRSubsystem()
 {
     ReleaseGCHandle(m_ManagedWrapper);
+}
+
+void XRSubsystem::AttachManagedObject(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        ReleaseGCHandle(m_ManagedWrapper);
+    else
+        AcquireStrongGCHandle(m_ManagedWrapper, object);
+}
+
+void XRSubsystemSetHandle(ScriptingObjectPtr self, ScriptingObjectPtr managed)
+{
+    // The managed pointer is only trusted once the manager vouches for it: a subsystem destroyed
+    // behind the managed object's back leaves a stale address there.
+    void* native = self != nullptr
+                       ? static_cast<RazezAraruz::Experimental::Subsystem*>(self)->m_NativePtr.m_Value
+                       : nullptr;
+    XRSubsystemManager* manager = XRSubsystemManager::GetIfExists();
+    XRSubsystem* subsystem = nullptr;
+    if (native != nullptr && manager != nullptr)
+        for (XRSubsystem* instance : manager->GetInstances())
+            if (instance == native)
+                subsystem = instance;
+    if (subsystem == nullptr)
+        scripting::RaiseArgumentNull("_durez_self");
+    subsystem->AttachManagedObject(managed);
+}
+
+namespace
+{
+void SetHandleCall(RazezAraruz::Experimental::Subsystem* self, RazezAraruz::Experimental::Subsystem* managed)
+{
+    XRSubsystemSetHandle(self, managed);
+}
+} // namespace
+
+void RegisterXRSubsystemInternalCalls()
+{
+    scripting::InternalCallRegisterFunction(RazezAraruz::Experimental::Subsystem::s_SetHandle.Signature(),
+                                            &SetHandleCall);
 }
 
 int32_t XRSubsystem::BaseInitialize()

@@ -146,6 +146,9 @@ public:
     XRSubsystemDescriptor* GetDescriptor() const { return m_Descriptor; }
     void SetDescriptor(XRSubsystemDescriptor* descriptor) { m_Descriptor = descriptor; }
     ScriptingGCHandle& GetManagedWrapper() { return m_ManagedWrapper; }
+    // The managed object the kind's events go to: a strong handle on it, the object kept (the
+    // managed SetHandle). Null releases it.
+    void AttachManagedObject(ScriptingObjectPtr object);
 
 protected:
     // The lifecycle provider's Initialize; 1 without one.
@@ -172,3 +175,11 @@ protected:
     bool m_Running = false;
     XRSubsystemDescriptor* m_Descriptor = nullptr;
 };
+
+// The internal call "RazezAraruz.Experimental.Subsystem::SetHandle": `self` is a managed subsystem
+// whose native pointer (its m_NativePtr) names one of the manager's live instances, which attaches
+// `managed`. A null receiver, a zero pointer, or a pointer the manager does not hold (its native
+// subsystem gone) raises ArgumentNullException for "_durez_self" and attaches nothing.
+void XRSubsystemSetHandle(ScriptingObjectPtr self, ScriptingObjectPtr managed);
+// Registers the XR module's internal calls (the module's start-up does).
+void RegisterXRSubsystemInternalCalls();

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "Modules/XR/XRCameraSubsystem.h"
 #include "Modules/XR/XRDepthSubsystem.h"
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
@@ -417,9 +418,10 @@ void XRSubsystemModuleStartup()
     if (!manager.GetPrototypes().empty())
         return; // started already (a released manager starts again empty)
     // The kinds in their fixed order: example, input, camera, depth, plane, raycast, reference
-    // point, session (the camera takes its place when it arrives).
+    // point, session.
     RegisterXRExampleSubsystemPrototype();
     RegisterXRInputSubsystemPrototype();
+    RegisterXRCameraSubsystemPrototype();
     RegisterXRDepthSubsystemPrototype();
     RegisterXRPlaneSubsystemPrototype();
     RegisterXRRaycastSubsystemPrototype();

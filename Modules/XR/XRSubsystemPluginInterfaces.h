@@ -307,3 +307,75 @@ public:
 protected:
     ~IDurezXRDepthSubsystem() = default;
 };
+
+// ---- The camera kind ----
+
+// What the engine tells the plug-in before each frame (20 bytes). Clip distances are 0 without a
+// camera; the orientation is the screen's (1 to 4), else 0.
+struct XRCameraParams
+{
+    float nearClip;
+    float farClip;
+    float screenWidth;
+    float screenHeight;
+    int32_t screenOrientation;
+};
+static_assert(sizeof(XRCameraParams) == 20, "the camera parameters the plug-in reads");
+
+inline constexpr uint32_t kXRCameraMaxTextures = 8;
+inline constexpr uint32_t kXRTexturePropertyNameBytes = 128;
+
+// One native texture of the device camera's frame. The property name is the material's texture
+// property that receives it; the engine terminates it in its last byte before use.
+struct XRTextureDescriptor
+{
+    uint32_t nativeTexture;
+    int32_t width;
+    int32_t height;
+    int32_t format;
+    char propertyName[kXRTexturePropertyNameBytes];
+};
+static_assert(sizeof(XRTextureDescriptor) == 144, "the plug-in's texture descriptor");
+
+// The frame's provided-values flags (what the plug-in wrote).
+inline constexpr uint32_t kXRCameraFrameTimestamp = 1;
+inline constexpr uint32_t kXRCameraFrameAverageBrightness = 2;
+inline constexpr uint32_t kXRCameraFrameAverageColorTemperature = 4;
+inline constexpr uint32_t kXRCameraFrameProjectionMatrix = 8;
+inline constexpr uint32_t kXRCameraFrameDisplayMatrix = 16;
+
+// The frame the plug-in fills (1304 bytes, zeroed by the engine before every call). Matrices are
+// column-major, as the engine's Matrix4x4f. Texture counts above kXRCameraMaxTextures count as that.
+struct XRCameraFrame
+{
+    int64_t timestamp;
+    float averageBrightness;
+    float averageColorTemperature;
+    float projectionMatrix[16];
+    float displayMatrix[16];
+    XRTextureDescriptor textures[kXRCameraMaxTextures];
+    uint32_t textureCount;
+    uint32_t providedFlags;
+};
+static_assert(sizeof(XRCameraFrame) == 1304, "the plug-in's camera frame");
+
+// Implemented by the plug-in. GetFrame answers 1 when it wrote a new frame; anything else leaves the
+// last frame's values. The two operations after it keep their places for the plug-in; the engine
+// never calls them.
+class IDurezXRCameraProvider
+{
+public:
+    virtual int32_t GetFrame(const XRCameraParams* params, XRCameraFrame* frame) = 0;
+    virtual void ProviderHookA() {}
+    virtual bool ProviderHookB() { return false; }
+    virtual ~IDurezXRCameraProvider() = default;
+};
+
+class IDurezXRCameraSubsystem : public IDurezSubsystem
+{
+public:
+    virtual void RegisterProvider(IDurezXRCameraProvider* provider) = 0;
+
+protected:
+    ~IDurezXRCameraSubsystem() = default;
+};

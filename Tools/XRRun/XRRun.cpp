@@ -11,7 +11,7 @@
 // controller always arrives in frame 1 whatever the number of workers.
 //
 // Standard output gets a "descriptor" line per descriptor, then per frame the events of that frame
-// (plane added, updated, removed; point cloud; reference point; tracking state; device added,
+// (camera frame; plane added, updated, removed; point cloud; reference point; tracking state; device added,
 // removed) and a "frame N hash H" line, then the lines of the shutdown and an "end" line. The engine's
 // log goes to standard error, so standard output is the same on every run of the same data.
 //
@@ -32,6 +32,7 @@
 #include <xxhash.h>
 
 #include "Modules/XR/Tests/XRSamplePluginApi.h"
+#include "Modules/XR/XRCameraSubsystem.h"
 #include "Modules/XR/XRDepthSubsystem.h"
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputDevice.h"
@@ -41,8 +42,11 @@
 #include "Modules/XR/XRReferencePointSubsystem.h"
 #include "Modules/XR/XRSessionSubsystem.h"
 #include "Modules/XR/XRSubsystemManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/UnknownOption.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
@@ -71,6 +75,8 @@ const char kHelp[] =
     "\n"
     "Output (standard output; the engine's log goes to standard error):\n"
     "  descriptor KIND ID plugin P: initialize S start S     each descriptor, in scan order\n"
+    "  camera ID: camera found|none material found|none       the scene's camera and material\n"
+    "  frame N: camera frame flags F textures T ...           a camera frame the plug-in gave\n"
     "  frame N: plane added|updated|removed ID ...           a plane event (alignment, size, boundary)\n"
     "  frame N: point cloud C points                         a depth cloud\n"
     "  frame N: reference point ID state S ...               a reference point's report\n"
@@ -79,7 +85,7 @@ const char kHelp[] =
     "  frame N hash H                                        after each frame: the state hash\n"
     "  stop: ...                                             the lines of the shutdown\n"
     "  end: frames N, subsystems M, state H\n"
-    "  H is 16 hex digits. The camera kind is not built, so no camera descriptor is run.\n"
+    "  H is 16 hex digits.\n"
     "\n"
     "Exit status:\n"
     "  0   the frames ran\n"
@@ -158,8 +164,8 @@ int LogToStandardError(int, const char* format, va_list args)
 std::string IdText(const XRTrackableId& id)
 {
     char text[48];
-    std::snprintf(text, sizeof(text), "%" PRIx32 ":%" PRIx32 ":%" PRIx32 ":%" PRIx32, id.words[0], id.words[1],
-                  id.words[2], id.words[3]);
+    std::snprintf(text, sizeof(text), "%" PRIx32 ":%" PRIx32 ":%" PRIx32 ":%" PRIx32, id.words[0],
+                  id.words[1], id.words[2], id.words[3]);
     return text;
 }
 
@@ -182,6 +188,8 @@ const char* KindOf(XRSubsystem* subsystem)
 {
     if (dynamic_cast<XRInputSubsystem*>(subsystem) != nullptr)
         return "input";
+    if (dynamic_cast<XRCameraSubsystem*>(subsystem) != nullptr)
+        return "camera";
     if (dynamic_cast<XRDepthSubsystem*>(subsystem) != nullptr)
         return "depth";
     if (dynamic_cast<XRPlaneSubsystem*>(subsystem) != nullptr)
@@ -219,15 +227,16 @@ public:
             return "'" + m_Options.dataFolder + "' declares no XR subsystem descriptor (DurezSubsystems)";
         XRSamplePluginLoad(GetPluginInterfaces());
         const int32_t registered = XRSamplePluginRegisterProviders();
-        std::printf("scan: plugins %zu, descriptors %zu, providers registered %d\n", manager.GetPlugins().size(),
-                    manager.GetDescriptors().size(), registered);
+        std::printf("scan: plugins %zu, descriptors %zu, providers registered %d\n",
+                    manager.GetPlugins().size(), manager.GetDescriptors().size(), registered);
         const std::vector<XRSubsystemDescriptor*> descriptors(manager.GetDescriptors().begin(),
                                                               manager.GetDescriptors().end());
         for (XRSubsystemDescriptor* descriptor : descriptors)
         {
             XRSubsystem* subsystem = manager.CreateSubsystem(descriptor);
             if (subsystem == nullptr)
-                return "the subsystem of '" + std::string(descriptor->GetId().c_str()) + "' could not be created";
+                return "the subsystem of '" + std::string(descriptor->GetId().c_str()) +
+                       "' could not be created";
             Watch(subsystem);
             const int32_t initialized = subsystem->Initialize();
             const int32_t started = initialized == 0 ? subsystem->Start() : -1;
@@ -242,7 +251,8 @@ public:
         // The controller reports come from the plug-in's threads: wait until each started input
         // subsystem has had its report queued, so that the first frame drains them.
         const auto deadline = std::chrono::steady_clock::now() + kControllerWait;
-        while (XRSamplePluginConnectsReported() < m_InputsStarted && std::chrono::steady_clock::now() < deadline)
+        while (XRSamplePluginConnectsReported() < m_InputsStarted &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (XRSamplePluginConnectsReported() < m_InputsStarted)
             return "the sample plug-in's controller was not reported within 30 s";
@@ -285,6 +295,7 @@ public:
         m_Planes.clear();
         m_Anchors.clear();
         m_Depths.clear();
+        m_Cameras.clear();
         std::printf("stop: instances left %zu\n", manager.GetInstances().size());
     }
 
@@ -294,9 +305,35 @@ private:
         std::vector<uint64_t> devices;
     };
 
+    // The first object of the type in instance-ID order whose name (for a component, its game
+    // object's) is `name`; null when there is none.
+    template <class T>
+    static T* FindNamed(const char* name)
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        FindAllObjectsOfType(T::GetClassRuntimeType(), objects, ObjectSortMode::kByInstanceID);
+        for (Object* object : objects)
+            if (std::string(object->GetName()) == name)
+                return static_cast<T*>(object);
+        return nullptr;
+    }
+
     void Watch(XRSubsystem* subsystem)
     {
-        if (auto* planes = dynamic_cast<XRPlaneSubsystem*>(subsystem))
+        if (auto* camera = dynamic_cast<XRCameraSubsystem*>(subsystem))
+        {
+            // The sample's scene camera and background material; instance IDs differ between data
+            // folders, so only whether each was found is printed.
+            Camera* sceneCamera = FindNamed<Camera>("XR Camera");
+            Material* material = FindNamed<Material>("XR Background");
+            camera->SetCamera(sceneCamera != nullptr ? sceneCamera->GetInstanceID() : 0);
+            camera->SetMaterial(material != nullptr ? material->GetInstanceID() : 0);
+            camera->SetFrameListener(&XRRun::OnCameraFrame, this);
+            std::printf("camera %s: camera %s material %s\n", subsystem->GetDescriptor()->GetId().c_str(),
+                        sceneCamera != nullptr ? "found" : "none", material != nullptr ? "found" : "none");
+            m_Cameras.push_back(camera);
+        }
+        else if (auto* planes = dynamic_cast<XRPlaneSubsystem*>(subsystem))
         {
             planes->SetEventListener(&XRRun::OnPlane, this);
             m_Planes.push_back(planes);
@@ -342,16 +379,61 @@ private:
                     double(plane.center.z), double(plane.size.x), double(plane.size.y), boundary);
     }
 
+    static void OnCameraFrame(void* run, const XRCameraSubsystem& camera)
+    {
+        auto* self = static_cast<XRRun*>(run);
+        std::string textures;
+        for (const XRCameraTextureRecord& record : camera.GetTextureRecords())
+        {
+            char text[200];
+            std::snprintf(text, sizeof(text), " [%s %dx%d format %d native %" PRIx32 " %s]",
+                          record.descriptor.propertyName, record.descriptor.width, record.descriptor.height,
+                          record.descriptor.format, record.descriptor.nativeTexture,
+                          record.texture != 0 ? self->TextureLabel(record.texture).c_str() : "no texture");
+            textures += text;
+        }
+        // What the scene camera holds now: its projection, read back.
+        std::string projection = "no camera";
+        if (Object* object = camera.GetCamera() != 0 ? ObjectFromInstanceID(camera.GetCamera()) : nullptr)
+        {
+            const Matrix4x4f& m = CameraGetProjectionMatrix(*static_cast<Camera*>(object));
+            char text[120];
+            std::snprintf(text, sizeof(text), "camera projection %.4f %.4f %.4f %.4f", double(m.m_Data[0]),
+                          double(m.m_Data[5]), double(m.m_Data[10]), double(m.m_Data[14]));
+            projection = text;
+        }
+        const XRCameraParams& params = camera.GetLastParams();
+        std::printf("frame %d: camera frame flags %u timestamp %" PRId64
+                    " brightness %.4f temperature %.1f near %.2f far %.2f screen %.0fx%.0f orientation %d %s "
+                    "textures %zu%s\n",
+                    self->m_Frame, camera.GetAvailableFlags(), camera.GetTimestamp(),
+                    double(camera.GetAverageBrightness()), double(camera.GetAverageColorTemperature()),
+                    double(params.nearClip), double(params.farClip), double(params.screenWidth),
+                    double(params.screenHeight), params.screenOrientation, projection.c_str(),
+                    camera.GetTextureRecords().size(), textures.c_str());
+    }
+
+    // "texture N": the order in which the run first saw the texture's instance ID, so a texture kept
+    // across frames keeps its label and a re-made one gets a new one.
+    std::string TextureLabel(int32_t texture)
+    {
+        auto found = std::find(m_TexturesSeen.begin(), m_TexturesSeen.end(), texture);
+        if (found == m_TexturesSeen.end())
+            found = m_TexturesSeen.insert(m_TexturesSeen.end(), texture);
+        return "texture " + std::to_string(found - m_TexturesSeen.begin() + 1);
+    }
+
     static void OnReferencePoint(void* run, const XRReferencePoint& point, int32_t previousState,
                                  const XRPose& previousPose)
     {
         auto* self = static_cast<XRRun*>(run);
         std::printf("frame %d: reference point %s state %d (was %d) %s (was %s)\n", self->m_Frame,
-                    IdText(point.id).c_str(), point.trackingState, previousState, PoseText(point.pose).c_str(),
-                    PoseText(previousPose).c_str());
+                    IdText(point.id).c_str(), point.trackingState, previousState,
+                    PoseText(point.pose).c_str(), PoseText(previousPose).c_str());
     }
 
-    static void OnPointCloud(void* run, const std::vector<Vector3f>& points, const std::vector<float>& confidences)
+    static void OnPointCloud(void* run, const std::vector<Vector3f>& points,
+                             const std::vector<float>& confidences)
     {
         auto* self = static_cast<XRRun*>(run);
         XXH64_state_t* state = XXH64_createState();
@@ -362,7 +444,8 @@ private:
             XXH64_update(state, confidences.data(), confidences.size() * sizeof(float));
         const uint64_t hash = XXH64_digest(state);
         XXH64_freeState(state);
-        std::printf("frame %d: point cloud %zu points hash %016" PRIx64 "\n", self->m_Frame, points.size(), hash);
+        std::printf("frame %d: point cloud %zu points hash %016" PRIx64 "\n", self->m_Frame, points.size(),
+                    hash);
     }
 
     void ReportDevices(XRInputSubsystem& input, const char* when)
@@ -377,13 +460,14 @@ private:
             now.push_back(id);
             if (std::find(known.begin(), known.end(), id) == known.end())
                 std::printf("%s: device added %s %016" PRIx64 " %s\n", when,
-                            input.GetDescriptor()->GetId().c_str(), id, device->GetDefinition().deviceName.c_str());
+                            input.GetDescriptor()->GetId().c_str(), id,
+                            device->GetDefinition().deviceName.c_str());
         }
         for (uint64_t id : known)
         {
             if (std::find(now.begin(), now.end(), id) == now.end())
-                std::printf("%s: device removed %s %016" PRIx64 "\n", when, input.GetDescriptor()->GetId().c_str(),
-                            id);
+                std::printf("%s: device removed %s %016" PRIx64 "\n", when,
+                            input.GetDescriptor()->GetId().c_str(), id);
         }
         known = std::move(now);
     }
@@ -396,8 +480,8 @@ private:
             if (state == m_TrackingStates[i])
                 continue;
             m_TrackingStates[i] = state;
-            std::printf("frame %d: tracking state %s %d\n", m_Frame, m_Sessions[i]->GetDescriptor()->GetId().c_str(),
-                        state);
+            std::printf("frame %d: tracking state %s %d\n", m_Frame,
+                        m_Sessions[i]->GetDescriptor()->GetId().c_str(), state);
         }
         const std::string when = "frame " + std::to_string(m_Frame);
         for (XRInputSubsystem* input : m_Inputs)
@@ -439,7 +523,8 @@ private:
             for (const auto& entry : anchors->GetReferencePoints())
                 sorted.push_back(&entry.second);
             std::sort(sorted.begin(), sorted.end(),
-                      [](const XRReferencePoint* a, const XRReferencePoint* b) { return IdLess(a->id, b->id); });
+                      [](const XRReferencePoint* a, const XRReferencePoint* b)
+                      { return IdLess(a->id, b->id); });
             HashValue(*state, sorted.size());
             for (const XRReferencePoint* point : sorted)
             {
@@ -454,7 +539,23 @@ private:
             if (!depth->GetPoints().empty())
                 XXH64_update(state, depth->GetPoints().data(), depth->GetPoints().size() * sizeof(Vector3f));
             if (!depth->GetConfidences().empty())
-                XXH64_update(state, depth->GetConfidences().data(), depth->GetConfidences().size() * sizeof(float));
+                XXH64_update(state, depth->GetConfidences().data(),
+                             depth->GetConfidences().size() * sizeof(float));
+        }
+        for (const XRCameraSubsystem* camera : m_Cameras)
+        {
+            HashValue(*state, camera->GetAvailableFlags());
+            HashValue(*state, camera->GetTimestamp());
+            HashValue(*state, camera->GetAverageBrightness());
+            HashValue(*state, camera->GetAverageColorTemperature());
+            HashValue(*state, camera->GetProjectionMatrix());
+            HashValue(*state, camera->GetDisplayMatrix());
+            HashValue(*state, camera->GetTextureRecords().size());
+            for (const XRCameraTextureRecord& record : camera->GetTextureRecords())
+            {
+                HashValue(*state, record.descriptor);
+                HashValue(*state, record.texture != 0);
+            }
         }
         for (const XRSessionSubsystem* session : m_Sessions)
             HashValue(*state, session->GetLastTrackingState());
@@ -478,6 +579,8 @@ private:
     std::vector<XRPlaneSubsystem*> m_Planes;
     std::vector<XRReferencePointSubsystem*> m_Anchors;
     std::vector<XRDepthSubsystem*> m_Depths;
+    std::vector<XRCameraSubsystem*> m_Cameras;
+    std::vector<int32_t> m_TexturesSeen;
     std::vector<XRSessionSubsystem*> m_Sessions;
     std::vector<int32_t> m_TrackingStates;
     std::vector<XRInputSubsystem*> m_Inputs;

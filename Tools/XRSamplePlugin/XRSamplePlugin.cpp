@@ -18,6 +18,9 @@ const char kManifest[] = R"({
         {"id": "SampleXR-Input", "disablesLegacyInput": true},
         {"id": "SampleXR-Input-Legacy"}
     ],
+    "cameras": [{"id": "SampleXR-Camera", "providesAverageBrightness": true,
+                 "providesAverageColorTemperature": true, "providesProjectionMatrix": true,
+                 "providesDisplayMatrix": true, "providesTimestamp": true}],
     "depths": [{"id": "SampleXR-Depth", "supportsFeaturePoints": true}],
     "planes": [{"id": "SampleXR-Planes"}],
     "referencePoints": [{"id": "SampleXR-Anchors"}],
@@ -237,6 +240,64 @@ private:
     uint32_t m_Polls = 0;
 };
 
+// The device camera: a frame 1/60 s apart with a light estimate that warms and brightens, a
+// perspective projection from the engine's clip distances and screen, a display matrix turned by
+// the screen's orientation, and two generated textures: a luminance plane whose native texture
+// alternates between two handles (a swap chain of two), and a chroma plane that halves its height
+// from frame 60 and goes away from frame 90. Every eighth frame brings no new image.
+class SampleCameraProvider final : public IDurezXRCameraProvider
+{
+public:
+    int32_t GetFrame(const XRCameraParams* params, XRCameraFrame* frame) override
+    {
+        const uint32_t n = m_Frame++;
+        if (n % 8 == 7)
+            return 0;
+        frame->timestamp = static_cast<int64_t>(n) * 16666667;
+        frame->averageBrightness = 0.5f + 0.01f * static_cast<float>(n % 50);
+        frame->averageColorTemperature = 5000.0f + 10.0f * static_cast<float>(n);
+        const float nearClip = params->nearClip > 0.0f ? params->nearClip : 0.1f;
+        const float farClip = params->farClip > nearClip ? params->farClip : 100.0f;
+        const float aspect = params->screenHeight > 0.0f ? params->screenWidth / params->screenHeight : 1.0f;
+        const float f = 1.7320508f; // 60 degrees vertical
+        float* p = frame->projectionMatrix;
+        p[0] = f / aspect;
+        p[5] = f;
+        p[10] = -(farClip + nearClip) / (farClip - nearClip);
+        p[11] = -1.0f;
+        p[14] = -2.0f * farClip * nearClip / (farClip - nearClip);
+        float* d = frame->displayMatrix;
+        const bool landscape = params->screenOrientation == 3 || params->screenOrientation == 4;
+        d[0] = landscape ? 0.0f : 1.0f;
+        d[1] = landscape ? 1.0f : 0.0f;
+        d[4] = landscape ? -1.0f : 0.0f;
+        d[5] = landscape ? 0.0f : 1.0f;
+        d[10] = 1.0f;
+        d[15] = 1.0f;
+        frame->providedFlags = kXRCameraFrameTimestamp | kXRCameraFrameAverageBrightness |
+                               kXRCameraFrameAverageColorTemperature | kXRCameraFrameProjectionMatrix |
+                               kXRCameraFrameDisplayMatrix;
+        frame->textureCount = n < 90 ? 2 : 1;
+        SetTexture(frame->textures[0], 0x5A01 + (n % 2), 64, 64, "_TextureY");
+        SetTexture(frame->textures[1], 0x5A10, 32, n < 60 ? 32 : 16, "_TextureCbCr");
+        return 1;
+    }
+    void Reset() { m_Frame = 0; }
+
+private:
+    static void SetTexture(XRTextureDescriptor& texture, uint32_t handle, int32_t width, int32_t height,
+                           const char* name)
+    {
+        texture.nativeTexture = handle;
+        texture.width = width;
+        texture.height = height;
+        texture.format = 4; // RGBA32
+        std::strncpy(texture.propertyName, name, sizeof(texture.propertyName) - 1);
+    }
+    uint32_t m_Frame = 0;
+};
+
+SampleCameraProvider g_Camera;
 SampleDepthProvider g_Depth;
 SamplePlaneProvider g_Planes;
 SampleAnchorProvider g_Anchors;
@@ -244,6 +305,7 @@ SampleSessionProvider g_Session;
 
 enum class ARKind
 {
+    kCamera,
     kDepth,
     kPlanes,
     kAnchors,
@@ -278,38 +340,46 @@ private:
     {
         switch (m_Kind)
         {
-        case ARKind::kDepth:
-            static_cast<IDurezXRDepthSubsystem*>(subsystem)->RegisterProvider(on ? &g_Depth : nullptr);
-            break;
-        case ARKind::kPlanes:
-            static_cast<IDurezXRPlaneSubsystem*>(subsystem)->RegisterProvider(on ? &g_Planes : nullptr);
-            break;
-        case ARKind::kAnchors:
-            static_cast<IDurezXRReferencePointSubsystem*>(subsystem)->RegisterProvider(on ? &g_Anchors : nullptr);
-            break;
-        case ARKind::kSession:
-            static_cast<IDurezXRSessionSubsystem*>(subsystem)->RegisterProvider(on ? &g_Session : nullptr);
-            break;
+            case ARKind::kCamera:
+                static_cast<IDurezXRCameraSubsystem*>(subsystem)->RegisterProvider(on ? &g_Camera : nullptr);
+                break;
+            case ARKind::kDepth:
+                static_cast<IDurezXRDepthSubsystem*>(subsystem)->RegisterProvider(on ? &g_Depth : nullptr);
+                break;
+            case ARKind::kPlanes:
+                static_cast<IDurezXRPlaneSubsystem*>(subsystem)->RegisterProvider(on ? &g_Planes : nullptr);
+                break;
+            case ARKind::kAnchors:
+                static_cast<IDurezXRReferencePointSubsystem*>(subsystem)->RegisterProvider(on ? &g_Anchors
+                                                                                              : nullptr);
+                break;
+            case ARKind::kSession:
+                static_cast<IDurezXRSessionSubsystem*>(subsystem)->RegisterProvider(on ? &g_Session
+                                                                                       : nullptr);
+                break;
         }
     }
     ARKind m_Kind;
 };
 
-ARLifecycle g_ARLifecycles[] = {ARLifecycle(ARKind::kDepth), ARLifecycle(ARKind::kPlanes),
-                                ARLifecycle(ARKind::kAnchors), ARLifecycle(ARKind::kSession)};
+ARLifecycle g_ARLifecycles[] = {ARLifecycle(ARKind::kCamera), ARLifecycle(ARKind::kDepth),
+                                ARLifecycle(ARKind::kPlanes), ARLifecycle(ARKind::kAnchors),
+                                ARLifecycle(ARKind::kSession)};
 struct ARDescriptor
 {
     const char* id;
     XRSubsystemKindGuid kind;
 };
-const ARDescriptor kARDescriptors[] = {{"SampleXR-Depth", kXRDepthSubsystemGuid},
+const ARDescriptor kARDescriptors[] = {{"SampleXR-Camera", kXRCameraSubsystemGuid},
+                                       {"SampleXR-Depth", kXRDepthSubsystemGuid},
                                        {"SampleXR-Planes", kXRPlaneSubsystemGuid},
                                        {"SampleXR-Anchors", kXRReferencePointSubsystemGuid},
                                        {"SampleXR-Session", kXRSessionSubsystemGuid}};
 
 XRLifecycleProviderRegistration* FindTable(const XRSubsystemKindGuid& kind)
 {
-    return static_cast<XRLifecycleProviderRegistration*>(g_Interfaces->FindInterfaceByHalves(kind.first, kind.second));
+    return static_cast<XRLifecycleProviderRegistration*>(
+        g_Interfaces->FindInterfaceByHalves(kind.first, kind.second));
 }
 } // namespace
 
@@ -342,9 +412,10 @@ extern "C"
         for (int i = 0; i < 2; ++i)
             accepted += table->RegisterLifecycleProvider("SampleXR", kDescriptorIds[i], &g_Lifecycles[i]);
         // Each augmented-reality descriptor through its own kind's table.
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < sizeof(kARDescriptors) / sizeof(kARDescriptors[0]); ++i)
             if (XRLifecycleProviderRegistration* kindTable = FindTable(kARDescriptors[i].kind))
-                accepted += kindTable->RegisterLifecycleProvider("SampleXR", kARDescriptors[i].id, &g_ARLifecycles[i]);
+                accepted += kindTable->RegisterLifecycleProvider("SampleXR", kARDescriptors[i].id,
+                                                                 &g_ARLifecycles[i]);
         return accepted;
     }
 
@@ -368,6 +439,7 @@ extern "C"
         g_Counts = XRSamplePluginCounts{};
         for (SampleLifecycle& lifecycle : g_Lifecycles)
             lifecycle.ResetProvider();
+        g_Camera.Reset();
         g_Planes.Reset();
         g_Anchors.Reset();
         g_Session.Reset();

@@ -328,12 +328,13 @@ TEST_F(XRInputSubsystemTest, SamplePluginRunsTheWholePath)
     WriteManifest(XRSamplePluginName(), XRSamplePluginManifest());
     manager.PublishPluginInterfaces();
     Scan();
-    ASSERT_EQ(DescriptorIds(), (std::vector<std::string>{"SampleXR-Input", "SampleXR-Input-Legacy", "SampleXR-Depth",
-                                                         "SampleXR-Planes", "SampleXR-Anchors", "SampleXR-Session"}));
+    ASSERT_EQ(DescriptorIds(),
+              (std::vector<std::string>{"SampleXR-Input", "SampleXR-Input-Legacy", "SampleXR-Camera", "SampleXR-Depth",
+                                        "SampleXR-Planes", "SampleXR-Anchors", "SampleXR-Session"}));
     XRSamplePluginResetCounts();
     XRSamplePluginSetStartStatus(0);
     XRSamplePluginLoad(GetPluginInterfaces());
-    EXPECT_EQ(XRSamplePluginRegisterProviders(), 6);
+    EXPECT_EQ(XRSamplePluginRegisterProviders(), 7);
     RecordingListener listener;
 
     auto* input = static_cast<XRInputSubsystem*>(manager.CreateSubsystem(manager.GetDescriptors()[0]));
@@ -395,6 +396,6 @@ TEST_F(XRInputSubsystemTest, SamplePluginRunsTheWholePath)
     EXPECT_EQ(counts.shutdownCalls, 1);
     for (XRSubsystemDescriptor* d : manager.GetDescriptors())
         EXPECT_EQ(d->GetLifecycleProvider(), nullptr);
-    EXPECT_EQ(XRSamplePluginRegisterProviders(), 6) << "the plug-in registers again after the scan";
+    EXPECT_EQ(XRSamplePluginRegisterProviders(), 7) << "the plug-in registers again after the scan";
 }
 } // namespace

@@ -2,12 +2,14 @@
 // The exported entries of the sample XR plug-in (Tools/XRSamplePlugin), a shared library of its
 // own that reaches the engine only through the plug-in interface registry and the XR plug-in
 // interfaces, as a device maker's plug-in would. Besides the input kind described below it
-// serves a depth ring of 64 points, a floor and then a wall plane, two anchors and a tracking state
-// going from 1 to 2, each through its own kind's table. It serves the
-// input kind: for every input descriptor of its manifest it registers a lifecycle provider; the
-// provider's Initialize registers an input provider on the subsystem; Start starts a worker thread
-// that reports the sample controller (local id 7) connected; Stop joins it and reports the controller
-// disconnected from the calling thread. The input provider describes the controller (name, role,
+// serves a device camera (a frame 1/60 s apart with a light estimate, projection and display
+// matrices and two generated textures, one swapping between two native handles, the other
+// changing size at frame 60 and gone from frame 90; every eighth frame brings nothing), a depth ring of 64
+// points, a floor and then a wall plane, two anchors and a tracking state going from 1 to 2, each through its
+// own kind's table. It serves the input kind: for every input descriptor of its manifest it registers a
+// lifecycle provider; the provider's Initialize registers an input provider on the subsystem; Start starts a
+// worker thread that reports the sample controller (local id 7) connected; Stop joins it and reports the
+// controller disconnected from the calling thread. The input provider describes the controller (name, role,
 // a trigger axis and a button with usages) and writes its state from the update count.
 //
 // Threads: load, registration and the lifecycle on the main thread; the report thread is the

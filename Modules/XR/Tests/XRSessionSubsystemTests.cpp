@@ -46,10 +46,10 @@ TEST_F(XRTrackingStateSession, KindsComeInPrototypeOrderWhateverTheKeyOrder)
 {
     WriteManifest("p", R"({"name":"P","libraryName":"L","sessions":[{"id":"s1"},{"id":"s2"}],"raycasts":[{"id":"r"}],
         "inputs":[{"id":"i"}],"referencePoints":[{"id":"p"}],"examples":[{"id":"e"}],"planes":[{"id":"pl"}],
-        "depths":[{"id":"d","supportsFeaturePoints":true}]})");
+        "depths":[{"id":"d","supportsFeaturePoints":true}],"cameras":[{"id":"c"}]})");
     Scan();
-    EXPECT_EQ(DescriptorIds(), (std::vector<std::string>{"e", "i", "d", "pl", "r", "p", "s1", "s2"}));
-    EXPECT_EQ(XRSubsystemManager::Get().GetDescriptorLists().size(), 7u);
+    EXPECT_EQ(DescriptorIds(), (std::vector<std::string>{"e", "i", "c", "d", "pl", "r", "p", "s1", "s2"}));
+    EXPECT_EQ(XRSubsystemManager::Get().GetDescriptorLists().size(), 8u);
 
     // The session kind's table reaches an input descriptor: the table does not pick the kind.
     XRSubsystemManager::Get().PublishPluginInterfaces();

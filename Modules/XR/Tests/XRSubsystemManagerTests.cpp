@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
+#include "Modules/XR/XRCameraSubsystem.h"
 #include "Modules/XR/XRDepthSubsystem.h"
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
@@ -53,7 +54,11 @@ TEST_F(XRManifest, ManifestsGivePluginsAndInputDescriptors)
         {"inputs null", R"({"name":"P","libraryName":"L","inputs":null})", 1, {}, 0},
         {"inputs a number", R"({"name":"P","libraryName":"L","inputs":5})", 1, {}, 1},
         {"inputs a string", R"({"name":"P","libraryName":"L","inputs":"x"})", 1, {}, 1},
-        {"non-object element", R"({"name":"P","libraryName":"L","inputs":[5,{"id":"a"}]})", 1, {{"", false}, {"a", false}}, 0},
+        {"non-object element",
+         R"({"name":"P","libraryName":"L","inputs":[5,{"id":"a"}]})",
+         1,
+         {{"", false}, {"a", false}},
+         0},
         {"flag forms",
          R"({"name":"P","libraryName":"L","inputs":[{"id":"t","disablesLegacyInput":true},
              {"id":"s","disablesLegacyInput":"TRUE"},{"id":"n","disablesLegacyInput":2},
@@ -61,12 +66,21 @@ TEST_F(XRManifest, ManifestsGivePluginsAndInputDescriptors)
          1,
          {{"t", true}, {"s", true}, {"n", true}, {"z", false}, {"f", false}, {"m", false}},
          0},
-        {"id forms", R"({"name":"P","libraryName":"L","inputs":[{"id":5},{"id":true},{"id":"a\u0000b"}]})", 1,
-         {{"5", false}, {"true", false}, {"a", false}}, 0},
-        {"duplicates kept", R"({"name":"P","libraryName":"L","inputs":[{"id":"a"},{"id":"a","disablesLegacyInput":true}]})",
-         1, {{"a", false}, {"a", true}}, 0},
-        {"unknown keys", R"({"name":"P","libraryName":"L","widgets":7,"other":{},"inputs":[{"id":"a","x":1}]})", 1,
-         {{"a", false}}, 0},
+        {"id forms",
+         R"({"name":"P","libraryName":"L","inputs":[{"id":5},{"id":true},{"id":"a\u0000b"}]})",
+         1,
+         {{"5", false}, {"true", false}, {"a", false}},
+         0},
+        {"duplicates kept",
+         R"({"name":"P","libraryName":"L","inputs":[{"id":"a"},{"id":"a","disablesLegacyInput":true}]})",
+         1,
+         {{"a", false}, {"a", true}},
+         0},
+        {"unknown keys",
+         R"({"name":"P","libraryName":"L","widgets":7,"other":{},"inputs":[{"id":"a","x":1}]})",
+         1,
+         {{"a", false}},
+         0},
     };
     for (const Case& c : cases)
     {
@@ -99,7 +113,8 @@ TEST_F(XRManifest, ManifestsGivePluginsAndInputDescriptors)
 TEST_F(XRManifest, PluginRecordAndInfoEventsFollowFolderOrder)
 {
     WriteManifest("b", R"({"name":"PB","version":"2","libraryName":"libB","inputs":[{"id":"b1"}]})");
-    WriteManifest("a", R"({"name":"PA","version":"1.0","libraryName":"libA","inputs":[{"id":"a1"},{"id":"a2"}]})");
+    WriteManifest("a",
+                  R"({"name":"PA","version":"1.0","libraryName":"libA","inputs":[{"id":"a1"},{"id":"a2"}]})");
     WriteManifest("B", R"({"name":"PU","libraryName":"libU","inputs":[{"id":"u1"}]})");
     WriteManifest("\xC3\xA9", R"({"name":"PE","libraryName":"libE","inputs":[{"id":"e1"}]})");
     Scan();
@@ -113,8 +128,9 @@ TEST_F(XRManifest, PluginRecordAndInfoEventsFollowFolderOrder)
     ASSERT_EQ(XRTestEvents().size(), 5u);
     const XRTestEvent& second = XRTestEvents()[1];
     EXPECT_EQ(second.name, "xrSubsystemInfo");
-    EXPECT_EQ(second.parameters, (std::vector<std::pair<std::string, std::string>>{
-                                     {"id", "a1"}, {"plugin_name", "PA"}, {"version", "1.0"}, {"library_name", "libA"}}));
+    EXPECT_EQ(second.parameters,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"id", "a1"}, {"plugin_name", "PA"}, {"version", "1.0"}, {"library_name", "libA"}}));
 }
 
 TEST_F(XRManifest, EntriesWithoutAManifestAreSkippedSilently)
@@ -191,8 +207,10 @@ TEST_F(XRManifest, RegisterLifecycleProviderMatchesPluginAndIdExactly)
     const std::string name127(127, 'n');
     const std::string id127(127, 'i');
     const std::string name128 = name127 + "x";
-    WriteManifest("a", R"({"name":"P","libraryName":"L","inputs":[{"id":"dup"},{"id":"dup"},{"id":"Case"}]})");
-    WriteManifest("b", "{\"name\":\"" + name127 + "\",\"libraryName\":\"L\",\"inputs\":[{\"id\":\"" + id127 + "\"}]}");
+    WriteManifest("a",
+                  R"({"name":"P","libraryName":"L","inputs":[{"id":"dup"},{"id":"dup"},{"id":"Case"}]})");
+    WriteManifest("b", "{\"name\":\"" + name127 + "\",\"libraryName\":\"L\",\"inputs\":[{\"id\":\"" + id127 +
+                           "\"}]}");
     WriteManifest("c", "{\"name\":\"" + name127 + "x\",\"libraryName\":\"L\",\"inputs\":[{\"id\":\"x\"}]}");
     XRSubsystemManager::Get().PublishPluginInterfaces();
     Scan();
@@ -247,12 +265,14 @@ TEST_F(XRManifest, TheTableIsPublishedOnceAndTheHooksInstalledOnce)
 {
     XRSubsystemManager& manager = XRSubsystemManager::Get();
     manager.PublishPluginInterfaces();
-    void* table = GetPluginInterfaces()->FindInterfaceByHalves(kXRInputSubsystemGuid.first, kXRInputSubsystemGuid.second);
+    void* table = GetPluginInterfaces()->FindInterfaceByHalves(kXRInputSubsystemGuid.first,
+                                                               kXRInputSubsystemGuid.second);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(static_cast<XRLifecycleProviderRegistration*>(table)->RegisterLifecycleProvider,
               &XRRegisterLifecycleProvider);
     manager.PublishPluginInterfaces();
-    EXPECT_EQ(GetPluginInterfaces()->FindInterfaceByHalves(kXRInputSubsystemGuid.first, kXRInputSubsystemGuid.second),
+    EXPECT_EQ(GetPluginInterfaces()->FindInterfaceByHalves(kXRInputSubsystemGuid.first,
+                                                           kXRInputSubsystemGuid.second),
               table);
 
     CallbackArray& before = GlobalCallbacksGet()[kGlobalCallbackBeforeGraphicsDeviceCreated];
@@ -264,24 +284,25 @@ TEST_F(XRManifest, TheTableIsPublishedOnceAndTheHooksInstalledOnce)
     EXPECT_EQ(before.Count(), beforeCount) << "the module start installed them already";
     EXPECT_EQ(domain.Count(), domainCount);
     // One prototype per kind, registered once, in the kinds' order.
-    ASSERT_EQ(manager.GetPrototypes().size(), 7u);
+    ASSERT_EQ(manager.GetPrototypes().size(), 8u);
     EXPECT_NE(dynamic_cast<XRExampleSubsystemDescriptor*>(manager.GetPrototypes()[0]), nullptr);
     EXPECT_NE(dynamic_cast<XRInputSubsystemDescriptor*>(manager.GetPrototypes()[1]), nullptr);
-    EXPECT_NE(dynamic_cast<XRDepthSubsystemDescriptor*>(manager.GetPrototypes()[2]), nullptr);
-    EXPECT_NE(dynamic_cast<XRPlaneSubsystemDescriptor*>(manager.GetPrototypes()[3]), nullptr);
-    EXPECT_NE(dynamic_cast<XRRaycastSubsystemDescriptor*>(manager.GetPrototypes()[4]), nullptr);
-    EXPECT_NE(dynamic_cast<XRReferencePointSubsystemDescriptor*>(manager.GetPrototypes()[5]), nullptr);
-    EXPECT_NE(dynamic_cast<XRSessionSubsystemDescriptor*>(manager.GetPrototypes()[6]), nullptr);
+    EXPECT_NE(dynamic_cast<XRCameraSubsystemDescriptor*>(manager.GetPrototypes()[2]), nullptr);
+    EXPECT_NE(dynamic_cast<XRDepthSubsystemDescriptor*>(manager.GetPrototypes()[3]), nullptr);
+    EXPECT_NE(dynamic_cast<XRPlaneSubsystemDescriptor*>(manager.GetPrototypes()[4]), nullptr);
+    EXPECT_NE(dynamic_cast<XRRaycastSubsystemDescriptor*>(manager.GetPrototypes()[5]), nullptr);
+    EXPECT_NE(dynamic_cast<XRReferencePointSubsystemDescriptor*>(manager.GetPrototypes()[6]), nullptr);
+    EXPECT_NE(dynamic_cast<XRSessionSubsystemDescriptor*>(manager.GetPrototypes()[7]), nullptr);
 
     // Every kind's identifier reaches the same entry.
     const XRSubsystemKindGuid published[] = {kXRExampleSubsystemGuid,        kXRInputSubsystemGuid,
-                                             kXRDepthSubsystemGuid,          kXRPlaneSubsystemGuid,
-                                             kXRRaycastSubsystemGuid,        kXRReferencePointSubsystemGuid,
-                                             kXRSessionSubsystemGuid};
+                                             kXRCameraSubsystemGuid,         kXRDepthSubsystemGuid,
+                                             kXRPlaneSubsystemGuid,          kXRRaycastSubsystemGuid,
+                                             kXRReferencePointSubsystemGuid, kXRSessionSubsystemGuid};
     for (const XRSubsystemKindGuid& guid : published)
     {
-        auto* kindTable =
-            static_cast<XRLifecycleProviderRegistration*>(GetPluginInterfaces()->FindInterfaceByHalves(guid.first, guid.second));
+        auto* kindTable = static_cast<XRLifecycleProviderRegistration*>(
+            GetPluginInterfaces()->FindInterfaceByHalves(guid.first, guid.second));
         ASSERT_NE(kindTable, nullptr) << std::hex << guid.first;
         EXPECT_EQ(kindTable->RegisterLifecycleProvider, &XRRegisterLifecycleProvider);
     }
@@ -313,7 +334,8 @@ TEST_F(XRSubsystemLifecycle, StartStopAndShutdownFollowTheRunningFlag)
     EXPECT_EQ(lifecycle.calls, "IS");
     ASSERT_EQ(XRTestEvents().size(), 1u);
     EXPECT_EQ(XRTestEvents()[0].name, "xrSubsystemStart");
-    EXPECT_EQ(XRTestEvents()[0].parameters, (std::vector<std::pair<std::string, std::string>>{{"subsystem", "in"}}));
+    EXPECT_EQ(XRTestEvents()[0].parameters,
+              (std::vector<std::pair<std::string, std::string>>{{"subsystem", "in"}}));
 
     subsystem->Shutdown(); // while running: the kind's Stop first
     EXPECT_EQ(lifecycle.calls, "ISTD");
@@ -382,7 +404,8 @@ TEST_F(XRSubsystemLifecycle, ManagedHooksSeeClearsAndRebuilds)
     hooks.clearManagedDescriptors = [] { ManagedCalls().push_back("clearDescriptors"); };
     hooks.initializeManagedDescriptor = [](XRSubsystemDescriptor* d, int32_t slot)
     {
-        ManagedCalls().push_back(std::string("descriptor ") + d->GetId().c_str() + " " + std::to_string(slot));
+        ManagedCalls().push_back(std::string("descriptor ") + d->GetId().c_str() + " " +
+                                 std::to_string(slot));
         return true;
     };
     hooks.clearManagedInstances = [] { ManagedCalls().push_back("clearInstances"); };
@@ -398,8 +421,8 @@ TEST_F(XRSubsystemLifecycle, ManagedHooksSeeClearsAndRebuilds)
     manager.CreateSubsystem(manager.GetDescriptors()[1]);
     manager.RebuildManagedDescriptors();
     EXPECT_EQ(ManagedCalls(), (std::vector<std::string>{"clearInstances", "clearDescriptors", "instance b 23",
-                                                        "clearInstances", "clearDescriptors", "descriptor a 24",
-                                                        "descriptor b 24"}));
+                                                        "clearInstances", "clearDescriptors",
+                                                        "descriptor a 24", "descriptor b 24"}));
     EXPECT_TRUE(manager.GetInstances().empty());
     manager.SetManagedHooks(XRManagedHooks{});
     std::vector<std::string>().swap(ManagedCalls());
@@ -415,7 +438,8 @@ TEST_F(XRManifest, AFolderOfTooManyEntriesKeepsTheFirstInNameOrder)
     {
         char name[16];
         std::snprintf(name, sizeof(name), "e%03zu", i);
-        WriteManifest(name, std::string(R"({"name":"P","libraryName":"L","inputs":[{"id":")") + name + "\"}]}");
+        WriteManifest(name,
+                      std::string(R"({"name":"P","libraryName":"L","inputs":[{"id":")") + name + "\"}]}");
     }
     LogCapture capture;
     Scan();

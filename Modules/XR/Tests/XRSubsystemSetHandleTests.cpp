@@ -1,0 +1,191 @@
+// The managed SetHandle of XR subsystems, called by name as the managed registry calls it: the
+// native subsystem behind the managed object keeps a strong handle on the argument and its events
+// reach that object; a managed object without a live native subsystem (none, a zero pointer, or a
+// subsystem already destroyed) raises ArgumentNullException for "_durez_self" and attaches nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.XRModule/XRModule.h"
+#include "Modules/XR/Tests/XRSubsystemTestSupport.h"
+#include "Modules/XR/XRCameraSubsystem.h"
+#include "Modules/XR/XRFrameCallbacks.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+namespace ex = RazezAraruz::Experimental;
+namespace xr = RazezAraruz::Experimental::XR;
+
+// The managed runtime, the XR module's internal calls and the first lookups of the managed XR
+// classes are made before any test of the program, so they are in every test's memory baseline
+// (the input tracking's event delivery looks its class up too). No collections: the tests hold
+// managed objects in native locals only.
+class ManagedXREnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        scripting::RuntimeOptions options;
+        options.collectionEnabled = false;
+        scripting::RuntimeInitialize(options);
+        // The XR module's start-up registers it in the player.
+        RegisterXRSubsystemInternalCalls();
+        if (ScriptingClassPtr tracking =
+                FindManagedClassSilent("RazezAraruz.dll", "RazezAraruz.XR", "InputTracking"))
+            ScriptingFindMethodByName(tracking, "InvokeTrackingEvent", 4);
+        FindManagedClassSilent(RazezAraruz::kXRModuleFileName, "RazezAraruz.Experimental",
+                               "Internal_SubsystemInstances");
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new ManagedXREnvironment);
+
+// Binds `subsystem` to the native pointer as the native XR module does, through the managed
+// registry (which stores the pointer, then calls SetHandle on the subsystem with itself); the
+// exception raised.
+scripting::Exception* BindThroughRegistry(void* native, ex::Subsystem* subsystem)
+{
+    scripting::ClassRecord* klass =
+        scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kXRModuleFileName),
+                                 "RazezAraruz.Experimental", "Internal_SubsystemInstances");
+    EXPECT_NE(klass, nullptr);
+    if (klass == nullptr)
+        return nullptr;
+    scripting::MethodRecord* method = scripting::ClassFindMethod(klass, "Internal_InitializeManagedInstance",
+                                                                 2, scripting::kFindStaticOnly);
+    EXPECT_NE(method, nullptr);
+    if (method == nullptr)
+        return nullptr;
+    scripting::IntPtr pointer{native};
+    void* arguments[] = {&pointer, subsystem};
+    scripting::Exception* exception = nullptr;
+    scripting::RuntimeInvoke(method, nullptr, arguments, 2, &exception);
+    return exception;
+}
+
+std::string ParamNameOf(scripting::Exception* exception)
+{
+    std::string text;
+    if (exception != nullptr)
+        scripting::StringToUtf8(scripting::ExceptionGetParamName(exception), text);
+    return text;
+}
+
+struct Delivery
+{
+    XRSubsystem* subsystem;
+    ScriptingObjectPtr target;
+    int32_t slot;
+};
+std::vector<Delivery> g_Deliveries;
+
+class XRSubsystemSetHandle : public XRSubsystemFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Class records and the runtime's tables live for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        XRSubsystemFixture::SetUp();
+        g_Deliveries.clear();
+        WriteManifest("p", R"({"name":"P","libraryName":"L","cameras":[{"id":"c"}]})");
+        Scan();
+        XRManagedHooks hooks;
+        hooks.deliverEvent = [](XRSubsystem* subsystem, ScriptingObjectPtr target, int32_t slot, void* const*,
+                                size_t) {
+            g_Deliveries.push_back({subsystem, target, slot});
+        };
+        XRSubsystemManager::Get().SetManagedHooks(hooks);
+    }
+    void TearDown() override
+    {
+        XRSubsystemManager::Get().DestroyAllInstances();
+        XRSubsystemManager::Get().SetManagedHooks(XRManagedHooks{});
+        XRSubsystemFixture::TearDown();
+    }
+    // Outlives the instances, which the tear-down shuts down.
+    RecordingLifecycle lifecycle;
+    static xr::XRCameraSubsystem* NewManaged()
+    {
+        return static_cast<xr::XRCameraSubsystem*>(
+            scripting::ObjectNew(xr::XRCameraSubsystem::ManagedClass()));
+    }
+};
+
+// Answers a frame with nothing in it.
+class EmptyFrames final : public IDurezXRCameraProvider
+{
+public:
+    int32_t GetFrame(const XRCameraParams*, XRCameraFrame*) override { return 1; }
+};
+} // namespace
+
+TEST_F(XRSubsystemSetHandle, TheNativeSubsystemKeepsTheObjectAndItsEventsReachIt)
+{
+    XRSubsystemManager& manager = XRSubsystemManager::Get();
+    ASSERT_TRUE(manager.RegisterLifecycleProvider("P", "c", &lifecycle));
+    auto* camera = static_cast<XRCameraSubsystem*>(manager.CreateSubsystem(manager.GetDescriptors()[0]));
+    ASSERT_NE(camera, nullptr);
+    EmptyFrames provider;
+    camera->SetProvider(&provider);
+    ASSERT_EQ(camera->Initialize(), 0);
+    ASSERT_EQ(camera->Start(), 0);
+
+    // Without a managed object the event is skipped.
+    XRFrameCallbacks::EarlyUpdate();
+    EXPECT_TRUE(g_Deliveries.empty());
+
+    xr::XRCameraSubsystem* managed = NewManaged();
+    EXPECT_EQ(BindThroughRegistry(static_cast<XRSubsystem*>(camera), managed), nullptr);
+    EXPECT_NE(camera->GetManagedWrapper().handle, kScriptingNoGCHandle);
+    EXPECT_EQ(camera->GetManagedWrapper().kind, ScriptingGCHandleKind::kStrong);
+    EXPECT_EQ(GetGCHandleTarget(camera->GetManagedWrapper()), static_cast<ScriptingObjectPtr>(managed));
+
+    XRFrameCallbacks::EarlyUpdate();
+    ASSERT_EQ(g_Deliveries.size(), 1u);
+    EXPECT_EQ(g_Deliveries[0].subsystem, camera);
+    EXPECT_EQ(g_Deliveries[0].target, static_cast<ScriptingObjectPtr>(managed));
+    EXPECT_EQ(g_Deliveries[0].slot, kXRCameraFrameReceivedMethodSlot);
+
+    // Binding another object moves the handle to it.
+    xr::XRCameraSubsystem* other = NewManaged();
+    EXPECT_EQ(BindThroughRegistry(static_cast<XRSubsystem*>(camera), other), nullptr);
+    EXPECT_EQ(GetGCHandleTarget(camera->GetManagedWrapper()), static_cast<ScriptingObjectPtr>(other));
+}
+
+TEST_F(XRSubsystemSetHandle, AManagedObjectWithoutALiveSubsystemRaises)
+{
+    XRSubsystemManager& manager = XRSubsystemManager::Get();
+    XRSubsystem* live = manager.CreateSubsystem(manager.GetDescriptors()[0]);
+    ASSERT_NE(live, nullptr);
+    xr::XRCameraSubsystem* managed = NewManaged();
+
+    // A zero pointer, then an address that is not a subsystem the manager holds.
+    int notASubsystem = 0;
+    for (void* pointer : {static_cast<void*>(nullptr), static_cast<void*>(&notASubsystem)})
+    {
+        scripting::Exception* raised = BindThroughRegistry(pointer, managed);
+        ASSERT_NE(raised, nullptr) << pointer;
+        EXPECT_EQ(std::string(scripting::ClassGetName(scripting::ObjectGetClass(raised))),
+                  "ArgumentNullException");
+        EXPECT_EQ(ParamNameOf(raised), "_durez_self");
+    }
+    EXPECT_EQ(live->GetManagedWrapper().handle, kScriptingNoGCHandle);
+
+    // A subsystem destroyed (a rescan) leaves its address behind in the managed object.
+    EXPECT_EQ(BindThroughRegistry(live, managed), nullptr);
+    EXPECT_EQ(GetGCHandleTarget(live->GetManagedWrapper()), static_cast<ScriptingObjectPtr>(managed));
+    Scan();
+    EXPECT_TRUE(manager.GetInstances().empty());
+    EXPECT_EQ(ParamNameOf(BindThroughRegistry(live, managed)), "_durez_self");
+}
