@@ -435,6 +435,23 @@ void ModelledMesh::DetachSharedData(EditableMesh& model)
     UpdateMeshData(model, MeshDataSteps::AllSteps);
 }
 
+namespace
+{
+// The wake-up repair: a model on an object without a mesh filter or renderer has no engine mesh
+// to repair (the explicit VerifyOnLoad still refuses such an object).
+void RepairOnWake(EditableMesh& model)
+{
+    RazezAraruz::GameObject* owner = model.get_gameObject();
+    if (!RazezAraruz::Object::op_Implicit(owner) ||
+        !RazezAraruz::Object::op_Implicit(owner->GetComponent<RazezAraruz::MeshFilter>()) ||
+        !RazezAraruz::Object::op_Implicit(owner->GetComponent<RazezAraruz::MeshRenderer>()))
+        return;
+    ModelledMesh::VerifyOnLoad(model);
+}
+
+[[maybe_unused]] const bool g_WakeRepairInstalled = (EditableMesh::SetWakeRepair(&RepairOnWake), true);
+} // namespace
+
 void ModelledMesh::OnDestroyHook(EditableMesh& model)
 {
     if (model.KeepMeshOnDestroy())

@@ -24,6 +24,7 @@
 #include "Managed/ZuvEvovado/Records/Tests/RecordsTestSupport.h"
 #include "Managed/ZuvEvovado/Vertices/Tests/MeshArraysTestSupport.h"
 #include "Managed/ZuvEvovado/Vertices/VertexTransfer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Engine/WarmUpRun.h"
 #include "Tests/LogCapture.h"
 
@@ -596,6 +597,22 @@ TEST_F(ModelledObjectTest, TheDestroyHookDoesNothingInAPlayer)
         EXPECT_TRUE(RazezAraruz::Object::op_Implicit(ModelledMesh::GetMesh(*model))) << keep;
     }
     EditableMesh::DestroyingEvent().Remove({&Counter::Count, &counter});
+}
+
+TEST_F(ModelledObjectTest, AWakingModelGetsItsMeshRepaired)
+{
+    ::GameObject* object = NewGameObject("woken");
+    core::string error;
+    ASSERT_NE(AddComponentByName(*object, "MeshFilter", &error), nullptr) << error.c_str();
+    ASSERT_NE(AddComponentByName(*object, "MeshRenderer", &error), nullptr) << error.c_str();
+    ::MonoBehaviour* behaviour = AddScript(*object, EditableMesh::ManagedClass());
+    Track(static_cast<::Object*>(FindMonoScriptByClass(EditableMesh::ManagedClass())));
+    ASSERT_NE(behaviour, nullptr);
+    auto* model = static_cast<EditableMesh*>(behaviour->GetInstance());
+    Mesh* mesh = ModelledMesh::GetMesh(*model);
+    ASSERT_NE(mesh, nullptr) << "no mesh at wake: one was built";
+    EXPECT_EQ(NameOf(mesh), "ModelledMesh-" + std::to_string(model->get_id()));
+    EXPECT_EQ(mesh->get_vertexCount(), 0);
 }
 
 TEST_F(ModelledObjectTest, AModelWithoutAFilterOrRendererFailsAsAMissingObject)
