@@ -18,6 +18,7 @@
 #include "Managed/ZuvEvovado/Model/ModelArrays.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
+#include "Managed/ZuvEvovado/Topology/SmoothGrouping.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -450,6 +451,28 @@ void RepairOnWake(EditableMesh& model)
 }
 
 [[maybe_unused]] const bool g_WakeRepairInstalled = (EditableMesh::SetWakeRepair(&RepairOnWake), true);
+
+// The normals smoothing by angle works from: the engine mesh's normals are dropped when a face lost
+// its group (they were smoothed by it), then the model's normals are read or recomputed. A model
+// on an object without a mesh filter has only computed normals.
+std::vector<Vector3> NormalsAfterRegrouping(EditableMesh& model, bool hadGroups)
+{
+    RazezAraruz::GameObject* owner = model.get_gameObject();
+    if (!RazezAraruz::Object::op_Implicit(owner) ||
+        !RazezAraruz::Object::op_Implicit(owner->GetComponent<RazezAraruz::MeshFilter>()))
+    {
+        std::vector<Vector3> normals = MeshCompiler::CalculateNormals(model);
+        MeshCompiler::SmoothNormals(model, normals);
+        return normals;
+    }
+    if (hadGroups)
+        if (Mesh* mesh = ModelledMesh::GetMesh(model))
+            mesh->set_normals(modelarrays::ArrayOf<Vector3>(std::span<const Vector3>()));
+    return ModelledMesh::NormalsForModel(model);
+}
+
+[[maybe_unused]] const bool g_ModelNormalsInstalled =
+    (SmoothGrouping::SetModelNormals(&NormalsAfterRegrouping), true);
 } // namespace
 
 void ModelledMesh::OnDestroyHook(EditableMesh& model)

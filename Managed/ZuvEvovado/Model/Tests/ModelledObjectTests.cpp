@@ -22,6 +22,7 @@
 #include "Managed/ZuvEvovado/Model/ModelledMesh.h"
 #include "Managed/ZuvEvovado/Model/Tests/ModelTestSupport.h"
 #include "Managed/ZuvEvovado/Records/Tests/RecordsTestSupport.h"
+#include "Managed/ZuvEvovado/Topology/SmoothGrouping.h"
 #include "Managed/ZuvEvovado/Vertices/Tests/MeshArraysTestSupport.h"
 #include "Managed/ZuvEvovado/Vertices/VertexTransfer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -613,6 +614,54 @@ TEST_F(ModelledObjectTest, AWakingModelGetsItsMeshRepaired)
     ASSERT_NE(mesh, nullptr) << "no mesh at wake: one was built";
     EXPECT_EQ(NameOf(mesh), "ModelledMesh-" + std::to_string(model->get_id()));
     EXPECT_EQ(mesh->get_vertexCount(), 0);
+}
+
+TEST_F(ModelledObjectTest, SmoothingByAngleStartsFromTheModelsNormals)
+{
+    // Two quads meeting at a right angle along x = 1 (vertices 1, 3 and 4, 6 coincide).
+    const std::vector<Vector3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                            {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
+    std::vector<MeshFace> faces;
+    for (const std::int32_t o : {0, 4})
+        faces.emplace_back(std::make_shared<IndexList>(IndexList{o, o + 1, o + 2, o + 1, o + 3, o + 2}));
+    struct Case
+    {
+        std::int32_t groupBefore;
+        bool flatNormals; // the engine mesh's normals all (0, 1, 0) before the call
+        bool joined;
+    };
+    // A face that had a group: the engine normals (smoothed by it) are dropped and recomputed from
+    // the group-less faces, so the right angle stays hard. No face with a group: the engine mesh's
+    // normals are used as they are; flat ones make the edge soft.
+    const Case cases[] = {{7, false, false}, {7, true, false}, {0, false, false}, {0, true, true}};
+    for (const Case& c : cases)
+    {
+        for (MeshFace& face : faces)
+            face.SetSmoothGroup(c.groupBefore);
+        EditableMesh* model = Keep(ModelConstruction::CreateFromPositionsAndFaces(positions, faces));
+        ASSERT_NE(model, nullptr);
+        Mesh* mesh = ModelledMesh::GetMesh(*model);
+        if (c.flatNormals)
+            mesh->set_normals(ArrayOf(std::vector<Vector3>(8, Vector3{0, 1, 0})));
+        std::vector<MeshFace*> all = {&model->Faces()[0], &model->Faces()[1]};
+        LogCapture capture;
+        ZuvEvovado::SmoothGrouping::SmoothFacesByAngle(*model, all, 30.0f, nullptr);
+        EXPECT_TRUE(capture.entries().empty()) << c.groupBefore;
+        const std::int32_t a = model->Faces()[0].SmoothGroup();
+        const std::int32_t b = model->Faces()[1].SmoothGroup();
+        if (c.joined)
+        {
+            EXPECT_EQ(a, b) << c.groupBefore;
+            EXPECT_NE(a, 0);
+        }
+        else
+        {
+            EXPECT_EQ(a, 0) << c.groupBefore << " " << c.flatNormals;
+            EXPECT_EQ(b, 0);
+        }
+        if (c.groupBefore != 0)
+            EXPECT_TRUE(VectorOf<Vector3>(mesh->get_normals()).empty()) << "the engine normals were dropped";
+    }
 }
 
 TEST_F(ModelledObjectTest, AModelWithoutAFilterOrRendererFailsAsAMissingObject)
