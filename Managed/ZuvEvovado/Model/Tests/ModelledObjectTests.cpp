@@ -380,10 +380,10 @@ TEST_F(ModelledObjectTest, NormalsOfASmoothedCylinderAreRadialAndItsCapsHard)
     {
         const Vector3 p = cylinder.positions[v];
         const Vector3 expected = cylinder.side[v] ? Vector3{sign * p.x, 0, sign * p.z} : Vector3{0, p.y > 0 ? 1.0f : -1.0f, 0};
-        if (cylinder.side[v])
-            EXPECT_TRUE(Near(normals[v], expected, 1e-3f)) << v;
-        else
-            EXPECT_TRUE(Near(normals[v], expected, 1e-3f) || Near(normals[v], Vector3{0, -expected.y, 0}, 1e-3f)) << v;
+        // A cap is flat whichever way its winding turns it.
+        const bool near = Near(normals[v], expected, 1e-3f) ||
+                          (!cylinder.side[v] && Near(normals[v], Vector3{0, -expected.y, 0}, 1e-3f));
+        EXPECT_TRUE(near) << v;
     }
     // NormalsForModel reads the mesh's normals while they fit, and computes the same otherwise.
     EXPECT_EQ(ModelledMesh::NormalsForModel(*model), normals);
@@ -660,7 +660,9 @@ TEST_F(ModelledObjectTest, SmoothingByAngleStartsFromTheModelsNormals)
             EXPECT_EQ(b, 0);
         }
         if (c.groupBefore != 0)
+        {
             EXPECT_TRUE(VectorOf<Vector3>(mesh->get_normals()).empty()) << "the engine normals were dropped";
+        }
     }
 }
 
