@@ -72,7 +72,8 @@ struct BenchEngine
 
     bool Start()
     {
-        if (!StartManagedBenchmarkScene({ZuvEvovado::kZuvEvovadoFileName, RazezAraruz::kPhysicsModuleFileName}))
+        if (!StartManagedBenchmarkScene(
+                {ZuvEvovado::kZuvEvovadoFileName, RazezAraruz::kPhysicsModuleFileName}))
             return false;
         auto height = [](int x, int y) { return 0.3f * std::sin(0.2f * x) * std::cos(0.2f * y); };
         for (int q = 0; q < kSide * kSide; ++q)
@@ -131,10 +132,12 @@ void Rebuild10kStraightforward(benchmark::State& state)
         for (const MeshFace& face : engine->faces)
         {
             const IndexList& f = *face.Indexes();
-            const Vector3 n = Vector3::Normalize(Vector3::Cross(p[static_cast<std::size_t>(f[1])] - p[static_cast<std::size_t>(f[0])],
-                                                                p[static_cast<std::size_t>(f[2])] - p[static_cast<std::size_t>(f[0])]));
+            const Vector3 n = Vector3::Normalize(
+                Vector3::Cross(p[static_cast<std::size_t>(f[1])] - p[static_cast<std::size_t>(f[0])],
+                               p[static_cast<std::size_t>(f[2])] - p[static_cast<std::size_t>(f[0])]));
             const bool alongY = std::fabs(n.y) > std::fabs(n.x) && std::fabs(n.y) > std::fabs(n.z);
-            const Vector3 u = Vector3::Normalize(Vector3::Cross(n, alongY ? Vector3{0, 0, 1} : Vector3{0, 1, 0}));
+            const Vector3 u =
+                Vector3::Normalize(Vector3::Cross(n, alongY ? Vector3{0, 0, 1} : Vector3{0, 1, 0}));
             const Vector3 v = Vector3::Normalize(Vector3::Cross(u, n));
             for (const std::int32_t i : f)
                 uv[static_cast<std::size_t>(i)] = {Vector3::Dot(u, p[static_cast<std::size_t>(i)]),
@@ -200,9 +203,9 @@ void WeldGroups40kMeshopt(benchmark::State& state)
     std::vector<unsigned int> remap(engine->positions.size());
     for (auto _ : state)
     {
-        const std::size_t unique = meshopt_generateVertexRemap(remap.data(), nullptr, engine->positions.size(),
-                                                               engine->positions.data(), engine->positions.size(),
-                                                               sizeof(Vector3));
+        const std::size_t unique =
+            meshopt_generateVertexRemap(remap.data(), nullptr, engine->positions.size(),
+                                        engine->positions.data(), engine->positions.size(), sizeof(Vector3));
         benchmark::DoNotOptimize(unique);
         benchmark::DoNotOptimize(remap.data());
     }

@@ -41,9 +41,9 @@
 #include "Managed/ZuvEvovado/Topology/SmoothGrouping.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Misc/DestroyObject.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -188,7 +188,8 @@ Stored Read(const std::uint8_t* data, std::size_t size)
 void Start()
 {
     SetConsoleHook(&FuzzQuietConsole);
-    levelfuzz::StartGameEngine(kProgram, {ZuvEvovado::kZuvEvovadoFileName, RazezAraruz::kPhysicsModuleFileName});
+    levelfuzz::StartGameEngine(kProgram,
+                               {ZuvEvovado::kZuvEvovadoFileName, RazezAraruz::kPhysicsModuleFileName});
 }
 
 void Run(const std::uint8_t* data, std::size_t size)
@@ -221,22 +222,28 @@ void Run(const std::uint8_t* data, std::size_t size)
     Managed([&] { ModelledMesh::VerifyOnLoad(*model); });
     Managed([&] { ModelledMesh::ProjectUVs(*model); });
     Managed([&] { (void)ModelledMesh::CheckMesh(*model); });
-    Managed([&] {
-        const ZuvEvovado::HalfEdgeList edges = ZuvEvovado::HalfEdges::BuildHalfEdges(*model, false);
-        (void)edges;
-    });
-    Managed([&] {
-        std::vector<MeshFace*> faces;
-        for (MeshFace& face : model->Faces())
-            faces.push_back(&face);
-        ZuvEvovado::SmoothGrouping::SmoothFacesByAngle(*model, faces, stored.angle, nullptr);
-    });
+    Managed(
+        [&]
+        {
+            const ZuvEvovado::HalfEdgeList edges = ZuvEvovado::HalfEdges::BuildHalfEdges(*model, false);
+            (void)edges;
+        });
+    Managed(
+        [&]
+        {
+            std::vector<MeshFace*> faces;
+            for (MeshFace& face : model->Faces())
+                faces.push_back(&face);
+            ZuvEvovado::SmoothGrouping::SmoothFacesByAngle(*model, faces, stored.angle, nullptr);
+        });
     bool built = false;
-    Managed([&] {
-        ModelledMesh::BuildEngineMesh(*model);
-        ModelledMesh::UpdateMeshData(*model, ZuvEvovado::MeshDataSteps::AllSteps);
-        built = true;
-    });
+    Managed(
+        [&]
+        {
+            ModelledMesh::BuildEngineMesh(*model);
+            ModelledMesh::UpdateMeshData(*model, ZuvEvovado::MeshDataSteps::AllSteps);
+            built = true;
+        });
     RazezAraruz::Mesh* mesh = nullptr;
     Managed([&] { mesh = ModelledMesh::GetMesh(*model); });
     if (built)
@@ -280,8 +287,12 @@ void WriteSeeds(const char* folder)
     {
         std::vector<std::uint8_t> bytes;
         bytes.push_back(6);
-        for (const auto& p : {std::array<std::int16_t, 3>{0, 0, 0}, {331, 0, 0}, {0, 331, 0}, {331, 331, 0},
-                              {662, 0, 0}, {662, 331, 200}})
+        for (const auto& p : {std::array<std::int16_t, 3>{0, 0, 0},
+                              {331, 0, 0},
+                              {0, 331, 0},
+                              {331, 331, 0},
+                              {662, 0, 0},
+                              {662, 331, 200}})
             for (const std::int16_t c : p)
                 Add(bytes, c);
         bytes.push_back(2);
@@ -290,11 +301,11 @@ void WriteSeeds(const char* folder)
         {
             bytes.push_back(6);
             for (int k = 0; k < 6; ++k)
-                bytes.push_back(static_cast<std::uint8_t>(f == 1 && k == 5 && seed.badIndex != 0 ? seed.badIndex
-                                                                                             : faces[f][k]));
-            bytes.push_back(1);                  // smoothing group
-            bytes.push_back(3);                  // projection group
-            bytes.push_back(f == 1 ? 2 : 0);     // the second face in world space
+                bytes.push_back(static_cast<std::uint8_t>(
+                    f == 1 && k == 5 && seed.badIndex != 0 ? seed.badIndex : faces[f][k]));
+            bytes.push_back(1);              // smoothing group
+            bytes.push_back(3);              // projection group
+            bytes.push_back(f == 1 ? 2 : 0); // the second face in world space
         }
         bytes.push_back(0); // no groups: built from the positions
         for (int c = 0; c < 4; ++c)

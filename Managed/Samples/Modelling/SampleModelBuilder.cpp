@@ -134,8 +134,9 @@ void ModelBuilder::Start()
     // A box painted face by face.
     if (EditableMesh* painted = ModelConstruction::CreateFromQuadPoints(&box))
     {
-        const RA::Color colours[6] = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.8f, 0.3f, 1}, {0.25f, 0.4f, 0.95f, 1},
-                                      {0.95f, 0.85f, 0.2f, 1}, {0.8f, 0.3f, 0.85f, 1}, {0.2f, 0.85f, 0.85f, 1}};
+        const RA::Color colours[6] = {{0.9f, 0.2f, 0.2f, 1},   {0.2f, 0.8f, 0.3f, 1},
+                                      {0.25f, 0.4f, 0.95f, 1}, {0.95f, 0.85f, 0.2f, 1},
+                                      {0.8f, 0.3f, 0.85f, 1},  {0.2f, 0.85f, 0.85f, 1}};
         for (std::size_t f = 0; f < painted->Faces().size() && f < 6; ++f)
             ModelConstruction::PaintFace(*painted, painted->Faces()[f], colours[f]);
         const std::vector<MeshFace*> faces = AllFaces(*painted);
@@ -166,7 +167,8 @@ void ModelBuilder::Start()
     // An object from the vertex records of a described mesh, one face a triangle.
     RA::MeshFilter* filter =
         RA::Object::op_Implicit(described) ? described->GetComponent<RA::MeshFilter>() : nullptr;
-    RA::Mesh* source = RA::Object::op_Implicit(filter) ? static_cast<RA::Mesh*>(filter->get_sharedMesh()) : nullptr;
+    RA::Mesh* source =
+        RA::Object::op_Implicit(filter) ? static_cast<RA::Mesh*>(filter->get_sharedMesh()) : nullptr;
     if (RA::Object::op_Implicit(source))
     {
         const std::optional<std::vector<ZuvEvovado::ModelVertex>> records = ZuvEvovado::FromMesh(source);
@@ -175,7 +177,8 @@ void ModelBuilder::Start()
         {
             scripting::Array* triangles = source->GetTriangles(s);
             const std::size_t count = triangles != nullptr ? scripting::ArrayLength(triangles) : 0;
-            const std::int32_t* data = triangles != nullptr ? scripting::ArrayData<std::int32_t>(triangles) : nullptr;
+            const std::int32_t* data =
+                triangles != nullptr ? scripting::ArrayData<std::int32_t>(triangles) : nullptr;
             for (std::size_t t = 0; t + 2 < count; t += 3)
                 faces.emplace_back(std::make_shared<ZuvEvovado::IndexList>(
                                        ZuvEvovado::IndexList{data[t], data[t + 1], data[t + 2]}),

@@ -136,7 +136,8 @@ std::vector<MeshFace> ModelConstruction::QuadFaces(std::size_t pointCount)
 }
 
 EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> positions,
-                                                     std::span<const Vector2> uv0, const std::vector<Color>* colors,
+                                                     std::span<const Vector2> uv0,
+                                                     const std::vector<Color>* colors,
                                                      std::span<const MeshFace* const> faces,
                                                      const GroupArray* shared, const GroupArray* sharedUvs)
 {
@@ -177,7 +178,8 @@ EditableMesh* ModelConstruction::CreateFromPositionsAndFaces(std::span<const Vec
 }
 
 EditableMesh* ModelConstruction::CreateFromVertexRecords(std::span<const ModelVertex> records,
-                                                         std::span<const MeshFace> faces, const GroupArray* shared)
+                                                         std::span<const MeshFace> faces,
+                                                         const GroupArray* shared)
 {
     EditableMesh& model = NewModelObject(nullptr);
     const VertexChannelArrays arrays = SplitIntoArrays(records);
@@ -198,7 +200,8 @@ EditableMesh* ModelConstruction::CreateCopy(EditableMesh& source)
         RaiseArgument(kShortCopyMessage, "source");
     const std::vector<Vector3> positions = from.positions;
     const std::vector<Vector2> uv0(from.uv0.begin(), from.uv0.begin() + static_cast<std::ptrdiff_t>(count));
-    const std::vector<Color> colors(from.colors.begin(), from.colors.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::vector<Color> colors(from.colors.begin(),
+                                    from.colors.begin() + static_cast<std::ptrdiff_t>(count));
     std::vector<MeshFace> faces;
     faces.reserve(from.faces.size());
     for (const MeshFace& face : from.faces)
@@ -364,30 +367,32 @@ void ModelConstruction::ReadUVChannel(EditableMesh& model, std::int32_t channel,
     values->clear();
     switch (channel)
     {
-    case 1: {
-        Mesh* mesh = ModelledMesh::GetMesh(model);
-        if (mesh == nullptr)
+        case 1:
+        {
+            Mesh* mesh = ModelledMesh::GetMesh(model);
+            if (mesh == nullptr)
+                return;
+            for (const Vector2& uv : modelarrays::VectorOf<Vector2>(mesh->get_uv2()))
+                values->push_back({uv.x, uv.y, 0.0f, 0.0f});
             return;
-        for (const Vector2& uv : modelarrays::VectorOf<Vector2>(mesh->get_uv2()))
-            values->push_back({uv.x, uv.y, 0.0f, 0.0f});
-        return;
-    }
-    case 2:
-        if (data.uv3.has_value())
-            values->assign(data.uv3->begin(), data.uv3->end());
-        return;
-    case 3:
-        if (data.uv4.has_value())
-            values->assign(data.uv4->begin(), data.uv4->end());
-        return;
-    default:
-        for (std::size_t i = 0; i < data.positions.size(); ++i)
-            values->push_back({data.uv0[i].x, data.uv0[i].y, 0.0f, 0.0f});
-        return;
+        }
+        case 2:
+            if (data.uv3.has_value())
+                values->assign(data.uv3->begin(), data.uv3->end());
+            return;
+        case 3:
+            if (data.uv4.has_value())
+                values->assign(data.uv4->begin(), data.uv4->end());
+            return;
+        default:
+            for (std::size_t i = 0; i < data.positions.size(); ++i)
+                values->push_back({data.uv0[i].x, data.uv0[i].y, 0.0f, 0.0f});
+            return;
     }
 }
 
-void ModelConstruction::StoreUVChannel(EditableMesh& model, std::int32_t channel, std::span<const Vector4> values)
+void ModelConstruction::StoreUVChannel(EditableMesh& model, std::int32_t channel,
+                                       std::span<const Vector4> values)
 {
     EditableMeshData& data = model.Data();
     std::vector<Vector2> flat;
@@ -399,18 +404,18 @@ void ModelConstruction::StoreUVChannel(EditableMesh& model, std::int32_t channel
     }
     switch (channel)
     {
-    case 3:
-        data.uv4 = std::vector<Vector4>(values.begin(), values.end());
-        return;
-    case 2:
-        data.uv3 = std::vector<Vector4>(values.begin(), values.end());
-        return;
-    case 1:
-        StoreLightmapUVs(model, flat);
-        return;
-    default:
-        data.uv0 = std::move(flat);
-        return;
+        case 3:
+            data.uv4 = std::vector<Vector4>(values.begin(), values.end());
+            return;
+        case 2:
+            data.uv3 = std::vector<Vector4>(values.begin(), values.end());
+            return;
+        case 1:
+            StoreLightmapUVs(model, flat);
+            return;
+        default:
+            data.uv0 = std::move(flat);
+            return;
     }
 }
 
@@ -467,7 +472,8 @@ void ModelConstruction::PaintFace(EditableMesh& model, const MeshFace& face, Col
     if (face.Indexes() == nullptr)
         RaiseMissingObject();
     // A face naming a vertex outside the colours is refused before any colour changes.
-    const std::size_t count = data.colors.size() == data.positions.size() ? data.colors.size() : data.positions.size();
+    const std::size_t count =
+        data.colors.size() == data.positions.size() ? data.colors.size() : data.positions.size();
     for (const std::int32_t index : *face.Indexes())
         if (index < 0 || static_cast<std::size_t>(index) >= count)
             RaiseIndexError(kIndexMessage);

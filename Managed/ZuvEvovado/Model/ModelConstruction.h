@@ -85,7 +85,8 @@ struct ModelConstruction
     static const GroupArray& GetUVGroups(EditableMesh& model);
     // The records split into the model's arrays; with `applyToMesh` the attributes the first
     // record carries are written into the engine mesh too.
-    static void StoreVertexRecords(EditableMesh& model, std::span<const ModelVertex> records, bool applyToMesh);
+    static void StoreVertexRecords(EditableMesh& model, std::span<const ModelVertex> records,
+                                   bool applyToMesh);
 
     static void ReadUVChannel(EditableMesh& model, std::int32_t channel, std::vector<Vector4>* values);
     static void StoreUVChannel(EditableMesh& model, std::int32_t channel, std::span<const Vector4> values);

@@ -99,8 +99,8 @@ RazezAraruz::Material* MaterialOf(MaterialId id)
         return nullptr;
     RazezAraruz::Object* object = RazezAraruz::Object::FindObjectFromInstanceID(id);
     if (!RazezAraruz::Object::op_Implicit(object) ||
-        !scripting::ClassIsSubclassOf(scripting::ObjectGetClass(object), RazezAraruz::Material::ManagedClass(),
-                                      false))
+        !scripting::ClassIsSubclassOf(scripting::ObjectGetClass(object),
+                                      RazezAraruz::Material::ManagedClass(), false))
         return nullptr;
     return static_cast<RazezAraruz::Material*>(object);
 }
@@ -159,14 +159,14 @@ const char* MeshCheckResultName(MeshCheckResult result)
 {
     switch (result)
     {
-    case MeshCheckResult::Rebuilt:
-        return "Rebuilt";
-    case MeshCheckResult::IdMismatch:
-        return "IdMismatch";
-    case MeshCheckResult::MissingSecondaryUVs:
-        return "MissingSecondaryUVs";
-    case MeshCheckResult::Valid:
-        return "Valid";
+        case MeshCheckResult::Rebuilt:
+            return "Rebuilt";
+        case MeshCheckResult::IdMismatch:
+            return "IdMismatch";
+        case MeshCheckResult::MissingSecondaryUVs:
+            return "MissingSecondaryUVs";
+        case MeshCheckResult::Valid:
+            return "Valid";
     }
     return "?";
 }
@@ -206,10 +206,12 @@ void ModelledMesh::BuildEngineMesh(EditableMesh& model, MeshTopology preferred)
         mesh->set_uv(modelarrays::ArrayOf<Vector2>(data.uv0));
     mesh->set_uv2(modelarrays::ArrayOf<Vector2>(std::span<const Vector2>()));
     mesh->set_subMeshCount(count);
-    for (std::int32_t i = 0; i < mesh->get_subMeshCount() && static_cast<std::size_t>(i) < submeshes.size(); ++i)
-        mesh->SetIndices(modelarrays::ArrayOf<std::int32_t>(submeshes[static_cast<std::size_t>(i)].m_Indexes),
-                         static_cast<RazezAraruz::MeshTopology>(submeshes[static_cast<std::size_t>(i)].m_Topology),
-                         i, true);
+    for (std::int32_t i = 0; i < mesh->get_subMeshCount() && static_cast<std::size_t>(i) < submeshes.size();
+         ++i)
+        mesh->SetIndices(
+            modelarrays::ArrayOf<std::int32_t>(submeshes[static_cast<std::size_t>(i)].m_Indexes),
+            static_cast<RazezAraruz::MeshTopology>(submeshes[static_cast<std::size_t>(i)].m_Topology), i,
+            true);
     const std::string name = kCompiledMeshNamePrefix + std::to_string(model.get_id());
     mesh->set_name(scripting::StringNew(name.c_str()));
 
@@ -415,8 +417,9 @@ MeshCheckResult ModelledMesh::CheckMesh(EditableMesh& model)
     if (ParseId(WithoutPrefix(name)) != model.get_id())
         return MeshCheckResult::IdMismatch;
     scripting::Array* secondary = mesh->get_uv2();
-    return secondary != nullptr && scripting::ArrayLength(secondary) > 0 ? MeshCheckResult::Valid
-                                                                         : MeshCheckResult::MissingSecondaryUVs;
+    return secondary != nullptr && scripting::ArrayLength(secondary) > 0
+               ? MeshCheckResult::Valid
+               : MeshCheckResult::MissingSecondaryUVs;
 }
 
 void ModelledMesh::DetachSharedData(EditableMesh& model)

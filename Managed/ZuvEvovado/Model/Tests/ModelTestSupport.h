@@ -62,7 +62,8 @@ protected:
             Track(reinterpret_cast<ScriptingObjectPtr>(model->get_gameObject()));
             if (!m_ScriptTracked)
             {
-                Track(static_cast<::Object*>(FindMonoScriptByClass(ZuvEvovado::EditableMesh::ManagedClass())));
+                Track(
+                    static_cast<::Object*>(FindMonoScriptByClass(ZuvEvovado::EditableMesh::ManagedClass())));
                 m_ScriptTracked = true;
             }
         }
@@ -87,12 +88,15 @@ private:
     static std::set<std::int32_t> LiveIds()
     {
         std::set<std::int32_t> ids;
-        for (scripting::ClassRecord* klass : {RazezAraruz::Mesh::ManagedClass(), RazezAraruz::GameObject::ManagedClass()})
+        for (scripting::ClassRecord* klass :
+             {RazezAraruz::Mesh::ManagedClass(), RazezAraruz::GameObject::ManagedClass()})
         {
-            scripting::Array* found = RazezAraruz::Object::FindObjectsOfType(RazezAraruz::Object::TypeOf(klass));
+            scripting::Array* found =
+                RazezAraruz::Object::FindObjectsOfType(RazezAraruz::Object::TypeOf(klass));
             const std::size_t count = found != nullptr ? scripting::ArrayLength(found) : 0;
             for (std::size_t i = 0; i < count; ++i)
-                ids.insert(static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(found, i))->GetInstanceID());
+                ids.insert(static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(found, i))
+                               ->GetInstanceID());
         }
         return ids;
     }
@@ -144,7 +148,8 @@ struct Cylinder
 inline Cylinder MakeCylinder(int sides)
 {
     Cylinder c;
-    const auto rim = [&](int i, float y) {
+    const auto rim = [&](int i, float y)
+    {
         const double a = 2.0 * 3.14159265358979323846 * i / sides;
         return Vector3{static_cast<float>(std::cos(a)), y, static_cast<float>(std::sin(a))};
     };
@@ -156,8 +161,8 @@ inline Cylinder MakeCylinder(int sides)
             c.positions.push_back(p);
             c.side.push_back(true);
         }
-        ZuvEvovado::MeshFace face(
-            std::make_shared<ZuvEvovado::IndexList>(ZuvEvovado::IndexList{o, o + 2, o + 1, o + 1, o + 2, o + 3}));
+        ZuvEvovado::MeshFace face(std::make_shared<ZuvEvovado::IndexList>(
+            ZuvEvovado::IndexList{o, o + 2, o + 1, o + 1, o + 2, o + 3}));
         face.SetSmoothGroup(1);
         c.faces.push_back(std::move(face));
     }

@@ -45,7 +45,8 @@ using ZuvEvovado::MeshFace;
 using ZuvEvovado::ModelConstruction;
 using ZuvEvovado::ModelledMesh;
 
-[[maybe_unused]] const bool g_PhysicsLoaded = enginetests::AddTestAssembly(RazezAraruz::kPhysicsModuleFileName);
+[[maybe_unused]] const bool g_PhysicsLoaded =
+    enginetests::AddTestAssembly(RazezAraruz::kPhysicsModuleFileName);
 
 constexpr Color kWhite{1, 1, 1, 1};
 
@@ -146,7 +147,8 @@ TEST_F(ModelledObjectTest, QuadPointsMakeOneFacePerFourPoints)
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(VectorOf<Vector3>(mesh->get_vertices()), eight);
     ASSERT_EQ(mesh->get_subMeshCount(), 1);
-    EXPECT_EQ(VectorOf<std::int32_t>(mesh->GetIndices(0)), (std::vector<std::int32_t>{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}));
+    EXPECT_EQ(VectorOf<std::int32_t>(mesh->GetIndices(0)),
+              (std::vector<std::int32_t>{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}));
     EXPECT_EQ(Channels(VectorOf<Color>(mesh->get_colors())), Channels(std::vector<Color>(8, kWhite)));
     const std::vector<Vector3> normals = VectorOf<Vector3>(mesh->get_normals());
     ASSERT_EQ(normals.size(), 8u);
@@ -242,7 +244,8 @@ TEST_F(ModelledObjectTest, StepsRunInTheirFixedOrderWhateverTheMask)
     const std::vector<Vector4> reference = VectorOf<Vector4>(mesh->get_tangents());
     ASSERT_EQ(both.size(), reference.size());
     for (std::size_t k = 0; k < both.size(); ++k)
-        EXPECT_TRUE(Near({both[k].x, both[k].y, both[k].z}, {reference[k].x, reference[k].y, reference[k].z}, 1e-6f))
+        EXPECT_TRUE(
+            Near({both[k].x, both[k].y, both[k].z}, {reference[k].x, reference[k].y, reference[k].z}, 1e-6f))
             << k;
 
     // Stored tangents of the vertex count are written as they are.
@@ -354,7 +357,8 @@ TEST_F(ModelledObjectTest, VerifyOnLoadRepairsOnlyAnUnusableMesh)
     normals[0] = {0, 0, 0};
     mesh->set_normals(ArrayOf(normals));
     ModelledMesh::VerifyOnLoad(*model);
-    EXPECT_EQ(Channels(VectorOf<Color>(mesh->get_colors())), Channels(std::vector<Color>(24, kWhite))) << "a zero first normal: rebuilt";
+    EXPECT_EQ(Channels(VectorOf<Color>(mesh->get_colors())), Channels(std::vector<Color>(24, kWhite)))
+        << "a zero first normal: rebuilt";
     EXPECT_NEAR(VectorOf<Vector3>(mesh->get_normals())[0].get_magnitude(), 1.0f, 1e-5f);
 
     // No mesh at all: a new one.
@@ -369,7 +373,8 @@ TEST_F(ModelledObjectTest, VerifyOnLoadRepairsOnlyAnUnusableMesh)
 TEST_F(ModelledObjectTest, NormalsOfASmoothedCylinderAreRadialAndItsCapsHard)
 {
     const Cylinder cylinder = MakeCylinder(24);
-    EditableMesh* model = Keep(ModelConstruction::CreateFromPositionsAndFaces(cylinder.positions, cylinder.faces));
+    EditableMesh* model =
+        Keep(ModelConstruction::CreateFromPositionsAndFaces(cylinder.positions, cylinder.faces));
     ASSERT_NE(model, nullptr);
     const std::vector<Vector3> normals = VectorOf<Vector3>(ModelledMesh::GetMesh(*model)->get_normals());
     ASSERT_EQ(normals.size(), cylinder.positions.size());
@@ -379,7 +384,8 @@ TEST_F(ModelledObjectTest, NormalsOfASmoothedCylinderAreRadialAndItsCapsHard)
     for (std::size_t v = 0; v < normals.size(); ++v)
     {
         const Vector3 p = cylinder.positions[v];
-        const Vector3 expected = cylinder.side[v] ? Vector3{sign * p.x, 0, sign * p.z} : Vector3{0, p.y > 0 ? 1.0f : -1.0f, 0};
+        const Vector3 expected =
+            cylinder.side[v] ? Vector3{sign * p.x, 0, sign * p.z} : Vector3{0, p.y > 0 ? 1.0f : -1.0f, 0};
         // A cap is flat whichever way its winding turns it.
         const bool near = Near(normals[v], expected, 1e-3f) ||
                           (!cylinder.side[v] && Near(normals[v], Vector3{0, -expected.y, 0}, 1e-3f));
@@ -405,7 +411,8 @@ TEST_F(ModelledObjectTest, SettersStoreWhatTheyAreGiven)
     const std::vector<Color> fitting(24, Color{0, 1, 0, 1});
     ModelConstruction::StoreColors(*model, &fitting);
     EXPECT_EQ(Channels(model->Data().colors), Channels(fitting));
-    EXPECT_EQ(RaisedClass([&] { ModelConstruction::StoreColors(*model, nullptr); }), "NullReferenceException");
+    EXPECT_EQ(RaisedClass([&] { ModelConstruction::StoreColors(*model, nullptr); }),
+              "NullReferenceException");
 
     // Null faces are dropped with one logged error naming how many.
     const std::vector<MeshFace> three = {MeshFace(std::make_shared<IndexList>(IndexList{0, 1, 2})),
@@ -437,7 +444,8 @@ TEST_F(ModelledObjectTest, SettersStoreWhatTheyAreGiven)
     EXPECT_EQ(ModelConstruction::FreePartGroup(*model, 1), 1);
     EXPECT_EQ(ModelConstruction::FreePartGroup(*model, 2), 4);
     model->SetFaces({});
-    EXPECT_EQ(RaisedClass([&] { (void)ModelConstruction::FreeProjectionGroup(*model, 1); }), "ArgumentException");
+    EXPECT_EQ(RaisedClass([&] { (void)ModelConstruction::FreeProjectionGroup(*model, 1); }),
+              "ArgumentException");
 }
 
 TEST_F(ModelledObjectTest, UvChannelsReadAndStoreByNumber)
@@ -453,7 +461,8 @@ TEST_F(ModelledObjectTest, UvChannelsReadAndStoreByNumber)
     ASSERT_EQ(read.size(), 24u);
     for (std::size_t i = 0; i < 24; ++i)
         EXPECT_EQ(read[i], (Vector4{model->Data().uv0[i].x, model->Data().uv0[i].y, 0, 0}));
-    EXPECT_EQ(RaisedClass([&] { ModelConstruction::ReadUVChannel(*model, 0, nullptr); }), "NullReferenceException");
+    EXPECT_EQ(RaisedClass([&] { ModelConstruction::ReadUVChannel(*model, 0, nullptr); }),
+              "NullReferenceException");
 
     std::vector<Vector4> values;
     for (int i = 0; i < 24; ++i)
@@ -473,7 +482,8 @@ TEST_F(ModelledObjectTest, UvChannelsReadAndStoreByNumber)
     EXPECT_TRUE(ModelConstruction::HasLightmapUVs(*model));
 
     model->Data().uv0.pop_back();
-    EXPECT_EQ(RaisedClass([&] { ModelConstruction::ReadUVChannel(*model, 0, &read); }), "IndexOutOfRangeException");
+    EXPECT_EQ(RaisedClass([&] { ModelConstruction::ReadUVChannel(*model, 0, &read); }),
+              "IndexOutOfRangeException");
 }
 
 TEST_F(ModelledObjectTest, ResetEmptiesTheModelAndRaisesOneSelectionEvent)
@@ -521,7 +531,8 @@ TEST_F(ModelledObjectTest, CopiesAreDeepAndNamedAfterTheSource)
     ASSERT_EQ(copy->SharedVertices().size(), source->SharedVertices().size());
     EXPECT_NE(copy->SharedVertices()[0].GetArray().get(), source->SharedVertices()[0].GetArray().get());
     EXPECT_NE(ModelledMesh::GetMesh(*copy), ModelledMesh::GetMesh(*source));
-    EXPECT_EQ(Channels(VectorOf<Color>(ModelledMesh::GetMesh(*copy)->get_colors())), Channels(source->Data().colors));
+    EXPECT_EQ(Channels(VectorOf<Color>(ModelledMesh::GetMesh(*copy)->get_colors())),
+              Channels(source->Data().colors));
     // Painting: every vertex of the face, nothing else.
     for (std::int32_t v = 0; v < 24; ++v)
         EXPECT_EQ(Rgba(source->Data().colors[static_cast<std::size_t>(v)]),
@@ -674,7 +685,8 @@ TEST_F(ModelledObjectTest, AModelWithoutAFilterOrRendererFailsAsAMissingObject)
     ASSERT_NE(behaviour, nullptr);
     auto* model = static_cast<EditableMesh*>(behaviour->GetInstance());
     const std::vector<Vector3> points = BoxPoints({0, 0, 0}, {1, 1, 1});
-    EXPECT_EQ(RaisedClass([&] { ModelConstruction::InitFromQuadPoints(*model, &points); }), "NullReferenceException");
+    EXPECT_EQ(RaisedClass([&] { ModelConstruction::InitFromQuadPoints(*model, &points); }),
+              "NullReferenceException");
     EXPECT_EQ(RaisedClass([&] { ModelledMesh::VerifyOnLoad(*model); }), "NullReferenceException");
     EXPECT_EQ(RaisedClass([&] { ModelledMesh::UpdateColors(*model); }), "NullReferenceException");
 }

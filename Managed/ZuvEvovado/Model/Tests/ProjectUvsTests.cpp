@@ -102,7 +102,8 @@ protected:
     static Vector3 Facing(EditableMesh& model, std::size_t face, Vector3 direction)
     {
         const Vector3 own = ZuvEvovado::MeshCompiler::FaceNormal(model.Data().positions, model.Faces()[face]);
-        return Vector3::Dot(own, direction) < 0 ? Vector3{-direction.x, -direction.y, -direction.z} : direction;
+        return Vector3::Dot(own, direction) < 0 ? Vector3{-direction.x, -direction.y, -direction.z}
+                                                : direction;
     }
 };
 
