@@ -614,14 +614,6 @@ engine_area(ManagedZuvEvovadoCompile
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
-# The modelling package's modelled object: the element selections of the mesh component; its tests
-# run on the engine.
-engine_area(ManagedZuvEvovadoModel
-    DIRS Managed/ZuvEvovado/Model
-    DEPS ManagedZuvEvovadoRecords
-    LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
-
 # The modelling package's topology: the half-edge rings and twins of a mesh's faces, the queries
 # over them and the smoothing groups assigned by angle (over the compiler's vertex normals).
 engine_area(ManagedZuvEvovadoTopology
@@ -629,6 +621,15 @@ engine_area(ManagedZuvEvovadoTopology
     DEPS ManagedZuvEvovadoCompile
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
+
+# The modelling package's modelled object: the element selections of the mesh component, its
+# construction and attribute setters, and the rebuild and refresh of its engine mesh, UVs and
+# colliders; its tests run on the engine with the physics module.
+engine_area(ManagedZuvEvovadoModel
+    DIRS Managed/ZuvEvovado/Model
+    DEPS ManagedZuvEvovadoTopology ManagedZuvEvovadoMaterials ManagedPhysicsModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
 
 # The modelling package's scene components (the spline tube's path and settings); its tests run on
 # the engine.
@@ -1280,12 +1281,12 @@ engine_area(ManagedPhysicsSamples
     LIBS ScriptingRuntime)
 
 # The sample of "Samples.dll" that compiles and picks the modelling package's meshes
-# (Samples.ModelledMeshes) and the one that draws a preview mesh made from vertex records
-# (Samples.PreviewDraw), apart so that programs with the other samples need not carry the package;
+# (Samples.ModelledMeshes), the one that draws a preview mesh made from vertex records
+# (Samples.PreviewDraw) and the one that builds modelled objects (Samples.ModelBuilder), apart so that programs with the other samples need not carry the package;
 # the player and the data builder link them.
 engine_area(ManagedModellingSamples
     DIRS Managed/Samples/Modelling
-    DEPS ManagedSamples ManagedZuvEvovadoCompile ManagedZuvEvovadoSupport ManagedZuvEvovadoBehaviours
+    DEPS ManagedSamples ManagedZuvEvovadoModel ManagedZuvEvovadoSupport ManagedZuvEvovadoBehaviours
     LIBS ScriptingRuntime)
 
 # The samples of "Samples.dll" that log the 2D scene queries' answers (Samples.Query2DProbe) and the

@@ -110,33 +110,68 @@ void MeshCompiler::ProjectGroup(std::span<const Vector3> positions, std::span<Ve
 std::vector<MeshCompiler::Vector2> MeshCompiler::ProjectAutoUvs(EditableMesh& mesh)
 {
     EditableMeshData& data = mesh.Data();
+    const std::size_t count = data.positions.size();
+    std::vector<MeshFace*> faces;
+    faces.reserve(data.faces.size());
+    for (MeshFace& face : data.faces)
+        faces.push_back(&face);
+    if (data.uv0.size() == count)
+    {
+        ProjectFaceGroups(mesh, faces, false, data.uv0);
+        return data.uv0;
+    }
+    std::vector<Vector2> fresh(count, Vector2{0.0f, 0.0f});
+    ProjectFaceGroups(mesh, faces, false, fresh);
+    return fresh;
+}
+
+void MeshCompiler::ProjectFaceGroups(EditableMesh& mesh, std::span<MeshFace* const> faces, bool partial,
+                                     std::span<Vector2> uvs)
+{
+    EditableMeshData& data = mesh.Data();
     const std::span<const Vector3> positions = data.positions;
-    std::vector<MeshFace>& faces = data.faces;
 
     std::vector<TextureGroup> groups;
     std::unordered_map<std::int32_t, std::size_t> byKey;
     std::int32_t nextOwnKey = -2;
     bool anyWorld = false;
-    for (MeshFace& face : faces)
+    for (MeshFace* face : faces)
     {
-        anyWorld = anyWorld || face.UvSettings().useWorldSpace;
-        if (face.m_UvIsManual)
+        if (face == nullptr)
+            RaiseMissingObject();
+        anyWorld = anyWorld || face->UvSettings().useWorldSpace;
+        if (face->m_UvIsManual)
             continue;
-        if (face.m_TextureGroupId < 1)
+        if (face->m_TextureGroupId < 1)
         {
-            groups.push_back(TextureGroup{nextOwnKey, {&face}});
+            groups.push_back(TextureGroup{nextOwnKey, {face}});
             --nextOwnKey;
             continue;
         }
-        const auto found = byKey.find(face.m_TextureGroupId);
+        const auto found = byKey.find(face->m_TextureGroupId);
         if (found != byKey.end())
         {
-            groups[found->second].faces.push_back(&face);
+            groups[found->second].faces.push_back(face);
             continue;
         }
-        byKey.emplace(face.m_TextureGroupId, groups.size());
-        groups.push_back(TextureGroup{face.m_TextureGroupId, {&face}});
+        byKey.emplace(face->m_TextureGroupId, groups.size());
+        groups.push_back(TextureGroup{face->m_TextureGroupId, {face}});
     }
+    // Refreshing part of a group re-projects all of it. Only real groups (1 and above) are
+    // completed: a face's own key is a counter value, and a stray face numbered like it is no
+    // member of that face's projection.
+    if (partial)
+        for (MeshFace& face : data.faces)
+        {
+            if (face.m_UvIsManual || face.m_TextureGroupId < 1)
+                continue;
+            const auto found = byKey.find(face.m_TextureGroupId);
+            if (found == byKey.end())
+                continue;
+            std::vector<MeshFace*>& members = groups[found->second].faces;
+            if (std::find(members.begin(), members.end(), &face) == members.end())
+                members.push_back(&face);
+        }
 
     std::vector<Vector3> world;
     RazezAraruz::Transform* transform = nullptr;
@@ -145,12 +180,6 @@ std::vector<MeshCompiler::Vector2> MeshCompiler::ProjectAutoUvs(EditableMesh& me
         transform = mesh.get_transform();
         world = ToWorldPositions(transform, positions);
     }
-
-    std::vector<Vector2> fresh;
-    const bool inPlace = data.uv0.size() == positions.size();
-    if (!inPlace)
-        fresh.assign(positions.size(), Vector2{0.0f, 0.0f});
-    const std::span<Vector2> uvs = inPlace ? std::span<Vector2>(data.uv0) : std::span<Vector2>(fresh);
 
     IndexList indexes;
     for (const TextureGroup& group : groups)
@@ -184,9 +213,6 @@ std::vector<MeshCompiler::Vector2> MeshCompiler::ProjectAutoUvs(EditableMesh& me
             face->SetUvSettings(kept);
         }
     }
-    if (!inPlace)
-        return fresh;
-    return std::vector<Vector2>(uvs.begin(), uvs.end());
 }
 
 std::vector<MaterialId> MeshCompiler::Compile(EditableMesh& source, RazezAraruz::Mesh* target,

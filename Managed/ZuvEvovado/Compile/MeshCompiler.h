@@ -75,6 +75,13 @@ struct MeshCompiler
                                            std::vector<MaterialId>& materials, MeshTopology preferred);
     // The first UV set: manual faces' values kept, every texture group projected.
     static std::vector<Vector2> ProjectAutoUvs(EditableMesh& mesh);
+    // The grouping and projection behind ProjectAutoUvs, for the listed faces: each unlocked listed
+    // face joins its texture group (a face of group below 1 is a group of its own); when `partial`,
+    // every other unlocked face of the mesh whose texture group (1 or above) is among them joins
+    // it too. Each group is projected into `uvs` (one entry per position) and its faces get the
+    // first face's bounds centre.
+    static void ProjectFaceGroups(EditableMesh& mesh, std::span<MeshFace* const> faces, bool partial,
+                                  std::span<Vector2> uvs);
     // Whether the third (fourth) UV set is present with one entry per vertex.
     static bool HasUv2(EditableMesh& mesh);
     static bool HasUv3(EditableMesh& mesh);

@@ -260,6 +260,22 @@ std::int32_t EditableMesh::GetPositionHash(float x, float y, float z)
     return PositionHash(x, y, z);
 }
 
+namespace
+{
+EditableMesh::WakeRepair g_WakeRepair = nullptr;
+} // namespace
+
+void EditableMesh::SetWakeRepair(WakeRepair repair)
+{
+    g_WakeRepair = repair;
+}
+
+void EditableMesh::Awake()
+{
+    if (g_WakeRepair != nullptr)
+        g_WakeRepair(*this);
+}
+
 void EditableMesh::OnDestroy()
 {
     DestroyingEvent().Raise(this);

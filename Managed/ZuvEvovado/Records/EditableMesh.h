@@ -172,6 +172,11 @@ struct EditableMesh : RazezAraruz::MonoBehaviour
     // How many components have records in the store (the tests' view of the store's clean-up).
     static std::size_t LiveDataCount();
 
+    // What a waking component runs: the modelled object's repair of a missing or unusable engine
+    // mesh, installed by the area that builds engine meshes (none until then). Main thread.
+    using WakeRepair = void (*)(EditableMesh& mesh);
+    static void SetWakeRepair(WakeRepair repair);
+
 private:
     // The stored fields as records (an empty mesh when they are refused); the fields are emptied.
     void AdoptStoredGeometry(EditableMeshData& records);

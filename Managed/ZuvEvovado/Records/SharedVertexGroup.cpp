@@ -258,23 +258,52 @@ GroupArray GroupByPosition(std::span<const RazezAraruz::Vector3> positions)
 {
     // Keys are equal exactly when their rounded components are, and the key hashes those, so the
     // rounded triple is the key itself. Rounding first also raises for a position that cannot be
-    // rounded even when no other key would be compared with it.
-    std::unordered_map<QuantizedPosition, std::size_t, QuantizedPositionHash> listOfKey;
-    listOfKey.reserve(positions.size());
-    std::vector<IndexList> lists;
-    for (std::size_t i = 0; i < positions.size(); ++i)
+    // rounded even when no other key would be compared with it (before anything is allocated for
+    // the groups).
+    //
+    // One pass numbers the keys in first-met order through an open-addressed table (a power of two
+    // at least twice the positions, so probes stay short and it never fills); a second gives each
+    // group an index list of its exact size.
+    const std::size_t count = positions.size();
+    std::vector<QuantizedPosition> keys(count);
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = RoundedPositionKey{positions[i]}.Quantized();
+    std::size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    struct Slot
     {
-        const QuantizedPosition key = RoundedPositionKey{positions[i]}.Quantized();
-        const auto [found, added] = listOfKey.emplace(key, lists.size());
-        if (added)
-            lists.push_back(IndexList{static_cast<std::int32_t>(i)});
-        else
-            lists[found->second].push_back(static_cast<std::int32_t>(i));
+        QuantizedPosition key;
+        std::int32_t group; // -1: empty
+    };
+    std::vector<Slot> slots(capacity, Slot{{0, 0, 0}, -1});
+    std::vector<std::int32_t> groupOf(count);
+    std::vector<std::int32_t> sizes;
+    const QuantizedPositionHash hash;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::size_t at = hash(keys[i]) & (capacity - 1);
+        while (slots[at].group >= 0 && !(slots[at].key == keys[i]))
+            at = (at + 1) & (capacity - 1);
+        if (slots[at].group < 0)
+        {
+            slots[at] = Slot{keys[i], static_cast<std::int32_t>(sizes.size())};
+            sizes.push_back(0);
+        }
+        groupOf[i] = slots[at].group;
+        ++sizes[static_cast<std::size_t>(slots[at].group)];
     }
+    // The lists live in one shared block; each group's array shares its ownership (an edit replaces
+    // a group's array rather than resizing it, so a list never moves under its group).
+    auto lists = std::make_shared<std::vector<IndexList>>(sizes.size());
+    for (std::size_t g = 0; g < sizes.size(); ++g)
+        (*lists)[g].reserve(static_cast<std::size_t>(sizes[g]));
+    for (std::size_t i = 0; i < count; ++i)
+        (*lists)[static_cast<std::size_t>(groupOf[i])].push_back(static_cast<std::int32_t>(i));
     GroupArray groups;
-    groups.reserve(lists.size());
-    for (IndexList& list : lists)
-        groups.emplace_back(std::make_shared<IndexList>(std::move(list)));
+    groups.reserve(sizes.size());
+    for (IndexList& list : *lists)
+        groups.emplace_back(IndexArray(lists, &list));
     return groups;
 }
 

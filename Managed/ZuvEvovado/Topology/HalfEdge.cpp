@@ -137,7 +137,12 @@ std::string HalfEdge::ToText() const
 
 HalfEdge* HalfEdgeList::Make()
 {
-    return &m_All.emplace_back();
+    if (m_Blocks.empty() || m_UsedInLast == kBlockEdges)
+    {
+        m_Blocks.push_back(std::make_unique<HalfEdge[]>(kBlockEdges));
+        m_UsedInLast = 0;
+    }
+    return &m_Blocks.back()[m_UsedInLast++];
 }
 
 std::optional<QuadCorners> HalfEdges::QuadFromTrianglePair(const HalfEdge* left, const HalfEdge* right)

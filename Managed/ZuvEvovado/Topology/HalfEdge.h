@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -127,8 +126,11 @@ public:
     auto end() const { return m_Listed.end(); }
 
 private:
-    // A deque keeps every half-edge where it was made as more are added.
-    std::deque<HalfEdge> m_All;
+    // Blocks keep every half-edge where it was made as more are added. A block stays below the
+    // allocator's large-block size, so repeated builds reuse heap memory instead of fresh pages.
+    static constexpr std::size_t kBlockEdges = 1024;
+    std::vector<std::unique_ptr<HalfEdge[]>> m_Blocks;
+    std::size_t m_UsedInLast = 0;
     std::vector<HalfEdge*> m_Listed;
 };
 

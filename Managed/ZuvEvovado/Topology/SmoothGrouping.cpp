@@ -168,6 +168,16 @@ void SmoothGrouping::SmoothFacesByAngle(std::span<MeshFace> allFaces, const Grou
     }
 }
 
+namespace
+{
+SmoothGrouping::ModelNormals g_ModelNormals = nullptr;
+} // namespace
+
+void SmoothGrouping::SetModelNormals(ModelNormals source)
+{
+    g_ModelNormals = source;
+}
+
 void SmoothGrouping::SmoothFacesByAngle(EditableMesh& mesh, std::span<MeshFace* const> faces,
                                         float angleDegrees, const std::vector<Vector3>* normals)
 {
@@ -182,16 +192,23 @@ void SmoothGrouping::SmoothFacesByAngle(EditableMesh& mesh, std::span<MeshFace* 
     // The normals the model's faces give once the regrouped faces no longer smooth anything.
     std::vector<std::int32_t> before;
     before.reserve(faces.size());
+    bool hadGroups = false;
     for (MeshFace* face : faces)
     {
         before.push_back(face->SmoothGroup());
+        hadGroups = hadGroups || face->SmoothGroup() != 0;
         face->SetSmoothGroup(0);
     }
     std::vector<Vector3> computed;
     try
     {
-        computed = MeshCompiler::CalculateNormals(mesh);
-        MeshCompiler::SmoothNormals(mesh, computed);
+        if (g_ModelNormals != nullptr)
+            computed = g_ModelNormals(mesh, hadGroups);
+        else
+        {
+            computed = MeshCompiler::CalculateNormals(mesh);
+            MeshCompiler::SmoothNormals(mesh, computed);
+        }
     }
     catch (const scripting::ExceptionCarrier&)
     {

@@ -72,8 +72,15 @@ struct SmoothGrouping
     static void SmoothFacesByAngle(std::span<MeshFace> allFaces, const GroupArray& groups,
                                    std::span<MeshFace* const> faces, float angleDegrees,
                                    std::span<const RazezAraruz::Vector3> normals);
-    // Without normals the faces' vertex normals are computed from the mesh's positions.
+    // Without normals the model's normals are taken once the faces' groups are cleared: from the
+    // installed source (the modelled object's, which drops its engine mesh's normals when a face
+    // had a group and then reads or computes them), else computed from the mesh's positions.
     static void SmoothFacesByAngle(EditableMesh& mesh, std::span<MeshFace* const> faces, float angleDegrees,
                                    const std::vector<RazezAraruz::Vector3>* normals);
+
+    // The model's normals after `faces` lost their groups (`hadGroups`: some face had one). Main
+    // thread; installed by the area that builds engine meshes.
+    using ModelNormals = std::vector<RazezAraruz::Vector3> (*)(EditableMesh& mesh, bool hadGroups);
+    static void SetModelNormals(ModelNormals source);
 };
 } // namespace ZuvEvovado
