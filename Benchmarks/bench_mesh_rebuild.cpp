@@ -11,6 +11,9 @@
 //     40,000 positions.
 //   WeldGroups40k/Meshopt (when built with the mesh library): the library's vertex remap over the
 //     same positions.
+//   WeldGroups40k/MeshoptSameWork: the same grouping the engine's does with the library's remap:
+//     each component times 1,000 rounded half to even and checked for the 32-bit range, the remap
+//     over those integer triples, then one index list per group in first-met order.
 // The engine is set up once as the player has it when scripts run (BenchManagedScene.h). Goals:
 // the rebuild at least 2x faster than the plain build; the grouping within 1.5x of the remap.
 
@@ -211,6 +214,45 @@ void WeldGroups40kMeshopt(benchmark::State& state)
     }
 }
 BENCHMARK(WeldGroups40kMeshopt)->Name("WeldGroups40k/Meshopt")->Unit(benchmark::kMicrosecond);
+
+void WeldGroups40kMeshoptSameWork(benchmark::State& state)
+{
+    BenchEngine* engine = StartedEngine(state);
+    if (engine == nullptr)
+        return;
+    const std::size_t count = engine->positions.size();
+    for (auto _ : state)
+    {
+        std::vector<std::int32_t> keys(count * 3);
+        bool bad = false;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const Vector3& p = engine->positions[i];
+            const float components[3] = {p.x, p.y, p.z};
+            for (int c = 0; c < 3; ++c)
+            {
+                const double scaled = std::nearbyint(double(components[c]) * 1000.0);
+                bad |= !(scaled >= -2147483648.0 && scaled <= 2147483647.0);
+                keys[i * 3 + std::size_t(c)] = bad ? 0 : std::int32_t(scaled);
+            }
+        }
+        if (bad)
+            state.SkipWithError("a position could not be rounded");
+        std::vector<unsigned int> remap(count);
+        const std::size_t unique =
+            meshopt_generateVertexRemap(remap.data(), nullptr, count, keys.data(), count, 3 * sizeof(std::int32_t));
+        std::vector<std::vector<std::int32_t>> lists(unique);
+        std::vector<std::int32_t> sizes(unique, 0);
+        for (std::size_t i = 0; i < count; ++i)
+            ++sizes[remap[i]];
+        for (std::size_t g = 0; g < unique; ++g)
+            lists[g].reserve(std::size_t(sizes[g]));
+        for (std::size_t i = 0; i < count; ++i)
+            lists[remap[i]].push_back(std::int32_t(i));
+        benchmark::DoNotOptimize(lists.data());
+    }
+}
+BENCHMARK(WeldGroups40kMeshoptSameWork)->Name("WeldGroups40k/MeshoptSameWork")->Unit(benchmark::kMicrosecond);
 #endif
 } // namespace meshrebuildbench
 
