@@ -16,6 +16,7 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataMeshes.cpp
     ${_builder_dir}/PlayerDataFlares.cpp
     ${_builder_dir}/PlayerDataPhysicMaterials.cpp
+    ${_builder_dir}/PlayerDataAudioMixers.cpp
     ${_builder_dir}/PlayerDataFonts.cpp
     ${_builder_dir}/PlayerDataScripts.cpp
     ${_builder_dir}/PlayerDataComponents.cpp
@@ -31,6 +32,7 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataBuiltinMeshes.cpp
     ${_builder_dir}/PlayerDataFlareAssets.cpp
     ${_builder_dir}/PlayerDataPhysicMaterialAssets.cpp
+    ${_builder_dir}/PlayerDataAudioMixerAssets.cpp
     ${_builder_dir}/PlayerDataFontAssets.cpp
     ${_builder_dir}/PlayerDataSdfFonts.cpp
     ${_builder_dir}/PlayerDataGUISkin.cpp

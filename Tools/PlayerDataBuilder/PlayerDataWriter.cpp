@@ -63,6 +63,7 @@
 #include "Runtime/Utilities/PublishedHashes.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataAudioMixers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
@@ -1695,6 +1696,12 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     // The physic materials after the audio clips; 3D colliders name them by path.
     built = built && MakeDescribedPhysicMaterials(
                          description.physicMaterials,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         resourcesFile.NextFreePathID(), prefabs, error);
+    // The audio mixers after the physic materials; audio sources name their groups by path.
+    built = built && MakeDescribedAudioMixers(
+                         description.audioMixers,
                          [&](const RuntimeTypeRecord* type, int64_t pathID)
                          { return resourcesFile.Make(type, pathID); },
                          resourcesFile.NextFreePathID(), prefabs, error);
