@@ -1808,6 +1808,13 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (const DescribedAnimationClip& clip : description.animationClips)
         if (Object* found = built ? findListed(clip.path) : nullptr)
             scriptAssets.emplace(clip.path, found);
+    // And the audio clips and mixers (a script's clip to play, a mixer it drives).
+    for (const DescribedAudioClip& clip : description.audioClips)
+        if (Object* found = built ? findListed(clip.path) : nullptr)
+            scriptAssets.emplace(clip.path, found);
+    for (const DescribedAudioMixer& mixer : description.audioMixers)
+        if (Object* found = built ? findListed(mixer.path) : nullptr)
+            scriptAssets.emplace(mixer.path, found);
     // And the fonts: the described ones by their path, the built-in one by its resource name, so an
     // interface text's font settings can name either.
     for (const DescribedFont& font : description.fonts)
