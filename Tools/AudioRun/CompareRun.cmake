@@ -6,8 +6,14 @@
 # hold, each after the one before. Variables: AUDIO_RUN, DATA, WORK, WORKERS, GOLDEN, WAV_GOLDEN.
 file(MAKE_DIRECTORY ${WORK})
 set(_wav ${WORK}/audio-${WORKERS}.wav)
-execute_process(COMMAND ${AUDIO_RUN} --data ${DATA} --workers ${WORKERS} --frames 180 --out ${_wav}
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 540)
+# With RELATIVE set the data folder is given relative to the run's working folder (WORK): the clips'
+# resource files must open all the same.
+set(_data ${DATA})
+if(RELATIVE)
+    file(RELATIVE_PATH _data ${WORK} ${DATA})
+endif()
+execute_process(COMMAND ${AUDIO_RUN} --data ${_data} --workers ${WORKERS} --frames 180 --out ${_wav}
+    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 540)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "audio-run exited with ${status} (expected 0):\n${log}")
 endif()

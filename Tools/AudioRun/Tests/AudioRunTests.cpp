@@ -224,6 +224,50 @@ TEST_F(AudioRunTest, RunsRepeatByteForByteAtOneAndEightWorkers)
     }
 }
 
+// The scene run: the data folder's first scene for N frames, its counts, a line a second and the WAV
+// cut at N / 60 s; the option's refusals.
+TEST_F(AudioRunTest, ASceneRunPrintsItsLinesAndWritesExactlyItsLength)
+{
+    {
+        const std::string data = Root() + "/data/Data";
+        const std::string out = Root() + "/scene.wav";
+        const ChildProcessResult run = RunChildProcess(
+            AUDIO_RUN_PATH, {"--data", data, "--frames", "61", "--out", out}, kDeadlineSeconds);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err << run.error;
+        EXPECT_EQ(run.out, "scene Assets/Scenes/Audio.durez: sources 0, listeners 0, mixers 0, graphs 0\n"
+                           "second 1: voices 0, virtual 0\n"
+                           "end: frames 61, 44835 frames at 44100 Hz\n");
+        WrittenWav wav;
+        ASSERT_TRUE(ReadWav(out, wav)) << out;
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.samples.size(), size_t(44835) * 2) << "61 frames of 1/60 s at 44100 Hz";
+        EXPECT_EQ(ReadBytes(out).size(), 44 + size_t(44835) * 4) << "the data chunk ends the file";
+    }
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    } refused[] = {
+        {{"--data", Root() + "/data/Data", "--frames", "0", "--out", "x.wav"},
+         "\"--frames\" is a whole number"},
+        {{"--data", Root() + "/data/Data", "--frames", "36001", "--out", "x.wav"},
+         "\"--frames\" is a whole number"},
+        {{"--data", Root() + "/data/Data", "--frames", "2s", "--out", "x.wav"},
+         "\"--frames\" is a whole number"},
+        {{"--data", Root() + "/data/Data", "--frames", "10"}, "\"--data\" and \"--out\" are needed"},
+        {{"--data", Root() + "/data/Data", "--frames", "10", "--sound", "a.wav", "--out", "x.wav"},
+         "\"--frames\" plays the scene"},
+        {{"--data", Root() + "/data/Data", "--frames", "10", "--clip", "audio/a", "--out", "x.wav"},
+         "\"--frames\" plays the scene"},
+    };
+    for (const auto& c : refused)
+    {
+        const ChildProcessResult usage = RunChildProcess(AUDIO_RUN_PATH, c.arguments, kDeadlineSeconds);
+        EXPECT_EQ(usage.exitCode, 64) << usage.err;
+        EXPECT_NE(usage.err.find(c.error), std::string::npos) << usage.err;
+    }
+}
+
 TEST_F(AudioRunTest, ACorruptOrMissingSoundFailsWithTheCreateError)
 {
     const std::string corrupt = Root() + "/corrupt.ogg";
