@@ -57,9 +57,24 @@
 // line after every 60 frames (V the kit's playing channels, W the playing sources' channels the kit
 // made virtual); F and R are the WAV file's.
 //
+// --levels A.wav --window S [--expect LEVELS] [--level-tolerance DB] reads a 16-bit WAV file and
+// prints its level in windows of S seconds (the last one shorter), one line each:
+//
+//   window 0.00-0.50 s: -23.4 dB
+//
+// the RMS of every sample in the window against full scale, -120 dB at most quiet. With --expect the
+// lines are compared with a file of such lines (written by an earlier run): each level within DB
+// (default 1) of its own, the same count of windows; then it prints
+//
+//   audio-run: levels within DB dB of LEVELS
+//
+// Exit 0 when they match (or without --expect), 1 when not (the first window that differs printed)
+// or when a file cannot be read, 64 bad usage.
+//
 // Threads: the main thread runs everything; the kit's own threads mix and decode.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -100,6 +115,7 @@ const char kUsage[] =
     "N]\n"
     "       audio-run --data DIR --frames N --out OUT.wav [--workers N]\n"
     "       audio-run --compare A.wav B.wav [--tolerance N]\n"
+    "       audio-run --levels A.wav --window S [--expect LEVELS] [--level-tolerance DB]\n"
     "       audio-run --help\n";
 
 const char kHelp[] =
@@ -118,7 +134,10 @@ const char kHelp[] =
     "  --mode M       sample (default), compressed or stream\n"
     "  --workers N    start the job system with N workers (1 to 128, default 1)\n"
     "  --compare A B  compare two 16-bit WAV files and print their largest sample difference\n"
-    "  --tolerance N  with --compare: the largest difference that passes (0 to 65535, default 0)\n";
+    "  --tolerance N  with --compare: the largest difference that passes (0 to 65535, default 0)\n"
+    "  --levels A     print the WAV file's level (dB) in windows of --window S seconds (0.01 to 60)\n"
+    "  --expect L     with --levels: compare the levels with the file L's, within --level-tolerance\n"
+    "                 DB (0 to 60, default 1)\n";
 
 struct Options
 {
@@ -138,6 +157,11 @@ struct Options
     SoundKit::Mode mode = SoundKit::kModeCreateSample;
     int workers = 1;
     long frames = 0; // > 0: the scene run
+    std::string levels;  // --levels: the WAV file
+    std::string expect;  // --expect: the levels file
+    double window = 0.0; // --window, seconds
+    double levelTolerance = 1.0;
+    bool levelToleranceGiven = false;
 };
 
 std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
@@ -181,6 +205,24 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             if (errno != 0 || end == value || *end != '\0' || tolerance < 0 || tolerance > 65535)
                 return "\"--tolerance\" is a whole number from 0 to 65535, not '" + std::string(value) + "'";
             options.tolerance = tolerance;
+        }
+        else if (option == "--levels")
+            options.levels = value;
+        else if (option == "--expect")
+            options.expect = value;
+        else if (option == "--window" || option == "--level-tolerance")
+        {
+            char* end = nullptr;
+            errno = 0;
+            const double number = std::strtod(value, &end);
+            const bool window = option == "--window";
+            const double least = window ? 0.01 : 0.0, most = 60.0;
+            if (errno != 0 || end == value || *end != '\0' || !(number >= least && number <= most))
+                return "\"" + option + "\" is a number from " + (window ? "0.01" : "0") + " to 60, not '" +
+                       std::string(value) + "'";
+            (window ? options.window : options.levelTolerance) = number;
+            if (!window)
+                options.levelToleranceGiven = true;
         }
         else if (option == "--frames")
         {
@@ -227,6 +269,18 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else
             return "unknown option '" + option + "'";
+    }
+    if (!options.levels.empty() || options.window > 0.0 || !options.expect.empty() ||
+        options.levelToleranceGiven)
+    {
+        if (options.levels.empty() || !(options.window > 0.0))
+            return "\"--levels\" and \"--window\" go together";
+        if (options.levelToleranceGiven && options.expect.empty())
+            return "\"--level-tolerance\" goes with \"--expect\"";
+        if (options.compare || !options.data.empty() || !options.sound.empty() || !options.clip.empty() ||
+            !options.out.empty() || options.frames > 0)
+            return "\"--levels\" takes only \"--window\", \"--expect\" and \"--level-tolerance\"";
+        return "";
     }
     if (options.compare)
     {
@@ -790,6 +844,89 @@ int Compare(const Options& options)
     std::fflush(stdout);
     return most <= options.tolerance ? kExitOK : kExitFailed;
 }
+// The window lines of a levels file (false with `why` set when a line is not one).
+bool ReadLevels(const std::string& path, std::vector<double>& levels, std::string& why)
+{
+    std::ifstream in(path);
+    if (!in)
+    {
+        why = "cannot be opened";
+        return false;
+    }
+    std::string line;
+    for (size_t number = 1; std::getline(in, line); ++number)
+    {
+        double from = 0.0, to = 0.0, level = 0.0;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "window %lf-%lf s: %lf dB%c", &from, &to, &level, &tail) != 3 ||
+            !std::isfinite(level))
+        {
+            why = "line " + std::to_string(number) + " is not a window line";
+            return false;
+        }
+        levels.push_back(level);
+    }
+    return true;
+}
+
+int Levels(const Options& options)
+{
+    Pcm16Wav wav;
+    std::string why;
+    if (!ReadPcm16Wav(options.levels, wav, why))
+    {
+        std::fprintf(stderr, "audio-run: '%s' %s\n", options.levels.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    std::vector<double> expected;
+    if (!options.expect.empty() && !ReadLevels(options.expect, expected, why))
+    {
+        std::fprintf(stderr, "audio-run: '%s' %s\n", options.expect.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    const size_t frames = wav.samples.size() / wav.channels;
+    const size_t windowFrames = std::max<size_t>(1, size_t(std::llround(options.window * double(wav.rate))));
+    std::vector<double> levels;
+    for (size_t first = 0; first < frames; first += windowFrames)
+    {
+        const size_t last = std::min(frames, first + windowFrames);
+        double sum = 0.0;
+        for (size_t i = first * wav.channels; i < last * wav.channels; ++i)
+            sum += double(wav.samples[i]) * double(wav.samples[i]);
+        const double meanSquare = sum / double((last - first) * wav.channels) / (32768.0 * 32768.0);
+        const double level = meanSquare > 1e-12 ? std::max(-120.0, 10.0 * std::log10(meanSquare)) : -120.0;
+        levels.push_back(level);
+        std::printf("window %.2f-%.2f s: %.1f dB\n", double(first) / double(wav.rate),
+                    double(last) / double(wav.rate), level);
+    }
+    if (options.expect.empty())
+    {
+        std::fflush(stdout);
+        return kExitOK;
+    }
+    if (levels.size() != expected.size())
+    {
+        std::printf("audio-run: %zu windows, '%s' has %zu\n", levels.size(), options.expect.c_str(),
+                    expected.size());
+        std::fflush(stdout);
+        return kExitFailed;
+    }
+    for (size_t w = 0; w < levels.size(); ++w)
+    {
+        // The comparison is of the printed tenths, as the file holds them.
+        const double printed = std::round(levels[w] * 10.0) / 10.0;
+        if (std::fabs(printed - expected[w]) > options.levelTolerance + 1e-9)
+        {
+            std::printf("audio-run: window %zu is %.1f dB, '%s' has %.1f dB\n", w + 1, printed,
+                        options.expect.c_str(), expected[w]);
+            std::fflush(stdout);
+            return kExitFailed;
+        }
+    }
+    std::printf("audio-run: levels within %g dB of %s\n", options.levelTolerance, options.expect.c_str());
+    std::fflush(stdout);
+    return kExitOK;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -809,6 +946,8 @@ int main(int argc, char** argv)
     }
     if (options.compare)
         return Compare(options);
+    if (!options.levels.empty())
+        return Levels(options);
     // The clips' resource files are opened by the data folder's path: it is made absolute so a
     // relative folder plays the same.
     if (char* absolute = realpath(options.data.c_str(), nullptr))
