@@ -396,7 +396,9 @@ TEST_F(AudioPlayableKitTest, ANormalizingMixerScalesItsInputsDownToASumOfOne)
         AudioClipPlayable* b = AudioClipPlayableCreate(*graph, LevelClip(), true);
         ASSERT_TRUE(graph->Connect(a, 0, mixer, 0));
         if (c.connectB)
+        {
             ASSERT_TRUE(graph->Connect(b, 0, mixer, 1));
+        }
         mixer->SetInputWeight(0, c.a);
         mixer->SetInputWeight(1, c.b);
         AudioPlayableOutput* output = AudioPlayableOutputCreate(*graph, "music");
