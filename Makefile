@@ -162,6 +162,34 @@ video-golden: deps release-config
 	$(VIDEO_SOUND_CMD) --audio-out $(VIDEO_WAV_GOLDEN) > /dev/null
 	@echo "wrote $(VIDEO_GOLDEN) and $(VIDEO_WAV_GOLDEN)"
 
+# The audio sample (Tools/Audio/sample.json, its sounds from Tools/Audio/make-sounds.py) written by the
+# data builder, then its scene played headless by audio-run for 180 frames with WORKERS workers into
+# $(REL_DIR)/audio.wav: the printed lines are compared with Tools/Audio/sample.run (any difference
+# fails) and the WAV with Tools/Audio/sample-golden.wav within 4 steps (the file is the same bytes at
+# every worker count). `make audio-golden` writes both files anew (after a change of the audio that is
+# meant to change the output).
+AUDIO_SAMPLE     := Tools/Audio/sample.json
+AUDIO_GOLDEN     := Tools/Audio/sample.run
+AUDIO_WAV_GOLDEN := Tools/Audio/sample-golden.wav
+AUDIO_DATA       := $(REL_DIR)/Audio
+AUDIO_RUN_CMD = $(REL_DIR)/Tools/audio-run --data $(AUDIO_DATA)/out/Data --workers $(WORKERS) --frames 180
+.PHONY: audio audio-golden audio-data
+audio-data: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder audio-run -j $(JOBS)
+	mkdir -p $(AUDIO_DATA)
+	cp $(AUDIO_SAMPLE) $(AUDIO_DATA)/sample.json
+	python3 Tools/Audio/make-sounds.py $(AUDIO_DATA)/src > /dev/null
+	$(REL_DIR)/Tools/player-data-builder $(AUDIO_DATA)/sample.json $(AUDIO_DATA)/out > /dev/null
+
+audio: audio-data
+	$(AUDIO_RUN_CMD) --out $(REL_DIR)/audio.wav > $(REL_DIR)/audio.run
+	diff -u $(AUDIO_GOLDEN) $(REL_DIR)/audio.run && echo "audio-run matches $(AUDIO_GOLDEN)"
+	$(REL_DIR)/Tools/audio-run --compare $(REL_DIR)/audio.wav $(AUDIO_WAV_GOLDEN) --tolerance 4
+
+audio-golden: audio-data
+	$(AUDIO_RUN_CMD) --out $(AUDIO_WAV_GOLDEN) > $(AUDIO_GOLDEN)
+	@echo "wrote $(AUDIO_GOLDEN) and $(AUDIO_WAV_GOLDEN)"
+
 # The realtime GI room (Tools/Scenes/gi.json) written by the data builder, then run headless by
 # gi-run for 200 frames on OpenGL ES with GI_THREADS GI threads (default 1): its frame and end lines
 # are compared with Tools/GI/gi.run (any difference fails; the run is the same at every thread

@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
+#include "Modules/Audio/Public/AudioMixerRuntime.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
 namespace
@@ -156,6 +158,20 @@ void CheckAccepted(const PlayerDataDescription& description)
         FuzzRequire(material.bounciness >= 0.0f && material.bounciness <= 1.0f);
         FuzzRequire(material.frictionCombine >= 0 && material.frictionCombine <= 3);
         FuzzRequire(material.bounceCombine >= 0 && material.bounceCombine <= 3);
+    }
+    // Audio mixers: their paths and their groups' unique and apart from the rest; every accepted
+    // mixer compiles to a constant the mixer takes.
+    FuzzRequire(description.audioMixers.size() <= kDescriptionMaxAudioMixers);
+    for (const DescribedAudioMixer& mixer : description.audioMixers)
+    {
+        FuzzRequire(IsContainedRelativePath(mixer.path, false));
+        for (const std::string& path : DescribedAudioMixerPaths(mixer))
+            FuzzRequire(paths.count(path) == 0 && materialPaths.count(path) == 0 &&
+                        materialPaths.insert(path).second);
+        FuzzRequire(!mixer.groups.empty() && mixer.groups.size() <= kDescriptionMaxMixerGroups);
+        FuzzRequire(!mixer.snapshots.empty() && mixer.startSnapshot < mixer.snapshots.size());
+        const std::unique_ptr<AudioMixerConstant> constant = CompileDescribedAudioMixer(mixer);
+        FuzzRequire(ValidateMixerConstant(*constant).empty());
     }
 }
 

@@ -1289,6 +1289,14 @@ engine_area(ManagedModellingSamples
     DEPS ManagedSamples ManagedZuvEvovadoModel ManagedZuvEvovadoSupport ManagedZuvEvovadoBehaviours
     LIBS ScriptingRuntime)
 
+# The audio samples of "Samples.dll" (Samples.ToneReader, Samples.Crusher, Samples.MixerDriver,
+# Samples.PlayableTone), apart so that programs with the other samples need not carry the audio module;
+# the data builder and audio-run link them.
+engine_area(ManagedAudioSamples
+    DIRS Managed/Samples/Audio
+    DEPS ManagedSamples ManagedAudioModule
+    LIBS ScriptingRuntime)
+
 # The samples of "Samples.dll" that log the 2D scene queries' answers (Samples.Query2DProbe) and the
 # 2D physics messages (Samples.Physics2DProbe), apart so that programs with the other samples need not
 # carry the 2D physics module; the player, the data builder and physics-run link them.

@@ -16,6 +16,7 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataMeshes.cpp
     ${_builder_dir}/PlayerDataFlares.cpp
     ${_builder_dir}/PlayerDataPhysicMaterials.cpp
+    ${_builder_dir}/PlayerDataAudioMixers.cpp
     ${_builder_dir}/PlayerDataFonts.cpp
     ${_builder_dir}/PlayerDataScripts.cpp
     ${_builder_dir}/PlayerDataComponents.cpp
@@ -31,6 +32,7 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataBuiltinMeshes.cpp
     ${_builder_dir}/PlayerDataFlareAssets.cpp
     ${_builder_dir}/PlayerDataPhysicMaterialAssets.cpp
+    ${_builder_dir}/PlayerDataAudioMixerAssets.cpp
     ${_builder_dir}/PlayerDataFontAssets.cpp
     ${_builder_dir}/PlayerDataSdfFonts.cpp
     ${_builder_dir}/PlayerDataGUISkin.cpp
@@ -40,7 +42,7 @@ unset(_builder_dir)
 set(PLAYER_DATA_BUILDER_AREAS Mono Export ManagedCoreModule ManagedSamples GameFlow Writer ArchiveWriter Audio
     ShaderWriter ParticleSystem TextRendering IMGUI ManagedIMGUIModule AnimationLegacy Animator DirectorModule
     ManagedDirectorSamples Physics Physics2D ManagedPhysicsModule ManagedPhysics2DModule ManagedPhysicsSamples ManagedPhysics2DSamples GIRuntime
-    CloudWebServices ConnectSettings)
+    CloudWebServices ConnectSettings ManagedAudioSamples)
 
 # engine_player_data_builder_sources(<target>): the list built into `target` with what it needs:
 # RapidJSON, the texture tool's operations, fontconfig and FreeType (SDF fonts), and the areas. The

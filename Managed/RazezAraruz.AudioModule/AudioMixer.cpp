@@ -9,6 +9,8 @@ namespace RazezAraruz::Audio
 {
 #define SCRIPTING_MEMBERS_DEFINE AudioMixer
 #include "Managed/RazezAraruz.AudioModule/AudioMixer.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE AudioMixerSnapshot
+#include "Managed/RazezAraruz.AudioModule/AudioMixerSnapshot.members.inc"
 
 bool AudioMixer::GetFloat(scripting::String* name, float& value)
 {
@@ -23,4 +25,13 @@ SCRIPTING_CLASS(RazezAraruz::Audio::AudioMixer, "RazezAraruz.Audio", "AudioMixer
     builder.Flags(scripting::kTypePublic);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.AudioModule/AudioMixer.members.inc"
+}
+
+SCRIPTING_CLASS(RazezAraruz::Audio::AudioMixerSnapshot, "RazezAraruz.Audio", "AudioMixerSnapshot",
+                RazezAraruz::kAudioModuleFileName)
+{
+    using RazezAraruz::Audio::AudioMixerSnapshot;
+    builder.Flags(scripting::kTypePublic);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.AudioModule/AudioMixerSnapshot.members.inc"
 }

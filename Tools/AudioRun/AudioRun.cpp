@@ -45,9 +45,36 @@
 // reads as silence past its end): exit 0 when D is at most N (default 0), 1 otherwise or when a file
 // cannot be read or the two differ in channels or rate, 64 bad usage.
 //
+// With --frames N (and no --sound or --clip) the run is the data folder's first scene as the player
+// plays it: N frames of 1/60 s, every source, listener, mixer and playable graph of the scene (and
+// its scripts) doing what they do, the whole mix in OUT.wav. Standard output:
+//
+//   scene PATH: sources S, listeners L, mixers M, graphs G
+//   second N: voices V, virtual W
+//   end: frames N, F frames at R Hz
+//
+// The scene line comes after the first frame (scripts made what they make at their Start); a second
+// line after every 60 frames (V the kit's playing channels, W the playing sources' channels the kit
+// made virtual); F and R are the WAV file's.
+//
+// --levels A.wav --window S [--expect LEVELS] [--level-tolerance DB] reads a 16-bit WAV file and
+// prints its level in windows of S seconds (the last one shorter), one line each:
+//
+//   window 0.00-0.50 s: -23.4 dB
+//
+// the RMS of every sample in the window against full scale, -120 dB at most quiet. With --expect the
+// lines are compared with a file of such lines (written by an earlier run): each level within DB
+// (default 1) of its own, the same count of windows; then it prints
+//
+//   audio-run: levels within DB dB of LEVELS
+//
+// Exit 0 when they match (or without --expect), 1 when not (the first window that differs printed)
+// or when a file cannot be read, 64 bad usage.
+//
 // Threads: the main thread runs everything; the kit's own threads mix and decode.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -59,14 +86,18 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "SoundKit/SoundKit.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
@@ -82,7 +113,9 @@ const char kUsage[] =
     "usage: audio-run --data DIR --sound FILE --out OUT.wav [--mode sample|compressed|stream] [--workers N]\n"
     "       audio-run --data DIR --clip PATH --out OUT.wav [--source [--volume V] [--distance D]] [--workers "
     "N]\n"
+    "       audio-run --data DIR --frames N --out OUT.wav [--workers N]\n"
     "       audio-run --compare A.wav B.wav [--tolerance N]\n"
+    "       audio-run --levels A.wav --window S [--expect LEVELS] [--level-tolerance DB]\n"
     "       audio-run --help\n";
 
 const char kHelp[] =
@@ -97,10 +130,14 @@ const char kHelp[] =
     "  --volume V     with --source: the source's volume (0 to 1, default 1)\n"
     "  --distance D   with --source: a 3D source D metres from a listener (0 to 100000)\n"
     "  --out OUT.wav  the WAV file to write\n"
+    "  --frames N     play the data folder's first scene for N frames (1 to 36000)\n"
     "  --mode M       sample (default), compressed or stream\n"
     "  --workers N    start the job system with N workers (1 to 128, default 1)\n"
     "  --compare A B  compare two 16-bit WAV files and print their largest sample difference\n"
-    "  --tolerance N  with --compare: the largest difference that passes (0 to 65535, default 0)\n";
+    "  --tolerance N  with --compare: the largest difference that passes (0 to 65535, default 0)\n"
+    "  --levels A     print the WAV file's level (dB) in windows of --window S seconds (0.01 to 60)\n"
+    "  --expect L     with --levels: compare the levels with the file L's, within --level-tolerance\n"
+    "                 DB (0 to 60, default 1)\n";
 
 struct Options
 {
@@ -119,6 +156,12 @@ struct Options
     long tolerance = 0;
     SoundKit::Mode mode = SoundKit::kModeCreateSample;
     int workers = 1;
+    long frames = 0; // > 0: the scene run
+    std::string levels;  // --levels: the WAV file
+    std::string expect;  // --expect: the levels file
+    double window = 0.0; // --window, seconds
+    double levelTolerance = 1.0;
+    bool levelToleranceGiven = false;
 };
 
 std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
@@ -163,6 +206,33 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
                 return "\"--tolerance\" is a whole number from 0 to 65535, not '" + std::string(value) + "'";
             options.tolerance = tolerance;
         }
+        else if (option == "--levels")
+            options.levels = value;
+        else if (option == "--expect")
+            options.expect = value;
+        else if (option == "--window" || option == "--level-tolerance")
+        {
+            char* end = nullptr;
+            errno = 0;
+            const double number = std::strtod(value, &end);
+            const bool window = option == "--window";
+            const double least = window ? 0.01 : 0.0, most = 60.0;
+            if (errno != 0 || end == value || *end != '\0' || !(number >= least && number <= most))
+                return "\"" + option + "\" is a number from " + (window ? "0.01" : "0") + " to 60, not '" +
+                       std::string(value) + "'";
+            (window ? options.window : options.levelTolerance) = number;
+            if (!window)
+                options.levelToleranceGiven = true;
+        }
+        else if (option == "--frames")
+        {
+            char* end = nullptr;
+            errno = 0;
+            const long frames = std::strtol(value, &end, 10);
+            if (errno != 0 || end == value || *end != '\0' || frames < 1 || frames > 36000)
+                return "\"--frames\" is a whole number from 1 to 36000, not '" + std::string(value) + "'";
+            options.frames = frames;
+        }
         else if (option == "--volume" || option == "--distance")
         {
             char* end = nullptr;
@@ -200,10 +270,31 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         else
             return "unknown option '" + option + "'";
     }
+    if (!options.levels.empty() || options.window > 0.0 || !options.expect.empty() ||
+        options.levelToleranceGiven)
+    {
+        if (options.levels.empty() || !(options.window > 0.0))
+            return "\"--levels\" and \"--window\" go together";
+        if (options.levelToleranceGiven && options.expect.empty())
+            return "\"--level-tolerance\" goes with \"--expect\"";
+        if (options.compare || !options.data.empty() || !options.sound.empty() || !options.clip.empty() ||
+            !options.out.empty() || options.frames > 0)
+            return "\"--levels\" takes only \"--window\", \"--expect\" and \"--level-tolerance\"";
+        return "";
+    }
     if (options.compare)
     {
         if (!options.data.empty() || !options.sound.empty() || !options.clip.empty() || !options.out.empty())
             return "\"--compare\" takes only \"--tolerance\"";
+        return "";
+    }
+    if (options.frames > 0)
+    {
+        if (!options.sound.empty() || !options.clip.empty() || options.source || options.modeGiven)
+            return "\"--frames\" plays the scene: it takes no \"--sound\", \"--clip\", \"--source\" or "
+                   "\"--mode\"";
+        if (options.data.empty() || options.out.empty())
+            return "\"--data\" and \"--out\" are needed with \"--frames\"";
         return "";
     }
     if ((options.volumeGiven || options.distance >= 0.0f) && !options.source)
@@ -280,6 +371,38 @@ bool ReadWrittenWav(const std::string& path, uint64_t& frames, uint32_t& rate)
         return false;
     frames = dataBytes / (2u * channels);
     return true;
+}
+
+void PutLittle32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+// Cuts the kit's WAV file (its 44-byte header, then the data) to at most `frames` frames; `written`
+// becomes what it then holds.
+bool CutWav(const std::string& path, uint64_t frames, uint64_t& written)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    if (bytes.size() < 44)
+        return false;
+    const uint32_t channels = Little32(bytes, 22) & 0xffff;
+    if (channels == 0 || written <= frames)
+        return channels != 0;
+    const uint64_t dataBytes = frames * 2u * channels;
+    if (dataBytes > bytes.size() - 44 || dataBytes > 0xFFFFFFFFu - 36)
+        return false;
+    bytes.resize(size_t(44 + dataBytes));
+    PutLittle32(bytes, 4, uint32_t(36 + dataBytes));
+    PutLittle32(bytes, 40, uint32_t(dataBytes));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    written = frames;
+    return bool(out);
 }
 
 const char* LoadTypeName(AudioClipLoadType type)
@@ -462,8 +585,97 @@ int RunSource(tools::HeadlessEngine& engine, const Options& options, AudioManage
     return kExitOK;
 }
 
+template <class T>
+size_t CountObjects()
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindAllObjectsOfType(T::GetClassRuntimeType(), objects, ObjectSortMode::kByInstanceID);
+    return objects.size();
+}
+
+// The playing sources' channels the kit made virtual.
+int VirtualSourceChannels()
+{
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    FindAllObjectsOfType(AudioSource::GetClassRuntimeType(), sources, ObjectSortMode::kByInstanceID);
+    int count = 0;
+    for (Object* object : sources)
+    {
+        const auto* source = static_cast<AudioSource*>(object);
+        SoundChannelInstance* channel = source->GetChannel().GetInstance();
+        bool isVirtual = false;
+        if (source->IsSourcePlaying() && channel != nullptr && channel->GetKitChannel() != nullptr &&
+            channel->GetKitChannel()->isVirtual(&isVirtual) == SoundKit::Result::Ok && isVirtual)
+            ++count;
+    }
+    return count;
+}
+
+// The first scene played for options.frames frames into the WAV file.
+int RunScene(const Options& options)
+{
+    tools::HeadlessEngine engine;
+    engine.SetEngineArguments({"-audio-output", "wav", "-audio-output-file", options.out});
+    const std::string started = engine.Start(options.data, "audio-run", options.workers);
+    if (!started.empty())
+    {
+        std::fprintf(stderr, "audio-run: %s\n", started.c_str());
+        return kExitFailed;
+    }
+    AudioManager* audio = GetAudioManagerPtr();
+    SoundKit::System* kit = audio != nullptr ? audio->GetSoundKitSystem() : nullptr;
+    if (audio == nullptr || audio->GetSoundManager() == nullptr || kit == nullptr)
+    {
+        std::fprintf(stderr, "audio-run: the data folder '%s' runs without audio\n", options.data.c_str());
+        return kExitFailed;
+    }
+    RuntimeSceneManager* scenes = GetSceneManagerPtr();
+    DurezScene* scene = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
+    const std::string scenePath = scene != nullptr ? scene->GetPath().c_str() : "";
+    constexpr long kFramesASecond = 60;
+    for (long frame = 1; frame <= options.frames; ++frame)
+    {
+        engine.Frame();
+        if (frame == 1)
+            std::printf("scene %s: sources %zu, listeners %zu, mixers %zu, graphs %zu\n", scenePath.c_str(),
+                        CountObjects<AudioSource>(), CountObjects<AudioListener>(),
+                        CountObjects<AudioMixer>(), GetDirectorManager()->GetGraphCount());
+        if (frame % kFramesASecond == 0)
+        {
+            int playing = 0;
+            if (kit->getChannelsPlaying(&playing) != SoundKit::Result::Ok)
+                playing = 0;
+            std::printf("second %ld: voices %d, virtual %d\n", frame / kFramesASecond, playing,
+                        VirtualSourceChannels());
+        }
+    }
+    // The kit writes whole blocks: it mixes on until the block holding the run's last sample is out,
+    // and the file is cut at the run's length (N frames of 1/60 s).
+    const int32_t outputRate = audio->GetOutputSampleRate();
+    const uint64_t length =
+        uint64_t(options.frames) * uint64_t(outputRate > 0 ? outputRate : 0) / kFramesASecond;
+    const uint64_t block = uint64_t(audio->GetDSPBufferSize() > 0 ? audio->GetDSPBufferSize() : 1024);
+    for (int i = 0; i < kFramesASecond && audio->GetDSPClock() < (length + block - 1) / block * block + block;
+         ++i)
+        engine.Frame();
+    engine.Stop();
+    uint64_t written = 0;
+    uint32_t rate = 0;
+    if (!ReadWrittenWav(options.out, written, rate) || !CutWav(options.out, length, written))
+    {
+        std::fprintf(stderr, "audio-run: no WAV file was written at '%s'\n", options.out.c_str());
+        return kExitFailed;
+    }
+    std::printf("end: frames %ld, %llu frames at %u Hz\n", options.frames,
+                static_cast<unsigned long long>(written), rate);
+    std::fflush(stdout);
+    return kExitOK;
+}
+
 int Run(const Options& options)
 {
+    if (options.frames > 0)
+        return RunScene(options);
     tools::HeadlessEngine engine;
     engine.SetEngineArguments({"-audio-output", "wav", "-audio-output-file", options.out});
     const std::string started = engine.Start(options.data, "audio-run", options.workers);
@@ -632,6 +844,89 @@ int Compare(const Options& options)
     std::fflush(stdout);
     return most <= options.tolerance ? kExitOK : kExitFailed;
 }
+// The window lines of a levels file (false with `why` set when a line is not one).
+bool ReadLevels(const std::string& path, std::vector<double>& levels, std::string& why)
+{
+    std::ifstream in(path);
+    if (!in)
+    {
+        why = "cannot be opened";
+        return false;
+    }
+    std::string line;
+    for (size_t number = 1; std::getline(in, line); ++number)
+    {
+        double from = 0.0, to = 0.0, level = 0.0;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "window %lf-%lf s: %lf dB%c", &from, &to, &level, &tail) != 3 ||
+            !std::isfinite(level))
+        {
+            why = "line " + std::to_string(number) + " is not a window line";
+            return false;
+        }
+        levels.push_back(level);
+    }
+    return true;
+}
+
+int Levels(const Options& options)
+{
+    Pcm16Wav wav;
+    std::string why;
+    if (!ReadPcm16Wav(options.levels, wav, why))
+    {
+        std::fprintf(stderr, "audio-run: '%s' %s\n", options.levels.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    std::vector<double> expected;
+    if (!options.expect.empty() && !ReadLevels(options.expect, expected, why))
+    {
+        std::fprintf(stderr, "audio-run: '%s' %s\n", options.expect.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    const size_t frames = wav.samples.size() / wav.channels;
+    const size_t windowFrames = std::max<size_t>(1, size_t(std::llround(options.window * double(wav.rate))));
+    std::vector<double> levels;
+    for (size_t first = 0; first < frames; first += windowFrames)
+    {
+        const size_t last = std::min(frames, first + windowFrames);
+        double sum = 0.0;
+        for (size_t i = first * wav.channels; i < last * wav.channels; ++i)
+            sum += double(wav.samples[i]) * double(wav.samples[i]);
+        const double meanSquare = sum / double((last - first) * wav.channels) / (32768.0 * 32768.0);
+        const double level = meanSquare > 1e-12 ? std::max(-120.0, 10.0 * std::log10(meanSquare)) : -120.0;
+        levels.push_back(level);
+        std::printf("window %.2f-%.2f s: %.1f dB\n", double(first) / double(wav.rate),
+                    double(last) / double(wav.rate), level);
+    }
+    if (options.expect.empty())
+    {
+        std::fflush(stdout);
+        return kExitOK;
+    }
+    if (levels.size() != expected.size())
+    {
+        std::printf("audio-run: %zu windows, '%s' has %zu\n", levels.size(), options.expect.c_str(),
+                    expected.size());
+        std::fflush(stdout);
+        return kExitFailed;
+    }
+    for (size_t w = 0; w < levels.size(); ++w)
+    {
+        // The comparison is of the printed tenths, as the file holds them.
+        const double printed = std::round(levels[w] * 10.0) / 10.0;
+        if (std::fabs(printed - expected[w]) > options.levelTolerance + 1e-9)
+        {
+            std::printf("audio-run: window %zu is %.1f dB, '%s' has %.1f dB\n", w + 1, printed,
+                        options.expect.c_str(), expected[w]);
+            std::fflush(stdout);
+            return kExitFailed;
+        }
+    }
+    std::printf("audio-run: levels within %g dB of %s\n", options.levelTolerance, options.expect.c_str());
+    std::fflush(stdout);
+    return kExitOK;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -651,6 +946,15 @@ int main(int argc, char** argv)
     }
     if (options.compare)
         return Compare(options);
+    if (!options.levels.empty())
+        return Levels(options);
+    // The clips' resource files are opened by the data folder's path: it is made absolute so a
+    // relative folder plays the same.
+    if (char* absolute = realpath(options.data.c_str(), nullptr))
+    {
+        options.data = absolute;
+        std::free(absolute);
+    }
     SetConsoleHook(&LogToStandardError);
     const int status = Run(options);
     if (status != kExitOK)

@@ -1,4 +1,5 @@
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
+#include "Tools/PlayerDataBuilder/DescriptionText.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Director/PlayableDirector.h"
 #include "Modules/Physics/Public/BoxCollider.h"
@@ -331,8 +334,10 @@ const StoredField kPlayableDirectorFields[] = {
 };
 
 const StoredField kAudioSourceFields[] = {
-    REFERENCE_FIELD("OutputAudioMixerGroup"),
-    REFERENCE_FIELD("m_audioClip"),
+    // A described mixer's group by "<mixer path>/<group name>", and a described audio clip by its
+    // path; null (or left out) for none.
+    {"OutputAudioMixerGroup", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
+    {"m_audioClip", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
     BOOLEAN_FIELD("m_PlayOnAwake", Stored(c).playOnAwake = v),
     NUMBER_FIELD("m_Volume", StoredKind::kFloat, 0.0, 1.0, As<AudioSource>(c).SetVolume(float(v))),
     NUMBER_FIELD("m_Pitch", StoredKind::kFloat, -3.0, 3.0, Stored(c).pitch = float(v)),
@@ -1688,6 +1693,32 @@ bool ResolveColliderMaterial(const PendingComponentReference& pending,
     collider.SetMaterial(PPtr<PhysicMaterial>(static_cast<PhysicMaterial*>(target)));
     return true;
 }
+
+// An audio source's "m_audioClip" (a described audio clip by its path) or "OutputAudioMixerGroup" (a
+// described mixer's group by "<mixer path>/<group name>"); null for none.
+bool ResolveAudioSourceReference(const PendingComponentReference& pending,
+                                 const std::function<Object*(const std::string& path)>& find,
+                                 std::string& error)
+{
+    AudioSource& source = As<AudioSource>(*pending.component);
+    const bool clip = pending.field == "m_audioClip";
+    Object* target = pending.paths[0].empty() ? nullptr : find(pending.paths[0]);
+    if (!pending.paths[0].empty() &&
+        (target == nullptr || (clip ? !target->Is<AudioClip>() : !target->Is<AudioMixerGroup>())))
+    {
+        error = pending.where + ": \"" + PrintableDescriptionText(pending.paths[0]) +
+                (clip ? "\" names no audio clip of the description (audio clips are named by their path)"
+                      : "\" names no audio mixer group of the description (a group is named \"<mixer "
+                        "path>/<group name>\")");
+        return false;
+    }
+    if (clip)
+        source.SetAudioClip(static_cast<AudioClip*>(target));
+    else
+        source.GetStoredValues().outputAudioMixerGroup =
+            PPtr<AudioMixerGroup>(static_cast<AudioMixerGroup*>(target));
+    return true;
+}
 } // namespace
 
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
@@ -1790,6 +1821,12 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         if (component.Is<ParticleSystemRenderer>() && pending.field.compare(0, 6, "m_Mesh") == 0)
         {
             if (!ResolveParticleRendererMesh(pending, find, error))
+                return false;
+            continue;
+        }
+        if (component.Is<AudioSource>())
+        {
+            if (!ResolveAudioSourceReference(pending, find, error))
                 return false;
             continue;
         }

@@ -2231,7 +2231,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
              "sprites",    "spriteAtlases",    "splash",         "animationClips", "animatorControllers",
              "meshes",     "graphicsSettings", "flares",         "quality",        "qualityShadows",
              "fonts",      "textAssets",       "sdfFonts",       "audio",          "physics",
-             "physics2d",  "audioClips",       "physicMaterials", "xrPlugins"}))
+             "physics2d",  "audioClips",       "physicMaterials", "xrPlugins", "audioMixers"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2423,6 +2423,25 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         if (!ReadDescribedPhysicMaterials(document["physicMaterials"], taken, out.physicMaterials, error))
             return false;
     }
+    if (document.HasMember("audioMixers"))
+    {
+        // Audio mixers and their groups share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        for (const DescribedFont& font : out.fonts)
+            taken.push_back(font.path);
+        for (const DescribedSdfFont& font : out.sdfFonts)
+            taken.push_back(font.path);
+        for (const DescribedAudioClip& clip : out.audioClips)
+            taken.push_back(clip.path);
+        for (const DescribedPhysicMaterial& material : out.physicMaterials)
+            taken.push_back(material.path);
+        if (!ReadDescribedAudioMixers(document["audioMixers"], taken, out.audioMixers, error))
+            return false;
+    }
     if (!CheckMaterialTextures(check, out))
         return false;
     if (document.HasMember("splash") &&
@@ -2495,6 +2514,9 @@ std::set<std::string> ListedPaths(const PlayerDataDescription& description)
     }
     for (const DescribedPhysicMaterial& material : description.physicMaterials)
         paths.insert(material.path);
+    for (const DescribedAudioMixer& mixer : description.audioMixers)
+        for (const std::string& path : DescribedAudioMixerPaths(mixer))
+            paths.insert(path);
     return paths;
 }
 
@@ -2591,6 +2613,14 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
         return false;
     }
     description.physicMaterials = std::move(physicMaterials);
+    // Its prefabs' audio sources name its mixers' groups.
+    std::vector<DescribedAudioMixer> audioMixers = description.audioMixers;
+    if (!PrependIncluded(audioMixers, included.audioMixers, kDescriptionMaxAudioMixers))
+    {
+        error = "the included description brings more audio mixers than one description may hold";
+        return false;
+    }
+    description.audioMixers = std::move(audioMixers);
     return true;
 }
 

@@ -51,6 +51,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAudioClips.h"
+#include "Tools/PlayerDataBuilder/PlayerDataAudioMixers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
@@ -488,6 +489,7 @@ struct PlayerDataDescription
     std::vector<DescribedSdfFont> sdfFonts;             // "sdfFonts", in listed order
     std::vector<DescribedAudioClip> audioClips;         // "audioClips", in listed order
     std::vector<DescribedPhysicMaterial> physicMaterials; // "physicMaterials", in listed order
+    std::vector<DescribedAudioMixer> audioMixers;         // "audioMixers", in listed order
     std::vector<DescribedXRPlugin> xrPlugins;           // "xrPlugins", in given order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given

@@ -63,6 +63,7 @@
 #include "Runtime/Utilities/PublishedHashes.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataAudioMixers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
@@ -1698,6 +1699,12 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          [&](const RuntimeTypeRecord* type, int64_t pathID)
                          { return resourcesFile.Make(type, pathID); },
                          resourcesFile.NextFreePathID(), prefabs, error);
+    // The audio mixers after the physic materials; audio sources name their groups by path.
+    built = built && MakeDescribedAudioMixers(
+                         description.audioMixers,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         resourcesFile.NextFreePathID(), prefabs, error);
     // The quality level the player starts at.
     if (QualitySettings* quality = managers.FindFirst<QualitySettings>();
         built && quality != nullptr && description.qualityLevel >= 0 &&
@@ -1801,6 +1808,13 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (const DescribedAnimationClip& clip : description.animationClips)
         if (Object* found = built ? findListed(clip.path) : nullptr)
             scriptAssets.emplace(clip.path, found);
+    // And the audio clips and mixers (a script's clip to play, a mixer it drives).
+    for (const DescribedAudioClip& clip : description.audioClips)
+        if (Object* found = built ? findListed(clip.path) : nullptr)
+            scriptAssets.emplace(clip.path, found);
+    for (const DescribedAudioMixer& mixer : description.audioMixers)
+        if (Object* found = built ? findListed(mixer.path) : nullptr)
+            scriptAssets.emplace(mixer.path, found);
     // And the fonts: the described ones by their path, the built-in one by its resource name, so an
     // interface text's font settings can name either.
     for (const DescribedFont& font : description.fonts)

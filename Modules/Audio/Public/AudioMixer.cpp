@@ -549,6 +549,14 @@ void AudioMixer::ResetToStartSnapshot()
     UpdateMixer(0.0f);
 }
 
+AudioMixerSnapshot* AudioMixer::FindSnapshot(const std::string& name) const
+{
+    for (const PPtr<AudioMixerSnapshot>& entry : m_Snapshots)
+        if (AudioMixerSnapshot* snapshot = entry.Get(); snapshot != nullptr && name == snapshot->GetName())
+            return snapshot;
+    return nullptr;
+}
+
 bool AudioMixer::TransitionToSnapshot(AudioMixerSnapshot* snapshot, float duration)
 {
     if (AudioDisabled())

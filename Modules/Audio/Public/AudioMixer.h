@@ -93,6 +93,8 @@ public:
     int GetStartSnapshotIndex();
     void FixStartSnapshot();
     void ResetToStartSnapshot();
+    // The mixer's snapshot of that name (the first listed), or null.
+    AudioMixerSnapshot* FindSnapshot(const std::string& name) const;
     // Starts a transition to a snapshot of this mixer over `duration` seconds.
     bool TransitionToSnapshot(AudioMixerSnapshot* snapshot, float duration);
     void UpdateMixer(float deltaTime);

@@ -786,12 +786,24 @@ void AudioPlayableOutput::ApplySoundKit()
                 Report(audio->GetChannelGroup()->setAudibilityFactor(record.chainWeight), kOutputFile, __LINE__,
                        "m_ChannelGroup->setAudibilityFactor(chainWeight)");
         }
+        // A mixer made to normalize its input volumes scales weights summing above 1 down to a sum of 1.
+        float inputScale = 1.0f;
+        if (auto* mixer = dynamic_cast<AudioMixerPlayable*>(record.node);
+            mixer != nullptr && mixer->GetNormalizeInputVolumes())
+        {
+            float sum = 0.0f;
+            for (int32_t i = 0; i < record.node->GetInputCount(); ++i)
+                if (record.node->GetInput(i) != nullptr)
+                    sum += SafeWeight(record.node->GetInputWeight(i));
+            if (sum > 1.0f)
+                inputScale = 1.0f / sum;
+        }
         for (int32_t i = record.node->GetInputCount() - 1; i >= 0; --i)
         {
             Playable* child = record.node->GetInput(i);
             if (child == nullptr)
                 continue;
-            const float w = SafeWeight(record.node->GetInputWeight(i));
+            const float w = SafeWeight(record.node->GetInputWeight(i)) * inputScale;
             Record next;
             next.node = child;
             next.parent = audio != nullptr ? audio : record.parent;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -164,6 +165,15 @@ void DirectorManager::Unlink(PlayableGraph* graph)
     else if (list.tail == graph)
         list.tail = graph->m_ListPrev;
     graph->m_ListPrev = graph->m_ListNext = nullptr;
+}
+
+size_t DirectorManager::GetGraphCount() const
+{
+    size_t count = 0;
+    for (const GraphList* list : {&m_Playing, &m_Idle})
+        for (const PlayableGraph* graph = list->head; graph != nullptr; graph = graph->m_ListNext)
+            ++count;
+    return count;
 }
 
 void DirectorManager::LinkIdle(PlayableGraph* graph)

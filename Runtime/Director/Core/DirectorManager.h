@@ -97,6 +97,8 @@ public:
 
     // Graph creation links here; the destroy command unlinks.
     void LinkIdle(PlayableGraph* graph);
+    // The graphs alive (playing and idle).
+    size_t GetGraphCount() const;
 
 private:
     struct ScheduledGraph

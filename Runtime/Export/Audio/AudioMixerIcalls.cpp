@@ -1,5 +1,6 @@
 // Internal calls of RazezAraruz.Audio.AudioMixer. The receiver is checked first (engine-object form);
-// a null name is an exposed parameter of none (false).
+// a null name is an exposed parameter of none (false) and a snapshot of none (null). A snapshot's
+// transition goes to the mixer it belongs to.
 
 #include "Modules/Audio/Public/AudioMixer.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -33,7 +34,25 @@ bool AudioMixer_GetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float
     *value = found;
     return true;
 }
+
+ScriptingObjectPtr AudioMixer_FindSnapshot(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    AudioMixer& mixer = Self(self);
+    if (name == nullptr)
+        return nullptr;
+    MarshalledString text(name);
+    return ManagedObjectForNative(mixer.FindSnapshot(std::string(MarshalledStringGet(text).c_str())));
+}
+
+void AudioMixerSnapshot_TransitionTo(ScriptingObjectPtr self, float seconds)
+{
+    AudioMixerSnapshot& snapshot = EngineObjectReceiverOfClassOrThrow<AudioMixerSnapshot>(self);
+    if (AudioMixer* mixer = snapshot.GetAudioMixer())
+        mixer->TransitionToSnapshot(&snapshot, seconds);
+}
 } // namespace
 
 #define SCRIPTING_MEMBERS_ENTRIES AudioMixer
 #include "Managed/RazezAraruz.AudioModule/AudioMixer.members.inc"
+#define SCRIPTING_MEMBERS_ENTRIES AudioMixerSnapshot
+#include "Managed/RazezAraruz.AudioModule/AudioMixerSnapshot.members.inc"

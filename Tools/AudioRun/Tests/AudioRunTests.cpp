@@ -224,6 +224,140 @@ TEST_F(AudioRunTest, RunsRepeatByteForByteAtOneAndEightWorkers)
     }
 }
 
+// The scene run: the data folder's first scene for N frames, its counts, a line a second and the WAV
+// cut at N / 60 s; the option's refusals.
+TEST_F(AudioRunTest, ASceneRunPrintsItsLinesAndWritesExactlyItsLength)
+{
+    {
+        const std::string data = Root() + "/data/Data";
+        const std::string out = Root() + "/scene.wav";
+        const ChildProcessResult run = RunChildProcess(
+            AUDIO_RUN_PATH, {"--data", data, "--frames", "61", "--out", out}, kDeadlineSeconds);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err << run.error;
+        EXPECT_EQ(run.out, "scene Assets/Scenes/Audio.durez: sources 0, listeners 0, mixers 0, graphs 0\n"
+                           "second 1: voices 0, virtual 0\n"
+                           "end: frames 61, 44835 frames at 44100 Hz\n");
+        WrittenWav wav;
+        ASSERT_TRUE(ReadWav(out, wav)) << out;
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.samples.size(), size_t(44835) * 2) << "61 frames of 1/60 s at 44100 Hz";
+        EXPECT_EQ(ReadBytes(out).size(), 44 + size_t(44835) * 4) << "the data chunk ends the file";
+    }
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    } refused[] = {
+        {{"--data", Root() + "/data/Data", "--frames", "0", "--out", "x.wav"},
+         "\"--frames\" is a whole number"},
+        {{"--data", Root() + "/data/Data", "--frames", "36001", "--out", "x.wav"},
+         "\"--frames\" is a whole number"},
+        {{"--data", Root() + "/data/Data", "--frames", "2s", "--out", "x.wav"},
+         "\"--frames\" is a whole number"},
+        {{"--data", Root() + "/data/Data", "--frames", "10"}, "\"--data\" and \"--out\" are needed"},
+        {{"--data", Root() + "/data/Data", "--frames", "10", "--sound", "a.wav", "--out", "x.wav"},
+         "\"--frames\" plays the scene"},
+        {{"--data", Root() + "/data/Data", "--frames", "10", "--clip", "audio/a", "--out", "x.wav"},
+         "\"--frames\" plays the scene"},
+    };
+    for (const auto& c : refused)
+    {
+        const ChildProcessResult usage = RunChildProcess(AUDIO_RUN_PATH, c.arguments, kDeadlineSeconds);
+        EXPECT_EQ(usage.exitCode, 64) << usage.err;
+        EXPECT_NE(usage.err.find(c.error), std::string::npos) << usage.err;
+    }
+}
+
+// Levels by window against levels worked out here: a square wave of amplitude A is 20·log10(A / 32768)
+// dB, silence the floor; the comparison with a levels file passes within its tolerance only.
+TEST_F(AudioRunTest, LevelsArePrintedByWindowAndComparedWithinTheirTolerance)
+{
+    // 8000 Hz mono: 0.5 s at 16384, 0.5 s at 4096, 0.5 s of silence, then 0.25 s at 32767.
+    std::string bytes = "RIFF....WAVEfmt ";
+    auto put = [&](uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(char((value >> (8 * i)) & 0xff));
+    };
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(8000, 4);
+    put(16000, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    const int amplitudes[] = {16384, 4096, 0, 32767};
+    const int lengths[] = {4000, 4000, 4000, 2000};
+    uint32_t samples = 0;
+    for (int l : lengths)
+        samples += uint32_t(l);
+    put(samples * 2, 4);
+    for (int part = 0; part < 4; ++part)
+        for (int i = 0; i < lengths[part]; ++i)
+            put(uint32_t(int16_t(i % 2 == 0 ? amplitudes[part] : -amplitudes[part])) & 0xffff, 2);
+    for (int i = 0; i < 4; ++i)
+        bytes[size_t(4 + i)] = char(((bytes.size() - 8) >> (8 * i)) & 0xff);
+    const std::string wav = Root() + "/levels.wav";
+    std::ofstream(wav, std::ios::binary) << bytes;
+
+    char expected[512];
+    std::snprintf(expected, sizeof(expected),
+                  "window 0.00-0.50 s: %.1f dB\nwindow 0.50-1.00 s: %.1f dB\nwindow 1.00-1.50 s: -120.0 dB\n"
+                  "window 1.50-1.75 s: %.1f dB\n",
+                  20.0 * std::log10(16384.0 / 32768.0), 20.0 * std::log10(4096.0 / 32768.0),
+                  20.0 * std::log10(32767.0 / 32768.0));
+    const ChildProcessResult run = RunChildProcess(AUDIO_RUN_PATH, {"--levels", wav, "--window", "0.5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.out.substr(0, 27), "window 0.00-0.50 s: -6.0 dB");
+
+    const std::string levels = Root() + "/levels.txt";
+    const struct
+    {
+        const char* second; // the expected file's second window
+        const char* tolerance;
+        int exitCode;
+        const char* last; // the last line printed
+    } cases[] = {
+        {"-19.1", nullptr, 0, "audio-run: levels within 1 dB of "},
+        {"-17.1", nullptr, 0, "audio-run: levels within 1 dB of "},
+        {"-16.9", nullptr, 1, "audio-run: window 2 is -18.1 dB, '"},
+        {"-16.9", "1.5", 0, "audio-run: levels within 1.5 dB of "},
+        {"-18.1", "0", 0, "audio-run: levels within 0 dB of "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        std::string text = run.out;
+        text.replace(text.find("-18.1"), 5, c.second);
+        std::ofstream(levels) << text;
+        std::vector<std::string> arguments = {"--levels", wav, "--window", "0.5", "--expect", levels};
+        if (c.tolerance != nullptr)
+            arguments.insert(arguments.end(), {"--level-tolerance", c.tolerance});
+        const ChildProcessResult compared = RunChildProcess(AUDIO_RUN_PATH, arguments);
+        EXPECT_EQ(compared.exitCode, c.exitCode) << compared.out << compared.err;
+        EXPECT_NE(compared.out.find(std::string(c.last)), std::string::npos) << compared.out;
+    }
+    // A file of other windows, a line that is not one, and bad usage.
+    std::ofstream(levels) << "window 0.00-0.50 s: -6.0 dB\n";
+    EXPECT_EQ(
+        RunChildProcess(AUDIO_RUN_PATH, {"--levels", wav, "--window", "0.5", "--expect", levels}).exitCode,
+        1);
+    std::ofstream(levels) << "level -6 dB\n";
+    const ChildProcessResult notLevels =
+        RunChildProcess(AUDIO_RUN_PATH, {"--levels", wav, "--window", "0.5", "--expect", levels});
+    EXPECT_EQ(notLevels.exitCode, 1);
+    EXPECT_NE(notLevels.err.find("line 1 is not a window line"), std::string::npos) << notLevels.err;
+    for (const std::vector<std::string>& usage :
+         {std::vector<std::string>{"--levels", wav},
+          {"--levels", wav, "--window", "0"},
+          {"--levels", wav, "--window", "0.5", "--level-tolerance", "1"},
+          {"--levels", wav, "--window", "0.5", "--out", "x.wav"},
+          {"--window", "0.5"}})
+        EXPECT_EQ(RunChildProcess(AUDIO_RUN_PATH, usage).exitCode, 64) << usage.size();
+}
+
 TEST_F(AudioRunTest, ACorruptOrMissingSoundFailsWithTheCreateError)
 {
     const std::string corrupt = Root() + "/corrupt.ogg";

@@ -2392,8 +2392,16 @@ std::vector<BadCase> BadCases()
          "fields.Priority: the field \"Priority\" of AudioSource takes an integer, not a fraction"},
         {"ComponentReferenceNotNull",
          Scene(
+             R"({"name": "A", "components": [{"class": "Camera", "fields": {"m_TargetTexture": {"asset": "x"}}}]})"),
+         "fields.m_TargetTexture: the field \"m_TargetTexture\" of Camera takes only null"},
+        {"AudioClipPathNamesNoClip",
+         Scene(
+             R"({"name": "A", "components": [{"class": "AudioSource", "fields": {"m_audioClip": "sounds/x"}}]})"),
+         "fields.m_audioClip: \"sounds/x\" names no audio clip of the description"},
+        {"AudioClipTakesAPath",
+         Scene(
              R"({"name": "A", "components": [{"class": "AudioSource", "fields": {"m_audioClip": {"asset": "x"}}}]})"),
-         "fields.m_audioClip: the field \"m_audioClip\" of AudioSource takes only null"},
+         "fields.m_audioClip: the field \"m_audioClip\" of AudioSource takes a listed object by path"},
         {"ComponentCurveKeysOutOfOrder",
          Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields":
                    {"spreadCustomCurve": {"keys": [[1, 0, 0, 0], [0, 1, 0, 0]]}}}]})"),

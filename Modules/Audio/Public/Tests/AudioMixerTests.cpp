@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "Managed/RazezAraruz.AudioModule/AudioMixer.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/AudioMixerRuntime.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -58,6 +64,72 @@ TEST_F(AudioMixerTest, ExposedParametersKeepTheirValuesAndOthersAreRefused)
     float kept = 0.0f;
     EXPECT_TRUE(mixer->GetFloat("MusicVolume", kept));
     EXPECT_EQ(kept, -3.1f) << "exposing again keeps the value";
+}
+
+// Snapshots by their exact names through the managed members; a snapshot's transition moves its own
+// mixer, and a snapshot of no mixer moves nothing.
+TEST_F(AudioMixerTest, FindSnapshotAnswersByNameAndTransitionToMovesTheMixer)
+{
+    auto* mixer = static_cast<AudioMixer*>(NewObjectOfType(AudioMixer::GetClassRuntimeType()));
+    ASSERT_NE(mixer, nullptr);
+    auto constant = std::make_unique<AudioMixerConstant>();
+    constant->groups.push_back({-1, 0, 1, false, false, false});
+    constant->groupGUIDs.push_back(GUID{{1, 0, 0, 0}});
+    const char groupName[] = "Master";
+    constant->groupNameBuffer.assign(groupName, groupName + sizeof(groupName));
+    for (const auto& [name, volume] : {std::pair<const char*, float>{"Loud", 0.0f}, {"Quiet", -20.0f}})
+    {
+        MixerSnapshotConstant snapshot;
+        snapshot.nameHash = MixerNameHash(name);
+        snapshot.values = {volume, 1.0f};
+        constant->snapshots.push_back(snapshot);
+        constant->snapshotGUIDs.push_back(GUID{{2, uint32_t(constant->snapshots.size()), 0, 0}});
+        constant->snapshotNameBuffer.insert(constant->snapshotNameBuffer.end(), name,
+                                            name + std::strlen(name) + 1);
+    }
+    constant->exposedParameterNames.push_back(MixerNameHash("Volume"));
+    constant->exposedParameterIndices.push_back(0);
+    mixer->SetConstant(std::move(constant));
+    std::vector<AudioMixerSnapshot*> snapshots;
+    for (const char* name : {"Loud", "Quiet"})
+    {
+        auto* snapshot =
+            static_cast<AudioMixerSnapshot*>(NewObjectOfType(AudioMixerSnapshot::GetClassRuntimeType()));
+        snapshot->SetName(name);
+        snapshot->SetAudioMixer(mixer);
+        mixer->m_Snapshots.push_back(PPtr<AudioMixerSnapshot>(snapshot));
+        snapshots.push_back(snapshot);
+    }
+    auto* managed = static_cast<RazezAraruz::Audio::AudioMixer*>(ManagedObjectForNative(mixer));
+    ASSERT_NE(managed, nullptr);
+
+    EXPECT_EQ(mixer->FindSnapshot("Quiet"), snapshots[1]);
+    EXPECT_EQ(mixer->FindSnapshot("quiet"), nullptr) << "names are exact";
+    EXPECT_EQ(managed->FindSnapshot(scripting::StringNew("Other")), nullptr);
+    EXPECT_EQ(managed->FindSnapshot(nullptr), nullptr);
+    RazezAraruz::Audio::AudioMixerSnapshot* quiet = managed->FindSnapshot(scripting::StringNew("Quiet"));
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(quiet), RazezAraruz::Audio::AudioMixerSnapshot::ManagedClass());
+    EXPECT_EQ(quiet, ManagedObjectForNative(snapshots[1]));
+
+    float value = 7.0f;
+    ASSERT_TRUE(mixer->GetFloat("Volume", value));
+    EXPECT_EQ(value, 0.0f) << "the start snapshot";
+    quiet->TransitionTo(2.0f);
+    mixer->UpdateMixer(0.5f);
+    ASSERT_TRUE(mixer->GetFloat("Volume", value));
+    EXPECT_FLOAT_EQ(value, -5.0f) << "a quarter of the way";
+    mixer->UpdateMixer(1.5f);
+    ASSERT_TRUE(mixer->GetFloat("Volume", value));
+    EXPECT_FLOAT_EQ(value, -20.0f);
+
+    // A snapshot that belongs to no mixer: nothing moves, nothing fails.
+    auto* loose =
+        static_cast<AudioMixerSnapshot*>(NewObjectOfType(AudioMixerSnapshot::GetClassRuntimeType()));
+    static_cast<RazezAraruz::Audio::AudioMixerSnapshot*>(ManagedObjectForNative(loose))->TransitionTo(0.0f);
+    mixer->UpdateMixer(0.1f);
+    ASSERT_TRUE(mixer->GetFloat("Volume", value));
+    EXPECT_FLOAT_EQ(value, -20.0f);
 }
 
 TEST_F(AudioMixerTest, TheLoopFlagIsKeptPerSource)

@@ -370,6 +370,51 @@ TEST_F(AudioPlayableKitTest, ATwoInputMixerHasItsOwnGroupUntilAnInputGoes)
     EXPECT_TRUE(a->GetChannel().IsValid());
 }
 
+// A mixer made to normalize its input volumes scales its inputs' weights down to a sum of 1 when they
+// add up to more; at or below 1 (or without the flag) they stay as set. Disconnected inputs do not count.
+TEST_F(AudioPlayableKitTest, ANormalizingMixerScalesItsInputsDownToASumOfOne)
+{
+    const struct
+    {
+        bool normalize;
+        float a, b;
+        bool connectB;
+        float expectedA, expectedB; // the clips' channel volumes
+    } cases[] = {
+        {true, 1.5f, 0.5f, true, 0.75f, 0.25f}, {true, 3.0f, 1.0f, true, 0.75f, 0.25f},
+        {true, 0.25f, 0.5f, true, 0.25f, 0.5f}, {true, 0.5f, 0.5f, true, 0.5f, 0.5f},
+        {false, 1.5f, 0.5f, true, 1.5f, 0.5f},  {true, 2.0f, 0.0f, true, 1.0f, 0.0f},
+        {true, 0.8f, 5.0f, false, 0.8f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "normalize " << c.normalize << ", weights " << c.a << " and "
+                                        << c.b << (c.connectB ? "" : " (b not connected)"));
+        AudioSource* speaker = NewSource("speaker");
+        AudioMixerPlayable* mixer = AudioMixerPlayableCreate(*graph, 2, c.normalize);
+        AudioClipPlayable* a = AudioClipPlayableCreate(*graph, LevelClip(), true);
+        AudioClipPlayable* b = AudioClipPlayableCreate(*graph, LevelClip(), true);
+        ASSERT_TRUE(graph->Connect(a, 0, mixer, 0));
+        if (c.connectB)
+        {
+            ASSERT_TRUE(graph->Connect(b, 0, mixer, 1));
+        }
+        mixer->SetInputWeight(0, c.a);
+        mixer->SetInputWeight(1, c.b);
+        AudioPlayableOutput* output = AudioPlayableOutputCreate(*graph, "music");
+        ASSERT_TRUE(output->SetSourcePlayable(mixer));
+        output->SetTarget(speaker);
+        Evaluate();
+        ASSERT_TRUE(a->GetChannel().IsValid());
+        EXPECT_FLOAT_EQ(a->GetChannel()->m_PlayableVolume, c.expectedA);
+        if (c.connectB)
+        {
+            ASSERT_TRUE(b->GetChannel().IsValid());
+            EXPECT_FLOAT_EQ(b->GetChannel()->m_PlayableVolume, c.expectedB);
+        }
+    }
+}
+
 // Scrubbing while the graph does not play: a move forwards plays a snippet ending a third of a second
 // after the clock at the pitch that covers the move in that time; a move back lowers the old snippet
 // to 0.2, lets it end with its window and starts the next forwards at the playhead. An output that
