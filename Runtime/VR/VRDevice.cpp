@@ -427,7 +427,11 @@ void VRDevice::FrameBegin()
     {
         SendEvent(0, m_Block.frameIndex);
         if (m_Input)
+        {
             m_Input->UpdateNodes();
+            m_Input->UpdateJoysticks();
+            m_Input->FlushHaptics();
+        }
     }
     if (!m_Active)
         return;
