@@ -178,6 +178,16 @@ void VRInput::TrackCamera(int32_t transformInstanceId)
         m_Block->trackTransform(transformInstanceId, &pose.position.x, &pose.rotation.x);
 }
 
+bool VRInput::GetTrackedPose(int32_t transformInstanceId, Vector3f& position, Quaternionf& rotation) const
+{
+    auto it = m_Tracked.find(transformInstanceId);
+    if (it == m_Tracked.end())
+        return false;
+    position = it->second.position;
+    rotation = it->second.rotation;
+    return true;
+}
+
 void VRInput::UntrackCamera(int32_t transformInstanceId)
 {
     Transform* transform = LiveTransform(transformInstanceId);

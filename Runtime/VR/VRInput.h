@@ -98,6 +98,8 @@ public:
     void TrackCamera(int32_t transformInstanceId);
     void UntrackCamera(int32_t transformInstanceId);
     bool IsTracked(int32_t transformInstanceId) const { return m_Tracked.count(transformInstanceId) != 0; }
+    // The local pose a tracked transform had when tracking began; false when it is not tracked.
+    bool GetTrackedPose(int32_t transformInstanceId, Vector3f& position, Quaternionf& rotation) const;
 
     // The view matrix of an eye kind for a camera transform (instance ID; 0 or dead: no camera).
     Matrix4x4f GetEyeViewMatrix(int32_t eyeKind, int32_t cameraInstanceId) const;

@@ -13,7 +13,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/VREyeTextures.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
 #include "Runtime/VR/VRDeviceManager.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -83,7 +85,14 @@ TEST_F(VRDeviceSimulated, LoadedItRunsWithItsEyesAndRecordsEachFrame)
     EXPECT_EQ(device->GetEyeTextureWidth(), 640);
     EXPECT_EQ(device->GetEyeTextureHeight(), 720);
     EXPECT_EQ(device->GetDeviceModel(), core::string("Simulated Headset"));
-    EXPECT_EQ(TakeSimulatedHeadsetEvents(), (Events{{10, 0}, {2, 0}, {11, 0}}));
+    // Activation, then the eye textures' presentation-handle refresh.
+    EXPECT_EQ(TakeSimulatedHeadsetEvents(), (Events{{10, 0}, {2, 0}, {11, 0}, {2, 0}}));
+    // Two separate pairs, one per texture set, named after their set and eye.
+    ASSERT_NE(device->GetEyeTextureSet(), nullptr);
+    ASSERT_EQ(device->GetEyeTextureSet()->entries.size(), 2u);
+    EXPECT_EQ(device->GetEyeTextureSet()->entries[1].kind, 1);
+    ASSERT_NE(device->GetEyeTexture(1), nullptr);
+    EXPECT_EQ(device->GetEyeTexture(1)->GetDescriptor().width, 640);
 
     XRFrameCallbacks::Update();
     XRFrameCallbacks::FixedUpdate();
