@@ -292,7 +292,8 @@ uint64_t VRDevice::EyeTextureMemoryCheck(float scale) const
     const double w = std::trunc(static_cast<double>(set.description.eyeWidth) * scale);
     const double h = std::trunc(static_cast<double>(set.description.eyeHeight) * scale);
     const RenderTextureCaps caps = CurrentRenderTextureCaps();
-    if (!(w >= 1.0) || !(h >= 1.0) || w > caps.maxRenderTextureSize * 2.0 || h > caps.maxRenderTextureSize * 2.0)
+    // Sizes past the maximum texture size are the creation's retry to settle, not a memory question.
+    if (!(w >= 1.0) || !(h >= 1.0) || w > 1048576.0 || h > 1048576.0)
         return 0;
     const int32_t depth = VRDepthFormatFromDevice(set.description.depthFormat);
     const RenderTextureDescriptor d =
