@@ -17,8 +17,17 @@
 
 namespace
 {
+// The definition list keeps only the names the build settings enable, and the module starts before
+// the global managers are read: the built-in headset registers again once they may have been, just
+// before each load (registering a name again replaces its definition).
+void RegisterBuiltinDevices()
+{
+    RegisterSimulatedHeadset();
+}
+
 void InitialLoad()
 {
+    RegisterBuiltinDevices();
     if (VRDeviceManager* manager = GetVRDeviceManager())
         manager->InitialLoad();
 }
@@ -31,6 +40,7 @@ void DeactivateAfterGraphicsStart()
 
 void EnsureDevice()
 {
+    RegisterBuiltinDevices();
     if (VRDeviceManager* manager = GetVRDeviceManager())
         manager->EnsureDevice();
 }
