@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
 #include "Runtime/VR/VRDevice.h"
@@ -380,6 +381,74 @@ TEST_F(VRStereoTest, TrackedTransformsAreKeptInTheMap)
     records[7].position[0] = 0.04f;
     EXPECT_NEAR(device.GetEyeSeparation(), 0.07f, 1e-6f);
     EXPECT_NEAR(device.UpdateInputForSeparation(), 0.064f, 1e-7f);
+    device.Shutdown();
+}
+} // namespace
+
+namespace
+{
+// Cameras following the tracked head: a stereo camera of the render manager's list is tracked and,
+// while the player loop plays, driven by the centre eye (its recorded pose, then the centre eye's
+// position turned by the recorded rotation and the centre eye's rotation after it); a transform in
+// the tracked map is tracked and left where it is.
+TEST_F(VRStereoTest, TrackedHeadsDriveTheStereoCameras)
+{
+    Camera* follower = NewCamera(Vector3f(1.0f, 2.0f, 3.0f), 0.0f);
+    Camera* marked = NewCamera(Vector3f(-1.0f, 0.0f, 0.0f), 0.0f);
+    ASSERT_NE(follower, nullptr);
+    ASSERT_NE(marked, nullptr);
+    VRDevice device(&definition);
+    ASSERT_TRUE(device.Initialize(true));
+    SetCurrentVRDevice(&device);
+    ASSERT_TRUE(follower->GetStereoEnabled());
+    device.GetBlock().followsTrackedHead = 1;
+    auto transformOf = [](Camera* camera) {
+        return static_cast<Transform*>(
+            GameObjectQueryComponent(camera->GetGameObject(), Transform::GetClassRuntimeType()));
+    };
+    const int32_t markedId = transformOf(marked)->GetInstanceID();
+    EXPECT_TRUE(device.SetTransformTracked(markedId, true));
+    std::vector<VRNodeState>& records = device.GetInput()->GetRecords();
+    const float s = std::sqrt(0.5f);
+    records[0].kind = 2;
+    records[0].position[1] = 0.1f;
+    records[0].position[2] = -0.2f;
+    records[0].rotation[1] = s; // 90 degrees about y
+    records[0].rotation[3] = s;
+    device.UpdateTrackedCameras();
+
+    EXPECT_TRUE(device.GetInput()->IsTracked(markedId));
+    const Vector3f markedAt = transformOf(marked)->GetLocalPosition();
+    EXPECT_NEAR(markedAt.x, -1.0f, 1e-6f);
+    const int32_t followerId = transformOf(follower)->GetInstanceID();
+    const Vector3f at = transformOf(follower)->GetLocalPosition();
+    const Quaternionf turned = transformOf(follower)->GetLocalRotation();
+    if (GetPlayerLoopIsPlaying())
+    {
+        EXPECT_TRUE(device.GetInput()->IsTracked(followerId));
+        EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(at.y, 2.1f, 1e-5f);
+        EXPECT_NEAR(at.z, 2.8f, 1e-5f);
+        EXPECT_NEAR(turned.y, s, 1e-5f);
+        EXPECT_NEAR(turned.w, s, 1e-5f);
+        // Without positional tracking only the rotation follows.
+        device.SetPositionalTracking(false);
+        device.UpdateTrackedCameras();
+        EXPECT_NEAR(transformOf(follower)->GetLocalPosition().y, 2.0f, 1e-5f);
+    }
+    else
+    {
+        // Not playing: the camera is neither tracked nor moved.
+        EXPECT_FALSE(device.GetInput()->IsTracked(followerId));
+        EXPECT_NEAR(at.y, 2.0f, 1e-6f);
+        EXPECT_NEAR(turned.w, 1.0f, 1e-6f);
+    }
+    // A camera bound to one eye is not driven.
+    follower->SetTargetEye(1);
+    device.GetInput()->UntrackCamera(followerId);
+    transformOf(follower)->SetLocalPosition(Vector3f(5.0f, 5.0f, 5.0f));
+    device.UpdateTrackedCameras();
+    EXPECT_NEAR(transformOf(follower)->GetLocalPosition().x, 5.0f, 1e-6f);
     device.Shutdown();
 }
 } // namespace
