@@ -18,11 +18,12 @@
 namespace
 {
 // The definition list keeps only the names the build settings enable, and the module starts before
-// the global managers are read: the built-in headset registers again once they may have been, just
-// before each load (registering a name again replaces its definition).
+// the global managers are read: the built-in definitions (the headset, then "None") register again
+// once they may have been, just before each load (registering a name again replaces it).
 void RegisterBuiltinDevices()
 {
     RegisterSimulatedHeadset();
+    VRDevice::RegisterNoneDevice();
 }
 
 void InitialLoad()
