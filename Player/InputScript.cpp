@@ -210,6 +210,29 @@ std::string ParseDevice(const std::vector<std::string>& words, const std::string
         }
         return "\"xr\" takes connect, disconnect, trigger, button or position, not \"" + out.verb + "\"";
     }
+    if (verb == "hmd")
+    {
+        out.kind = ScriptActionKind::kHMD;
+        out.verb = words.size() >= 2 ? words[1] : "";
+        if (out.verb == "pose")
+        {
+            if (words.size() != 9)
+                return "\"hmd pose\" takes X Y Z QX QY QZ QW";
+            if (std::string wrong = ReadNumbers(words, 2, 7, out); !wrong.empty())
+                return wrong;
+            const double length = out.numbers[3] * out.numbers[3] + out.numbers[4] * out.numbers[4] +
+                                  out.numbers[5] * out.numbers[5] + out.numbers[6] * out.numbers[6];
+            return length > 1e-12 ? "" : "the head's rotation is zero";
+        }
+        if (out.verb == "present")
+        {
+            if (words.size() != 3 || (words[2] != "0" && words[2] != "1"))
+                return "\"hmd present\" takes 0 or 1";
+            out.numbers[0] = words[2] == "1" ? 1.0 : 0.0;
+            return "";
+        }
+        return "\"hmd\" takes pose or present";
+    }
     if (verb == "keyboard")
     {
         if (words.size() < 2)
@@ -259,7 +282,7 @@ bool IsSnapshotName(const std::string& name)
 std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(const std::string&), ScriptAction& out)
 {
     const std::string verb = words[0];
-    if (OneOf(verb, {"touch", "accel", "gyro", "pad", "keyboard", "app", "xr"}))
+    if (OneOf(verb, {"touch", "accel", "gyro", "pad", "keyboard", "app", "xr", "hmd"}))
         return ParseDevice(words, out.text, out);
     auto need = [&](std::size_t count, const char* shape) -> std::string {
         return words.size() == count ? std::string() : std::string("\"") + verb + "\" takes " + shape;
@@ -560,6 +583,7 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
         case ScriptActionKind::kKeyboard:
         case ScriptActionKind::kApp:
         case ScriptActionKind::kXR:
+        case ScriptActionKind::kHMD:
             if (const std::string wrong = host.Device(action, frame); !wrong.empty())
             {
                 Fail(ScriptStatus::kScriptError, action, wrong);

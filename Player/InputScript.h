@@ -51,6 +51,10 @@
 //   [@N] xr D button VALUE         its primary button (0 or 1)
 //   [@N] xr D position X Y Z       its position
 //   [@N] xr D disconnect           it is taken away
+//   [@N] hmd pose X Y Z QX QY QZ QW   the simulated VR headset's head at (X, Y, Z), turned by the
+//                                  rotation (QX, QY, QZ, QW), which must not be zero (normalised
+//                                  when it runs)
+//   [@N] hmd present 0|1           the simulated headset is connected (1) or taken away (0)
 // Pad values outside their range are clamped when they run, with one warning.
 //
 // "#" lines and blank lines are skipped; words are separated by spaces or tabs; a trailing '\r' is
@@ -99,6 +103,7 @@ enum class ScriptActionKind
     kKeyboard,
     kApp,
     kXR,
+    kHMD,
     kSnapshot,
     kLocate,
 };
@@ -131,7 +136,7 @@ struct ScriptAction
     // finger or pad number, and the numbers that follow.
     std::string verb;
     std::int32_t index = 0;
-    double numbers[4] = {};
+    double numbers[8] = {};
 };
 
 // Whether the actions hold device lines of these kinds (the player picks its device sources

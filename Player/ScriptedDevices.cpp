@@ -5,6 +5,7 @@
 #include "Player/ScriptedXRDevices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "Classes/DurezEngine.h"
@@ -13,6 +14,7 @@
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/HostInput.h"
+#include "PlatformDependent/Linux/VR/SimulatedHeadset/SimulatedHeadset.h"
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
 
 namespace playerscript
@@ -136,6 +138,26 @@ std::string ApplyKeyboard(const ScriptAction& action)
     return ran ? "" : "no on-screen keyboard is open";
 }
 
+// The simulated VR headset's head pose (normalised) or its connection.
+std::string ApplyScriptedHeadset(const ScriptAction& action)
+{
+    if (action.verb == "present")
+    {
+        SetSimulatedHeadsetPresent(action.numbers[0] != 0.0);
+        return "";
+    }
+    const double length = std::sqrt(action.numbers[3] * action.numbers[3] + action.numbers[4] * action.numbers[4] +
+                                    action.numbers[5] * action.numbers[5] + action.numbers[6] * action.numbers[6]);
+    if (!(length > 1e-6))
+        return "the head's rotation is zero";
+    const float position[3] = {static_cast<float>(action.numbers[0]), static_cast<float>(action.numbers[1]),
+                               static_cast<float>(action.numbers[2])};
+    const float rotation[4] = {static_cast<float>(action.numbers[3] / length), static_cast<float>(action.numbers[4] / length),
+                               static_cast<float>(action.numbers[5] / length), static_cast<float>(action.numbers[6] / length)};
+    SetSimulatedHeadsetPose(position, rotation);
+    return "";
+}
+
 std::string ApplyApp(const ScriptAction& action)
 {
     UIApplication* application = UIApplication::Shared();
@@ -187,6 +209,8 @@ std::string ApplyScriptedDevice(const ScriptAction& action, std::int64_t frame)
             return ApplyApp(action);
         case ScriptActionKind::kXR:
             return ApplyScriptedXR(action);
+        case ScriptActionKind::kHMD:
+            return ApplyScriptedHeadset(action);
         default:
             return "not a device line";
     }

@@ -881,16 +881,6 @@ engine_area(XR
     TEST_LIBS ${_xr_test_libs})
 engine_use_rapidjson(XR)
 
-# The VR device (Runtime/VR): the device object over its plug-in's records, the definition registry
-# plug-ins register into, and the device loading; with the simulated headset plug-in of this Linux
-# player (PlatformDependent/Linux/VR/SimulatedHeadset).
-engine_area(VR
-    DIRS
-        Runtime/VR
-        PlatformDependent/Linux/VR/SimulatedHeadset
-    DEPS XR Engine
-    TEST_DEPS EngineTestSupport Export ManagedVRModule)
-
 # The GI runtime's inputs over the engine: the material, matrix and light hashes the GI input side
 # compares (Runtime/GI/Enlighten/Inputs).
 engine_area(GIInputs
@@ -906,6 +896,16 @@ if(ENGINE_BUILD_TESTS)
         LIBS GTest::gtest)
     engine_test_code(SceneTestSupport)
 endif()
+
+# The VR device (Runtime/VR): the device object over its plug-in's records, the definition registry
+# plug-ins register into, and the device loading; with the simulated headset plug-in of this Linux
+# player (PlatformDependent/Linux/VR/SimulatedHeadset).
+engine_area(VR
+    DIRS
+        Runtime/VR
+        PlatformDependent/Linux/VR/SimulatedHeadset
+    DEPS XR Engine CameraComponent
+    TEST_DEPS EngineTestSupport Export ManagedVRModule)
 
 # The lights of realtime GI over the light component: selection, light hashes, falloff-table
 # references (Runtime/GI/Enlighten/Lights).

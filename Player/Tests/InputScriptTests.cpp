@@ -100,6 +100,42 @@ TEST(InputScriptTest, XRLinesNameTheirDeviceAndValues)
     }
 }
 
+TEST(InputScriptTest, HeadsetLinesCarryThePoseAndTheConnection)
+{
+    const std::vector<ScriptAction> actions =
+        Parse("hmd pose 0 1.6 0 0 0.1736482 0 0.9848078\n@9 hmd present 0\nhmd present 1\n");
+    ASSERT_EQ(actions.size(), 3u);
+    for (const ScriptAction& action : actions)
+        EXPECT_EQ(action.kind, ScriptActionKind::kHMD);
+    EXPECT_EQ(actions[0].verb, "pose");
+    EXPECT_EQ(actions[0].numbers[1], 1.6);
+    EXPECT_EQ(actions[0].numbers[6], 0.9848078);
+    EXPECT_EQ(actions[1].verb, "present");
+    EXPECT_EQ(actions[1].stamp, 9);
+    EXPECT_EQ(actions[1].numbers[0], 0.0);
+    EXPECT_EQ(actions[2].numbers[0], 1.0);
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"hmd pose 0 1 0 0 0 0\n", "line 1: \"hmd pose\" takes X Y Z QX QY QZ QW"},
+        {"hmd pose 0 1 0 0 0 0 0\n", "line 1: the head's rotation is zero"},
+        {"hmd pose 0 x 0 0 0 0 1\n", "line 1: \"x\" is not a number"},
+        {"hmd present 2\n", "line 1: \"hmd present\" takes 0 or 1"},
+        {"hmd present\n", "line 1: \"hmd present\" takes 0 or 1"},
+        {"hmd wave\n", "line 1: \"hmd\" takes pose or present"},
+        {"hmd\n", "line 1: \"hmd\" takes pose or present"},
+    };
+    for (const auto& c : bad)
+    {
+        std::vector<ScriptAction> refused;
+        std::string error;
+        EXPECT_FALSE(playerscript::ParseInputScript(c.text, &Known, refused, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
 TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
 {
     // 65 letters: one past the longest name.

@@ -10,7 +10,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/VR/VREyeTextures.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
 #include "Runtime/VR/VRDeviceManager.h"
 
@@ -104,6 +107,7 @@ VRDevice::VRDevice(const VRDeviceDefinition* definition) : m_Definition(definiti
 VRDevice::~VRDevice()
 {
     LeaveFrameLists();
+    DeleteEyeTextures();
     if (GetCurrentVRDevice() == this)
         SetCurrentVRDevice(nullptr);
 }
@@ -180,6 +184,7 @@ void VRDevice::Shutdown()
         RefreshPresentationHandle();
     }
     m_Input.reset();
+    DeleteEyeTextures();
     SendEvent(16);
     if (m_Definition->audioOutputId && s_Host.audioAvailable && s_Host.audioAvailable() &&
         s_Host.useDefaultAudioOutput)
@@ -244,19 +249,38 @@ void VRDevice::Activate()
             s_Host.reportStatus("vr_aspect_ratio", m_Block.aspectRatio);
     }
     SendEvent(11);
+    const bool texturesMade = CreateEyeTexturesForDevice();
     m_Active = true;
+    if (!texturesMade)
+        Deactivate();
 }
 
 void VRDevice::Deactivate()
 {
     if (m_Input)
         m_Input->Reset();
+    if (ReleaseEyeTextures())
+        DeleteEyeTextures();
     if (IsGfxDeviceCreated() && m_Active)
     {
         SendGraphicsEvent(5);
         RefreshPresentationHandle();
         SendEvent(12);
         m_Active = false;
+        // Cameras drop the eye matrices they kept.
+        {
+            const RenderManager& manager = GetRenderManager();
+            for (const std::list<int32_t>* list : {&manager.GetOnScreenCameras(), &manager.GetOffscreenCameras()})
+                for (int32_t id : *list)
+                {
+                    Object* object = FindObjectInInstanceIDMap(id);
+                    if (object == nullptr || !object->Is<Camera>())
+                        continue;
+                    Camera* camera = static_cast<Camera*>(object);
+                    camera->ResetStereoViewMatrices();
+                    camera->ResetStereoProjectionMatrices();
+                }
+        }
     }
     else if (m_Active)
     {
@@ -333,9 +357,13 @@ void VRDevice::UpdateFocus()
             if (s_Host.clearBackBuffer)
                 s_Host.clearBackBuffer();
             m_EyeTexturesWanted = false;
+            ReleaseEyeTextures();
         }
         else if (!lost && !m_EyeTexturesWanted)
+        {
+            CreateEyeTexturesForDevice();
             m_EyeTexturesWanted = true;
+        }
         return;
     }
     m_PauseOverride = true;
@@ -427,10 +455,15 @@ void VRDevice::FrameBegin()
     {
         SendEvent(0, m_Block.frameIndex);
         if (m_Input)
+        {
             m_Input->UpdateNodes();
+            m_Input->UpdateJoysticks();
+            m_Input->FlushHaptics();
+        }
     }
     if (!m_Active)
         return;
+    UpdateTrackedCameras();
     if (AudioDevicesChanged())
         ApplyAudioDevices();
 }
@@ -458,10 +491,24 @@ void VRDevice::FrameEnd()
     }
     SendGraphicsEvent(0, m_Block.frameIndex);
     SendEvent(3, m_Block.frameIndex);
-    // Rebuilding the eye textures waits for the eye-texture set; the request is taken.
-    m_RecreateTextures = false;
+    if (m_RecreateTextures)
+    {
+        m_RecreateTextures = false;
+        if (m_EyeTexturesWanted)
+        {
+            ReleaseEyeTextures();
+            if (!CreateEyeTexturesForDevice())
+            {
+                Deactivate();
+                return;
+            }
+        }
+    }
+    if (m_EyeTextures != nullptr)
+        m_EyeTextures->SelectFrame(m_Block.frameIndex);
     if (m_Input)
         m_Input->UpdateNodes();
+    UpdateTrackedCameras();
     SendEvent(6);
 }
 
@@ -741,6 +788,13 @@ void VRDevice::SetRenderScale(float scale)
         return; // no texture can be made at a scale of zero, a negative one or NaN
     if (std::fabs(m_RenderScale - scale) <= 1e-6f)
         return;
+    if (m_EyeTextures != nullptr && GetEyeTexture(0) != nullptr && EyeTextureMemoryCheck(scale) == 0)
+    {
+        WarningStringMsg("The Requested Render Scale: %f, is too large. Not enough memory to allocate Eye Textures. "
+                         "VRSettings.renderScale reverted to %f.",
+                         scale, m_RenderScale);
+        return;
+    }
     m_RenderScale = scale;
     if (m_Active)
     {

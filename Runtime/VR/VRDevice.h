@@ -24,8 +24,10 @@
 // The input hub (VRInput) is made at initialisation and deleted at shutdown; activation and
 // deactivation reset it, and the frame begin and frame end refresh its node records.
 //
-// The eye-texture set, the compositor layers and the splash screen are not part of this player yet:
-// the device answers as one without them (no eye textures, no layers, no splash).
+// The eye textures (VREyeTextures.h) are made at activation and rebuilt at frame end on request;
+// the stereo camera operations (VRDeviceStereo.cpp) give cameras their eye viewports, matrices and
+// targets. The compositor layers and the splash screen are not part of this player yet: the device
+// answers as one without them (no layers, no splash).
 //
 // Threads: main thread, except HandleRenderThreadEvent (render thread, or inline without one).
 
@@ -34,6 +36,8 @@
 #include <unordered_map>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRInput.h"
@@ -41,6 +45,18 @@
 // What the device asks of the engine around it. Every member may be null (the request is then not
 // made: no orientation change, no audio driver, no report). Installed by the VR module; tests
 // install recording stand-ins.
+class Camera;
+class RenderTexture;
+class VREyeTextureSet;
+struct VREyeTargetPair;
+
+// The most swap-chain texture sets a plug-in's description is taken to ask for.
+inline constexpr int32_t kVRMaxEyeTextureSets = 8;
+
+// A perspective projection with the angle of every frustum edge divided by the scale (unchanged
+// within 1e-6 of 1 and for a matrix that is no perspective frustum).
+Matrix4x4f VRApplyFrustumScale(const Matrix4x4f& projection, float scale);
+
 struct VRDeviceHost
 {
     int32_t (*getRequestedOrientation)() = nullptr; // 0 when none is requested
@@ -102,7 +118,7 @@ public:
     bool GetDefinitionFlagA() const { return m_Definition->definitionFlagA != 0; }
     bool GetDefinitionFlagB() const { return m_Definition->definitionFlagB != 0; }
     bool GetDefinitionFlagC() const { return m_Definition->definitionFlagC != 0; }
-    int32_t GetDepthFormat() const { return 2; }
+    int32_t GetDepthFormat() const;
     void RequestTextureRebuild() { m_RecreateTextures = true; }
     bool IsTextureRebuildRequested() const { return m_RecreateTextures; }
     bool AreEyeTexturesWanted() const { return m_EyeTexturesWanted; }
@@ -135,7 +151,7 @@ public:
     core::string GetDeviceModel() const;
     float GetRefreshRate() const;
     float GetAspectRatio() const { return m_Block.aspectRatio; }
-    int32_t GetTextureDimension() const { return 2; }
+    int32_t GetTextureDimension() const;
     void SetFrustumScale(float scale) { m_FrustumScale = scale < 1.0f ? 1.0f : scale; }
     float GetFrustumScale() const { return m_FrustumScale; }
     void ForwardPluginInt(int32_t value);
@@ -152,7 +168,7 @@ public:
     void SetRenderScale(float scale);
     bool GetShowDeviceView() const { return m_ShowDeviceView; }
     void SetShowDeviceView(bool show);
-    bool UsesDeviceDepth() const { return false; }
+    bool UsesDeviceDepth() const { return m_DeviceDepthWanted && (m_Block.eyeTextures.flags & 32) != 0; }
     bool CanMirrorDirectly() const;
     int32_t GetDeviceInt216() const override;
     bool CannotUnload() const { return m_Block.cannotUnload != 0; }
@@ -174,6 +190,58 @@ public:
     VRDeviceBlock& GetBlock() { return m_Block; }
     const VRDeviceBlock& GetBlock() const { return m_Block; }
 
+    // Eye textures (VREyeTextures.cpp).
+    bool CreateEyeTexturesForDevice();
+    bool CreateEyeTextures(float scale, bool deviceDepth, bool takeDepth);
+    bool ReleaseEyeTextures();
+    void DeleteEyeTextures();
+    bool GetEyeTextureDescriptor(RenderTextureDescriptor& descriptor) const override;
+    RenderTexture* GetEyeTexture(int32_t eye) const;
+    bool UsesSharedEyeTexture() const;
+    const VREyeTextureSet* GetEyeTextureSet() const;
+    // The bytes of one eye texture at the scale (0: it cannot be made).
+    uint64_t EyeTextureMemoryCheck(float scale) const;
+    int32_t GetLastLayout() const { return m_LastLayout; }
+    int32_t GetLastStereoMode() const { return m_LastStereoMode; }
+
+    // Stereo cameras (VRDeviceStereo.cpp). Eyes: 0 left, 1 right, 2 centre.
+    void BeginEyeRender(Camera* camera, int32_t eye, bool full);
+    void EndEyeRender(int32_t eye);
+    int32_t GetCurrentStereoTarget() const { return m_CurrentStereoTarget; }
+    Matrix4x4f GetEyeToHeadMatrix(const Camera& camera, int32_t eye) const;
+    Matrix4x4f GetEyeProjection(const Camera& camera, int32_t eye) const;
+    Matrix4x4f BuildEyeProjection(const Camera& camera, int32_t eye, float nearOffset, float farOffset) const;
+    void GetCullingMatrices(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& separation) const;
+    static bool ToDoubleWideRect(int32_t eye, bool apply, const Rectf& in, Rectf& out);
+    float GetFieldOfView() const { return m_Block.fieldOfView; }
+    float GetEyeAspect(const Rectf& rect, int32_t eye, int32_t layout) const;
+    float UpdateInputForSeparation();
+    float GetEffectiveViewportScale() const;
+    Rectf GetEyeViewport(bool full) const;
+    bool IsFullEyeViewport() const;
+    float GetEyeSeparation() const;
+    void TrackCamera(Camera& camera);
+    void UntrackCamera(Camera& camera);
+    bool SetTransformTracked(int32_t transformInstanceId, bool tracked);
+    void UpdateTrackedCameras();
+    Rectf BuildEyeViewport(const Rectf& in, int32_t eye, bool full, int32_t kind) const;
+    void SendClipPlanes(const Camera& camera);
+    // The current target pair's kind (0 without eye textures).
+    int32_t GetCurrentTargetKind() const;
+
+    // IVRDevice: the cameras' stereo questions.
+    bool ControlsFieldOfView() const override;
+    bool SupportsSinglePass() const override;
+    bool GetStereoSeparation(float& separation) const override;
+    int GetActiveEye() const override;
+    bool GetEyeViewMatrix(const Camera& camera, int eye, Matrix4x4f& view) override;
+    bool GetEyeProjectionMatrix(const Camera& camera, int eye, Matrix4x4f& projection) override;
+    bool GetCombinedCulling(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) override;
+    bool GetEyeViewport(const Camera& camera, int eye, VRViewportFraction& viewport, bool& divideByRenderScale) override;
+    bool GetAspect(const Camera& camera, int singlePassMode, int eye, float& aspect) override;
+    void BeginEye(Camera& camera, int eye, int singlePassMode) override;
+    void EndEye(Camera& camera, int eye) override;
+
     // IVRDevice.
     bool AllowPauseChange(PlayerPauseState current, PlayerPauseState requested) override
     {
@@ -191,6 +259,12 @@ private:
     void ChangeOrientation(int32_t wanted);
     void JoinFrameLists();
     void LeaveFrameLists();
+    void ChooseStereoMode(int32_t& layout, int32_t& mode, bool& multisampleAllowed);
+    RenderTexture* CreateEyeRenderTexture(int32_t layout, bool deviceAllocated, int32_t samples, int32_t width,
+                                          int32_t height, bool sRGB, bool takeDepth, const char* name, int32_t eye);
+    bool CreateTargetPair(int32_t layout, bool deviceAllocated, int32_t samples, int32_t index, VREyeTargetPair& pair,
+                          float scale, bool takeDepth);
+    void ClearEyeTextures();
 
     const VRDeviceDefinition* m_Definition;
     VRDeviceBlock m_Block{};
@@ -224,6 +298,9 @@ private:
     float m_FrustumScale = 1.0f;
     std::unordered_map<int32_t, int32_t> m_TrackedTransforms;
     std::unique_ptr<VRInput> m_Input;
+    std::unique_ptr<VREyeTextureSet> m_EyeTextures;
+    int32_t m_LastLayout = 0;
+    int32_t m_LastStereoMode = 0;
 };
 
 // The device the manager has loaded (the same object GetVRDevice answers), or null.

@@ -41,12 +41,16 @@ VRNodeState UnusedRecord()
 
 VRInput::VRInput(VRDeviceBlock* block) : m_Block(block)
 {
+    VRInputSubsystem::Get().Attach(block, &m_Haptics);
     SetXRInputBackupTrackingProvider(&m_Tracking);
     Reset();
 }
 
 VRInput::~VRInput()
 {
+    VRInputSubsystem& subsystem = VRInputSubsystem::Get();
+    if (subsystem.GetHaptics() == &m_Haptics)
+        subsystem.Detach();
     ClearXRInputBackupTrackingProvider(&m_Tracking);
 }
 
@@ -78,8 +82,28 @@ bool VRInput::UpdateNodes()
         if (node.kind < 0 || node.kind > kVRNodeUnused)
             node.kind = kVRNodeUnused; // a kind the engine does not know is no record
     }
+    VRInputSubsystem::Get().UpdateFromNodes(m_Nodes.data(), static_cast<int32_t>(m_Nodes.size()));
     ++m_Tracking.m_NodeUpdates;
     return true;
+}
+
+bool VRInput::UpdateJoysticks()
+{
+    if (m_Block == nullptr || m_Block->queryJoysticks == nullptr)
+        return false;
+    VRJoystickState records[kVRJoystickRecordCount];
+    std::memset(records, 0, sizeof(records));
+    PresetJoystickRecords(records, kVRJoystickRecordCount);
+    m_Block->queryJoysticks(records, kVRJoystickRecordCount);
+    VRInputSubsystem::Get().UpdateFromJoysticks(records, kVRJoystickRecordCount);
+    return true;
+}
+
+void VRInput::FlushHaptics()
+{
+    VRInputSubsystem& subsystem = VRInputSubsystem::Get();
+    if (subsystem.GetHaptics() == &m_Haptics)
+        subsystem.FlushHaptics();
 }
 
 const VRNodeState* VRInput::FindFirst(int32_t kind) const
@@ -152,6 +176,16 @@ void VRInput::TrackCamera(int32_t transformInstanceId)
     pose.rotation = transform->GetLocalRotation();
     if (m_Block != nullptr && m_Block->trackTransform)
         m_Block->trackTransform(transformInstanceId, &pose.position.x, &pose.rotation.x);
+}
+
+bool VRInput::GetTrackedPose(int32_t transformInstanceId, Vector3f& position, Quaternionf& rotation) const
+{
+    auto it = m_Tracked.find(transformInstanceId);
+    if (it == m_Tracked.end())
+        return false;
+    position = it->second.position;
+    rotation = it->second.rotation;
+    return true;
 }
 
 void VRInput::UntrackCamera(int32_t transformInstanceId)

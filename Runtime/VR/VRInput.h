@@ -18,6 +18,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Modules/XR/XRInputTracking.h"
+#include "Runtime/VR/VRInputSubsystem.h"
 
 struct VRDeviceBlock;
 
@@ -73,8 +74,15 @@ public:
     // Puts every tracked camera back, forgets them, refills the 20 unused records, then tells the
     // plug-in (its reset entry).
     void Reset();
-    // Asks the plug-in's node query for the records; false (nothing changed) without the entry.
+    // Asks the plug-in's node query for the records and hands them to VRInputSubsystem; false
+    // (nothing changed) without the entry.
     bool UpdateNodes();
+    // Asks the plug-in's joystick query for 12 preset records and hands them to VRInputSubsystem;
+    // false without the entry.
+    bool UpdateJoysticks();
+    // Streams every controller's rumble amplitude to the plug-in (VRInputSubsystem::FlushHaptics).
+    void FlushHaptics();
+    VRHapticsMap& GetHaptics() { return m_Haptics; }
     uint32_t GetNodeUpdateCount() const { return m_Tracking.m_NodeUpdates; }
     const VRInputTracking& GetTracking() const { return m_Tracking; }
 
@@ -90,6 +98,8 @@ public:
     void TrackCamera(int32_t transformInstanceId);
     void UntrackCamera(int32_t transformInstanceId);
     bool IsTracked(int32_t transformInstanceId) const { return m_Tracked.count(transformInstanceId) != 0; }
+    // The local pose a tracked transform had when tracking began; false when it is not tracked.
+    bool GetTrackedPose(int32_t transformInstanceId, Vector3f& position, Quaternionf& rotation) const;
 
     // The view matrix of an eye kind for a camera transform (instance ID; 0 or dead: no camera).
     Matrix4x4f GetEyeViewMatrix(int32_t eyeKind, int32_t cameraInstanceId) const;
@@ -108,4 +118,5 @@ private:
     std::map<int32_t, Pose> m_Tracked;
     std::vector<VRNodeState> m_Nodes;
     VRInputTracking m_Tracking;
+    VRHapticsMap m_Haptics;
 };

@@ -17,8 +17,18 @@
 
 namespace
 {
+// The definition list keeps only the names the build settings enable, and the module starts before
+// the global managers are read: the built-in definitions (the headset, then "None") register again
+// once they may have been, just before each load (registering a name again replaces it).
+void RegisterBuiltinDevices()
+{
+    RegisterSimulatedHeadset();
+    VRDevice::RegisterNoneDevice();
+}
+
 void InitialLoad()
 {
+    RegisterBuiltinDevices();
     if (VRDeviceManager* manager = GetVRDeviceManager())
         manager->InitialLoad();
 }
@@ -31,6 +41,7 @@ void DeactivateAfterGraphicsStart()
 
 void EnsureDevice()
 {
+    RegisterBuiltinDevices();
     if (VRDeviceManager* manager = GetVRDeviceManager())
         manager->EnsureDevice();
 }

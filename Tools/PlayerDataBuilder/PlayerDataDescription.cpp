@@ -706,8 +706,34 @@ bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& o
 {
     const std::string where = "player";
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(check, value, where, {"companyName", "productName", "gpuSkinning", "colorSpace"}))
+        !CheckKeys(check, value, where,
+                   {"companyName", "productName", "gpuSkinning", "colorSpace", "enabledVRDevices",
+                    "stereoRenderingPath"}))
         return false;
+    if (value.HasMember("enabledVRDevices"))
+    {
+        const std::string at = Member(where, "enabledVRDevices");
+        const JsonValue& devices = value["enabledVRDevices"];
+        if (!ExpectKind(check, devices, JsonKind::kArray, "an array", at))
+            return false;
+        if (devices.Size() > 16)
+            return check.Fail(at, "lists more than 16 devices");
+        for (rapidjson::SizeType i = 0; i < devices.Size(); ++i)
+        {
+            std::string name;
+            if (!ReadName(check, devices[i], at + "[" + std::to_string(i) + "]", name))
+                return false;
+            out.enabledVRDevices.push_back(std::move(name));
+        }
+    }
+    if (value.HasMember("stereoRenderingPath"))
+    {
+        const JsonValue& path = value["stereoRenderingPath"];
+        if (!path.IsInt() || path.GetInt() < 0 || path.GetInt() > 2)
+            return check.Fail(Member(where, "stereoRenderingPath"),
+                              "must be 0 (multi-pass), 1 (single-pass) or 2 (instancing)");
+        out.stereoRenderingPath = path.GetInt();
+    }
     if (value.HasMember("colorSpace"))
     {
         const JsonValue& space = value["colorSpace"];

@@ -12,7 +12,9 @@
 //     "bootConfig": { "key": "value", ... },   lines of boot.config (strings, numbers or booleans)
 //     "player": { "companyName": "...", "productName": "...",     the player settings' names and
 //                 "gpuSkinning": false,                           whether skinning runs on the device
-//                 "colorSpace": 0 },                              0 gamma, 1 linear (m_ActiveColorSpace)
+//                 "colorSpace": 0,                                0 gamma, 1 linear (m_ActiveColorSpace)
+//                 "enabledVRDevices": ["simulated"],              the VR devices the player may load
+//                 "stereoRenderingPath": 0 },                     0 multi-pass, 1 single-pass, 2 instancing
 //     "splash": { "show": true, ... },         the splash screen's settings (PlayerDataSplash.h)
 //     "scene": {                               the first scene (level0) (this or "scenes" required)
 //       "path": "Assets/Scenes/First.durez",   its asset path in the build settings' scene list
@@ -456,6 +458,8 @@ struct PlayerDataDescription
     std::string productName;
     bool gpuSkinning = false; // the player settings' "gpuSkinning"
     int32_t colorSpace = 0;   // the player settings' active colour space: 0 gamma, 1 linear
+    std::vector<std::string> enabledVRDevices; // the build settings' "enabledVRDevices", in order
+    int32_t stereoRenderingPath = 0;           // the player settings' "m_StereoRenderingPath"
     DescribedAudio audio;     // "audio"
     DescribedPhysics physics;     // "physics"
     DescribedPhysics2D physics2d; // "physics2d"

@@ -809,6 +809,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
                 player->productName.assign(description.productName.c_str());
             player->gpuSkinning = description.gpuSkinning;
             player->m_ActiveColorSpace = description.colorSpace;
+            player->m_StereoRenderingPath = description.stereoRenderingPath;
             ApplyDescribedSplash(description.splash, *player);
         }
         if (AudioManager* audio = dynamic_cast<AudioManager*>(manager))
@@ -833,6 +834,8 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             for (const DescribedScene& scene : description.moreScenes)
                 settings->scenes.push_back(core::string(scene.path.c_str()));
             settings->m_Version.assign(kEngineVersionText);
+            for (const std::string& device : description.enabledVRDevices)
+                settings->enabledVRDevices.push_back(core::string(device.c_str()));
         }
         if (ResourceManager* resources = dynamic_cast<ResourceManager*>(manager))
             resourceManager = resources;

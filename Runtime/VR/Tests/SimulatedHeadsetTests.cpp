@@ -13,9 +13,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/VREyeTextures.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
 #include "Runtime/VR/VRDeviceManager.h"
+#include "Runtime/VR/VRInputSubsystem.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
@@ -83,7 +86,14 @@ TEST_F(VRDeviceSimulated, LoadedItRunsWithItsEyesAndRecordsEachFrame)
     EXPECT_EQ(device->GetEyeTextureWidth(), 640);
     EXPECT_EQ(device->GetEyeTextureHeight(), 720);
     EXPECT_EQ(device->GetDeviceModel(), core::string("Simulated Headset"));
-    EXPECT_EQ(TakeSimulatedHeadsetEvents(), (Events{{10, 0}, {2, 0}, {11, 0}}));
+    // Activation, then the eye textures' presentation-handle refresh.
+    EXPECT_EQ(TakeSimulatedHeadsetEvents(), (Events{{10, 0}, {2, 0}, {11, 0}, {2, 0}}));
+    // Two separate pairs, one per texture set, named after their set and eye.
+    ASSERT_NE(device->GetEyeTextureSet(), nullptr);
+    ASSERT_EQ(device->GetEyeTextureSet()->entries.size(), 2u);
+    EXPECT_EQ(device->GetEyeTextureSet()->entries[1].kind, 1);
+    ASSERT_NE(device->GetEyeTexture(1), nullptr);
+    EXPECT_EQ(device->GetEyeTexture(1)->GetDescriptor().width, 640);
 
     XRFrameCallbacks::Update();
     XRFrameCallbacks::FixedUpdate();
@@ -175,5 +185,53 @@ TEST_F(XRSettingsOnTheSimulatedHeadset, TheFiveReadsAreTheDevicesAnswers)
     EXPECT_FALSE(XRSettings::get_enabled());
     EXPECT_EQ(XRSettings::get_eyeTextureWidth(), 0);
     SetCurrentVRDevice(device);
+}
+} // namespace
+
+namespace
+{
+// The head's nodes follow the host pose: a head turned 90 degrees about y at (1, 1.6, 0) has its
+// right axis along -z, so the left eye sits at z = +0.032 and the right eye at -0.032; the XR input
+// subsystem's display device carries the centre eye.
+TEST_F(VRDeviceSimulated, TheNodesFollowTheHostPose)
+{
+    settings->enabledVRDevices.push_back(core::string("simulated"));
+    ASSERT_TRUE(RegisterSimulatedHeadset());
+    CreateVRDeviceManager();
+    GetVRDeviceManager()->Load({core::string("simulated")}, true);
+    VRDevice* device = GetCurrentVRDevice();
+    ASSERT_NE(device, nullptr);
+    const float half = 0.70710678f;
+    const float position[3] = {1.0f, 1.6f, 0.0f};
+    const float rotation[4] = {0.0f, half, 0.0f, half}; // +x turns to -z
+    SetSimulatedHeadsetPose(position, rotation);
+    device->FrameBegin();
+    const std::vector<VRNodeState>& records = device->GetInput()->GetRecords();
+    const struct
+    {
+        int32_t kind;
+        float z;
+    } expected[] = {{0, 0.032f}, {1, -0.032f}, {2, 0.0f}, {3, 0.0f}};
+    for (const auto& e : expected)
+    {
+        const VRNodeState& node = records[static_cast<size_t>(e.kind)];
+        EXPECT_EQ(node.kind, e.kind);
+        EXPECT_EQ(node.uniqueId, kSimulatedHeadId);
+        EXPECT_NEAR(node.position[0], 1.0f, 1e-5f) << e.kind;
+        EXPECT_NEAR(node.position[1], 1.6f, 1e-5f) << e.kind;
+        EXPECT_NEAR(node.position[2], e.z, 1e-5f) << e.kind;
+        EXPECT_NEAR(node.rotation[1], half, 1e-6f) << e.kind;
+    }
+    EXPECT_EQ(records[4].kind, kVRNodeUnused);
+    EXPECT_NEAR(device->GetEyeSeparation(), kSimulatedEyeSeparation, 1e-5f);
+    // The display device of the input subsystem: the head's id, the centre eye's position.
+    VRInputSubsystem& subsystem = VRInputSubsystem::Get();
+    XRInputDevice* display = subsystem.GetDeviceByLocalId(static_cast<uint32_t>(kSimulatedHeadId));
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetDefinition().deviceName, "HMD");
+    Vector3f centre;
+    ASSERT_TRUE(display->TryGetAxis3D(static_cast<uint32_t>(subsystem.FindByLocalId(kSimulatedHeadId)->groups[3][0]),
+                                      centre));
+    EXPECT_NEAR(centre.y, 1.6f, 1e-5f);
 }
 } // namespace

@@ -132,7 +132,9 @@ TEST_F(VRDeviceManagerTest, LoadingSkipsUnknownAndFailingDevices)
     EXPECT_EQ(GetVRDevice(), GetCurrentVRDevice());
     EXPECT_EQ(manager.GetCurrentName(), core::string("second"));
     EXPECT_TRUE(manager.IsEnabled());
-    EXPECT_EQ(g_Console, "[VRDevice] Successfully created device second.\n");
+    // Activation chose the stereo mode (its line ends in its own newline), then the load reported.
+    EXPECT_EQ(g_Console, "Created eye textures with a \"separate\" layout.  The \"multi-pass\" stereo mode will be "
+                         "used.\n\n[VRDevice] Successfully created device second.\n");
     EXPECT_EQ(g_FrameRate, 72); // the device's refresh rate while it runs
     manager.Unload();
     EXPECT_EQ(GetCurrentVRDevice(), nullptr);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -100,7 +102,10 @@ int32_t Fill(VRDeviceBlock* block)
     block->renderScaleOffset = state.renderScaleOffset;
     block->eyeTextures.eyeWidth = 500;
     block->eyeTextures.eyeHeight = 400;
-    block->eyeTextures.textureCount = 2;
+    block->eyeTextures.textureCount = state.textureCount;
+    block->eyeTextures.layouts = state.layouts;
+    block->eyeTextures.depthFormat = state.depthFormat;
+    block->eyeTextures.flags = state.textureFlags;
     block->mirrorMode = 2;
     return 1;
 }
@@ -157,8 +162,19 @@ namespace
 {
 // One device through its life before the tests, so the frame-callback hub and its lists (made on
 // first use, kept for the process) are in every test's memory baseline.
+// The tests' render targets: a device that takes eye textures of a few thousand pixels, multisampled
+// and in arrays (the built-in caps of the test engine are a small device's).
+RenderTextureCaps s_EyeCaps;
+
 void WarmUpDeviceLifeCycle()
 {
+    s_EyeCaps = GetRenderTextureCaps(GetGraphicsCaps());
+    s_EyeCaps.maxRenderTextureSize = 4096;
+    s_EyeCaps.npotRT = 2;
+    s_EyeCaps.has2DArray = true;
+    s_EyeCaps.hasMSAA = true;
+    s_EyeCaps.hasDepthRenderTexture = true;
+    RenderTexture::SetCapsOverride(&s_EyeCaps);
     const VRDeviceDefinition definition = vrtests::MakeRecordingDefinition("warm-up");
     VRDevice device(&definition);
     if (device.Initialize(true))

@@ -24,6 +24,11 @@ struct PluginState
     uint8_t cannotUnload = 0;
     float refreshRate = 72.0f;
     float renderScaleOffset = 0.0f;
+    // The eye-texture description the fill writes (no eye textures unless a test asks for them).
+    int32_t textureCount = 0;
+    int32_t layouts = 0;
+    int32_t depthFormat = 0;
+    int32_t textureFlags = 0;
     std::vector<std::string> calls; // "event 3 7", "refresh", "reset", ...
     // Render-thread events, kept apart (and under a lock) when they come from the render thread.
     bool renderThreadApart = false;

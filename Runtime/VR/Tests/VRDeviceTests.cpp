@@ -537,7 +537,8 @@ namespace
 {
 // Two frames and a shutdown through a command-stream client, with and without its render thread:
 // the graphics VR events reach the plug-in's render-thread entry in the order they were recorded.
-std::vector<std::string> GraphicsEventsThroughTheClient(bool threaded)
+// With eyes, each frame draws its two eyes between the frame begin and the frame end.
+std::vector<std::string> GraphicsEventsThroughTheClient(bool threaded, bool eyes = false)
 {
     vrtests::ResetPlugin();
     Plugin().renderThreadApart = true;
@@ -554,6 +555,11 @@ std::vector<std::string> GraphicsEventsThroughTheClient(bool threaded)
         for (int frame = 0; frame < 2; ++frame)
         {
             device.FrameBegin();
+            for (int32_t eye = 0; eyes && eye < 2; ++eye)
+            {
+                device.BeginEyeRender(nullptr, eye, false);
+                device.EndEyeRender(eye);
+            }
             device.FrameEnd();
             device.BeforePresent();
             device.AfterPresent();
@@ -575,5 +581,15 @@ TEST(VRDeviceGraphicsEvents, ArriveInCommandOrderWithAndWithoutARenderThread)
                             "gfx 3 1", "gfx 6 77", "gfx 5 0", "gfx 9 0"};
     EXPECT_EQ(GraphicsEventsThroughTheClient(false), expected);
     EXPECT_EQ(GraphicsEventsThroughTheClient(true), expected);
+}
+
+TEST(VRDeviceGraphicsEvents, EyeRenderEventsKeepTheirPlaceInTheStream)
+{
+    const std::string scale = std::to_string(0x3F800000); // viewport scale 1.0
+    const Calls expected = {"gfx 4 0", "gfx 7 " + scale, "gfx 8 0", "gfx 1 0", "gfx 1 1", "gfx 0 0", "gfx 2 0",
+                            "gfx 3 0", "gfx 7 " + scale, "gfx 8 1", "gfx 1 0", "gfx 1 1", "gfx 0 1", "gfx 2 1",
+                            "gfx 3 1", "gfx 6 77", "gfx 5 0", "gfx 9 0"};
+    EXPECT_EQ(GraphicsEventsThroughTheClient(false, true), expected);
+    EXPECT_EQ(GraphicsEventsThroughTheClient(true, true), expected);
 }
 } // namespace

@@ -258,6 +258,42 @@ TEST(PlayerDataDescriptionTest, TheColourSpaceIsAPlayerSetting)
     }
 }
 
+// The VR devices the build enables, in order, and the stereo rendering path (0, 1 or 2).
+TEST(PlayerDataDescriptionTest, VRDevicesAndTheStereoPathArePlayerSettings)
+{
+    const std::string scene = R"("scene": {"path": "Assets/A.durez"})";
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription("{" + scene + "}", d, error)) << error;
+    EXPECT_TRUE(d.enabledVRDevices.empty());
+    EXPECT_EQ(d.stereoRenderingPath, 0);
+    ASSERT_TRUE(ParsePlayerDataDescription(
+        "{" + scene + R"(, "player": {"enabledVRDevices": ["simulated", "None"], "stereoRenderingPath": 2}})", d,
+        error))
+        << error;
+    EXPECT_EQ(d.enabledVRDevices, (std::vector<std::string>{"simulated", "None"}));
+    EXPECT_EQ(d.stereoRenderingPath, 2);
+    const struct
+    {
+        const char* player;
+        const char* error;
+    } bad[] = {
+        {R"("enabledVRDevices": "simulated")", "player.enabledVRDevices: must be an array"},
+        {R"("enabledVRDevices": [1])", "player.enabledVRDevices[0]"},
+        {R"("enabledVRDevices": ["a","b","c","d","e","f","g","h","i","j","k","l","m","n","o","p","q"])",
+         "player.enabledVRDevices: lists more than 16 devices"},
+        {R"("stereoRenderingPath": 3)", "player.stereoRenderingPath: must be 0 (multi-pass), 1 (single-pass) or 2"},
+        {R"("stereoRenderingPath": -1)", "player.stereoRenderingPath: must be 0"},
+        {R"("stereoRenderingPath": 0.5)", "player.stereoRenderingPath: must be 0"},
+    };
+    for (const auto& c : bad)
+    {
+        EXPECT_FALSE(ParsePlayerDataDescription("{" + scene + R"(, "player": {)" + c.player + "}}", d, error))
+            << c.player;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 // "audio": numbers, whole numbers, names and booleans, each checked for its kind.
 TEST(PlayerDataDescriptionTest, AudioSettingsAreCheckedByKind)
 {

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
+#include "Runtime/VR/VRInput.h"
 
 namespace
 {
@@ -61,6 +62,47 @@ void NodePose(float* out, int32_t which)
         std::memcpy(out, State().rotation, sizeof(State().rotation));
 }
 
+// q applied to v.
+void Rotate(const float q[4], const float v[3], float out[3])
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const float tx = 2.0f * (y * v[2] - z * v[1]);
+    const float ty = 2.0f * (z * v[0] - x * v[2]);
+    const float tz = 2.0f * (x * v[1] - y * v[0]);
+    out[0] = v[0] + w * tx + (y * tz - z * ty);
+    out[1] = v[1] + w * ty + (z * tx - x * tz);
+    out[2] = v[2] + w * tz + (x * ty - y * tx);
+}
+
+// The head's four singleton nodes from the host pose: left and right eye half the separation
+// along the head's right axis, the centre eye and the head at the pose itself.
+void QueryNodes(void* records, int32_t count)
+{
+    if (records == nullptr || count < 4)
+        return;
+    auto* nodes = static_cast<VRNodeState*>(records);
+    const HeadsetState& state = State();
+    const int32_t kinds[4] = {0, 1, 2, 3};
+    const float offsets[4] = {-0.5f * kSimulatedEyeSeparation, 0.5f * kSimulatedEyeSeparation, 0.0f, 0.0f};
+    const char* names[4] = {"Left Eye", "Right Eye", "Center Eye", "Head"};
+    for (int i = 0; i < 4; ++i)
+    {
+        VRNodeState& node = nodes[i];
+        std::memset(&node, 0, sizeof(node));
+        std::strncpy(node.name, names[i], sizeof(node.name) - 1);
+        node.uniqueId = kSimulatedHeadId;
+        node.kind = kinds[i];
+        node.availability = 3; // position and rotation
+        const float right[3] = {offsets[i], 0.0f, 0.0f};
+        float moved[3];
+        Rotate(state.rotation, right, moved);
+        for (int c = 0; c < 3; ++c)
+            node.position[c] = state.position[c] + moved[c];
+        std::memcpy(node.rotation, state.rotation, sizeof(node.rotation));
+        node.tracked = 1;
+    }
+}
+
 void Refresh(VRDeviceBlock* block)
 {
     std::memset(block->deviceInfo, 0, sizeof(block->deviceInfo));
@@ -89,6 +131,8 @@ int32_t FillBlock(VRDeviceBlock* block)
     block->eyeProjection = &EyeProjection;
     block->userPresence = &UserPresence;
     block->nodePose = &NodePose;
+    block->queryNodes = &QueryNodes;
+    block->headMountedDisplayId = kSimulatedHeadId;
     return 1;
 }
 

@@ -3,7 +3,8 @@
 // registers itself through the VR device-definition interface as "simulated" (kept only when the
 // build enables that name) and fills the device block like a real plug-in would: eyes of 640 by 720
 // in every layout (separate, double wide, array), two texture sets, present mode 2, mirror mode 3,
-// cameras following the tracked head, 60 Hz and a 90 degree projection. It records every event,
+// cameras following the tracked head, 60 Hz and a 90 degree projection. Its node query reports the
+// left and right eye (0.064 apart), the centre eye and the head at the host's pose. It records every event,
 // render-thread event and haptic send, and takes its head pose and presence from the host (the
 // input script's "hmd" lines).
 //
@@ -29,6 +30,9 @@ inline constexpr int32_t kSimulatedEyeWidth = 640;
 inline constexpr int32_t kSimulatedEyeHeight = 720;
 inline constexpr float kSimulatedRefreshRate = 60.0f;
 inline constexpr float kSimulatedFieldOfView = 90.0f;
+inline constexpr float kSimulatedEyeSeparation = 0.064f;
+// The local id of the head's nodes (and of its head-mounted display device).
+inline constexpr int32_t kSimulatedHeadId = 1;
 
 // The definition the plug-in registers (name "simulated").
 VRDeviceDefinition MakeSimulatedHeadsetDefinition();
