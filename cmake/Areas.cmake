@@ -171,6 +171,8 @@
 #   ManagedTextMeshInputField  the text package's input field, its validation and selection helpers
 #   ManagedTextMeshDropdown  the text package's dropdown with its list, and the factory of its
 #                default controls
+#   ManagedPostProcessingUtilities  the post-processing stack's utilities "PostProcessing.dll"
+#                (shader property identifiers, the target id pool, texture-format support)
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
@@ -1519,6 +1521,14 @@ engine_area(ManagedTextSamples
     DIRS Managed/Samples/Text
     DEPS ManagedSamples ManagedTextMesh ManagedTextMeshInputField ManagedTextMeshDropdown
     LIBS ScriptingRuntime)
+
+# The post-processing stack "PostProcessing.dll", its lowest folder: the shader property
+# identifiers, the temporary target id pool and the texture-format support.
+engine_area(ManagedPostProcessingUtilities
+    DIRS Managed/PostProcessing/Utilities
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 engine_area(GameServices
     DIRS Game/Services
