@@ -1,0 +1,264 @@
+#include "Managed/PostProcessing/Utilities/EffectUtils.h"
+
+#include <cmath>
+#include <string>
+
+#include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
+#include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
+
+namespace Vantorel::Post
+{
+namespace
+{
+using RazezAraruz::Color;
+using RazezAraruz::Material;
+using RazezAraruz::Texture2D;
+using RazezAraruz::Texture3D;
+
+constexpr const char* kWhiteName = "PostWhite";
+constexpr const char* kBlackName = "PostBlack";
+constexpr const char* kClearName = "PostClear";
+constexpr const char* kWhite3DName = "PostWhite3D";
+constexpr const char* kBlack3DName = "PostBlack3D";
+constexpr const char* kClear3DName = "PostClear3D";
+constexpr const char* kTriangleName = "PostScreenTriangle";
+constexpr const char* kEngineBlitMaterialName = "PostCopyBlit";
+constexpr const char* kTriangleCopyMaterialName = "PostCopy";
+constexpr const char* kSliceCopyMaterialName = "PostCopySlice";
+// ln 2 as the stack writes it.
+constexpr float kLn2 = 0.6931472f;
+// The triangle's index order; the copy programs draw with culling off.
+constexpr std::int32_t kTriangleIndices[3] = {0, 1, 2};
+
+EffectUtilsStatics* Statics()
+{
+    return scripting::StaticsOf<EffectUtils, EffectUtilsStatics>();
+}
+
+bool Alive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::op_Implicit(object);
+}
+
+Texture2D* NewSolid2D(const char* name, Color color)
+{
+    auto* texture = static_cast<Texture2D*>(scripting::ObjectNew(Texture2D::ManagedClass()));
+    texture->ConstructWithFormat(1, 1, kTextureFormatARGB32, false);
+    texture->set_name(scripting::StringNew(name));
+    texture->SetPixel(0, 0, color);
+    texture->ApplyAll();
+    return texture;
+}
+
+Texture3D* NewSolid3D(const char* name, Color color)
+{
+    auto* texture = static_cast<Texture3D*>(scripting::ObjectNew(Texture3D::ManagedClass()));
+    texture->ConstructWithTextureFormat(1, 1, 1, kTextureFormatARGB32, false);
+    texture->set_name(scripting::StringNew(name));
+    scripting::Array* voxels = scripting::ArrayNew(scripting::ManagedClassOf<Color>::Get(), 1, nullptr);
+    scripting::ArrayData<Color>(voxels)[0] = color;
+    texture->SetPixelsTop(voxels);
+    texture->ApplyAll();
+    return texture;
+}
+
+template <class T, T* (*Make)(const char*, Color)>
+T* Solid(T* EffectUtilsStatics::*field, const char* name, Color color)
+{
+    EffectUtilsStatics* statics = Statics();
+    if (!Alive(statics->*field))
+        statics->*field = Make(name, color);
+    return statics->*field;
+}
+
+Material* CopyMaterial(Material* EffectUtilsStatics::*field, const char* shaderName, const char* name)
+{
+    EffectUtilsStatics* statics = Statics();
+    if (!Alive(statics->*field))
+    {
+        Material* material = Material::New(RazezAraruz::Shader::Find(scripting::StringNew(shaderName)));
+        material->set_name(scripting::StringNew(name));
+        material->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kCopyMaterialHideFlags));
+        statics->*field = material;
+    }
+    return statics->*field;
+}
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kBlack{0, 0, 0, 1};
+constexpr Color kClear{0, 0, 0, 0};
+} // namespace
+
+void EffectUtils::StaticConstructor()
+{
+    Statics()->s_StripCache = StripCache::New();
+}
+
+Texture2D* EffectUtils::get_solidWhite()
+{
+    return Solid<Texture2D, NewSolid2D>(&EffectUtilsStatics::s_WhiteTexture, kWhiteName, kWhite);
+}
+
+Texture3D* EffectUtils::get_solidWhite3D()
+{
+    return Solid<Texture3D, NewSolid3D>(&EffectUtilsStatics::s_WhiteTexture3D, kWhite3DName, kWhite);
+}
+
+Texture2D* EffectUtils::get_solidBlack()
+{
+    return Solid<Texture2D, NewSolid2D>(&EffectUtilsStatics::s_BlackTexture, kBlackName, kBlack);
+}
+
+Texture3D* EffectUtils::get_solidBlack3D()
+{
+    return Solid<Texture3D, NewSolid3D>(&EffectUtilsStatics::s_BlackTexture3D, kBlack3DName, kBlack);
+}
+
+Texture2D* EffectUtils::get_solidClear()
+{
+    return Solid<Texture2D, NewSolid2D>(&EffectUtilsStatics::s_TransparentTexture, kClearName, kClear);
+}
+
+Texture3D* EffectUtils::get_solidClear3D()
+{
+    return Solid<Texture3D, NewSolid3D>(&EffectUtilsStatics::s_TransparentTexture3D, kClear3DName, kClear);
+}
+
+Texture2D* EffectUtils::GetNeutralStrip(std::int32_t size)
+{
+    StripCache* cache = Statics()->s_StripCache;
+    Texture2D* strip = nullptr;
+    if (cache->TryGetValue(size, strip))
+        return strip;
+    // Below 2 there is no step between entries (1 / (size - 1)); above 256 the strip's width (size²)
+    // passes the largest texture side.
+    if (size < 2 || size > 256)
+    {
+        const std::string message =
+            "The neutral strip size must be from 2 to 256; got " + std::to_string(size) + ".";
+        auto* exception = static_cast<scripting::ArgumentOutOfRangeException*>(
+            scripting::ExceptionNew(scripting::ArgumentOutOfRangeException::ManagedClass(), message.c_str()));
+        if (exception != nullptr)
+            exception->m_ParamName = scripting::StringNew("size");
+        scripting::Raise(exception);
+    }
+    const std::size_t side = static_cast<std::size_t>(size);
+    scripting::Array* colors = scripting::ArrayNew(scripting::ManagedClassOf<Color>::Get(),
+                                                   static_cast<std::intptr_t>(side * side * side), nullptr);
+    Color* entries = scripting::ArrayData<Color>(colors);
+    const float step = 1.0f / static_cast<float>(size - 1);
+    for (std::size_t z = 0; z < side; ++z)
+        for (std::size_t y = 0; y < side; ++y)
+            for (std::size_t x = 0; x < side; ++x)
+                entries[z * side + y * side * side + x] =
+                    Color{static_cast<float>(x) * step, static_cast<float>(y) * step,
+                          static_cast<float>(z) * step, 1.0f};
+    const std::int32_t format = TextureFormatSupport::IsTextureFormatSupported(
+                                    static_cast<RazezAraruz::TextureFormat>(kTextureFormatRGBAHalf))
+                                    ? kTextureFormatRGBAHalf
+                                    : kTextureFormatARGB32;
+    strip = static_cast<Texture2D*>(scripting::ObjectNew(Texture2D::ManagedClass()));
+    strip->ConstructWithFormatLinear(size * size, size, format, false, true);
+    strip->set_name(scripting::StringNew((std::string(kStripNamePrefix) + std::to_string(size)).c_str()));
+    strip->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kStackHideFlags));
+    strip->set_filterMode(1); // bilinear
+    strip->set_wrapMode(1);   // clamp
+    strip->set_anisoLevel(0);
+    strip->SetPixelsAll(colors);
+    strip->ApplyAll();
+    cache->Add(size, strip);
+    return strip;
+}
+
+RazezAraruz::Mesh* EffectUtils::get_screenTriangle()
+{
+    EffectUtilsStatics* statics = Statics();
+    if (Alive(statics->s_ScreenTriangle))
+        return statics->s_ScreenTriangle;
+    auto* mesh = static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
+    mesh->Construct();
+    mesh->set_name(scripting::StringNew(kTriangleName));
+    scripting::Array* vertices =
+        scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Vector3>::Get(), 3, nullptr);
+    RazezAraruz::Vector3* corners = scripting::ArrayData<RazezAraruz::Vector3>(vertices);
+    corners[0] = RazezAraruz::Vector3{-1, -1, 0};
+    corners[1] = RazezAraruz::Vector3{-1, 3, 0};
+    corners[2] = RazezAraruz::Vector3{3, -1, 0};
+    mesh->set_vertices(vertices);
+    scripting::Array* indices = scripting::ArrayNew(scripting::Int32Class(), 3, nullptr);
+    for (std::size_t i = 0; i < 3; ++i)
+        scripting::ArrayData<std::int32_t>(indices)[i] = kTriangleIndices[i];
+    mesh->SetIndices(indices, RazezAraruz::MeshTopology::Triangles, 0, false);
+    mesh->UploadMeshData(false);
+    statics->s_ScreenTriangle = mesh;
+    return mesh;
+}
+
+Material* EffectUtils::get_engineBlitMaterial()
+{
+    return CopyMaterial(&EffectUtilsStatics::s_EngineBlitMaterial, kEngineBlitCopyShaderName,
+                        kEngineBlitMaterialName);
+}
+
+Material* EffectUtils::get_triangleCopyMaterial()
+{
+    return CopyMaterial(&EffectUtilsStatics::s_TriangleCopyMaterial, kTriangleCopyShaderName,
+                        kTriangleCopyMaterialName);
+}
+
+Material* EffectUtils::get_sliceCopyMaterial()
+{
+    return CopyMaterial(&EffectUtilsStatics::s_SliceCopyMaterial, kSliceCopyShaderName,
+                        kSliceCopyMaterialName);
+}
+
+EffectSheet* EffectUtils::get_triangleCopySheet()
+{
+    EffectUtilsStatics* statics = Statics();
+    if (statics->s_TriangleCopySheet == nullptr)
+        statics->s_TriangleCopySheet = EffectSheet::New(get_triangleCopyMaterial());
+    return statics->s_TriangleCopySheet;
+}
+
+EffectSheet* EffectUtils::get_sliceCopySheet()
+{
+    EffectUtilsStatics* statics = Statics();
+    if (statics->s_SliceCopySheet == nullptr)
+        statics->s_SliceCopySheet = EffectSheet::New(get_sliceCopyMaterial());
+    return statics->s_SliceCopySheet;
+}
+
+void EffectUtils::SafeDestroy(RazezAraruz::Object* object)
+{
+    if (Alive(object))
+        RazezAraruz::Object::Destroy(object, 0.0f);
+}
+
+float EffectUtils::PowerOfTwo(float x)
+{
+    return std::exp(x * kLn2);
+}
+
+#define SCRIPTING_MEMBERS_DEFINE EffectUtils
+#include "Managed/PostProcessing/Utilities/EffectUtils.members.inc"
+} // namespace Vantorel::Post
+
+SCRIPTING_CLASS(Vantorel::Post::EffectUtils, Vantorel::Post::kPostProcessingNamespace, "EffectUtils",
+                Vantorel::Post::kPostProcessingFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
+    using namespace Vantorel::Post;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/PostProcessing/Utilities/EffectUtils.members.inc"
+}
