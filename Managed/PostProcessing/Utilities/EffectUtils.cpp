@@ -4,8 +4,11 @@
 #include <string>
 
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
+#include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -237,6 +240,166 @@ EffectSheet* EffectUtils::get_sliceCopySheet()
     if (statics->s_SliceCopySheet == nullptr)
         statics->s_SliceCopySheet = EffectSheet::New(get_sliceCopyMaterial());
     return statics->s_SliceCopySheet;
+}
+
+namespace
+{
+using RazezAraruz::Rendering::CommandBuffer;
+using RazezAraruz::Rendering::RenderTargetIdentifier;
+using Load = RazezAraruz::Rendering::RenderBufferLoadAction;
+using Store = RazezAraruz::Rendering::RenderBufferStoreAction;
+
+CommandBuffer* Checked(CommandBuffer* cmd)
+{
+    if (cmd == nullptr)
+        scripting::RaiseNullReference();
+    return cmd;
+}
+
+EffectSheet* Checked(EffectSheet* sheet)
+{
+    if (sheet == nullptr)
+        scripting::RaiseNullReference();
+    return sheet;
+}
+
+void BindSource(CommandBuffer* cmd, RenderTargetIdentifier source)
+{
+    cmd->SetGlobalTexture(ShaderPropertyIds::Ids()->mainTextureId, source);
+}
+
+void ClearIf(CommandBuffer* cmd, bool clear)
+{
+    if (clear)
+        cmd->ClearRenderTarget(true, true, Color{0, 0, 0, 0});
+}
+
+void DrawTriangle(CommandBuffer* cmd, EffectSheet* sheet, std::int32_t pass)
+{
+    cmd->DrawMesh(EffectUtils::get_screenTriangle(), RazezAraruz::Matrix4x4::get_identity(),
+                  sheet->get_sheetMaterial(), 0, pass, sheet->get_propertyBlock());
+}
+} // namespace
+
+void EffectUtils::SetTargetWithActions(CommandBuffer* cmd, RenderTargetIdentifier target, Load load,
+                                       Store store)
+{
+    Checked(cmd)->SetRenderTarget(target, load, store);
+}
+
+void EffectUtils::SetTargetsWithActions(CommandBuffer* cmd, RenderTargetIdentifier color, Load colorLoad,
+                                        Store colorStore, RenderTargetIdentifier depth, Load depthLoad,
+                                        Store depthStore)
+{
+    Checked(cmd)->SetRenderTarget(color, colorLoad, colorStore, depth, depthLoad, depthStore);
+}
+
+void EffectUtils::DrawFullscreenCopy(CommandBuffer* cmd, RenderTargetIdentifier source,
+                                     RenderTargetIdentifier destination, bool clear)
+{
+    Checked(cmd);
+    BindSource(cmd, source);
+    SetTargetWithActions(cmd, destination, Load::DontCare, Store::Store);
+    ClearIf(cmd, clear);
+    cmd->DrawMesh(get_screenTriangle(), RazezAraruz::Matrix4x4::get_identity(), get_triangleCopyMaterial(), 0,
+                  0);
+}
+
+void EffectUtils::DrawFullscreenWithLoad(CommandBuffer* cmd, RenderTargetIdentifier source,
+                                         RenderTargetIdentifier destination, EffectSheet* sheet,
+                                         std::int32_t pass, Load load)
+{
+    Checked(cmd);
+    Checked(sheet);
+    BindSource(cmd, source);
+    const bool clear = load == Load::Clear;
+    SetTargetWithActions(cmd, destination, clear ? Load::DontCare : load, Store::Store);
+    ClearIf(cmd, clear);
+    DrawTriangle(cmd, sheet, pass);
+}
+
+void EffectUtils::DrawFullscreenSheet(CommandBuffer* cmd, RenderTargetIdentifier source,
+                                      RenderTargetIdentifier destination, EffectSheet* sheet,
+                                      std::int32_t pass, bool clear)
+{
+    DrawFullscreenWithLoad(cmd, source, destination, sheet, pass, clear ? Load::Clear : Load::DontCare);
+}
+
+void EffectUtils::DrawFullscreenWithDepth(CommandBuffer* cmd, RenderTargetIdentifier source,
+                                          RenderTargetIdentifier destination, RenderTargetIdentifier depth,
+                                          EffectSheet* sheet, std::int32_t pass, bool clear)
+{
+    Checked(cmd);
+    Checked(sheet);
+    BindSource(cmd, source);
+    SetTargetsWithActions(cmd, destination, Load::DontCare, Store::Store, depth,
+                          clear ? Load::DontCare : Load::Load, Store::Store);
+    ClearIf(cmd, clear);
+    DrawTriangle(cmd, sheet, pass);
+}
+
+void EffectUtils::DrawFullscreenMulti(CommandBuffer* cmd, RenderTargetIdentifier source,
+                                      scripting::Array* destinations, RenderTargetIdentifier depth,
+                                      EffectSheet* sheet, std::int32_t pass, bool clear)
+{
+    Checked(cmd);
+    Checked(sheet);
+    BindSource(cmd, source);
+    cmd->SetRenderTarget(destinations, depth);
+    ClearIf(cmd, clear);
+    DrawTriangle(cmd, sheet, pass);
+}
+
+void EffectUtils::DrawFullscreenFromSlice(CommandBuffer* cmd, RenderTargetIdentifier source,
+                                          RenderTargetIdentifier destination, EffectSheet* sheet,
+                                          std::int32_t pass, bool clear, std::int32_t slice)
+{
+    Checked(cmd);
+    Checked(sheet);
+    BindSource(cmd, source);
+    cmd->SetGlobalInt(ShaderPropertyIds::Ids()->depthSliceId, slice);
+    SetTargetWithActions(cmd, destination, Load::DontCare, Store::Store);
+    ClearIf(cmd, clear);
+    DrawTriangle(cmd, sheet, pass);
+}
+
+void EffectUtils::DrawFullscreenToSlice(CommandBuffer* cmd, RenderTargetIdentifier source,
+                                        RenderTargetIdentifier destination, EffectSheet* sheet,
+                                        std::int32_t pass, bool clear, std::int32_t slice)
+{
+    Checked(cmd);
+    Checked(sheet);
+    BindSource(cmd, source);
+    cmd->SetGlobalInt(ShaderPropertyIds::Ids()->depthSliceId, slice);
+    // Every slice of the target, so the pass chooses its slice itself.
+    cmd->SetRenderTarget(destination, 0, RazezAraruz::CubemapFace::Unknown, -1);
+    ClearIf(cmd, clear);
+    DrawTriangle(cmd, sheet, pass);
+}
+
+void EffectUtils::EngineBlit(CommandBuffer* cmd, RenderTargetIdentifier source,
+                             RenderTargetIdentifier destination)
+{
+    SetTargetWithActions(cmd, destination, Load::DontCare, Store::Store);
+    cmd->Blit(source, RenderTargetIdentifier::Of(RazezAraruz::Rendering::RenderTargetKind::CurrentActive));
+}
+
+void EffectUtils::EngineBlitThrough(CommandBuffer* cmd, RenderTargetIdentifier source,
+                                    RenderTargetIdentifier destination, Material* material, std::int32_t pass)
+{
+    SetTargetWithActions(cmd, destination, Load::DontCare, Store::Store);
+    cmd->Blit(source, RenderTargetIdentifier::Of(RazezAraruz::Rendering::RenderTargetKind::CurrentActive),
+              material, pass);
+}
+
+void EffectUtils::CopyOrDraw(CommandBuffer* cmd, RenderTargetIdentifier source,
+                             RenderTargetIdentifier destination)
+{
+    Checked(cmd);
+    if (RazezAraruz::SystemInfo::get_copyTextureSupport() <= 0)
+        DrawFullscreenCopy(cmd, source, destination, false);
+    else
+        cmd->CopyTexture(source, destination);
 }
 
 void EffectUtils::SafeDestroy(RazezAraruz::Object* object)

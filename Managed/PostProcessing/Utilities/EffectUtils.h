@@ -10,6 +10,12 @@
 // - the screen-covering triangle (-1,-1), (-1,3), (3,-1), indices 0, 1, 2;
 // - the three copy materials (the engine-blit copy, the triangle copy, the slice copy; hide flags
 //   61, made again when destroyed) and the two sheets over the triangle and slice copies (made once);
+// - the full-screen draws recorded into command buffers: the source bound as the global main
+//   texture, the destination set with load action 2 (do not care) and an explicit clear to
+//   (0,0,0,0) where a clear is asked (load action 1 never reaches a set-target, which refuses it),
+//   then the triangle drawn with the sheet's material, pass and property block; the slice forms set
+//   the global depth slice first; EngineBlit uses the engine's own blit into the set target;
+//   CopyOrDraw copies where the device copies textures, else draws the triangle copy;
 // - SafeDestroy: the engine's deferred destroy of a live object, nothing for a null or destroyed one;
 // - PowerOfTwo: exp(x ln 2) in single precision.
 //
@@ -18,6 +24,7 @@
 #include <cstdint>
 
 #include "Managed/PostProcessing/Utilities/EffectSheet.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "ScriptingRuntime/Dictionary.h"
