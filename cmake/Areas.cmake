@@ -172,7 +172,7 @@
 #   ManagedTextMeshDropdown  the text package's dropdown with its list, and the factory of its
 #                default controls
 #   ManagedPostProcessingUtilities  the post-processing stack's utilities "PostProcessing.dll"
-#                (shader property identifiers, the target id pool, texture-format support)
+#                (shader property identifiers, target id pool, format support, sheets, effect utilities)
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
@@ -1523,10 +1523,11 @@ engine_area(ManagedTextSamples
     LIBS ScriptingRuntime)
 
 # The post-processing stack "PostProcessing.dll", its lowest folder: the shader property
-# identifiers, the temporary target id pool and the texture-format support.
+# identifiers, the temporary target id pool, the texture-format support, the effect sheets and the
+# effect utilities (shared objects, full-screen draws, platform queries, jittered projections).
 engine_area(ManagedPostProcessingUtilities
     DIRS Managed/PostProcessing/Utilities
-    DEPS ManagedCoreModule
+    DEPS ManagedCoreModule ManagedVRModule
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 

@@ -6,11 +6,15 @@
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.VRModule/VRModule.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -400,6 +404,126 @@ void EffectUtils::CopyOrDraw(CommandBuffer* cmd, RenderTargetIdentifier source,
         DrawFullscreenCopy(cmd, source, destination, false);
     else
         cmd->CopyTexture(source, destination);
+}
+
+bool EffectUtils::get_customPipelineActive()
+{
+    return Alive(RazezAraruz::Rendering::GraphicsSettings::get_renderPipelineAsset());
+}
+
+bool EffectUtils::get_deferredShadingAvailable()
+{
+    // Built-in shader kinds 0 (deferred shading) and 4 (depth normals); mode 0 is disabled.
+    return get_customPipelineActive() || RazezAraruz::Rendering::GraphicsSettings::GetShaderMode(0) != 0;
+}
+
+bool EffectUtils::get_depthNormalsAvailable()
+{
+    // Built-in shader kinds 0 (deferred shading) and 4 (depth normals); mode 0 is disabled.
+    return get_customPipelineActive() || RazezAraruz::Rendering::GraphicsSettings::GetShaderMode(4) != 0;
+}
+
+bool EffectUtils::get_singlePassStereoActive()
+{
+    // VR usage 2: both eyes in one texture.
+    return RazezAraruz::XR::XRSettings::get_eyeTextureDesc().vrUsage == 2;
+}
+
+bool EffectUtils::get_xrActive()
+{
+    return RazezAraruz::XR::XRSettings::get_enabled();
+}
+
+bool EffectUtils::get_androidGles()
+{
+    // Platform 11 is Android, device type 21 Vulkan.
+    return RazezAraruz::Application::get_platform() == 11 &&
+           RazezAraruz::SystemInfo::get_graphicsDeviceType() != 21;
+}
+
+RazezAraruz::RenderTextureFormat EffectUtils::get_preferredHdrFormat()
+{
+    const auto packed = static_cast<RazezAraruz::RenderTextureFormat>(22);
+    return TextureFormatSupport::IsRenderFormatSupported(packed)
+               ? packed
+               : static_cast<RazezAraruz::RenderTextureFormat>(9);
+}
+
+bool EffectUtils::IsHalfOrFloatFormat(RazezAraruz::RenderTextureFormat format)
+{
+    switch (static_cast<std::int32_t>(format))
+    {
+        case 2:
+        case 9:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 22:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool EffectUtils::get_linearColorSpaceActive()
+{
+    return RazezAraruz::QualitySettings::get_activeColorSpace() == 1;
+}
+
+bool EffectUtils::ResolvedDepthReadable(RazezAraruz::Camera* camera)
+{
+    if (camera == nullptr)
+        scripting::RaiseNullReference();
+    const std::int32_t device = RazezAraruz::SystemInfo::get_graphicsDeviceType();
+    // Deferred shading (3) on the device types 2, 14 and 18.
+    return camera->get_actualRenderingPath() == 3 && (device == 2 || device == 14 || device == 18);
+}
+
+RazezAraruz::Matrix4x4 EffectUtils::PerspectiveWithJitter(RazezAraruz::Camera* camera,
+                                                          RazezAraruz::Vector2 offset)
+{
+    if (camera == nullptr)
+        scripting::RaiseNullReference();
+    // Half the field of view, in radians.
+    const float vertical = std::tan(camera->get_fieldOfView() * 0.008726646f) * camera->get_nearClipPlane();
+    const float horizontal = vertical * camera->get_aspect();
+    const float ox = offset.x * horizontal / (0.5f * static_cast<float>(camera->get_pixelWidth()));
+    const float oy = offset.y * vertical / (0.5f * static_cast<float>(camera->get_pixelHeight()));
+    RazezAraruz::Matrix4x4 projection = camera->get_projectionMatrix();
+    projection.m02 += ox / horizontal;
+    projection.m12 += oy / vertical;
+    return projection;
+}
+
+RazezAraruz::Matrix4x4 EffectUtils::OrthographicWithJitter(RazezAraruz::Camera* camera,
+                                                           RazezAraruz::Vector2 offset)
+{
+    if (camera == nullptr)
+        scripting::RaiseNullReference();
+    const float vertical = camera->get_orthographicSize();
+    const float horizontal = vertical * camera->get_aspect();
+    const float ox = offset.x * horizontal / (0.5f * static_cast<float>(camera->get_pixelWidth()));
+    const float oy = offset.y * vertical / (0.5f * static_cast<float>(camera->get_pixelHeight()));
+    return RazezAraruz::Matrix4x4::Ortho(ox - horizontal, ox + horizontal, oy - vertical, oy + vertical,
+                                         camera->get_nearClipPlane(), camera->get_farClipPlane());
+}
+
+RazezAraruz::Matrix4x4 EffectUtils::JitterProjectionForScreen(RazezAraruz::Matrix4x4 projection,
+                                                              RazezAraruz::Vector2 offset, std::int32_t width,
+                                                              std::int32_t height)
+{
+    RazezAraruz::FrustumPlanes planes = projection.DecomposeProjection();
+    const float vertical = std::fabs(planes.top) + std::fabs(planes.bottom);
+    const float horizontal = std::fabs(planes.left) + std::fabs(planes.right);
+    const float jx = offset.x * horizontal / static_cast<float>(width);
+    const float jy = offset.y * vertical / static_cast<float>(height);
+    planes.left += jx;
+    planes.right += jx;
+    planes.top += jy;
+    planes.bottom += jy;
+    return RazezAraruz::Matrix4x4::Frustum(planes);
 }
 
 void EffectUtils::SafeDestroy(RazezAraruz::Object* object)

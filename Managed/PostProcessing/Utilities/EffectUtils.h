@@ -16,6 +16,11 @@
 //   then the triangle drawn with the sheet's material, pass and property block; the slice forms set
 //   the global depth slice first; EngineBlit uses the engine's own blit into the set target;
 //   CopyOrDraw copies where the device copies textures, else draws the triangle copy;
+// - queries of the platform and the render pipeline, read on every call;
+// - the jittered projections of temporal anti-aliasing (offsets in pixels): the perspective form
+//   moves the camera's projection by the offset over half the viewport, the orthographic form
+//   rebuilds the box around the moved centre, and JitterProjectionForScreen moves any projection's
+//   frustum planes by the offset over the screen size (the render context's form calls it);
 // - SafeDestroy: the engine's deferred destroy of a live object, nothing for a null or destroyed one;
 // - PowerOfTwo: exp(x ln 2) in single precision.
 //
@@ -24,9 +29,12 @@
 #include <cstdint>
 
 #include "Managed/PostProcessing/Utilities/EffectSheet.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -68,5 +76,11 @@ struct EffectUtils : scripting::Object
     SCRIPTING_OBJECT(EffectUtils, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/PostProcessing/Utilities/EffectUtils.members.inc"
+
+    // Native only: the projection's frustum planes moved by offset × (horizontal extent / width,
+    // vertical extent / height), rebuilt as a frustum.
+    static RazezAraruz::Matrix4x4 JitterProjectionForScreen(RazezAraruz::Matrix4x4 projection,
+                                                            RazezAraruz::Vector2 offset, std::int32_t width,
+                                                            std::int32_t height);
 };
 } // namespace Vantorel::Post
