@@ -1529,7 +1529,7 @@ engine_area(ManagedPostProcessingUtilities
     DIRS Managed/PostProcessing/Utilities
     DEPS ManagedCoreModule ManagedVRModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export EngineTestSupport ShaderWriter)
 
 engine_area(GameServices
     DIRS Game/Services
@@ -1796,6 +1796,12 @@ if(TARGET ShaderWriter_tests)
     engine_build_paths(ShaderWriter_tests
         SHADER_TEST_DATA "${CMAKE_SOURCE_DIR}/Tools/ShaderWriter/Tests/data"
         TEXT_MESH_DATA "${CMAKE_SOURCE_DIR}/Tools/TextMesh")
+endif()
+
+# The post-processing utilities' tests read the stack's program descriptions.
+if(TARGET PostProcessingUtilities_tests)
+    engine_build_paths(PostProcessingUtilities_tests
+        POST_SHADER_DATA "${CMAKE_SOURCE_DIR}/Tools/PostProcessing/Shaders")
 endif()
 
 # The console's tests read the checked-in string table.
