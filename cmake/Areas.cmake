@@ -1527,9 +1527,9 @@ engine_area(ManagedTextSamples
 # effect utilities (shared objects, full-screen draws, platform queries, jittered projections).
 engine_area(ManagedPostProcessingUtilities
     DIRS Managed/PostProcessing/Utilities
-    DEPS ManagedCoreModule ManagedVRModule
+    DEPS ManagedCoreModule ManagedVRModule ManagedPhysicsModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport ShaderWriter)
+    TEST_DEPS Export EngineTestSupport ShaderWriter Physics PhysicsExport)
 
 engine_area(GameServices
     DIRS Game/Services
