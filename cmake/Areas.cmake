@@ -173,6 +173,7 @@
 #                default controls
 #   ManagedPostProcessingUtilities  the post-processing stack's utilities "PostProcessing.dll"
 #                (shader property identifiers, target id pool, format support, sheets, effect utilities)
+#   ManagedPostProcessing  the stack's core types (the resources asset and its groups)
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
@@ -1530,6 +1531,14 @@ engine_area(ManagedPostProcessingUtilities
     DEPS ManagedCoreModule ManagedVRModule ManagedPhysicsModule
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport ShaderWriter Physics PhysicsExport)
+
+# The post-processing stack's core types: the resources asset with its program, kernel and
+# lookup groups.
+engine_area(ManagedPostProcessing
+    DIRS Managed/PostProcessing/Core
+    DEPS ManagedPostProcessingUtilities
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 engine_area(GameServices
     DIRS Game/Services
