@@ -116,11 +116,13 @@ EffectSheet* EffectSheetCache::GetSheetByName(scripting::String* shaderName)
 
 EffectSheet* EffectSheetCache::GetSheetOf(RazezAraruz::Shader* shader)
 {
-    if (!RazezAraruz::Object::op_Implicit(shader))
+    // The engine-null test inline (a wrapper bound to a native object), as every pass asks it.
+    if (shader == nullptr || shader->m_CachedPtr == nullptr)
         // A destroyed shader shows as the engine's text of a gone object.
         RaiseShaderNotFound(shader != nullptr ? Text(shader->ToString()) : std::string());
     EffectSheet* sheet = nullptr;
-    if (m_Sheets->TryGetValue(shader, sheet))
+    const std::int32_t key = shader->GetInstanceID();
+    if (m_Sheets->TryGetValue(key, sheet))
         return sheet;
     const std::string shaderName = Text(shader->get_name());
     const std::size_t slash = shaderName.rfind('/');
@@ -129,7 +131,7 @@ EffectSheet* EffectSheetCache::GetSheetOf(RazezAraruz::Shader* shader)
     material->set_name(scripting::StringNew(Format(kSheetMaterialNameFormat, shortName).c_str()));
     material->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kStackHideFlags));
     sheet = EffectSheet::New(material);
-    m_Sheets->Add(shader, sheet);
+    m_Sheets->Add(key, sheet);
     return sheet;
 }
 

@@ -33,7 +33,10 @@ struct EffectSheet : scripting::Object
 };
 
 struct EffectSheetCache;
-using SheetMap = scripting::Dictionary<RazezAraruz::Shader*, EffectSheet*>;
+// Sheets by the shader's instance ID: one native shader, one wrapper, one ID, so this is one sheet
+// per shader, found without the key's managed Equals and GetHashCode (a destroyed shader is refused
+// before the lookup).
+using SheetMap = scripting::Dictionary<std::int32_t, EffectSheet*>;
 
 struct EffectSheetCache : scripting::Object
 {
