@@ -1,7 +1,9 @@
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -15,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.VRModule/VRModule.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -524,6 +527,39 @@ RazezAraruz::Matrix4x4 EffectUtils::JitterProjectionForScreen(RazezAraruz::Matri
     planes.top += jy;
     planes.bottom += jy;
     return RazezAraruz::Matrix4x4::Frustum(planes);
+}
+
+scripting::Object* EffectUtils::ResolveFieldOwner(scripting::String* path, scripting::Object* root)
+{
+    std::string text;
+    if (path == nullptr)
+        scripting::RaiseNullReference();
+    scripting::StringToUtf8(path, text);
+    std::string_view rest = text;
+    // Each step reads the first segment's field and keeps the rest of the path.
+    for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.'))
+    {
+        if (root == nullptr)
+            scripting::RaiseNullReference();
+        const std::string name(rest.substr(0, dot));
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(scripting::ObjectGetClass(root), name.c_str());
+        if (field == nullptr || (scripting::FieldGetFlags(field) & scripting::kFieldStatic) != 0)
+            scripting::RaiseNullReference();
+        const unsigned char* address =
+            reinterpret_cast<const unsigned char*>(root) + scripting::FieldGetOffset(field);
+        scripting::ClassRecord* type = scripting::TypeGetClass(scripting::FieldGetType(field));
+        if (type != nullptr && scripting::ClassIsValueType(type))
+            root = scripting::ValueBox(type, address);
+        else
+        {
+            scripting::Object* value = nullptr;
+            std::memcpy(&value, address, sizeof(value));
+            root = value;
+        }
+        rest = rest.substr(dot + 1);
+    }
+    return root;
 }
 
 void EffectUtils::SafeDestroy(RazezAraruz::Object* object)

@@ -21,6 +21,10 @@
 //   moves the camera's projection by the offset over half the viewport, the orthographic form
 //   rebuilds the box around the moved centre, and JitterProjectionForScreen moves any projection's
 //   frustum planes by the offset over the screen size (the render context's form calls it);
+// - ResolveFieldOwner: walks a dotted field path from a root object, each segment an instance field
+//   of the current object's runtime type (public or not, base classes included), and answers the
+//   object that holds the last one; a null root or a segment that names no field raises
+//   NullReferenceException;
 // - SafeDestroy: the engine's deferred destroy of a live object, nothing for a null or destroyed one;
 // - PowerOfTwo: exp(x ln 2) in single precision.
 //

@@ -27,6 +27,28 @@ namespace posttests
 {
 inline const bool g_PostAssemblyAdded = enginetests::AddTestAssembly(Vantorel::Post::kPostProcessingFileName);
 
+// The managed exception the call raised, null when none.
+template <class F>
+scripting::Exception* Raised(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        return carrier.Get();
+    }
+    return nullptr;
+}
+inline std::string Text(scripting::String* string)
+{
+    std::string text;
+    if (string != nullptr)
+        scripting::StringToUtf8(string, text);
+    return text;
+}
+
 class PostUtilitiesTest : public enginetests::EngineTest
 {
 protected:
@@ -99,27 +121,6 @@ protected:
         statics->s_StripCache->Clear();
         statics->s_TriangleCopySheet = nullptr;
         statics->s_SliceCopySheet = nullptr;
-    }
-    // The managed exception the call raised, null when none.
-    template <class F>
-    static scripting::Exception* Raised(F call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const scripting::ExceptionCarrier& carrier)
-        {
-            return carrier.Get();
-        }
-        return nullptr;
-    }
-    static std::string Text(scripting::String* string)
-    {
-        std::string text;
-        if (string != nullptr)
-            scripting::StringToUtf8(string, text);
-        return text;
     }
 };
 
