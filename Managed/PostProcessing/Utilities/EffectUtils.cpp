@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -407,6 +408,23 @@ void EffectUtils::CopyOrDraw(CommandBuffer* cmd, RenderTargetIdentifier source,
         DrawFullscreenCopy(cmd, source, destination, false);
     else
         cmd->CopyTexture(source, destination);
+}
+
+void EffectUtils::DrawFullscreenImmediate(RazezAraruz::Texture* source,
+                                          RazezAraruz::RenderTexture* destination, Material* material,
+                                          std::int32_t pass)
+{
+    if (material == nullptr)
+        scripting::RaiseNullReference();
+    RazezAraruz::RenderTexture* previous = RazezAraruz::RenderTexture::get_active();
+    if (Alive(source))
+        material->set_mainTexture(source);
+    material->SetPass(pass);
+    if (Alive(destination))
+        destination->DiscardContents(true, false);
+    RazezAraruz::Graphics::SetRenderTarget(destination);
+    RazezAraruz::Graphics::DrawMeshNow(get_screenTriangle(), RazezAraruz::Matrix4x4::get_identity());
+    RazezAraruz::RenderTexture::set_active(previous);
 }
 
 bool EffectUtils::get_customPipelineActive()
