@@ -1538,7 +1538,7 @@ engine_area(ManagedPostProcessing
     DIRS Managed/PostProcessing/Core
     DEPS ManagedPostProcessingUtilities
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport)
 
 engine_area(GameServices
     DIRS Game/Services
