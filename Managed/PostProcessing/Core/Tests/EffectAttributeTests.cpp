@@ -138,9 +138,11 @@ TEST(BuiltinEffects, ElevenMenusWithTheirSceneViewFlags)
         menus.insert(effect.menuItem);
         withoutSceneView += effect.allowInSceneView ? 0 : 1;
         if (!effect.allowInSceneView)
+        {
             EXPECT_TRUE(std::string(effect.menuItem) == "Durez/Depth of Field" ||
                         std::string(effect.menuItem) == "Durez/Motion Blur")
                 << effect.menuItem;
+        }
     }
     EXPECT_EQ(menus.size(), 11u);
     EXPECT_EQ(withoutSceneView, 2);
