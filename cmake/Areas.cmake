@@ -1538,7 +1538,7 @@ engine_area(ManagedPostProcessing
     DIRS Managed/PostProcessing/Core
     DEPS ManagedPostProcessingUtilities
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport)
+    TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport Mono)
 
 engine_area(GameServices
     DIRS Game/Services

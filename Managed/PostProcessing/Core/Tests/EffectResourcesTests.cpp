@@ -1,14 +1,20 @@
 // The resources asset: its fields in stored order, the program and kernel groups in position
-// order, and Clone of each group as a copy of the same type that shares the objects.
+// order, Clone of each group as a copy of the same type that shares the objects, and the stored
+// form through the engine's managed reader.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Managed/PostProcessing/Core/EffectResources.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
+#include "Runtime/Mono/Serialization/TransferManagedObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/Shader.h"
 #include "ScriptingRuntime/Classes.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -94,6 +100,60 @@ TEST_F(EffectResourcesTest, ClonedGroupsShareTheirObjects)
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(resources->shaders, nullptr) << "the constructor sets nothing";
     RazezAraruz::Object::DestroyImmediate(resources);
+}
+} // namespace
+} // namespace posttests
+
+namespace posttests
+{
+namespace
+{
+dynamic_array<uint8_t> WriteResources(EffectResources* resources)
+{
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    MemoryCacheWriter backend(data);
+    StreamedBinaryWrite writer(kNoTransferInstructionFlags);
+    writer.GetCachedWriter().Init(&backend);
+    TransferManagedObjectStreamedWrite(writer, resources, EffectResources::ManagedClass(), nullptr);
+    writer.GetCachedWriter().End();
+    return data;
+}
+
+bool ReadResources(EffectResources* resources, const dynamic_array<uint8_t>& data)
+{
+    MemoryCacheReader backend(data);
+    StreamedBinaryRead reader(kNoTransferInstructionFlags);
+    reader.GetCachedReader().InitAt(&backend, 0, data.size());
+    TransferManagedObjectStreamedRead(reader, resources, EffectResources::ManagedClass(), nullptr);
+    const bool failed = reader.GetCachedReader().IsFailed();
+    reader.GetCachedReader().End();
+    return !failed;
+}
+
+// The stored form through the engine's managed reader: the groups come back, the same bytes are
+// written again, and a cut stream fails the read without a crash.
+TEST_F(EffectResourcesTest, TheStoredFormReadsBackThroughTheManagedReader)
+{
+    EffectResources* resources = EffectResources::New();
+    resources->shaders = ShaderRefs::New();
+    resources->computeShaders = ComputeShaderRefs::New();
+    const dynamic_array<uint8_t> bytes = WriteResources(resources);
+    ASSERT_FALSE(bytes.empty());
+
+    EffectResources* read = EffectResources::New();
+    ASSERT_TRUE(ReadResources(read, bytes));
+    EXPECT_NE(read->shaders, nullptr);
+    EXPECT_NE(read->computeShaders, nullptr);
+    EXPECT_NE(read->smaaLookups, nullptr) << "a serializable group is made by the read";
+    const dynamic_array<uint8_t> again = WriteResources(read);
+    EXPECT_TRUE(again.size() == bytes.size() && std::equal(again.begin(), again.end(), bytes.begin()));
+
+    dynamic_array<uint8_t> cut(kMemTempAlloc);
+    cut.assign(bytes.begin(), bytes.begin() + bytes.size() / 2);
+    EffectResources* partial = EffectResources::New();
+    EXPECT_FALSE(ReadResources(partial, cut)) << "a cut stream is a failed read";
+    for (EffectResources* made : {resources, read, partial})
+        RazezAraruz::Object::DestroyImmediate(made);
 }
 } // namespace
 } // namespace posttests
