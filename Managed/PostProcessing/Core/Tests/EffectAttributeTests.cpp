@@ -1,5 +1,6 @@
-// The effect attribute: both constructors' fields, the built-in effects' table, and the attribute
-// as the type-attribute helper reads it from a settings class that carries it.
+// The effect attribute: both constructors' fields, the built-in effects' table, the attribute as
+// the type-attribute helper reads it from a settings class that carries it, and the layer's
+// auxiliary objects made through the get-or-create helper.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@
 #include <string>
 
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Utilities/EffectSheet.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
+#include "Managed/PostProcessing/Utilities/TargetIdPool.h"
 #include "Managed/TextMesh/TextComponents/SceneReflectionHelpers.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Classes.h"
@@ -126,6 +129,22 @@ TEST_F(EffectAttributeTest, TheTypeAttributeHelperReadsTheSettingsAttribute)
     }
     ASSERT_NE(raised, nullptr) << "a settings type without the attribute";
     EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::IndexOutOfRangeException::ManagedClass());
+}
+
+// The layer's auxiliary objects through the helper: made once with their own constructor.
+TEST_F(EffectAttributeTest, TheLayersAuxiliaryObjectsAreMadeOnceThroughTheHelper)
+{
+    Vantorel::Post::TargetIdPool* pool = nullptr;
+    Vantorel::Post::TargetIdPool* made = TextMesh::GetOrCreate(pool);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(pool, made);
+    ASSERT_NE(made->ids, nullptr) << "the pool's constructor ran";
+    EXPECT_EQ(made->ids->GetCount(), 1) << "and took its first id";
+    EXPECT_EQ(TextMesh::GetOrCreate(pool), made);
+
+    Vantorel::Post::EffectSheetCache* cache = nullptr;
+    ASSERT_NE(TextMesh::GetOrCreate(cache), nullptr);
+    EXPECT_NE(cache->m_Sheets, nullptr);
 }
 
 TEST(BuiltinEffects, ElevenMenusWithTheirSceneViewFlags)
