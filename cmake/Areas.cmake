@@ -171,6 +171,9 @@
 #   ManagedTextMeshInputField  the text package's input field, its validation and selection helpers
 #   ManagedTextMeshDropdown  the text package's dropdown with its list, and the factory of its
 #                default controls
+#   ManagedPostProcessingUtilities  the post-processing stack's utilities "PostProcessing.dll"
+#                (shader property identifiers, target id pool, format support, sheets, effect utilities)
+#   ManagedPostProcessing  the stack's core types (the resources asset and its groups)
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
@@ -1529,6 +1532,23 @@ engine_area(ManagedTextSamples
     DEPS ManagedSamples ManagedTextMesh ManagedTextMeshInputField ManagedTextMeshDropdown
     LIBS ScriptingRuntime)
 
+# The post-processing stack "PostProcessing.dll", its lowest folder: the shader property
+# identifiers, the temporary target id pool, the texture-format support, the effect sheets and the
+# effect utilities (shared objects, full-screen draws, platform queries, jittered projections).
+engine_area(ManagedPostProcessingUtilities
+    DIRS Managed/PostProcessing/Utilities
+    DEPS ManagedCoreModule ManagedVRModule ManagedPhysicsModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport ShaderWriter Physics PhysicsExport)
+
+# The post-processing stack's core types: the resources asset with its program, kernel and
+# lookup groups.
+engine_area(ManagedPostProcessing
+    DIRS Managed/PostProcessing/Core
+    DEPS ManagedPostProcessingUtilities
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport Mono)
+
 engine_area(GameServices
     DIRS Game/Services
     DEPS GameConsole ManagedTextMesh TapticPlugin ManagedTextRenderingModule GameDevTools
@@ -1794,6 +1814,12 @@ if(TARGET ShaderWriter_tests)
     engine_build_paths(ShaderWriter_tests
         SHADER_TEST_DATA "${CMAKE_SOURCE_DIR}/Tools/ShaderWriter/Tests/data"
         TEXT_MESH_DATA "${CMAKE_SOURCE_DIR}/Tools/TextMesh")
+endif()
+
+# The post-processing utilities' tests read the stack's program descriptions.
+if(TARGET PostProcessingUtilities_tests)
+    engine_build_paths(PostProcessingUtilities_tests
+        POST_SHADER_DATA "${CMAKE_SOURCE_DIR}/Tools/PostProcessing/Shaders")
 endif()
 
 # The console's tests read the checked-in string table.

@@ -35,14 +35,6 @@ constexpr Platform kPlatforms[] = {
 constexpr uint32_t kMetalHeaderMagic = 0xF00DCAFEu;
 constexpr uint32_t kMetalHeaderSize = 36;
 
-std::vector<std::string> KeywordNames(const Value& keywords)
-{
-    std::vector<std::string> names;
-    for (rapidjson::SizeType i = 0; i < keywords.Size(); ++i)
-        if (keywords[i].IsString())
-            names.emplace_back(keywords[i].GetString(), keywords[i].GetStringLength());
-    return names;
-}
 } // namespace
 
 std::string InsertGlslKeywordDefines(const std::string& text, const std::vector<std::string>& keywords)
@@ -403,21 +395,80 @@ public:
         return true;
     }
 
+    // "keywordSets": [["", "A"], ["B", "C"]]: one variant per choice of one entry from each list
+    // ("" chooses none), in order with the last list changing fastest, each with the chosen keywords
+    // after its "keywords" and compiled with their #define lines.
     bool Variant(const Value& object, const std::string& where, SerializedPass& pass)
     {
         if (!Keys(object, where,
-                  {"keywords", "channels", "vectors", "matrices", "textures", "tier", "gles20", "gles30",
-                   "metal", "metalVertexEntry", "metalFragmentEntry", "metalBuffers", "defineKeywords"}))
+                  {"keywords", "keywordSets", "channels", "vectors", "matrices", "textures", "tier", "gles20",
+                   "gles30", "metal", "metalVertexEntry", "metalFragmentEntry", "metalBuffers", "defineKeywords"}))
             return false;
+        const Value* sets = nullptr;
+        if (!Array(object, "keywordSets", where, sets))
+            return false;
+        if (sets == nullptr)
+            return VariantWith(object, where, pass, nullptr);
+        std::vector<std::vector<std::string>> lists;
+        size_t combinations = 1;
+        for (rapidjson::SizeType i = 0; i < sets->Size(); ++i)
+        {
+            const std::string at = where + ".keywordSets[" + std::to_string(i) + "]";
+            const Value& list = (*sets)[i];
+            if (!list.IsArray() || list.Empty())
+                return Fail(at, "must be a list of one or more keywords (\"\" for none)");
+            std::vector<std::string> names;
+            for (rapidjson::SizeType k = 0; k < list.Size(); ++k)
+            {
+                if (!list[k].IsString())
+                    return Fail(at, "must hold strings");
+                names.emplace_back(list[k].GetString(), list[k].GetStringLength());
+            }
+            combinations *= names.size();
+            if (combinations > kShaderDescriptionMaxItems)
+                return Fail(where + ".keywordSets",
+                            "gives more than " + std::to_string(kShaderDescriptionMaxItems) + " variants");
+            lists.push_back(std::move(names));
+        }
+        for (size_t combination = 0; combination < combinations; ++combination)
+        {
+            std::vector<std::string> chosen;
+            size_t rest = combination;
+            for (size_t list = lists.size(); list-- > 0;)
+            {
+                const std::string& name = lists[list][rest % lists[list].size()];
+                rest /= lists[list].size();
+                if (!name.empty())
+                    chosen.insert(chosen.begin(), name);
+            }
+            std::string label;
+            for (const std::string& name : chosen)
+                label += (label.empty() ? "" : " ") + name;
+            if (!VariantWith(object, where + ".keywordSets(" + label + ")", pass, &chosen))
+                return false;
+        }
+        return true;
+    }
+
+    // One variant; `chosen` (from keywordSets) adds keywords after "keywords", with their #defines.
+    bool VariantWith(const Value& object, const std::string& where, SerializedPass& pass,
+                     const std::vector<std::string>* chosen)
+    {
         SerializedSubProgram program;
         const Value* keywords = nullptr;
         if (!Array(object, "keywords", where, keywords))
             return false;
+        std::vector<std::string> names;
         for (rapidjson::SizeType i = 0; keywords != nullptr && i < keywords->Size(); ++i)
         {
             if (!(*keywords)[i].IsString())
                 return Fail(where + ".keywords", "must hold strings");
-            const std::string name = (*keywords)[i].GetString();
+            names.emplace_back((*keywords)[i].GetString(), (*keywords)[i].GetStringLength());
+        }
+        if (chosen != nullptr)
+            names.insert(names.end(), chosen->begin(), chosen->end());
+        for (const std::string& name : names)
+        {
             ShaderKeywordSetEnable(program.m_KeywordSet, ShaderKeywordGetOrCreate(name.c_str()));
             // A pass with an instancing variant says so: renderers that draw instanced look for it.
             if (name == kInstancingKeywordName)
@@ -428,6 +479,9 @@ public:
         bool defineKeywords = false;
         if (!Bool(object, "defineKeywords", where, defineKeywords))
             return false;
+        // A combination's keywords are always defined: that is how one text serves them all.
+        if (chosen != nullptr)
+            defineKeywords = true;
         const Value* channels = nullptr;
         if (!Array(object, "channels", where, channels))
             return false;
@@ -464,8 +518,8 @@ public:
                 return Fail(where + "." + platform.key, loadError);
             any = true;
             const bool metal = platform.platform == kShaderCompPlatformMetal;
-            if (defineKeywords && !metal && keywords != nullptr)
-                text = InsertGlslKeywordDefines(text, KeywordNames(*keywords));
+            if (defineKeywords && !metal && !names.empty())
+                text = InsertGlslKeywordDefines(text, names);
             const GlslProgramLevel level =
                 platform.platform == kShaderCompPlatformGLES20 ? GlslProgramLevel::kES2 : GlslProgramLevel::kES3;
             std::string checkError;

@@ -40,7 +40,11 @@
 // A pass with "use" names another shader's pass; one with "grab" is a grab pass into that texture.
 // A variant with "defineKeywords": true gets its keywords as "#define NAME 1" lines in its GLSL
 // texts (after each "#version" line, or at the start of a text without one), so that one program
-// file serves every variant of a pass; Metal texts are stored as given. A variant with the keyword
+// file serves every variant of a pass; Metal texts are stored as given. A variant with
+// "keywordSets": [["", "A"], ["B", "C"]] stands for one variant per choice of one entry from each
+// list ("" for none; the last list changes fastest: B, C, A B, A C), each with its chosen keywords
+// after its "keywords", compiled with their #define lines and, with checkGlsl, checked one by one
+// (an error names the combination: "<where>.keywordSets(A C).gles30: ..."). A variant with the keyword
 // "INSTANCING_ON" marks its pass as having an instancing variant, one with "PROCEDURAL_INSTANCING_ON"
 // as having a procedural-instancing variant (the stored pass flags the renderers read).
 //

@@ -623,6 +623,66 @@ TEST_F(ShaderDescription, DefinedKeywordsReachTheCheckedProgram)
         EXPECT_NE(error.find(c.error), std::string::npos) << c.define << "\n  gave: " << error;
     }
 }
+
+// "keywordSets" stands for the product of its lists, in order with the last list fastest, each
+// variant with its chosen keywords after "keywords" and their #defines; with the GLSL check every
+// combination is compiled, and one that fails names itself. Bad lists are refused.
+TEST_F(ShaderDescription, KeywordSetsExpandIntoTheirProduct)
+{
+    // Compiles only when exactly one of BLUR_LOW and BLUR_HIGH is defined.
+    const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&) {
+        bytes = "#if !defined(BLUR_LOW) && !defined(BLUR_HIGH)\n#error no blur\n#endif\n"
+                "#if defined(BLUR_LOW) && defined(BLUR_HIGH)\n#error two blurs\n#endif\n"
+                "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+                "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+        return true;
+    };
+    const auto json = [](const std::string& sets) {
+        return R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ { "keywords": ["BASE"], )"
+               R"("keywordSets": )" + sets + R"(, "gles20": "a.glsl" } ] } ] } ]})";
+    };
+    DescribedShaderAsset asset;
+    std::string error;
+    ASSERT_TRUE(ParseShaderDescription(json(R"([["", "GRAIN"], ["BLUR_LOW", "BLUR_HIGH"]])"), load, asset, error,
+                                       true))
+        << error;
+    const auto& fragment = asset.parsed.m_SubShaders[0].m_Passes[0].m_Programs[kShaderStageFragment].m_SubPrograms;
+    ASSERT_EQ(fragment.size(), 4u);
+    const struct
+    {
+        bool grain, low, high;
+    } expected[] = {{false, true, false}, {false, false, true}, {true, true, false}, {true, false, true}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto enabled = [&](const char* name) {
+            return ShaderKeywordSetIsEnabled(fragment[i].m_KeywordSet, ShaderKeywordGetOrCreate(name));
+        };
+        EXPECT_TRUE(enabled("BASE"));
+        EXPECT_EQ(enabled("GRAIN"), expected[i].grain);
+        EXPECT_EQ(enabled("BLUR_LOW"), expected[i].low);
+        EXPECT_EQ(enabled("BLUR_HIGH"), expected[i].high);
+    }
+
+    const struct
+    {
+        std::string sets;
+        const char* error;
+    } refused[] = {
+        {R"([["BLUR_LOW"], ["", "BLUR_HIGH"]])", "keywordSets(BLUR_LOW BLUR_HIGH).gles20: a.glsl"},
+        {R"([["", "BLUR_LOW"]])", "keywordSets().gles20: a.glsl"},
+        {R"([[]])", "keywordSets[0]: must be a list of one or more keywords"},
+        {R"([["BLUR_LOW", 3]])", "keywordSets[0]: must hold strings"},
+        {R"("BLUR_LOW")", "keywordSets"},
+    };
+    for (const auto& c : refused)
+    {
+        DescribedShaderAsset bad;
+        std::string why;
+        EXPECT_FALSE(ParseShaderDescription(json(c.sets), load, bad, why, true)) << c.sets;
+        EXPECT_NE(why.find(c.error), std::string::npos) << c.sets << "\n  gave: " << why;
+    }
+}
 } // namespace
 
 // Text drawn on a canvas is depth-tested as the canvas says, like the interface's images: an overlay

@@ -1,0 +1,23 @@
+#ifdef VERTEX
+#version 300 es
+// The screen triangle is given in clip space: (-1,-1), (-1,3), (3,-1).
+in highp vec4 in_POSITION0;
+out highp vec2 vUV;
+void main()
+{
+    vUV = in_POSITION0.xy * 0.5 + 0.5;
+    gl_Position = vec4(in_POSITION0.xy, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+uniform lowp sampler2D _MainTex;
+in highp vec2 vUV;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    // The test program of the stack's draws: the source with its colour inverted.
+    lowp vec4 color = texture(_MainTex, vUV);
+    SV_Target0 = vec4(1.0 - color.rgb, color.a);
+}
+#endif
