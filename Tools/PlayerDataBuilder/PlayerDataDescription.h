@@ -163,7 +163,7 @@ struct DescribedObject
     float scale[3] = {1, 1, 1};
     bool hasRect = false; // "rect" was given: the object's transform is a rect transform
     DescribedRect rect;
-    std::vector<std::string> components; // class names besides the transform every object has
+    std::vector<std::string> components;  // class names besides the transform every object has
     // The stored values given for each component (parallel to components; empty: all defaults).
     std::vector<std::vector<DescribedScriptField>> componentValues;
     // A particle system's "modules" (module class name: its stored values), parallel to components.
@@ -318,9 +318,9 @@ struct DescribedMaterial
     std::string path;
     std::string name;
     std::string shaderPath;
-    std::vector<std::pair<std::string, std::array<float, 1>>> floats; // in file order
-    std::vector<std::pair<std::string, std::array<float, 4>>> colors; // in file order
-    std::vector<std::pair<std::string, std::string>> textures;        // in file order
+    std::vector<std::pair<std::string, std::array<float, 1>>> floats;  // in file order
+    std::vector<std::pair<std::string, std::array<float, 4>>> colors;  // in file order
+    std::vector<std::pair<std::string, std::string>> textures;         // in file order
     // The GI emission flags (1 realtime, 2 baked, 4 off); -1: the material's default.
     int32_t lightmapFlags = -1;
     std::string where; // "materials[0]", for the builder's errors
@@ -467,15 +467,15 @@ struct PlayerDataDescription
     // the bundle, the folder that holds the data folder.
     std::vector<std::pair<std::string, std::string>> info;
     bool infoGiven = false;
-    std::string companyName; // empty: the player settings' default
+    std::string companyName;                          // empty: the player settings' default
     std::string productName;
-    bool gpuSkinning = false;     // the player settings' "gpuSkinning"
-    int32_t colorSpace = 0;       // the player settings' active colour space: 0 gamma, 1 linear
-    DescribedAudio audio;         // "audio"
+    bool gpuSkinning = false; // the player settings' "gpuSkinning"
+    int32_t colorSpace = 0;   // the player settings' active colour space: 0 gamma, 1 linear
+    DescribedAudio audio;     // "audio"
     DescribedPhysics physics;     // "physics"
     DescribedPhysics2D physics2d; // "physics2d"
     DescribedConnect connect;     // "connect"
-    DescribedSplash splash;       // "splash" (PlayerDataSplash.h)
+    DescribedSplash splash;   // "splash" (PlayerDataSplash.h)
     // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;
     DescribedHierarchy scene;
@@ -483,9 +483,9 @@ struct PlayerDataDescription
     // "include": the descriptions whose resources and assets are shared, as written.
     std::vector<std::string> includes;
     std::vector<DescribedResource> resources;
-    std::vector<DescribedAsset> assets;                 // "assets", in listed order
-    std::vector<DescribedShader> shaders;               // "shaders", in listed order
-    std::vector<DescribedMaterial> materials;           // "materials", in listed order
+    std::vector<DescribedAsset> assets;         // "assets", in listed order
+    std::vector<DescribedShader> shaders;       // "shaders", in listed order
+    std::vector<DescribedMaterial> materials;   // "materials", in listed order
     std::vector<DescribedComputeShader> computeShaders; // "computeShaders", in listed order
     // The folder the description's relative files are read from (the builder sets it; empty: ".").
     std::string baseFolder;
@@ -496,18 +496,18 @@ struct PlayerDataDescription
     std::vector<DescribedTextAsset> textAssets; // from those files, then the command line, in given order
     std::vector<DescribedTexture> textures;     // "textures", in listed order
     std::vector<DescribedSprite> sprites;       // "sprites", in listed order
-    std::vector<DescribedSpriteAtlas> spriteAtlases;              // "spriteAtlases", in listed order
-    std::vector<DescribedAnimationClip> animationClips;           // "animationClips", in listed order
+    std::vector<DescribedSpriteAtlas> spriteAtlases; // "spriteAtlases", in listed order
+    std::vector<DescribedAnimationClip> animationClips; // "animationClips", in listed order
     std::vector<DescribedAnimatorController> animatorControllers; // "animatorControllers", in listed order
-    std::vector<DescribedMesh> meshes;                            // "meshes", in listed order
-    std::vector<DescribedFlare> flares;                           // "flares", in listed order
-    std::vector<DescribedFont> fonts;                             // "fonts", in listed order
-    std::vector<DescribedSdfFont> sdfFonts;                       // "sdfFonts", in listed order
-    std::vector<DescribedAudioClip> audioClips;                   // "audioClips", in listed order
-    std::vector<DescribedPhysicMaterial> physicMaterials;         // "physicMaterials", in listed order
-    std::vector<DescribedXRPlugin> xrPlugins;                     // "xrPlugins", in given order
+    std::vector<DescribedMesh> meshes;                  // "meshes", in listed order
+    std::vector<DescribedFlare> flares;                 // "flares", in listed order
+    std::vector<DescribedFont> fonts;                   // "fonts", in listed order
+    std::vector<DescribedSdfFont> sdfFonts;             // "sdfFonts", in listed order
+    std::vector<DescribedAudioClip> audioClips;         // "audioClips", in listed order
+    std::vector<DescribedPhysicMaterial> physicMaterials; // "physicMaterials", in listed order
+    std::vector<DescribedXRPlugin> xrPlugins;           // "xrPlugins", in given order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
-    bool assembliesListed = false;             // "scripting.assemblies" was given
+    bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order
     // "graphicsSettings.builtinShaders": built-in shader kind (its managed name, "lightHalo") to the
     // path of a described shader the graphics settings use for it (custom mode).
@@ -551,8 +551,7 @@ bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsse
 // code. False with `error` set when no such script, or one without a settings object, is described,
 // or the password is empty; the description is then unchanged.
 inline constexpr const char* kDescriptionSaveDefaultsClass = "SaveKit3DefaultSettings";
-bool SetDescribedSavePassword(PlayerDataDescription& description, const std::string& password,
-                              std::string& error);
+bool SetDescribedSavePassword(PlayerDataDescription& description, const std::string& password, std::string& error);
 
 // The save kit's scene reference manager: a JSON save names the engine objects of a scene by
 // reference ids that only the scene's SaveKit3ReferenceManager gives, so every scene with a script
