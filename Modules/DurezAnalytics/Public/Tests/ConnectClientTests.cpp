@@ -230,6 +230,8 @@ public:
                   }
                   if (request.target == "/events")
                   {
+                      if (m_Refusing)
+                          return LoopbackHttpResponse{503, {}, ""};
                       for (SeenEvent& event : EventsOf(request.body))
                           m_Events.push_back(std::move(event));
                       return LoopbackHttpResponse{200, {}, "{}"};
@@ -262,6 +264,12 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_ConfigRequests;
     }
+    // Batches refused (503) stay archived for the next launch.
+    void SetRefusing(bool refusing)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Refusing = refusing;
+    }
     void Clear()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -274,6 +282,7 @@ private:
     std::string m_Config = "{\"connect\":{\"enabled\":true},\"analytics\":{\"enabled\":true}}";
     std::vector<SeenEvent> m_Events;
     std::vector<LoopbackHttpRequest> m_ConfigRequests;
+    bool m_Refusing = false;
     LoopbackHttpServer m_Server;
 };
 
@@ -342,6 +351,7 @@ protected:
     // start-up makes them.
     void BeginLaunch()
     {
+        server.SetRefusing(false);
         Object* object = ProduceObjectFromType(nullptr, CloudWebServicesManager::GetClassRuntimeType(), 0,
                                                kMemBaseObject, kCreateObjectDefault);
         ASSERT_NE(object, nullptr);
@@ -399,6 +409,8 @@ protected:
         RazezAraruz::CloudWebService::CloudServiceHandler* handler = GetConnectClient()->GetHandler();
         ASSERT_NE(handler, nullptr);
         EXPECT_TRUE(RunFramesUntil([&] { return handler->GetDispatcher().IsIdle(); }));
+        // What the quit sends (appStop) waits for the next launch, however fast the dispatcher is.
+        server.SetRefusing(true);
     }
 
     TemporaryDirectory folders{"connect-client"};
