@@ -65,6 +65,8 @@ public:
     void OnPlayerQuit() { SetSessionState(kSessionStopped); }
     void OnPreferencesWipe(bool after);
 
+    // Replaces the clock (a null one is the engine's again); for tools and tests.
+    void SetClock(Clock clock) { m_Clock = std::move(clock); }
     // A handle for RemoveListener; a removed listener is not told again.
     uint32_t AddListener(Listener listener);
     void RemoveListener(uint32_t id);

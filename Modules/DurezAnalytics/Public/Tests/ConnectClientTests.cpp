@@ -173,9 +173,12 @@ SeenEvent EventOf(const rapidjson::Value& item)
         for (const auto& member : item["msg"].GetObject())
         {
             seen.members.push_back(member.name.GetString());
-            seen.values.push_back(member.value.IsString() ? member.value.GetString()
-                                  : member.value.IsBool() ? (member.value.GetBool() ? "true" : "false")
-                                                          : "<value>");
+            seen.values.push_back(member.value.IsString() ? std::string(member.value.GetString())
+                                  : member.value.IsBool()
+                                      ? std::string(member.value.GetBool() ? "true" : "false")
+                                  : member.value.IsUint64() ? std::to_string(member.value.GetUint64())
+                                  : member.value.IsInt64()  ? std::to_string(member.value.GetInt64())
+                                                            : std::string("<value>"));
         }
     return seen;
 }
@@ -533,5 +536,69 @@ TEST_F(ConnectClientWeb, ARemoteSwitchThatIsOffDropsTheQueueAndPauses)
     EXPECT_EQ(client->GetPendingCount(), 0u);
     EXPECT_EQ(server.ConfigRequests().size(), 1u);
     EXPECT_TRUE(server.Events().empty());
+}
+
+// On the tracker's and the client's clock: running reports after 60 s and then 120 s more, a pause of exactly
+// 30 minutes that keeps the session (no appStart on resuming), and one of a millisecond more that starts a
+// new one (configured again, then appStart).
+TEST_F(ConnectClientWeb, ReportsAndSessionsFollowTheClock)
+{
+    // The tracker's and the client's clock, moved by the test (the time stamps keep the real one).
+    double seconds = 1000.0;
+    struct
+    {
+        double* seconds;
+        void Advance(double by) { *seconds += by; }
+    } clock{&seconds};
+    BeginLaunch();
+    DurezConnectService* service = GetConnectService();
+    service->SetClock([&] { return uint64_t(seconds * 1000.0 + 0.5); });
+    GetConnectClient()->SetSecondsClock([&] { return seconds; });
+    service->OnSceneLoaded(2);
+    ASSERT_TRUE(RunUntilState(kClientRunning));
+    const uint64_t firstSession = service->GetSessionId();
+    DurezConnectClientUpdate(); // the timer starts
+    clock.Advance(59.0);
+    DurezConnectClientUpdate();
+    clock.Advance(1.0);
+    DurezConnectClientUpdate(); // 60 s: the first report
+    clock.Advance(120.0);
+    DurezConnectClientUpdate(); // 120 s later: the second
+    service->OnPlayerPause(true);
+    ASSERT_TRUE(
+        RunUntilTypes({"analytics.appStart.v1", "analytics.appInstall.v1", "analytics.deviceInfo.v1",
+                       "analytics.appRunning.v1", "analytics.appRunning.v1", "analytics.appRunning.v1"}))
+        << ::testing::PrintToString(server.Types());
+    {
+        const std::vector<SeenEvent> events = server.Events();
+        EXPECT_EQ(events[3].Value("duration"), "60");
+        EXPECT_EQ(events[4].Value("duration"), "180");
+        EXPECT_EQ(events[5].Value("duration"), "180") << "paused at once";
+    }
+
+    struct Pause
+    {
+        double seconds;
+        bool newSession;
+    };
+    for (const Pause pause : {Pause{1800.0, false}, Pause{1800.001, true}})
+    {
+        SCOPED_TRACE(pause.seconds);
+        server.Clear();
+        const uint64_t before = service->GetSessionId();
+        clock.Advance(pause.seconds);
+        service->OnPlayerPause(false);
+        ASSERT_TRUE(RunUntilState(kClientRunning));
+        EXPECT_EQ(service->GetSessionId() != before, pause.newSession);
+        service->OnPlayerPause(true);
+        const std::vector<std::string> expected =
+            pause.newSession ? std::vector<std::string>{"analytics.appStart.v1", "analytics.appRunning.v1"}
+                             : std::vector<std::string>{"analytics.appRunning.v1"};
+        EXPECT_TRUE(RunUntilTypes(expected)) << ::testing::PrintToString(server.Types());
+        EXPECT_TRUE(
+            RunFramesUntil([&] { return GetConnectClient()->GetHandler()->GetDispatcher().IsIdle(); }));
+    }
+    EXPECT_NE(service->GetSessionId(), firstSession);
+    EndLaunch();
 }
 } // namespace
