@@ -21,6 +21,7 @@
 
 #include "Classes/Durez/WWWConnection.h"
 #include "Modules/CloudWebServices/Public/CloudWebServicesManager.h"
+#include "Modules/CloudWebServices/Public/EventArchive.h"
 #include "Modules/ConnectSettings/DurezConnectSettings.h"
 #include "Modules/DurezAnalytics/CoreStats/DurezConnectService.h"
 #include "Modules/DurezAnalytics/Public/Events/AppLifecycleEvents.h"
@@ -109,6 +110,82 @@ TEST(ConnectClientTest, ServicesAreCountedOnceAndGateSending)
     client.m_Config.enabled = false;
     EXPECT_FALSE(client.SendEvent(start, false)) << "the remote switch is off";
     EXPECT_EQ(client.GetPendingCount(), 1u);
+}
+
+// The texts of the records waiting in a client without a handler.
+class PendingClient : public DurezConnectClient
+{
+public:
+    PendingClient() { SetServiceEnabled("deviceStats", true); }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const RazezAraruz::CloudWebService::EventItem* item : m_PendingRecords)
+            texts.push_back(item->text);
+        return texts;
+    }
+    using BaseDurezConnectClient::m_Config;
+};
+
+// Removes the "ts" member's value, which is the wall clock's.
+std::string WithoutTime(std::string text)
+{
+    const size_t at = text.find("\"ts\":");
+    if (at == std::string::npos)
+        return text;
+    size_t end = at + 5;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    return text.erase(at + 5, end - at - 5);
+}
+
+TEST(ConnectClientTest, ParamEventsAndTheAdvertisingAnswerAreRecordedAsTheyCome)
+{
+    PendingClient client;
+    EXPECT_TRUE(client.SendParamEvent("levelDone", {{"level", "3"}, {"", "skipped"}, {"mode", "hard"}}));
+    // An error or an empty identifier sends nothing; an identifier sends the advertising variant.
+    client.OnAdsIdentifier("", true, "");
+    client.OnAdsIdentifier("abc", true, "not available");
+    client.OnAdsIdentifier("abc", false, "");
+    // This host answers every request with an error.
+    client.RequestAdsIdentifier();
+    const std::vector<std::string> texts = client.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(WithoutTime(texts[0]),
+              "{\"type\":\"analytics.levelDone.v1\",\"msg\":{\"level\":\"3\",\"mode\":\"hard\",\"ts\":}}");
+    EXPECT_EQ(
+        WithoutTime(texts[1]),
+        "{\"type\":\"analytics.deviceInfo.v1\",\"msg\":{\"ts\":,\"adsid\":\"abc\",\"ads_tracking\":false}}");
+}
+
+TEST(ConnectClientTest, LimitedTrackingHidesTheDeviceIdentifier)
+{
+    PendingClient client;
+    EXPECT_EQ(client.GetDeviceIdentifier(), GetDeviceUniqueIdentifier());
+    client.m_Config.limitUserTracking = true;
+    EXPECT_EQ(client.GetDeviceIdentifier(), "unknown");
+}
+
+TEST(ConnectClientTest, AFetchResultKeepsTheStoredTagUnlessItBringsOne)
+{
+    PendingClient client;
+    client.GetValues().configEtag = "\"old\"";
+    struct Step
+    {
+        const char* tag;
+        int32_t code;
+        const char* stored;
+    };
+    for (const Step step :
+         {Step{"", 304, "\"old\""}, Step{"\"new\"", 200, "\"new\""}, Step{"", 0, "\"new\""}})
+    {
+        client.OnFileDownloaded("config", step.tag, true, step.code);
+        EXPECT_STREQ(client.GetValues().configEtag.c_str(), step.stored) << step.code;
+        EXPECT_EQ(client.GetLastFetchCode(), step.code);
+    }
+    // Nothing is shut down in a client that never started.
+    client.ShutdownClient();
+    EXPECT_EQ(client.GetState(), kClientNone);
 }
 
 TEST(ConnectClientTest, RunningReportsFollowTheIntervalList)
