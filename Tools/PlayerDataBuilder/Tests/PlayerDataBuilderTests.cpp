@@ -570,6 +570,8 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
             << error.c_str();
         // The cloud services' manager is stored in its slot, so a player's frames update its handlers.
         EXPECT_NE(GetCloudWebServicesManager(), nullptr);
+        // The analytics manager has its slot.
+        EXPECT_NE(GetManagerFromContext(kManagerAnalyticsManager), nullptr);
         // The connect settings, with the records' defaults (analytics off, starting with the player).
         DurezConnectSettings* connect = GetConnectSettings();
         ASSERT_NE(connect, nullptr);
