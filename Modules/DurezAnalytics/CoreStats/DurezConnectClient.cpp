@@ -632,7 +632,9 @@ void BaseDurezConnectClient::DropPending()
 
 // ---- DurezConnectClient ----
 
-DurezConnectClient::DurezConnectClient()
+// The managed "RemoteSettings" class takes the store's notices; it is not part of this player yet,
+// so they reach no one.
+DurezConnectClient::DurezConnectClient() : m_Prefs(RemoteSettings::Create("prefs", nullptr, 0))
 {
     m_PersistentValues = &m_Values;
 }
@@ -640,6 +642,7 @@ DurezConnectClient::DurezConnectClient()
 DurezConnectClient::~DurezConnectClient()
 {
     Unregister();
+    RemoteSettings::Destroy(m_Prefs);
 }
 
 bool DurezConnectClient::Register()
@@ -647,6 +650,8 @@ bool DurezConnectClient::Register()
     if (m_Registered)
         return false;
     m_Registered = true;
+    if (m_Prefs != nullptr)
+        m_Prefs->Subscribe(m_Hub);
     if (DurezConnectService* service = GetConnectService())
         m_SessionListener = service->AddListener([this](int32_t state, uint64_t sessionId, uint64_t, bool)
                                                  { OnPlayerSessionStateChanged(state, sessionId); });
@@ -658,6 +663,8 @@ bool DurezConnectClient::Unregister()
     if (!m_Registered)
         return false;
     m_Registered = false;
+    if (m_Prefs != nullptr)
+        m_Prefs->Unsubscribe();
     if (DurezConnectService* service = GetConnectService(); service != nullptr && m_SessionListener != 0)
         service->RemoveListener(uint32_t(m_SessionListener));
     m_SessionListener = 0;

@@ -43,6 +43,7 @@
 #include "Modules/DurezAnalytics/CoreStats/ConnectClientState.h"
 #include "Modules/DurezAnalytics/RemoteSettings/ConfigValue.h"
 #include "Modules/DurezAnalytics/RemoteSettings/PersistentValues.h"
+#include "Modules/DurezAnalytics/RemoteSettings/RemoteSettings.h"
 
 class JSONWrite;
 
@@ -285,11 +286,14 @@ public:
                         const std::vector<std::pair<std::string, std::string>>& params);
 
     PersistentValues& GetValues() { return m_Values; }
+    // The "prefs" store the remote configuration's "prefs" object is delivered into.
+    RemoteSettings* GetPrefs() const { return m_Prefs; }
 
 protected:
     void UpdateServiceFlags();
 
     PersistentValues m_Values;
+    RemoteSettings* m_Prefs = nullptr;
     bool m_Registered = false;
     bool m_DeviceStatsWanted = true;
     uint32_t m_EnabledServiceCount = 0;

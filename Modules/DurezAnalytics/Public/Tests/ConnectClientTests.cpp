@@ -33,6 +33,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -359,7 +360,8 @@ public:
 
 private:
     mutable std::mutex m_Mutex;
-    std::string m_Config = "{\"connect\":{\"enabled\":true},\"analytics\":{\"enabled\":true}}";
+    std::string m_Config =
+        "{\"connect\":{\"enabled\":true},\"analytics\":{\"enabled\":true},\"prefs\":{\"level\":4}}";
     std::vector<SeenEvent> m_Events;
     std::vector<LoopbackHttpRequest> m_ConfigRequests;
     bool m_Refusing = false;
@@ -413,6 +415,7 @@ protected:
             DeleteObjectInternal(m_Player);
         PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_CloudWebServicesUpdate) = nullptr;
         PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_DurezConnectClientUpdate) = nullptr;
+        RunMainThreadCallbacks(GetBackgroundJobQueue());
         DestroyObjectTablesAndTypeRegistry();
         JobSystemStop();
         JobSystemDestroy();
@@ -539,6 +542,11 @@ TEST_F(ConnectClientWeb, FirstSecondAndUpdatedLaunchesReportWhatChanged)
         EXPECT_STREQ(body["common"]["sdk_ver"].GetString(), "u2018.2.18f1");
         EXPECT_EQ(std::string(body["common"]["userid"].GetString()).size(), 32u);
     }
+    // The "prefs" store holds the configuration's "prefs" object.
+    RemoteSettingValue pref;
+    ASSERT_NE(GetConnectClient()->GetPrefs(), nullptr);
+    EXPECT_TRUE(GetConnectClient()->GetPrefs()->GetValue("level", pref));
+    EXPECT_EQ(pref.intValue, 4);
     const PersistentValues& stored = GetConnectClient()->GetValues();
     EXPECT_TRUE(stored.appInstalled);
     EXPECT_STREQ(stored.engineVersion.c_str(), "2018.2.18f1");
