@@ -1,7 +1,8 @@
-// The analytics service as an engine module: at engine start the session tracker and the connect
-// client are made and the tracker joins the engine's lists (a first or unactivated scene load
-// starts the session, the pause list pauses and resumes it, the player's clean-up and the clean-up
-// of every object stop it); at engine shutdown the client goes first, then the tracker.
+// The analytics service as an engine module, in an area of its own so that only the programs that
+// want it link it: at engine start the session tracker and the connect client are made and the
+// tracker joins the engine's lists (a first or unactivated scene load starts the session, the pause
+// list pauses and resumes it, the player's clean-up and the clean-up of every object stop it); at
+// engine shutdown the client goes first, then the tracker.
 
 #include "Modules/DurezAnalytics/CoreStats/DurezConnectService.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
