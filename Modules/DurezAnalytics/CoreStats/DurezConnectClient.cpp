@@ -123,16 +123,71 @@ std::string GetBuildGuidText()
     return Std(GUIDToString(build->buildGUID));
 }
 
+// ---- the handler's listener ----
+
+// The handler reports file reads from its worker. A client may be shut down and freed while such a
+// read is under way, so the handler never points at a client: it points at this relay, which lives
+// as long as the process and forwards, under its lock, to the client attached to it, if any.
+namespace
+{
+class HandlerListenerRelay final : public RazezAraruz::CloudWebService::ICloudServiceHandlerListener
+{
+public:
+    static HandlerListenerRelay& Get();
+    void Attach(BaseDurezConnectClient* client)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Client = client;
+    }
+    void Detach(BaseDurezConnectClient* client)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Client == client)
+            m_Client = nullptr;
+    }
+    void OnFileDownloaded(const std::string& fileName, const std::string& entityTag, bool changed,
+                          int32_t responseCode) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Client != nullptr)
+            m_Client->OnFileDownloaded(fileName, entityTag, changed, responseCode);
+    }
+    void OnFileRead(const std::string& fileName, const std::string& text, bool success) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Client != nullptr)
+            m_Client->OnFileRead(fileName, text, success);
+    }
+
+private:
+    std::mutex m_Mutex;
+    BaseDurezConnectClient* m_Client = nullptr;
+};
+
+// Constant-initialised, so it is there before any client and needs no allocation.
+HandlerListenerRelay g_HandlerListenerRelay;
+
+HandlerListenerRelay& HandlerListenerRelay::Get()
+{
+    return g_HandlerListenerRelay;
+}
+} // namespace
+
+RazezAraruz::CloudWebService::ICloudServiceHandlerListener& ConnectHandlerListener()
+{
+    return HandlerListenerRelay::Get();
+}
+
 // ---- BaseDurezConnectClient ----
 
 BaseDurezConnectClient::BaseDurezConnectClient() : m_Hub(ConfigCallbackHub::Create()) {}
 
 BaseDurezConnectClient::~BaseDurezConnectClient()
 {
+    HandlerListenerRelay::Get().Detach(this);
     DropPending();
     if (m_Handler != nullptr)
     {
-        m_Handler->SetListener(nullptr);
         m_Handler->Release();
         m_Handler = nullptr;
     }
@@ -260,7 +315,8 @@ void BaseDurezConnectClient::OnEnterInitializing()
     if (m_Handler != nullptr)
     {
         m_Handler->Initialize(m_AppId, uint32_t(m_InitMode));
-        m_Handler->SetListener(this);
+        HandlerListenerRelay::Get().Attach(this);
+        m_Handler->SetListener(&HandlerListenerRelay::Get());
     }
 }
 
@@ -568,7 +624,7 @@ void BaseDurezConnectClient::ShutdownClient()
         m_Hub->GetSectionCallbacks("connect").Remove(m_ConfigReader);
         m_ConfigReader = 0;
     }
-    m_Handler->SetListener(nullptr);
+    HandlerListenerRelay::Get().Detach(this);
     m_Handler->Release();
     m_Handler = nullptr;
 }

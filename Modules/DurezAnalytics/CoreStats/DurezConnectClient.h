@@ -301,6 +301,11 @@ protected:
     size_t m_SessionListener = 0;
 };
 
+// What the analytics handler's listener is set to: a relay that lives as long as the process and
+// forwards to the client that initialised the handler last, until that client shuts down. A read
+// the handler's worker finishes after the client is gone reaches no one.
+RazezAraruz::CloudWebService::ICloudServiceHandlerListener& ConnectHandlerListener();
+
 // Process-wide pieces shared with the rest of the engine.
 std::string GetBuildGuidText();
 // "u" followed by the engine version.
