@@ -114,6 +114,26 @@ xr-plugin-golden: deps release-config
 	$(REL_DIR)/Tools/xr-run --workers $(WORKERS) --frames 120 $(REL_DIR)/XRPlugin/Data > $(XR_GOLDEN)
 	@echo "wrote $(XR_GOLDEN)"
 
+# The analytics sample (Tools/Analytics/sample.json) written by the data builder, then played twice
+# by analytics-run on one fresh user data folder with WORKERS workers, the remote configuration
+# Tools/Analytics/config.json served from a loopback server and the custom events of
+# Tools/Analytics/custom-events.txt: the events the server receives are compared with
+# Tools/Analytics/first-run.events and second-run.events (any difference fails). `make
+# analytics-golden` writes both files anew from these runs (after a change meant to change them).
+ANALYTICS_SAMPLE := Tools/Analytics/sample.json
+ANALYTICS_RUNS = cmake -DANALYTICS_RUN=$(REL_DIR)/Tools/analytics-run -DDATA=$(REL_DIR)/Analytics/Data \
+	-DWORKERS=$(WORKERS) -DSOURCE=$(CURDIR)/Tools/Analytics -DWORK=$(CURDIR)/$(REL_DIR)/AnalyticsRun
+.PHONY: analytics analytics-golden
+analytics: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder analytics-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(ANALYTICS_SAMPLE) $(REL_DIR)/Analytics
+	$(ANALYTICS_RUNS) -P Tools/AnalyticsRun/CompareRuns.cmake && echo "analytics-run matches Tools/Analytics/*-run.events"
+
+analytics-golden: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder analytics-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(ANALYTICS_SAMPLE) $(REL_DIR)/Analytics
+	$(ANALYTICS_RUNS) -DWRITE=ON -P Tools/AnalyticsRun/CompareRuns.cmake && echo "wrote Tools/Analytics/*-run.events"
+
 # The camera sample (Tools/Cameras) written by the data builder, then played headless by camera-run for
 # 600 frames with WORKERS workers: its scene, frame, live-change and end lines are compared with
 # Tools/Cameras/sample.run (any difference fails), then the run is repeated against the independent

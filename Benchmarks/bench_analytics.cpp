@@ -4,12 +4,16 @@
 // CustomEvent5/RapidJsonText: the same text by RapidJSON's writer, made the same event item.
 // RemoteConfigRead/Engine: both sections ("connect" and "analytics") of a 4 KB configuration
 // document read into their records; RemoteConfigRead/RapidJsonDom: the same document parsed by
-// RapidJSON and the same members read by hand. Runs standalone:
+// RapidJSON and the same members read by hand. PerfAddFrame/Engine: one frame added to the
+// performance frame statistics; PerfAddFrame/PlainWelford: the same step in a plain struct. Runs
+// standalone:
 // `bench_analytics --benchmark_repetitions=5`; compare the medians.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -20,6 +24,7 @@
 #include "Modules/CloudWebServices/Public/EventArchive.h"
 #include "Modules/DurezAnalytics/Public/CustomEventLimits.h"
 #include "Modules/DurezAnalytics/Public/Events/UserCustomEvent.h"
+#include "Modules/DurezAnalytics/Public/PerformanceFrameStats.h"
 #include "Modules/DurezAnalytics/RemoteSettings/ConfigValue.h"
 
 using namespace RazezAraruz::Analytics;
@@ -225,9 +230,85 @@ void RemoteConfigReadRapidJsonDom(benchmark::State& state)
 }
 } // namespace
 
+// One frame's statistics: the engine's AddFrame against the same smoothing, counts, Welford step
+// and one-second window in a plain struct, over the same 4096 frame times.
+constexpr int kFrameTimeCount = 4096;
+
+std::vector<float> FrameTimes()
+{
+    std::vector<float> times(kFrameTimeCount);
+    uint32_t state = 12345u;
+    for (float& dt : times)
+    {
+        state = state * 1664525u + 1013904223u;
+        dt = 0.012f + float(state >> 8) / float(1u << 24) * 0.010f;
+    }
+    return times;
+}
+
+void PerfAddFrameEngine(benchmark::State& state)
+{
+    const std::vector<float> times = FrameTimes();
+    PerformanceFrameStats stats;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        stats.AddFrame(times[next], 60, 120, 40);
+        next = (next + 1) & (kFrameTimeCount - 1);
+    }
+    benchmark::DoNotOptimize(stats.m2);
+}
+
+struct PlainFrameStats
+{
+    float drawCalls = 0, batches = 0, time = 0, mean = 0, m2 = 0, minimum = 3.4e38f, maximum = 0, window = 0;
+    int32_t frames = 0, longFrames = 0, windowFrames = 0;
+    int32_t bounds[25] = {0,  5,  10, 15,  20,  25,  30,  35,  40,  45,  50,  55,        60,
+                          70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 2147483647};
+    int32_t counts[25] = {};
+};
+
+void PerfAddFramePlainWelford(benchmark::State& state)
+{
+    const std::vector<float> times = FrameTimes();
+    PlainFrameStats s;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const float dt = times[next];
+        next = (next + 1) & (kFrameTimeCount - 1);
+        s.time += dt;
+        s.drawCalls = s.drawCalls * 0.9f + 120.0f * (1.0f - 0.9f);
+        s.batches = s.batches * 0.9f + 40.0f * (1.0f - 0.9f);
+        ++s.frames;
+        if (double(dt) > 1.0 / 60.0)
+            ++s.longFrames;
+        s.minimum = dt < s.minimum ? dt : s.minimum;
+        s.maximum = dt > s.maximum ? dt : s.maximum;
+        const float d = dt - s.mean;
+        s.mean += d / float(s.frames);
+        s.m2 += d * (dt - s.mean);
+        const int32_t before = s.windowFrames++;
+        s.window += dt;
+        if (s.window >= 1.0f)
+        {
+            int i = 0;
+            while (s.bounds[i] <= before)
+                ++i;
+            ++s.counts[i];
+            s.window = float(std::fmod(double(s.window), 1.0));
+            s.windowFrames = 0;
+        }
+    }
+    benchmark::DoNotOptimize(s.m2);
+}
+
 BENCHMARK(CustomEvent5Engine)->Name("CustomEvent5/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CustomEvent5RapidJsonText)->Name("CustomEvent5/RapidJsonText")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RemoteConfigReadEngine)->Name("RemoteConfigRead/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RemoteConfigReadRapidJsonDom)->Name("RemoteConfigRead/RapidJsonDom")->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(PerfAddFrameEngine)->Name("PerfAddFrame/Engine");
+BENCHMARK(PerfAddFramePlainWelford)->Name("PerfAddFrame/PlainWelford");
 
 BENCHMARK_MAIN();

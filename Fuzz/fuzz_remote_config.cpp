@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes as a remote configuration document to the section readers the connect
-// client registers ("connect" and "analytics", each under its key) and to the persistent values'
-// text reader. The promises: the running-report and retry lists are never empty, hold at most 20
-// entries and no zero; reading the same document again over what it gave changes nothing (every
-// map is emptied before it is filled, every list replaced whole); the values' text written after a
-// read reads back to the same text. Any crash, sanitizer report, hang, unbounded allocation or
-// broken promise is a finding.
+// client registers ("connect" and "analytics", each under its key, and its "prefs" store through the
+// configuration hub) and to the persistent values' text reader. The promises: the running-report and retry
+// lists are never empty, hold at most 20 entries and no zero; reading the same document again over what it
+// gave changes nothing (every map is emptied before it is filled, every list replaced whole); the values'
+// text written after a read reads back to the same text; the "prefs" store holds no more entries than its
+// object has members and a second delivery of the document gives the same keys and types. Any crash,
+// sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
 // REMOTE_CONFIG_SEED_DIR=DIR writes the seed corpus into DIR and exits: documents with every
 // section filled, both limit-map forms, string and number forms of the switches, and a values text.
@@ -12,12 +13,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
+#include "Modules/DurezAnalytics/CoreStats/ConfigCallbackHub.h"
 #include "Modules/DurezAnalytics/RemoteSettings/ConfigValue.h"
 #include "Modules/DurezAnalytics/RemoteSettings/PersistentValues.h"
+#include "Modules/DurezAnalytics/RemoteSettings/RemoteSettings.h"
 #include "Runtime/Logging/LogSystem.h"
 
 using namespace RazezAraruz::Analytics;
@@ -88,6 +92,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzRequire(connect == firstConnect);
         FuzzRequire(analytics == firstAnalytics);
     }
+    // The "prefs" store (updates only, no callback: nothing is posted), delivered twice.
+    ConfigCallbackHub* hub = ConfigCallbackHub::Create();
+    RemoteSettings* prefs = RemoteSettings::Create("prefs", nullptr, 1);
+    prefs->Subscribe(hub);
+    const std::string document(text, size);
+    hub->DispatchConfigText(document, true, true, 200);
+    const std::map<std::string, RemoteSettingValue> first = prefs->GetValues();
+    FuzzRequire(first.size() <= size / 4 + 1);
+    hub->ClearLastContentHash();
+    hub->DispatchConfigText(document, true, false, 200);
+    const std::map<std::string, RemoteSettingValue> second = prefs->GetValues();
+    FuzzRequire(second.size() == first.size());
+    for (auto a = first.begin(), b = second.begin(); a != first.end() && b != second.end(); ++a, ++b)
+        FuzzRequire(a->first == b->first && a->second.type == b->second.type &&
+                    a->second.text == b->second.text);
+    RemoteSettings::Destroy(prefs);
+    hub->Release();
+
     PersistentValues values;
     if (ReadValuesText(values, core::string(text, size)))
     {

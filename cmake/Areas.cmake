@@ -125,6 +125,7 @@
 #   ConnectSettings  the connect services' settings manager (Modules/ConnectSettings)
 #   DurezAnalytics  the analytics service's configuration, persistent values and custom-event limits
 #                (Modules/DurezAnalytics)
+#   DurezAnalyticsModule  the analytics service's engine module (start-up and shutdown hooks)
 #   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
 #                text and back, the JSON utility's natives
 #   ImageConversion  the image codecs (Modules/ImageConversion): PNG and JPEG into textures and back
@@ -1155,6 +1156,12 @@ engine_area(DurezAnalytics
     DEPS ConnectSettings CloudWebServices
     TEST_DEPS Classes)
 engine_use_rapidjson(DurezAnalytics)
+
+# The analytics service as an engine module (Modules/DurezAnalytics/Module): linked only by the
+# programs whose engine start should make the session tracker and the connect client.
+engine_area(DurezAnalyticsModule
+    DIRS Modules/DurezAnalytics/Module
+    DEPS DurezAnalytics)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it);
 # the polygon colliders' unions go through the system's polygon clipping library; the box and polygon

@@ -42,7 +42,7 @@ unset(_builder_dir)
 set(PLAYER_DATA_BUILDER_AREAS Mono Export ManagedCoreModule ManagedSamples GameFlow Writer ArchiveWriter Audio
     ShaderWriter ParticleSystem TextRendering IMGUI ManagedIMGUIModule AnimationLegacy Animator DirectorModule
     ManagedDirectorSamples Physics Physics2D ManagedPhysicsModule ManagedPhysics2DModule ManagedPhysicsSamples ManagedPhysics2DSamples GIRuntime
-    CloudWebServices ConnectSettings ManagedAudioSamples)
+    CloudWebServices ConnectSettings ManagedAudioSamples DurezAnalytics)
 
 # engine_player_data_builder_sources(<target>): the list built into `target` with what it needs:
 # RapidJSON, the texture tool's operations, fontconfig and FreeType (SDF fonts), and the areas. The

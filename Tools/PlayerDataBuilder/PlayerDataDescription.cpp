@@ -812,6 +812,48 @@ bool ReadAudio(Checker& check, const JsonValue& value, DescribedAudio& out)
     return true;
 }
 
+// "connect": { "enabled": false, "testMode": false, "testConfigUrl": "", "testEventUrl": "",
+// "testInitMode": 0, "analytics": false, "performanceReporting": false, "crashReporting": false,
+// "purchasing": false, "ads": false }. The initialisation mode must be 0, 1 or 2.
+bool ReadConnect(Checker& check, const JsonValue& value, DescribedConnect& out)
+{
+    const std::string where = "connect";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where,
+                   {"enabled", "testMode", "testConfigUrl", "testEventUrl", "testInitMode", "analytics",
+                    "performanceReporting", "crashReporting", "purchasing", "ads"}))
+        return false;
+    const std::pair<const char*, bool*> flags[] = {{"enabled", &out.enabled},
+                                                   {"testMode", &out.testMode},
+                                                   {"analytics", &out.analytics},
+                                                   {"performanceReporting", &out.performanceReporting},
+                                                   {"crashReporting", &out.crashReporting},
+                                                   {"purchasing", &out.purchasing},
+                                                   {"ads", &out.ads}};
+    for (const auto& [key, target] : flags)
+    {
+        if (!value.HasMember(key))
+            continue;
+        if (!ExpectKind(check, value[key], JsonKind::kBoolean, "a boolean", Member(where, key)))
+            return false;
+        *target = value[key].GetBool();
+    }
+    if (value.HasMember("testConfigUrl") &&
+        !ReadString(check, value["testConfigUrl"], Member(where, "testConfigUrl"), out.testConfigUrl))
+        return false;
+    if (value.HasMember("testEventUrl") &&
+        !ReadString(check, value["testEventUrl"], Member(where, "testEventUrl"), out.testEventUrl))
+        return false;
+    if (value.HasMember("testInitMode"))
+    {
+        const JsonValue& mode = value["testInitMode"];
+        if (!mode.IsInt() || mode.GetInt() < 0 || mode.GetInt() > 2)
+            return check.Fail(Member(where, "testInitMode"), "must be 0, 1 or 2");
+        out.testInitMode = mode.GetInt();
+    }
+    return true;
+}
+
 // "physics2d": { "gravity": [0, -9.81], "velocityIterations": 8, "positionIterations": 3,
 // "autoSimulation": true, "autoSyncTransforms": true, "m_JobOptions": { "useMultithreading": false,
 // "useConsistencySorting": false } }. The iteration counts must be from 1 to 1000000.
@@ -2257,7 +2299,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
              "sprites",    "spriteAtlases",    "splash",         "animationClips", "animatorControllers",
              "meshes",     "graphicsSettings", "flares",         "quality",        "qualityShadows",
              "fonts",      "textAssets",       "sdfFonts",       "audio",          "physics",
-             "physics2d",  "audioClips",       "physicMaterials", "xrPlugins", "audioMixers"}))
+             "physics2d",  "audioClips",       "physicMaterials", "xrPlugins", "audioMixers",
+             "connect"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2279,6 +2322,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (document.HasMember("audio") && !ReadAudio(check, document["audio"], out.audio))
         return false;
     if (document.HasMember("physics2d") && !ReadPhysics2D(check, document["physics2d"], out.physics2d))
+        return false;
+    if (document.HasMember("connect") && !ReadConnect(check, document["connect"], out.connect))
         return false;
     if (document.HasMember("physics") && !ReadPhysics(check, document["physics"], out.physics))
         return false;

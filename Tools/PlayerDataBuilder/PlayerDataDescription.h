@@ -438,6 +438,22 @@ struct DescribedPhysics2D
     bool useConsistencySorting = false;
 };
 
+// "connect": the connect services' settings (slot 19): the manager's switch, its test mode with the
+// configuration and event URLs and the initialisation mode, and each service record's switch.
+struct DescribedConnect
+{
+    bool enabled = false;
+    bool testMode = false;
+    std::string testConfigUrl;
+    std::string testEventUrl;
+    int32_t testInitMode = 0;
+    bool analytics = false;
+    bool performanceReporting = false;
+    bool crashReporting = false;
+    bool purchasing = false;
+    bool ads = false;
+};
+
 // One "xrPlugins" entry: the plug-in's folder name and its manifest's text.
 struct DescribedXRPlugin
 {
@@ -463,6 +479,7 @@ struct PlayerDataDescription
     DescribedAudio audio;     // "audio"
     DescribedPhysics physics;     // "physics"
     DescribedPhysics2D physics2d; // "physics2d"
+    DescribedConnect connect;     // "connect"
     DescribedSplash splash;   // "splash" (PlayerDataSplash.h)
     // The first scene (level0); the scenes after it, in build order, in moreScenes.
     std::string scenePath;

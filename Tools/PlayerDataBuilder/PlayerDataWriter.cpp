@@ -12,6 +12,7 @@
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/ConnectSettings/DurezConnectSettings.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -818,6 +819,20 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             ApplyDescribedPhysics(description.physics, *physics);
         if (Physics2DSettings* physics2d = dynamic_cast<Physics2DSettings*>(manager))
             ApplyDescribedPhysics2D(description.physics2d, *physics2d);
+        if (DurezConnectSettings* connect = dynamic_cast<DurezConnectSettings*>(manager))
+        {
+            const DescribedConnect& described = description.connect;
+            connect->m_Enabled = described.enabled;
+            connect->m_TestMode = described.testMode;
+            connect->m_TestConfigUrl.assign(described.testConfigUrl.c_str(), described.testConfigUrl.size());
+            connect->m_TestEventUrl.assign(described.testEventUrl.c_str(), described.testEventUrl.size());
+            connect->m_TestInitMode = described.testInitMode;
+            connect->GetAnalyticsSettings().m_Enabled = described.analytics;
+            connect->GetPerformanceReportingSettings().m_Enabled = described.performanceReporting;
+            connect->GetCrashReportingSettings().m_Enabled = described.crashReporting;
+            connect->GetPurchasingSettings().m_Enabled = described.purchasing;
+            connect->GetAdsSettings().m_Enabled = described.ads;
+        }
         if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager))
         {
             RegisterSplashShader(description.splash, *mapper,

@@ -73,9 +73,49 @@ void DurezConnectService::SetSessionState(int32_t state)
         if (newSession)
             StartNewSession();
     }
-    // A listener may add another; the list is walked by index.
+    // A listener may add or remove one; the list is walked by index and each function copied.
     for (size_t i = 0; i < m_Listeners.size(); ++i)
-        m_Listeners[i](m_State, m_SessionId, m_ElapsedMs, newSession);
+    {
+        Listener listener = m_Listeners[i].second;
+        if (listener)
+            listener(m_State, m_SessionId, m_ElapsedMs, newSession);
+    }
+}
+
+uint32_t DurezConnectService::AddListener(Listener listener)
+{
+    m_Listeners.emplace_back(++m_NextListenerId, std::move(listener));
+    return m_NextListenerId;
+}
+
+void DurezConnectService::RemoveListener(uint32_t id)
+{
+    for (auto& entry : m_Listeners)
+        if (entry.first == id)
+            entry.second = nullptr;
+}
+
+namespace
+{
+DurezConnectService* g_ConnectService = nullptr;
+}
+
+DurezConnectService* CreateConnectService()
+{
+    if (g_ConnectService == nullptr)
+        g_ConnectService = new DurezConnectService();
+    return g_ConnectService;
+}
+
+void DestroyConnectService()
+{
+    delete g_ConnectService;
+    g_ConnectService = nullptr;
+}
+
+DurezConnectService* GetConnectService()
+{
+    return g_ConnectService;
 }
 
 uint64_t DurezConnectService::GetSessionElapsedMs() const

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Utilities/CoreString.h"
@@ -64,7 +65,11 @@ public:
     void OnPlayerQuit() { SetSessionState(kSessionStopped); }
     void OnPreferencesWipe(bool after);
 
-    void AddListener(Listener listener) { m_Listeners.push_back(std::move(listener)); }
+    // Replaces the clock (a null one is the engine's again); for tools and tests.
+    void SetClock(Clock clock) { m_Clock = std::move(clock); }
+    // A handle for RemoveListener; a removed listener is not told again.
+    uint32_t AddListener(Listener listener);
+    void RemoveListener(uint32_t id);
 
 private:
     uint64_t Now() const;
@@ -76,5 +81,12 @@ private:
     uint64_t m_ElapsedMs = 0;
     uint64_t m_ResumedAtMs = 0;
     uint64_t m_PausedAtMs = 0;
-    std::vector<Listener> m_Listeners;
+    std::vector<std::pair<uint32_t, Listener>> m_Listeners;
+    uint32_t m_NextListenerId = 0;
 };
+
+// The process-wide tracker: made on first call (engine start), destroyed at engine shutdown.
+DurezConnectService* CreateConnectService();
+void DestroyConnectService();
+// The tracker, or null outside CreateConnectService and DestroyConnectService.
+DurezConnectService* GetConnectService();

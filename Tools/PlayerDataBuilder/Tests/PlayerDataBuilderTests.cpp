@@ -394,6 +394,58 @@ TEST(PlayerDataBuilderTest, ThePhysicsSettingsAreStoredAsThePhysicsManager)
     EXPECT_EQ(physics->GetSleepThreshold(), 0.005f);
 }
 
+// The description's "connect" block is the connect settings of slot 19: the manager's switch and
+// test mode, its URLs and initialisation mode, and each record's switch; keys left out keep their
+// defaults, and a block of the wrong kinds is refused with its place named.
+TEST(PlayerDataBuilderTest, TheConnectSettingsAreStoredAsDescribed)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string description =
+        root.Write("description.json",
+                   R"({"scene": {"path": "Assets/S.durez"}, "connect": {"enabled": true, "testMode": true, )"
+                   R"("testConfigUrl": "http://127.0.0.1:1/config", "testEventUrl": "http://127.0.0.1:1/events", )"
+                   R"("testInitMode": 2, "analytics": true, "performanceReporting": true}})");
+    const std::string out = root.Path() + "/out";
+    const ChildProcessResult run = RunBuilder({description, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    DurezConnectSettings* connect = ReadBackEngine::Loaded<DurezConnectSettings>(
+        out + "/Data/globalgamemanagers", kManagerConnectSettings + 1);
+    ASSERT_NE(connect, nullptr);
+    EXPECT_TRUE(connect->m_Enabled);
+    EXPECT_TRUE(connect->m_TestMode);
+    EXPECT_STREQ(connect->m_TestConfigUrl.c_str(), "http://127.0.0.1:1/config");
+    EXPECT_STREQ(connect->m_TestEventUrl.c_str(), "http://127.0.0.1:1/events");
+    EXPECT_EQ(connect->m_TestInitMode, 2);
+    EXPECT_TRUE(connect->GetAnalyticsSettings().m_Enabled);
+    EXPECT_TRUE(connect->GetPerformanceReportingSettings().m_Enabled);
+    EXPECT_FALSE(connect->GetCrashReportingSettings().m_Enabled) << "left out: the default";
+    EXPECT_FALSE(connect->GetPurchasingSettings().m_Enabled);
+    EXPECT_FALSE(connect->GetAdsSettings().m_Enabled);
+    EXPECT_TRUE(connect->GetAnalyticsSettings().m_InitializeOnStartup);
+
+    struct Case
+    {
+        const char* connect;
+        const char* shown;
+    };
+    for (const Case& c : {Case{R"({"enabled": 1})", "connect.enabled: must be a boolean"},
+                          Case{R"({"testInitMode": 3})", "connect.testInitMode: must be 0, 1 or 2"},
+                          Case{R"({"testInitMode": -1})", "connect.testInitMode: must be 0, 1 or 2"},
+                          Case{R"({"testEventUrl": 5})", "connect.testEventUrl"},
+                          Case{R"({"crashReport": true})", "crashReport"},
+                          Case{R"([])", "connect: must be an object"}})
+    {
+        PlayerDataDescription parsed;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerDataDescription(
+            std::string(R"({"scene": {"path": "Assets/S.durez"}, "connect": )") + c.connect + "}", parsed, error))
+            << c.connect;
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+    }
+}
+
 TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
 {
     BuiltFolder built;
@@ -518,6 +570,8 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
             << error.c_str();
         // The cloud services' manager is stored in its slot, so a player's frames update its handlers.
         EXPECT_NE(GetCloudWebServicesManager(), nullptr);
+        // The analytics manager has its slot.
+        EXPECT_NE(GetManagerFromContext(kManagerAnalyticsManager), nullptr);
         // The connect settings, with the records' defaults (analytics off, starting with the player).
         DurezConnectSettings* connect = GetConnectSettings();
         ASSERT_NE(connect, nullptr);

@@ -81,7 +81,7 @@ void DeviceStatusEvent::SetMirrorMode(int32_t mode)
 
 void DeviceStatusEvent::Transfer(JSONWrite& writer)
 {
-    TransferTimestamp(writer);
+    // The one parameter member first, the time stamp last.
     switch (m_Kind)
     {
         case kPresence:
@@ -104,5 +104,6 @@ void DeviceStatusEvent::Transfer(JSONWrite& writer)
         case kNone:
             break;
     }
+    TransferTimestamp(writer);
 }
 } // namespace RazezAraruz::Analytics

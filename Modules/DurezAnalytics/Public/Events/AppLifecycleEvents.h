@@ -6,7 +6,7 @@
 //   appRunning: "duration" always, "focus_duration", "play_duration" and "user_duration" only when
 //     not 0 (all seconds, the milliseconds divided by 1000), "local_time_offset" (ms) always;
 //   appStop (closes its block): nothing more;
-//   deviceStatus: exactly one member, the last one its sender set: "vr_user_presence" (int32),
+//   deviceStatus (its member before "ts"): exactly one member, the last one its sender set: "vr_user_presence" (int32),
 //     "vr_aspect_ratio" (float), "vr_active_controllers" (string array) or
 //     "vr_device_mirror_mode" (int32); nothing when none was set.
 //

@@ -86,8 +86,8 @@ TEST(AppLifecycleEventsTest, ADeviceStatusCarriesTheLastMemberSet)
     {
         DeviceStatusEvent event;
         c.set(event);
-        EXPECT_EQ(Text(event), std::string("{\"type\":\"analytics.deviceStatus.v1\",\"msg\":{\"ts\":0,") +
-                                   c.member + "}}");
+        EXPECT_EQ(Text(event), std::string("{\"type\":\"analytics.deviceStatus.v1\",\"msg\":{") +
+                                   c.member + ",\"ts\":0}}");
         EXPECT_EQ(event.GetFlags(), 0u);
     }
 }
