@@ -1119,7 +1119,7 @@ engine_area(Video
     DIRS Modules/Video/Public
     DEPS File Jobs Input Audio
     LIBS VideoCodecs
-    TEST_DEPS VideoEncoders EngineTestSupport)
+    TEST_DEPS VideoEncoders EngineTestSupport ManagedVideoModule)
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and

@@ -184,7 +184,11 @@ public:
     int GetFreeSlots() const override;
     int GetState() const override { return m_State; }
     void Prepare() override;
-    void DropFramesNow() override { m_Frames.MarkAllFree(); }
+    void DropFramesNow() override
+    {
+        m_Frames.MarkAllFree();
+        m_AtEnd.store(false);
+    }
     VideoClipMedia* GetMedia() const override { return m_Media; }
 
     size_t GetQueueLength() const { return m_Frames.GetCount(); }
@@ -205,6 +209,8 @@ private:
     VideoClipMedia* m_Media;
     VideoFrameList m_Frames;
     std::atomic<int> m_InFlight{0};
+    // The last read found the end of the media (cleared by a frame read, a flush or a drop).
+    std::atomic<bool> m_AtEnd{false};
     bool m_GpuConversion = false;
     bool m_SplitAlpha = false;
     bool m_Planar = true;

@@ -409,6 +409,24 @@ TEST_F(VideoPlaybackTest, MissingFileFailsAtOpening)
     EXPECT_TRUE(m_Manager->GetClipPlaybacks().empty());
 }
 
+// A media of fewer frames than half the queue is ready once its last frame is decoded; a seek back
+// makes it wait for its frames again.
+TEST_F(VideoPlaybackTest, AClipShorterThanHalfTheQueueBecomesReady)
+{
+    const std::string path = WriteVideo("short", 5);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 4 && !p->IsReady(); ++i)
+        Frame(0.0);
+    ASSERT_TRUE(p->IsReady());
+    auto* output = static_cast<VideoMediaMemoryOutput*>(p->GetOutput());
+    EXPECT_EQ(output->GetDecodedFrameCount(), 5u);
+    EXPECT_LT(output->GetDecodedFrameCount() * 2, output->GetQueueLength());
+    output->DropFramesNow();
+    EXPECT_FALSE(p->IsReady()) << "no frames and no end seen since the drop";
+}
+
 TEST_F(VideoPlaybackTest, PresentsTheFrameOfTheClockTime)
 {
     const std::string path = WriteVideo("present", 40);
