@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Modules/Video/Public/VideoDecodeMaterial.h"
 #include "Modules/Video/Public/VideoPlaybackMgr.h"
 #include "Modules/Video/Public/VideoPlayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -97,6 +98,7 @@ VideoManager::~VideoManager()
     }
     DeleteWithLabel(m_PlaybackMgr, kMemVideo);
     m_PlaybackMgr = nullptr;
+    ReleaseVideoDecodeMaterial();
 }
 
 void VideoManager::AddVideoPlayer(VideoPlayer* player)
@@ -144,8 +146,11 @@ void VideoManager::Update()
 
 void VideoManager::LateUpdate()
 {
-    // Drawing outputs into render-texture targets needs the decode material's composite pass;
-    // until it exists the outputs are only presented into their textures by the update.
+    dynamic_array<VideoPlayer*> players(kMemTempAlloc);
+    players.assign(m_Players.begin(), m_Players.end());
+    for (VideoPlayer* player : players)
+        if (Contains(m_Players, player))
+            player->RenderToTargetTexture();
 }
 
 void VideoManager::OnPause(bool paused)

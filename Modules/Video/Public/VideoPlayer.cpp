@@ -7,10 +7,12 @@
 #include "Modules/Video/Public/VideoClip.h"
 #include "Modules/Video/Public/VideoManager.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
+#include "Modules/Video/Public/VideoOutputRendering.h"
 #include "Modules/Video/Public/VideoPlayback.h"
 #include "Modules/Video/Public/VideoPlaybackMgr.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraTypes.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -201,6 +203,7 @@ void VideoPlayer::Transfer(TransferFunction& transfer)
 void VideoPlayer::MainThreadCleanup()
 {
     Super::MainThreadCleanup();
+    UnhookCamera();
     ReleasePlayback();
     ReleaseOutputTexture();
 }
@@ -307,8 +310,7 @@ void VideoPlayer::UnregisterFromManagers()
     Stop();
     if (VideoManager* manager = GetVideoManager())
         manager->RemoveVideoPlayer(this);
-    m_HookedCamera = 0;
-    m_HookStage = 3;
+    UnhookCamera();
     ApplyMaterialOverride(VideoRenderMode::kAPIOnly);
 }
 
@@ -512,6 +514,7 @@ void VideoPlayer::Prepare()
     m_Prepared = false;
     m_FirstFrameShown = false;
     m_PlayPending = false;
+    HookCamera(m_RenderMode);
 }
 
 void VideoPlayer::ConfigureAudioOutput()
@@ -601,8 +604,7 @@ void VideoPlayer::Stop()
     m_FirstFrameShown = false;
     m_PendingSeek = -1.0;
     m_PendingSeekIsFrame = false;
-    m_HookedCamera = 0;
-    m_HookStage = 3;
+    UnhookCamera();
     ApplyMaterialOverride(VideoRenderMode::kAPIOnly);
     ReleaseOutputTexture();
 }
@@ -637,6 +639,7 @@ void VideoPlayer::SeekToFrame(int64_t frame)
 
 void VideoPlayer::ApplyConfiguration()
 {
+    HookCamera(m_RenderMode);
     ApplyMaterialOverride(m_RenderMode);
     if (m_Playback == nullptr)
         return;
@@ -816,6 +819,106 @@ void VideoPlayer::ApplyMaterialOverride(VideoRenderMode mode)
     sheet->SetTextureObject(m_TargetMaterialProperty, output);
     m_OverriddenRenderer = renderer->GetInstanceID();
     m_OverriddenProperty = m_TargetMaterialProperty;
+}
+
+// ---- Camera planes and render targets ----
+
+namespace
+{
+void DrawOnCamera(Camera& camera, void* object)
+{
+    const Rectf rect = camera.GetPixelRect(false, false);
+    static_cast<VideoPlayer*>(object)->DrawIntoTarget(rect.x, rect.y, rect.width, rect.height);
+}
+
+// The horizontal position of the camera's projected forward point (0 when its w is not above 1e-7).
+float ProjectedForwardShift(const Camera& camera)
+{
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    const float x = -projection.Get(0, 2) + projection.Get(0, 3);
+    const float w = -projection.Get(3, 2) + projection.Get(3, 3);
+    return w > 1e-7f ? x / w : 0.0f;
+}
+} // namespace
+
+void VideoPlayer::UnhookCamera()
+{
+    if (m_HookStage != 3)
+        if (Camera* camera = ObjectOfID<Camera>(m_HookedCamera))
+            camera->RemoveRenderCallback(&DrawOnCamera, this, CameraRenderEvent(m_HookStage));
+    m_HookedCamera = 0;
+    m_HookStage = 3;
+}
+
+void VideoPlayer::HookCamera(VideoRenderMode mode)
+{
+    UnhookCamera();
+    if (mode != VideoRenderMode::kCameraFarPlane && mode != VideoRenderMode::kCameraNearPlane)
+        return;
+    Camera* camera = GetTargetCamera();
+    if (camera == nullptr)
+        return;
+    int32_t stage = 0;
+    if (mode == VideoRenderMode::kCameraNearPlane)
+    {
+        const int format = m_Playback != nullptr ? m_Playback->GetPixelFormat() : 0;
+        stage = format == 1 || format == 3 || m_TargetCameraAlpha < 1.0f ? 2 : 1;
+    }
+    camera->AddRenderCallback(&DrawOnCamera, this, CameraRenderEvent(stage));
+    m_HookedCamera = camera->GetInstanceID();
+    m_HookStage = stage;
+}
+
+bool VideoPlayer::DrawIntoTarget(float x, float y, float width, float height)
+{
+    Texture* output = GetOutputTexture();
+    if (m_Playback == nullptr || output == nullptr || !m_FirstFrameShown || !m_Playback->IsPlaying())
+        return false;
+    RenderTexture* target = nullptr;
+    if (m_RenderMode == VideoRenderMode::kRenderTexture)
+    {
+        target = GetTargetTexture();
+        if (target == nullptr)
+            return false;
+        x = 0.0f;
+        y = 0.0f;
+        width = float(target->GetDataWidth());
+        height = float(target->GetDataHeight());
+    }
+    float videoWidth = float(m_Playback->GetWidth());
+    const float videoHeight = float(m_Playback->GetHeight());
+    if (m_RenderMode != VideoRenderMode::kRenderTexture && m_Playback->GetPixelAspectDenominator() != 0)
+        videoWidth *=
+            float(m_Playback->GetPixelAspectNumerator()) / float(m_Playback->GetPixelAspectDenominator());
+    float shift = 0.0f;
+    if (m_RenderMode != VideoRenderMode::kRenderTexture)
+        if (Camera* camera = ObjectOfID<Camera>(m_HookedCamera))
+            shift = ProjectedForwardShift(*camera);
+    VideoQuadRect quad =
+        PlaceVideoQuad(videoWidth, videoHeight, width, height, int32_t(m_AspectRatio), shift);
+    if (m_RenderMode == VideoRenderMode::kRenderTexture)
+        return DrawVideoQuad(*output, target, true, quad, width, height, 0.0f, 1.0f, 0);
+    // A camera's rectangle: the quad is placed inside it and drawn over the active target's viewport.
+    (void)x;
+    (void)y;
+    const float depth = m_RenderMode == VideoRenderMode::kCameraFarPlane ? -100.0f : 0.9999990f;
+    return DrawVideoQuad(*output, nullptr, false, quad, width, height, depth, m_TargetCameraAlpha,
+                         m_TargetCamera3DLayout);
+}
+
+bool VideoPlayer::RenderToTargetTexture()
+{
+    if (m_RenderMode != VideoRenderMode::kRenderTexture || m_OutputIsTarget)
+        return false;
+    RenderTexture* target = GetTargetTexture();
+    Texture* output = GetOutputTexture();
+    if (target == nullptr || output == nullptr || m_Playback == nullptr)
+        return false;
+    if (target->GetDimension() != kTexDimCube)
+        return DrawIntoTarget(0.0f, 0.0f, float(target->GetDataWidth()), float(target->GetDataHeight()));
+    if (!m_FirstFrameShown)
+        return false;
+    return DrawVideoCube(*output, *target, float(m_Playback->GetWidth()), float(m_Playback->GetHeight()));
 }
 
 // ---- Callbacks and events ----

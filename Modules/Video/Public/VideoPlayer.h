@@ -230,6 +230,19 @@ public:
     void CreateOutputTexture();
     void ReleaseOutputTexture();
     void ApplyMaterialOverride(VideoRenderMode mode);
+    // Registers the draw on the target camera for render modes 0 and 1 (far plane: stage 0; near
+    // plane: stage 2 when the media has alpha or the opacity is below 1, else 1), after removing it
+    // from any camera hooked before.
+    void HookCamera(VideoRenderMode mode);
+    void UnhookCamera();
+    int32_t GetHookedCamera() const { return m_HookedCamera; }
+    int32_t GetHookStage() const { return m_HookStage; }
+    // Draws the output into the target rectangle (a camera's pixel rectangle; in render mode 2 the
+    // target texture, cleared first). Only once the playback plays and a frame has been shown.
+    bool DrawIntoTarget(float x, float y, float width, float height);
+    // The manager's render step for this player: render mode 2 into a target that is not the output
+    // itself; a cube map gets its six faces.
+    bool RenderToTargetTexture();
 
 protected:
     void RegisterWithManagers() override;

@@ -748,6 +748,66 @@ TEST_F(VideoPlayerTest, TheMaterialOverrideSetsTheRenderersPropertyToTheOutputAn
     EXPECT_EQ(bound->textureID, 0);
 }
 
+TEST_F(VideoPlayerTest, CameraPlanesHookTheirStagesAndLetGoOnStop)
+{
+    GameObject* gameObject = NewObject("Camera");
+    core::string error(kMemString);
+    auto* camera =
+        static_cast<Camera*>(AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(camera, nullptr);
+    const size_t before = camera->GetRenderCallbackCount();
+    VideoClip* clip = NewClip("planes", 8);
+    struct Case
+    {
+        VideoRenderMode mode;
+        float alpha;
+        int stage;
+    } cases[] = {
+        {VideoRenderMode::kCameraFarPlane, 1.0f, 0},  {VideoRenderMode::kCameraFarPlane, 0.5f, 0},
+        {VideoRenderMode::kCameraNearPlane, 1.0f, 1}, {VideoRenderMode::kCameraNearPlane, 0.5f, 2},
+        {VideoRenderMode::kRenderTexture, 1.0f, 3},
+    };
+    for (const Case& c : cases)
+    {
+        VideoPlayer* player = NewPlayer();
+        ASSERT_NE(player, nullptr);
+        player->SetClip(clip);
+        player->SetRenderMode(c.mode);
+        player->SetTargetCamera(camera);
+        player->SetTargetCameraAlpha(c.alpha);
+        player->SetPlayOnAwake(false);
+        player->SetEnabled(true);
+        player->Prepare();
+        EXPECT_EQ(player->GetHookStage(), c.stage) << int(c.mode) << " " << c.alpha;
+        EXPECT_EQ(camera->GetRenderCallbackCount(), before + (c.stage != 3 ? 1 : 0));
+        EXPECT_EQ(player->GetHookedCamera(), c.stage != 3 ? camera->GetInstanceID() : 0);
+        player->Stop();
+        EXPECT_EQ(player->GetHookStage(), 3);
+        EXPECT_EQ(camera->GetRenderCallbackCount(), before);
+        // Hooked again and then destroyed: the camera keeps no callback of it.
+        player->Prepare();
+        DestroyObjectImmediately(player->GetGameObjectPtr(), true);
+        EXPECT_EQ(camera->GetRenderCallbackCount(), before);
+    }
+}
+
+TEST_F(VideoPlayerTest, TheRenderStepDrawsNothingWithoutADeviceOrAFrame)
+{
+    VideoPlayer* player = NewPlayer();
+    ASSERT_NE(player, nullptr);
+    player->SetClip(NewClip("step", 8));
+    player->SetRenderMode(VideoRenderMode::kRenderTexture);
+    player->SetEnabled(true);
+    // No target texture, then no device: nothing is drawn and nothing fails.
+    EXPECT_FALSE(player->RenderToTargetTexture());
+    for (int i = 0; i < 6; ++i)
+        VideoFrame();
+    ASSERT_TRUE(player->IsFirstFrameShown());
+    EXPECT_FALSE(player->RenderToTargetTexture());
+    EXPECT_FALSE(player->DrawIntoTarget(0, 0, 64, 48));
+    GetVideoManager()->LateUpdate();
+}
+
 TEST_F(VideoPlayerTest, TheManagerGoingWhilePlayersHoldPlaybacksLeavesThemWithout)
 {
     VideoPlayer* player = NewPlayer();
