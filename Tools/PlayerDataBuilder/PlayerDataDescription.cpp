@@ -2231,7 +2231,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
              "sprites",    "spriteAtlases",    "splash",         "animationClips", "animatorControllers",
              "meshes",     "graphicsSettings", "flares",         "quality",        "qualityShadows",
              "fonts",      "textAssets",       "sdfFonts",       "audio",          "physics",
-             "physics2d",  "audioClips",       "physicMaterials", "xrPlugins"}))
+             "physics2d",  "audioClips",       "physicMaterials", "xrPlugins",      "videoClips"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2406,6 +2406,23 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         if (!ReadDescribedAudioClips(document["audioClips"], taken, out.audioClips, error))
             return false;
     }
+    if (document.HasMember("videoClips"))
+    {
+        // Video clips share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        for (const DescribedFont& font : out.fonts)
+            taken.push_back(font.path);
+        for (const DescribedSdfFont& font : out.sdfFonts)
+            taken.push_back(font.path);
+        for (const DescribedAudioClip& clip : out.audioClips)
+            taken.push_back(clip.path);
+        if (!ReadDescribedVideoClips(document["videoClips"], taken, out.videoClips, error))
+            return false;
+    }
     if (document.HasMember("physicMaterials"))
     {
         // Physic materials share the table with everything above.
@@ -2419,6 +2436,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         for (const DescribedSdfFont& font : out.sdfFonts)
             taken.push_back(font.path);
         for (const DescribedAudioClip& clip : out.audioClips)
+            taken.push_back(clip.path);
+        for (const DescribedVideoClip& clip : out.videoClips)
             taken.push_back(clip.path);
         if (!ReadDescribedPhysicMaterials(document["physicMaterials"], taken, out.physicMaterials, error))
             return false;

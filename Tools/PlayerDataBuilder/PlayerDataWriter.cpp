@@ -1692,6 +1692,13 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          [&](const RuntimeTypeRecord* type, int64_t pathID)
                          { return resourcesFile.Make(type, pathID); },
                          resourcesFile.NextFreePathID(), prefabs, audioResource, error);
+    // The video clips after them; their files follow the sounds in the same resource file.
+    built = built && MakeDescribedVideoClips(
+                         description.videoClips,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         resourcesFile.NextFreePathID(), kPlayerDataAudioResourceName, prefabs, audioResource,
+                         error);
     // The physic materials after the audio clips; 3D colliders name them by path.
     built = built && MakeDescribedPhysicMaterials(
                          description.physicMaterials,
