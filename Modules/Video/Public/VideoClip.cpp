@@ -1,5 +1,7 @@
 #include "Modules/Video/Public/VideoClip.h"
 
+#include <unistd.h>
+
 #include "Runtime/File/StreamingPath.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -46,5 +48,19 @@ bool VideoClip::GetResolvedPath(core::string& path) const
         path = source;
         return true;
     }
-    return ResolveStreamingPath(source, path);
+    if (!ResolveStreamingPath(source, path))
+        return false;
+    // The file layer opens absolute paths: a data folder given relative to the working folder is
+    // joined to it.
+    if (!path.empty() && path[0] != '/')
+    {
+        char folder[4096];
+        if (getcwd(folder, sizeof(folder)) == nullptr)
+            return false;
+        core::string joined(folder, kMemString);
+        joined += "/";
+        joined += path;
+        path = joined;
+    }
+    return true;
 }

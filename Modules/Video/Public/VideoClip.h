@@ -40,8 +40,9 @@ public:
     uint16_t GetAudioTrackCount() const { return m_AudioTrackCount; }
     void SetAudioTrackCount(uint16_t count) { m_AudioTrackCount = count; }
 
-    // The file the resource names: its streaming path resolved in the data folder, or an absolute
-    // path as it stands. False for an empty or climbing path.
+    // The absolute path of the file the resource names: its streaming path resolved in the data
+    // folder (joined to the working folder when that is relative), or an absolute path as it stands.
+    // False for an empty or climbing path.
     bool GetResolvedPath(core::string& path) const;
 
 private:

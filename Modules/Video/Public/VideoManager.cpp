@@ -12,6 +12,7 @@
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -135,7 +136,14 @@ void VideoManager::Update()
     const double delta = m_LastRealTime < 0.0 ? 0.0 : now - m_LastRealTime;
     m_LastRealTime = now;
     m_Clock.Advance(delta);
+    // On a host's clock (the virtual clock of tests and frame-stepping tools) the decode work a frame
+    // schedules finishes before its frames are presented, so a run repeats exactly.
+    const bool stepped = !IsEngineClockMonotonic();
+    if (stepped)
+        m_PlaybackMgr->WaitForJobs();
     m_PlaybackMgr->Update();
+    if (stepped)
+        m_PlaybackMgr->WaitForJobs();
     // A player's update (its events' handlers) may remove players; each runs while still listed.
     dynamic_array<VideoPlayer*> players(kMemTempAlloc);
     players.assign(m_Players.begin(), m_Players.end());

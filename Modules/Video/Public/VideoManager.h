@@ -2,9 +2,10 @@
 // VideoManager: the video module's central object and the engine's video interface (IVideo). It
 // keeps the list of enabled players, drives them once per frame ("PreUpdate/UpdateVideo": the
 // internal reference clock moves on by the real time since the previous update, the playback
-// manager updates, then every player in list order), pauses and resumes them with the application,
-// and renders their outputs into render-texture targets ("PostLateUpdate/UpdateVideo"). It owns the
-// playback manager.
+// manager updates, then every player in list order; on a host's clock the decode work it schedules
+// finishes before the players present), pauses and resumes them with the application, and renders
+// their outputs into render-texture targets ("PostLateUpdate/UpdateVideo"). It owns the playback
+// manager.
 //
 // One manager exists while the VideoPlayer class is initialised (GetVideoManager; null otherwise);
 // creating and destroying it also sets and clears the engine-wide video interface. The module's
