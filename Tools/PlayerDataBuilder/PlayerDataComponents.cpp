@@ -37,6 +37,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
@@ -370,7 +371,7 @@ const StoredField kVideoPlayerFields[] = {
     NUMBER_FIELD("m_TargetCamera3DLayout", StoredKind::kInteger, 0, 2,
                  Player(c).SetTargetCamera3DLayout(int32_t(v))),
     {"m_TargetCamera", StoredKind::kObject, 0, 0, nullptr, nullptr, nullptr},
-    REFERENCE_FIELD("m_TargetTexture"),
+    {"m_TargetTexture", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
     NUMBER_FIELD("m_TimeReference", StoredKind::kInteger, 0, 2,
                  Player(c).SetTimeReference(VideoTimeReference(int32_t(v)))),
     {"m_TargetMaterialRenderer", StoredKind::kObject, 0, 0, nullptr, nullptr, nullptr},
@@ -1825,6 +1826,18 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         {
             if (!ResolveDirectorReferences(pending, find, error))
                 return false;
+            continue;
+        }
+        if (component.Is<VideoPlayer>() && pending.field == "m_TargetTexture")
+        {
+            Object* target = pending.paths[0].empty() ? nullptr : find(pending.paths[0]);
+            if (!pending.paths[0].empty() && (target == nullptr || !target->Is<RenderTexture>()))
+            {
+                error = pending.where + ": \"" + pending.paths[0] +
+                        "\" names no render texture of the description (render textures are named by their path)";
+                return false;
+            }
+            As<VideoPlayer>(component).SetTargetTexture(static_cast<RenderTexture*>(target));
             continue;
         }
         if (component.Is<VideoPlayer>())

@@ -51,6 +51,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAudioClips.h"
+#include "Tools/PlayerDataBuilder/PlayerDataRenderTextures.h"
 #include "Tools/PlayerDataBuilder/PlayerDataVideoClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
@@ -489,6 +490,7 @@ struct PlayerDataDescription
     std::vector<DescribedSdfFont> sdfFonts;             // "sdfFonts", in listed order
     std::vector<DescribedAudioClip> audioClips;         // "audioClips", in listed order
     std::vector<DescribedVideoClip> videoClips;         // "videoClips", in listed order
+    std::vector<DescribedRenderTexture> renderTextures; // "renderTextures", in listed order
     std::vector<DescribedPhysicMaterial> physicMaterials; // "physicMaterials", in listed order
     std::vector<DescribedXRPlugin> xrPlugins;           // "xrPlugins", in given order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"

@@ -1313,6 +1313,64 @@ TEST(PlayerDataBuilderTest, AVideoPlayerStoresItsClipTargetsAndModesAndItsClipsF
     EXPECT_NE(managers.find("RazezAraruz.VideoModule.dll"), std::string::npos);
 }
 
+// Render textures are made with their size and kind, a material that names one samples it, and a
+// video player's target is one by path; bad entries are refused with their field.
+TEST(PlayerDataBuilderTest, RenderTexturesAreMadeAndNamedByMaterialsAndVideoPlayers)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write("targets.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Player", "components": [{"class": "VideoPlayer",
+            "fields": {"m_RenderMode": 2, "m_TargetTexture": "textures/screen"}}]}]},
+        "shaders": [{"path": "shaders/screen", "file": "Shaders/video-screen.json"}],
+        "materials": [{"path": "materials/quad", "name": "Quad", "shader": "shaders/screen",
+                       "textures": {"_MainTex": "textures/screen"}}],
+        "renderTextures": [{"path": "textures/screen", "name": "Screen", "width": 96, "height": 48, "depth": 16},
+                           {"path": "textures/sky", "width": 32, "height": 32, "cube": true}]})");
+    std::filesystem::create_directory_symlink(SAMPLE_SHADERS, input.Path() + "/Shaders");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string resources = DumpObjects(built.data + "/resources.assets");
+    const size_t screen = resources.find("  m_Name (string): \"Screen\"\n");
+    ASSERT_NE(screen, std::string::npos) << resources;
+    const std::string screenText = resources.substr(screen, 900);
+    for (const char* line : {"  m_Width (int): 96\n", "  m_Height (int): 48\n", "  m_DepthFormat (int): 1\n"})
+        EXPECT_NE(screenText.find(line), std::string::npos) << line << screenText;
+    const size_t sky = resources.find("  m_Name (string): \"sky\"\n");
+    ASSERT_NE(sky, std::string::npos) << resources;
+    EXPECT_NE(resources.substr(sky, 900).find("  m_Dimension (int): 4\n"), std::string::npos) << resources.substr(sky, 900);
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t player = level.find("(VideoPlayer, class 328, ");
+    ASSERT_NE(player, std::string::npos) << level;
+    EXPECT_EQ(level.substr(player).find("  m_TargetTexture (PPtr<RenderTexture>): file 0, path ID 0\n"),
+              std::string::npos)
+        << level.substr(player);
+    const size_t quad = resources.find("  m_Name (string): \"Quad\"\n");
+    ASSERT_NE(quad, std::string::npos) << resources;
+    EXPECT_NE(resources.substr(quad, 1500).find("_MainTex"), std::string::npos) << resources.substr(quad, 1500);
+
+    const struct
+    {
+        const char* textures;
+        const char* error;
+    } cases[] = {
+        {R"({"path": "t", "width": 32, "height": 16, "cube": true})",
+         "renderTextures[0].height: must equal the width for a cube map"},
+        {R"({"path": "t", "depth": 8})", "renderTextures[0].depth: must be 0, 16 or 24"},
+        {R"({"path": "t", "width": 0})", "renderTextures[0].width: must be a whole number from 1 to 4096"},
+        {R"({"path": "t", "mips": true})", "renderTextures[0]: has an unknown key \"mips\""},
+    };
+    for (const auto& c : cases)
+    {
+        TemporaryDirectory bad{"player-data-input"};
+        const std::string path = bad.Write("bad.json", std::string(R"({"scene": {"path": "Assets/S.durez",
+            "objects": [{"name": "Root"}]}, "renderTextures": [)") + c.textures + "]}");
+        TemporaryDirectory output{"player-data"};
+        const ChildProcessResult run = RunBuilder({path, output.Path() + "/out"});
+        EXPECT_NE(run.exitCode, 0) << c.textures;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.textures << "\n" << run.err;
+    }
+}
+
 TEST(PlayerDataBuilderTest, BadVideoClipsAndPlayerFieldsAreRefused)
 {
     const struct
@@ -1334,6 +1392,7 @@ TEST(PlayerDataBuilderTest, BadVideoClipsAndPlayerFieldsAreRefused)
         {R"({"path": "v"})", R"({"m_TargetCameraAlpha": 1.5})", "m_TargetCameraAlpha"},
         {R"({"path": "v"})", R"({"m_VideoClip": "missing"})", "names no video clip of the description"},
         {R"({"path": "v"})", R"({"m_TargetCamera": "Player"})", "has no camera"},
+        {R"({"path": "v"})", R"({"m_TargetTexture": "v"})", "names no render texture of the description"},
     };
     for (const auto& c : cases)
     {
