@@ -446,7 +446,7 @@ void VideoMediaMemoryOutput::DecodeJob(void* userData)
 
 void VideoMediaMemoryOutput::ScheduleDecodeJobs(const VideoDecodeJobContext& context)
 {
-    const int n = std::max(1, GetFreeSlots());
+    const int n = std::max(1, context.freeSlots >= 0 ? context.freeSlots : GetFreeSlots());
     DecodeJobs* jobs = NEW_WITH_LABEL(DecodeJobs, kMemVideo)();
     jobs->output = this;
     jobs->counter = context.counter;

@@ -125,6 +125,10 @@ struct VideoDecodeJobContext
     bool looping = false;
     const VideoDecodeAudioTrack* audio = nullptr;
     size_t audioCount = 0;
+    // The free slots counted before any job of this scheduling was queued (-1: count them now). A
+    // flush queued just before may already have run on a worker, so a count taken after it would
+    // depend on the worker's speed.
+    int freeSlots = -1;
 };
 
 class VideoMediaOutput
