@@ -1124,7 +1124,14 @@ engine_area(Video
     DIRS Modules/Video/Public
     DEPS File Jobs Input Audio
     LIBS VideoCodecs
-    TEST_DEPS VideoEncoders EngineTestSupport)
+    TEST_DEPS VideoEncoders EngineTestSupport ManagedVideoModule)
+# The video module's drawing on OpenGL ES: the decode material and the output quads (tests only).
+engine_area(VideoGLES
+    DIRS Modules/Video/VideoGLES
+    DEPS Video
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(VideoGLES_tests)
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and
@@ -1803,6 +1810,9 @@ if(TARGET RenderersGLES_tests)
 endif()
 if(TARGET ManagerGLES_tests)
     engine_build_paths(ManagerGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+if(TARGET VideoGLES_tests)
+    engine_build_paths(VideoGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
 endif()
 
 # The preferences store's test compares the fuzz target's seed with the writer's output.

@@ -12,6 +12,8 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataSplash.cpp
     ${_builder_dir}/PlayerDataAnimationClips.cpp
     ${_builder_dir}/PlayerDataAudioClips.cpp
+    ${_builder_dir}/PlayerDataVideoClips.cpp
+    ${_builder_dir}/PlayerDataRenderTextures.cpp
     ${_builder_dir}/PlayerDataAnimatorControllers.cpp
     ${_builder_dir}/PlayerDataMeshes.cpp
     ${_builder_dir}/PlayerDataFlares.cpp
@@ -42,7 +44,7 @@ unset(_builder_dir)
 set(PLAYER_DATA_BUILDER_AREAS Mono Export ManagedCoreModule ManagedSamples GameFlow Writer ArchiveWriter Audio
     ShaderWriter ParticleSystem TextRendering IMGUI ManagedIMGUIModule AnimationLegacy Animator DirectorModule
     ManagedDirectorSamples Physics Physics2D ManagedPhysicsModule ManagedPhysics2DModule ManagedPhysicsSamples ManagedPhysics2DSamples GIRuntime
-    CloudWebServices ConnectSettings ManagedAudioSamples DurezAnalytics)
+    CloudWebServices ConnectSettings ManagedAudioSamples DurezAnalytics Video VideoEncoders ManagedVideoModule)
 
 # engine_player_data_builder_sources(<target>): the list built into `target` with what it needs:
 # RapidJSON, the texture tool's operations, fontconfig and FreeType (SDF fonts), and the areas. The

@@ -878,9 +878,14 @@ public:
     virtual void CloseKit() = 0;
 };
 
+// The video module's manager: its render step into render-texture targets, its per-frame update,
+// and a query that answers its argument.
 class IVideo
 {
 public:
+    virtual void LateUpdate() {}
+    virtual void Update() {}
+    virtual int32_t Query(int32_t value) const { return value; }
     virtual ~IVideo() = default;
 };
 

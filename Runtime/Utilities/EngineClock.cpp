@@ -52,6 +52,13 @@ double GetSecondsSinceFirstCall()
     return seconds;
 }
 
+bool IsEngineClockMonotonic()
+{
+    ClockState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.source == MonotonicSource;
+}
+
 void SetEngineClockSource(EngineClockSource source, void* userData)
 {
     ClockState& state = State();

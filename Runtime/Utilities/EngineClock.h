@@ -20,6 +20,9 @@ double GetSecondsSinceFirstCall();
 // Replaces the source of readings; a null source restores the monotonic clock.
 void SetEngineClockSource(EngineClockSource source, void* userData);
 
+// Whether the readings come from the monotonic clock (false while a host's source replaces it).
+bool IsEngineClockMonotonic();
+
 // Seconds of the monotonic clock itself (CLOCK_MONOTONIC), without the first-call base.
 double ReadMonotonicSeconds();
 

@@ -12,6 +12,8 @@
 #include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Director/PlayableDirector.h"
+#include "Modules/Video/Public/VideoClip.h"
+#include "Modules/Video/Public/VideoPlayer.h"
 #include "Modules/Physics/Public/BoxCollider.h"
 #include "Modules/Physics/Public/CapsuleCollider.h"
 #include "Modules/Physics/Public/Collider.h"
@@ -38,6 +40,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
@@ -358,6 +361,51 @@ const StoredField kAudioSourceFields[] = {
     CURVE_FIELD("panLevelCustomCurve", panLevelCustomCurve),
     CURVE_FIELD("spreadCustomCurve", spreadCustomCurve),
     CURVE_FIELD("reverbZoneMixCustomCurve", reverbZoneMixCustomCurve),
+};
+
+VideoPlayer& Player(Object& component)
+{
+    return As<VideoPlayer>(component);
+}
+
+// The video player's settings: its clip by path, its camera and renderer by name in its own
+// hierarchy, the modes by number, the opacity within 0..1 and the speed within -10..10.
+const StoredField kVideoPlayerFields[] = {
+    {"m_VideoClip", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
+    NUMBER_FIELD("m_TargetCameraAlpha", StoredKind::kFloat, 0.0, 1.0, Player(c).SetTargetCameraAlpha(float(v))),
+    NUMBER_FIELD("m_TargetCamera3DLayout", StoredKind::kInteger, 0, 2,
+                 Player(c).SetTargetCamera3DLayout(int32_t(v))),
+    {"m_TargetCamera", StoredKind::kObject, 0, 0, nullptr, nullptr, nullptr},
+    {"m_TargetTexture", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
+    NUMBER_FIELD("m_TimeReference", StoredKind::kInteger, 0, 2,
+                 Player(c).SetTimeReference(VideoTimeReference(int32_t(v)))),
+    {"m_TargetMaterialRenderer", StoredKind::kObject, 0, 0, nullptr, nullptr, nullptr},
+    {"m_TargetMaterialProperty", StoredKind::kText, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+     [](Object& c, const std::string& v)
+     {
+         Player(c).SetTargetMaterialProperty(v.c_str());
+         return true;
+     }},
+    NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 4, Player(c).SetRenderMode(VideoRenderMode(int32_t(v)))),
+    NUMBER_FIELD("m_AspectRatio", StoredKind::kInteger, 0, 5,
+                 Player(c).SetAspectRatio(VideoAspectRatio(int32_t(v)))),
+    NUMBER_FIELD("m_DataSource", StoredKind::kInteger, 0, 1, Player(c).SetSource(VideoSource(int32_t(v)))),
+    NUMBER_FIELD("m_PlaybackSpeed", StoredKind::kFloat, -10.0, 10.0, Player(c).SetPlaybackSpeed(float(v))),
+    NUMBER_FIELD("m_AudioOutputMode", StoredKind::kInteger, 0, 3,
+                 Player(c).SetAudioOutputMode(VideoAudioOutputMode(int32_t(v)))),
+    {"m_Url", StoredKind::kText, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+     [](Object& c, const std::string& v)
+     {
+         Player(c).SetUrl(v.c_str());
+         return true;
+     }},
+    NUMBER_FIELD("m_ControlledAudioTrackCount", StoredKind::kInteger, 0, kVideoMaxAudioTracks,
+                 Player(c).SetControlledAudioTrackCount(uint16_t(v))),
+    BOOLEAN_FIELD("m_PlayOnAwake", Player(c).SetPlayOnAwake(v)),
+    BOOLEAN_FIELD("m_SkipOnDrop", Player(c).SetSkipOnDrop(v)),
+    BOOLEAN_FIELD("m_Looping", Player(c).SetLooping(v)),
+    BOOLEAN_FIELD("m_WaitForFirstFrame", Player(c).SetWaitForFirstFrame(v)),
+    BOOLEAN_FIELD("m_FrameReadyEventEnabled", Player(c).SetFrameReadyEventEnabled(v)),
 };
 
 const StoredField kCameraFields[] = {
@@ -891,6 +939,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kAnimationFields), std::end(kAnimationFields)};
     if (component.Is<PlayableDirector>())
         return {std::begin(kPlayableDirectorFields), std::end(kPlayableDirectorFields)};
+    if (component.Is<VideoPlayer>())
+        return {std::begin(kVideoPlayerFields), std::end(kVideoPlayerFields)};
     if (component.Is<Camera>())
         return {std::begin(kCameraFields), std::end(kCameraFields)};
     if (component.Is<Light>())
@@ -1732,6 +1782,25 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
             std::vector<Transform*> transforms;
             if (!ResolveObjectNames(pending, transforms, error))
                 return false;
+            if (component.Is<VideoPlayer>())
+            {
+                // The target camera or renderer: the named object's component of that kind.
+                const bool camera = pending.field == "m_TargetCamera";
+                const RuntimeTypeRecord* type =
+                    camera ? Camera::GetClassRuntimeType() : Renderer::GetClassRuntimeType();
+                Component* target =
+                    transforms[0] != nullptr ? GameObjectQueryComponent(transforms[0]->GetGameObject(), type) : nullptr;
+                if (transforms[0] != nullptr && target == nullptr)
+                {
+                    error = pending.where + ": \"" + pending.paths[0] + "\" has no " + (camera ? "camera" : "renderer");
+                    return false;
+                }
+                if (camera)
+                    As<VideoPlayer>(component).SetTargetCamera(static_cast<Camera*>(target));
+                else
+                    As<VideoPlayer>(component).SetTargetMaterialRenderer(static_cast<Renderer*>(target));
+                continue;
+            }
             if (component.Is<UI::Canvas>())
             {
                 // The canvas's camera: the named object's camera (null stays null).
@@ -1788,6 +1857,30 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         {
             if (!ResolveDirectorReferences(pending, find, error))
                 return false;
+            continue;
+        }
+        if (component.Is<VideoPlayer>() && pending.field == "m_TargetTexture")
+        {
+            Object* target = pending.paths[0].empty() ? nullptr : find(pending.paths[0]);
+            if (!pending.paths[0].empty() && (target == nullptr || !target->Is<RenderTexture>()))
+            {
+                error = pending.where + ": \"" + pending.paths[0] +
+                        "\" names no render texture of the description (render textures are named by their path)";
+                return false;
+            }
+            As<VideoPlayer>(component).SetTargetTexture(static_cast<RenderTexture*>(target));
+            continue;
+        }
+        if (component.Is<VideoPlayer>())
+        {
+            Object* clip = pending.paths[0].empty() ? nullptr : find(pending.paths[0]);
+            if (!pending.paths[0].empty() && (clip == nullptr || !clip->Is<VideoClip>()))
+            {
+                error = pending.where + ": \"" + pending.paths[0] +
+                        "\" names no video clip of the description (clips are named by their path)";
+                return false;
+            }
+            As<VideoPlayer>(component).SetClip(static_cast<VideoClip*>(clip));
             continue;
         }
         if (component.Is<Animator>())

@@ -1748,11 +1748,13 @@ bool CheckMaterialTextures(Checker& check, const PlayerDataDescription& descript
     std::set<std::string> textures;
     for (const DescribedTexture& texture : description.textures)
         textures.insert(texture.path);
+    for (const DescribedRenderTexture& texture : description.renderTextures)
+        textures.insert(texture.path);
     for (const DescribedMaterial& material : description.materials)
         for (const auto& [name, path] : material.textures)
             if (textures.count(path) == 0)
                 return check.Fail(Member(Member(material.where, "textures"), name),
-                                  Quoted(path) + " is not the path of a described texture");
+                                  Quoted(path) + " is not the path of a described texture or render texture");
     return true;
 }
 
@@ -2300,7 +2302,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
              "meshes",     "graphicsSettings", "flares",         "quality",        "qualityShadows",
              "fonts",      "textAssets",       "sdfFonts",       "audio",          "physics",
              "physics2d",  "audioClips",       "physicMaterials", "xrPlugins", "audioMixers",
-             "connect"}))
+             "connect",    "videoClips",       "renderTextures"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2477,6 +2479,42 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         if (!ReadDescribedAudioClips(document["audioClips"], taken, out.audioClips, error))
             return false;
     }
+    if (document.HasMember("videoClips"))
+    {
+        // Video clips share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        for (const DescribedFont& font : out.fonts)
+            taken.push_back(font.path);
+        for (const DescribedSdfFont& font : out.sdfFonts)
+            taken.push_back(font.path);
+        for (const DescribedAudioClip& clip : out.audioClips)
+            taken.push_back(clip.path);
+        if (!ReadDescribedVideoClips(document["videoClips"], taken, out.videoClips, error))
+            return false;
+    }
+    if (document.HasMember("renderTextures"))
+    {
+        // Render textures share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        for (const DescribedFont& font : out.fonts)
+            taken.push_back(font.path);
+        for (const DescribedSdfFont& font : out.sdfFonts)
+            taken.push_back(font.path);
+        for (const DescribedAudioClip& clip : out.audioClips)
+            taken.push_back(clip.path);
+        for (const DescribedVideoClip& clip : out.videoClips)
+            taken.push_back(clip.path);
+        if (!ReadDescribedRenderTextures(document["renderTextures"], taken, out.renderTextures, error))
+            return false;
+    }
     if (document.HasMember("physicMaterials"))
     {
         // Physic materials share the table with everything above.
@@ -2491,6 +2529,10 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
             taken.push_back(font.path);
         for (const DescribedAudioClip& clip : out.audioClips)
             taken.push_back(clip.path);
+        for (const DescribedVideoClip& clip : out.videoClips)
+            taken.push_back(clip.path);
+        for (const DescribedRenderTexture& texture : out.renderTextures)
+            taken.push_back(texture.path);
         if (!ReadDescribedPhysicMaterials(document["physicMaterials"], taken, out.physicMaterials, error))
             return false;
     }

@@ -54,6 +54,8 @@
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAudioClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAudioMixers.h"
+#include "Tools/PlayerDataBuilder/PlayerDataRenderTextures.h"
+#include "Tools/PlayerDataBuilder/PlayerDataVideoClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
@@ -509,6 +511,8 @@ struct PlayerDataDescription
     std::vector<DescribedFont> fonts;                   // "fonts", in listed order
     std::vector<DescribedSdfFont> sdfFonts;             // "sdfFonts", in listed order
     std::vector<DescribedAudioClip> audioClips;         // "audioClips", in listed order
+    std::vector<DescribedVideoClip> videoClips;         // "videoClips", in listed order
+    std::vector<DescribedRenderTexture> renderTextures; // "renderTextures", in listed order
     std::vector<DescribedPhysicMaterial> physicMaterials; // "physicMaterials", in listed order
     std::vector<DescribedAudioMixer> audioMixers;         // "audioMixers", in listed order
     std::vector<DescribedXRPlugin> xrPlugins;           // "xrPlugins", in given order

@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
+#include "Managed/RazezAraruz.VideoModule/VideoModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.Physics2DModule/Physics2DModule.h"
@@ -34,6 +35,7 @@
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Modules/Director/PlayableDirector.h"
+#include "Modules/Video/Public/VideoPlayer.h"
 #include "Modules/Physics/Public/WheelCollider.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/Animation/Animator/Animator.h"
@@ -919,6 +921,10 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         assemblies.push_back({RazezAraruz::kAnimationModuleFileName, kAssemblyTypeEngine});
     if (directs)
         assemblies.push_back({RazezAraruz::kDirectorModuleFileName, kAssemblyTypeEngine});
+    // A video player's wrapper and events are the video module's.
+    if (DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                { return &type == VideoPlayer::GetClassRuntimeType(); }))
+        assemblies.push_back({RazezAraruz::kVideoModuleFileName, kAssemblyTypeEngine});
     // The package's audio tracks and clip assets hold the audio module's clips and sources, and the
     // audio playables their graphs make are the module's classes: without it a sequence with an audio
     // track makes no graph at all.

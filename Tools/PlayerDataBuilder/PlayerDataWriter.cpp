@@ -30,6 +30,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Math/Quaternion.h"
@@ -1149,6 +1150,16 @@ bool MakeShader(FileObjects& file, int64_t pathID, const char* name, const Descr
     return true;
 }
 
+// The object made for a listed path in resources.assets (null when none).
+Object* FindListedObject(const std::vector<std::pair<std::string, int64_t>>& listed, const std::string& path)
+{
+    for (const auto& [listedPath, pathID] : listed)
+        if (listedPath == path)
+            return FindObjectInInstanceIDMap(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
+    return nullptr;
+}
+
 // The texture made for a described texture's path in resources.assets (null when none).
 Texture2D* FindListedTexture(const std::vector<std::pair<std::string, int64_t>>& listed,
                              const std::string& path)
@@ -1222,6 +1233,12 @@ bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, 
         for (const auto& [name, path] : described.textures)
         {
             const auto texture = textures.find(path);
+            // A render texture is made later and set then (SetMaterialRenderTextures).
+            const std::string& wanted = path;
+            if (texture == textures.end() &&
+                std::any_of(description.renderTextures.begin(), description.renderTextures.end(),
+                            [&wanted](const DescribedRenderTexture& target) { return target.path == wanted; }))
+                continue;
             if (texture == textures.end())
             {
                 error = described.where + ".textures." + name + ": the texture could not be found";
@@ -1711,6 +1728,32 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          [&](const RuntimeTypeRecord* type, int64_t pathID)
                          { return resourcesFile.Make(type, pathID); },
                          resourcesFile.NextFreePathID(), prefabs, audioResource, error);
+    // The video clips after them; their files follow the sounds in the same resource file.
+    built = built && MakeDescribedVideoClips(
+                         description.videoClips,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         resourcesFile.NextFreePathID(), kPlayerDataAudioResourceName, prefabs, audioResource,
+                         error);
+    // The render textures after them; the materials that name one get it now.
+    built = built && MakeDescribedRenderTextures(
+                         description.renderTextures,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         resourcesFile.NextFreePathID(), prefabs, error);
+    if (built)
+        for (const DescribedMaterial& described : description.materials)
+            for (const auto& [name, path] : described.textures)
+            {
+                Object* texture = FindListedObject(prefabs, path);
+                Object* material = FindListedObject(prefabs, described.path);
+                if (texture == nullptr || !texture->Is<RenderTexture>() || material == nullptr ||
+                    !material->Is<Material>())
+                    continue;
+                static_cast<Material*>(material)
+                    ->m_SavedProperties.GetOrAddTexEnv(FastPropertyNameFromString(name.c_str()))
+                    .m_Texture.SetInstanceID(texture->GetInstanceID());
+            }
     // The physic materials after the audio clips; 3D colliders name them by path.
     built = built && MakeDescribedPhysicMaterials(
                          description.physicMaterials,

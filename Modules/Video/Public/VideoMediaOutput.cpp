@@ -236,7 +236,9 @@ VideoMediaMemoryOutput::~VideoMediaMemoryOutput() = default;
 
 void VideoMediaMemoryOutput::FlushJob(void* userData)
 {
-    static_cast<VideoMediaMemoryOutput*>(userData)->m_Frames.MarkAllFree();
+    auto* output = static_cast<VideoMediaMemoryOutput*>(userData);
+    output->m_Frames.MarkAllFree();
+    output->m_AtEnd.store(false);
 }
 
 void VideoMediaMemoryOutput::ScheduleFlush(JobFence& fence)
@@ -248,7 +250,9 @@ void VideoMediaMemoryOutput::ScheduleFlush(JobFence& fence)
 
 bool VideoMediaMemoryOutput::HasEnoughQueued() const
 {
-    return m_Frames.GetDecodedCount() * 2 >= m_Frames.GetCount();
+    // A media shorter than half the queue is ready once its last frame is decoded.
+    const size_t decoded = m_Frames.GetDecodedCount();
+    return decoded * 2 >= m_Frames.GetCount() || (decoded > 0 && m_AtEnd.load());
 }
 
 bool VideoMediaMemoryOutput::HasAlpha() const
@@ -402,8 +406,10 @@ bool VideoMediaMemoryOutput::DecodeOne(DecodeJobs& jobs)
     if (!ok)
     {
         m_Frames.Unacquire(frame);
+        m_AtEnd.store(true);
         return false;
     }
+    m_AtEnd.store(false);
     for (const VideoDecodeAudioTrack& track : jobs.audio)
     {
         const size_t wanted = static_cast<size_t>(track.provider->GetFreeSampleFrameCount()) *
@@ -440,7 +446,7 @@ void VideoMediaMemoryOutput::DecodeJob(void* userData)
 
 void VideoMediaMemoryOutput::ScheduleDecodeJobs(const VideoDecodeJobContext& context)
 {
-    const int n = std::max(1, GetFreeSlots());
+    const int n = std::max(1, context.freeSlots >= 0 ? context.freeSlots : GetFreeSlots());
     DecodeJobs* jobs = NEW_WITH_LABEL(DecodeJobs, kMemVideo)();
     jobs->output = this;
     jobs->counter = context.counter;

@@ -125,6 +125,10 @@ struct VideoDecodeJobContext
     bool looping = false;
     const VideoDecodeAudioTrack* audio = nullptr;
     size_t audioCount = 0;
+    // The free slots counted before any job of this scheduling was queued (-1: count them now). A
+    // flush queued just before may already have run on a worker, so a count taken after it would
+    // depend on the worker's speed.
+    int freeSlots = -1;
 };
 
 class VideoMediaOutput
@@ -184,7 +188,11 @@ public:
     int GetFreeSlots() const override;
     int GetState() const override { return m_State; }
     void Prepare() override;
-    void DropFramesNow() override { m_Frames.MarkAllFree(); }
+    void DropFramesNow() override
+    {
+        m_Frames.MarkAllFree();
+        m_AtEnd.store(false);
+    }
     VideoClipMedia* GetMedia() const override { return m_Media; }
 
     size_t GetQueueLength() const { return m_Frames.GetCount(); }
@@ -205,6 +213,8 @@ private:
     VideoClipMedia* m_Media;
     VideoFrameList m_Frames;
     std::atomic<int> m_InFlight{0};
+    // The last read found the end of the media (cleared by a frame read, a flush or a drop).
+    std::atomic<bool> m_AtEnd{false};
     bool m_GpuConversion = false;
     bool m_SplitAlpha = false;
     bool m_Planar = true;

@@ -584,6 +584,8 @@ void VideoClipPlayback::ScheduleJobs()
 {
     BackgroundWorker* worker = GetBackgroundJobQueue();
     const bool seekWasPending = HasPendingSeek();
+    // Counted before the flush below is queued: once queued it may run at any moment.
+    const int freeSlots = m_Output->GetFreeSlots();
     if (seekWasPending)
     {
         m_Output->ScheduleFlush(m_Fence);
@@ -614,9 +616,10 @@ void VideoClipPlayback::ScheduleJobs()
         m_RestartFence = next;
         m_RestartRequested = false;
     }
-    if (seekWasPending || m_Output->GetFreeSlots() > 0)
+    if (seekWasPending || freeSlots > 0)
     {
         VideoDecodeJobContext context;
+        context.freeSlots = freeSlots;
         context.fence = &m_Fence;
         context.counter = &m_JobCounter;
         context.expected = m_JobCounter.load();

@@ -168,8 +168,11 @@ void VideoPlaybackMgr::DestroyReleased()
 
 VideoClipPlayback* VideoPlaybackMgr::PickPlaybackToDecode()
 {
-    auto isCandidate = [](VideoClipPlayback* p)
+    auto isCandidate = [this](VideoClipPlayback* p)
     {
+        if (std::find(m_ScheduledThisUpdate.begin(), m_ScheduledThisUpdate.end(), p) !=
+            m_ScheduledThisUpdate.end())
+            return false;
         return p->IsOpened() && !p->IsReleaseRequested() &&
                (p->HasPendingSeek() || p->HasRestartRequest() || p->GetOutput()->GetFreeSlots() > 0);
     };
@@ -236,8 +239,16 @@ VideoClipPlayback* VideoPlaybackMgr::PickPlaybackToDecode()
 
 void VideoPlaybackMgr::Update()
 {
+    // A playback is scheduled at most once an update: its jobs fill its free slots when scheduled,
+    // and slots that free up while the loop runs (a flush or a stale job finishing on a worker) would
+    // otherwise give it further rounds by the workers' speed.
+    m_ScheduledThisUpdate.clear();
     while (VideoClipPlayback* playback = PickPlaybackToDecode())
+    {
+        m_ScheduledThisUpdate.push_back(playback);
         playback->ScheduleJobs();
+    }
+    m_ScheduledThisUpdate.clear();
     // A step may release its own playback (a release asked for while it was opening).
     dynamic_array<VideoClipPlayback*> clips(m_ClipPlaybacks);
     for (VideoClipPlayback* playback : clips)

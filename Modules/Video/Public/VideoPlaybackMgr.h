@@ -36,7 +36,8 @@ public:
     void Release(VideoPlayback* playback);
     void Update();
 
-    // The clip playback that gets the next decode work, or null.
+    // The clip playback that gets the next decode work, or null (during an update, never one the
+    // update has scheduled already).
     VideoClipPlayback* PickPlaybackToDecode();
     // Waits until every job of every playback and every release has finished, then destroys the
     // released playbacks (tools on a virtual clock; tests).
@@ -56,6 +57,8 @@ private:
                                 int mediaType, bool gpuOutput, bool splitAlpha,
                                 VideoLoopPointCallback loopPoint, void* owner);
     void RemoveFromHistory(VideoClipPlayback* playback);
+    // The playbacks the running update has scheduled (main thread).
+    dynamic_array<VideoClipPlayback*> m_ScheduledThisUpdate{kMemVideo};
     void DestroyReleased();
     void LockReleaseQueue();
     void UnlockReleaseQueue();

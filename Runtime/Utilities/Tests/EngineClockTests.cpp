@@ -22,3 +22,19 @@ TEST(EngineClock, VirtualClockDrivesReadingsAndSwapsNeverGoBackwards)
     EXPECT_GE(after, before + 0.25);
     EXPECT_GE(GetSecondsSinceFirstCall(), after);
 }
+
+TEST(EngineClock, TheMonotonicSourceIsReportedUntilAHostReplacesIt)
+{
+    EXPECT_TRUE(IsEngineClockMonotonic());
+    {
+        VirtualClock clock;
+        EXPECT_TRUE(IsEngineClockMonotonic()) << "made but not installed";
+        clock.Install();
+        EXPECT_FALSE(IsEngineClockMonotonic());
+        clock.Uninstall();
+        EXPECT_TRUE(IsEngineClockMonotonic());
+        clock.Install();
+        EXPECT_FALSE(IsEngineClockMonotonic());
+    }
+    EXPECT_TRUE(IsEngineClockMonotonic()) << "its destruction restores the monotonic source";
+}

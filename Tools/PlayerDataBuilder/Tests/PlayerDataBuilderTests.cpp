@@ -70,6 +70,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/TextureTool/TextureTool.h"
+#include "Tools/VideoWriter/Encoders/VideoEncoders.h"
 
 namespace
 {
@@ -1303,6 +1304,162 @@ TEST(PlayerDataBuilderTest, ADirectorStoresItsAssetBindingsAndExposedReferences)
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
     EXPECT_NE(managers.find("RazezAraruz.DirectorModule.dll"), std::string::npos);
     EXPECT_NE(managers.find("RazezAraruz.AnimationModule.dll"), std::string::npos);
+}
+
+// A video player keeps its clip (a video clip of the description, its WebM file written into the
+// resource file beside resources.assets), its camera and renderer by name, its modes and its
+// switches; the video module is listed for it.
+TEST(PlayerDataBuilderTest, AVideoPlayerStoresItsClipTargetsAndModesAndItsClipsFileIsWritten)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("video.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Screen", "components": ["MeshRenderer", "Camera",
+            {"class": "VideoPlayer",
+             "fields": {"m_VideoClip": "videos/bars", "m_TargetCamera": "Screen", "m_TargetCameraAlpha": 0.5,
+                        "m_TargetMaterialRenderer": "Screen", "m_TargetMaterialProperty": "_DetailTex",
+                        "m_RenderMode": 0, "m_AspectRatio": 3, "m_PlaybackSpeed": 2, "m_AudioOutputMode": 3,
+                        "m_TimeReference": 1, "m_TargetCamera3DLayout": 1, "m_Looping": true,
+                        "m_PlayOnAwake": false, "m_Url": "clip.webm"}}]}]},
+        "videoClips": [{"path": "videos/bars", "name": "Bars", "width": 32, "height": 16, "frames": 3,
+                        "tone": true}]})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t at = level.find("(VideoPlayer, class 328, ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string text = level.substr(at);
+    for (const char* line :
+         {"  m_TargetCameraAlpha (float): 0.5\n", "  m_TargetCamera3DLayout (int): 1\n",
+          "  m_TimeReference (int): 1\n", "  m_TargetMaterialProperty (string): \"_DetailTex\"\n",
+          "  m_RenderMode (int): 0\n", "  m_AspectRatio (int): 3\n", "  m_PlaybackSpeed (float): 2\n",
+          "  m_AudioOutputMode (int): 3\n", "  m_Url (string): \"clip.webm\"\n",
+          "  m_PlayOnAwake (bool): false\n", "  m_Looping (bool): true\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_EQ(text.find("  m_VideoClip (PPtr<VideoClip>): file 0, path ID 0\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("  m_TargetCamera (PPtr<Camera>): file 0, path ID 0\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("  m_TargetMaterialRenderer (PPtr<Renderer>): file 0, path ID 0\n"),
+              std::string::npos)
+        << text;
+    const std::string resources = DumpObjects(built.data + "/resources.assets");
+    const size_t clip = resources.find("(VideoClip, class 329, ");
+    ASSERT_NE(clip, std::string::npos) << resources;
+    const std::string clipText = resources.substr(clip, 1500);
+    for (const char* line :
+         {"  m_Name (string): \"Bars\"\n", "    m_Source (string): \"resources.assets.resource\"\n",
+          "  m_MediaType (int): 4\n", "  m_SplitAlpha (bool): false\n", "  m_AudioTrackCount (UInt16): 1\n"})
+        EXPECT_NE(clipText.find(line), std::string::npos) << line << clipText;
+    // The file's range holds the writer's WebM of the same description.
+    videowriter::VideoDescription video;
+    video.width = 32;
+    video.height = 16;
+    video.frames = 3;
+    video.tone = true;
+    const std::vector<uint8_t> expected = videowriter::EncodeWebM(video);
+    ASSERT_FALSE(expected.empty());
+    std::ifstream in(built.data + "/resources.assets.resource", std::ios::binary);
+    const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(in), {}};
+    const std::string size = "    m_Size (UInt64): " + std::to_string(expected.size()) + "\n";
+    EXPECT_NE(clipText.find(size), std::string::npos) << size << clipText;
+    ASSERT_GE(stored.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), stored.end() - std::ptrdiff_t(expected.size())));
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("RazezAraruz.VideoModule.dll"), std::string::npos);
+}
+
+// Render textures are made with their size and kind, a material that names one samples it, and a
+// video player's target is one by path; bad entries are refused with their field.
+TEST(PlayerDataBuilderTest, RenderTexturesAreMadeAndNamedByMaterialsAndVideoPlayers)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write("targets.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Player", "components": [{"class": "VideoPlayer",
+            "fields": {"m_RenderMode": 2, "m_TargetTexture": "textures/screen"}}]}]},
+        "shaders": [{"path": "shaders/screen", "file": "Shaders/video-screen.json"}],
+        "materials": [{"path": "materials/quad", "name": "Quad", "shader": "shaders/screen",
+                       "textures": {"_MainTex": "textures/screen"}}],
+        "renderTextures": [{"path": "textures/screen", "name": "Screen", "width": 96, "height": 48, "depth": 16},
+                           {"path": "textures/sky", "width": 32, "height": 32, "cube": true}]})");
+    std::filesystem::create_directory_symlink(SAMPLE_SHADERS, input.Path() + "/Shaders");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string resources = DumpObjects(built.data + "/resources.assets");
+    const size_t screen = resources.find("  m_Name (string): \"Screen\"\n");
+    ASSERT_NE(screen, std::string::npos) << resources;
+    const std::string screenText = resources.substr(screen, 900);
+    for (const char* line : {"  m_Width (int): 96\n", "  m_Height (int): 48\n", "  m_DepthFormat (int): 1\n"})
+        EXPECT_NE(screenText.find(line), std::string::npos) << line << screenText;
+    const size_t sky = resources.find("  m_Name (string): \"sky\"\n");
+    ASSERT_NE(sky, std::string::npos) << resources;
+    EXPECT_NE(resources.substr(sky, 900).find("  m_Dimension (int): 4\n"), std::string::npos) << resources.substr(sky, 900);
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t player = level.find("(VideoPlayer, class 328, ");
+    ASSERT_NE(player, std::string::npos) << level;
+    EXPECT_EQ(level.substr(player).find("  m_TargetTexture (PPtr<RenderTexture>): file 0, path ID 0\n"),
+              std::string::npos)
+        << level.substr(player);
+    const size_t quad = resources.find("  m_Name (string): \"Quad\"\n");
+    ASSERT_NE(quad, std::string::npos) << resources;
+    EXPECT_NE(resources.substr(quad, 1500).find("_MainTex"), std::string::npos) << resources.substr(quad, 1500);
+
+    const struct
+    {
+        const char* textures;
+        const char* error;
+    } cases[] = {
+        {R"({"path": "t", "width": 32, "height": 16, "cube": true})",
+         "renderTextures[0].height: must equal the width for a cube map"},
+        {R"({"path": "t", "depth": 8})", "renderTextures[0].depth: must be 0, 16 or 24"},
+        {R"({"path": "t", "width": 0})", "renderTextures[0].width: must be a whole number from 1 to 4096"},
+        {R"({"path": "t", "mips": true})", "renderTextures[0]: has an unknown key \"mips\""},
+    };
+    for (const auto& c : cases)
+    {
+        TemporaryDirectory bad{"player-data-input"};
+        const std::string path = bad.Write("bad.json", std::string(R"({"scene": {"path": "Assets/S.durez",
+            "objects": [{"name": "Root"}]}, "renderTextures": [)") + c.textures + "]}");
+        TemporaryDirectory output{"player-data"};
+        const ChildProcessResult run = RunBuilder({path, output.Path() + "/out"});
+        EXPECT_NE(run.exitCode, 0) << c.textures;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.textures << "\n" << run.err;
+    }
+}
+
+TEST(PlayerDataBuilderTest, BadVideoClipsAndPlayerFieldsAreRefused)
+{
+    const struct
+    {
+        const char* clips;
+        const char* fields;
+        const char* error;
+    } cases[] = {
+        {R"({"name": "x"})", "{}", "videoClips[0].path: is missing"},
+        {R"({"path": "v", "width": 15})", "{}",
+         "videoClips[0].width: must be a whole number from 16 to 1920"},
+        {R"({"path": "v", "width": 17})", "{}", "videoClips[0].width: must be even"},
+        {R"({"path": "v", "frames": 0})", "{}",
+         "videoClips[0].frames: must be a whole number from 1 to 1800"},
+        {R"({"path": "v", "rate": 121})", "{}", "videoClips[0].rate: must be a whole number from 1 to 120"},
+        {R"({"path": "v", "codec": "vp9"})", "{}", "videoClips[0]: has an unknown key \"codec\""},
+        {R"({"path": "v"}, {"path": "v"})", "{}", "videoClips[1].path: \"v\" names a resource"},
+        {R"({"path": "v"})", R"({"m_RenderMode": 5})", "m_RenderMode"},
+        {R"({"path": "v"})", R"({"m_TargetCameraAlpha": 1.5})", "m_TargetCameraAlpha"},
+        {R"({"path": "v"})", R"({"m_VideoClip": "missing"})", "names no video clip of the description"},
+        {R"({"path": "v"})", R"({"m_TargetCamera": "Player"})", "has no camera"},
+        {R"({"path": "v"})", R"({"m_TargetTexture": "v"})", "names no render texture of the description"},
+    };
+    for (const auto& c : cases)
+    {
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description =
+            input.Write("video.json", std::string(R"({"scene": {"path": "Assets/S.durez", "objects": [
+            {"name": "Player", "components": [{"class": "VideoPlayer", "fields": )") +
+                                          c.fields + "}]}]}, \"videoClips\": [" + c.clips + "]}");
+        TemporaryDirectory output{"player-data"};
+        const ChildProcessResult run = RunBuilder({description, output.Path() + "/out"});
+        EXPECT_NE(run.exitCode, 0) << c.clips << " " << c.fields;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.clips << " " << c.fields << "\n" << run.err;
+    }
 }
 
 // A sequence is assets of the timeline package's classes: the sequence, its tracks and their clip

@@ -409,6 +409,24 @@ TEST_F(VideoPlaybackTest, MissingFileFailsAtOpening)
     EXPECT_TRUE(m_Manager->GetClipPlaybacks().empty());
 }
 
+// A media of fewer frames than half the queue is ready once its last frame is decoded; a seek back
+// makes it wait for its frames again.
+TEST_F(VideoPlaybackTest, AClipShorterThanHalfTheQueueBecomesReady)
+{
+    const std::string path = WriteVideo("short", 5);
+    ASSERT_FALSE(path.empty());
+    VideoClipPlayback* p = Create(path);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 4 && !p->IsReady(); ++i)
+        Frame(0.0);
+    ASSERT_TRUE(p->IsReady());
+    auto* output = static_cast<VideoMediaMemoryOutput*>(p->GetOutput());
+    EXPECT_EQ(output->GetDecodedFrameCount(), 5u);
+    EXPECT_LT(output->GetDecodedFrameCount() * 2, output->GetQueueLength());
+    output->DropFramesNow();
+    EXPECT_FALSE(p->IsReady()) << "no frames and no end seen since the drop";
+}
+
 TEST_F(VideoPlaybackTest, PresentsTheFrameOfTheClockTime)
 {
     const std::string path = WriteVideo("present", 40);
@@ -573,6 +591,31 @@ TEST_F(VideoPlaybackTest, SeeksToTheCurrentAndNextFrameCompleteAtOnce)
     ASSERT_TRUE(p->Present(target, true, &index));
     EXPECT_EQ(index, 1);
     EXPECT_EQ(StripNumber(target.pixels.data()), 1);
+}
+
+// A seek's decode work is counted before its flush is queued: with a full queue one decode job
+// follows the flush and the seek, however far the worker got with the flush meanwhile, and the
+// update schedules the playback once. The next frame goes on filling the queue. (Counting after queueing the
+// flush gave one or sixteen jobs by the worker's speed, and with them a different sound.)
+TEST_F(VideoPlaybackTest, TheDecodeWorkAfterASeekDoesNotDependOnTheWorker)
+{
+    const std::string path = WriteVideo("seek-count", 40);
+    ASSERT_FALSE(path.empty());
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        VideoClipPlayback* p = Create(path);
+        ASSERT_NO_FATAL_FAILURE(Open(p));
+        auto* output = static_cast<VideoMediaMemoryOutput*>(p->GetOutput());
+        ASSERT_EQ(output->GetFreeSlots(), 0) << "no free slot before the seek";
+        p->Pause();
+        p->SeekToTime(25.0 / 30.0, &SeekDone, this);
+        Frame(0.0); // the flush, the seek and the decode behind them
+        EXPECT_EQ(output->GetDecodedFrameCount(), 1u) << "attempt " << attempt;
+        Frame(0.0);
+        EXPECT_GT(output->GetDecodedFrameCount(), 1u) << "attempt " << attempt;
+        m_Manager->Release(p);
+        Frame(0.0);
+    }
 }
 
 TEST_F(VideoPlaybackTest, FarSeekRunsAsAJobAndPastTheEndTargetsTheLastFrame)
