@@ -15,21 +15,13 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Vevazuraduz/Impulse/ImpulseManager.h"
 #include "Managed/Vevazuraduz/Physics/CollisionImpulseSource.h"
-#include "Managed/Vevazuraduz/Pipeline/Tests/PipelineTestFixture.h"
+#include "Managed/Vevazuraduz/Physics/Tests/PhysicsCameraFixture.h"
 #include "Managed/Vevazuraduz/Signals/CurveSignalAsset.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
-#include "Modules/Physics/Public/BoxCollider.h"
-#include "Modules/Physics/Public/PhysicsManager.h"
-#include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Modules/Physics/Public/Rigidbody.h"
 #include "Modules/Physics2D/BoxCollider2D.h"
-#include "Modules/Physics2D/Physics2DSettings.h"
-#include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Rigidbody2D.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -89,30 +81,12 @@ using Vevazuraduz::Vector3;
 constexpr uint16_t kPlayerTag = 6;
 constexpr uint16_t kEditorOnlyTag = 3;
 
-class CollisionImpulseTest : public PipelineTest
+class CollisionImpulseTest : public PhysicsCameraTest
 {
 protected:
     void SetUp() override
     {
-        PipelineTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NE(GetIPhysics(), nullptr);
-        physics = NewManagerObject<PhysicsManager>();
-        ASSERT_NE(physics, nullptr);
-        physics->Reset();
-        SetManagerInContext(kManagerPhysicsManager, physics);
-        ASSERT_NE(GetPhysicsManager2DInstance(), nullptr);
-        settings2D = NewManagerObject<Physics2DSettings>();
-        ASSERT_NE(settings2D, nullptr);
-        settings2D->Reset();
-        SetManagerInContext(kManagerPhysics2DSettings, settings2D);
-        settings2D->AwakeFromLoad(kAwakeFromCode);
-        // The ignored tag is looked up by name.
-        auto* tags = NewManagerObject<TagManager>();
-        ASSERT_NE(tags, nullptr);
-        tags->Reset();
-        SetManagerInContext(kManagerTagManager, tags);
+        PhysicsCameraTest::SetUp();
         ImpulseManager::get_Instance()->Clear();
     }
     void TearDown() override
@@ -121,48 +95,7 @@ protected:
         for (AnimationCurve* curve : curves)
             curve->Finalize();
         curves.clear();
-        PipelineTest::TearDown();
-    }
-
-    ::GameObject* NewBox(const char* name, const Vector3f& position, const Vector3f& size, bool body)
-    {
-        ::GameObject* object = NewGameObject(name);
-        static_cast<Transform*>(GameObjectGetTransform(*object))->SetPosition(position);
-        core::string error;
-        auto* box = static_cast<BoxCollider*>(AddComponentByName(*object, "BoxCollider", &error));
-        EXPECT_NE(box, nullptr) << error.c_str();
-        if (box != nullptr)
-            box->SetSize(size);
-        if (body)
-        {
-            EXPECT_NE(AddComponentByName(*object, "Rigidbody", &error), nullptr) << error.c_str();
-        }
-        return object;
-    }
-    ::GameObject* NewBox2D(const char* name, const Vector3f& position, const Vector2f& size, bool body)
-    {
-        ::GameObject* object = NewGameObject(name);
-        static_cast<Transform*>(GameObjectGetTransform(*object))->SetPosition(position);
-        core::string error;
-        auto* box = static_cast<BoxCollider2D*>(AddComponentByName(*object, "BoxCollider2D", &error));
-        EXPECT_NE(box, nullptr) << error.c_str();
-        if (box != nullptr)
-            box->SetSize(size);
-        if (body)
-        {
-            EXPECT_NE(AddComponentByName(*object, "Rigidbody2D", &error), nullptr) << error.c_str();
-        }
-        return object;
-    }
-    template <class T>
-    static T* Get(const ::GameObject& object)
-    {
-        return static_cast<T*>(GameObjectQueryComponent(object, T::GetClassRuntimeType()));
-    }
-    template <class T>
-    static T* Managed(::Object* object)
-    {
-        return static_cast<T*>(ManagedObjectForNative(object));
+        PhysicsCameraTest::TearDown();
     }
 
     // A source whose profile plays a unit push straight down for 1 s, started by one frame.
@@ -208,8 +141,6 @@ protected:
             ASSERT_TRUE(GetPhysicsManager2DInstance()->Simulate(0.02f));
     }
 
-    PhysicsManager* physics = nullptr;
-    Physics2DSettings* settings2D = nullptr;
     std::vector<AnimationCurve*> curves;
 };
 
