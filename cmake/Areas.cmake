@@ -146,7 +146,8 @@
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
 #   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
 #                component base, its host marker, the stage components and the target group
-#   ManagedVevazuraduzPhysics  the package's parts over the physics world (collision impulses, confiner)
+#   ManagedVevazuraduzPhysics  the package's parts over the physics world (collision impulses, confiner,
+#                trigger actions)
 #   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven,
 #                free-look)
 #   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue, Samples.ShotByDistance,
@@ -1354,12 +1355,14 @@ engine_area(ManagedVevazuraduzPaths
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
 # The package's parts that read the physics world: the collision impulse source (over the 3-D and
-# 2-D collision and trigger messages) and the confiner (over 3-D colliders and 2-D outlines).
+# 2-D collision and trigger messages), the confiner (over 3-D colliders and 2-D outlines) and the
+# trigger action (contacts turned into camera, object, director and animation actions).
 engine_area(ManagedVevazuraduzPhysics
     DIRS Managed/Vevazuraduz/Physics
-    DEPS ManagedVevazuraduzPipeline ManagedPhysicsModule ManagedPhysics2DModule
+    DEPS ManagedVevazuraduzPipeline ManagedPhysicsModule ManagedPhysics2DModule ManagedDirectorModule
+        ManagedAnimationModule
     LIBS ScriptingRuntime
-    TEST_DEPS Physics PhysicsExport Physics2D Physics2DExport Export EngineTestSupport)
+    TEST_DEPS Physics PhysicsExport Physics2D Physics2DExport DirectorModule Export EngineTestSupport)
 # The manager cameras: the blend list, the clear shot, the mixing camera and the state-driven camera
 # (over an animator), which choose, sequence or mix the direct child cameras of their object, and the
 # free-look, which blends three orbiting standard cameras along a smooth spline (so it stands on the
