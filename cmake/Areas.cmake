@@ -146,7 +146,8 @@
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
 #   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
 #                component base, its host marker, the stage components and the target group
-#   ManagedVevazuraduzPhysics  the package's parts over the physics world (collision impulses, confiner,
+#   ManagedVevazuraduzPhysics  the package's parts over the physics world (camera collider, collision
+#                impulses, confiner,
 #                trigger actions)
 #   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven,
 #                free-look)
@@ -1354,7 +1355,8 @@ engine_area(ManagedVevazuraduzPaths
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
-# The package's parts that read the physics world: the collision impulse source (over the 3-D and
+# The package's parts that read the physics world: the camera collider (obstacle avoidance, camera
+# radius and shot scores over the scene queries), the collision impulse source (over the 3-D and
 # 2-D collision and trigger messages), the confiner (over 3-D colliders and 2-D outlines) and the
 # trigger action (contacts turned into camera, object, director and animation actions).
 engine_area(ManagedVevazuraduzPhysics
