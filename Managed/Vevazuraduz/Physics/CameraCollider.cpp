@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
@@ -70,13 +71,17 @@ bool IsPrimitive(Collider* collider)
            scripting::ObjectIsInstance(collider, RA::SphereCollider::ManagedClass()) != nullptr ||
            scripting::ObjectIsInstance(collider, RA::CapsuleCollider::ManagedClass()) != nullptr;
 }
-// The shared radius probe, made on first need.
+// The shared radius probe, made on first need. A probe that cannot be made (its components refused)
+// is destroyed again and not tried again until DestroyCameraRadiusProbe: every radius step would
+// otherwise leave another half-made object behind.
 RA::SphereCollider* CameraRadiusProbe()
 {
     CameraColliderStatics* statics = Statics();
     if (Alive(statics->s_CameraRadiusProbe))
         return statics->s_CameraRadiusProbe;
     statics->s_CameraRadiusProbe = nullptr;
+    if (statics->s_ProbeFailed)
+        return nullptr;
     auto* object = static_cast<RA::GameObject*>(scripting::ObjectNew(RA::GameObject::ManagedClass()));
     if (object == nullptr)
         return nullptr;
@@ -85,9 +90,14 @@ RA::SphereCollider* CameraRadiusProbe()
     object->get_transform()->set_position(Vector3{0.0f, 0.0f, 0.0f});
     object->SetActive(true);
     auto* sphere = object->AddComponent<RA::SphereCollider>();
-    auto* body = object->AddComponent<RA::Rigidbody>();
+    auto* body = Alive(sphere) ? object->AddComponent<RA::Rigidbody>() : nullptr;
     if (!Alive(sphere) || !Alive(body))
+    {
+        RA::Debug::LogError(scripting::StringNew(kCameraProbeFailedText));
+        RA::Object::DestroyImmediate(object);
+        statics->s_ProbeFailed = true;
         return nullptr;
+    }
     sphere->set_isTrigger(true);
     body->set_detectCollisions(false);
     body->set_isKinematic(true);
@@ -173,6 +183,7 @@ void CameraCollider::DestroyCameraRadiusProbe()
     CameraColliderStatics* statics = Statics();
     RA::SphereCollider* probe = statics->s_CameraRadiusProbe;
     statics->s_CameraRadiusProbe = nullptr;
+    statics->s_ProbeFailed = false;
     if (Alive(probe))
         RA::Object::DestroyImmediate(probe->get_gameObject());
 }
@@ -600,9 +611,11 @@ Vector3 CameraCollider::ApplyCameraRadius(Vector3 cameraPos, CameraState& state)
     if ((n > 0 && distance == 0.0f) || distance > m_MinimumDistanceFromTarget)
     {
         RA::SphereCollider* probe = CameraRadiusProbe();
-        if (probe != nullptr)
+        if (probe != nullptr && n > 0)
         {
-            probe->set_radius(m_CameraRadius);
+            // Resizing rebuilds the probe's shape: only when it is used and its size changes.
+            if (probe->get_radius() != m_CameraRadius)
+                probe->set_radius(m_CameraRadius);
             for (std::int32_t i = 0; i < n; ++i)
             {
                 Collider* c = colliders[i];

@@ -12,7 +12,9 @@
 // Obstacles tagged m_IgnoreTag are looked through; m_TransparentLayers never obstruct. The queries
 // reuse a buffer of 4 hits and one of 5 colliders made with the extension. The camera-radius probe
 // is one hidden object shared by every collider extension ("Vevazuraduz Camera Probe": a trigger
-// sphere on a kinematic body that detects no collisions), made on first need.
+// sphere on a kinematic body that detects no collisions), made on first need. A probe that cannot
+// be made is logged once and not tried again until DestroyCameraRadiusProbe; the radius is then not
+// kept, the rest of the collider works.
 //
 // Threads: main thread.
 
@@ -27,6 +29,8 @@ namespace Vevazuraduz
 inline constexpr const char* kCameraProbeName = "Vevazuraduz Camera Probe";
 // Hidden and not saved.
 inline constexpr std::int32_t kCameraProbeHideFlags = 61;
+inline constexpr const char* kCameraProbeFailedText =
+    "The camera radius probe could not be made: camera colliders keep no radius from obstacles";
 
 enum class ObstacleStrategy : std::int32_t
 {
@@ -55,6 +59,8 @@ scripting::FieldRecord& RenamedRangedTooltipField(scripting::FieldRecord& field,
 struct CameraColliderStatics
 {
     RazezAraruz::SphereCollider* s_CameraRadiusProbe;
+    // Set when the probe could not be made; cleared by DestroyCameraRadiusProbe.
+    bool s_ProbeFailed;
 };
 
 struct CameraCollider : CameraExtension
