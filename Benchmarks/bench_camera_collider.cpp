@@ -1,4 +1,9 @@
-// The camera impulses' sums through the impulse manager against the same maths over plain arrays:
+// The camera collider and the camera impulses through the engine against the same work done directly:
+//   Collider20: 20 standard cameras with a camera collider (KeepHeight, radius 0.2) among 100 boxes,
+//   each camera's body and aim stages run through the collider every iteration, every line of sight
+//   clear, so each camera asks for the line-of-sight ray, the radius overlap and the obstruction ray
+//   (/Engine); against the same three scene queries for the same cameras in a plain loop through the
+//   managed physics queries (/DirectQueries). Expected: /Engine within 1.3 times /DirectQueries.
 //   ImpulseSum: 100 live impulse events (held envelopes with a 0.5 s damped attack, radius 10,
 //   exponential fall-off over 100, each playing a curve signal of three linear curves turned and
 //   scaled by its impact velocity) summed at 10 listener positions each iteration through
@@ -23,13 +28,24 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
+#include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
 #include "Managed/Vevazuraduz/Impulse/ImpulseManager.h"
 #include "Managed/Vevazuraduz/Impulse/ImpulseProfile.h"
+#include "Managed/Vevazuraduz/Physics/CameraCollider.h"
 #include "Managed/Vevazuraduz/Signals/CurveSignalAsset.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
+#include "Modules/Physics/Public/BoxCollider.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/GCHandle.h"
 
 namespace impulsebench
@@ -79,7 +95,8 @@ struct ImpulseEngine
     float startTime = 0.0f;
     bool Start()
     {
-        if (!StartManagedBenchmarkScene({Vevazuraduz::kVevazuraduzFileName}))
+        if (!StartManagedBenchmarkScene(
+                {Vevazuraduz::kVevazuraduzFileName, RazezAraruz::kPhysicsModuleFileName}))
             return false;
         TimeManager* time = Produce<TimeManager>();
         if (time == nullptr)
@@ -302,6 +319,146 @@ bool SameSums()
     }
     return true;
 }
+
+// ---- Collider20
+
+constexpr int kColliderCameras = 20;
+constexpr int kBoxes = 100;
+constexpr float kCameraRadius = 0.2f;
+
+// Camera i and its target: a line of sight along +Z, between rows of boxes.
+Vector3 CameraAt(int i)
+{
+    return Vector3{static_cast<float>(i) * 4.0f, 1.0f, -10.0f};
+}
+Vector3 TargetOf(int i)
+{
+    return Vector3{static_cast<float>(i) * 4.0f, 1.0f, 0.0f};
+}
+
+struct ColliderScene
+{
+    std::vector<Vevazuraduz::VevazuraduzVirtualCamera*> cameras;
+    std::vector<Vevazuraduz::CameraCollider*> colliders;
+    scripting::Array* overlapBuffer = nullptr;
+    static MonoBehaviour* AddScript(GameObject& object, ScriptingClassPtr klass)
+    {
+        MonoBehaviour* script = Produce<MonoBehaviour>();
+        if (script == nullptr || !GameObjectAddComponentInternal(object, script))
+            return nullptr;
+        script->SetScriptClass(klass, nullptr);
+        ResetAndAwakeFromScript(*script, true);
+        return script->GetInstance() != nullptr ? script : nullptr;
+    }
+    bool Start()
+    {
+        if (GetIPhysics() == nullptr)
+            return false;
+        auto* physics = Produce<PhysicsManager>();
+        if (physics == nullptr)
+            return false;
+        physics->Reset();
+        SetManagerInContext(kManagerPhysicsManager, physics);
+        // Boxes in rows beside the lines of sight: the cameras' lanes stay clear.
+        for (int b = 0; b < kBoxes; ++b)
+        {
+            GameObject* box =
+                CreateGameObjectWithComponentsFlags("box", true, 0, "Transform", "BoxCollider", nullptr);
+            if (box == nullptr)
+                return false;
+            static_cast<Transform*>(GameObjectGetTransform(*box))
+                ->SetPosition(Vector3f(static_cast<float>(b % kColliderCameras) * 4.0f + 2.0f, 1.0f,
+                                       -10.0f + static_cast<float>(b / kColliderCameras) * 2.0f));
+        }
+        for (int i = 0; i < kColliderCameras; ++i)
+        {
+            GameObject* object = CreateGameObjectWithComponentsFlags("camera", true, 0, "Transform", nullptr);
+            MonoBehaviour* camera =
+                object != nullptr ? AddScript(*object, Vevazuraduz::VevazuraduzVirtualCamera::ManagedClass())
+                                  : nullptr;
+            MonoBehaviour* collider =
+                camera != nullptr ? AddScript(*object, Vevazuraduz::CameraCollider::ManagedClass()) : nullptr;
+            if (collider == nullptr)
+                return false;
+            auto* extension = static_cast<Vevazuraduz::CameraCollider*>(collider->GetInstance());
+            extension->m_Strategy = Vevazuraduz::ObstacleStrategy::KeepHeight;
+            extension->m_CameraRadius = kCameraRadius;
+            cameras.push_back(static_cast<Vevazuraduz::VevazuraduzVirtualCamera*>(camera->GetInstance()));
+            colliders.push_back(extension);
+        }
+        overlapBuffer = scripting::ArrayNew(RazezAraruz::Collider::ManagedClass(), 5, nullptr);
+        if (overlapBuffer == nullptr)
+            return false;
+        scripting::GCHandleNew(overlapBuffer, false);
+        physics->Simulate(0.02f);
+        return true;
+    }
+};
+ColliderScene& Colliders()
+{
+    static ColliderScene scene;
+    return scene;
+}
+Vevazuraduz::CameraState StateOf(int i)
+{
+    Vevazuraduz::CameraState state = Vevazuraduz::CameraState::get_Default();
+    state.BasePosition = CameraAt(i);
+    state.LookAtPoint = TargetOf(i);
+    return state;
+}
+
+void BM_Collider20_Engine(benchmark::State& state)
+{
+    ColliderScene& scene = Colliders();
+    float score = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kColliderCameras; ++i)
+        {
+            Vevazuraduz::CameraState camera = StateOf(i);
+            const auto k = static_cast<std::size_t>(i);
+            scene.colliders[k]->PostStageCallback(scene.cameras[k], Vevazuraduz::PipelineStage::Body, camera,
+                                                  1.0f / 60.0f);
+            scene.colliders[k]->PostStageCallback(scene.cameras[k], Vevazuraduz::PipelineStage::Aim, camera,
+                                                  1.0f / 60.0f);
+            score += camera.ShotScore;
+        }
+    }
+    benchmark::DoNotOptimize(score);
+    state.SetItemsProcessed(state.iterations() * kColliderCameras);
+}
+BENCHMARK(BM_Collider20_Engine)->Name("BM_Collider20/Engine");
+
+void BM_Collider20_DirectQueries(benchmark::State& state)
+{
+    ColliderScene& scene = Colliders();
+    using RazezAraruz::Physics;
+    using RazezAraruz::QueryTriggerInteraction;
+    int hits = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kColliderCameras; ++i)
+        {
+            const Vector3 camera = CameraAt(i);
+            const Vector3 target = TargetOf(i);
+            Vector3 dir = camera - target;
+            const float d = dir.get_magnitude();
+            dir = dir * (1.0f / d);
+            RazezAraruz::RaycastHit hit{};
+            RazezAraruz::Ray toCamera{};
+            toCamera.Construct(target + dir * 0.1f, dir);
+            hits += Physics::Raycast(toCamera, &hit, d - 0.1f + 0.001f, 1, QueryTriggerInteraction::Ignore);
+            hits += Physics::OverlapSphereNonAlloc(camera, kCameraRadius, scene.overlapBuffer, 1,
+                                                   QueryTriggerInteraction::Ignore);
+            RazezAraruz::Ray toTarget{};
+            toTarget.Construct(camera, target - camera);
+            hits += Physics::Raycast(toTarget, &hit, d - 0.1f, 1, QueryTriggerInteraction::Ignore);
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kColliderCameras);
+}
+BENCHMARK(BM_Collider20_DirectQueries)->Name("BM_Collider20/DirectQueries");
 } // namespace
 } // namespace impulsebench
 
@@ -312,5 +469,7 @@ int main(int argc, char** argv)
         return 2;
     if (!impulsebench::SameSums())
         return 3;
+    if (!impulsebench::Colliders().Start())
+        return 4;
     return RunSelectedBenchmarks(argc, argv);
 }
