@@ -147,6 +147,9 @@
 #                its vector, damping and smoothing utilities, and its core (camera state, lens, blends)
 #   ManagedVevazuraduzPipeline  the package's standard-camera stages: noise profiles, the pipeline
 #                component base, its host marker, the stage components and the target group
+#   ManagedVevazuraduzPhysics  the package's parts over the physics world (camera collider, collision
+#                impulses, confiner, trigger actions)
+#   ManagedVevazuraduzTimeline  the package's timeline camera shots (clip, mixer, track)
 #   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven,
 #                free-look)
 #   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue, Samples.ShotByDistance,
@@ -1378,6 +1381,24 @@ engine_area(ManagedVevazuraduzPaths
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport
     TEST_LIBS Eigen3::Eigen)
+# The package's parts that read the physics world: the camera collider (obstacle avoidance, camera
+# radius and shot scores over the scene queries), the collision impulse source (over the 3-D and
+# 2-D collision and trigger messages), the confiner (over 3-D colliders and 2-D outlines) and the
+# trigger action (contacts turned into camera, object, director and animation actions).
+engine_area(ManagedVevazuraduzPhysics
+    DIRS Managed/Vevazuraduz/Physics
+    DEPS ManagedVevazuraduzPipeline ManagedPhysicsModule ManagedPhysics2DModule ManagedDirectorModule
+        ManagedAnimationModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Physics PhysicsExport Physics2D Physics2DExport DirectorModule Export EngineTestSupport)
+# The camera shots on a timeline: the shot clip and its behaviour, the mixer that overrides the
+# bound brain's cameras, and the shot track over the timeline package.
+engine_area(ManagedVevazuraduzTimeline
+    DIRS Managed/Vevazuraduz/Timeline
+    DEPS ManagedVevazuraduzCore ManagedTimeline
+    LIBS ScriptingRuntime
+    TEST_DEPS ManagedVevazuraduzPipeline Audio AnimationPlayables DirectorModule ParticleSystem Export
+        EngineTestSupport)
 # The manager cameras: the blend list, the clear shot, the mixing camera and the state-driven camera
 # (over an animator), which choose, sequence or mix the direct child cameras of their object, and the
 # free-look, which blends three orbiting standard cameras along a smooth spline (so it stands on the

@@ -11,9 +11,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
-#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -133,12 +133,12 @@ float ImpulseEvent::DistanceFalloff(float distance) const
         return 0.0f;
     switch (m_DissipationMode)
     {
-    case ImpulseDissipationMode::SmoothFalloff:
-        return (std::cos(x / m_DissipationDistance * kPi) + 1.0f) * 0.5f;
-    case ImpulseDissipationMode::ExponentialFalloff:
-        return 1.0f - Damper::Damp(1.0f, m_DissipationDistance, x);
-    default:
-        return Mathf::Lerp(1.0f, 0.0f, x / m_DissipationDistance);
+        case ImpulseDissipationMode::SmoothFalloff:
+            return (std::cos(x / m_DissipationDistance * kPi) + 1.0f) * 0.5f;
+        case ImpulseDissipationMode::ExponentialFalloff:
+            return 1.0f - Damper::Damp(1.0f, m_DissipationDistance, x);
+        default:
+            return Mathf::Lerp(1.0f, 0.0f, x / m_DissipationDistance);
     }
 }
 bool ImpulseEvent::SampleAt(Vector3 listener, bool use2D, Vector3& position, Quaternion& rotation)
@@ -160,7 +160,9 @@ bool ImpulseEvent::SampleAt(Vector3 listener, bool use2D, Vector3& position, Qua
     const float scale = m_Envelope.GetValueAt(t) * DistanceFalloff(distance);
     m_SignalSource->Signal(t, position, rotation);
     position = position * scale;
-    rotation = Quaternion::SlerpUnclamped(Quaternion::get_identity(), rotation, scale);
+    // Any share of no turn is no turn.
+    if (rotation.x != 0.0f || rotation.y != 0.0f || rotation.z != 0.0f || rotation.w != 1.0f)
+        rotation = Quaternion::SlerpUnclamped(Quaternion::get_identity(), rotation, scale);
     if (distance > kEnvelopeEpsilon && m_DirectionMode == ImpulseDirectionMode::TowardListener)
     {
         Quaternion turn = Quaternion::FromToRotation(Vector3{0.0f, 1.0f, 0.0f}, listener - m_Position);
@@ -197,7 +199,8 @@ ImpulseManager* ImpulseManager::get_Instance()
     {
         auto* manager = static_cast<ImpulseManager*>(scripting::ObjectNew(ManagedClass()));
         if (manager == nullptr)
-            scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
         manager->Construct();
         statics->s_Instance = manager;
     }
@@ -272,7 +275,8 @@ ImpulseEvent* ImpulseManager::TakeEvent()
     {
         auto* e = static_cast<ImpulseEvent*>(scripting::ObjectNew(ImpulseEvent::ManagedClass()));
         if (e == nullptr)
-            scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
         e->Construct();
         return e;
     }
@@ -325,13 +329,11 @@ std::int32_t ImpulseManager::get_ActiveEventCount()
 } // namespace Vevazuraduz
 
 SCRIPTING_INTERFACE(Vevazuraduz::IImpulseSignal, Vevazuraduz::kVevazuraduzNamespace, "IImpulseSignal",
-                    Vevazuraduz::kVevazuraduzFileName)
-{
+                    Vevazuraduz::kVevazuraduzFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Impulse/IImpulseSignal.members.inc"
-}
-SCRIPTING_VALUE_TYPE(Vevazuraduz::ImpulseDirectionMode, Vevazuraduz::kVevazuraduzNamespace, "ImpulseDirectionMode",
-                     Vevazuraduz::kVevazuraduzFileName)
+} SCRIPTING_VALUE_TYPE(Vevazuraduz::ImpulseDirectionMode, Vevazuraduz::kVevazuraduzNamespace,
+                       "ImpulseDirectionMode", Vevazuraduz::kVevazuraduzFileName)
 {
     builder.Value("Fixed", 0);
     builder.Value("TowardListener", 1);

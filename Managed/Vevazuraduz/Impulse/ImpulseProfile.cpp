@@ -30,6 +30,10 @@ bool SignalAlive(SignalAsset* signal)
 {
     return signal != nullptr && RazezAraruz::Object::IsAlive(static_cast<RazezAraruz::Object*>(signal));
 }
+bool IsIdentity(const Quaternion& q)
+{
+    return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f;
+}
 float NonNegative(float value)
 {
     return value > 0.0f ? value : 0.0f; // NaN counts as 0 too
@@ -90,7 +94,8 @@ void ImpulseProfile::CreateEvent(Vector3 position, Vector3 velocity)
     e->m_Envelope = m_Envelope;
     if (m_Envelope.m_ScaleWithImpact)
         e->m_Envelope.m_DecayTime *= std::sqrt(velocity.get_magnitude());
-    auto* signal = static_cast<ImpulseSignalInstance*>(scripting::ObjectNew(ImpulseSignalInstance::ManagedClass()));
+    auto* signal =
+        static_cast<ImpulseSignalInstance*>(scripting::ObjectNew(ImpulseSignalInstance::ManagedClass()));
     if (signal == nullptr)
         scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
     signal->Construct(this, velocity);
@@ -110,6 +115,7 @@ void ImpulseSignalInstance::Construct(ImpulseProfile* profile, Vector3 velocity)
 {
     m_Def = profile;
     m_Velocity = velocity;
+    m_Turn = Quaternion::FromToRotation(Vector3{0.0f, -1.0f, 0.0f}, velocity);
     m_StartTimeOffset = 0.0f;
     if (profile != nullptr && profile->m_RandomStart && SignalAlive(profile->m_Signal) &&
         profile->m_Signal->SignalDuration() <= 0.0f)
@@ -144,8 +150,10 @@ void ImpulseSignalInstance::GetSignal(float timeSinceSignalStart, Vector3& posit
     m_Def->m_Signal->Signal(time, position, rotation);
     const float gain = m_Velocity.get_magnitude() * m_Def->m_AmplitudeGain;
     position = position * gain;
-    position = Quaternion::FromToRotation(Vector3{0.0f, -1.0f, 0.0f}, m_Velocity) * position;
-    rotation = Quaternion::SlerpUnclamped(Quaternion::get_identity(), rotation, gain);
+    position = m_Turn * position;
+    // Any share of no turn is no turn.
+    if (!IsIdentity(rotation))
+        rotation = Quaternion::SlerpUnclamped(Quaternion::get_identity(), rotation, gain);
 }
 
 // ---- ImpulseSource
@@ -202,15 +210,15 @@ SCRIPTING_CLASS(Vevazuraduz::ImpulseChannelMaskAttribute, Vevazuraduz::kVevazura
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Impulse/ImpulseChannelMaskAttribute.members.inc"
 }
-SCRIPTING_CLASS(Vevazuraduz::ImpulseEnvelopeAttribute, Vevazuraduz::kVevazuraduzNamespace, "ImpulseEnvelopeAttribute",
-                Vevazuraduz::kVevazuraduzFileName)
+SCRIPTING_CLASS(Vevazuraduz::ImpulseEnvelopeAttribute, Vevazuraduz::kVevazuraduzNamespace,
+                "ImpulseEnvelopeAttribute", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::ImpulseEnvelopeAttribute;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Impulse/ImpulseEnvelopeAttribute.members.inc"
 }
-SCRIPTING_CLASS(Vevazuraduz::ImpulseProfileAttribute, Vevazuraduz::kVevazuraduzNamespace, "ImpulseProfileAttribute",
-                Vevazuraduz::kVevazuraduzFileName)
+SCRIPTING_CLASS(Vevazuraduz::ImpulseProfileAttribute, Vevazuraduz::kVevazuraduzNamespace,
+                "ImpulseProfileAttribute", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::ImpulseProfileAttribute;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -224,8 +232,8 @@ SCRIPTING_CLASS(Vevazuraduz::ImpulseProfile, Vevazuraduz::kVevazuraduzNamespace,
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Impulse/ImpulseProfile.members.inc"
 }
-SCRIPTING_CLASS(Vevazuraduz::ImpulseSignalInstance, Vevazuraduz::kVevazuraduzNamespace, "ImpulseSignalInstance",
-                Vevazuraduz::kVevazuraduzFileName)
+SCRIPTING_CLASS(Vevazuraduz::ImpulseSignalInstance, Vevazuraduz::kVevazuraduzNamespace,
+                "ImpulseSignalInstance", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::ImpulseSignalInstance;
     builder.Implements<Vevazuraduz::IImpulseSignal>();
