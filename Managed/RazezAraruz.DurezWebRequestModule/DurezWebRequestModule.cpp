@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebTextEncoding.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -111,8 +111,8 @@ scripting::String* DownloadHandler::get_contentText()
     if (!DecodeText(charset, view, units, error))
     {
         char warning[512];
-        std::snprintf(warning, sizeof warning, kUnsupportedEncodingWarningFormat, charset.substr(0, 200).c_str(),
-                      error.substr(0, 250).c_str());
+        std::snprintf(warning, sizeof warning, kUnsupportedEncodingWarningFormat,
+                      charset.substr(0, 200).c_str(), error.substr(0, 250).c_str());
         Debug::LogWarning(scripting::StringNew(warning));
         DecodeText("utf-8", view, units, error);
     }
@@ -227,12 +227,16 @@ DurezWebRequest* DurezWebRequest::Get(scripting::String* url)
     return request;
 }
 
-DurezWebRequest* DurezWebRequest::Post(scripting::String* url, WWWForm* form)
+DurezWebRequest* DurezWebRequest::CreatePost(scripting::String* url, WebForm* form)
 {
     DurezWebRequest* request = New(url, scripting::StringNew("POST"));
     request->set_downloadHandler(DownloadHandlerBuffer::New());
     if (form != nullptr)
-        request->SetUploadData(form->get_data(), form->GetContentType());
+    {
+        const std::string body = form->BodyBytes();
+        request->SetUploadData(scripting::detail::NewByteArray(body.data(), body.size()),
+                               scripting::StringNew(form->ContentTypeText().c_str()));
+    }
     return request;
 }
 
@@ -462,7 +466,7 @@ RazezAraruz::Networking::DurezWebRequest* DurezWebRequestAsyncOperation::get_web
 #include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandlerRaw.members.inc"
 } // namespace RazezAraruz::Networking
 
-using RazezAraruz::WWWForm;
+using RazezAraruz::WebForm;
 using RazezAraruz::Networking::CertificateHandler;
 using RazezAraruz::Networking::DownloadHandler;
 using RazezAraruz::Networking::DownloadHandlerBuffer;

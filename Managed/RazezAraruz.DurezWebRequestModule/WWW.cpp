@@ -30,7 +30,7 @@ WWW* WWW::New(scripting::String* url)
     return www;
 }
 
-WWW* WWW::New(scripting::String* url, WWWForm* form)
+WWW* WWW::New(scripting::String* url, WebForm* form)
 {
     auto* www = static_cast<WWW*>(scripting::ObjectNew(ManagedClass()));
     www->ConstructWithForm(url, form);
@@ -43,9 +43,9 @@ void WWW::Construct(scripting::String* url)
     m_Request->SendWebRequest();
 }
 
-void WWW::ConstructWithForm(scripting::String* url, WWWForm* form)
+void WWW::ConstructWithForm(scripting::String* url, WebForm* form)
 {
-    m_Request = Networking::DurezWebRequest::Post(url, form);
+    m_Request = Networking::DurezWebRequest::CreatePost(url, form);
     m_Request->SendWebRequest();
 }
 

@@ -16,8 +16,8 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 
+using RazezAraruz::WebForm;
 using RazezAraruz::WWW;
-using RazezAraruz::WWWForm;
 using RazezAraruz::Networking::ManagedBytes;
 using RazezAraruz::Networking::ManagedText;
 using RazezAraruz::Networking::NativeBytes;
@@ -137,18 +137,19 @@ WWW* SaveKit2Web::BeginRequest(Mode mode, scripting::Array* data)
         SetRequest(nullptr);
         return nullptr;
     }
-    WWWForm* form = WWWForm::New();
-    form->AddField(ManagedText(kSaveKit2WebFilenameField), ManagedText(settings.webFilename));
-    form->AddField(ManagedText(kSaveKit2WebTagField), ManagedText(settings.Tag()));
-    form->AddField(ManagedText(kSaveKit2WebUserField), ManagedText(settings.webUsername));
-    form->AddField(ManagedText(kSaveKit2WebPasswordField), ManagedText(PasswordText()));
-    form->AddField(ManagedText(kSaveKit2WebModeField), ManagedText(ModeText(mode)));
+    WebForm* form = WebForm::New();
+    form->AddTextField(ManagedText(kSaveKit2WebFilenameField), ManagedText(settings.webFilename));
+    form->AddTextField(ManagedText(kSaveKit2WebTagField), ManagedText(settings.Tag()));
+    form->AddTextField(ManagedText(kSaveKit2WebUserField), ManagedText(settings.webUsername));
+    form->AddTextField(ManagedText(kSaveKit2WebPasswordField), ManagedText(PasswordText()));
+    form->AddTextField(ManagedText(kSaveKit2WebModeField), ManagedText(ModeText(mode)));
     if (mode == Mode::kDownload || mode == Mode::kDelete)
-        form->AddField(ManagedText(kSaveKit2WebScopeField),
-                       ManagedText(settings.path.HasTag() ? kSaveKit2WebTagField : kSaveKit2WebFileScope));
+        form->AddTextField(
+            ManagedText(kSaveKit2WebScopeField),
+            ManagedText(settings.path.HasTag() ? kSaveKit2WebTagField : kSaveKit2WebFileScope));
     else if (mode == Mode::kUpload)
-        form->AddBinaryData(ManagedText(kSaveKit2WebDataField),
-                            data != nullptr ? data : ManagedBytes(nullptr, 0));
+        form->AddBinaryField(ManagedText(kSaveKit2WebDataField),
+                             data != nullptr ? data : ManagedBytes(nullptr, 0));
     WWW* request = WWW::New(ManagedText(address), form);
     SetRequest(request);
     return request;

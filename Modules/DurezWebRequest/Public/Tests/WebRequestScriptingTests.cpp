@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
@@ -28,8 +28,8 @@ namespace
 {
 [[maybe_unused]] const bool g_WebModuleLoaded = AddTestAssembly(RazezAraruz::kDurezWebRequestModuleFileName);
 
+using RazezAraruz::WebForm;
 using RazezAraruz::WWW;
-using RazezAraruz::WWWForm;
 using RazezAraruz::Networking::DurezWebRequest;
 
 std::string Text(scripting::Array* bytes)
@@ -124,9 +124,9 @@ TEST_F(WebRequestScriptingTest, WWWPostsItsFormAndReadsStatusesAndErrors)
     {
         transport.Clear();
         transport.Queue(c.answer);
-        WWWForm* form = WWWForm::New();
-        form->AddField(S("b"), S("2"));
-        form->AddField(S("a"), S("1"));
+        WebForm* form = WebForm::New();
+        form->AddTextField(S("b"), S("2"));
+        form->AddTextField(S("a"), S("1"));
         WWW* www = WWW::New(S("https://saves.example/post"), form);
         DurezWebRequestUpdate();
         ASSERT_TRUE(www->get_isDone());
@@ -147,10 +147,10 @@ TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOper
 {
     ScopedWebTransport installed(transport);
     transport.QueueBody(200, "ab");
-    WWWForm* form = WWWForm::New();
-    form->AddField(S("user"), S("ann"));
-    form->AddBinaryData(S("data"), scripting::detail::NewByteArray("\x01\x02", 2));
-    DurezWebRequest* request = DurezWebRequest::Post(S("http://127.0.0.1:9/save"), form);
+    WebForm* form = WebForm::New();
+    form->AddTextField(S("user"), S("ann"));
+    form->AddBinaryField(S("data"), scripting::detail::NewByteArray("\x01\x02", 2));
+    DurezWebRequest* request = DurezWebRequest::CreatePost(S("http://127.0.0.1:9/save"), form);
     EXPECT_EQ(Text(request->get_method()), "POST");
     EXPECT_EQ(request->get_downloadProgress(), -1.0f) << "not sent";
     RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendWebRequest();
@@ -167,8 +167,9 @@ TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOper
     EXPECT_EQ(request->get_downloadedBytes(), 2u);
     EXPECT_EQ(Text(request->get_downloadHandler()->get_text()), "ab");
     ASSERT_EQ(transport.Requests().size(), 1u);
-    EXPECT_EQ(transport.Requests()[0].BodyText(), Text(form->get_data()));
-    EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), Text(form->GetContentType()));
+    EXPECT_EQ(transport.Requests()[0].BodyText(), Text(form->get_body()));
+    EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), form->ContentTypeText());
+    EXPECT_EQ(form->ContentTypeText().rfind("multipart/form-data; boundary=\"", 0), 0u);
 
     EXPECT_NE(CatchManaged([&] { request->SendWebRequest(); }), nullptr) << "sent once";
     request->Dispose();
