@@ -122,6 +122,8 @@ struct WebForm : scripting::Object
     // Native forms of requestHeaders' one value and of body.
     std::string ContentTypeText() const;
     std::string BodyBytes() const;
+    struct BodyLayout;
+    void Layout(BodyLayout& layout) const;
 };
 
 // How a form writes a name or file name inside its quoted header value: as it is when printable

@@ -14,13 +14,17 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/FormTextCodec.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Cryptography.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/Encoding.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -213,12 +217,21 @@ std::string WebForm::ContentTypeText() const
     return type;
 }
 
-std::string WebForm::BodyBytes() const
+// The body as pieces: each field's header text (from the delimiter before it to the blank line)
+// followed by its bytes, then the closing delimiter. A URL-encoded form is all header text.
+struct WebForm::BodyLayout
 {
-    std::string body;
+    std::vector<std::pair<std::string, scripting::Array*>> fields;
+    std::string tail;
+    std::size_t size = 0;
+};
+
+void WebForm::Layout(BodyLayout& layout) const
+{
     const std::int32_t count = partNames->GetCount();
     if (!hasBinaryParts)
     {
+        std::string& body = layout.tail;
         body.reserve(1024);
         for (std::int32_t i = 0; i < count; ++i)
         {
@@ -231,42 +244,73 @@ std::string WebForm::BodyBytes() const
             body +=
                 Networking::EncodeDataBytes(std::string_view(reinterpret_cast<const char*>(bytes), length));
         }
-        return body;
+        layout.size = body.size();
+        return;
     }
     std::size_t boundaryLength = 0;
     const std::uint8_t* boundaryData = Networking::ByteArrayView(boundaryBytes, boundaryLength);
     const std::string_view boundary(reinterpret_cast<const char*>(boundaryData), boundaryLength);
-    std::size_t total = 1024;
-    for (std::int32_t i = 0; i < count; ++i)
-        total += scripting::ArrayLength(ListAt(partData, i)) + 256;
-    body.reserve(total);
+    layout.fields.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i)
     {
-        body += kCrlf;
-        body += kTwoHyphens;
-        body += boundary;
-        body += kCrlf;
-        body += kContentTypePrefix;
-        AppendHeaderValue(body, Networking::NativeText(ListAt(partTypes, i)));
-        body += kCrlf;
-        body += kDispositionPrefix;
-        body += WebFormHeaderName(Networking::NativeText(ListAt(partNames, i)));
-        body += kQuote;
+        std::string head;
+        head.reserve(160);
+        head += kCrlf;
+        head += kTwoHyphens;
+        head += boundary;
+        head += kCrlf;
+        head += kContentTypePrefix;
+        AppendHeaderValue(head, Networking::NativeText(ListAt(partTypes, i)));
+        head += kCrlf;
+        head += kDispositionPrefix;
+        head += WebFormHeaderName(Networking::NativeText(ListAt(partNames, i)));
+        head += kQuote;
         if (scripting::String* fileName = ListAt(partFileNames, i); fileName != nullptr)
         {
-            body += kFileNamePrefix;
-            body += WebFormHeaderName(Networking::NativeText(fileName));
-            body += kQuote;
+            head += kFileNamePrefix;
+            head += WebFormHeaderName(Networking::NativeText(fileName));
+            head += kQuote;
         }
-        body += kCrlf;
-        body += kCrlf;
-        Append(body, ListAt(partData, i));
+        head += kCrlf;
+        head += kCrlf;
+        scripting::Array* data = ListAt(partData, i);
+        layout.size += head.size() + scripting::ArrayLength(data);
+        layout.fields.emplace_back(std::move(head), data);
     }
-    body += kCrlf;
-    body += kTwoHyphens;
-    body += boundary;
-    body += kTwoHyphens;
-    body += kCrlf;
+    layout.tail += kCrlf;
+    layout.tail += kTwoHyphens;
+    layout.tail += boundary;
+    layout.tail += kTwoHyphens;
+    layout.tail += kCrlf;
+    layout.size += layout.tail.size();
+}
+
+namespace
+{
+// Copies the layout's pieces to `out`, which holds layout.size bytes.
+void WriteLayout(const WebForm::BodyLayout& layout, char* out)
+{
+    for (const auto& [head, data] : layout.fields)
+    {
+        std::memcpy(out, head.data(), head.size());
+        out += head.size();
+        std::size_t length = 0;
+        const std::uint8_t* bytes = Networking::ByteArrayView(data, length);
+        if (length > 0)
+            std::memcpy(out, bytes, length);
+        out += length;
+    }
+    if (!layout.tail.empty())
+        std::memcpy(out, layout.tail.data(), layout.tail.size());
+}
+} // namespace
+
+std::string WebForm::BodyBytes() const
+{
+    BodyLayout layout;
+    Layout(layout);
+    std::string body(layout.size, '\0');
+    WriteLayout(layout, body.data());
     return body;
 }
 
@@ -282,8 +326,20 @@ WebFormHeaders* WebForm::get_requestHeaders()
 
 scripting::Array* WebForm::get_body()
 {
-    const std::string body = BodyBytes();
-    return scripting::detail::NewByteArray(body.data(), body.size());
+    BodyLayout layout;
+    Layout(layout);
+    // Written in place: the bytes are copied once, from the fields into the new array.
+    if (layout.size == 0)
+        return scripting::detail::NewByteArray(nullptr, 0);
+    scripting::Exception* error = nullptr;
+    scripting::Array* body =
+        scripting::ArrayNew(scripting::ByteClass(), static_cast<std::intptr_t>(layout.size), &error);
+    if (body == nullptr)
+        scripting::Raise(error != nullptr ? error
+                                          : scripting::ExceptionNew(
+                                                scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    WriteLayout(layout, static_cast<char*>(scripting::ArrayElementAddress(body, 0)));
+    return body;
 }
 } // namespace RazezAraruz
 
