@@ -11,13 +11,17 @@
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebTextEncoding.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz::Networking
 {
@@ -192,6 +196,21 @@ void CertificateHandler::Dispose()
 void CertificateHandler::Finalize()
 {
     Dispose();
+}
+
+bool CertificateHandler::AcceptCertificate(scripting::Array*)
+{
+    return false;
+}
+
+bool CertificateHandler::ValidateCertificateNative(scripting::Array* certificateData)
+{
+    static scripting::MethodRecord* const accept =
+        scripting::ClassGetMethodFromName(CertificateHandler::ManagedClass(), "AcceptCertificate", 1);
+    void* arguments[] = {certificateData};
+    scripting::Object* answer = scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(this, accept),
+                                                         this, arguments, 1, nullptr);
+    return answer != nullptr && *static_cast<const unsigned char*>(scripting::ObjectUnbox(answer)) != 0;
 }
 
 // ---- DurezWebRequest ----
