@@ -140,5 +140,11 @@ struct WWW : CustomYieldInstruction
 
     static WWW* New(scripting::String* url);
     static WWW* New(scripting::String* url, WebForm* form);
+    // True when the request is done, or is a local file's read that completed within 10 s; else it
+    // logs why the body cannot be read yet and answers false.
+    bool WaitForCompletionIfLocal();
 };
+
+// The standard reason phrase of an HTTP status of 400-416 or 500-505; "" for any other.
+std::string WWWStatusText(std::int64_t code);
 } // namespace RazezAraruz

@@ -247,7 +247,7 @@ std::vector<std::uint8_t> SaveKit2Web::CheckedBytes()
     }
     if (!request->get_isDone())
         SaveKit2LogError("web transfer: the request has not finished yet");
-    std::vector<std::uint8_t> bytes = NativeBytes(request->get_bytes());
+    std::vector<std::uint8_t> bytes = NativeBytes(request->get_content());
     if (bytes.empty())
         SaveKit2LogError("web transfer: the response is empty");
     return bytes;
@@ -297,7 +297,7 @@ bool SaveKit2Web::StoreBytes(const std::string& identifier, const SaveKit2Settin
 {
     WWW* request = Request();
     const std::vector<std::uint8_t> bytes =
-        request != nullptr ? NativeBytes(request->get_bytes()) : std::vector<std::uint8_t>();
+        request != nullptr ? NativeBytes(request->get_content()) : std::vector<std::uint8_t>();
     try
     {
         SaveKit2Settings target = targetSettings != nullptr ? targetSettings->CopyAndReparse(identifier)
@@ -348,5 +348,5 @@ float SaveKit2Web::uploadProgress()
 float SaveKit2Web::progress()
 {
     WWW* request = Request();
-    return request != nullptr ? request->get_progress() : 0.0f;
+    return request != nullptr ? request->get_downloadProgress() : 0.0f;
 }

@@ -85,21 +85,20 @@ TEST_F(WebRequestScriptingTest, WWWReadsAFileAddressOnceTheUpdateCompletedIt)
     EXPECT_FALSE(www->get_isDone());
     EXPECT_TRUE(www->get_keepWaiting());
     EXPECT_EQ(www->get_error(), nullptr);
-    EXPECT_EQ(Text(www->get_bytes()), "") << "nothing before it is done";
     DurezWebRequestUpdate();
     ASSERT_TRUE(www->get_isDone());
     EXPECT_FALSE(www->get_keepWaiting());
     EXPECT_EQ(www->get_error(), nullptr);
-    EXPECT_EQ(Text(www->get_bytes()), contents);
+    EXPECT_EQ(Text(www->get_content()), contents);
     EXPECT_EQ(Text(www->get_text()), contents);
-    EXPECT_EQ(www->get_progress(), 1.0f);
+    EXPECT_EQ(www->get_downloadProgress(), 1.0f);
     EXPECT_EQ(www->get_uploadProgress(), 1.0f);
 
     WWW* missing = WWW::New(S("file://" + folder + "/none.json"));
     DurezWebRequestUpdate();
     ASSERT_TRUE(missing->get_isDone());
     EXPECT_NE(missing->get_error(), nullptr);
-    EXPECT_EQ(Text(missing->get_bytes()), "");
+    EXPECT_EQ(Text(missing->get_content()), "");
     EXPECT_EQ(Text(missing->get_text()), "");
     www->Dispose();
     missing->Dispose();
@@ -118,6 +117,13 @@ TEST_F(WebRequestScriptingTest, WWWPostsItsFormAndReadsStatusesAndErrors)
         {{200, "stored", {}, {}}, nullptr, "stored"},
         {{404, "", {}, {}}, "404 Not Found", ""},
         {{503, "later", {}, {}}, "503 Service Unavailable", "later"},
+        {{399, "edge", {}, {}}, nullptr, "edge"}, // below 400: never an error here
+        {{400, "", {}, {}}, "400 Bad Request", ""},
+        {{416, "", {}, {}}, "416 Requested Range Not Satisfiable", ""},
+        {{417, "", {}, {}}, "417 ", ""},
+        {{499, "custom", {}, {}}, "499 ", "custom"}, // no standard reason: the format with an empty one
+        {{505, "", {}, {}}, "505 HTTP Version Not Supported", ""},
+        {{506, "", {}, {}}, "506 ", ""},
         {{0, "", {}, TransportErrorCode::kCannotConnect}, "Cannot connect to destination host", ""},
     };
     for (const Case& c : cases)
@@ -134,6 +140,7 @@ TEST_F(WebRequestScriptingTest, WWWPostsItsFormAndReadsStatusesAndErrors)
         EXPECT_EQ(transport.Requests()[0].method, "POST");
         EXPECT_EQ(transport.Requests()[0].BodyText(), "b=2&a=1");
         EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ(transport.Requests()[0].Header("Transfer-Encoding"), "") << "a form is never sent chunked";
         if (c.error == nullptr)
             EXPECT_EQ(www->get_error(), nullptr);
         else
@@ -141,6 +148,57 @@ TEST_F(WebRequestScriptingTest, WWWPostsItsFormAndReadsStatusesAndErrors)
         EXPECT_EQ(Text(www->get_text()), c.text) << (c.error ? c.error : "ok");
         www->Dispose();
     }
+}
+
+TEST_F(WebRequestScriptingTest, WWWReadBeforeARemoteRequestIsDoneLogsAndAnswersEmpty)
+{
+    ScopedWebTransport installed(transport);
+    transport.QueueBody(200, "later");
+    WWW* www = WWW::New(S("https://saves.example/slot"));
+    {
+        LogCapture capture;
+        EXPECT_EQ(Text(www->get_text()), "");
+        EXPECT_EQ(Text(www->get_content()), "");
+        EXPECT_EQ(capture.Count("the body was read before the request completed"), 2u);
+    }
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(www->get_isDone());
+    LogCapture capture;
+    EXPECT_EQ(Text(www->get_text()), "later");
+    EXPECT_EQ(Text(www->get_content()), "later");
+    EXPECT_EQ(capture.Count("WWW:"), 0u) << "nothing logged once it is done";
+    www->Dispose();
+}
+
+TEST_F(WebRequestScriptingTest, WWWReadOfALocalFileWaitsForTheWorkerAtOnce)
+{
+    ExemptMemoryLabelFromThisTest(kMemScriptManager);
+    JobSystemCreateWithWorkers(2);
+    ASSERT_NE(GetBackgroundJobQueue(), nullptr);
+    const std::string contents = "slot\n\xC3\xA9t\xC3\xA9";
+    std::ofstream(folder + "/slot.txt", std::ios::binary) << contents;
+    for (const char* prefix : {"file://", "FILE://"})
+    {
+        SCOPED_TRACE(prefix);
+        WWW* www = WWW::New(S(prefix + folder + "/slot.txt"));
+        LogCapture capture;
+        // Read at once: the request's steps run on a worker and the read waits for them.
+        EXPECT_EQ(Text(www->get_text()), contents);
+        EXPECT_TRUE(www->get_isDone());
+        EXPECT_EQ(Text(www->get_content()), contents);
+        EXPECT_EQ(capture.Count("WWW:"), 0u);
+        www->Dispose();
+    }
+    // Let every request go before the queue does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (DurezWebRequestManagerLiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        RunMainThreadCallbacks(GetBackgroundJobQueue());
+        DurezWebRequestUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(DurezWebRequestManagerLiveCount(), 0u);
+    JobSystemDestroy();
 }
 
 TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOperationIsDone)
