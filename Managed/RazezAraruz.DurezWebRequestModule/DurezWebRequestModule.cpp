@@ -316,14 +316,23 @@ void DurezWebRequest::set_ownsUploadHandler(bool owns)
     m_OwnsUploadHandler = owns;
 }
 
+namespace
+{
+// Download, upload, then certificate handler, each when the request owns it; the fields keep them.
+void DisposeOwnedHandlers(DurezWebRequest* request)
+{
+    if (request->m_OwnsDownloadHandler && request->m_DownloadHandler != nullptr)
+        request->m_DownloadHandler->Dispose();
+    if (request->m_OwnsUploadHandler && request->m_UploadHandler != nullptr)
+        request->m_UploadHandler->Dispose();
+    if (request->m_OwnsCertificateHandler && request->m_CertificateHandler != nullptr)
+        request->m_CertificateHandler->Dispose();
+}
+} // namespace
+
 void DurezWebRequest::Dispose()
 {
-    if (m_OwnsDownloadHandler && m_DownloadHandler != nullptr)
-        m_DownloadHandler->Dispose();
-    if (m_OwnsUploadHandler && m_UploadHandler != nullptr)
-        m_UploadHandler->Dispose();
-    if (m_OwnsCertificateHandler && m_CertificateHandler != nullptr)
-        m_CertificateHandler->Dispose();
+    DisposeOwnedHandlers(this);
     Abort();
     Finalize();
     if (DurezWebRequestAsyncOperation* operation = m_AsyncOperation)
@@ -335,6 +344,9 @@ void DurezWebRequest::Dispose()
 
 void DurezWebRequest::Finalize()
 {
+    // A dropped request gives back the handlers it owns with its native request; each handler's
+    // release is once only, so its own finaliser (in either order) does nothing more.
+    DisposeOwnedHandlers(this);
     if (m_Ptr == nullptr)
         return;
     s_Release(this);

@@ -383,10 +383,13 @@ TEST_F(DurezWebRequestIcallsTest, DisposingARequestDisposesOnlyTheHandlersItOwns
     {
         bool ownsDownload;
         bool ownsUpload;
-    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+        bool finalised; // dropped and finalised rather than disposed
+    } cases[] = {{true, true, false}, {false, true, false}, {true, false, false}, {false, false, false},
+                 {true, true, true},  {false, true, true},  {true, false, true},  {false, false, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.ownsDownload) + std::to_string(c.ownsUpload));
+        SCOPED_TRACE(std::to_string(c.ownsDownload) + std::to_string(c.ownsUpload) +
+                     std::to_string(c.finalised));
         Request request = DurezWebRequest::New(S("https://saves.example/slot/1"), S("PUT"));
         EXPECT_TRUE(request->get_ownsDownloadHandler());
         EXPECT_TRUE(request->get_ownsUploadHandler());
@@ -400,8 +403,18 @@ TEST_F(DurezWebRequestIcallsTest, DisposingARequestDisposesOnlyTheHandlersItOwns
         request->set_ownsUploadHandler(c.ownsUpload);
         EXPECT_EQ(request->get_ownsDownloadHandler(), c.ownsDownload);
         EXPECT_EQ(request->get_ownsUploadHandler(), c.ownsUpload);
-        request->Dispose();
-        request->Dispose();
+        if (c.finalised)
+        {
+            // What the finaliser thread runs for a request nobody disposed.
+            request->Finalize();
+            EXPECT_EQ(request->m_Ptr, nullptr);
+            request->Finalize();
+        }
+        else
+        {
+            request->Dispose();
+            request->Dispose();
+        }
         EXPECT_EQ(request->get_downloadHandler(), download);
         EXPECT_EQ(request->get_uploadHandler(), upload);
         EXPECT_EQ(download->m_Ptr == nullptr, c.ownsDownload);
