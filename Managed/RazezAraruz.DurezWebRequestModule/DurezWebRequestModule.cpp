@@ -239,7 +239,7 @@ DurezWebRequest* DurezWebRequest::New(scripting::String* url, scripting::String*
     return request;
 }
 
-DurezWebRequest* DurezWebRequest::Get(scripting::String* url)
+DurezWebRequest* DurezWebRequest::CreateGet(scripting::String* url)
 {
     DurezWebRequest* request = New(url, scripting::StringNew("GET"));
     request->set_downloadHandler(DownloadHandlerBuffer::New());
@@ -269,7 +269,7 @@ void DurezWebRequest::SetUploadData(scripting::Array* data, scripting::String* c
         SetRequestHeader(scripting::StringNew("Content-Type"), contentType);
 }
 
-DurezWebRequestAsyncOperation* DurezWebRequest::SendWebRequest()
+DurezWebRequestAsyncOperation* DurezWebRequest::SendRequest()
 {
     CheckNotDisposed(this);
     DurezWebRequestAsyncOperation* operation = s_BeginWebRequest(this);

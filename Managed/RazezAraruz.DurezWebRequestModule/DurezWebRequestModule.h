@@ -4,7 +4,7 @@
 // engine's web requests through internal calls (the slot rows of its member tables), and the
 // download object WWW and the form WebForm (namespace "RazezAraruz"), written over them.
 //
-// A request is made (Get, CreatePost), sent once (SendWebRequest), advanced by the engine each frame and
+// A request is made (CreateGet, CreatePost), sent once (SendRequest), advanced by the engine each frame and
 // read once done. Dispose gives the native request and its operation's back (a request still running
 // is aborted; a coroutine waiting for the operation keeps its own reference); the finalisers do the
 // same for what was dropped. Disposing the request disposes its download handler too.

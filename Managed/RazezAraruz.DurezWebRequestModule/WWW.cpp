@@ -98,15 +98,15 @@ WWW* WWW::New(scripting::String* url, WebForm* form)
 
 void WWW::Construct(scripting::String* url)
 {
-    m_Request = Networking::DurezWebRequest::Get(url);
-    m_Request->SendWebRequest();
+    m_Request = Networking::DurezWebRequest::CreateGet(url);
+    m_Request->SendRequest();
 }
 
 void WWW::ConstructWithForm(scripting::String* url, WebForm* form)
 {
     m_Request = Networking::DurezWebRequest::CreatePost(url, form);
     m_Request->set_chunkedTransfer(false);
-    m_Request->SendWebRequest();
+    m_Request->SendRequest();
 }
 
 #define SCRIPTING_MEMBERS_DEFINE WWW

@@ -32,7 +32,7 @@ constexpr std::int64_t kTicksPerMillisecond = 10000;
 
 scripting::CoroutineBody SendBody(DurezWebRequest* request)
 {
-    co_yield request->SendWebRequest();
+    co_yield request->SendRequest();
 }
 
 // Scope guards of the coroutine bodies (plain values holding a managed reference): when the body

@@ -211,7 +211,7 @@ TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOper
     DurezWebRequest* request = DurezWebRequest::CreatePost(S("http://127.0.0.1:9/save"), form);
     EXPECT_EQ(Text(request->get_method()), "POST");
     EXPECT_EQ(request->get_downloadProgress(), -1.0f) << "not sent";
-    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendWebRequest();
+    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendRequest();
     ASSERT_NE(operation, nullptr);
     EXPECT_EQ(operation->get_webRequest(), request);
     EXPECT_FALSE(operation->get_isDone());
@@ -229,7 +229,7 @@ TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOper
     EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), form->ContentTypeText());
     EXPECT_EQ(form->ContentTypeText().rfind("multipart/form-data; boundary=\"", 0), 0u);
 
-    EXPECT_NE(CatchManaged([&] { request->SendWebRequest(); }), nullptr) << "sent once";
+    EXPECT_NE(CatchManaged([&] { request->SendRequest(); }), nullptr) << "sent once";
     request->Dispose();
     EXPECT_NE(CatchManaged([&] { request->get_isDone(); }), nullptr) << "disposed";
     EXPECT_NE(CatchManaged([&] { request->get_downloadHandler()->get_text(); }), nullptr)
@@ -246,8 +246,8 @@ TEST_F(WebRequestScriptingTest, DisposingARunningRequestAbortsIt)
         int aborts = 0;
     } silent;
     ScopedWebTransport installed(silent);
-    DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/slow"));
-    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendWebRequest();
+    DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/slow"));
+    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendRequest();
     DurezWebRequestUpdate();
     EXPECT_FALSE(operation->get_isDone());
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 1u);
@@ -267,13 +267,13 @@ TEST_F(WebRequestScriptingTest, AddressesAndRedirectsResolveThroughTheManagedMod
     ASSERT_NE(GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo, nullptr);
     ScopedWebTransport installed(transport);
 
-    DurezWebRequest* rooted = DurezWebRequest::Get(S("/saves/slot 1"));
+    DurezWebRequest* rooted = DurezWebRequest::CreateGet(S("/saves/slot 1"));
     EXPECT_EQ(Text(rooted->get_url()), "http://localhost/saves/slot%201");
     rooted->Dispose();
-    DurezWebRequest* bare = DurezWebRequest::Get(S("127.0.0.1:8080/x"));
+    DurezWebRequest* bare = DurezWebRequest::CreateGet(S("127.0.0.1:8080/x"));
     EXPECT_EQ(Text(bare->get_url()), "http://127.0.0.1:8080/x");
     bare->Dispose();
-    EXPECT_NE(CatchManaged([&] { DurezWebRequest::Get(S("http://ho st/")); }), nullptr)
+    EXPECT_NE(CatchManaged([&] { DurezWebRequest::CreateGet(S("http://ho st/")); }), nullptr)
         << "an address that makes no URI raises";
 
     struct Case
@@ -297,8 +297,8 @@ TEST_F(WebRequestScriptingTest, AddressesAndRedirectsResolveThroughTheManagedMod
         transport.Queue(redirect);
         transport.Queue({200, "moved here", {}, {}});
         LogCapture capture;
-        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/a/b/page"));
-        request->SendWebRequest();
+        DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/a/b/page"));
+        request->SendRequest();
         for (int i = 0; i < 20 && !request->get_isDone(); ++i)
             DurezWebRequestUpdate();
         ASSERT_TRUE(request->get_isDone());
@@ -348,8 +348,8 @@ TEST_F(WebRequestScriptingTest, ARedirectResolvesOnAWorkerThroughTheManagedModul
         transport.Queue(redirect);
         transport.Queue({200, "moved here", {}, {}});
         LogCapture capture;
-        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/a/b/page"));
-        request->SendWebRequest();
+        DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/a/b/page"));
+        request->SendRequest();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!request->get_isDone() && std::chrono::steady_clock::now() < deadline)
         {
@@ -406,8 +406,8 @@ TEST_F(WebRequestScriptingTest, TheBodysTextFollowsItsCharset)
         transport.Clear();
         transport.Queue({200, c.body, {{"Content-Type", c.contentType}}, {}});
         LogCapture capture;
-        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/text"));
-        request->SendWebRequest();
+        DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/text"));
+        request->SendRequest();
         for (int i = 0; i < 20 && !request->get_isDone(); ++i)
             DurezWebRequestUpdate();
         ASSERT_TRUE(request->get_isDone());
