@@ -16,6 +16,11 @@
 //                   taken from the engine's first upload
 //   UrlEncode4K     form-data escaping of 4 KiB of mixed bytes: Engine is the form codec's
 //                   EncodeDataBytes; CurlEscape is curl_easy_escape of the same bytes (CPU time)
+//   FormBody64K     a multipart form of 8 text fields and one 64 KiB binary field: Engine makes the
+//                   WebForm (managed names and values, the caller's byte[]), adds the fields and takes
+//                   its body (a byte[]); StringAppend appends the same body's pieces (checked equal
+//                   once) to a reserved std::string; EngineNative is Engine with the body taken
+//                   natively (as CreatePost sends it), without the managed byte[]
 // Wall-clock time (the work runs on other threads). Each exchange opens one connection, as the
 // servers close after one answer.
 #include <benchmark/benchmark.h>
@@ -41,6 +46,9 @@
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/Encoding.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LoopbackHttpServer.h"
 
@@ -405,6 +413,149 @@ void BM_UrlEncode4K_CurlEscape(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_UrlEncode4K_CurlEscape)->Name("UrlEncode4K/CurlEscape")->Unit(benchmark::kMicrosecond);
+
+constexpr int kFormTextFields = 8;
+
+std::string FormFieldName(int i)
+{
+    return "field" + std::to_string(i);
+}
+
+std::string FormFieldValue(int i)
+{
+    return "value " + std::to_string(i) + " of the form, thirty-two";
+}
+
+const std::string& FormBinary64K()
+{
+    static const std::string bytes = []
+    {
+        std::string out(64 * 1024, '\0');
+        std::uint32_t state = 0x12345678u;
+        for (char& c : out)
+        {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<char>(state >> 24);
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+// The form's body, made from managed names and values and the caller's 64 KiB byte[].
+scripting::Array* EngineFormBody(scripting::Array* binary, std::string* contentType = nullptr)
+{
+    RazezAraruz::WebForm* form = RazezAraruz::WebForm::New();
+    for (int i = 0; i < kFormTextFields; ++i)
+        form->AddTextField(scripting::StringNew(FormFieldName(i).c_str()),
+                           scripting::StringNew(FormFieldValue(i).c_str()));
+    form->AddBinaryField(scripting::StringNew("data"), binary, scripting::StringNew("save.dat"),
+                         scripting::StringNew("application/octet-stream"));
+    if (contentType != nullptr)
+        *contentType = form->ContentTypeText();
+    return form->get_body();
+}
+
+scripting::Array* ManagedBinary64K()
+{
+    const std::string& binary = FormBinary64K();
+    return scripting::detail::NewByteArray(binary.data(), binary.size());
+}
+
+std::string AppendedFormBody(const std::string& boundary)
+{
+    const std::string& binary = FormBinary64K();
+    std::string out;
+    out.reserve(binary.size() + 2048);
+    for (int i = 0; i < kFormTextFields; ++i)
+    {
+        out += "\r\n--";
+        out += boundary;
+        out += "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\nContent-Disposition: form-data; name=\"";
+        out += FormFieldName(i);
+        out += "\"\r\n\r\n";
+        out += FormFieldValue(i);
+    }
+    out += "\r\n--";
+    out += boundary;
+    out += "\r\nContent-Type: application/octet-stream\r\nContent-Disposition: form-data; name=\"data\"; "
+           "filename=\"save.dat\"\r\n\r\n";
+    out += binary;
+    out += "\r\n--";
+    out += boundary;
+    out += "--\r\n";
+    return out;
+}
+
+void BM_FormBody64K_Engine(benchmark::State& state)
+{
+    if (!g_ManagedStarted)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    scripting::Array* binary = ManagedBinary64K();
+    for (auto _ : state)
+    {
+        scripting::Array* body = EngineFormBody(binary);
+        benchmark::DoNotOptimize(body);
+    }
+    benchmark::DoNotOptimize(binary);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(FormBinary64K().size()));
+}
+BENCHMARK(BM_FormBody64K_Engine)->Name("FormBody64K/Engine")->Unit(benchmark::kMicrosecond);
+
+// The same form with its body taken natively (what CreatePost sends), without the managed byte[].
+void BM_FormBody64K_EngineNative(benchmark::State& state)
+{
+    if (!g_ManagedStarted)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    scripting::Array* binary = ManagedBinary64K();
+    for (auto _ : state)
+    {
+        RazezAraruz::WebForm* form = RazezAraruz::WebForm::New();
+        for (int i = 0; i < kFormTextFields; ++i)
+            form->AddTextField(scripting::StringNew(FormFieldName(i).c_str()),
+                               scripting::StringNew(FormFieldValue(i).c_str()));
+        form->AddBinaryField(scripting::StringNew("data"), binary, scripting::StringNew("save.dat"),
+                             scripting::StringNew("application/octet-stream"));
+        std::string body = form->BodyBytes();
+        benchmark::DoNotOptimize(body.data());
+    }
+    benchmark::DoNotOptimize(binary);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(FormBinary64K().size()));
+}
+BENCHMARK(BM_FormBody64K_EngineNative)->Name("FormBody64K/EngineNative")->Unit(benchmark::kMicrosecond);
+
+void BM_FormBody64K_StringAppend(benchmark::State& state)
+{
+    if (!g_ManagedStarted)
+    {
+        state.SkipWithError("the managed runtime did not start");
+        return;
+    }
+    std::string contentType;
+    scripting::Array* body = EngineFormBody(ManagedBinary64K(), &contentType);
+    const std::string engine(static_cast<const char*>(scripting::ArrayElementAddress(body, 0)),
+                             scripting::ArrayLength(body));
+    const std::string prefix = "multipart/form-data; boundary=\"";
+    const std::string boundary = contentType.substr(prefix.size(), contentType.size() - prefix.size() - 1);
+    if (AppendedFormBody(boundary) != engine)
+    {
+        state.SkipWithError("the appended body differs from the form's");
+        return;
+    }
+    for (auto _ : state)
+    {
+        std::string body = AppendedFormBody(boundary);
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(FormBinary64K().size()));
+}
+BENCHMARK(BM_FormBody64K_StringAppend)->Name("FormBody64K/StringAppend")->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,21 +1,32 @@
 // Web texts from the bytes: a selector byte, then the text. Runs the resolution of a script's
 // address against the local base, the resolution of a redirect (the text split at its first NUL
 // into the current address and the Location), the form-data codec's round trip and the Q form, the
-// host pattern, and decoding with an escape and space bytes from the text. Checks: a resolution
-// gives a result or a format error, and a result of a redirect is an absolute URI in its own normal
-// form; decoding what was encoded gives the bytes back; encoded data and the Q form hold only their
-// safe bytes and escapes.
+// host pattern, decoding with an escape and space bytes from the text, and a form of fields cut
+// from the text. Checks: a resolution gives a result or a format error, and a result of a redirect
+// is an absolute URI in its own normal form; decoding what was encoded gives the bytes back; encoded
+// data and the Q form hold only their safe bytes and escapes; a multipart reader written apart from
+// the form splits its body back into exactly the fields it was given.
 //
 // Seeds are made by our own writer: with WEB_TEXTS_SEED_DIR set, the target writes one record per
 // selector into that folder and exits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "Fuzz/FuzzEntry.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/FormTextCodec.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/Tests/MultipartFormReader.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
+#include "ScriptingRuntime/Encoding.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/Uri.h"
 
 namespace
@@ -29,6 +40,7 @@ enum Op : uint8_t
     kCodec,
     kHostPattern,
     kDecode,
+    kForm,
     kOpCount,
 };
 
@@ -62,6 +74,72 @@ bool OnlySafeBytes(const std::string& encoded, char escape, char space, std::str
     return true;
 }
 
+std::string Utf8(scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+// Fields cut from the text at each NUL: a first byte (odd: binary, even: text), the name up to the
+// next 0x01 byte, then the value (a binary field's file name up to one more 0x01, then its bytes).
+// A name or text is read back as the runtime's managed text makes it (ill-formed UTF-8 repaired).
+void CheckForm(const std::string& text)
+{
+    using RazezAraruz::Networking::multipart::ParsedPart;
+    RazezAraruz::WebForm* form = RazezAraruz::WebForm::New();
+    std::vector<ParsedPart> expected;
+    bool binary = false;
+    for (std::size_t at = 0; at < text.size() && expected.size() < 64;)
+    {
+        std::size_t end = text.find('\0', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string field = text.substr(at, end - at);
+        at = end + 1;
+        if (field.empty())
+            continue;
+        const std::size_t nameEnd = std::min(field.find('\x01', 1), field.size());
+        scripting::String* name = scripting::StringNew(field.substr(1, nameEnd - 1).c_str());
+        const std::string rest = nameEnd < field.size() ? field.substr(nameEnd + 1) : std::string();
+        if ((static_cast<uint8_t>(field[0]) & 1) != 0)
+        {
+            binary = true;
+            const std::size_t fileEnd = std::min(rest.find('\x01'), rest.size());
+            scripting::String* fileName = scripting::StringNew(rest.substr(0, fileEnd).c_str());
+            const std::string contents = fileEnd < rest.size() ? rest.substr(fileEnd + 1) : std::string();
+            form->AddBinaryField(name, scripting::detail::NewByteArray(contents.data(), contents.size()),
+                                 fileName, scripting::StringNew("application/x-fuzz"));
+            expected.push_back({Utf8(name), Utf8(fileName), "application/x-fuzz", contents});
+        }
+        else
+        {
+            scripting::String* value = scripting::StringNew(rest.c_str());
+            form->AddTextField(name, value);
+            expected.push_back({Utf8(name), std::nullopt, "text/plain; charset=\"utf-8\"", Utf8(value)});
+        }
+    }
+    const std::string body = form->BodyBytes();
+    if (!binary)
+    {
+        // URL-encoded: the pairs decode back to the names and values.
+        std::string rebuilt;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            rebuilt += (i > 0 ? "&" : "") + web::EncodeDataBytes(expected[i].name) + "=" +
+                       web::EncodeDataBytes(expected[i].content);
+        FuzzRequire(body == rebuilt);
+        FuzzRequire(OnlySafeBytes(body, '%', '+', "-_.~&="));
+        return;
+    }
+    const auto parts = RazezAraruz::Networking::multipart::ParseMultipart(form->ContentTypeText(), body);
+    FuzzRequire(parts.has_value() && *parts == expected);
+}
+
+// A text field with a non-ASCII name, a PNG-looking binary field, and a name with '"' and "=?".
+const char kFormSeed[] = "\x02"
+                         "caf\xC3\xA9\x01v\0\x01img\x01\x01\x89PNG\r\n\x1A\n!\0\x00na\"me\x01v=?al\0\x03"
+                         "f\x01";
+
 void WriteSeeds(const char* folder)
 {
     const std::string texts[] = {
@@ -70,6 +148,7 @@ void WriteSeeds(const char* folder)
         "name=\xC3\xA9t\xC3\xA9 & more~*",
         "a-b.example:80/path",
         "%+x%4G%41+",
+        std::string(kFormSeed, sizeof(kFormSeed) - 1),
     };
     for (uint8_t op = 0; op < kOpCount; ++op)
         FuzzWriteSeed(folder, op, op, reinterpret_cast<const uint8_t*>(texts[op].data()), texts[op].size());
@@ -79,6 +158,7 @@ void WriteSeeds(const char* folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzWriteSeedsIfAsked("WEB_TEXTS_SEED_DIR", WriteSeeds);
+    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     return 0;
 }
 
@@ -138,6 +218,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FuzzRequire(decoded.size() <= text.size() - 2);
             }
             break;
+        case kForm:
+        {
+            CheckForm(text);
+            static unsigned s_FormRuns = 0;
+            if (++s_FormRuns % 256 == 0)
+                scripting::CollectGarbage();
+            break;
+        }
         default:
             break;
     }

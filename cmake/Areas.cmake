@@ -58,7 +58,7 @@
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedGameCenterModule  the managed social entry points and Game Center description cache
-#   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
+#   ManagedDurezWebRequestModule  the managed web requests, WWW and WebForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   ManagedPhysicsModule  the managed 3D physics module "RazezAraruz.PhysicsModule.dll" (queries, colliders,
@@ -445,7 +445,7 @@ engine_area(ManagedGameCenterModule
     TEST_DEPS EngineTestSupport GameCenterExport)
 
 # The managed web-request module "RazezAraruz.DurezWebRequestModule.dll" (DurezWebRequest, its
-# download handler and operation over their internal calls; WWW and WWWForm over them); an OBJECT
+# download handler and operation over their internal calls; WWW and WebForm over them); an OBJECT
 # library like the core module, so its registrations are kept.
 engine_area(ManagedDurezWebRequestModule
     DIRS Managed/RazezAraruz.DurezWebRequestModule

@@ -6,18 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebTextEncoding.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz::Networking
 {
@@ -111,8 +115,8 @@ scripting::String* DownloadHandler::get_contentText()
     if (!DecodeText(charset, view, units, error))
     {
         char warning[512];
-        std::snprintf(warning, sizeof warning, kUnsupportedEncodingWarningFormat, charset.substr(0, 200).c_str(),
-                      error.substr(0, 250).c_str());
+        std::snprintf(warning, sizeof warning, kUnsupportedEncodingWarningFormat,
+                      charset.substr(0, 200).c_str(), error.substr(0, 250).c_str());
         Debug::LogWarning(scripting::StringNew(warning));
         DecodeText("utf-8", view, units, error);
     }
@@ -194,6 +198,21 @@ void CertificateHandler::Finalize()
     Dispose();
 }
 
+bool CertificateHandler::AcceptCertificate(scripting::Array*)
+{
+    return false;
+}
+
+bool CertificateHandler::ValidateCertificateNative(scripting::Array* certificateData)
+{
+    static scripting::MethodRecord* const accept =
+        scripting::ClassGetMethodFromName(CertificateHandler::ManagedClass(), "AcceptCertificate", 1);
+    void* arguments[] = {certificateData};
+    scripting::Object* answer = scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(this, accept),
+                                                         this, arguments, 1, nullptr);
+    return answer != nullptr && *static_cast<const unsigned char*>(scripting::ObjectUnbox(answer)) != 0;
+}
+
 // ---- DurezWebRequest ----
 
 #define SCRIPTING_MEMBERS_DEFINE DurezWebRequest
@@ -220,19 +239,23 @@ DurezWebRequest* DurezWebRequest::New(scripting::String* url, scripting::String*
     return request;
 }
 
-DurezWebRequest* DurezWebRequest::Get(scripting::String* url)
+DurezWebRequest* DurezWebRequest::CreateGet(scripting::String* url)
 {
     DurezWebRequest* request = New(url, scripting::StringNew("GET"));
     request->set_downloadHandler(DownloadHandlerBuffer::New());
     return request;
 }
 
-DurezWebRequest* DurezWebRequest::Post(scripting::String* url, WWWForm* form)
+DurezWebRequest* DurezWebRequest::CreatePost(scripting::String* url, WebForm* form)
 {
     DurezWebRequest* request = New(url, scripting::StringNew("POST"));
     request->set_downloadHandler(DownloadHandlerBuffer::New());
     if (form != nullptr)
-        request->SetUploadData(form->get_data(), form->GetContentType());
+    {
+        const std::string body = form->BodyBytes();
+        request->SetUploadData(scripting::detail::NewByteArray(body.data(), body.size()),
+                               scripting::StringNew(form->ContentTypeText().c_str()));
+    }
     return request;
 }
 
@@ -246,7 +269,7 @@ void DurezWebRequest::SetUploadData(scripting::Array* data, scripting::String* c
         SetRequestHeader(scripting::StringNew("Content-Type"), contentType);
 }
 
-DurezWebRequestAsyncOperation* DurezWebRequest::SendWebRequest()
+DurezWebRequestAsyncOperation* DurezWebRequest::SendRequest()
 {
     CheckNotDisposed(this);
     DurezWebRequestAsyncOperation* operation = s_BeginWebRequest(this);
@@ -293,14 +316,23 @@ void DurezWebRequest::set_ownsUploadHandler(bool owns)
     m_OwnsUploadHandler = owns;
 }
 
+namespace
+{
+// Download, upload, then certificate handler, each when the request owns it; the fields keep them.
+void DisposeOwnedHandlers(DurezWebRequest* request)
+{
+    if (request->m_OwnsDownloadHandler && request->m_DownloadHandler != nullptr)
+        request->m_DownloadHandler->Dispose();
+    if (request->m_OwnsUploadHandler && request->m_UploadHandler != nullptr)
+        request->m_UploadHandler->Dispose();
+    if (request->m_OwnsCertificateHandler && request->m_CertificateHandler != nullptr)
+        request->m_CertificateHandler->Dispose();
+}
+} // namespace
+
 void DurezWebRequest::Dispose()
 {
-    if (m_OwnsDownloadHandler && m_DownloadHandler != nullptr)
-        m_DownloadHandler->Dispose();
-    if (m_OwnsUploadHandler && m_UploadHandler != nullptr)
-        m_UploadHandler->Dispose();
-    if (m_OwnsCertificateHandler && m_CertificateHandler != nullptr)
-        m_CertificateHandler->Dispose();
+    DisposeOwnedHandlers(this);
     Abort();
     Finalize();
     if (DurezWebRequestAsyncOperation* operation = m_AsyncOperation)
@@ -312,6 +344,9 @@ void DurezWebRequest::Dispose()
 
 void DurezWebRequest::Finalize()
 {
+    // A dropped request gives back the handlers it owns with its native request; each handler's
+    // release is once only, so its own finaliser (in either order) does nothing more.
+    DisposeOwnedHandlers(this);
     if (m_Ptr == nullptr)
         return;
     s_Release(this);
@@ -462,7 +497,7 @@ RazezAraruz::Networking::DurezWebRequest* DurezWebRequestAsyncOperation::get_web
 #include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandlerRaw.members.inc"
 } // namespace RazezAraruz::Networking
 
-using RazezAraruz::WWWForm;
+using RazezAraruz::WebForm;
 using RazezAraruz::Networking::CertificateHandler;
 using RazezAraruz::Networking::DownloadHandler;
 using RazezAraruz::Networking::DownloadHandlerBuffer;

@@ -2,9 +2,9 @@
 // The managed web-request module, "RazezAraruz.DurezWebRequestModule.dll": DurezWebRequest, its
 // download handler and its asynchronous operation (namespace "RazezAraruz.Networking"), over the
 // engine's web requests through internal calls (the slot rows of its member tables), and the
-// download object WWW and the form WWWForm (namespace "RazezAraruz"), written over them.
+// download object WWW and the form WebForm (namespace "RazezAraruz"), written over them.
 //
-// A request is made (Get, Post), sent once (SendWebRequest), advanced by the engine each frame and
+// A request is made (CreateGet, CreatePost), sent once (SendRequest), advanced by the engine each frame and
 // read once done. Dispose gives the native request and its operation's back (a request still running
 // is aborted; a coroutine waiting for the operation keeps its own reference); the finalisers do the
 // same for what was dropped. Disposing the request disposes its download handler too.
@@ -15,9 +15,12 @@
 // Threads: the main thread (script code).
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -26,7 +29,7 @@ namespace RazezAraruz
 {
 inline constexpr const char* kDurezWebRequestModuleFileName = "RazezAraruz.DurezWebRequestModule.dll";
 
-struct WWWForm;
+struct WebForm;
 
 namespace Networking
 {
@@ -105,16 +108,27 @@ struct DurezWebRequest : scripting::Object
 };
 } // namespace Networking
 
-// The fields of an HTTP form, sent in the order they were added: URL-encoded while it holds text
-// fields only, multipart once a binary field was added.
-struct WWWForm : scripting::Object
-{
-    SCRIPTING_OBJECT(WWWForm, scripting::Object)
-#define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.DurezWebRequestModule/WWWForm.members.inc"
+using WebFormHeaders = scripting::Dictionary<scripting::String*, scripting::String*>;
 
-    static WWWForm* New();
+// The fields of an HTTP form, sent in the order they were added: URL-encoded while it holds text
+// fields only, multipart once a binary field was added (WebForm.cpp gives the layout).
+struct WebForm : scripting::Object
+{
+    SCRIPTING_OBJECT(WebForm, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebForm.members.inc"
+
+    static WebForm* New();
+    // Native forms of requestHeaders' one value and of body.
+    std::string ContentTypeText() const;
+    std::string BodyBytes() const;
+    struct BodyLayout;
+    void Layout(BodyLayout& layout) const;
 };
+
+// How a form writes a name or file name inside its quoted header value: as it is when printable
+// ASCII without '"', '\\' or "=?", else the encoded word "=?utf-8?Q?...?=" of its UTF-8 bytes.
+std::string WebFormHeaderName(std::string_view utf8);
 
 // The engine's download object over a web request: a GET of the address, or a POST of a form,
 // started when it is made; a coroutine yields it until it is done.
@@ -125,6 +139,12 @@ struct WWW : CustomYieldInstruction
 #include "Managed/RazezAraruz.DurezWebRequestModule/WWW.members.inc"
 
     static WWW* New(scripting::String* url);
-    static WWW* New(scripting::String* url, WWWForm* form);
+    static WWW* New(scripting::String* url, WebForm* form);
+    // True when the request is done, or is a local file's read that completed within 10 s; else it
+    // logs why the body cannot be read yet and answers false.
+    bool WaitForCompletionIfLocal();
 };
+
+// The standard reason phrase of an HTTP status of 400-416 or 500-505; "" for any other.
+std::string WWWStatusText(std::int64_t code);
 } // namespace RazezAraruz

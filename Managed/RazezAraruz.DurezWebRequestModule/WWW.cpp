@@ -2,9 +2,14 @@
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 
+#include <iterator>
 #include <string>
+#include <string_view>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -15,13 +20,67 @@ namespace RazezAraruz
 {
 namespace
 {
-constexpr const char kStatusLinePrefix[] = "HTTP/1.1 ";
+// The standard reasons of 400-416 and 500-505.
+constexpr const char* kClientErrorReasons[] = {
+    "Bad Request",
+    "Unauthorized",
+    "Payment Required",
+    "Forbidden",
+    "Not Found",
+    "Method Not Allowed",
+    "Not Acceptable",
+    "Proxy Authentication Required",
+    "Request Timeout",
+    "Conflict",
+    "Gone",
+    "Length Required",
+    "Precondition Failed",
+    "Request Entity Too Large",
+    "Request-URI Too Long",
+    "Unsupported Media Type",
+    "Requested Range Not Satisfiable",
+};
+constexpr const char* kServerErrorReasons[] = {
+    "Internal Server Error", "Not Implemented", "Bad Gateway",
+    "Service Unavailable",   "Gateway Timeout", "HTTP Version Not Supported",
+};
+// How long a read of a local file's body waits for the request.
+constexpr double kLocalReadWaitSeconds = 10.0;
+constexpr const char* kReadBeforeDoneError =
+    "WWW: the body was read before the request completed; wait for it (yield the WWW or check isDone) "
+    "before reading content or text.";
+constexpr const char* kLocalReadTimedOutError =
+    "WWW: the local file's read did not complete within 10 seconds; its content and text are empty.";
+
+bool StartsWithIgnoringCase(const std::string& text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+    {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
 
 float NotNegative(float value)
 {
     return value < 0.0f ? 0.0f : value;
 }
 } // namespace
+
+std::string WWWStatusText(std::int64_t code)
+{
+    if (code >= 400 && code < 400 + static_cast<std::int64_t>(std::size(kClientErrorReasons)))
+        return kClientErrorReasons[code - 400];
+    if (code >= 500 && code < 500 + static_cast<std::int64_t>(std::size(kServerErrorReasons)))
+        return kServerErrorReasons[code - 500];
+    return "";
+}
 
 WWW* WWW::New(scripting::String* url)
 {
@@ -30,7 +89,7 @@ WWW* WWW::New(scripting::String* url)
     return www;
 }
 
-WWW* WWW::New(scripting::String* url, WWWForm* form)
+WWW* WWW::New(scripting::String* url, WebForm* form)
 {
     auto* www = static_cast<WWW*>(scripting::ObjectNew(ManagedClass()));
     www->ConstructWithForm(url, form);
@@ -39,14 +98,15 @@ WWW* WWW::New(scripting::String* url, WWWForm* form)
 
 void WWW::Construct(scripting::String* url)
 {
-    m_Request = Networking::DurezWebRequest::Get(url);
-    m_Request->SendWebRequest();
+    m_Request = Networking::DurezWebRequest::CreateGet(url);
+    m_Request->SendRequest();
 }
 
-void WWW::ConstructWithForm(scripting::String* url, WWWForm* form)
+void WWW::ConstructWithForm(scripting::String* url, WebForm* form)
 {
-    m_Request = Networking::DurezWebRequest::Post(url, form);
-    m_Request->SendWebRequest();
+    m_Request = Networking::DurezWebRequest::CreatePost(url, form);
+    m_Request->set_chunkedTransfer(false);
+    m_Request->SendRequest();
 }
 
 #define SCRIPTING_MEMBERS_DEFINE WWW
@@ -69,33 +129,47 @@ scripting::String* WWW::get_error()
     const std::int64_t status = m_Request->get_responseCode();
     if (status < 400)
         return nullptr;
-    // The request's text is the status line; the download object's is its code and reason.
-    std::string text;
-    scripting::StringToUtf8(m_Request->get_error(), text);
-    if (text.rfind(kStatusLinePrefix, 0) == 0)
-        text.erase(0, sizeof(kStatusLinePrefix) - 1);
-    else
-        text = std::to_string(status);
+    const std::string text = std::to_string(status) + " " + WWWStatusText(status);
     return scripting::StringNew(text.c_str());
 }
 
-scripting::Array* WWW::get_bytes()
+bool WWW::WaitForCompletionIfLocal()
 {
-    if (!get_isDone() || m_Request == nullptr || m_Request->m_Ptr == nullptr ||
-        m_Request->get_isNetworkError())
+    if (m_Request == nullptr || m_Request->m_Ptr == nullptr)
+        return false;
+    if (m_Request->get_isDone())
+        return true;
+    if (StartsWithIgnoringCase(Networking::NativeText(m_Request->get_url()), Networking::kLocalFilePrefix))
+    {
+        // The read may need this thread (its completion runs here without a job system): the wait is
+        // bounded rather than a poll that could never end.
+        if (Networking::DurezWebRequest::s_WaitForDone(m_Request, kLocalReadWaitSeconds) &&
+            m_Request->get_isDone())
+            return true;
+        Debug::LogError(scripting::StringNew(kLocalReadTimedOutError));
+        return false;
+    }
+    Debug::LogError(scripting::StringNew(kReadBeforeDoneError));
+    return false;
+}
+
+scripting::Array* WWW::get_content()
+{
+    if (!WaitForCompletionIfLocal() || m_Request->get_isNetworkError() ||
+        m_Request->get_downloadHandler() == nullptr)
         return scripting::detail::NewByteArray(nullptr, 0);
-    return m_Request->get_downloadHandler()->get_data();
+    return m_Request->get_downloadHandler()->get_content();
 }
 
 scripting::String* WWW::get_text()
 {
-    if (!get_isDone() || m_Request == nullptr || m_Request->m_Ptr == nullptr ||
-        m_Request->get_isNetworkError())
+    if (!WaitForCompletionIfLocal() || m_Request->get_isNetworkError() ||
+        m_Request->get_downloadHandler() == nullptr)
         return scripting::StringNew("");
-    return m_Request->get_downloadHandler()->get_text();
+    return m_Request->get_downloadHandler()->get_contentText();
 }
 
-float WWW::get_progress()
+float WWW::get_downloadProgress()
 {
     if (m_Request == nullptr || m_Request->m_Ptr == nullptr)
         return 1.0f;

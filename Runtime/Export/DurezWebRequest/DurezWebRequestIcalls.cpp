@@ -170,6 +170,11 @@ bool DurezWebRequest_get_isDone(ScriptingObjectPtr self)
     return Self(self).IsDone();
 }
 
+bool DurezWebRequest_WaitForDone(ScriptingObjectPtr self, double seconds)
+{
+    return Self(self).WaitForDone(seconds);
+}
+
 bool DurezWebRequest_get_isNetworkError(ScriptingObjectPtr self)
 {
     DurezWebRequest& request = Self(self);

@@ -16,8 +16,8 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 
+using RazezAraruz::WebForm;
 using RazezAraruz::WWW;
-using RazezAraruz::WWWForm;
 using RazezAraruz::Networking::ManagedBytes;
 using RazezAraruz::Networking::ManagedText;
 using RazezAraruz::Networking::NativeBytes;
@@ -137,18 +137,19 @@ WWW* SaveKit2Web::BeginRequest(Mode mode, scripting::Array* data)
         SetRequest(nullptr);
         return nullptr;
     }
-    WWWForm* form = WWWForm::New();
-    form->AddField(ManagedText(kSaveKit2WebFilenameField), ManagedText(settings.webFilename));
-    form->AddField(ManagedText(kSaveKit2WebTagField), ManagedText(settings.Tag()));
-    form->AddField(ManagedText(kSaveKit2WebUserField), ManagedText(settings.webUsername));
-    form->AddField(ManagedText(kSaveKit2WebPasswordField), ManagedText(PasswordText()));
-    form->AddField(ManagedText(kSaveKit2WebModeField), ManagedText(ModeText(mode)));
+    WebForm* form = WebForm::New();
+    form->AddTextField(ManagedText(kSaveKit2WebFilenameField), ManagedText(settings.webFilename));
+    form->AddTextField(ManagedText(kSaveKit2WebTagField), ManagedText(settings.Tag()));
+    form->AddTextField(ManagedText(kSaveKit2WebUserField), ManagedText(settings.webUsername));
+    form->AddTextField(ManagedText(kSaveKit2WebPasswordField), ManagedText(PasswordText()));
+    form->AddTextField(ManagedText(kSaveKit2WebModeField), ManagedText(ModeText(mode)));
     if (mode == Mode::kDownload || mode == Mode::kDelete)
-        form->AddField(ManagedText(kSaveKit2WebScopeField),
-                       ManagedText(settings.path.HasTag() ? kSaveKit2WebTagField : kSaveKit2WebFileScope));
+        form->AddTextField(
+            ManagedText(kSaveKit2WebScopeField),
+            ManagedText(settings.path.HasTag() ? kSaveKit2WebTagField : kSaveKit2WebFileScope));
     else if (mode == Mode::kUpload)
-        form->AddBinaryData(ManagedText(kSaveKit2WebDataField),
-                            data != nullptr ? data : ManagedBytes(nullptr, 0));
+        form->AddBinaryField(ManagedText(kSaveKit2WebDataField),
+                             data != nullptr ? data : ManagedBytes(nullptr, 0));
     WWW* request = WWW::New(ManagedText(address), form);
     SetRequest(request);
     return request;
@@ -246,7 +247,7 @@ std::vector<std::uint8_t> SaveKit2Web::CheckedBytes()
     }
     if (!request->get_isDone())
         SaveKit2LogError("web transfer: the request has not finished yet");
-    std::vector<std::uint8_t> bytes = NativeBytes(request->get_bytes());
+    std::vector<std::uint8_t> bytes = NativeBytes(request->get_content());
     if (bytes.empty())
         SaveKit2LogError("web transfer: the response is empty");
     return bytes;
@@ -296,7 +297,7 @@ bool SaveKit2Web::StoreBytes(const std::string& identifier, const SaveKit2Settin
 {
     WWW* request = Request();
     const std::vector<std::uint8_t> bytes =
-        request != nullptr ? NativeBytes(request->get_bytes()) : std::vector<std::uint8_t>();
+        request != nullptr ? NativeBytes(request->get_content()) : std::vector<std::uint8_t>();
     try
     {
         SaveKit2Settings target = targetSettings != nullptr ? targetSettings->CopyAndReparse(identifier)
@@ -347,5 +348,5 @@ float SaveKit2Web::uploadProgress()
 float SaveKit2Web::progress()
 {
     WWW* request = Request();
-    return request != nullptr ? request->get_progress() : 0.0f;
+    return request != nullptr ? request->get_downloadProgress() : 0.0f;
 }

@@ -18,7 +18,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 
-using RazezAraruz::WWWForm;
+using RazezAraruz::WebForm;
 using RazezAraruz::Networking::DurezWebRequest;
 using RazezAraruz::Networking::ManagedBytes;
 using RazezAraruz::Networking::ManagedText;
@@ -32,7 +32,7 @@ constexpr std::int64_t kTicksPerMillisecond = 10000;
 
 scripting::CoroutineBody SendBody(DurezWebRequest* request)
 {
-    co_yield request->SendWebRequest();
+    co_yield request->SendRequest();
 }
 
 // Scope guards of the coroutine bodies (plain values holding a managed reference): when the body
@@ -102,11 +102,11 @@ void SaveKit3WebRequestBase::Reset()
     errorCode = 0;
 }
 
-WWWForm* SaveKit3WebRequestBase::CreateForm() const
+WebForm* SaveKit3WebRequestBase::CreateForm() const
 {
-    WWWForm* form = WWWForm::New();
+    WebForm* form = WebForm::New();
     for (const auto& field : formFields)
-        form->AddField(ManagedText(field.first), ManagedText(field.second));
+        form->AddTextField(ManagedText(field.first), ManagedText(field.second));
     return form;
 }
 
@@ -233,21 +233,21 @@ std::int64_t SaveKit3Web::GetUnixTimestamp(const SaveKit3Settings& settings)
     return ToUnixSeconds(stamp.has_value() ? scripting::DateTimeTicks(*stamp) : kSaveKit3UnixEpochTicks);
 }
 
-WWWForm* SaveKit3Web::BeginForm() const
+WebForm* SaveKit3Web::BeginForm() const
 {
     if (!RazezAraruz::Networking::IsAllowedServiceEndpoint(address))
         return nullptr;
-    WWWForm* form = CreateForm();
-    form->AddField(ManagedText(kSaveKit3WebAccessKeyField), ManagedText(accessKey));
+    WebForm* form = CreateForm();
+    form->AddTextField(ManagedText(kSaveKit3WebAccessKeyField), ManagedText(accessKey));
     return form;
 }
 
-DurezWebRequest* SaveKit3Web::PostRequest(WWWForm* form) const
+DurezWebRequest* SaveKit3Web::PostRequest(WebForm* form) const
 {
-    return form == nullptr ? nullptr : DurezWebRequest::Post(ManagedText(address), form);
+    return form == nullptr ? nullptr : DurezWebRequest::CreatePost(ManagedText(address), form);
 }
 
-scripting::IEnumerator* SaveKit3Web::Run(WWWForm* form, Operation operation)
+scripting::IEnumerator* SaveKit3Web::Run(WebForm* form, Operation operation)
 {
     return scripting::CoroutineEnumerator::Start(
         OperationBody(this, PostRequest(form), static_cast<std::int32_t>(operation)));
@@ -309,19 +309,19 @@ void SaveKit3Web::FinishOperation(DurezWebRequest* request, Operation operation)
 scripting::IEnumerator* SaveKit3Web::UploadFile(const SaveKit3Settings& settings, const std::string& user,
                                                 const std::string& password)
 {
-    WWWForm* form = BeginForm();
+    WebForm* form = BeginForm();
     if (form != nullptr)
     {
         // The bytes are taken now, before the coroutine runs.
         const std::optional<std::vector<std::uint8_t>> bytes = SaveKit3::LoadRawBytes(settings);
-        form->AddField(ManagedText(kSaveKit3WebUploadPathField), ManagedText(settings.path));
-        form->AddField(ManagedText(kSaveKit3WebTimestampField),
-                       ManagedText(std::to_string(GetUnixTimestamp(settings))));
-        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddTextField(ManagedText(kSaveKit3WebUploadPathField), ManagedText(settings.path));
+        form->AddTextField(ManagedText(kSaveKit3WebTimestampField),
+                           ManagedText(std::to_string(GetUnixTimestamp(settings))));
+        form->AddTextField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
         const std::vector<std::uint8_t> empty;
         const std::vector<std::uint8_t>& body = bytes.has_value() ? *bytes : empty;
-        form->AddBinaryData(ManagedText(kSaveKit3WebDataField), ManagedBytes(body.data(), body.size()),
-                            ManagedText(kSaveKit3WebDataFileName), ManagedText(kSaveKit3WebDataContentType));
+        form->AddBinaryField(ManagedText(kSaveKit3WebDataField), ManagedBytes(body.data(), body.size()),
+                             ManagedText(kSaveKit3WebDataFileName), ManagedText(kSaveKit3WebDataContentType));
     }
     return Run(form, Operation::kUpload);
 }
@@ -329,17 +329,17 @@ scripting::IEnumerator* SaveKit3Web::UploadFile(const SaveKit3Settings& settings
 scripting::IEnumerator* SaveKit3Web::UploadFile(SaveKit3File& cachedFile, const std::string& user,
                                                 const std::string& password)
 {
-    WWWForm* form = BeginForm();
+    WebForm* form = BeginForm();
     if (form != nullptr)
     {
         const SaveKit3Settings& settings = cachedFile.Settings();
         const std::vector<std::uint8_t> bytes = cachedFile.GetBytes();
-        form->AddField(ManagedText(kSaveKit3WebUploadPathField), ManagedText(settings.path));
-        form->AddField(ManagedText(kSaveKit3WebTimestampField),
-                       ManagedText(std::to_string(GetUnixTimestamp(settings))));
-        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
-        form->AddBinaryData(ManagedText(kSaveKit3WebDataField), ManagedBytes(bytes.data(), bytes.size()),
-                            ManagedText(kSaveKit3WebDataFileName), ManagedText(kSaveKit3WebDataContentType));
+        form->AddTextField(ManagedText(kSaveKit3WebUploadPathField), ManagedText(settings.path));
+        form->AddTextField(ManagedText(kSaveKit3WebTimestampField),
+                           ManagedText(std::to_string(GetUnixTimestamp(settings))));
+        form->AddTextField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddBinaryField(ManagedText(kSaveKit3WebDataField), ManagedBytes(bytes.data(), bytes.size()),
+                             ManagedText(kSaveKit3WebDataFileName), ManagedText(kSaveKit3WebDataContentType));
     }
     return Run(form, Operation::kUpload);
 }
@@ -349,13 +349,14 @@ scripting::IEnumerator* SaveKit3Web::DownloadFile(const SaveKit3Settings& settin
 {
     m_OperationSettings = settings.Clone();
     m_OperationFile = nullptr;
-    WWWForm* form = BeginForm();
+    WebForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(ManagedText(kSaveKit3WebDownloadPathField), ManagedText(settings.path));
-        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddTextField(ManagedText(kSaveKit3WebDownloadPathField), ManagedText(settings.path));
+        form->AddTextField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
         if (timestamp > 0)
-            form->AddField(ManagedText(kSaveKit3WebTimestampField), ManagedText(std::to_string(timestamp)));
+            form->AddTextField(ManagedText(kSaveKit3WebTimestampField),
+                               ManagedText(std::to_string(timestamp)));
     }
     return Run(form, Operation::kDownloadToTarget);
 }
@@ -365,13 +366,14 @@ scripting::IEnumerator* SaveKit3Web::DownloadFile(SaveKit3File& cachedFile, cons
 {
     m_OperationSettings = cachedFile.Settings().Clone();
     m_OperationFile = &cachedFile;
-    WWWForm* form = BeginForm();
+    WebForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(ManagedText(kSaveKit3WebDownloadPathField), ManagedText(m_OperationSettings.path));
-        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddTextField(ManagedText(kSaveKit3WebDownloadPathField), ManagedText(m_OperationSettings.path));
+        form->AddTextField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
         if (timestamp > 0)
-            form->AddField(ManagedText(kSaveKit3WebTimestampField), ManagedText(std::to_string(timestamp)));
+            form->AddTextField(ManagedText(kSaveKit3WebTimestampField),
+                               ManagedText(std::to_string(timestamp)));
     }
     return Run(form, Operation::kDownloadToFile);
 }
@@ -379,11 +381,11 @@ scripting::IEnumerator* SaveKit3Web::DownloadFile(SaveKit3File& cachedFile, cons
 scripting::IEnumerator* SaveKit3Web::DeleteFile(const SaveKit3Settings& settings, const std::string& user,
                                                 const std::string& password)
 {
-    WWWForm* form = BeginForm();
+    WebForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(ManagedText(kSaveKit3WebDeletePathField), ManagedText(settings.path));
-        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddTextField(ManagedText(kSaveKit3WebDeletePathField), ManagedText(settings.path));
+        form->AddTextField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
     }
     return Run(form, Operation::kDelete);
 }
@@ -392,25 +394,25 @@ scripting::IEnumerator* SaveKit3Web::RenameFile(const std::string& oldPath, cons
                                                 const SaveKit3Settings& settings, const std::string& user,
                                                 const std::string& password)
 {
-    WWWForm* form = BeginForm();
+    WebForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(ManagedText(kSaveKit3WebRenameOldPathField),
-                       ManagedText(SaveKit3Settings(oldPath, &settings).path));
-        form->AddField(ManagedText(kSaveKit3WebRenameNewPathField),
-                       ManagedText(SaveKit3Settings(newPath, &settings).path));
-        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddTextField(ManagedText(kSaveKit3WebRenameOldPathField),
+                           ManagedText(SaveKit3Settings(oldPath, &settings).path));
+        form->AddTextField(ManagedText(kSaveKit3WebRenameNewPathField),
+                           ManagedText(SaveKit3Settings(newPath, &settings).path));
+        form->AddTextField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
     }
     return Run(form, Operation::kRename);
 }
 
 scripting::IEnumerator* SaveKit3Web::DownloadFilenames(const std::string& user, const std::string& password)
 {
-    WWWForm* form = BeginForm();
+    WebForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(ManagedText(kSaveKit3WebFilenamesField), ManagedText(""));
-        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddTextField(ManagedText(kSaveKit3WebFilenamesField), ManagedText(""));
+        form->AddTextField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
     }
     return Run(form, Operation::kFilenames);
 }
@@ -418,11 +420,11 @@ scripting::IEnumerator* SaveKit3Web::DownloadFilenames(const std::string& user, 
 scripting::IEnumerator* SaveKit3Web::DownloadTimestamp(const SaveKit3Settings& settings,
                                                        const std::string& user, const std::string& password)
 {
-    WWWForm* form = BeginForm();
+    WebForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(ManagedText(kSaveKit3WebTimestampPathField), ManagedText(settings.path));
-        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddTextField(ManagedText(kSaveKit3WebTimestampPathField), ManagedText(settings.path));
+        form->AddTextField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
     }
     return Run(form, Operation::kTimestamp);
 }

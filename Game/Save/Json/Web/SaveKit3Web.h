@@ -38,7 +38,7 @@ struct IEnumerator;
 
 namespace RazezAraruz
 {
-struct WWWForm;
+struct WebForm;
 namespace Networking
 {
 struct DurezWebRequest;
@@ -86,7 +86,7 @@ public:
     bool IsError() const { return !error.empty() || errorCode > 0; }
     virtual void Reset();
     // A new form with every pair of formFields, in order.
-    RazezAraruz::WWWForm* CreateForm() const;
+    RazezAraruz::WebForm* CreateForm() const;
     // "" for an empty user; else the SHA-1 digest of the user's UTF-8 bytes followed by the password's,
     // its 20 bytes read as UTF-8 (bytes that do not form UTF-8 become U+FFFD), as UTF-8 text.
     static std::string UserHash(const std::string& user, const std::string& password);
@@ -240,9 +240,9 @@ public:
 private:
     // The form after the object's own fields and the access key, and the request posting it; null
     // (the refusal logged) for an address the kit does not post to.
-    RazezAraruz::WWWForm* BeginForm() const;
-    RazezAraruz::Networking::DurezWebRequest* PostRequest(RazezAraruz::WWWForm* form) const;
-    scripting::IEnumerator* Run(RazezAraruz::WWWForm* form, Operation operation);
+    RazezAraruz::WebForm* BeginForm() const;
+    RazezAraruz::Networking::DurezWebRequest* PostRequest(RazezAraruz::WebForm* form) const;
+    scripting::IEnumerator* Run(RazezAraruz::WebForm* form, Operation operation);
 
     // What an operation's answer needs, kept here (coroutine frames hold only managed references
     // and plain values): the target, the cached file, and the synchronisation's arguments.

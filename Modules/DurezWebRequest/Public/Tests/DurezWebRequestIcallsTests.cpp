@@ -169,7 +169,7 @@ TEST_F(DurezWebRequestIcallsTest, SettersChangeANewRequestAndAnswerCannotModifyO
 {
     SilentTransport silent;
     ScopedWebTransport installed(silent);
-    Request request = DurezWebRequest::Get(S("https://saves.example/a"));
+    Request request = DurezWebRequest::CreateGet(S("https://saves.example/a"));
     DownloadHandler* attached = request->get_downloadHandler();
     auto* upload = UploadHandlerRaw::New(Bytes("xy"));
     auto* download = DownloadHandlerBuffer::New();
@@ -190,7 +190,7 @@ TEST_F(DurezWebRequestIcallsTest, SettersChangeANewRequestAndAnswerCannotModifyO
         EXPECT_EQ(set(), 0) << name;
     EXPECT_EQ(Text(g_GetUrl(request)), "https://saves.example/b");
 
-    request->SendWebRequest();
+    request->SendRequest();
     EXPECT_FALSE(g_IsModifiable(request));
     EXPECT_TRUE(g_IsExecuting(request));
     EXPECT_FALSE(g_IsDone(request));
@@ -226,7 +226,7 @@ TEST_F(DurezWebRequestIcallsTest, HeaderRulesAndNoAcceptedValueCarriesALineBreak
 {
     ScopedWebTransport installed(transport);
     transport.QueueBody(200, "");
-    Request request = DurezWebRequest::Get(S("https://saves.example/h"));
+    Request request = DurezWebRequest::CreateGet(S("https://saves.example/h"));
     const struct
     {
         const char* name;
@@ -266,7 +266,7 @@ TEST_F(DurezWebRequestIcallsTest, HeaderRulesAndNoAcceptedValueCarriesALineBreak
     for (const auto& c : cases)
         EXPECT_EQ(g_SetHeader(request, S(c.name), S(c.value)), c.code) << c.name << ": " << c.value;
     EXPECT_EQ(g_SetHeader(request, S("x-comment"), S("replaced")), 0) << "the same name, without case";
-    request->SendWebRequest();
+    request->SendRequest();
     DurezWebRequestUpdate();
     ASSERT_EQ(transport.Requests().size(), 1u);
     const RecordedWebRequest& sent = transport.Requests()[0];
@@ -347,7 +347,7 @@ TEST_F(DurezWebRequestIcallsTest, ARequestRunsEndToEndWithARawUploadAndABufferDo
     EXPECT_EQ(Text(g_ContentType(download)), "") << "nothing arrived yet";
     EXPECT_EQ(Text(g_Bytes(download)), "");
     EXPECT_EQ(request->get_downloadProgress(), -1.0f);
-    auto* operation = request->SendWebRequest();
+    auto* operation = request->SendRequest();
     ASSERT_NE(operation, nullptr);
     EXPECT_EQ(operation->get_webRequest(), request);
     DurezWebRequestUpdate();
@@ -383,10 +383,13 @@ TEST_F(DurezWebRequestIcallsTest, DisposingARequestDisposesOnlyTheHandlersItOwns
     {
         bool ownsDownload;
         bool ownsUpload;
-    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+        bool finalised; // dropped and finalised rather than disposed
+    } cases[] = {{true, true, false}, {false, true, false}, {true, false, false}, {false, false, false},
+                 {true, true, true},  {false, true, true},  {true, false, true},  {false, false, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.ownsDownload) + std::to_string(c.ownsUpload));
+        SCOPED_TRACE(std::to_string(c.ownsDownload) + std::to_string(c.ownsUpload) +
+                     std::to_string(c.finalised));
         Request request = DurezWebRequest::New(S("https://saves.example/slot/1"), S("PUT"));
         EXPECT_TRUE(request->get_ownsDownloadHandler());
         EXPECT_TRUE(request->get_ownsUploadHandler());
@@ -400,8 +403,18 @@ TEST_F(DurezWebRequestIcallsTest, DisposingARequestDisposesOnlyTheHandlersItOwns
         request->set_ownsUploadHandler(c.ownsUpload);
         EXPECT_EQ(request->get_ownsDownloadHandler(), c.ownsDownload);
         EXPECT_EQ(request->get_ownsUploadHandler(), c.ownsUpload);
-        request->Dispose();
-        request->Dispose();
+        if (c.finalised)
+        {
+            // What the finaliser thread runs for a request nobody disposed.
+            request->Finalize();
+            EXPECT_EQ(request->m_Ptr, nullptr);
+            request->Finalize();
+        }
+        else
+        {
+            request->Dispose();
+            request->Dispose();
+        }
         EXPECT_EQ(request->get_downloadHandler(), download);
         EXPECT_EQ(request->get_uploadHandler(), upload);
         EXPECT_EQ(download->m_Ptr == nullptr, c.ownsDownload);
@@ -434,9 +447,9 @@ TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetwo
     {
         SCOPED_TRACE(c.url);
         LogCapture capture;
-        Request request = DurezWebRequest::Get(S(c.url));
+        Request request = DurezWebRequest::CreateGet(S(c.url));
         RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = nullptr;
-        scripting::Exception* raised = CatchManaged([&] { operation = request->SendWebRequest(); });
+        scripting::Exception* raised = CatchManaged([&] { operation = request->SendRequest(); });
         EXPECT_EQ(raised, nullptr) << MessageOf(raised);
         ASSERT_NE(operation, nullptr);
         EXPECT_FALSE(g_IsModifiable(request));
@@ -460,12 +473,12 @@ TEST_F(DurezWebRequestIcallsTest, ARefusedStartCompletesTheOperationWithItsNetwo
 TEST_F(DurezWebRequestIcallsTest, AnAbortBeforeTheSendAnswersNullAndEndsTheRequest)
 {
     ScopedWebTransport installed(transport);
-    Request request = DurezWebRequest::Get(S("https://saves.example/never"));
+    Request request = DurezWebRequest::CreateGet(S("https://saves.example/never"));
     g_Abort(request);
     EXPECT_TRUE(g_IsModifiable(request)) << "still not sent";
     EXPECT_EQ(g_GetError(request), 17);
     RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = nullptr;
-    scripting::Exception* raised = CatchManaged([&] { operation = request->SendWebRequest(); });
+    scripting::Exception* raised = CatchManaged([&] { operation = request->SendRequest(); });
     EXPECT_EQ(raised, nullptr) << MessageOf(raised);
     EXPECT_EQ(operation, nullptr);
     EXPECT_TRUE(g_IsDone(request)) << "done in the send, without an update";
@@ -515,7 +528,7 @@ TEST_F(DurezWebRequestIcallsTest, HandlersLinkToTheirWrappersWeakly)
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"attach", "detach", "attach", "detach"}));
     recorder->Release();
 
-    Request request = DurezWebRequest::Get(S("https://saves.example/linked"));
+    Request request = DurezWebRequest::CreateGet(S("https://saves.example/linked"));
     auto* download = DownloadHandlerBuffer::New();
     auto* native = static_cast<::DownloadHandler*>(OwnedPtrOfManagedObject(download));
     ASSERT_NE(native, nullptr);
@@ -556,7 +569,7 @@ TEST_F(DurezWebRequestIcallsTest, MethodsOutsideTheFourGoAsCheckedCustomMethods)
                           scripting::ArgumentException::ManagedClass()));
     request->set_uploadHandler(UploadHandlerRaw::New(nullptr));
     request->set_method(S("purge"));
-    request->SendWebRequest();
+    request->SendRequest();
     DurezWebRequestUpdate();
     ASSERT_EQ(transport.Requests().size(), 1u);
     EXPECT_EQ(transport.Requests()[0].method, "PURGE");

@@ -47,8 +47,8 @@ struct WebFetcher : RazezAraruz::MonoBehaviour
         s_Log.push_back("www at " + std::to_string(s_Frame) + ": " + Text(www->get_text()));
         www->Dispose();
         RazezAraruz::Networking::DurezWebRequest* request =
-            RazezAraruz::Networking::DurezWebRequest::Get(url);
-        co_yield request->SendWebRequest();
+            RazezAraruz::Networking::DurezWebRequest::CreateGet(url);
+        co_yield request->SendRequest();
         s_Log.push_back("request at " + std::to_string(s_Frame) + ": " +
                         Text(request->get_downloadHandler()->get_text()));
         request->Dispose();

@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
@@ -28,8 +28,8 @@ namespace
 {
 [[maybe_unused]] const bool g_WebModuleLoaded = AddTestAssembly(RazezAraruz::kDurezWebRequestModuleFileName);
 
+using RazezAraruz::WebForm;
 using RazezAraruz::WWW;
-using RazezAraruz::WWWForm;
 using RazezAraruz::Networking::DurezWebRequest;
 
 std::string Text(scripting::Array* bytes)
@@ -85,21 +85,20 @@ TEST_F(WebRequestScriptingTest, WWWReadsAFileAddressOnceTheUpdateCompletedIt)
     EXPECT_FALSE(www->get_isDone());
     EXPECT_TRUE(www->get_keepWaiting());
     EXPECT_EQ(www->get_error(), nullptr);
-    EXPECT_EQ(Text(www->get_bytes()), "") << "nothing before it is done";
     DurezWebRequestUpdate();
     ASSERT_TRUE(www->get_isDone());
     EXPECT_FALSE(www->get_keepWaiting());
     EXPECT_EQ(www->get_error(), nullptr);
-    EXPECT_EQ(Text(www->get_bytes()), contents);
+    EXPECT_EQ(Text(www->get_content()), contents);
     EXPECT_EQ(Text(www->get_text()), contents);
-    EXPECT_EQ(www->get_progress(), 1.0f);
+    EXPECT_EQ(www->get_downloadProgress(), 1.0f);
     EXPECT_EQ(www->get_uploadProgress(), 1.0f);
 
     WWW* missing = WWW::New(S("file://" + folder + "/none.json"));
     DurezWebRequestUpdate();
     ASSERT_TRUE(missing->get_isDone());
     EXPECT_NE(missing->get_error(), nullptr);
-    EXPECT_EQ(Text(missing->get_bytes()), "");
+    EXPECT_EQ(Text(missing->get_content()), "");
     EXPECT_EQ(Text(missing->get_text()), "");
     www->Dispose();
     missing->Dispose();
@@ -118,15 +117,22 @@ TEST_F(WebRequestScriptingTest, WWWPostsItsFormAndReadsStatusesAndErrors)
         {{200, "stored", {}, {}}, nullptr, "stored"},
         {{404, "", {}, {}}, "404 Not Found", ""},
         {{503, "later", {}, {}}, "503 Service Unavailable", "later"},
+        {{399, "edge", {}, {}}, nullptr, "edge"}, // below 400: never an error here
+        {{400, "", {}, {}}, "400 Bad Request", ""},
+        {{416, "", {}, {}}, "416 Requested Range Not Satisfiable", ""},
+        {{417, "", {}, {}}, "417 ", ""},
+        {{499, "custom", {}, {}}, "499 ", "custom"}, // no standard reason: the format with an empty one
+        {{505, "", {}, {}}, "505 HTTP Version Not Supported", ""},
+        {{506, "", {}, {}}, "506 ", ""},
         {{0, "", {}, TransportErrorCode::kCannotConnect}, "Cannot connect to destination host", ""},
     };
     for (const Case& c : cases)
     {
         transport.Clear();
         transport.Queue(c.answer);
-        WWWForm* form = WWWForm::New();
-        form->AddField(S("b"), S("2"));
-        form->AddField(S("a"), S("1"));
+        WebForm* form = WebForm::New();
+        form->AddTextField(S("b"), S("2"));
+        form->AddTextField(S("a"), S("1"));
         WWW* www = WWW::New(S("https://saves.example/post"), form);
         DurezWebRequestUpdate();
         ASSERT_TRUE(www->get_isDone());
@@ -134,6 +140,7 @@ TEST_F(WebRequestScriptingTest, WWWPostsItsFormAndReadsStatusesAndErrors)
         EXPECT_EQ(transport.Requests()[0].method, "POST");
         EXPECT_EQ(transport.Requests()[0].BodyText(), "b=2&a=1");
         EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ(transport.Requests()[0].Header("Transfer-Encoding"), "") << "a form is never sent chunked";
         if (c.error == nullptr)
             EXPECT_EQ(www->get_error(), nullptr);
         else
@@ -143,17 +150,68 @@ TEST_F(WebRequestScriptingTest, WWWPostsItsFormAndReadsStatusesAndErrors)
     }
 }
 
+TEST_F(WebRequestScriptingTest, WWWReadBeforeARemoteRequestIsDoneLogsAndAnswersEmpty)
+{
+    ScopedWebTransport installed(transport);
+    transport.QueueBody(200, "later");
+    WWW* www = WWW::New(S("https://saves.example/slot"));
+    {
+        LogCapture capture;
+        EXPECT_EQ(Text(www->get_text()), "");
+        EXPECT_EQ(Text(www->get_content()), "");
+        EXPECT_EQ(capture.Count("the body was read before the request completed"), 2u);
+    }
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(www->get_isDone());
+    LogCapture capture;
+    EXPECT_EQ(Text(www->get_text()), "later");
+    EXPECT_EQ(Text(www->get_content()), "later");
+    EXPECT_EQ(capture.Count("WWW:"), 0u) << "nothing logged once it is done";
+    www->Dispose();
+}
+
+TEST_F(WebRequestScriptingTest, WWWReadOfALocalFileWaitsForTheWorkerAtOnce)
+{
+    ExemptMemoryLabelFromThisTest(kMemScriptManager);
+    JobSystemCreateWithWorkers(2);
+    ASSERT_NE(GetBackgroundJobQueue(), nullptr);
+    const std::string contents = "slot\n\xC3\xA9t\xC3\xA9";
+    std::ofstream(folder + "/slot.txt", std::ios::binary) << contents;
+    for (const char* prefix : {"file://", "FILE://"})
+    {
+        SCOPED_TRACE(prefix);
+        WWW* www = WWW::New(S(prefix + folder + "/slot.txt"));
+        LogCapture capture;
+        // Read at once: the request's steps run on a worker and the read waits for them.
+        EXPECT_EQ(Text(www->get_text()), contents);
+        EXPECT_TRUE(www->get_isDone());
+        EXPECT_EQ(Text(www->get_content()), contents);
+        EXPECT_EQ(capture.Count("WWW:"), 0u);
+        www->Dispose();
+    }
+    // Let every request go before the queue does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (DurezWebRequestManagerLiveCount() != 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        RunMainThreadCallbacks(GetBackgroundJobQueue());
+        DurezWebRequestUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(DurezWebRequestManagerLiveCount(), 0u);
+    JobSystemDestroy();
+}
+
 TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOperationIsDone)
 {
     ScopedWebTransport installed(transport);
     transport.QueueBody(200, "ab");
-    WWWForm* form = WWWForm::New();
-    form->AddField(S("user"), S("ann"));
-    form->AddBinaryData(S("data"), scripting::detail::NewByteArray("\x01\x02", 2));
-    DurezWebRequest* request = DurezWebRequest::Post(S("http://127.0.0.1:9/save"), form);
+    WebForm* form = WebForm::New();
+    form->AddTextField(S("user"), S("ann"));
+    form->AddBinaryField(S("data"), scripting::detail::NewByteArray("\x01\x02", 2));
+    DurezWebRequest* request = DurezWebRequest::CreatePost(S("http://127.0.0.1:9/save"), form);
     EXPECT_EQ(Text(request->get_method()), "POST");
     EXPECT_EQ(request->get_downloadProgress(), -1.0f) << "not sent";
-    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendWebRequest();
+    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendRequest();
     ASSERT_NE(operation, nullptr);
     EXPECT_EQ(operation->get_webRequest(), request);
     EXPECT_FALSE(operation->get_isDone());
@@ -167,10 +225,11 @@ TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOper
     EXPECT_EQ(request->get_downloadedBytes(), 2u);
     EXPECT_EQ(Text(request->get_downloadHandler()->get_text()), "ab");
     ASSERT_EQ(transport.Requests().size(), 1u);
-    EXPECT_EQ(transport.Requests()[0].BodyText(), Text(form->get_data()));
-    EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), Text(form->GetContentType()));
+    EXPECT_EQ(transport.Requests()[0].BodyText(), Text(form->get_body()));
+    EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), form->ContentTypeText());
+    EXPECT_EQ(form->ContentTypeText().rfind("multipart/form-data; boundary=\"", 0), 0u);
 
-    EXPECT_NE(CatchManaged([&] { request->SendWebRequest(); }), nullptr) << "sent once";
+    EXPECT_NE(CatchManaged([&] { request->SendRequest(); }), nullptr) << "sent once";
     request->Dispose();
     EXPECT_NE(CatchManaged([&] { request->get_isDone(); }), nullptr) << "disposed";
     EXPECT_NE(CatchManaged([&] { request->get_downloadHandler()->get_text(); }), nullptr)
@@ -187,8 +246,8 @@ TEST_F(WebRequestScriptingTest, DisposingARunningRequestAbortsIt)
         int aborts = 0;
     } silent;
     ScopedWebTransport installed(silent);
-    DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/slow"));
-    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendWebRequest();
+    DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/slow"));
+    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendRequest();
     DurezWebRequestUpdate();
     EXPECT_FALSE(operation->get_isDone());
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 1u);
@@ -208,13 +267,13 @@ TEST_F(WebRequestScriptingTest, AddressesAndRedirectsResolveThroughTheManagedMod
     ASSERT_NE(GetDurezWebRequestScriptingClasses().webRequestUtils_RedirectTo, nullptr);
     ScopedWebTransport installed(transport);
 
-    DurezWebRequest* rooted = DurezWebRequest::Get(S("/saves/slot 1"));
+    DurezWebRequest* rooted = DurezWebRequest::CreateGet(S("/saves/slot 1"));
     EXPECT_EQ(Text(rooted->get_url()), "http://localhost/saves/slot%201");
     rooted->Dispose();
-    DurezWebRequest* bare = DurezWebRequest::Get(S("127.0.0.1:8080/x"));
+    DurezWebRequest* bare = DurezWebRequest::CreateGet(S("127.0.0.1:8080/x"));
     EXPECT_EQ(Text(bare->get_url()), "http://127.0.0.1:8080/x");
     bare->Dispose();
-    EXPECT_NE(CatchManaged([&] { DurezWebRequest::Get(S("http://ho st/")); }), nullptr)
+    EXPECT_NE(CatchManaged([&] { DurezWebRequest::CreateGet(S("http://ho st/")); }), nullptr)
         << "an address that makes no URI raises";
 
     struct Case
@@ -238,8 +297,8 @@ TEST_F(WebRequestScriptingTest, AddressesAndRedirectsResolveThroughTheManagedMod
         transport.Queue(redirect);
         transport.Queue({200, "moved here", {}, {}});
         LogCapture capture;
-        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/a/b/page"));
-        request->SendWebRequest();
+        DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/a/b/page"));
+        request->SendRequest();
         for (int i = 0; i < 20 && !request->get_isDone(); ++i)
             DurezWebRequestUpdate();
         ASSERT_TRUE(request->get_isDone());
@@ -289,8 +348,8 @@ TEST_F(WebRequestScriptingTest, ARedirectResolvesOnAWorkerThroughTheManagedModul
         transport.Queue(redirect);
         transport.Queue({200, "moved here", {}, {}});
         LogCapture capture;
-        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/a/b/page"));
-        request->SendWebRequest();
+        DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/a/b/page"));
+        request->SendRequest();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!request->get_isDone() && std::chrono::steady_clock::now() < deadline)
         {
@@ -347,8 +406,8 @@ TEST_F(WebRequestScriptingTest, TheBodysTextFollowsItsCharset)
         transport.Clear();
         transport.Queue({200, c.body, {{"Content-Type", c.contentType}}, {}});
         LogCapture capture;
-        DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/text"));
-        request->SendWebRequest();
+        DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/text"));
+        request->SendRequest();
         for (int i = 0; i < 20 && !request->get_isDone(); ++i)
             DurezWebRequestUpdate();
         ASSERT_TRUE(request->get_isDone());

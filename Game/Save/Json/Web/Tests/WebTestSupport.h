@@ -96,7 +96,10 @@ inline FormFields UrlEncodedFields(const std::string& body)
 inline FormFields MultipartFields(const RecordedWebRequest& request)
 {
     const std::string type = request.Header("Content-Type");
-    const std::string boundary = "--" + type.substr(type.find("boundary=") + 9);
+    std::string boundary = type.substr(type.find("boundary=") + 9);
+    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"')
+        boundary = boundary.substr(1, boundary.size() - 2);
+    boundary = "--" + boundary;
     const std::string body = request.BodyText();
     FormFields fields;
     for (size_t at = body.find(boundary); at != std::string::npos;)
