@@ -3,9 +3,32 @@
 # under WORK, then prints the WAV's levels by windows of 0.5 s with audio-run and compares them with
 # LEVELS within 1 dB: the printed lines must be a line a window and end with audio-run's "levels
 # within" line. Any status other than 0 fails, naming what differed. Variables: BUILDER, PLAYER,
-# AUDIO_RUN, DESCRIPTION, INPUT, LEVELS, WORK, WORKERS.
+# AUDIO_RUN, DESCRIPTION, INPUT, LEVELS, WORK, WORKERS; with MAKE_SOUNDS and SOUNDS the sounds'
+# writer must write the game's sound files (SOUNDS) byte for byte first.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+if(MAKE_SOUNDS)
+    find_program(_python python3 REQUIRED)
+    execute_process(COMMAND ${_python} ${MAKE_SOUNDS} ${WORK}/sounds
+        RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE log TIMEOUT 120)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${MAKE_SOUNDS} exited with ${status}:\n${log}")
+    endif()
+    file(GLOB _written RELATIVE ${WORK}/sounds ${WORK}/sounds/*.wav)
+    file(GLOB _kept RELATIVE ${SOUNDS} ${SOUNDS}/*.wav)
+    list(SORT _written)
+    list(SORT _kept)
+    if(NOT _written STREQUAL _kept)
+        message(FATAL_ERROR "${MAKE_SOUNDS} writes ${_written}; ${SOUNDS} holds ${_kept}")
+    endif()
+    foreach(_sound IN LISTS _written)
+        file(SHA256 ${WORK}/sounds/${_sound} _made)
+        file(SHA256 ${SOUNDS}/${_sound} _held)
+        if(NOT _made STREQUAL _held)
+            message(FATAL_ERROR "${SOUNDS}/${_sound} is not what ${MAKE_SOUNDS} writes (run it again)")
+        endif()
+    endforeach()
+endif()
 execute_process(COMMAND ${BUILDER} ${DESCRIPTION} ${WORK}/game
     RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE log TIMEOUT 300)
 if(NOT status EQUAL 0)
