@@ -286,6 +286,33 @@ game: deps release-config
 	    --data-dir $(REL_DIR)/Game/Data -batchmode --workers $(WORKERS) \
 	    --input-script Tools/Game/scripts/first-run.input
 
+# The game's sound: the game built as for `make game`, its user folders emptied, then
+# Tools/Game/scripts/first-run.input played in batch mode on the virtual clock with --audio-out into
+# $(REL_DIR)/game.wav (the same file on every run and at every worker count); audio-run prints its
+# level a window of 0.5 s and compares them with Tools/Game/golden/first-run.levels within 1 dB.
+# The sounds (Tools/Game/sounds) are written by Tools/Game/make-sounds.py. `make game-audio-golden`
+# writes the levels file anew from this run (after a change of the game's sound that is meant).
+GAME_WAV    := $(REL_DIR)/game.wav
+GAME_LEVELS := Tools/Game/golden/first-run.levels
+GAME_AUDIO_HOME := $(CURDIR)/$(REL_DIR)/GameAudioHome
+GAME_AUDIO_PLAY = rm -rf $(GAME_AUDIO_HOME) && \
+    XDG_DATA_HOME=$(GAME_AUDIO_HOME)/data XDG_CACHE_HOME=$(GAME_AUDIO_HOME)/cache $(REL_DIR)/Player/vantorel \
+    --data-dir $(REL_DIR)/Game/Data -batchmode --workers $(WORKERS) \
+    --input-script Tools/Game/scripts/first-run.input --audio-out $(GAME_WAV) > /dev/null
+.PHONY: game-audio game-audio-golden
+game-audio: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel audio-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(GAME) $(REL_DIR)/Game > /dev/null
+	$(GAME_AUDIO_PLAY)
+	$(REL_DIR)/Tools/audio-run --levels $(GAME_WAV) --window 0.5 --expect $(GAME_LEVELS) --level-tolerance 1
+
+game-audio-golden: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel audio-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(GAME) $(REL_DIR)/Game > /dev/null
+	$(GAME_AUDIO_PLAY)
+	$(REL_DIR)/Tools/audio-run --levels $(GAME_WAV) --window 0.5 > $(GAME_LEVELS)
+	@echo "wrote $(GAME_LEVELS)"
+
 # The game's frames: the game built as for `make game`, its user folders emptied, then played by
 # Tools/Game/scripts/game-frames.input without batch mode on OpenGL ES (GLES as for scene-frame,
 # 3.0 by default), every presented frame written into $(REL_DIR)/GameFrames; each snapshot NAME the

@@ -417,6 +417,8 @@ void LevelSession::Awake()
 {
     if (!Alive(m_LevelLoader))
         m_LevelLoader = GetComponentInChildren<LevelLoader>();
+    if (m_AudioVolumes == nullptr)
+        m_AudioVolumes = GetComponentInChildren<AudioVolumes>();
     if (GameRoot* root = GameRoot::get_Instance())
         root->SetLevelSession(this);
 }

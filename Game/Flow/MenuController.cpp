@@ -8,6 +8,7 @@
 
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/AchievementReporter.h"
+#include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameController.h"
 #include "Game/Flow/GameInput.h"
 #include "Game/Flow/GameRoot.h"
@@ -77,6 +78,8 @@ GameEvent* MainMenuSystem::get_QuitRequested()
 
 void MainMenuSystem::Awake()
 {
+    if (m_AudioVolumes == nullptr)
+        m_AudioVolumes = GetComponentInChildren<AudioVolumes>();
     if (GameRoot* root = GameRoot::get_Instance())
         root->SetMainMenuSystem(this);
 }

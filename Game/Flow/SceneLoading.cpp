@@ -3,6 +3,7 @@
 #include "Game/Flow/SceneLoading.h"
 
 #include "Game/Board/LevelAssets.h"
+#include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameController.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/GameScenes.h"
@@ -108,6 +109,8 @@ void SceneLoader::Construct()
 
 void SceneLoader::Awake()
 {
+    if (m_AudioVolumes == nullptr)
+        m_AudioVolumes = GetComponentInChildren<AudioVolumes>();
     if (GameRoot* root = GameRoot::get_Instance())
         root->SetSceneLoader(this);
 }

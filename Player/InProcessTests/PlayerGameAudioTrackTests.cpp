@@ -1,8 +1,9 @@
 // The game's menu sequence through its audio track, read from the running scene between frames: the
 // menu's director plays "sequences/menu-intro", whose audio track "Sound" is bound to the director's
-// own audio source. The built data holds no audio clips (the data builder writes none), so the test
-// gives the track a clip made by script, as the game's own code would, half a second long from
-// 0.3 s of the intro, rebuilds the director's graph and plays it from the start. Until the sound kit
+// own audio source. The built track holds the intro chime (0.3 s to 0.8 s, heard in the first run's
+// WAV by `make game-audio`); the test gives the track a second clip, made by script as the game's
+// own code would, half a second long from 0.3 s of the intro, rebuilds the director's graph and
+// plays it from the start. Until the sound kit
 // mixes graphs the silent output lists what a graph plays: the clip is listed under the intro's
 // source from its start to its end, and not before or after.
 

@@ -13,8 +13,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Utilities/HashTable.h"
 #include "Runtime/Utilities/FileKind.h"
+#include "Runtime/Utilities/HashTable.h"
 
 namespace
 {
@@ -481,11 +481,23 @@ bool GetPlayerDataFolder(int argc, const char* const* argv, const char* executab
     {
         if (outSource != nullptr)
             *outSource = PlayerDataFolderSource::kOption;
-        const int length = snprintf(folder, folderSize, "%s", given);
+        // A relative folder is taken from the working folder now: files the engine opens later by
+        // the data folder's path (the sound kit's clip resources among them) must not depend on
+        // where they are opened from.
+        char working[PATH_MAX];
+        const bool relative = given[0] != '/';
+        if (relative && getcwd(working, sizeof(working)) == nullptr)
+        {
+            ErrorStringMsg("boot config: the working folder of the relative \"--data-dir\" %s is unknown",
+                           given);
+            return false;
+        }
+        const int length = relative ? snprintf(folder, folderSize, "%s/%s", working, given)
+                                    : snprintf(folder, folderSize, "%s", given);
         if (length >= 0 && static_cast<size_t>(length) < folderSize)
             return true;
         ErrorStringMsg("boot config: the \"--data-dir\" path is too long (%zu bytes, at most %zu)",
-                       strlen(given), folderSize - 1);
+                       strlen(given) + (relative ? strlen(working) + 1 : 0), folderSize - 1);
         return false;
     }
     if (given != nullptr)

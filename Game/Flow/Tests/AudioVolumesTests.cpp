@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/GameSettings.h"
+#include "Game/Flow/MenuController.h"
+#include "Game/Flow/SceneLoading.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Managed/RazezAraruz.AudioModule/AudioMixer.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
@@ -18,6 +21,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -103,10 +107,13 @@ protected:
         return static_cast<RazezAraruz::Audio::AudioMixer*>(ManagedObjectForNative(mixer));
     }
     // A game root, an AudioVolumes of the class with a mixer, five effects and a music player.
-    AudioVolumes* NewVolumes(scripting::ClassRecord* klass = AudioVolumes::ManagedClass())
+    AudioVolumes* NewVolumes(scripting::ClassRecord* klass = AudioVolumes::ManagedClass(),
+                             RazezAraruz::GameObject* on = nullptr, bool withRoot = true)
     {
-        NewGameRoot()->EnsureInitialized();
-        auto* volumes = static_cast<AudioVolumes*>(AddScriptTo(NewObject("Audio"), klass));
+        if (withRoot)
+            NewGameRoot()->EnsureInitialized();
+        auto* volumes =
+            static_cast<AudioVolumes*>(AddScriptTo(on != nullptr ? on : NewObject("Audio"), klass));
         volumes->m_Mixer = NewMixer();
         volumes->m_Source0 = NewSource("fx0");
         volumes->m_Source1 = NewSource("fx1");
@@ -210,6 +217,64 @@ TEST_F(AudioVolumesTest, AttachingAppliesTheVolumesAndStartsTheMusic)
     Game::GameRoot::StopSoundIndex(2);
     EXPECT_FALSE(volumes->m_Source2->get_isPlaying());
     root->SetAudioVolumes(nullptr);
+}
+
+// The level session, the main menu system and the scene loader each take the AudioVolumes on their
+// game object when none is set, and the root attaches it when they activate (the music starts); one
+// already set is kept.
+TEST_F(AudioVolumesTest, EachScenesSystemAttachesTheAudioVolumesOnItsObject)
+{
+    struct Case
+    {
+        const char* name;
+        scripting::ClassRecord* system;
+        scripting::Object*& (*slot)(scripting::Object*); // the system's m_AudioVolumes
+    };
+    const Case cases[] = {
+        {"LevelSession", Game::LevelSession::ManagedClass(),
+         [](scripting::Object* s) -> scripting::Object*&
+         { return static_cast<Game::LevelSession*>(s)->m_AudioVolumes; }},
+        {"MainMenuSystem", Game::MainMenuSystem::ManagedClass(),
+         [](scripting::Object* s) -> scripting::Object*&
+         { return static_cast<Game::MainMenuSystem*>(s)->m_AudioVolumes; }},
+        {"SceneLoader", Game::SceneLoader::ManagedClass(),
+         [](scripting::Object* s) -> scripting::Object*&
+         { return static_cast<Game::SceneLoader*>(s)->m_AudioVolumes; }},
+    };
+    NewGameRoot()->EnsureInitialized();
+    for (const Case& c : cases)
+    {
+        for (const bool preset : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (preset ? ", one set before it wakes" : ", none set"));
+            RazezAraruz::GameObject* holder = NewObject(c.name);
+            AudioVolumes* own = NewVolumes(GameAudioVolumes::ManagedClass(), holder, false);
+            AudioVolumes* other =
+                preset ? NewVolumes(GameAudioVolumes::ManagedClass(), nullptr, false) : nullptr;
+            holder->SetActive(false);
+            scripting::Object* system = AddScriptTo(holder, c.system);
+            ASSERT_NE(system, nullptr);
+            scripting::Object*& slot = c.slot(system);
+            if (preset)
+                slot = other;
+            holder->SetActive(true); // wakes: registers with the root, which activates it
+            AudioVolumes* expected = preset ? other : own;
+            EXPECT_EQ(slot, expected);
+            Game::GameRoot* root = Game::GameRoot::get_Instance();
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(root->get_AudioVolumes(), expected);
+            EXPECT_TRUE(expected->m_Music->m_Source->get_isPlaying())
+                << "the attached volumes start the music";
+            EXPECT_FALSE(preset && own->m_Music->m_Source->get_isPlaying())
+                << "the object's own stays silent";
+            root->SetAudioVolumes(nullptr);
+            DestroyObjectImmediately(static_cast<Object*>(NativePtrFromManagedObject(holder)), false);
+        }
+    }
+    for (scripting::ClassRecord* klass :
+         {Game::MainMenuSystem::ManagedClass(), Game::SceneLoader::ManagedClass()})
+        if (MonoScript* script = FindMonoScriptByClass(klass))
+            DestroyObjectImmediately(script, true);
 }
 
 TEST_F(AudioVolumesTest, AOneShotRestartsALoopGoesOnAndUnknownNumbersDoNothing)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Utilities/BootConfig.h"
@@ -292,6 +295,22 @@ TEST(PlayerDataFolder, FromTheOptionOrBesideTheExecutable)
 
     ASSERT_TRUE(GetPlayerDataFolder(0, nullptr, nullptr, folder, sizeof(folder)));
     EXPECT_EQ(std::string(folder).rfind("/Data"), std::string(folder).size() - 5);
+
+    // A relative folder is made absolute against the working folder, in both spellings.
+    char working[PATH_MAX];
+    ASSERT_NE(getcwd(working, sizeof(working)), nullptr);
+    char wide[PATH_MAX + 64];
+    const char* relative[] = {"/opt/game/player", "--data-dir", "build/Game/Data"};
+    ASSERT_TRUE(GetPlayerDataFolder(3, relative, "/opt/game/player", wide, sizeof(wide), &source));
+    EXPECT_EQ(std::string(wide), std::string(working) + "/build/Game/Data");
+    EXPECT_EQ(source, PlayerDataFolderSource::kOption);
+    const char* relativeEquals[] = {"/opt/game/player", "--data-dir=Data"};
+    ASSERT_TRUE(GetPlayerDataFolder(2, relativeEquals, "/opt/game/player", wide, sizeof(wide)));
+    EXPECT_EQ(std::string(wide), std::string(working) + "/Data");
+    // The working folder counts toward the length.
+    const std::size_t fits = std::strlen("/srv/data") + 1;
+    ASSERT_TRUE(GetPlayerDataFolder(4, withOption, "/opt/game/player", folder, fits));
+    EXPECT_FALSE(GetPlayerDataFolder(2, relativeEquals, "/opt/game/player", wide, std::strlen(working) + 5));
     EXPECT_FALSE(GetPlayerDataFolder(4, withOption, nullptr, folder,
                                      4)); // too small: refused
 }
