@@ -295,13 +295,23 @@ bool DataDispatcher::Start(const DispatchConfig* config)
     const DispatcherState state = GetState();
     if (state == DispatcherState::kNotInitialized || config == nullptr)
         return false;
+    {
+        auto copy = std::make_shared<const DispatchConfig>(*config);
+        std::lock_guard<std::mutex> lock(m_ConfigMutex);
+        m_Config = std::move(copy);
+    }
     if (state == DispatcherState::kRunning)
         return true;
-    m_Config = config;
     m_State.store(DispatcherState::kRunning, std::memory_order_release);
     if (m_Current == nullptr)
         Schedule(&DataDispatcher::PickNextJob);
     return true;
+}
+
+std::shared_ptr<const DispatchConfig> DataDispatcher::Config() const
+{
+    std::lock_guard<std::mutex> lock(m_ConfigMutex);
+    return m_Config;
 }
 
 void DataDispatcher::Kick()
@@ -327,9 +337,9 @@ void DataDispatcher::ResetRetry()
     m_RetryIndex.store(0, std::memory_order_release);
     if (m_Wait.load(std::memory_order_acquire) != 0)
     {
-        const uint32_t first = m_Config != nullptr && !m_Config->retryIntervals.empty()
-                                   ? m_Config->retryIntervals[0]
-                                   : kDefaultRetryWait;
+        const std::shared_ptr<const DispatchConfig> config = Config();
+        const uint32_t first =
+            config != nullptr && !config->retryIntervals.empty() ? config->retryIntervals[0] : kDefaultRetryWait;
         m_Wait.store(first, std::memory_order_release);
     }
 }
@@ -394,22 +404,23 @@ void DataDispatcher::ReleaseCurrent()
 
 bool DataDispatcher::PrepareRequest()
 {
-    if (m_Current == nullptr || m_Config == nullptr)
+    const std::shared_ptr<const DispatchConfig> config = Config();
+    if (m_Current == nullptr || config == nullptr)
         return false;
     DispatchRequest request;
     for (;;)
     {
         size_t count = m_Current->GetItems().size();
-        if (m_Config->maxItemsPerRequest != 0)
-            count = std::min<size_t>(count, m_Config->maxItemsPerRequest);
+        if (config->maxItemsPerRequest != 0)
+            count = std::min<size_t>(count, config->maxItemsPerRequest);
         if (count == 0)
             return false;
-        BuildDispatchRequest(*m_Current, count, *m_Config, request);
+        BuildDispatchRequest(*m_Current, count, *config, request);
         if (request.skipped != count)
             break;
         m_Current->RemoveItems(count); // nothing of these can be sent
     }
-    m_RequestFormat = DispatchFormatOf(m_Current->GetGroupKey(), m_Config->defaultFormat);
+    m_RequestFormat = DispatchFormatOf(m_Current->GetGroupKey(), config->defaultFormat);
     m_ItemsInRequest = request.counted;
     m_FlaggedInRequest = request.flagged;
     m_SkippedInRequest = request.skipped;
@@ -431,12 +442,13 @@ void DataDispatcher::SetUpRequest()
     m_ExpiredBlocks = 0;
 
     ++m_ContinuousRequests;
-    if (m_Config->continuousRequestLimit != 0 && m_ContinuousRequests > m_Config->continuousRequestLimit &&
-        m_Config->pause != 0)
+    const std::shared_ptr<const DispatchConfig> config = Config();
+    if (config != nullptr && config->continuousRequestLimit != 0 &&
+        m_ContinuousRequests > config->continuousRequestLimit && config->pause != 0)
     {
         m_ContinuousRequests = 1;
         m_WaitStart.store(EngineNow(), std::memory_order_release);
-        m_Wait.store(m_Config->pause, std::memory_order_release);
+        m_Wait.store(config->pause, std::memory_order_release);
         return; // the retry job sends it when the pause is over
     }
     SendPrepared();
@@ -464,7 +476,7 @@ void DataDispatcher::OnDownloaderDone(RestDownloader& downloader)
         Schedule(&DataDispatcher::SentJob);
         return;
     }
-    const DispatchConfig* config = m_Config;
+    const std::shared_ptr<const DispatchConfig> config = Config();
     if (config == nullptr)
         return;
     uint32_t index = m_RetryIndex.load(std::memory_order_acquire);
@@ -501,8 +513,9 @@ void DataDispatcher::PickNext()
 bool DataDispatcher::IsExpired(uint32_t creationTime) const
 {
     const uint32_t now = WallNow();
-    return m_Config != nullptr && creationTime > 0 && creationTime <= now && m_Config->expiry > 0 &&
-           now - creationTime >= m_Config->expiry;
+    const std::shared_ptr<const DispatchConfig> config = Config();
+    return config != nullptr && creationTime > 0 && creationTime <= now && config->expiry > 0 &&
+           now - creationTime >= config->expiry;
 }
 
 EventBlock* DataDispatcher::FindNextBlockOnDisk()
@@ -614,11 +627,14 @@ void DataDispatcher::SendDeleteFailureReport(const std::string& name)
     const std::string header = block.GetSessionHeader();
     ReleaseCurrent();
     const std::string text(json.c_str(), json.size());
+    const std::shared_ptr<const DispatchConfig> config = Config();
+    const DispatchConfig defaults;
+    const DispatchConfig& keys = config != nullptr ? *config : defaults;
     if (m_RequestFormat == 2)
     {
-        m_RequestBody = header.empty() ? std::string() : "{\"" + m_Config->commonKey + "\":" + header + "}\n";
+        m_RequestBody = header.empty() ? std::string() : "{\"" + keys.commonKey + "\":" + header + "}\n";
         m_RequestBody += text;
-        m_Client.SetUrl(m_Config->endpoint2);
+        m_Client.SetUrl(keys.endpoint2);
     }
     else
     {
@@ -626,9 +642,9 @@ void DataDispatcher::SendDeleteFailureReport(const std::string& name)
         // report is no event of that endpoint.
         m_RequestBody = "{";
         if (!header.empty())
-            m_RequestBody += "\"" + m_Config->headerKey + "\":" + header + ",";
-        m_RequestBody += "\"" + m_Config->eventsKey + "\":[" + text + "]}";
-        m_Client.SetUrl(m_Config->endpoint1);
+            m_RequestBody += "\"" + keys.headerKey + "\":" + header + ",";
+        m_RequestBody += "\"" + keys.eventsKey + "\":[" + text + "]}";
+        m_Client.SetUrl(keys.endpoint1);
         m_RequestFormat = 1;
     }
     m_ItemsInRequest = 1;

@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,8 @@ public:
 
     bool Initialize(const std::string& archiveFolder, char* buffer, size_t bufferSize,
                     ICloudJobScheduler* scheduler);
-    // The configuration is not owned and must outlive the dispatcher's use of it.
+    // Starts sending with a copy of the configuration; while running, a new configuration replaces
+    // the copy for the next read (a job in progress keeps the one it read).
     bool Start(const DispatchConfig* config);
     void Kick();
     void Stop();
@@ -137,8 +140,12 @@ private:
     void ReleaseCurrent();
     bool IsExpired(uint32_t creationTime) const;
 
+    // The configuration's current copy; the main thread replaces it while jobs on the workers read.
+    std::shared_ptr<const DispatchConfig> Config() const;
+
     std::atomic<DispatcherState> m_State{DispatcherState::kNotInitialized};
-    const DispatchConfig* m_Config = nullptr;
+    mutable std::mutex m_ConfigMutex;
+    std::shared_ptr<const DispatchConfig> m_Config;
     std::string m_ArchiveFolder;
     // Read by requests finishing on other threads while the main thread may shut the dispatcher down.
     std::atomic<ICloudJobScheduler*> m_Scheduler{nullptr};

@@ -606,6 +606,31 @@ TEST_F(DataDispatcherTest, ASentBlockThatCannotBeDeletedIsMarkedAndReportedInThe
     }
 }
 
+// The dispatcher sends with its own copy of the configuration: the caller's structure changed
+// afterwards is not read (jobs on the workers would read it half-written), and a new configuration
+// given while it runs replaces the copy for the next block.
+TEST_F(DataDispatcherTest, TheConfigurationIsCopiedAndReplacedByTheNextStart)
+{
+    DispatchConfig config = m_Config;
+    ASSERT_TRUE(m_Dispatcher.Start(&config));
+    ASSERT_TRUE(PumpUntil([&] { return m_Dispatcher.IsIdle(); }));
+    config.endpoint1 = m_Server.Url("/changed-in-place");
+    WriteBlockFolder(m_Archive.path, IdAt(10, 1), {"", "", {{"{\"a\":1}", 0}}});
+    m_Dispatcher.Kick();
+    ASSERT_TRUE(PumpUntilRequests(1));
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(m_Server.Requests()[0].target, "/one");
+
+    DispatchConfig next = m_Config;
+    next.endpoint1 = m_Server.Url("/next");
+    ASSERT_TRUE(m_Dispatcher.Start(&next)) << "already running: the copy is replaced";
+    WriteBlockFolder(m_Archive.path, IdAt(11, 1), {"", "", {{"{\"b\":2}", 0}}});
+    m_Dispatcher.Kick();
+    ASSERT_TRUE(PumpUntilRequests(2));
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_EQ(m_Server.Requests()[1].target, "/next");
+}
+
 TEST_F(DataDispatcherTest, StoppedWhileARequestRunsTheBlockKeepsOnlyWhatWasNotSent)
 {
     const std::string name = WriteBlockFolder(
