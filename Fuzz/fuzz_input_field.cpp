@@ -335,8 +335,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     scripting::GCHandleNew(g_Event, false);
     g_NativeBlocks[0] = g_Event->m_Ptr;
     g_NativeBlocks[1] = g_Field->m_KeyEvent->m_Ptr;
-    g_NativeBlocks[2] = g_Label->get_textGenerator()->m_Ptr;
-    g_NativeBlocks[3] = g_Field->m_LabelGenerator->m_Ptr;
+    g_NativeBlocks[2] = g_Label->get_textGenerator()->m_NativeHandle;
+    g_NativeBlocks[3] = g_Field->m_LabelGenerator->m_NativeHandle;
     // The two key events', the last keyboard's and the generators' native records go back before the
     // exit's leak check.
     std::atexit(
