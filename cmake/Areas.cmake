@@ -76,6 +76,7 @@
 #                records (edges, shared vertex groups, position keys, faces) and its math
 #   ManagedZuvEvovadoModel, ManagedZuvEvovadoTopology  the modelled object's selections, and the
 #                half-edge adjacency and smoothing groups by angle over the mesh compiler
+#   ManagedZuvEvovadoShapes  the modelling package's ready-made shapes built as modelled objects
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -628,6 +629,14 @@ engine_area(ManagedZuvEvovadoTopology
 engine_area(ManagedZuvEvovadoModel
     DIRS Managed/ZuvEvovado/Model
     DEPS ManagedZuvEvovadoTopology ManagedZuvEvovadoMaterials ManagedPhysicsModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's ready-made shapes (planes, prisms, cylinders, cones, spheres, tori) built
+# as modelled objects.
+engine_area(ManagedZuvEvovadoShapes
+    DIRS Managed/ZuvEvovado/Shapes
+    DEPS ManagedZuvEvovadoModel
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
 
