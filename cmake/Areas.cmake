@@ -636,7 +636,7 @@ engine_area(ManagedZuvEvovadoModel
 # as modelled objects.
 engine_area(ManagedZuvEvovadoShapes
     DIRS Managed/ZuvEvovado/Shapes
-    DEPS ManagedZuvEvovadoModel
+    DEPS ManagedZuvEvovadoModel ManagedZuvEvovadoSupport
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
 

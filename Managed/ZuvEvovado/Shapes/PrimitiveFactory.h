@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
@@ -38,6 +39,33 @@ enum class PlaneAxis : std::int32_t
     MinusZ = 5, // (y, x, 0)
 };
 
+// The shapes MakeShape builds with its fixed arguments; the object takes the member's name.
+enum class ShapeType : std::int32_t
+{
+    Cube = 0,
+    Stairs = 1,
+    CurvedStairs = 2,
+    Prism = 3,
+    Cylinder = 4,
+    Plane = 5,
+    Doorway = 6,
+    Tube = 7,
+    Cone = 8,
+    Quad = 9,
+    Arch = 10,
+    Sphere = 11,
+    Torus = 12,
+};
+
+// The member's name, or the decimal number for any other value.
+std::string ShapeTypeText(ShapeType type);
+
+inline constexpr const char* kCubeName = "Cube";
+inline constexpr const char* kStairsName = "Stairs";
+inline constexpr const char* kDoorwayName = "Door";
+inline constexpr const char* kTubeName = "Pipe";
+inline constexpr const char* kArchName = "Arch";
+inline constexpr const char* kStairRunName = "Stair Run";
 inline constexpr const char* kPlaneName = "Plane";
 inline constexpr const char* kPrismName = "Prism";
 inline constexpr const char* kCylinderName = "Cylinder";
@@ -77,6 +105,33 @@ struct PrimitiveFactory
                                             bool lockFaceUVs);
     // Every triangle split in four with its edge midpoints pushed onto the sphere.
     static std::vector<Vector3> SubdivideSphereTriangles(std::span<const Vector3> positions, float radius);
+    // Thirteen quads: the frame's front and back and the opening's lining.
+    static EditableMesh* MakeDoorway(float frameWidth, float frameHeight, float lintelHeight, float jambWidth,
+                                     float depth);
+    // Outer and inner walls per row, then the bottom and top rings.
+    static EditableMesh* MakeTube(float radius, float height, float wallThickness, std::int32_t sides,
+                                  std::int32_t heightSplits);
+    // The arc's walls and end caps (caps only below 360 degrees), then its far and near sides.
+    static EditableMesh* MakeArch(float sweepAngle, float radius, float thickness, float depth,
+                                  std::int32_t arcPoints, bool withInner, bool withOuter, bool withFarSide,
+                                  bool withNearSide, bool withEndCaps);
+    // Risers and treads climbing towards +Z, with sides (to the ground or the step) and a back wall.
+    static EditableMesh* MakeStairRun(std::int32_t stepCount, float width, float height, float depth,
+                                      bool sidesToGround, bool withBackWall, bool treadsOnly);
+
+    // The type's builder with its fixed arguments, a unit cube for any other value; the object is
+    // named by the type's text.
+    static EditableMesh* MakeShape(ShapeType type);
+    // Six quads centred on the origin.
+    static EditableMesh* MakeCube(Vector3 size);
+    // size.x wide from x = 0, rising to size.y over a run of size.z; sides (projection groups 1
+    // and 2) and the back with `buildSides`.
+    static EditableMesh* MakeStairs(Vector3 size, std::int32_t steps, bool buildSides);
+    // Wedge steps swept from -X towards +Z about the axis; inner, outer and end walls with
+    // `buildSides`; a negative angle builds the mirror image.
+    static EditableMesh* MakeCurvedStairs(float stairWidth, float height, float innerRadius,
+                                          float circumference, std::int32_t steps, bool buildSides);
+
     // Rings of cross-section points swept about +Y; smoothing group 1 when smooth, else -1.
     static EditableMesh* MakeTorus(std::int32_t crossSectionSteps, std::int32_t sweepSteps, float radius,
                                    float tubeRadius, bool smooth, float sweepAngle, float crossSectionAngle,
