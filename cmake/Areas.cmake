@@ -1291,11 +1291,13 @@ engine_area(ManagedPhysicsSamples
 
 # The sample of "Samples.dll" that compiles and picks the modelling package's meshes
 # (Samples.ModelledMeshes), the one that draws a preview mesh made from vertex records
-# (Samples.PreviewDraw) and the one that builds modelled objects (Samples.ModelBuilder), apart so that programs with the other samples need not carry the package;
+# (Samples.PreviewDraw), the one that builds modelled objects (Samples.ModelBuilder) and the one that
+# shows every ready-made shape (Samples.ShapeGallery), apart so that programs with the other samples need not carry the package;
 # the player and the data builder link them.
 engine_area(ManagedModellingSamples
     DIRS Managed/Samples/Modelling
     DEPS ManagedSamples ManagedZuvEvovadoModel ManagedZuvEvovadoSupport ManagedZuvEvovadoBehaviours
+        ManagedZuvEvovadoShapes
     LIBS ScriptingRuntime)
 
 # The samples of "Samples.dll" that log the 2D scene queries' answers (Samples.Query2DProbe) and the
