@@ -157,9 +157,9 @@ TEST_F(SplineTubeTest, SamplesFollowTheCurve)
             const std::size_t curve = std::min<std::size_t>(k / 5, closed ? 2 : 1);
             const double t = static_cast<double>(k - 5 * curve) / 5.0;
             const Vec expected = DeCasteljau(knots[curve], knots[(curve + 1) % 3], t);
-            EXPECT_NEAR(samples[k].x, expected.x, 1e-6 * 8) << k;
-            EXPECT_NEAR(samples[k].y, expected.y, 1e-6 * 8) << k;
-            EXPECT_NEAR(samples[k].z, expected.z, 1e-6 * 8) << k;
+            EXPECT_NEAR(samples[k].x, expected.x, 1e-6) << k;
+            EXPECT_NEAR(samples[k].y, expected.y, 1e-6) << k;
+            EXPECT_NEAR(samples[k].z, expected.z, 1e-6) << k;
         }
         if (!closed)
         {
