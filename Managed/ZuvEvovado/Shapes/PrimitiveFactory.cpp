@@ -157,6 +157,12 @@ EditableMesh* PrimitiveFactory::MakeCylinder(std::int32_t sides, float radius, f
     // Both sizes are checked before anything is made (a negative count fails here).
     const std::size_t positionCount = shapes::CheckedCount(n * rows * 4 + 6 * n);
     const std::size_t faceCount = shapes::CheckedCount(n * rows + 2 * n);
+    // Rows below zero leave the arrays shorter than the caps need: the first cap store would fall
+    // outside them, so the call fails before anything is made.
+    const std::int64_t sideRows = std::max<std::int64_t>(rows, 0);
+    if (n > 0 && (static_cast<std::size_t>(n * sideRows * 4 + 6 * n) > positionCount ||
+                  static_cast<std::size_t>(n * sideRows + 2 * n) > faceCount))
+        RaiseIndexError("Index was outside the bounds of the array.");
     std::vector<Vector3> circle(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
     for (std::int64_t k = 0; k < n; ++k)
     {

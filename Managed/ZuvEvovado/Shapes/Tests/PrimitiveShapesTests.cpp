@@ -355,6 +355,9 @@ TEST_F(PrimitiveShapesTest, NegativeCountsFailBeforeAnyObject)
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCone(1.0f, 1.0f, -1); }), "OverflowException");
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakePlane(1.0f, 1.0f, -3, 0, PlaneAxis::PlusY); }),
               "OverflowException");
+    // Ten sides over -1 rows: the arrays are long enough to allocate but shorter than the caps.
+    EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCylinder(10, 1.0f, 1.0f, -2, 0); }),
+              "IndexOutOfRangeException");
     EXPECT_EQ(LiveModels(), before);
 }
 
