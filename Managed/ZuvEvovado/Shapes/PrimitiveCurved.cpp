@@ -75,6 +75,7 @@ EditableMesh* PrimitiveFactory::MakeGeodesicSphere(float radius, std::int32_t re
         }
         faces.push_back(std::move(face));
     }
+    shapes::CheckPositions(positions);
     GroupArray groups;
     if (weldCoincident)
         groups = GroupByPosition(positions);

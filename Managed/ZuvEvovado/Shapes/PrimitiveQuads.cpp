@@ -21,6 +21,7 @@ namespace
 {
 EditableMesh* FromQuads(const std::vector<Vector3>& points, const char* name)
 {
+    shapes::CheckPositions(points);
     EditableMesh* model = ModelConstruction::CreateFromQuadPoints(&points);
     if (model == nullptr)
         RaiseMissingObject();

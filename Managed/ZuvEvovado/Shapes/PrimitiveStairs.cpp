@@ -114,6 +114,7 @@ EditableMesh* PrimitiveFactory::MakeCube(Vector3 size)
         const Vector3 c = kCubeCorners[static_cast<std::size_t>(kCubeFaceCorners[i])];
         points[i] = Vector3{c.x * size.x, c.y * size.y, c.z * size.z};
     }
+    shapes::CheckPositions(points);
     EditableMesh* model = ModelConstruction::CreateFromQuadPoints(&points);
     if (model == nullptr)
         RaiseMissingObject();

@@ -9,6 +9,7 @@
 #include "Managed/ZuvEvovado/Materials/StandardMaterials.h"
 #include "Managed/ZuvEvovado/Model/ModelConstruction.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
+#include "Managed/ZuvEvovado/Records/RoundedPositionKey.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
 #include "ScriptingRuntime/ManagedString.h"
 
@@ -19,6 +20,12 @@ std::size_t CheckedCount(std::int64_t count)
     if (count < 0 || count > std::numeric_limits<std::int32_t>::max())
         RaiseOverflow();
     return static_cast<std::size_t>(count);
+}
+
+void CheckPositions(std::span<const RazezAraruz::Vector3> positions)
+{
+    for (const RazezAraruz::Vector3 p : positions)
+        (void)RoundedPositionKey::From(p).Quantized();
 }
 
 MaterialId DefaultMaterial()
@@ -40,6 +47,7 @@ void Rename(EditableMesh& model, const char* name)
 EditableMesh* CreateNamed(std::span<const RazezAraruz::Vector3> positions, std::span<const MeshFace> faces,
                           const char* name)
 {
+    CheckPositions(positions);
     EditableMesh* model = ModelConstruction::CreateFromPositionsAndFaces(positions, faces);
     Rename(*model, name);
     return model;

@@ -188,6 +188,8 @@ void SplineTube::ExtrudeTube(const std::vector<Vector3>* positions, float radius
             faces.push_back(std::move(face));
         }
     }
+    // Checked first, so a failure neither leaves a new object behind nor half-changes the old one.
+    shapes::CheckPositions(vertices);
     if (!RazezAraruz::Object::op_Implicit(mesh))
         mesh = ModelConstruction::CreateFromPositionsAndFaces(vertices, faces);
     else

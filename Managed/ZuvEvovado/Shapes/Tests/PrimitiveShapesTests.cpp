@@ -355,6 +355,24 @@ TEST_F(PrimitiveShapesTest, NegativeCountsFailBeforeAnyObject)
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCone(1.0f, 1.0f, -1); }), "OverflowException");
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakePlane(1.0f, 1.0f, -3, 0, PlaneAxis::PlusY); }),
               "OverflowException");
+    // Positions the coincidence test cannot round (not a number, or beyond its range) fail before
+    // the object is made rather than leaving a half-built one behind.
+    EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCone(std::nanf(""), 1.0f, 4); }),
+              "OverflowException");
+    EXPECT_EQ(RaisedClass(
+                  [] {
+                      (void)PrimitiveFactory::MakePrism(Vector3{3e9f, 1.0f, 1.0f});
+                  }),
+              "OverflowException");
+    EXPECT_EQ(RaisedClass(
+                  [] {
+                      (void)PrimitiveFactory::MakeCube(Vector3{1.0f, std::nanf(""), 1.0f});
+                  }),
+              "OverflowException");
+    EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeDoorway(3e9f, 1.0f, 1.0f, 1.0f, 1.0f); }),
+              "OverflowException");
+    EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeGeodesicSphere(std::nanf(""), 1, false, false); }),
+              "OverflowException");
     // Ten sides over -1 rows: the arrays are long enough to allocate but shorter than the caps.
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCylinder(10, 1.0f, 1.0f, -2, 0); }),
               "IndexOutOfRangeException");
