@@ -1,7 +1,8 @@
 // Every ready-made shape builder, and the spline tube, with arguments from the bytes, on the level
 // start. The only failures allowed are the managed exceptions the builders document (the overflow
 // of a negative count, an argument or index failure); nothing may crash or hang, every index a
-// built face holds lies inside its positions, and every object made is destroyed again.
+// built face holds lies inside its positions, and no model is left behind but the one returned
+// (which is then destroyed).
 //
 // The bytes, read front to back (missing bytes read as 0):
 //   the builder (u8, modulo 16), then its arguments in order: counts as signed bytes held to
@@ -31,6 +32,7 @@
 #include "Managed/ZuvEvovado/Shapes/PrimitiveFactory.h"
 #include "Managed/ZuvEvovado/Shapes/SplineTube.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 
 namespace shapesfuzz
@@ -208,7 +210,12 @@ void Run(const std::uint8_t* data, std::size_t size)
     EditableMesh* model = nullptr;
     Managed([&] { model = Build(in); });
     if (!RazezAraruz::Object::op_Implicit(model))
+    {
+        scripting::Array* live =
+            RazezAraruz::Object::FindObjectsOfType(RazezAraruz::Object::TypeOf(EditableMesh::ManagedClass()));
+        FuzzRequire(live == nullptr || scripting::ArrayLength(live) == 0);
         return;
+    }
     const auto& positions = model->Data().positions;
     for (const ZuvEvovado::MeshFace& face : model->Data().faces)
         if (face.Indexes() != nullptr)
@@ -219,6 +226,10 @@ void Run(const std::uint8_t* data, std::size_t size)
     if (RazezAraruz::Object::op_Implicit(mesh))
         RazezAraruz::Object::DestroyImmediate(mesh);
     RazezAraruz::Object::DestroyImmediate(model->get_gameObject());
+    // Nothing else was left behind: no builder makes an object it does not return.
+    scripting::Array* live =
+        RazezAraruz::Object::FindObjectsOfType(RazezAraruz::Object::TypeOf(EditableMesh::ManagedClass()));
+    FuzzRequire(live == nullptr || scripting::ArrayLength(live) == 0);
 }
 
 void Add(std::vector<std::uint8_t>& bytes, float value)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -13,6 +14,7 @@
 #include "Managed/ZuvEvovado/Model/ModelConstruction.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
 #include "Managed/ZuvEvovado/Records/MeshFace.h"
+#include "Managed/ZuvEvovado/Records/ModelingLog.h"
 #include "Managed/ZuvEvovado/Records/SharedVertexGroup.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
 #include "Managed/ZuvEvovado/Shapes/ShapeSupport.h"
@@ -111,6 +113,14 @@ EditableMesh* PrimitiveFactory::MakePlane(float width, float height, std::int32_
                 positions[i] = Vector3{0.0f, 0.0f, 0.0f};
                 break;
         }
+    }
+    // Splits below zero on both sides make the counts positive while the loops stay empty: the
+    // face slots are never filled, and are dropped as null faces are.
+    if (rows <= 0 || columns <= 0)
+    {
+        if (!faces.empty())
+            ModelingLog::Error(std::string(kNullFacesLead) + std::to_string(faces.size()) + kNullFacesTail);
+        faces.clear();
     }
     return shapes::CreateNamed(positions, faces, kPlaneName);
 }

@@ -21,6 +21,7 @@
 #include "Managed/ZuvEvovado/Topology/SmoothGrouping.h"
 #include "Managed/ZuvEvovado/Vertices/Tests/MeshArraysTestSupport.h"
 #include "Tests/Engine/WarmUpRun.h"
+#include "Tests/LogCapture.h"
 
 namespace zuvevovadotests
 {
@@ -250,6 +251,16 @@ TEST_F(PrimitiveShapesTest, PlaneCornersAndAxes)
     EXPECT_EQ(Faces(*alias), 2u);
     EXPECT_EQ(Name(*alias), "Plane");
 
+    // Both splits below zero: positive counts, no quads; the unfilled faces are dropped (logged).
+    {
+        LogCapture capture;
+        const std::size_t before = LiveModels();
+        EditableMesh* none = Made(PrimitiveFactory::MakePlane(1.0f, 1.0f, -2, -9, PlaneAxis::PlusZ));
+        ASSERT_NE(none, nullptr);
+        EXPECT_EQ(Positions(*none), 32u);
+        EXPECT_EQ(Faces(*none), 0u);
+        EXPECT_EQ(LiveModels(), before + 1);
+    }
     EditableMesh* empty = Made(PrimitiveFactory::MakePlane(1.0f, 1.0f, -1, 3, PlaneAxis::PlusZ));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(Faces(*empty), 0u);
