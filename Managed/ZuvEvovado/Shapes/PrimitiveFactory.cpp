@@ -173,7 +173,9 @@ EditableMesh* PrimitiveFactory::MakeCylinder(std::int32_t sides, float radius, f
     if (n > 0 && (static_cast<std::size_t>(n * sideRows * 4 + 6 * n) > positionCount ||
                   static_cast<std::size_t>(n * sideRows + 2 * n) > faceCount))
         RaiseIndexError("Index was outside the bounds of the array.");
-    std::vector<Vector3> circle(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+    // The circle's points come first: a negative side count fails here even when the two negative
+    // counts make the other sizes positive.
+    std::vector<Vector3> circle(shapes::CheckedCount(n));
     for (std::int64_t k = 0; k < n; ++k)
     {
         const Vector2 p = GeometryMath::PointOnCircle(

@@ -364,6 +364,8 @@ TEST_F(PrimitiveShapesTest, NegativeCountsFailBeforeAnyObject)
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCylinder(4, 1.0f, 1.0f, -5, 0); }),
               "OverflowException");
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCone(1.0f, 1.0f, -1); }), "OverflowException");
+    EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCylinder(-18, 1.0f, 1.0f, -18, 0); }),
+              "OverflowException");
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakePlane(1.0f, 1.0f, -3, 0, PlaneAxis::PlusY); }),
               "OverflowException");
     // Positions the coincidence test cannot round (not a number, or beyond its range) fail before
