@@ -76,6 +76,7 @@
 #                records (edges, shared vertex groups, position keys, faces) and its math
 #   ManagedZuvEvovadoModel, ManagedZuvEvovadoTopology  the modelled object's selections, and the
 #                half-edge adjacency and smoothing groups by angle over the mesh compiler
+#   ManagedZuvEvovadoShapes  the modelling package's ready-made shapes built as modelled objects
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -635,6 +636,14 @@ engine_area(ManagedZuvEvovadoTopology
 engine_area(ManagedZuvEvovadoModel
     DIRS Managed/ZuvEvovado/Model
     DEPS ManagedZuvEvovadoTopology ManagedZuvEvovadoMaterials ManagedPhysicsModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's ready-made shapes (planes, prisms, cylinders, cones, spheres, tori) built
+# as modelled objects.
+engine_area(ManagedZuvEvovadoShapes
+    DIRS Managed/ZuvEvovado/Shapes
+    DEPS ManagedZuvEvovadoModel ManagedZuvEvovadoSupport
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
 
@@ -1302,11 +1311,13 @@ engine_area(ManagedPhysicsSamples
 
 # The sample of "Samples.dll" that compiles and picks the modelling package's meshes
 # (Samples.ModelledMeshes), the one that draws a preview mesh made from vertex records
-# (Samples.PreviewDraw) and the one that builds modelled objects (Samples.ModelBuilder), apart so that programs with the other samples need not carry the package;
+# (Samples.PreviewDraw), the one that builds modelled objects (Samples.ModelBuilder) and the one that
+# shows every ready-made shape (Samples.ShapeGallery), apart so that programs with the other samples need not carry the package;
 # the player and the data builder link them.
 engine_area(ManagedModellingSamples
     DIRS Managed/Samples/Modelling
     DEPS ManagedSamples ManagedZuvEvovadoModel ManagedZuvEvovadoSupport ManagedZuvEvovadoBehaviours
+        ManagedZuvEvovadoShapes
     LIBS ScriptingRuntime)
 
 # The audio samples of "Samples.dll" (Samples.ToneReader, Samples.Crusher, Samples.MixerDriver,
