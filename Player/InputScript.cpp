@@ -356,14 +356,14 @@ std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(cons
         out.kind = ScriptActionKind::kSubmit;
         return "";
     }
-    if (verb == "snapshot")
+    if (verb == "snapshot" || verb == "eyes")
     {
         if (std::string wrong = need(2, "a name"); !wrong.empty())
             return wrong;
         if (!IsSnapshotName(words[1]))
-            return "the snapshot name \"" + words[1] + "\" is not 1 to " + std::to_string(kMaxSnapshotName) +
-                   " letters, digits, '-' and '_'";
-        out.kind = ScriptActionKind::kSnapshot;
+            return "the " + std::string(verb == "eyes" ? "eyes" : "snapshot") + " name \"" + words[1] +
+                   "\" is not 1 to " + std::to_string(kMaxSnapshotName) + " letters, digits, '-' and '_'";
+        out.kind = verb == "eyes" ? ScriptActionKind::kEyes : ScriptActionKind::kSnapshot;
         out.name = words[1];
         return "";
     }
@@ -564,6 +564,13 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
             break;
         case ScriptActionKind::kSnapshot:
             if (const std::string wrong = host.Snapshot(action.name); !wrong.empty())
+            {
+                Fail(ScriptStatus::kScriptError, action, wrong);
+                return false;
+            }
+            break;
+        case ScriptActionKind::kEyes:
+            if (const std::string wrong = host.Eyes(action.name); !wrong.empty())
             {
                 Fail(ScriptStatus::kScriptError, action, wrong);
                 return false;

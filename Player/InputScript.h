@@ -23,6 +23,9 @@
 //   [@N] snapshot NAME             the next presented frame is also written as NAME.png in the
 //                                  folder of "--write-frames" (NAME: 1 to 64 letters, digits, '-'
 //                                  and '_')
+//   [@N] eyes NAME                 the VR device's eye textures of the next drawn frame are written
+//                                  side by side (left eye first) as NAME.png in the folder of
+//                                  "--write-frames" (NAME as for snapshot)
 //
 // Device lines, each run in the frame it comes to (usually stamped):
 //   [@N] touch PHASE FINGER X Y    finger FINGER (0-31) is at (X, Y) in screen pixels (origin bottom
@@ -105,6 +108,7 @@ enum class ScriptActionKind
     kXR,
     kHMD,
     kSnapshot,
+    kEyes,
     kLocate,
 };
 
@@ -184,6 +188,13 @@ public:
     {
         (void)name;
         return "\"snapshot\" needs frames written";
+    }
+    // Has the VR device's eye textures of the next drawn frame written as `name`; "" when they
+    // will be, else what is wrong.
+    virtual std::string Eyes(const std::string& name)
+    {
+        (void)name;
+        return "\"eyes\" needs frames written";
     }
 };
 

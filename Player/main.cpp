@@ -91,7 +91,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -381,6 +383,13 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
     {
         std::fprintf(stderr,
                      "vantorel: the input script's \"snapshot\" lines need \"--write-frames DIR\"\n%s",
+                     kUsage);
+        return false;
+    }
+    if (options.inputScript && options.writeFrames.empty() &&
+        playerscript::UsesDevice(options.scriptActions, playerscript::ScriptActionKind::kEyes))
+    {
+        std::fprintf(stderr, "vantorel: the input script's \"eyes\" lines need \"--write-frames DIR\"\n%s",
                      kUsage);
         return false;
     }
@@ -703,6 +712,66 @@ constexpr int kSnapshotFrameLimit = 60;
 std::string g_SnapshotFolder;
 std::string g_PendingSnapshot;
 int g_SnapshotFramesWaited = 0;
+// "eyes NAME": the name whose eye textures are written after the next drawn frame.
+std::string g_PendingEyes;
+
+// The VR device's eye textures as they were drawn (left eye, then right, side by side; a texture
+// holding both eyes is written once, whole) into `path`. False, logged, without a device, without
+// eye textures, or when the pixels cannot be read or written.
+bool WriteEyeTextures(const std::string& path)
+{
+    IVRDevice* vr = GetVRDevice();
+    RenderTexture* left = vr != nullptr ? vr->GetEyeTexture(0) : nullptr;
+    RenderTexture* right = vr != nullptr ? vr->GetEyeTexture(1) : nullptr;
+    if (left == nullptr || right == nullptr || !IsGfxDeviceCreated())
+    {
+        ErrorString("vantorel: \"eyes\": the VR device has no eye textures");
+        return false;
+    }
+    RenderTexture* const eyes[2] = {left, right};
+    const int count = left == right ? 1 : 2;
+    int width = 0;
+    const int height = left->GetDescriptor().height;
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderTextureDescriptor& desc = eyes[i]->GetDescriptor();
+        if (desc.width <= 0 || desc.height != height || desc.width > kFrameSinkMaxSide - width)
+        {
+            ErrorString("vantorel: \"eyes\": the eye textures' sizes cannot be written side by side");
+            return false;
+        }
+        width += desc.width;
+    }
+    if (height <= 0 || height > kFrameSinkMaxSide)
+    {
+        ErrorString("vantorel: \"eyes\": the eye textures' sizes cannot be written side by side");
+        return false;
+    }
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* const active = GetActiveRenderTexture();
+    std::vector<uint8_t> image(size_t(width) * size_t(height) * 4u);
+    bool read = true;
+    int x = 0;
+    for (int i = 0; i < count && read; ++i)
+    {
+        const int eyeWidth = eyes[i]->GetDescriptor().width;
+        std::vector<uint8_t> pixels(size_t(eyeWidth) * size_t(height) * 4u);
+        RenderTextureSetActive(eyes[i]);
+        read = device.CaptureScreenshot(0, 0, eyeWidth, height, pixels.data());
+        // The read rows come bottom first; the file's rows go top first.
+        for (int row = 0; read && row < height; ++row)
+            std::memcpy(&image[(size_t(height - 1 - row) * size_t(width) + size_t(x)) * 4u],
+                        &pixels[size_t(row) * size_t(eyeWidth) * 4u], size_t(eyeWidth) * 4u);
+        x += eyeWidth;
+    }
+    RenderTextureSetActive(active);
+    if (!read)
+    {
+        ErrorString("vantorel: \"eyes\": the eye textures could not be read");
+        return false;
+    }
+    return WriteFramePNG(path.c_str(), image.data(), width, height, size_t(width) * 4u);
+}
 
 // What the input script asks of the player: the game's machines through the game root, the active
 // scene, and the touches of a tap (finger kTapFinger at the centre of the object named by its path
@@ -804,6 +873,16 @@ public:
         g_SnapshotFramesWaited = 0;
         return "";
     }
+    std::string Eyes(const std::string& name) override
+    {
+        if (g_SnapshotFolder.empty())
+            return "\"eyes\" needs \"--write-frames DIR\"";
+        IVRDevice* vr = GetVRDevice();
+        if (vr == nullptr || vr->GetEyeTexture(0) == nullptr)
+            return "\"eyes\" needs a VR device drawing into eye textures";
+        g_PendingEyes = name;
+        return "";
+    }
     void Queue(const inputkit::FrameInput& frame) override
     {
         // The script's frame with what the devices hold (its pads, its touches).
@@ -891,6 +970,20 @@ void ReportGameChanges(FrameState& state, PlayerScriptHost& host)
 // (the file failed, or no frame was presented in time): the run ends as a script error.
 void CheckSnapshot(FrameState& state)
 {
+    if (!g_PendingEyes.empty())
+    {
+        const std::string name = g_PendingEyes;
+        g_PendingEyes.clear();
+        if (WriteEyeTextures(g_SnapshotFolder + "/" + name + ".png"))
+            PrintConsole("vantorel: eyes '%s' written\n", name.c_str());
+        else
+        {
+            ErrorString(("vantorel: eyes '" + name + "' were not written").c_str());
+            state.scriptEnded = true;
+            EndRun(kExitScriptError);
+            return;
+        }
+    }
     if (g_PendingSnapshot.empty())
         return;
     const FrameSink::SnapshotState snapshot = GetPlayerFrameSink().TakeSnapshotState();

@@ -168,6 +168,10 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
         {"snapshot /tmp/x\n", "line 1: the snapshot name \"/tmp/x\""},
         {"snapshot n\xc3\xa4me\n", "line 1: the snapshot name"},
         {kLongSnapshot, "line 1: the snapshot name"},
+        {"eyes\n", "line 1: \"eyes\" takes a name"},
+        {"eyes left right\n", "line 1: \"eyes\" takes a name"},
+        {"eyes ../eyes\n", "line 1: the eyes name \"../eyes\" is not 1 to 64 letters, digits"},
+        {"eyes e.png\n", "line 1: the eyes name \"e.png\""},
         {"locate\n", "line 1: \"locate\" takes a scene path"},
         {"locate Canvas/Play now\n", "line 1: \"locate\" takes a scene path"},
     };
@@ -209,6 +213,12 @@ public:
         snapshots.push_back(name);
         return snapshotRefusal;
     }
+    std::string Eyes(const std::string& name) override
+    {
+        eyes.push_back(name);
+        eyesFrames.push_back(static_cast<std::int64_t>(frames.size()));
+        return eyesRefusal;
+    }
     std::string Locate(const std::string& path) override
     {
         located.push_back(path);
@@ -218,6 +228,9 @@ public:
 
     std::vector<std::string> snapshots;
     std::string snapshotRefusal;
+    std::vector<std::string> eyes;
+    std::vector<std::int64_t> eyesFrames;
+    std::string eyesRefusal;
     std::vector<std::string> located;
     std::vector<std::int64_t> locatedFrames;
     std::map<playerscript::ScriptMachine, std::int32_t> states;
@@ -360,6 +373,43 @@ TEST(InputScriptTest, ASnapshotAsksTheHostInItsFrame)
     EXPECT_EQ(refused.Message(), "line 1 (snapshot level): \"snapshot\" needs frames written");
     for (const inputkit::FrameInput& input : noFrames.frames)
         EXPECT_TRUE(input.buttonsDown.empty()) << "nothing after the failed line runs";
+}
+
+// An eyes line asks the host in its frame, next to a snapshot in the same frame; a host that cannot
+// write eye textures ends the script there, and a host without any says frames are needed.
+TEST(InputScriptTest, AnEyesLineAsksTheHostInItsFrame)
+{
+    InputScriptRun run(Parse("wait frames 2\neyes both-eyes_1\nsnapshot mirror\n@9 eyes late\n"));
+    RecordingHost host;
+    RunAll(run, host);
+    EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
+    EXPECT_EQ(host.eyes, (std::vector<std::string>{"both-eyes_1", "late"}));
+    EXPECT_EQ(host.snapshots, (std::vector<std::string>{"mirror"}));
+    EXPECT_EQ(host.eyesFrames, (std::vector<std::int64_t>{3, 9}));
+
+    InputScriptRun refused(Parse("eyes eyes\npress Confirm\n"));
+    RecordingHost noDevice;
+    noDevice.eyesRefusal = "\"eyes\" needs a VR device drawing into eye textures";
+    RunAll(refused, noDevice);
+    EXPECT_EQ(refused.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(refused.Message(), "line 1 (eyes eyes): \"eyes\" needs a VR device drawing into eye textures");
+    for (const inputkit::FrameInput& input : noDevice.frames)
+        EXPECT_TRUE(input.buttonsDown.empty()) << "nothing after the failed line runs";
+
+    struct PlainHost : playerscript::ScriptHost
+    {
+        std::int32_t MachineState(playerscript::ScriptMachine) override { return -1; }
+        std::string ActiveScene() override { return ""; }
+        bool Tap(const std::string&) override { return false; }
+        void EndTap() override {}
+        void Queue(const inputkit::FrameInput&) override {}
+    } plain;
+    InputScriptRun plainRun(Parse("eyes eyes\n"));
+    for (std::int64_t frame = 0; frame < 50 && plainRun.Step(frame, plain) == ScriptStatus::kRunning; ++frame)
+    {
+    }
+    EXPECT_EQ(plainRun.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(plainRun.Message(), "line 1 (eyes eyes): \"eyes\" needs frames written");
 }
 
 // A locate line asks the host in its frame, touches nothing, and the next line runs in the frame

@@ -592,7 +592,9 @@ void SetLightScissorRect(GfxDevice& device, const CulledLight& light, const Rect
         device.GetStereoSupport().SetScissorRects(both, second);
         return;
     }
-    const int eye = device.GetStereoActiveEye() == 1 ? 1 : 0;
+    // A light culled for one eye (each eye of a multi-pass render culls on its own) keeps its
+    // rectangle in the first slot, whichever eye is drawing.
+    const int eye = light.stereo && device.GetStereoActiveEye() == 1 ? 1 : 0;
     device.SetScissorRect(LightScissorPixelRect(light.screenRects[eye], viewport));
 }
 

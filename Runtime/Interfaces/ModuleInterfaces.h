@@ -47,6 +47,7 @@ struct Vector2f;
 class Camera;
 struct Matrix4x4f;
 struct RenderTextureDescriptor;
+class RenderTexture;
 // The physics query records (Runtime/Geometry/ParticlePhysicsRecords.h, RaycastHit.h); their arrays
 // are named with their 4-byte alignment, which those headers check.
 struct ParticleQueryBlock;
@@ -948,6 +949,9 @@ public:
     virtual void BeginStereoRender(Camera& /*camera*/, bool /*combinedCull*/) {}
     virtual void BeginEye(Camera& /*camera*/, int /*eye*/, int /*singlePassMode*/) {}
     virtual void EndEye(Camera& /*camera*/, int /*eye*/) {}
+    // The texture this frame's eye draws into (one texture for both eyes of a double-wide or array
+    // pair); null while the device has no eye textures.
+    virtual RenderTexture* GetEyeTexture(int32_t /*eye*/) const { return nullptr; }
 
     // The settings scripts read (XRSettings). A device that draws no stereo answers: not enabled,
     // eye textures of 0 by 0, no descriptor of its own (the reader then builds the default eye

@@ -196,7 +196,7 @@ public:
     bool ReleaseEyeTextures();
     void DeleteEyeTextures();
     bool GetEyeTextureDescriptor(RenderTextureDescriptor& descriptor) const override;
-    RenderTexture* GetEyeTexture(int32_t eye) const;
+    RenderTexture* GetEyeTexture(int32_t eye) const override;
     bool UsesSharedEyeTexture() const;
     const VREyeTextureSet* GetEyeTextureSet() const;
     // The bytes of one eye texture at the scale (0: it cannot be made).

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/CameraStereo.h"
 #include "Runtime/Camera/Component/CullingGroup.h"
 #include "Runtime/Camera/Component/FlareManager.h"
 #include "Runtime/Camera/Component/GUILayer.h"
@@ -715,8 +716,43 @@ Camera& AsCamera(Object& object)
     return static_cast<Camera&>(object);
 }
 
+// One eye of a stereo camera in the walk: the stack state turns to the eye the device is drawing
+// (both eyes' texture for a single pass), then the camera renders with the eye's matrices.
+class WalkEyeRenderFunction final : public CameraPerformEyeRenderFunction
+{
+public:
+    explicit WalkEyeRenderFunction(RenderManagerPostRenderCallback callback) : m_Callback(callback) {}
+    void Perform(Camera* camera, CameraCullResults* results, uint32_t renderFlags) override
+    {
+        if (camera == nullptr || results == nullptr)
+            return;
+        const IVRDevice* vr = GetVRDevice();
+        const int eye = vr != nullptr ? vr->GetActiveEye() : 0;
+        if (CameraStackState* stack = GetRenderManager().GetCurrentStackState())
+            CameraStackStateSetEye(*stack, eye == 1 ? 1 : 0);
+        ShaderPassContext context;
+        const CameraRenderMatrices matrices = GetCameraRenderMatrices(*camera);
+        CameraRender(*camera, *results, context, &matrices, renderFlags, CameraDefaultPerformRenderFunction(),
+                     m_Callback);
+    }
+
+private:
+    RenderManagerPostRenderCallback m_Callback;
+};
+
 void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callback)
 {
+    if (camera.IsActiveAndEnabled() && camera.GetStereoEnabled())
+    {
+        // A camera drawn through the VR device culls and renders once per eye (or once for both
+        // eyes in a single pass) into the device's eye textures.
+        WalkEyeRenderFunction eyes(callback);
+        CameraStereoRender(camera, kCameraRenderSetupViewport, 0, eyes);
+        if (CameraStackState* stack = GetRenderManager().GetCurrentStackState())
+            CameraStackStateSetEye(*stack, 0);
+        GetPerCameraRenderCache().Trim(camera.GetInstanceID(), 0);
+        return;
+    }
     CameraCullResults results;
     if (camera.IsActiveAndEnabled())
         CameraCull(camera, results, 0);

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -73,11 +74,30 @@ void ResolveCameraSize(const CameraStackState& state, int& width, int& height)
         height = std::max(cameraHeight, 1);
 }
 
-// Target types the VR device would take part in; none exists on this host, so its eye texture is
-// always absent.
-CameraStackTargetType StereoTargetType(const CameraStackState&)
+// The VR device's eye texture for an eye this frame; null without a device or its textures.
+RenderTexture* VREyeTexture(int32_t eye)
 {
-    return CameraStackTargetType::kStereoIntermediate;
+    const IVRDevice* vr = GetVRDevice();
+    return vr != nullptr ? vr->GetEyeTexture(eye) : nullptr;
+}
+
+// A stereo stack draws straight into the eye texture unless something has to come between: a
+// partial viewport, no eye texture, image filters or a forced intermediate, HDR, deferred shading,
+// command buffers, or a stack after the first (which must keep what the first drew).
+CameraStackTargetType StereoTargetType(const CameraStackState& state)
+{
+    const Rectf& viewport = state.key.viewport;
+    constexpr float kTolerance = 1e-6f;
+    const bool fullViewport = std::fabs(viewport.x) <= kTolerance && std::fabs(viewport.y) <= kTolerance &&
+                              std::fabs(viewport.width - 1.0f) <= kTolerance &&
+                              std::fabs(viewport.height - 1.0f) <= kTolerance;
+    if (!fullViewport || VREyeTexture(0) == nullptr)
+        return CameraStackTargetType::kStereoIntermediate;
+    if (state.intermediate || state.hdr || state.deferred || state.commandBuffers || !state.firstStack)
+        return CameraStackTargetType::kStereoIntermediate;
+    // The eye textures are made with the samples the device's layout can take, so a multisampled
+    // stack draws into them directly as well.
+    return CameraStackTargetType::kStereoDirect;
 }
 
 CameraStackTargetType ComputeTargetType(const CameraStackState& state)
@@ -265,9 +285,10 @@ void CameraStackStateBegin(CameraStackState& state, const CameraStack& stack, bo
     state.lastCamera = last;
 }
 
-void CameraStackStateEndForVR(CameraStackState&)
+void CameraStackStateEndForVR(CameraStackState& state)
 {
-    // No VR device on this host: nothing to hand over.
+    // The eyes of the stack are drawn: the next stack starts again at the left eye.
+    state.eye = 0;
 }
 
 void CameraStackStateReleaseBuiltins(CameraStackState& state)
@@ -322,6 +343,21 @@ RenderTextureDescriptor CameraStackStateIntermediateDescriptor(const CameraStack
     return desc;
 }
 
+RenderTextureDescriptor CameraStackStateStereoIntermediateDescriptor(const CameraStackState& state)
+{
+    RenderTextureDescriptor desc = CameraStackStateIntermediateDescriptor(state);
+    RenderTextureDescriptor eye;
+    const IVRDevice* vr = GetVRDevice();
+    if (vr == nullptr || !vr->GetEyeTextureDescriptor(eye))
+        return desc;
+    desc.width = std::max(RoundHalfUp(float(eye.width) * state.key.viewport.width), 1);
+    desc.height = std::max(RoundHalfUp(float(eye.height) * state.key.viewport.height), 1);
+    desc.vrUsage = eye.vrUsage;
+    desc.volumeDepth = eye.volumeDepth;
+    desc.dimension = eye.dimension;
+    return desc;
+}
+
 RenderTexture* CameraStackStateGetCurrentTarget(CameraStackState& state)
 {
     switch (state.targetType)
@@ -329,13 +365,16 @@ RenderTexture* CameraStackStateGetCurrentTarget(CameraStackState& state)
         case CameraStackTargetType::kDirectTarget:
             return state.key.targetTexture;
         case CameraStackTargetType::kBackBuffer:
-        case CameraStackTargetType::kStereoDirect: // no eye texture on this host
             return nullptr;
+        case CameraStackTargetType::kStereoDirect:
+            return VREyeTexture(state.eye);
         default:
             break;
     }
     if (state.intermediateHolder.IsEmpty())
-        state.intermediateHolder.Allocate(CameraStackStateIntermediateDescriptor(state));
+        state.intermediateHolder.Allocate(state.targetType == CameraStackTargetType::kIntermediate
+                                              ? CameraStackStateIntermediateDescriptor(state)
+                                              : CameraStackStateStereoIntermediateDescriptor(state));
     return state.intermediateHolder.GetEye(state.eye);
 }
 
@@ -361,14 +400,14 @@ RenderTexture* StackTarget(const CameraStackState& state, bool final)
         case CameraStackTargetType::kStereoMSAAIntermediate:
             return state.intermediateHolder.GetEye(state.eye);
         case CameraStackTargetType::kStereoDirect:
-            return nullptr; // the eye texture; none on this host
+            return VREyeTexture(state.eye);
         case CameraStackTargetType::kStereoIntermediate:
         {
             const bool endCamera =
                 state.currentCamera != nullptr && (state.currentCamera == state.leftEyeEndCamera ||
                                                    state.currentCamera == state.rightEyeEndCamera);
             if (final && (isLast || endCamera))
-                return nullptr; // the eye texture; none on this host
+                return VREyeTexture(state.eye);
             return state.intermediateHolder.GetEye(state.eye);
         }
     }
@@ -393,7 +432,7 @@ RenderTexture* CameraStackStateGetFinalDestination(const CameraStackState& state
         case CameraStackTargetType::kStereoIntermediate:
         case CameraStackTargetType::kStereoDirect:
         case CameraStackTargetType::kStereoMSAAIntermediate:
-            return nullptr; // the eye texture; none on this host
+            return VREyeTexture(state.eye);
         default:
             return state.currentCamera != nullptr ? state.currentCamera->GetTargetTexture() : nullptr;
     }

@@ -10,8 +10,9 @@
 // temporary pool when the stack ends). A camera rendered on its own gets a one-camera state through
 // CameraSingleStackScope.
 //
-// This host has no VR device: the stereo target types (3, 4, 5) are computed as the rules give them
-// for a device without an eye texture, and every stereo query gives the mono answer.
+// A stereo stack (its cameras draw through the VR device) draws into the device's eye texture for
+// the state's eye, directly (type 4) or through an intermediate eye texture that the last camera
+// resolves into it (type 3); without a device every stereo query gives the mono answer.
 //
 // Ownership: a state owns its built-in slots and its intermediate holder between Begin (or
 // InitForCamera) and ReleaseBuiltins; the textures themselves belong to the temporary pool
@@ -107,7 +108,7 @@ struct CameraStackState
 
 void CameraStackStateInit(CameraStackState& state);
 void CameraStackStateBegin(CameraStackState& state, const CameraStack& stack, bool firstStack);
-// Only with a VR device and a stereo target type; nothing on this host.
+// After a stack's cameras: the state's eye goes back to the left eye for the next stack.
 void CameraStackStateEndForVR(CameraStackState& state);
 // Returns every built-in slot and the intermediate holder to the temporary pool.
 void CameraStackStateReleaseBuiltins(CameraStackState& state);
@@ -139,8 +140,11 @@ inline void CameraStackStateSetEye(CameraStackState& state, int32_t eye)
 void CameraStackStateSetTargetTexture(CameraStackState& state, RenderTexture* texture);
 // Whether the state's textures follow the dynamic-resolution scale.
 bool CameraStackStateUsesDynamicScaling(const CameraStackState& state);
-// The intermediate texture's description (target type 0; the stereo types use the same on this host).
+// The intermediate texture's description (target type 0).
 RenderTextureDescriptor CameraStackStateIntermediateDescriptor(const CameraStackState& state);
+// The stereo intermediate's: the eye texture's size over the viewport, its VR usage, depth and
+// dimension (the non-stereo description without a VR device).
+RenderTextureDescriptor CameraStackStateStereoIntermediateDescriptor(const CameraStackState& state);
 
 // The state's built-in texture of `type`, created from the pool on first request in the stack.
 // Type 1 is the active render texture and never fills a slot; a width or height of -1 is the

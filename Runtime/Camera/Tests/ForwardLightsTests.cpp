@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -597,6 +598,37 @@ TEST(ForwardLights, TheScissorCoversTheLightsPixels)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LightScissorPixelRect(c.rect, c.viewport), c.expected) << c.rect.x;
+}
+
+// The scissor of one eye: a light culled for both eyes at once uses the drawing eye's rectangle; one
+// culled for a single eye (a multi-pass eye) has only the first, which serves the right eye too
+// rather than an empty rectangle that would cut the light away.
+TEST(ForwardLights, TheScissorOfAnEyeUsesTheRectangleTheCullMade)
+{
+    GfxDeviceNull device;
+    const RectInt viewport{0, 0, 100, 40};
+    struct Case
+    {
+        bool stereo;
+        int eye;
+        RectInt expected;
+    };
+    const Case cases[] = {
+        {false, 0, RectInt{25, 20, 50, 10}},
+        {false, 1, RectInt{25, 20, 50, 10}},
+        {true, 0, RectInt{25, 20, 50, 10}},
+        {true, 1, RectInt{50, 0, 25, 20}},
+    };
+    for (const Case& c : cases)
+    {
+        CulledLight light;
+        light.stereo = c.stereo;
+        light.screenRects[0] = Rectf(0.25f, 0.5f, 0.5f, 0.25f);
+        light.screenRects[1] = c.stereo ? Rectf(0.5f, 0.0f, 0.25f, 0.5f) : Rectf();
+        device.SetStereoActiveEye(c.eye);
+        SetLightScissorRect(device, light, viewport, LightScissorStereo());
+        EXPECT_EQ(device.GetScissorRect(), c.expected) << "stereo " << c.stereo << " eye " << c.eye;
+    }
 }
 } // namespace
 
