@@ -211,7 +211,7 @@ SCRIPTING_CLASS(EffectSettings, kPostProcessingNamespace, "EffectSettings", kPos
 SCRIPTING_CLASS(EffectRenderer, kPostProcessingNamespace, "EffectRenderer", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.Field<&EffectRenderer::resetHistory>("m_ResetHistory", scripting::kFieldPrivate);
+    builder.Field<&EffectRenderer::resetHistory>("resetHistory", scripting::kFieldPrivate);
     builder.Constructor<&EffectRenderer::Construct>();
     SCRIPTING_OVERRIDE(EffectRendererVirtuals, Init, InitBody);
     SCRIPTING_OVERRIDE(EffectRendererVirtuals, GetCameraFlags, GetCameraFlagsBody);
@@ -230,9 +230,9 @@ SCRIPTING_CLASS(EffectRendererDefinition, kPostProcessingNamespace, "EffectRende
 SCRIPTING_CLASS(EffectBundle, kPostProcessingNamespace, "EffectBundle", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&EffectBundle::m_Attribute>("<attribute>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&EffectBundle::m_Settings>("<settings>k__BackingField", scripting::kFieldPrivate);
-    builder.Field<&EffectBundle::m_Renderer>("m_Renderer", scripting::kFieldPrivate);
+    builder.Field<&EffectBundle::m_Attribute>("attribute", scripting::kFieldPrivate);
+    builder.Field<&EffectBundle::m_Settings>("settings", scripting::kFieldPrivate);
+    builder.Field<&EffectBundle::m_Renderer>("renderer", scripting::kFieldPrivate);
     builder.Constructor<&EffectBundle::Construct>();
     builder.Method<&EffectBundle::get_attribute>("get_attribute");
     builder.Method<&EffectBundle::set_attribute>("set_attribute", scripting::kMethodPrivate);

@@ -162,7 +162,7 @@ struct EffectRendererOf : EffectRenderer
     {
         builder.GenericArguments({T::ManagedClass()});
         builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-        builder.template Field<&EffectRendererOf::settings>("<settings>k__BackingField",
+        builder.template Field<&EffectRendererOf::settings>("settings",
                                                             scripting::kFieldPrivate);
         builder.template Constructor<&EffectRendererOf::Construct>();
         builder.template Method<&EffectRendererOf::get_settings>("get_settings");

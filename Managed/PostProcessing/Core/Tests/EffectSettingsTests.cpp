@@ -90,7 +90,7 @@ struct BareSettings : EffectSettings
 
 using namespace posttests::settingsfixtures;
 
-SCRIPTING_CLASS(ProbeSettings, "PostTests", "ProbeSettings", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(ProbeSettings, "PostTests", "SettingsProbe", enginetests::kExportTestAssembly)
 {
     builder.Attribute<EffectAttribute>(ProbeRenderer::ManagedClass(), InjectionPoint::AfterBuiltins,
                                        "Custom/Probe", true);
@@ -101,12 +101,12 @@ SCRIPTING_CLASS(ProbeSettings, "PostTests", "ProbeSettings", enginetests::kExpor
     builder.Field<&ProbeSettings::count>("count");
     builder.Constructor<&ProbeSettings::Construct>();
 }
-SCRIPTING_CLASS(DerivedProbeSettings, "PostTests", "DerivedProbeSettings", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(DerivedProbeSettings, "PostTests", "DerivedSettingsProbe", enginetests::kExportTestAssembly)
 {
     builder.Field<&DerivedProbeSettings::offset>("offset");
     builder.Constructor<&DerivedProbeSettings::Construct>();
 }
-SCRIPTING_CLASS(ProbeRenderer, "PostTests", "ProbeRenderer", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(ProbeRenderer, "PostTests", "SettingsProbeRenderer", enginetests::kExportTestAssembly)
 {
     builder.Field<&ProbeRenderer::initCount>("initCount");
     builder.Field<&ProbeRenderer::renderCount>("renderCount");
