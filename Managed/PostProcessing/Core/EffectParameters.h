@@ -27,6 +27,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
+#include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
@@ -269,8 +270,10 @@ struct TypedParameter : EffectParameter
 template <class T>
 T EffectParameter::GetValue()
 {
-    auto* klass = TypedParameter<T>::ManagedClass();
-    if (!scripting::ClassIsSubclassOf(m_Class, klass, false) && m_Class != klass)
+    scripting::ClassRecord* const klass = TypedParameter<T>::ManagedClass();
+    // The closed form itself or a concrete class directly on it answer without the chain walk.
+    scripting::ClassRecord* const own = m_Class;
+    if (own != klass && own->m_Parent != klass && !scripting::ClassIsSubclassOf(own, klass, false))
         paramdetail::RaiseInvalidCast(this, klass);
     return static_cast<TypedParameter<T>*>(this)->value;
 }
