@@ -51,3 +51,12 @@ if(NOT _text MATCHES "\nObject [0-9]+ \\(Shader, [^\n]*\n  m_Name \\(string\\): 
     message(FATAL_ERROR "the test program is not among the resources")
 endif()
 message(STATUS "the stack's resources asset holds its programs")
+execute_process(COMMAND "${DUMP}" --objects "${WORK}/Data/globalgamemanagers" RESULT_VARIABLE _dumped
+    OUTPUT_VARIABLE _managers ERROR_VARIABLE _err TIMEOUT 300)
+if(NOT _dumped EQUAL 0)
+    message(FATAL_ERROR "the managers' dump failed (${_dumped}):\n${_err}")
+endif()
+if(NOT _managers MATCHES "m_AlwaysIncludedShaders \\(vector\\): 3 elements\n    \\[0\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 2\n    \\[1\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 3\n    \\[2\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 4\n")
+    message(FATAL_ERROR "the graphics settings do not list the three copy programs")
+endif()
+message(STATUS "the graphics settings list the included copy programs")
