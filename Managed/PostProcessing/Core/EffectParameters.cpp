@@ -13,14 +13,6 @@ void EffectParameter::Construct()
     overridden = false;
 }
 
-void EffectParameter::Interp(EffectParameter* from, EffectParameter* to, float t)
-{
-    auto* body = Virtuals().Interp;
-    if (body == nullptr)
-        scripting::RaiseNullReference();
-    body(this, from, to, t);
-}
-
 std::int32_t EffectParameter::GetHash()
 {
     auto* body = Virtuals().GetHash;

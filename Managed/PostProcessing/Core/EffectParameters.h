@@ -65,7 +65,13 @@ struct EffectParameter : scripting::Object
     }
     void Construct();
     // Dispatchers (the receiver must not be null).
-    void Interp(EffectParameter* from, EffectParameter* to, float t);
+    void Interp(EffectParameter* from, EffectParameter* to, float t)
+    {
+        auto* body = Virtuals().Interp;
+        if (body == nullptr) [[unlikely]]
+            scripting::RaiseNullReference();
+        body(this, from, to, t);
+    }
     std::int32_t GetHash();
     void OnEnable()
     {
