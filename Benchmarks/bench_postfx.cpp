@@ -3,7 +3,11 @@
 //   test of the shader, then the managed dictionary's lookup) (/Engine), against a
 //   std::unordered_map lookup of the same shader's address (/StdUnorderedMap), over the same 16
 //   shaders in turn. Expected: /Engine within 1.5 times /StdUnorderedMap.
-// The typed-parameter interpolation case (BM_ParamInterp1k) arrives with the parameter family.
+//   BM_ParamInterp1k: 1,000 interpolations per iteration through the untyped EffectParameter::Interp
+//   (a third each of float, colour and Vector4 parameters, each from a lower to a higher parameter at
+//   a weight that moves every iteration) (/Engine), against the same linear steps over plain float
+//   arrays (1 float or 4 floats per parameter) (/PlainLerp). Expected: /Engine within 3 times
+//   /PlainLerp.
 //
 // The cases run on the engine set up as the player has it when scripts run, with the stack's
 // assembly loaded.
@@ -13,9 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Managed/PostProcessing/Core/EffectParameters.h"
 #include "Managed/PostProcessing/Utilities/EffectSheet.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -85,6 +91,96 @@ void BM_SheetLookup_StdUnorderedMap(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SheetLookup_StdUnorderedMap)->Name("BM_SheetLookup/StdUnorderedMap");
+constexpr std::size_t kInterpolations = 1000;
+
+// Parameter i of each kind in turn: 0 float, 1 colour, 2 Vector4.
+Vantorel::Post::EffectParameter* NewParameter(std::size_t i, float base)
+{
+    using namespace Vantorel::Post;
+    switch (i % 3)
+    {
+    case 0:
+    {
+        FloatParam* p = FloatParam::New();
+        p->value = base;
+        return p;
+    }
+    case 1:
+    {
+        ColorParam* p = ColorParam::New();
+        p->value = RazezAraruz::Color{base, base * 0.5f, base * 0.25f, 1.0f};
+        return p;
+    }
+    default:
+    {
+        Vector4Param* p = Vector4Param::New();
+        p->value = RazezAraruz::Vector4{base, -base, base * 2.0f, 0.5f};
+        return p;
+    }
+    }
+}
+
+float Weight(std::size_t iteration)
+{
+    return static_cast<float>(iteration % 64) / 63.0f;
+}
+
+void BM_ParamInterp1k_Engine(benchmark::State& state)
+{
+    using Vantorel::Post::EffectParameter;
+    // Targets, lower and higher ends in one managed array that stays on this frame's stack.
+    scripting::Array* parameters =
+        scripting::ArrayNew(EffectParameter::ManagedClass(), 3 * kInterpolations, nullptr);
+    for (std::size_t i = 0; i < kInterpolations; ++i)
+    {
+        scripting::ArraySetReference(parameters, 3 * i, NewParameter(i, 0.0f));
+        scripting::ArraySetReference(parameters, 3 * i + 1, NewParameter(i, static_cast<float>(i)));
+        scripting::ArraySetReference(parameters, 3 * i + 2, NewParameter(i, static_cast<float>(i) + 10.0f));
+    }
+    auto** slots = scripting::ArrayData<EffectParameter*>(parameters);
+    std::size_t iteration = 0;
+    for (auto _ : state)
+    {
+        const float t = Weight(iteration++);
+        for (std::size_t i = 0; i < kInterpolations; ++i)
+            slots[3 * i]->Interp(slots[3 * i + 1], slots[3 * i + 2], t);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kInterpolations));
+}
+BENCHMARK(BM_ParamInterp1k_Engine)->Name("BM_ParamInterp1k/Engine");
+
+void BM_ParamInterp1k_PlainLerp(benchmark::State& state)
+{
+    // Per parameter: its width (1 or 4) and its offset into the three float arrays.
+    std::vector<std::size_t> width(kInterpolations), offset(kInterpolations);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < kInterpolations; ++i)
+    {
+        width[i] = i % 3 == 0 ? 1 : 4;
+        offset[i] = total;
+        total += width[i];
+    }
+    std::vector<float> value(total, 0.0f), from(total), to(total);
+    for (std::size_t i = 0; i < kInterpolations; ++i)
+        for (std::size_t c = 0; c < width[i]; ++c)
+        {
+            from[offset[i] + c] = static_cast<float>(i) + static_cast<float>(c);
+            to[offset[i] + c] = static_cast<float>(i) + 10.0f - static_cast<float>(c);
+        }
+    std::size_t iteration = 0;
+    for (auto _ : state)
+    {
+        const float t = Weight(iteration++);
+        for (std::size_t i = 0; i < kInterpolations; ++i)
+            for (std::size_t c = 0, o = offset[i]; c < width[i]; ++c, ++o)
+                value[o] = from[o] + (to[o] - from[o]) * t;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(value.data());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kInterpolations));
+}
+BENCHMARK(BM_ParamInterp1k_PlainLerp)->Name("BM_ParamInterp1k/PlainLerp");
 } // namespace
 } // namespace postfxbench
 

@@ -56,6 +56,7 @@
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
 #   ManagedImageConversionSamples  the sample of "Samples.dll" that fills textures from PNG and JPEG bytes
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
+#   ManagedPostProcessingSamples  the sample of "Samples.dll" that records the post-processing stack's draws
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedGameCenterModule  the managed social entry points and Game Center description cache
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WebForm
@@ -1594,6 +1595,13 @@ engine_area(ManagedPostProcessing
     DEPS ManagedPostProcessingUtilities
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport Mono)
+
+# The sample of "Samples.dll" that records the post-processing stack's full-screen draws into a
+# camera's buffer (Samples.FullscreenDraws); the player and the data builder link it.
+engine_area(ManagedPostProcessingSamples
+    DIRS Managed/Samples/PostProcessing
+    DEPS ManagedSamples ManagedPostProcessing
+    LIBS ScriptingRuntime)
 
 engine_area(GameServices
     DIRS Game/Services

@@ -27,6 +27,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -313,6 +314,14 @@ void CommandBuffer_INTERNAL_CALL_GetTemporaryRT(ScriptingObjectPtr self, int32_t
                                                 const RenderTextureDescriptor* descriptor, int32_t filterMode)
 {
     BufferRef(self).GetTemporaryRT(nameID, *descriptor, filterMode);
+}
+void CommandBuffer_SetViewport_Injected(ScriptingObjectPtr self, const Rectf* rect)
+{
+    if (rect == nullptr)
+        return;
+    BufferRef(self).SetViewport(RenderCommandRect{static_cast<int32_t>(rect->x), static_cast<int32_t>(rect->y),
+                                                  static_cast<int32_t>(rect->width),
+                                                  static_cast<int32_t>(rect->height)});
 }
 void CommandBuffer_ReleaseTemporaryRT(ScriptingObjectPtr self, int32_t nameID)
 {

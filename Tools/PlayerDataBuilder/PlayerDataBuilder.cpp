@@ -477,6 +477,18 @@ int Run(const Options& options)
             return kExitFailed;
         }
     }
+    // Always-included shaders may be the included descriptions' own; each must be described now.
+    for (size_t i = 0; i < description.alwaysIncludedShaders.size(); ++i)
+    {
+        const std::string& path = description.alwaysIncludedShaders[i];
+        if (std::none_of(description.shaders.begin(), description.shaders.end(),
+                         [&](const DescribedShader& shader) { return shader.path == path; }))
+        {
+            Fail(options.description + ": graphicsSettings.alwaysIncludedShaders[" + std::to_string(i) + "]: \"" +
+                 path + "\" is not a described shader");
+            return kExitFailed;
+        }
+    }
     {
         // Texture and shader files are named relative to the description's folder.
         const std::string folder = slash == std::string::npos ? "." : options.description.substr(0, slash);

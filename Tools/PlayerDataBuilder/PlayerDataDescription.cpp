@@ -2118,7 +2118,8 @@ bool IsDescribedShader(const PlayerDataDescription& description, const std::stri
                        [&](const DescribedShader& shader) { return shader.path == path; });
 }
 
-// "graphicsSettings.alwaysIncludedShaders": [shader path], each a described shader, once.
+// "graphicsSettings.alwaysIncludedShaders": [shader path], each a described shader, once. With
+// includes, a path may be one of theirs: the builder checks it once they are merged.
 bool ReadAlwaysIncludedShaders(Checker& check, const JsonValue& list, PlayerDataDescription& out)
 {
     const std::string at = "graphicsSettings.alwaysIncludedShaders";
@@ -2130,7 +2131,7 @@ bool ReadAlwaysIncludedShaders(Checker& check, const JsonValue& list, PlayerData
         std::string path;
         if (!ReadString(check, list[i], where, path))
             return false;
-        if (!IsDescribedShader(out, path))
+        if (!IsDescribedShader(out, path) && out.includes.empty())
             return check.Fail(where, Quoted(path) + " is not a described shader");
         if (std::find(out.alwaysIncludedShaders.begin(), out.alwaysIncludedShaders.end(), path) !=
             out.alwaysIncludedShaders.end())

@@ -1881,6 +1881,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (const DescribedFont& font : description.fonts)
         if (Object* found = built ? findListed(font.path) : nullptr)
             scriptAssets.emplace(font.path, found);
+    // And the listed shaders (a resources asset's programs).
+    for (const auto& [path, shader] : shadersByPath)
+        if (built && shader != nullptr)
+            scriptAssets.emplace(path, shader);
     if (Object* builtinFont =
             built ? FindObjectInInstanceIDMap(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                         kDefaultResourcesPath, kPlayerDataBuiltinFontPathID))

@@ -1,0 +1,62 @@
+# The stack's data as scenes include it (Tools/PostProcessing/stack.json): the data builder (BUILDER)
+# builds DESCRIPTION into WORK, and the serialized-file dump (DUMP) of its resources shows the
+# resources asset "postprocessing/resources" holding the copy programs in their positions (each
+# reference naming the shader object of that name) and the test program among the resources.
+# Usage: cmake -DBUILDER=... -DDUMP=... -DDESCRIPTION=... -DWORK=... -P CheckStack.cmake
+foreach(_var BUILDER DUMP DESCRIPTION WORK)
+    if(NOT DEFINED ${_var})
+        message(FATAL_ERROR "CheckStack.cmake needs -D${_var}=...")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND "${BUILDER}" "${DESCRIPTION}" "${WORK}" RESULT_VARIABLE _built
+    OUTPUT_VARIABLE _out ERROR_VARIABLE _err TIMEOUT 300)
+if(NOT _built EQUAL 0)
+    message(FATAL_ERROR "the data builder failed (${_built}):\n${_out}${_err}")
+endif()
+execute_process(COMMAND "${DUMP}" --objects "${WORK}/Data/resources.assets" RESULT_VARIABLE _dumped
+    OUTPUT_VARIABLE _text ERROR_VARIABLE _err TIMEOUT 300)
+if(NOT _dumped EQUAL 0)
+    message(FATAL_ERROR "the dump failed (${_dumped}):\n${_err}")
+endif()
+if(NOT _text MATCHES "m_Name \\(string\\): \"PostProcessResources\"")
+    message(FATAL_ERROR "no resources asset in resources.assets")
+endif()
+# Field, then the name of the shader it must reference.
+set(_expected
+    "engineBlitCopy|Vantorel/Post Copy Blit"
+    "triangleCopy|Vantorel/Post Copy"
+    "sliceCopy|Vantorel/Post Copy Slice"
+    "plainCopy|Vantorel/Post Copy")
+foreach(_pair IN LISTS _expected)
+    string(REPLACE "|" ";" _parts "${_pair}")
+    list(GET _parts 0 _field)
+    list(GET _parts 1 _name)
+    if(NOT _text MATCHES "\n    ${_field} \\(PPtr<\\$Shader>\\): file 0, path ID ([0-9]+)\n")
+        message(FATAL_ERROR "the resources asset has no ${_field} reference")
+    endif()
+    set(_id "${CMAKE_MATCH_1}")
+    if(_id EQUAL 0)
+        message(FATAL_ERROR "${_field} references nothing")
+    endif()
+    if(NOT _text MATCHES "\nObject ${_id} \\(Shader, [^\n]*\n  m_Name \\(string\\): \"([^\"]*)\"")
+        message(FATAL_ERROR "${_field} references object ${_id}, which is no shader")
+    endif()
+    if(NOT CMAKE_MATCH_1 STREQUAL _name)
+        message(FATAL_ERROR "${_field} references \"${CMAKE_MATCH_1}\", not \"${_name}\"")
+    endif()
+    message(STATUS "${_field} -> object ${_id} \"${_name}\"")
+endforeach()
+if(NOT _text MATCHES "\nObject [0-9]+ \\(Shader, [^\n]*\n  m_Name \\(string\\): \"Vantorel/Post Test Invert\"")
+    message(FATAL_ERROR "the test program is not among the resources")
+endif()
+message(STATUS "the stack's resources asset holds its programs")
+execute_process(COMMAND "${DUMP}" --objects "${WORK}/Data/globalgamemanagers" RESULT_VARIABLE _dumped
+    OUTPUT_VARIABLE _managers ERROR_VARIABLE _err TIMEOUT 300)
+if(NOT _dumped EQUAL 0)
+    message(FATAL_ERROR "the managers' dump failed (${_dumped}):\n${_err}")
+endif()
+if(NOT _managers MATCHES "m_AlwaysIncludedShaders \\(vector\\): 3 elements\n    \\[0\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 2\n    \\[1\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 3\n    \\[2\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 4\n")
+    message(FATAL_ERROR "the graphics settings do not list the three copy programs")
+endif()
+message(STATUS "the graphics settings list the included copy programs")
