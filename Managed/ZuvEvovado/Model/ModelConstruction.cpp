@@ -69,6 +69,25 @@ EditableMesh& NewModelObject(const char* name)
     return *model;
 }
 
+// A new model object filled by `fill`; when the filling raises (a position that cannot be rounded,
+// a face index outside the positions), the half-made object is destroyed before the exception goes
+// on, so a failed creation leaves nothing in the scene.
+template <class Fill>
+EditableMesh& FilledModelObject(const char* name, Fill&& fill)
+{
+    EditableMesh& model = NewModelObject(name);
+    try
+    {
+        fill(model);
+    }
+    catch (...)
+    {
+        RazezAraruz::Object::DestroyImmediate(model.get_gameObject());
+        throw;
+    }
+    return model;
+}
+
 void Rebuild(EditableMesh& model)
 {
     ModelledMesh::BuildEngineMesh(model);
@@ -143,15 +162,19 @@ EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> po
 {
     if (colors == nullptr)
         RaiseMissingObject();
-    EditableMesh& model = NewModelObject(nullptr);
-    EditableMeshData& data = model.Data();
-    data.uv0.assign(uv0.begin(), uv0.end());
-    data.positions.assign(positions.begin(), positions.end());
-    StoreColors(model, colors);
-    data.positionGroups = shared != nullptr ? *shared : GroupByPosition(data.positions);
-    data.uvGroups = sharedUvs != nullptr ? *sharedUvs : GroupArray();
-    StoreFaces(model, faces);
-    Rebuild(model);
+    EditableMesh& model = FilledModelObject(nullptr,
+                                            [&](EditableMesh& made)
+                                            {
+                                                EditableMeshData& data = made.Data();
+                                                data.uv0.assign(uv0.begin(), uv0.end());
+                                                data.positions.assign(positions.begin(), positions.end());
+                                                StoreColors(made, colors);
+                                                data.positionGroups =
+                                                    shared != nullptr ? *shared : GroupByPosition(data.positions);
+                                                data.uvGroups = sharedUvs != nullptr ? *sharedUvs : GroupArray();
+                                                StoreFaces(made, faces);
+                                                Rebuild(made);
+                                            });
     return &model;
 }
 
@@ -164,16 +187,16 @@ EditableMesh* ModelConstruction::CreateFromQuadPoints(const std::vector<Vector3>
         ModelingLog::Error(kQuadPointCountMessage);
         return nullptr;
     }
-    EditableMesh& model = NewModelObject(kNewModelName);
-    InitFromQuadPoints(model, points);
+    EditableMesh& model =
+        FilledModelObject(kNewModelName, [&](EditableMesh& made) { InitFromQuadPoints(made, points); });
     return &model;
 }
 
 EditableMesh* ModelConstruction::CreateFromPositionsAndFaces(std::span<const Vector3> positions,
                                                              std::span<const MeshFace> faces)
 {
-    EditableMesh& model = NewModelObject(kNewModelName);
-    InitFromPositionsAndFaces(model, positions, faces);
+    EditableMesh& model = FilledModelObject(
+        kNewModelName, [&](EditableMesh& made) { InitFromPositionsAndFaces(made, positions, faces); });
     return &model;
 }
 
@@ -181,14 +204,18 @@ EditableMesh* ModelConstruction::CreateFromVertexRecords(std::span<const ModelVe
                                                          std::span<const MeshFace> faces,
                                                          const GroupArray* shared)
 {
-    EditableMesh& model = NewModelObject(nullptr);
-    const VertexChannelArrays arrays = SplitIntoArrays(records);
-    StoreSplit(model, records, arrays);
-    EditableMeshData& data = model.Data();
-    data.positionGroups = shared != nullptr ? *shared : GroupByPosition(data.positions);
-    data.uvGroups.clear();
-    StoreFaces(model, faces);
-    Rebuild(model);
+    EditableMesh& model = FilledModelObject(nullptr,
+                                            [&](EditableMesh& made)
+                                            {
+                                                const VertexChannelArrays arrays = SplitIntoArrays(records);
+                                                StoreSplit(made, records, arrays);
+                                                EditableMeshData& data = made.Data();
+                                                data.positionGroups =
+                                                    shared != nullptr ? *shared : GroupByPosition(data.positions);
+                                                data.uvGroups.clear();
+                                                StoreFaces(made, faces);
+                                                Rebuild(made);
+                                            });
     return &model;
 }
 

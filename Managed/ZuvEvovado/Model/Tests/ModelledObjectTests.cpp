@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -107,6 +108,24 @@ void WarmUpModelledObject()
     warm.Run();
 }
 [[maybe_unused]] const bool g_ModelledObjectWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpModelledObject);
+
+// A creation whose filling raises leaves no object behind: a point that cannot be rounded, and a face
+// naming a position that does not exist.
+TEST_F(ModelledObjectTest, ACreationThatRaisesLeavesNoObject)
+{
+    // One good model first, so the fixture tracks the component's script record it makes.
+    const std::vector<Vector3> good = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    ASSERT_NE(Keep(ModelConstruction::CreateFromQuadPoints(&good)), nullptr);
+    const std::size_t before = LiveModels();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector3> points = {{0, 0, 0}, {1, 0, 0}, {0, nan, 0}, {1, 1, 0}};
+    EXPECT_EQ(RaisedClass([&] { (void)ModelConstruction::CreateFromQuadPoints(&points); }), "OverflowException");
+    EXPECT_EQ(LiveModels(), before);
+    const std::vector<Vector3> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::vector<MeshFace> faces = {MeshFace(std::make_shared<IndexList>(IndexList{0, 1, 7}))};
+    EXPECT_NE(RaisedClass([&] { (void)ModelConstruction::CreateFromPositionsAndFaces(three, faces); }), "");
+    EXPECT_EQ(LiveModels(), before) << "the half-made object is destroyed";
+}
 
 TEST_F(ModelledObjectTest, QuadPointsMakeOneFacePerFourPoints)
 {
