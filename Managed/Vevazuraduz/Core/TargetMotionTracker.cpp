@@ -112,7 +112,9 @@ void TargetMotionTracker::OnClockStepAt(std::int32_t clock, float time, std::int
 
 void TargetMotionTracker::ClearRecords()
 {
-    Statics()->s_Records->Clear();
+    TargetMotionTrackerStatics* statics = Statics();
+    statics->s_Records->Clear();
+    statics->s_LastUpdateTime = 0.0f;
 }
 
 TargetMotionRecord* TargetMotionTracker::RecordOf(Transform* target)

@@ -10,7 +10,8 @@
 // GetPreferredClock answers Late outside play mode and for a missing or destroyed target (making no
 // record), the record's clock for a watched target, and Late for a new one (whose record it makes).
 // OnClockStep updates every record once per distinct Time.time, dropping destroyed targets.
-// ClearRecords empties the map. The ...At forms take the playing flag, time and frame count as
+// ClearRecords empties the map and forgets the last update's time (as at start-up), so the next
+// step updates whatever its time. The ...At forms take the playing flag, time and frame count as
 // arguments (the engine forms read Application.isPlaying, Time.time and Time.frameCount).
 //
 // Threads: main thread.

@@ -179,5 +179,18 @@ TEST_F(TargetMotionTrackerTest, DestroyedTargetsLeaveAndNothingIsRecordedOutside
     EXPECT_EQ(TargetMotionTracker::GetPreferredClock(outside), kLateClock);
     EXPECT_EQ(TargetMotionTracker::RecordCount(), RazezAraruz::Application::get_isPlaying() ? 2 : 1);
 }
+
+// Clearing forgets the last step's time with the records: a step at that same time afterwards still
+// updates (each test's fixture clears, and its clock starts where another test's may have stopped).
+TEST_F(TargetMotionTrackerTest, ClearingForgetsTheLastStepsTime)
+{
+    TargetMotionTracker::OnClockStepAt(kLateClock, 7.0f, 2);
+    TargetMotionTracker::ClearRecords();
+    Transform* gone = NewTarget("Gone");
+    TargetMotionTracker::GetPreferredClockAt(gone, true, 2);
+    RazezAraruz::Object::DestroyImmediate(gone->get_gameObject(), false);
+    TargetMotionTracker::OnClockStepAt(kLateClock, 7.0f, 3);
+    EXPECT_EQ(TargetMotionTracker::RecordCount(), 0) << "the step at the cleared time dropped the destroyed target";
+}
 } // namespace
 } // namespace enginetests
