@@ -2,6 +2,7 @@
 #include "Tests/Engine/PlayerLoopFrames.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 #include <vector>
@@ -130,10 +131,22 @@ void WarmUpAssemblyMetadata(const char* fileName)
 // so no stale copy of a pointer from the test's frames or from a register the code on the way here
 // never wrote again keeps an object for the next test to see freed (the input field's tests left
 // their last field, and its event's native record, alive so).
+// A collection finds nothing new while no managed memory was handed out since the last one (the
+// listener settles at the end of one test and again at the start of the next, and the bindings' row
+// checks allocate nothing), so it is taken only when the runtime's allocation stamp has moved since
+// then; the stamp is read right after collecting, before the finalisers run, so what they allocate
+// is collected at the next settle.
 void SettleManagedGarbage()
 {
-    ClobberDeadStack();
-    CallWithScrubbedRegisters(&scripting::CollectGarbage);
+    static std::uint64_t s_StampAfterLastCollection = 0;
+    static bool s_Collected = false;
+    if (!s_Collected || scripting::ManagedAllocationStamp() != s_StampAfterLastCollection)
+    {
+        ClobberDeadStack();
+        CallWithScrubbedRegisters(&scripting::CollectGarbage);
+        s_StampAfterLastCollection = scripting::ManagedAllocationStamp();
+        s_Collected = true;
+    }
     scripting::FinalizersRun();
 }
 

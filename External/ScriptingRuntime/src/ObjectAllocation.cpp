@@ -32,6 +32,19 @@ void GC_CALLBACK MarkFreeLists()
     }
 }
 
+// Every attached thread's list heads folded into the collector's running count of bytes handed out.
+// Taking an object from a list moves that list's head; a refill or a large object moves the count.
+void* GC_CALLBACK FoldAllocationState(void* data)
+{
+    std::uint64_t stamp = GC_get_total_bytes();
+    for (FreeLists* lists = g_AllFreeLists; lists != nullptr; lists = lists->next)
+        for (const auto& kind : lists->heads)
+            for (void* head : kind)
+                stamp = (stamp ^ reinterpret_cast<std::uintptr_t>(head)) * 0x100000001b3ull;
+    *static_cast<std::uint64_t*>(data) = stamp;
+    return nullptr;
+}
+
 void* GC_CALLBACK Link(void* data)
 {
     auto* lists = static_cast<FreeLists*>(data);
@@ -115,3 +128,14 @@ void* AllocateScannedMemory(std::size_t size)
     return memory;
 }
 } // namespace scripting::detail
+
+namespace scripting
+{
+std::uint64_t ManagedAllocationStamp()
+{
+    detail::EnsureRuntimeInitialized();
+    std::uint64_t stamp = 0;
+    GC_call_with_alloc_lock(&detail::FoldAllocationState, &stamp);
+    return stamp;
+}
+} // namespace scripting

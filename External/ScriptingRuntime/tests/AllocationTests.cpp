@@ -456,3 +456,62 @@ TEST(Allocation, AnObjectStartingABlockWhoseFreeSlotsFramesTakeIsReclaimed)
         GCHandleFree(start.weak);
     }
 }
+
+// The allocation stamp moves with every way managed memory is handed out: an object taken from the
+// thread's list (pointer-free or scanned), a list refilled, an object too large for the lists, an
+// allocation on another attached thread; and it stays put while nothing is handed out, whatever the
+// caller reads or collects.
+TEST(Allocation, TheAllocationStampMovesWithEachWayMemoryIsHandedOut)
+{
+    for (const ClassCase& c : kClassCases)
+    {
+        ObjectNew(c.klass()); // the list is filled, so the next one is taken from it
+        const std::uint64_t before = ManagedAllocationStamp();
+        EXPECT_EQ(ManagedAllocationStamp(), before) << c.name << ": nothing was handed out";
+        ASSERT_NE(ObjectNew(c.klass()), nullptr);
+        EXPECT_NE(ManagedAllocationStamp(), before) << c.name << " taken from the thread's list";
+    }
+    // Enough objects of one size to empty the list and refill it, one stamp per object.
+    std::set<std::uint64_t> stamps;
+    for (int i = 0; i < 2000; ++i)
+    {
+        ObjectNew(allocfix::Tally::ManagedClass());
+        stamps.insert(ManagedAllocationStamp());
+    }
+    EXPECT_EQ(stamps.size(), 2000u) << "every allocation gives a new stamp, refills included";
+
+    std::uint64_t before = ManagedAllocationStamp();
+    Exception* exception = nullptr;
+    ASSERT_NE(ArrayNew(fixture::Collar::ManagedClass(), 1 << 16, &exception), nullptr);
+    EXPECT_NE(ManagedAllocationStamp(), before) << "an array too large for the lists";
+
+    before = ManagedAllocationStamp();
+    if (CollectionEnabled())
+    {
+        CollectWithCleanStack();
+        EXPECT_EQ(ManagedAllocationStamp(), before) << "a collection hands nothing out";
+    }
+    // Another attached thread: its first object fills its list, the second is taken from it while the
+    // stamp is read between the two.
+    Handshake handshake;
+    std::thread worker(
+        [&]
+        {
+            ThreadAttach(DomainGet());
+            ObjectNew(fixture::Animal::ManagedClass());
+            handshake.Advance(1);
+            handshake.WaitFor(2);
+            ObjectNew(fixture::Animal::ManagedClass());
+            handshake.Advance(3);
+            handshake.WaitFor(4);
+            ThreadDetach();
+        });
+    handshake.WaitFor(1);
+    EXPECT_NE(ManagedAllocationStamp(), before) << "another thread's list filled";
+    before = ManagedAllocationStamp();
+    handshake.Advance(2);
+    handshake.WaitFor(3);
+    EXPECT_NE(ManagedAllocationStamp(), before) << "an object taken from another thread's list";
+    handshake.Advance(4);
+    worker.join();
+}

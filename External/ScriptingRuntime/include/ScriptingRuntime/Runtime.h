@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace scripting
 {
@@ -69,6 +70,11 @@ void SetCollectionEnabled(bool enabled);
 void SetCollectEveryNthAllocation(std::size_t n);
 std::size_t CollectEveryNthAllocation();
 std::size_t CollectionCount();
+// A value that differs from any earlier one once managed memory has been handed out since (by any
+// attached thread: taken from its own lists, refilled or allocated from the collector). A caller that
+// has just collected keeps it: while it is unchanged, no object can have been made that a new
+// collection could find dead, so that caller need not collect again.
+std::uint64_t ManagedAllocationStamp();
 // Bytes of the collector's heap, free blocks included, also those the collector has handed back to
 // the system after they stayed unused (they are mapped again when needed).
 std::size_t HeapSize();
