@@ -297,12 +297,38 @@ function(engine_whole_program_runs)
         endif()
         add_test(NAME ${_prefix}.${_program} COMMAND $<TARGET_FILE:${_program}> ${_args})
         set_tests_properties(${_prefix}.${_program} PROPERTIES TIMEOUT 900 LABELS ${_label})
+        engine_whole_run_cost(${_prefix}.${_program})
         get_property(_fixtures GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FIXTURES_${_program})
         if(_fixtures)
             set_tests_properties(${_prefix}.${_program} PROPERTIES FIXTURES_REQUIRED ${_fixtures})
         endif()
         if(_program_env)
             set_tests_properties(${_prefix}.${_program} PROPERTIES ENVIRONMENT "${_program_env}")
+        endif()
+    endforeach()
+endfunction()
+
+# The order ctest starts tests in when it has no timings of its own (a fresh tree, as CI's): by the
+# COST property, highest first, then as declared. Whole-program runs take minutes under the
+# sanitizers and end-to-end runs (scenes, players, tools: every test added by add_test) tens of
+# seconds, against a fraction of a second for most discovered tests; started last, as their place in
+# the declarations put them, they kept the machine waiting on a few of them at the end.
+set(ENGINE_WHOLE_RUN_TEST_COST 1000)
+set(ENGINE_RUN_TEST_COST 100)
+
+# engine_whole_run_cost(<test>...): tests that run a whole program (or as long) start first.
+function(engine_whole_run_cost)
+    set_tests_properties(${ARGN} PROPERTIES COST ${ENGINE_WHOLE_RUN_TEST_COST})
+endfunction()
+
+# engine_order_costly_tests(): every test added by add_test in the calling folder that has no COST
+# of its own is given ENGINE_RUN_TEST_COST. Called last in each folder that adds such tests.
+function(engine_order_costly_tests)
+    get_property(_tests DIRECTORY PROPERTY TESTS)
+    foreach(_test IN LISTS _tests)
+        get_test_property(${_test} COST _cost)
+        if(NOT _cost)
+            set_tests_properties(${_test} PROPERTIES COST ${ENGINE_RUN_TEST_COST})
         endif()
     endforeach()
 endfunction()
