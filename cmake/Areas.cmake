@@ -1829,6 +1829,13 @@ engine_suite_processes(PluginMessages_tests)
 # each program passes whole in one process: each of their gtest suites runs in one process too.
 engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneManager_tests
     Serialize_tests File_tests BaseClasses_tests Transform_tests)
+# So do these, whose hundreds of short tests each cost a sanitizer build's start-up of a large
+# program (the text-mesh and immediate-mode GUI programs start the managed runtime too): the
+# start-ups were a fifth of the sanitizer suite's time.
+engine_suite_processes(Dropdown_tests RazezAraruz.IMGUIModule_tests ParticleSystem_tests Vovoraz_tests
+    Graphics_tests Solver_tests Physics_tests Physics2D_tests Component_tests TextRendering_tests
+    Renderers_tests Classes_tests EngineTypes_tests Manager_tests Records_tests Video_tests Pipeline_tests
+    Controls_tests Camera_tests RenderLoops_tests Mesh_tests Shaders_tests GfxDevice_tests)
 
 engine_finish_areas()
 
@@ -1899,6 +1906,7 @@ foreach(_managed_tests IN LISTS _managed_test_programs)
         add_test(NAME ${_torture_name}_torture COMMAND ${_managed_tests} ${_torture_args})
         set_tests_properties(${_torture_name}_torture PROPERTIES
             ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 900)
+        engine_whole_run_cost(${_torture_name}_torture)
     endif()
 endforeach()
 
