@@ -76,12 +76,14 @@ EditableMesh* PrimitiveFactory::MakeGeodesicSphere(float radius, std::int32_t re
         }
         faces.push_back(std::move(face));
     }
-    shapes::CheckPositions(positions);
+    // Grouping by position rounds every position first and raises as the check does, before any
+    // object exists; without the weld the positions are checked on their own.
     GroupArray groups;
     if (weldCoincident)
         groups = GroupByPosition(positions);
     else
     {
+        shapes::CheckPositions(positions);
         groups.reserve(positions.size());
         for (std::int32_t i = 0; static_cast<std::size_t>(i) < positions.size(); ++i)
             groups.emplace_back(std::make_shared<IndexList>(IndexList{i}));
