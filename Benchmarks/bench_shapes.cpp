@@ -203,14 +203,23 @@ void Sphere4MeshoptWeldObject(benchmark::State& state)
         std::vector<unsigned int> remap(soup.size());
         const std::size_t unique = meshopt_generateVertexRemap(remap.data(), nullptr, soup.size(),
                                                                soup.data(), soup.size(), sizeof(Vector3));
-        // The remap numbers its vertices in order of first use, as the position groups are kept.
-        std::vector<ZuvEvovado::IndexList> lists(unique);
+        // The remap numbers its vertices in order of first use, as the position groups are kept;
+        // each group's list is made at its exact size.
+        std::vector<std::size_t> sizes(unique, 0);
         for (std::size_t i = 0; i < soup.size(); ++i)
-            lists[remap[i]].push_back(static_cast<std::int32_t>(i));
+            ++sizes[remap[i]];
         ZuvEvovado::GroupArray groups;
         groups.reserve(unique);
-        for (ZuvEvovado::IndexList& list : lists)
-            groups.emplace_back(std::make_shared<ZuvEvovado::IndexList>(std::move(list)));
+        std::vector<ZuvEvovado::IndexList*> lists(unique);
+        for (std::size_t g = 0; g < unique; ++g)
+        {
+            auto list = std::make_shared<ZuvEvovado::IndexList>();
+            list->reserve(sizes[g]);
+            lists[g] = list.get();
+            groups.emplace_back(std::move(list));
+        }
+        for (std::size_t i = 0; i < soup.size(); ++i)
+            lists[remap[i]]->push_back(static_cast<std::int32_t>(i));
         groupCount = groups.size();
         EditableMesh* model = SphereObject(soup, SphereFaces(soup.size()), groups);
         benchmark::DoNotOptimize(model);
