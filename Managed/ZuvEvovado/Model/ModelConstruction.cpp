@@ -178,6 +178,30 @@ EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> po
     return &model;
 }
 
+EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> positions,
+                                                     std::span<const Vector2> uv0,
+                                                     const std::vector<Color>* colors,
+                                                     std::vector<MeshFace>&& faces, const GroupArray* shared,
+                                                     const GroupArray* sharedUvs)
+{
+    if (colors == nullptr)
+        RaiseMissingObject();
+    EditableMesh& model = FilledModelObject(nullptr,
+                                            [&](EditableMesh& made)
+                                            {
+                                                EditableMeshData& data = made.Data();
+                                                data.uv0.assign(uv0.begin(), uv0.end());
+                                                data.positions.assign(positions.begin(), positions.end());
+                                                StoreColors(made, colors);
+                                                data.positionGroups =
+                                                    shared != nullptr ? *shared : GroupByPosition(data.positions);
+                                                data.uvGroups = sharedUvs != nullptr ? *sharedUvs : GroupArray();
+                                                made.SetFaces(std::move(faces));
+                                                Rebuild(made);
+                                            });
+    return &model;
+}
+
 EditableMesh* ModelConstruction::CreateFromQuadPoints(const std::vector<Vector3>* points)
 {
     if (points == nullptr)
@@ -269,6 +293,25 @@ void ModelConstruction::InitFromPositionsAndFaces(EditableMesh& model, std::span
     data.positions.assign(positions.begin(), positions.end());
     data.uv0.assign(positions.size(), Vector2{0.0f, 0.0f});
     StoreFaces(model, faces);
+    data.positionGroups = GroupByPosition(data.positions);
+    Rebuild(model);
+}
+
+EditableMesh* ModelConstruction::CreateFromPositionsAndFaces(std::span<const Vector3> positions,
+                                                             std::vector<MeshFace>&& faces)
+{
+    EditableMesh& model = FilledModelObject(
+        kNewModelName, [&](EditableMesh& made) { InitFromPositionsAndFaces(made, positions, std::move(faces)); });
+    return &model;
+}
+
+void ModelConstruction::InitFromPositionsAndFaces(EditableMesh& model, std::span<const Vector3> positions,
+                                                  std::vector<MeshFace>&& faces)
+{
+    EditableMeshData& data = model.Data();
+    data.positions.assign(positions.begin(), positions.end());
+    data.uv0.assign(positions.size(), Vector2{0.0f, 0.0f});
+    model.SetFaces(std::move(faces));
     data.positionGroups = GroupByPosition(data.positions);
     Rebuild(model);
 }

@@ -59,9 +59,15 @@ struct ModelConstruction
                                              const std::vector<Color>* colors,
                                              std::span<const MeshFace* const> faces, const GroupArray* shared,
                                              const GroupArray* sharedUvs);
+    // The same, taking over faces the caller no longer needs (moved in rather than copied).
+    static EditableMesh* NewObjectFromArrays(std::span<const Vector3> positions, std::span<const Vector2> uv0,
+                                             const std::vector<Color>* colors, std::vector<MeshFace>&& faces,
+                                             const GroupArray* shared, const GroupArray* sharedUvs);
     static EditableMesh* CreateFromQuadPoints(const std::vector<Vector3>* points);
     static EditableMesh* CreateFromPositionsAndFaces(std::span<const Vector3> positions,
                                                      std::span<const MeshFace> faces);
+    static EditableMesh* CreateFromPositionsAndFaces(std::span<const Vector3> positions,
+                                                     std::vector<MeshFace>&& faces);
     static EditableMesh* CreateFromVertexRecords(std::span<const ModelVertex> records,
                                                  std::span<const MeshFace> faces, const GroupArray* shared);
     static EditableMesh* CreateCopy(EditableMesh& source);
@@ -69,6 +75,8 @@ struct ModelConstruction
     static void InitFromQuadPoints(EditableMesh& model, const std::vector<Vector3>* points);
     static void InitFromPositionsAndFaces(EditableMesh& model, std::span<const Vector3> positions,
                                           std::span<const MeshFace> faces);
+    static void InitFromPositionsAndFaces(EditableMesh& model, std::span<const Vector3> positions,
+                                          std::vector<MeshFace>&& faces);
 
     static void StorePositions(EditableMesh& model, std::span<const Vector3> positions);
     static void StoreUV0(EditableMesh& model, std::span<const Vector2> uv0);

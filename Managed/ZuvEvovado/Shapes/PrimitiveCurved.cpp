@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -75,24 +76,22 @@ EditableMesh* PrimitiveFactory::MakeGeodesicSphere(float radius, std::int32_t re
         }
         faces.push_back(std::move(face));
     }
-    shapes::CheckPositions(positions);
+    // Grouping by position rounds every position first and raises as the check does, before any
+    // object exists; without the weld the positions are checked on their own.
     GroupArray groups;
     if (weldCoincident)
         groups = GroupByPosition(positions);
     else
     {
+        shapes::CheckPositions(positions);
         groups.reserve(positions.size());
         for (std::int32_t i = 0; static_cast<std::size_t>(i) < positions.size(); ++i)
             groups.emplace_back(std::make_shared<IndexList>(IndexList{i}));
     }
-    std::vector<const MeshFace*> pointers;
-    pointers.reserve(faces.size());
-    for (const MeshFace& face : faces)
-        pointers.push_back(&face);
     const std::vector<Vector2> uvs(positions.size(), Vector2{0.0f, 0.0f});
     const std::vector<RazezAraruz::Color> colors;
     EditableMesh* model =
-        ModelConstruction::NewObjectFromArrays(positions, uvs, &colors, pointers, &groups, nullptr);
+        ModelConstruction::NewObjectFromArrays(positions, uvs, &colors, std::move(faces), &groups, nullptr);
     shapes::Rename(*model, kSphereName);
     return model;
 }
@@ -176,6 +175,6 @@ EditableMesh* PrimitiveFactory::MakeTorus(std::int32_t crossSectionSteps, std::i
             faces.push_back(std::move(face));
         }
     }
-    return shapes::CreateNamed(positions, faces, kTorusName);
+    return shapes::CreateNamed(positions, std::move(faces), kTorusName);
 }
 } // namespace ZuvEvovado

@@ -122,7 +122,7 @@ EditableMesh* PrimitiveFactory::MakePlane(float width, float height, std::int32_
             ModelingLog::Error(std::string(kNullFacesLead) + std::to_string(faces.size()) + kNullFacesTail);
         faces.clear();
     }
-    return shapes::CreateNamed(positions, faces, kPlaneName);
+    return shapes::CreateNamed(positions, std::move(faces), kPlaneName);
 }
 
 EditableMesh* PrimitiveFactory::MakePlaneAlias(float width, float height, std::int32_t widthSplits,
@@ -152,7 +152,7 @@ EditableMesh* PrimitiveFactory::MakePrism(Vector3 size)
     faces.push_back(shapes::IndexFace({7, 9, 8}, material));
     faces.push_back(shapes::IndexFace({10, 12, 11, 11, 12, 13}, material));
     faces.push_back(shapes::IndexFace({14, 15, 16, 15, 17, 16}, material));
-    return shapes::CreateNamed(positions, faces, kPrismName);
+    return shapes::CreateNamed(positions, std::move(faces), kPrismName);
 }
 
 EditableMesh* PrimitiveFactory::MakeCylinder(std::int32_t sides, float radius, float height,
@@ -223,7 +223,7 @@ EditableMesh* PrimitiveFactory::MakeCylinder(std::int32_t sides, float radius, f
             shapes::IndexFace({b + 3, b + 4, b + 5}, material);
         next += 6;
     }
-    return shapes::CreateNamed(positions, faces, kCylinderName);
+    return shapes::CreateNamed(positions, std::move(faces), kCylinderName);
 }
 
 EditableMesh* PrimitiveFactory::MakeCone(float radius, float height, std::int32_t sides)
@@ -254,6 +254,6 @@ EditableMesh* PrimitiveFactory::MakeCone(float radius, float height, std::int32_
         faces.push_back(shapes::IndexFace({b + 2, b + 1, b}, material));
         faces.push_back(shapes::IndexFace({b + 3, b + 4, b + 5}, material));
     }
-    return shapes::CreateNamed(positions, faces, kConeName);
+    return shapes::CreateNamed(positions, std::move(faces), kConeName);
 }
 } // namespace ZuvEvovado

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -194,7 +195,7 @@ EditableMesh* PrimitiveFactory::MakeStairs(Vector3 size, std::int32_t steps, boo
             positions.push_back(p);
         faces.push_back(shapes::IndexFace({v, v + 1, v + 2, v + 1, v + 3, v + 2}, material));
     }
-    return shapes::CreateNamed(positions, faces, kStairsName);
+    return shapes::CreateNamed(positions, std::move(faces), kStairsName);
 }
 
 EditableMesh* PrimitiveFactory::MakeCurvedStairs(float stairWidth, float height, float innerRadius,
@@ -308,6 +309,6 @@ EditableMesh* PrimitiveFactory::MakeCurvedStairs(float stairWidth, float height,
         for (MeshFace& face : faces)
             face.ReverseWinding();
     }
-    return shapes::CreateNamed(positions, faces, kStairsName);
+    return shapes::CreateNamed(positions, std::move(faces), kStairsName);
 }
 } // namespace ZuvEvovado

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -44,11 +45,11 @@ void Rename(EditableMesh& model, const char* name)
     model.get_gameObject()->set_name(scripting::StringNew(name));
 }
 
-EditableMesh* CreateNamed(std::span<const RazezAraruz::Vector3> positions, std::span<const MeshFace> faces,
+EditableMesh* CreateNamed(std::span<const RazezAraruz::Vector3> positions, std::vector<MeshFace>&& faces,
                           const char* name)
 {
     CheckPositions(positions);
-    EditableMesh* model = ModelConstruction::CreateFromPositionsAndFaces(positions, faces);
+    EditableMesh* model = ModelConstruction::CreateFromPositionsAndFaces(positions, std::move(faces));
     Rename(*model, name);
     return model;
 }

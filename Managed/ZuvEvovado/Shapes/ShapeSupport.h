@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/ZuvEvovado/Records/MeshFace.h"
@@ -31,8 +32,8 @@ MaterialId DefaultMaterial();
 MeshFace IndexFace(std::initializer_list<std::int32_t> indexes, MaterialId material);
 // The game object's name set on the model's object.
 void Rename(EditableMesh& model, const char* name);
-// CheckPositions, CreateFromPositionsAndFaces and then the name.
-EditableMesh* CreateNamed(std::span<const RazezAraruz::Vector3> positions, std::span<const MeshFace> faces,
+// CheckPositions, CreateFromPositionsAndFaces (the faces moved into the model) and then the name.
+EditableMesh* CreateNamed(std::span<const RazezAraruz::Vector3> positions, std::vector<MeshFace>&& faces,
                           const char* name);
 } // namespace shapes
 } // namespace ZuvEvovado

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/ZuvEvovado/Math/GeometryMath.h"
@@ -191,8 +192,8 @@ void SplineTube::ExtrudeTube(const std::vector<Vector3>* positions, float radius
     // Checked first, so a failure neither leaves a new object behind nor half-changes the old one.
     shapes::CheckPositions(vertices);
     if (!RazezAraruz::Object::op_Implicit(mesh))
-        mesh = ModelConstruction::CreateFromPositionsAndFaces(vertices, faces);
+        mesh = ModelConstruction::CreateFromPositionsAndFaces(vertices, std::move(faces));
     else
-        ModelConstruction::InitFromPositionsAndFaces(*mesh, vertices, faces);
+        ModelConstruction::InitFromPositionsAndFaces(*mesh, vertices, std::move(faces));
 }
 } // namespace ZuvEvovado

@@ -386,6 +386,11 @@ TEST_F(PrimitiveShapesTest, NegativeCountsFailBeforeAnyObject)
               "OverflowException");
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeGeodesicSphere(std::nanf(""), 1, false, false); }),
               "OverflowException");
+    // Welded, the grouping's own rounding is the check.
+    EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeGeodesicSphere(std::nanf(""), 1, true, false); }),
+              "OverflowException");
+    EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeGeodesicSphere(3e9f, 0, true, false); }),
+              "OverflowException");
     // Ten sides over -1 rows: the arrays are long enough to allocate but shorter than the caps.
     EXPECT_EQ(RaisedClass([] { (void)PrimitiveFactory::MakeCylinder(10, 1.0f, 1.0f, -2, 0); }),
               "IndexOutOfRangeException");
