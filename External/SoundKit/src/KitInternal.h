@@ -24,6 +24,35 @@ struct GroupImpl;
 struct SoundImpl;
 class Output;
 
+// The kit lock a batch of the calling thread holds (System::beginBatch) and how deep it is nested.
+struct BatchHold
+{
+    std::recursive_mutex* lock = nullptr;
+    int depth = 0;
+};
+extern constinit thread_local BatchHold tBatch;
+
+// The kit lock's guard: it takes nothing when the calling thread's batch already holds that lock.
+class KitLock
+{
+public:
+    explicit KitLock(std::recursive_mutex& lock) : m_Lock(tBatch.lock == &lock ? nullptr : &lock)
+    {
+        if (m_Lock != nullptr)
+            m_Lock->lock();
+    }
+    ~KitLock()
+    {
+        if (m_Lock != nullptr)
+            m_Lock->unlock();
+    }
+    KitLock(const KitLock&) = delete;
+    KitLock& operator=(const KitLock&) = delete;
+
+private:
+    std::recursive_mutex* m_Lock;
+};
+
 // Kit memory of the given type through the installed callbacks (malloc without them).
 void* KitAlloc(size_t size, uint32_t memoryType);
 void KitFree(void* block, uint32_t memoryType);
@@ -380,6 +409,9 @@ inline SystemImpl* Impl(System* s)
 {
     return static_cast<SystemImpl*>(s);
 }
+// True when the calling thread holds a batch on the system (its kit lock held).
+inline bool InBatch(SystemImpl& sys);
+
 inline SoundImpl* Impl(Sound* s)
 {
     return static_cast<SoundImpl*>(s);
@@ -399,6 +431,11 @@ inline DSPImpl* Impl(DSP* d)
 inline ConnectionImpl* Impl(DSPConnection* c)
 {
     return static_cast<ConnectionImpl*>(c);
+}
+
+inline bool InBatch(SystemImpl& sys)
+{
+    return tBatch.lock == &sys.lock;
 }
 
 // Renders a unit for the current block (kit lock held); returns interleaved outChannels floats.

@@ -10,7 +10,7 @@
 namespace SoundKit
 {
 using namespace detail;
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = KitLock;
 
 namespace detail
 {

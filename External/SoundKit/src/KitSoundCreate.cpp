@@ -10,7 +10,7 @@ namespace SoundKit::detail
 {
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = KitLock;
 
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 192000;

@@ -13,7 +13,7 @@ namespace SoundKit::detail
 {
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = KitLock;
 constexpr size_t kMaxEncodedBytes = size_t(1) << 30;
 constexpr size_t kMaxSampleBytes = size_t(1) << 30;
 

@@ -20,7 +20,7 @@ void ReleaseGroupImpl(SystemImpl& sys, GroupImpl& group);
 
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = KitLock;
 
 constexpr int kMaxVirtualChannels = 4095;
 constexpr int kMaxRealChannels = 255;
@@ -304,11 +304,45 @@ void SystemImpl::Teardown()
 } // namespace detail
 
 using namespace detail;
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = KitLock;
+
+namespace detail
+{
+constinit thread_local BatchHold tBatch;
+} // namespace detail
+
+Result System::beginBatch()
+{
+    SystemImpl* sys = Impl(this);
+    if (tBatch.lock != nullptr && tBatch.lock != &sys->lock)
+        return Result::NotReady;
+    if (tBatch.depth == 0)
+    {
+        sys->lock.lock();
+        tBatch.lock = &sys->lock;
+    }
+    ++tBatch.depth;
+    return Result::Ok;
+}
+
+Result System::endBatch()
+{
+    SystemImpl* sys = Impl(this);
+    if (!InBatch(*sys) || tBatch.depth <= 0)
+        return Result::InvalidParameter;
+    if (--tBatch.depth == 0)
+    {
+        tBatch.lock = nullptr;
+        sys->lock.unlock();
+    }
+    return Result::Ok;
+}
 
 Result System::release()
 {
     SystemImpl* sys = Impl(this);
+    if (InBatch(*sys))
+        return Result::NotReady;
     close();
     delete sys;
     CountSystem(-1);
@@ -534,6 +568,8 @@ Result System::getDriver(int* driver)
 Result System::setDriver(int driver)
 {
     SystemImpl* sys = Impl(this);
+    if (InBatch(*sys))
+        return Result::NotReady;
     std::unique_lock<std::recursive_mutex> kit(sys->lock);
     int count = 0;
     getNumDrivers(&count);
@@ -719,6 +755,8 @@ Result System::init(int maxChannels, uint32_t flags, void* extraDriverData)
     (void)flags;
     (void)extraDriverData;
     SystemImpl* sys = Impl(this);
+    if (InBatch(*sys))
+        return Result::NotReady;
     std::unique_lock<std::recursive_mutex> kit(sys->lock);
     if (sys->initialized)
         return Result::NotSettable;
@@ -785,6 +823,8 @@ Result System::init(int maxChannels, uint32_t flags, void* extraDriverData)
 Result System::close()
 {
     SystemImpl* sys = Impl(this);
+    if (InBatch(*sys))
+        return Result::NotReady;
     std::unique_ptr<Output> output;
     {
         Lock kit(sys->lock);
@@ -807,6 +847,8 @@ Result System::close()
 Result System::update()
 {
     SystemImpl* sys = Impl(this);
+    if (InBatch(*sys))
+        return Result::NotReady;
     std::vector<std::pair<ChannelImpl*, float>> rolloffs;
     RolloffCallback rolloff = nullptr;
     {

@@ -1,8 +1,9 @@
-// The kit's calls and lifetimes: result texts, stale handles, lock regions, end callbacks, the
+// The kit's calls and lifetimes: result texts, stale handles, lock regions and batches, end callbacks, the
 // system callback, driver queries, the non-real-time outputs (no sound and WAV, lockstep with
 // update on a caller-supplied clock) and a stress run of voices started and stopped while a device
 // thread mixes.
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "External/SoundKit/src/KitInternal.h"
 #include "External/SoundKit/tests/KitTestSupport.h"
 #include "Tools/AudioWriter/AudioEncoders.h"
 
@@ -545,6 +547,154 @@ TEST(SoundKitStress, VoicesStartAndStopWhileTheDeviceMixes)
     int playing = -1;
     ASSERT_EQ(system->getChannelsPlaying(&playing), Result::Ok);
     EXPECT_EQ(playing, 0);
+    EXPECT_EQ(system->release(), Result::Ok);
+    SetDeviceBackend(nullptr);
+}
+
+// ---- Batches: the kit lock taken once for many calls ----
+
+// A batch nests on its system; the calls that release the kit lock or wait for a kit thread answer
+// NotReady inside it and work again after it; a second system's batch is refused while one is held.
+TEST_F(KitFixture, ABatchNestsAndRefusesWhatWouldReleaseItsLock)
+{
+    StartKit();
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("batched", &group), Result::Ok);
+    System* other = nullptr;
+    ASSERT_EQ(System_Create(&other), Result::Ok);
+
+    EXPECT_EQ(system->endBatch(), Result::InvalidParameter);
+    ASSERT_EQ(system->beginBatch(), Result::Ok);
+    ASSERT_EQ(system->beginBatch(), Result::Ok);
+    EXPECT_EQ(group->setVolume(0.5f), Result::Ok);
+    float volume = 0.0f;
+    EXPECT_EQ(group->getVolume(&volume), Result::Ok);
+    EXPECT_EQ(volume, 0.5f);
+    const struct
+    {
+        const char* call;
+        Result (*run)(System*);
+    } refused[] = {
+        {"update", [](System* s) { return s->update(); }},
+        {"close", [](System* s) { return s->close(); }},
+        {"release", [](System* s) { return s->release(); }},
+        {"setDriver", [](System* s) { return s->setDriver(0); }},
+        {"init", [](System* s) { return s->init(8, 0, nullptr); }},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(c.run(system), Result::NotReady) << c.call;
+    EXPECT_EQ(other->beginBatch(), Result::NotReady);
+    EXPECT_EQ(other->endBatch(), Result::InvalidParameter);
+    // The refused calls changed nothing: the system still plays through its group.
+    Sound* sound = MakeSound(TestSignal(256, 1, 3), 1, 48000);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, false, &channel), Result::Ok);
+    EXPECT_EQ(channel->setChannelGroup(group), Result::Ok);
+    EXPECT_EQ(system->endBatch(), Result::Ok);
+    EXPECT_EQ(system->update(), Result::NotReady) << "still inside the outer batch";
+    EXPECT_EQ(system->endBatch(), Result::Ok);
+    EXPECT_EQ(system->endBatch(), Result::InvalidParameter);
+
+    EXPECT_EQ(system->update(), Result::Ok);
+    bool playing = false;
+    EXPECT_EQ(channel->isPlaying(&playing), Result::Ok);
+    EXPECT_TRUE(playing);
+    const std::vector<float> block = device.Pull(64);
+    EXPECT_TRUE(std::any_of(block.begin(), block.end(), [](float x) { return x != 0.0f; }));
+    EXPECT_EQ(other->beginBatch(), Result::Ok);
+    EXPECT_EQ(other->endBatch(), Result::Ok);
+    EXPECT_EQ(other->release(), Result::Ok);
+
+    {
+        BatchScope none(nullptr);
+        EXPECT_FALSE(none.Active());
+        BatchScope scope(system);
+        EXPECT_TRUE(scope.Active());
+        BatchScope inner(system);
+        EXPECT_TRUE(inner.Active());
+        EXPECT_EQ(system->update(), Result::NotReady);
+    }
+    EXPECT_EQ(system->update(), Result::Ok);
+    EXPECT_EQ(system->endBatch(), Result::InvalidParameter);
+}
+
+// A batch holds the kit lock from its start to its end: another thread cannot take it meanwhile, and
+// that thread's call made during the batch sees the batch's last value once the batch ends.
+TEST_F(KitFixture, ABatchKeepsOtherThreadsOutUntilItEnds)
+{
+    StartKit();
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("shared", &group), Result::Ok);
+    std::recursive_mutex& kitLock = static_cast<detail::SystemImpl*>(system)->lock;
+    auto takenElsewhere = [&]
+    {
+        bool taken = false;
+        std::thread other(
+            [&]
+            {
+                taken = kitLock.try_lock();
+                if (taken)
+                    kitLock.unlock();
+            });
+        other.join();
+        return taken;
+    };
+    ASSERT_TRUE(takenElsewhere()) << "the lock is free before the batch";
+
+    ASSERT_EQ(system->beginBatch(), Result::Ok);
+    EXPECT_EQ(group->setVolume(0.25f), Result::Ok);
+    EXPECT_FALSE(takenElsewhere()) << "the batch holds the kit lock between its calls";
+    float seen = -1.0f;
+    Result seenResult = Result::Internal;
+    std::thread reader([&] { seenResult = group->getVolume(&seen); });
+    EXPECT_EQ(group->setVolume(0.75f), Result::Ok);
+    EXPECT_EQ(system->endBatch(), Result::Ok);
+    reader.join();
+    EXPECT_EQ(seenResult, Result::Ok);
+    EXPECT_EQ(seen, 0.75f);
+    EXPECT_TRUE(takenElsewhere()) << "the lock is free after the batch";
+}
+
+// Batches of setters while a device thread mixes: the mix waits for each batch (the sanitizer
+// builds check the lock really covers them).
+TEST(SoundKitStress, BatchesOfSettersWhileTheDeviceMixes)
+{
+    ThreadedDevice device;
+    SetDeviceBackend(&device);
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), Result::Ok);
+    ASSERT_EQ(system->setOutput(OutputType::Device), Result::Ok);
+    ASSERT_EQ(system->setDSPBufferSize(256, 4), Result::Ok);
+    ASSERT_EQ(system->init(8, 0, nullptr), Result::Ok);
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("batched", &group), Result::Ok);
+    DSP* unit = nullptr;
+    ASSERT_EQ(system->createDSPByType(DSPType::Lowpass, &unit), Result::Ok);
+    ASSERT_EQ(group->addDSP(unit, nullptr), Result::Ok);
+    for (int round = 0; round < 50; ++round)
+    {
+        {
+            BatchScope batch(system);
+            ASSERT_TRUE(batch.Active());
+            const float r = static_cast<float>(round);
+            EXPECT_EQ(group->setVolume(0.5f + 0.01f * r), Result::Ok);
+            EXPECT_EQ(group->setPitch(1.0f + 0.01f * r), Result::Ok);
+            EXPECT_EQ(unit->setParameter(0, 1000.0f + 10.0f * r), Result::Ok);
+            float value = 0.0f;
+            EXPECT_EQ(unit->getParameter(0, &value, nullptr, 0), Result::Ok);
+            EXPECT_EQ(value, 1000.0f + 10.0f * r);
+        }
+        if (round % 10 == 0)
+        {
+            ASSERT_TRUE(device.WaitPulls(1));
+        }
+        EXPECT_EQ(system->update(), Result::Ok);
+    }
+    float volume = 0.0f;
+    EXPECT_EQ(group->getVolume(&volume), Result::Ok);
+    EXPECT_EQ(volume, 0.5f + 0.01f * 49.0f);
+    EXPECT_EQ(unit->release(), Result::Ok);
+    EXPECT_EQ(group->release(), Result::Ok);
     EXPECT_EQ(system->release(), Result::Ok);
     SetDeviceBackend(nullptr);
 }

@@ -787,6 +787,9 @@ void UpdateRuntime(const AudioMixerConstant& c, AudioMixerRuntime& rt, float dt,
     for (uint32_t i = 0; i < rt.parameterCount; ++i)
         rt.changed[i] = rt.currentValues[i] != rt.appliedValues[i];
 
+    // Every push below takes the kit lock once for the whole update.
+    SoundKit::BatchScope batch(rt.system);
+
     for (size_t g = 0; g < c.groups.size(); ++g)
     {
         const MixerGroupConstant& group = c.groups[g];

@@ -4,7 +4,8 @@
 // per effect, the side-chain buffers from sends to receivers, and the parameter arrays. Each update
 // advances the snapshot transition (curves 0-5), overlays the exposed overrides and pushes only the
 // values that changed into the kit (gains through FastExp2, pitches, wet and dry mixes, bypass,
-// effect parameters), then decides whether the mixer may sleep.
+// effect parameters; all under one kit batch, so the kit lock is taken once), then decides whether
+// the mixer may sleep.
 //
 // The constant is read from outside data, so ValidateMixerConstant checks every stored index against
 // its array, the parent chains for loops, the snapshots' value counts and the names' terminators;

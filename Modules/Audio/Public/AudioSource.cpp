@@ -605,6 +605,9 @@ void AudioSource::UpdateSource()
     bool allVirtual = true;
     if (!m_FrameChannels.empty())
     {
+        // The refresh and the pushes into the channels take the kit lock once for all their calls.
+        AudioManager* audio = GetAudioManagerPtr();
+        SoundKit::BatchScope batch(audio != nullptr ? audio->GetSoundKitSystem() : nullptr);
         RefreshCache();
         for (const SoundChannel& channel : m_FrameChannels)
             if (SoundChannelInstance* instance = channel.GetInstance())

@@ -101,6 +101,14 @@ public:
     Result getChannelsPlaying(int* channels);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
+    // A batch: the calling thread takes the kit lock once and keeps it until the matching endBatch,
+    // so the calls made between them take no lock of their own (the mixer waits for the batch to
+    // end). Batches nest on one system; while a thread holds one, a batch on another system answers
+    // NotReady. Inside a batch, init, close, update, setDriver and release answer NotReady: each
+    // releases the lock or waits for a kit thread that needs it. endBatch without a batch on this
+    // system answers InvalidParameter.
+    Result beginBatch();
+    Result endBatch();
 
 protected:
     System() = default;
@@ -264,6 +272,28 @@ public:
 protected:
     DSPConnection() = default;
     ~DSPConnection() = default;
+};
+
+// A batch for a scope: begun on construction (a null system or a refused batch makes none) and
+// ended on destruction.
+class BatchScope
+{
+public:
+    explicit BatchScope(System* system)
+        : m_System(system != nullptr && system->beginBatch() == Result::Ok ? system : nullptr)
+    {
+    }
+    ~BatchScope()
+    {
+        if (m_System != nullptr)
+            m_System->endBatch();
+    }
+    BatchScope(const BatchScope&) = delete;
+    BatchScope& operator=(const BatchScope&) = delete;
+    bool Active() const { return m_System != nullptr; }
+
+private:
+    System* m_System;
 };
 
 // Parameters of the built-in units (setParameter indices).
