@@ -224,7 +224,9 @@ protected:
         if (parent != nullptr)
             wrapper->get_transform()->SetParent(parent->get_transform(), false);
         if (probe)
+        {
             EXPECT_NE(AddScript(*native, WalkProbe::ManagedClass()), nullptr);
+        }
         return wrapper;
     }
     template <class S>
