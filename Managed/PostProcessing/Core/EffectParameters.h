@@ -227,6 +227,19 @@ struct TypedParameter : EffectParameter
         const T b = to->GetValue<T>();
         InterpTyped(a, b, t);
     }
+    // The untyped Interp of a sealed class C: no class below it can override the typed Interp, so
+    // its own Body runs directly on both ends' values, one dispatch where the general form makes two.
+    template <class C, void (C::*Body)(T, T, float)>
+    void InterpUntypedSealed(EffectParameter* from, EffectParameter* to, float t)
+    {
+        if (from == nullptr || to == nullptr)
+            scripting::RaiseNullReference();
+        // Ends of this object's own class are of the form T: their values are read without the
+        // class-chain check.
+        const T a = from->m_Class == m_Class ? static_cast<TypedParameter*>(from)->value : from->GetValue<T>();
+        const T b = to->m_Class == m_Class ? static_cast<TypedParameter*>(to)->value : to->GetValue<T>();
+        (static_cast<C*>(this)->*Body)(a, b, t);
+    }
     // The typed virtual's dispatcher.
     void InterpTyped(T from, T to, float t)
     {
