@@ -199,7 +199,7 @@ Vector4Param* Vector4Param::New()
     return MakeParam<Vector4Param>();
 }
 
-// The closed forms built here (the enumeration forms come with their effects).
+// The closed forms built here (the enumeration forms are in EnumParameters.cpp).
 template struct TypedParameter<bool>;
 template struct TypedParameter<std::int32_t>;
 template struct TypedParameter<scripting::Object*>;

@@ -12,7 +12,7 @@
 //   over reference types (Object*) serves textures and curves.
 // - The concrete classes fix T: BoolParam (step), IntParam (linear in float, truncated toward
 //   zero), FloatParam, ColorParam, Vector2Param, Vector3Param, Vector4Param (linear per component,
-//   not clamped).
+//   not clamped), and the enumeration classes of EnumParameters.h (step).
 //
 // The typed Interp has one virtual family for every T: its slot takes the two values by address,
 // so one table serves all seventeen closed forms and each class registers its own body.
