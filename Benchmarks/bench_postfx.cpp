@@ -1,8 +1,8 @@
 // The post-processing stack's foundations against plain containers:
 //   BM_SheetLookup: EffectSheetCache::GetSheet of a shader the cache already holds (the liveness
-//   test of the shader, then the managed dictionary's lookup) (/Engine), against a
-//   std::unordered_map lookup of the same shader's address (/StdUnorderedMap), over the same 16
-//   shaders in turn. Expected: /Engine within 1.5 times /StdUnorderedMap.
+//   test of the shader, then the managed dictionary's lookup by its instance ID) (/Engine), against
+//   the same liveness test and a std::unordered_map lookup of the same instance ID
+//   (/StdUnorderedMap), over the same 16 shaders in turn. Expected: /Engine within 1.5 times /StdUnorderedMap.
 //   BM_ParamInterp1k: 1,000 interpolations per iteration through the untyped EffectParameter::Interp
 //   (a third each of float, colour and Vector4 parameters, each from a lower to a higher parameter at
 //   a weight that moves every iteration) (/Engine), against the same linear steps over plain float
@@ -76,15 +76,21 @@ BENCHMARK(BM_SheetLookup_Engine)->Name("BM_SheetLookup/Engine");
 void BM_SheetLookup_StdUnorderedMap(benchmark::State& state)
 {
     scripting::Array* shaders = NewShaders();
-    // The shader's address as the key and a slot number as the value: no managed reference in
-    // malloc memory.
-    std::unordered_map<std::uintptr_t, std::size_t> sheets;
+    // The same shader key as the cache's: the wrapper's liveness test, then its instance ID, with a
+    // slot number as the value (no managed reference in malloc memory).
+    std::unordered_map<std::int32_t, std::size_t> sheets;
     for (std::size_t i = 0; i < kShaders; ++i)
-        sheets.emplace(reinterpret_cast<std::uintptr_t>(ShaderAt(shaders, i)), i);
+        sheets.emplace(ShaderAt(shaders, i)->GetInstanceID(), i);
     std::size_t next = 0;
     for (auto _ : state)
     {
-        auto found = sheets.find(reinterpret_cast<std::uintptr_t>(ShaderAt(shaders, next)));
+        RazezAraruz::Shader* shader = ShaderAt(shaders, next);
+        if (shader == nullptr || shader->m_CachedPtr == nullptr)
+        {
+            state.SkipWithError("a shader of the case was destroyed");
+            break;
+        }
+        auto found = sheets.find(shader->GetInstanceID());
         benchmark::DoNotOptimize(found->second);
         next = (next + 1) % kShaders;
     }

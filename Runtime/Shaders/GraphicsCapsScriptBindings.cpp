@@ -33,6 +33,11 @@ bool ScriptingGraphicsCaps::Supports3DRenderTextures()
     return GetGraphicsCaps().supports3DRenderTextures;
 }
 
+bool ScriptingGraphicsCaps::Supports2DArrayTextures()
+{
+    return GetGraphicsCaps().has2DArrayTextures;
+}
+
 int ScriptingGraphicsCaps::GetCopyTextureSupport()
 {
     return GetGraphicsCaps().copyTextureSupport;

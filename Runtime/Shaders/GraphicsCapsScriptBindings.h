@@ -11,6 +11,7 @@ struct ScriptingGraphicsCaps
     static bool GetGraphicsUVStartsAtTop();
     static int GetGraphicsShaderLevel();
     static bool Supports3DRenderTextures();
+    static bool Supports2DArrayTextures();
     static int GetCopyTextureSupport();
     static bool SupportsComputeShaders();
     static int SupportedRenderTargetCount();

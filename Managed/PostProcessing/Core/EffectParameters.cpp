@@ -62,6 +62,15 @@ P* MakeParam()
     return parameter;
 }
 
+// A sealed class's Interp pair: the typed virtual, and the untyped one running the same body directly.
+template <class C, class T, void (C::*Body)(T, T, float), class Builder>
+void RegisterSealedInterp(Builder& builder)
+{
+    paramdetail::RegisterTypedInterp<C, T, Body>(builder);
+    scripting::Override<&EffectParameterVirtuals::Interp, &C::template InterpUntypedSealed<C, Body>>(builder,
+                                                                                                     "Interp");
+}
+
 template <class P>
 P* Checked(P* parameter)
 {
@@ -190,7 +199,7 @@ Vector4Param* Vector4Param::New()
     return MakeParam<Vector4Param>();
 }
 
-// The closed forms built here (the enumeration forms come with their effects).
+// The closed forms built here (the enumeration forms are in EnumParameters.cpp).
 template struct TypedParameter<bool>;
 template struct TypedParameter<std::int32_t>;
 template struct TypedParameter<scripting::Object*>;
@@ -232,21 +241,21 @@ SCRIPTING_CLASS(IntParam, kPostProcessingNamespace, "IntParam", kPostProcessingF
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
     builder.Constructor<&IntParam::Construct>();
-    paramdetail::RegisterTypedInterp<IntParam, std::int32_t, &IntParam::InterpInt>(builder);
+    RegisterSealedInterp<IntParam, std::int32_t, &IntParam::InterpInt>(builder);
 }
 
 SCRIPTING_CLASS(FloatParam, kPostProcessingNamespace, "FloatParam", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
     builder.Constructor<&FloatParam::Construct>();
-    paramdetail::RegisterTypedInterp<FloatParam, float, &FloatParam::InterpFloat>(builder);
+    RegisterSealedInterp<FloatParam, float, &FloatParam::InterpFloat>(builder);
 }
 
 SCRIPTING_CLASS(ColorParam, kPostProcessingNamespace, "ColorParam", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
     builder.Constructor<&ColorParam::Construct>();
-    paramdetail::RegisterTypedInterp<ColorParam, RazezAraruz::Color, &ColorParam::InterpColor>(builder);
+    RegisterSealedInterp<ColorParam, RazezAraruz::Color, &ColorParam::InterpColor>(builder);
     builder.Method<&ColorParam::ToVector4>("op_Implicit");
 }
 
@@ -254,7 +263,7 @@ SCRIPTING_CLASS(Vector2Param, kPostProcessingNamespace, "Vector2Param", kPostPro
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
     builder.Constructor<&Vector2Param::Construct>();
-    paramdetail::RegisterTypedInterp<Vector2Param, RazezAraruz::Vector2, &Vector2Param::InterpVector>(builder);
+    RegisterSealedInterp<Vector2Param, RazezAraruz::Vector2, &Vector2Param::InterpVector>(builder);
     builder.Method<&Vector2Param::ToVector3>("op_Implicit");
     builder.Method<&Vector2Param::ToVector4>("op_Implicit");
 }
@@ -263,7 +272,7 @@ SCRIPTING_CLASS(Vector3Param, kPostProcessingNamespace, "Vector3Param", kPostPro
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
     builder.Constructor<&Vector3Param::Construct>();
-    paramdetail::RegisterTypedInterp<Vector3Param, RazezAraruz::Vector3, &Vector3Param::InterpVector>(builder);
+    RegisterSealedInterp<Vector3Param, RazezAraruz::Vector3, &Vector3Param::InterpVector>(builder);
     builder.Method<&Vector3Param::ToVector2>("op_Implicit");
     builder.Method<&Vector3Param::ToVector4>("op_Implicit");
 }
@@ -272,7 +281,7 @@ SCRIPTING_CLASS(Vector4Param, kPostProcessingNamespace, "Vector4Param", kPostPro
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
     builder.Constructor<&Vector4Param::Construct>();
-    paramdetail::RegisterTypedInterp<Vector4Param, RazezAraruz::Vector4, &Vector4Param::InterpVector>(builder);
+    RegisterSealedInterp<Vector4Param, RazezAraruz::Vector4, &Vector4Param::InterpVector>(builder);
     builder.Method<&Vector4Param::ToVector2>("op_Implicit");
     builder.Method<&Vector4Param::ToVector3>("op_Implicit");
 }

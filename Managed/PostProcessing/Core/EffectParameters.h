@@ -12,7 +12,7 @@
 //   over reference types (Object*) serves textures and curves.
 // - The concrete classes fix T: BoolParam (step), IntParam (linear in float, truncated toward
 //   zero), FloatParam, ColorParam, Vector2Param, Vector3Param, Vector4Param (linear per component,
-//   not clamped).
+//   not clamped), and the enumeration classes of EnumParameters.h (step).
 //
 // The typed Interp has one virtual family for every T: its slot takes the two values by address,
 // so one table serves all seventeen closed forms and each class registers its own body.
@@ -226,6 +226,19 @@ struct TypedParameter : EffectParameter
         const T a = from->GetValue<T>();
         const T b = to->GetValue<T>();
         InterpTyped(a, b, t);
+    }
+    // The untyped Interp of a sealed class C: no class below it can override the typed Interp, so
+    // its own Body runs directly on both ends' values, one dispatch where the general form makes two.
+    template <class C, void (C::*Body)(T, T, float)>
+    void InterpUntypedSealed(EffectParameter* from, EffectParameter* to, float t)
+    {
+        if (from == nullptr || to == nullptr)
+            scripting::RaiseNullReference();
+        // Ends of this object's own class are of the form T: their values are read without the
+        // class-chain check.
+        const T a = from->m_Class == m_Class ? static_cast<TypedParameter*>(from)->value : from->GetValue<T>();
+        const T b = to->m_Class == m_Class ? static_cast<TypedParameter*>(to)->value : to->GetValue<T>();
+        (static_cast<C*>(this)->*Body)(a, b, t);
     }
     // The typed virtual's dispatcher.
     void InterpTyped(T from, T to, float t)

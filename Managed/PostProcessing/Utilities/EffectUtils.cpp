@@ -580,6 +580,14 @@ scripting::Object* EffectUtils::ResolveFieldOwner(scripting::String* path, scrip
     return root;
 }
 
+LoadedTypeSequence* EffectUtils::AllLoadedTypes()
+{
+    EffectUtilsStatics* statics = Statics();
+    if (statics->s_LoadedTypes == nullptr)
+        statics->s_LoadedTypes = LoadedTypeSequence::New(nullptr);
+    return statics->s_LoadedTypes;
+}
+
 void EffectUtils::SafeDestroy(RazezAraruz::Object* object)
 {
     if (Alive(object))

@@ -25,6 +25,9 @@
 //   of the current object's runtime type (public or not, base classes included), and answers the
 //   object that holds the last one; a null root or a segment that names no field raises
 //   NullReferenceException;
+// - AllLoadedTypes: the one sequence of every type of every assembly loaded when it was first asked
+//   for (each enumeration lists the types again); SceneComponents<T>: a new lazy breadth-first walk
+//   of the active scene's components T (SceneQueries.h);
 // - SafeDestroy: the engine's deferred destroy of a live object, nothing for a null or destroyed one;
 // - PowerOfTwo: exp(x ln 2) in single precision.
 //
@@ -33,6 +36,7 @@
 #include <cstdint>
 
 #include "Managed/PostProcessing/Utilities/EffectSheet.h"
+#include "Managed/PostProcessing/Utilities/SceneQueries.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
@@ -62,6 +66,7 @@ struct EffectUtilsStatics
     RazezAraruz::Material* s_SliceCopyMaterial;
     EffectSheet* s_TriangleCopySheet;
     EffectSheet* s_SliceCopySheet;
+    LoadedTypeSequence* s_LoadedTypes;
 };
 
 // The copy programs the utilities make their materials from (Tools/PostProcessing/Shaders).
@@ -86,5 +91,12 @@ struct EffectUtils : scripting::Object
     static RazezAraruz::Matrix4x4 JitterProjectionForScreen(RazezAraruz::Matrix4x4 projection,
                                                             RazezAraruz::Vector2 offset, std::int32_t width,
                                                             std::int32_t height);
+
+    // The components T of the active scene, breadth first from the roots, read when enumerated.
+    template <class T>
+    static SceneComponentSequence<T>* SceneComponents()
+    {
+        return SceneComponentSequence<T>::New();
+    }
 };
 } // namespace Vantorel::Post

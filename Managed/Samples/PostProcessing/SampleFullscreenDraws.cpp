@@ -6,6 +6,7 @@
 
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -90,9 +91,11 @@ void FullscreenDraws::OnEnable()
     EffectUtils::DrawFullscreenSheet(cmd, RenderTargetIdentifier::Of(blit), RenderTargetIdentifier::Of(inverted),
                                      invert, 0, false);
 
-    // Slice 1 of a two-slice array target written with the first copy and read back.
+    // Slice 1 of a two-slice array target written with the first copy and read back, where the
+    // device makes 2D array targets (ES 3.0 and later) and the slice program runs.
     RA::Shader* sliceShader = RA::Shader::Find(scripting::StringNew("Vantorel/Post Copy Slice"));
-    const bool arrays = RA::Object::op_Implicit(sliceShader) && sliceShader->get_isSupported();
+    const bool arrays = RA::SystemInfo::get_supports2DArrayTextures() && RA::Object::op_Implicit(sliceShader) &&
+                        sliceShader->get_isSupported();
     if (arrays)
     {
         RA::RenderTextureDescriptor descriptor{};

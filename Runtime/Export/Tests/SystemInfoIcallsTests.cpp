@@ -43,11 +43,11 @@ TEST_F(SystemInfoIcalls, GraphicsQueriesReadTheCapabilities)
     const struct
     {
         GfxDeviceRenderer renderer;
-        bool uvStartsAtBottom, volumeTargets, reverseZ, compute;
+        bool uvStartsAtBottom, volumeTargets, reverseZ, compute, arrays;
         int targets, copySupport;
     } cases[] = {
-        {GfxDeviceRenderer::OpenGLES3, true, false, false, true, 4, 31},
-        {GfxDeviceRenderer::Null, false, true, true, false, 1, 0},
+        {GfxDeviceRenderer::OpenGLES3, true, false, false, true, true, 4, 31},
+        {GfxDeviceRenderer::Null, false, true, true, false, false, 1, 0},
     };
     for (const auto& c : cases)
     {
@@ -55,6 +55,7 @@ TEST_F(SystemInfoIcalls, GraphicsQueriesReadTheCapabilities)
         caps.uvStartsAtBottom = c.uvStartsAtBottom;
         caps.supports3DRenderTextures = c.volumeTargets;
         caps.usesReverseZ = c.reverseZ;
+        caps.has2DArrayTextures = c.arrays;
         caps.shaderCaps = c.compute ? (caps.shaderCaps | 0x4000u) : (caps.shaderCaps & ~0x4000u);
         caps.maxRenderTargets = c.targets;
         caps.copyTextureSupport = c.copySupport;
@@ -62,6 +63,7 @@ TEST_F(SystemInfoIcalls, GraphicsQueriesReadTheCapabilities)
         EXPECT_EQ(SystemInfo::get_graphicsUVStartsAtTop(), !c.uvStartsAtBottom);
         EXPECT_EQ(SystemInfo::get_supports3DRenderTextures(), c.volumeTargets);
         EXPECT_EQ(SystemInfo::get_usesReversedZBuffer(), c.reverseZ);
+        EXPECT_EQ(SystemInfo::get_supports2DArrayTextures(), c.arrays);
         EXPECT_EQ(SystemInfo::get_supportsComputeShaders(), c.compute);
         EXPECT_EQ(SystemInfo::get_supportedRenderTargetCount(), c.targets);
         EXPECT_EQ(SystemInfo::get_copyTextureSupport(), c.copySupport);

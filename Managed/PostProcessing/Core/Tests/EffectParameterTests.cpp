@@ -256,6 +256,57 @@ TEST_F(EffectParameterTest, MismatchedKindsAndNullEndsRaise)
     EXPECT_EQ(set->m_Class, scripting::InvalidCastException::ManagedClass());
 }
 
+// The concrete classes read ends of their own class directly; ends of the closed form (or another
+// class on it) still blend, and ends of another kind still raise and leave the value.
+TEST_F(EffectParameterTest, ConcreteClassesBlendEndsOfTheirFormWhateverTheirClass)
+{
+    TypedParameter<float>* lowForm = TypedParameter<float>::New();
+    lowForm->value = 1.0f;
+    TypedParameter<float>* highForm = TypedParameter<float>::New();
+    highForm->value = 5.0f;
+    FloatParam* f = FloatParam::New();
+    const struct
+    {
+        const char* name;
+        EffectParameter* from;
+        EffectParameter* to;
+        float expected;
+    } cases[] = {
+        {"own class, own class", Param<FloatParam>(1.0f), Param<FloatParam>(5.0f), 2.0f},
+        {"closed form, own class", lowForm, Param<FloatParam>(5.0f), 2.0f},
+        {"own class, closed form", Param<FloatParam>(1.0f), highForm, 2.0f},
+        {"closed form, closed form", lowForm, highForm, 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        f->value = -7.0f;
+        f->Interp(c.from, c.to, 0.25f);
+        EXPECT_EQ(f->value, c.expected) << c.name;
+    }
+
+    TypedParameter<Color>* colorForm = TypedParameter<Color>::New();
+    colorForm->value = Color{1, 1, 1, 1};
+    ColorParam* color = ColorParam::New();
+    color->Interp(Param<ColorParam>(Color{0, 0, 0, 0}), colorForm, 0.5f);
+    EXPECT_FLOAT_EQ(color->value.r, 0.5f);
+    EXPECT_FLOAT_EQ(color->value.a, 0.5f);
+    color->value = Color{0.125f, 0.25f, 0.5f, 1};
+    for (EffectParameter* wrong : {static_cast<EffectParameter*>(Param<FloatParam>(1.0f)),
+                                   static_cast<EffectParameter*>(Param<Vector4Param>(Vector4{1, 1, 1, 1}))})
+    {
+        scripting::Exception* cast = Raised([&] { color->Interp(wrong, Param<ColorParam>(Color{}), 0.5f); });
+        ASSERT_NE(cast, nullptr);
+        EXPECT_EQ(cast->m_Class, scripting::InvalidCastException::ManagedClass());
+        cast = Raised([&] { color->Interp(Param<ColorParam>(Color{}), wrong, 0.5f); });
+        ASSERT_NE(cast, nullptr);
+        EXPECT_EQ(cast->m_Class, scripting::InvalidCastException::ManagedClass());
+        EXPECT_EQ(color->value.g, 0.25f);
+    }
+    scripting::Exception* null = Raised([&] { color->Interp(Param<ColorParam>(Color{}), nullptr, 0.5f); });
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(null->m_Class, scripting::NullReferenceException::ManagedClass());
+}
+
 TEST_F(EffectParameterTest, EveryClassFillsTheSlotsOfItsVirtuals)
 {
     for (scripting::ClassRecord* klass :
