@@ -78,6 +78,7 @@
 #   ManagedZuvEvovadoModel, ManagedZuvEvovadoTopology  the modelled object's selections, and the
 #                half-edge adjacency and smoothing groups by angle over the mesh compiler
 #   ManagedZuvEvovadoShapes  the modelling package's ready-made shapes built as modelled objects
+#   ManagedZuvEvovadoEditing  the modelling package's value snapping and vertex editing
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -645,6 +646,15 @@ engine_area(ManagedZuvEvovadoModel
 engine_area(ManagedZuvEvovadoShapes
     DIRS Managed/ZuvEvovado/Shapes
     DEPS ManagedZuvEvovadoModel ManagedZuvEvovadoSupport
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's vertex editing: grid rounding of values, vertices moved with their
+# coincident copies (optionally snapped to a world grid), shared groups set at once, the face of a
+# triangle; its tests run on the engine with the physics module.
+engine_area(ManagedZuvEvovadoEditing
+    DIRS Managed/ZuvEvovado/Editing
+    DEPS ManagedZuvEvovadoModel
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
 
