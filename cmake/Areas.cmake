@@ -79,6 +79,7 @@
 #                half-edge adjacency and smoothing groups by angle over the mesh compiler
 #   ManagedZuvEvovadoShapes  the modelling package's ready-made shapes built as modelled objects
 #   ManagedZuvEvovadoEditing  the modelling package's value snapping and vertex editing
+#   ManagedZuvEvovadoPicking  the modelling package's picking renders and screen-rectangle picking
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -654,6 +655,14 @@ engine_area(ManagedZuvEvovadoShapes
 # triangle; its tests run on the engine with the physics module.
 engine_area(ManagedZuvEvovadoEditing
     DIRS Managed/ZuvEvovado/Editing
+    DEPS ManagedZuvEvovadoModel
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's picking: id renders of faces, vertices and edges and the screen-rectangle
+# picks over them or over the projected elements; its tests run on the engine with the physics module.
+engine_area(ManagedZuvEvovadoPicking
+    DIRS Managed/ZuvEvovado/Picking
     DEPS ManagedZuvEvovadoModel
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
