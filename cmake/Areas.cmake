@@ -80,6 +80,7 @@
 #   ManagedZuvEvovadoShapes  the modelling package's ready-made shapes built as modelled objects
 #   ManagedZuvEvovadoEditing  the modelling package's value snapping and vertex editing
 #   ManagedZuvEvovadoPicking  the modelling package's picking renders and screen-rectangle picking
+#   ManagedZuvEvovadoSettings  the modelling package's preferences asset and keyboard bindings
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -666,6 +667,13 @@ engine_area(ManagedZuvEvovadoPicking
     DEPS ManagedZuvEvovadoModel
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's settings records: the preferences asset and the keyboard bindings.
+engine_area(ManagedZuvEvovadoSettings
+    DIRS Managed/ZuvEvovado/Settings
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 # The modelling package's scene components (the spline tube's path and settings); its tests run on
 # the engine.
