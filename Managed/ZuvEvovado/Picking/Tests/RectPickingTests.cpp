@@ -226,6 +226,9 @@ std::set<EdgeKey> ReferenceEdges(EditableMesh& mesh, const Projected& pr, const 
     return picked;
 }
 
+// A GUI point as an ordered pair (for sets of picked positions).
+using Vector3Key = std::pair<float, float>;
+
 class RectPickingTest : public ModelFixture
 {
 protected:
@@ -455,6 +458,41 @@ TEST_F(RectPickingTest, FacesAroundOrAcrossTheRectangleAreTouched)
                   .Entries()[0]
                   .second.size(),
               1u);
+}
+
+// An orthographic camera whose pixels are world units: a vertex on the rectangle's left or top
+// edge is inside, one on its right or bottom edge is not; one behind the camera never is.
+TEST_F(RectPickingTest, TheRectangleHoldsItsLeftAndTopEdgesOnly)
+{
+    RazezAraruz::Camera* camera = NewCamera({512, 384, -10});
+    camera->set_orthographic(true);
+    camera->set_orthographicSize(384);
+    const float h = 768;
+    // GUI (x, y) is world (x, 768 - y).
+    const auto at = [&](float x, float y, float z = 0) { return Vector3{x, h - y, z}; };
+    const Vector3 corner = camera->WorldToScreenPoint(at(100, 100));
+    ASSERT_EQ(corner.x, 100.0f);
+    ASSERT_EQ(h - corner.y, 100.0f);
+    const std::vector<Vector3> points = {at(100, 100), at(125, 100), at(100, 125), at(149.5f, 149.5f),
+                                         at(150, 125), at(125, 150), at(150, 150), at(130, 130, -20)};
+    std::vector<MeshFace> faces;
+    for (std::int32_t i = 0; i + 2 < 8; i += 3)
+        faces.emplace_back(std::make_shared<ZuvEvovado::IndexList>(ZuvEvovado::IndexList{i, i + 1, i + 2}));
+    faces.emplace_back(std::make_shared<ZuvEvovado::IndexList>(ZuvEvovado::IndexList{5, 6, 7}));
+    EditableMesh* model = Keep(ModelConstruction::CreateFromPositionsAndFaces(points, faces));
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->SharedVertices().size(), points.size());
+    EditableMesh* list[] = {model};
+    const auto picked = RectPicker::RectVertices(camera, MakeRect(100, 100, 50, 50), list,
+                                                 PickParams{false, RectCoverage::Enclosed}, 1);
+    std::set<Vector3Key> got;
+    for (const std::int32_t g : picked.Entries()[0].second)
+    {
+        const Vector3 p = model->Positions()[static_cast<std::size_t>(
+            model->SharedVertices()[static_cast<std::size_t>(g)].Get(0))];
+        got.insert({p.x, h - p.y});
+    }
+    EXPECT_EQ(got, (std::set<Vector3Key>{{100, 100}, {125, 100}, {100, 125}, {149.5f, 149.5f}}));
 }
 
 TEST_F(RectPickingTest, EnclosedPicksLeaveOutWhatTheModelHides)
