@@ -227,7 +227,7 @@ PickerObjects PickerRenderer::BuildFacePickers(std::span<EditableMesh* const> me
                 for (const std::int32_t index : face.DistinctIndexes())
                     colors[static_cast<std::size_t>(index)] = c;
             }
-            Mesh* pickerMesh = NewNamedMesh("PickerFaces");
+            Mesh* pickerMesh = NewNamedMesh(kFaceMeshName);
             pickerMesh->set_vertices(modelarrays::ArrayOf<Vector3>(positions));
             pickerMesh->set_triangles(modelarrays::ArrayOf<std::int32_t>(triangles));
             pickerMesh->set_colors32(modelarrays::ArrayOf<Color32>(colors));

@@ -72,6 +72,7 @@ inline constexpr const char* kFacePickerSuffix = " (face picker)";
 inline constexpr const char* kVertexPickerSuffix = " (vertex picker)";
 inline constexpr const char* kEdgePickerSuffix = " (edge picker)";
 inline constexpr const char* kOccluderSuffix = " (occluder)";
+inline constexpr const char* kFaceMeshName = "PickerFaces";
 inline constexpr const char* kBillboardMeshName = "PickerVertexBillboards";
 inline constexpr const char* kEdgeMeshName = "PickerEdgeLines";
 
