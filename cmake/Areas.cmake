@@ -78,6 +78,9 @@
 #   ManagedZuvEvovadoModel, ManagedZuvEvovadoTopology  the modelled object's selections, and the
 #                half-edge adjacency and smoothing groups by angle over the mesh compiler
 #   ManagedZuvEvovadoShapes  the modelling package's ready-made shapes built as modelled objects
+#   ManagedZuvEvovadoEditing  the modelling package's value snapping and vertex editing
+#   ManagedZuvEvovadoPicking  the modelling package's picking renders and screen-rectangle picking
+#   ManagedZuvEvovadoSettings  the modelling package's preferences asset and keyboard bindings
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -647,6 +650,30 @@ engine_area(ManagedZuvEvovadoShapes
     DEPS ManagedZuvEvovadoModel ManagedZuvEvovadoSupport
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's vertex editing: grid rounding of values, vertices moved with their
+# coincident copies (optionally snapped to a world grid), shared groups set at once, the face of a
+# triangle; its tests run on the engine with the physics module.
+engine_area(ManagedZuvEvovadoEditing
+    DIRS Managed/ZuvEvovado/Editing
+    DEPS ManagedZuvEvovadoModel
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's picking: id renders of faces, vertices and edges and the screen-rectangle
+# picks over them or over the projected elements; its tests run on the engine with the physics module.
+engine_area(ManagedZuvEvovadoPicking
+    DIRS Managed/ZuvEvovado/Picking
+    DEPS ManagedZuvEvovadoModel
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's settings records: the preferences asset and the keyboard bindings.
+engine_area(ManagedZuvEvovadoSettings
+    DIRS Managed/ZuvEvovado/Settings
+    DEPS ManagedZuvEvovadoRecords
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 # The modelling package's scene components (the spline tube's path and settings); its tests run on
 # the engine.
