@@ -297,6 +297,7 @@ private:
     VideoPlayback* m_Playback = nullptr;
     int32_t m_OutputTexture = 0; // instance ID
     bool m_OutputIsTarget = false;
+    bool m_OutputIsPooled = false; // taken from the temporary render-texture pool
     double m_PendingSeek = -1.0;
     bool m_PendingSeekIsFrame = false;
     bool m_Prepared = false;
