@@ -91,12 +91,13 @@ private:
     RenderTexture& m_Texture;
 };
 
-// Frames are converted on the GPU when a device can draw the decode passes: the decode material
-// is made here, so the playback's output finds it when it prepares.
+// Frames are converted on the GPU when a device can draw the decode passes (not the null device of
+// batch mode): the decode material is made here, so the playback's output finds it when it prepares.
+// Without the material the CPU conversion serves.
 bool CanConvertOnGpu()
 {
-    return IsGfxDeviceCreated() && GetRenderBufferManagerPtr() != nullptr &&
-           GetVideoDecodeMaterial() != nullptr;
+    return IsGfxDeviceCreated() && GetGfxDevice().GetRenderer() != GfxDeviceRenderer::Null &&
+           GetRenderBufferManagerPtr() != nullptr && GetVideoDecodeMaterial() != nullptr;
 }
 
 template <class T>
@@ -427,8 +428,11 @@ AudioSource* VideoPlayer::GetTargetAudioSource(int track) const
 }
 void VideoPlayer::SetTargetAudioSource(int track, AudioSource* source)
 {
-    if (track >= 0 && size_t(track) < m_TargetAudioSources.size())
-        m_TargetAudioSources[track] = PPtr<AudioSource>(source);
+    if (track < 0 || track >= int(kVideoMaxAudioTracks))
+        return;
+    if (size_t(track) >= m_TargetAudioSources.size())
+        ResizeAudioVectors(uint16_t(track + 1));
+    m_TargetAudioSources[track] = PPtr<AudioSource>(source);
 }
 float VideoPlayer::GetDirectAudioVolume(int track) const
 {

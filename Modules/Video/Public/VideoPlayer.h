@@ -196,6 +196,7 @@ public:
     bool IsAudioTrackEnabled(int track) const;
     void EnableAudioTrack(int track, bool enabled);
     AudioSource* GetTargetAudioSource(int track) const;
+    // A track past the per-track settings (below 64) adds settings up to it (enabled, no source).
     void SetTargetAudioSource(int track, AudioSource* source);
     float GetDirectAudioVolume(int track) const;
     void SetDirectAudioVolume(int track, float volume);
