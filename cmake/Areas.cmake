@@ -1169,7 +1169,7 @@ engine_area(Video
 engine_area(VideoGLES
     DIRS Modules/Video/VideoGLES
     DEPS Video
-    TEST_DEPS GfxDeviceGLES ShaderWriter Writer
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer VideoEncoders
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(VideoGLES_tests)
 

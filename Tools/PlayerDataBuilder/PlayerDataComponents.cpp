@@ -372,7 +372,8 @@ VideoPlayer& Player(Object& component)
 // hierarchy, the modes by number, the opacity within 0..1 and the speed within -10..10.
 const StoredField kVideoPlayerFields[] = {
     {"m_VideoClip", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
-    NUMBER_FIELD("m_TargetCameraAlpha", StoredKind::kFloat, 0.0, 1.0, Player(c).SetTargetCameraAlpha(float(v))),
+    NUMBER_FIELD("m_TargetCameraAlpha", StoredKind::kFloat, 0.0, 1.0,
+                 Player(c).SetTargetCameraAlpha(float(v))),
     NUMBER_FIELD("m_TargetCamera3DLayout", StoredKind::kInteger, 0, 2,
                  Player(c).SetTargetCamera3DLayout(int32_t(v))),
     {"m_TargetCamera", StoredKind::kObject, 0, 0, nullptr, nullptr, nullptr},
@@ -380,13 +381,16 @@ const StoredField kVideoPlayerFields[] = {
     NUMBER_FIELD("m_TimeReference", StoredKind::kInteger, 0, 2,
                  Player(c).SetTimeReference(VideoTimeReference(int32_t(v)))),
     {"m_TargetMaterialRenderer", StoredKind::kObject, 0, 0, nullptr, nullptr, nullptr},
-    {"m_TargetMaterialProperty", StoredKind::kText, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+    {"m_TargetAudioSources", StoredKind::kObjects, 0, 0, nullptr, nullptr, nullptr},
+    {"m_TargetMaterialProperty", StoredKind::kText, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+     nullptr,
      [](Object& c, const std::string& v)
      {
          Player(c).SetTargetMaterialProperty(v.c_str());
          return true;
      }},
-    NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 4, Player(c).SetRenderMode(VideoRenderMode(int32_t(v)))),
+    NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 4,
+                 Player(c).SetRenderMode(VideoRenderMode(int32_t(v)))),
     NUMBER_FIELD("m_AspectRatio", StoredKind::kInteger, 0, 5,
                  Player(c).SetAspectRatio(VideoAspectRatio(int32_t(v)))),
     NUMBER_FIELD("m_DataSource", StoredKind::kInteger, 0, 1, Player(c).SetSource(VideoSource(int32_t(v)))),
@@ -1782,6 +1786,35 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
             std::vector<Transform*> transforms;
             if (!ResolveObjectNames(pending, transforms, error))
                 return false;
+            if (component.Is<VideoPlayer>() && pending.field == "m_TargetAudioSources")
+            {
+                // Each track's audio source: the named object's audio source (an empty slot none).
+                VideoPlayer& player = As<VideoPlayer>(component);
+                if (transforms.size() > kVideoMaxAudioTracks)
+                {
+                    error = pending.where + ": a video player has at most " +
+                            std::to_string(kVideoMaxAudioTracks) + " audio tracks";
+                    return false;
+                }
+                if (transforms.size() > size_t(player.GetControlledAudioTrackCount()))
+                    player.SetControlledAudioTrackCount(uint16_t(transforms.size()));
+                for (size_t track = 0; track < transforms.size(); ++track)
+                {
+                    AudioSource* source = nullptr;
+                    if (transforms[track] != nullptr)
+                    {
+                        source = static_cast<AudioSource*>(GameObjectQueryComponent(
+                            transforms[track]->GetGameObject(), AudioSource::GetClassRuntimeType()));
+                        if (source == nullptr)
+                        {
+                            error = pending.where + ": \"" + pending.paths[track] + "\" has no audio source";
+                            return false;
+                        }
+                    }
+                    player.SetTargetAudioSource(int(track), source);
+                }
+                continue;
+            }
             if (component.Is<VideoPlayer>())
             {
                 // The target camera or renderer: the named object's component of that kind.

@@ -132,6 +132,7 @@ struct DSPImpl : DSP
     std::vector<float> userParams; // a user unit's parameters (numParams of them)
     int numParams = 0;
     ChannelImpl* channel = nullptr; // Voice units
+    ChannelImpl* playedBy = nullptr; // a user unit played as a channel's voice (playDSP)
     GroupImpl* group = nullptr;     // GroupHead units
     // Per block: the rendered output, valid while stamp equals the system's block stamp.
     std::vector<float> out;

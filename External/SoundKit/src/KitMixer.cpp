@@ -490,6 +490,16 @@ const float* RenderUnit(SystemImpl& sys, DSPImpl& unit)
             unit.scratch = unit.out;
             unit.desc.read(&unit.state, unit.scratch.data(), unit.out.data(),
                            static_cast<unsigned int>(frames), sys.outChannels, sys.outChannels);
+            // A unit played as a channel's voice takes that channel's mute, volume and 3D
+            // attenuation, as a sound's voice does.
+            if (const ChannelImpl* ch = unit.playedBy)
+            {
+                const float level = (ch->mode & kMode3D) != 0 ? std::clamp(ch->panLevel, 0.0f, 1.0f) : 0.0f;
+                const float gain = ch->mute ? 0.0f : ch->volume * ((1.0f - level) + level * ch->attenuation);
+                if (gain != 1.0f)
+                    for (float& v : unit.out)
+                        v *= gain;
+            }
         }
         else if (unit.role == UnitRole::User || unit.role == UnitRole::Reverb)
             ProcessBuiltin(sys, unit, unit.out.data(), frames);

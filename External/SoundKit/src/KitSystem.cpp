@@ -180,6 +180,7 @@ void SystemImpl::ReleaseChannelSlot(ChannelImpl* ch)
             while (!ch->voice->outputs.empty())
                 Disconnect(ch->voice->outputs.back());
             ch->voice->channel = nullptr;
+            ch->voice->playedBy = nullptr;
         }
         else
             FreeUnit(ch->voice);
@@ -1180,6 +1181,7 @@ Result System::playDSP(DSP* dsp, bool paused, Channel** channel)
     ch->voice = unit;
     ch->top = unit;
     unit->channel = nullptr;
+    unit->playedBy = ch;
     ch->frequency = static_cast<float>(sys->softwareRate);
     StartChannel(*sys, *ch, paused);
     if (channel)

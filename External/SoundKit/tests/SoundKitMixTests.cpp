@@ -358,6 +358,45 @@ Result DoubleGain(DSPState*, float* in, float* out, unsigned int length, int inC
     return Result::Ok;
 }
 
+Result Quarter(DSPState*, float*, float* out, unsigned int length, int, int outChannels)
+{
+    for (unsigned int i = 0; i < length * static_cast<unsigned int>(outChannels); ++i)
+        out[i] = 0.25f;
+    return Result::Ok;
+}
+
+// A unit played as a channel (playDSP) is that channel's voice: the channel's volume and mute
+// scale what the unit writes, as they scale a sound's voice.
+TEST_F(KitFixture, APlayedUnitTakesItsChannelsVolumeAndMute)
+{
+    StartKit();
+    DSPDescription description;
+    std::snprintf(description.name, sizeof(description.name), "%s", "quarter");
+    description.read = Quarter;
+    DSP* unit = nullptr;
+    ASSERT_EQ(system->createDSP(&description, &unit), Result::Ok);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playDSP(unit, false, &channel), Result::Ok);
+    struct Step
+    {
+        float volume;
+        bool mute;
+        double expected;
+    } steps[] = {{1.0f, false, 0.25}, {0.5f, false, 0.125}, {0.5f, true, 0.0}, {0.2f, false, 0.05}};
+    for (const Step& step : steps)
+    {
+        ASSERT_EQ(channel->setVolume(step.volume), Result::Ok);
+        ASSERT_EQ(channel->setMute(step.mute), Result::Ok);
+        const std::vector<float> mixed = device.Pull(1024);
+        ASSERT_EQ(mixed.size(), 2048u);
+        for (size_t i = 0; i < mixed.size(); i += 97)
+            EXPECT_NEAR(mixed[i], step.expected, 1e-6)
+                << "volume " << step.volume << (step.mute ? " muted" : "");
+    }
+    ASSERT_EQ(channel->stop(), Result::Ok);
+    EXPECT_EQ(unit->release(), Result::Ok);
+}
+
 TEST_F(KitFixture, ConnectionMixAndUnitsOnAChannel)
 {
     StartKit();

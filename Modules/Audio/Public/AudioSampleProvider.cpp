@@ -478,10 +478,68 @@ SoundKit::Result ProviderChannelRead(SoundKit::DSPState* state, float*, float* o
     auto* channel = state != nullptr ? static_cast<AudioSampleProviderChannel*>(state->pluginData) : nullptr;
     if (channel == nullptr || channel->provider == nullptr)
         return SoundKit::Result::Internal;
-    channel->provider->ConsumeSampleFrames(out, size_t(length) * size_t(std::max(outChannels, 0)));
+    // The unit reads at the mixer's rate and channel count, whatever the provider's are.
+    channel->resampler.Read(*channel->provider, out, length, outChannels,
+                            channel->mixerRate > 0 ? channel->mixerRate
+                                                   : int(channel->provider->GetSampleRate()));
     return SoundKit::Result::Ok;
 }
 } // namespace
+
+void AudioSampleProviderResampler::Read(AudioSampleProvider& provider, float* out, uint32_t frames,
+                                        int outChannels, int outRate)
+{
+    if (out == nullptr || frames == 0 || outChannels <= 0)
+        return;
+    const size_t pc = std::max<size_t>(1, provider.GetChannelCount());
+    const size_t oc = size_t(outChannels);
+    const double rate = double(provider.GetSampleRate());
+    if (outRate <= 0 || !(rate > 0.0))
+    {
+        std::fill(out, out + size_t(frames) * oc, 0.0f);
+        return;
+    }
+    if (pc == oc && int(provider.GetSampleRate()) == outRate && m_Frames.empty())
+    {
+        provider.ConsumeSampleFrames(out, size_t(frames) * oc);
+        return;
+    }
+    const double step = rate / double(outRate);
+    // The last output frame sits at m_Phase + (frames - 1) * step; it and the next call's first
+    // position (m_Phase + frames * step, made relative to a later frame) need the frames up to it.
+    const double end = m_Phase + double(frames) * step;
+    const size_t needed = size_t(std::floor(end)) + 2;
+    const size_t have = m_Frames.size() / pc;
+    if (have < needed)
+    {
+        m_Frames.resize(needed * pc, 0.0f);
+        provider.ConsumeSampleFrames(m_Frames.data() + have * pc, (needed - have) * pc);
+    }
+    auto sample = [&](size_t frame, size_t c) { return m_Frames[frame * pc + c]; };
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double position = m_Phase + double(i) * step;
+        const size_t index = size_t(position);
+        const float t = float(position - double(index));
+        float* o = out + size_t(i) * oc;
+        auto at = [&](size_t c) { return sample(index, c) + (sample(index + 1, c) - sample(index, c)) * t; };
+        if (pc == 1)
+            std::fill(o, o + oc, at(0));
+        else if (oc == 1)
+        {
+            float sum = 0.0f;
+            for (size_t c = 0; c < pc; ++c)
+                sum += at(c);
+            o[0] = sum / float(pc);
+        }
+        else
+            for (size_t c = 0; c < oc; ++c)
+                o[c] = c < pc ? at(c) : 0.0f;
+    }
+    const size_t drop = size_t(std::floor(end));
+    m_Frames.erase(m_Frames.begin(), m_Frames.begin() + std::ptrdiff_t(drop * pc));
+    m_Phase = end - double(drop);
+}
 
 AudioSampleProviderChannel* CreateAudioSampleProviderChannel(uint32_t providerId)
 {
@@ -496,6 +554,10 @@ AudioSampleProviderChannel* CreateAudioSampleProviderChannel(uint32_t providerId
     auto* channel = new AudioSampleProviderChannel();
     channel->provider = provider;
     ProviderChannels().insert(channel);
+    int mixerRate = 0;
+    if (system->getSoftwareFormat(&mixerRate, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+        SoundKit::Result::Ok)
+        channel->mixerRate = mixerRate;
     if (!provider->GetSilencePadding())
         provider->SetFadedOut();
     provider->SetSilencePadding(true);

@@ -134,11 +134,30 @@ namespace SoundKit
 class DSP;
 }
 
+// Reads a provider's frames as the mixer wants them: at the mixer's rate (linear interpolation across
+// calls, so a stream of reads resamples without seams) and in the mixer's channel count (a mono
+// provider feeds every output channel, several channels fold into a mono output by their average,
+// others keep the channels both have and leave the rest silent).
+class AudioSampleProviderResampler
+{
+public:
+    // Fills `frames` frames of `outChannels` interleaved samples at `outRate` Hz from the provider.
+    void Read(AudioSampleProvider& provider, float* out, uint32_t frames, int outChannels, int outRate);
+
+private:
+    // Provider frames already consumed; the first is at position 0 of the interpolation.
+    std::vector<float> m_Frames;
+    double m_Phase = 0.0;
+};
+
 struct AudioSampleProviderChannel
 {
     SoundKit::DSP* m_Dsp = nullptr;
     SoundChannel channel;
     AudioSampleProvider* provider = nullptr;
+    // The mixer's rate, read when the channel is made.
+    int mixerRate = 0;
+    AudioSampleProviderResampler resampler;
 };
 
 // Null when audio does not run, the id is unknown or the unit cannot be made.

@@ -5,9 +5,67 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "Modules/Video/Public/VideoDecodeMaterial.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/DestroyObject.h"
+
+namespace
+{
+// Hidden, not saved, not unloaded: the plane textures belong to their output.
+constexpr uint32_t kPlaneTextureHideFlags = 61;
+constexpr const char* kPlaneTextureNames[3] = {"VideoMediaMemoryOutput_YTex", "VideoMediaMemoryOutput_UTex",
+                                               "VideoMediaMemoryOutput_VTex"};
+
+Texture2D* PlaneTexture(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = FindObjectInInstanceIDMap(instanceID);
+    return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+// A single-channel 8-bit texture of the plane's size, point-sampled and clamped; 0 when it cannot be made.
+int32_t MakePlaneTexture(const char* name, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    Object* object = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
+    if (object == nullptr)
+        return 0;
+    auto* texture = static_cast<Texture2D*>(object);
+    if (!texture->InitTexture(width, height, kTexFormatR8, 0, 1, 1) || texture->GetSharedData() == nullptr ||
+        texture->GetSharedData()->imageData.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+    {
+        DestroyObjectImmediately(texture);
+        return 0;
+    }
+    texture->SetName(name);
+    texture->SetHideFlags(kPlaneTextureHideFlags);
+    texture->GetSettings().m_FilterMode = kTexFilterPoint;
+    texture->GetSettings().m_WrapU = texture->GetSettings().m_WrapV = kTexWrapClamp;
+    return texture->GetInstanceID();
+}
+
+// The plane's rows into the texture's image (both bottom-up, tightly packed).
+bool CopyPlane(Texture2D& texture, const dynamic_array<uint8_t>& plane, int width, int height)
+{
+    SharedTextureData* data = texture.GetSharedData();
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (data == nullptr || data->width != width || data->height != height || data->imageData.size() < bytes ||
+        plane.size() < bytes)
+        return false;
+    std::memcpy(data->imageData.data(), plane.data(), bytes);
+    texture.CountUpdate();
+    texture.ApplyWithoutMips();
+    return true;
+}
+} // namespace
 
 void VideoMediaOutputFrame::Allocate(int videoWidth, int videoHeight, bool yuv, bool isPlanar,
                                      bool splitAlpha)
@@ -225,6 +283,7 @@ VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia* media, bool gpuOu
     const int type = attributes.GetMediaType();
     attributes.GetSize(m_Width, m_Height);
     m_RequestedAlpha = attributes.GetAlphaLayout();
+    m_MediaType = type;
     m_GpuConversion = gpuOutput && (type == 0 || type == 1 || type == 3 || type == 4 || type == 5);
     m_SplitAlpha = m_GpuConversion && (m_RequestedAlpha == 1 || m_RequestedAlpha == 3);
     const size_t limit = static_cast<size_t>(std::max(0, media->GetFrameLimit()));
@@ -232,7 +291,15 @@ VideoMediaMemoryOutput::VideoMediaMemoryOutput(VideoClipMedia* media, bool gpuOu
                       m_SplitAlpha);
 }
 
-VideoMediaMemoryOutput::~VideoMediaMemoryOutput() = default;
+VideoMediaMemoryOutput::~VideoMediaMemoryOutput()
+{
+    for (int32_t& id : m_PlaneTextures)
+    {
+        if (Texture2D* texture = PlaneTexture(id))
+            DestroyObjectImmediately(texture);
+        id = 0;
+    }
+}
 
 void VideoMediaMemoryOutput::FlushJob(void* userData)
 {
@@ -275,12 +342,41 @@ int VideoMediaMemoryOutput::GetFreeSlots() const
 
 void VideoMediaMemoryOutput::Prepare()
 {
-    if (!m_GpuConversion)
+    if (!m_GpuConversion || m_PlaneTextures[0] != 0)
         return;
-    // The plane textures and the decode passes belong to the renderer's side of the module, which
-    // this build does not carry: the GPU conversion cannot run.
-    ErrorStringMsg("VideoMediaMemoryOutput: the video decode material is not available");
-    m_State = kStateUnusable;
+    // The planes as the decode jobs store them: Y of the picture (twice as wide with split alpha), U
+    // and V of half size; semi-planar frames carry one interleaved chroma plane of the Y width.
+    const int yWidth = m_SplitAlpha ? m_Width * 2 : m_Width;
+    const int chromaHeight = (m_Height + 1) / 2;
+    const int chromaWidth = m_Planar ? (m_Width + 1) / 2 : yWidth;
+    m_PlaneTextures[0] = MakePlaneTexture(kPlaneTextureNames[0], yWidth, m_Height);
+    m_PlaneTextures[1] = MakePlaneTexture(kPlaneTextureNames[1], chromaWidth, chromaHeight);
+    if (m_Planar)
+        m_PlaneTextures[2] = MakePlaneTexture(kPlaneTextureNames[2], chromaWidth, chromaHeight);
+    if (m_PlaneTextures[0] == 0 || m_PlaneTextures[1] == 0 || (m_Planar && m_PlaneTextures[2] == 0))
+    {
+        ErrorStringMsg("VideoMediaMemoryOutput: the plane textures of a %d x %d video could not be made",
+                       m_Width, m_Height);
+        m_State = kStateUnusable;
+        return;
+    }
+    if (!IsVideoDecodeMaterialAvailable())
+    {
+        ErrorStringMsg("VideoMediaMemoryOutput: the video decode material is not available");
+        m_State = kStateUnusable;
+    }
+}
+
+bool VideoMediaMemoryOutput::UploadPlanes(const VideoMediaOutputFrame& frame)
+{
+    Texture2D* y = PlaneTexture(m_PlaneTextures[0]);
+    Texture2D* u = PlaneTexture(m_PlaneTextures[1]);
+    Texture2D* v = PlaneTexture(m_PlaneTextures[2]);
+    if (y == nullptr || u == nullptr || (frame.planar && v == nullptr) || frame.rgba)
+        return false;
+    return CopyPlane(*y, frame.image, frame.width, frame.height) &&
+           CopyPlane(*u, frame.u, frame.uWidth, frame.uHeight) &&
+           (!frame.planar || CopyPlane(*v, frame.v, frame.uWidth, frame.uHeight));
 }
 
 int64_t VideoMediaMemoryOutput::ChooseFrame(double t, VideoOutputHost& host)
@@ -337,8 +433,30 @@ int64_t VideoMediaMemoryOutput::ChooseFrame(double t, VideoOutputHost& host)
 int64_t VideoMediaMemoryOutput::PresentFrame(int64_t index, VideoPresentTarget& target, bool stillDecoding,
                                              bool playing)
 {
-    if (index < 0 || m_GpuConversion)
+    if (index < 0)
         return -1;
+    if (m_GpuConversion)
+    {
+        // The planes go up as textures and the decode pass draws the picture into the render
+        // texture; a target without one (or a missing pass) shows nothing and keeps the frame.
+        RenderTexture* destination = target.GetRenderTexture();
+        if (destination == nullptr || m_State != kStateFine)
+            return -1;
+        bool uploaded = false;
+        if (!m_Frames.WithFrame(index,
+                                [&](const VideoMediaOutputFrame& frame) { uploaded = UploadPlanes(frame); }))
+            return -1;
+        if (!uploaded)
+            return -1;
+        const VideoDecodePass pass = ChooseVideoDecodePass(!m_Planar, m_SplitAlpha, m_MediaType);
+        if (!VideoDecodeBlit(pass, PlaneTexture(m_PlaneTextures[0]), destination,
+                             PlaneTexture(m_PlaneTextures[1]),
+                             m_Planar ? PlaneTexture(m_PlaneTextures[2]) : nullptr))
+            return -1;
+        if (playing)
+            m_Frames.ReleaseUpTo(index);
+        return index;
+    }
     bool copied = false;
     const bool queued =
         m_Frames.WithFrame(index,

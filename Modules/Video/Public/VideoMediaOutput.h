@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class AudioSampleProvider;
+class RenderTexture;
 
 struct VideoMediaOutputFrame
 {
@@ -84,7 +85,8 @@ private:
     dynamic_array<VideoMediaOutputFrame*> m_Frames{kMemVideo};
 };
 
-// A texture the memory output presents into: its CPU image (RGBA, rows bottom-up) and its upload.
+// A texture the memory output presents into: its CPU image (RGBA, rows bottom-up) and its upload,
+// or, for the GPU conversion, the render texture the decode pass draws into.
 class VideoPresentTarget
 {
 public:
@@ -92,6 +94,8 @@ public:
     // Null when the texture keeps no CPU image.
     virtual VideoImage* GetImage() = 0;
     virtual void Upload(bool stillDecoding) = 0;
+    // Null when the target is not a render texture.
+    virtual RenderTexture* GetRenderTexture() { return nullptr; }
 };
 
 // What an output needs of its playback while choosing a frame.
@@ -159,6 +163,8 @@ public:
     virtual void Prepare() = 0;
     virtual void DropFramesNow() = 0;
     virtual VideoClipMedia* GetMedia() const = 0;
+    // Frames are converted on the GPU: they are presented into render textures only.
+    virtual bool UsesGpuConversion() const { return false; }
 };
 
 // Half the container's time unit (frame times are whole milliseconds).
@@ -196,7 +202,11 @@ public:
     VideoClipMedia* GetMedia() const override { return m_Media; }
 
     size_t GetQueueLength() const { return m_Frames.GetCount(); }
-    bool UsesGpuConversion() const { return m_GpuConversion; }
+    bool UsesGpuConversion() const override { return m_GpuConversion; }
+    bool HasSplitAlpha() const { return m_SplitAlpha; }
+    bool HasPlanarFrames() const { return m_Planar; }
+    // The instance ID of the Y (0), U (1) or V (2) plane texture; 0 before Prepare or without it.
+    int32_t GetPlaneTexture(int plane) const { return plane >= 0 && plane < 3 ? m_PlaneTextures[plane] : 0; }
     const VideoFrameList& GetFrameList() const { return m_Frames; }
     int GetInFlight() const { return m_InFlight.load(); }
 
@@ -208,6 +218,8 @@ private:
     static void DecodeJob(void* userData);
     static void FlushJob(void* userData);
     bool DecodeOne(DecodeJobs& jobs);
+    // Copies the frame's planes into the plane textures and uploads them (main thread).
+    bool UploadPlanes(const VideoMediaOutputFrame& frame);
 
     int m_State = kStateFine;
     VideoClipMedia* m_Media;
@@ -221,4 +233,7 @@ private:
     int m_Width = 0;
     int m_Height = 0;
     int m_RequestedAlpha = 0;
+    int m_MediaType = 6;
+    // Y, U and V textures of the GPU conversion (instance IDs; V stays 0 for semi-planar frames).
+    int32_t m_PlaneTextures[3] = {0, 0, 0};
 };

@@ -176,3 +176,10 @@ bool DrawVideoCube(Texture& texture, RenderTexture& cube, float videoWidth, floa
     }
     return drawn;
 }
+
+bool VideoTargetTakesFramesDirectly(int32_t renderMode, int32_t targetDimension, int32_t targetWidth,
+                                    int32_t targetHeight, int32_t videoWidth, int32_t videoHeight)
+{
+    return renderMode == 2 && targetDimension == kTexDim2D && videoWidth > 0 && videoHeight > 0 &&
+           targetWidth == videoWidth && targetHeight == videoHeight;
+}

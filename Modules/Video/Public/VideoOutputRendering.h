@@ -26,6 +26,12 @@ struct VideoQuadRect
 VideoQuadRect PlaceVideoQuad(float videoWidth, float videoHeight, float targetWidth, float targetHeight,
                              int32_t aspectRatio, float shift = 0.0f);
 
+// Whether a player's render-texture target is its output, taking the converted frames directly: render
+// mode 2 (render texture), a 2D target of exactly the video's width and height. Any other target is
+// drawn into from an output texture of the video's size.
+bool VideoTargetTakesFramesDirectly(int32_t renderMode, int32_t targetDimension, int32_t targetWidth,
+                                    int32_t targetHeight, int32_t videoWidth, int32_t videoHeight);
+
 // Cube layouts by the video's aspect; faces in the order +X, -X, +Y, -Y, +Z, -Z; cells (column, row)
 // with rows counted from the bottom.
 struct VideoCubeLayout

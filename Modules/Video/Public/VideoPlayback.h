@@ -84,6 +84,8 @@ public:
     virtual int64_t PresentSkipping(VideoPresentTarget& target) = 0;
     virtual int64_t PresentNotSkipping(VideoPresentTarget& target) = 0;
     virtual void ConfigureAudioTrack(int index) = 0;
+    // Frames reach the player through the decode passes: it presents into a render texture.
+    virtual bool PresentsIntoRenderTexture() const { return false; }
 
     // The player controls a track: enabled, only queued into its provider, or through the audio
     // source of that instance ID (0: straight to the output); then the track is configured.
@@ -178,6 +180,10 @@ public:
     int64_t PresentSkipping(VideoPresentTarget& target) override;
     int64_t PresentNotSkipping(VideoPresentTarget& target) override;
     void ConfigureAudioTrack(int index) override;
+    bool PresentsIntoRenderTexture() const override
+    {
+        return m_Output != nullptr && m_Output->UsesGpuConversion();
+    }
 
     // The manager's side.
     bool IsOpened() const { return m_Opened; }

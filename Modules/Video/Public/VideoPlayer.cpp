@@ -5,6 +5,7 @@
 
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Video/Public/VideoClip.h"
+#include "Modules/Video/Public/VideoDecodeMaterial.h"
 #include "Modules/Video/Public/VideoManager.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
 #include "Modules/Video/Public/VideoOutputRendering.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -75,6 +77,28 @@ private:
     Texture2D& m_Texture;
     VideoImage m_Image;
 };
+
+// Presents through the decode passes into a render texture (the pooled output or the target).
+class RenderTexturePresentTarget final : public VideoPresentTarget
+{
+public:
+    explicit RenderTexturePresentTarget(RenderTexture& texture) : m_Texture(texture) {}
+    VideoImage* GetImage() override { return nullptr; }
+    void Upload(bool) override {}
+    RenderTexture* GetRenderTexture() override { return &m_Texture; }
+
+private:
+    RenderTexture& m_Texture;
+};
+
+// Frames are converted on the GPU when a device can draw the decode passes (not the null device of
+// batch mode): the decode material is made here, so the playback's output finds it when it prepares.
+// Without the material the CPU conversion serves.
+bool CanConvertOnGpu()
+{
+    return IsGfxDeviceCreated() && GetGfxDevice().GetRenderer() != GfxDeviceRenderer::Null &&
+           GetRenderBufferManagerPtr() != nullptr && GetVideoDecodeMaterial() != nullptr;
+}
 
 template <class T>
 T* ObjectOfID(int32_t instanceID)
@@ -404,8 +428,11 @@ AudioSource* VideoPlayer::GetTargetAudioSource(int track) const
 }
 void VideoPlayer::SetTargetAudioSource(int track, AudioSource* source)
 {
-    if (track >= 0 && size_t(track) < m_TargetAudioSources.size())
-        m_TargetAudioSources[track] = PPtr<AudioSource>(source);
+    if (track < 0 || track >= int(kVideoMaxAudioTracks))
+        return;
+    if (size_t(track) >= m_TargetAudioSources.size())
+        ResizeAudioVectors(uint16_t(track + 1));
+    m_TargetAudioSources[track] = PPtr<AudioSource>(source);
 }
 float VideoPlayer::GetDirectAudioVolume(int track) const
 {
@@ -486,13 +513,14 @@ void VideoPlayer::Prepare()
         if (clip->GetResolvedPath(path))
         {
             const StreamedResource& resource = clip->GetResource();
-            m_Playback = playbacks.CreateClipPlayback(
-                path.c_str(), clip->GetName(), resource.m_Offset, resource.m_Size, clip->GetMediaType(),
-                false, clip->GetSplitAlpha(), &VideoPlayer::OnError, &VideoPlayer::OnLoopPoint, this);
+            m_Playback = playbacks.CreateClipPlayback(path.c_str(), clip->GetName(), resource.m_Offset,
+                                                      resource.m_Size, clip->GetMediaType(),
+                                                      CanConvertOnGpu(), clip->GetSplitAlpha(),
+                                                      &VideoPlayer::OnError, &VideoPlayer::OnLoopPoint, this);
         }
     }
     else if (url && !m_Url.empty())
-        m_Playback = playbacks.CreateUrlPlayback(m_Url.c_str(), false, &VideoPlayer::OnError,
+        m_Playback = playbacks.CreateUrlPlayback(m_Url.c_str(), CanConvertOnGpu(), &VideoPlayer::OnError,
                                                  &VideoPlayer::OnLoopPoint, this);
 
     if (m_Playback == nullptr)
@@ -714,13 +742,26 @@ void VideoPlayer::PlayerUpdate()
         return;
     }
     GameObject* gameObject = GetGameObjectPtr();
-    Texture2D* output = ObjectOfID<Texture2D>(m_OutputTexture);
+    Texture* output = GetOutputTexture();
     if (GetEnabled() && gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject) &&
         output != nullptr)
     {
-        TexturePresentTarget target(*output);
         int64_t index = -1;
-        if (m_Playback->Present(target, m_SkipOnDrop, &index))
+        bool presented = false;
+        if (m_Playback->PresentsIntoRenderTexture())
+        {
+            if (output->Is<RenderTexture>())
+            {
+                RenderTexturePresentTarget target(*static_cast<RenderTexture*>(output));
+                presented = m_Playback->Present(target, m_SkipOnDrop, &index);
+            }
+        }
+        else if (output->Is<Texture2D>())
+        {
+            TexturePresentTarget target(*static_cast<Texture2D*>(output));
+            presented = m_Playback->Present(target, m_SkipOnDrop, &index);
+        }
+        if (presented)
         {
             if (!m_FirstFrameShown)
             {
@@ -762,6 +803,30 @@ void VideoPlayer::CreateOutputTexture()
     const int height = m_Playback->GetHeight();
     if (width <= 0 || height <= 0)
         return;
+    if (m_Playback->PresentsIntoRenderTexture())
+    {
+        // A render-texture target of the video's own size takes the frames directly; otherwise the
+        // frames go into a pooled texture of that size, drawn into the target by the render step.
+        RenderTexture* target = GetTargetTexture();
+        if (target != nullptr &&
+            VideoTargetTakesFramesDirectly(int32_t(m_RenderMode), target->GetDimension(),
+                                           target->GetDataWidth(), target->GetDataHeight(), width, height))
+        {
+            m_OutputTexture = target->GetInstanceID();
+            m_OutputIsTarget = true;
+            m_OutputIsPooled = false;
+            return;
+        }
+        RenderBufferManager* pool = GetRenderBufferManagerPtr();
+        RenderTexture* pooled =
+            pool != nullptr ? pool->GetTemporary(width, height, 0, kRTFormatDefault, 1, 0, 1, 0) : nullptr;
+        if (pooled == nullptr)
+            return;
+        m_OutputTexture = pooled->GetInstanceID();
+        m_OutputIsTarget = false;
+        m_OutputIsPooled = true;
+        return;
+    }
     Object* object = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject,
                                            kCreateObjectDefault);
     if (object == nullptr)
@@ -776,6 +841,7 @@ void VideoPlayer::CreateOutputTexture()
     texture->SetHideFlags(kVideoOutputHideFlags);
     m_OutputTexture = texture->GetInstanceID();
     m_OutputIsTarget = false;
+    m_OutputIsPooled = false;
 }
 
 void VideoPlayer::ReleaseOutputTexture()
@@ -785,6 +851,15 @@ void VideoPlayer::ReleaseOutputTexture()
     if (m_OutputIsTarget)
     {
         m_OutputIsTarget = false;
+        return;
+    }
+    if (m_OutputIsPooled)
+    {
+        m_OutputIsPooled = false;
+        // The pool may have ended (and destroyed its textures) first.
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            if (RenderTexture* texture = ObjectOfID<RenderTexture>(id))
+                pool->ReleaseTemporary(texture);
         return;
     }
     if (Object* texture = ObjectOfID<Texture>(id))

@@ -196,6 +196,7 @@ public:
     bool IsAudioTrackEnabled(int track) const;
     void EnableAudioTrack(int track, bool enabled);
     AudioSource* GetTargetAudioSource(int track) const;
+    // A track past the per-track settings (below 64) adds settings up to it (enabled, no source).
     void SetTargetAudioSource(int track, AudioSource* source);
     float GetDirectAudioVolume(int track) const;
     void SetDirectAudioVolume(int track, float volume);
@@ -297,6 +298,7 @@ private:
     VideoPlayback* m_Playback = nullptr;
     int32_t m_OutputTexture = 0; // instance ID
     bool m_OutputIsTarget = false;
+    bool m_OutputIsPooled = false; // taken from the temporary render-texture pool
     double m_PendingSeek = -1.0;
     bool m_PendingSeekIsFrame = false;
     bool m_Prepared = false;

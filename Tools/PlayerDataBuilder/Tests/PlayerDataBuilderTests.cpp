@@ -1425,6 +1425,55 @@ TEST(PlayerDataBuilderTest, RenderTexturesAreMadeAndNamedByMaterialsAndVideoPlay
     }
 }
 
+// A video player's tracks name their audio sources by object: the first the player's own object's,
+// an empty slot none, the third another object's; the per-track settings grow to the three.
+TEST(PlayerDataBuilderTest, AVideoPlayersTracksNameTheirAudioSources)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("sources.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Speaker", "components": [{"class": "AudioSource", "fields": {"m_PlayOnAwake": false}},
+            {"class": "VideoPlayer", "fields": {"m_AudioOutputMode": 1,
+                "m_TargetAudioSources": ["Speaker", null, "Side"]}}]},
+        {"name": "Side", "parent": "Speaker", "components": [{"class": "AudioSource"}]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    auto sourceOf = [&](const char* object)
+    {
+        // The audio source whose game object is named `object`: its path ID.
+        const size_t name = level.find(std::string("  m_Name (string): \"") + object + "\"\n");
+        if (name == std::string::npos)
+            return std::string();
+        const size_t header = level.rfind("Object ", name);
+        const std::string id = level.substr(header + 7, level.find(' ', header + 7) - header - 7);
+        const std::string owner = "  m_GameObject (PPtr<GameObject>): file 0, path ID " + id + "\n";
+        for (size_t at = level.find("(AudioSource, class 82, "); at != std::string::npos;
+             at = level.find("(AudioSource, class 82, ", at + 1))
+            if (level.compare(level.find('\n', at) + 1, owner.size(), owner) == 0)
+            {
+                const size_t start = level.rfind("Object ", at) + 7;
+                return level.substr(start, level.find(' ', start) - start);
+            }
+        return std::string();
+    };
+    const std::string speaker = sourceOf("Speaker"), side = sourceOf("Side");
+    ASSERT_FALSE(speaker.empty()) << level;
+    ASSERT_FALSE(side.empty()) << level;
+    const size_t at = level.find("(VideoPlayer, class 328, ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string text = level.substr(at);
+    const std::string sources = "  m_TargetAudioSources (vector): 3 elements\n"
+                                "    [0] (PPtr<AudioSource>): file 0, path ID " +
+                                speaker +
+                                "\n"
+                                "    [1] (PPtr<AudioSource>): file 0, path ID 0\n"
+                                "    [2] (PPtr<AudioSource>): file 0, path ID " +
+                                side + "\n";
+    EXPECT_NE(text.find(sources), std::string::npos) << sources << text;
+    EXPECT_NE(text.find("  m_ControlledAudioTrackCount (UInt16): 3\n"), std::string::npos) << text;
+}
+
 TEST(PlayerDataBuilderTest, BadVideoClipsAndPlayerFieldsAreRefused)
 {
     const struct
@@ -1446,6 +1495,7 @@ TEST(PlayerDataBuilderTest, BadVideoClipsAndPlayerFieldsAreRefused)
         {R"({"path": "v"})", R"({"m_TargetCameraAlpha": 1.5})", "m_TargetCameraAlpha"},
         {R"({"path": "v"})", R"({"m_VideoClip": "missing"})", "names no video clip of the description"},
         {R"({"path": "v"})", R"({"m_TargetCamera": "Player"})", "has no camera"},
+        {R"({"path": "v"})", R"({"m_TargetAudioSources": ["Player"]})", "has no audio source"},
         {R"({"path": "v"})", R"({"m_TargetTexture": "v"})", "names no render texture of the description"},
     };
     for (const auto& c : cases)

@@ -1,7 +1,8 @@
 // AudioSampleProvider: the ring's overflow and its warning, the available notification at threshold 0,
 // silence padding, the 64 silent frames and the fade-in after a dry read, the fades' gains, discards,
 // speeds 0, 2 and 0.5 (and a fast read that may not skip past what is queued), the id registry and its
-// limits, a producer thread against a consumer, and a provider played through its kit channel.
+// limits, a producer thread against a consumer, the mixer's reads at its own rate and channel count,
+// and a provider played through its kit channel.
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,70 @@ TEST_F(AudioSampleProviderTest, ADryReadIsFollowedBySilenceAndAFadeIn)
     for (int i = 128; i < 200; ++i)
         EXPECT_EQ(out[size_t(i)], 1.0f) << i;
     EXPECT_EQ(provider->GetAvailableSampleFrameCount(), 500u - 136u);
+}
+
+// The mixer reads a provider at its own rate and channel count: a ramp queued into the provider
+// comes out as the same ramp at the output's rate (linear interpolation is exact on a ramp), the
+// same in every output channel of a mono provider, averaged into a mono output, and seamless across
+// reads; what is consumed follows the provider's rate, not the output's.
+TEST_F(AudioSampleProviderTest, TheResamplerReadsAtTheMixersRateAndChannelCount)
+{
+    struct Case
+    {
+        uint32_t channels;
+        int32_t rate;
+        int outChannels;
+        int outRate;
+    } cases[] = {
+        {1, 24000, 2, 48000}, // the mixer asks twice as fast, in stereo
+        {1, 44100, 2, 48000}, // a clip's rate into the usual mixer rate
+        {2, 48000, 1, 48000}, // stereo into a mono output
+        {1, 48000, 1, 48000}, // nothing to convert
+        {2, 48000, 2, 32000}, // a slower output reads faster than it writes
+    };
+    constexpr uint32_t kQueued = 4000;
+    for (const Case& c : cases)
+    {
+        AudioSampleProvider* provider = Make(c.channels, c.rate);
+        // Frame k holds k / 1000 in channel 0 and 2 k / 1000 in channel 1.
+        std::vector<float> ramp(size_t(kQueued) * c.channels);
+        for (uint32_t k = 0; k < kQueued; ++k)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                ramp[size_t(k) * c.channels + ch] = float(k) * float(ch + 1) / 1000.0f;
+        ASSERT_EQ(provider->QueueSampleFrames(ramp.data(), kQueued), kQueued);
+        // A new provider starts faded out: the first read is 64 silent frames and a fade-in.
+        std::vector<float> fade(128 * size_t(c.channels));
+        ASSERT_EQ(provider->ConsumeSampleFrames(fade.data(), fade.size()), 128u);
+        const uint32_t first = kQueued - provider->GetAvailableSampleFrameCount();
+        AudioSampleProviderResampler resampler;
+        const double step = double(c.rate) / double(c.outRate);
+        uint32_t written = 0;
+        for (uint32_t frames : {300u, 1u, 257u})
+        {
+            std::vector<float> out(size_t(frames) * size_t(c.outChannels), 7.0f);
+            resampler.Read(*provider, out.data(), frames, c.outChannels, c.outRate);
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                const double position = double(first) + double(written + i) * step;
+                for (int oc = 0; oc < c.outChannels; ++oc)
+                {
+                    double expected = position / 1000.0;
+                    if (c.channels == 2 && c.outChannels == 1)
+                        expected = 1.5 * position / 1000.0; // the average of k and 2 k
+                    else if (c.channels == 2)
+                        expected *= double(oc + 1);
+                    EXPECT_NEAR(out[size_t(i) * c.outChannels + oc], expected, 1e-4)
+                        << c.rate << " Hz x" << c.channels << " into " << c.outRate << " Hz x"
+                        << c.outChannels << ": output frame " << written + i << " channel " << oc;
+                }
+            }
+            written += frames;
+        }
+        // What was read, plus at most two frames it holds for the next read.
+        const double consumed = double(kQueued - first - provider->GetAvailableSampleFrameCount());
+        EXPECT_GE(consumed, std::floor(double(written) * step)) << c.rate << " into " << c.outRate;
+        EXPECT_LE(consumed, std::floor(double(written) * step) + 2.0) << c.rate << " into " << c.outRate;
+    }
 }
 
 // The end of the data fades out (the table reversed) and, with padding, silence follows.

@@ -9,6 +9,8 @@
 #include "Modules/Video/Public/VideoDecodeMaterial.h"
 #include "Modules/Video/Public/VideoOutputRendering.h"
 
+#include "Runtime/GfxDevice/TextureDimensions.h"
+
 namespace
 {
 TEST(VideoQuadPlacement, EachAspectModePlacesTheQuadCentred)
@@ -59,6 +61,26 @@ TEST(VideoQuadPlacement, AStereoShiftWidensWidthFittedQuadsAndMovesHeightPlacedO
     const VideoQuadRect inside = PlaceVideoQuad(1900, 1000, 1600, 900, 3, shift);
     EXPECT_NEAR(inside.height, 900, 1e-3);
     EXPECT_NEAR(PlaceVideoQuad(1900, 1000, 1600, 900, 3, 0.0f).width, 1600, 1e-3);
+}
+
+TEST(VideoOutputTarget, OnlyAPlainRenderTextureOfTheVideosSizeTakesFramesDirectly)
+{
+    constexpr int32_t k2D = kTexDim2D, kCube = kTexDimCube;
+    struct Case
+    {
+        int32_t mode, dimension, width, height;
+        bool direct;
+    } cases[] = {
+        {2, k2D, 128, 96, true},                              // the exact size
+        {2, k2D, 128, 97, false},                             // one row more
+        {2, k2D, 256, 192, false},                            // the same aspect, larger
+        {2, kCube, 128, 96, false}, {3, k2D, 128, 96, false}, // a material override draws from its own output
+        {0, k2D, 128, 96, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VideoTargetTakesFramesDirectly(c.mode, c.dimension, c.width, c.height, 128, 96), c.direct)
+            << c.mode << " " << c.dimension << " " << c.width << "x" << c.height;
+    EXPECT_FALSE(VideoTargetTakesFramesDirectly(2, k2D, 0, 0, 0, 0)) << "no video size yet";
 }
 
 TEST(VideoCubeLayouts, TheAspectChoosesTheLayoutAndItsCells)
