@@ -40,6 +40,11 @@ int main(int argc, char** argv)
     if (outer == nullptr && !s_UserFolders.Path().empty())
         ::setenv(kTestFoldersVariable, s_UserFolders.Path().c_str(), 1);
     s_UserFolders.UseAsUserFolders();
+    // The framework's temporary folder (testing::TempDir) is this run's too: ctest runs one program
+    // several times side by side (each OpenGL ES level, each suite), and files a test writes under a
+    // fixed name in a shared /tmp were read back half-written by another run's test.
+    if (std::getenv("TEST_TMPDIR") == nullptr && !s_UserFolders.Path().empty())
+        ::setenv("TEST_TMPDIR", s_UserFolders.Path().c_str(), 1);
     MemoryManagerAttachThread(0x100000);
     if (IsHostBackendLinked(kHeadlessHostBackend))
         InstallHostBackend(kHeadlessHostBackend);
