@@ -154,11 +154,14 @@ std::vector<MeshFace> ModelConstruction::QuadFaces(std::size_t pointCount)
     return faces;
 }
 
-EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> positions,
-                                                     std::span<const Vector2> uv0,
-                                                     const std::vector<Color>* colors,
-                                                     std::span<const MeshFace* const> faces,
-                                                     const GroupArray* shared, const GroupArray* sharedUvs)
+namespace
+{
+// A new object from finished arrays: positions, UVs, colours, the position groups (welded from the
+// positions when none are given) and UV groups, then the faces by `storeFaces`, then the rebuild.
+template <class StoreFacesFn>
+EditableMesh* NewObjectFromFinishedArrays(std::span<const Vector3> positions, std::span<const Vector2> uv0,
+                                          const std::vector<Color>* colors, const GroupArray* shared,
+                                          const GroupArray* sharedUvs, StoreFacesFn&& storeFaces)
 {
     if (colors == nullptr)
         RaiseMissingObject();
@@ -168,14 +171,25 @@ EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> po
                                                 EditableMeshData& data = made.Data();
                                                 data.uv0.assign(uv0.begin(), uv0.end());
                                                 data.positions.assign(positions.begin(), positions.end());
-                                                StoreColors(made, colors);
+                                                ModelConstruction::StoreColors(made, colors);
                                                 data.positionGroups =
                                                     shared != nullptr ? *shared : GroupByPosition(data.positions);
                                                 data.uvGroups = sharedUvs != nullptr ? *sharedUvs : GroupArray();
-                                                StoreFaces(made, faces);
+                                                storeFaces(made);
                                                 Rebuild(made);
                                             });
     return &model;
+}
+} // namespace
+
+EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> positions,
+                                                     std::span<const Vector2> uv0,
+                                                     const std::vector<Color>* colors,
+                                                     std::span<const MeshFace* const> faces,
+                                                     const GroupArray* shared, const GroupArray* sharedUvs)
+{
+    return NewObjectFromFinishedArrays(positions, uv0, colors, shared, sharedUvs,
+                                       [&](EditableMesh& made) { StoreFaces(made, faces); });
 }
 
 EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> positions,
@@ -184,22 +198,8 @@ EditableMesh* ModelConstruction::NewObjectFromArrays(std::span<const Vector3> po
                                                      std::vector<MeshFace>&& faces, const GroupArray* shared,
                                                      const GroupArray* sharedUvs)
 {
-    if (colors == nullptr)
-        RaiseMissingObject();
-    EditableMesh& model = FilledModelObject(nullptr,
-                                            [&](EditableMesh& made)
-                                            {
-                                                EditableMeshData& data = made.Data();
-                                                data.uv0.assign(uv0.begin(), uv0.end());
-                                                data.positions.assign(positions.begin(), positions.end());
-                                                StoreColors(made, colors);
-                                                data.positionGroups =
-                                                    shared != nullptr ? *shared : GroupByPosition(data.positions);
-                                                data.uvGroups = sharedUvs != nullptr ? *sharedUvs : GroupArray();
-                                                made.SetFaces(std::move(faces));
-                                                Rebuild(made);
-                                            });
-    return &model;
+    return NewObjectFromFinishedArrays(positions, uv0, colors, shared, sharedUvs,
+                                       [&](EditableMesh& made) { made.SetFaces(std::move(faces)); });
 }
 
 EditableMesh* ModelConstruction::CreateFromQuadPoints(const std::vector<Vector3>* points)
