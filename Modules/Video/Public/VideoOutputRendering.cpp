@@ -4,6 +4,7 @@
 
 #include "Modules/Video/Public/VideoDecodeMaterial.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
@@ -15,14 +16,19 @@ namespace
 class VideoDrawScope
 {
 public:
-    explicit VideoDrawScope(GfxDevice& device)
+    // `eyes`: the eyes' stereo matrices are set by the draw, so they are saved too.
+    explicit VideoDrawScope(GfxDevice& device, bool eyes = false)
         : m_Device(device), m_World(device.GetWorldMatrix()), m_View(device.GetViewMatrix()),
           m_Projection(device.GetProjectionMatrix()), m_Viewport(device.GetViewport()),
-          m_Active(GetActiveRenderTexture())
+          m_Active(GetActiveRenderTexture()), m_Eyes(eyes)
     {
+        if (m_Eyes)
+            m_Device.SaveStereoMatrices();
     }
     ~VideoDrawScope()
     {
+        if (m_Eyes)
+            m_Device.RestoreStereoMatrices();
         RenderTextureSetActive(m_Active);
         m_Device.SetWorldMatrix(m_World);
         m_Device.SetProjectionMatrix(m_Projection);
@@ -35,12 +41,7 @@ public:
     // Unit square over (left, right, bottom, top) of the projection.
     void SetUnitSquare(float left, float right, float bottom, float top)
     {
-        Matrix4x4f identity, ortho;
-        Matrix4x4fSetIdentity(identity);
-        Matrix4x4SetOrtho(ortho, left, right, bottom, top, -1.0f, 100.0f);
-        m_Device.SetWorldMatrix(identity);
-        m_Device.SetProjectionMatrix(ortho);
-        m_Device.SetViewMatrix(identity);
+        SetVideoUnitSquareMatrices(m_Device, left, right, bottom, top, m_Eyes);
     }
 
 private:
@@ -48,11 +49,29 @@ private:
     Matrix4x4f m_World, m_View, m_Projection;
     RectInt m_Viewport;
     RenderTexture* m_Active;
+    bool m_Eyes;
 };
 
 constexpr float kColumnLimit = 0.4583333f;
 constexpr float kRowLimit = 3.6666667f;
 } // namespace
+
+void SetVideoUnitSquareMatrices(GfxDevice& device, float left, float right, float bottom, float top, bool eyes)
+{
+    Matrix4x4f identity, ortho;
+    Matrix4x4fSetIdentity(identity);
+    Matrix4x4SetOrtho(ortho, left, right, bottom, top, -1.0f, 100.0f);
+    device.SetWorldMatrix(identity);
+    device.SetProjectionMatrix(ortho);
+    device.SetViewMatrix(identity);
+    if (!eyes)
+        return;
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        device.SetStereoMatrix(eye, kStereoMatrixTypeProjection, ortho);
+        device.SetStereoMatrix(eye, kStereoMatrixTypeView, identity);
+    }
+}
 
 VideoQuadRect PlaceVideoQuad(float videoWidth, float videoHeight, float targetWidth, float targetHeight,
                              int32_t aspectRatio, float shift)
@@ -131,7 +150,7 @@ bool DrawVideoQuad(Texture& texture, RenderTexture* target, bool clear, const Vi
         targetHeight <= 0.0f)
         return false;
     GfxDevice& device = GetGfxDevice();
-    VideoDrawScope scope(device);
+    VideoDrawScope scope(device, target == nullptr && device.GetSinglePassStereoMode() != 0);
     if (target != nullptr)
     {
         RenderTextureSetActive(target);

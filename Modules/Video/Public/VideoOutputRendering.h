@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class GfxDevice;
 class RenderTexture;
 class Texture;
 
@@ -52,8 +53,14 @@ VideoCubeLayout ChooseVideoCubeLayout(float videoWidth, float videoHeight);
 // vertical cross.
 void VideoCubeFaceDestination(const VideoCubeLayout& layout, int32_t face, float out[4]);
 
-// The texture over `target` (null: the active target) at the quad rectangle inside a target of
-// targetWidth x targetHeight pixels, cleared first when `clear`; depth, opacity and 3D layout as given.
+// The unit square over (left, right, bottom, top) of an orthographic projection (near -1, far 100)
+// with an identity world and view; `eyes` (single-pass stereo on a camera target) sets each eye's
+// projection and view to the same, since the stereo draw reads the eyes' matrices.
+void SetVideoUnitSquareMatrices(GfxDevice& device, float left, float right, float bottom, float top, bool eyes);
+
+// The texture over `target` (null: the active target, a camera's) at the quad rectangle inside a
+// target of targetWidth x targetHeight pixels, cleared first when `clear`; depth, opacity and 3D layout
+// as given. With single-pass stereo on and no target, both eyes' matrices are set and restored after.
 // False when nothing could be drawn.
 bool DrawVideoQuad(Texture& texture, RenderTexture* target, bool clear, const VideoQuadRect& quad,
                    float targetWidth, float targetHeight, float depth, float alpha, int32_t layout);

@@ -9,7 +9,10 @@
 #include "Modules/Video/Public/VideoDecodeMaterial.h"
 #include "Modules/Video/Public/VideoOutputRendering.h"
 
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/TextureDimensions.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 namespace
 {
@@ -177,5 +180,49 @@ TEST(VideoDecodePasses, ThreeDLayoutsDrawOneHalfAndOffsetTheOtherEye)
     EXPECT_EQ(mono.s1, 0.75f);
     EXPECT_EQ(mono.offset[0], 0.0f);
     EXPECT_EQ(mono.offset[1], 0.0f);
+}
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a.m_Data[i] - b.m_Data[i]) > 1e-6f)
+            return false;
+    return true;
+}
+
+// The unit square's matrices: the device's own always; with single-pass stereo on a camera target
+// each eye's projection and view in the per-eye block the stereo draw reads as well, else that
+// block keeps what it held.
+TEST(VideoQuadMatrices, SinglePassStereoSetsBothEyesAndAMonoDrawLeavesThem)
+{
+    GfxDeviceNull device;
+    device.SetSinglePassStereo(2);
+    ASSERT_NE(device.GetSinglePassStereoMode(), 0);
+    Matrix4x4f expected, identity, marker;
+    Matrix4x4SetOrtho(expected, -0.5f, 1.5f, 0.0f, 2.0f, -1.0f, 100.0f);
+    Matrix4x4fSetIdentity(identity);
+    Matrix4x4fSetIdentity(marker);
+    marker.m_Data[12] = 7.0f;
+    const SinglePassStereoSupport& stereo = device.GetStereoSupport();
+    for (bool eyes : {false, true})
+    {
+        SCOPED_TRACE(eyes ? "stereo" : "mono");
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            device.SetStereoMatrix(eye, kStereoMatrixTypeProjection, marker);
+            device.SetStereoMatrix(eye, kStereoMatrixTypeView, marker);
+        }
+        SetVideoUnitSquareMatrices(device, -0.5f, 1.5f, 0.0f, 2.0f, eyes);
+        EXPECT_TRUE(SameMatrix(device.GetViewMatrix(), identity));
+        const StereoGlobalsBlock& perEye = stereo.GetBlock(1);
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            // Projections are held as the device's shaders take them.
+            EXPECT_TRUE(SameMatrix(perEye.matrices[eye], stereo.AdjustedProjection(eyes ? expected : marker)))
+                << "eye " << eye;
+            EXPECT_TRUE(SameMatrix(perEye.matrices[2 + eye], eyes ? identity : marker)) << "eye " << eye;
+        }
+    }
+    device.SetSinglePassStereo(0);
 }
 } // namespace
