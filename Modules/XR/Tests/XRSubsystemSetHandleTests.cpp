@@ -11,6 +11,8 @@
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
 #include "Modules/XR/XRCameraSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRScriptingHooks.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
@@ -26,8 +28,8 @@ namespace
 namespace ex = RazezAraruz::Experimental;
 namespace xr = RazezAraruz::Experimental::XR;
 
-// The managed runtime, the XR module's internal calls and the first lookups of the managed XR
-// classes are made before any test of the program, so they are in every test's memory baseline
+// The managed runtime, the XR module's internal calls, the engine's XR table and the first lookups
+// of the managed XR classes are made before any test of the program, so they are in every test's memory baseline
 // (the input tracking's event delivery looks its class up too). No collections: the tests hold
 // managed objects in native locals only.
 class ManagedXREnvironment : public ::testing::Environment
@@ -45,6 +47,8 @@ public:
             ScriptingFindMethodByName(tracking, "InvokeTrackingEvent", 4);
         FindManagedClassSilent(RazezAraruz::kXRModuleFileName, "RazezAraruz.Experimental",
                                "Internal_SubsystemInstances");
+        // The engine's XR table, which the scripting hooks read (built on first use).
+        GetXRScriptingClassesStub();
     }
 };
 [[maybe_unused]] ::testing::Environment* const g_Environment =
@@ -188,4 +192,29 @@ TEST_F(XRSubsystemSetHandle, AManagedObjectWithoutALiveSubsystemRaises)
     Scan();
     EXPECT_TRUE(manager.GetInstances().empty());
     EXPECT_EQ(ParamNameOf(BindThroughRegistry(live, managed)), "_durez_self");
+}
+
+// The scripting runtime's hooks, as xr-run and the player install them: a created subsystem gets a
+// managed object of its kind's class through the managed registry (pointer stored, SetHandle run,
+// so the native holds it); destroying the instances zeroes that pointer again.
+TEST_F(XRSubsystemSetHandle, TheScriptingHooksGiveACreatedSubsystemItsManagedObject)
+{
+    EXPECT_EQ(XRScriptingClassAt(kXRCameraSubsystemClassSlot), xr::XRCameraSubsystem::ManagedClass());
+    for (int32_t slot : {-1, kXRCameraFrameReceivedMethodSlot, 100000})
+        EXPECT_EQ(XRScriptingClassAt(slot), nullptr) << slot;
+
+    XRSubsystemManager& manager = XRSubsystemManager::Get();
+    manager.SetManagedHooks(MakeXRScriptingHooks());
+    XRSubsystem* camera = manager.CreateSubsystem(manager.GetDescriptors()[0]);
+    ASSERT_NE(camera, nullptr);
+    ScriptingObjectPtr target = GetGCHandleTarget(camera->GetManagedWrapper());
+    ASSERT_NE(target, nullptr) << "no managed object was attached";
+    EXPECT_EQ(camera->GetManagedWrapper().kind, ScriptingGCHandleKind::kStrong);
+    EXPECT_EQ(scripting::ObjectGetClass(static_cast<scripting::Object*>(target)),
+              xr::XRCameraSubsystem::ManagedClass());
+    auto* managed = static_cast<ex::Subsystem*>(target);
+    EXPECT_EQ(managed->m_NativePtr.m_Value, static_cast<void*>(camera));
+
+    manager.DestroyAllInstances();
+    EXPECT_EQ(managed->m_NativePtr.m_Value, nullptr) << "the managed registry was not cleared";
 }
