@@ -40,21 +40,26 @@ constexpr bool RowIs(int32_t slot, size_t offset, bool isClass)
            kXRTableRows[slot].isClass == isClass;
 }
 static_assert(RowIs(kXRCameraSubsystemClassSlot, offsetof(XRScriptingClasses, xrCameraSubsystem), true));
-static_assert(RowIs(kXRCameraDescriptorClassSlot, offsetof(XRScriptingClasses, xrCameraSubsystemDescriptor), true));
+static_assert(RowIs(kXRCameraDescriptorClassSlot, offsetof(XRScriptingClasses, xrCameraSubsystemDescriptor),
+                    true));
 static_assert(RowIs(kXRCameraFrameReceivedMethodSlot,
                     offsetof(XRScriptingClasses, xrCameraSubsystem_InvokeFrameReceivedEvent), false));
 static_assert(RowIs(kXRDepthSubsystemClassSlot, offsetof(XRScriptingClasses, xrDepthSubsystem), true));
-static_assert(RowIs(kXRDepthDescriptorClassSlot, offsetof(XRScriptingClasses, xrDepthSubsystemDescriptor), true));
+static_assert(RowIs(kXRDepthDescriptorClassSlot, offsetof(XRScriptingClasses, xrDepthSubsystemDescriptor),
+                    true));
 static_assert(RowIs(kXRDepthPointCloudUpdatedMethodSlot,
                     offsetof(XRScriptingClasses, xrDepthSubsystem_InvokePointCloudUpdatedEvent), false));
 static_assert(RowIs(kXRExampleSubsystemClassSlot, offsetof(XRScriptingClasses, xrExampleSubsystem), true));
-static_assert(RowIs(kXRExampleDescriptorClassSlot, offsetof(XRScriptingClasses, xrExampleSubsystemDescriptor), true));
+static_assert(RowIs(kXRExampleDescriptorClassSlot, offsetof(XRScriptingClasses, xrExampleSubsystemDescriptor),
+                    true));
 static_assert(RowIs(kXRInputSubsystemClassSlot, offsetof(XRScriptingClasses, xrInputSubsystem), true));
-static_assert(RowIs(kXRInputDescriptorClassSlot, offsetof(XRScriptingClasses, xrInputSubsystemDescriptor), true));
+static_assert(RowIs(kXRInputDescriptorClassSlot, offsetof(XRScriptingClasses, xrInputSubsystemDescriptor),
+                    true));
 static_assert(RowIs(kXRPlaneSubsystemClassSlot, offsetof(XRScriptingClasses, xrPlaneSubsystem), true));
-static_assert(RowIs(kXRPlaneDescriptorClassSlot, offsetof(XRScriptingClasses, xrPlaneSubsystemDescriptor), true));
-static_assert(RowIs(kXRPlaneAddedMethodSlot, offsetof(XRScriptingClasses, xrPlaneSubsystem_InvokePlaneAddedEvent),
-                    false));
+static_assert(RowIs(kXRPlaneDescriptorClassSlot, offsetof(XRScriptingClasses, xrPlaneSubsystemDescriptor),
+                    true));
+static_assert(RowIs(kXRPlaneAddedMethodSlot,
+                    offsetof(XRScriptingClasses, xrPlaneSubsystem_InvokePlaneAddedEvent), false));
 static_assert(RowIs(kXRPlaneRemovedMethodSlot,
                     offsetof(XRScriptingClasses, xrPlaneSubsystem_InvokePlaneRemovedEvent), false));
 static_assert(RowIs(kXRPlaneUpdatedMethodSlot,
@@ -63,13 +68,15 @@ static_assert(RowIs(kXRReferencePointUpdatedMethodSlot,
                     offsetof(XRScriptingClasses, xrReferencePointSubsystem_InvokeReferencePointUpdatedEvent),
                     false));
 static_assert(RowIs(kXRRaycastSubsystemClassSlot, offsetof(XRScriptingClasses, xrRaycastSubsystem), true));
-static_assert(RowIs(kXRRaycastDescriptorClassSlot, offsetof(XRScriptingClasses, xrRaycastSubsystemDescriptor), true));
-static_assert(RowIs(kXRReferencePointSubsystemClassSlot, offsetof(XRScriptingClasses, xrReferencePointSubsystem),
+static_assert(RowIs(kXRRaycastDescriptorClassSlot, offsetof(XRScriptingClasses, xrRaycastSubsystemDescriptor),
                     true));
+static_assert(RowIs(kXRReferencePointSubsystemClassSlot,
+                    offsetof(XRScriptingClasses, xrReferencePointSubsystem), true));
 static_assert(RowIs(kXRReferencePointDescriptorClassSlot,
                     offsetof(XRScriptingClasses, xrReferencePointSubsystemDescriptor), true));
 static_assert(RowIs(kXRSessionSubsystemClassSlot, offsetof(XRScriptingClasses, xrSessionSubsystem), true));
-static_assert(RowIs(kXRSessionDescriptorClassSlot, offsetof(XRScriptingClasses, xrSessionSubsystemDescriptor), true));
+static_assert(RowIs(kXRSessionDescriptorClassSlot, offsetof(XRScriptingClasses, xrSessionSubsystemDescriptor),
+                    true));
 static_assert(RowIs(kXRSessionTrackingStateChangedMethodSlot,
                     offsetof(XRScriptingClasses, xrSessionSubsystem_InvokeTrackingStateChangedEvent), false));
 
@@ -116,45 +123,46 @@ void InitializeInstance(XRSubsystem* subsystem, int32_t classSlot)
         XRInvokeInitializeManagedInstance(subsystem, managed);
 }
 
-void DeliverEvent(XRSubsystem*, ScriptingObjectPtr target, int32_t methodSlot, void* const* arguments, size_t count)
+void DeliverEvent(XRSubsystem*, ScriptingObjectPtr target, int32_t methodSlot, void* const* arguments,
+                  size_t count)
 {
     static std::atomic<bool> warned{false};
     if (target == nullptr || (count != 0 && arguments == nullptr))
         return;
     switch (methodSlot)
     {
-    case kXRCameraFrameReceivedMethodSlot:
-        if (count == 0)
-            return void(XRInvokeFrameReceivedEvent(target));
-        break;
-    case kXRDepthPointCloudUpdatedMethodSlot:
-        if (count == 0)
-            return XRInvokePointCloudUpdatedEvent(target);
-        break;
-    case kXRPlaneAddedMethodSlot:
-        if (count == 1)
-            return XRInvokePlaneAddedEvent(target, arguments[0]);
-        break;
-    case kXRPlaneRemovedMethodSlot:
-        if (count == 1)
-            return XRInvokePlaneRemovedEvent(target, arguments[0]);
-        break;
-    case kXRPlaneUpdatedMethodSlot:
-        if (count == 1)
-            return XRInvokePlaneUpdatedEvent(target, arguments[0]);
-        break;
-    case kXRReferencePointUpdatedMethodSlot:
-        if (count == 3)
-            return void(XRInvokeReferencePointUpdatedEvent(target, arguments[0],
-                                                           *static_cast<const int32_t*>(arguments[1]),
-                                                           arguments[2]));
-        break;
-    case kXRSessionTrackingStateChangedMethodSlot:
-        if (count == 1)
-            return void(XRInvokeTrackingStateChangedEvent(target, *static_cast<const int32_t*>(arguments[0])));
-        break;
-    default:
-        break;
+        case kXRCameraFrameReceivedMethodSlot:
+            if (count == 0)
+                return void(XRInvokeFrameReceivedEvent(target));
+            break;
+        case kXRDepthPointCloudUpdatedMethodSlot:
+            if (count == 0)
+                return XRInvokePointCloudUpdatedEvent(target);
+            break;
+        case kXRPlaneAddedMethodSlot:
+            if (count == 1)
+                return XRInvokePlaneAddedEvent(target, arguments[0]);
+            break;
+        case kXRPlaneRemovedMethodSlot:
+            if (count == 1)
+                return XRInvokePlaneRemovedEvent(target, arguments[0]);
+            break;
+        case kXRPlaneUpdatedMethodSlot:
+            if (count == 1)
+                return XRInvokePlaneUpdatedEvent(target, arguments[0]);
+            break;
+        case kXRReferencePointUpdatedMethodSlot:
+            if (count == 3)
+                return void(XRInvokeReferencePointUpdatedEvent(
+                    target, arguments[0], *static_cast<const int32_t*>(arguments[1]), arguments[2]));
+            break;
+        case kXRSessionTrackingStateChangedMethodSlot:
+            if (count == 1)
+                return void(
+                    XRInvokeTrackingStateChangedEvent(target, *static_cast<const int32_t*>(arguments[0])));
+            break;
+        default:
+            break;
     }
     WarnOnce(warned, "an event slot or argument count the XR table does not take", methodSlot);
 }

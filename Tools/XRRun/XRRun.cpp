@@ -31,6 +31,7 @@
 
 #include <xxhash.h>
 
+#include "Managed/RazezAraruz.XRModule/XRModule.h"
 #include "Modules/XR/Tests/XRSamplePluginApi.h"
 #include "Modules/XR/XRCameraSubsystem.h"
 #include "Modules/XR/XRDepthSubsystem.h"
@@ -40,16 +41,15 @@
 #include "Modules/XR/XRPlaneSubsystem.h"
 #include "Modules/XR/XRRaycastSubsystem.h"
 #include "Modules/XR/XRReferencePointSubsystem.h"
-#include "Modules/XR/XRSessionSubsystem.h"
-#include "Managed/RazezAraruz.XRModule/XRModule.h"
 #include "Modules/XR/XRScriptingHooks.h"
+#include "Modules/XR/XRSessionSubsystem.h"
 #include "Modules/XR/XRSubsystemManager.h"
-#include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/UnknownOption.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
@@ -218,7 +218,8 @@ std::string ManagedState(XRSubsystem& subsystem)
         return "none";
     ScriptingClassPtr klass = ScriptingObjectGetClass(target);
     std::string name = klass != nullptr ? ScriptingClassGetNamespace(klass) : "";
-    name += std::string(name.empty() ? "" : ".") + (klass != nullptr ? ScriptingClassGetName(klass) : "(no class)");
+    name += std::string(name.empty() ? "" : ".") +
+            (klass != nullptr ? ScriptingClassGetName(klass) : "(no class)");
     const bool bound =
         static_cast<RazezAraruz::Experimental::Subsystem*>(target)->m_NativePtr.m_Value == &subsystem;
     return name + (bound ? " bound" : " unbound");

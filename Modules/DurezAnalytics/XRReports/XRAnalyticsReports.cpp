@@ -40,7 +40,8 @@ void Send(DurezAnalytics& client, const char* eventName, const XRAnalyticsParame
     if (complete)
         client.SendCustomEvent(&event);
     else
-        WarningStringMsg("The XR report \"%s\" could not take all its parameters and was not sent.", eventName);
+        WarningStringMsg("The XR report \"%s\" could not take all its parameters and was not sent.",
+                         eventName);
 }
 
 void Hold(const char* eventName, const XRAnalyticsParameter* parameters, size_t count)
@@ -49,8 +50,9 @@ void Hold(const char* eventName, const XRAnalyticsParameter* parameters, size_t 
     if (held.size() >= kMostHeldXRReports)
     {
         if (!g_WarnedHeldFull)
-            WarningStringMsg("More than %zu XR reports came before the connect settings; the rest are dropped.",
-                             kMostHeldXRReports);
+            WarningStringMsg(
+                "More than %zu XR reports came before the connect settings; the rest are dropped.",
+                kMostHeldXRReports);
         g_WarnedHeldFull = true;
         return;
     }

@@ -17,11 +17,48 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/MethodOf.h"
+#include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
+
+namespace xrhooktests
+{
+inline constexpr const char* kAssembly = "XRHookTests.dll";
+
+// A managed handler of camera frames: records the camera subsystem each frame names.
+struct FrameListener : scripting::Object
+{
+    SCRIPTING_OBJECT(FrameListener, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/XR/Tests/XRHookListener.members.inc"
+};
+#define SCRIPTING_MEMBERS_DEFINE FrameListener
+#include "Modules/XR/Tests/XRHookListener.members.inc"
+
+std::vector<void*>& FramesSeen()
+{
+    static std::vector<void*> seen;
+    return seen;
+}
+void FrameListener::OnFrame(RazezAraruz::Experimental::XR::FrameReceivedEventArgs args)
+{
+    FramesSeen().push_back(args.m_CameraSubsystem);
+}
+} // namespace xrhooktests
+
+SCRIPTING_IMAGE(xrhooktests::kAssembly)
+SCRIPTING_CLASS(xrhooktests::FrameListener, "XRHookTests", "FrameListener", xrhooktests::kAssembly)
+{
+    using namespace xrhooktests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/XR/Tests/XRHookListener.members.inc"
+}
 
 namespace
 {
@@ -29,8 +66,8 @@ namespace ex = RazezAraruz::Experimental;
 namespace xr = RazezAraruz::Experimental::XR;
 
 // The managed runtime, the XR module's internal calls, the engine's XR table and the first lookups
-// of the managed XR classes are made before any test of the program, so they are in every test's memory baseline
-// (the input tracking's event delivery looks its class up too). No collections: the tests hold
+// of the managed XR classes are made before any test of the program, so they are in every test's memory
+// baseline (the input tracking's event delivery looks its class up too). No collections: the tests hold
 // managed objects in native locals only.
 class ManagedXREnvironment : public ::testing::Environment
 {
@@ -217,4 +254,36 @@ TEST_F(XRSubsystemSetHandle, TheScriptingHooksGiveACreatedSubsystemItsManagedObj
 
     manager.DestroyAllInstances();
     EXPECT_EQ(managed->m_NativePtr.m_Value, nullptr) << "the managed registry was not cleared";
+}
+
+// Through the same hooks a camera frame reaches the managed object's handler, which sees that
+// object as the frame's subsystem.
+TEST_F(XRSubsystemSetHandle, TheScriptingHooksDeliverACameraFrameToItsManagedHandler)
+{
+    XRSubsystemManager& manager = XRSubsystemManager::Get();
+    manager.SetManagedHooks(MakeXRScriptingHooks());
+    ASSERT_TRUE(manager.RegisterLifecycleProvider("P", "c", &lifecycle));
+    auto* camera = static_cast<XRCameraSubsystem*>(manager.CreateSubsystem(manager.GetDescriptors()[0]));
+    ASSERT_NE(camera, nullptr);
+    EmptyFrames provider;
+    camera->SetProvider(&provider);
+    ASSERT_EQ(camera->Initialize(), 0);
+    ASSERT_EQ(camera->Start(), 0);
+    auto* managed = static_cast<xr::XRCameraSubsystem*>(GetGCHandleTarget(camera->GetManagedWrapper()));
+    ASSERT_NE(managed, nullptr);
+
+    using xrhooktests::FrameListener;
+    auto* listener = static_cast<FrameListener*>(scripting::ObjectNew(FrameListener::ManagedClass()));
+    scripting::Exception* exception = nullptr;
+    scripting::Delegate* handler = scripting::DelegateNew(
+        scripting::ActionOf<xr::FrameReceivedEventArgs>::ManagedClass(), listener,
+        scripting::ClassFindMethodOf<&FrameListener::OnFrame>(FrameListener::ManagedClass()), &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(handler, nullptr);
+    managed->add_FrameReceived(static_cast<scripting::ActionOf<xr::FrameReceivedEventArgs>*>(handler));
+
+    xrhooktests::FramesSeen().clear();
+    XRFrameCallbacks::EarlyUpdate();
+    EXPECT_EQ(xrhooktests::FramesSeen(), std::vector<void*>{managed});
+    std::vector<void*>().swap(xrhooktests::FramesSeen());
 }

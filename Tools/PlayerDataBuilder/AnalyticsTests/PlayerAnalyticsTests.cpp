@@ -18,13 +18,13 @@
 
 #include <rapidjson/document.h>
 
+#include "Classes/Durez/WWWConnection.h"
 #include "Modules/ConnectSettings/DurezConnectSettings.h"
 #include "Modules/DurezAnalytics/CoreStats/DurezConnectService.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Modules/XR/XRSubsystemPluginInterfaces.h"
-#include "Classes/Durez/WWWConnection.h"
 #include "Runtime/File/DataFolders.h"
 #include "Tests/BuiltDataEnvironment.h"
 #include "Tests/ChildProcess.h"
@@ -77,8 +77,9 @@ public:
             return;
         s_OffFolder = new TemporaryDirectory("player-analytics-off");
         const std::string off = s_OffFolder->Write("off.json", Description(""));
-        const ChildProcessResult result = RunChildProcess(
-            PLAYER_DATA_BUILDER_PATH, {"--archive", "none", off, s_OffFolder->Path()}, kBuilderDeadlineSeconds);
+        const ChildProcessResult result =
+            RunChildProcess(PLAYER_DATA_BUILDER_PATH, {"--archive", "none", off, s_OffFolder->Path()},
+                            kBuilderDeadlineSeconds);
         if (!result.started || result.timedOut || result.exitCode != 0)
         {
             *s_Error = "the builder failed on the data without connect settings: " + result.out + result.err;
@@ -117,10 +118,7 @@ struct SeenEvent
 class AnalyticsPeer
 {
 public:
-    AnalyticsPeer()
-        : m_Server([this](const LoopbackHttpRequest& request) { return Answer(request); }, 256)
-    {
-    }
+    AnalyticsPeer() : m_Server([this](const LoopbackHttpRequest& request) { return Answer(request); }, 256) {}
     bool IsListening() const { return m_Server.IsListening(); }
     std::string Url(const std::string& path) const { return m_Server.Url(path); }
     size_t Requests() const
@@ -169,7 +167,8 @@ private:
             rapidjson::Document line;
             line.Parse(body.c_str() + start, end - start);
             start = end + 1;
-            if (line.HasParseError() || !line.IsObject() || !line.HasMember("type") || !line["type"].IsString())
+            if (line.HasParseError() || !line.IsObject() || !line.HasMember("type") ||
+                !line["type"].IsString())
                 continue;
             SeenEvent event;
             event.type = line["type"].GetString();
@@ -227,7 +226,10 @@ protected:
     void TearDown() override { m_Player.Stop(); }
 
     // The folder the service handlers make their folders in.
-    static std::filesystem::path ServiceRoot() { return std::filesystem::path(GetPersistentDataPath().c_str()) / "Durez"; }
+    static std::filesystem::path ServiceRoot()
+    {
+        return std::filesystem::path(GetPersistentDataPath().c_str()) / "Durez";
+    }
 
     TemporaryDirectory m_UserFolders{"player-analytics-user"};
     ScopedWebTransport m_Installed{GetWWWConnectionTransport()};

@@ -973,8 +973,8 @@ TEST(PlayerDataBuilderTest, XRPluginsListTheXRModuleAssembly)
 {
     TemporaryDirectory input{"player-data-input"};
     const std::string scene = R"("scene": {"path": "Assets/XR.durez", "objects": [{"name": "Stage"}]})";
-    const std::string withPlugins = input.Write(
-        "xr.json", "{" + scene + R"(, "xrPlugins": {"P": {"name": "P", "libraryName": "L",
+    const std::string withPlugins =
+        input.Write("xr.json", "{" + scene + R"(, "xrPlugins": {"P": {"name": "P", "libraryName": "L",
                                    "raycasts": [{"id": "r"}]}}})");
     const std::string withoutPlugins = input.Write("plain.json", "{" + scene + "}");
     const std::string listed = "    [2] (string): \"RazezAraruz.XRModule.dll\"\n";
