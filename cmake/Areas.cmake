@@ -131,6 +131,7 @@
 #   DurezAnalytics  the analytics service's configuration, persistent values and custom-event limits
 #                (Modules/DurezAnalytics)
 #   DurezAnalyticsModule  the analytics service's engine module (start-up and shutdown hooks)
+#   DurezAnalyticsXRReports  the XR subsystems' reports as the connect client's custom events
 #   JSONSerialize  the JSON module (Modules/JSONSerialize): engine values and managed objects to JSON
 #                text and back, the JSON utility's natives
 #   ImageConversion  the image codecs (Modules/ImageConversion): PNG and JPEG into textures and back
@@ -1209,6 +1210,12 @@ engine_use_rapidjson(DurezAnalytics)
 engine_area(DurezAnalyticsModule
     DIRS Modules/DurezAnalytics/Module
     DEPS DurezAnalytics)
+
+# The XR subsystems' reports sent as the connect client's custom events
+# (Modules/DurezAnalytics/XRReports): linked by the programs that have both.
+engine_area(DurezAnalyticsXRReports
+    DIRS Modules/DurezAnalytics/XRReports
+    DEPS DurezAnalyticsModule XR)
 
 # The 2D physics module over its solver (Modules/Physics2D/Solver, which includes nothing of it);
 # the polygon colliders' unions go through the system's polygon clipping library; the box and polygon

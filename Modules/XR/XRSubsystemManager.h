@@ -107,6 +107,7 @@ public:
     void InstallEngineHooks();
 
     void SetAnalyticsSink(XRAnalyticsSendFunction send, void* userData);
+    XRAnalyticsSendFunction GetAnalyticsSink() const { return m_AnalyticsSend; }
     void SetManagedHooks(const XRManagedHooks& hooks) { m_ManagedHooks = hooks; }
     const XRManagedHooks& GetManagedHooks() const { return m_ManagedHooks; }
 

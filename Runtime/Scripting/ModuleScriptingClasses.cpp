@@ -615,6 +615,18 @@ void XRInvokeClearManagedInstances(ScriptingExceptionPtr* exception)
               "Internal_SubsystemInstances", "Internal_ClearManagedInstances", nullptr, NoArguments);
 }
 
+void XRInvokeInitializeManagedInstance(void* nativeSubsystem, ScriptingObjectPtr subsystem,
+                                       ScriptingExceptionPtr* exception)
+{
+    XR_INVOKE(subsystemInstances_Internal_InitializeManagedInstance, XR_EXPERIMENTAL_NS,
+              "Internal_SubsystemInstances", "Internal_InitializeManagedInstance", nullptr,
+              [&](ScriptingArguments& arguments)
+              {
+                  ScriptingArgumentsAddIntPtr(arguments, nativeSubsystem);
+                  ScriptingArgumentsAddManagedObject(arguments, subsystem);
+              });
+}
+
 ScriptingObjectPtr XRInvokeFrameReceivedEvent(ScriptingObjectPtr subsystem, ScriptingExceptionPtr* exception)
 {
     return XR_INVOKE(xrCameraSubsystem_InvokeFrameReceivedEvent, XR_NS, "XRCameraSubsystem",

@@ -384,6 +384,8 @@ void XRInvokeClearManagedDescriptors(ScriptingExceptionPtr* exception = nullptr)
 void XRInvokeInitializeManagedDescriptor(void* nativeDescriptor, ScriptingObjectPtr descriptor,
                                          ScriptingExceptionPtr* exception = nullptr);
 void XRInvokeClearManagedInstances(ScriptingExceptionPtr* exception = nullptr);
+void XRInvokeInitializeManagedInstance(void* nativeSubsystem, ScriptingObjectPtr subsystem,
+                                       ScriptingExceptionPtr* exception = nullptr);
 ScriptingObjectPtr XRInvokeFrameReceivedEvent(ScriptingObjectPtr subsystem,
                                               ScriptingExceptionPtr* exception = nullptr);
 void XRInvokePointCloudUpdatedEvent(ScriptingObjectPtr subsystem, ScriptingExceptionPtr* exception = nullptr);

@@ -31,6 +31,7 @@
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/RazezAraruz.XRModule/XRModule.h"
 #include "Managed/Samples/Samples.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
@@ -925,6 +926,10 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     if (DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
                                 { return &type == VideoPlayer::GetClassRuntimeType(); }))
         assemblies.push_back({RazezAraruz::kVideoModuleFileName, kAssemblyTypeEngine});
+    // The XR plug-ins' subsystems and descriptors have their managed mirrors in the XR module, which
+    // the engine looks up among the listed assemblies.
+    if (!description.xrPlugins.empty())
+        assemblies.push_back({RazezAraruz::kXRModuleFileName, kAssemblyTypeEngine});
     // The package's audio tracks and clip assets hold the audio module's clips and sources, and the
     // audio playables their graphs make are the module's classes: without it a sequence with an audio
     // track makes no graph at all.

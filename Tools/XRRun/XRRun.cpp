@@ -31,6 +31,7 @@
 
 #include <xxhash.h>
 
+#include "Managed/RazezAraruz.XRModule/XRModule.h"
 #include "Modules/XR/Tests/XRSamplePluginApi.h"
 #include "Modules/XR/XRCameraSubsystem.h"
 #include "Modules/XR/XRDepthSubsystem.h"
@@ -40,12 +41,15 @@
 #include "Modules/XR/XRPlaneSubsystem.h"
 #include "Modules/XR/XRRaycastSubsystem.h"
 #include "Modules/XR/XRReferencePointSubsystem.h"
+#include "Modules/XR/XRScriptingHooks.h"
 #include "Modules/XR/XRSessionSubsystem.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/UnknownOption.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
@@ -75,6 +79,7 @@ const char kHelp[] =
     "\n"
     "Output (standard output; the engine's log goes to standard error):\n"
     "  descriptor KIND ID plugin P: initialize S start S     each descriptor, in scan order\n"
+    "  managed ID: CLASS bound|unbound|none                   the subsystem's managed object\n"
     "  camera ID: camera found|none material found|none       the scene's camera and material\n"
     "  frame N: camera frame flags F textures T ...           a camera frame the plug-in gave\n"
     "  frame N: plane added|updated|removed ID ...           a plane event (alignment, size, boundary)\n"
@@ -205,6 +210,21 @@ const char* KindOf(XRSubsystem* subsystem)
     return "other";
 }
 
+// The subsystem's managed object: its class, and whether it holds this subsystem's pointer.
+std::string ManagedState(XRSubsystem& subsystem)
+{
+    ScriptingObjectPtr target = GetGCHandleTarget(subsystem.GetManagedWrapper());
+    if (target == nullptr)
+        return "none";
+    ScriptingClassPtr klass = ScriptingObjectGetClass(target);
+    std::string name = klass != nullptr ? ScriptingClassGetNamespace(klass) : "";
+    name += std::string(name.empty() ? "" : ".") +
+            (klass != nullptr ? ScriptingClassGetName(klass) : "(no class)");
+    const bool bound =
+        static_cast<RazezAraruz::Experimental::Subsystem*>(target)->m_NativePtr.m_Value == &subsystem;
+    return name + (bound ? " bound" : " unbound");
+}
+
 template <typename T>
 void HashValue(XXH64_state_t& state, const T& value)
 {
@@ -221,10 +241,14 @@ public:
     std::string Begin()
     {
         XRSubsystemManager& manager = XRSubsystemManager::Get();
+        // The managed runtime is up: subsystems and descriptors get their managed objects.
+        if (!InstallXRScriptingHooks())
+            return "the managed runtime is not started";
         manager.PublishPluginInterfaces();
         manager.ScanManifests(core::string(m_Options.dataFolder.c_str()));
         if (manager.GetDescriptors().empty())
             return "'" + m_Options.dataFolder + "' declares no XR subsystem descriptor (DurezSubsystems)";
+        manager.RebuildManagedDescriptors();
         XRSamplePluginLoad(GetPluginInterfaces());
         const int32_t registered = XRSamplePluginRegisterProviders();
         std::printf("scan: plugins %zu, descriptors %zu, providers registered %d\n",
@@ -244,6 +268,7 @@ public:
             std::printf("descriptor %s %s plugin %s: initialize %d start %d\n", KindOf(subsystem),
                         descriptor->GetId().c_str(), plugin != nullptr ? plugin->name.c_str() : "(none)",
                         initialized, started);
+            std::printf("managed %s: %s\n", descriptor->GetId().c_str(), ManagedState(*subsystem).c_str());
             if (started == 0 && dynamic_cast<XRInputSubsystem*>(subsystem) != nullptr)
                 ++m_InputsStarted;
         }

@@ -730,7 +730,7 @@ bool DurezConnectClient::Unregister()
 bool DurezConnectClient::InitializeFromSettings()
 {
     const DurezConnectSettings* settings = GetConnectSettings();
-    if (settings == nullptr)
+    if (settings == nullptr || !settings->GetEnabled())
         return false;
     if (settings->m_TestMode)
     {

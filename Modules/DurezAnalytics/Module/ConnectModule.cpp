@@ -3,7 +3,12 @@
 // tracker joins the engine's lists (a first or unactivated scene load starts the session, the pause
 // list pauses and resumes it, the player's clean-up and the clean-up of every object stop it); at
 // engine shutdown the client goes first, then the tracker.
+//
+// Nothing starts unless the data's connect settings are enabled: without them a scene load leaves
+// the session stopped, so a run writes no session preference, makes no service folder and sends
+// nothing (the client itself refuses to start from disabled settings as well).
 
+#include "Modules/ConnectSettings/DurezConnectSettings.h"
 #include "Modules/DurezAnalytics/CoreStats/DurezConnectService.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -17,6 +22,8 @@ using namespace RazezAraruz::Analytics;
 
 void OnSceneAwake(int32_t, AwakeFromLoadQueue&, int32_t mode)
 {
+    if (!GetConnectSettingsEnabled())
+        return;
     if (DurezConnectService* service = GetConnectService())
         service->OnSceneLoaded(mode);
 }

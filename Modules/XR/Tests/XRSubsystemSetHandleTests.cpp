@@ -11,24 +11,63 @@
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
 #include "Modules/XR/XRCameraSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRScriptingHooks.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/MethodOf.h"
+#include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
+
+namespace xrhooktests
+{
+inline constexpr const char* kAssembly = "XRHookTests.dll";
+
+// A managed handler of camera frames: records the camera subsystem each frame names.
+struct FrameListener : scripting::Object
+{
+    SCRIPTING_OBJECT(FrameListener, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Modules/XR/Tests/XRHookListener.members.inc"
+};
+#define SCRIPTING_MEMBERS_DEFINE FrameListener
+#include "Modules/XR/Tests/XRHookListener.members.inc"
+
+std::vector<void*>& FramesSeen()
+{
+    static std::vector<void*> seen;
+    return seen;
+}
+void FrameListener::OnFrame(RazezAraruz::Experimental::XR::FrameReceivedEventArgs args)
+{
+    FramesSeen().push_back(args.m_CameraSubsystem);
+}
+} // namespace xrhooktests
+
+SCRIPTING_IMAGE(xrhooktests::kAssembly)
+SCRIPTING_CLASS(xrhooktests::FrameListener, "XRHookTests", "FrameListener", xrhooktests::kAssembly)
+{
+    using namespace xrhooktests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Modules/XR/Tests/XRHookListener.members.inc"
+}
 
 namespace
 {
 namespace ex = RazezAraruz::Experimental;
 namespace xr = RazezAraruz::Experimental::XR;
 
-// The managed runtime, the XR module's internal calls and the first lookups of the managed XR
-// classes are made before any test of the program, so they are in every test's memory baseline
-// (the input tracking's event delivery looks its class up too). No collections: the tests hold
+// The managed runtime, the XR module's internal calls, the engine's XR table and the first lookups
+// of the managed XR classes are made before any test of the program, so they are in every test's memory
+// baseline (the input tracking's event delivery looks its class up too). No collections: the tests hold
 // managed objects in native locals only.
 class ManagedXREnvironment : public ::testing::Environment
 {
@@ -45,6 +84,8 @@ public:
             ScriptingFindMethodByName(tracking, "InvokeTrackingEvent", 4);
         FindManagedClassSilent(RazezAraruz::kXRModuleFileName, "RazezAraruz.Experimental",
                                "Internal_SubsystemInstances");
+        // The engine's XR table, which the scripting hooks read (built on first use).
+        GetXRScriptingClassesStub();
     }
 };
 [[maybe_unused]] ::testing::Environment* const g_Environment =
@@ -188,4 +229,61 @@ TEST_F(XRSubsystemSetHandle, AManagedObjectWithoutALiveSubsystemRaises)
     Scan();
     EXPECT_TRUE(manager.GetInstances().empty());
     EXPECT_EQ(ParamNameOf(BindThroughRegistry(live, managed)), "_durez_self");
+}
+
+// The scripting runtime's hooks, as xr-run and the player install them: a created subsystem gets a
+// managed object of its kind's class through the managed registry (pointer stored, SetHandle run,
+// so the native holds it); destroying the instances zeroes that pointer again.
+TEST_F(XRSubsystemSetHandle, TheScriptingHooksGiveACreatedSubsystemItsManagedObject)
+{
+    EXPECT_EQ(XRScriptingClassAt(kXRCameraSubsystemClassSlot), xr::XRCameraSubsystem::ManagedClass());
+    for (int32_t slot : {-1, kXRCameraFrameReceivedMethodSlot, 100000})
+        EXPECT_EQ(XRScriptingClassAt(slot), nullptr) << slot;
+
+    XRSubsystemManager& manager = XRSubsystemManager::Get();
+    manager.SetManagedHooks(MakeXRScriptingHooks());
+    XRSubsystem* camera = manager.CreateSubsystem(manager.GetDescriptors()[0]);
+    ASSERT_NE(camera, nullptr);
+    ScriptingObjectPtr target = GetGCHandleTarget(camera->GetManagedWrapper());
+    ASSERT_NE(target, nullptr) << "no managed object was attached";
+    EXPECT_EQ(camera->GetManagedWrapper().kind, ScriptingGCHandleKind::kStrong);
+    EXPECT_EQ(scripting::ObjectGetClass(static_cast<scripting::Object*>(target)),
+              xr::XRCameraSubsystem::ManagedClass());
+    auto* managed = static_cast<ex::Subsystem*>(target);
+    EXPECT_EQ(managed->m_NativePtr.m_Value, static_cast<void*>(camera));
+
+    manager.DestroyAllInstances();
+    EXPECT_EQ(managed->m_NativePtr.m_Value, nullptr) << "the managed registry was not cleared";
+}
+
+// Through the same hooks a camera frame reaches the managed object's handler, which sees that
+// object as the frame's subsystem.
+TEST_F(XRSubsystemSetHandle, TheScriptingHooksDeliverACameraFrameToItsManagedHandler)
+{
+    XRSubsystemManager& manager = XRSubsystemManager::Get();
+    manager.SetManagedHooks(MakeXRScriptingHooks());
+    ASSERT_TRUE(manager.RegisterLifecycleProvider("P", "c", &lifecycle));
+    auto* camera = static_cast<XRCameraSubsystem*>(manager.CreateSubsystem(manager.GetDescriptors()[0]));
+    ASSERT_NE(camera, nullptr);
+    EmptyFrames provider;
+    camera->SetProvider(&provider);
+    ASSERT_EQ(camera->Initialize(), 0);
+    ASSERT_EQ(camera->Start(), 0);
+    auto* managed = static_cast<xr::XRCameraSubsystem*>(GetGCHandleTarget(camera->GetManagedWrapper()));
+    ASSERT_NE(managed, nullptr);
+
+    using xrhooktests::FrameListener;
+    auto* listener = static_cast<FrameListener*>(scripting::ObjectNew(FrameListener::ManagedClass()));
+    scripting::Exception* exception = nullptr;
+    scripting::Delegate* handler = scripting::DelegateNew(
+        scripting::ActionOf<xr::FrameReceivedEventArgs>::ManagedClass(), listener,
+        scripting::ClassFindMethodOf<&FrameListener::OnFrame>(FrameListener::ManagedClass()), &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(handler, nullptr);
+    managed->add_FrameReceived(static_cast<scripting::ActionOf<xr::FrameReceivedEventArgs>*>(handler));
+
+    xrhooktests::FramesSeen().clear();
+    XRFrameCallbacks::EarlyUpdate();
+    EXPECT_EQ(xrhooktests::FramesSeen(), std::vector<void*>{managed});
+    std::vector<void*>().swap(xrhooktests::FramesSeen());
 }

@@ -967,6 +967,37 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
         << managers;
 }
 
+// Data with XR plug-ins lists the XR module among the engine's assemblies (its subsystems' managed
+// classes are looked up there); data without them does not.
+TEST(PlayerDataBuilderTest, XRPluginsListTheXRModuleAssembly)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string scene = R"("scene": {"path": "Assets/XR.durez", "objects": [{"name": "Stage"}]})";
+    const std::string withPlugins =
+        input.Write("xr.json", "{" + scene + R"(, "xrPlugins": {"P": {"name": "P", "libraryName": "L",
+                                   "raycasts": [{"id": "r"}]}}})");
+    const std::string withoutPlugins = input.Write("plain.json", "{" + scene + "}");
+    const std::string listed = "    [2] (string): \"RazezAraruz.XRModule.dll\"\n";
+    {
+        BuiltFolder built({}, withPlugins);
+        ASSERT_FALSE(HasFailure());
+        const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+        EXPECT_NE(managers.find("  m_AssemblyNames (vector): 3 elements\n"
+                                "    [0] (string): \"RazezAraruz.dll\"\n"
+                                "    [1] (string): \"RazezAraruz.CoreModule.dll\"\n" +
+                                listed + "  m_AssemblyTypes (vector): 3 elements: 2, 2, 2\n"),
+                  std::string::npos)
+            << managers;
+    }
+    {
+        BuiltFolder built({}, withoutPlugins);
+        ASSERT_FALSE(HasFailure());
+        const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+        EXPECT_NE(managers.find("  m_AssemblyNames (vector): 2 elements\n"), std::string::npos) << managers;
+        EXPECT_EQ(managers.find("RazezAraruz.XRModule.dll"), std::string::npos) << managers;
+    }
+}
+
 // An interface object: its rect transform's five values, the native canvas group and audio source
 // after it, and a script of the interface framework, whose assembly joins the scripting manager's
 // list before any the game would add, with the interface module among the engine's.

@@ -604,6 +604,26 @@ TEST_F(ConnectClientWeb, RecordsQueuedBeforeRunningAreFlushedInOrder)
     EXPECT_EQ(events[8].members, (std::vector<std::string>{"vr_aspect_ratio", "ts"}));
 }
 
+// Connect settings that are off keep the client from starting even in test mode: a session start
+// leaves it in its first state with no service handler (so no folder and no request); the next
+// session start after the settings are turned on runs it.
+TEST_F(ConnectClientWeb, SettingsThatAreOffStartNothing)
+{
+    m_Settings->m_Enabled = false;
+    BeginLaunch();
+    DurezAnalytics* client = GetConnectClient();
+    GetConnectService()->OnSceneLoaded(2);
+    EXPECT_EQ(client->GetState(), kClientNone);
+    EXPECT_EQ(client->GetHandler(), nullptr);
+    GetConnectService()->OnPlayerQuit();
+
+    m_Settings->m_Enabled = true;
+    GetConnectService()->OnSceneLoaded(2);
+    ASSERT_TRUE(RunUntilState(kClientRunning));
+    EXPECT_NE(client->GetHandler(), nullptr);
+    EXPECT_EQ(server.ConfigRequests().size(), 1u);
+}
+
 TEST_F(ConnectClientWeb, ARemoteSwitchThatIsOffDropsTheQueueAndPauses)
 {
     server.SetConfig("{\"connect\":{\"enabled\":false}}");
