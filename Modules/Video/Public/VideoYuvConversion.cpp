@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VIDEO_YUV_AVX2 1
+#endif
 
 namespace
 {
@@ -61,6 +65,57 @@ inline void ConvertEight(const uint8_t* y, const uint8_t* u, const uint8_t* v, c
                  _mm_unpacklo_epi8(u8, zero), _mm_unpacklo_epi8(v8, zero), a8, rgba + x * 4);
 }
 #endif
+
+#if defined(VIDEO_YUV_AVX2)
+// The 16-bit values of both halves as bytes in their order (packing within each half would interleave
+// them).
+__attribute__((target("avx2"))) inline __m128i PackHalves(__m256i lanes)
+{
+    return _mm_packus_epi16(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+}
+
+// Sixteen pixels from x (even), eight chroma samples, with the eight-pixel step's arithmetic in
+// 256-bit lanes (the same wrapping 16-bit sums and shifts, so the same bytes).
+__attribute__((target("avx2"))) void ConvertSixteen(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                                    const uint8_t* alpha, int x, uint8_t* rgba)
+{
+    const __m128i u8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2));
+    const __m128i v8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2));
+    const __m256i y16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x)));
+    const __m256i u16 = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u8, u8));
+    const __m256i v16 = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(v8, v8));
+    const __m256i c = _mm256_mullo_epi16(y16, _mm256_set1_epi16(74));
+    const __m256i r = _mm256_srai_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(c, _mm256_mullo_epi16(v16, _mm256_set1_epi16(102))),
+                         _mm256_set1_epi16(-14240)),
+        6);
+    const __m256i g = _mm256_srai_epi16(
+        _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(c, _mm256_mullo_epi16(v16, _mm256_set1_epi16(52))),
+                                          _mm256_mullo_epi16(u16, _mm256_set1_epi16(25))),
+                         _mm256_set1_epi16(8672)),
+        6);
+    const __m256i b = _mm256_sub_epi16(
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(c, _mm256_mullo_epi16(u16, _mm256_set1_epi16(127))),
+                                           _mm256_set1_epi16(32)),
+                          6),
+        _mm256_set1_epi16(273));
+    const __m128i r8 = PackHalves(r), g8 = PackHalves(g), b8 = PackHalves(b);
+    const __m128i a8 = alpha ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x)) : _mm_set1_epi8(-1);
+    const __m128i rgLow = _mm_unpacklo_epi8(r8, g8), rgHigh = _mm_unpackhi_epi8(r8, g8);
+    const __m128i baLow = _mm_unpacklo_epi8(b8, a8), baHigh = _mm_unpackhi_epi8(b8, a8);
+    uint8_t* out = rgba + x * 4;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(rgLow, baLow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(rgLow, baLow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(rgHigh, baHigh));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(rgHigh, baHigh));
+}
+
+bool MachineHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 } // namespace
 
 void ConvertYuvRowScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* alpha,
@@ -77,16 +132,29 @@ void ConvertYuvRowScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, c
     }
 }
 
+void ConvertYuvRowUpTo(int widestStep, const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* alpha,
+                       int width, uint8_t* rgba)
+{
+    int x = 0;
+#if defined(VIDEO_YUV_AVX2)
+    // Each step reads sixteen luma, eight chroma and sixteen alpha bytes, all within the row.
+    if (widestStep >= 16 && MachineHasAvx2())
+        for (; x + 16 <= width; x += 16)
+            ConvertSixteen(y, u, v, alpha, x, rgba);
+#endif
+#if defined(__SSE2__)
+    // Each step reads eight luma, four chroma and eight alpha bytes, all within the row.
+    if (widestStep >= 8)
+        for (; x + 8 <= width; x += 8)
+            ConvertEight(y, u, v, alpha, x, rgba);
+#endif
+    ConvertYuvRowScalar(y, u, v, alpha, x, width, rgba);
+}
+
 void ConvertYuvRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* alpha, int width,
                    uint8_t* rgba)
 {
-    int x = 0;
-#if defined(__SSE2__)
-    // Each step reads eight luma, four chroma and eight alpha bytes, all within the row.
-    for (; x + 8 <= width; x += 8)
-        ConvertEight(y, u, v, alpha, x, rgba);
-#endif
-    ConvertYuvRowScalar(y, u, v, alpha, x, width, rgba);
+    ConvertYuvRowUpTo(16, y, u, v, alpha, width, rgba);
 }
 
 void ConvertYuvToRgba(const VideoYuvFrame& f, uint8_t* rgba, int stride)

@@ -3,8 +3,8 @@
 // G = (c − 52 × V − 25 × U + 8672) >> 6, B = (c + 127 × U − 17440) >> 6, each clamped to 0..255; two
 // pixels share a chroma sample and chroma rows advance every second row. Alpha comes from an alpha
 // plane, from the luma bytes that follow the row (split alpha: the picture's right half), or is
-// 255. Rows are converted eight pixels at a time with SSE2 where the machine has it and the rest by
-// the scalar routine, which gives the same bytes.
+// 255. Rows are converted sixteen pixels at a time with AVX2 where the machine has it, then eight at a
+// time with SSE2, and the rest by the scalar routine; every path gives the same bytes.
 
 #include <cstdint>
 
@@ -25,6 +25,9 @@ void ConvertYuvToRgba(const VideoYuvFrame& frame, uint8_t* rgba, int stride);
 // One row by the scalar routine alone (for tests of the vector path against it).
 void ConvertYuvRowScalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* alpha,
                          int begin, int end, uint8_t* rgba);
-// The row with the vector path where it applies.
+// The row with the widest vector path the machine has.
 void ConvertYuvRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* alpha, int width,
                    uint8_t* rgba);
+// The row with steps of at most `widestStep` pixels (16, 8 or 1), for tests of each path.
+void ConvertYuvRowUpTo(int widestStep, const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* alpha,
+                       int width, uint8_t* rgba);

@@ -54,10 +54,14 @@ TEST(VideoYuvConversionTest, VectorRowsEqualTheScalarRoutine)
             for (const uint8_t* alpha :
                  {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(a.data())})
             {
-                std::vector<uint8_t> fast(static_cast<size_t>(width) * 4), slow(fast.size());
-                ConvertYuvRow(y.data(), u.data(), v.data(), alpha, width, fast.data());
+                std::vector<uint8_t> slow(static_cast<size_t>(width) * 4);
                 ConvertYuvRowScalar(y.data(), u.data(), v.data(), alpha, 0, width, slow.data());
-                ASSERT_EQ(fast, slow) << width;
+                for (int step : {16, 8})
+                {
+                    std::vector<uint8_t> fast(slow.size());
+                    ConvertYuvRowUpTo(step, y.data(), u.data(), v.data(), alpha, width, fast.data());
+                    ASSERT_EQ(fast, slow) << width << " in steps of " << step;
+                }
             }
         }
 }
@@ -102,9 +106,12 @@ TEST(VideoYuvConversionTest, VectorPathEqualsScalarForEveryValue)
         {
             std::fill(u.begin(), u.end(), static_cast<uint8_t>(cu));
             std::fill(v.begin(), v.end(), static_cast<uint8_t>(cv));
-            ConvertYuvRow(y.data(), u.data(), v.data(), nullptr, 256, fast.data());
             ConvertYuvRowScalar(y.data(), u.data(), v.data(), nullptr, 0, 256, slow.data());
-            ASSERT_EQ(fast, slow) << cu << " " << cv;
+            for (int step : {16, 8})
+            {
+                ConvertYuvRowUpTo(step, y.data(), u.data(), v.data(), nullptr, 256, fast.data());
+                ASSERT_EQ(fast, slow) << cu << " " << cv << " in steps of " << step;
+            }
         }
 }
 } // namespace
