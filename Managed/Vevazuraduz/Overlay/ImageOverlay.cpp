@@ -263,6 +263,8 @@ void ImageOverlay::BuildCanvas(OverlayCanvas* record)
 
     RA::GameObject* imageObject = NewRectObject(kOverlayImageName);
     imageObject->get_transform()->SetParent(viewportObject->get_transform());
+    // The graphic is drawn through its canvas renderer.
+    imageObject->AddComponent<RA::CanvasRenderer>();
     auto* image = imageObject->AddComponent<RA::UI::RawImage>();
 
     record->m_CanvasObject = canvasObject;

@@ -337,6 +337,8 @@ TEST_F(ImageOverlayTest, TheLiveCameraShowsItsCanvasUnderTheBrainAndDisconnectin
     ASSERT_EQ(viewport->get_childCount(), 1);
     EXPECT_EQ(Name(viewport->GetChild(0)->get_gameObject()), Vevazuraduz::kOverlayImageName);
     EXPECT_NE(viewport->GetChild(0)->get_gameObject()->GetComponent<RA::UI::RawImage>(), nullptr);
+    EXPECT_NE(viewport->GetChild(0)->get_gameObject()->GetComponent<RA::CanvasRenderer>(), nullptr)
+        << "the image is drawn through its canvas renderer";
     EXPECT_EQ(ChildNamed(brain, CanvasName(waiting.overlay)), nullptr) << "a camera never live makes none";
 
     // The waiting camera goes live (a cut): the first canvas is hidden, the second shown.
