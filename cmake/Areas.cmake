@@ -156,6 +156,7 @@
 #   ManagedVevazuraduzPhysics  the package's parts over the physics world (camera collider, collision
 #                impulses, confiner, trigger actions)
 #   ManagedVevazuraduzTimeline  the package's timeline camera shots (clip, mixer, track)
+#   ManagedVevazuraduzOverlay  the package's storyboard image overlay (over the interface framework)
 #   ManagedVevazuraduzManagers  the package's manager cameras (blend list, clear shot, mixing, state-driven,
 #                free-look)
 #   ManagedCameraSamples  the camera samples of "Samples.dll" (Samples.CameraCue, Samples.ShotByDistance,
@@ -1517,6 +1518,14 @@ engine_area(ManagedUI
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export TextRendering IMGUI EngineTestSupport)
 
+# The storyboard image overlay: a camera extension that lays a still image over its camera's output
+# on a hidden screen-space canvas of the interface framework under each brain, cross-fading with the
+# brain's blends.
+engine_area(ManagedVevazuraduzOverlay
+    DIRS Managed/Vevazuraduz/Overlay
+    DEPS ManagedVevazuraduzCore ManagedUI
+    LIBS ScriptingRuntime
+    TEST_DEPS ManagedVevazuraduzPipeline Export TextRendering IMGUI EngineTestSupport)
 # The sample of "Samples.dll" that logs the pointer clicks its object hears (Samples.PointerProbe), apart
 # like the interface's other samples; the player and the data builder link it.
 engine_area(ManagedPointerSamples
