@@ -278,6 +278,9 @@ void ModuleProbe::Update()
 
 void ModuleProbe::OnDestroy()
 {
+    // Nothing was added when Start never ran.
+    if (m_NodeAdded == nullptr)
+        return;
     NativeInputSystem::set_hasDeviceDiscoveredCallback(false);
     NativeInputSystem::Statics()->s_DeviceDiscoveredHandler = nullptr;
     RX::InputTracking::remove_kind0Event(m_NodeAdded);

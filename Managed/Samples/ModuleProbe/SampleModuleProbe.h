@@ -17,7 +17,7 @@
 //     events; each call logs its event (a discovered device by its id and its description's
 //     interface and product; a node by its type, id and tracked flag).
 // At the `frame`-th Update the XR settings are logged again, with the device the frames have run.
-// OnDestroy removes every handler it added.
+// OnDestroy removes every handler Start added (nothing when Start never ran).
 //
 // Samples.ModuleRecord: the plain serializable record of the JSON round trip (title, count, scale,
 // enabled).
