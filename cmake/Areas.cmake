@@ -55,6 +55,7 @@
 #   ManagedPointerSamples  the sample of "Samples.dll" that logs pointer clicks (Samples.PointerProbe)
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
 #   ManagedImageConversionSamples  the sample of "Samples.dll" that fills textures from PNG and JPEG bytes
+#   ManagedModuleSamples  the sample of "Samples.dll" that walks the managed faces of the modules (ModuleProbe)
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedPostProcessingSamples  the sample of "Samples.dll" that records the post-processing stack's draws
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
@@ -1335,6 +1336,16 @@ engine_area(ManagedAnimationSamples
 engine_area(ManagedImageConversionSamples
     DIRS Managed/Samples/ImageConversion
     DEPS ManagedSamples ManagedImageConversionModule
+    LIBS ScriptingRuntime)
+
+# The sample of "Samples.dll" that walks the managed faces of the engine's modules (Samples.ModuleProbe:
+# image conversion, JSON, XR settings and tracking, input discovery, a wheel collider, a video
+# player's events), apart so that programs with the other samples need not carry those modules; the
+# player and the data builder link it.
+engine_area(ManagedModuleSamples
+    DIRS Managed/Samples/ModuleProbe
+    DEPS ManagedSamples ManagedImageConversionModule ManagedJSONSerializeModule ManagedVRModule ManagedXRModule
+        ManagedVideoModule ManagedPhysicsModule
     LIBS ScriptingRuntime)
 
 # The samples of "Samples.dll" that log the physics messages they hear (Samples.PhysicsProbe) and the

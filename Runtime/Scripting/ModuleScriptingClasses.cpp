@@ -71,7 +71,8 @@ static_assert(HasCounts(CountRows(TextRenderingTable::kRows), 0, 5, 1, 0));
 static_assert(HasCounts(CountRows(DurezAnalyticsTable::kRows), 2, 0, 5, 0));
 static_assert(HasCounts(CountRows(DurezWebRequestTable::kRows), 0, 1, 2, 4));
 static_assert(HasCounts(CountRows(VideoTable::kRows), 10, 4, 8, 0));
-static_assert(HasCounts(CountRows(XRTable::kRows), 1, 28, 13, 0));
+static_assert(HasCounts(CountRows(XRTable::kRows), 0, 27, 12, 0));
+static_assert(HasCounts(CountRows(XRTrackingTable::kRows), 0, 2, 0, 1));
 
 // Proxies of every engine module, tables or not, in declaration order per assembly.
 #define MODULE_PROXY(assembly, nameSpace, className) ScriptingProxy{assembly, nameSpace, className},

@@ -280,9 +280,14 @@
     CLASS(Optional, xrSessionSubsystem, XR_NS, "XRSessionSubsystem")                                         \
     METHOD(Required, xrSessionSubsystem_InvokeTrackingStateChangedEvent, XR_NS, "XRSessionSubsystem",        \
            "InvokeTrackingStateChangedEvent")                                                                \
-    CLASS(Optional, xrSessionSubsystemDescriptor, XR_NS, "XRSessionSubsystemDescriptor")                     \
-    CLASS(Required, inputTracking, "RazezAraruz.XR", "InputTracking")                                        \
-    METHOD(Required, inputTracking_InvokeTrackingEvent, "RazezAraruz.XR", "InputTracking",                   \
+    CLASS(Optional, xrSessionSubsystemDescriptor, XR_NS, "XRSessionSubsystemDescriptor")
+
+// The XR module's tracking classes, which live in the engine's image "RazezAraruz.dll" (where the
+// tracking hub finds them) rather than in the XR module's: optional, since a program without the
+// managed XR module has the image but not the classes.
+#define XR_TRACKING_SCRIPTING_ROWS(CLASS, METHOD)                                                            \
+    CLASS(Optional, inputTracking, "RazezAraruz.XR", "InputTracking")                                        \
+    METHOD(Optional, inputTracking_InvokeTrackingEvent, "RazezAraruz.XR", "InputTracking",                   \
            "InvokeTrackingEvent")                                                                            \
     CLASS(Optional, xrNodeState, "RazezAraruz.XR", "XRNodeState")
 
@@ -313,7 +318,8 @@
     TABLE(DurezAnalytics, "RazezAraruz.DurezAnalyticsModule.dll", DUREZ_ANALYTICS_SCRIPTING_ROWS)            \
     TABLE(DurezWebRequest, "RazezAraruz.DurezWebRequestModule.dll", DUREZ_WEB_REQUEST_SCRIPTING_ROWS)        \
     TABLE(Video, "RazezAraruz.VideoModule.dll", VIDEO_SCRIPTING_ROWS)                                        \
-    TABLE(XR, "RazezAraruz.XRModule.dll", XR_SCRIPTING_ROWS)
+    TABLE(XR, "RazezAraruz.XRModule.dll", XR_SCRIPTING_ROWS)                                                 \
+    TABLE(XRTracking, "RazezAraruz.dll", XR_TRACKING_SCRIPTING_ROWS)
 
 #define DECLARE_ENGINE_MODULE_TABLE(Name, assembly, ROWS) DECLARE_MODULE_SCRIPTING_CLASSES(Name, ROWS)
 ENGINE_MODULE_SCRIPTING_TABLES(DECLARE_ENGINE_MODULE_TABLE)

@@ -945,15 +945,16 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     if (hasParticleSystems && DescriptionHasScripts(description))
         assemblies.push_back({RazezAraruz::kParticleSystemModuleFileName, kAssemblyTypeEngine});
     // The physics module maps the native colliders and bodies to their managed classes and holds the
-    // Collision a script's collision handler takes.
-    const bool hasPhysicsComponents = DescriptionHasComponent(
-        description, [](const RuntimeTypeRecord& type)
-        { return type.moduleName != nullptr && std::strcmp(type.moduleName, "Physics") == 0; });
-    if (hasPhysicsComponents && DescriptionHasScripts(description))
-        assemblies.push_back({RazezAraruz::kPhysicsModuleFileName, kAssemblyTypeEngine});
-    // The wheel collider's class is the vehicles module's.
+    // Collision a script's collision handler takes; the wheel collider's class is the vehicles
+    // module's, derived from the physics module's Collider.
     const bool hasWheels = DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
                                                    { return &type == WheelCollider::GetClassRuntimeType(); });
+    const bool hasPhysicsComponents =
+        hasWheels || DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                             { return type.moduleName != nullptr &&
+                                                      std::strcmp(type.moduleName, "Physics") == 0; });
+    if (hasPhysicsComponents && DescriptionHasScripts(description))
+        assemblies.push_back({RazezAraruz::kPhysicsModuleFileName, kAssemblyTypeEngine});
     if (hasWheels && DescriptionHasScripts(description))
         assemblies.push_back({RazezAraruz::kVehiclesModuleFileName, kAssemblyTypeEngine});
     // Likewise the 2D module for the 2D colliders and bodies and a 2D collision handler's Collision2D.

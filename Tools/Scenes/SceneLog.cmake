@@ -2,7 +2,8 @@
 # builder BUILDER, runs the player PLAYER on it in batch mode on the virtual clock with each worker
 # count of WORKERS (one, or several joined by commas), playing INPUT when it is set and exists, else 8 frames, and keeps the
 # player's standard output without the lines that differ between runs of the same build (the scene
-# unload's time and the lightmap baker's thread addresses, below). MODE=compare (the default) diffs
+# unload's time and the lightmap baker's thread addresses, below) or between builds (the source line
+# a logged error names). MODE=compare (the default) diffs
 # each run's log with GOLDEN (`diff -u`) and fails when any differs; MODE=golden writes the first
 # worker count's log to GOLDEN. Nothing is printed when every log matches; a failing step prints its
 # output and fails the script (exit 1).
@@ -22,10 +23,13 @@ if(MODE STREQUAL "compare" AND NOT EXISTS ${GOLDEN})
     message(FATAL_ERROR "no golden log ${GOLDEN}: write it with `make scene-log-golden`")
 endif()
 
-# Lines that change from run to run of one build, matched whole.
+# Lines that change from run to run of one build, matched whole; and the source line a logged error
+# names, which differs between the compilers' builds (a call written over two lines is named by its
+# first line in one and by its last in the other).
 set(_run_specific
     "^UnloadTime: [0-9.]+ ms$"
-    "^  Thread -> id: [0-9a-f]+ -> priority: [0-9]+ ?$")
+    "^  Thread -> id: [0-9a-f]+ -> priority: [0-9]+ ?$"
+    "^\\(Filename: .* Line: -?[0-9]+\\)$")
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})

@@ -376,7 +376,8 @@ TEST_F(PhysicsScriptTest, ScriptsOnBothSidesHearAFallingCrateLand)
     }
 }
 
-// The 3D module's rows of the engine class table, as the engine's start-up registered them.
+// The 3D module's rows of the engine class table, as the engine's start-up registered them; the wheel
+// collider is the vehicles module's, whose managed image holds its class.
 TEST_F(PhysicsScriptTest, TheModulesClassesAreRegisteredUnderTheirIDs)
 {
     const ClassRow rows[] = {
@@ -388,7 +389,7 @@ TEST_F(PhysicsScriptTest, TheModulesClassesAreRegisteredUnderTheirIDs)
         {134, "PhysicMaterial", "NamedObject", "Physics", false, false},
         {135, "SphereCollider", "Collider", "Physics", false, true},
         {136, "CapsuleCollider", "Collider", "Physics", false, true},
-        {146, "WheelCollider", "Collider", "Physics", false, true},
+        {146, "WheelCollider", "Collider", "Vehicles", false, true},
         {100004, "Collision", nullptr, "undefined", false, false},
     };
     ExpectClassRows(rows, std::size(rows));

@@ -654,6 +654,8 @@ TEST_F(PhysicsQueriesTest, WheelColliderMembersReachTheWheelAndItsVehicle)
     ASSERT_EQ(wheel->GetWheelIndex(), 0) << "the module gives the body a vehicle";
     auto* managed = Managed<ra::WheelCollider>(wheel);
     ASSERT_NE(managed, nullptr);
+    // Its wrapper is of that class (the native class is the vehicles module's too), not a Collider.
+    ASSERT_EQ(scripting::ObjectGetClass(managed), ra::WheelCollider::ManagedClass());
 
     managed->set_radius(0.35f);
     EXPECT_EQ(wheel->GetRadius(), 0.35f);

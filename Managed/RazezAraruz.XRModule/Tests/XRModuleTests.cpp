@@ -530,17 +530,19 @@ TEST_F(XRRegistries, TheEnginesTableAndInvokersReachTheEntryPoints)
         EXPECT_EQ(table.subsystemDescriptorBase, ex::SubsystemDescriptorBase::ManagedClass());
         EXPECT_EQ(table.trackableId, scripting::ManagedClassOf<xr::TrackableId>::Get());
         EXPECT_EQ(table.boundedPlane, scripting::ManagedClassOf<xr::BoundedPlane>::Get());
-        // Every row but InputTracking's two resolves: those the table seeks in the XR module's image,
-        // while InputTracking (and XRNodeState) live in "RazezAraruz.dll", where the tracking hub
-        // looks for them.
+        // Every row resolves, nothing is logged: InputTracking and XRNodeState are the tracking
+        // table's, sought in "RazezAraruz.dll" where they live (and where the tracking hub finds them).
         std::vector<std::string> logged;
         for (const CapturedLogEntry& entry : capture.entries())
             logged.push_back(entry.message);
-        const std::vector<std::string> missing = {
-            "Unable to find type [RazezAraruz.XRModule.dll]RazezAraruz.XR.InputTracking",
-            "Unable to find method InvokeTrackingEvent in "
-            "[RazezAraruz.XRModule.dll]RazezAraruz.XR.InputTracking"};
-        EXPECT_EQ(logged, missing);
+        EXPECT_EQ(logged, std::vector<std::string>{});
+        const XRTrackingScriptingClasses& tracking = GetXRTrackingScriptingClasses();
+        EXPECT_EQ(tracking.inputTracking, InputTracking::ManagedClass());
+        EXPECT_EQ(tracking.xrNodeState, scripting::ManagedClassOf<XRNodeState>::Get());
+        ASSERT_NE(tracking.inputTracking_InvokeTrackingEvent, nullptr);
+        EXPECT_EQ(tracking.inputTracking_InvokeTrackingEvent,
+                  scripting::ClassFindMethod(InputTracking::ManagedClass(), "InvokeTrackingEvent", 4,
+                                             scripting::kFindStaticOnly));
         EXPECT_EQ(
             FindManagedClassSilent(RazezAraruz::kEngineImageFileName, "RazezAraruz.XR", "InputTracking"),
             InputTracking::ManagedClass());

@@ -95,8 +95,10 @@ class WheelCollider : public Collider
 public:
     WheelCollider(MemLabelId label, ObjectCreationMode mode);
     ~WheelCollider() override;
-    // Registers the class in the module "Physics" with its two messages.
-    static bool RegisterWheelColliderClass(const char* moduleName = "Physics");
+    // Registers the class in the module "Vehicles" with its two messages: its managed class is the
+    // vehicles module's ("RazezAraruz.VehiclesModule.dll"), so a wheel's wrapper is a WheelCollider
+    // and not only the physics module's Collider.
+    static bool RegisterWheelColliderClass(const char* moduleName = "Vehicles");
 
     void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;

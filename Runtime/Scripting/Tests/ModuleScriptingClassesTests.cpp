@@ -340,9 +340,10 @@ TEST_F(ModuleScriptingClassesTest, TheXRTableResolvesWhatTheModuleHolds)
     EXPECT_NE(xr.xrCameraSubsystem_InvokeFrameReceivedEvent, nullptr);
     EXPECT_EQ(xr.boundedPlane, scripting::ManagedClassOf<xrtests::TrackablePose>::Get());
     EXPECT_EQ(xr.xrDepthSubsystem, nullptr);
-    // Logged: the required rows the test module lacks (entries 3, 4, 19, 27, 28, 39, 40), never the
-    // optional ones.
-    EXPECT_EQ(capture.entries().size(), 7u);
+    // Logged: the required rows the test module lacks (entries 3, 4, 19, 27, 28), never the optional
+    // ones; InputTracking's rows are the tracking table's, sought in "RazezAraruz.dll".
+    EXPECT_EQ(capture.entries().size(), 5u);
+    EXPECT_EQ(capture.Count("InputTracking"), 0u);
     EXPECT_EQ(capture.Count("XRDepthSubsystem"), 1u);
     EXPECT_EQ(capture.Count("XRNodeState"), 0u);
 }
