@@ -463,7 +463,8 @@ int Run(const Options& options)
         // Its files are named relative to its own folder.
         const std::string::size_type includedSlash = path.rfind('/');
         const std::string includedFolder = includedSlash == std::string::npos ? "." : path.substr(0, includedSlash);
-        if (!LoadDescribedTextureFiles(included.textures, includedFolder, error))
+        if (!LoadDescribedTextureFiles(included.textures, includedFolder, error) ||
+            !LoadDescribedAudioClipFiles(included.audioClips, includedFolder, error))
         {
             Fail(path + " (included by " + options.description + "): " + error);
             return kExitFailed;

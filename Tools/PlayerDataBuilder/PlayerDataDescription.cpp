@@ -2628,6 +2628,8 @@ std::set<std::string> ListedPaths(const PlayerDataDescription& description)
     }
     for (const DescribedPhysicMaterial& material : description.physicMaterials)
         paths.insert(material.path);
+    for (const DescribedAudioClip& clip : description.audioClips)
+        paths.insert(clip.path);
     for (const DescribedAudioMixer& mixer : description.audioMixers)
         for (const std::string& path : DescribedAudioMixerPaths(mixer))
             paths.insert(path);
@@ -2735,6 +2737,15 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
         return false;
     }
     description.audioMixers = std::move(audioMixers);
+    // Its assets and prefabs name its audio clips; each clip's source was resolved beside it
+    // (LoadDescribedAudioClipFiles) before the merge.
+    std::vector<DescribedAudioClip> audioClips = description.audioClips;
+    if (!PrependIncluded(audioClips, included.audioClips, kDescriptionMaxAudioClips))
+    {
+        error = "the included description brings more audio clips than one description may hold";
+        return false;
+    }
+    description.audioClips = std::move(audioClips);
     return true;
 }
 

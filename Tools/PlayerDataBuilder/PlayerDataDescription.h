@@ -579,11 +579,12 @@ size_t AddDescribedSaveReferenceManagers(PlayerDataDescription& description);
 // (they are made with their script classes too).
 bool DescriptionHasScripts(const PlayerDataDescription& description);
 
-// Adds the resources, assets, textures, sprites, shaders, materials, fonts and SDF fonts of an
-// included description to the description's own (theirs first, so the shared ones keep their order).
-// `includedFolder` is the included description's folder: its shader files, its font files and its SDF
-// fonts' character files are read from there, and its textures must have been resolved there already
-// (LoadDescribedTextureFiles). False, with error set, when a path of the resource manager's table
+// Adds the resources, assets, textures, sprites, shaders, materials, fonts, SDF fonts and audio
+// clips of an included description to the description's own (theirs first, so the shared ones keep
+// their order). `includedFolder` is the included description's folder: its shader files, its font
+// files and its SDF fonts' character files are read from there, and its textures and audio clips'
+// sources must have been resolved there already (LoadDescribedTextureFiles,
+// LoadDescribedAudioClipFiles). False, with error set, when a path of the resource manager's table
 // is given by both, or when the two together hold more than one description may.
 bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDataDescription& included,
                               const std::string& includedFolder, std::string& error);

@@ -932,8 +932,10 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
         assemblies.push_back({RazezAraruz::kXRModuleFileName, kAssemblyTypeEngine});
     // The package's audio tracks and clip assets hold the audio module's clips and sources, and the
     // audio playables their graphs make are the module's classes: without it a sequence with an audio
-    // track makes no graph at all.
-    if (sequences)
+    // track makes no graph at all. A script field holding a described clip or mixer (a world's
+    // music) is stored and read back through the module's classes too.
+    const bool hasAudioAssets = !description.audioClips.empty() || !description.audioMixers.empty();
+    if (sequences || (hasAudioAssets && DescriptionHasScripts(description)))
         assemblies.push_back({RazezAraruz::kAudioModuleFileName, kAssemblyTypeEngine});
     if (sequences)
         assemblies.push_back({RazezAraruz::Timeline::kTimelineFileName, 0});

@@ -8,7 +8,9 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -3408,6 +3410,158 @@ TEST_F(IncludedDescriptionTest, ItsFontsAreBuiltFromFilesBesideIt)
     EXPECT_NE(clash.err.find("the path \"fonts/body\" is given here and by the included description"),
               std::string::npos)
         << clash.err;
+}
+
+namespace
+{
+// A mono 16-bit WAV of `frames` frames at 8 kHz, a saw of 64 samples.
+std::string SawWav(uint32_t frames)
+{
+    std::string bytes = "RIFF";
+    auto put32 = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    auto put16 = [&](uint32_t v)
+    {
+        bytes.push_back(char(v & 0xff));
+        bytes.push_back(char((v >> 8) & 0xff));
+    };
+    put32(36 + frames * 2);
+    bytes += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(16000);
+    put16(2);
+    put16(16);
+    bytes += "data";
+    put32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i)
+        put16(uint32_t(int32_t(i % 64) * 256 - 8192) & 0xffff);
+    return bytes;
+}
+
+// The path ID of the dumped object ("Object N (ClassName, class ...") of `className` that has
+// `name`; empty when there is none.
+std::string DumpedPathIDOf(const std::string& dump, const std::string& className, const std::string& name)
+{
+    const std::string kind = " (" + className + ", class ";
+    for (size_t at = dump.find("Object "); at != std::string::npos; at = dump.find("\nObject ", at + 1))
+    {
+        const size_t begin = dump[at] == '\n' ? at + 8 : at + 7;
+        const size_t lineEnd = dump.find('\n', begin);
+        const size_t next = dump.find("\nObject ", begin);
+        const size_t of = dump.find(kind, begin);
+        if (of == std::string::npos || of > lineEnd)
+            continue;
+        const size_t named = dump.find("m_Name (string): \"" + name + "\"\n", lineEnd);
+        if (named == std::string::npos || (next != std::string::npos && named > next))
+            continue;
+        const std::string id = dump.substr(begin, of - begin);
+        if (id.empty() || !std::all_of(id.begin(), id.end(),
+                                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            return {};
+        return id;
+    }
+    return {};
+}
+
+// The whole line of the first `field` after `from`; empty when there is none.
+std::string FieldLineAfter(const std::string& dump, size_t from, const std::string& field)
+{
+    const size_t at = from == std::string::npos ? std::string::npos : dump.find(field, from);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = dump.find('\n', at);
+    return dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+} // namespace
+
+// The included description's audio clips join the including one, their sources read beside the
+// included description: its own asset and prefab name its clip, and so do the including
+// description's scene and asset. A clip named by neither still fails with its message, a clip path
+// both give is refused, and a source missing beside the included description is named with it.
+TEST_F(IncludedDescriptionTest, ItsAudioClipsAreBuiltFromSourcesBesideIt)
+{
+    root.Write("pack/tune.wav", SawWav(800));
+    root.Write("pack/sounded.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "S"}]},
+        "audioClips": [{"path": "audio/tune", "name": "Packed Tune", "source": "tune.wav"}],
+        "resources": [{"path": "prefabs/horn", "objects": [{"name": "Horn", "components": [
+            {"class": "AudioSource", "fields": {"m_audioClip": "audio/tune", "m_PlayOnAwake": false}}]}]}],
+        "assets": [{"path": "worlds/packed", "class": "LevelList", "name": "Packed World",
+                    "fields": {"m_Music": {"resource": "audio/tune"}}}]})");
+    const auto build =
+        [&](const std::string& sceneClip, const std::string& assetClip, const std::string& more)
+    {
+        const std::string description = root.Write("game/sounded.json",
+                                                   R"({"include": ["../pack/sounded.json"],
+                "scene": {"path": "Assets/G.durez", "objects": [{"name": "Speaker", "components": [
+                    {"class": "AudioSource", "fields": {"m_audioClip": ")" +
+                                                       sceneClip + R"(", "m_PlayOnAwake": false}}]}]},
+                "assets": [{"path": "worlds/own", "class": "LevelList", "name": "Own World",
+                            "fields": {"m_Music": {"resource": ")" +
+                                                       assetClip + R"("}}}])" + more + "}");
+        return RunBuilder({description, root.Path() + "/sounded-out"});
+    };
+    const ChildProcessResult run = build("audio/tune", "audio/tune", "");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string resources = DumpObjects(root.Path() + "/sounded-out/Data/resources.assets");
+    const std::string clip = DumpedPathIDOf(resources, "AudioClip", "Packed Tune");
+    ASSERT_FALSE(clip.empty()) << resources;
+    EXPECT_NE(clip, "0");
+    // Both worlds' music and the prefab's source hold that clip, and so does the scene's source.
+    const std::string reference = "file 0, path ID " + clip;
+    for (const char* world : {"Packed World", "Own World"})
+    {
+        const std::string music = FieldLineAfter(
+            resources, resources.find("m_Name (string): \"" + std::string(world) + "\""), "m_Music (");
+        EXPECT_TRUE(EndsWith(music, reference)) << world << ": " << music << "\n" << resources;
+    }
+    const std::string horn =
+        FieldLineAfter(resources, resources.find("(AudioSource, class 82, "), "m_audioClip (");
+    EXPECT_TRUE(EndsWith(horn, reference)) << horn << "\n" << resources;
+    const std::string level = DumpObjects(root.Path() + "/sounded-out/Data/level0");
+    const std::string speaker =
+        FieldLineAfter(level, level.find("(AudioSource, class 82, "), "m_audioClip (");
+    ASSERT_FALSE(speaker.empty()) << level;
+    EXPECT_TRUE(EndsWith(speaker, ", path ID " + clip)) << speaker;
+    EXPECT_EQ(speaker.find("file 0,"), std::string::npos) << "the clip lies in resources.assets: " << speaker;
+
+    const struct
+    {
+        std::string sceneClip, assetClip, more;
+        const char* error;
+    } refused[] = {
+        {"audio/none", "audio/tune", "",
+         "\"audio/none\" names no audio clip of the description (audio clips are named by their path)"},
+        {"audio/tune", "audio/none", "", "names no resource \"audio/none\""},
+        {"audio/tune", "audio/tune", R"(, "audioClips": [{"path": "audio/tune", "source": "tune.wav"}])",
+         "the path \"audio/tune\" is given here and by the included description"},
+    };
+    for (const auto& c : refused)
+    {
+        const ChildProcessResult failed = build(c.sceneClip, c.assetClip, c.more);
+        EXPECT_EQ(failed.exitCode, 1) << c.error;
+        EXPECT_NE(failed.err.find(c.error), std::string::npos) << c.error << "\n" << failed.err;
+    }
+    // The source is read beside the included description, not beside the including one.
+    root.Write("game/tune.wav", SawWav(800));
+    std::filesystem::remove(root.Path() + "/pack/tune.wav");
+    const ChildProcessResult missing = build("audio/tune", "audio/tune", "");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("pack/sounded.json (included by"), std::string::npos) << missing.err;
+    EXPECT_NE(
+        missing.err.find("audioClips[0].source: \"tune.wav\" is not a regular file beside the description"),
+        std::string::npos)
+        << missing.err;
 }
 
 TEST(PlayerDataBuilderTest, BadShaderDescriptionsFailNamingTheShader)
