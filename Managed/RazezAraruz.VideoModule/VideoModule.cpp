@@ -250,3 +250,58 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Experimental::Video::VideoClipPlayable, "Razez
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.VideoModule/VideoClipPlayable.members.inc"
 }
+
+SCRIPTING_CLASS(RazezAraruz::Video::VideoClip, "RazezAraruz.Video", "VideoClip", RazezAraruz::kVideoModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+}
+
+#define VIDEO_ENUM(Type) \
+    SCRIPTING_VALUE_TYPE(RazezAraruz::Video::Type, "RazezAraruz.Video", #Type, RazezAraruz::kVideoModuleFileName)
+VIDEO_ENUM(VideoRenderMode)
+{
+    builder.Value("CameraFarPlane", 0);
+    builder.Value("CameraNearPlane", 1);
+    builder.Value("RenderTexture", 2);
+    builder.Value("MaterialOverride", 3);
+    builder.Value("NoTarget", 4);
+}
+VIDEO_ENUM(VideoAspectRatio)
+{
+    builder.Value("NoScaling", 0);
+    builder.Value("FitVertically", 1);
+    builder.Value("FitHorizontally", 2);
+    builder.Value("FitInside", 3);
+    builder.Value("FitOutside", 4);
+    builder.Value("Stretch", 5);
+}
+VIDEO_ENUM(VideoAudioOutputMode)
+{
+    builder.Value("None", 0);
+    builder.Value("AudioSource", 1);
+    builder.Value("Direct", 2);
+    builder.Value("ProvidersOnly", 3);
+}
+VIDEO_ENUM(VideoSource)
+{
+    builder.Value("VideoClip", 0);
+    builder.Value("Url", 1);
+}
+VIDEO_ENUM(VideoTimeReference)
+{
+    builder.Value("FreeRun", 0);
+    builder.Value("InternalTime", 1);
+    builder.Value("ExternalTime", 2);
+}
+VIDEO_ENUM(VideoTimeSource)
+{
+    builder.Value("SoundClock", 0);
+    builder.Value("GameTime", 1);
+}
+VIDEO_ENUM(Video3DLayout)
+{
+    builder.Value("Mono", 0);
+    builder.Value("SideBySide", 1);
+    builder.Value("OverUnder", 2);
+}
+#undef VIDEO_ENUM

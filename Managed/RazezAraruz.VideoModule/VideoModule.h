@@ -1,6 +1,7 @@
 #pragma once
 // The managed video module, "RazezAraruz.VideoModule.dll": RazezAraruz.Video.VideoPlayer's eight events
-// with their four handler types, and RazezAraruz.Experimental.Video.VideoClipPlayable.
+// with their four handler types, the clip asset `VideoClip`, the enumerations of the player's stored
+// settings (values as the native player stores them) and RazezAraruz.Experimental.Video.VideoClipPlayable.
 //
 // The native video module raises the events through the player's static entry points, found by
 // name ("InvokePrepareCompletedCallback_Internal" and the seven others, ModuleScriptingClasses.h):
@@ -30,6 +31,66 @@ inline constexpr const char* kVideoModuleFileName = "RazezAraruz.VideoModule.dll
 namespace RazezAraruz::Video
 {
 struct VideoPlayer;
+
+// The video clip asset: the engine object scripts hold in a field to name a player's clip.
+struct VideoClip : RazezAraruz::Object
+{
+    SCRIPTING_OBJECT(VideoClip, RazezAraruz::Object)
+};
+
+// Where the player shows its picture.
+enum class VideoRenderMode : std::int32_t
+{
+    CameraFarPlane = 0,
+    CameraNearPlane = 1,
+    RenderTexture = 2,
+    MaterialOverride = 3,
+    NoTarget = 4,
+};
+// How the picture is fitted into its target.
+enum class VideoAspectRatio : std::int32_t
+{
+    NoScaling = 0,
+    FitVertically = 1,
+    FitHorizontally = 2,
+    FitInside = 3,
+    FitOutside = 4,
+    Stretch = 5,
+};
+// Where the player's sound goes.
+enum class VideoAudioOutputMode : std::int32_t
+{
+    None = 0,
+    AudioSource = 1,
+    Direct = 2,
+    ProvidersOnly = 3,
+};
+// What the player plays: its clip or its URL.
+enum class VideoSource : std::int32_t
+{
+    VideoClip = 0,
+    Url = 1,
+};
+// The time the player follows.
+enum class VideoTimeReference : std::int32_t
+{
+    FreeRun = 0,
+    InternalTime = 1,
+    ExternalTime = 2,
+};
+// The clock that advances the player's time: the sound kit's or the game's.
+enum class VideoTimeSource : std::int32_t
+{
+    SoundClock = 0,
+    GameTime = 1,
+};
+// The stereo layout of the source picture.
+enum class Video3DLayout : std::int32_t
+{
+    Mono = 0,
+    SideBySide = 1,
+    OverUnder = 2,
+};
 
 // VideoPlayer.PlayerEventHandler (player).
 struct PlayerEventHandler : scripting::MulticastDelegate
@@ -79,3 +140,10 @@ struct VideoClipPlayable
 } // namespace RazezAraruz::Experimental::Video
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Experimental::Video::VideoClipPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Video::VideoRenderMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Video::VideoAspectRatio)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Video::VideoAudioOutputMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Video::VideoSource)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Video::VideoTimeReference)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Video::VideoTimeSource)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Video::Video3DLayout)

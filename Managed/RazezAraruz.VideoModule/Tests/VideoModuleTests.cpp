@@ -289,7 +289,7 @@ TEST_F(VideoPlayerEvents, TheEnginesInvokersReachTheEntryPoints)
 {
     InitializeRuntimeStatics();
     {
-        LogCapture capture; // the table's rows for the classes this module does not have yet
+        LogCapture capture;
         VideoPlayer* player = NewPlayer();
         VideoListener* listener = NewListener(7);
         for (const EntryPoint& entry : EntryPoints())
@@ -307,6 +307,7 @@ TEST_F(VideoPlayerEvents, TheEnginesInvokersReachTheEntryPoints)
             expected.push_back(std::string("7 ") + entry.recorded);
         EXPECT_EQ(Calls(), expected);
         EXPECT_EQ(capture.Count("Unable to find method"), 0u) << "every entry point is there";
+        EXPECT_EQ(capture.Count("Unable to find type"), 0u) << "every class of the table is there";
 
         ScriptingExceptionPtr raised = nullptr;
         VideoPlayerInvokeFrameReady(nullptr, 1, &raised);
