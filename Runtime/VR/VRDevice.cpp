@@ -516,6 +516,9 @@ void VRDevice::BeforePresent()
 {
     if (!m_Active)
         return;
+    // The eyes the cameras have just drawn are resolved, then the screen shows them.
+    ResolveEyeTextures();
+    RenderMirror(nullptr);
     SendGraphicsEvent(2, m_Block.frameIndex);
     if (m_Block.presentMode == 1)
         RefreshPresentationHandle();

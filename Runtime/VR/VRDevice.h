@@ -35,6 +35,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -197,6 +198,20 @@ public:
     void DeleteEyeTextures();
     bool GetEyeTextureDescriptor(RenderTextureDescriptor& descriptor) const override;
     RenderTexture* GetEyeTexture(int32_t eye) const override;
+    // Draws the eye textures onto `target` (null: the screen) after the eyes are drawn: modes 1 and 2
+    // one eye fitted keeping its aspect (a target always takes mode 1), 3 and 4 both eyes side by
+    // side, any other the left eye over the whole destination; mode 0 draws nothing. False when
+    // nothing was drawn (inactive, the view not shown, no eye textures).
+    bool RenderMirror(RenderTexture* target = nullptr);
+    // Each eye's part of its eye texture the mirror shows (x, y, width, height as fractions).
+    void GetMirrorSourceRects(int32_t mode, float (&rects)[2][4]) const;
+    // The two surfaces a camera drew the eyes into: with `resolve`, each multisampled one is resolved
+    // into the colour of this frame's eye texture (eye 1 into the first texture when one texture holds
+    // both eyes, resolved once). Nothing without eye textures or a graphics device.
+    void ConfigureEyeTargets(RenderSurfaceBase* const (&targets)[2], bool resolve);
+    // The eye textures' own multisampled colour resolved, so the mirror and the device read what the
+    // cameras drew this frame (a camera drawing straight into an eye leaves it unresolved).
+    void ResolveEyeTextures();
     bool UsesSharedEyeTexture() const;
     const VREyeTextureSet* GetEyeTextureSet() const;
     // The bytes of one eye texture at the scale (0: it cannot be made).
@@ -307,3 +322,11 @@ private:
 VRDevice* GetCurrentVRDevice();
 // Installs the device as the current one, for both accessors.
 void SetCurrentVRDevice(VRDevice* device);
+
+// Where the mirror draws the eyes in a destination of `width` x `height` pixels, for the mirror mode
+// and each eye's source size in pixels: modes 3 and 4 both eyes into the left and right halves, 1
+// and 2 one eye (the left, the right) fitted keeping its aspect and centred, 0 nothing, any other the
+// left eye over the whole destination. An eye not drawn gets an empty rectangle. Answers how many
+// eyes are drawn (0 for an empty destination or an empty fitted source).
+int32_t VRMirrorDestinationRects(int32_t mode, int32_t width, int32_t height, const float (&sourceSizes)[2][2],
+                                 RectInt (&rects)[2]);
