@@ -170,6 +170,7 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
         {kLongSnapshot, "line 1: the snapshot name"},
         {"eyes\n", "line 1: \"eyes\" takes a name"},
         {"eyes left right\n", "line 1: \"eyes\" takes a name"},
+        {"eyes left mono more\n", "line 1: \"eyes\" takes a name"},
         {"eyes ../eyes\n", "line 1: the eyes name \"../eyes\" is not 1 to 64 letters, digits"},
         {"eyes e.png\n", "line 1: the eyes name \"e.png\""},
         {"locate\n", "line 1: \"locate\" takes a scene path"},
@@ -219,6 +220,11 @@ public:
         eyesFrames.push_back(static_cast<std::int64_t>(frames.size()));
         return eyesRefusal;
     }
+    std::string MonoEyes(const std::string& name) override
+    {
+        monoEyes.push_back(name);
+        return monoRefusal;
+    }
     std::string Locate(const std::string& path) override
     {
         located.push_back(path);
@@ -231,6 +237,8 @@ public:
     std::vector<std::string> eyes;
     std::vector<std::int64_t> eyesFrames;
     std::string eyesRefusal;
+    std::vector<std::string> monoEyes;
+    std::string monoRefusal;
     std::vector<std::string> located;
     std::vector<std::int64_t> locatedFrames;
     std::map<playerscript::ScriptMachine, std::int32_t> states;
@@ -386,6 +394,21 @@ TEST(InputScriptTest, AnEyesLineAsksTheHostInItsFrame)
     EXPECT_EQ(host.eyes, (std::vector<std::string>{"both-eyes_1", "late"}));
     EXPECT_EQ(host.snapshots, (std::vector<std::string>{"mirror"}));
     EXPECT_EQ(host.eyesFrames, (std::vector<std::int64_t>{3, 9}));
+    EXPECT_TRUE(host.monoEyes.empty()) << "plain eyes lines ask for no mono frames";
+
+    // "mono" after the name asks for the eyes and then for the mono frames beside them.
+    InputScriptRun mono(Parse("eyes stereo mono\n"));
+    RecordingHost monoHost;
+    RunAll(mono, monoHost);
+    EXPECT_EQ(mono.Status(), ScriptStatus::kFinished);
+    EXPECT_EQ(monoHost.eyes, (std::vector<std::string>{"stereo"}));
+    EXPECT_EQ(monoHost.monoEyes, (std::vector<std::string>{"stereo-mono"}));
+    InputScriptRun monoRefused(Parse("eyes stereo mono\n"));
+    RecordingHost noCamera;
+    noCamera.monoRefusal = "no stereo camera";
+    RunAll(monoRefused, noCamera);
+    EXPECT_EQ(monoRefused.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(monoRefused.Message(), "line 1 (eyes stereo mono): no stereo camera");
 
     InputScriptRun refused(Parse("eyes eyes\npress Confirm\n"));
     RecordingHost noDevice;
