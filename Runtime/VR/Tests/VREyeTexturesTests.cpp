@@ -97,6 +97,9 @@ TEST(VREyeTextureChoice, StereoModeAndLayoutFollowThePathAndTheCapabilities)
         {2, false, 0, 0, 0, kVRLayoutSeparate, true},    {1, false, 1, 0, 1, kVRLayoutDoubleWide, true},
         {1, false, 3, 4, 3, kVRLayoutArray, false},      {1, false, 3, 0, 3, kVRLayoutSeparate, true},
         {1, false, 9, 0, 9, kVRLayoutFrameBuffer, true}, {5, true, 1, 0, 0, kVRLayoutSeparate, true},
+        // Single pass asked of a device without single-pass stereo (OpenGL ES on Mesa reports 0):
+        // separate textures drawn one eye at a time.
+        {1, false, 0, 0, 0, kVRLayoutSeparate, true},    {1, true, 0, 4, 0, kVRLayoutSeparate, true},
     };
     for (const auto& c : cases)
     {
