@@ -209,6 +209,10 @@ public:
     // into the colour of this frame's eye texture (eye 1 into the first texture when one texture holds
     // both eyes, resolved once). Nothing without eye textures or a graphics device.
     void ConfigureEyeTargets(RenderSurfaceBase* const (&targets)[2], bool resolve);
+    // Before present, with the intermediate pair in use: each eye of it copied into the device's
+    // pair of the frame (separate textures whole, a double-wide texture's halves, an array's slices).
+    // False when nothing is to be copied or a copy could not be drawn.
+    bool CopyToDeviceTextures(bool withDepth);
     // The eye textures' own multisampled colour resolved, so the mirror and the device read what the
     // cameras drew this frame (a camera drawing straight into an eye leaves it unresolved).
     void ResolveEyeTextures();
@@ -322,6 +326,21 @@ private:
 VRDevice* GetCurrentVRDevice();
 // Installs the device as the current one, for both accessors.
 void SetCurrentVRDevice(VRDevice* device);
+
+// One eye's copy from the intermediate pair into the device's pair: the texture of each pair (0 or
+// 1), its slice (-1: a 2D texture) and the eye's part of it (x, y, width, height as fractions).
+struct VREyeCopyPlan
+{
+    int32_t sourceTexture = 0;
+    int32_t sourceSlice = -1;
+    float sourceRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    int32_t deviceTexture = 0;
+    int32_t deviceSlice = -1;
+    float deviceRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+};
+// The two eyes' copies between pairs of the layouts: separate pairs give texture 0 and 1 whole,
+// double-wide pairs the left and right halves of texture 0, array pairs slices 0 and 1 of it.
+void VRPlanEyeCopies(int32_t sourceKind, int32_t deviceKind, VREyeCopyPlan (&plans)[2]);
 
 // Where the mirror draws the eyes in a destination of `width` x `height` pixels, for the mirror mode
 // and each eye's source size in pixels: modes 3 and 4 both eyes into the left and right halves, 1

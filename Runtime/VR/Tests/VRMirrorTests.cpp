@@ -10,6 +10,7 @@
 
 #include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
 #include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/VREyeTextures.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
@@ -178,5 +179,54 @@ TEST_F(VRMirrorTest, TheSourceIsTheEyeViewportOrThePlugInsMirrorRectangles)
         ExpectPart(rects[e], v.x, v.y, v.width, v.height, "mode 4 eye " + std::to_string(e));
     }
     device.Shutdown();
+}
+} // namespace
+
+namespace
+{
+TEST(VREyeCopies, EachEyeGoesFromItsPlaceInOneLayoutToItsPlaceInTheOther)
+{
+    struct Place
+    {
+        int32_t texture, slice;
+        float rect[4];
+    };
+    // Where each layout keeps eye 0 and eye 1, written out for the table.
+    auto placeOf = [](int32_t kind, int eye) -> Place
+    {
+        if (kind == kVRLayoutDoubleWide)
+            return eye == 0 ? Place{0, -1, {0.0f, 0.0f, 0.5f, 1.0f}} : Place{0, -1, {0.5f, 0.0f, 0.5f, 1.0f}};
+        if (kind == kVRLayoutArray)
+            return Place{0, eye, {0.0f, 0.0f, 1.0f, 1.0f}};
+        return Place{eye, -1, {0.0f, 0.0f, 1.0f, 1.0f}};
+    };
+    const int32_t kinds[] = {kVRLayoutSeparate, kVRLayoutDoubleWide, kVRLayoutArray};
+    for (int32_t from : kinds)
+        for (int32_t to : kinds)
+        {
+            VREyeCopyPlan plans[2];
+            VRPlanEyeCopies(from, to, plans);
+            for (int eye = 0; eye < 2; ++eye)
+            {
+                const std::string what =
+                    "from " + std::to_string(from) + " to " + std::to_string(to) + " eye " + std::to_string(eye);
+                const Place source = placeOf(from, eye);
+                const Place device = placeOf(to, eye);
+                EXPECT_EQ(plans[eye].sourceTexture, source.texture) << what;
+                EXPECT_EQ(plans[eye].sourceSlice, source.slice) << what;
+                EXPECT_EQ(plans[eye].deviceTexture, device.texture) << what;
+                EXPECT_EQ(plans[eye].deviceSlice, device.slice) << what;
+                for (int i = 0; i < 4; ++i)
+                {
+                    EXPECT_FLOAT_EQ(plans[eye].sourceRect[i], source.rect[i]) << what << " source " << i;
+                    EXPECT_FLOAT_EQ(plans[eye].deviceRect[i], device.rect[i]) << what << " device " << i;
+                }
+            }
+            // The two eyes never land on the same place of the device's pair.
+            const bool apart = plans[0].deviceTexture != plans[1].deviceTexture ||
+                               plans[0].deviceSlice != plans[1].deviceSlice ||
+                               plans[0].deviceRect[0] + plans[0].deviceRect[2] <= plans[1].deviceRect[0];
+            EXPECT_TRUE(apart) << "from " << from << " to " << to;
+        }
 }
 } // namespace
