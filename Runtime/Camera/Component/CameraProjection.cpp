@@ -349,7 +349,7 @@ Rectf Camera::GetCameraTargetRect(bool stereo, bool useDynamicScale) const
 {
     // A camera drawn through the VR device targets the eye texture (a texture holding both eyes
     // whole; the eye viewports take each eye's part of it).
-    IVRDevice* vr = stereo ? GetVRDevice() : nullptr;
+    IVRDevice* vr = stereo && GetStereoEnabled() ? GetVRDevice() : nullptr;
     if (RenderTexture* eye = vr != nullptr ? vr->GetEyeTexture(0) : nullptr)
     {
         if (useDynamicScale)

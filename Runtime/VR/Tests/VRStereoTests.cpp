@@ -452,3 +452,41 @@ TEST_F(VRStereoTest, TrackedHeadsDriveTheStereoCameras)
     device.Shutdown();
 }
 } // namespace
+
+namespace
+{
+// A camera drawn through the device takes the eye texture's rectangle as its target (the eye's
+// viewport then takes its part); asked without stereo, or for a camera that is not stereo, the
+// screen's or its own target's.
+TEST_F(VRStereoTest, AStereoCamerasTargetIsTheEyeTexture)
+{
+    Plugin().textureCount = 2;
+    Camera* camera = NewCamera(Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
+    ASSERT_NE(camera, nullptr);
+    const Rectf screen = camera->GetPixelRect(false, false);
+    VRDevice device(&definition);
+    ASSERT_TRUE(device.Initialize(true));
+    SetCurrentVRDevice(&device);
+    ASSERT_TRUE(camera->GetStereoEnabled());
+    RenderTexture* eye = device.GetEyeTexture(0);
+    ASSERT_NE(eye, nullptr);
+    ASSERT_EQ(eye->GetDescriptor().width, 500);
+    ASSERT_EQ(eye->GetDescriptor().height, 400);
+    ASSERT_EQ(eye->GetDataWidth(), 500);
+    ASSERT_EQ(eye->GetDataHeight(), 400);
+    // The device's eye size differs from the screen's, so the rule shows.
+    ASSERT_FALSE(screen.width == 500.0f && screen.height == 400.0f);
+    ExpectRect(camera->GetPixelRect(true, false), 0, 0, float(eye->GetDataWidth()), float(eye->GetDataHeight()),
+               "stereo");
+    ExpectRect(camera->GetPixelRect(false, false), screen.x, screen.y, screen.width, screen.height, "mono ask");
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+    ExpectRect(camera->GetPixelRect(true, false), float(eye->GetDataWidth()) * 0.5f, 0,
+               float(eye->GetDataWidth()) * 0.5f, float(eye->GetDataHeight()), "stereo half");
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    // Bound to no eye, the camera is mono and keeps the screen even when asked for stereo.
+    camera->SetTargetEye(0);
+    ASSERT_FALSE(camera->GetStereoEnabled());
+    ExpectRect(camera->GetPixelRect(true, false), screen.x, screen.y, screen.width, screen.height, "not stereo");
+    device.Shutdown();
+}
+} // namespace
