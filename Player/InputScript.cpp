@@ -231,7 +231,14 @@ std::string ParseDevice(const std::vector<std::string>& words, const std::string
             out.numbers[0] = words[2] == "1" ? 1.0 : 0.0;
             return "";
         }
-        return "\"hmd\" takes pose or present";
+        if (out.verb == "occlusion")
+        {
+            if (words.size() != 3 || (words[2] != "0" && words[2] != "1"))
+                return "\"hmd occlusion\" takes 0 or 1";
+            out.numbers[0] = words[2] == "1" ? 1.0 : 0.0;
+            return "";
+        }
+        return "\"hmd\" takes pose, present or occlusion";
     }
     if (verb == "keyboard")
     {

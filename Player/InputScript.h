@@ -61,6 +61,8 @@
 //                                  rotation (QX, QY, QZ, QW), which must not be zero (normalised
 //                                  when it runs)
 //   [@N] hmd present 0|1           the simulated headset is connected (1) or taken away (0)
+//   [@N] hmd occlusion 0|1         the simulated headset gives an occlusion mesh (a triangle over
+//                                  each corner of each eye) or none
 // Pad values outside their range are clamped when they run, with one warning.
 //
 // "#" lines and blank lines are skipped; words are separated by spaces or tabs; a trailing '\r' is

@@ -103,8 +103,8 @@ TEST(InputScriptTest, XRLinesNameTheirDeviceAndValues)
 TEST(InputScriptTest, HeadsetLinesCarryThePoseAndTheConnection)
 {
     const std::vector<ScriptAction> actions =
-        Parse("hmd pose 0 1.6 0 0 0.1736482 0 0.9848078\n@9 hmd present 0\nhmd present 1\n");
-    ASSERT_EQ(actions.size(), 3u);
+        Parse("hmd pose 0 1.6 0 0 0.1736482 0 0.9848078\n@9 hmd present 0\nhmd present 1\nhmd occlusion 1\n");
+    ASSERT_EQ(actions.size(), 4u);
     for (const ScriptAction& action : actions)
         EXPECT_EQ(action.kind, ScriptActionKind::kHMD);
     EXPECT_EQ(actions[0].verb, "pose");
@@ -114,6 +114,8 @@ TEST(InputScriptTest, HeadsetLinesCarryThePoseAndTheConnection)
     EXPECT_EQ(actions[1].stamp, 9);
     EXPECT_EQ(actions[1].numbers[0], 0.0);
     EXPECT_EQ(actions[2].numbers[0], 1.0);
+    EXPECT_EQ(actions[3].verb, "occlusion");
+    EXPECT_EQ(actions[3].numbers[0], 1.0);
     const struct
     {
         const char* text;
@@ -124,8 +126,9 @@ TEST(InputScriptTest, HeadsetLinesCarryThePoseAndTheConnection)
         {"hmd pose 0 x 0 0 0 0 1\n", "line 1: \"x\" is not a number"},
         {"hmd present 2\n", "line 1: \"hmd present\" takes 0 or 1"},
         {"hmd present\n", "line 1: \"hmd present\" takes 0 or 1"},
-        {"hmd wave\n", "line 1: \"hmd\" takes pose or present"},
-        {"hmd\n", "line 1: \"hmd\" takes pose or present"},
+        {"hmd occlusion yes\n", "line 1: \"hmd occlusion\" takes 0 or 1"},
+        {"hmd wave\n", "line 1: \"hmd\" takes pose, present or occlusion"},
+        {"hmd\n", "line 1: \"hmd\" takes pose, present or occlusion"},
     };
     for (const auto& c : bad)
     {

@@ -39,6 +39,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRInput.h"
@@ -209,6 +210,12 @@ public:
     // into the colour of this frame's eye texture (eye 1 into the first texture when one texture holds
     // both eyes, resolved once). Nothing without eye textures or a graphics device.
     void ConfigureEyeTargets(RenderSurfaceBase* const (&targets)[2], bool resolve);
+    // Right after an eye's target is cleared: while active, with a current stereo target, the
+    // occlusion mesh wanted and the full eye viewport, the plug-in is told the target and, when it
+    // gives meshes, each (the eye being drawn, or both eyes of a single pass) is drawn with the clear
+    // shader's colour-and-depth pass, its points scaled about the centre by the mask scale, at depth
+    // 0.1 under a unit-square orthographic projection. Answers the meshes drawn.
+    int32_t DrawOcclusionMesh() override;
     // Before present, with the intermediate pair in use: each eye of it copied into the device's
     // pair of the frame (separate textures whole, a double-wide texture's halves, an array's slices).
     // False when nothing is to be copied or a copy could not be drawn.
@@ -326,6 +333,11 @@ private:
 VRDevice* GetCurrentVRDevice();
 // Installs the device as the current one, for both accessors.
 void SetCurrentVRDevice(VRDevice* device);
+
+// The most indices an occlusion mesh may have (whole triangles of 16-bit indices).
+inline constexpr int32_t kVROcclusionMeshMaxIndices = 3 * 65536;
+// A point of an occlusion mesh (the eye's unit square) scaled by `scale` about the square's centre.
+Vector2f VROcclusionMeshPoint(float x, float y, float scale);
 
 // One eye's copy from the intermediate pair into the device's pair: the texture of each pair (0 or
 // 1), its slice (-1: a 2D texture) and the eye's part of it (x, y, width, height as fractions).

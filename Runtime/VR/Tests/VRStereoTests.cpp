@@ -490,3 +490,74 @@ TEST_F(VRStereoTest, AStereoCamerasTargetIsTheEyeTexture)
     device.Shutdown();
 }
 } // namespace
+
+namespace
+{
+std::vector<int32_t> g_StereoTargetsTold;
+
+TEST(VROcclusionMesh, PointsAreScaledAboutTheCentreOfTheEye)
+{
+    const struct
+    {
+        float x, y, scale, outX, outY;
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, 0.0f, 0.0f},      {0.3f, 0.9f, 1.0f, 0.3f, 0.9f},   {0.0f, 0.0f, 2.0f, -0.5f, -0.5f},
+        {1.0f, 1.0f, 2.0f, 1.5f, 1.5f},      {0.5f, 0.5f, 2.0f, 0.5f, 0.5f},   {0.0f, 1.0f, 0.5f, 0.25f, 0.75f},
+        {0.2f, 0.6f, 1.5f, 0.05f, 0.65f},
+    };
+    for (const auto& c : cases)
+    {
+        const Vector2f p = VROcclusionMeshPoint(c.x, c.y, c.scale);
+        // Computed the long way: the distance from the centre times the scale, back from the centre.
+        EXPECT_NEAR(p.x, 0.5f + (c.x - 0.5f) * c.scale, 1e-6f) << c.x << " " << c.scale;
+        EXPECT_NEAR(p.y, 0.5f + (c.y - 0.5f) * c.scale, 1e-6f) << c.y << " " << c.scale;
+        EXPECT_NEAR(p.x, c.outX, 1e-6f);
+        EXPECT_NEAR(p.y, c.outY, 1e-6f);
+    }
+}
+
+TEST_F(VRStereoTest, TheOcclusionMeshIsDrawnOnlyForAFullEyeBeingDrawn)
+{
+    Camera* camera = NewCamera(Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
+    ASSERT_NE(camera, nullptr);
+    VRDevice device(&definition);
+    ASSERT_TRUE(device.Initialize(true));
+    device.GetBlock().setStereoTarget = [](int32_t eye) { g_StereoTargetsTold.push_back(eye); };
+    device.GetBlock().eyeRect = nullptr;
+    g_StereoTargetsTold.clear();
+    // No eye being drawn: nothing told, nothing drawn.
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    EXPECT_TRUE(g_StereoTargetsTold.empty());
+    device.BeginEyeRender(camera, 1, false);
+    g_StereoTargetsTold.clear();
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0); // no graphics device here: told, not drawn
+    EXPECT_EQ(g_StereoTargetsTold, (std::vector<int32_t>{1}));
+    // Not wanted, or an eye viewport that is not the full one: not even told.
+    device.SetUseOcclusionMesh(false);
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    device.SetUseOcclusionMesh(true);
+    device.GetBlock().eyeRect = [](float* rect)
+    {
+        const float wide[4] = {0.0f, 0.0f, 1.0f, 0.5f};
+        std::memcpy(rect, wide, sizeof(wide));
+    };
+    ASSERT_FALSE(device.IsFullEyeViewport());
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    EXPECT_EQ(g_StereoTargetsTold, (std::vector<int32_t>{1}));
+    device.GetBlock().eyeRect = nullptr;
+    // The eye's end tells the plug-in there is no target; after it the mesh is not drawn.
+    device.EndEyeRender(1);
+    g_StereoTargetsTold.clear();
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    EXPECT_TRUE(g_StereoTargetsTold.empty());
+    // Inactive: nothing.
+    device.SetEnabled(false);
+    device.BeginEyeRender(camera, 0, false);
+    g_StereoTargetsTold.clear();
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    EXPECT_TRUE(g_StereoTargetsTold.empty());
+    device.GetBlock().setStereoTarget = nullptr;
+    device.Shutdown();
+    std::vector<int32_t>().swap(g_StereoTargetsTold); // the record's memory goes with the test
+}
+} // namespace
