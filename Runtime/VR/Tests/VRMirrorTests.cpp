@@ -1,7 +1,8 @@
 // The mirror's rectangles: where each mirror mode draws the eyes on the destination (side by side,
 // one eye fitted keeping its aspect, the left eye over everything, nothing), and which part of each
 // eye texture it shows (the eye viewports, or the plug-in's mirror rectangles inside its eye
-// rectangle or the scaled viewport; mode 4 always the eye viewports).
+// rectangle or the scaled viewport; mode 4 always the eye viewports); and where each eye goes when
+// the intermediate eye pair is copied into the device's pair, for every pair of layouts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
