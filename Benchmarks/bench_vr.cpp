@@ -9,7 +9,7 @@
 // resolved before present; finished with glFinish.
 // StereoFrame/TwoMonoCameras: two cameras with target textures made like the eye textures, each
 // given one eye's view and projection as custom matrices, drawn by the render manager's off-screen
-// walk; finished with glFinish. The eyes' pixels of the two cases must agree (within 2 per channel)
+// walk; finished with glFinish. The eyes' pixels of the two cases must agree (within 1 per channel)
 // before the cases run.
 // The counter draws_per_frame is each case's draw count.
 #include <benchmark/benchmark.h>
@@ -209,9 +209,7 @@ struct VRFixture
             }
             std::fprintf(stderr, "bench_vr: eye %d: max difference %d from its mono camera, %zu channels above 1\n",
                          eye, worst, off);
-            // A strip of pixels at the edge of a point light's reach comes out 2 darker in the stereo
-            // eye than in the mono camera; anything more is not the same picture.
-            if (worst > 2)
+            if (worst > 1)
                 return false;
         }
         return true;

@@ -11,6 +11,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -483,6 +485,17 @@ TEST_F(VRStereoTest, AStereoCamerasTargetIsTheEyeTexture)
     ExpectRect(camera->GetPixelRect(true, false), float(eye->GetDataWidth()) * 0.5f, 0,
                float(eye->GetDataWidth()) * 0.5f, float(eye->GetDataHeight()), "stereo half");
     camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    // The render loop's target rectangle (the light scissors scale by it): the eye texture's while an
+    // eye is drawn, the screen's otherwise.
+    RenderLoopCameraInput input;
+    camera->SetIsRenderingStereo(true);
+    CameraGetRenderLoopInput(*camera, input);
+    EXPECT_EQ(input.targetPixelRect[2], float(eye->GetDataWidth()));
+    EXPECT_EQ(input.targetPixelRect[3], float(eye->GetDataHeight()));
+    camera->SetIsRenderingStereo(false);
+    CameraGetRenderLoopInput(*camera, input);
+    EXPECT_EQ(input.targetPixelRect[2], screen.width);
+    EXPECT_EQ(input.targetPixelRect[3], screen.height);
     // Bound to no eye, the camera is mono and keeps the screen even when asked for stereo.
     camera->SetTargetEye(0);
     ASSERT_FALSE(camera->GetStereoEnabled());
