@@ -231,7 +231,14 @@ std::string ParseDevice(const std::vector<std::string>& words, const std::string
             out.numbers[0] = words[2] == "1" ? 1.0 : 0.0;
             return "";
         }
-        return "\"hmd\" takes pose or present";
+        if (out.verb == "occlusion")
+        {
+            if (words.size() != 3 || (words[2] != "0" && words[2] != "1"))
+                return "\"hmd occlusion\" takes 0 or 1";
+            out.numbers[0] = words[2] == "1" ? 1.0 : 0.0;
+            return "";
+        }
+        return "\"hmd\" takes pose, present or occlusion";
     }
     if (verb == "keyboard")
     {
@@ -358,13 +365,16 @@ std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(cons
     }
     if (verb == "snapshot" || verb == "eyes")
     {
-        if (std::string wrong = need(2, "a name"); !wrong.empty())
+        // "eyes NAME mono": the eyes, and the camera drawn mono with each eye's matrices beside them.
+        const bool mono = verb == "eyes" && words.size() == 3 && words[2] == "mono";
+        if (std::string wrong = need(mono ? 3 : 2, "a name"); !wrong.empty())
             return wrong;
         if (!IsSnapshotName(words[1]))
             return "the " + std::string(verb == "eyes" ? "eyes" : "snapshot") + " name \"" + words[1] +
                    "\" is not 1 to " + std::to_string(kMaxSnapshotName) + " letters, digits, '-' and '_'";
         out.kind = verb == "eyes" ? ScriptActionKind::kEyes : ScriptActionKind::kSnapshot;
         out.name = words[1];
+        out.count = mono ? 1 : 0;
         return "";
     }
     if (verb != "wait")
@@ -574,6 +584,14 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
             {
                 Fail(ScriptStatus::kScriptError, action, wrong);
                 return false;
+            }
+            if (action.count == 1)
+            {
+                if (const std::string wrong = host.MonoEyes(action.name + "-mono"); !wrong.empty())
+                {
+                    Fail(ScriptStatus::kScriptError, action, wrong);
+                    return false;
+                }
             }
             break;
         case ScriptActionKind::kLocate:

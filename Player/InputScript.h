@@ -26,6 +26,9 @@
 //   [@N] eyes NAME                 the VR device's eye textures of the next drawn frame are written
 //                                  side by side (left eye first) as NAME.png in the folder of
 //                                  "--write-frames" (NAME as for snapshot)
+//   [@N] eyes NAME mono            as eyes NAME, and beside it NAME-mono.png: the stereo camera drawn
+//                                  as a mono camera once per eye with that eye's view and projection,
+//                                  side by side in the same way
 //
 // Device lines, each run in the frame it comes to (usually stamped):
 //   [@N] touch PHASE FINGER X Y    finger FINGER (0-31) is at (X, Y) in screen pixels (origin bottom
@@ -58,6 +61,8 @@
 //                                  rotation (QX, QY, QZ, QW), which must not be zero (normalised
 //                                  when it runs)
 //   [@N] hmd present 0|1           the simulated headset is connected (1) or taken away (0)
+//   [@N] hmd occlusion 0|1         the simulated headset gives an occlusion mesh (a triangle over
+//                                  each corner of each eye) or none
 // Pad values outside their range are clamped when they run, with one warning.
 //
 // "#" lines and blank lines are skipped; words are separated by spaces or tabs; a trailing '\r' is
@@ -195,6 +200,13 @@ public:
     {
         (void)name;
         return "\"eyes\" needs frames written";
+    }
+    // Has the stereo camera drawn mono with each eye's view and projection after the next drawn
+    // frame, written as `name` beside the eyes; "" when it will be, else what is wrong.
+    virtual std::string MonoEyes(const std::string& name)
+    {
+        (void)name;
+        return "\"eyes NAME mono\" needs frames written";
     }
 };
 

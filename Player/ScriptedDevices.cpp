@@ -138,12 +138,17 @@ std::string ApplyKeyboard(const ScriptAction& action)
     return ran ? "" : "no on-screen keyboard is open";
 }
 
-// The simulated VR headset's head pose (normalised) or its connection.
+// The simulated VR headset's head pose (normalised), its connection or its occlusion mesh.
 std::string ApplyScriptedHeadset(const ScriptAction& action)
 {
     if (action.verb == "present")
     {
         SetSimulatedHeadsetPresent(action.numbers[0] != 0.0);
+        return "";
+    }
+    if (action.verb == "occlusion")
+    {
+        SetSimulatedHeadsetOcclusionMesh(action.numbers[0] != 0.0);
         return "";
     }
     const double length = std::sqrt(action.numbers[3] * action.numbers[3] + action.numbers[4] * action.numbers[4] +

@@ -91,6 +91,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -714,6 +717,57 @@ std::string g_PendingSnapshot;
 int g_SnapshotFramesWaited = 0;
 // "eyes NAME": the name whose eye textures are written after the next drawn frame.
 std::string g_PendingEyes;
+std::string g_PendingMonoEyes;
+
+// Textures of one height side by side (the first on the left) into `path`, rows top first; `what`
+// names the script line in the errors. False, logged, when the sizes cannot sit side by side or the
+// pixels cannot be read or written.
+bool WriteTexturesSideBySide(const char* what, RenderTexture* const* textures, int count, const std::string& path)
+{
+    int width = 0;
+    const int height = textures[0]->GetDescriptor().height;
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderTextureDescriptor& desc = textures[i]->GetDescriptor();
+        if (desc.width <= 0 || desc.height != height || desc.width > kFrameSinkMaxSide - width)
+        {
+            ErrorString((std::string("vantorel: ") + what + ": the eye textures' sizes cannot be written side by side")
+                            .c_str());
+            return false;
+        }
+        width += desc.width;
+    }
+    if (height <= 0 || height > kFrameSinkMaxSide)
+    {
+        ErrorString(
+            (std::string("vantorel: ") + what + ": the eye textures' sizes cannot be written side by side").c_str());
+        return false;
+    }
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* const active = GetActiveRenderTexture();
+    std::vector<uint8_t> image(size_t(width) * size_t(height) * 4u);
+    bool read = true;
+    int x = 0;
+    for (int i = 0; i < count && read; ++i)
+    {
+        const int eyeWidth = textures[i]->GetDescriptor().width;
+        std::vector<uint8_t> pixels(size_t(eyeWidth) * size_t(height) * 4u);
+        RenderTextureSetActive(textures[i]);
+        read = device.CaptureScreenshot(0, 0, eyeWidth, height, pixels.data());
+        // The read rows come bottom first; the file's rows go top first.
+        for (int row = 0; read && row < height; ++row)
+            std::memcpy(&image[(size_t(height - 1 - row) * size_t(width) + size_t(x)) * 4u],
+                        &pixels[size_t(row) * size_t(eyeWidth) * 4u], size_t(eyeWidth) * 4u);
+        x += eyeWidth;
+    }
+    RenderTextureSetActive(active);
+    if (!read)
+    {
+        ErrorString((std::string("vantorel: ") + what + ": the eye textures could not be read").c_str());
+        return false;
+    }
+    return WriteFramePNG(path.c_str(), image.data(), width, height, size_t(width) * 4u);
+}
 
 // The VR device's eye textures as they were drawn (left eye, then right, side by side; a texture
 // holding both eyes is written once, whole) into `path`. False, logged, without a device, without
@@ -729,48 +783,102 @@ bool WriteEyeTextures(const std::string& path)
         return false;
     }
     RenderTexture* const eyes[2] = {left, right};
-    const int count = left == right ? 1 : 2;
-    int width = 0;
-    const int height = left->GetDescriptor().height;
-    for (int i = 0; i < count; ++i)
+    return WriteTexturesSideBySide("\"eyes\"", eyes, left == right ? 1 : 2, path);
+}
+
+// The first on-screen camera drawn through the VR device, or null.
+Camera* FindStereoCamera()
+{
+    for (int32_t id : GetRenderManager().GetOnScreenCameras())
     {
-        const RenderTextureDescriptor& desc = eyes[i]->GetDescriptor();
-        if (desc.width <= 0 || desc.height != height || desc.width > kFrameSinkMaxSide - width)
+        Object* object = ObjectFromInstanceID(id);
+        if (object != nullptr && object->Is<Camera>() && static_cast<Camera*>(object)->GetStereoEnabled())
+            return static_cast<Camera*>(object);
+    }
+    return nullptr;
+}
+
+// The stereo camera drawn as a mono camera once per eye, with that eye's view and projection, into
+// a texture made like the eye texture (its size, format and samples, without the eye's VR usage),
+// the two written side by side as WriteEyeTextures writes the eyes: each should show what the eye
+// shows. The camera's target and matrices are given back. False, logged, without separate eye
+// textures or a stereo camera, or when a texture cannot be made, read or written.
+bool WriteMonoEyes(const std::string& path)
+{
+    IVRDevice* vr = GetVRDevice();
+    RenderTexture* eyes[2] = {vr != nullptr ? vr->GetEyeTexture(0) : nullptr,
+                              vr != nullptr ? vr->GetEyeTexture(1) : nullptr};
+    if (eyes[0] == nullptr || eyes[1] == nullptr || eyes[0] == eyes[1] || !IsGfxDeviceCreated())
+    {
+        ErrorString("vantorel: \"eyes NAME mono\": the VR device has no separate eye textures");
+        return false;
+    }
+    Camera* camera = FindStereoCamera();
+    if (camera == nullptr)
+    {
+        ErrorString("vantorel: \"eyes NAME mono\": no camera draws through the VR device");
+        return false;
+    }
+    RenderTexture* monos[2] = {nullptr, nullptr};
+    bool made = true;
+    for (int eye = 0; eye < 2 && made; ++eye)
+    {
+        RenderTextureDescriptor d = eyes[eye]->GetDescriptor();
+        d.flags &= ~uint32_t(kRTFlagEyeTexture);
+        d.vrUsage = 0;
+        Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemRenderer,
+                                               kCreateObjectDefault);
+        monos[eye] = static_cast<RenderTexture*>(object);
+        if (monos[eye] == nullptr)
         {
-            ErrorString("vantorel: \"eyes\": the eye textures' sizes cannot be written side by side");
-            return false;
+            made = false;
+            break;
         }
-        width += desc.width;
+        monos[eye]->Reset();
+        monos[eye]->SetHideFlags(61);
+        monos[eye]->SetDescriptor(d);
+        monos[eye]->SetAutoGenerateMips(false);
+        monos[eye]->AwakeFromLoad(kAwakeAfterAddOrClone);
+        made = monos[eye]->Create();
     }
-    if (height <= 0 || height > kFrameSinkMaxSide)
+    bool written = false;
+    if (!made)
+        ErrorString("vantorel: \"eyes NAME mono\": the mono textures could not be made");
+    else
     {
-        ErrorString("vantorel: \"eyes\": the eye textures' sizes cannot be written side by side");
-        return false;
+        const CameraEye sides[2] = {CameraEye::kLeft, CameraEye::kRight};
+        // The eyes' matrices as the stereo render takes them: asked while the camera is stereo, at
+        // the aspect the device gives its eyes.
+        const float savedAspect = camera->GetAspect();
+        const bool savedImplicitAspect = camera->IsAspectImplicit();
+        float aspect = 0.0f;
+        if (vr->GetAspect(*camera, camera->GetSinglePassStereoMode(), camera->GetTargetEye(), aspect) && aspect > 0.0f)
+            camera->SetAspect(aspect);
+        const Matrix4x4f views[2] = {camera->GetEyeViewMatrix(sides[0]), camera->GetEyeViewMatrix(sides[1])};
+        const Matrix4x4f projections[2] = {camera->GetEyeProjectionMatrix(sides[0]),
+                                           camera->GetEyeProjectionMatrix(sides[1])};
+        const CameraMatrixState saved = CameraSaveMatrices(*camera);
+        RenderTexture* const previousTarget = camera->GetTargetTexture();
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            // A camera with a target texture draws mono.
+            CameraSetTargetTexture(*camera, monos[eye]);
+            camera->SetWorldToCameraMatrix(views[eye]);
+            camera->SetProjectionMatrix(projections[eye]);
+            CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+        }
+        CameraSetTargetTexture(*camera, previousTarget);
+        CameraRestoreMatrices(*camera, saved);
+        if (savedImplicitAspect)
+            camera->ResetAspect();
+        else
+            camera->SetAspect(savedAspect);
+        written = WriteTexturesSideBySide("\"eyes NAME mono\"", monos, 2, path);
     }
-    GfxDevice& device = GetGfxDevice();
-    RenderTexture* const active = GetActiveRenderTexture();
-    std::vector<uint8_t> image(size_t(width) * size_t(height) * 4u);
-    bool read = true;
-    int x = 0;
-    for (int i = 0; i < count && read; ++i)
-    {
-        const int eyeWidth = eyes[i]->GetDescriptor().width;
-        std::vector<uint8_t> pixels(size_t(eyeWidth) * size_t(height) * 4u);
-        RenderTextureSetActive(eyes[i]);
-        read = device.CaptureScreenshot(0, 0, eyeWidth, height, pixels.data());
-        // The read rows come bottom first; the file's rows go top first.
-        for (int row = 0; read && row < height; ++row)
-            std::memcpy(&image[(size_t(height - 1 - row) * size_t(width) + size_t(x)) * 4u],
-                        &pixels[size_t(row) * size_t(eyeWidth) * 4u], size_t(eyeWidth) * 4u);
-        x += eyeWidth;
-    }
-    RenderTextureSetActive(active);
-    if (!read)
-    {
-        ErrorString("vantorel: \"eyes\": the eye textures could not be read");
-        return false;
-    }
-    return WriteFramePNG(path.c_str(), image.data(), width, height, size_t(width) * 4u);
+    for (RenderTexture* mono : monos)
+        if (mono != nullptr)
+            DeleteObjectInternal(mono);
+    return written;
 }
 
 // What the input script asks of the player: the game's machines through the game root, the active
@@ -883,6 +991,13 @@ public:
         g_PendingEyes = name;
         return "";
     }
+    std::string MonoEyes(const std::string& name) override
+    {
+        if (g_SnapshotFolder.empty())
+            return "\"eyes NAME mono\" needs \"--write-frames DIR\"";
+        g_PendingMonoEyes = name;
+        return "";
+    }
     void Queue(const inputkit::FrameInput& frame) override
     {
         // The script's frame with what the devices hold (its pads, its touches).
@@ -979,6 +1094,20 @@ void CheckSnapshot(FrameState& state)
         else
         {
             ErrorString(("vantorel: eyes '" + name + "' were not written").c_str());
+            state.scriptEnded = true;
+            EndRun(kExitScriptError);
+            return;
+        }
+    }
+    if (!g_PendingMonoEyes.empty())
+    {
+        const std::string name = g_PendingMonoEyes;
+        g_PendingMonoEyes.clear();
+        if (WriteMonoEyes(g_SnapshotFolder + "/" + name + ".png"))
+            PrintConsole("vantorel: mono eyes '%s' written\n", name.c_str());
+        else
+        {
+            ErrorString(("vantorel: mono eyes '" + name + "' were not written").c_str());
             state.scriptEnded = true;
             EndRun(kExitScriptError);
             return;
@@ -1401,6 +1530,8 @@ int main(int argc, char** argv)
     FrameSink& frames = GetPlayerFrameSink();
     frames.StartOver();
     g_PendingSnapshot.clear();
+    g_PendingEyes.clear();
+    g_PendingMonoEyes.clear();
     g_SnapshotFramesWaited = 0;
     g_ScriptTerminated = false;
     frames.SetRingCapacity(size_t(playerOptions.frameRing));

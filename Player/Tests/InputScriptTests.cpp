@@ -103,8 +103,8 @@ TEST(InputScriptTest, XRLinesNameTheirDeviceAndValues)
 TEST(InputScriptTest, HeadsetLinesCarryThePoseAndTheConnection)
 {
     const std::vector<ScriptAction> actions =
-        Parse("hmd pose 0 1.6 0 0 0.1736482 0 0.9848078\n@9 hmd present 0\nhmd present 1\n");
-    ASSERT_EQ(actions.size(), 3u);
+        Parse("hmd pose 0 1.6 0 0 0.1736482 0 0.9848078\n@9 hmd present 0\nhmd present 1\nhmd occlusion 1\n");
+    ASSERT_EQ(actions.size(), 4u);
     for (const ScriptAction& action : actions)
         EXPECT_EQ(action.kind, ScriptActionKind::kHMD);
     EXPECT_EQ(actions[0].verb, "pose");
@@ -114,6 +114,8 @@ TEST(InputScriptTest, HeadsetLinesCarryThePoseAndTheConnection)
     EXPECT_EQ(actions[1].stamp, 9);
     EXPECT_EQ(actions[1].numbers[0], 0.0);
     EXPECT_EQ(actions[2].numbers[0], 1.0);
+    EXPECT_EQ(actions[3].verb, "occlusion");
+    EXPECT_EQ(actions[3].numbers[0], 1.0);
     const struct
     {
         const char* text;
@@ -124,8 +126,9 @@ TEST(InputScriptTest, HeadsetLinesCarryThePoseAndTheConnection)
         {"hmd pose 0 x 0 0 0 0 1\n", "line 1: \"x\" is not a number"},
         {"hmd present 2\n", "line 1: \"hmd present\" takes 0 or 1"},
         {"hmd present\n", "line 1: \"hmd present\" takes 0 or 1"},
-        {"hmd wave\n", "line 1: \"hmd\" takes pose or present"},
-        {"hmd\n", "line 1: \"hmd\" takes pose or present"},
+        {"hmd occlusion yes\n", "line 1: \"hmd occlusion\" takes 0 or 1"},
+        {"hmd wave\n", "line 1: \"hmd\" takes pose, present or occlusion"},
+        {"hmd\n", "line 1: \"hmd\" takes pose, present or occlusion"},
     };
     for (const auto& c : bad)
     {
@@ -170,6 +173,7 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
         {kLongSnapshot, "line 1: the snapshot name"},
         {"eyes\n", "line 1: \"eyes\" takes a name"},
         {"eyes left right\n", "line 1: \"eyes\" takes a name"},
+        {"eyes left mono more\n", "line 1: \"eyes\" takes a name"},
         {"eyes ../eyes\n", "line 1: the eyes name \"../eyes\" is not 1 to 64 letters, digits"},
         {"eyes e.png\n", "line 1: the eyes name \"e.png\""},
         {"locate\n", "line 1: \"locate\" takes a scene path"},
@@ -219,6 +223,11 @@ public:
         eyesFrames.push_back(static_cast<std::int64_t>(frames.size()));
         return eyesRefusal;
     }
+    std::string MonoEyes(const std::string& name) override
+    {
+        monoEyes.push_back(name);
+        return monoRefusal;
+    }
     std::string Locate(const std::string& path) override
     {
         located.push_back(path);
@@ -231,6 +240,8 @@ public:
     std::vector<std::string> eyes;
     std::vector<std::int64_t> eyesFrames;
     std::string eyesRefusal;
+    std::vector<std::string> monoEyes;
+    std::string monoRefusal;
     std::vector<std::string> located;
     std::vector<std::int64_t> locatedFrames;
     std::map<playerscript::ScriptMachine, std::int32_t> states;
@@ -386,6 +397,21 @@ TEST(InputScriptTest, AnEyesLineAsksTheHostInItsFrame)
     EXPECT_EQ(host.eyes, (std::vector<std::string>{"both-eyes_1", "late"}));
     EXPECT_EQ(host.snapshots, (std::vector<std::string>{"mirror"}));
     EXPECT_EQ(host.eyesFrames, (std::vector<std::int64_t>{3, 9}));
+    EXPECT_TRUE(host.monoEyes.empty()) << "plain eyes lines ask for no mono frames";
+
+    // "mono" after the name asks for the eyes and then for the mono frames beside them.
+    InputScriptRun mono(Parse("eyes stereo mono\n"));
+    RecordingHost monoHost;
+    RunAll(mono, monoHost);
+    EXPECT_EQ(mono.Status(), ScriptStatus::kFinished);
+    EXPECT_EQ(monoHost.eyes, (std::vector<std::string>{"stereo"}));
+    EXPECT_EQ(monoHost.monoEyes, (std::vector<std::string>{"stereo-mono"}));
+    InputScriptRun monoRefused(Parse("eyes stereo mono\n"));
+    RecordingHost noCamera;
+    noCamera.monoRefusal = "no stereo camera";
+    RunAll(monoRefused, noCamera);
+    EXPECT_EQ(monoRefused.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(monoRefused.Message(), "line 1 (eyes stereo mono): no stereo camera");
 
     InputScriptRun refused(Parse("eyes eyes\npress Confirm\n"));
     RecordingHost noDevice;

@@ -292,7 +292,15 @@ bool GraphicsBlit(Texture* source, RenderTexture* destination)
 
 bool GraphicsBlitIntoRect(Texture& source, RenderTexture* destination, const RectInt& rect)
 {
-    if (&source == destination || !IsGfxDeviceCreated() || rect.width <= 0 || rect.height <= 0)
+    const float wholeSource[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    return GraphicsBlitPartIntoRect(source, wholeSource, destination, rect);
+}
+
+bool GraphicsBlitPartIntoRect(Texture& source, const float (&sourceRect)[4], RenderTexture* destination,
+                              const RectInt& rect)
+{
+    if (&source == destination || !IsGfxDeviceCreated() || rect.width <= 0 || rect.height <= 0 ||
+        !(sourceRect[2] > 0.0f) || !(sourceRect[3] > 0.0f))
         return false;
     Material* material = GetBlitMaterial(BlitMaterialKind::kCopy);
     int width = 0, height = 0;
@@ -303,6 +311,5 @@ bool GraphicsBlitIntoRect(Texture& source, RenderTexture* destination, const Rec
     MaterialSetTextureScaleAndOffset(*material, mainTex, Vector2f(1, 1), Vector2f(0, 0));
     float texelWidth = 0.0f, texelHeight = 0.0f;
     source.GetTexelSize(texelWidth, texelHeight);
-    const float wholeSource[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    return DrawQuad(*material, kBlitAllPasses, rect, wholeSource, texelHeight < 0.0f, false);
+    return DrawQuad(*material, kBlitAllPasses, rect, sourceRect, texelHeight < 0.0f, false);
 }

@@ -87,3 +87,8 @@ bool GraphicsBlit(Texture* source, RenderTexture* destination);
 // of the screen. False when nothing could be drawn (no device, an empty rectangle, the source being
 // the destination, a missing material, the target not made active).
 bool GraphicsBlitIntoRect(Texture& source, RenderTexture* destination, const RectInt& rect);
+// The part `sourceRect` (x, y, width, height as fractions of the source) into the pixel rectangle of
+// the destination in the same way: an eye of a texture holding both eyes into its half of the screen.
+// Also false for an empty source part.
+bool GraphicsBlitPartIntoRect(Texture& source, const float (&sourceRect)[4], RenderTexture* destination,
+                              const RectInt& rect);

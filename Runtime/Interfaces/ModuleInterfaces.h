@@ -952,6 +952,8 @@ public:
     // The texture this frame's eye draws into (one texture for both eyes of a double-wide or array
     // pair); null while the device has no eye textures.
     virtual RenderTexture* GetEyeTexture(int32_t /*eye*/) const { return nullptr; }
+    // Masks what the lenses never show on the eye target just cleared; answers the meshes drawn.
+    virtual int32_t DrawOcclusionMesh() { return 0; }
 
     // The settings scripts read (XRSettings). A device that draws no stereo answers: not enabled,
     // eye textures of 0 by 0, no descriptor of its own (the reader then builds the default eye

@@ -516,6 +516,11 @@ void VRDevice::BeforePresent()
 {
     if (!m_Active)
         return;
+    // The eyes the cameras have just drawn are resolved, copied into the device's own textures when
+    // the engine drew them elsewhere, and shown on the screen.
+    ResolveEyeTextures();
+    CopyToDeviceTextures(UsesDeviceDepth());
+    RenderMirror(nullptr);
     SendGraphicsEvent(2, m_Block.frameIndex);
     if (m_Block.presentMode == 1)
         RefreshPresentationHandle();

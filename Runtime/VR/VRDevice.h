@@ -35,9 +35,11 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRInput.h"
@@ -197,6 +199,30 @@ public:
     void DeleteEyeTextures();
     bool GetEyeTextureDescriptor(RenderTextureDescriptor& descriptor) const override;
     RenderTexture* GetEyeTexture(int32_t eye) const override;
+    // Draws the eye textures onto `target` (null: the screen) after the eyes are drawn: modes 1 and 2
+    // one eye fitted keeping its aspect (a target always takes mode 1), 3 and 4 both eyes side by
+    // side, any other the left eye over the whole destination; mode 0 draws nothing. False when
+    // nothing was drawn (inactive, the view not shown, no eye textures).
+    bool RenderMirror(RenderTexture* target = nullptr);
+    // Each eye's part of its eye texture the mirror shows (x, y, width, height as fractions).
+    void GetMirrorSourceRects(int32_t mode, float (&rects)[2][4]) const;
+    // The two surfaces a camera drew the eyes into: with `resolve`, each multisampled one is resolved
+    // into the colour of this frame's eye texture (eye 1 into the first texture when one texture holds
+    // both eyes, resolved once). Nothing without eye textures or a graphics device.
+    void ConfigureEyeTargets(RenderSurfaceBase* const (&targets)[2], bool resolve);
+    // Right after an eye's target is cleared: while active, with a current stereo target, the
+    // occlusion mesh wanted and the full eye viewport, the plug-in is told the target and, when it
+    // gives meshes, each (the eye being drawn, or both eyes of a single pass) is drawn with the clear
+    // shader's colour-and-depth pass, its points scaled about the centre by the mask scale, at depth
+    // 0.1 under a unit-square orthographic projection. Answers the meshes drawn.
+    int32_t DrawOcclusionMesh() override;
+    // Before present, with the intermediate pair in use: each eye of it copied into the device's
+    // pair of the frame (separate textures whole, a double-wide texture's halves, an array's slices).
+    // False when nothing is to be copied or a copy could not be drawn.
+    bool CopyToDeviceTextures(bool withDepth);
+    // The eye textures' own multisampled colour resolved, so the mirror and the device read what the
+    // cameras drew this frame (a camera drawing straight into an eye leaves it unresolved).
+    void ResolveEyeTextures();
     bool UsesSharedEyeTexture() const;
     const VREyeTextureSet* GetEyeTextureSet() const;
     // The bytes of one eye texture at the scale (0: it cannot be made).
@@ -307,3 +333,31 @@ private:
 VRDevice* GetCurrentVRDevice();
 // Installs the device as the current one, for both accessors.
 void SetCurrentVRDevice(VRDevice* device);
+
+// The most indices an occlusion mesh may have (whole triangles of 16-bit indices).
+inline constexpr int32_t kVROcclusionMeshMaxIndices = 3 * 65536;
+// A point of an occlusion mesh (the eye's unit square) scaled by `scale` about the square's centre.
+Vector2f VROcclusionMeshPoint(float x, float y, float scale);
+
+// One eye's copy from the intermediate pair into the device's pair: the texture of each pair (0 or
+// 1), its slice (-1: a 2D texture) and the eye's part of it (x, y, width, height as fractions).
+struct VREyeCopyPlan
+{
+    int32_t sourceTexture = 0;
+    int32_t sourceSlice = -1;
+    float sourceRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    int32_t deviceTexture = 0;
+    int32_t deviceSlice = -1;
+    float deviceRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+};
+// The two eyes' copies between pairs of the layouts: separate pairs give texture 0 and 1 whole,
+// double-wide pairs the left and right halves of texture 0, array pairs slices 0 and 1 of it.
+void VRPlanEyeCopies(int32_t sourceKind, int32_t deviceKind, VREyeCopyPlan (&plans)[2]);
+
+// Where the mirror draws the eyes in a destination of `width` x `height` pixels, for the mirror mode
+// and each eye's source size in pixels: modes 3 and 4 both eyes into the left and right halves, 1
+// and 2 one eye (the left, the right) fitted keeping its aspect and centred, 0 nothing, any other the
+// left eye over the whole destination. An eye not drawn gets an empty rectangle. Answers how many
+// eyes are drawn (0 for an empty destination or an empty fitted source).
+int32_t VRMirrorDestinationRects(int32_t mode, int32_t width, int32_t height, const float (&sourceSizes)[2][2],
+                                 RectInt (&rects)[2]);

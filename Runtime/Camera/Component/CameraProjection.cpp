@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -346,7 +347,16 @@ void Camera::ResetAspect()
 
 Rectf Camera::GetCameraTargetRect(bool stereo, bool useDynamicScale) const
 {
-    (void)stereo; // no VR device: no eye textures
+    // A camera drawn through the VR device targets the eye texture (a texture holding both eyes
+    // whole; the eye viewports take each eye's part of it).
+    IVRDevice* vr = stereo && GetStereoEnabled() ? GetVRDevice() : nullptr;
+    if (RenderTexture* eye = vr != nullptr ? vr->GetEyeTexture(0) : nullptr)
+    {
+        if (useDynamicScale)
+            return Rectf(0.0f, 0.0f, static_cast<float>(eye->GetScaledWidth(1.0f)),
+                         static_cast<float>(eye->GetScaledHeight(1.0f)));
+        return Rectf(0.0f, 0.0f, static_cast<float>(eye->GetDataWidth()), static_cast<float>(eye->GetDataHeight()));
+    }
     if (RenderTexture* texture = GetTargetTexture())
     {
         if (useDynamicScale)
@@ -444,7 +454,8 @@ Rectf Camera::GetRenderRectangle() const
             return Rectf(0.0f, 0.0f, static_cast<float>(current->GetScaledWidth(1.0f)),
                          static_cast<float>(current->GetScaledHeight(1.0f)));
     }
-    return GetPixelRect(false, GetUsesDynamicScale());
+    // A stereo render draws each eye into its eye texture's rectangle.
+    return GetPixelRect(m_IsRenderingStereo && GetStereoEnabled(), GetUsesDynamicScale());
 }
 
 bool Camera::IsValidToRender() const

@@ -389,13 +389,18 @@ void ClearCamera(Camera& camera, uint32_t flags)
     const bool hasSkybox = CameraFindSkyboxMaterial(camera) != nullptr;
     const CameraClearValues values = CameraComputeClearValues(camera, device.UsesLinearColorSpace(),
                                                               hasSkybox, DevicePrefersFullClear(), flags);
-    if (values.gfxFlags == 0)
-        return;
-    const RectInt rect = RoundViewportRect(camera.GetRenderRectangle());
-    // The scissor bounds the clear to the rectangle and is removed after it.
-    device.SetScissorRect(rect);
-    device.Clear(values.gfxFlags, values.color, 1.0f, 0);
-    device.DisableScissor();
+    if (values.gfxFlags != 0)
+    {
+        const RectInt rect = RoundViewportRect(camera.GetRenderRectangle());
+        // The scissor bounds the clear to the rectangle and is removed after it.
+        device.SetScissorRect(rect);
+        device.Clear(values.gfxFlags, values.color, 1.0f, 0);
+        device.DisableScissor();
+    }
+    // An eye drawn through the VR device: what its lenses never show is masked before anything draws.
+    if (camera.IsRenderingStereo())
+        if (IVRDevice* vr = GetVRDevice())
+            vr->DrawOcclusionMesh();
 }
 
 void CameraRenderSkybox(Camera& camera)

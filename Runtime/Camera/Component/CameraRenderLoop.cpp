@@ -181,7 +181,9 @@ void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out)
 {
     out.worldToCamera = camera.GetWorldToCameraMatrix();
     out.position = camera.GetPosition();
-    const Rectf rect = camera.GetPixelRect(false, false);
+    // An eye of a stereo render is drawn into its eye texture's rectangle (the light scissors scale
+    // by it).
+    const Rectf rect = camera.GetPixelRect(camera.IsRenderingStereo() && camera.GetStereoEnabled(), false);
     out.targetPixelRect[0] = rect.x;
     out.targetPixelRect[1] = rect.y;
     out.targetPixelRect[2] = rect.width;

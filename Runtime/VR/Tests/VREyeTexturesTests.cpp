@@ -5,6 +5,7 @@
 // Headless: without a graphics device the textures are made as objects and not on a GPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ TEST(VREyeTextureChoice, StereoModeAndLayoutFollowThePathAndTheCapabilities)
         {2, false, 0, 0, 0, kVRLayoutSeparate, true},    {1, false, 1, 0, 1, kVRLayoutDoubleWide, true},
         {1, false, 3, 4, 3, kVRLayoutArray, false},      {1, false, 3, 0, 3, kVRLayoutSeparate, true},
         {1, false, 9, 0, 9, kVRLayoutFrameBuffer, true}, {5, true, 1, 0, 0, kVRLayoutSeparate, true},
+        // Single pass asked of a device without single-pass stereo (OpenGL ES on Mesa reports 0):
+        // separate textures drawn one eye at a time.
+        {1, false, 0, 0, 0, kVRLayoutSeparate, true},    {1, true, 0, 4, 0, kVRLayoutSeparate, true},
     };
     for (const auto& c : cases)
     {
@@ -230,6 +234,35 @@ TEST_F(VREyeTexturesTest, DoubleWideOnASeparateDeviceRendersIntoAnIntermediatePa
     device.FrameEnd();
     EXPECT_EQ(log.Count("Created eye textures with a \"separate\" layout."), 1u);
     EXPECT_FALSE(device.GetEyeTextureSet()->intermediateInUse);
+    device.Shutdown();
+}
+
+TEST_F(VREyeTexturesTest, TheMirrorTakesEachEyesHalfOfADoubleWideTexture)
+{
+    SetStereoPath(1);
+    GetGraphicsCaps().singlePassStereo = 1;
+    Plugin().layouts = kVRLayoutDoubleWide;
+    VRDevice device(&definition);
+    ASSERT_TRUE(device.Initialize(true));
+    ASSERT_EQ(device.GetCurrentTargetKind(), kVRLayoutDoubleWide);
+    VRDeviceBlock& block = device.GetBlock();
+    block.mirrorRectsGiven = 1;
+    const float left[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float right[4] = {0.25f, 0.5f, 0.5f, 0.5f};
+    std::copy(left, left + 4, block.mirrorRects[0]);
+    std::copy(right, right + 4, block.mirrorRects[1]);
+    float rects[2][4];
+    device.GetMirrorSourceRects(3, rects);
+    // x and width halved, the right eye moved into the right half.
+    const float want[2][4] = {{0.0f, 0.0f, 0.5f, 1.0f}, {0.5f + 0.125f, 0.5f, 0.25f, 0.5f}};
+    for (int eye = 0; eye < 2; ++eye)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(rects[eye][i], want[eye][i], 1e-6f) << "eye " << eye << " value " << i;
+    // Mode 4: the eye viewports, which halve the texture the same way.
+    device.GetMirrorSourceRects(4, rects);
+    EXPECT_NEAR(rects[0][2], 0.5f, 1e-6f);
+    EXPECT_NEAR(rects[1][0], 0.5f, 1e-6f);
+    EXPECT_NEAR(rects[1][2], 0.5f, 1e-6f);
     device.Shutdown();
 }
 

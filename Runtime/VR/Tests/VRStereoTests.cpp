@@ -11,6 +11,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -450,5 +452,125 @@ TEST_F(VRStereoTest, TrackedHeadsDriveTheStereoCameras)
     device.UpdateTrackedCameras();
     EXPECT_NEAR(transformOf(follower)->GetLocalPosition().x, 5.0f, 1e-6f);
     device.Shutdown();
+}
+} // namespace
+
+namespace
+{
+// A camera drawn through the device takes the eye texture's rectangle as its target (the eye's
+// viewport then takes its part); asked without stereo, or for a camera that is not stereo, the
+// screen's or its own target's.
+TEST_F(VRStereoTest, AStereoCamerasTargetIsTheEyeTexture)
+{
+    Plugin().textureCount = 2;
+    Camera* camera = NewCamera(Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
+    ASSERT_NE(camera, nullptr);
+    const Rectf screen = camera->GetPixelRect(false, false);
+    VRDevice device(&definition);
+    ASSERT_TRUE(device.Initialize(true));
+    SetCurrentVRDevice(&device);
+    ASSERT_TRUE(camera->GetStereoEnabled());
+    RenderTexture* eye = device.GetEyeTexture(0);
+    ASSERT_NE(eye, nullptr);
+    ASSERT_EQ(eye->GetDescriptor().width, 500);
+    ASSERT_EQ(eye->GetDescriptor().height, 400);
+    ASSERT_EQ(eye->GetDataWidth(), 500);
+    ASSERT_EQ(eye->GetDataHeight(), 400);
+    // The device's eye size differs from the screen's, so the rule shows.
+    ASSERT_FALSE(screen.width == 500.0f && screen.height == 400.0f);
+    ExpectRect(camera->GetPixelRect(true, false), 0, 0, float(eye->GetDataWidth()), float(eye->GetDataHeight()),
+               "stereo");
+    ExpectRect(camera->GetPixelRect(false, false), screen.x, screen.y, screen.width, screen.height, "mono ask");
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
+    ExpectRect(camera->GetPixelRect(true, false), float(eye->GetDataWidth()) * 0.5f, 0,
+               float(eye->GetDataWidth()) * 0.5f, float(eye->GetDataHeight()), "stereo half");
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    // The render loop's target rectangle (the light scissors scale by it): the eye texture's while an
+    // eye is drawn, the screen's otherwise.
+    RenderLoopCameraInput input;
+    camera->SetIsRenderingStereo(true);
+    CameraGetRenderLoopInput(*camera, input);
+    EXPECT_EQ(input.targetPixelRect[2], float(eye->GetDataWidth()));
+    EXPECT_EQ(input.targetPixelRect[3], float(eye->GetDataHeight()));
+    camera->SetIsRenderingStereo(false);
+    CameraGetRenderLoopInput(*camera, input);
+    EXPECT_EQ(input.targetPixelRect[2], screen.width);
+    EXPECT_EQ(input.targetPixelRect[3], screen.height);
+    // Bound to no eye, the camera is mono and keeps the screen even when asked for stereo.
+    camera->SetTargetEye(0);
+    ASSERT_FALSE(camera->GetStereoEnabled());
+    ExpectRect(camera->GetPixelRect(true, false), screen.x, screen.y, screen.width, screen.height, "not stereo");
+    device.Shutdown();
+}
+} // namespace
+
+namespace
+{
+std::vector<int32_t> g_StereoTargetsTold;
+
+TEST(VROcclusionMesh, PointsAreScaledAboutTheCentreOfTheEye)
+{
+    const struct
+    {
+        float x, y, scale, outX, outY;
+    } cases[] = {
+        {0.0f, 0.0f, 1.0f, 0.0f, 0.0f},      {0.3f, 0.9f, 1.0f, 0.3f, 0.9f},   {0.0f, 0.0f, 2.0f, -0.5f, -0.5f},
+        {1.0f, 1.0f, 2.0f, 1.5f, 1.5f},      {0.5f, 0.5f, 2.0f, 0.5f, 0.5f},   {0.0f, 1.0f, 0.5f, 0.25f, 0.75f},
+        {0.2f, 0.6f, 1.5f, 0.05f, 0.65f},
+    };
+    for (const auto& c : cases)
+    {
+        const Vector2f p = VROcclusionMeshPoint(c.x, c.y, c.scale);
+        // Computed the long way: the distance from the centre times the scale, back from the centre.
+        EXPECT_NEAR(p.x, 0.5f + (c.x - 0.5f) * c.scale, 1e-6f) << c.x << " " << c.scale;
+        EXPECT_NEAR(p.y, 0.5f + (c.y - 0.5f) * c.scale, 1e-6f) << c.y << " " << c.scale;
+        EXPECT_NEAR(p.x, c.outX, 1e-6f);
+        EXPECT_NEAR(p.y, c.outY, 1e-6f);
+    }
+}
+
+TEST_F(VRStereoTest, TheOcclusionMeshIsDrawnOnlyForAFullEyeBeingDrawn)
+{
+    Camera* camera = NewCamera(Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
+    ASSERT_NE(camera, nullptr);
+    VRDevice device(&definition);
+    ASSERT_TRUE(device.Initialize(true));
+    device.GetBlock().setStereoTarget = [](int32_t eye) { g_StereoTargetsTold.push_back(eye); };
+    device.GetBlock().eyeRect = nullptr;
+    g_StereoTargetsTold.clear();
+    // No eye being drawn: nothing told, nothing drawn.
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    EXPECT_TRUE(g_StereoTargetsTold.empty());
+    device.BeginEyeRender(camera, 1, false);
+    g_StereoTargetsTold.clear();
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0); // no graphics device here: told, not drawn
+    EXPECT_EQ(g_StereoTargetsTold, (std::vector<int32_t>{1}));
+    // Not wanted, or an eye viewport that is not the full one: not even told.
+    device.SetUseOcclusionMesh(false);
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    device.SetUseOcclusionMesh(true);
+    device.GetBlock().eyeRect = [](float* rect)
+    {
+        const float wide[4] = {0.0f, 0.0f, 1.0f, 0.5f};
+        std::memcpy(rect, wide, sizeof(wide));
+    };
+    ASSERT_FALSE(device.IsFullEyeViewport());
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    EXPECT_EQ(g_StereoTargetsTold, (std::vector<int32_t>{1}));
+    device.GetBlock().eyeRect = nullptr;
+    // The eye's end tells the plug-in there is no target; after it the mesh is not drawn.
+    device.EndEyeRender(1);
+    g_StereoTargetsTold.clear();
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    EXPECT_TRUE(g_StereoTargetsTold.empty());
+    // Inactive: nothing.
+    device.SetEnabled(false);
+    device.BeginEyeRender(camera, 0, false);
+    g_StereoTargetsTold.clear();
+    EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+    EXPECT_TRUE(g_StereoTargetsTold.empty());
+    device.GetBlock().setStereoTarget = nullptr;
+    device.Shutdown();
+    std::vector<int32_t>().swap(g_StereoTargetsTold); // the record's memory goes with the test
 }
 } // namespace

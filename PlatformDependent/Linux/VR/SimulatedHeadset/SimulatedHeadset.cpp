@@ -13,6 +13,7 @@ namespace
 struct HeadsetState
 {
     bool present = true;
+    bool occlusionMesh = false;
     int32_t userPresence = 1;
     float position[3] = {0.0f, 0.0f, 0.0f};
     float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -103,6 +104,23 @@ void QueryNodes(void* records, int32_t count)
     }
 }
 
+// The occlusion mesh, when the host asks for one: a triangle over each corner of the eye (a quarter
+// of each side), the same for both eyes.
+const float kOcclusionPoints[24] = {0.0f,  0.0f, 0.25f, 0.0f,  0.0f,  0.25f, 1.0f, 0.0f, 1.0f,  0.25f, 0.75f, 0.0f,
+                                    0.0f,  1.0f, 0.0f,  0.75f, 0.25f, 1.0f,  1.0f, 1.0f, 0.75f, 1.0f,  1.0f,  0.75f};
+const uint16_t kOcclusionIndices[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+void OcclusionMesh(int32_t /*eye*/, void** vertices, void** indices, int32_t* count)
+{
+    const bool on = State().occlusionMesh;
+    if (vertices != nullptr)
+        *vertices = on ? const_cast<float*>(kOcclusionPoints) : nullptr;
+    if (indices != nullptr)
+        *indices = on ? const_cast<uint16_t*>(kOcclusionIndices) : nullptr;
+    if (count != nullptr)
+        *count = on ? 12 : 0;
+}
+
 void Refresh(VRDeviceBlock* block)
 {
     std::memset(block->deviceInfo, 0, sizeof(block->deviceInfo));
@@ -132,6 +150,7 @@ int32_t FillBlock(VRDeviceBlock* block)
     block->userPresence = &UserPresence;
     block->nodePose = &NodePose;
     block->queryNodes = &QueryNodes;
+    block->occlusionMesh = &OcclusionMesh;
     block->headMountedDisplayId = kSimulatedHeadId;
     return 1;
 }
@@ -185,6 +204,11 @@ std::vector<SimulatedHeadsetEvent> TakeSimulatedHeadsetRenderThreadEvents()
     return out;
 }
 
+void SetSimulatedHeadsetOcclusionMesh(bool on)
+{
+    State().occlusionMesh = on;
+}
+
 void SetSimulatedHeadsetPresent(bool present)
 {
     State().present = present;
@@ -205,6 +229,7 @@ void ResetSimulatedHeadset()
 {
     HeadsetState& state = State();
     state.present = true;
+    state.occlusionMesh = false;
     state.userPresence = 1;
     const float position[3] = {0.0f, 0.0f, 0.0f};
     const float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};

@@ -44,9 +44,12 @@ bool RegisterSimulatedHeadset();
 std::vector<SimulatedHeadsetEvent> TakeSimulatedHeadsetEvents();
 std::vector<SimulatedHeadsetEvent> TakeSimulatedHeadsetRenderThreadEvents();
 void SetSimulatedHeadsetPresent(bool present);
+// Whether the headset gives an occlusion mesh (a triangle over each corner of each eye); off at start.
+void SetSimulatedHeadsetOcclusionMesh(bool on);
 void SetSimulatedHeadsetUserPresence(int32_t presence);
 void SetSimulatedHeadsetPose(const float position[3], const float rotation[4]);
-// Back to the start state (present, user presence 1, the identity pose, nothing recorded).
+// Back to the start state (present, no occlusion mesh, user presence 1, the identity pose, nothing
+// recorded).
 void ResetSimulatedHeadset();
 // The 90 degree projection the block's projection entry writes, column-major.
 void SimulatedHeadsetProjection(float nearPlane, float farPlane, float out[16]);

@@ -179,6 +179,40 @@ TEST_F(BlitOnGLES, ATextureBlittedIntoARectangleFillsItAndLeavesTheRestOfTheTarg
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 
+TEST_F(BlitOnGLES, APartOfATextureBlittedIntoARectangleShowsOnlyThatPart)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    // The right half of the source (an eye of a texture holding both) over the whole back buffer:
+    // 4 x 8 texels over 16 x 16 pixels, pixel (x, y) shows texel (4 + x / 4, y / 2).
+    const float rightHalf[4] = {0.5f, 0.0f, 0.5f, 1.0f};
+    const RectInt whole{0, 0, kBackBufferSize, kBackBufferSize};
+    ASSERT_TRUE(GraphicsBlitPartIntoRect(*source, rightHalf, nullptr, whole));
+    std::vector<uint8_t> frame = Read(kBackBufferSize);
+    for (int y = 0; y < kBackBufferSize; ++y)
+        for (int x = 0; x < kBackBufferSize; ++x)
+            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], SourceTexel(4 + x / 4, y / 2)))
+                << "pixel " << x << ", " << y;
+    // The lower-left quarter of the source into the left half: the right half keeps the clear.
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    const float lowerLeft[4] = {0.0f, 0.0f, 0.5f, 0.5f};
+    const RectInt leftHalf{0, 0, kBackBufferSize / 2, kBackBufferSize};
+    ASSERT_TRUE(GraphicsBlitPartIntoRect(*source, lowerLeft, nullptr, leftHalf));
+    frame = Read(kBackBufferSize);
+    // 4 x 4 texels over 8 x 16 pixels: pixel (x, y) shows texel (x / 2, y / 4).
+    for (int y = 0; y < kBackBufferSize; ++y)
+        for (int x = 0; x < kBackBufferSize; ++x)
+        {
+            const Rgba expected = x < leftHalf.width ? SourceTexel(x / 2, y / 4) : Rgba{0, 255, 0, 255};
+            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], expected)) << "pixel " << x << ", " << y;
+        }
+    const float empty[4] = {0.25f, 0.25f, 0.0f, 0.5f};
+    EXPECT_FALSE(GraphicsBlitPartIntoRect(*source, empty, nullptr, whole)) << "an empty source part draws nothing";
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
 TEST_F(BlitOnGLES, EverySliceOfAnArrayGoesIntoTheSameSliceOfAnArrayRenderTexture)
 {
     if (!GetGraphicsCaps().has2DArrayTextures)

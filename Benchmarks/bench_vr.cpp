@@ -1,0 +1,263 @@
+// The VR device's stereo frame against two mono cameras.
+//
+// Both cases share one scene (bench_forward_scene.cpp): 300 cubes in a 20 x 15 grid in front of the
+// camera, two materials of the lit sample shader alternating, one directional light and two point
+// lights, on OpenGL ES 3.0 (llvmpipe, surfaceless EGL).
+// StereoFrame/Engine: the simulated headset active (multi-pass, separate eye textures of 640 x 720
+// with the quality's samples) and the camera drawn through it by the render manager's walk: each
+// eye culled and drawn into its eye texture with the eye's view and projection, then the eyes
+// resolved before present; finished with glFinish.
+// StereoFrame/TwoMonoCameras: two cameras with target textures made like the eye textures, each
+// given one eye's view and projection as custom matrices, drawn by the render manager's off-screen
+// walk; finished with glFinish. The eyes' pixels of the two cases must agree (within 1 per channel)
+// before the cases run.
+// The counter draws_per_frame is each case's draw count.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Benchmarks/BenchDescribedShader.h"
+#include "Benchmarks/BenchGlesFrame.h"
+#include "Benchmarks/BenchLitCubeScene.h"
+#include "Benchmarks/BenchmarkMain.h"
+#include "Benchmarks/LazyBenchmarkFixture.h"
+#include "PlatformDependent/Linux/VR/SimulatedHeadset/SimulatedHeadset.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/VR/VRDevice.h"
+
+namespace
+{
+constexpr int kCubes = 300;
+constexpr int kColumns = 20;
+constexpr int kSide = 720;
+constexpr int kWarmUpFrames = 4;
+constexpr float kSunPitch = 50.0f * 3.14159265f / 180.0f;
+
+const BenchLitLight kLights[3] = {
+    {1, Vector3f(0, 20, 30), Quaternionf(std::sin(kSunPitch / 2), 0, 0, std::cos(kSunPitch / 2)),
+     ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f), 10.0f},
+    {2, Vector3f(-6, 0, 27), Quaternionf(0, 0, 0, 1), ColorRGBAf(1.0f, 0.55f, 0.2f, 1.0f), 7.0f},
+    {2, Vector3f(6, 2, 27), Quaternionf(0, 0, 0, 1), ColorRGBAf(0.3f, 0.6f, 1.0f, 1.0f), 7.0f},
+};
+
+Vector3f CubePosition(int i)
+{
+    return Vector3f(-19.0f + 2.0f * float(i % kColumns), -14.0f + 2.0f * float(i / kColumns), 30.0f);
+}
+
+struct VRFixture
+{
+    std::unique_ptr<GfxDeviceGLES> device;
+    Shader* shader = nullptr;
+    Material* materials[2] = {};
+    Camera* camera = nullptr;
+    VRDeviceDefinition definition{};
+    std::unique_ptr<VRDevice> vr;
+    Camera* monoCameras[2] = {};
+    RenderTexture* monoTargets[2] = {};
+
+    static bool Fail(const char* what)
+    {
+        std::fprintf(stderr, "bench_vr: %s\n", what);
+        return false;
+    }
+
+    bool Start()
+    {
+        device = BenchStartGlesDevice("bench_vr", kSide);
+        if (device == nullptr)
+            return false;
+        device->BeginFrame();
+        shader = BenchLoadDescribedShader(std::string(SAMPLE_SHADERS) + "/sample-lit.json");
+        if (shader == nullptr || !shader->IsSupported())
+            return Fail("the lit shader does not build");
+        if (!BenchMakeLitCubeMaterials(*shader, materials))
+            return Fail("no material");
+        camera = BenchMakeLitCubeScene(*materials[0], *materials[1], kCubes, &CubePosition, kLights, 3, kSide);
+        if (camera == nullptr)
+            return Fail("the cube scene could not be made");
+        ResetSimulatedHeadset();
+        definition = MakeSimulatedHeadsetDefinition();
+        vr = std::make_unique<VRDevice>(&definition);
+        if (!vr->Initialize(true))
+            return Fail("the simulated headset could not be initialised");
+        SetCurrentVRDevice(vr.get());
+        if (!camera->GetStereoEnabled() || vr->GetEyeTexture(0) == nullptr || vr->GetEyeTexture(1) == nullptr ||
+            vr->GetEyeTexture(0) == vr->GetEyeTexture(1))
+            return Fail("the camera does not draw through separate eye textures");
+        return MakeMonoCameras() && CheckEyesAgree();
+    }
+
+    // The two mono cameras: the eyes' matrices as the stereo render takes them, targets like the eyes.
+    bool MakeMonoCameras()
+    {
+        const CameraEye sides[2] = {CameraEye::kLeft, CameraEye::kRight};
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            const Matrix4x4f view = camera->GetEyeViewMatrix(sides[eye]);
+            const Matrix4x4f projection = camera->GetEyeProjectionMatrix(sides[eye]);
+            RenderTextureDescriptor d = vr->GetEyeTexture(eye)->GetDescriptor();
+            d.flags &= ~uint32_t(kRTFlagEyeTexture);
+            d.vrUsage = 0;
+            Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemRenderer,
+                                                   kCreateObjectDefault);
+            monoTargets[eye] = static_cast<RenderTexture*>(object);
+            if (monoTargets[eye] == nullptr)
+                return Fail("no mono target");
+            monoTargets[eye]->Reset();
+            monoTargets[eye]->SetDescriptor(d);
+            monoTargets[eye]->SetAutoGenerateMips(false);
+            monoTargets[eye]->AwakeFromLoad(kAwakeAfterAddOrClone);
+            if (!monoTargets[eye]->Create())
+                return Fail("the mono target could not be made");
+            GameObject* object2 =
+                CreateGameObjectWithComponentsFlags("Mono eye", true, 0, "Transform", "Camera", nullptr);
+            if (object2 == nullptr)
+                return Fail("no mono camera");
+            auto* mono = static_cast<Camera*>(GameObjectQueryComponent(*object2, Camera::GetClassRuntimeType()));
+            if (mono == nullptr)
+                return Fail("no mono camera");
+            // Where the stereo camera stands (its position reaches the shaders as the camera's).
+            auto* from = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+            auto* to = static_cast<Transform*>(GameObjectGetTransform(mono->GetGameObject()));
+            if (from == nullptr || to == nullptr)
+                return Fail("no camera transform");
+            to->SetPosition(from->GetPosition());
+            to->SetRotation(from->GetRotation());
+            mono->SetClearFlags(CameraClearFlags::kSolidColor);
+            mono->SetBackgroundColor(camera->GetBackgroundColor());
+            mono->SetRenderingPath(1);
+            CameraSetTargetTexture(*mono, monoTargets[eye]);
+            mono->SetWorldToCameraMatrix(view);
+            mono->SetProjectionMatrix(projection);
+            monoCameras[eye] = mono;
+        }
+        return true;
+    }
+
+    uint64_t StereoFrame()
+    {
+        device->ResetFrameStats();
+        GetRenderManager().RenderCameras(0);
+        vr->ResolveEyeTextures();
+        const uint64_t draws = device->GetFrameStats().drawCalls;
+        EndFrame();
+        return draws;
+    }
+
+    uint64_t MonoFrame()
+    {
+        device->ResetFrameStats();
+        GetRenderManager().RenderOffscreenCameras();
+        const uint64_t draws = device->GetFrameStats().drawCalls;
+        EndFrame();
+        return draws;
+    }
+
+    void EndFrame()
+    {
+        device->EndFrame();
+        device->BeginFrame();
+    }
+
+    std::vector<uint8_t> Read(RenderTexture& texture)
+    {
+        const int w = texture.GetDescriptor().width, h = texture.GetDescriptor().height;
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4u);
+        RenderTextureSetActive(&texture);
+        if (!device->CaptureScreenshot(0, 0, w, h, pixels.data()))
+            pixels.clear();
+        RenderTextureSetActive(nullptr);
+        return pixels;
+    }
+
+    // Each eye of the stereo frame must show the mono camera's pixels.
+    bool CheckEyesAgree()
+    {
+        for (int i = 0; i < kWarmUpFrames; ++i)
+        {
+            StereoFrame();
+            MonoFrame();
+        }
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            const std::vector<uint8_t> stereo = Read(*vr->GetEyeTexture(eye));
+            const std::vector<uint8_t> mono = Read(*monoTargets[eye]);
+            if (stereo.empty() || stereo.size() != mono.size())
+                return Fail("the eyes could not be read");
+            int worst = 0;
+            size_t off = 0;
+            for (size_t i = 0; i < stereo.size(); ++i)
+            {
+                const int d = std::abs(int(stereo[i]) - int(mono[i]));
+                worst = std::max(worst, d);
+                off += d > 1 ? 1 : 0;
+            }
+            std::fprintf(stderr, "bench_vr: eye %d: max difference %d from its mono camera, %zu channels above 1\n",
+                         eye, worst, off);
+            if (worst > 1)
+                return false;
+        }
+        return true;
+    }
+};
+
+VRFixture* Fixture(benchmark::State& state)
+{
+    return LazyBenchmarkFixture<VRFixture>(state, "the OpenGL ES device, the headset or the scene could not be made");
+}
+
+void BM_StereoFrame_Engine(benchmark::State& state)
+{
+    VRFixture* f = Fixture(state);
+    if (f == nullptr)
+        return;
+    const GLEntryPoints& gl = f->device->Api().GL();
+    uint64_t draws = 0;
+    for (auto _ : state)
+    {
+        draws = f->StereoFrame();
+        gl.glFinish();
+    }
+    state.counters["draws_per_frame"] = double(draws);
+    state.SetItemsProcessed(state.iterations() * int64_t(draws));
+}
+
+void BM_StereoFrame_TwoMonoCameras(benchmark::State& state)
+{
+    VRFixture* f = Fixture(state);
+    if (f == nullptr)
+        return;
+    const GLEntryPoints& gl = f->device->Api().GL();
+    uint64_t draws = 0;
+    for (auto _ : state)
+    {
+        draws = f->MonoFrame();
+        gl.glFinish();
+    }
+    state.counters["draws_per_frame"] = double(draws);
+    state.SetItemsProcessed(state.iterations() * int64_t(draws));
+}
+} // namespace
+
+BENCHMARK(BM_StereoFrame_Engine)->Name("BM_StereoFrame/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StereoFrame_TwoMonoCameras)->Name("BM_StereoFrame/TwoMonoCameras")->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    return RunSelectedBenchmarks(argc, argv);
+}

@@ -1,0 +1,107 @@
+// The copy of the engine's intermediate eye pair into the device's own pair before present, when the
+// device cannot take the layout the engine draws in.
+//
+// Threads: the main thread (the frame's after-render point).
+
+#include <cmath>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/VREyeTextures.h"
+
+namespace
+{
+// Where an eye sits in a pair of the kind: its texture, its slice (-1 for a 2D texture) and its
+// part (x, y, width, height as fractions).
+void EyePlace(int32_t kind, int32_t eye, int32_t& texture, int32_t& slice, float (&rect)[4])
+{
+    texture = 0;
+    slice = -1;
+    rect[0] = 0.0f;
+    rect[1] = 0.0f;
+    rect[2] = 1.0f;
+    rect[3] = 1.0f;
+    if (kind == kVRLayoutDoubleWide)
+    {
+        // Each eye its half of the one texture.
+        rect[0] = eye == 1 ? 0.5f : 0.0f;
+        rect[2] = 0.5f;
+    }
+    else if (kind == kVRLayoutArray)
+        slice = eye;
+    else
+        texture = eye == 1 ? 1 : 0;
+}
+
+RectInt PixelPart(const RenderTexture& texture, const float (&rect)[4])
+{
+    const float w = float(texture.GetDescriptor().width);
+    const float h = float(texture.GetDescriptor().height);
+    RectInt r;
+    r.x = int32_t(std::floor(rect[0] * w + 0.5f));
+    r.y = int32_t(std::floor(rect[1] * h + 0.5f));
+    r.width = int32_t(std::floor((rect[0] + rect[2]) * w + 0.5f)) - r.x;
+    r.height = int32_t(std::floor((rect[1] + rect[3]) * h + 0.5f)) - r.y;
+    return r;
+}
+} // namespace
+
+void VRPlanEyeCopies(int32_t sourceKind, int32_t deviceKind, VREyeCopyPlan (&plans)[2])
+{
+    for (int32_t eye = 0; eye < 2; ++eye)
+    {
+        VREyeCopyPlan& plan = plans[eye];
+        EyePlace(sourceKind, eye, plan.sourceTexture, plan.sourceSlice, plan.sourceRect);
+        EyePlace(deviceKind, eye, plan.deviceTexture, plan.deviceSlice, plan.deviceRect);
+    }
+}
+
+bool VRDevice::CopyToDeviceTextures(bool withDepth)
+{
+    (void)withDepth; // the device pairs take no depth from the engine on this host
+    if (!m_Active || m_EyeTextures == nullptr || !m_EyeTextures->intermediateInUse || !IsGfxDeviceCreated())
+        return false;
+    const VREyeTargetPair& source = m_EyeTextures->intermediate;
+    const VREyeTargetPair* device = m_EyeTextures->CurrentDevicePair();
+    if (device == nullptr)
+        return false;
+    VREyeCopyPlan plans[2];
+    VRPlanEyeCopies(source.kind, device->kind, plans);
+    RenderTexture* const active = GetActiveRenderTexture();
+    bool copied = true;
+    for (const VREyeCopyPlan& plan : plans)
+    {
+        RenderTexture* from = source.textures[plan.sourceTexture];
+        RenderTexture* to = device->textures[plan.deviceTexture];
+        if (from == nullptr || to == nullptr || from == to)
+        {
+            copied = false;
+            continue;
+        }
+        if (plan.sourceSlice < 0 && plan.deviceSlice < 0)
+        {
+            copied = GraphicsBlitPartIntoRect(*from, plan.sourceRect, to, PixelPart(*to, plan.deviceRect)) && copied;
+            continue;
+        }
+        // A slice of an array: the slice copy reads the source's slice ("_ArraySliceIndex"), the
+        // plain copy writes into the destination's slice.
+        Material* material =
+            GetBlitMaterial(plan.sourceSlice >= 0 ? BlitMaterialKind::kTexArraySlice : BlitMaterialKind::kCopy);
+        if (material == nullptr)
+        {
+            copied = false;
+            continue;
+        }
+        if (plan.sourceSlice >= 0)
+            MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ArraySliceIndex"),
+                                     float(plan.sourceSlice));
+        copied = BlitQuad(from, plan.sourceRect, to, plan.deviceSlice >= 0 ? plan.deviceSlice : 0, *material) && copied;
+    }
+    RenderTextureSetActive(active);
+    return copied;
+}

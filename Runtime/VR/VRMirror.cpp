@@ -1,0 +1,191 @@
+// The mirror: the eye textures drawn onto the main screen (or a mirror target) after the cameras
+// have drawn the eyes, in the device's mirror mode; and the resolve of multisampled eye targets
+// into the textures the mirror and the device read.
+//
+// Threads: the main thread (the frame's after-render point).
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/VREyeTextures.h"
+
+namespace
+{
+RectInt PixelRect(float x, float y, float width, float height)
+{
+    RectInt rect;
+    rect.x = int32_t(std::floor(x + 0.5f));
+    rect.y = int32_t(std::floor(y + 0.5f));
+    rect.width = int32_t(std::floor(x + width + 0.5f)) - rect.x;
+    rect.height = int32_t(std::floor(y + height + 0.5f)) - rect.y;
+    return rect;
+}
+} // namespace
+
+int32_t VRMirrorDestinationRects(int32_t mode, int32_t width, int32_t height, const float (&sourceSizes)[2][2],
+                                 RectInt (&rects)[2])
+{
+    rects[0] = RectInt{0, 0, 0, 0};
+    rects[1] = RectInt{0, 0, 0, 0};
+    if (width <= 0 || height <= 0 || mode == 0)
+        return 0;
+    if (mode == 3 || mode == 4)
+    {
+        // Both eyes side by side: the left eye into the left half, the right into the right.
+        const float half = float(width) * 0.5f;
+        rects[0] = PixelRect(0.0f, 0.0f, half, float(height));
+        rects[1] = PixelRect(half, 0.0f, half, float(height));
+        return 2;
+    }
+    if (mode == 1 || mode == 2)
+    {
+        // One eye (1 the left, 2 the right) fitted into the destination, keeping its aspect, centred.
+        const int eye = mode == 2 ? 1 : 0;
+        const float w = sourceSizes[eye][0];
+        const float h = sourceSizes[eye][1];
+        if (!(w > 0.0f) || !(h > 0.0f))
+            return 0;
+        const float scale = std::min(float(width) / w, float(height) / h);
+        const float fitW = w * scale;
+        const float fitH = h * scale;
+        rects[eye] = PixelRect((float(width) - fitW) * 0.5f, (float(height) - fitH) * 0.5f, fitW, fitH);
+        if (rects[eye].width <= 0 || rects[eye].height <= 0)
+        {
+            rects[eye] = RectInt{0, 0, 0, 0};
+            return 0;
+        }
+        return 1;
+    }
+    // Any other mode: the left eye over the whole destination.
+    rects[0] = RectInt{0, 0, width, height};
+    return 1;
+}
+
+void VRDevice::GetMirrorSourceRects(int32_t mode, float (&rects)[2][4]) const
+{
+    const int32_t kind = GetCurrentTargetKind();
+    if (mode != 4 && m_Block.mirrorRectsGiven != 0)
+    {
+        float eye[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (m_Block.eyeRect)
+            m_Block.eyeRect(eye);
+        else
+        {
+            const float s = GetEffectiveViewportScale();
+            eye[2] = s;
+            eye[3] = s;
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            const float* r = m_Block.mirrorRects[i];
+            rects[i][0] = eye[0] + eye[2] * r[0];
+            rects[i][1] = eye[1] + eye[3] * r[1];
+            rects[i][2] = eye[2] * r[2];
+            rects[i][3] = eye[3] * r[3];
+            if (kind == kVRLayoutDoubleWide)
+            {
+                rects[i][0] = rects[i][0] * 0.5f + (i == 1 ? 0.5f : 0.0f);
+                rects[i][2] *= 0.5f;
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        const Rectf r = BuildEyeViewport(Rectf(0.0f, 0.0f, 1.0f, 1.0f), i, false, kind);
+        rects[i][0] = r.x;
+        rects[i][1] = r.y;
+        rects[i][2] = r.width;
+        rects[i][3] = r.height;
+    }
+}
+
+void VRDevice::ConfigureEyeTargets(RenderSurfaceBase* const (&targets)[2], bool resolve)
+{
+    if (!resolve || m_EyeTextures == nullptr || !IsGfxDeviceCreated())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* resolved[2] = {nullptr, nullptr};
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        RenderSurfaceBase* source = targets[eye];
+        // Eye 1 of a texture holding both eyes resolves into that one texture.
+        RenderTexture* texture = GetEyeTexture(UsesSharedEyeTexture() ? 0 : eye);
+        if (source == nullptr || source->samples <= 1 || texture == nullptr)
+            continue;
+        RenderSurfaceBase* destination = texture->GetResolvedColorSurface() != nullptr
+                                             ? texture->GetResolvedColorSurface()
+                                             : texture->GetColorSurface();
+        // One surface holding both eyes is resolved once.
+        if (destination == nullptr || destination == source || (eye == 1 && resolved[0] == destination))
+            continue;
+        device.ResolveColorSurface(source, destination);
+        resolved[eye] = destination;
+    }
+}
+
+void VRDevice::ResolveEyeTextures()
+{
+    RenderTexture* const eyes[2] = {GetEyeTexture(0), GetEyeTexture(1)};
+    RenderSurfaceBase* const targets[2] = {eyes[0] != nullptr ? eyes[0]->GetColorSurface() : nullptr,
+                                           eyes[1] != nullptr ? eyes[1]->GetColorSurface() : nullptr};
+    ConfigureEyeTargets(targets, true);
+}
+
+bool VRDevice::RenderMirror(RenderTexture* target)
+{
+    if (!m_Active || !m_ShowDeviceView || m_EyeTextures == nullptr || !IsGfxDeviceCreated())
+        return false;
+    // With a mirror target the left eye is fitted into it; otherwise the device's own mode.
+    const int32_t mode = target != nullptr ? 1 : m_Block.mirrorMode;
+    if (mode == 0)
+        return false;
+    RenderTexture* eyes[2] = {GetEyeTexture(0), GetEyeTexture(1)};
+    if (eyes[0] == nullptr || eyes[1] == nullptr)
+        return false;
+    float sources[2][4];
+    GetMirrorSourceRects(mode, sources);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    if (target != nullptr)
+    {
+        width = target->GetDescriptor().width;
+        height = target->GetDescriptor().height;
+    }
+    else if (const ScreenManager* screen = GetScreenManagerPtr())
+    {
+        width = screen->GetWidth();
+        height = screen->GetHeight();
+    }
+    float sizes[2][2];
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        sizes[eye][0] = float(eyes[eye]->GetDescriptor().width) * sources[eye][2];
+        sizes[eye][1] = float(eyes[eye]->GetDescriptor().height) * sources[eye][3];
+    }
+    RectInt destinations[2];
+    if (VRMirrorDestinationRects(mode, width, height, sizes, destinations) == 0)
+        return false;
+
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* const active = GetActiveRenderTexture();
+    RenderTextureSetActive(target);
+    // What the eyes leave uncovered (a fitted eye's bars) is opaque black on every run.
+    device.SetViewport(RectInt{0, 0, width, height});
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    bool drawn = false;
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        if (destinations[eye].width > 0 && destinations[eye].height > 0)
+            drawn = GraphicsBlitPartIntoRect(*eyes[eye], sources[eye], target, destinations[eye]) || drawn;
+    }
+    RenderTextureSetActive(active);
+    return drawn;
+}
