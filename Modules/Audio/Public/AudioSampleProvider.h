@@ -106,7 +106,7 @@ private:
     std::atomic<uint32_t> m_Written{0};
     std::vector<float> m_Ring;
     bool m_SilencePadding = false;
-    bool m_FadedOut = true;
+    std::atomic<bool> m_FadedOut{true}; // written by the consumer, read by the producer's count
     std::atomic<bool> m_ProducerEnabled{true};
     std::atomic<bool> m_ConsumerEnabled{true};
     std::atomic<float> m_Speed{1.0f};
