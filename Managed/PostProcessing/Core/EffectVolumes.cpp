@@ -395,6 +395,28 @@ void EffectVolumeManager::GetActiveVolumesFor(std::int32_t mask, RazezAraruz::Tr
     WalkAffecting(mask, origin, skipDisabled, skipZeroWeights,
                   [&](PostProcessVolume* volume, float) { results->Add(volume); });
 }
+
+void DisposeProfile(EffectProfile* profile, bool withSettings)
+{
+    if (profile == nullptr)
+        return;
+    if (withSettings)
+        for (std::int32_t i = 0; i < profile->Count(); ++i)
+            EffectUtils::SafeDestroy(profile->At(i));
+    EffectUtils::SafeDestroy(profile);
+}
+
+void DisposeVolume(PostProcessVolume* volume, bool withProfile, bool withGameObject)
+{
+    if (volume == nullptr)
+        return;
+    if (withProfile)
+        DisposeProfile(volume->get_profileInUse(), true);
+    RazezAraruz::GameObject* object = Alive(volume) ? volume->get_gameObject() : nullptr;
+    EffectUtils::SafeDestroy(volume);
+    if (withGameObject)
+        EffectUtils::SafeDestroy(object);
+}
 } // namespace Vantorel::Post
 
 using namespace Vantorel::Post;

@@ -133,4 +133,11 @@ struct EffectVolumeManager : scripting::Object
     // The default instance of a settings class, or null.
     EffectSettings* BaseSettingsOf(scripting::ClassRecord* klass);
 };
+
+// Disposal of a profile and a volume made at run time: with `withSettings`, each settings object of
+// the profile's list in order, then the profile, through SafeDestroy; a volume's profile in use
+// (with its settings) when `withProfile`, then the volume, then its game object when
+// `withGameObject`. Null arguments are ignored. The managed forms belong on EffectUtils.
+void DisposeProfile(EffectProfile* profile, bool withSettings);
+void DisposeVolume(PostProcessVolume* volume, bool withProfile, bool withGameObject);
 } // namespace Vantorel::Post

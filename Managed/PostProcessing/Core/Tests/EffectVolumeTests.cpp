@@ -232,6 +232,8 @@ protected:
                       LowerBoundAttribute::ManagedClass()})
                     (void)scripting::FieldGetCustomAttributes(
                         scripting::ClassGetField(PostProcessVolume::ManagedClass(), f), attribute);
+            PostProcessVolume* disposed = NewVolume("Warm Disposed", 13, 0);
+            DisposeVolume(disposed, true, true);
             RunFrames(2);
         }
     }
@@ -555,6 +557,41 @@ TEST_F(EffectVolumeTest, AQuickVolumeIsAHiddenGlobalVolumeHoldingTheSettings)
         Track(left->Data()[i]->get_profileInUse());
     }
     EXPECT_EQ(static_cast<std::size_t>(left->m_Size), before + 1);
+}
+
+TEST_F(EffectVolumeTest, DisposalTakesWhatTheFlagsName)
+{
+    struct Case
+    {
+        bool withProfile, withGameObject;
+    };
+    for (const Case& c : std::vector<Case>{{false, false}, {true, false}, {false, true}, {true, true}})
+    {
+        PostProcessVolume* volume = NewVolume("Disposed", 13, 0);
+        auto* probe = RazezAraruz::ScriptableObject::CreateInstance<VolumeProbe>();
+        Track(probe);
+        volume->sharedProfile->AddSettingsObject(probe);
+        EffectProfile* shared = volume->sharedProfile;
+        RazezAraruz::GameObject* object = volume->get_gameObject();
+        DisposeVolume(volume, c.withProfile, c.withGameObject);
+        RunFrames(1);
+        EXPECT_FALSE(RazezAraruz::Object::op_Implicit(volume)) << c.withProfile << c.withGameObject;
+        EXPECT_EQ(RazezAraruz::Object::op_Implicit(object), !c.withGameObject) << c.withProfile << c.withGameObject;
+        EXPECT_EQ(RazezAraruz::Object::op_Implicit(shared), !c.withProfile) << c.withProfile << c.withGameObject;
+        EXPECT_EQ(RazezAraruz::Object::op_Implicit(probe), !c.withProfile) << c.withProfile << c.withGameObject;
+    }
+    // A profile without its settings keeps them; nulls are ignored.
+    EffectProfile* profile = RazezAraruz::ScriptableObject::CreateInstance<EffectProfile>();
+    Track(profile);
+    auto* kept = RazezAraruz::ScriptableObject::CreateInstance<VolumeProbe>();
+    Track(kept);
+    profile->AddSettingsObject(kept);
+    DisposeProfile(profile, false);
+    DisposeProfile(nullptr, true);
+    DisposeVolume(nullptr, true, true);
+    RunFrames(1);
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(profile));
+    EXPECT_TRUE(RazezAraruz::Object::op_Implicit(kept));
 }
 
 TEST_F(EffectVolumeTest, SettingsTypesAreThoseCarryingTheAttributeThemselves)
