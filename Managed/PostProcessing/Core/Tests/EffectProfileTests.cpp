@@ -116,7 +116,9 @@ protected:
         ASSERT_NE(raised, nullptr);
         EXPECT_EQ(raised->m_Class, klass);
         if (!message.empty())
+        {
             EXPECT_EQ(Text(scripting::ExceptionGetMessage(raised)), message);
+        }
     }
 };
 
