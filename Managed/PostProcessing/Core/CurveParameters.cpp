@@ -14,7 +14,8 @@
 
 namespace Vantorel::Post
 {
-void SampledCurve::Construct(RazezAraruz::AnimationCurve* authored, float zero, bool loop, RazezAraruz::Vector2 bounds)
+void SampledCurve::Construct(RazezAraruz::AnimationCurve* authored, float zero, bool loop,
+                             RazezAraruz::Vector2 bounds)
 {
     cachedFrame = -1;
     curve = authored;
@@ -27,7 +28,8 @@ void SampledCurve::Construct(RazezAraruz::AnimationCurve* authored, float zero, 
         scripting::Raise(failure);
 }
 
-SampledCurve* SampledCurve::New(RazezAraruz::AnimationCurve* authored, float zero, bool loop, RazezAraruz::Vector2 bounds)
+SampledCurve* SampledCurve::New(RazezAraruz::AnimationCurve* authored, float zero, bool loop,
+                                RazezAraruz::Vector2 bounds)
 {
     auto* made = static_cast<SampledCurve*>(scripting::ObjectNew(ManagedClass()));
     made->Construct(authored, zero, loop, bounds);
@@ -82,7 +84,8 @@ void SampledCurve::Refresh(std::int32_t frame)
 
 std::int32_t SampledCurve::GetHashCodeBody()
 {
-    const std::uint32_t own = curve != nullptr ? static_cast<std::uint32_t>(scripting::collections::HashObject(curve)) : 0u;
+    const std::uint32_t own =
+        curve != nullptr ? static_cast<std::uint32_t>(scripting::collections::HashObject(curve)) : 0u;
     return static_cast<std::int32_t>(17u * 23u + own);
 }
 
@@ -113,10 +116,11 @@ void CurveParam::InterpCurve(scripting::Object* from, scripting::Object* to, flo
         return;
     }
     scripting::Exception* failure = nullptr;
-    auto* a = static_cast<SampledCurve*>(scripting::ObjectCastChecked(from, SampledCurve::ManagedClass(), &failure));
-    auto* b = failure == nullptr
-                  ? static_cast<SampledCurve*>(scripting::ObjectCastChecked(to, SampledCurve::ManagedClass(), &failure))
-                  : nullptr;
+    auto* a = static_cast<SampledCurve*>(
+        scripting::ObjectCastChecked(from, SampledCurve::ManagedClass(), &failure));
+    auto* b = failure == nullptr ? static_cast<SampledCurve*>(scripting::ObjectCastChecked(
+                                       to, SampledCurve::ManagedClass(), &failure))
+                                 : nullptr;
     if (failure != nullptr)
         scripting::Raise(failure);
     const std::int32_t frame = RazezAraruz::Time::get_renderedFrameCount();
@@ -150,13 +154,16 @@ SCRIPTING_CLASS(SampledCurve, kPostProcessingNamespace, "SampledCurve", kPostPro
     builder.Field<&SampledCurve::zeroValue>("zeroValue");
     builder.Field<&SampledCurve::period>("period");
     builder.Field<&SampledCurve::wrapCurve>("wrapCurve", scripting::kFieldPrivate);
-    builder.Field<&SampledCurve::cachedFrame>("cachedFrame", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Field<&SampledCurve::samples>("samples", scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    builder.Field<&SampledCurve::cachedFrame>("cachedFrame",
+                                              scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&SampledCurve::samples>("samples",
+                                          scripting::kFieldPublic | scripting::kFieldNotSerialized);
     builder.Constructor<&SampledCurve::Construct>();
     builder.Method<&SampledCurve::Refresh>("Refresh");
     builder.Method<&SampledCurve::EvaluateWithKeys>("Evaluate");
     builder.Method<&SampledCurve::Evaluate>("Evaluate");
-    builder.Method<&SampledCurve::GetHashCodeBody>("GetHashCode", scripting::kMethodPublic | scripting::kMethodVirtual);
+    builder.Method<&SampledCurve::GetHashCodeBody>("GetHashCode",
+                                                   scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(CurveParam, kPostProcessingNamespace, "CurveParam", kPostProcessingFileName)

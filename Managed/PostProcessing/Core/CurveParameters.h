@@ -45,26 +45,21 @@ struct SampledCurve : scripting::Object
     scripting::Array* samples; // float[128]
 
     void Construct(RazezAraruz::AnimationCurve* authored, float zero, bool loop, RazezAraruz::Vector2 bounds);
-    static SampledCurve* New(RazezAraruz::AnimationCurve* authored, float zero, bool loop, RazezAraruz::Vector2 bounds);
+    static SampledCurve* New(RazezAraruz::AnimationCurve* authored, float zero, bool loop,
+                             RazezAraruz::Vector2 bounds);
     void Refresh(std::int32_t frame);
     float EvaluateWithKeys(float t, std::int32_t keyCount);
     float Evaluate(float t);
     std::int32_t GetHashCodeBody();
     std::int32_t KeyCount();
-    float* Samples()
-    {
-        return scripting::ArrayData<float>(samples);
-    }
+    float* Samples() { return scripting::ArrayData<float>(samples); }
 };
 
 struct CurveParam : TypedParameter<scripting::Object*>
 {
     SCRIPTING_OBJECT(CurveParam, TypedParameter<scripting::Object*>)
 
-    SampledCurve* Curve()
-    {
-        return static_cast<SampledCurve*>(value);
-    }
+    SampledCurve* Curve() { return static_cast<SampledCurve*>(value); }
     void OnEnableCurve();
     void SetValueCurve(EffectParameter* other);
     void InterpCurve(scripting::Object* from, scripting::Object* to, float t);

@@ -29,7 +29,8 @@ std::string FullName(scripting::ClassRecord* klass)
 [[noreturn]] void RaiseProfileError(const char* before, scripting::ClassRecord* klass, const char* after)
 {
     const std::string message = std::string(before) + FullName(klass) + after;
-    scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), message.c_str()));
+    scripting::Raise(
+        scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), message.c_str()));
 }
 
 scripting::ClassRecord* ClassOf(scripting::SystemType* type)
@@ -76,7 +77,8 @@ EffectSettings* EffectProfile::FirstOfClass(scripting::ClassRecord* klass, bool 
         EffectSettings* entry = At(i);
         if (entry == nullptr)
             continue;
-        if (entry->m_Class == klass || (derived && scripting::ClassIsSubclassOf(entry->m_Class, klass, false)))
+        if (entry->m_Class == klass ||
+            (derived && scripting::ClassIsSubclassOf(entry->m_Class, klass, false)))
             return entry;
     }
     return nullptr;
@@ -102,7 +104,8 @@ EffectSettings* EffectProfile::AddSettingsOfClass(scripting::ClassRecord* klass)
     {
         const std::string message = "Unable to cast object of type '" + FullName(klass) + "' to type '" +
                                     FullName(EffectSettings::ManagedClass()) + "'.";
-        scripting::Raise(scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(), message.c_str()));
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(), message.c_str()));
     }
     RazezAraruz::ScriptableObject* made =
         RazezAraruz::ScriptableObject::CreateInstance(RazezAraruz::Component::SystemTypeOf(klass));
@@ -161,9 +164,10 @@ using namespace Vantorel::Post;
 SCRIPTING_CLASS(EffectProfile, kPostProcessingNamespace, "EffectProfile", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(builder.Field<&EffectProfile::settings>("settings"),
-                                                               "A list of all settings & overrides.");
-    builder.Field<&EffectProfile::isDirty>("isDirty", scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
+        builder.Field<&EffectProfile::settings>("settings"), "A list of all settings & overrides.");
+    builder.Field<&EffectProfile::isDirty>("isDirty",
+                                           scripting::kFieldPublic | scripting::kFieldNotSerialized);
     builder.Constructor<&EffectProfile::Construct>();
     builder.Method<&EffectProfile::OnEnable>("OnEnable", scripting::kMethodPrivate);
     builder.Method<&EffectProfile::Reset>("Reset");

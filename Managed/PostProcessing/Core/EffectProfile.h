@@ -53,14 +53,8 @@ struct EffectProfile : RazezAraruz::ScriptableObject
     // The first entry of exactly this class (derived: also subclasses), or null.
     EffectSettings* FirstOfClass(scripting::ClassRecord* klass, bool derived);
 
-    std::int32_t Count() const
-    {
-        return settings != nullptr ? settings->m_Size : 0;
-    }
-    EffectSettings* At(std::int32_t index)
-    {
-        return settings->Data()[index];
-    }
+    std::int32_t Count() const { return settings != nullptr ? settings->m_Size : 0; }
+    EffectSettings* At(std::int32_t index) { return settings->Data()[index]; }
 
     template <class T>
     bool HasSettingsOf()

@@ -173,11 +173,12 @@ void EffectVolumeManager::ReloadEffectTypes()
             continue;
         if ((scripting::ClassGetFlags(klass) & scripting::kTypeAbstract) != 0)
             continue;
-        scripting::Array* found = scripting::ClassGetCustomAttributes(klass, EffectAttribute::ManagedClass(), false);
+        scripting::Array* found =
+            scripting::ClassGetCustomAttributes(klass, EffectAttribute::ManagedClass(), false);
         if (found == nullptr || scripting::ArrayLength(found) == 0)
             continue;
-        auto* attribute = static_cast<EffectAttribute*>(
-            EffectBundle::Cast(scripting::ArrayData<scripting::Object*>(found)[0], EffectAttribute::ManagedClass()));
+        auto* attribute = static_cast<EffectAttribute*>(EffectBundle::Cast(
+            scripting::ArrayData<scripting::Object*>(found)[0], EffectAttribute::ManagedClass()));
         settingsTypes->Add(type, attribute);
         RazezAraruz::ScriptableObject* made = RazezAraruz::ScriptableObject::CreateInstance(type);
         auto* settings = static_cast<EffectSettings*>(EffectBundle::Cast(made, settingsClass));
@@ -190,7 +191,8 @@ void EffectVolumeManager::ReloadEffectTypes()
 EffectSettings* EffectVolumeManager::BaseSettingsOf(scripting::ClassRecord* klass)
 {
     for (std::int32_t i = 0; i < baseSettings->m_Size; ++i)
-        if (EffectSettings* settings = baseSettings->Data()[i]; settings != nullptr && settings->m_Class == klass)
+        if (EffectSettings* settings = baseSettings->Data()[i];
+            settings != nullptr && settings->m_Class == klass)
             return settings;
     return nullptr;
 }
@@ -199,10 +201,12 @@ void EffectVolumeManager::SetLayerDirty(std::int32_t layer)
 {
     // Collect first: setting a flag changes the map's version.
     std::vector<std::int32_t> masks;
-    ForEachCachedList(sortedVolumes, [&](std::int32_t mask, VolumeList*) {
-        if (MaskHasLayer(mask, layer))
-            masks.push_back(mask);
-    });
+    ForEachCachedList(sortedVolumes,
+                      [&](std::int32_t mask, VolumeList*)
+                      {
+                          if (MaskHasLayer(mask, layer))
+                              masks.push_back(mask);
+                      });
     for (std::int32_t mask : masks)
         sortNeeded->Set(mask, true);
 }
@@ -219,10 +223,12 @@ void EffectVolumeManager::Register(PostProcessVolume* volume, std::int32_t layer
     if (volume == nullptr)
         scripting::RaiseArgumentNull("volume");
     volumes->Add(volume);
-    ForEachCachedList(sortedVolumes, [&](std::int32_t mask, VolumeList* list) {
-        if (MaskHasLayer(mask, layer))
-            list->Add(volume);
-    });
+    ForEachCachedList(sortedVolumes,
+                      [&](std::int32_t mask, VolumeList* list)
+                      {
+                          if (MaskHasLayer(mask, layer))
+                              list->Add(volume);
+                      });
     SetLayerDirty(layer);
 }
 
@@ -238,10 +244,12 @@ void EffectVolumeManager::Unregister(PostProcessVolume* volume, std::int32_t lay
     if (volume == nullptr)
         scripting::RaiseArgumentNull("volume");
     volumes->Remove(volume);
-    ForEachCachedList(sortedVolumes, [&](std::int32_t mask, VolumeList* list) {
-        if (MaskHasLayer(mask, layer))
-            list->Remove(volume);
-    });
+    ForEachCachedList(sortedVolumes,
+                      [&](std::int32_t mask, VolumeList* list)
+                      {
+                          if (MaskHasLayer(mask, layer))
+                              list->Remove(volume);
+                      });
 }
 
 void EffectVolumeManager::UnregisterOnItsLayer(PostProcessVolume* volume)
@@ -313,9 +321,11 @@ PostProcessVolume* EffectVolumeManager::GetHighestPriorityVolumeForMask(std::int
     return highest;
 }
 
-PostProcessVolume* EffectVolumeManager::QuickVolume(std::int32_t layer, float priority, scripting::Array* settings)
+PostProcessVolume* EffectVolumeManager::QuickVolume(std::int32_t layer, float priority,
+                                                    scripting::Array* settings)
 {
-    auto* object = static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+    auto* object =
+        static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
     object->ConstructWithName(scripting::StringNew(kQuickVolumeName));
     object->set_layer(layer);
     object->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kQuickVolumeHideFlags));
@@ -327,8 +337,8 @@ PostProcessVolume* EffectVolumeManager::QuickVolume(std::int32_t layer, float pr
     EffectProfile* profile = volume->get_profile();
     if (settings != nullptr)
         for (std::size_t i = 0; i < scripting::ArrayLength(settings); ++i)
-            profile->AddSettingsObject(static_cast<EffectSettings*>(
-                EffectBundle::Cast(scripting::ArrayData<scripting::Object*>(settings)[i], EffectSettings::ManagedClass())));
+            profile->AddSettingsObject(static_cast<EffectSettings*>(EffectBundle::Cast(
+                scripting::ArrayData<scripting::Object*>(settings)[i], EffectSettings::ManagedClass())));
     return volume;
 }
 
@@ -387,8 +397,8 @@ void EffectVolumeManager::WalkAffecting(std::int32_t mask, RazezAraruz::Transfor
     }
 }
 
-void EffectVolumeManager::GetActiveVolumesFor(std::int32_t mask, RazezAraruz::Transform* origin, VolumeList* results,
-                                              bool skipDisabled, bool skipZeroWeights)
+void EffectVolumeManager::GetActiveVolumesFor(std::int32_t mask, RazezAraruz::Transform* origin,
+                                              VolumeList* results, bool skipDisabled, bool skipZeroWeights)
 {
     if (results == nullptr)
         scripting::RaiseArgumentNull("results");
@@ -426,27 +436,31 @@ SCRIPTING_CLASS(PostProcessVolume, kPostProcessingNamespace, "PostProcessVolume"
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Attribute<RazezAraruz::ComponentMenuAttribute>(kVolumeMenuPath, kVolumeMenuOrder);
     builder.Field<&PostProcessVolume::sharedProfile>("sharedProfile");
-    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(builder.Field<&PostProcessVolume::isGlobal>("isGlobal"),
-                                                               "A global volume is applied to the whole scene.");
+    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
+        builder.Field<&PostProcessVolume::isGlobal>("isGlobal"),
+        "A global volume is applied to the whole scene.");
     auto& distance = builder.Field<&PostProcessVolume::blendDistance>("blendDistance");
     scripting::AddAttribute<LowerBoundAttribute>(distance, 0.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        distance, "Outer distance to start blending from. A value of 0 means no blending and the volume overrides "
-                  "will be applied immediatly upon entry.");
+        distance,
+        "Outer distance to start blending from. A value of 0 means no blending and the volume overrides "
+        "will be applied immediatly upon entry.");
     auto& weight = builder.Field<&PostProcessVolume::weight>("weight");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(weight, 0.0f, 1.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        weight, "Total weight of this volume in the scene. 0 means it won't do anything, 1 means full effect.");
+        weight,
+        "Total weight of this volume in the scene. 0 means it won't do anything, 1 means full effect.");
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         builder.Field<&PostProcessVolume::priority>("priority"),
         "Volume priority in the stack. Higher number means higher priority. Negative values are supported.");
-    builder.Field<&PostProcessVolume::previousLayer>("m_PreviousLayer", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Field<&PostProcessVolume::previousPriority>("m_PreviousPriority",
-                                                        scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Field<&PostProcessVolume::tempColliders>("m_TempColliders",
-                                                     scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Field<&PostProcessVolume::instanceProfile>("m_InternalProfile",
-                                                       scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessVolume::previousLayer>("m_PreviousLayer", scripting::kFieldPrivate |
+                                                                            scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessVolume::previousPriority>(
+        "m_PreviousPriority", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessVolume::tempColliders>("m_TempColliders", scripting::kFieldPrivate |
+                                                                            scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessVolume::instanceProfile>(
+        "m_InternalProfile", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&PostProcessVolume::Construct>();
     builder.Method<&PostProcessVolume::OnEnable>("OnEnable", scripting::kMethodPrivate);
     builder.Method<&PostProcessVolume::OnDisable>("OnDisable", scripting::kMethodPrivate);

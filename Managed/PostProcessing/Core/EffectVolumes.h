@@ -68,18 +68,9 @@ struct PostProcessVolume : RazezAraruz::MonoBehaviour
     void OnDisable();
     void Update();
     EffectProfile* get_profile();
-    void set_profile(EffectProfile* value)
-    {
-        instanceProfile = value;
-    }
-    EffectProfile* get_profileInUse()
-    {
-        return instanceProfile != nullptr ? instanceProfile : sharedProfile;
-    }
-    bool HasInstanceProfile()
-    {
-        return instanceProfile != nullptr;
-    }
+    void set_profile(EffectProfile* value) { instanceProfile = value; }
+    EffectProfile* get_profileInUse() { return instanceProfile != nullptr ? instanceProfile : sharedProfile; }
+    bool HasInstanceProfile() { return instanceProfile != nullptr; }
     std::int32_t Layer();
 };
 
@@ -125,8 +116,8 @@ struct EffectVolumeManager : scripting::Object
     PostProcessVolume* QuickVolume(std::int32_t layer, float priority, scripting::Array* settings);
 
     // The blend's walk (see above); `origin` null walks the global volumes only.
-    void WalkAffecting(std::int32_t mask, RazezAraruz::Transform* origin, bool skipDisabled, bool skipZeroWeights,
-                       const std::function<void(PostProcessVolume*, float)>& visit);
+    void WalkAffecting(std::int32_t mask, RazezAraruz::Transform* origin, bool skipDisabled,
+                       bool skipZeroWeights, const std::function<void(PostProcessVolume*, float)>& visit);
     // Appends every volume the blend would use now.
     void GetActiveVolumesFor(std::int32_t mask, RazezAraruz::Transform* origin, VolumeList* results,
                              bool skipDisabled, bool skipZeroWeights);

@@ -51,7 +51,8 @@ protected:
     {
         for (int i = 0; i < 2; ++i)
         {
-            SampledCurve* looped = SampledCurve::New(NewCurve({{0.2f, 1}, {0.8f, 3}}), 0.5f, true, Vector2{1, 0});
+            SampledCurve* looped =
+                SampledCurve::New(NewCurve({{0.2f, 1}, {0.8f, 3}}), 0.5f, true, Vector2{1, 0});
             looped->Refresh(INT_MIN);
             SampledCurve* plain = SampledCurve::New(NewCurve({{0, 0}, {1, 1}}), 0, false, Vector2{1, 0});
             CurveParam* parameter = CurveParam::New(plain);
@@ -122,7 +123,8 @@ TEST_F(CurveParameterTest, ALoopedCurveWrapsOnePeriodBeyondEachEnd)
     sampled->Refresh(INT_MIN);
     ASSERT_NE(sampled->wrapCurve, nullptr);
     ASSERT_EQ(sampled->wrapCurve->get_length(), 4);
-    const std::vector<std::pair<float, float>> expected = {{-0.2f, 3.0f}, {0.2f, 1.0f}, {0.8f, 3.0f}, {1.2f, 1.0f}};
+    const std::vector<std::pair<float, float>> expected = {
+        {-0.2f, 3.0f}, {0.2f, 1.0f}, {0.8f, 3.0f}, {1.2f, 1.0f}};
     for (std::int32_t i = 0; i < 4; ++i)
     {
         Keyframe key = sampled->wrapCurve->GetKey(i);
@@ -160,7 +162,8 @@ TEST_F(CurveParameterTest, TheHashAddsTheCurvesOwnHash)
 {
     AnimationCurve* curve = NewCurve({{0, 1}});
     SampledCurve* sampled = SampledCurve::New(curve, 0, false, Vector2{1, 0});
-    const std::uint32_t expected = 391u + static_cast<std::uint32_t>(scripting::collections::HashObject(curve));
+    const std::uint32_t expected =
+        391u + static_cast<std::uint32_t>(scripting::collections::HashObject(curve));
     EXPECT_EQ(scripting::collections::HashObject(sampled), static_cast<std::int32_t>(expected));
     EXPECT_EQ(scripting::collections::HashObject(SampledCurve::New(nullptr, 0, false, Vector2{1, 0})), 391);
 }
@@ -196,8 +199,7 @@ TEST_F(CurveParameterTest, TheParameterBlendsSamplesAndStepsWithANullEnd)
     EXPECT_EQ(fresh->cachedFrame, RazezAraruz::Time::get_renderedFrameCount());
     EXPECT_FLOAT_EQ(fresh->Samples()[100], 5.0f);
     // The hash follows the value.
-    EXPECT_EQ(parameter->GetHash(),
-              ParameterHash(false, scripting::collections::HashObject(fresh)));
+    EXPECT_EQ(parameter->GetHash(), ParameterHash(false, scripting::collections::HashObject(fresh)));
 }
 } // namespace
 } // namespace posttests

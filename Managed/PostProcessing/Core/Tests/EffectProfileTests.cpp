@@ -111,7 +111,8 @@ protected:
         return found != nullptr ? scripting::ArrayLength(found) : 0;
     }
     // The exception's class and message.
-    static void ExpectRaised(scripting::Exception* raised, scripting::ClassRecord* klass, const std::string& message)
+    static void ExpectRaised(scripting::Exception* raised, scripting::ClassRecord* klass,
+                             const std::string& message)
     {
         ASSERT_NE(raised, nullptr);
         EXPECT_EQ(raised->m_Class, klass);
@@ -139,15 +140,17 @@ protected:
             ProfileProbeA* found = nullptr;
             profile->TryFindSettings(&found);
             profile->FindSettings<ProfileProbeA>();
-            for (scripting::ClassRecord* klass : {ProfileProbeA::ManagedClass(), ProfileProbeDerived::ManagedClass(),
-                                                  EffectSettings::ManagedClass()})
+            for (scripting::ClassRecord* klass :
+                 {ProfileProbeA::ManagedClass(), ProfileProbeDerived::ManagedClass(),
+                  EffectSettings::ManagedClass()})
                 profile->HasSettings(TypeOf(klass));
             profile->RemoveSettings(TypeOf(ProfileProbeB::ManagedClass()));
             profile->OnEnable();
             LiveCount(ProfileStrayAsset::ManagedClass());
             LiveCount(ProfileProbeA::ManagedClass());
-            (void)scripting::FieldGetCustomAttributes(scripting::ClassGetField(EffectProfile::ManagedClass(), 0),
-                                                      RazezAraruz::FieldTooltipAttribute::ManagedClass());
+            (void)scripting::FieldGetCustomAttributes(
+                scripting::ClassGetField(EffectProfile::ManagedClass(), 0),
+                RazezAraruz::FieldTooltipAttribute::ManagedClass());
             RunFrames(1);
         }
     }
@@ -174,10 +177,13 @@ TEST_F(EffectProfileTest, ANewProfileIsEmptyAndDirtyWithItsFieldsInOrder)
     scripting::FieldRecord* list = scripting::ClassGetField(klass, 0);
     EXPECT_STREQ(scripting::FieldGetName(list), "settings");
     EXPECT_STREQ(scripting::FieldGetName(scripting::ClassGetField(klass, 1)), "isDirty");
-    scripting::Array* tips = scripting::FieldGetCustomAttributes(list, RazezAraruz::FieldTooltipAttribute::ManagedClass());
+    scripting::Array* tips =
+        scripting::FieldGetCustomAttributes(list, RazezAraruz::FieldTooltipAttribute::ManagedClass());
     ASSERT_EQ(scripting::ArrayLength(tips), 1u);
-    EXPECT_EQ(Text(static_cast<RazezAraruz::FieldTooltipAttribute*>(scripting::ArrayGetReference(tips, 0))->tooltip),
-              "A list of all settings & overrides.");
+    EXPECT_EQ(
+        Text(
+            static_cast<RazezAraruz::FieldTooltipAttribute*>(scripting::ArrayGetReference(tips, 0))->tooltip),
+        "A list of all settings & overrides.");
 }
 
 TEST_F(EffectProfileTest, SettingsMadeByTypeAreHiddenNamedAndEnabled)
@@ -254,8 +260,8 @@ TEST_F(EffectProfileTest, AnAddedObjectKeepsItsOwnStateAndOnlyTheExactTypeCounts
     EXPECT_FALSE(onlyDerived->HasSettingsOf<ProfileProbeA>());
     EXPECT_FALSE(onlyDerived->HasSettings(TypeOf(EffectSettings::ManagedClass())));
 
-    ExpectRaised(Raised([&] { profile->AddSettingsObject(nullptr); }), scripting::NullReferenceException::ManagedClass(),
-                 "");
+    ExpectRaised(Raised([&] { profile->AddSettingsObject(nullptr); }),
+                 scripting::NullReferenceException::ManagedClass(), "");
     EXPECT_EQ(profile->Count(), 2);
 }
 
@@ -324,10 +330,12 @@ TEST_F(EffectProfileTest, AWrongOrMissingTypeIsRefusedBeforeAnythingIsMade)
     ExpectRaised(Raised([&] { profile->AddSettings(TypeOf(ProfileStrayAsset::ManagedClass())); }),
                  scripting::InvalidCastException::ManagedClass(), "");
     EXPECT_EQ(LiveCount(ProfileStrayAsset::ManagedClass()), before + 1);
-    ExpectRaised(Raised([&] { profile->AddSettings(nullptr); }), scripting::ArgumentNullException::ManagedClass(), "");
-    ExpectRaised(Raised([&] { profile->HasSettings(nullptr); }), scripting::ArgumentNullException::ManagedClass(), "");
-    ExpectRaised(Raised([&] { profile->RemoveSettings(nullptr); }), scripting::ArgumentNullException::ManagedClass(),
-                 "");
+    ExpectRaised(Raised([&] { profile->AddSettings(nullptr); }),
+                 scripting::ArgumentNullException::ManagedClass(), "");
+    ExpectRaised(Raised([&] { profile->HasSettings(nullptr); }),
+                 scripting::ArgumentNullException::ManagedClass(), "");
+    ExpectRaised(Raised([&] { profile->RemoveSettings(nullptr); }),
+                 scripting::ArgumentNullException::ManagedClass(), "");
     EXPECT_EQ(profile->Count(), 0);
     EXPECT_FALSE(profile->isDirty);
     (void)control;

@@ -89,7 +89,8 @@ namespace
 {
 using RazezAraruz::Vector3;
 
-[[maybe_unused]] const bool g_PhysicsModule = enginetests::AddTestAssembly(RazezAraruz::kPhysicsModuleFileName);
+[[maybe_unused]] const bool g_PhysicsModule =
+    enginetests::AddTestAssembly(RazezAraruz::kPhysicsModuleFileName);
 
 scripting::SystemType* TypeOf(scripting::ClassRecord* klass)
 {
@@ -127,10 +128,7 @@ protected:
         if (native != nullptr && native->GetScriptPPtr().GetInstanceID() != 0)
             DestroyAtTearDown(native->GetScriptPPtr().GetInstanceID());
     }
-    static EffectVolumeManager* Manager()
-    {
-        return EffectVolumeManager::get_instance();
-    }
+    static EffectVolumeManager* Manager() { return EffectVolumeManager::get_instance(); }
     RazezAraruz::GameObject* NewObject(const char* name, std::int32_t layer = 0)
     {
         auto* object = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(NewGameObject(name)));
@@ -161,7 +159,8 @@ protected:
         return box;
     }
     // The walk for the mask and origin: (volume, factor) in order.
-    static std::vector<std::pair<PostProcessVolume*, float>> Walk(std::int32_t mask, RazezAraruz::Transform* origin)
+    static std::vector<std::pair<PostProcessVolume*, float>> Walk(std::int32_t mask,
+                                                                  RazezAraruz::Transform* origin)
     {
         std::vector<std::pair<PostProcessVolume*, float>> out;
         Manager()->WalkAffecting(mask, origin, true, true,
@@ -228,8 +227,8 @@ protected:
             Track(quick->get_profileInUse());
             for (std::size_t f = 0; f < 5; ++f)
                 for (scripting::ClassRecord* attribute :
-                     {RazezAraruz::FieldTooltipAttribute::ManagedClass(), RazezAraruz::FieldRangeAttribute::ManagedClass(),
-                      LowerBoundAttribute::ManagedClass()})
+                     {RazezAraruz::FieldTooltipAttribute::ManagedClass(),
+                      RazezAraruz::FieldRangeAttribute::ManagedClass(), LowerBoundAttribute::ManagedClass()})
                     (void)scripting::FieldGetCustomAttributes(
                         scripting::ClassGetField(PostProcessVolume::ManagedClass(), f), attribute);
             PostProcessVolume* disposed = NewVolume("Warm Disposed", 13, 0);
@@ -267,9 +266,11 @@ TEST_F(EffectVolumeTest, AVolumeStartsAtFullWeightWithItsFieldsDeclared)
     const std::vector<Field> fields = {
         {"sharedProfile", nullptr},
         {"isGlobal", "A global volume is applied to the whole scene."},
-        {"blendDistance", "Outer distance to start blending from. A value of 0 means no blending and the volume "
-                          "overrides will be applied immediatly upon entry."},
-        {"weight", "Total weight of this volume in the scene. 0 means it won't do anything, 1 means full effect."},
+        {"blendDistance",
+         "Outer distance to start blending from. A value of 0 means no blending and the volume "
+         "overrides will be applied immediatly upon entry."},
+        {"weight",
+         "Total weight of this volume in the scene. 0 means it won't do anything, 1 means full effect."},
         {"priority", "Volume priority in the stack. Higher number means higher priority. Negative values are "
                      "supported."},
     };
@@ -287,17 +288,18 @@ TEST_F(EffectVolumeTest, AVolumeStartsAtFullWeightWithItsFieldsDeclared)
             continue;
         }
         ASSERT_EQ(scripting::ArrayLength(tips), 1u) << fields[i].name;
-        EXPECT_EQ(Text(static_cast<RazezAraruz::FieldTooltipAttribute*>(scripting::ArrayGetReference(tips, 0))->tooltip),
+        EXPECT_EQ(Text(static_cast<RazezAraruz::FieldTooltipAttribute*>(scripting::ArrayGetReference(tips, 0))
+                           ->tooltip),
                   fields[i].tooltip);
     }
-    scripting::Array* range = scripting::FieldGetCustomAttributes(scripting::ClassGetField(klass, 3),
-                                                                  RazezAraruz::FieldRangeAttribute::ManagedClass());
+    scripting::Array* range = scripting::FieldGetCustomAttributes(
+        scripting::ClassGetField(klass, 3), RazezAraruz::FieldRangeAttribute::ManagedClass());
     ASSERT_EQ(scripting::ArrayLength(range), 1u);
     auto* bounds = static_cast<RazezAraruz::FieldRangeAttribute*>(scripting::ArrayGetReference(range, 0));
     EXPECT_EQ(bounds->min, 0.0f);
     EXPECT_EQ(bounds->max, 1.0f);
-    scripting::Array* lower =
-        scripting::FieldGetCustomAttributes(scripting::ClassGetField(klass, 2), LowerBoundAttribute::ManagedClass());
+    scripting::Array* lower = scripting::FieldGetCustomAttributes(scripting::ClassGetField(klass, 2),
+                                                                  LowerBoundAttribute::ManagedClass());
     ASSERT_EQ(scripting::ArrayLength(lower), 1u);
     EXPECT_EQ(static_cast<LowerBoundAttribute*>(scripting::ArrayGetReference(lower, 0))->min, 0.0f);
 }
@@ -576,9 +578,12 @@ TEST_F(EffectVolumeTest, DisposalTakesWhatTheFlagsName)
         DisposeVolume(volume, c.withProfile, c.withGameObject);
         RunFrames(1);
         EXPECT_FALSE(RazezAraruz::Object::op_Implicit(volume)) << c.withProfile << c.withGameObject;
-        EXPECT_EQ(RazezAraruz::Object::op_Implicit(object), !c.withGameObject) << c.withProfile << c.withGameObject;
-        EXPECT_EQ(RazezAraruz::Object::op_Implicit(shared), !c.withProfile) << c.withProfile << c.withGameObject;
-        EXPECT_EQ(RazezAraruz::Object::op_Implicit(probe), !c.withProfile) << c.withProfile << c.withGameObject;
+        EXPECT_EQ(RazezAraruz::Object::op_Implicit(object), !c.withGameObject)
+            << c.withProfile << c.withGameObject;
+        EXPECT_EQ(RazezAraruz::Object::op_Implicit(shared), !c.withProfile)
+            << c.withProfile << c.withGameObject;
+        EXPECT_EQ(RazezAraruz::Object::op_Implicit(probe), !c.withProfile)
+            << c.withProfile << c.withGameObject;
     }
     // A profile without its settings keeps them; nulls are ignored.
     EffectProfile* profile = RazezAraruz::ScriptableObject::CreateInstance<EffectProfile>();
@@ -618,7 +623,8 @@ TEST_F(EffectVolumeTest, SettingsTypesAreThoseCarryingTheAttributeThemselves)
     while (types.MoveNext())
     {
         ASSERT_LT(index, manager->baseSettings->m_Size);
-        EXPECT_EQ(manager->baseSettings->Data()[index]->m_Class, scripting::TypeGetClass(types.Key()->m_Handle));
+        EXPECT_EQ(manager->baseSettings->Data()[index]->m_Class,
+                  scripting::TypeGetClass(types.Key()->m_Handle));
         ++index;
     }
     // Reloading replaces the instances; the old ones are destroyed.
