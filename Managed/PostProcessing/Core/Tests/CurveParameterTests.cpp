@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace posttests
@@ -200,6 +201,18 @@ TEST_F(CurveParameterTest, TheParameterBlendsSamplesAndStepsWithANullEnd)
     EXPECT_FLOAT_EQ(fresh->Samples()[100], 5.0f);
     // The hash follows the value.
     EXPECT_EQ(parameter->GetHash(), ParameterHash(false, scripting::collections::HashObject(fresh)));
+}
+TEST_F(CurveParameterTest, TheParameterFillsEverySlotOfItsVirtuals)
+{
+    for (std::size_t family : {scripting::detail::VirtualFamilyId<EffectParameterVirtuals>(),
+                               scripting::detail::VirtualFamilyId<TypedInterpVirtuals>()})
+        EXPECT_TRUE(scripting::VirtualTableProblems(family, CurveParam::ManagedClass()).empty());
+    // Its own bodies, not the base's, sit in the slots it overrides.
+    const auto& table = scripting::VirtualsOf<EffectParameterVirtuals>(CurveParam::New(nullptr));
+    const auto& base =
+        scripting::VirtualsOf<EffectParameterVirtuals>(TypedParameter<scripting::Object*>::New());
+    EXPECT_NE(table.OnEnable, base.OnEnable);
+    EXPECT_NE(table.SetValue, base.SetValue);
 }
 } // namespace
 } // namespace posttests
