@@ -41,6 +41,11 @@ scripting::ClassRecord* ClassOf(scripting::SystemType* type)
 }
 } // namespace
 
+void EffectProfile::RaiseAlreadyPresent(scripting::ClassRecord* klass)
+{
+    RaiseProfileError("Effect type ", klass, " is already in the profile.");
+}
+
 void EffectProfile::Construct()
 {
     ScriptableObject::Construct();
@@ -97,7 +102,7 @@ bool EffectProfile::HasSettings(scripting::SystemType* type)
 EffectSettings* EffectProfile::AddSettingsOfClass(scripting::ClassRecord* klass)
 {
     if (HasSettingsOfClass(klass))
-        RaiseProfileError("Effect type ", klass, " is already in the profile.");
+        RaiseAlreadyPresent(klass);
     // Refused before anything is made, so a wrong type leaves no object behind.
     if (klass != EffectSettings::ManagedClass() &&
         !scripting::ClassIsSubclassOf(klass, EffectSettings::ManagedClass(), false))
@@ -132,7 +137,7 @@ EffectSettings* EffectProfile::AddSettingsObject(EffectSettings* effect)
     if (effect == nullptr)
         scripting::RaiseNullReference();
     if (HasSettingsOfClass(effect->m_Class))
-        RaiseProfileError("Effect type ", effect->m_Class, " is already in the profile.");
+        RaiseAlreadyPresent(effect->m_Class);
     settings->Add(effect);
     isDirty = true;
     return effect;

@@ -50,6 +50,8 @@ struct EffectProfile : RazezAraruz::ScriptableObject
     EffectSettings* AddSettingsOfClass(scripting::ClassRecord* klass);
     void RemoveSettingsOfClass(scripting::ClassRecord* klass);
     bool HasSettingsOfClass(scripting::ClassRecord* klass);
+    // The refusal of a second settings object of one type (InvalidOperationException).
+    [[noreturn]] static void RaiseAlreadyPresent(scripting::ClassRecord* klass);
     // The first entry of exactly this class (derived: also subclasses), or null.
     EffectSettings* FirstOfClass(scripting::ClassRecord* klass, bool derived);
 

@@ -324,6 +324,20 @@ PostProcessVolume* EffectVolumeManager::GetHighestPriorityVolumeForMask(std::int
 PostProcessVolume* EffectVolumeManager::QuickVolume(std::int32_t layer, float priority,
                                                     scripting::Array* settings)
 {
+    // The settings are checked before anything is made: a refused call leaves no hidden, unsaved
+    // game object behind.
+    const std::size_t count = settings != nullptr ? scripting::ArrayLength(settings) : 0;
+    scripting::Object** given = count > 0 ? scripting::ArrayData<scripting::Object*>(settings) : nullptr;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto* effect =
+            static_cast<EffectSettings*>(EffectBundle::Cast(given[i], EffectSettings::ManagedClass()));
+        if (effect == nullptr)
+            scripting::RaiseNullReference();
+        for (std::size_t j = 0; j < i; ++j)
+            if (given[j]->m_Class == effect->m_Class)
+                EffectProfile::RaiseAlreadyPresent(effect->m_Class);
+    }
     auto* object =
         static_cast<RazezAraruz::GameObject*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
     object->ConstructWithName(scripting::StringNew(kQuickVolumeName));
@@ -335,10 +349,8 @@ PostProcessVolume* EffectVolumeManager::QuickVolume(std::int32_t layer, float pr
     volume->priority = priority;
     volume->isGlobal = true;
     EffectProfile* profile = volume->get_profile();
-    if (settings != nullptr)
-        for (std::size_t i = 0; i < scripting::ArrayLength(settings); ++i)
-            profile->AddSettingsObject(static_cast<EffectSettings*>(EffectBundle::Cast(
-                scripting::ArrayData<scripting::Object*>(settings)[i], EffectSettings::ManagedClass())));
+    for (std::size_t i = 0; i < count; ++i)
+        profile->AddSettingsObject(static_cast<EffectSettings*>(given[i]));
     return volume;
 }
 

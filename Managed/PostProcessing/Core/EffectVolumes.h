@@ -19,7 +19,8 @@
 //
 // Safe forms: a volume whose weight is NaN or infinite, or whose blend distance is NaN, is skipped
 // (NaN passes "0 or less" and would poison every parameter it touches); a destroyed volume in a
-// list is skipped; a null volume passed to Register or Unregister raises ArgumentNullException.
+// list is skipped; a null volume passed to Register or Unregister raises ArgumentNullException;
+// QuickVolume checks its settings (no null, one per type) before it makes anything.
 //
 // Threads: main thread only.
 

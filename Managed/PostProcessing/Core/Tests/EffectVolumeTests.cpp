@@ -167,6 +167,11 @@ protected:
                                  [&](PostProcessVolume* v, float factor) { out.emplace_back(v, factor); });
         return out;
     }
+    static std::size_t LiveCount(scripting::ClassRecord* klass)
+    {
+        scripting::Array* found = RazezAraruz::Object::FindObjectsOfType(TypeOf(klass));
+        return found != nullptr ? scripting::ArrayLength(found) : 0;
+    }
     static std::vector<PostProcessVolume*> Order(std::int32_t mask)
     {
         std::vector<PostProcessVolume*> out;
@@ -225,6 +230,11 @@ protected:
             TrackScript(quick);
             Track(quick->get_gameObject());
             Track(quick->get_profileInUse());
+            LiveCount(RazezAraruz::GameObject::ManagedClass());
+            scripting::Array* twice = scripting::ArrayNew(EffectSettings::ManagedClass(), 2, nullptr);
+            scripting::ArrayData<scripting::Object*>(twice)[0] = quickProbe;
+            scripting::ArrayData<scripting::Object*>(twice)[1] = quickProbe;
+            (void)Raised([&] { Manager()->QuickVolume(4, 1, twice); });
             for (std::size_t f = 0; f < 5; ++f)
                 for (scripting::ClassRecord* attribute :
                      {RazezAraruz::FieldTooltipAttribute::ManagedClass(),
@@ -543,22 +553,23 @@ TEST_F(EffectVolumeTest, AQuickVolumeIsAHiddenGlobalVolumeHoldingTheSettings)
     const std::int32_t mask = FreshMask(11);
     EXPECT_EQ(Order(mask), (std::vector<PostProcessVolume*>{quick}));
 
-    // Two settings of one type: the profile refuses the second.
+    // Two settings of one type, or a null entry: refused before anything is made.
     scripting::Array* twice = scripting::ArrayNew(EffectSettings::ManagedClass(), 2, nullptr);
     scripting::ArrayData<scripting::Object*>(twice)[0] = probe;
     scripting::ArrayData<scripting::Object*>(twice)[1] = probe;
-    const std::size_t before = Order(FreshMask(12)).size();
+    scripting::Array* withNull = scripting::ArrayNew(EffectSettings::ManagedClass(), 2, nullptr);
+    scripting::ArrayData<scripting::Object*>(withNull)[0] = probe;
+    const std::size_t objectsBefore = LiveCount(RazezAraruz::GameObject::ManagedClass());
     scripting::Exception* raised = Raised([&] { Manager()->QuickVolume(12, 0, twice); });
     ASSERT_NE(raised, nullptr);
     EXPECT_EQ(raised->m_Class, scripting::InvalidOperationException::ManagedClass());
-    // The half-made volume is the caller's to clean up, as with any raising call; tidy it here.
-    VolumeList* left = Manager()->GrabVolumes(FreshMask(12));
-    for (std::int32_t i = 0; i < left->m_Size; ++i)
-    {
-        Track(left->Data()[i]->get_gameObject());
-        Track(left->Data()[i]->get_profileInUse());
-    }
-    EXPECT_EQ(static_cast<std::size_t>(left->m_Size), before + 1);
+    EXPECT_EQ(Text(scripting::ExceptionGetMessage(raised)),
+              "Effect type PostTests.VolumeProbe is already in the profile.");
+    raised = Raised([&] { Manager()->QuickVolume(12, 0, withNull); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(raised->m_Class, scripting::NullReferenceException::ManagedClass());
+    EXPECT_EQ(LiveCount(RazezAraruz::GameObject::ManagedClass()), objectsBefore);
+    EXPECT_TRUE(Order(FreshMask(12)).empty());
 }
 
 TEST_F(EffectVolumeTest, DisposalTakesWhatTheFlagsName)
