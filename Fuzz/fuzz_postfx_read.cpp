@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the streamed read of the post-processing stack's stored assets: an
 // effect's settings with a parameter of every kind (bool, integer, float, colour, the three vectors
-// and the nine enumerations) and the stack's resources asset (texture arrays, the shader, compute
-// and lookup groups). Every input is read into both. Neither read may crash, hang or allocate
+// and the nine enumerations), the stack's resources asset (texture arrays, the shader, compute
+// and lookup groups) and an effect profile (its list of settings references). Every input is read
+// into all three. Neither read may crash, hang or allocate
 // without bound. After the read the settings are used as a volume uses them: OnEnable lists the
 // parameters (none may be null: a field the stream leaves keeps its constructor's object), GetHash,
-// SetAllOverridesTo both ways, OnDisable. Each instance the read leaves is then written, read into
+// SetAllOverridesTo both ways, OnDisable; the profile answers its queries (entries the stream leaves
+// null or unresolved are passed over, never dereferenced). Each instance the read leaves is then written, read into
 // a fresh instance and written again; both writes must be the same bytes.
 //
 // Seeds are made by our own writer: with POSTFXREAD_SEED_DIR set, the target writes its seed streams
@@ -18,6 +20,7 @@
 
 #include "Fuzz/FuzzEntry.h"
 #include "Managed/PostProcessing/Core/EffectParameters.h"
+#include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/EffectResources.h"
 #include "Managed/PostProcessing/Core/EffectSettings.h"
 #include "Managed/PostProcessing/Core/EnumParameters.h"
@@ -101,6 +104,7 @@ using namespace postfxread;
 // Lists are built once per class and published here, as a script cache would hold them.
 std::atomic<ScriptClassCommandCache*> g_SettingsCache{nullptr};
 std::atomic<ScriptClassCommandCache*> g_ResourcesCache{nullptr};
+std::atomic<ScriptClassCommandCache*> g_ProfileCache{nullptr};
 
 void Run(std::atomic<ScriptClassCommandCache*>& cache, ScriptingClassPtr klass, void* transfer, TransferKindKey key,
          ScriptingObjectPtr instance)
@@ -175,6 +179,38 @@ EffectResources* NewResources()
     return r;
 }
 
+// The profile as its constructor leaves it (an empty list, dirty), without the engine object.
+EffectProfile* NewProfile()
+{
+    auto* p = static_cast<EffectProfile*>(ObjectNewApiStub(EffectProfile::ManagedClass()));
+    p->settings = scripting::List<EffectSettings*>::New();
+    p->isDirty = true;
+    return p;
+}
+
+Stored ProfileStore()
+{
+    return {g_ProfileCache, EffectProfile::ManagedClass()};
+}
+
+// A volume's queries on a read profile; none may raise.
+void UseProfile(EffectProfile* profile)
+{
+    try
+    {
+        FuzzRequire(profile->settings != nullptr);
+        (void)profile->HasSettingsOfClass(EveryKindSettings::ManagedClass());
+        EveryKindSettings* exact = nullptr;
+        (void)profile->TryFindSettings<EveryKindSettings>(&exact);
+        EffectSettings* any = profile->FindSettings<EffectSettings>();
+        FuzzRequire(exact == nullptr || any != nullptr);
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        FuzzRequire(false);
+    }
+}
+
 Stored SettingsStore()
 {
     return {g_SettingsCache, EveryKindSettings::ManagedClass()};
@@ -242,8 +278,8 @@ bool SaveSeed(const char* folder, int index, const dynamic_array<uint8_t>& bytes
     return std::fclose(file) == 0 && ok;
 }
 
-// The writer's seeds: default settings, settings with every parameter set and overridden, and the
-// resources asset with texture arrays.
+// The writer's seeds: default settings, settings with every parameter set and overridden, the
+// resources asset with texture arrays, and two profiles.
 void WriteSeeds(const char* folder)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -279,6 +315,15 @@ void WriteSeeds(const char* folder)
     FuzzRequire(exception == nullptr);
     Write(ResourcesStore(), resources, bytes);
     FuzzRequire(SaveSeed(folder, 2, bytes));
+
+    // A profile with an empty list, and one whose list holds two empty references.
+    Write(ProfileStore(), NewProfile(), bytes);
+    FuzzRequire(SaveSeed(folder, 3, bytes));
+    EffectProfile* holding = NewProfile();
+    holding->settings->Add(nullptr);
+    holding->settings->Add(nullptr);
+    Write(ProfileStore(), holding, bytes);
+    FuzzRequire(SaveSeed(folder, 4, bytes));
 }
 } // namespace
 
@@ -303,6 +348,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EffectResources* resources = NewResources();
     Read(ResourcesStore(), resources, input);
     RoundTrip(ResourcesStore(), resources, [] { return static_cast<ScriptingObjectPtr>(NewResources()); });
+
+    EffectProfile* profile = NewProfile();
+    Read(ProfileStore(), profile, input);
+    UseProfile(profile);
+    RoundTrip(ProfileStore(), profile, [] { return static_cast<ScriptingObjectPtr>(NewProfile()); });
 
     if (++runs % 256 == 0)
         ScriptingCollectGarbage();
