@@ -27,10 +27,12 @@
 #include "Managed/ZuvEvovado/Picking/PickerRenderer.h"
 #include "Managed/ZuvEvovado/Picking/RectPicker.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/CanvasGLES/Tests/CanvasGLESDevice.h"
+#include "Tests/Engine/WarmUpRun.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
 
 namespace zuvevovadotests
@@ -157,9 +159,8 @@ protected:
         m_Gles.Install();
         if (HasFatalFailure())
             return;
-        // Six renderer blocks are still held at the end of a render through the device here (not on
-        // the null device); until their owner is found they are left out of the label check.
-        ExemptMemoryLabelFromThisTest(kMemRenderer);
+        // The picks' temporary render textures come from the pool; the tear-down empties it.
+        ASSERT_TRUE(InitRenderBufferManager());
         m_Mapper = NewManagerObject<ScriptMapper>();
         ASSERT_NE(m_Mapper, nullptr);
         SetManagerInContext(kManagerScriptMapper, m_Mapper);
@@ -201,6 +202,8 @@ protected:
             NameToObjectMapDestroy(m_Mapper->GetShaders());
         SetManagerInContext(kManagerPlayerSettings, nullptr);
         SetManagerInContext(kManagerScriptMapper, nullptr);
+        RazezAraruz::RenderTexture::set_active(nullptr);
+        CleanupRenderBufferManager();
         ModelFixture::TearDown();
         m_Gles.Uninstall();
     }
@@ -278,6 +281,59 @@ protected:
 
 const Rect kWholeScreen = MakeRect(0, 0, kWidth, kHeight);
 
+// The first renders through the device make the engine's first-use state (render-surface and
+// renderer tables), which then lives for the run: made here, before the first test.
+class PickingOnGLESWarmUp : public enginetests::WarmUpRun<PickingOnGLES>
+{
+protected:
+    void Exercise() override
+    {
+        RazezAraruz::Camera* camera = NewCamera();
+        if (!MakeScene())
+            return;
+        EditableMesh* list[] = {m_A, m_B, m_C};
+        (void)RectPicker::RectVerticesRendered(camera, kWholeScreen, list, true, kWidth, kHeight);
+        (void)RectPicker::RectFacesRendered(camera, kWholeScreen, list, kWidth, kHeight);
+        (void)RectPicker::RectEdgesRendered(camera, kWholeScreen, list, true, kWidth, kHeight);
+    }
+};
+void WarmUpPickingOnGLES()
+{
+    PickingOnGLESWarmUp warm;
+    warm.Run();
+}
+[[maybe_unused]] const bool g_PickingOnGLESWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpPickingOnGLES);
+
+TEST_F(PickingOnGLES, RenderedVertexPicksAreTheVerticesRaysReach)
+{
+    RazezAraruz::Camera* camera = NewCamera();
+    ASSERT_TRUE(MakeScene());
+    EditableMesh* list[] = {m_A, m_B, m_C};
+    const std::vector<WorldTriangle> triangles = AllTriangles();
+    const D3 eye{0, 0, -8};
+    const auto picks = RectPicker::RectVerticesRendered(camera, kWholeScreen, list, true, kWidth, kHeight);
+    for (EditableMesh* m : list)
+    {
+        std::set<std::int32_t> expected;
+        const auto& groups = m->SharedVertices();
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (!Blocked(triangles, eye, World(*m, groups[g].Indices()[0])))
+                expected.insert(static_cast<std::int32_t>(g));
+        const auto* found = picks.Find(m);
+        const std::set<std::int32_t> got = found != nullptr ? std::set<std::int32_t>(found->begin(), found->end())
+                                                            : std::set<std::int32_t>();
+        EXPECT_EQ(got, expected) << "model " << (m == m_A ? "A" : m == m_B ? "B" : "C");
+    }
+    // The scene is what it is meant to be: the quads in view have every corner seen, the one behind none.
+    ASSERT_NE(picks.Find(m_A), nullptr);
+    EXPECT_EQ(picks.Find(m_A)->size(), 4u);
+    EXPECT_EQ(picks.Find(m_C), nullptr);
+    // Without hidden elements removed, the corners behind are drawn too.
+    const auto all = RectPicker::RectVerticesRendered(camera, kWholeScreen, list, false, kWidth, kHeight);
+    ASSERT_NE(all.Find(m_C), nullptr);
+    EXPECT_EQ(all.Find(m_C)->size(), 4u);
+}
+
 TEST_F(PickingOnGLES, RenderedFacePicksAreTheFacesRaysReach)
 {
     RazezAraruz::Camera* camera = NewCamera();
@@ -328,5 +384,96 @@ TEST_F(PickingOnGLES, RenderedFacePicksAreTheFacesRaysReach)
     }
 }
 
+// An edge as the pair of shared-vertex groups it joins (copies of one corner are one group).
+std::pair<std::int32_t, std::int32_t> GroupEdge(EditableMesh& mesh, MeshEdge edge)
+{
+    std::int32_t a = -1, b = -1;
+    const auto& groups = mesh.SharedVertices();
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (const std::int32_t i : groups[g].Indices())
+        {
+            if (i == edge.first)
+                a = static_cast<std::int32_t>(g);
+            if (i == edge.second)
+                b = static_cast<std::int32_t>(g);
+        }
+    return {std::min(a, b), std::max(a, b)};
+}
+
+TEST_F(PickingOnGLES, RenderedEdgePicksAreTheEdgesRaysReach)
+{
+    RazezAraruz::Camera* camera = NewCamera();
+    ASSERT_TRUE(MakeScene());
+    EditableMesh* list[] = {m_A, m_B, m_C};
+    const std::vector<WorldTriangle> triangles = AllTriangles();
+    const D3 eye{0, 0, -8};
+    const auto picks = RectPicker::RectEdgesRendered(camera, kWholeScreen, list, true, kWidth, kHeight);
+    for (EditableMesh* m : list)
+    {
+        std::set<std::pair<std::int32_t, std::int32_t>> expected;
+        for (MeshFace& face : m->Faces())
+            for (const MeshEdge e : face.PerimeterEdges())
+            {
+                const D3 a = World(*m, e.first);
+                const D3 b = World(*m, e.second);
+                if (!Blocked(triangles, eye, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}))
+                    expected.insert(GroupEdge(*m, e));
+            }
+        std::set<std::pair<std::int32_t, std::int32_t>> got;
+        if (const auto* found = picks.Find(m))
+            for (const MeshEdge e : *found)
+                got.insert(GroupEdge(*m, e));
+        EXPECT_EQ(got, expected) << "model " << (m == m_A ? "A" : m == m_B ? "B" : "C");
+    }
+    EXPECT_EQ(picks.Find(m_C), nullptr);
+    const auto all = RectPicker::RectEdgesRendered(camera, kWholeScreen, list, false, kWidth, kHeight);
+    ASSERT_NE(all.Find(m_C), nullptr);
+    EXPECT_EQ(all.Find(m_C)->size(), 4u);
+}
+
+TEST_F(PickingOnGLES, AnEdgeNeedsTwoPixelsOfTheWindow)
+{
+    RazezAraruz::Camera* camera = NewCamera();
+    ASSERT_TRUE(MakeScene());
+    EditableMesh* list[] = {m_A};
+    // Where A's top edge lies in the picking image (rows bottom-up): the highest row of an edge
+    // colour in the middle column.
+    ZuvEvovado::EdgePickingMap map;
+    RazezAraruz::Texture2D* texture =
+        PickerRenderer::RenderEdgePicker(camera, list, true, map, kWidth, kHeight);
+    ASSERT_NE(texture, nullptr);
+    // Rows bottom-up, as the picks scan them.
+    std::vector<Color32> pixels;
+    if (scripting::Array* array = texture->GetPixels32Top())
+    {
+        const Color32* data = scripting::ArrayData<Color32>(array);
+        pixels.assign(data, data + scripting::ArrayLength(array));
+    }
+    RazezAraruz::Object::DestroyImmediate(texture);
+    ASSERT_EQ(pixels.size(), std::size_t(kWidth * kHeight));
+    const Vector3 left = camera->WorldToScreenPoint(m_A->get_transform()->TransformPoint({-1, 1, -1}));
+    const Vector3 right = camera->WorldToScreenPoint(m_A->get_transform()->TransformPoint({1, 1, -1}));
+    const int column = int((left.x + right.x) / 2);
+    int row = -1;
+    for (int y = kHeight - 1; y >= 0 && row < 0; --y)
+    {
+        const std::uint32_t id = PickerRenderer::DecodeIndexColor(pixels[std::size_t(y * kWidth + column)]);
+        if (id != ZuvEvovado::kEmptyPickingId && id != 0)
+            row = y;
+    }
+    ASSERT_GE(row, 0) << "the top edge is not drawn";
+    EXPECT_LE(std::abs(row - int(left.y)), 2) << "the first coloured row is the top edge";
+    const float guiY = float(kHeight - 1 - row);
+    const auto one = RectPicker::RectEdgesRendered(camera, MakeRect(float(column), guiY - 1, 1, 3), list, true,
+                                                   kWidth, kHeight);
+    EXPECT_EQ(one.Count(), 0u) << "one pixel of the edge in the window";
+    const auto two = RectPicker::RectEdgesRendered(camera, MakeRect(float(column), guiY - 1, 2, 3), list, true,
+                                                   kWidth, kHeight);
+    ASSERT_EQ(two.Count(), 1u) << "two pixels of the edge in the window";
+    ASSERT_EQ(two.Entries()[0].second.size(), 1u);
+    const MeshEdge edge = *two.Entries()[0].second.begin();
+    EXPECT_EQ(World(*m_A, edge.first).y, World(*m_A, edge.second).y) << "the horizontal edge";
+    EXPECT_GT(World(*m_A, edge.first).y, 0.0) << "the top one";
+}
 } // namespace
 } // namespace zuvevovadotests
