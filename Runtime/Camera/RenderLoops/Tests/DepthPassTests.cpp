@@ -453,7 +453,9 @@ TEST_F(DepthPassTest, TheNodeSourceChoosesReplacementSubShadersByTag)
         EXPECT_EQ(input.data, material) << c.what;
         EXPECT_EQ(source.FindReplacementSubShader(input), c.subShader) << c.what;
         if (c.subShader >= 0)
+        {
             EXPECT_EQ(source.GetReplacementRenderQueue(c.subShader), c.queue) << c.what;
+        }
         const RenderNodeQueueSource plain(scene->m_NodeQueue.m_Nodes.data(), 1);
         EXPECT_EQ(plain.FindReplacementSubShader(input), -1) << c.what;
     }
