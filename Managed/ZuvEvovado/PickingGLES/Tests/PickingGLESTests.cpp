@@ -326,12 +326,19 @@ TEST_F(PickingOnGLES, RenderedVertexPicksAreTheVerticesRaysReach)
     }
     // The scene is what it is meant to be: the quads in view have every corner seen, the one behind none.
     ASSERT_NE(picks.Find(m_A), nullptr);
-    EXPECT_EQ(picks.Find(m_A)->size(), 4u);
+    EXPECT_EQ(picks.Find(m_A)->size(), m_A->SharedVertices().size());
     EXPECT_EQ(picks.Find(m_C), nullptr);
-    // Without hidden elements removed, the corners behind are drawn too.
+    // Without hidden elements removed, every corner in view is drawn, the hidden quad's too.
     const auto all = RectPicker::RectVerticesRendered(camera, kWholeScreen, list, false, kWidth, kHeight);
-    ASSERT_NE(all.Find(m_C), nullptr);
-    EXPECT_EQ(all.Find(m_C)->size(), 4u);
+    for (EditableMesh* m : list)
+    {
+        std::set<std::int32_t> everyGroup;
+        for (std::size_t g = 0; g < m->SharedVertices().size(); ++g)
+            everyGroup.insert(static_cast<std::int32_t>(g));
+        const auto* found = all.Find(m);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::set<std::int32_t>(found->begin(), found->end()), everyGroup);
+    }
 }
 
 TEST_F(PickingOnGLES, RenderedFacePicksAreTheFacesRaysReach)
@@ -426,9 +433,20 @@ TEST_F(PickingOnGLES, RenderedEdgePicksAreTheEdgesRaysReach)
         EXPECT_EQ(got, expected) << "model " << (m == m_A ? "A" : m == m_B ? "B" : "C");
     }
     EXPECT_EQ(picks.Find(m_C), nullptr);
+    // Without hidden elements removed, every edge in view is drawn, the hidden quad's too.
     const auto all = RectPicker::RectEdgesRendered(camera, kWholeScreen, list, false, kWidth, kHeight);
-    ASSERT_NE(all.Find(m_C), nullptr);
-    EXPECT_EQ(all.Find(m_C)->size(), 4u);
+    for (EditableMesh* m : list)
+    {
+        std::set<std::pair<std::int32_t, std::int32_t>> everyEdge;
+        for (MeshFace& face : m->Faces())
+            for (const MeshEdge e : face.PerimeterEdges())
+                everyEdge.insert(GroupEdge(*m, e));
+        std::set<std::pair<std::int32_t, std::int32_t>> got;
+        if (const auto* found = all.Find(m))
+            for (const MeshEdge e : *found)
+                got.insert(GroupEdge(*m, e));
+        EXPECT_EQ(got, everyEdge);
+    }
 }
 
 TEST_F(PickingOnGLES, AnEdgeNeedsTwoPixelsOfTheWindow)
