@@ -6,7 +6,7 @@ uniform highp mat4 durez_MatrixVP;
 varying mediump vec4 v_Id;
 void main() {
   highp vec4 position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex);
-  position.z -= 0.001 * position.w;
+  position.z -= 0.0002 * position.w;
   gl_Position = position;
   v_Id = _glesColor;
 }

@@ -7,7 +7,7 @@ uniform highp mat4 durez_MatrixVP;
 out mediump vec4 v_Id;
 void main() {
   highp vec4 position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);
-  position.z -= 0.001 * position.w;
+  position.z -= 0.0002 * position.w;
   gl_Position = position;
   v_Id = in_COLOR0;
 }

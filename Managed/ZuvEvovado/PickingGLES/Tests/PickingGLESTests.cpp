@@ -1,10 +1,12 @@
 // The rendered picks on the OpenGL ES device (surfaceless EGL, the software rasteriser) with the
 // package's picking shaders read from Tools/Shaders and registered by name as the data builder
-// registers always-included shaders. The scene: two quads in full view and a small quad wholly
-// behind the first, every element at least a few pixels from another object's outline. The face
-// picks of the whole screen equal the faces rays from the camera reach (computed here in double
-// precision against every triangle), and a face is picked alone from a small window at its
-// projected centre. ctest runs the file at each driver level.
+// registers always-included shaders. The scenes: two quads in full view and a small quad wholly
+// behind the first, every element several pixels from another object's outline; and a turned box
+// whose hidden edges end at corners on its outline. With hidden elements removed, the vertex, face
+// and edge picks of the whole screen equal what rays from the camera reach (computed here in double
+// precision against every triangle); without, every element in view is picked. A face is picked
+// alone from a small window at its projected centre, and an edge covering one pixel of the window
+// is not picked while one covering two is. ctest runs the file at each driver level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -492,6 +494,46 @@ TEST_F(PickingOnGLES, AnEdgeNeedsTwoPixelsOfTheWindow)
     const MeshEdge edge = *two.Entries()[0].second.begin();
     EXPECT_EQ(World(*m_A, edge.first).y, World(*m_A, edge.second).y) << "the horizontal edge";
     EXPECT_GT(World(*m_A, edge.first).y, 0.0) << "the top one";
+}
+
+// A box turned to show three faces hides one corner and the three edges meeting there, two of which
+// end at corners on its outline: the rendered picks with hidden elements removed still equal what
+// rays reach.
+TEST_F(PickingOnGLES, ABoxHidesItsBackCornerAndTheEdgesMeetingThere)
+{
+    RazezAraruz::Camera* camera = NewCamera();
+    const std::vector<Vector3> points = BoxPoints({0, 0, 0}, {1, 1, 1});
+    EditableMesh* box = Keep(ModelConstruction::CreateFromQuadPoints(&points));
+    ASSERT_NE(box, nullptr);
+    box->get_transform()->set_eulerAngles({20, 30, 0});
+    EditableMesh* list[] = {box};
+    const std::vector<WorldTriangle> triangles = Triangles(*box);
+    const D3 eye{0, 0, -8};
+    const auto vertices = RectPicker::RectVerticesRendered(camera, kWholeScreen, list, true, kWidth, kHeight);
+    std::set<std::int32_t> seenGroups;
+    for (std::size_t g = 0; g < box->SharedVertices().size(); ++g)
+        if (!Blocked(triangles, eye, World(*box, box->SharedVertices()[g].Indices()[0])))
+            seenGroups.insert(static_cast<std::int32_t>(g));
+    ASSERT_LT(seenGroups.size(), box->SharedVertices().size()) << "a corner is hidden";
+    std::set<std::int32_t> pickedGroups;
+    if (const auto* found = vertices.Find(box))
+        pickedGroups.insert(found->begin(), found->end());
+    EXPECT_EQ(pickedGroups, seenGroups);
+
+    const auto edges = RectPicker::RectEdgesRendered(camera, kWholeScreen, list, true, kWidth, kHeight);
+    std::set<std::pair<std::int32_t, std::int32_t>> seenEdges, pickedEdges;
+    for (MeshFace& face : box->Faces())
+        for (const MeshEdge e : face.PerimeterEdges())
+        {
+            const D3 a = World(*box, e.first);
+            const D3 b = World(*box, e.second);
+            if (!Blocked(triangles, eye, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}))
+                seenEdges.insert(GroupEdge(*box, e));
+        }
+    if (const auto* found = edges.Find(box))
+        for (const MeshEdge e : *found)
+            pickedEdges.insert(GroupEdge(*box, e));
+    EXPECT_EQ(pickedEdges, seenEdges);
 }
 } // namespace
 } // namespace zuvevovadotests
