@@ -81,6 +81,7 @@
 #   ManagedZuvEvovadoShapes  the modelling package's ready-made shapes built as modelled objects
 #   ManagedZuvEvovadoEditing  the modelling package's value snapping and vertex editing
 #   ManagedZuvEvovadoPicking  the modelling package's picking renders and screen-rectangle picking
+#   ManagedZuvEvovadoPickingGLES  the modelling package's rendered picks on the OpenGL ES device (tests)
 #   ManagedZuvEvovadoSettings  the modelling package's preferences asset and keyboard bindings
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
@@ -670,6 +671,15 @@ engine_area(ManagedZuvEvovadoPicking
     DEPS ManagedZuvEvovadoModel
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
+
+# The modelling package's rendered picks drawn on the OpenGL ES device: its tests only
+# (Managed/ZuvEvovado/PickingGLES/Tests), with the package's picking shaders of Tools/Shaders.
+engine_area(ManagedZuvEvovadoPickingGLES
+    DIRS Managed/ZuvEvovado/PickingGLES
+    DEPS ManagedZuvEvovadoPicking
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport CanvasGLES GfxDeviceGLES ShaderWriter
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(PickingGLES_tests)
 
 # The modelling package's settings records: the preferences asset and the keyboard bindings.
 engine_area(ManagedZuvEvovadoSettings
@@ -1914,6 +1924,9 @@ if(TARGET ManagerGLES_tests)
 endif()
 if(TARGET VideoGLES_tests)
     engine_build_paths(VideoGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+if(TARGET PickingGLES_tests)
+    engine_build_paths(PickingGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
 endif()
 
 # The preferences store's test compares the fuzz target's seed with the writer's output.

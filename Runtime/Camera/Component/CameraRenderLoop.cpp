@@ -649,11 +649,18 @@ void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)
     RenderLoop& loop = camera.GetRenderLoop();
     // Mode 2 is the render manager's only mode here.
     CreateRenderLoopContext(loop, scene, 2);
-    RenderNodeQueueSource source(nodes, count);
+    // A render with a replacement shader draws only the materials its tag selects, each with the
+    // replacement's sub-shader.
+    ReplacementShader replacement;
+    replacement.shader = results.m_ReplacementShader;
+    if (replacement.shader != nullptr && !results.m_ReplacementTag.empty())
+        replacement.tagKey = ShaderTagFromString(results.m_ReplacementTag);
+    RenderNodeQueueSource source(nodes, count, replacement);
     RenderLoopFrame frame;
     frame.renderingPath = results.m_RenderingPath;
     CameraGetRenderLoopInput(camera, frame.camera);
     frame.queues.source = &source;
+    frame.queues.replacementShader = replacement.shader;
     // The cull's shadow-culling data and parameters are copied at the start of the render; the cache
     // is the camera's.
     frame.shadowCulling = results.m_ShadowCullContext;

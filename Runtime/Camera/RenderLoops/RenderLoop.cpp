@@ -7,9 +7,13 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderSelection.h"
 
 int32_t RenderLoopDrawnPath(int32_t renderingPath)
 {
@@ -286,6 +290,7 @@ bool RenderNodeQueueSource::GetMaterial(size_t index, int32_t material, RenderQu
     out.shader = data->shader.GetInstanceID() != 0 ? static_cast<const Shader*>(data->shader) : nullptr;
     out.materialID = entry->word0 >> 1;
     out.sharedSortID = data->sortID;
+    out.data = data;
     out.instancingEnabled = (data->flags & kSharedMaterialInstancingVariants) != 0;
     if (node.materialData != nullptr)
         out.customRenderQueue = node.materialData[material].renderQueue;
@@ -297,6 +302,19 @@ bool RenderNodeQueueSource::GetMaterial(size_t index, int32_t material, RenderQu
             out.shaderRenderQueue = MaterialGetRenderQueue(*m);
     }
     return true;
+}
+
+int32_t RenderNodeQueueSource::FindReplacementSubShader(const RenderQueueMaterialInput& material) const
+{
+    if (m_Replacement.shader == nullptr || material.data == nullptr)
+        return -1;
+    return ::FindReplacementSubShader(*material.data, m_Replacement);
+}
+
+int32_t RenderNodeQueueSource::GetReplacementRenderQueue(int32_t subShader) const
+{
+    const IntShader* form = m_Replacement.shader != nullptr ? m_Replacement.shader->GetCompiledForm() : nullptr;
+    return form != nullptr ? IntShaderGetRenderQueue(*form, subShader) : 2000;
 }
 
 void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSteps& steps)

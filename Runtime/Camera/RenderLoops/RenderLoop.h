@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoopShaderHelpers.h"
 #include "Runtime/Camera/SceneCullingTypes.h"
 #include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -22,6 +23,7 @@
 class CameraShadowMapCache;
 class RenderNodeQueue;
 class Shader;
+struct SharedMaterialData;
 struct SharedRendererScene;
 
 // One visible (node, material) pair. The loops rely on these fields and their widths.
@@ -214,6 +216,8 @@ inline constexpr uint32_t kRenderNodeCulledBothBits = (1u << 6) | (1u << 7);
 struct RenderQueueMaterialInput
 {
     const Shader* shader = nullptr;
+    // The material's shared data (its own tag overrides), when the source has it.
+    const SharedMaterialData* data = nullptr;
     uint32_t sharedSortID = 0;
     uint32_t materialID = 0; // the node's identifier for the material; the low 20 bits are used
     bool instancingEnabled = false;
@@ -259,21 +263,28 @@ void BuildRenderQueues(RenderLoopContext& context, const RenderQueueBuildInput& 
 
 struct RenderNode;
 // The frame's render nodes as a queue source: culling flags from the node's flag word, its sorting
-// fudge and its materials' sort identifiers. No replacement shader reaches the loops yet, so no
-// sub-shader matches one.
+// fudge and its materials' sort identifiers. With a replacement shader and a tag, a material's
+// sub-shader is the replacement's one whose tag value equals the material's (its own override
+// first, then its shader's), and a material without the tag is left out; with no tag every
+// material takes the replacement's first sub-shader.
 class RenderNodeQueueSource final : public RenderQueueSource
 {
 public:
     RenderNodeQueueSource(const RenderNode* nodes, size_t count) : m_Nodes(nodes), m_Count(count) {}
+    RenderNodeQueueSource(const RenderNode* nodes, size_t count, const ReplacementShader& replacement)
+        : m_Nodes(nodes), m_Count(count), m_Replacement(replacement)
+    {
+    }
     size_t GetNodeCount() const override { return m_Count; }
     void GetNode(size_t index, RenderQueueNodeInput& out) const override;
     bool GetMaterial(size_t node, int32_t material, RenderQueueMaterialInput& out) const override;
-    int32_t FindReplacementSubShader(const RenderQueueMaterialInput&) const override { return -1; }
-    int32_t GetReplacementRenderQueue(int32_t) const override { return 2000; }
+    int32_t FindReplacementSubShader(const RenderQueueMaterialInput& material) const override;
+    int32_t GetReplacementRenderQueue(int32_t subShader) const override;
 
 private:
     const RenderNode* m_Nodes;
     size_t m_Count;
+    ReplacementShader m_Replacement;
 };
 
 // What a camera render is made of beyond the queues, in the order RunRenderLoop calls them. The

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderQueueIntoDepthTextures.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
@@ -409,6 +410,54 @@ TEST_F(DepthPassTest, TagMatchingChoosesTheReplacementSubShader)
         {
             EXPECT_EQ(depthEntries[0].shader, replacement) << c.what;
         }
+    }
+}
+
+// The camera's queues with a replacement shader: the render nodes' source answers each material's
+// replacement sub-shader by the same tag rule and the replacement's queue for it; a material that
+// does not match is left out of the queues, and without a replacement nothing matches.
+TEST_F(DepthPassTest, TheNodeSourceChoosesReplacementSubShadersByTag)
+{
+    Shader* replacement = AddShader("Test/NodeReplacement",
+                                    {{{"Kind", "A"}}, {{"Kind", "B"}, {"Queue", "Transparent"}}},
+                                    {{{"R0", false}}, {{"R1", false}}});
+    Shader* a = AddShader("Test/KindA", {{{"Kind", "A"}}}, {{{"COLOR", false}}});
+    Shader* b = AddShader("Test/KindB", {{{"Kind", "B"}}}, {{{"COLOR", false}}});
+    Shader* untagged = AddShader("Test/NoKind", {}, {{{"COLOR", false}}});
+    const ShaderTagID kind = ShaderTagFromString("Kind");
+    struct Case
+    {
+        const char* what;
+        Shader* shader;
+        const char* override;
+        int32_t subShader;
+        int32_t queue;
+    };
+    const Case cases[] = {
+        {"kind A", a, nullptr, 0, 2000},
+        {"kind B, the sub-shader's own queue", b, nullptr, 1, 3000},
+        {"untagged", untagged, nullptr, -1, 0},
+        {"the material's own value", a, "B", 1, 3000},
+    };
+    for (const Case& c : cases)
+    {
+        scene->m_NodeQueue.m_Nodes.clear();
+        SharedMaterialData* material = AddMaterial(c.shader);
+        if (c.override != nullptr)
+            material->SetTag(kind, ShaderTagFromString(c.override));
+        AddNode(material);
+        const RenderNodeQueueSource source(scene->m_NodeQueue.m_Nodes.data(), 1,
+                                           ReplacementShader{replacement, kind});
+        RenderQueueMaterialInput input;
+        ASSERT_TRUE(source.GetMaterial(0, 0, input)) << c.what;
+        EXPECT_EQ(input.data, material) << c.what;
+        EXPECT_EQ(source.FindReplacementSubShader(input), c.subShader) << c.what;
+        if (c.subShader >= 0)
+        {
+            EXPECT_EQ(source.GetReplacementRenderQueue(c.subShader), c.queue) << c.what;
+        }
+        const RenderNodeQueueSource plain(scene->m_NodeQueue.m_Nodes.data(), 1);
+        EXPECT_EQ(plain.FindReplacementSubShader(input), -1) << c.what;
     }
 }
 
