@@ -161,6 +161,7 @@ namespace RazezAraruz::Experimental::XR
 {
 struct XRCameraSubsystem;
 struct XRDepthSubsystem;
+struct XRInputSubsystem;
 struct XRPlaneSubsystem;
 struct XRReferencePointSubsystem;
 struct XRSessionSubsystem;
@@ -224,6 +225,12 @@ struct XRDepthSubsystem : Subsystem
     SCRIPTING_OBJECT(XRDepthSubsystem, Subsystem)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.XRModule/XRDepthSubsystem.members.inc"
+};
+// The input kind raises no events of its own: its devices reach scripts through the input registry's
+// listeners, so the managed object is the subsystem's handle and nothing more.
+struct XRInputSubsystem : Subsystem
+{
+    SCRIPTING_OBJECT(XRInputSubsystem, Subsystem)
 };
 struct XRPlaneSubsystem : Subsystem
 {

@@ -10,6 +10,11 @@
 #include "Managed/RazezAraruz.XRModule/XRModule.h"
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
 #include "Modules/XR/XRCameraSubsystem.h"
+#include "Modules/XR/XRDepthSubsystem.h"
+#include "Modules/XR/XRInputSubsystem.h"
+#include "Modules/XR/XRPlaneSubsystem.h"
+#include "Modules/XR/XRReferencePointSubsystem.h"
+#include "Modules/XR/XRSessionSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRScriptingHooks.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
@@ -236,7 +241,24 @@ TEST_F(XRSubsystemSetHandle, AManagedObjectWithoutALiveSubsystemRaises)
 // so the native holds it); destroying the instances zeroes that pointer again.
 TEST_F(XRSubsystemSetHandle, TheScriptingHooksGiveACreatedSubsystemItsManagedObject)
 {
-    EXPECT_EQ(XRScriptingClassAt(kXRCameraSubsystemClassSlot), xr::XRCameraSubsystem::ManagedClass());
+    // Every kind whose subsystem class the XR module defines: the slot reaches that class.
+    const struct
+    {
+        int32_t slot;
+        scripting::ClassRecord* klass;
+    } kinds[] = {
+        {kXRCameraSubsystemClassSlot, xr::XRCameraSubsystem::ManagedClass()},
+        {kXRDepthSubsystemClassSlot, xr::XRDepthSubsystem::ManagedClass()},
+        {kXRInputSubsystemClassSlot, xr::XRInputSubsystem::ManagedClass()},
+        {kXRPlaneSubsystemClassSlot, xr::XRPlaneSubsystem::ManagedClass()},
+        {kXRReferencePointSubsystemClassSlot, xr::XRReferencePointSubsystem::ManagedClass()},
+        {kXRSessionSubsystemClassSlot, xr::XRSessionSubsystem::ManagedClass()},
+    };
+    for (const auto& kind : kinds)
+    {
+        ASSERT_NE(kind.klass, nullptr) << kind.slot;
+        EXPECT_EQ(XRScriptingClassAt(kind.slot), kind.klass) << kind.slot;
+    }
     for (int32_t slot : {-1, kXRCameraFrameReceivedMethodSlot, 100000})
         EXPECT_EQ(XRScriptingClassAt(slot), nullptr) << slot;
 
