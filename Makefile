@@ -456,7 +456,8 @@ scene-frame: deps release-config
 # Tools/Scenes/$(SCENE).json as scene-frame does, runs the player in batch mode on the virtual clock
 # with $(WORKERS) workers, playing Tools/Scenes/$(SCENE).input when there is one (else 8 frames),
 # and diffs its log with Tools/Scenes/$(SCENE).log (diff -u): silent and 0 when equal, else the diff
-# and 1. scene-log-golden writes the golden from the same run.
+# and 1 (Tools/Scenes/$(SCENE).runs, when there is one, plays it more than once, each run with its
+# own arguments). scene-log-golden writes the golden from the same run.
 SCENE_LOG_RUN = cmake -DBUILDER=$(REL_DIR)/Tools/player-data-builder -DPLAYER=$(REL_DIR)/Player/vantorel \
     -DDESCRIPTION=Tools/Scenes/$(SCENE).json -DINPUT=$(SCENE_SCRIPT) -DGOLDEN=Tools/Scenes/$(SCENE).log \
     -DWORK=$(SCENE_DIR)-log -DWORKERS=$(WORKERS) -DMODE=$(1) -P Tools/Scenes/SceneLog.cmake

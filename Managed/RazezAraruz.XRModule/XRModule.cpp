@@ -419,6 +419,10 @@ SCRIPTING_CLASS(XRDepthSubsystem, "RazezAraruz.Experimental.XR", "XRDepthSubsyst
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/XRDepthSubsystem.members.inc"
 }
+SCRIPTING_CLASS(XRInputSubsystem, "RazezAraruz.Experimental.XR", "XRInputSubsystem", kXRModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic);
+}
 SCRIPTING_CLASS(XRPlaneSubsystem, "RazezAraruz.Experimental.XR", "XRPlaneSubsystem", kXRModuleFileName)
 {
     builder.Flags(scripting::kTypePublic);

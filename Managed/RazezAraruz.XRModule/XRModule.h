@@ -30,6 +30,7 @@
 //
 // Threads: the main thread (the native XR module calls in on it); the registries are not locked.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -69,12 +70,21 @@ enum class TrackingState : std::int32_t
     Unavailable = 2,
 };
 
-// A detected plane as the native XR module reports it.
+// A detected plane as the native XR module reports it: the engine's 88-byte value, passed by reference
+// to its copy, so the identifiers follow the 32-bit subsystem id at offset 4 (hence the packing). Read
+// the identifiers by value: a reference to one would be misaligned.
+#pragma pack(push, 4)
 struct BoundedPlane
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.XRModule/BoundedPlane.members.inc"
 };
+#pragma pack(pop)
+static_assert(sizeof(BoundedPlane) == 88 && offsetof(BoundedPlane, m_InstanceId) == 4 &&
+                  offsetof(BoundedPlane, m_SubsumedById) == 20 && offsetof(BoundedPlane, m_Pose) == 36 &&
+                  offsetof(BoundedPlane, m_Center) == 64 && offsetof(BoundedPlane, m_Size) == 76 &&
+                  offsetof(BoundedPlane, m_Alignment) == 84,
+              "a plane event's value as the engine builds it");
 // A reference point as the native XR module reports it.
 struct ReferencePoint
 {
@@ -161,6 +171,7 @@ namespace RazezAraruz::Experimental::XR
 {
 struct XRCameraSubsystem;
 struct XRDepthSubsystem;
+struct XRInputSubsystem;
 struct XRPlaneSubsystem;
 struct XRReferencePointSubsystem;
 struct XRSessionSubsystem;
@@ -224,6 +235,12 @@ struct XRDepthSubsystem : Subsystem
     SCRIPTING_OBJECT(XRDepthSubsystem, Subsystem)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.XRModule/XRDepthSubsystem.members.inc"
+};
+// The input kind raises no events of its own: its devices reach scripts through the input registry's
+// listeners, so the managed object is the subsystem's handle and nothing more.
+struct XRInputSubsystem : Subsystem
+{
+    SCRIPTING_OBJECT(XRInputSubsystem, Subsystem)
 };
 struct XRPlaneSubsystem : Subsystem
 {

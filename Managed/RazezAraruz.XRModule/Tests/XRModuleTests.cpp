@@ -76,7 +76,7 @@ std::string Hex(const void* pointer)
 {
     return std::to_string(reinterpret_cast<std::uintptr_t>(pointer));
 }
-std::string TextOf(const xr::TrackableId& id)
+std::string TextOf(xr::TrackableId id)
 {
     return std::to_string(id.m_SubId1) + ":" + std::to_string(id.m_SubId2);
 }

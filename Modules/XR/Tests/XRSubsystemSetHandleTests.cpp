@@ -4,14 +4,21 @@
 // subsystem already destroyed) raises ArgumentNullException for "_durez_self" and attaches nothing.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.XRModule/XRModule.h"
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
 #include "Modules/XR/XRCameraSubsystem.h"
+#include "Modules/XR/XRDepthSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRInputSubsystem.h"
+#include "Modules/XR/XRPlaneSubsystem.h"
+#include "Modules/XR/XRReferencePointSubsystem.h"
 #include "Modules/XR/XRScriptingHooks.h"
+#include "Modules/XR/XRSessionSubsystem.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -49,6 +56,63 @@ std::vector<void*>& FramesSeen()
 void FrameListener::OnFrame(RazezAraruz::Experimental::XR::FrameReceivedEventArgs args)
 {
     FramesSeen().push_back(args.m_CameraSubsystem);
+}
+
+// What the other kinds' handlers saw, one line each: the subsystem object and the record's values.
+std::vector<std::string>& EventsSeen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+std::string Text(const void* object)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", object);
+    return text;
+}
+std::string Text(RazezAraruz::Experimental::XR::TrackableId id)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%" PRIx64 ":%" PRIx64, id.m_SubId1, id.m_SubId2);
+    return text;
+}
+std::string Text(const RazezAraruz::Experimental::XR::BoundedPlane& plane)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, " related %s centre %.2f %.2f %.2f size %.2f %.2f alignment %d",
+                  Text(plane.m_SubsumedById).c_str(), plane.m_Center.x, plane.m_Center.y, plane.m_Center.z,
+                  plane.m_Size.x, plane.m_Size.y, int(plane.m_Alignment));
+    return Text(plane.m_InstanceId) + text;
+}
+void FrameListener::OnPointCloud(RazezAraruz::Experimental::XR::PointCloudUpdatedEventArgs args)
+{
+    EventsSeen().push_back("points " + Text(args.m_DepthSubsystem));
+}
+void FrameListener::OnPlaneAdded(RazezAraruz::Experimental::XR::PlaneAddedEventArgs args)
+{
+    EventsSeen().push_back("added " + Text(args.PlaneSubsystem) + " " + Text(args.Plane));
+}
+void FrameListener::OnPlaneUpdated(RazezAraruz::Experimental::XR::PlaneUpdatedEventArgs args)
+{
+    EventsSeen().push_back("updated " + Text(args.PlaneSubsystem) + " " + Text(args.Plane));
+}
+void FrameListener::OnPlaneRemoved(RazezAraruz::Experimental::XR::PlaneRemovedEventArgs args)
+{
+    EventsSeen().push_back("removed " + Text(args.PlaneSubsystem) + " " + Text(args.Plane));
+}
+void FrameListener::OnReferencePoint(RazezAraruz::Experimental::XR::ReferencePointUpdatedEventArgs args)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, " state %d position %.2f %.2f %.2f was %d at %.2f",
+                  int(args.ReferencePoint.m_TrackingState), args.ReferencePoint.m_Pose.position.x,
+                  args.ReferencePoint.m_Pose.position.y, args.ReferencePoint.m_Pose.position.z,
+                  int(args.PreviousTrackingState), args.PreviousPose.position.y);
+    EventsSeen().push_back("point " + Text(args.ReferencePoint.m_Id) + text);
+}
+void FrameListener::OnSession(RazezAraruz::Experimental::XR::SessionTrackingStateChangedEventArgs args)
+{
+    EventsSeen().push_back("session " + Text(args.m_Session) + " state " +
+                           std::to_string(int(args.NewState)));
 }
 } // namespace xrhooktests
 
@@ -236,7 +300,24 @@ TEST_F(XRSubsystemSetHandle, AManagedObjectWithoutALiveSubsystemRaises)
 // so the native holds it); destroying the instances zeroes that pointer again.
 TEST_F(XRSubsystemSetHandle, TheScriptingHooksGiveACreatedSubsystemItsManagedObject)
 {
-    EXPECT_EQ(XRScriptingClassAt(kXRCameraSubsystemClassSlot), xr::XRCameraSubsystem::ManagedClass());
+    // Every kind whose subsystem class the XR module defines: the slot reaches that class.
+    const struct
+    {
+        int32_t slot;
+        scripting::ClassRecord* klass;
+    } kinds[] = {
+        {kXRCameraSubsystemClassSlot, xr::XRCameraSubsystem::ManagedClass()},
+        {kXRDepthSubsystemClassSlot, xr::XRDepthSubsystem::ManagedClass()},
+        {kXRInputSubsystemClassSlot, xr::XRInputSubsystem::ManagedClass()},
+        {kXRPlaneSubsystemClassSlot, xr::XRPlaneSubsystem::ManagedClass()},
+        {kXRReferencePointSubsystemClassSlot, xr::XRReferencePointSubsystem::ManagedClass()},
+        {kXRSessionSubsystemClassSlot, xr::XRSessionSubsystem::ManagedClass()},
+    };
+    for (const auto& kind : kinds)
+    {
+        ASSERT_NE(kind.klass, nullptr) << kind.slot;
+        EXPECT_EQ(XRScriptingClassAt(kind.slot), kind.klass) << kind.slot;
+    }
     for (int32_t slot : {-1, kXRCameraFrameReceivedMethodSlot, 100000})
         EXPECT_EQ(XRScriptingClassAt(slot), nullptr) << slot;
 
@@ -286,4 +367,102 @@ TEST_F(XRSubsystemSetHandle, TheScriptingHooksDeliverACameraFrameToItsManagedHan
     XRFrameCallbacks::EarlyUpdate();
     EXPECT_EQ(xrhooktests::FramesSeen(), std::vector<void*>{managed});
     std::vector<void*>().swap(xrhooktests::FramesSeen());
+}
+
+// The other kinds' events, delivered by the hooks with the records the native subsystems pass (a plane
+// value, a reference point with its previous state and pose, a tracking state), reach the handlers
+// added to each kind's managed object, which see that object and the record's values.
+TEST_F(XRSubsystemSetHandle, TheScriptingHooksDeliverEveryKindsEventsToItsManagedHandlers)
+{
+    using xrhooktests::FrameListener;
+    auto make = [](scripting::ClassRecord* klass) { return scripting::ObjectNew(klass); };
+    auto* depth = static_cast<xr::XRDepthSubsystem*>(make(xr::XRDepthSubsystem::ManagedClass()));
+    auto* planes = static_cast<xr::XRPlaneSubsystem*>(make(xr::XRPlaneSubsystem::ManagedClass()));
+    auto* points =
+        static_cast<xr::XRReferencePointSubsystem*>(make(xr::XRReferencePointSubsystem::ManagedClass()));
+    auto* session = static_cast<xr::XRSessionSubsystem*>(make(xr::XRSessionSubsystem::ManagedClass()));
+    auto* listener = static_cast<FrameListener*>(make(FrameListener::ManagedClass()));
+    ASSERT_TRUE(depth != nullptr && planes != nullptr && points != nullptr && session != nullptr &&
+                listener != nullptr);
+    auto handler = [&]<typename Action, auto method>()
+    {
+        scripting::Exception* exception = nullptr;
+        scripting::Delegate* made = scripting::DelegateNew(
+            Action::ManagedClass(), listener,
+            scripting::ClassFindMethodOf<method>(FrameListener::ManagedClass()), &exception);
+        EXPECT_EQ(exception, nullptr);
+        EXPECT_NE(made, nullptr);
+        return static_cast<Action*>(made);
+    };
+    depth->add_PointCloudUpdated(
+        handler.template
+        operator()<scripting::ActionOf<xr::PointCloudUpdatedEventArgs>, &FrameListener::OnPointCloud>());
+    planes->add_PlaneAdded(handler.template operator()<scripting::ActionOf<xr::PlaneAddedEventArgs>,
+                                                       &FrameListener::OnPlaneAdded>());
+    planes->add_PlaneUpdated(handler.template operator()<scripting::ActionOf<xr::PlaneUpdatedEventArgs>,
+                                                         &FrameListener::OnPlaneUpdated>());
+    planes->add_PlaneRemoved(handler.template operator()<scripting::ActionOf<xr::PlaneRemovedEventArgs>,
+                                                         &FrameListener::OnPlaneRemoved>());
+    points->add_ReferencePointUpdated(
+        handler.template operator()<scripting::ActionOf<xr::ReferencePointUpdatedEventArgs>,
+                                    &FrameListener::OnReferencePoint>());
+    session->add_TrackingStateChanged(
+        handler.template operator()<scripting::ActionOf<xr::SessionTrackingStateChangedEventArgs>,
+                                    &FrameListener::OnSession>());
+
+    // The records as the plane, reference point and session subsystems build them.
+    XRBoundedPlane plane{};
+    plane.subsystemId = 3;
+    plane.id = XRTrackableId{{0x11, 0x22, 0x33, 0x44}};
+    plane.relatedId = XRTrackableId{{5, 0, 6, 0}};
+    plane.pose.rotation.w = 1.0f;
+    plane.center = Vector3f(1.0f, 2.0f, 3.0f);
+    plane.size = Vector2f(4.0f, 0.5f);
+    plane.alignment = XRPlaneAlignment(2);
+    XRReferencePoint point{};
+    point.id = XRTrackableId{{7, 0, 8, 0}};
+    point.trackingState = 1;
+    point.pose.position = Vector3f(0.25f, 0.5f, 0.75f);
+    point.pose.rotation.w = 1.0f;
+    int32_t previousState = 2;
+    XRPose previousPose{};
+    previousPose.position.y = 1.5f;
+    previousPose.rotation.w = 1.0f;
+    int32_t trackingState = 2;
+
+    void* planeArguments[] = {&plane};
+    void* pointArguments[] = {&point, &previousState, &previousPose};
+    void* sessionArguments[] = {&trackingState};
+    const struct
+    {
+        ScriptingObjectPtr target;
+        int32_t slot;
+        void* const* arguments;
+        size_t count;
+    } deliveries[] = {
+        {depth, kXRDepthPointCloudUpdatedMethodSlot, nullptr, 0},
+        {planes, kXRPlaneAddedMethodSlot, planeArguments, 1},
+        {planes, kXRPlaneUpdatedMethodSlot, planeArguments, 1},
+        {planes, kXRPlaneRemovedMethodSlot, planeArguments, 1},
+        {points, kXRReferencePointUpdatedMethodSlot, pointArguments, 3},
+        {session, kXRSessionTrackingStateChangedMethodSlot, sessionArguments, 1},
+    };
+    const XRManagedHooks hooks = MakeXRScriptingHooks();
+    xrhooktests::EventsSeen().clear();
+    for (const auto& delivery : deliveries)
+        hooks.deliverEvent(nullptr, delivery.target, delivery.slot, delivery.arguments, delivery.count);
+
+    using xrhooktests::Text;
+    const std::string thePlane =
+        "2200000011:4400000033 related 5:6 centre 1.00 2.00 3.00 size 4.00 0.50 alignment 2";
+    const std::vector<std::string> expected = {
+        "points " + Text(depth),
+        "added " + Text(planes) + " " + thePlane,
+        "updated " + Text(planes) + " " + thePlane,
+        "removed " + Text(planes) + " " + thePlane,
+        "point 7:8 state 1 position 0.25 0.50 0.75 was 2 at 1.50",
+        "session " + Text(session) + " state 2",
+    };
+    EXPECT_EQ(xrhooktests::EventsSeen(), expected);
+    std::vector<std::string>().swap(xrhooktests::EventsSeen());
 }
