@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterModule.h"
+#include "Managed/RazezAraruz.GameCenterModule/SocialRecords.h"
 #include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GameCenterCore.h"
 #include "ScriptingRuntime/Classes.h"
@@ -42,12 +43,20 @@ std::string Text(scripting::String* text)
     return out;
 }
 
+// The local user and the query the record-forwarding test passes ("user", "query").
+scripting::Object* g_User = nullptr;
+scripting::Object* g_Query = nullptr;
+
 std::string Tag(scripting::Object* object)
 {
     if (object == nullptr)
         return "null";
     if (object == g_Callback)
         return "cb";
+    if (object == g_User)
+        return "user";
+    if (object == g_Query)
+        return "query";
     return Text(reinterpret_cast<scripting::String*>(object));
 }
 
@@ -94,10 +103,22 @@ void RecordingBackend::ShowLeaderboardUI()
     g_Calls.push_back("ShowLeaderboardUI");
 }
 void RecordingBackend::Done() {}
-void RecordingBackend::Authenticate(scripting::Object*, scripting::Delegate*) {}
-void RecordingBackend::LoadFriends(scripting::Object*, scripting::Delegate*) {}
-void RecordingBackend::LoadScores(scripting::Object*, scripting::Delegate*) {}
-void RecordingBackend::LoadLocalUserScore(scripting::Object*, scripting::Delegate*) {}
+void RecordingBackend::Authenticate(scripting::Object* user, scripting::Delegate* callback)
+{
+    g_Calls.push_back("Authenticate " + Tag(user) + " " + Tag(callback));
+}
+void RecordingBackend::LoadFriends(scripting::Object* user, scripting::Delegate* callback)
+{
+    g_Calls.push_back("LoadFriends " + Tag(user) + " " + Tag(callback));
+}
+void RecordingBackend::LoadScores(scripting::Object* query, scripting::Delegate* callback)
+{
+    g_Calls.push_back("LoadScores " + Tag(query) + " " + Tag(callback));
+}
+void RecordingBackend::LoadLocalUserScore(scripting::Object* query, scripting::Delegate* callback)
+{
+    g_Calls.push_back("LoadLocalUserScore " + Tag(query) + " " + Tag(callback));
+}
 } // namespace socialtests
 
 SCRIPTING_CLASS(socialtests::RecordingBackend, "Tests", "RecordingBackend", "GameCenterModuleTests.dll")
@@ -232,6 +253,34 @@ TEST_F(SocialTest, EveryMemberHandsItsArgumentsToTheActivePlatformAndAnswersItsR
                            "ShowAchievementsUI",
                            "ShowLeaderboardUI",
                        }));
+}
+
+// The local user's and the query's requests go to the active platform with the record itself.
+TEST_F(SocialTest, TheRecordsRequestsGoToTheActivePlatformWithTheRecord)
+{
+    SetPlatform(scripting::ObjectNew(socialtests::RecordingBackend::ManagedClass()));
+    scripting::Delegate* callback = scripting::DelegateNew(
+        scripting::Action::ManagedClass(), nullptr,
+        scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), "Done", 0), nullptr);
+    socialtests::g_Callback = callback;
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(
+        scripting::ObjectNew(RazezAraruz::SocialPlatforms::LocalUserRecord::ManagedClass()));
+    RazezAraruz::SocialPlatforms::LeaderboardQuery* query = RazezAraruz::SocialPlatforms::LeaderboardQuery::New();
+    socialtests::g_User = user;
+    socialtests::g_Query = query;
+    user->Authenticate(callback);
+    user->LoadFriends(nullptr);
+    query->LoadScores(callback);
+    socialtests::g_User = nullptr;
+    socialtests::g_Query = nullptr;
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{
+                           "Authenticate user cb",
+                           "LoadFriends user null",
+                           "LoadScores query cb",
+                       }));
+    SetPlatform(nullptr);
+    ScriptingExceptionPtr raised = CatchManaged([&] { query->LoadScores(callback); });
+    EXPECT_EQ(ExceptionClassName(raised), "System.MissingMethodException") << "the Game Center platform made";
 }
 
 TEST_F(SocialTest, GameCenterPlatformOperationsRaiseMissingMethodNamingThemselves)
