@@ -1,8 +1,8 @@
 // The social entry points and the Game Center description cache: the platform is made on first use
 // and kept, SocialApi hands its arguments unchanged to the active platform and answers its results,
-// GameCenterPlatform's operations raise MissingMethodException naming themselves, and the cache goes
-// through the glue's cycles (clear, set, image) with its index checks, reached by name as the glue
-// reaches it.
+// and the description cache goes through the glue's cycles (clear, set, image) with its index
+// checks, reached by name as the glue reaches it; the platform's requests before sign-in and its
+// sign-in without the kit.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterModule.h"
 #include "Managed/RazezAraruz.GameCenterModule/SocialRecords.h"
 #include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GameCenterCore.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -103,6 +108,24 @@ void RecordingBackend::ShowLeaderboardUI()
     g_Calls.push_back("ShowLeaderboardUI");
 }
 void RecordingBackend::Done() {}
+void RecordingBackend::OnFlag(bool value)
+{
+    g_Calls.push_back(std::string("flag ") + (value ? "True" : "False"));
+}
+void RecordingBackend::OnFlagText(bool value, scripting::String* text)
+{
+    g_Calls.push_back(std::string("flagText ") + (value ? "True " : "False ") + Text(text));
+}
+void RecordingBackend::OnArray(scripting::Array* array)
+{
+    if (array == nullptr)
+    {
+        g_Calls.push_back("array null");
+        return;
+    }
+    g_Calls.push_back("array " + std::to_string(scripting::ArrayLength(array)) + " " +
+                      scripting::ClassGetName(scripting::ClassGetElementClass(scripting::ObjectGetClass(array))));
+}
 void RecordingBackend::Authenticate(scripting::Object* user, scripting::Delegate* callback)
 {
     g_Calls.push_back("Authenticate " + Tag(user) + " " + Tag(callback));
@@ -155,11 +178,28 @@ protected:
         // Every test starts without an active platform.
         SetPlatform(nullptr);
     }
+    void TearDown() override
+    {
+        // The records' images are run-time textures; nothing unloads them in a test.
+        dynamic_array<::Object*> textures(kMemTempAlloc);
+        FindAllObjectsOfType(::Texture2D::GetClassRuntimeType(), textures, ObjectSortMode::kUnsorted);
+        for (::Object* texture : textures)
+            DestroyObjectImmediately(texture);
+        EngineTest::TearDown();
+    }
     static void SetPlatform(scripting::Object* platform)
     {
         scripting::FieldExchange(
             scripting::ClassGetFieldFromName(SocialPlatformHolder::ManagedClass(), "s_Platform"), nullptr,
             platform);
+    }
+    // Runs the class's type initialiser again: empty caches, no user, no pending callbacks.
+    static void ResetPlatformStatics()
+    {
+        scripting::MethodRecord* initialiser =
+            scripting::ClassGetMethodFromName(GameCenterPlatform::ManagedClass(), ".cctor", 0);
+        ASSERT_NE(initialiser, nullptr);
+        scripting::RuntimeInvoke(initialiser, nullptr, nullptr, 0, nullptr);
     }
     // Calls a GameCenterPlatform static by name with the arguments, as the native glue does.
     static ScriptingExceptionPtr CallByName(const char* name, std::vector<void*> arguments)
@@ -205,6 +245,15 @@ protected:
     {
         return *static_cast<AchievementInfo**>(scripting::ArrayElementAddress(Cache(), index));
     }
+    // A delegate over one of the recording callbacks.
+    template <typename... T>
+    static scripting::Delegate* Callback(const char* name)
+    {
+        return scripting::DelegateNew(
+            scripting::ActionOf<T...>::ManagedClass(), nullptr,
+            scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), name, int(sizeof...(T))),
+            nullptr);
+    }
     static RazezAraruz::Texture2D* NewTexture()
     {
         return static_cast<RazezAraruz::Texture2D*>(
@@ -214,9 +263,12 @@ protected:
 
 TEST_F(SocialTest, ThePlatformIsAGameCenterPlatformMadeOnFirstUseAndKept)
 {
-    // The first call of any member makes it, even one that then raises.
-    ScriptingExceptionPtr raised = CatchManaged([] { SocialApi::ShowAchievementsUI(); });
-    EXPECT_EQ(ExceptionClassName(raised), "System.MissingMethodException");
+    // The first call of any member makes it (here one that finds nobody signed in and logs).
+    {
+        LogCapture capture;
+        SocialApi::ShowAchievementsUI();
+        EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 1u);
+    }
     ISocialBackend* platform = SocialApi::get_CurrentPlatform();
     ASSERT_NE(platform, nullptr);
     EXPECT_EQ(scripting::ObjectGetClass(platform), GameCenterPlatform::ManagedClass());
@@ -278,39 +330,90 @@ TEST_F(SocialTest, TheRecordsRequestsGoToTheActivePlatformWithTheRecord)
                            "LoadFriends user null",
                            "LoadScores query cb",
                        }));
+    // Without a platform the Game Center one is made, and it answers at once before sign-in.
     SetPlatform(nullptr);
-    ScriptingExceptionPtr raised = CatchManaged([&] { query->LoadScores(callback); });
-    EXPECT_EQ(ExceptionClassName(raised), "System.MissingMethodException") << "the Game Center platform made";
+    scripting::Delegate* flag = Callback<bool>("OnFlag");
+    query->LoadScores(flag);
+    EXPECT_EQ(g_Calls.back(), "flag False");
 }
 
-TEST_F(SocialTest, GameCenterPlatformOperationsRaiseMissingMethodNamingThemselves)
+// Before sign-in every request that needs it logs once and answers at once: false, or an empty array
+// of the records it would have loaded; a missing callback is not called.
+TEST_F(SocialTest, BeforeSignInEveryRequestLogsOnceAndAnswersAtOnce)
 {
+    ResetPlatformStatics();
     GameCenterPlatform* platform = GameCenterPlatform::New();
+    scripting::Delegate* flag = Callback<bool>("OnFlag");
+    scripting::Delegate* array = Callback<scripting::Array*>("OnArray");
+    RazezAraruz::SocialPlatforms::LeaderboardQuery* query = RazezAraruz::SocialPlatforms::LeaderboardQuery::New();
+    scripting::String* board = scripting::StringNew("board");
     struct Case
     {
         const char* name;
         std::function<void()> call;
+        std::vector<std::string> answers;
     };
     const Case cases[] = {
-        {"get_localUser", [] { SocialApi::GetLocalUser(); }},
-        {"LoadUsers", [] { SocialApi::LoadUsers(nullptr, nullptr); }},
-        {"ReportProgress", [] { SocialApi::ReportProgress(nullptr, 100.0, nullptr); }},
-        {"ReportScore", [] { SocialApi::ReportScore(1, nullptr, nullptr); }},
-        {"CreateLeaderboard", [] { SocialApi::NewLeaderboard(); }},
-        {"ShowAchievementsUI", [] { SocialApi::ShowAchievementsUI(); }},
-        {"ShowLeaderboardUI", [] { SocialApi::ShowLeaderboardUI(); }},
-        {"Authenticate", [&] { platform->Authenticate(nullptr, nullptr); }},
-        {"LoadFriends", [&] { platform->LoadFriends(nullptr, nullptr); }},
-        {"LoadScores", [&] { platform->LoadScores(nullptr, nullptr); }},
-        {"LoadLocalUserScore", [&] { platform->LoadLocalUserScore(nullptr, nullptr); }},
+        {"LoadFriends", [&] { platform->LoadFriends(nullptr, flag); }, {"flag False"}},
+        {"LoadFriends without a callback", [&] { platform->LoadFriends(nullptr, nullptr); }, {}},
+        {"LoadAchievementDescriptions", [&] { platform->LoadAchievementDescriptions(array); },
+         {"array 0 AchievementInfo"}},
+        {"LoadAchievements", [&] { platform->LoadAchievements(array); }, {"array 0 AchievementRecord"}},
+        {"ReportProgress", [&] { platform->ReportProgress(board, 100.0, flag); }, {"flag False"}},
+        {"ReportScore", [&] { platform->ReportScore(7, board, flag); }, {"flag False"}},
+        {"LoadScores of a category", [&] { platform->LoadScoresOfCategory(board, array); },
+         {"array 0 ScoreRecord"}},
+        {"LoadScores of a query", [&] { platform->LoadScores(query, flag); }, {"flag False"}},
+        {"LoadLocalUserScore", [&] { platform->LoadLocalUserScore(query, flag); }, {"flag False"}},
+        {"LoadUsers", [&] { platform->LoadUsers(nullptr, array); }, {"array 0 UserRecord"}},
+        {"IsLoading", [&] { EXPECT_FALSE(platform->IsLoading(query)); }, {}},
+        {"ShowAchievementsUI", [&] { platform->ShowAchievementsUI(); }, {}},
+        {"ShowLeaderboardUI", [&] { platform->ShowLeaderboardUI(); }, {}},
     };
     for (const Case& c : cases)
     {
-        ScriptingExceptionPtr raised = CatchManaged(c.call);
-        EXPECT_EQ(ExceptionClassName(raised), "System.MissingMethodException") << c.name;
-        EXPECT_EQ(ExceptionMessage(raised),
-                  std::string("RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform.") + c.name);
+        g_Calls.clear();
+        LogCapture capture;
+        c.call();
+        EXPECT_EQ(g_Calls, c.answers) << c.name;
+        EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 1u) << c.name;
     }
+    EXPECT_TRUE(GameCenterPlatform::Statics()->s_LeaderboardLoads != nullptr &&
+                scripting::ArrayLength(GameCenterPlatform::Statics()->s_LeaderboardLoads) == 0)
+        << "nothing was loaded";
+
+    // Those that need nobody signed in.
+    LogCapture capture;
+    auto* made = platform->CreateLeaderboard();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(made), RazezAraruz::SocialPlatforms::LeaderboardQuery::ManagedClass());
+    auto* achievement = static_cast<RazezAraruz::SocialPlatforms::AchievementRecord*>(platform->NewAchievement());
+    ASSERT_NE(achievement, nullptr);
+    EXPECT_EQ(socialtests::Text(achievement->get_id()), RazezAraruz::SocialPlatforms::kPlaceholderLeaderboardID);
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_localUser());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(platform->get_localUser(), user) << "made once";
+    EXPECT_FALSE(user->get_authenticated());
+    EXPECT_EQ(socialtests::Text(user->get_id()), RazezAraruz::SocialPlatforms::kPlaceholderUserID);
+    EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 0u);
+}
+
+// Without the kit the glue reports at once that Game Center is not supported; either callback kind
+// gets the answer, and the stored one is cleared after use.
+TEST_F(SocialTest, SigningInWithoutTheKitAnswersThatGameCenterIsNotSupported)
+{
+    ResetPlatformStatics();
+    GameCenterPlatform* platform = GameCenterPlatform::New();
+    platform->Authenticate(nullptr, Callback<bool, scripting::String*>("OnFlagText"));
+    platform->Authenticate(nullptr, Callback<bool>("OnFlag"));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"flagText False GameCenter is not supported", "flag False"}));
+    EXPECT_EQ(GameCenterPlatform::Statics()->s_AuthenticateCallback, nullptr);
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_localUser());
+    EXPECT_FALSE(user->get_authenticated());
+    // The result without a pending callback only refreshes the user.
+    std::int32_t result = 1;
+    EXPECT_EQ(CallByName("AuthenticateCallbackWrapper", {&result, nullptr}), nullptr);
+    EXPECT_EQ(g_Calls.size(), 2u);
 }
 
 // The Game Center glue finds the statics by name and hands a description over by value, as its
