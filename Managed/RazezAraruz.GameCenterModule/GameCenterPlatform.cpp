@@ -132,6 +132,15 @@ void DropFinishedLoads()
     Platform()->s_LeaderboardLoads = kept;
 }
 
+// The local user record, made on first use.
+LocalUserRecord* EnsureLocalUser()
+{
+    PlatformStatics* statics = Platform();
+    if (statics->s_LocalUser == nullptr)
+        statics->s_LocalUser = LocalUserRecord::New();
+    return statics->s_LocalUser;
+}
+
 void AppendLoad(GcLeaderboard* load)
 {
     scripting::Array* loads = Platform()->s_LeaderboardLoads;
@@ -302,9 +311,11 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(std::int32_t result, script
     Answer(callback, arguments, 2);
 }
 
+// The record is made directly, not through get_localUser: that one populates a record still holding
+// the placeholder id, which would come back here before the id is set.
 void GameCenterPlatform::PopulateLocalUser()
 {
-    auto* user = static_cast<LocalUserRecord*>(New()->get_localUser());
+    LocalUserRecord* user = EnsureLocalUser();
     user->SetAuthenticated(s_GetAuthenticated());
     user->SetUserName(s_Internal_UserName());
     user->SetUserID(s_Internal_UserID());
@@ -406,10 +417,7 @@ void GameCenterPlatform::SafeSetUserImage(scripting::Array* cache, Texture2D* te
 void GameCenterPlatform::TriggerFriendsCallbackWrapper(scripting::Object* callback, std::int32_t result)
 {
     if (Platform()->s_FriendsCache != nullptr)
-    {
-        auto* user = static_cast<LocalUserRecord*>(New()->get_localUser());
-        user->SetFriends(Platform()->s_FriendsCache);
-    }
+        EnsureLocalUser()->SetFriends(Platform()->s_FriendsCache);
     AnswerFlag(callback, result == 1);
 }
 
@@ -469,18 +477,16 @@ void GameCenterPlatform::TriggerResetAchievementCallback(std::int32_t result)
 
 scripting::Object* GameCenterPlatform::get_localUser()
 {
-    PlatformStatics* statics = Platform();
-    if (statics->s_LocalUser == nullptr)
-        statics->s_LocalUser = LocalUserRecord::New();
+    LocalUserRecord* user = EnsureLocalUser();
     if (s_GetAuthenticated())
     {
         std::string id;
-        if (statics->s_LocalUser->get_id() != nullptr)
-            scripting::StringToUtf8(statics->s_LocalUser->get_id(), id);
+        if (user->get_id() != nullptr)
+            scripting::StringToUtf8(user->get_id(), id);
         if (id == kPlaceholderUserID)
             PopulateLocalUser();
     }
-    return statics->s_LocalUser;
+    return user;
 }
 
 void GameCenterPlatform::Authenticate(scripting::Object*, scripting::Delegate* callback)
