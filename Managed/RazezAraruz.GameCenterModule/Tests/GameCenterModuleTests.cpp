@@ -416,6 +416,68 @@ TEST_F(SocialTest, SigningInWithoutTheKitAnswersThatGameCenterIsNotSupported)
     EXPECT_EQ(g_Calls.size(), 2u);
 }
 
+// The result statics the glue calls by name answer their callbacks; the reset callback stays stored,
+// an empty description cache is answered with one log line, and a missing callback is not called.
+TEST_F(SocialTest, TheResultStaticsAnswerTheirCallbacks)
+{
+    ResetPlatformStatics();
+    scripting::Delegate* flag = Callback<bool>("OnFlag");
+    scripting::Delegate* array = Callback<scripting::Array*>("OnArray");
+    std::int32_t one = 1;
+    std::int32_t zero = 0;
+    struct Case
+    {
+        const char* name;
+        std::vector<void*> arguments;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"ProgressCallbackWrapper", {flag, &one}, "flag True"},
+        {"ProgressCallbackWrapper", {flag, &zero}, "flag False"},
+        {"ScoreCallbackWrapper", {flag, &one}, "flag True"},
+        {"ScoreCallbackWrapper", {flag, &zero}, "flag False"},
+        {"LeaderboardCallbackWrapper", {flag, &one}, "flag True"},
+        {"TriggerFriendsCallbackWrapper", {flag, &zero}, "flag False"},
+        {"TriggerUsersCallbackWrapper", {array}, "array 0 UserRecord"},
+        {"ScoreLoaderCallbackWrapper", {array, nullptr}, "array 0 ScoreRecord"},
+        {"ProgressCallbackWrapper", {nullptr, &one}, nullptr},
+        {"ScoreLoaderCallbackWrapper", {nullptr, nullptr}, nullptr},
+        {"TriggerResetAchievementCallback", {&one}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        g_Calls.clear();
+        EXPECT_EQ(CallByName(c.name, c.arguments), nullptr) << c.name;
+        EXPECT_EQ(g_Calls, c.answer != nullptr ? std::vector<std::string>{c.answer} : std::vector<std::string>{})
+            << c.name;
+    }
+
+    g_Calls.clear();
+    GameCenterPlatform::New()->ResetAllAchievements(flag);
+    EXPECT_EQ(CallByName("TriggerResetAchievementCallback", {&one}), nullptr);
+    EXPECT_EQ(CallByName("TriggerResetAchievementCallback", {&zero}), nullptr);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"flag True", "flag False"})) << "the callback stays stored";
+
+    g_Calls.clear();
+    {
+        LogCapture capture;
+        EXPECT_EQ(CallByName("TriggerAchievementDescriptionCallback", {array}), nullptr);
+        EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kEmptyDescriptionsMessage), 1u);
+        Fresh(2);
+        EXPECT_EQ(CallByName("TriggerAchievementDescriptionCallback", {array}), nullptr);
+        EXPECT_EQ(CallByName("TriggerAchievementDescriptionCallback", {nullptr}), nullptr);
+        EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kEmptyDescriptionsMessage), 1u);
+    }
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"array 0 AchievementInfo", "array 2 AchievementInfo"}));
+
+    // An image for a profile that never arrived has nowhere to go; it is logged.
+    std::int32_t two = 2;
+    ASSERT_EQ(CallByName("ClearUsers", {&two}), nullptr);
+    LogCapture capture;
+    EXPECT_EQ(CallByName("SetUserImage", {NewTexture(), &one}), nullptr);
+    EXPECT_EQ(capture.entries().size(), 1u);
+}
+
 // The Game Center glue finds the statics by name and hands a description over by value, as its
 // description loads do.
 TEST_F(SocialTest, TheGlueFillsTheCacheByName)
