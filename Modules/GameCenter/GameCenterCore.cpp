@@ -236,6 +236,28 @@ void ResetGameKitClasses()
     g_Classes = ClassTable();
 }
 
+void EnableFakeGameKit()
+{
+    gk::KitSettings settings;
+    settings.enabled = true;
+    gk::KitConfigure(settings);
+}
+
+void ResetGameKit()
+{
+    gk::KitReset();
+}
+
+void HoldGameKitWorker(bool hold)
+{
+    gk::KitHoldWorker(hold);
+}
+
+bool WaitForGameKitIdle(int64_t timeoutMilliseconds)
+{
+    return gk::WaitForWorkerIdle(timeoutMilliseconds);
+}
+
 GcLocalUser& GetInstance()
 {
     std::lock_guard<std::mutex> lock(g_LocalUserMutex);

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "GameKit/GameKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterModule.h"
 #include "Managed/RazezAraruz.GameCenterModule/SocialRecords.h"
@@ -144,7 +143,7 @@ protected:
     }
     static void ResetNative()
     {
-        gk::KitReset();
+        ResetGameKit();
         ClearGameCenterCallbackQueue();
         ResetGameCenterLocalUser();
         ResetGameKitClasses();
@@ -153,9 +152,7 @@ protected:
     }
     static void EnableKit()
     {
-        gk::KitSettings settings;
-        settings.enabled = true;
-        gk::KitConfigure(settings);
+        EnableFakeGameKit();
     }
     // Passes of the player-loop system until `calls` calls were recorded (a generous bound).
     static bool PassUntil(std::size_t calls)
@@ -163,7 +160,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (g_Calls.size() < calls && std::chrono::steady_clock::now() < deadline)
         {
-            gk::WaitForWorkerIdle(100);
+            WaitForGameKitIdle(100);
             ExecuteGameCenterCallbacks();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -215,8 +212,11 @@ TEST_F(PlatformTest, ASecondSignInBeforeTheFirstCompletesReplacesItsCallback)
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"second True null"}));
     LocalUserRecord* user = User();
     EXPECT_TRUE(user->get_authenticated());
-    EXPECT_EQ(Text(user->get_id()), gk::KitSettings().playerID);
-    EXPECT_EQ(Text(user->get_userName()), gk::KitSettings().alias);
+    // What the glue reports for the signed-in player.
+    ASSERT_FALSE(GameCenterInternalUserID().empty());
+    EXPECT_EQ(Text(user->get_id()), GameCenterInternalUserID().c_str());
+    EXPECT_NE(Text(user->get_id()), kPlaceholderUserID);
+    EXPECT_EQ(Text(user->get_userName()), GameCenterInternalUserName().c_str());
     EXPECT_FALSE(user->get_underage());
     EXPECT_NE(user->get_image(), nullptr);
     EXPECT_EQ(GameCenterPlatform::Statics()->s_AuthenticateCallback, nullptr);
@@ -231,7 +231,7 @@ TEST_F(PlatformTest, AScoreAbove2To32SurvivesItsTripThroughTheGlue)
     EXPECT_EQ(g_Calls.back(), "flag True");
     platform->LoadScoresOfCategory(scripting::StringNew("board"), Callback<scripting::Array*>("OnScores"));
     ASSERT_TRUE(PassUntil(3));
-    EXPECT_EQ(g_Calls.back(), "scores " + std::to_string(value) + "@board/" + gk::KitSettings().playerID);
+    EXPECT_EQ(g_Calls.back(), "scores " + std::to_string(value) + "@board/" + GameCenterInternalUserID().c_str());
 }
 
 // A query loaded again reads as loading while its second load runs, and no finished load is kept.
@@ -248,12 +248,12 @@ TEST_F(PlatformTest, IsLoadingFollowsAQueryLoadedTwiceAndFinishedLoadsAreDropped
     for (int round = 0; round < 2; ++round)
     {
         const std::size_t before = g_Calls.size();
-        gk::KitHoldWorker(true);
+        HoldGameKitWorker(true);
         platform->LoadScores(query, Callback<bool>("OnFlag"));
         EXPECT_TRUE(platform->IsLoading(query)) << round;
         EXPECT_FALSE(platform->IsLoading(other)) << round;
         EXPECT_EQ(LoadCount(), 1u) << "only the running load is kept; round " << round;
-        gk::KitHoldWorker(false);
+        HoldGameKitWorker(false);
         ASSERT_TRUE(PassUntil(before + 1));
         EXPECT_EQ(g_Calls.back(), "flag True");
         EXPECT_FALSE(platform->IsLoading(query)) << round;
