@@ -312,11 +312,19 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(std::int32_t result, script
 }
 
 // The record is made directly, not through get_localUser: that one populates a record still holding
-// the placeholder id, which would come back here before the id is set.
+// the placeholder id, which would come back here before the id is set. Without a signed-in player
+// the glue answers empty texts and no image; the record then keeps its placeholders (so a later
+// sign-in is still noticed by get_localUser) and only reads as not signed in.
 void GameCenterPlatform::PopulateLocalUser()
 {
     LocalUserRecord* user = EnsureLocalUser();
-    user->SetAuthenticated(s_GetAuthenticated());
+    const bool authenticated = s_GetAuthenticated();
+    user->SetAuthenticated(authenticated);
+    if (!authenticated)
+    {
+        user->SetUnderage(false);
+        return;
+    }
     user->SetUserName(s_Internal_UserName());
     user->SetUserID(s_Internal_UserID());
     user->SetUnderage(s_GetIsUnderage());

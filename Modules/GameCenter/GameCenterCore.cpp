@@ -236,10 +236,11 @@ void ResetGameKitClasses()
     g_Classes = ClassTable();
 }
 
-void EnableFakeGameKit()
+void EnableFakeGameKit(bool authenticationSucceeds)
 {
     gk::KitSettings settings;
     settings.enabled = true;
+    settings.authenticateSucceeds = authenticationSucceeds;
     gk::KitConfigure(settings);
 }
 

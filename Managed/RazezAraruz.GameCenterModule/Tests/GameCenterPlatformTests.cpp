@@ -1,5 +1,6 @@
 // GameCenterPlatform signed in, over the Game Center glue and the fake kit: the sign-in result
-// arrives from "PostLateUpdate/ExecuteGameCenterCallbacks" and only the latest callback gets it; a
+// arrives from "PostLateUpdate/ExecuteGameCenterCallbacks" and only the latest callback gets it, a
+// refusal answers false with the service's text; a
 // score above 2^32 survives its trip through the glue's two 32-bit words; IsLoading follows a query
 // loaded twice and finished loads are dropped; and the glue's profile and achievement results
 // become records (caches reused at equal size, indices outside them logged and ignored).
@@ -220,6 +221,21 @@ TEST_F(PlatformTest, ASecondSignInBeforeTheFirstCompletesReplacesItsCallback)
     EXPECT_FALSE(user->get_underage());
     EXPECT_NE(user->get_image(), nullptr);
     EXPECT_EQ(GameCenterPlatform::Statics()->s_AuthenticateCallback, nullptr);
+}
+
+TEST_F(PlatformTest, ARefusedSignInAnswersFalseWithTheServicesTextAndLeavesTheUserOut)
+{
+    EnableFakeGameKit(false);
+    platform->Authenticate(User(), Callback<bool, scripting::String*>("OnFlagText"));
+    ASSERT_TRUE(PassUntil(1));
+    ASSERT_EQ(g_Calls.size(), 1u);
+    EXPECT_EQ(g_Calls[0].rfind("first False ", 0), 0u) << g_Calls[0];
+    EXPECT_NE(g_Calls[0], "first False null") << "the service's reason comes with the refusal";
+    EXPECT_FALSE(User()->get_authenticated());
+    EXPECT_EQ(Text(User()->get_id()), kPlaceholderUserID);
+    // Requests that need a signed-in user still answer at once.
+    platform->ReportScore(1, scripting::StringNew("board"), Callback<bool>("OnFlag"));
+    EXPECT_EQ(g_Calls.back(), "flag False");
 }
 
 TEST_F(PlatformTest, AScoreAbove2To32SurvivesItsTripThroughTheGlue)
