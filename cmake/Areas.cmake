@@ -446,7 +446,7 @@ engine_area(ManagedAudioModule
 # The managed Game Center module "RazezAraruz.GameCenterModule.dll": the social entry points and the
 # achievement-description cache the Game Center glue fills by name; an OBJECT library like the core
 # module, so its registrations are kept. Its tests run over the engine (Debug.Log reaches the log) and
-# reach the cache through the Game Center glue as the kit's loads do.
+# reach the platform through the Game Center glue and the fake kit as the kit's loads do.
 engine_area(ManagedGameCenterModule
     DIRS Managed/RazezAraruz.GameCenterModule
     DEPS ManagedCoreModule

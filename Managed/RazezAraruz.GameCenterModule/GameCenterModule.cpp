@@ -46,37 +46,6 @@ ISocialBackend* SocialPlatformHolder::CreatePlatform()
 
 namespace RazezAraruz::SocialPlatforms::GameCenter
 {
-namespace
-{
-struct PlatformStatics
-{
-    scripting::Array* s_DescriptionCache; // AchievementInfo[]
-};
-PlatformStatics* Platform()
-{
-    return scripting::StaticsOf<GameCenterPlatform, PlatformStatics>();
-}
-
-[[noreturn]] void RaiseIndexOutOfRange()
-{
-    scripting::Raise(scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(), nullptr));
-}
-
-// The operations this module does not serve yet.
-[[noreturn]] void RaiseMissing(const char* operation)
-{
-    char message[160];
-    std::snprintf(message, sizeof(message), "RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform.%s",
-                  operation);
-    scripting::Raise(scripting::ExceptionNew(scripting::MissingMethodException::ManagedClass(), message));
-}
-
-AchievementInfo*& CacheEntry(scripting::Array* cache, std::int32_t number)
-{
-    return *static_cast<AchievementInfo**>(scripting::ArrayElementAddress(cache, std::size_t(number)));
-}
-} // namespace
-
 #define SCRIPTING_MEMBERS_DEFINE GcAchievementDescriptionData
 #include "Managed/RazezAraruz.GameCenterModule/GcAchievementDescriptionData.members.inc"
 AchievementInfo* GcAchievementDescriptionData::ToAchievementInfo()
@@ -92,106 +61,6 @@ AchievementInfo* GcAchievementDescriptionData::ToAchievementInfo()
     return info;
 }
 
-GameCenterPlatform* GameCenterPlatform::New()
-{
-    return static_cast<GameCenterPlatform*>(scripting::ObjectNew(GameCenterPlatform::ManagedClass()));
-}
-
-scripting::Array* GameCenterPlatform::GetDescriptionCache()
-{
-    return Platform()->s_DescriptionCache;
-}
-
-#define SCRIPTING_MEMBERS_DEFINE GameCenterPlatform
-#include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
-void GameCenterPlatform::StaticConstructor()
-{
-    Platform()->s_DescriptionCache = scripting::ArrayNew(AchievementInfo::ManagedClass(), 0, nullptr);
-}
-
-void GameCenterPlatform::ClearAchievementDescriptions(std::int32_t size)
-{
-    scripting::Array* cache = Platform()->s_DescriptionCache;
-    if (cache != nullptr && size >= 0 && scripting::ArrayLength(cache) == std::size_t(size))
-        return;
-    // A negative size raises OverflowException from the array's creation, as any array creation does.
-    scripting::Array* made = scripting::ArrayNew(AchievementInfo::ManagedClass(), size, nullptr);
-    Platform()->s_DescriptionCache = made;
-}
-
-void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData data, std::int32_t number)
-{
-    AchievementInfo* info = data.ToAchievementInfo();
-    scripting::Array* cache = Platform()->s_DescriptionCache;
-    if (cache == nullptr)
-        scripting::RaiseNullReference();
-    if (std::uint32_t(number) >= scripting::ArrayLength(cache))
-        RaiseIndexOutOfRange();
-    CacheEntry(cache, number) = info;
-}
-
-void GameCenterPlatform::SetAchievementDescriptionImage(Texture2D* texture, std::int32_t number)
-{
-    scripting::Array* cache = Platform()->s_DescriptionCache;
-    if (cache == nullptr)
-        scripting::RaiseNullReference();
-    if (number < 0 || std::size_t(number) >= scripting::ArrayLength(cache))
-    {
-        char message[96];
-        std::snprintf(message, sizeof(message), kDescriptionImageIndexMessage, number);
-        Debug::Log(scripting::StringNew(message));
-        return;
-    }
-    AchievementInfo* info = CacheEntry(cache, number);
-    if (info == nullptr)
-        scripting::RaiseNullReference();
-    info->m_Image = texture;
-}
-
-scripting::Object* GameCenterPlatform::get_localUser()
-{
-    RaiseMissing("get_localUser");
-}
-void GameCenterPlatform::LoadUsers(scripting::Array*, scripting::Delegate*)
-{
-    RaiseMissing("LoadUsers");
-}
-void GameCenterPlatform::ReportProgress(scripting::String*, double, scripting::Delegate*)
-{
-    RaiseMissing("ReportProgress");
-}
-void GameCenterPlatform::ReportScore(std::int64_t, scripting::String*, scripting::Delegate*)
-{
-    RaiseMissing("ReportScore");
-}
-scripting::Object* GameCenterPlatform::CreateLeaderboard()
-{
-    RaiseMissing("CreateLeaderboard");
-}
-void GameCenterPlatform::ShowAchievementsUI()
-{
-    RaiseMissing("ShowAchievementsUI");
-}
-void GameCenterPlatform::ShowLeaderboardUI()
-{
-    RaiseMissing("ShowLeaderboardUI");
-}
-void GameCenterPlatform::Authenticate(scripting::Object*, scripting::Delegate*)
-{
-    RaiseMissing("Authenticate");
-}
-void GameCenterPlatform::LoadFriends(scripting::Object*, scripting::Delegate*)
-{
-    RaiseMissing("LoadFriends");
-}
-void GameCenterPlatform::LoadScores(scripting::Object*, scripting::Delegate*)
-{
-    RaiseMissing("LoadScores");
-}
-void GameCenterPlatform::LoadLocalUserScore(scripting::Object*, scripting::Delegate*)
-{
-    RaiseMissing("LoadLocalUserScore");
-}
 #define SCRIPTING_MEMBERS_DEFINE AchievementInfo
 #include "Managed/RazezAraruz.GameCenterModule/AchievementInfo.members.inc"
 } // namespace RazezAraruz::SocialPlatforms::GameCenter
@@ -298,16 +167,6 @@ SCRIPTING_CLASS(gc::AchievementInfo, "RazezAraruz.SocialPlatforms.GameCenter", "
                 RazezAraruz::kGameCenterModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.GameCenterModule/AchievementInfo.members.inc"
-}
-
-SCRIPTING_CLASS(gc::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter", "GameCenterPlatform",
-                RazezAraruz::kGameCenterModuleFileName)
-{
-    using gc::GameCenterPlatform;
-    builder.Flags(scripting::kTypePublic);
-    builder.Implements<sp::ISocialBackend>();
-#define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
 }
 
 SCRIPTING_CLASS(RazezAraruz::SocialApi, "RazezAraruz", "SocialApi", RazezAraruz::kGameCenterModuleFileName)

@@ -6,8 +6,13 @@
 // cache with "ClearAchievementDescriptions", "SetAchievementDescription" and
 // "SetAchievementDescriptionImage".
 //
-// GameCenterPlatform's ISocialBackend operations are not served by this module: each raises
-// MissingMethodException naming itself.
+// GameCenterPlatform (GameCenterPlatform.cpp) serves the platform's operations over the glue's
+// internal calls: a request that needs a signed-in user and finds none logs once and answers its
+// callback at once (false or an empty array); the glue later calls the class's statics by name with
+// the results, which become the records of SocialRecords.h and go to the caller's callback. A
+// missing callback is not called. Leaderboard loads are GcLeaderboard objects kept in a list;
+// finished ones are disposed and dropped whenever a load starts or reports, so the list holds only
+// loads still running (IsLoading asks each that holds the query).
 //
 // Linking: like the core module, an OBJECT library whose classes register from static initialisers
 // (link the area's closure, `ManagedGameCenterModule`).
@@ -18,6 +23,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.GameCenterModule/SocialRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -70,9 +76,59 @@ struct AchievementInfo : scripting::Object
 #include "Managed/RazezAraruz.GameCenterModule/AchievementInfo.members.inc"
 };
 
+// The records the glue hands over by value, in its field order.
+struct GcAchievementData
+{
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/GcAchievementData.members.inc"
+};
+struct GcScoreData
+{
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/GcScoreData.members.inc"
+};
+struct GcUserProfileData
+{
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/GcUserProfileData.members.inc"
+};
+
+// Midnight 1 January 1970 (unspecified kind) plus `seconds`.
+scripting::DateTime DateFromSeconds(std::int32_t seconds);
+
 // The message SetAchievementDescriptionImage logs for an index outside the cache.
 inline constexpr const char* kDescriptionImageIndexMessage =
     "SetAchievementDescriptionImage: index %d is out of range";
+// What a request that needs a signed-in user logs without one.
+inline constexpr const char* kNotAuthenticatedMessage = "Game Center: the local user is not authenticated";
+inline constexpr const char* kEmptyDescriptionsMessage = "Game Center: no achievement descriptions were returned";
+inline constexpr const char* kEmptyAchievementsMessage = "Game Center: no achievements were returned";
+// SetFriends / SetUser outside the cache.
+inline constexpr const char* kUserIndexMessage = "Game Center: user index %d is out of range";
+// SafeSetUserImage's two lines outside the cache.
+inline constexpr const char* kUserImageIndexMessage = "Game Center: user image index %d is out of range";
+inline constexpr const char* kUserImageCacheMessage = "Game Center: the user cache holds %d entries";
+
+// One leaderboard load: the native load (zero once disposed) and the query it fills.
+struct GcLeaderboard : scripting::Object
+{
+    SCRIPTING_OBJECT(GcLeaderboard, scripting::Object)
+    static GcLeaderboard* New(RazezAraruz::SocialPlatforms::LeaderboardQuery* query);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/GcLeaderboard.members.inc"
+};
+
+// GameCenterPlatform's statics.
+struct PlatformStatics
+{
+    scripting::Delegate* s_AuthenticateCallback; // pending sign-in callback, cleared after use
+    scripting::Array* s_DescriptionCache;         // AchievementInfo[]
+    scripting::Array* s_FriendsCache;             // UserRecord[]
+    scripting::Array* s_UsersCache;               // UserRecord[]
+    scripting::Delegate* s_ResetCallback;         // kept after use
+    LocalUserRecord* s_LocalUser;                 // made on first use
+    scripting::Array* s_LeaderboardLoads;         // GcLeaderboard[], the loads still running
+};
 
 struct GameCenterPlatform : scripting::Object
 {
@@ -82,6 +138,8 @@ struct GameCenterPlatform : scripting::Object
 
     // The description cache (AchievementInfo[]): an empty array from the class's first use on.
     static scripting::Array* GetDescriptionCache();
+    // The statics, for tests.
+    static PlatformStatics* Statics();
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
 };
@@ -102,3 +160,6 @@ struct SocialApi : scripting::Object
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SocialPlatforms::GameCenter::GcAchievementDescriptionData)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SocialPlatforms::GameCenter::GcAchievementData)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SocialPlatforms::GameCenter::GcScoreData)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SocialPlatforms::GameCenter::GcUserProfileData)

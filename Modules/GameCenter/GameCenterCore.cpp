@@ -236,6 +236,29 @@ void ResetGameKitClasses()
     g_Classes = ClassTable();
 }
 
+void EnableFakeGameKit(bool authenticationSucceeds)
+{
+    gk::KitSettings settings;
+    settings.enabled = true;
+    settings.authenticateSucceeds = authenticationSucceeds;
+    gk::KitConfigure(settings);
+}
+
+void ResetGameKit()
+{
+    gk::KitReset();
+}
+
+void HoldGameKitWorker(bool hold)
+{
+    gk::KitHoldWorker(hold);
+}
+
+bool WaitForGameKitIdle(int64_t timeoutMilliseconds)
+{
+    return gk::WaitForWorkerIdle(timeoutMilliseconds);
+}
+
 GcLocalUser& GetInstance()
 {
     std::lock_guard<std::mutex> lock(g_LocalUserMutex);

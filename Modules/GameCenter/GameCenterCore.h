@@ -52,6 +52,14 @@ const void* GKGameCenterViewControllerClass();
 const void* GKLocalPlayerClass();
 // Forgets the load and the classes (tests start over with another kit setting).
 void ResetGameKitClasses();
+// The kit as tests above this module drive it (they reach the kit only through here): the fake
+// service on with its default settings (sign-in refused when asked), absent again (KitReset), its
+// worker held before its next completion or released, and a wait of at most `timeoutMilliseconds`
+// for it to run out of work.
+void EnableFakeGameKit(bool authenticationSucceeds = true);
+void ResetGameKit();
+void HoldGameKitWorker(bool hold);
+bool WaitForGameKitIdle(int64_t timeoutMilliseconds);
 
 // ---- The local user ----
 

@@ -33,5 +33,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GameCenterMemberTableRow,
                          ::testing::ValuesIn(enginetests::MemberRowsOfImage("GameCenterModuleTests.dll")),
                          [](const ::testing::TestParamInfo<scripting::MemberRow>& info)
                          { return enginetests::MemberRowTestName(info.param, info.index); });
+// So are the platform tests' callbacks (Tests.PlatformCallbacks).
+INSTANTIATE_TEST_SUITE_P(PlatformFixtures, GameCenterMemberTableRow,
+                         ::testing::ValuesIn(enginetests::MemberRowsOfImage("GameCenterPlatformTests.dll")),
+                         [](const ::testing::TestParamInfo<scripting::MemberRow>& info)
+                         { return enginetests::MemberRowTestName(info.param, info.index); });
 } // namespace
 } // namespace gamecentertests

@@ -1,8 +1,8 @@
 // The social entry points and the Game Center description cache: the platform is made on first use
 // and kept, SocialApi hands its arguments unchanged to the active platform and answers its results,
-// GameCenterPlatform's operations raise MissingMethodException naming themselves, and the cache goes
-// through the glue's cycles (clear, set, image) with its index checks, reached by name as the glue
-// reaches it.
+// and the description cache goes through the glue's cycles (clear, set, image) with its index
+// checks, reached by name as the glue reaches it; the platform's requests before sign-in and its
+// sign-in without the kit.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterModule.h"
+#include "Managed/RazezAraruz.GameCenterModule/SocialRecords.h"
 #include "Modules/GameCenter/GameCenterAchievements.h"
 #include "Modules/GameCenter/GameCenterCore.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/Interlocked.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -42,12 +48,20 @@ std::string Text(scripting::String* text)
     return out;
 }
 
+// The local user and the query the record-forwarding test passes ("user", "query").
+scripting::Object* g_User = nullptr;
+scripting::Object* g_Query = nullptr;
+
 std::string Tag(scripting::Object* object)
 {
     if (object == nullptr)
         return "null";
     if (object == g_Callback)
         return "cb";
+    if (object == g_User)
+        return "user";
+    if (object == g_Query)
+        return "query";
     return Text(reinterpret_cast<scripting::String*>(object));
 }
 
@@ -94,10 +108,40 @@ void RecordingBackend::ShowLeaderboardUI()
     g_Calls.push_back("ShowLeaderboardUI");
 }
 void RecordingBackend::Done() {}
-void RecordingBackend::Authenticate(scripting::Object*, scripting::Delegate*) {}
-void RecordingBackend::LoadFriends(scripting::Object*, scripting::Delegate*) {}
-void RecordingBackend::LoadScores(scripting::Object*, scripting::Delegate*) {}
-void RecordingBackend::LoadLocalUserScore(scripting::Object*, scripting::Delegate*) {}
+void RecordingBackend::OnFlag(bool value)
+{
+    g_Calls.push_back(std::string("flag ") + (value ? "True" : "False"));
+}
+void RecordingBackend::OnFlagText(bool value, scripting::String* text)
+{
+    g_Calls.push_back(std::string("flagText ") + (value ? "True " : "False ") + Text(text));
+}
+void RecordingBackend::OnArray(scripting::Array* array)
+{
+    if (array == nullptr)
+    {
+        g_Calls.push_back("array null");
+        return;
+    }
+    g_Calls.push_back("array " + std::to_string(scripting::ArrayLength(array)) + " " +
+                      scripting::ClassGetName(scripting::ClassGetElementClass(scripting::ObjectGetClass(array))));
+}
+void RecordingBackend::Authenticate(scripting::Object* user, scripting::Delegate* callback)
+{
+    g_Calls.push_back("Authenticate " + Tag(user) + " " + Tag(callback));
+}
+void RecordingBackend::LoadFriends(scripting::Object* user, scripting::Delegate* callback)
+{
+    g_Calls.push_back("LoadFriends " + Tag(user) + " " + Tag(callback));
+}
+void RecordingBackend::LoadScores(scripting::Object* query, scripting::Delegate* callback)
+{
+    g_Calls.push_back("LoadScores " + Tag(query) + " " + Tag(callback));
+}
+void RecordingBackend::LoadLocalUserScore(scripting::Object* query, scripting::Delegate* callback)
+{
+    g_Calls.push_back("LoadLocalUserScore " + Tag(query) + " " + Tag(callback));
+}
 } // namespace socialtests
 
 SCRIPTING_CLASS(socialtests::RecordingBackend, "Tests", "RecordingBackend", "GameCenterModuleTests.dll")
@@ -134,11 +178,28 @@ protected:
         // Every test starts without an active platform.
         SetPlatform(nullptr);
     }
+    void TearDown() override
+    {
+        // The records' images are run-time textures; nothing unloads them in a test.
+        dynamic_array<::Object*> textures(kMemTempAlloc);
+        FindAllObjectsOfType(::Texture2D::GetClassRuntimeType(), textures, ObjectSortMode::kUnsorted);
+        for (::Object* texture : textures)
+            DestroyObjectImmediately(texture);
+        EngineTest::TearDown();
+    }
     static void SetPlatform(scripting::Object* platform)
     {
         scripting::FieldExchange(
             scripting::ClassGetFieldFromName(SocialPlatformHolder::ManagedClass(), "s_Platform"), nullptr,
             platform);
+    }
+    // Runs the class's type initialiser again: empty caches, no user, no pending callbacks.
+    static void ResetPlatformStatics()
+    {
+        scripting::MethodRecord* initialiser =
+            scripting::ClassGetMethodFromName(GameCenterPlatform::ManagedClass(), ".cctor", 0);
+        ASSERT_NE(initialiser, nullptr);
+        scripting::RuntimeInvoke(initialiser, nullptr, nullptr, 0, nullptr);
     }
     // Calls a GameCenterPlatform static by name with the arguments, as the native glue does.
     static ScriptingExceptionPtr CallByName(const char* name, std::vector<void*> arguments)
@@ -184,6 +245,15 @@ protected:
     {
         return *static_cast<AchievementInfo**>(scripting::ArrayElementAddress(Cache(), index));
     }
+    // A delegate over one of the recording callbacks.
+    template <typename... T>
+    static scripting::Delegate* Callback(const char* name)
+    {
+        return scripting::DelegateNew(
+            scripting::ActionOf<T...>::ManagedClass(), nullptr,
+            scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), name, int(sizeof...(T))),
+            nullptr);
+    }
     static RazezAraruz::Texture2D* NewTexture()
     {
         return static_cast<RazezAraruz::Texture2D*>(
@@ -193,9 +263,12 @@ protected:
 
 TEST_F(SocialTest, ThePlatformIsAGameCenterPlatformMadeOnFirstUseAndKept)
 {
-    // The first call of any member makes it, even one that then raises.
-    ScriptingExceptionPtr raised = CatchManaged([] { SocialApi::ShowAchievementsUI(); });
-    EXPECT_EQ(ExceptionClassName(raised), "System.MissingMethodException");
+    // The first call of any member makes it (here one that finds nobody signed in and logs).
+    {
+        LogCapture capture;
+        SocialApi::ShowAchievementsUI();
+        EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 1u);
+    }
     ISocialBackend* platform = SocialApi::get_CurrentPlatform();
     ASSERT_NE(platform, nullptr);
     EXPECT_EQ(scripting::ObjectGetClass(platform), GameCenterPlatform::ManagedClass());
@@ -234,34 +307,175 @@ TEST_F(SocialTest, EveryMemberHandsItsArgumentsToTheActivePlatformAndAnswersItsR
                        }));
 }
 
-TEST_F(SocialTest, GameCenterPlatformOperationsRaiseMissingMethodNamingThemselves)
+// The local user's and the query's requests go to the active platform with the record itself.
+TEST_F(SocialTest, TheRecordsRequestsGoToTheActivePlatformWithTheRecord)
 {
+    SetPlatform(scripting::ObjectNew(socialtests::RecordingBackend::ManagedClass()));
+    scripting::Delegate* callback = scripting::DelegateNew(
+        scripting::Action::ManagedClass(), nullptr,
+        scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), "Done", 0), nullptr);
+    socialtests::g_Callback = callback;
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(
+        scripting::ObjectNew(RazezAraruz::SocialPlatforms::LocalUserRecord::ManagedClass()));
+    RazezAraruz::SocialPlatforms::LeaderboardQuery* query = RazezAraruz::SocialPlatforms::LeaderboardQuery::New();
+    socialtests::g_User = user;
+    socialtests::g_Query = query;
+    user->Authenticate(callback);
+    user->LoadFriends(nullptr);
+    query->LoadScores(callback);
+    socialtests::g_User = nullptr;
+    socialtests::g_Query = nullptr;
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{
+                           "Authenticate user cb",
+                           "LoadFriends user null",
+                           "LoadScores query cb",
+                       }));
+    // Without a platform the Game Center one is made, and it answers at once before sign-in.
+    SetPlatform(nullptr);
+    scripting::Delegate* flag = Callback<bool>("OnFlag");
+    query->LoadScores(flag);
+    EXPECT_EQ(g_Calls.back(), "flag False");
+}
+
+// Before sign-in every request that needs it logs once and answers at once: false, or an empty array
+// of the records it would have loaded; a missing callback is not called.
+TEST_F(SocialTest, BeforeSignInEveryRequestLogsOnceAndAnswersAtOnce)
+{
+    ResetPlatformStatics();
     GameCenterPlatform* platform = GameCenterPlatform::New();
+    scripting::Delegate* flag = Callback<bool>("OnFlag");
+    scripting::Delegate* array = Callback<scripting::Array*>("OnArray");
+    RazezAraruz::SocialPlatforms::LeaderboardQuery* query = RazezAraruz::SocialPlatforms::LeaderboardQuery::New();
+    scripting::String* board = scripting::StringNew("board");
     struct Case
     {
         const char* name;
         std::function<void()> call;
+        std::vector<std::string> answers;
     };
     const Case cases[] = {
-        {"get_localUser", [] { SocialApi::GetLocalUser(); }},
-        {"LoadUsers", [] { SocialApi::LoadUsers(nullptr, nullptr); }},
-        {"ReportProgress", [] { SocialApi::ReportProgress(nullptr, 100.0, nullptr); }},
-        {"ReportScore", [] { SocialApi::ReportScore(1, nullptr, nullptr); }},
-        {"CreateLeaderboard", [] { SocialApi::NewLeaderboard(); }},
-        {"ShowAchievementsUI", [] { SocialApi::ShowAchievementsUI(); }},
-        {"ShowLeaderboardUI", [] { SocialApi::ShowLeaderboardUI(); }},
-        {"Authenticate", [&] { platform->Authenticate(nullptr, nullptr); }},
-        {"LoadFriends", [&] { platform->LoadFriends(nullptr, nullptr); }},
-        {"LoadScores", [&] { platform->LoadScores(nullptr, nullptr); }},
-        {"LoadLocalUserScore", [&] { platform->LoadLocalUserScore(nullptr, nullptr); }},
+        {"LoadFriends", [&] { platform->LoadFriends(nullptr, flag); }, {"flag False"}},
+        {"LoadFriends without a callback", [&] { platform->LoadFriends(nullptr, nullptr); }, {}},
+        {"LoadAchievementDescriptions", [&] { platform->LoadAchievementDescriptions(array); },
+         {"array 0 AchievementInfo"}},
+        {"LoadAchievements", [&] { platform->LoadAchievements(array); }, {"array 0 AchievementRecord"}},
+        {"ReportProgress", [&] { platform->ReportProgress(board, 100.0, flag); }, {"flag False"}},
+        {"ReportScore", [&] { platform->ReportScore(7, board, flag); }, {"flag False"}},
+        {"LoadScores of a category", [&] { platform->LoadScoresOfCategory(board, array); },
+         {"array 0 ScoreRecord"}},
+        {"LoadScores of a query", [&] { platform->LoadScores(query, flag); }, {"flag False"}},
+        {"LoadLocalUserScore", [&] { platform->LoadLocalUserScore(query, flag); }, {"flag False"}},
+        {"LoadUsers", [&] { platform->LoadUsers(nullptr, array); }, {"array 0 UserRecord"}},
+        {"IsLoading", [&] { EXPECT_FALSE(platform->IsLoading(query)); }, {}},
+        {"ShowAchievementsUI", [&] { platform->ShowAchievementsUI(); }, {}},
+        {"ShowLeaderboardUI", [&] { platform->ShowLeaderboardUI(); }, {}},
     };
     for (const Case& c : cases)
     {
-        ScriptingExceptionPtr raised = CatchManaged(c.call);
-        EXPECT_EQ(ExceptionClassName(raised), "System.MissingMethodException") << c.name;
-        EXPECT_EQ(ExceptionMessage(raised),
-                  std::string("RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform.") + c.name);
+        g_Calls.clear();
+        LogCapture capture;
+        c.call();
+        EXPECT_EQ(g_Calls, c.answers) << c.name;
+        EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 1u) << c.name;
     }
+    EXPECT_TRUE(GameCenterPlatform::Statics()->s_LeaderboardLoads != nullptr &&
+                scripting::ArrayLength(GameCenterPlatform::Statics()->s_LeaderboardLoads) == 0)
+        << "nothing was loaded";
+
+    // Those that need nobody signed in.
+    LogCapture capture;
+    auto* made = platform->CreateLeaderboard();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(made), RazezAraruz::SocialPlatforms::LeaderboardQuery::ManagedClass());
+    auto* achievement = static_cast<RazezAraruz::SocialPlatforms::AchievementRecord*>(platform->NewAchievement());
+    ASSERT_NE(achievement, nullptr);
+    EXPECT_EQ(socialtests::Text(achievement->get_id()), RazezAraruz::SocialPlatforms::kPlaceholderLeaderboardID);
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_localUser());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(platform->get_localUser(), user) << "made once";
+    EXPECT_FALSE(user->get_authenticated());
+    EXPECT_EQ(socialtests::Text(user->get_id()), RazezAraruz::SocialPlatforms::kPlaceholderUserID);
+    EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 0u);
+}
+
+// Without the kit the glue reports at once that Game Center is not supported; either callback kind
+// gets the answer, and the stored one is cleared after use.
+TEST_F(SocialTest, SigningInWithoutTheKitAnswersThatGameCenterIsNotSupported)
+{
+    ResetPlatformStatics();
+    GameCenterPlatform* platform = GameCenterPlatform::New();
+    platform->Authenticate(nullptr, Callback<bool, scripting::String*>("OnFlagText"));
+    platform->Authenticate(nullptr, Callback<bool>("OnFlag"));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"flagText False GameCenter is not supported", "flag False"}));
+    EXPECT_EQ(GameCenterPlatform::Statics()->s_AuthenticateCallback, nullptr);
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_localUser());
+    EXPECT_FALSE(user->get_authenticated());
+    // The result without a pending callback only refreshes the user.
+    std::int32_t result = 1;
+    EXPECT_EQ(CallByName("AuthenticateCallbackWrapper", {&result, nullptr}), nullptr);
+    EXPECT_EQ(g_Calls.size(), 2u);
+}
+
+// The result statics the glue calls by name answer their callbacks; the reset callback stays stored,
+// an empty description cache is answered with one log line, and a missing callback is not called.
+TEST_F(SocialTest, TheResultStaticsAnswerTheirCallbacks)
+{
+    ResetPlatformStatics();
+    scripting::Delegate* flag = Callback<bool>("OnFlag");
+    scripting::Delegate* array = Callback<scripting::Array*>("OnArray");
+    std::int32_t one = 1;
+    std::int32_t zero = 0;
+    struct Case
+    {
+        const char* name;
+        std::vector<void*> arguments;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"ProgressCallbackWrapper", {flag, &one}, "flag True"},
+        {"ProgressCallbackWrapper", {flag, &zero}, "flag False"},
+        {"ScoreCallbackWrapper", {flag, &one}, "flag True"},
+        {"ScoreCallbackWrapper", {flag, &zero}, "flag False"},
+        {"LeaderboardCallbackWrapper", {flag, &one}, "flag True"},
+        {"TriggerFriendsCallbackWrapper", {flag, &zero}, "flag False"},
+        {"TriggerUsersCallbackWrapper", {array}, "array 0 UserRecord"},
+        {"ScoreLoaderCallbackWrapper", {array, nullptr}, "array 0 ScoreRecord"},
+        {"ProgressCallbackWrapper", {nullptr, &one}, nullptr},
+        {"ScoreLoaderCallbackWrapper", {nullptr, nullptr}, nullptr},
+        {"TriggerResetAchievementCallback", {&one}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        g_Calls.clear();
+        EXPECT_EQ(CallByName(c.name, c.arguments), nullptr) << c.name;
+        EXPECT_EQ(g_Calls, c.answer != nullptr ? std::vector<std::string>{c.answer} : std::vector<std::string>{})
+            << c.name;
+    }
+
+    g_Calls.clear();
+    GameCenterPlatform::New()->ResetAllAchievements(flag);
+    EXPECT_EQ(CallByName("TriggerResetAchievementCallback", {&one}), nullptr);
+    EXPECT_EQ(CallByName("TriggerResetAchievementCallback", {&zero}), nullptr);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"flag True", "flag False"})) << "the callback stays stored";
+
+    g_Calls.clear();
+    {
+        LogCapture capture;
+        EXPECT_EQ(CallByName("TriggerAchievementDescriptionCallback", {array}), nullptr);
+        EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kEmptyDescriptionsMessage), 1u);
+        Fresh(2);
+        EXPECT_EQ(CallByName("TriggerAchievementDescriptionCallback", {array}), nullptr);
+        EXPECT_EQ(CallByName("TriggerAchievementDescriptionCallback", {nullptr}), nullptr);
+        EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kEmptyDescriptionsMessage), 1u);
+    }
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"array 0 AchievementInfo", "array 2 AchievementInfo"}));
+
+    // An image for a profile that never arrived has nowhere to go; it is logged.
+    std::int32_t two = 2;
+    ASSERT_EQ(CallByName("ClearUsers", {&two}), nullptr);
+    LogCapture capture;
+    EXPECT_EQ(CallByName("SetUserImage", {NewTexture(), &one}), nullptr);
+    EXPECT_EQ(capture.entries().size(), 1u);
 }
 
 // The Game Center glue finds the statics by name and hands a description over by value, as its
