@@ -423,6 +423,14 @@ SCRIPTING_CLASS(XRInputSubsystem, "RazezAraruz.Experimental.XR", "XRInputSubsyst
 {
     builder.Flags(scripting::kTypePublic);
 }
+SCRIPTING_CLASS(XRExampleSubsystem, "RazezAraruz.Experimental.XR", "XRExampleSubsystem", kXRModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic);
+}
+SCRIPTING_CLASS(XRRaycastSubsystem, "RazezAraruz.Experimental.XR", "XRRaycastSubsystem", kXRModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic);
+}
 SCRIPTING_CLASS(XRPlaneSubsystem, "RazezAraruz.Experimental.XR", "XRPlaneSubsystem", kXRModuleFileName)
 {
     builder.Flags(scripting::kTypePublic);
@@ -442,3 +450,18 @@ SCRIPTING_CLASS(XRSessionSubsystem, "RazezAraruz.Experimental.XR", "XRSessionSub
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.XRModule/XRSessionSubsystem.members.inc"
 }
+
+#define XR_DESCRIPTOR_CLASS(Name)                                                                           \
+    SCRIPTING_CLASS(Name, "RazezAraruz.Experimental.XR", #Name, kXRModuleFileName)                         \
+    {                                                                                                      \
+        builder.Flags(scripting::kTypePublic);                                                             \
+    }
+XR_DESCRIPTOR_CLASS(XRCameraSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRDepthSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRExampleSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRInputSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRPlaneSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRRaycastSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRReferencePointSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRSessionSubsystemDescriptor)
+#undef XR_DESCRIPTOR_CLASS

@@ -242,6 +242,15 @@ struct XRInputSubsystem : Subsystem
 {
     SCRIPTING_OBJECT(XRInputSubsystem, Subsystem)
 };
+// The example and raycast kinds raise no events: their managed objects are the subsystems' handles.
+struct XRExampleSubsystem : Subsystem
+{
+    SCRIPTING_OBJECT(XRExampleSubsystem, Subsystem)
+};
+struct XRRaycastSubsystem : Subsystem
+{
+    SCRIPTING_OBJECT(XRRaycastSubsystem, Subsystem)
+};
 struct XRPlaneSubsystem : Subsystem
 {
     SCRIPTING_OBJECT(XRPlaneSubsystem, Subsystem)
@@ -260,6 +269,23 @@ struct XRSessionSubsystem : Subsystem
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.XRModule/XRSessionSubsystem.members.inc"
 };
+
+// Each kind's descriptor: the native descriptor's pointer (the base's) and nothing of its own; the
+// manager makes one per registered descriptor and hands it the pointer.
+#define XR_DESCRIPTOR_CLASS(Name)                                                                           \
+    struct Name : SubsystemDescriptorBase                                                                  \
+    {                                                                                                      \
+        SCRIPTING_OBJECT(Name, SubsystemDescriptorBase)                                                    \
+    };
+XR_DESCRIPTOR_CLASS(XRCameraSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRDepthSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRExampleSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRInputSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRPlaneSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRRaycastSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRReferencePointSubsystemDescriptor)
+XR_DESCRIPTOR_CLASS(XRSessionSubsystemDescriptor)
+#undef XR_DESCRIPTOR_CLASS
 } // namespace RazezAraruz::Experimental::XR
 
 namespace RazezAraruz::XR

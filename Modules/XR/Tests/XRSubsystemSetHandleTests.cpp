@@ -13,9 +13,11 @@
 #include "Modules/XR/Tests/XRSubsystemTestSupport.h"
 #include "Modules/XR/XRCameraSubsystem.h"
 #include "Modules/XR/XRDepthSubsystem.h"
+#include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRInputSubsystem.h"
 #include "Modules/XR/XRPlaneSubsystem.h"
+#include "Modules/XR/XRRaycastSubsystem.h"
 #include "Modules/XR/XRReferencePointSubsystem.h"
 #include "Modules/XR/XRScriptingHooks.h"
 #include "Modules/XR/XRSessionSubsystem.h"
@@ -300,7 +302,7 @@ TEST_F(XRSubsystemSetHandle, AManagedObjectWithoutALiveSubsystemRaises)
 // so the native holds it); destroying the instances zeroes that pointer again.
 TEST_F(XRSubsystemSetHandle, TheScriptingHooksGiveACreatedSubsystemItsManagedObject)
 {
-    // Every kind whose subsystem class the XR module defines: the slot reaches that class.
+    // Every kind's subsystem and descriptor class: the slot reaches the XR module's class.
     const struct
     {
         int32_t slot;
@@ -308,10 +310,20 @@ TEST_F(XRSubsystemSetHandle, TheScriptingHooksGiveACreatedSubsystemItsManagedObj
     } kinds[] = {
         {kXRCameraSubsystemClassSlot, xr::XRCameraSubsystem::ManagedClass()},
         {kXRDepthSubsystemClassSlot, xr::XRDepthSubsystem::ManagedClass()},
+        {kXRExampleSubsystemClassSlot, xr::XRExampleSubsystem::ManagedClass()},
         {kXRInputSubsystemClassSlot, xr::XRInputSubsystem::ManagedClass()},
         {kXRPlaneSubsystemClassSlot, xr::XRPlaneSubsystem::ManagedClass()},
+        {kXRRaycastSubsystemClassSlot, xr::XRRaycastSubsystem::ManagedClass()},
         {kXRReferencePointSubsystemClassSlot, xr::XRReferencePointSubsystem::ManagedClass()},
         {kXRSessionSubsystemClassSlot, xr::XRSessionSubsystem::ManagedClass()},
+        {kXRCameraDescriptorClassSlot, xr::XRCameraSubsystemDescriptor::ManagedClass()},
+        {kXRDepthDescriptorClassSlot, xr::XRDepthSubsystemDescriptor::ManagedClass()},
+        {kXRExampleDescriptorClassSlot, xr::XRExampleSubsystemDescriptor::ManagedClass()},
+        {kXRInputDescriptorClassSlot, xr::XRInputSubsystemDescriptor::ManagedClass()},
+        {kXRPlaneDescriptorClassSlot, xr::XRPlaneSubsystemDescriptor::ManagedClass()},
+        {kXRRaycastDescriptorClassSlot, xr::XRRaycastSubsystemDescriptor::ManagedClass()},
+        {kXRReferencePointDescriptorClassSlot, xr::XRReferencePointSubsystemDescriptor::ManagedClass()},
+        {kXRSessionDescriptorClassSlot, xr::XRSessionSubsystemDescriptor::ManagedClass()},
     };
     for (const auto& kind : kinds)
     {
