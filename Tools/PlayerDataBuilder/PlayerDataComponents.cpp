@@ -1264,13 +1264,25 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
                 pending.paths.emplace_back();
                 return true;
             }
-            if (reference.kind != DescribedValue::Kind::kObject || reference.memberNames.size() != 1 ||
-                reference.elements[0].kind != DescribedValue::Kind::kString ||
+            if (reference.kind != DescribedValue::Kind::kObject || reference.memberNames.empty() ||
+                reference.memberNames.size() > 2 || reference.elements[0].kind != DescribedValue::Kind::kString ||
                 reference.elements[0].text.empty())
                 return false;
             const std::string& member = reference.memberNames[0];
             if (member != "asset" && member != "object")
                 return false;
+            // {"object": NAME, "script": CLASS}: that object's behaviour of the script class (the
+            // class's full name), for a reference typed as the script.
+            if (reference.memberNames.size() == 2)
+            {
+                const DescribedValue& script = reference.elements[1];
+                if (member != "object" || reference.memberNames[1] != "script" ||
+                    script.kind != DescribedValue::Kind::kString || script.text.empty() ||
+                    script.text.find(':') != std::string::npos)
+                    return false;
+                pending.paths.push_back("script:" + script.text + ":" + reference.elements[0].text);
+                return true;
+            }
             pending.paths.push_back(member + ":" + reference.elements[0].text);
             return true;
         };
@@ -1299,10 +1311,10 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         {
             problem =
                 field.kind == StoredKind::kBindings
-                    ? "takes an array of [key, value] pairs, each a reference {\"asset\": path} or "
-                      "{\"object\": name} (the value may be null)"
-                    : "takes an object of names, each a reference {\"asset\": path}, {\"object\": name} "
-                      "or null";
+                    ? "takes an array of [key, value] pairs, each a reference {\"asset\": path}, "
+                      "{\"object\": name} or {\"object\": name, \"script\": class} (the value may be null)"
+                    : "takes an object of names, each a reference {\"asset\": path}, {\"object\": name}, "
+                      "{\"object\": name, \"script\": class} or null";
             return false;
         }
         if (references == nullptr)
@@ -1642,8 +1654,8 @@ bool ResolveAnimationClips(const PendingComponentReference& pending,
 
 namespace
 {
-// One director reference ("asset:PATH", "object:NAME" or "" for null): its object, or false with the
-// error.
+// One director reference ("asset:PATH", "object:NAME", "script:CLASS:NAME" or "" for null): its
+// object, or false with the error.
 bool ResolveDirectorReference(const PendingComponentReference& pending, const std::string& reference,
                               const std::function<Object*(const std::string& path)>& find, Object*& out,
                               std::string& error)
@@ -1653,12 +1665,37 @@ bool ResolveDirectorReference(const PendingComponentReference& pending, const st
         return true;
     const size_t colon = reference.find(':');
     const std::string kind = reference.substr(0, colon);
-    const std::string name = reference.substr(colon + 1);
+    std::string name = reference.substr(colon + 1);
+    std::string script;
+    if (kind == "script")
+    {
+        const size_t second = name.find(':');
+        script = name.substr(0, second);
+        name = second == std::string::npos ? std::string() : name.substr(second + 1);
+    }
     if (kind == "asset")
         out = find(name);
     else if (pending.hierarchy != nullptr)
         if (const auto found = pending.hierarchy->find(name); found != pending.hierarchy->end())
             out = found->second;
+    if (out != nullptr && kind == "script")
+    {
+        GameObject& go = *static_cast<GameObject*>(out);
+        out = nullptr;
+        for (const ComponentPair& pair : go.GetComponentList())
+            if (auto* behaviour = dynamic_cast<MonoBehaviour*>(pair.component);
+                behaviour != nullptr && behaviour->GetScriptFullClassName() == script.c_str())
+            {
+                out = behaviour;
+                break;
+            }
+        if (out == nullptr)
+        {
+            error = pending.where + ": \"" + name + "\" has no behaviour of the script class \"" + script + "\"";
+            return false;
+        }
+        return true;
+    }
     if (out == nullptr)
     {
         error =

@@ -1339,6 +1339,52 @@ TEST(PlayerDataBuilderTest, ADirectorStoresItsAssetBindingsAndExposedReferences)
     EXPECT_NE(managers.find("RazezAraruz.AnimationModule.dll"), std::string::npos);
 }
 
+// A director's reference may name an object's behaviour of a script class (a reference typed as the
+// script resolves only to that behaviour, never to its game object); without the script it names the
+// game object, as before.
+TEST(PlayerDataBuilderTest, ADirectorReferenceNamesAnObjectsBehaviourByItsScriptClass)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("director.json", R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Mover", "scripts": [{"class": "Samples.Orbiter"}]},
+        {"name": "Director",
+         "components": [{"class": "PlayableDirector",
+                         "fields": {"m_SceneBindings": [[{"object": "Director"},
+                                                         {"object": "Mover", "script": "Samples.Orbiter"}]],
+                                    "m_ExposedReferences": {"behaviour": {"object": "Mover", "script": "Samples.Orbiter"},
+                                                            "object": {"object": "Mover"}}}}]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    // The path IDs of Mover's game object and of its one behaviour, read from the dump.
+    const auto idBefore = [&](const std::string& header)
+    {
+        const size_t at = level.find(header);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = level.rfind("Object ", at);
+        return level.substr(start + 7, at - start - 7);
+    };
+    const std::string behaviour = idBefore(" (MonoBehaviour, class 114, ");
+    ASSERT_FALSE(behaviour.empty()) << level;
+    const size_t name = level.find("  m_Name (string): \"Mover\"\n");
+    ASSERT_NE(name, std::string::npos) << level;
+    const size_t header = level.rfind("Object ", name);
+    const std::string object = level.substr(header + 7, level.find(' ', header + 7) - header - 7);
+    ASSERT_NE(behaviour, object);
+    EXPECT_NE(level.find("first (string): \"behaviour\"\n        second (PPtr<Object>): file 0, path ID " +
+                         behaviour + "\n"),
+              std::string::npos)
+        << level;
+    EXPECT_NE(level.find("first (string): \"object\"\n        second (PPtr<Object>): file 0, path ID " + object +
+                         "\n"),
+              std::string::npos)
+        << level;
+    EXPECT_NE(level.find("      value (PPtr<Object>): file 0, path ID " + behaviour + "\n"), std::string::npos)
+        << level;
+}
+
 // A video player keeps its clip (a video clip of the description, its WebM file written into the
 // resource file beside resources.assets), its camera and renderer by name, its modes and its
 // switches; the video module is listed for it.
@@ -2741,6 +2787,18 @@ std::vector<BadCase> BadCases()
              {"class": "PlayableDirector", "fields": {"m_ExposedReferences": {"x": "A"}}}]}]}})",
          "scene.objects[0].components[0].fields.m_ExposedReferences: the field \"m_ExposedReferences\" of "
          "PlayableDirector takes an object of names"},
+        {"DirectorReferenceScriptNotOnTheObject",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector",
+              "fields": {"m_ExposedReferences": {"x": {"object": "A", "script": "Samples.Orbiter"}}}}]}]}})",
+         "scene.objects[0].components[0].fields.m_ExposedReferences: \"A\" has no behaviour of the script "
+         "class \"Samples.Orbiter\""},
+        {"DirectorReferenceScriptOfAnAsset",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "PlayableDirector",
+              "fields": {"m_SceneBindings": [[{"asset": "a", "script": "Samples.Orbiter"}, null]]}}]}]}})",
+         "scene.objects[0].components[0].fields.m_SceneBindings: the field \"m_SceneBindings\" of "
+         "PlayableDirector takes an array of [key, value] pairs"},
         {"DirectorWrapModeOutOfRange",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
              {"class": "PlayableDirector", "fields": {"m_WrapMode": 3}}]}]}})",
