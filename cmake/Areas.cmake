@@ -216,6 +216,8 @@
 #                (Runtime/Export/Platform)
 #   GameCenter   Game Center (Modules/GameCenter) over the game-services kit
 #   GameCenterExport  the bindings' floor over Game Center: its internal calls (Runtime/Export/GameCenter)
+#   DurezAnalyticsExport  the bindings' floor over the analytics service: the managed analytics module's
+#                custom-event and service-handle calls (Runtime/Export/DurezAnalytics)
 #   PhysicsExport  the bindings' floor over the 3D physics module: the managed physics module's internal
 #                calls (Runtime/Export/Physics)
 #   Physics2DExport  the same over the 2D physics module (Runtime/Export/Physics2D)
@@ -556,12 +558,13 @@ engine_area(ManagedXRModule
     TEST_DEPS Scripting)
 
 # The managed analytics module "RazezAraruz.DurezAnalyticsModule.dll" (RemoteConfigSettings, over the
-# remote-settings release of the bindings); an OBJECT library like the core module.
+# remote-settings release of the bindings; the custom events and the service handle, over
+# DurezAnalyticsExport's calls); an OBJECT library like the core module.
 engine_area(ManagedDurezAnalyticsModule
     DIRS Managed/RazezAraruz.DurezAnalyticsModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export EngineTestSupport DurezAnalyticsExport)
 
 engine_area(ManagedAnalytics
     DIRS Managed/RazezAraruz.Analytics
@@ -1307,6 +1310,12 @@ engine_area(Export
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport
         ManagedJSONSerializeModule
     TEST_LIBS PkgConfig::PNG PkgConfig::TURBOJPEG)
+
+# The bindings' floor over the analytics service (Runtime/Export/DurezAnalytics): the internal calls of
+# the managed analytics module's custom events and service handle.
+engine_area(DurezAnalyticsExport
+    DIRS Runtime/Export/DurezAnalytics
+    DEPS Export DurezAnalytics ManagedDurezAnalyticsModule)
 
 # The bindings' floor over the 3D physics module (Runtime/Export/Physics): the internal calls of the
 # managed physics module's queries, colliders, bodies and materials.
