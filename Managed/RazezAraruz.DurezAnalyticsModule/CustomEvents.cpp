@@ -5,9 +5,9 @@
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
-#include "ScriptingRuntime/ManagedString.h"
 
 namespace RazezAraruz::Analytics
 {
@@ -66,7 +66,8 @@ class ScopedHandler
 {
 public:
     ScopedHandler()
-        : m_Handler(static_cast<DurezAnalyticsHandler*>(scripting::ObjectNew(DurezAnalyticsHandler::ManagedClass())))
+        : m_Handler(static_cast<DurezAnalyticsHandler*>(
+              scripting::ObjectNew(DurezAnalyticsHandler::ManagedClass())))
     {
         if (m_Handler != nullptr)
             m_Handler->Construct();
@@ -93,7 +94,8 @@ private:
 std::int32_t Analytics::CustomEventName(scripting::String* name)
 {
     if (name == nullptr || scripting::StringLength(name) == 0)
-        scripting::Raise(scripting::ExceptionNewArgument("A custom event needs a name that is not empty.", "customEventName"));
+        scripting::Raise(scripting::ExceptionNewArgument("A custom event needs a name that is not empty.",
+                                                         "customEventName"));
     ScopedHandler handler;
     DurezAnalyticsHandler* running = handler.Running();
     return running != nullptr ? running->SendCustomEventName(name) : kAnalyticsNotInitialized;
@@ -123,8 +125,8 @@ SCRIPTING_CLASS(RazezAraruz::Analytics::CustomEventData, "RazezAraruz.Analytics"
 #include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEventData.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::Analytics::DurezAnalyticsHandler, "RazezAraruz.Analytics", "DurezAnalyticsHandler",
-                RazezAraruz::kDurezAnalyticsModuleFileName)
+SCRIPTING_CLASS(RazezAraruz::Analytics::DurezAnalyticsHandler, "RazezAraruz.Analytics",
+                "DurezAnalyticsHandler", RazezAraruz::kDurezAnalyticsModuleFileName)
 {
     using RazezAraruz::Analytics::DurezAnalyticsHandler;
     builder.Flags(scripting::kTypeSealed);

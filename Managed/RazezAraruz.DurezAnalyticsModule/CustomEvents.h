@@ -34,7 +34,8 @@ SCRIPTING_MANAGED_NAME(RazezAraruz::Analytics::CustomEventData, "RazezAraruz.Ana
 #endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Analytics__DurezAnalyticsHandler)
 #define SCRIPTING_NAMED_RazezAraruz__Analytics__DurezAnalyticsHandler
-SCRIPTING_MANAGED_NAME(RazezAraruz::Analytics::DurezAnalyticsHandler, "RazezAraruz.Analytics.DurezAnalyticsHandler")
+SCRIPTING_MANAGED_NAME(RazezAraruz::Analytics::DurezAnalyticsHandler,
+                       "RazezAraruz.Analytics.DurezAnalyticsHandler")
 #endif
 #if !defined(SCRIPTING_NAMED_RazezAraruz__Analytics__Analytics)
 #define SCRIPTING_NAMED_RazezAraruz__Analytics__Analytics

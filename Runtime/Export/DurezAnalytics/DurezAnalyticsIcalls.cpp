@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
 #include "Modules/DurezAnalytics/Public/Events/UserCustomEvent.h"
-#include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 
@@ -63,32 +63,41 @@ bool CustomEventData_AddString(ScriptingObjectPtr self, ScriptingStringPtr key, 
 
 bool CustomEventData_AddInt32(ScriptingObjectPtr self, ScriptingStringPtr key, int32_t value)
 {
-    return AddWithKey(self, key, [value](UserCustomEvent& event, const char* name) { return event.AddInt32(name, value); });
+    return AddWithKey(
+        self, key, [value](UserCustomEvent& event, const char* name) { return event.AddInt32(name, value); });
 }
 
 bool CustomEventData_AddUInt32(ScriptingObjectPtr self, ScriptingStringPtr key, uint32_t value)
 {
-    return AddWithKey(self, key, [value](UserCustomEvent& event, const char* name) { return event.AddUInt32(name, value); });
+    return AddWithKey(self, key,
+                      [value](UserCustomEvent& event, const char* name)
+                      { return event.AddUInt32(name, value); });
 }
 
 bool CustomEventData_AddInt64(ScriptingObjectPtr self, ScriptingStringPtr key, int64_t value)
 {
-    return AddWithKey(self, key, [value](UserCustomEvent& event, const char* name) { return event.AddInt64(name, value); });
+    return AddWithKey(
+        self, key, [value](UserCustomEvent& event, const char* name) { return event.AddInt64(name, value); });
 }
 
 bool CustomEventData_AddUInt64(ScriptingObjectPtr self, ScriptingStringPtr key, uint64_t value)
 {
-    return AddWithKey(self, key, [value](UserCustomEvent& event, const char* name) { return event.AddUInt64(name, value); });
+    return AddWithKey(self, key,
+                      [value](UserCustomEvent& event, const char* name)
+                      { return event.AddUInt64(name, value); });
 }
 
 bool CustomEventData_AddBool(ScriptingObjectPtr self, ScriptingStringPtr key, bool value)
 {
-    return AddWithKey(self, key, [value](UserCustomEvent& event, const char* name) { return event.AddBool(name, value); });
+    return AddWithKey(
+        self, key, [value](UserCustomEvent& event, const char* name) { return event.AddBool(name, value); });
 }
 
 bool CustomEventData_AddDouble(ScriptingObjectPtr self, ScriptingStringPtr key, double value)
 {
-    return AddWithKey(self, key, [value](UserCustomEvent& event, const char* name) { return event.AddDouble(name, value); });
+    return AddWithKey(self, key,
+                      [value](UserCustomEvent& event, const char* name)
+                      { return event.AddDouble(name, value); });
 }
 
 // ---- DurezAnalyticsHandler ----
