@@ -1,25 +1,35 @@
-// Internal calls of RazezAraruz.Analytics.CustomEventData and RazezAraruz.Analytics.DurezAnalyticsHandler,
-// two owner classes: the managed object keeps its native block in its first field (a custom event,
-// or one reference on the analytics service); an instance member of an object without one raises
-// ArgumentNullException for "_durez_self" before it converts anything.
+// Internal calls of RazezAraruz.Analytics.CustomEventData, RazezAraruz.Analytics.DurezAnalyticsHandler
+// and RazezAraruz.RemoteConfigSettings. The first two are owner classes: the managed object keeps its native
+// block in its first field (a custom event, or one reference on the analytics service); an instance member of
+// an object without one raises ArgumentNullException for "_durez_self" before it converts anything.
 //
 // The adds answer true when the parameter was added; false, changing nothing, for a name already
 // there or a null name (the key passes no text for null). A null string value is the empty text.
 //
+// A RemoteConfigSettings object's store (RemoteSettings, counted) is made for the object's key and
+// reports updates only; it listens to the connect client's configuration when the client exists, and
+// each refresh reaches the object's RemoteConfigSettingsUpdated through a weak handle (an object
+// already collected hears nothing). Internal_Destroy destroys the store: a refresh already posted
+// to the main thread for it then does nothing, and the memory lasts until that call has run.
+//
 // Threads: the main thread (script code); the destroy calls also from the finaliser thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
 #include "Modules/DurezAnalytics/Public/Events/UserCustomEvent.h"
+#include "Modules/DurezAnalytics/RemoteSettings/RemoteSettings.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
 {
 using RazezAraruz::Analytics::DurezAnalytics;
+using RazezAraruz::Analytics::RemoteSettings;
 using RazezAraruz::Analytics::UserCustomEvent;
 
 UserCustomEvent& EventSelf(ScriptingObjectPtr self)
@@ -127,7 +137,46 @@ int32_t DurezAnalyticsHandler_SendCustomEvent(ScriptingObjectPtr self, Scripting
     DurezAnalytics& service = HandlerSelf(self);
     return service.SendCustomEvent(static_cast<UserCustomEvent*>(OwnedPtrOfManagedObject(data)));
 }
+// ---- RemoteConfigSettings ----
+
+// The weak handle on a settings object, freed with the store's updated callback.
+struct ManagedSettingsLink
+{
+    ScriptingGCHandle handle;
+    ManagedSettingsLink() = default;
+    ManagedSettingsLink(const ManagedSettingsLink&) = delete;
+    ManagedSettingsLink& operator=(const ManagedSettingsLink&) = delete;
+    ~ManagedSettingsLink() { FreeGCHandle(handle); }
+};
+
+void* RemoteConfigSettings_Internal_Create(ScriptingObjectPtr self, ScriptingStringPtr configKey)
+{
+    MarshalledString keyText(configKey);
+    auto link = std::make_shared<ManagedSettingsLink>();
+    AcquireWeakGCHandle(link->handle, self);
+    RemoteSettings* store = RemoteSettings::Create(
+        std::string(keyText.CStr(), keyText.Size()),
+        [link](RemoteSettings& updated)
+        {
+            auto* settings = static_cast<RazezAraruz::RemoteConfigSettings*>(GetGCHandleTarget(link->handle));
+            if (settings != nullptr)
+                RazezAraruz::RemoteConfigSettings::RemoteConfigSettingsUpdated(
+                    settings, updated.WasLastUpdatedFromServer());
+        },
+        1);
+    if (DurezAnalytics* client = RazezAraruz::Analytics::GetConnectClient())
+        store->Subscribe(client->GetHub());
+    return store;
+}
+
+void RemoteConfigSettings_Internal_Destroy(void* store)
+{
+    RemoteSettings::Destroy(static_cast<RemoteSettings*>(store));
+}
 } // namespace
+
+#define SCRIPTING_MEMBERS_ENTRIES RemoteConfigSettings
+#include "Managed/RazezAraruz.DurezAnalyticsModule/RemoteConfigSettings.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CustomEventData
 #include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEventData.members.inc"
