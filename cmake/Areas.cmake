@@ -1308,7 +1308,7 @@ engine_area(Export
         ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule InputSystem ManagedVRModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport
-        ManagedJSONSerializeModule
+        ManagedJSONSerializeModule DurezAnalyticsExport
     TEST_LIBS PkgConfig::PNG PkgConfig::TURBOJPEG)
 
 # The bindings' floor over the analytics service (Runtime/Export/DurezAnalytics): the internal calls of
@@ -1753,7 +1753,7 @@ engine_area(GameFlow
     DEPS GameScreens GameSaveJsonEngine ManagedAnalytics ManagedIMGUIModule
     LIBS InputKit MobileServices
     TEST_DEPS Export PlatformExport EngineTestSupport Writer Audio TextRendering IMGUI Physics PhysicsExport
-              Physics2D Physics2DExport)
+              Physics2D Physics2DExport DurezAnalyticsExport)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a
