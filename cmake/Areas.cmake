@@ -219,6 +219,8 @@
 #                (Runtime/Export/Platform)
 #   GameCenter   Game Center (Modules/GameCenter) over the game-services kit
 #   GameCenterExport  the bindings' floor over Game Center: its internal calls (Runtime/Export/GameCenter)
+#   DurezAnalyticsExport  the bindings' floor over the analytics service: the managed analytics module's
+#                custom-event and service-handle calls (Runtime/Export/DurezAnalytics)
 #   PhysicsExport  the bindings' floor over the 3D physics module: the managed physics module's internal
 #                calls (Runtime/Export/Physics)
 #   Physics2DExport  the same over the 2D physics module (Runtime/Export/Physics2D)
@@ -559,12 +561,13 @@ engine_area(ManagedXRModule
     TEST_DEPS Scripting)
 
 # The managed analytics module "RazezAraruz.DurezAnalyticsModule.dll" (RemoteConfigSettings, over the
-# remote-settings release of the bindings); an OBJECT library like the core module.
+# remote-settings release of the bindings; the custom events and the service handle, over
+# DurezAnalyticsExport's calls); an OBJECT library like the core module.
 engine_area(ManagedDurezAnalyticsModule
     DIRS Managed/RazezAraruz.DurezAnalyticsModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export EngineTestSupport DurezAnalyticsExport)
 
 engine_area(ManagedAnalytics
     DIRS Managed/RazezAraruz.Analytics
@@ -1317,8 +1320,14 @@ engine_area(Export
         ManagedDurezAnalyticsModule ImageConversion ManagedImageConversionModule InputSystem ManagedVRModule
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ManagedParticleSystemModule
         ManagedDirectorModule ManagedImageConversionModule ManagedTimeline PlatformExport Writer EngineTestSupport
-        ManagedJSONSerializeModule
+        ManagedJSONSerializeModule DurezAnalyticsExport
     TEST_LIBS PkgConfig::PNG PkgConfig::TURBOJPEG)
+
+# The bindings' floor over the analytics service (Runtime/Export/DurezAnalytics): the internal calls of
+# the managed analytics module's custom events and service handle.
+engine_area(DurezAnalyticsExport
+    DIRS Runtime/Export/DurezAnalytics
+    DEPS Export DurezAnalytics ManagedDurezAnalyticsModule)
 
 # The bindings' floor over the 3D physics module (Runtime/Export/Physics): the internal calls of the
 # managed physics module's queries, colliders, bodies and materials.
@@ -1774,7 +1783,7 @@ engine_area(GameFlow
     DEPS GameScreens GameSaveJsonEngine ManagedAnalytics ManagedIMGUIModule
     LIBS InputKit MobileServices
     TEST_DEPS Export PlatformExport EngineTestSupport Writer Audio TextRendering IMGUI Physics PhysicsExport
-              Physics2D Physics2DExport)
+              Physics2D Physics2DExport DurezAnalyticsExport)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

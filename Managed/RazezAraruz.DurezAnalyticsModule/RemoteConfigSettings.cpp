@@ -9,6 +9,11 @@
 
 namespace RazezAraruz
 {
+void RemoteConfigSettings::Construct(scripting::String* configKey)
+{
+    nativeHandle = s_Internal_Create(this, configKey);
+}
+
 void RemoteConfigSettings::Release()
 {
     void* block = nativeHandle.m_Value;

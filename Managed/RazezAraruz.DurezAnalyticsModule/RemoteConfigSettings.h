@@ -3,7 +3,8 @@
 // handle on one native remote-settings block. The block is released once, by Dispose or by the
 // finaliser, through "RazezAraruz.RemoteConfigSettings::Internal_Destroy(System.IntPtr)"; the service
 // reports a refresh by name through RemoteConfigSettingsUpdated, which calls the object's Updated
-// handler when one is set. The block itself is made by the native service (no internal call makes it).
+// handler when one is set. The constructor makes the object's own store for a key of the remote
+// configuration, listening to the connect client's configuration when the client exists.
 //
 // Linking: an OBJECT library whose classes register from static initialisers (link the area's
 // closure, `ManagedDurezAnalyticsModule`).

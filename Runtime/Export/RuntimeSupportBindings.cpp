@@ -1,7 +1,5 @@
 #include "Runtime/Export/RuntimeSupportBindings.h"
 
-#include <atomic>
-
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -13,8 +11,6 @@
 
 namespace
 {
-std::atomic<RemoteConfigSettingsContentsDestroyer> g_RemoteSettingsDestroyer{nullptr};
-
 // The generic list as the helpers see it: the item array, then the size (the kit's List<T> layout,
 // the same for every element type).
 struct ListFields
@@ -52,11 +48,6 @@ void DestroyNotificationBlock(void* block, void (*release)(void*))
     FREE_WITH_LABEL(kMemDefault, block);
 }
 } // namespace
-
-void SetRemoteConfigSettingsContentsDestroyer(RemoteConfigSettingsContentsDestroyer destroyer)
-{
-    g_RemoteSettingsDestroyer.store(destroyer);
-}
 
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPtr managedExceptionType,
                                                                ScriptingStringPtr managedExceptionMessage,
@@ -108,15 +99,6 @@ void NotificationHelper_DestroyRemote(void* block)
     DestroyNotificationBlock(block, &ReleaseRemoteNotification);
 }
 
-void RemoteConfigSettings_Internal_Destroy(void* block)
-{
-    if (block == nullptr)
-        return;
-    if (RemoteConfigSettingsContentsDestroyer destroyer = g_RemoteSettingsDestroyer.load())
-        destroyer(block);
-    FREE_WITH_LABEL(kMemDefault, block);
-}
-
 bool PlayerConnectionInternal_IsConnected()
 {
     return false;
@@ -127,9 +109,6 @@ void PlayerConnectionInternal_UnregisterInternal(ScriptingStringPtr) {}
 void PlayerConnectionInternal_SendMessage(ScriptingStringPtr, ScriptingArrayPtr, int32_t) {}
 void PlayerConnectionInternal_PollInternal() {}
 void PlayerConnectionInternal_DisconnectAll() {}
-
-#define SCRIPTING_MEMBERS_ENTRIES RemoteConfigSettings
-#include "Managed/RazezAraruz.DurezAnalyticsModule/RemoteConfigSettings.members.inc"
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleDevice
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.members.inc"

@@ -1,7 +1,8 @@
 #pragma once
 // The runtime-support and platform internal calls: the handler of unhandled managed exceptions, the
 // no-allocation helpers over a generic list's storage, the device generation, the destruction of the
-// notification and remote-settings blocks, and the player connection (this player has none).
+// notification blocks, and the player connection (this player has none). The remote-settings stores'
+// calls are the analytics bindings' (Runtime/Export/DurezAnalytics).
 //
 // Threads: the exception handler may run on any attached thread (only the main thread records and
 // ends the process); the others run on the managed caller's thread.
@@ -16,11 +17,6 @@ struct NotificationBlock
     void* platformNotification;
 };
 
-// The contents of a remote-settings block are the settings subsystem's; it installs its destroyer here
-// (none: only the block itself is freed).
-using RemoteConfigSettingsContentsDestroyer = void (*)(void* block);
-void SetRemoteConfigSettingsContentsDestroyer(RemoteConfigSettingsContentsDestroyer destroyer);
-
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPtr managedExceptionType,
                                                                ScriptingStringPtr managedExceptionMessage,
                                                                ScriptingStringPtr managedExceptionStack);
@@ -33,7 +29,6 @@ ScriptingArrayPtr NoAllocHelpers_ExtractArrayFromList(ScriptingObjectPtr list);
 int32_t Device_get_generation();
 void NotificationHelper_DestroyLocal(void* block);
 void NotificationHelper_DestroyRemote(void* block);
-void RemoteConfigSettings_Internal_Destroy(void* block);
 bool PlayerConnectionInternal_IsConnected();
 void PlayerConnectionInternal_Initialize();
 void PlayerConnectionInternal_RegisterInternal(ScriptingStringPtr messageId);

@@ -75,7 +75,6 @@ TEST_F(RuntimeSupportBindings, PlayerConnectionAndDestroyMembers)
     EXPECT_FALSE(PlayerConnectionInternal_IsConnected());
     NotificationHelper_DestroyLocal(nullptr);
     NotificationHelper_DestroyRemote(nullptr);
-    RemoteConfigSettings_Internal_Destroy(nullptr);
 
     static void* released = nullptr;
     NotificationPlatform platform{[](void* n) { released = n; }, nullptr};
