@@ -197,6 +197,13 @@ public:
     bool CreateEyeTextures(float scale, bool deviceDepth, bool takeDepth);
     bool ReleaseEyeTextures();
     void DeleteEyeTextures();
+    // As a camera starts drawing its eyes (it renders stereo): while active and with eye textures,
+    // when the samples the current quality level gives them differ from the textures' own, the
+    // textures are rebuilt at the frame's end (never in the middle of the eyes). True when asked.
+    bool CheckAntiAliasingChange(const Camera& camera);
+    // The samples eye textures are made with now (the quality level's anti-aliasing, 1 where the
+    // rendering path or the layout cannot take multisampled eyes).
+    int32_t WantedEyeTextureSamples() const;
     bool GetEyeTextureDescriptor(RenderTextureDescriptor& descriptor) const override;
     RenderTexture* GetEyeTexture(int32_t eye) const override;
     // Draws the eye textures onto `target` (null: the screen) after the eyes are drawn: modes 1 and 2
@@ -265,6 +272,7 @@ public:
     bool GetCombinedCulling(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) override;
     bool GetEyeViewport(const Camera& camera, int eye, VRViewportFraction& viewport, bool& divideByRenderScale) override;
     bool GetAspect(const Camera& camera, int singlePassMode, int eye, float& aspect) override;
+    void BeginStereoRender(Camera& camera, bool /*combinedCull*/) override { CheckAntiAliasingChange(camera); }
     void BeginEye(Camera& camera, int eye, int singlePassMode) override;
     void EndEye(Camera& camera, int eye) override;
 
@@ -291,6 +299,7 @@ private:
     bool CreateTargetPair(int32_t layout, bool deviceAllocated, int32_t samples, int32_t index, VREyeTargetPair& pair,
                           float scale, bool takeDepth);
     void ClearEyeTextures();
+    static int32_t EyeTextureSamples(bool multisampleAllowed);
 
     const VRDeviceDefinition* m_Definition;
     VRDeviceBlock m_Block{};
