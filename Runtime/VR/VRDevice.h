@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -51,6 +52,14 @@ class Camera;
 class RenderTexture;
 class VREyeTextureSet;
 struct VREyeTargetPair;
+
+// Pixels read back from the mirror: width x height RGBA bytes, the bottom row first.
+struct VRMirrorImage
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;
+};
 
 // The most swap-chain texture sets a plug-in's description is taken to ask for.
 inline constexpr int32_t kVRMaxEyeTextureSets = 8;
@@ -210,7 +219,23 @@ public:
     // one eye fitted keeping its aspect (a target always takes mode 1), 3 and 4 both eyes side by
     // side, any other the left eye over the whole destination; mode 0 draws nothing. False when
     // nothing was drawn (inactive, the view not shown, no eye textures).
+    // Without `target` the mirror target (when one is set) is drawn into, else the screen.
     bool RenderMirror(RenderTexture* target = nullptr);
+    // Where the mirror draws instead of the screen (null: the screen again). Kept by instance, so a
+    // texture destroyed meanwhile sends the mirror back to the screen.
+    void SetMirrorTarget(RenderTexture* target);
+    RenderTexture* GetMirrorTarget() const;
+    // A render texture for the next capture of the mirror, in `mode`: width 0 or less takes both
+    // eyes' width (twice the scaled eye width), height 0 or less the scaled eye height. One 2D,
+    // single-sampled texture of the eyes' colour format whatever the eyes' layout, so its pixels can
+    // be read. False without eye textures, for a size past the largest render texture, or when it
+    // cannot be made (an earlier capture texture is destroyed either way).
+    bool PrepareMirrorCapture(int32_t width, int32_t height, int32_t mode);
+    // The mirror drawn into the capture texture in its mode and read back (rows bottom first, RGBA);
+    // the capture texture is destroyed in every case. Null without one or when nothing could be
+    // drawn or read.
+    std::unique_ptr<VRMirrorImage> CaptureMirrorImage();
+    const RenderTexture* GetMirrorCaptureTexture() const { return m_MirrorCapture; }
     // Each eye's part of its eye texture the mirror shows (x, y, width, height as fractions).
     void GetMirrorSourceRects(int32_t mode, float (&rects)[2][4]) const;
     // The two surfaces a camera drew the eyes into: with `resolve`, each multisampled one is resolved
@@ -299,6 +324,8 @@ private:
     bool CreateTargetPair(int32_t layout, bool deviceAllocated, int32_t samples, int32_t index, VREyeTargetPair& pair,
                           float scale, bool takeDepth);
     void ClearEyeTextures();
+    bool RenderMirrorInto(RenderTexture* target, int32_t mode);
+    void DestroyMirrorCapture();
     static int32_t EyeTextureSamples(bool multisampleAllowed);
 
     const VRDeviceDefinition* m_Definition;
@@ -336,6 +363,9 @@ private:
     std::unique_ptr<VREyeTextureSet> m_EyeTextures;
     int32_t m_LastLayout = 0;
     int32_t m_LastStereoMode = 0;
+    int32_t m_MirrorTargetID = 0;
+    RenderTexture* m_MirrorCapture = nullptr;
+    int32_t m_MirrorCaptureMode = 0;
 };
 
 // The device the manager has loaded (the same object GetVRDevice answers), or null.

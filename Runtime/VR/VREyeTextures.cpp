@@ -550,6 +550,7 @@ bool VRDevice::ReleaseEyeTextures()
 
 void VRDevice::DeleteEyeTextures()
 {
+    DestroyMirrorCapture(); // the mirror's resources go with the set
     if (m_EyeTextures == nullptr)
         return;
     m_EyeTextures->Release();

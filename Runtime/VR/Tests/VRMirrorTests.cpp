@@ -9,10 +9,15 @@
 #include <cmath>
 #include <string>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VREyeTextures.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -180,6 +185,89 @@ TEST_F(VRMirrorTest, TheSourceIsTheEyeViewportOrThePlugInsMirrorRectangles)
         ExpectPart(rects[e], v.x, v.y, v.width, v.height, "mode 4 eye " + std::to_string(e));
     }
     device.Shutdown();
+}
+TEST_F(VRMirrorTest, AMirrorCaptureTextureTakesBothEyesWidthUnlessGivenASize)
+{
+    GfxDevice* const previousGfx = GetGfxDevicePtr();
+    SetGfxDevice(nullptr); // headless: the capture texture is made as an object only
+    vrtests::Plugin().textureCount = 1;
+    vrtests::Plugin().layouts = 7;
+    {
+        VRDevice device(&definition);
+        // Without eye textures there is nothing to capture.
+        EXPECT_FALSE(device.PrepareMirrorCapture(0, 0, 3));
+        ASSERT_TRUE(device.Initialize(true));
+        ASSERT_NE(device.GetEyeTexture(0), nullptr);
+        const int32_t eyeWidth = device.GetEyeTexture(0)->GetDescriptor().width;
+        const int32_t eyeHeight = device.GetEyeTexture(0)->GetDescriptor().height;
+        struct Case
+        {
+            int32_t width, height, mode;
+            int32_t wantWidth, wantHeight;
+        };
+        const Case cases[] = {
+            {0, 0, 3, 2 * eyeWidth, eyeHeight},  {-4, -1, 1, 2 * eyeWidth, eyeHeight},
+            {300, 0, 2, 300, eyeHeight},        {0, 250, 4, 2 * eyeWidth, 250},
+            {64, 32, 5, 64, 32},
+        };
+        int32_t previous = 0;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+            ASSERT_TRUE(device.PrepareMirrorCapture(c.width, c.height, c.mode));
+            const RenderTexture* texture = device.GetMirrorCaptureTexture();
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texture->GetDescriptor().width, c.wantWidth);
+            EXPECT_EQ(texture->GetDescriptor().height, c.wantHeight);
+            EXPECT_EQ(texture->GetDescriptor().antiAliasing, 1);
+            EXPECT_EQ(texture->GetDescriptor().dimension, kTexDim2D);
+            EXPECT_EQ(texture->GetDescriptor().colorFormat, device.GetEyeTexture(0)->GetDescriptor().colorFormat);
+            // A new capture replaces the last one's texture; nothing is left behind.
+            if (previous != 0)
+                EXPECT_EQ(ObjectFromInstanceID(previous), nullptr);
+            previous = texture->GetInstanceID();
+        }
+        // A size no render texture takes is refused, and the earlier texture is gone all the same.
+        {
+            LogCapture log;
+            EXPECT_FALSE(device.PrepareMirrorCapture(1 << 20, 0, 3));
+            EXPECT_EQ(log.Count("VR mirror capture of 1048576 x"), 1u);
+        }
+        EXPECT_EQ(device.GetMirrorCaptureTexture(), nullptr);
+        EXPECT_EQ(ObjectFromInstanceID(previous), nullptr);
+        // Nothing can be drawn headless: no image, and the capture texture is destroyed anyway.
+        ASSERT_TRUE(device.PrepareMirrorCapture(0, 0, 3));
+        previous = device.GetMirrorCaptureTexture()->GetInstanceID();
+        EXPECT_EQ(device.CaptureMirrorImage(), nullptr);
+        EXPECT_EQ(device.GetMirrorCaptureTexture(), nullptr);
+        EXPECT_EQ(ObjectFromInstanceID(previous), nullptr);
+        EXPECT_EQ(device.CaptureMirrorImage(), nullptr); // without a capture texture
+        // Releasing the eye textures takes a prepared capture with them.
+        ASSERT_TRUE(device.PrepareMirrorCapture(0, 0, 3));
+        previous = device.GetMirrorCaptureTexture()->GetInstanceID();
+        device.SetEnabled(false);
+        EXPECT_EQ(device.GetMirrorCaptureTexture(), nullptr);
+        EXPECT_EQ(ObjectFromInstanceID(previous), nullptr);
+        device.Shutdown();
+    }
+    SetGfxDevice(previousGfx);
+}
+
+TEST_F(VRMirrorTest, TheMirrorTargetIsForgottenWhenItsTextureIsDestroyed)
+{
+    VRDevice device(&definition);
+    EXPECT_EQ(device.GetMirrorTarget(), nullptr);
+    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemRenderer,
+                                           kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    auto* texture = static_cast<RenderTexture*>(object);
+    device.SetMirrorTarget(texture);
+    EXPECT_EQ(device.GetMirrorTarget(), texture);
+    device.SetMirrorTarget(nullptr);
+    EXPECT_EQ(device.GetMirrorTarget(), nullptr);
+    device.SetMirrorTarget(texture);
+    DeleteObjectInternal(texture);
+    EXPECT_EQ(device.GetMirrorTarget(), nullptr);
 }
 } // namespace
 
