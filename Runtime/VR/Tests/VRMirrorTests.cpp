@@ -224,7 +224,9 @@ TEST_F(VRMirrorTest, AMirrorCaptureTextureTakesBothEyesWidthUnlessGivenASize)
             EXPECT_EQ(texture->GetDescriptor().colorFormat, device.GetEyeTexture(0)->GetDescriptor().colorFormat);
             // A new capture replaces the last one's texture; nothing is left behind.
             if (previous != 0)
+            {
                 EXPECT_EQ(ObjectFromInstanceID(previous), nullptr);
+            }
             previous = texture->GetInstanceID();
         }
         // A size no render texture takes is refused, and the earlier texture is gone all the same.
