@@ -85,6 +85,31 @@ struct VRDeviceHost
 void SetVRDeviceHost(const VRDeviceHost& host);
 const VRDeviceHost& GetVRDeviceHost();
 
+// One eye's distortion mesh as the mirror draws it: (x, y, 0) positions in the destination's unit
+// square (eye 0 in the left half, eye 1 in the right), texture coordinates in the eye's texture, and
+// the triangles' indices; the grid and layout it was built for.
+struct VRDistortionMesh
+{
+    std::vector<float> positions;
+    std::vector<float> uvs;
+    std::vector<uint16_t> indices;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    bool doubleWide = false;
+};
+// A grid side the plug-in gives as 0 is 40; sides run 2 to 256 (a grid of 16-bit indices).
+inline constexpr int32_t kVRDistortionDefaultGrid = 40;
+inline constexpr int32_t kVRDistortionMaxGrid = 256;
+// The grid of the block's columns and rows (0: the default); false outside 2 to 256.
+bool VRDistortionGridSize(int32_t columns, int32_t rows, int32_t& outColumns, int32_t& outRows);
+// Eye `eye`'s mesh from the plug-in's grid of columns x rows (x, y) positions and (u, v) coordinates
+// in the eye's unit square and its (rows - 1) x (columns x 6 - 6) indices: x halved into the eye's
+// half of the destination; u halved into the eye's half of a double-wide texture. False (an empty
+// mesh) for a grid outside 2 to 256, a missing array, a value that is not finite or an index past
+// the grid.
+bool VRBuildDistortionMesh(int32_t eye, int32_t columns, int32_t rows, const float* positions, const float* uvs,
+                           const uint16_t* indices, bool doubleWide, VRDistortionMesh& mesh);
+
 class VRDevice final : public IVRDevice
 {
 public:
@@ -236,6 +261,10 @@ public:
     // drawn or read.
     std::unique_ptr<VRMirrorImage> CaptureMirrorImage();
     const RenderTexture* GetMirrorCaptureTexture() const { return m_MirrorCapture; }
+    // Mirror mode 5's meshes made again from the plug-in when missing, when it reports a change
+    // (asked with -1, answering 1), or when the grid or the eye layout changed.
+    void RefreshDistortionMeshes();
+    const VRDistortionMesh& GetDistortionMesh(int32_t eye) const { return m_DistortionMeshes[eye == 1 ? 1 : 0]; }
     // Each eye's part of its eye texture the mirror shows (x, y, width, height as fractions).
     void GetMirrorSourceRects(int32_t mode, float (&rects)[2][4]) const;
     // The two surfaces a camera drew the eyes into: with `resolve`, each multisampled one is resolved
@@ -325,6 +354,8 @@ private:
                           float scale, bool takeDepth);
     void ClearEyeTextures();
     bool RenderMirrorInto(RenderTexture* target, int32_t mode);
+    // Mirror mode 5: each eye's distortion mesh drawn with its eye texture over the active target.
+    bool DrawDistortionMirror(RenderTexture* const (&eyes)[2], int32_t width, int32_t height);
     void DestroyMirrorCapture();
     static int32_t EyeTextureSamples(bool multisampleAllowed);
 
@@ -364,6 +395,8 @@ private:
     int32_t m_LastLayout = 0;
     int32_t m_LastStereoMode = 0;
     int32_t m_MirrorTargetID = 0;
+    VRDistortionMesh m_DistortionMeshes[2];
+    bool m_DistortionGridReported = false;
     RenderTexture* m_MirrorCapture = nullptr;
     int32_t m_MirrorCaptureMode = 0;
 };

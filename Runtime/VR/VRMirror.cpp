@@ -264,6 +264,19 @@ bool VRDevice::RenderMirrorInto(RenderTexture* target, int32_t mode)
         width = screen->GetWidth();
         height = screen->GetHeight();
     }
+    if (mode == 5)
+    {
+        if (width <= 0 || height <= 0)
+            return false;
+        GfxDevice& device = GetGfxDevice();
+        RenderTexture* const active = GetActiveRenderTexture();
+        RenderTextureSetActive(target);
+        device.SetViewport(RectInt{0, 0, width, height});
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        const bool drawn = DrawDistortionMirror(eyes, width, height);
+        RenderTextureSetActive(active);
+        return drawn;
+    }
     float sizes[2][2];
     for (int eye = 0; eye < 2; ++eye)
     {
