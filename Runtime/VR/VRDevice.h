@@ -110,6 +110,24 @@ bool VRDistortionGridSize(int32_t columns, int32_t rows, int32_t& outColumns, in
 bool VRBuildDistortionMesh(int32_t eye, int32_t columns, int32_t rows, const float* positions, const float* uvs,
                            const uint16_t* indices, bool doubleWide, VRDistortionMesh& mesh);
 
+// What a rendering-extension plug-in that takes event kVRTextureEvent is handed before the device
+// copies or mirrors an eye texture: the texture's native handle (null where the graphics device
+// gives none), two reserved zeros, the layout kind of the pair it belongs to, and 1 when the mirror
+// draws the right eye alone (mode 2).
+struct VRTextureEventRecord
+{
+    void* nativeTexture = nullptr;
+    int32_t reserved0 = 0;
+    int32_t reserved1 = 0;
+    int32_t kind = 0;
+    int32_t rightEyeOnly = 0;
+};
+inline constexpr int kVRTextureEvent = 32;
+// The rendering-extension event that, when a plug-in takes it, leaves the occlusion mesh to it.
+inline constexpr int kVROcclusionMeshEvent = 4;
+// Hands the record for `texture` to the plug-ins when one takes kVRTextureEvent; false otherwise.
+bool VRSendTextureEvent(RenderTexture* texture, int32_t kind, bool rightEyeOnly);
+
 class VRDevice final : public IVRDevice
 {
 public:

@@ -264,6 +264,8 @@ bool VRDevice::RenderMirrorInto(RenderTexture* target, int32_t mode)
         width = screen->GetWidth();
         height = screen->GetHeight();
     }
+    // A plug-in that takes the texture event hears of the source before the mirror draws it.
+    VRSendTextureEvent(mode == 2 ? eyes[1] : eyes[0], GetCurrentTargetKind(), mode == 2);
     if (mode == 5)
     {
         if (width <= 0 || height <= 0)

@@ -12,7 +12,9 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
 #include "Runtime/VR/VRDevice.h"
@@ -398,6 +400,63 @@ TEST_F(VRMirrorTest, DistortionMeshesAreAskedAgainOnlyWhenThePlugInReportsAChang
     EXPECT_TRUE(device.GetDistortionMesh(0).indices.empty());
     EXPECT_TRUE(device.GetDistortionMesh(1).indices.empty());
     device.Shutdown();
+}
+
+std::vector<VRTextureEventRecord> g_TextureEvents;
+
+TEST_F(VRMirrorTest, APlugInTakingTheTextureEventHearsOfTheMirrorsSource)
+{
+    // The eye textures made headless (as objects), then a graphics device that draws nothing, so the
+    // mirror runs to its draws.
+    GfxDeviceNull gfx;
+    GfxDevice* const previousGfx = GetGfxDevicePtr();
+    SetGfxDevice(nullptr);
+    vrtests::Plugin().textureCount = 1;
+    vrtests::Plugin().layouts = 7;
+    {
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(true));
+        ASSERT_NE(device.GetEyeTexture(1), nullptr);
+        SetGfxDevice(&gfx);
+        ClearRenderingExtPlugins();
+        g_TextureEvents.clear();
+        AddRenderingExtEventEntry(RenderingExtEventEntry{
+            nullptr,
+            [](int event, void* data) {
+                if (event == kVRTextureEvent && data != nullptr)
+                    g_TextureEvents.push_back(*static_cast<const VRTextureEventRecord*>(data));
+            },
+            [](int query) { return query == kVRTextureEvent; }});
+        for (const int32_t mode : {2, 3})
+        {
+            SCOPED_TRACE(mode);
+            g_TextureEvents.clear();
+            device.GetBlock().mirrorMode = mode;
+            device.RenderMirror();
+            ASSERT_EQ(g_TextureEvents.size(), 1u);
+            EXPECT_EQ(g_TextureEvents[0].kind, kVRLayoutSeparate);
+            EXPECT_EQ(g_TextureEvents[0].rightEyeOnly, mode == 2 ? 1 : 0);
+            EXPECT_EQ(g_TextureEvents[0].reserved0, 0);
+            EXPECT_EQ(g_TextureEvents[0].reserved1, 0);
+        }
+        // No plug-in taking the event: nothing is sent.
+        ClearRenderingExtPlugins();
+        AddRenderingExtEventEntry(RenderingExtEventEntry{
+            nullptr,
+            [](int event, void* data) {
+                if (event == kVRTextureEvent && data != nullptr)
+                    g_TextureEvents.push_back(*static_cast<const VRTextureEventRecord*>(data));
+            },
+            [](int) { return false; }});
+        g_TextureEvents.clear();
+        device.RenderMirror();
+        EXPECT_TRUE(g_TextureEvents.empty());
+        ClearRenderingExtPlugins();
+        SetGfxDevice(nullptr);
+        device.Shutdown();
+    }
+    SetGfxDevice(previousGfx);
+    std::vector<VRTextureEventRecord>().swap(g_TextureEvents);
 }
 
 TEST_F(VRMirrorTest, TheMirrorTargetIsForgottenWhenItsTextureIsDestroyed)
