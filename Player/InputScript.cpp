@@ -367,14 +367,19 @@ std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(cons
     {
         // "eyes NAME mono": the eyes, and the camera drawn mono with each eye's matrices beside them.
         const bool mono = verb == "eyes" && words.size() == 3 && words[2] == "mono";
-        if (std::string wrong = need(mono ? 3 : 2, "a name"); !wrong.empty())
+        // "eyes NAME mirror MODE": the eyes, and the device's mirror captured in MODE beside them.
+        const bool mirror = verb == "eyes" && words.size() == 4 && words[2] == "mirror";
+        if (std::string wrong = need(mirror ? 4 : mono ? 3 : 2, "a name"); !wrong.empty())
             return wrong;
+        if (mirror && (words[3].size() != 1 || words[3][0] < '1' || words[3][0] > '5'))
+            return "the mirror mode \"" + words[3] + "\" is not 1 to 5";
         if (!IsSnapshotName(words[1]))
             return "the " + std::string(verb == "eyes" ? "eyes" : "snapshot") + " name \"" + words[1] +
                    "\" is not 1 to " + std::to_string(kMaxSnapshotName) + " letters, digits, '-' and '_'";
         out.kind = verb == "eyes" ? ScriptActionKind::kEyes : ScriptActionKind::kSnapshot;
         out.name = words[1];
-        out.count = mono ? 1 : 0;
+        out.count = mono ? 1 : mirror ? 2 : 0;
+        out.index = mirror ? words[3][0] - '0' : 0;
         return "";
     }
     if (verb != "wait")
@@ -588,6 +593,14 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
             if (action.count == 1)
             {
                 if (const std::string wrong = host.MonoEyes(action.name + "-mono"); !wrong.empty())
+                {
+                    Fail(ScriptStatus::kScriptError, action, wrong);
+                    return false;
+                }
+            }
+            if (action.count == 2)
+            {
+                if (const std::string wrong = host.MirrorCapture(action.name + "-mirror", action.index); !wrong.empty())
                 {
                     Fail(ScriptStatus::kScriptError, action, wrong);
                     return false;

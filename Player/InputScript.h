@@ -29,6 +29,8 @@
 //   [@N] eyes NAME mono            as eyes NAME, and beside it NAME-mono.png: the stereo camera drawn
 //                                  as a mono camera once per eye with that eye's view and projection,
 //                                  side by side in the same way
+//   [@N] eyes NAME mirror MODE     as eyes NAME, and beside it NAME-mirror.png: the device's mirror in
+//                                  MODE (1-5) captured into a texture both eyes wide, read back
 //
 // Device lines, each run in the frame it comes to (usually stamped):
 //   [@N] touch PHASE FINGER X Y    finger FINGER (0-31) is at (X, Y) in screen pixels (origin bottom
@@ -207,6 +209,14 @@ public:
     {
         (void)name;
         return "\"eyes NAME mono\" needs frames written";
+    }
+    // Has the VR device's mirror captured in `mode` after the next drawn frame, written as `name`
+    // beside the eyes; "" when it will be, else what is wrong.
+    virtual std::string MirrorCapture(const std::string& name, std::int32_t mode)
+    {
+        (void)name;
+        (void)mode;
+        return "\"eyes NAME mirror MODE\" needs frames written";
     }
 };
 

@@ -109,6 +109,7 @@
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/UnknownOption.h"
+#include "Runtime/VR/VRDevice.h"
 #include "SoundKit/SoundKit.h"
 
 #ifndef VANTOREL_BUILD_TYPE
@@ -718,6 +719,9 @@ int g_SnapshotFramesWaited = 0;
 // "eyes NAME": the name whose eye textures are written after the next drawn frame.
 std::string g_PendingEyes;
 std::string g_PendingMonoEyes;
+// "eyes NAME mirror MODE": the name and mode of the mirror capture written after the next frame.
+std::string g_PendingMirror;
+int32_t g_PendingMirrorMode = 0;
 
 // Textures of one height side by side (the first on the left) into `path`, rows top first; `what`
 // names the script line in the errors. False, logged, when the sizes cannot sit side by side or the
@@ -784,6 +788,31 @@ bool WriteEyeTextures(const std::string& path)
     }
     RenderTexture* const eyes[2] = {left, right};
     return WriteTexturesSideBySide("\"eyes\"", eyes, left == right ? 1 : 2, path);
+}
+
+// The VR device's mirror captured in `mode` into a texture both eyes wide (rows read bottom first,
+// written top first) into `path`. False, logged, without a device or eye textures, or when the
+// mirror could not be drawn, read or written.
+bool WriteMirrorCapture(const std::string& path, int32_t mode)
+{
+    VRDevice* vr = GetCurrentVRDevice();
+    if (vr == nullptr || !IsGfxDeviceCreated() || !vr->PrepareMirrorCapture(0, 0, mode))
+    {
+        ErrorString("vantorel: \"eyes NAME mirror MODE\": the VR device has no eye textures to capture");
+        return false;
+    }
+    const std::unique_ptr<VRMirrorImage> image = vr->CaptureMirrorImage();
+    if (image == nullptr || image->width <= 0 || image->height <= 0 || image->width > kFrameSinkMaxSide ||
+        image->height > kFrameSinkMaxSide)
+    {
+        ErrorString("vantorel: \"eyes NAME mirror MODE\": the mirror could not be captured");
+        return false;
+    }
+    const size_t row = size_t(image->width) * 4u;
+    std::vector<uint8_t> flipped(image->pixels.size());
+    for (int32_t y = 0; y < image->height; ++y)
+        std::memcpy(&flipped[size_t(image->height - 1 - y) * row], &image->pixels[size_t(y) * row], row);
+    return WriteFramePNG(path.c_str(), flipped.data(), image->width, image->height, row);
 }
 
 // The first on-screen camera drawn through the VR device, or null.
@@ -998,6 +1027,14 @@ public:
         g_PendingMonoEyes = name;
         return "";
     }
+    std::string MirrorCapture(const std::string& name, std::int32_t mode) override
+    {
+        if (g_SnapshotFolder.empty())
+            return "\"eyes NAME mirror MODE\" needs \"--write-frames DIR\"";
+        g_PendingMirror = name;
+        g_PendingMirrorMode = mode;
+        return "";
+    }
     void Queue(const inputkit::FrameInput& frame) override
     {
         // The script's frame with what the devices hold (its pads, its touches).
@@ -1108,6 +1145,20 @@ void CheckSnapshot(FrameState& state)
         else
         {
             ErrorString(("vantorel: mono eyes '" + name + "' were not written").c_str());
+            state.scriptEnded = true;
+            EndRun(kExitScriptError);
+            return;
+        }
+    }
+    if (!g_PendingMirror.empty())
+    {
+        const std::string name = g_PendingMirror;
+        g_PendingMirror.clear();
+        if (WriteMirrorCapture(g_SnapshotFolder + "/" + name + ".png", g_PendingMirrorMode))
+            PrintConsole("vantorel: mirror capture '%s' written\n", name.c_str());
+        else
+        {
+            ErrorString(("vantorel: mirror capture '" + name + "' was not written").c_str());
             state.scriptEnded = true;
             EndRun(kExitScriptError);
             return;

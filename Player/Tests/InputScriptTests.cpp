@@ -174,6 +174,11 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
         {"eyes\n", "line 1: \"eyes\" takes a name"},
         {"eyes left right\n", "line 1: \"eyes\" takes a name"},
         {"eyes left mono more\n", "line 1: \"eyes\" takes a name"},
+        {"eyes left mirror\n", "line 1: \"eyes\" takes a name"},
+        {"eyes left mirror 0\n", "line 1: the mirror mode \"0\" is not 1 to 5"},
+        {"eyes left mirror 6\n", "line 1: the mirror mode \"6\" is not 1 to 5"},
+        {"eyes left mirror 33\n", "line 1: the mirror mode \"33\" is not 1 to 5"},
+        {"eyes left window 3\n", "line 1: \"eyes\" takes a name"},
         {"eyes ../eyes\n", "line 1: the eyes name \"../eyes\" is not 1 to 64 letters, digits"},
         {"eyes e.png\n", "line 1: the eyes name \"e.png\""},
         {"locate\n", "line 1: \"locate\" takes a scene path"},
@@ -228,6 +233,11 @@ public:
         monoEyes.push_back(name);
         return monoRefusal;
     }
+    std::string MirrorCapture(const std::string& name, std::int32_t mode) override
+    {
+        mirrors.push_back(name + " " + std::to_string(mode));
+        return mirrorRefusal;
+    }
     std::string Locate(const std::string& path) override
     {
         located.push_back(path);
@@ -242,6 +252,8 @@ public:
     std::string eyesRefusal;
     std::vector<std::string> monoEyes;
     std::string monoRefusal;
+    std::vector<std::string> mirrors;
+    std::string mirrorRefusal;
     std::vector<std::string> located;
     std::vector<std::int64_t> locatedFrames;
     std::map<playerscript::ScriptMachine, std::int32_t> states;
@@ -412,6 +424,23 @@ TEST(InputScriptTest, AnEyesLineAsksTheHostInItsFrame)
     RunAll(monoRefused, noCamera);
     EXPECT_EQ(monoRefused.Status(), ScriptStatus::kScriptError);
     EXPECT_EQ(monoRefused.Message(), "line 1 (eyes stereo mono): no stereo camera");
+
+    EXPECT_TRUE(monoHost.mirrors.empty()) << "a mono line asks for no mirror capture";
+
+    // "mirror MODE" after the name asks for the eyes and then for the mirror captured in that mode.
+    InputScriptRun mirror(Parse("eyes stereo mirror 3\n@4 eyes again mirror 1\n"));
+    RecordingHost mirrorHost;
+    RunAll(mirror, mirrorHost);
+    EXPECT_EQ(mirror.Status(), ScriptStatus::kFinished);
+    EXPECT_EQ(mirrorHost.eyes, (std::vector<std::string>{"stereo", "again"}));
+    EXPECT_EQ(mirrorHost.mirrors, (std::vector<std::string>{"stereo-mirror 3", "again-mirror 1"}));
+    EXPECT_TRUE(mirrorHost.monoEyes.empty());
+    InputScriptRun mirrorRefused(Parse("eyes stereo mirror 5\n"));
+    RecordingHost noMirror;
+    noMirror.mirrorRefusal = "no mirror";
+    RunAll(mirrorRefused, noMirror);
+    EXPECT_EQ(mirrorRefused.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(mirrorRefused.Message(), "line 1 (eyes stereo mirror 5): no mirror");
 
     InputScriptRun refused(Parse("eyes eyes\npress Confirm\n"));
     RecordingHost noDevice;

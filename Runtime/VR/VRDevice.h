@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -51,6 +52,14 @@ class Camera;
 class RenderTexture;
 class VREyeTextureSet;
 struct VREyeTargetPair;
+
+// Pixels read back from the mirror: width x height RGBA bytes, the bottom row first.
+struct VRMirrorImage
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;
+};
 
 // The most swap-chain texture sets a plug-in's description is taken to ask for.
 inline constexpr int32_t kVRMaxEyeTextureSets = 8;
@@ -75,6 +84,49 @@ struct VRDeviceHost
 };
 void SetVRDeviceHost(const VRDeviceHost& host);
 const VRDeviceHost& GetVRDeviceHost();
+
+// One eye's distortion mesh as the mirror draws it: (x, y, 0) positions in the destination's unit
+// square (eye 0 in the left half, eye 1 in the right), texture coordinates in the eye's texture, and
+// the triangles' indices; the grid and layout it was built for.
+struct VRDistortionMesh
+{
+    std::vector<float> positions;
+    std::vector<float> uvs;
+    std::vector<uint16_t> indices;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    bool doubleWide = false;
+};
+// A grid side the plug-in gives as 0 is 40; sides run 2 to 256 (a grid of 16-bit indices).
+inline constexpr int32_t kVRDistortionDefaultGrid = 40;
+inline constexpr int32_t kVRDistortionMaxGrid = 256;
+// The grid of the block's columns and rows (0: the default); false outside 2 to 256.
+bool VRDistortionGridSize(int32_t columns, int32_t rows, int32_t& outColumns, int32_t& outRows);
+// Eye `eye`'s mesh from the plug-in's grid of columns x rows (x, y) positions and (u, v) coordinates
+// in the eye's unit square and its (rows - 1) x (columns x 6 - 6) indices: x halved into the eye's
+// half of the destination; u halved into the eye's half of a double-wide texture. False (an empty
+// mesh) for a grid outside 2 to 256, a missing array, a value that is not finite or an index past
+// the grid.
+bool VRBuildDistortionMesh(int32_t eye, int32_t columns, int32_t rows, const float* positions, const float* uvs,
+                           const uint16_t* indices, bool doubleWide, VRDistortionMesh& mesh);
+
+// What a rendering-extension plug-in that takes event kVRTextureEvent is handed before the device
+// copies or mirrors an eye texture: the texture's native handle (null where the graphics device
+// gives none), two reserved zeros, the layout kind of the pair it belongs to, and 1 when the mirror
+// draws the right eye alone (mode 2).
+struct VRTextureEventRecord
+{
+    void* nativeTexture = nullptr;
+    int32_t reserved0 = 0;
+    int32_t reserved1 = 0;
+    int32_t kind = 0;
+    int32_t rightEyeOnly = 0;
+};
+inline constexpr int kVRTextureEvent = 32;
+// The rendering-extension event that, when a plug-in takes it, leaves the occlusion mesh to it.
+inline constexpr int kVROcclusionMeshEvent = 4;
+// Hands the record for `texture` to the plug-ins when one takes kVRTextureEvent; false otherwise.
+bool VRSendTextureEvent(RenderTexture* texture, int32_t kind, bool rightEyeOnly);
 
 class VRDevice final : public IVRDevice
 {
@@ -197,13 +249,40 @@ public:
     bool CreateEyeTextures(float scale, bool deviceDepth, bool takeDepth);
     bool ReleaseEyeTextures();
     void DeleteEyeTextures();
+    // As a camera starts drawing its eyes (it renders stereo): while active and with eye textures,
+    // when the samples the current quality level gives them differ from the textures' own, the
+    // textures are rebuilt at the frame's end (never in the middle of the eyes). True when asked.
+    bool CheckAntiAliasingChange(const Camera& camera);
+    // The samples eye textures are made with now (the quality level's anti-aliasing, 1 where the
+    // rendering path or the layout cannot take multisampled eyes).
+    int32_t WantedEyeTextureSamples() const;
     bool GetEyeTextureDescriptor(RenderTextureDescriptor& descriptor) const override;
     RenderTexture* GetEyeTexture(int32_t eye) const override;
     // Draws the eye textures onto `target` (null: the screen) after the eyes are drawn: modes 1 and 2
     // one eye fitted keeping its aspect (a target always takes mode 1), 3 and 4 both eyes side by
     // side, any other the left eye over the whole destination; mode 0 draws nothing. False when
     // nothing was drawn (inactive, the view not shown, no eye textures).
+    // Without `target` the mirror target (when one is set) is drawn into, else the screen.
     bool RenderMirror(RenderTexture* target = nullptr);
+    // Where the mirror draws instead of the screen (null: the screen again). Kept by instance, so a
+    // texture destroyed meanwhile sends the mirror back to the screen.
+    void SetMirrorTarget(RenderTexture* target);
+    RenderTexture* GetMirrorTarget() const;
+    // A render texture for the next capture of the mirror, in `mode`: width 0 or less takes both
+    // eyes' width (twice the scaled eye width), height 0 or less the scaled eye height. One 2D,
+    // single-sampled texture of the eyes' colour format whatever the eyes' layout, so its pixels can
+    // be read. False without eye textures, for a size past the largest render texture, or when it
+    // cannot be made (an earlier capture texture is destroyed either way).
+    bool PrepareMirrorCapture(int32_t width, int32_t height, int32_t mode);
+    // The mirror drawn into the capture texture in its mode and read back (rows bottom first, RGBA);
+    // the capture texture is destroyed in every case. Null without one or when nothing could be
+    // drawn or read.
+    std::unique_ptr<VRMirrorImage> CaptureMirrorImage();
+    const RenderTexture* GetMirrorCaptureTexture() const { return m_MirrorCapture; }
+    // Mirror mode 5's meshes made again from the plug-in when missing, when it reports a change
+    // (asked with -1, answering 1), or when the grid or the eye layout changed.
+    void RefreshDistortionMeshes();
+    const VRDistortionMesh& GetDistortionMesh(int32_t eye) const { return m_DistortionMeshes[eye == 1 ? 1 : 0]; }
     // Each eye's part of its eye texture the mirror shows (x, y, width, height as fractions).
     void GetMirrorSourceRects(int32_t mode, float (&rects)[2][4]) const;
     // The two surfaces a camera drew the eyes into: with `resolve`, each multisampled one is resolved
@@ -265,6 +344,7 @@ public:
     bool GetCombinedCulling(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) override;
     bool GetEyeViewport(const Camera& camera, int eye, VRViewportFraction& viewport, bool& divideByRenderScale) override;
     bool GetAspect(const Camera& camera, int singlePassMode, int eye, float& aspect) override;
+    void BeginStereoRender(Camera& camera, bool /*combinedCull*/) override { CheckAntiAliasingChange(camera); }
     void BeginEye(Camera& camera, int eye, int singlePassMode) override;
     void EndEye(Camera& camera, int eye) override;
 
@@ -291,6 +371,11 @@ private:
     bool CreateTargetPair(int32_t layout, bool deviceAllocated, int32_t samples, int32_t index, VREyeTargetPair& pair,
                           float scale, bool takeDepth);
     void ClearEyeTextures();
+    bool RenderMirrorInto(RenderTexture* target, int32_t mode);
+    // Mirror mode 5: each eye's distortion mesh drawn with its eye texture over the active target.
+    bool DrawDistortionMirror(RenderTexture* const (&eyes)[2], int32_t width, int32_t height);
+    void DestroyMirrorCapture();
+    static int32_t EyeTextureSamples(bool multisampleAllowed);
 
     const VRDeviceDefinition* m_Definition;
     VRDeviceBlock m_Block{};
@@ -327,6 +412,11 @@ private:
     std::unique_ptr<VREyeTextureSet> m_EyeTextures;
     int32_t m_LastLayout = 0;
     int32_t m_LastStereoMode = 0;
+    int32_t m_MirrorTargetID = 0;
+    VRDistortionMesh m_DistortionMeshes[2];
+    bool m_DistortionGridReported = false;
+    RenderTexture* m_MirrorCapture = nullptr;
+    int32_t m_MirrorCaptureMode = 0;
 };
 
 // The device the manager has loaded (the same object GetVRDevice answers), or null.

@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -61,6 +62,19 @@ void VRPlanEyeCopies(int32_t sourceKind, int32_t deviceKind, VREyeCopyPlan (&pla
     }
 }
 
+bool VRSendTextureEvent(RenderTexture* texture, int32_t kind, bool rightEyeOnly)
+{
+    if (!QueryPlugins(kVRTextureEvent, PluginQueryMode::AnyAnswersTrue))
+        return false;
+    VRTextureEventRecord record;
+    if (texture != nullptr && IsGfxDeviceCreated())
+        record.nativeTexture = GetGfxDevice().GetNativeTexturePointer(texture->GetTextureID());
+    record.kind = kind;
+    record.rightEyeOnly = rightEyeOnly ? 1 : 0;
+    SendPluginEvent(kVRTextureEvent, &record);
+    return true;
+}
+
 bool VRDevice::CopyToDeviceTextures(bool withDepth)
 {
     (void)withDepth; // the device pairs take no depth from the engine on this host
@@ -83,6 +97,7 @@ bool VRDevice::CopyToDeviceTextures(bool withDepth)
             copied = false;
             continue;
         }
+        VRSendTextureEvent(to, device->kind, false);
         if (plan.sourceSlice < 0 && plan.deviceSlice < 0)
         {
             copied = GraphicsBlitPartIntoRect(*from, plan.sourceRect, to, PixelPart(*to, plan.deviceRect)) && copied;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -441,16 +442,41 @@ void VRDevice::ClearEyeTextures()
     RenderTextureSetActive(previous);
 }
 
+int32_t VRDevice::EyeTextureSamples(bool multisampleAllowed)
+{
+    const int32_t path = TierRenderingPath();
+    return path == 2 || path == 3 || !multisampleAllowed ? 1 : QualityAntiAliasing();
+}
+
+int32_t VRDevice::WantedEyeTextureSamples() const
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const VRStereoChoice choice = ChooseVRStereoMode(settings != nullptr ? settings->m_StereoRenderingPath : 0,
+                                                     GetGraphicsCaps(), CurrentRenderTextureCaps(),
+                                                     m_Block.eyeTextures.flags);
+    return EyeTextureSamples(choice.multisampleAllowed);
+}
+
+bool VRDevice::CheckAntiAliasingChange(const Camera& camera)
+{
+    if (!m_Active || m_EyeTextures == nullptr || !camera.IsRenderingStereo())
+        return false;
+    // Compared with what a rebuild would make, not with the quality level alone: where the eye
+    // textures cannot be multisampled a level asking for samples would otherwise rebuild them every
+    // frame without changing anything.
+    if (m_EyeTextures->multisampleCount == WantedEyeTextureSamples())
+        return false;
+    RequestTextureRebuild();
+    return true;
+}
+
 bool VRDevice::CreateEyeTexturesForDevice()
 {
     int32_t layout = 0;
     int32_t mode = 0;
     bool multisampleAllowed = false;
     ChooseStereoMode(layout, mode, multisampleAllowed);
-    int32_t samples = QualityAntiAliasing();
-    const int32_t path = TierRenderingPath();
-    if (path == 2 || path == 3 || !multisampleAllowed)
-        samples = 1;
+    const int32_t samples = EyeTextureSamples(multisampleAllowed);
     if (m_Block.eyeTextures.textureCount <= 0)
         return true; // the device needs no eye textures
     if (m_Block.eyeTextures.eyeWidth == 0 || m_Block.eyeTextures.eyeHeight == 0)
@@ -524,6 +550,7 @@ bool VRDevice::ReleaseEyeTextures()
 
 void VRDevice::DeleteEyeTextures()
 {
+    DestroyMirrorCapture(); // the mirror's resources go with the set
     if (m_EyeTextures == nullptr)
         return;
     m_EyeTextures->Release();

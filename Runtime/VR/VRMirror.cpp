@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VREyeTextures.h"
 
@@ -140,10 +143,107 @@ void VRDevice::ResolveEyeTextures()
 
 bool VRDevice::RenderMirror(RenderTexture* target)
 {
+    if (target == nullptr)
+        target = GetMirrorTarget();
+    // With a mirror target the left eye is fitted into it; otherwise the device's own mode.
+    return RenderMirrorInto(target, target != nullptr ? 1 : m_Block.mirrorMode);
+}
+
+void VRDevice::SetMirrorTarget(RenderTexture* target)
+{
+    m_MirrorTargetID = target != nullptr ? target->GetInstanceID() : 0;
+}
+
+RenderTexture* VRDevice::GetMirrorTarget() const
+{
+    if (m_MirrorTargetID == 0)
+        return nullptr;
+    Object* object = ObjectFromInstanceID(m_MirrorTargetID);
+    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
+}
+
+void VRDevice::DestroyMirrorCapture()
+{
+    if (m_MirrorCapture == nullptr)
+        return;
+    if (GetActiveRenderTexture() == m_MirrorCapture)
+        RenderTextureSetActive(nullptr);
+    DeleteObjectInternal(m_MirrorCapture);
+    m_MirrorCapture = nullptr;
+}
+
+bool VRDevice::PrepareMirrorCapture(int32_t width, int32_t height, int32_t mode)
+{
+    DestroyMirrorCapture();
+    RenderTextureDescriptor eye;
+    if (m_EyeTextures == nullptr || !GetEyeTextureDescriptor(eye))
+        return false;
+    const VREyeTextureDescription& description = m_EyeTextures->description;
+    const double scale = m_RenderScale;
+    const double eyeWidth = std::floor(double(description.eyeWidth) * scale + 0.5);
+    const double eyeHeight = std::floor(double(description.eyeHeight) * scale + 0.5);
+    const double w = width > 0 ? double(width) : 2.0 * eyeWidth;
+    const double h = height > 0 ? double(height) : eyeHeight;
+    const RenderTextureCaps* override = RenderTexture::GetCapsOverride();
+    const int32_t largest =
+        (override != nullptr ? *override : GetRenderTextureCaps(GetGraphicsCaps())).maxRenderTextureSize;
+    if (!(w >= 1.0) || !(h >= 1.0) || w > double(largest) || h > double(largest))
+    {
+        ErrorStringMsg("VR mirror capture of %.0f x %.0f cannot be made (at most %d on a side).", w, h, largest);
+        return false;
+    }
+    RenderTextureDescriptor d;
+    d.width = int32_t(w);
+    d.height = int32_t(h);
+    d.colorFormat = eye.colorFormat;
+    d.depthFormat = kDepthFormatNone;
+    d.antiAliasing = 1;
+    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemRenderer,
+                                           kCreateObjectDefault);
+    if (object == nullptr)
+        return false;
+    auto* texture = static_cast<RenderTexture*>(object);
+    texture->Reset();
+    texture->SetHideFlags(61);
+    texture->SetDescriptor(d);
+    texture->SetName("RTMirrorCapture");
+    texture->AwakeFromLoad(kAwakeAfterAddOrClone);
+    if (IsGfxDeviceCreated() && !texture->Create())
+    {
+        DeleteObjectInternal(texture);
+        return false;
+    }
+    m_MirrorCapture = texture;
+    m_MirrorCaptureMode = mode;
+    return true;
+}
+
+std::unique_ptr<VRMirrorImage> VRDevice::CaptureMirrorImage()
+{
+    if (m_MirrorCapture == nullptr)
+        return nullptr;
+    std::unique_ptr<VRMirrorImage> image;
+    if (IsGfxDeviceCreated() && RenderMirrorInto(m_MirrorCapture, m_MirrorCaptureMode))
+    {
+        auto read = std::make_unique<VRMirrorImage>();
+        read->width = m_MirrorCapture->GetDescriptor().width;
+        read->height = m_MirrorCapture->GetDescriptor().height;
+        read->pixels.resize(size_t(read->width) * size_t(read->height) * 4u);
+        RenderTexture* const active = GetActiveRenderTexture();
+        RenderTextureSetActive(m_MirrorCapture);
+        const bool ok = GetGfxDevice().CaptureScreenshot(0, 0, read->width, read->height, read->pixels.data());
+        RenderTextureSetActive(active);
+        if (ok)
+            image = std::move(read);
+    }
+    DestroyMirrorCapture();
+    return image;
+}
+
+bool VRDevice::RenderMirrorInto(RenderTexture* target, int32_t mode)
+{
     if (!m_Active || !m_ShowDeviceView || m_EyeTextures == nullptr || !IsGfxDeviceCreated())
         return false;
-    // With a mirror target the left eye is fitted into it; otherwise the device's own mode.
-    const int32_t mode = target != nullptr ? 1 : m_Block.mirrorMode;
     if (mode == 0)
         return false;
     RenderTexture* eyes[2] = {GetEyeTexture(0), GetEyeTexture(1)};
@@ -163,6 +263,21 @@ bool VRDevice::RenderMirror(RenderTexture* target)
     {
         width = screen->GetWidth();
         height = screen->GetHeight();
+    }
+    // A plug-in that takes the texture event hears of the source before the mirror draws it.
+    VRSendTextureEvent(mode == 2 ? eyes[1] : eyes[0], GetCurrentTargetKind(), mode == 2);
+    if (mode == 5)
+    {
+        if (width <= 0 || height <= 0)
+            return false;
+        GfxDevice& device = GetGfxDevice();
+        RenderTexture* const active = GetActiveRenderTexture();
+        RenderTextureSetActive(target);
+        device.SetViewport(RectInt{0, 0, width, height});
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        const bool drawn = DrawDistortionMirror(eyes, width, height);
+        RenderTextureSetActive(active);
+        return drawn;
     }
     float sizes[2][2];
     for (int eye = 0; eye < 2; ++eye)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -34,6 +35,9 @@ int32_t VRDevice::DrawOcclusionMesh()
 {
     const int32_t stereoTarget = m_CurrentStereoTarget;
     if (!m_Active || stereoTarget < 0 || !m_UseOcclusionMesh || !IsFullEyeViewport())
+        return 0;
+    // A rendering extension that takes the occlusion-mesh event masks the eyes itself.
+    if (QueryPlugins(kVROcclusionMeshEvent, PluginQueryMode::AnyAnswersTrue))
         return 0;
     if (m_Block.setStereoTarget)
         m_Block.setStereoTarget(stereoTarget);

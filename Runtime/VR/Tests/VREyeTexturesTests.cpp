@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
 #include "Runtime/VR/VRDevice.h"
@@ -392,5 +396,77 @@ TEST_F(VREyeTexturesTest, DescriptorFlagsFollowTheDescriptionAndTheColourSpace)
     EXPECT_EQ(d.dimension, 2);
     EXPECT_EQ(d.depthFormat, kDepthFormat24);
     device.Shutdown();
+}
+TEST_F(VREyeTexturesTest, AStereoCameraAsksForARebuildWhenTheQualityLevelsSamplesChange)
+{
+    auto* quality = NewManagerObject<QualitySettings>();
+    ASSERT_NE(quality, nullptr);
+    quality->Reset();
+    SetManagerInContext(kManagerQualitySettings, quality);
+    auto setSamples = [&](int32_t samples) {
+        for (QualitySetting& level : quality->m_QualitySettings)
+            level.antiAliasing = samples;
+    };
+    GameObject* object = NewGameObject("stereo camera");
+    core::string error;
+    auto* camera = static_cast<Camera*>(AddComponent(*object, Camera::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(camera, nullptr) << error.c_str();
+
+    caps.hasMSAA = true;
+    setSamples(2);
+    VRDevice device(&definition);
+    ASSERT_TRUE(device.Initialize(true));
+    ASSERT_NE(device.GetEyeTextureSet(), nullptr);
+    EXPECT_EQ(device.GetEyeTextureSet()->multisampleCount, 2);
+    EXPECT_EQ(device.GetEyeTexture(0)->GetDescriptor().antiAliasing, 2);
+
+    struct Step
+    {
+        const char* what;
+        bool msaa;
+        int32_t qualitySamples;
+        bool stereo;
+        bool rebuilds;
+        int32_t samplesAfter; // the set's count after the frame's end
+    };
+    const Step steps[] = {
+        {"unchanged samples", true, 2, true, false, 2},
+        {"a mono camera does not check", true, 4, false, false, 2},
+        {"more samples", true, 4, true, true, 4},
+        {"below one counts as one", true, -3, true, true, 1},
+        {"back to two", true, 2, true, true, 2},
+        // Without multisampled render textures a rebuild makes single-sampled eyes; once it has,
+        // the level asking for four is no reason to rebuild again every frame.
+        {"multisampling lost", false, 4, true, true, 1},
+        {"still without multisampling", false, 4, true, false, 1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        caps.hasMSAA = step.msaa;
+        setSamples(step.qualitySamples);
+        camera->SetIsRenderingStereo(step.stereo);
+        // The device checks as a camera starts its stereo render.
+        static_cast<IVRDevice&>(device).BeginStereoRender(*camera, false);
+        EXPECT_EQ(device.IsTextureRebuildRequested(), step.rebuilds);
+        camera->SetIsRenderingStereo(false);
+        device.FrameEnd();
+        EXPECT_FALSE(device.IsTextureRebuildRequested());
+        ASSERT_TRUE(device.IsActive());
+        ASSERT_NE(device.GetEyeTextureSet(), nullptr);
+        EXPECT_EQ(device.GetEyeTextureSet()->multisampleCount, step.samplesAfter);
+        EXPECT_EQ(device.GetEyeTexture(0)->GetDescriptor().antiAliasing, step.samplesAfter);
+    }
+
+    // An inactive device never asks.
+    setSamples(8);
+    caps.hasMSAA = true;
+    device.SetEnabled(false);
+    camera->SetIsRenderingStereo(true);
+    EXPECT_FALSE(device.CheckAntiAliasingChange(*camera));
+    EXPECT_FALSE(device.IsTextureRebuildRequested());
+    camera->SetIsRenderingStereo(false);
+    device.Shutdown();
+    SetManagerInContext(kManagerQualitySettings, nullptr);
 }
 } // namespace

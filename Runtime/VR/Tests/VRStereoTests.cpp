@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
@@ -529,6 +530,8 @@ TEST(VROcclusionMesh, PointsAreScaledAboutTheCentreOfTheEye)
     }
 }
 
+int g_TakenPluginEvent = 0;
+
 TEST_F(VRStereoTest, TheOcclusionMeshIsDrawnOnlyForAFullEyeBeingDrawn)
 {
     Camera* camera = NewCamera(Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
@@ -558,6 +561,22 @@ TEST_F(VRStereoTest, TheOcclusionMeshIsDrawnOnlyForAFullEyeBeingDrawn)
     EXPECT_EQ(device.DrawOcclusionMesh(), 0);
     EXPECT_EQ(g_StereoTargetsTold, (std::vector<int32_t>{1}));
     device.GetBlock().eyeRect = nullptr;
+    // A rendering extension taking the occlusion-mesh event masks the eyes itself: not told either;
+    // one answering for another event changes nothing.
+    for (const int taken : {kVROcclusionMeshEvent, kVRTextureEvent})
+    {
+        SCOPED_TRACE(taken);
+        ClearRenderingExtPlugins();
+        g_TakenPluginEvent = taken;
+        AddRenderingExtEventEntry(RenderingExtEventEntry{nullptr, nullptr, [](int query) {
+                                                             return query == g_TakenPluginEvent;
+                                                         }});
+        g_StereoTargetsTold.clear();
+        EXPECT_EQ(device.DrawOcclusionMesh(), 0);
+        EXPECT_EQ(g_StereoTargetsTold.size(), taken == kVROcclusionMeshEvent ? 0u : 1u);
+    }
+    ClearRenderingExtPlugins();
+    g_StereoTargetsTold = {1};
     // The eye's end tells the plug-in there is no target; after it the mesh is not drawn.
     device.EndEyeRender(1);
     g_StereoTargetsTold.clear();

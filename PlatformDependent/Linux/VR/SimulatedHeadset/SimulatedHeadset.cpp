@@ -121,6 +121,40 @@ void OcclusionMesh(int32_t /*eye*/, void** vertices, void** indices, int32_t* co
         *count = on ? 12 : 0;
 }
 
+// The distortion mesh: the headset's lenses bend nothing, so each eye's grid maps every point of
+// the eye's square onto itself (the mirror's distortion mode then shows both eyes side by side).
+void DistortionMesh(int32_t /*eye*/, int32_t columns, int32_t rows, float* positions, float* uvs, void* indices)
+{
+    if (columns < 2 || rows < 2 || positions == nullptr || uvs == nullptr || indices == nullptr)
+        return;
+    for (int32_t row = 0; row < rows; ++row)
+    {
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            const size_t i = size_t(row) * size_t(columns) + size_t(column);
+            const float x = float(column) / float(columns - 1);
+            const float y = float(row) / float(rows - 1);
+            positions[i * 2] = uvs[i * 2] = x;
+            positions[i * 2 + 1] = uvs[i * 2 + 1] = y;
+        }
+    }
+    auto* out = static_cast<uint16_t*>(indices);
+    size_t n = 0;
+    for (int32_t row = 0; row + 1 < rows; ++row)
+    {
+        for (int32_t column = 0; column + 1 < columns; ++column)
+        {
+            const auto corner = [&](int32_t c, int32_t r) { return uint16_t(r * columns + c); };
+            out[n++] = corner(column, row);
+            out[n++] = corner(column + 1, row);
+            out[n++] = corner(column + 1, row + 1);
+            out[n++] = corner(column + 1, row + 1);
+            out[n++] = corner(column, row + 1);
+            out[n++] = corner(column, row);
+        }
+    }
+}
+
 void Refresh(VRDeviceBlock* block)
 {
     std::memset(block->deviceInfo, 0, sizeof(block->deviceInfo));
@@ -151,6 +185,7 @@ int32_t FillBlock(VRDeviceBlock* block)
     block->nodePose = &NodePose;
     block->queryNodes = &QueryNodes;
     block->occlusionMesh = &OcclusionMesh;
+    block->distortionMesh = &DistortionMesh;
     block->headMountedDisplayId = kSimulatedHeadId;
     return 1;
 }
