@@ -230,6 +230,11 @@ void PostProcessLayer::ResetHistory()
             bundle->ResetHistory();
 }
 
+bool LayerRunning(PostProcessLayer* layer)
+{
+    return Alive(layer) && layer->get_enabled();
+}
+
 // ---- the volume manager's layer forms ----
 
 void EffectVolumeManager::BlendSettings(PostProcessLayer* layer)

@@ -101,6 +101,9 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     bool get_bundlesReady() { return bundlesReady; }
     void set_bundlesReady(bool value) { bundlesReady = value; }
 };
+// True when the layer is a live object and enabled. The managed form belongs on EffectUtils, which
+// is registered in the area below the layer.
+bool LayerRunning(PostProcessLayer* layer);
 } // namespace Vantorel::Post
 
 SCRIPTING_DECLARE_VALUE_TYPE(Vantorel::Post::AntialiasingMode)

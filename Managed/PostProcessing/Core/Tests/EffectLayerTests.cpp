@@ -242,6 +242,20 @@ TEST_F(EffectLayerTest, ALayerStartsWithItsDefaultsAndResetAimsTheBlendAtItsOwnT
     EXPECT_EQ(item->m_Order, kLayerMenuOrder);
 }
 
+TEST_F(EffectLayerTest, ALayerRunsWhileItIsLiveAndEnabled)
+{
+    EXPECT_FALSE(LayerRunning(nullptr));
+    PostProcessLayer* layer = NewLayer(0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(LayerRunning(layer));
+    layer->set_enabled(false);
+    EXPECT_FALSE(LayerRunning(layer));
+    layer->set_enabled(true);
+    EXPECT_TRUE(LayerRunning(layer));
+    RazezAraruz::Object::DestroyImmediate(layer);
+    EXPECT_FALSE(LayerRunning(layer)) << "a destroyed layer is not running";
+}
+
 TEST_F(EffectLayerTest, AnEnabledLayerHoldsAFreshBundlePerSettingsTypeUntilDisabled)
 {
     PostProcessLayer* layer = NewLayer(1);
