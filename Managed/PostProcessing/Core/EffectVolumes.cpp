@@ -1,5 +1,7 @@
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
 
+#include "Managed/PostProcessing/Core/EffectLayer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -506,4 +508,7 @@ SCRIPTING_CLASS(EffectVolumeManager, kPostProcessingNamespace, "EffectVolumeMana
     builder.Method<&EffectVolumeManager::SortByPriority>("SortByPriority", scripting::kMethodPrivate);
     builder.Method<&EffectVolumeManager::GetHighestPriorityVolumeForMask>("GetHighestPriorityVolume");
     builder.Method<&EffectVolumeManager::QuickVolume>("QuickVolume");
+    builder.Method<&EffectVolumeManager::BlendSettings>("BlendSettings");
+    builder.Method<&EffectVolumeManager::GetActiveVolumes>("GetActiveVolumes");
+    builder.Method<&EffectVolumeManager::GetHighestPriorityVolume>("GetHighestPriorityVolume");
 }

@@ -40,6 +40,7 @@
 namespace Vantorel::Post
 {
 struct PostProcessVolume;
+struct PostProcessLayer;
 using VolumeList = scripting::List<PostProcessVolume*>;
 using SortedVolumeMap = scripting::Dictionary<std::int32_t, VolumeList*>;
 using SortNeededMap = scripting::Dictionary<std::int32_t, bool>;
@@ -124,6 +125,15 @@ struct EffectVolumeManager : scripting::Object
                              bool skipDisabled, bool skipZeroWeights);
     // The default instance of a settings class, or null.
     EffectSettings* BaseSettingsOf(scripting::ClassRecord* klass);
+
+    // The layer's forms (bodies beside the layer): BlendSettings resets the layer's bundles to the
+    // default values and applies every volume of the walk for its mask and blend origin, lowest
+    // priority first; GetActiveVolumes appends what that blend would use; a null layer raises
+    // ArgumentNullException.
+    void BlendSettings(PostProcessLayer* layer);
+    void GetActiveVolumes(PostProcessLayer* layer, VolumeList* results, bool skipDisabled,
+                          bool skipZeroWeights);
+    PostProcessVolume* GetHighestPriorityVolume(PostProcessLayer* layer);
 };
 
 // Disposal of a profile and a volume made at run time: with `withSettings`, each settings object of

@@ -1,0 +1,109 @@
+#pragma once
+// The per-camera component that runs the stack ("PostProcessing.dll"), and its order entries.
+//
+// - EffectOrderEntry: one custom effect in a user order list: `qualifiedTypeName` (the
+//   assembly-qualified name of its settings type; stored) and `bundle` (found at run time).
+// - PostProcessLayer (component, "Rendering/Post-process Layer", 1000): `blendOrigin` decides which
+//   local volumes blend in (null: global volumes only; Reset sets the component's own transform),
+//   `volumeMask` the layers whose volumes it listens to. While enabled it holds one bundle per
+//   settings type the volume manager found, each with a fresh settings instance; the volume manager
+//   blends into those bundles (BlendSettings: the bundles' values back to the defaults, then
+//   ApplyOverrides per contributing volume, lowest priority first). The three order lists keep the
+//   user's order of the custom effects at each injection point: entries for effects no longer
+//   loaded are dropped, new effects go to the end.
+//
+// Safe forms: ApplyOverrides skips a null or destroyed settings object and matches parameters by
+// index only up to the shorter of the two lists; a settings type the layer holds no bundle for
+// raises the map's missing-key error, as GetBundle does.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectResources.h"
+#include "Managed/PostProcessing/Core/EffectSettings.h"
+#include "Managed/PostProcessing/Core/EffectVolumes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace Vantorel::Post
+{
+inline constexpr const char* kLayerMenuPath = "Rendering/Post-process Layer";
+inline constexpr std::int32_t kLayerMenuOrder = 1000;
+
+enum class AntialiasingMode : std::int32_t
+{
+    None = 0,
+    Fxaa = 1,
+    Smaa = 2,
+    Temporal = 3,
+};
+
+struct EffectOrderEntry : scripting::Object
+{
+    SCRIPTING_OBJECT(EffectOrderEntry, scripting::Object)
+
+    scripting::String* qualifiedTypeName;
+    EffectBundle* bundle;
+
+    static EffectOrderEntry* New(scripting::String* name);
+};
+
+using OrderList = scripting::List<EffectOrderEntry*>;
+// Keyed by the injection point's value (the value itself is the hash).
+using OrderByPointMap = scripting::Dictionary<std::int32_t, OrderList*>;
+using BundleMap = scripting::Dictionary<scripting::SystemType*, EffectBundle*>;
+
+struct PostProcessLayer : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(PostProcessLayer, RazezAraruz::MonoBehaviour)
+
+    RazezAraruz::Transform* blendOrigin;
+    std::int32_t volumeMask;
+    bool killNaNs;
+    AntialiasingMode antialiasing;
+    EffectResources* resources;
+    bool stopBeforeGrading;
+    OrderList* orderAfterOpaque;
+    OrderList* orderBeforeBuiltins;
+    OrderList* orderAfterBuiltins;
+    OrderByPointMap* orderByPoint;
+    bool bundlesReady;
+    BundleMap* bundles;
+    bool settingsDirty;
+
+    void Construct();
+    void Reset();
+    void OnEnable();
+    void OnDisable();
+    void Init(EffectResources* given);
+    void BuildBundles();
+    void SyncOrder(OrderList* list, InjectionPoint point);
+    // The bundle of a settings type; a type the layer holds none for raises the map's missing-key
+    // error.
+    EffectBundle* GetBundle(scripting::SystemType* type);
+    EffectBundle* GetBundleOfClass(scripting::ClassRecord* klass);
+    template <class T>
+    EffectBundle* GetBundleOf()
+    {
+        return GetBundleOfClass(T::ManagedClass());
+    }
+    bool HasActiveEffects(InjectionPoint point, EffectRenderContext* context);
+    bool HasAfterOpaqueEffects(EffectRenderContext* context);
+    void ApplyOverrides(scripting::List<EffectSettings*>* settings, float factor);
+    void ResetHistory();
+    OrderByPointMap* get_orderByPoint() { return orderByPoint; }
+    void set_orderByPoint(OrderByPointMap* value) { orderByPoint = value; }
+    bool get_bundlesReady() { return bundlesReady; }
+    void set_bundlesReady(bool value) { bundlesReady = value; }
+};
+// True when the layer is a live object and enabled. The managed form belongs on EffectUtils, which
+// is registered in the area below the layer.
+bool LayerRunning(PostProcessLayer* layer);
+} // namespace Vantorel::Post
+
+SCRIPTING_DECLARE_VALUE_TYPE(Vantorel::Post::AntialiasingMode)
