@@ -175,8 +175,11 @@ protected:
         // Class records, statics blocks and internal-call registrations made on first use stay.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         g_Calls.clear();
-        // Every test starts without an active platform.
+        // Every test starts without an active platform, and with the platform's statics as its type
+        // initialiser leaves them (nobody signed in, empty caches): a test that signs in must not
+        // leave the next one signed in.
         SetPlatform(nullptr);
+        GameCenterPlatform::StaticConstructor();
     }
     void TearDown() override
     {
