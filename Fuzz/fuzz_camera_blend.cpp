@@ -75,13 +75,6 @@ public:
     Bytes(const std::uint8_t* data, std::size_t size) : CameraFuzzBytes(data, size, 100.0f, kBound) {}
 };
 
-Vector3 ReadVector(Bytes& in, bool& sane)
-{
-    const float x = in.Float(sane);
-    const float y = in.Float(sane);
-    return Vector3{x, y, in.Float(sane)};
-}
-
 // A quaternion: unit unless the bytes ask for a raw one (which is then not "sane").
 Quaternion ReadQuaternion(Bytes& in, bool& sane)
 {
@@ -113,14 +106,14 @@ CameraState ReadState(Bytes& in, bool& sane)
     if (!(state.Lens.FieldOfView >= 1.0f && state.Lens.FieldOfView <= 179.0f) ||
         !(state.Lens.NearClipPlane > 0.0f))
         sane = false;
-    const Vector3 up = ReadVector(in, sane);
+    const Vector3 up = in.Vector<Vector3>(sane);
     const float upLength = up.get_magnitude();
     state.UpVector = upLength > 1e-3f && std::isfinite(upLength) ? up / upLength : Vector3{0, 1, 0};
     if ((in.Byte() & 1) != 0)
-        state.LookAtPoint = ReadVector(in, sane);
-    state.BasePosition = ReadVector(in, sane);
+        state.LookAtPoint = in.Vector<Vector3>(sane);
+    state.BasePosition = in.Vector<Vector3>(sane);
     state.BaseOrientation = ReadQuaternion(in, sane);
-    state.PositionAdjustment = ReadVector(in, sane);
+    state.PositionAdjustment = in.Vector<Vector3>(sane);
     state.OrientationAdjustment = ReadQuaternion(in, sane);
     state.ShotScore = in.Float(sane);
     state.BlendFlags = static_cast<BlendHintFlags>(in.Byte() & 0x3f);

@@ -57,21 +57,6 @@ class Bytes : public CameraFuzzBytes
 {
 public:
     Bytes(const std::uint8_t* data, std::size_t size) : CameraFuzzBytes(data, size, 10.0f, kBound) {}
-    Vector3 Vector(bool& sane)
-    {
-        const float x = Float(sane);
-        const float y = Float(sane);
-        return Vector3{x, y, Float(sane)};
-    }
-    std::int32_t Int32()
-    {
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = (bits << 8) | Byte();
-        std::int32_t value;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
 };
 
 struct Rig
@@ -131,7 +116,7 @@ void Run(const std::uint8_t* data, std::size_t size)
         SmoothWaypoint* points = scripting::ArrayData<SmoothWaypoint>(target->m_Waypoints);
         for (int i = 0; i < count; ++i)
         {
-            points[i].position = in.Vector(sane);
+            points[i].position = in.Vector<Vector3>(sane);
             points[i].roll = in.Float(sane);
         }
         target->m_ClosedLoop = looped;
@@ -149,8 +134,8 @@ void Run(const std::uint8_t* data, std::size_t size)
         PathWaypoint* points = scripting::ArrayData<PathWaypoint>(target->m_Waypoints);
         for (int i = 0; i < count; ++i)
         {
-            points[i].position = in.Vector(sane);
-            points[i].tangent = in.Vector(sane);
+            points[i].position = in.Vector<Vector3>(sane);
+            points[i].tangent = in.Vector<Vector3>(sane);
             points[i].roll = in.Float(sane);
         }
         target->m_ClosedLoop = looped;
@@ -165,7 +150,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     for (int step = 0; step < kEvaluations; ++step)
     {
         const float position = in.Float(sane);
-        const Vector3 point = in.Vector(sane);
+        const Vector3 point = in.Vector<Vector3>(sane);
         const std::int32_t start = in.Byte();
         const std::int32_t radius = static_cast<std::int8_t>(in.Byte());
         const std::int32_t steps = in.Byte();

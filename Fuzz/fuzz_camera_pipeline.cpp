@@ -92,12 +92,6 @@ class Bytes : public CameraFuzzBytes
 {
 public:
     Bytes(const std::uint8_t* data, std::size_t size) : CameraFuzzBytes(data, size, 10.0f, kBound) {}
-    Vector3 Vector(bool& sane)
-    {
-        const float x = Float(sane);
-        const float y = Float(sane);
-        return Vector3{x, y, Float(sane)};
-    }
 };
 
 struct Rig
@@ -298,7 +292,7 @@ void RunGroupAndManagers(Bytes& in, bool& sane)
         scripting::ArrayNew(scripting::ManagedClassOf<VevazuraduzTargetGroup::Target>::Get(), count, nullptr);
     for (int i = 0; members != nullptr && i < count; ++i)
     {
-        g_Rig.members[i]->set_position(in.Vector(sane));
+        g_Rig.members[i]->set_position(in.Vector<Vector3>(sane));
         auto& member = scripting::ArrayData<VevazuraduzTargetGroup::Target>(members)[i];
         member.target = g_Rig.members[i];
         member.weight = in.Float(sane);
@@ -391,7 +385,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     bool sane = true;
     Transposer* body = g_Rig.body;
     body->m_OffsetSpace = static_cast<Vevazuraduz::OffsetSpace>(in.Byte() % 6);
-    body->m_OffsetFromTarget = in.Vector(sane);
+    body->m_OffsetFromTarget = in.Vector<Vector3>(sane);
     body->m_DampingX = in.Float(sane);
     body->m_DampingY = in.Float(sane);
     body->m_DampingZ = in.Float(sane);
@@ -399,7 +393,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     body->m_AngleDampingY = in.Float(sane);
     body->m_AngleDampingZ = in.Float(sane);
     Composer* aim = g_Rig.aim;
-    aim->m_TrackedObjectOffset = in.Vector(sane);
+    aim->m_TrackedObjectOffset = in.Vector<Vector3>(sane);
     for (float* field : {&aim->m_LookaheadTime, &aim->m_LookaheadSmoothing, &aim->m_HorizontalDamping,
                          &aim->m_VerticalDamping, &aim->m_ScreenX, &aim->m_ScreenY, &aim->m_DeadZoneWidth,
                          &aim->m_DeadZoneHeight, &aim->m_SoftZoneWidth, &aim->m_SoftZoneHeight, &aim->m_BiasX,
@@ -423,7 +417,7 @@ void Run(const std::uint8_t* data, std::size_t size)
 
     for (int step = 0; step < kSteps; ++step)
     {
-        const Vector3 position = in.Vector(sane);
+        const Vector3 position = in.Vector<Vector3>(sane);
         const std::uint8_t kind = in.Byte() % 4;
         const float deltaTime = kind == 0 ? -1.0f : kind == 1 ? 0.0f : kind == 2 ? 10.0f : 1.0f / 60.0f;
         g_Rig.target->set_position(position);

@@ -80,21 +80,6 @@ class Bytes : public CameraFuzzBytes
 {
 public:
     Bytes(const std::uint8_t* data, std::size_t size) : CameraFuzzBytes(data, size, 10.0f, kBound) {}
-    Vector3 Vector(bool& sane)
-    {
-        const float x = Float(sane);
-        const float y = Float(sane);
-        return Vector3{x, y, Float(sane)};
-    }
-    std::int32_t Int32()
-    {
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = (bits << 8) | Byte();
-        std::int32_t value;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
 };
 
 struct Profile
@@ -254,7 +239,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     for (int i = 0; i < listenerCount; ++i)
     {
         ImpulseListener* listener = g_Rig->listeners[i];
-        positions[i] = in.Vector(sane);
+        positions[i] = in.Vector<Vector3>(sane);
         listener->m_ChannelMask = in.Int32();
         listener->m_Use2DDistance = (in.Byte() & 1) != 0;
         listener->m_Gain = in.Float(sane);
@@ -264,8 +249,8 @@ void Run(const std::uint8_t* data, std::size_t size)
         const std::uint8_t op = in.Byte();
         if ((op & 1) != 0)
         {
-            const Vector3 position = in.Vector(sane);
-            const Vector3 velocity = in.Vector(sane);
+            const Vector3 position = in.Vector<Vector3>(sane);
+            const Vector3 velocity = in.Vector<Vector3>(sane);
             g_Rig->profiles[(op >> 1) % profileCount].profile->CreateEvent(position, velocity);
         }
         const std::uint8_t kind = in.Byte() % 4;
