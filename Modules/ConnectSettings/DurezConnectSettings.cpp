@@ -11,7 +11,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(DurezConnectSettings, kDurezConnectSettingsClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(DurezConnectSettings, kDurezConnectSettingsClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(DurezConnectSettings)
 
 REGISTER_ENGINE_CLASS("DurezConnectSettings", kEngineClassOrderBehaviours,

@@ -9,7 +9,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(RuntimeInitializeOnLoadManager, kRuntimeInitializeOnLoadManagerClassID, "",
-                       kObjectClassSealed)
+                       kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(RuntimeInitializeOnLoadManager)
 
 namespace

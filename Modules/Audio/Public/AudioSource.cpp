@@ -19,7 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 
-IMPLEMENT_OBJECT_CLASS(SampleClip, kSampleClipClassID, "", kObjectClassAbstract)
+IMPLEMENT_OBJECT_CLASS(SampleClip, kSampleClipClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AudioClip, kAudioClipClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AudioBehaviour, kAudioBehaviourClassID, "", kObjectClassAbstract)
 IMPLEMENT_OBJECT_CLASS(AudioSource, kAudioSourceClassID, "", kObjectClassNone)

@@ -13,7 +13,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(CloudWebServicesManager, kCloudWebServicesManagerClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(CloudWebServicesManager, kCloudWebServicesManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(CloudWebServicesManager)
 
 REGISTER_ENGINE_CLASS("CloudWebServicesManager", kEngineClassOrderBehaviours,

@@ -3,7 +3,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
-IMPLEMENT_OBJECT_CLASS(DurezAnalyticsManager, kDurezAnalyticsManagerClassID, "", kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(DurezAnalyticsManager, kDurezAnalyticsManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(DurezAnalyticsManager)
 
 REGISTER_ENGINE_CLASS("DurezAnalyticsManager", kEngineClassOrderBehaviours,
