@@ -1,8 +1,10 @@
-// video-writer: a WebM test video from fixed formulas (colour bars, a moving block, the frame
-// number in a strip of cells, optional alpha and a Vorbis tone), the same bytes on every run.
+// video-writer: a test video from fixed formulas (colour bars, a moving block, the frame number in
+// a strip of cells, optional alpha and a tone), the same bytes on every run: WebM with VP8 and
+// Vorbis; with --mp4 an MP4 with H.264 and AAC; with --mov-alpha a QuickTime movie with ProRes 4444
+// (alpha always) and AAC.
 //
-//   video-writer OUT.webm [--size WxH] [--frames N] [--rate NUM/DEN] [--keyframes K] [--alpha]
-//                [--tone HZ] [--audio-rate R] [--channels C]
+//   video-writer OUT [--mp4 | --mov-alpha] [--size WxH] [--frames N] [--rate NUM/DEN]
+//                [--keyframes K] [--alpha] [--tone HZ] [--audio-rate R] [--channels C]
 //
 // Prints the file written and its size; exits 1 when it cannot be encoded or written, 64 on a bad
 // command line.
@@ -19,8 +21,8 @@ namespace
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: video-writer OUT.webm [--size WxH] [--frames N] [--rate NUM/DEN] [--keyframes K] "
-                 "[--alpha] [--tone HZ] [--audio-rate R] [--channels C]\n");
+                 "usage: video-writer OUT [--mp4 | --mov-alpha] [--size WxH] [--frames N] [--rate NUM/DEN] "
+                 "[--keyframes K] [--alpha] [--tone HZ] [--audio-rate R] [--channels C]\n");
     return 64;
 }
 
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
     if (argc < 2 || argv[1][0] == '-')
         return Usage();
     VideoDescription d;
+    VideoContainer container = VideoContainer::kWebM;
+    bool containerGiven = false;
     for (int i = 2; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -57,6 +61,12 @@ int main(int argc, char** argv)
         bool ok = true;
         if (option == "--alpha")
             d.alpha = true;
+        else if (option == "--mp4" || option == "--mov-alpha")
+        {
+            ok = !containerGiven;
+            containerGiven = true;
+            container = option == "--mp4" ? VideoContainer::kMp4 : VideoContainer::kMovAlpha;
+        }
         else if (!value)
             ok = false;
         else if (option == "--size")
@@ -78,7 +88,7 @@ int main(int argc, char** argv)
         if (!ok)
             return Usage();
     }
-    const std::vector<uint8_t> bytes = EncodeWebM(d);
+    const std::vector<uint8_t> bytes = EncodeVideo(d, container);
     if (bytes.empty() || !WriteFile(argv[1], bytes))
     {
         std::fprintf(stderr, "video-writer: cannot write %s\n", argv[1]);

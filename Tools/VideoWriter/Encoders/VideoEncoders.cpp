@@ -108,6 +108,28 @@ void FillPlanes(AVFrame* frame, const std::vector<uint8_t>& rgba, int width, int
         }
 }
 
+// Fills the 4:4:4 10-bit planes and the 16-bit alpha plane of a ProRes 4444 frame (studio range
+// scaled by 4; alpha scaled to 16 bits) from the RGBA picture.
+void FillPlanes444(AVFrame* frame, const std::vector<uint8_t>& rgba, int width, int height)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        auto* yRow = reinterpret_cast<uint16_t*>(frame->data[0] + y * frame->linesize[0]);
+        auto* uRow = reinterpret_cast<uint16_t*>(frame->data[1] + y * frame->linesize[1]);
+        auto* vRow = reinterpret_cast<uint16_t*>(frame->data[2] + y * frame->linesize[2]);
+        auto* aRow = reinterpret_cast<uint16_t*>(frame->data[3] + y * frame->linesize[3]);
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            yRow[x] = static_cast<uint16_t>(LumaOf(p[0], p[1], p[2]) << 2);
+            uRow[x] = static_cast<uint16_t>(BlueDiffOf(p[0], p[1], p[2]) << 2);
+            vRow[x] = static_cast<uint16_t>(RedDiffOf(p[0], p[1], p[2]) << 2);
+            // The alpha plane of this format holds 10-bit values.
+            aRow[x] = static_cast<uint16_t>(p[3] * 1023 / 255);
+        }
+    }
+}
+
 struct Encoder
 {
     AVCodecContext* context = nullptr;
@@ -131,41 +153,85 @@ bool Drain(AVFormatContext* out, Encoder& encoder, AVPacket* packet)
     }
 }
 
-bool OpenVideo(AVFormatContext* out, const VideoDescription& d, Encoder& encoder)
+const char* VideoCodecName(VideoContainer container)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libvpx");
+    switch (container)
+    {
+        case VideoContainer::kMp4:
+            return "libx264";
+        case VideoContainer::kMovAlpha:
+            return "prores_ks";
+        case VideoContainer::kWebM:
+            break;
+    }
+    return "libvpx";
+}
+
+bool OpenVideo(AVFormatContext* out, const VideoDescription& d, VideoContainer container, Encoder& encoder)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(VideoCodecName(container));
     if (!codec)
+    {
+        std::fprintf(stderr, "video-writer: no %s encoder in this libavcodec\n", VideoCodecName(container));
         return false;
+    }
     encoder.context = avcodec_alloc_context3(codec);
     AVCodecContext* c = encoder.context;
     c->width = d.width;
     c->height = d.height;
-    c->pix_fmt = d.alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
     c->time_base = AVRational{d.rateDenominator, d.rateNumerator};
     c->framerate = AVRational{d.rateNumerator, d.rateDenominator};
     c->gop_size = std::max(1, d.keyframeInterval);
-    c->bit_rate = 400000;
     c->thread_count = 1;
     c->flags |= AV_CODEC_FLAG_BITEXACT;
     if (out->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(c->priv_data, "deadline", "good", 0);
-    av_opt_set_int(c->priv_data, "cpu-used", 4, 0);
-    av_opt_set_int(c->priv_data, "auto-alt-ref", 0, 0);
-    av_opt_set_int(c->priv_data, "lag-in-frames", 0, 0);
+    switch (container)
+    {
+        case VideoContainer::kWebM:
+            c->pix_fmt = d.alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
+            c->bit_rate = 400000;
+            av_opt_set(c->priv_data, "deadline", "good", 0);
+            av_opt_set_int(c->priv_data, "cpu-used", 4, 0);
+            av_opt_set_int(c->priv_data, "auto-alt-ref", 0, 0);
+            av_opt_set_int(c->priv_data, "lag-in-frames", 0, 0);
+            break;
+        case VideoContainer::kMp4:
+            // Constant quality, no B-frames and no look-ahead threads: every frame is decodable as it
+            // arrives and the encoder's choices do not depend on timing.
+            c->pix_fmt = AV_PIX_FMT_YUV420P;
+            c->max_b_frames = 0;
+            av_opt_set(c->priv_data, "preset", "medium", 0);
+            av_opt_set(c->priv_data, "tune", "zerolatency", 0);
+            av_opt_set_int(c->priv_data, "crf", 18, 0);
+            av_opt_set(c->priv_data, "x264-params", "threads=1:lookahead-threads=1:sliced-threads=0", 0);
+            break;
+        case VideoContainer::kMovAlpha:
+            c->pix_fmt = AV_PIX_FMT_YUVA444P10LE;
+            av_opt_set(c->priv_data, "profile", "4444", 0);
+            av_opt_set_int(c->priv_data, "alpha_bits", 16, 0);
+            av_opt_set(c->priv_data, "vendor", "apl0", 0);
+            break;
+    }
     encoder.stream = avformat_new_stream(out, nullptr);
     if (!encoder.stream || avcodec_open2(c, codec, nullptr) < 0)
         return false;
-    encoder.stream->time_base = AVRational{1, 1000};
+    encoder.stream->time_base = container == VideoContainer::kWebM
+                                    ? AVRational{1, 1000}
+                                    : AVRational{d.rateDenominator, d.rateNumerator};
     encoder.stream->avg_frame_rate = c->framerate;
     return avcodec_parameters_from_context(encoder.stream->codecpar, c) >= 0;
 }
 
-bool OpenAudio(AVFormatContext* out, const VideoDescription& d, Encoder& encoder)
+bool OpenAudio(AVFormatContext* out, const VideoDescription& d, VideoContainer container, Encoder& encoder)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libvorbis");
+    const char* name = container == VideoContainer::kWebM ? "libvorbis" : "aac";
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (!codec)
+    {
+        std::fprintf(stderr, "video-writer: no %s encoder in this libavcodec\n", name);
         return false;
+    }
     encoder.context = avcodec_alloc_context3(codec);
     AVCodecContext* c = encoder.context;
     c->sample_rate = d.sampleRate;
@@ -180,7 +246,8 @@ bool OpenAudio(AVFormatContext* out, const VideoDescription& d, Encoder& encoder
     encoder.stream = avformat_new_stream(out, nullptr);
     if (!encoder.stream || avcodec_open2(c, codec, nullptr) < 0)
         return false;
-    encoder.stream->time_base = AVRational{1, 1000};
+    encoder.stream->time_base =
+        container == VideoContainer::kWebM ? AVRational{1, 1000} : AVRational{1, d.sampleRate};
     return avcodec_parameters_from_context(encoder.stream->codecpar, c) >= 0;
 }
 
@@ -273,17 +340,28 @@ std::vector<float> ToneSamples(const VideoDescription& d)
     return samples;
 }
 
-std::vector<uint8_t> EncodeWebM(const VideoDescription& d)
+std::vector<uint8_t> EncodeVideo(const VideoDescription& description, VideoContainer container)
 {
+    VideoDescription d = description;
+    if (container == VideoContainer::kMovAlpha)
+        d.alpha = true;
     if (!Valid(d))
     {
         std::fprintf(stderr, "video-writer: the description is out of range\n");
         return {};
     }
+    if (container == VideoContainer::kMp4 && (d.alpha || d.width % 2 != 0 || d.height % 2 != 0))
+    {
+        std::fprintf(stderr, "video-writer: an MP4 has no alpha and an even width and height\n");
+        return {};
+    }
     av_log_set_level(AV_LOG_QUIET);
     MemoryFile file;
     AVFormatContext* out = nullptr;
-    if (avformat_alloc_output_context2(&out, nullptr, "webm", nullptr) < 0 || !out)
+    const char* format = container == VideoContainer::kWebM  ? "webm"
+                         : container == VideoContainer::kMp4 ? "mp4"
+                                                             : "mov";
+    if (avformat_alloc_output_context2(&out, nullptr, format, nullptr) < 0 || !out)
         return {};
     out->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
     const int ioSize = 1 << 16;
@@ -295,8 +373,8 @@ std::vector<uint8_t> EncodeWebM(const VideoDescription& d)
     bool ok = false;
     {
         Encoder video, audio;
-        ok = io && frame && packet && OpenVideo(out, d, video) && (!d.tone || OpenAudio(out, d, audio)) &&
-             avformat_write_header(out, nullptr) >= 0;
+        ok = io && frame && packet && OpenVideo(out, d, container, video) &&
+             (!d.tone || OpenAudio(out, d, container, audio)) && avformat_write_header(out, nullptr) >= 0;
         const std::vector<float> tone = d.tone ? ToneSamples(d) : std::vector<float>();
         int64_t sent = 0;
         for (int i = 0; ok && i < d.frames; ++i)
@@ -313,7 +391,10 @@ std::vector<uint8_t> EncodeWebM(const VideoDescription& d)
             ok = ok && av_frame_get_buffer(frame, 0) >= 0;
             if (!ok)
                 break;
-            FillPlanes(frame, FramePixels(d, i), d.width, d.height, d.alpha);
+            if (container == VideoContainer::kMovAlpha)
+                FillPlanes444(frame, FramePixels(d, i), d.width, d.height);
+            else
+                FillPlanes(frame, FramePixels(d, i), d.width, d.height, d.alpha);
             frame->pts = i;
             ok = avcodec_send_frame(video.context, frame) >= 0;
             av_frame_unref(frame);

@@ -1,8 +1,9 @@
 #pragma once
-// Test videos from fixed formulas, encoded to WebM through libavformat's muxer with libavcodec's VP8
-// (libvpx) and Vorbis (libvorbis) encoders. Bit-exact flags, one encoder thread and fixed settings
-// make one description encode to the same bytes on every run, so the files serve as test inputs,
-// fuzz seeds and goldens' sources.
+// Test videos from fixed formulas, encoded through libavformat's muxers with libavcodec's encoders:
+// WebM with VP8 (libvpx) and Vorbis (libvorbis); MP4 with H.264 (libx264, 4:2:0) and AAC; a QuickTime
+// movie with ProRes 4444 (4:4:4 at 10 bits with a 16-bit alpha plane) and AAC. Bit-exact flags, one
+// encoder thread and fixed settings make one description encode to the same bytes on every run, so
+// the files serve as test inputs, fuzz seeds and goldens' sources.
 //
 // A picture holds eight colour bars across its width, a white block that moves one step a frame,
 // and along the bottom a strip of sixteen cells that spell the frame number in binary (lowest bit
@@ -37,7 +38,20 @@ struct VideoDescription
 std::vector<uint8_t> FramePixels(const VideoDescription& description, int frame);
 // The tone's samples, interleaved floats, for the whole video.
 std::vector<float> ToneSamples(const VideoDescription& description);
-// The WebM file of the description; empty (with a message on stderr) when it cannot be encoded.
-std::vector<uint8_t> EncodeWebM(const VideoDescription& description);
+enum class VideoContainer
+{
+    kWebM,     // VP8 (alpha as block additions), Vorbis
+    kMp4,      // H.264 4:2:0 (no alpha), AAC; width and height even
+    kMovAlpha, // ProRes 4444 with alpha, AAC
+};
+
+// The file of the description in the container; empty (with a message on stderr) when it cannot be
+// encoded. kMp4 encodes no alpha (the description's alpha is refused); kMovAlpha always carries
+// the alpha ramp.
+std::vector<uint8_t> EncodeVideo(const VideoDescription& description, VideoContainer container);
+inline std::vector<uint8_t> EncodeWebM(const VideoDescription& description)
+{
+    return EncodeVideo(description, VideoContainer::kWebM);
+}
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 } // namespace videowriter
