@@ -16,7 +16,11 @@ camera compiles them at start and picks the face under the screen centre.
   the package's collider material), then hidden for play, so the prism shows through.
 - Marker: a small box between Box and Checker marked with entity type 2, hidden as it starts.
 
-The file is committed; run this again after a change (python3 make-modelled-meshes-scene.py).
+modelled-meshes-shown.json is the same scene with the volume's visibility not managed and the
+marker of a visible type, so both boxes draw.
+
+The files are committed; run this again after a change (python3 make-modelled-meshes-scene.py).
+`make scene-frame SCENE=modelled-meshes-shown TOLERANCE=4` plays the second.
 """
 import json, math, os
 
@@ -212,4 +216,17 @@ description = {
 
 with open(os.path.join(HERE, "modelled-meshes.json"), "w") as out:
     json.dump(description, out, indent=1)
+    out.write("\n")
+
+# modelled-meshes-shown.json: the same scene with the volume's visibility left to the user and
+# the marker of a visible type, so both boxes draw (the volume in the collider material).
+shown = json.loads(json.dumps(description))
+for obj in shown["scene"]["objects"]:
+    for script in obj.get("scripts", []):
+        if script["class"] == "ZuvEvovado.ColliderVolumeBehaviour":
+            script["fields"] = {"m_ManageVisibility": False}
+        elif script["class"] == "ZuvEvovado.LegacyEntityMarker":
+            script["fields"] = {"m_EntityType": 1}
+with open(os.path.join(HERE, "modelled-meshes-shown.json"), "w") as out:
+    json.dump(shown, out, indent=1)
     out.write("\n")
