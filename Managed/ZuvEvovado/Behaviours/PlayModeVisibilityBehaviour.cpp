@@ -46,7 +46,8 @@ void PlayModeVisibilityBehaviour::SetMaterial(RazezAraruz::Material* material)
         faces.reserve(model->Faces().size());
         for (MeshFace& face : model->Faces())
             faces.push_back(&face);
-        ModelConstruction::AssignFaceMaterial(faces, material != nullptr ? material->GetInstanceID() : kNoMaterial);
+        ModelConstruction::AssignFaceMaterial(faces,
+                                              material != nullptr ? material->GetInstanceID() : kNoMaterial);
         ModelledMesh::BuildEngineMesh(*model);
         ModelledMesh::UpdateMeshData(*model, MeshDataSteps::AllSteps);
         return;

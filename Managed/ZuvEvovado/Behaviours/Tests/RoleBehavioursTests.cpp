@@ -136,16 +136,17 @@ void WarmUpRoleBehaviours()
 
 TEST_F(RoleBehavioursTest, StoredFieldsAndTheirDefaults)
 {
-    scripting::ClassRecord* base = scripting::ClassFromName(scripting::ImageFind(ZuvEvovado::kZuvEvovadoFileName),
-                                                            ZuvEvovado::kZuvEvovadoNamespace,
-                                                            "PlayModeVisibilityBehaviour");
+    scripting::ClassRecord* base =
+        scripting::ClassFromName(scripting::ImageFind(ZuvEvovado::kZuvEvovadoFileName),
+                                 ZuvEvovado::kZuvEvovadoNamespace, "PlayModeVisibilityBehaviour");
     ASSERT_EQ(base, PlayModeVisibilityBehaviour::ManagedClass());
     EXPECT_NE(scripting::ClassGetFlags(base) & scripting::kTypeAbstract, 0u) << "the role base is abstract";
     ASSERT_EQ(scripting::ClassGetFieldCount(base), 1u);
     scripting::FieldRecord* manage = scripting::ClassGetField(base, 0);
     EXPECT_STREQ(scripting::FieldGetName(manage), "m_ManageVisibility");
     EXPECT_TRUE(scripting::FieldHasAttribute(manage, RA::SerializeField::ManagedClass()));
-    scripting::Array* helps = scripting::FieldGetCustomAttributes(manage, RA::FieldTooltipAttribute::ManagedClass());
+    scripting::Array* helps =
+        scripting::FieldGetCustomAttributes(manage, RA::FieldTooltipAttribute::ManagedClass());
     ASSERT_EQ(scripting::ArrayLength(helps), 1u);
     std::string help;
     scripting::StringToUtf8(
@@ -163,8 +164,8 @@ TEST_F(RoleBehavioursTest, StoredFieldsAndTheirDefaults)
     scripting::ClassRecord* markerClass = LegacyEntityMarker::ManagedClass();
     ASSERT_EQ(scripting::ClassGetFieldCount(markerClass), 1u);
     EXPECT_STREQ(scripting::FieldGetName(scripting::ClassGetField(markerClass, 0)), "m_EntityType");
-    EXPECT_TRUE(
-        scripting::FieldHasAttribute(scripting::ClassGetField(markerClass, 0), RA::SerializeField::ManagedClass()));
+    EXPECT_TRUE(scripting::FieldHasAttribute(scripting::ClassGetField(markerClass, 0),
+                                             RA::SerializeField::ManagedClass()));
     LegacyEntityMarker* marker = AddRole<LegacyEntityMarker>(NewObject());
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->get_EntityType(), 0);
@@ -309,8 +310,8 @@ TEST_F(RoleBehavioursTest, TheMarkerHidesTypesTwoAndThreeOnly)
 
 TEST_F(RoleBehavioursTest, DisplayDefaults)
 {
-    const RA::Color expected[] = {{0, 0, 0, 0}, {0, 0.682f, 0.937f, 1}, {0.35f, 0.35f, 0.35f, 0.4f},
-                                  {0.1f, 0.1f, 0.1f, 0.3f}};
+    const RA::Color expected[] = {
+        {0, 0, 0, 0}, {0, 0.682f, 0.937f, 1}, {0.35f, 0.35f, 0.35f, 0.4f}, {0.1f, 0.1f, 0.1f, 0.3f}};
     for (std::size_t i = 0; i < 4; ++i)
     {
         const RA::Color c = MeshDisplayDefaults::kColors[i];
