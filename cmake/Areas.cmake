@@ -691,13 +691,14 @@ engine_area(ManagedZuvEvovadoSettings
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
-# The modelling package's scene components (the spline tube's path and settings); its tests run on
-# the engine.
+# The modelling package's scene components (the spline tube, which builds its tube through the
+# shapes, and the role behaviours: collider volumes and the older entity marker); its tests run on
+# the engine with the physics module.
 engine_area(ManagedZuvEvovadoBehaviours
     DIRS Managed/ZuvEvovado/Behaviours
-    DEPS ManagedZuvEvovadoMath
+    DEPS ManagedZuvEvovadoMath ManagedZuvEvovadoShapes
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export EngineTestSupport Physics PhysicsExport)
 
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the

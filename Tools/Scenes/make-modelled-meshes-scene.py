@@ -10,8 +10,17 @@ camera compiles them at start and picks the face under the screen centre.
   front slope is the face the centre ray meets.
 - Checker: two coplanar quads of texture group 1 on the checker texture, projected as one surface.
 - Grid: a 4 x 4 vertex grid of nine quads sharing their vertices, coloured per vertex.
+- Tube: a spline tube component over an empty editable mesh; the sample builds the tube along its
+  three control points at start, in the package's default material.
+- Volume: a box in front of the prism given the collider role at start (a solid mesh collider,
+  the package's collider material), then hidden for play, so the prism shows through.
+- Marker: a small box between Box and Checker marked with entity type 2, hidden as it starts.
 
-The file is committed; run this again after a change (python3 make-modelled-meshes-scene.py).
+modelled-meshes-shown.json is the same scene with the volume's visibility not managed and the
+marker of a visible type, so both boxes draw.
+
+The files are committed; run this again after a change (python3 make-modelled-meshes-scene.py).
+`make scene-frame SCENE=modelled-meshes-shown TOLERANCE=4` plays the second.
 """
 import json, math, os
 
@@ -108,6 +117,33 @@ def grid():
             m.add_face(order, "materials/grid")
     return m
 
+def small_box(h):
+    m = Model()
+    for axis in range(3):
+        for sign in (-1, 1):
+            u, v = [(1, 2), (0, 2), (0, 1)][axis]
+            corners = []
+            for (su, sv) in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                p = [0, 0, 0]; p[axis] = sign * h; p[u] = su * h; p[v] = sv * h
+                corners.append(p)
+            outward = [0, 0, 0]; outward[axis] = sign
+            m.polygon(corners, "materials/box", outward=outward)
+    return m
+
+def knot(position, in_tangent, out_tangent):
+    return {"position": position, "inTangent": in_tangent, "outTangent": out_tangent,
+            "rotation": [0, 0, 0, 1]}
+
+def tube():
+    return {"name": "Tube", "position": [0, -0.6, -1.0], "rotation": [0.0, 0.0, 0.0, 1.0],
+            "components": [{"class": "MeshFilter"}, {"class": "MeshRenderer"}],
+            "scripts": [{"class": "ZuvEvovado.EditableMesh"},
+                        {"class": "ZuvEvovado.SplineTubeShape",
+                         "fields": {"m_Radius": 0.1, "m_Rows": 10, "m_Columns": 12,
+                                    "m_ControlPoints": [knot([-1.0, 0, 0], [-1.4, 0, 0.3], [-0.6, 0, -0.3]),
+                                                        knot([0, 0.2, 0], [-0.4, 0.2, 0.3], [0.4, 0.2, -0.3]),
+                                                        knot([1.0, 0, 0], [0.6, 0, 0.3], [1.4, 0, -0.3])]}}]}
+
 def lit(path, name, color):
     return {"path": path, "name": name, "shader": "shaders/sample-lit",
             "colors": {"_Color": color, "_SpecColor": [0.3, 0.3, 0.3, 1]}, "floats": {"_Shininess": 0.2}}
@@ -116,6 +152,10 @@ def modelled(name, position, rotation, model, with_colors=False):
     return {"name": name, "position": position, "rotation": rotation,
             "components": [{"class": "MeshFilter"}, {"class": "MeshRenderer"}],
             "scripts": [{"class": "ZuvEvovado.EditableMesh", "fields": model.fields(with_colors)}]}
+
+def with_script(obj, script):
+    obj["scripts"].append(script)
+    return obj
 
 def yaw(degrees):
     t = math.radians(degrees) / 2
@@ -130,6 +170,7 @@ description = {
     "quality": "Ultra",
     "scripting": {"assemblies": [{"name": "RazezAraruz.dll", "type": 2},
                                  {"name": "RazezAraruz.CoreModule.dll", "type": 2},
+                                 {"name": "RazezAraruz.PhysicsModule.dll", "type": 2},
                                  {"name": "Samples.dll", "type": 0},
                                  {"name": "ZuvEvovado.dll", "type": 0}]},
     "shaders": [{"path": "shaders/sample-lit", "file": "Shaders/sample-lit.json"},
@@ -139,6 +180,8 @@ description = {
         lit("materials/box", "Box", [0.35, 0.55, 0.85, 1]),
         lit("materials/prism", "Prism", [0.85, 0.4, 0.2, 1]),
         lit("materials/picked", "Picked", [0.95, 0.9, 0.2, 1]),
+        lit("zuvevovado/default", "Default Face", [0.3, 0.8, 0.55, 1]),
+        lit("zuvevovado/collider", "Collider", [0.1, 0.9, 0.2, 1]),
         {"path": "materials/checker", "name": "Checker", "shader": "shaders/sample-particle",
          "textures": {"_MainTex": "textures/checker"}},
         {"path": "materials/grid", "name": "Grid", "shader": "shaders/sample-particle"},
@@ -152,8 +195,10 @@ description = {
                                                       "m_RenderingPath": 1}}],
          "scripts": [{"class": "Samples.ModelledMeshes",
                       "fields": {"models": [{"object": "Box"}, {"object": "Prism"}, {"object": "Checker"},
-                                            {"object": "Grid"}],
-                                 "picked": {"resource": "materials/picked"}}}]},
+                                            {"object": "Grid"}, {"object": "Marker"}],
+                                 "picked": {"resource": "materials/picked"},
+                                 "tubes": [{"object": "Tube"}],
+                                 "volumes": [{"object": "Volume"}]}}]},
         {"name": "Sun", "position": [0, 6, -2], "rotation": [0.40822, 0.23457, -0.10938, 0.87543],
          "components": [{"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 0.96, 0.9, 1],
                                                      "m_Intensity": 1.0}}]},
@@ -161,9 +206,27 @@ description = {
         modelled("Prism", [0, 1, 0], yaw(25), prism()),
         modelled("Checker", [0.9, 2.75, 2.5], yaw(-20), checker(), with_colors=True),
         modelled("Grid", [0, -0.3, 1.0], [0.0, 0.0, 0.0, 1.0], grid(), with_colors=True),
+        tube(),
+        with_script(modelled("Volume", [0, 1.0, -1.3], yaw(10), small_box(0.45)),
+                    {"class": "ZuvEvovado.ColliderVolumeBehaviour"}),
+        with_script(modelled("Marker", [0.05, 2.75, 2.5], yaw(30), small_box(0.18)),
+                    {"class": "ZuvEvovado.LegacyEntityMarker", "fields": {"m_EntityType": 2}}),
     ]},
 }
 
 with open(os.path.join(HERE, "modelled-meshes.json"), "w") as out:
     json.dump(description, out, indent=1)
+    out.write("\n")
+
+# modelled-meshes-shown.json: the same scene with the volume's visibility left to the user and
+# the marker of a visible type, so both boxes draw (the volume in the collider material).
+shown = json.loads(json.dumps(description))
+for obj in shown["scene"]["objects"]:
+    for script in obj.get("scripts", []):
+        if script["class"] == "ZuvEvovado.ColliderVolumeBehaviour":
+            script["fields"] = {"m_ManageVisibility": False}
+        elif script["class"] == "ZuvEvovado.LegacyEntityMarker":
+            script["fields"] = {"m_EntityType": 1}
+with open(os.path.join(HERE, "modelled-meshes-shown.json"), "w") as out:
+    json.dump(shown, out, indent=1)
     out.write("\n")

@@ -12,7 +12,8 @@ d['dataFolder'] = 'Data'
 d['info'] = {"CFBundleIdentifier": "com.durez.scenes.modelling", "CFBundleShortVersionString": "1.0"}
 d['player'] = {"companyName": "Durez Scenes", "productName": "Modelling"}
 d['quality'] = src['quality']
-d['scripting'] = {"assemblies": src['scripting']['assemblies'] + [{"name": "RazezAraruz.PhysicsModule.dll", "type": 2}]}
+physics = {"name": "RazezAraruz.PhysicsModule.dll", "type": 2}
+d['scripting'] = {"assemblies": [a for a in src['scripting']['assemblies'] if a != physics] + [physics]}
 d['shaders'] = src['shaders'] + [{"path": "shaders/sample-vertex-colour", "file": "Shaders/sample-vertex-colour.json"}]
 d['textures'] = src['textures']
 mats = {m['name']: m for m in src['materials']}

@@ -14,7 +14,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
 #include "Managed/Samples/Samples.h"
+#include "Managed/ZuvEvovado/Behaviours/ColliderVolumeBehaviour.h"
+#include "Managed/ZuvEvovado/Behaviours/SplineTubeShape.h"
 #include "Managed/ZuvEvovado/Compile/MeshCompiler.h"
 #include "Managed/ZuvEvovado/Compile/MeshPicking.h"
 #include "Managed/ZuvEvovado/Records/EditableMesh.h"
@@ -30,11 +33,13 @@ namespace Samples
 namespace
 {
 namespace RA = RazezAraruz;
+using ZuvEvovado::ColliderVolumeBehaviour;
 using ZuvEvovado::EditableMesh;
 using ZuvEvovado::MaterialId;
 using ZuvEvovado::MeshCompiler;
 using ZuvEvovado::MeshPicking;
 using ZuvEvovado::MeshRayHit;
+using ZuvEvovado::SplineTubeShape;
 
 std::string NameOf(RA::Object* object)
 {
@@ -77,10 +82,77 @@ void Log(const std::string& line)
 {
     RA::Debug::Log(scripting::StringNew(line.c_str()));
 }
+
+void Warn(const std::string& line)
+{
+    RA::Debug::LogWarning(scripting::StringNew(("ModelledMeshes: " + line).c_str()));
+}
+
+// The live game objects of a scene-reference array.
+std::vector<RA::GameObject*> ObjectsOf(scripting::Array* objects)
+{
+    std::vector<RA::GameObject*> live;
+    const std::size_t count = objects != nullptr ? scripting::ArrayLength(objects) : 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto* object = *static_cast<RA::GameObject**>(scripting::ArrayElementAddress(objects, i));
+        if (RA::Object::op_Implicit(object))
+            live.push_back(object);
+    }
+    return live;
+}
+
+void BuildTubes(scripting::Array* tubes)
+{
+    for (RA::GameObject* object : ObjectsOf(tubes))
+    {
+        auto* tube = object->GetComponent<SplineTubeShape>();
+        if (!RA::Object::op_Implicit(tube))
+        {
+            Warn("'" + NameOf(object) + "' has no spline tube");
+            continue;
+        }
+        tube->Refresh();
+        EditableMesh* mesh = tube->get_Mesh();
+        const std::size_t faces = RA::Object::op_Implicit(mesh) ? mesh->Faces().size() : 0;
+        Log(FormatText("tube '%s': %zu faces", NameOf(object).c_str(), faces));
+    }
+}
+
+// The collider role given and, where the volume lets it, its play-time hiding applied, as the
+// modelling tools do when a role is assigned and play starts.
+void PlayColliderVolumes(scripting::Array* volumes)
+{
+    for (RA::GameObject* object : ObjectsOf(volumes))
+    {
+        auto* volume = object->GetComponent<ColliderVolumeBehaviour>();
+        if (!RA::Object::op_Implicit(volume))
+        {
+            Warn("'" + NameOf(object) + "' has no collider volume");
+            continue;
+        }
+        volume->Initialize();
+        if (volume->ManageVisibility())
+            volume->OnEnterPlayMode();
+        auto* collider = object->GetComponent<RA::Collider>();
+        auto* renderer = object->GetComponent<RA::Renderer>();
+        const bool shown = RA::Object::op_Implicit(renderer) && renderer->get_enabled();
+        const bool solid = RA::Object::op_Implicit(collider) && !collider->get_isTrigger();
+        const char* kind = RA::Object::op_Implicit(collider)
+                               ? scripting::ClassGetName(scripting::ObjectGetClass(collider))
+                               : "no collider";
+        RA::Material* material = RA::Object::op_Implicit(renderer) ? renderer->get_sharedMaterial() : nullptr;
+        Log(FormatText("collider volume '%s': %s, %s, material '%s', %s", NameOf(object).c_str(), kind,
+                       solid ? "solid" : "not solid", NameOf(material).c_str(), shown ? "shown" : "hidden"));
+    }
+}
 } // namespace
 
 void ModelledMeshes::Start()
 {
+    BuildTubes(tubes);
+    PlayColliderVolumes(volumes);
+
     struct Model
     {
         EditableMesh* mesh;

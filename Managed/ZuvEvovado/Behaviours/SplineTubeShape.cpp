@@ -1,8 +1,11 @@
 #include "Managed/ZuvEvovado/Behaviours/SplineTubeShape.h"
 
+#include <vector>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
+#include "Managed/ZuvEvovado/Shapes/SplineTube.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -51,6 +54,18 @@ void SplineTubeShape::AddDefaultPoints()
     SplineControlPoint* added = m_ControlPoints->AddSlots(2);
     added[0] = SplineControlPoint({0, 0, 0}, {0, 0, -2}, {0, 0, 2}, identity);
     added[1] = SplineControlPoint({3, 0, 0}, {3, 0, 2}, {3, 0, -2}, identity);
+}
+
+void SplineTubeShape::Refresh()
+{
+    // A missing list reaches the builder as none, which raises NullReferenceException.
+    std::vector<SplineControlPoint> points;
+    const std::span<const SplineControlPoint> stored = ControlPoints();
+    points.assign(stored.begin(), stored.end());
+    EditableMesh* mesh = get_Mesh();
+    SplineTube::ExtrudeSpline(m_ControlPoints != nullptr ? &points : nullptr, m_Radius, m_Columns, m_Rows,
+                              m_CloseLoop, m_Smooth, mesh);
+    set_Mesh(mesh);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE SplineTubeShape

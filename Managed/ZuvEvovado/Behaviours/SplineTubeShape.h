@@ -8,6 +8,12 @@
 // smooth flag and a reserved flag nothing reads. A new component has no points, an open path,
 // radius 0.5, 8 rows, 16 columns, smooth shading and the reserved flag off.
 //
+// Refresh sweeps the tube along the points (SplineTube::ExtrudeSpline: columns samples a curve
+// section, rows vertices a ring) into the cached editable mesh, rebuilt in place so its object and
+// other components survive; without one the builder makes a new modelled object, which is cached.
+// Builder errors (a missing point list, a negative column count) reach the caller as its managed
+// exceptions; fewer than two samples leave the mesh as it was.
+//
 // Threads: main thread only.
 
 #include <cstdint>
