@@ -9,14 +9,27 @@
 //   scaled by its impact velocity) summed at 10 listener positions each iteration through
 //   ImpulseManager.SumImpulsesAt (/Engine); against the same envelope, fall-off, curve and signal
 //   maths for the same events and listeners in a plain loop over arrays (/PlainLoop), without the
-//   manager, the events' objects, the signal interface or the engine curves.
+//   manager, the events' objects, the signal interface or the engine curves; like the signal, it
+//   reads the three curves' lengths from their keys on every sample and evaluates each curve from
+//   its keys (a binary search for the segment, then the Hermite of its two keys).
 // Expected: /Engine within 1.5 times /PlainLoop.
+//
+// Where ImpulseSum's engine time goes (perf, Release, g++ -O2): reading the signal's length costs
+// six key reads and three length reads per sample through the curves' internal calls (about 25%),
+// the curve evaluations through theirs and the signal's virtual calls (20%), the event's sample and
+// fall-off and the damped attack (35%), the manager's loop (5%). A key read used to copy the key
+// through a returned temporary stored in pieces and read back whole, a store-forwarding stall that
+// took 28% alone (92 us against 17.5 us, 5.3x); it copies the key straight across now (56 us against
+// 18.8 us, 3.0x, with the plain loop evaluating keyed curves). What is left is the rule that every
+// sample asks the signal for its length and its value through the signal interface and the engine
+// curves, which the plain loop reads from its own arrays.
 //
 // The engine is set up as the player has it when scripts run (runtime statics, the engine class
 // list, a scripting manager with the core module and the camera package, the time manager).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -151,10 +164,54 @@ void BM_ImpulseSum_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_ImpulseSum_Engine)->Name("BM_ImpulseSum/Engine");
 
+// A curve as plain keys (time, value, in and out slopes), evaluated as the engine evaluates an
+// unweighted curve clamped at both ends: the segment found by a binary search over the key times,
+// then the cubic Hermite of its two keys.
+struct PlainKey
+{
+    float time, value, inSlope, outSlope;
+};
+struct PlainCurve
+{
+    std::vector<PlainKey> keys;
+    static PlainCurve Linear(float t0, float v0, float t1, float v1)
+    {
+        const float slope = (v1 - v0) / (t1 - t0);
+        return PlainCurve{{{t0, v0, slope, slope}, {t1, v1, slope, slope}}};
+    }
+    // The length the signal reads from the keys on every sample.
+    float Length() const { return keys.size() < 2 ? 0.0f : keys.back().time - keys.front().time; }
+    float Evaluate(float t) const
+    {
+        if (keys.empty())
+            return 0.0f;
+        if (t <= keys.front().time)
+            return keys.front().value;
+        if (t >= keys.back().time)
+            return keys.back().value;
+        std::size_t lo = 0, hi = keys.size() - 1;
+        while (hi - lo > 1)
+        {
+            const std::size_t mid = (lo + hi) / 2;
+            (keys[mid].time <= t ? lo : hi) = mid;
+        }
+        const PlainKey& a = keys[lo];
+        const PlainKey& b = keys[hi];
+        const float dt = b.time - a.time;
+        const float u = (t - a.time) / dt;
+        const float u2 = u * u, u3 = u2 * u;
+        return (2.0f * u3 - 3.0f * u2 + 1.0f) * a.value + (u3 - 2.0f * u2 + u) * a.outSlope * dt +
+               (u3 - u2) * b.inSlope * dt + (-2.0f * u3 + 3.0f * u2) * b.value;
+    }
+};
+
 // The same events over plain arrays.
 struct PlainEvents
 {
     std::vector<float> px, py, pz, vx, vy, vz, start;
+    PlainCurve curveX = PlainCurve::Linear(0.0f, kCurveStart.x, kCurveEnd, kCurveFinish.x);
+    PlainCurve curveY = PlainCurve::Linear(0.0f, kCurveStart.y, kCurveEnd, kCurveFinish.y);
+    PlainCurve curveZ = PlainCurve::Linear(0.0f, kCurveStart.z, kCurveEnd, kCurveFinish.z);
     PlainEvents()
     {
         for (int i = 0; i < kEvents; ++i)
@@ -238,11 +295,14 @@ void BM_ImpulseSum_PlainLoop(benchmark::State& state)
                     const float x = distance - kRadius;
                     falloff = x < kDissipation ? std::exp(-kLn100 * x / kDissipation) : 0.0f;
                 }
-                // The curves at t, clamped to their keys.
-                const float u = t <= 0.0f ? 0.0f : (t >= kCurveEnd ? 1.0f : t / kCurveEnd);
-                float x = kCurveStart.x + (kCurveFinish.x - kCurveStart.x) * u;
-                float y = kCurveStart.y + (kCurveFinish.y - kCurveStart.y) * u;
-                float z = kCurveStart.z + (kCurveFinish.z - kCurveStart.z) * u;
+                // The signal's length read from its curves each sample (a held envelope plays the
+                // signal at its own time, so it is read and not used), then the three curves at t.
+                float length =
+                    std::max({events.curveX.Length(), events.curveY.Length(), events.curveZ.Length()});
+                benchmark::DoNotOptimize(length);
+                float x = events.curveX.Evaluate(t);
+                float y = events.curveY.Evaluate(t);
+                float z = events.curveZ.Evaluate(t);
                 const float vx = events.vx[k], vy = events.vy[k], vz = events.vz[k];
                 const float gain = std::sqrt(vx * vx + vy * vy + vz * vz);
                 x *= gain;

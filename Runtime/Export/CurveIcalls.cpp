@@ -62,12 +62,18 @@ void AnimationCurve_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr keys)
     AnimationCurveBindings::SetKeys(curve, view.data(), static_cast<int>(view.size()));
 }
 // A bad index writes the default key (weights 1/3) before IndexOutOfRangeException "GetKey" is raised.
+// The key is copied straight from the curve into the caller's key: a copy through a returned
+// temporary was stored in pieces and read back whole, which stalled every read of a key.
 void AnimationCurve_GetKey_Injected(ScriptingObjectPtr self, int32_t index, Keyframe* out)
 {
     AnimationCurve& curve = CurveSelf(self);
+    if (index >= 0 && static_cast<size_t>(index) < curve.m_Curve.size()) [[likely]]
+    {
+        *out = curve.m_Curve[index];
+        return;
+    }
     BindingsExceptionRecord exception;
-    const Keyframe key = AnimationCurveBindings::GetKey(curve, index, &exception);
-    *out = key;
+    *out = AnimationCurveBindings::GetKey(curve, index, &exception);
     if (exception.IsSet())
         ThrowIndexOutOfRange("%s", exception.message);
 }
