@@ -102,9 +102,11 @@ private:
     FramesHandler m_OverflowHandler = nullptr;
     void* m_OverflowUserData = nullptr;
     std::atomic<int32_t> m_FramesToDiscard{0};
-    std::atomic<uint32_t> m_Read{0};
-    std::atomic<uint32_t> m_Written{0};
-    std::vector<float> m_Ring;
+    // Each side's counter on a cache line of its own: the reader's and the writer's adds do not
+    // contend for one line.
+    alignas(64) std::atomic<uint32_t> m_Read{0};
+    alignas(64) std::atomic<uint32_t> m_Written{0};
+    alignas(64) std::vector<float> m_Ring;
     bool m_SilencePadding = false;
     std::atomic<bool> m_FadedOut{true}; // written by the consumer, read by the producer's count
     std::atomic<bool> m_ProducerEnabled{true};
