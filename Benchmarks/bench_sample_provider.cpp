@@ -174,6 +174,7 @@ void BM_QueueConsume1s_Engine(benchmark::State& state)
             benchmark::DoNotOptimize(out.data());
         }
         // The engine leads a drained ring's next data with 64 silent frames, so it may hand out more.
+        state.counters["leads"] = double(received - std::min<uint64_t>(received, kFrames)) / 64.0;
         if (received < kFrames)
             state.SkipWithError("the provider lost frames");
     }
