@@ -76,3 +76,16 @@ uint64_t DownloadHandlerAudioHelper::GetKnownLength() const
 {
     return m_Handler->GetKnownLength();
 }
+
+Object* CreateAudioClipFromDownloadHandler(DownloadHandler& handler, const char* url, bool stream,
+                                           bool compressed, int32_t audioType)
+{
+    IAudio* audio = GetAudioModule();
+    if (audio == nullptr)
+        return nullptr;
+    const char* name = url != nullptr ? url : "";
+    DownloadHandlerAudioHelper* helper = DownloadHandlerAudioHelper::Create(handler, name);
+    Object* clip = audio->InitWebStream(helper, name, stream, compressed, audioType);
+    helper->Release();
+    return clip;
+}

@@ -19,6 +19,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 class DownloadHandler;
+class Object;
 
 class DownloadHandlerAudioHelper final : public IWWWStream
 {
@@ -48,3 +49,10 @@ private:
     DownloadHandler* m_Handler;
     std::string m_Name;
 };
+
+// A clip the audio module makes to read the handler's bytes (url names the download, and its
+// extension gives the audio type when audioType is 0): the clip takes its own reference to a new
+// helper over the handler, and the caller's reference goes once the clip exists (or was refused).
+// Null when no audio module runs or the module refuses the download.
+Object* CreateAudioClipFromDownloadHandler(DownloadHandler& handler, const char* url, bool stream,
+                                           bool compressed, int32_t audioType);
