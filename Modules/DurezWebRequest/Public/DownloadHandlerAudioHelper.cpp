@@ -39,17 +39,17 @@ void DownloadHandlerAudioHelper::Release()
 
 bool DownloadHandlerAudioHelper::IsDone() const
 {
-    return m_Handler->IsDone();
+    return m_Handler->HasEnded();
 }
 
 size_t DownloadHandlerAudioHelper::GetLength() const
 {
-    return m_Handler->IsDone() ? m_Handler->GetDataLength() : m_Handler->GetReservedLength();
+    return m_Handler->HasEnded() ? m_Handler->GetDataLength() : m_Handler->GetReservedLength();
 }
 
 const uint8_t* DownloadHandlerAudioHelper::GetData() const
 {
-    return m_Handler->IsDone() ? m_Handler->GetData() : nullptr;
+    return m_Handler->HasEnded() ? m_Handler->GetData() : nullptr;
 }
 
 size_t DownloadHandlerAudioHelper::GetDataLength() const

@@ -5,8 +5,10 @@
 // the audio system takes its own) and allocated under the audio label; its name is "0x%p: %s" made
 // from its own address and the download's URL.
 //
-// The bytes are handed out only once the handler IsDone: a handler's array may still move while
-// data arrives, so a pointer taken earlier could dangle. Until then GetData answers null.
+// The bytes are handed out only once the transfer ended (the handler HasEnded): a handler's array
+// may still move while data arrives, so a pointer taken earlier could dangle. Until then GetData
+// answers null. A download that failed has ended too, with what arrived: the stream is then done,
+// so a reader waiting for bytes that never come stops waiting.
 //
 // Threads: the count is atomic (any thread releases); the questions may come from any thread while
 // the handler receives.
