@@ -26,7 +26,8 @@ constexpr uint32_t kBlock = 1024;
 
 const std::vector<float>& Source()
 {
-    static const std::vector<float> samples = [] {
+    static const std::vector<float> samples = []
+    {
         std::vector<float> s(size_t(kFrames) * kChannels);
         for (size_t i = 0; i < s.size(); ++i)
             s[i] = float(0.5 * std::sin(double(i) * 0.011));
@@ -92,7 +93,10 @@ struct EngineQueue
         return provider->QueueSampleFrames(samples, frames);
     }
     uint32_t Available() const { return provider->GetAvailableSampleFrameCount(); }
-    uint32_t Consume(float* out, uint32_t frames) { return provider->ConsumeSampleFrames(out, size_t(frames) * kChannels); }
+    uint32_t Consume(float* out, uint32_t frames)
+    {
+        return provider->ConsumeSampleFrames(out, size_t(frames) * kChannels);
+    }
 };
 
 // The baseline: a single-producer single-consumer ring of floats with memcpy.
