@@ -75,7 +75,9 @@ protected:
         if (native == nullptr)
             return handler;
         if (!bytes.empty())
+        {
             EXPECT_TRUE(native->ReceiveData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        }
         if (done)
             native->CompleteContent();
         return handler;
