@@ -460,7 +460,7 @@ engine_area(ManagedGameCenterModule
 # library like the core module, so its registrations are kept.
 engine_area(ManagedDurezWebRequestModule
     DIRS Managed/RazezAraruz.DurezWebRequestModule
-    DEPS ManagedCoreModule
+    DEPS ManagedCoreModule ManagedAudioModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting
     # the codec's escaping checked against libcurl's

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
@@ -495,6 +496,9 @@ RazezAraruz::Networking::DurezWebRequest* DurezWebRequestAsyncOperation::get_web
 }
 #define SCRIPTING_MEMBERS_DEFINE UploadHandlerRaw
 #include "Managed/RazezAraruz.DurezWebRequestModule/UploadHandlerRaw.members.inc"
+
+#define SCRIPTING_MEMBERS_DEFINE WebRequestWWW
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestWWW.members.inc"
 } // namespace RazezAraruz::Networking
 
 using RazezAraruz::WebForm;
@@ -505,6 +509,7 @@ using RazezAraruz::Networking::DurezWebRequest;
 using RazezAraruz::Networking::DurezWebRequestAsyncOperation;
 using RazezAraruz::Networking::UploadHandler;
 using RazezAraruz::Networking::UploadHandlerRaw;
+using RazezAraruz::Networking::WebRequestWWW;
 
 SCRIPTING_IMAGE(RazezAraruz::kDurezWebRequestModuleFileName)
 
@@ -556,4 +561,12 @@ SCRIPTING_CLASS(DurezWebRequest, "RazezAraruz.Networking", "DurezWebRequest",
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
+}
+
+SCRIPTING_CLASS(WebRequestWWW, "RazezAraruz.Networking", "WebRequestWWW",
+                RazezAraruz::kDurezWebRequestModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestWWW.members.inc"
 }

@@ -27,6 +27,7 @@
 
 namespace RazezAraruz
 {
+struct AudioClip; // Managed/RazezAraruz.AudioModule/AudioModule.h
 inline constexpr const char* kDurezWebRequestModuleFileName = "RazezAraruz.DurezWebRequestModule.dll";
 
 struct WebForm;
@@ -105,6 +106,14 @@ struct DurezWebRequest : scripting::Object
     SCRIPTING_OBJECT(DurezWebRequest, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
+};
+
+// The legacy download's audio: a clip the audio module reads from a download handler.
+struct WebRequestWWW : scripting::Object
+{
+    SCRIPTING_OBJECT(WebRequestWWW, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestWWW.members.inc"
 };
 } // namespace Networking
 

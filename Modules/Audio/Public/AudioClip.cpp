@@ -679,6 +679,27 @@ void AudioClip::AwakeFromLoadThreaded()
         m_LoadFailed = true;
 }
 
+void AudioClip::Reset()
+{
+    SampleClip::Reset();
+    m_Samples = 0;
+    m_Channels = 0;
+    m_Frequency = 0;
+    m_BitsPerSample = 0;
+    m_Length = 0.0f;
+    m_LoadType = int32_t(AudioClipLoadType::kDecompressOnLoad);
+    m_SubsoundIndex = 0;
+    m_CompressionFormat = 0;
+    m_IsTrackerFormat = false;
+    m_Ambisonic = false;
+    m_PreloadAudioData = true;
+    m_LoadInBackground = false;
+    m_Stream = false;
+    m_Legacy3D = true;
+    m_LoadFailed = false;
+    m_Resource = StreamedResource();
+}
+
 void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     SampleClip::AwakeFromLoad(mode);
@@ -758,6 +779,8 @@ AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t ch
         frequency = 1000;
     }
     AudioClipLegacyData& legacy = GetOrCreateLegacyData();
+    // What a stored clip held (its resource, load type, format) does not describe the user sound.
+    Reset();
     ReleaseSound();
     m_Sound.Release();
     m_Data.clear();

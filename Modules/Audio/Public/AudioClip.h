@@ -188,6 +188,8 @@ public:
     void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override;
+    // The stored settings and the resource range back to a new clip's (the sound is left alone).
+    void Reset() override;
 
     // ---- the stored settings ----
     struct StoredSettings

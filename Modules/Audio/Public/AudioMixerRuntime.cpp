@@ -518,20 +518,58 @@ void BuildKitGraph(const AudioMixerConstant& c, AudioMixerRuntime* rt, SoundKit:
             MIXER_KIT(parent->addGroup(rt->channelGroups[g]));
     }
 
+    // The plug-in effects' wrappers: the first of the refreshed plug-in list with the effect's name
+    // (type 0 names none; the list is refreshed once for the whole mixer).
+    std::vector<const char*> pluginNames(effects, nullptr);
+    std::vector<const AudioPluginWrapper*> pluginWrappers(effects, nullptr);
+    std::vector<std::unique_ptr<AudioPluginWrapper>>* plugins = nullptr;
+    bool enumerated = false;
+    for (size_t j = 0; j < effects; ++j)
+    {
+        const int type = c.effects[j].type;
+        if (!IsPluginType(type) || type < kMixerEffectPluginFirst)
+            continue;
+        pluginNames[j] =
+            NthName(c.pluginEffectNameBuffer, static_cast<size_t>(type - kMixerEffectPluginFirst));
+        if (pluginNames[j] == nullptr)
+            continue;
+        if (!enumerated)
+        {
+            size_t listed = 0;
+            plugins = EnumeratePluginEffects(listed);
+            enumerated = true;
+        }
+        if (plugins != nullptr)
+            for (const auto& candidate : *plugins)
+                if (candidate->description != nullptr && candidate->name == pluginNames[j])
+                {
+                    pluginWrappers[j] = candidate.get();
+                    break;
+                }
+    }
+    // Receivers of side-chain signals: the duck and receive effects, and plug-ins that are side-chain
+    // targets (a send may name any of them).
+    auto receivesSideChain = [&](size_t j)
+    {
+        const int type = c.effects[j].type;
+        return type == kMixerEffectDuckVolume || type == kMixerEffectReceive ||
+               (pluginWrappers[j] != nullptr &&
+                (pluginWrappers[j]->description->definition.flags & kAudioPluginFlagSideChainTarget) != 0);
+    };
+
     // Side-chain buffers, in effect order, to the receiving effects.
     const size_t bufferFloats =
         static_cast<size_t>(rt->blockLength) * static_cast<size_t>(rt->outputChannels);
     // Only as many buffers as there are receivers are made, whatever the stored count says.
     size_t users = 0;
-    for (const MixerEffectConstant& e : c.effects)
-        users += e.type == kMixerEffectDuckVolume || e.type == kMixerEffectReceive;
+    for (size_t j = 0; j < effects; ++j)
+        users += receivesSideChain(j);
     rt->sideChainMemory.assign(std::min<size_t>(c.numSideChainBuffers, users) * bufferFloats, 0.0f);
     uint32_t handedOut = 0;
     bool reportedShortage = false;
     for (size_t j = 0; j < effects; ++j)
     {
-        const int type = c.effects[j].type;
-        if (type != kMixerEffectDuckVolume && type != kMixerEffectReceive)
+        if (!receivesSideChain(j))
             continue;
         if (handedOut < c.numSideChainBuffers)
             rt->effects[j].sideChain =
@@ -588,24 +626,8 @@ void BuildKitGraph(const AudioMixerConstant& c, AudioMixerRuntime* rt, SoundKit:
             default:
                 if (IsPluginType(e.type))
                 {
-                    // The first wrapper of the refreshed plug-in list with the effect's name (type 0
-                    // names none).
-                    const char* pluginName =
-                        e.type >= kMixerEffectPluginFirst
-                            ? NthName(c.pluginEffectNameBuffer,
-                                      static_cast<size_t>(e.type - kMixerEffectPluginFirst))
-                            : nullptr;
-                    const AudioPluginWrapper* wrapper = nullptr;
-                    size_t listed = 0;
-                    std::vector<std::unique_ptr<AudioPluginWrapper>>* plugins =
-                        pluginName != nullptr ? EnumeratePluginEffects(listed) : nullptr;
-                    if (plugins != nullptr)
-                        for (const auto& candidate : *plugins)
-                            if (candidate->description != nullptr && candidate->name == pluginName)
-                            {
-                                wrapper = candidate.get();
-                                break;
-                            }
+                    const char* pluginName = pluginNames[j];
+                    const AudioPluginWrapper* wrapper = pluginWrappers[j];
                     constexpr const char* kNotFound =
                         "Audio effect %s could not be found. Check that the project contains the correct "
                         "native audio plugin libraries and that the importer settings are set up correctly.";

@@ -198,8 +198,10 @@ void AudioSampleProvider::DiscardQueuedFrames()
     }
 }
 
-// The writer owns m_Written; positions follow the counters modulo the capacity, taken from the
-// difference so a counter's wrap at 2^32 does not move them.
+// The writer owns m_Written and the reader m_Read: each is stored by its owner only, with release
+// ordering after the copy, and read by the other side with acquire ordering. Positions follow the
+// counters modulo the capacity, taken from the difference so a counter's wrap at 2^32 does not move
+// them.
 uint32_t AudioSampleProvider::WriteRing(const float* samples, uint32_t count)
 {
     const uint32_t capacity = uint32_t(m_Ring.size());
@@ -214,7 +216,7 @@ uint32_t AudioSampleProvider::WriteRing(const float* samples, uint32_t count)
         const uint32_t position = written % capacity;
         const uint32_t piece = std::min({count - total, free, capacity - position});
         std::memcpy(m_Ring.data() + position, samples + total, size_t(piece) * sizeof(float));
-        m_Written.fetch_add(piece, std::memory_order_release);
+        m_Written.store(written + piece, std::memory_order_release);
         total += piece;
     }
     return total;
@@ -234,7 +236,7 @@ uint32_t AudioSampleProvider::ReadRing(float* out, uint32_t count)
         const uint32_t piece = std::min({count - total, queued, capacity - position});
         if (out != nullptr)
             std::memcpy(out + total, m_Ring.data() + position, size_t(piece) * sizeof(float));
-        m_Read.fetch_add(piece, std::memory_order_release);
+        m_Read.store(read + piece, std::memory_order_release);
         total += piece;
     }
     return total;

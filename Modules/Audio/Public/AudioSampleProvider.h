@@ -2,12 +2,13 @@
 // AudioSampleProvider: a queue of interleaved 32-bit float sample frames between one producer thread
 // (a decoder pushing what it decoded) and one consumer (the mixer or the main thread pulling what it
 // needs). The ring holds one second (channels × rate samples); each side owns one counter, published
-// with an atomic add after its copy, and counters are compared by unsigned difference. The reader
-// smooths gaps with 64-frame fades (the first data, the data after a dry read or a discard fades in;
-// the end of the data fades out), pads with silence when a channel plays the provider, and changes
-// speed crudely (faster skips, slower repeats the piece read). Overflow drops the excess, reports it
-// to the handlers and logs one warning per push. A provider takes 1 to 8 channels at 1000 to 192000
-// Hz; anything else makes no provider (id 0).
+// after its copy by a release store of its new value (a counter has one writer, so a locked add
+// would only wait for the copy's stores to drain), and counters are compared by unsigned
+// difference. The reader smooths gaps with 64-frame fades (the first data, the data after a dry
+// read or a discard fades in; the end of the data fades out), pads with silence when a channel plays the
+// provider, and changes speed crudely (faster skips, slower repeats the piece read). Overflow drops the
+// excess, reports it to the handlers and logs one warning per push. A provider takes 1 to 8 channels at 1000
+// to 192000 Hz; anything else makes no provider (id 0).
 //
 // Providers live in a process-wide registry by id (a spin reader-writer lock) and are counted: the
 // registry holds one reference from creation to DestroyAudioSampleProvider, every acquirer one more.
@@ -102,9 +103,11 @@ private:
     FramesHandler m_OverflowHandler = nullptr;
     void* m_OverflowUserData = nullptr;
     std::atomic<int32_t> m_FramesToDiscard{0};
-    std::atomic<uint32_t> m_Read{0};
-    std::atomic<uint32_t> m_Written{0};
-    std::vector<float> m_Ring;
+    // Each side's counter on a cache line of its own: the reader's and the writer's adds do not
+    // contend for one line.
+    alignas(64) std::atomic<uint32_t> m_Read{0};
+    alignas(64) std::atomic<uint32_t> m_Written{0};
+    alignas(64) std::vector<float> m_Ring;
     bool m_SilencePadding = false;
     std::atomic<bool> m_FadedOut{true}; // written by the consumer, read by the producer's count
     std::atomic<bool> m_ProducerEnabled{true};

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
+#include "Modules/Audio/Public/AudioPluginEffects.h"
 #include "Modules/Audio/Public/SilentAudioOutput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -400,7 +402,8 @@ void AudioSource::OnDidAddComponent(Object* receiver, int32_t, MessageData&)
 
 AudioSource::~AudioSource()
 {
-    delete m_SpatializerData;
+    if (m_SpatializerDataOwned)
+        delete m_SpatializerData;
     delete m_AmbisonicData;
 }
 
@@ -477,12 +480,7 @@ void AudioSource::UnregisterFromManagers()
         for (SoundKit::DSP* dsp : filters)
             Report(GetInstanceID(), dsp->remove(), 690, "dsp->remove()");
     }
-    delete m_SpatializerData;
-    m_SpatializerData = nullptr;
-    if (m_SpatializerDSP != nullptr)
-        m_SpatializerDSP->release();
-    m_SpatializerDSP = nullptr;
-    m_SpatializerFlags = 0;
+    ReleaseSpatializer();
     delete m_AmbisonicData;
     m_AmbisonicData = nullptr;
     if (m_dryGroup != nullptr)
@@ -504,12 +502,7 @@ void AudioSource::UnregisterFromManagers()
 void AudioSource::ReleaseKitObjects()
 {
     Stop();
-    if (m_SpatializerDSP != nullptr)
-        m_SpatializerDSP->release();
-    m_SpatializerDSP = nullptr;
-    m_SpatializerFlags = 0;
-    delete m_SpatializerData;
-    m_SpatializerData = nullptr;
+    ReleaseSpatializer();
     if (m_dryGroup != nullptr)
         Report(GetInstanceID(), m_dryGroup->release(), 702, "m_dryGroup->release()");
     m_dryGroup = nullptr;
@@ -974,14 +967,7 @@ void AudioSource::SetupGroups()
         Report(GetInstanceID(), system->createChannelGroup("ASrcWetGroup", &m_wetGroup), 331,
                "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
     if (!m_Stored.spatialize)
-    {
-        delete m_SpatializerData;
-        m_SpatializerData = nullptr;
-        if (m_SpatializerDSP != nullptr)
-            m_SpatializerDSP->release();
-        m_SpatializerDSP = nullptr;
-        m_SpatializerFlags = 0;
-    }
+        ReleaseSpatializer();
     else if (m_SpatializerDSP == nullptr && manager->IsSpatializerConfigured())
     {
         if (const AudioEffectDefinition* definition = manager->GetSpatializerDefinition())
@@ -989,12 +975,15 @@ void AudioSource::SetupGroups()
             AudioPluginDSP made;
             if (g_PluginFactory != nullptr && g_PluginFactory(*definition, made) && made.dsp != nullptr)
             {
+                ReleaseSpatializer();
                 m_SpatializerDSP = made.dsp;
                 m_SpatializerFlags = made.flags;
-                delete m_SpatializerData;
                 m_SpatializerData = made.spatializerData;
+                m_SpatializerDataOwned = true;
                 ApplyFilters();
             }
+            else if (g_PluginFactory == nullptr && MakeHostSpatializer(*definition))
+                ApplyFilters();
             else
                 LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), "%s",
                                   kSpatializerCreateWarning);
@@ -1004,6 +993,49 @@ void AudioSource::SetupGroups()
     }
     if (m_dryGroup != nullptr && m_wetGroup != nullptr)
         SetupRouting();
+}
+
+// The host's record and the source's are one layout: the plug-in reads the record as its own type.
+static_assert(sizeof(AudioPluginSpatializerData) == sizeof(AudioSpatializerData));
+static_assert(offsetof(AudioPluginSpatializerData, sourceMatrix) ==
+              offsetof(AudioSpatializerData, sourceMatrix));
+static_assert(offsetof(AudioPluginSpatializerData, stereoPan) == offsetof(AudioSpatializerData, stereoPan));
+static_assert(offsetof(AudioPluginSpatializerData, distanceAttenuationCallback) ==
+              offsetof(AudioSpatializerData, distanceAttenuationCallback));
+static_assert(offsetof(AudioPluginSpatializerData, maxDistance) ==
+              offsetof(AudioSpatializerData, maxDistance));
+
+bool AudioSource::MakeHostSpatializer(const AudioEffectDefinition& definition)
+{
+    AudioManager* manager = KitManager();
+    if (manager == nullptr || definition.description == nullptr)
+        return false;
+    void* data = nullptr;
+    SoundKit::DSP* dsp =
+        CreatePluginDSP(definition, manager->GetSoundKitSystem(), nullptr, nullptr, nullptr, &data);
+    if (dsp == nullptr)
+        return false;
+    ReleaseSpatializer();
+    m_SpatializerDSP = dsp;
+    m_SpatializerFlags = definition.description->definition.flags;
+    m_SpatializerData = static_cast<AudioSpatializerData*>(data);
+    m_SpatializerDataOwned = false;
+    return true;
+}
+
+void AudioSource::ReleaseSpatializer()
+{
+    SoundKit::DSP* dsp = m_SpatializerDSP;
+    AudioSpatializerData* data = m_SpatializerData;
+    const bool owned = m_SpatializerDataOwned;
+    m_SpatializerDSP = nullptr;
+    m_SpatializerData = nullptr;
+    m_SpatializerDataOwned = false;
+    m_SpatializerFlags = 0;
+    if (dsp != nullptr)
+        dsp->release();
+    if (owned)
+        delete data;
 }
 
 void AudioSource::RetargetOutput(const AudioMixer* mixer)

@@ -162,9 +162,9 @@ struct AudioAmbisonicData
     std::vector<float> parameters; // +infinity: not yet read from the decoder
 };
 
-// A plug-in DSP made for a source: the kit unit, its plug-in definition's flags and, for a
-// spatializer, its parameter record (made with new; the source owns the unit and the record from
-// then on and releases both).
+// A plug-in DSP made for a source by a test's DSP maker: the kit unit, its plug-in definition's flags
+// and, for a spatializer, its parameter record (made with new; the source owns the unit and the
+// record from then on and releases both, the unit first).
 struct AudioPluginDSP
 {
     SoundKit::DSP* dsp = nullptr;
@@ -172,8 +172,9 @@ struct AudioPluginDSP
     AudioSpatializerData* spatializerData = nullptr;
 };
 // A DSP maker for a definition in place of the plug-in host (false when none could be made).
-// Without one, an ambisonic decoder comes from the host (AudioPluginEffects.h) and a spatializer is
-// not made, so a configured spatializer reports its creation warning.
+// Without one, the host (AudioPluginEffects.h) makes both: the ambisonic decoder with the source's
+// decoder record as its data, and the spatializer, whose parameter record its create made and its
+// unit owns (freed by the unit's release, so the source never frees what the mixer may read).
 using AudioPluginDSPFactory = bool (*)(const AudioEffectDefinition& definition, AudioPluginDSP& out);
 void SetAudioPluginDSPFactory(AudioPluginDSPFactory factory);
 
@@ -315,6 +316,7 @@ public:
     SoundKit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     SoundKit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
     SoundKit::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    const AudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
     const AudioAmbisonicData* GetAmbisonicData() const { return m_AmbisonicData; }
     const std::vector<SoundChannel>& GetExternalChannels() const { return m_ExternalChannels; }
     const std::vector<SoundChannel>& GetFrameChannels() const { return m_FrameChannels; }
@@ -347,6 +349,11 @@ protected:
     void UnregisterFromManagers() override;
 
 private:
+    // Releases the spatializer's unit, then frees the record if the source owns it: the kit's
+    // release waits for a mix in progress, so the mixer never reads a freed record.
+    void ReleaseSpatializer();
+    // The host's spatializer for the definition; false when it makes none.
+    bool MakeHostSpatializer(const AudioEffectDefinition& definition);
     bool ActiveAndEnabled() const;
     void PlayClipless(bool& kitFailed);
     void PlaySilently();
@@ -372,6 +379,8 @@ private:
     SoundKit::DSP* m_SpatializerDSP = nullptr;
     uint32_t m_SpatializerFlags = 0;
     AudioSpatializerData* m_SpatializerData = nullptr;
+    // Whether the source made the record (a test's DSP maker) and frees it, or the unit owns it.
+    bool m_SpatializerDataOwned = false;
     AudioAmbisonicData* m_AmbisonicData = nullptr;
     SoundKit::DSP* m_CustomFilter = nullptr;
     std::vector<SoundChannel> m_ExternalChannels;

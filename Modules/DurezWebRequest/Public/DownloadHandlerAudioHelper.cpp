@@ -39,17 +39,17 @@ void DownloadHandlerAudioHelper::Release()
 
 bool DownloadHandlerAudioHelper::IsDone() const
 {
-    return m_Handler->IsDone();
+    return m_Handler->HasEnded();
 }
 
 size_t DownloadHandlerAudioHelper::GetLength() const
 {
-    return m_Handler->IsDone() ? m_Handler->GetDataLength() : m_Handler->GetReservedLength();
+    return m_Handler->HasEnded() ? m_Handler->GetDataLength() : m_Handler->GetReservedLength();
 }
 
 const uint8_t* DownloadHandlerAudioHelper::GetData() const
 {
-    return m_Handler->IsDone() ? m_Handler->GetData() : nullptr;
+    return m_Handler->HasEnded() ? m_Handler->GetData() : nullptr;
 }
 
 size_t DownloadHandlerAudioHelper::GetDataLength() const
@@ -75,4 +75,17 @@ bool DownloadHandlerAudioHelper::HasKnownLength() const
 uint64_t DownloadHandlerAudioHelper::GetKnownLength() const
 {
     return m_Handler->GetKnownLength();
+}
+
+Object* CreateAudioClipFromDownloadHandler(DownloadHandler& handler, const char* url, bool stream,
+                                           bool compressed, int32_t audioType)
+{
+    IAudio* audio = GetAudioModule();
+    if (audio == nullptr)
+        return nullptr;
+    const char* name = url != nullptr ? url : "";
+    DownloadHandlerAudioHelper* helper = DownloadHandlerAudioHelper::Create(handler, name);
+    Object* clip = audio->InitWebStream(helper, name, stream, compressed, audioType);
+    helper->Release();
+    return clip;
 }

@@ -5,8 +5,10 @@
 // the audio system takes its own) and allocated under the audio label; its name is "0x%p: %s" made
 // from its own address and the download's URL.
 //
-// The bytes are handed out only once the handler IsDone: a handler's array may still move while
-// data arrives, so a pointer taken earlier could dangle. Until then GetData answers null.
+// The bytes are handed out only once the transfer ended (the handler HasEnded): a handler's array
+// may still move while data arrives, so a pointer taken earlier could dangle. Until then GetData
+// answers null. A download that failed has ended too, with what arrived: the stream is then done,
+// so a reader waiting for bytes that never come stops waiting.
 //
 // Threads: the count is atomic (any thread releases); the questions may come from any thread while
 // the handler receives.
@@ -19,6 +21,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 class DownloadHandler;
+class Object;
 
 class DownloadHandlerAudioHelper final : public IWWWStream
 {
@@ -48,3 +51,10 @@ private:
     DownloadHandler* m_Handler;
     std::string m_Name;
 };
+
+// A clip the audio module makes to read the handler's bytes (url names the download, and its
+// extension gives the audio type when audioType is 0): the clip takes its own reference to a new
+// helper over the handler, and the caller's reference goes once the clip exists (or was refused).
+// Null when no audio module runs or the module refuses the download.
+Object* CreateAudioClipFromDownloadHandler(DownloadHandler& handler, const char* url, bool stream,
+                                           bool compressed, int32_t audioType);

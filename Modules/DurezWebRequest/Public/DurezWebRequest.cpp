@@ -711,6 +711,7 @@ void DurezWebRequest::StepFinish()
         {
             if (error != WebErrorCode::kAborted)
                 m_DownloadHandler->OnAbort(); // an abort told the handler when it came
+            m_DownloadHandler->MarkEnded();
         }
         else
         {

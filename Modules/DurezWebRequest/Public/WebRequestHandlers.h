@@ -160,6 +160,11 @@ public:
     virtual size_t GetReservedLength() const { return 0; }
 
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
+    // The transfer is over: the content is whole (IsDone), or the request failed or was aborted and
+    // what arrived stays as it is (no more data comes).
+    bool HasEnded() const { return IsDone() || m_Ended.load(std::memory_order_acquire); }
+    // The request's finish step after a failed or aborted transfer.
+    void MarkEnded() { m_Ended.store(true, std::memory_order_release); }
     uint64_t GetReceivedBytes() const { return m_ReceivedBytes.load(std::memory_order_acquire); }
     // Done, or a "Content-Length" was parsed.
     bool HasKnownLength() const;
@@ -189,6 +194,7 @@ private:
     mutable std::mutex m_ContentTypeMutex;
     std::string m_ContentType;
     std::atomic<bool> m_Done{false};
+    std::atomic<bool> m_Ended{false};
     std::atomic<uint64_t> m_ExpectedLength{0};
     std::atomic<bool> m_LengthKnown{false};
     std::atomic<uint64_t> m_ReceivedBytes{0};

@@ -1,5 +1,6 @@
 // Internal calls of RazezAraruz.Networking.DurezWebRequest and of its handlers (DownloadHandler,
-// DownloadHandlerBuffer, UploadHandler, UploadHandlerRaw, CertificateHandler). Every class is an
+// DownloadHandlerBuffer, UploadHandler, UploadHandlerRaw, CertificateHandler), and the legacy
+// download's WebRequestWWW (one static call: an audio clip over a handler). Every other class is an
 // owner class: the managed object keeps its native object in its first field and holds one
 // reference to it, given back by its Release call; an instance member of a wrapper without one
 // raises ArgumentNullException for "_durez_self".
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Modules/DurezWebRequest/Public/DownloadHandlerAudioHelper.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
@@ -18,6 +21,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -304,6 +308,22 @@ void CertificateHandler_Release(ScriptingObjectPtr self)
 {
     CertificateHandlerRelease(OwnerReceiverOrThrow<CertificateHandler>(self));
 }
+
+// ---- WebRequestWWW ----
+
+// The handler is the wrapper's native one as it stands; a wrapper without one (or none) makes no
+// clip.
+ScriptingObjectPtr WebRequestWWW_InternalCreateAudioClipUsingDH(ScriptingObjectPtr handler,
+                                                                ScriptingStringPtr url, bool stream,
+                                                                bool compressed, int32_t audioType)
+{
+    auto* native = static_cast<DownloadHandler*>(OwnedPtrOfManagedObject(handler));
+    if (native == nullptr)
+        return nullptr;
+    MarshalledString text(url);
+    Object* clip = CreateAudioClipFromDownloadHandler(*native, text.CStr(), stream, compressed, audioType);
+    return clip != nullptr ? ManagedObjectForNative(clip) : nullptr;
+}
 } // namespace
 
 #define SCRIPTING_MEMBERS_ENTRIES UploadHandlerRaw
@@ -323,3 +343,6 @@ void CertificateHandler_Release(ScriptingObjectPtr self)
 
 #define SCRIPTING_MEMBERS_ENTRIES DownloadHandler
 #include "Managed/RazezAraruz.DurezWebRequestModule/DownloadHandler.members.inc"
+
+#define SCRIPTING_MEMBERS_ENTRIES WebRequestWWW
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestWWW.members.inc"

@@ -584,6 +584,38 @@ protected:
 
 constexpr SoundKit::Mode kBase = SoundKit::kMode3D | SoundKit::kModeLoopNormal;
 
+// A stored clip made into a user sound keeps nothing of what it stored: its resource range, load type,
+// format and flags are a new clip's, so nothing later reads the old resource for it; the sound is
+// the user sound's layout, zeros until written.
+TEST_F(AudioClipSoundTest, AStoredClipMadeIntoAUserSoundForgetsItsResourceAndSettings)
+{
+    AudioClip::StoredSettings settings = Settings(1, 0.1f, AudioClipLoadType::kStreaming, 3);
+    settings.ambisonic = true;
+    settings.loadInBackground = true;
+    settings.preloadAudioData = false;
+    settings.subsoundIndex = 2;
+    AudioClip* clip = RampClip(settings);
+    ASSERT_FALSE(clip->GetResource().m_Source.empty());
+    ASSERT_EQ(clip->CreateUserSound(2205, 2, 22050, false, "made"), AudioClipDataResult::kDone);
+    EXPECT_TRUE(clip->GetResource().m_Source.empty());
+    EXPECT_EQ(clip->GetResource().m_Size, 0u);
+    EXPECT_EQ(clip->GetLoadType(), AudioClipLoadType::kDecompressOnLoad);
+    EXPECT_EQ(clip->GetCompressionFormat(), 0);
+    EXPECT_FALSE(clip->IsAmbisonic());
+    EXPECT_FALSE(clip->GetLoadInBackground());
+    EXPECT_TRUE(clip->GetPreloadAudioData());
+    EXPECT_EQ(clip->GetStoredSettings().subsoundIndex, 0);
+    EXPECT_EQ(clip->GetBitsPerSample(), 32);
+    ASSERT_EQ(clip->GetClipLoadState(), SoundLoadState::kLoaded);
+    EXPECT_EQ(clip->GetChannelCount(), 2);
+    EXPECT_EQ(clip->GetFrequency(), 22050);
+    EXPECT_EQ(clip->GetSampleCount(), 2205);
+    std::vector<float> samples(8, 1.0f);
+    ASSERT_EQ(clip->GetData(samples.data(), samples.size(), 0), AudioClipDataResult::kDone);
+    EXPECT_EQ(samples, std::vector<float>(8, 0.0f)) << "the ramp of the old resource is not read";
+    DestroyObjectImmediately(clip);
+}
+
 TEST_F(AudioClipSoundTest, TheKitModeFollowsChannelsLengthLoadTypeFormatAndFlags)
 {
     struct Case

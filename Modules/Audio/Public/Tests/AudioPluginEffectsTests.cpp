@@ -609,6 +609,49 @@ TEST_F(AudioPluginEffectsTest, AMixerGroupsPluginEffectIsMadeFromTheListByName)
     testplugin::SetResult(0);
 }
 
+// A plug-in that is a side-chain target receives a side-chain buffer like the receive and duck
+// effects, so a send can name it: the buffer is the unit's state's and the send's; a plug-in that is
+// no target gets none; with too few buffers the shortage is reported once and the send is not made.
+TEST_F(AudioPluginEffectsTest, APluginSideChainTargetGetsABufferThatASendWritesInto)
+{
+    const std::string names = std::string("Test Side Gain") + '\0' + "Test Gain" + '\0';
+    for (const uint32_t buffers : {1u, 0u})
+    {
+        SCOPED_TRACE(buffers);
+        AudioMixerConstant c =
+            PluginMixer({{kMixerEffectSend, 1, 1, kMixerNoIndex, kMixerNoIndex, false, {}},
+                         {1000, 0, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}},
+                         {1001, 0, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}}},
+                        names);
+        c.numSideChainBuffers = buffers;
+        ASSERT_EQ(ValidateMixerConstant(c), "");
+        LogCapture capture;
+        AudioMixerRuntime* rt = CreateRuntime(c, system, 0, false);
+        ASSERT_NE(rt, nullptr);
+        ASSERT_NE(rt->effects[1].unit, nullptr);
+        ASSERT_NE(rt->effects[2].unit, nullptr);
+        EXPECT_EQ(StateOf(rt->effects[2].unit)->sideChainBuffer, nullptr) << "not a side-chain target";
+        EXPECT_EQ(rt->effects[2].sideChain, nullptr);
+        if (buffers == 1)
+        {
+            ASSERT_NE(rt->effects[1].sideChain, nullptr);
+            EXPECT_EQ(StateOf(rt->effects[1].unit)->sideChainBuffer, rt->effects[1].sideChain);
+            EXPECT_EQ(rt->effects[0].sideChain, rt->effects[1].sideChain) << "the send writes the target's";
+            EXPECT_NE(rt->effects[0].unit, nullptr);
+            EXPECT_EQ(capture.Count("more side-chain users than"), 0u);
+        }
+        else
+        {
+            EXPECT_EQ(rt->effects[1].sideChain, nullptr);
+            EXPECT_EQ(StateOf(rt->effects[1].unit)->sideChainBuffer, nullptr);
+            EXPECT_EQ(rt->effects[0].unit, nullptr) << "a send without a target buffer is not made";
+            EXPECT_EQ(capture.Count("AudioMixer: more side-chain users than the 0 side-chain buffers"), 1u);
+        }
+        DestroyRuntime(rt, system);
+        EXPECT_EQ(testplugin::LiveInstances(), 0);
+    }
+}
+
 // A 16-bit PCM WAV file's channels, rate and samples; false when it is not one.
 bool ReadWav16(const std::string& path, uint32_t& channels, uint32_t& rate, std::vector<int16_t>& samples)
 {

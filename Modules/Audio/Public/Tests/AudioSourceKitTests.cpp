@@ -825,6 +825,74 @@ TEST_F(AudioSourceKitTest, ASpatializerTakesTheAttenuationAsVolumeInputMixOrAudi
     SetAudioPluginDSPFactory(nullptr);
 }
 
+// Without a test DSP maker the plug-in host makes the configured spatializer: the record the source
+// fills every update is the one the plug-in's unit made and was given, and it goes with the unit
+// (the source frees nothing the mixer could still read), whether spatialization is switched off,
+// the source is disabled or the kit closes under a playing source.
+TEST_F(AudioSourceKitTest, TheHostsSpatializerGetsTheSourcesParametersInItsOwnRecord)
+{
+    testplugin::Reset();
+    ASSERT_TRUE(testplugin::RegisterLibrary());
+    size_t count = 0;
+    ASSERT_NE(EnumeratePluginEffects(count), nullptr);
+    audio->GetSettings().spatializerPlugin = "Test Spatial";
+    NewListener();
+    AudioSource* source = SpatialSource(4.0f);
+    AudioSourceStoredValues& s = source->GetStoredValues();
+    s.spatialize = true;
+    s.minDistance = 2.0f;
+    s.maxDistance = 30.0f;
+    source->SetAudioClip(LevelClip());
+    {
+        LogCapture capture;
+        source->Play();
+        EXPECT_EQ(capture.Count(kSpatializerCreateWarning), 0u);
+    }
+    SoundKit::DSP* dsp = source->GetSpatializerDSP();
+    ASSERT_NE(dsp, nullptr);
+    void* user = nullptr;
+    ASSERT_EQ(dsp->getUserData(&user), SoundKit::Result::Ok);
+    auto* state = static_cast<AudioPluginEffectState*>(user);
+    ASSERT_NE(state, nullptr);
+    const testplugin::TestPluginInstance* instance = testplugin::InstanceOf(state);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(state->spatializerData, nullptr);
+    EXPECT_EQ(instance->createSpatializerData, state->spatializerData) << "made before the plug-in's create";
+    EXPECT_EQ(static_cast<const void*>(source->GetSpatializerData()), state->spatializerData);
+    source->Update();
+    source->Update();
+    const auto* record = static_cast<const AudioPluginSpatializerData*>(state->spatializerData);
+    EXPECT_EQ(record->minDistance, 2.0f);
+    EXPECT_EQ(record->maxDistance, 30.0f);
+    EXPECT_FLOAT_EQ(record->spatialBlend, source->GetCache().spatialBlendLevel);
+    EXPECT_FLOAT_EQ(record->spread, source->GetCache().spread);
+    // The source's place, 4 units along x, is in the record's source matrix.
+    EXPECT_FLOAT_EQ(record->sourceMatrix[12], 4.0f);
+    EXPECT_EQ(testplugin::LiveInstances(), 1);
+
+    source->SetSpatialize(false);
+    EXPECT_EQ(source->GetSpatializerDSP(), nullptr);
+    EXPECT_EQ(source->GetSpatializerData(), nullptr);
+    EXPECT_EQ(testplugin::LiveInstances(), 0) << "the unit went, and its record with it";
+
+    source->SetSpatialize(true);
+    ASSERT_NE(source->GetSpatializerDSP(), nullptr);
+    EXPECT_EQ(testplugin::LiveInstances(), 1);
+    source->SetEnabled(false);
+    EXPECT_EQ(source->GetSpatializerDSP(), nullptr);
+    EXPECT_EQ(testplugin::LiveInstances(), 0);
+
+    source->SetEnabled(true);
+    source->Play();
+    ASSERT_NE(source->GetSpatializerDSP(), nullptr);
+    audio->CloseSoundKit();
+    EXPECT_EQ(source->GetSpatializerDSP(), nullptr) << "the kit's close takes the source's unit";
+    EXPECT_EQ(testplugin::LiveInstances(), 0);
+    EXPECT_TRUE(testplugin::UnregisterLibrary());
+    audio->GetRegisteredEffectDefinitions().clear();
+    ASSERT_TRUE(audio->InitSoundKit(SoundKit::OutputType::NoSound));
+}
+
 // Closing the kit takes a playing source's kit objects with it (the source would otherwise hold
 // groups of a released kit); the next play after the kit starts again makes new ones.
 TEST_F(AudioSourceKitTest, ASourceOutlivesTheKitAndPlaysAgainOnTheNextOne)
