@@ -263,7 +263,7 @@ void StashAndRestore(Studio& studio)
     const bool again = ZuvEvovado::ChildrenStash::RestoreChildren(torus);
     Log("Studio stashed " + std::to_string(before) + " children of " + NameOf(torus->get_gameObject()) + " (" +
         std::to_string(left) + " left), restored " + (restored ? std::to_string(torus->get_childCount()) : "none") +
-        ": " + names + "; again " + Bool(again));
+        ": " + names + ", again " + Bool(again));
 }
 
 void SetUpTrigger(Studio& studio)
@@ -332,7 +332,7 @@ void StoreAndRead(Studio& studio)
                           paint == studio.paintMaterial;
     Log("Studio preferences snap " + Fixed(snap, 2) + " grid " + Bool(grid) + " tint " + Fixed(readTint.r, 2) +
         "," + Fixed(readTint.g, 2) + "," + Fixed(readTint.b, 2) + " name " + name + " material " +
-        NameOf(paint) + "; lists restored " + Bool(restored));
+        NameOf(paint) + ", lists restored " + Bool(restored));
 
     const std::string readBindings = Text(store->GetString(StringNew("keyBindings"), StringNew("")));
     const std::vector<ZuvEvovado::KeyBinding> parsed = ZuvEvovado::KeyBinding::ParseKeyBindings(readBindings);
@@ -341,7 +341,7 @@ void StoreAndRead(Studio& studio)
         same = parsed[i].action == bindings[i].action && parsed[i].description == bindings[i].description &&
                parsed[i].key == bindings[i].key && parsed[i].modifiers == bindings[i].modifiers;
     const std::int32_t found = ZuvEvovado::KeyBinding::FindKeyBinding(parsed, 104, 0);
-    Log("Studio key bindings " + std::to_string(parsed.size()) + " round trip " + Bool(same) + "; key 104/0 -> " +
+    Log("Studio key bindings " + std::to_string(parsed.size()) + " round trip " + Bool(same) + ", key 104/0 -> " +
         std::to_string(found) + " (" + (found >= 0 ? parsed[static_cast<std::size_t>(found)].ToDisplayText() : "none") +
         ")");
 

@@ -11,10 +11,10 @@
 //   "Studio painted N faces: NAME n, ..."  the faces the camera sees wholly inside a screen band
 //        across the torus (RectFaces, enclosed, hidden faces removed), given `paintMaterial`
 //   "Studio lifted the cube's top from A to B (0.3 snapped to 0.25)"
-//   "Studio stashed 3 children of Torus (0 left), restored 3: NAMES; again False"
+//   "Studio stashed 3 children of Torus (0 left), restored 3: NAMES, again False"
 //   "Studio trigger volume KIND convex C trigger T renderer R"
-//   "Studio preferences snap S grid G tint R,G,B name N; lists restored True"
-//   "Studio key bindings 14 round trip True; key 104/0 -> I (TEXT)"
+//   "Studio preferences snap S grid G tint R,G,B name N material M, lists restored True"
+//   "Studio key bindings 14 round trip True, key 104/0 -> I (TEXT)"
 //   "Studio version V stored and read back equal True"
 // A missing material leaves that piece with the package's default.
 //
