@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Writes Tools/Scenes/studio.json: the realtime-GI room of gi.json (its walls, systems, probes,
-# emissive panel and sliding point light; the clay sphere gives way to the furniture) with an object
+# emissive panel and sliding point light; the clay sphere gives way to the furniture) with the camera
 # carrying Samples.Studio, which furnishes the room at Start with pieces from the modelling
 # package's generators and edits them at frame 60. The package's shaders and materials come from
 # Tools/Shaders/zuvevovado.json (its picking shaders draw the face pick). Run it from anywhere.
@@ -43,9 +43,10 @@ d['animationClips'] = gi['animationClips']
 scene = copy.deepcopy(gi['scene'])
 scene['path'] = "Assets/Scenes/Studio.durez"
 scene['objects'] = [o for o in scene['objects'] if o['name'] != 'Sphere']
-scene['objects'].append({"name": "Studio", "scripts": [{"class": "Samples.Studio", "fields": {
+camera = [o for o in scene['objects'] if o['name'] == 'Camera'][0]
+camera['scripts'] = [{"class": "Samples.Studio", "fields": {
     "stairsMaterial": {"resource": "materials/stairs"}, "torusMaterial": {"resource": "materials/torus"},
     "tubeMaterial": {"resource": "materials/tube"}, "cubeMaterial": {"resource": "materials/cube"},
-    "paintMaterial": {"resource": "materials/paint"}, "editFrame": 60}}]})
+    "paintMaterial": {"resource": "materials/paint"}, "editFrame": 60}}]
 d['scene'] = scene
 json.dump(d, open(os.path.join(here, 'studio.json'), 'w'), indent=1)

@@ -55,10 +55,6 @@ constexpr float kLiftStep = 0.25f;
 // The picking band across the torus's centre on screen, in pixels (GUI units at scale 1).
 constexpr float kPickHalfWidth = 110.0f;
 constexpr float kPickHalfHeight = 40.0f;
-// Faces wholly inside the band that the camera sees: the geometric pick with the component's own
-// hidden faces dropped by rays. (The standard parameters, touching faces, go through the picking
-// render, whose image comes back empty inside the player; see the README's picking paragraph.)
-constexpr ZuvEvovado::PickParams kPickParams{true, ZuvEvovado::RectCoverage::Enclosed};
 
 void Log(const std::string& line)
 {
@@ -212,7 +208,7 @@ void PaintPicked(Studio& studio, RA::Camera* camera)
     rect.m_Width = 2.0f * kPickHalfWidth;
     rect.m_Height = 2.0f * kPickHalfHeight;
     const ZuvEvovado::FacePicks picks =
-        ZuvEvovado::RectPicker::RectFaces(camera, rect, live, kPickParams, 1.0f);
+        ZuvEvovado::RectPicker::RectFaces(camera, rect, live, ZuvEvovado::RectPicker::standardParams, 1.0f);
     std::size_t total = 0;
     std::string each;
     for (const auto& [model, faces] : picks.Entries())
@@ -397,12 +393,12 @@ void Studio::Start()
     }
 }
 
-void Studio::Update()
+void Studio::OnPostRender()
 {
     if (m_Edited || RA::Time::get_frameCount() < editFrame)
         return;
     m_Edited = true;
-    PaintPicked(*this, RA::Camera::get_main());
+    PaintPicked(*this, GetComponent<RA::Camera>());
     LiftCubeTop(*this);
     StashAndRestore(*this);
     SetUpTrigger(*this);

@@ -7,9 +7,11 @@
 // floor, lit by the room's light probes (blended probes: the realtime SH of the GI systems), and a
 // fourth modelled cube meant as a trigger volume. One line each:
 //   "Studio built NAME positions P faces F"
-// At `editFrame` (Time.frameCount):
-//   "Studio painted N faces: NAME n, ..."  the faces the camera sees wholly inside a screen band
-//        across the torus (RectFaces, enclosed, hidden faces removed), given `paintMaterial`
+// After the camera it sits on renders frame `editFrame` (Time.frameCount; OnPostRender, inside the
+// frame, where a camera render on request reaches its target texture):
+//   "Studio painted N faces: NAME n, ..."  the faces the camera sees in a screen band across the
+//        torus (RectFaces with the standard parameters: touching, hidden faces removed by the
+//        picking render), given `paintMaterial`
 //   "Studio lifted the cube's top from A to B (0.3 snapped to 0.25)"
 //   "Studio stashed 3 children of Torus (0 left), restored 3: NAMES, again False"
 //   "Studio trigger volume KIND convex C trigger T renderer R"
