@@ -1379,12 +1379,13 @@ engine_area(ManagedPhysicsSamples
 # The sample of "Samples.dll" that compiles and picks the modelling package's meshes
 # (Samples.ModelledMeshes), the one that draws a preview mesh made from vertex records
 # (Samples.PreviewDraw), the one that builds modelled objects (Samples.ModelBuilder) and the one that
-# shows every ready-made shape (Samples.ShapeGallery), apart so that programs with the other samples need not carry the package;
+# shows every ready-made shape (Samples.ShapeGallery), and the studio that edits generated pieces in the
+# realtime-GI room (Samples.Studio), apart so that programs with the other samples need not carry the package;
 # the player and the data builder link them.
 engine_area(ManagedModellingSamples
-    DIRS Managed/Samples/Modelling
+    DIRS Managed/Samples/Modelling Managed/Samples/Studio
     DEPS ManagedSamples ManagedZuvEvovadoModel ManagedZuvEvovadoSupport ManagedZuvEvovadoBehaviours
-        ManagedZuvEvovadoShapes
+        ManagedZuvEvovadoShapes ManagedZuvEvovadoEditing ManagedZuvEvovadoPicking ManagedZuvEvovadoSettings
     LIBS ScriptingRuntime)
 
 # The audio samples of "Samples.dll" (Samples.ToneReader, Samples.Crusher, Samples.MixerDriver,

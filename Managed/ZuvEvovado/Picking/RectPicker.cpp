@@ -364,9 +364,13 @@ std::vector<std::uint32_t> RectPicker::ScanIds(std::span<const Color32> pixels, 
     for (std::int32_t y = y0; y < y1; ++y)
         for (std::int32_t x = x0; x < x1; ++x)
         {
-            const std::uint32_t id = PickerRenderer::DecodeIndexColor(
-                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                       static_cast<std::size_t>(x)]);
+            const Color32 pixel =
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+            // Ids, the occluders' black and the clear's white are all opaque: a pixel of alpha 0 is
+            // one nothing wrote (a texture the render never reached), not face or vertex 0.
+            if (pixel.a == 0)
+                continue;
+            const std::uint32_t id = PickerRenderer::DecodeIndexColor(pixel);
             if (edges && (id == kOccluderPickingId || id == kEmptyPickingId))
                 continue;
             if (++counts[id] == 1 && !edges)

@@ -16,7 +16,9 @@
 //
 // The rendered forms scan the rectangle clipped to the texture: a rectangle reaching past the
 // texture's left or bottom edge loses the part outside, it never shifts over columns or rows that
-// lie outside it. A vertex or face id counts once; an edge needs two pixels in the window.
+// lie outside it. A vertex or face id counts once; an edge needs two pixels in the window. A pixel
+// nothing wrote (alpha 0: the render never reached the texture) is no id, so an empty picking
+// image picks nothing rather than face 0.
 //
 // Errors reach the caller as managed exceptions: a missing camera, sequence or component is
 // NullReferenceException; the same component twice ArgumentException.
@@ -97,7 +99,7 @@ struct RectPicker
 
     // The ids inside the rectangle (clipped to the texture) of a picking image (rows bottom-up), in
     // first-seen order: each id once, or (edges) the ids other than black and white that cover more
-    // than one pixel.
+    // than one pixel. Pixels of alpha 0 (nothing wrote them) carry no id.
     static std::vector<std::uint32_t> ScanIds(std::span<const RazezAraruz::Color32> pixels,
                                               std::int32_t width, std::int32_t height, Rect rect, bool edges);
     // The picking texture's size for a camera at a scale: (pixel width / scale, pixel height / scale).

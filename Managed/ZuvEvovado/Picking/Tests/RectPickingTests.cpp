@@ -608,6 +608,27 @@ TEST(PickingScanTest, IdsAreTakenOnceInFirstSeenOrderAndEdgesNeedTwoPixels)
               (std::vector<std::uint32_t>{5}));
 }
 
+// A texture the picking render never reached reads back as (0, 0, 0, 0): no id, where an opaque
+// black pixel is id 0 (the first face, or an occluder).
+TEST(PickingScanTest, PixelsNothingWroteCarryNoId)
+{
+    const Color32 unwritten{0, 0, 0, 0};
+    const std::vector<Color32> blank(12, unwritten);
+    EXPECT_TRUE(RectPicker::ScanIds(blank, 4, 3, MakeRect(0, 0, 4, 3), false).empty());
+    EXPECT_TRUE(RectPicker::ScanIds(blank, 4, 3, MakeRect(0, 0, 4, 3), true).empty());
+    std::vector<Color32> pixels = Image({
+        {0, 6, 6, W},
+        {2, 2, 6, 0},
+    });
+    pixels[1] = unwritten; // bottom row, second column (an id 2 pixel)
+    pixels[4] = unwritten; // top row, first column (an id 0 pixel)
+    EXPECT_EQ(RectPicker::ScanIds(pixels, 4, 2, MakeRect(0, 0, 4, 2), false),
+              (std::vector<std::uint32_t>{2, 6, 0, W}))
+        << "the opaque black pixel left is still id 0";
+    EXPECT_EQ(RectPicker::ScanIds(pixels, 4, 2, MakeRect(0, 0, 4, 2), true), (std::vector<std::uint32_t>{6}))
+        << "id 2 keeps one pixel only";
+}
+
 struct WindowCase
 {
     Rect rect;
