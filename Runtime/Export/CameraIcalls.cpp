@@ -90,7 +90,7 @@ int32_t GetAllCameras(ScriptingArrayPtr cameras)
 void RenderWithShader(Camera& self, ScriptingObjectPtr shader, ScriptingStringPtr tag)
 {
     MarshalledString replacementTag(tag);
-    CameraStandaloneRender(self, 0, ObjectArgumentOfClass<Shader>(shader),
+    CameraStandaloneRender(self, kCameraRenderSetupViewport, ObjectArgumentOfClass<Shader>(shader),
                            MarshalledStringGet(replacementTag), nullptr);
 }
 

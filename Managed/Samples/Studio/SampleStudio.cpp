@@ -393,7 +393,7 @@ void Studio::Start()
     }
 }
 
-void Studio::OnPostRender()
+void Studio::Update()
 {
     if (m_Edited || RA::Time::get_frameCount() < editFrame)
         return;

@@ -7,8 +7,8 @@
 // floor, lit by the room's light probes (blended probes: the realtime SH of the GI systems), and a
 // fourth modelled cube meant as a trigger volume. One line each:
 //   "Studio built NAME positions P faces F"
-// After the camera it sits on renders frame `editFrame` (Time.frameCount; OnPostRender, inside the
-// frame, where a camera render on request reaches its target texture):
+// In the Update of frame `editFrame` (Time.frameCount), before that frame's render: the picking
+// render is a camera render on request outside the device's frame:
 //   "Studio painted N faces: NAME n, ..."  the faces the camera sees in a screen band across the
 //        torus (RectFaces with the standard parameters: touching, hidden faces removed by the
 //        picking render), given `paintMaterial`
