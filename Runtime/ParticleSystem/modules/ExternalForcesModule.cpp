@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Renderers/SpeedTreeWind.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
@@ -23,6 +24,30 @@ dynamic_array<const ParticleWindSource*>& WindSources()
     static dynamic_array<const ParticleWindSource*> sources(kMemParticles);
     return sources;
 }
+// The tree wind's answers: the directional wind at the origin, and at a local wind's position the
+// directional and the spherical wind.
+Vector3f TreeGlobalWind()
+{
+    return WindManagerComputeWindForce(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f),
+                                       kWindSourceDirectional);
+}
+
+Vector3f TreeLocalWind(const SpeedTreeLocalWind& record)
+{
+    const Vector3f none(0.0f, 0.0f, 0.0f);
+    return WindManagerComputeWindForce(record.position, none, kWindSourceDirectional) +
+           WindManagerComputeWindForce(record.position, none, kWindSourceSpherical);
+}
+
+// The tree wind reads the wind zones from the start (static initialisation: before any manager
+// updates its winds).
+const bool s_TreeWindReadsZones = [] {
+    SpeedTreeWindSource source;
+    source.globalWind = &TreeGlobalWind;
+    source.localWind = &TreeLocalWind;
+    SetSpeedTreeWindZoneSource(source);
+    return true;
+}();
 } // namespace
 
 void ExternalForcesModuleInit(ExternalForcesModule& module)
@@ -58,6 +83,70 @@ float WindSourcePulsedStrength(const ParticleWindSource& source, float pulseTime
     const float a = pulseTime * 3.1415927f * source.pulseFrequency;
     return source.mainStrength *
            (1.0f + source.pulseMagnitude * 0.333f * (std::cos(a) + std::cos(3.0f * a) + std::cos(0.05f * a)));
+}
+
+bool SampleWindZone(const ParticleWindSource& zone, const Vector3f& centre, const Vector3f& extents,
+                    WindZoneSample& sample)
+{
+    sample = WindZoneSample{};
+    if (zone.transform == nullptr || !IsFinite(centre) || !IsFinite(extents) || !IsFinite(zone.mainStrength))
+        return false;
+    const float lift = ((centre.y + extents.y) - (centre.y - extents.y)) * 0.25f;
+    Matrix4x4f m;
+    TransformGetLocalToWorldMatrix(zone.transform->GetAccess(), m);
+    Vector3f direction;
+    if (zone.kind == kWindSourceDirectional)
+        direction = m.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    else
+    {
+        const Vector3f position(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3));
+        if (!(zone.radius > 0.0f) || !IsFinite(position))
+            return false;
+        // The squared distance from the zone's position to the box (0 inside).
+        float distanceSquared = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float low = centre[axis] - std::fabs(extents[axis]);
+            const float high = centre[axis] + std::fabs(extents[axis]);
+            const float outside = position[axis] < low ? low - position[axis]
+                                  : position[axis] > high ? position[axis] - high
+                                                          : 0.0f;
+            distanceSquared += outside * outside;
+        }
+        const float reach = 1.0f - distanceSquared / (zone.radius * zone.radius);
+        if (!(reach > 0.0f))
+            return false;
+        direction = Vector3f(centre.x - position.x, centre.y + lift - position.y, centre.z - position.z);
+    }
+    const float length = Magnitude(direction);
+    if (!(length > 0.0f) || !IsFinite(length))
+        return false;
+    sample.direction = direction / length;
+    sample.strength = zone.mainStrength;
+    return true;
+}
+
+Vector3f WindManager::ComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode) const
+{
+    Vector3f wind(0.0f, 0.0f, 0.0f);
+    for (const ParticleWindSource* zone : GetWindZones())
+    {
+        WindZoneSample sample;
+        if (zone->kind == mode && SampleWindZone(*zone, centre, extents, sample))
+            wind += sample.direction * sample.strength;
+    }
+    return wind;
+}
+
+WindManager& GetWindManager()
+{
+    static WindManager manager;
+    return manager;
+}
+
+Vector3f WindManagerComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode)
+{
+    return GetWindManager().ComputeWindForce(centre, extents, mode);
 }
 
 void ExternalForcesPrepare(ParticleUpdateJob& job)
