@@ -1160,6 +1160,13 @@ engine_use_rapidjson(JSONSerialize)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+# The asset-bundle glue (Modules/AssetBundle): the loaded bundles' registry behind the engine's
+# asset-bundle interface, set by the module's start.
+engine_area(AssetBundle
+    DIRS Modules/AssetBundle
+    DEPS Engine
+    TEST_DEPS EngineTestSupport)
+
 engine_area(ImageConversion
     DIRS Modules/ImageConversion
     DEPS Graphics

@@ -41,7 +41,7 @@ void OnLevelWasLoaded(Object*, int32_t, MessageData& data)
 class ScriptedBundles : public IAssetBundle
 {
 public:
-    bool FindSceneByName(const char* sceneName, core::string& scenePath, core::string& assetPath,
+    bool GetScenePaths(const char* sceneName, core::string& scenePath, core::string& assetPath,
                          core::string& sharedAssetsPath) override
     {
         asked.push_back(sceneName);
