@@ -1167,6 +1167,13 @@ engine_area(AssetBundle
     DEPS Engine
     TEST_DEPS EngineTestSupport)
 
+# The low-level networking module's shell (Modules/Networking): its records and their rules, its
+# clock, generator, queue and counted packets, and its shutdown; nothing makes a transport here.
+engine_area(Networking
+    DIRS Modules/Networking
+    DEPS Engine
+    TEST_DEPS EngineTestSupport)
+
 engine_area(ImageConversion
     DIRS Modules/ImageConversion
     DEPS Graphics
