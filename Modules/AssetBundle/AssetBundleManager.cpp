@@ -145,14 +145,15 @@ void AssetBundleManager::LockRead()
 
 void AssetBundleManager::UnlockRead()
 {
-    const uint32_t old = m_Lock.fetch_sub(1u, std::memory_order_release);
+    // Acquire too: the last reader out carries every earlier reader's section to the writer it wakes.
+    const uint32_t old = m_Lock.fetch_sub(1u, std::memory_order_acq_rel);
     if ((old & kReaderMask) == 1u && (old >> kWriterShift) != 0)
         SemaphoreCounterRelease(m_WriterSemaphore, 1);
 }
 
 void AssetBundleManager::LockWrite()
 {
-    const uint32_t old = m_Lock.fetch_add(1u << kWriterShift, std::memory_order_acquire);
+    const uint32_t old = m_Lock.fetch_add(1u << kWriterShift, std::memory_order_acq_rel);
     if ((old & kReaderMask) != 0 || (old >> kWriterShift) != 0)
         SemaphoreCounterWait(m_WriterSemaphore);
 }
@@ -168,7 +169,7 @@ void AssetBundleManager::UnlockWrite()
         waiting = (old >> kWaitingShift) & kReaderMask;
         if (waiting != 0)
             next = (next & ~(kReaderMask << kWaitingShift) & ~kReaderMask) | waiting;
-    } while (!m_Lock.compare_exchange_weak(old, next, std::memory_order_release, std::memory_order_relaxed));
+    } while (!m_Lock.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_relaxed));
     if (waiting != 0)
         SemaphoreCounterRelease(m_ReadersSemaphore, int32_t(waiting));
     else if ((old >> kWriterShift) > 1)
