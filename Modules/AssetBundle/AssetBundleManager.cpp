@@ -79,12 +79,14 @@ void AppendRange(const AssetBundleRecord& bundle, const AssetBundlePreloadRange&
 }
 
 template <class Map>
-bool AppendMatches(const AssetBundleRecord& bundle, const Map& map, const std::string& key, std::vector<int32_t>& out)
+bool AppendMatches(const AssetBundleRecord& bundle, const Map& map, std::string_view key, std::vector<int32_t>& out)
 {
-    const auto [first, last] = map.equal_range(key);
-    for (auto it = first; it != last; ++it)
-        AppendRange(bundle, it->second, out);
-    return first != last;
+    const auto found = map.find(key);
+    if (found == map.end() || found->second.empty())
+        return false;
+    for (const AssetBundlePreloadRange& range : found->second)
+        AppendRange(bundle, range, out);
+    return true;
 }
 
 RuntimeStatic<AssetBundleManager> s_Manager(kMemManager, "Managers", "AssetBundleManager", true, 16);
@@ -119,9 +121,9 @@ ModuleRegistration g_Registration;
 void AssetBundleRecord::AddAsset(const std::string& path, int32_t start, int32_t count)
 {
     const AssetBundlePreloadRange range{start, count};
-    container.emplace(path, range);
-    containerByFileName.emplace(FileName(path), range);
-    containerByStem.emplace(Stem(path), range);
+    container[path].push_back(range);
+    containerByFileName[FileName(path)].push_back(range);
+    containerByStem[Stem(path)].push_back(range);
 }
 
 AssetBundleManager& AssetBundleManager::Get()
@@ -222,16 +224,24 @@ bool AssetBundleManager::GetObjectsForPath(int32_t bundleInstanceID, const char*
     if (found == m_ByInstanceID.end())
         return false; // no such bundle, or one no longer loaded
     const AssetBundleRecord& bundle = *found->second;
-    std::string key(path);
-    std::replace(key.begin(), key.end(), '\\', '/');
-    if (bundle.lowerCasePaths)
-        std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
+    // The path as given unless it needs changing (backslashes, lower case): then a changed copy.
+    std::string_view key(path);
+    std::string changed;
+    if (key.find('\\') != std::string_view::npos || bundle.lowerCasePaths)
+    {
+        changed.assign(key);
+        std::replace(changed.begin(), changed.end(), '\\', '/');
+        if (bundle.lowerCasePaths)
+            std::transform(changed.begin(), changed.end(), changed.begin(), LowerAscii);
+        key = changed;
+    }
     if (AppendMatches(bundle, bundle.container, key, out))
         return true;
-    if (key.size() > 1 && key.find('/', 1) != std::string::npos)
+    if (key.size() > 1 && key.find('/', 1) != std::string_view::npos)
         return false;
-    return AppendMatches(bundle, bundle.containerByFileName, FileName(key), out) ||
-           AppendMatches(bundle, bundle.containerByStem, Stem(key), out);
+    const std::string whole(key);
+    return AppendMatches(bundle, bundle.containerByFileName, FileName(whole), out) ||
+           AppendMatches(bundle, bundle.containerByStem, Stem(whole), out);
 }
 
 const AssetBundleRecord* AssetBundleManager::FindSceneBundle(const char* scene, std::string& outPath) const

@@ -47,6 +47,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -56,11 +58,20 @@ inline constexpr const char* kAssetBundleArchiveProtocol = "archive:/";
 inline constexpr const char* kAssetBundleScenePrefix = "BuildPlayer-";
 inline constexpr const char* kAssetBundleSharedAssetsExtension = "sharedAssets";
 
+// String keys looked up by view as well (no copy of a path that needs no change).
+struct AssetBundlePathHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 struct AssetBundlePreloadRange
 {
     int32_t start = 0;
     int32_t count = 0;
 };
+// A path to its ranges, in the order they were added.
+using AssetBundlePathMap =
+    std::unordered_map<std::string, std::vector<AssetBundlePreloadRange>, AssetBundlePathHash, std::equal_to<>>;
 
 // What the glue reads of a loaded bundle.
 struct AssetBundleRecord
@@ -72,9 +83,9 @@ struct AssetBundleRecord
     std::string archiveName;
     std::vector<int32_t> preloadTable;
     // The container: asset path to preload range, with its companions by file name and by stem.
-    std::multimap<std::string, AssetBundlePreloadRange> container;
-    std::multimap<std::string, AssetBundlePreloadRange> containerByFileName;
-    std::multimap<std::string, AssetBundlePreloadRange> containerByStem;
+    AssetBundlePathMap container;
+    AssetBundlePathMap containerByFileName;
+    AssetBundlePathMap containerByStem;
     // An object's instance ID to the preload range it needs.
     std::map<int32_t, AssetBundlePreloadRange> keyRanges;
     std::vector<std::string> scenePaths;

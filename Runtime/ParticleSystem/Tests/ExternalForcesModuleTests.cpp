@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Graphics/Renderers/SpeedTreeWind.h"
 #include "Runtime/Math/Quaternion.h"
@@ -305,4 +306,35 @@ TEST_F(ExternalForcesTest, ParticlesAndTreesFeelTheSumOfTheZones)
     SpeedTreeLocalWind far;
     far.position = Vector3f(0, 0, 40);
     ExpectVector(trees.localWind(far), Vector3f(0, -1.5f, 2), "a tree out of its reach");
+}
+
+// Many boxes at once give each box what it gets alone, in both modes.
+TEST_F(ExternalForcesTest, ManyBoxesAtOnceGetWhatEachGetsAlone)
+{
+    const Quaternionf quarterAboutX(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
+    AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 2.0f, 0.0f, quarterAboutX);
+    AddSource(kWindSourceSpherical, Vector3f(3, 0, 0), 1.5f, 6.0f);
+    AddSource(kWindSourceSpherical, Vector3f(-4, 1, 2), 0.5f, 3.0f);
+    AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector3f> centres = {Vector3f(0, 0, 0),  Vector3f(3, 0, 0),  Vector3f(-4, 1, 2.5f),
+                                           Vector3f(8, 0, 0),  Vector3f(nan, 0, 0), Vector3f(1, -2, 3)};
+    const std::vector<Vector3f> extents = {Vector3f(1, 1, 1), Vector3f(0, 2, 0), Vector3f(0.5f, 0.5f, 0.5f),
+                                           Vector3f(0, 0, 0), Vector3f(1, 1, 1), Vector3f(3, 0, 3)};
+    for (int32_t mode : {kWindSourceDirectional, kWindSourceSpherical})
+    {
+        std::vector<Vector3f> together(centres.size());
+        GetWindManager().ComputeWindForces(centres.data(), extents.data(), centres.size(), mode, together.data());
+        for (size_t i = 0; i < centres.size(); ++i)
+        {
+            const Vector3f alone = WindManagerComputeWindForce(centres[i], extents[i], mode);
+            EXPECT_EQ(together[i].x, alone.x) << i;
+            EXPECT_EQ(together[i].y, alone.y) << i;
+            EXPECT_EQ(together[i].z, alone.z) << i;
+        }
+    }
+    // The spherical zones reach the second box, and the first zone blows along -y.
+    EXPECT_GT(WindManagerComputeWindForce(centres[1], extents[1], kWindSourceSpherical).y, 0.0f);
+    ExpectVector(WindManagerComputeWindForce(centres[3], extents[3], kWindSourceDirectional), Vector3f(0, -2, 1),
+                 "directional");
 }

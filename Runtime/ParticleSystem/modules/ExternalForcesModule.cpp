@@ -85,57 +85,133 @@ float WindSourcePulsedStrength(const ParticleWindSource& source, float pulseTime
            (1.0f + source.pulseMagnitude * 0.333f * (std::cos(a) + std::cos(3.0f * a) + std::cos(0.05f * a)));
 }
 
-bool SampleWindZone(const ParticleWindSource& zone, const Vector3f& centre, const Vector3f& extents,
-                    WindZoneSample& sample)
+namespace
 {
-    sample = WindZoneSample{};
-    if (zone.transform == nullptr || !IsFinite(centre) || !IsFinite(extents) || !IsFinite(zone.mainStrength))
-        return false;
-    const float lift = ((centre.y + extents.y) - (centre.y - extents.y)) * 0.25f;
+// What the sampling needs of a zone, read from its transform once.
+struct ResolvedWindZone
+{
+    int32_t kind = kWindSourceDirectional;
+    bool usable = false;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    Vector3f axis{0.0f, 0.0f, 0.0f}; // directional: the normalised z axis
+    float radiusSquared = 0.0f;
+    float strength = 0.0f;
+};
+
+ResolvedWindZone ResolveWindZone(const ParticleWindSource& zone)
+{
+    ResolvedWindZone resolved;
+    resolved.kind = zone.kind;
+    if (zone.transform == nullptr || !IsFinite(zone.mainStrength))
+        return resolved;
     Matrix4x4f m;
     TransformGetLocalToWorldMatrix(zone.transform->GetAccess(), m);
-    Vector3f direction;
+    resolved.strength = zone.mainStrength;
     if (zone.kind == kWindSourceDirectional)
-        direction = m.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
-    else
     {
-        const Vector3f position(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3));
-        if (!(zone.radius > 0.0f) || !IsFinite(position))
-            return false;
-        // The squared distance from the zone's position to the box (0 inside).
-        float distanceSquared = 0.0f;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            const float low = centre[axis] - std::fabs(extents[axis]);
-            const float high = centre[axis] + std::fabs(extents[axis]);
-            const float outside = position[axis] < low ? low - position[axis]
-                                  : position[axis] > high ? position[axis] - high
-                                                          : 0.0f;
-            distanceSquared += outside * outside;
-        }
-        const float reach = 1.0f - distanceSquared / (zone.radius * zone.radius);
-        if (!(reach > 0.0f))
-            return false;
-        direction = Vector3f(centre.x - position.x, centre.y + lift - position.y, centre.z - position.z);
+        const Vector3f axis = m.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+        const float length = Magnitude(axis);
+        if (!(length > 0.0f) || !IsFinite(length))
+            return resolved;
+        resolved.axis = axis / length;
+        resolved.usable = true;
+        return resolved;
     }
+    resolved.position = Vector3f(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3));
+    resolved.radiusSquared = zone.radius * zone.radius;
+    resolved.usable = zone.radius > 0.0f && IsFinite(resolved.position) && IsFinite(resolved.radiusSquared);
+    return resolved;
+}
+
+// For a box already known finite.
+inline bool SampleResolvedZoneInFiniteBox(const ResolvedWindZone& zone, const Vector3f& centre,
+                                          const Vector3f& extents, WindZoneSample& sample)
+{
+    if (!zone.usable)
+        return false;
+    if (zone.kind == kWindSourceDirectional)
+    {
+        sample.direction = zone.axis;
+        sample.strength = zone.strength;
+        return true;
+    }
+    const float lift = ((centre.y + extents.y) - (centre.y - extents.y)) * 0.25f;
+    // The squared distance from the zone's position to the box (0 inside).
+    float distanceSquared = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float low = centre[axis] - std::fabs(extents[axis]);
+        const float high = centre[axis] + std::fabs(extents[axis]);
+        const float p = zone.position[axis];
+        const float outside = p < low ? low - p : p > high ? p - high : 0.0f;
+        distanceSquared += outside * outside;
+    }
+    if (!(1.0f - distanceSquared / zone.radiusSquared > 0.0f))
+        return false;
+    const Vector3f direction(centre.x - zone.position.x, centre.y + lift - zone.position.y,
+                             centre.z - zone.position.z);
     const float length = Magnitude(direction);
     if (!(length > 0.0f) || !IsFinite(length))
         return false;
     sample.direction = direction / length;
-    sample.strength = zone.mainStrength;
+    sample.strength = zone.strength;
     return true;
+}
+
+bool SampleResolvedZone(const ResolvedWindZone& zone, const Vector3f& centre, const Vector3f& extents,
+                        WindZoneSample& sample)
+{
+    sample = WindZoneSample{};
+    if (!IsFinite(centre) || !IsFinite(extents))
+        return false;
+    return SampleResolvedZoneInFiniteBox(zone, centre, extents, sample);
+}
+} // namespace
+
+bool SampleWindZone(const ParticleWindSource& zone, const Vector3f& centre, const Vector3f& extents,
+                    WindZoneSample& sample)
+{
+    return SampleResolvedZone(ResolveWindZone(zone), centre, extents, sample);
 }
 
 Vector3f WindManager::ComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode) const
 {
     Vector3f wind(0.0f, 0.0f, 0.0f);
-    for (const ParticleWindSource* zone : GetWindZones())
-    {
-        WindZoneSample sample;
-        if (zone->kind == mode && SampleWindZone(*zone, centre, extents, sample))
-            wind += sample.direction * sample.strength;
-    }
+    ComputeWindForces(&centre, &extents, 1, mode, &wind);
     return wind;
+}
+
+void WindManager::ComputeWindForces(const Vector3f* centres, const Vector3f* extents, size_t count, int32_t mode,
+                                    Vector3f* out) const
+{
+    // Each zone of the mode read once for all the boxes.
+    ResolvedWindZone zones[kWindZonesResolvedAtOnce];
+    size_t listed = 0;
+    const auto& all = GetWindZones();
+    for (size_t i = 0; i < count; ++i)
+        out[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    for (size_t first = 0; first < all.size(); first += listed)
+    {
+        listed = 0;
+        size_t taken = 0;
+        for (size_t z = first; z < all.size() && taken < kWindZonesResolvedAtOnce; ++z, ++listed)
+            if (all[z]->kind == mode)
+                zones[taken++] = ResolveWindZone(*all[z]);
+        for (size_t i = 0; i < count; ++i)
+        {
+            // A box that is not finite gets nothing from any zone.
+            if (!IsFinite(centres[i]) || !IsFinite(extents[i]))
+                continue;
+            Vector3f wind = out[i];
+            for (size_t z = 0; z < taken; ++z)
+            {
+                WindZoneSample sample;
+                if (SampleResolvedZoneInFiniteBox(zones[z], centres[i], extents[i], sample))
+                    wind += sample.direction * sample.strength;
+            }
+            out[i] = wind;
+        }
+    }
 }
 
 WindManager& GetWindManager()

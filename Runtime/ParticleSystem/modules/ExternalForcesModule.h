@@ -105,7 +105,11 @@ class WindManager
 public:
     const dynamic_array<const ParticleWindSource*>& GetWindZones() const { return GetWindSources(); }
     Vector3f ComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode) const;
+    // The same for `count` boxes at once (each zone's transform read once): out[i] is box i's wind.
+    void ComputeWindForces(const Vector3f* centres, const Vector3f* extents, size_t count, int32_t mode,
+                           Vector3f* out) const;
 };
+inline constexpr size_t kWindZonesResolvedAtOnce = 64;
 WindManager& GetWindManager();
 Vector3f WindManagerComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode);
 
