@@ -21,7 +21,8 @@ std::vector<std::string> Paths()
 {
     std::vector<std::string> paths;
     for (int32_t i = 0; i < kEntries; ++i)
-        paths.push_back("assets/level" + std::to_string(i % 10) + "/props/prop-" + std::to_string(i) + ".prefab");
+        paths.push_back("assets/level" + std::to_string(i % 10) + "/props/prop-" + std::to_string(i) +
+                        ".prefab");
     return paths;
 }
 

@@ -91,7 +91,8 @@ struct Zones
     }
 };
 
-void PlainWind(const std::vector<PlainZone>& zones, const Boxes& boxes, int32_t mode, std::vector<Vector3f>& out)
+void PlainWind(const std::vector<PlainZone>& zones, const Boxes& boxes, int32_t mode,
+               std::vector<Vector3f>& out)
 {
     for (size_t i = 0; i < kBoxes; ++i)
     {
@@ -133,10 +134,10 @@ void BM_WindForBox1000_Engine(benchmark::State& state)
     std::vector<Vector3f> directional(kBoxes), spherical(kBoxes);
     for (auto _ : state)
     {
-        GetWindManager().ComputeWindForces(boxes.centres.data(), boxes.extents.data(), kBoxes, kWindSourceDirectional,
-                                           directional.data());
-        GetWindManager().ComputeWindForces(boxes.centres.data(), boxes.extents.data(), kBoxes, kWindSourceSpherical,
-                                           spherical.data());
+        GetWindManager().ComputeWindForces(boxes.centres.data(), boxes.extents.data(), kBoxes,
+                                           kWindSourceDirectional, directional.data());
+        GetWindManager().ComputeWindForces(boxes.centres.data(), boxes.extents.data(), kBoxes,
+                                           kWindSourceSpherical, spherical.data());
         benchmark::DoNotOptimize(directional.data());
         benchmark::DoNotOptimize(spherical.data());
     }

@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         bool known = false;
         for (const AssetBundleRecord& b : Bundles())
             if (std::find(b.scenePaths.begin(), b.scenePaths.end(), foundPath) != b.scenePaths.end())
-                known = scenePath.rfind("archive:/" + b.archiveName.substr(0, b.archiveName.find('/')), 0) == 0;
+                known =
+                    scenePath.rfind("archive:/" + b.archiveName.substr(0, b.archiveName.find('/')), 0) == 0;
         FuzzRequire(known);
         FuzzRequire(sharedPath == scenePath + ".sharedAssets");
         FuzzRequire(scenePath.find("//", 9) == std::string::npos);

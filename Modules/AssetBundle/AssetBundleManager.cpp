@@ -36,7 +36,8 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string FileName(const std::string& path)
@@ -69,7 +70,8 @@ std::string JoinPath(const std::string& a, const std::string& b)
 }
 
 // Appends the preload table's IDs of a range, only what lies inside the table.
-void AppendRange(const AssetBundleRecord& bundle, const AssetBundlePreloadRange& range, std::vector<int32_t>& out)
+void AppendRange(const AssetBundleRecord& bundle, const AssetBundlePreloadRange& range,
+                 std::vector<int32_t>& out)
 {
     const int64_t size = int64_t(bundle.preloadTable.size());
     const int64_t start = std::max<int64_t>(range.start, 0);
@@ -79,7 +81,8 @@ void AppendRange(const AssetBundleRecord& bundle, const AssetBundlePreloadRange&
 }
 
 template <class Map>
-bool AppendMatches(const AssetBundleRecord& bundle, const Map& map, std::string_view key, std::vector<int32_t>& out)
+bool AppendMatches(const AssetBundleRecord& bundle, const Map& map, std::string_view key,
+                   std::vector<int32_t>& out)
 {
     const auto found = map.find(key);
     if (found == map.end() || found->second.empty())
@@ -215,7 +218,8 @@ void AssetBundleManager::UnregisterBundle(const AssetBundleRecord* bundle)
     UnlockWrite();
 }
 
-bool AssetBundleManager::GetObjectsForPath(int32_t bundleInstanceID, const char* path, std::vector<int32_t>& out)
+bool AssetBundleManager::GetObjectsForPath(int32_t bundleInstanceID, const char* path,
+                                           std::vector<int32_t>& out)
 {
     if (bundleInstanceID == 0 || path == nullptr)
         return false;
@@ -288,8 +292,8 @@ bool AssetBundleManager::GetScenePaths(const char* scene, std::string& foundPath
         return false;
     const std::string archive = JoinPath(kAssetBundleArchiveProtocol, bundle->archiveName);
     const auto named = bundle->sceneNames.find(path);
-    const std::string sceneName = named != bundle->sceneNames.end() ? named->second
-                                                                    : kAssetBundleScenePrefix + Stem(scene);
+    const std::string sceneName =
+        named != bundle->sceneNames.end() ? named->second : kAssetBundleScenePrefix + Stem(scene);
     foundPath = path;
     scenePath = JoinPath(archive, sceneName);
     sharedAssetsPath = scenePath + "." + kAssetBundleSharedAssetsExtension;
@@ -349,8 +353,8 @@ const AssetBundleRecord* AssetBundleManager::FindBundleByName(const std::string&
     return found != m_ByName.end() ? found->second : nullptr;
 }
 
-bool AssetBundleInterfaceImpl::GetScenePaths(const char* scene, core::string& foundPath, core::string& scenePath,
-                                             core::string& sharedAssetsPath)
+bool AssetBundleInterfaceImpl::GetScenePaths(const char* scene, core::string& foundPath,
+                                             core::string& scenePath, core::string& sharedAssetsPath)
 {
     std::string found, path, shared;
     if (!AssetBundleManager::Get().GetScenePaths(scene, found, path, shared))

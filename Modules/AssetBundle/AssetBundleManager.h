@@ -70,8 +70,8 @@ struct AssetBundlePreloadRange
     int32_t count = 0;
 };
 // A path to its ranges, in the order they were added.
-using AssetBundlePathMap =
-    std::unordered_map<std::string, std::vector<AssetBundlePreloadRange>, AssetBundlePathHash, std::equal_to<>>;
+using AssetBundlePathMap = std::unordered_map<std::string, std::vector<AssetBundlePreloadRange>,
+                                              AssetBundlePathHash, std::equal_to<>>;
 
 // What the glue reads of a loaded bundle.
 struct AssetBundleRecord

@@ -76,7 +76,8 @@ uint32_t XorShift128::Next()
 
 uint32_t NextRandom()
 {
-    std::call_once(g_RandomSeeded, [] { g_Random = XorShift128::Seeded(static_cast<uint32_t>(std::time(nullptr))); });
+    std::call_once(g_RandomSeeded,
+                   [] { g_Random = XorShift128::Seeded(static_cast<uint32_t>(std::time(nullptr))); });
     std::lock_guard<std::mutex> lock(g_RandomMutex);
     return g_Random.Next();
 }
@@ -85,16 +86,16 @@ uint16_t HeaderSizeForAckType(int32_t ackType)
 {
     switch (ackType)
     {
-    case 1:
-        return 12;
-    case 2:
-        return 16;
-    case 3:
-        return 20;
-    case 4:
-        return 24;
-    default:
-        return 6;
+        case 1:
+            return 12;
+        case 2:
+            return 16;
+        case 3:
+            return 20;
+        case 4:
+            return 24;
+        default:
+            return 6;
     }
 }
 

@@ -54,8 +54,8 @@ bool IsInside(const std::string& path, const std::string& root)
 
 bool IsNameByte(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
 }
 
 // Loads the plug-in's library and calls its load entry; false (with a warning) when it cannot.
@@ -63,9 +63,10 @@ bool LoadPluginLibrary(const XRSubsystemPlugin& plugin, const core::string& data
 {
     if (!IsPlainXRPluginLibraryName(plugin.libraryName))
     {
-        WarningStringMsg("XR subsystems: the plug-in \"%s\" names the library \"%s\", which is not a plain file "
-                         "name; its subsystems get no providers.",
-                         plugin.name.c_str(), plugin.libraryName.c_str());
+        WarningStringMsg(
+            "XR subsystems: the plug-in \"%s\" names the library \"%s\", which is not a plain file "
+            "name; its subsystems get no providers.",
+            plugin.name.c_str(), plugin.libraryName.c_str());
         return false;
     }
     const std::string path = XRPluginLibraryPath(dataFolder, plugin.libraryName).c_str();
@@ -95,8 +96,8 @@ bool LoadPluginLibrary(const XRSubsystemPlugin& plugin, const core::string& data
     auto load = reinterpret_cast<PluginLoadFunction>(dlsym(handle, kXRPluginLoadEntryName));
     if (load == nullptr)
     {
-        WarningStringMsg("XR subsystems: the library \"%s\" has no \"%s\" entry and is not used.", path.c_str(),
-                         kXRPluginLoadEntryName);
+        WarningStringMsg("XR subsystems: the library \"%s\" has no \"%s\" entry and is not used.",
+                         path.c_str(), kXRPluginLoadEntryName);
         dlclose(handle);
         return false;
     }
@@ -107,8 +108,8 @@ bool LoadPluginLibrary(const XRSubsystemPlugin& plugin, const core::string& data
     }
     if (g_LoadedCount == kXRManifestMaxFolders)
     {
-        WarningStringMsg("XR subsystems: more than %zu plug-in libraries; \"%s\" is not used.", kXRManifestMaxFolders,
-                         path.c_str());
+        WarningStringMsg("XR subsystems: more than %zu plug-in libraries; \"%s\" is not used.",
+                         kXRManifestMaxFolders, path.c_str());
         dlclose(handle);
         return false;
     }
@@ -171,7 +172,8 @@ size_t StartXRPlayerSubsystems(const core::string& dataFolder)
         // Nothing would serve it: no subsystem is made.
         if (descriptor->GetLifecycleProvider() == nullptr)
         {
-            PrintConsole("XR subsystem %s of %s: no provider, not made\n", descriptor->GetId().c_str(), pluginName);
+            PrintConsole("XR subsystem %s of %s: no provider, not made\n", descriptor->GetId().c_str(),
+                         pluginName);
             continue;
         }
         XRSubsystem* subsystem = manager.CreateSubsystem(descriptor);
@@ -181,8 +183,8 @@ size_t StartXRPlayerSubsystems(const core::string& dataFolder)
         const int32_t start = initialized == 0 ? subsystem->Start() : -1;
         if (start == 0)
             ++started;
-        PrintConsole("XR subsystem %s of %s: initialize %d start %d\n", descriptor->GetId().c_str(), pluginName,
-                     initialized, start);
+        PrintConsole("XR subsystem %s of %s: initialize %d start %d\n", descriptor->GetId().c_str(),
+                     pluginName, initialized, start);
     }
     return started;
 }

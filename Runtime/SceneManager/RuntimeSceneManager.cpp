@@ -465,7 +465,7 @@ SceneLoadInfo RuntimeSceneManager::ResolveSceneLoadInfo(const char* name, int32_
         if (IAssetBundle* bundles = GetIAssetBundle(); bundles != nullptr && !sceneName.empty())
         {
             if (bundles->GetScenePaths(sceneName.c_str(), info.scenePath, info.assetPath,
-                                         info.sharedAssetsPath))
+                                       info.sharedAssetsPath))
             {
                 PersistentManager* manager = GetPersistentManagerPtr();
                 if (manager != nullptr)

@@ -398,8 +398,8 @@ int32_t RegisterProviders()
     // Each augmented-reality descriptor through its own kind's table.
     for (size_t i = 0; i < sizeof(kARDescriptors) / sizeof(kARDescriptors[0]); ++i)
         if (XRLifecycleProviderRegistration* kindTable = FindTable(kARDescriptors[i].kind))
-            accepted += kindTable->RegisterLifecycleProvider("SampleXR", kARDescriptors[i].id,
-                                                             &g_ARLifecycles[i]);
+            accepted +=
+                kindTable->RegisterLifecycleProvider("SampleXR", kARDescriptors[i].id, &g_ARLifecycles[i]);
     return accepted;
 }
 } // namespace

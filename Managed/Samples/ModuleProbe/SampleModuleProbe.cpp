@@ -227,8 +227,9 @@ EX::InstanceList* XRInstances()
 template <typename T>
 T* AsKind(EX::Subsystem* subsystem)
 {
-    return subsystem != nullptr && scripting::ObjectGetClass(subsystem) == T::ManagedClass() ? static_cast<T*>(subsystem)
-                                                                                             : nullptr;
+    return subsystem != nullptr && scripting::ObjectGetClass(subsystem) == T::ManagedClass()
+               ? static_cast<T*>(subsystem)
+               : nullptr;
 }
 
 std::string IdText(EXR::TrackableId id)
@@ -241,20 +242,20 @@ std::string PlaneText(const EXR::BoundedPlane& plane)
     const EXR::TrackableId id = plane.m_InstanceId;
     const RA::Vector3 center = plane.m_Center;
     const RA::Vector2 size = plane.m_Size;
-    return IdText(id) + " alignment " + std::to_string(plane.m_Alignment) + " centre " + Point(center) + " size " +
-           Number(size.x) + " x " + Number(size.y);
+    return IdText(id) + " alignment " + std::to_string(plane.m_Alignment) + " centre " + Point(center) +
+           " size " + Number(size.x) + " x " + Number(size.y);
 }
 
 const char* StateName(EXR::TrackingState state)
 {
     switch (state)
     {
-    case EXR::TrackingState::Unknown:
-        return "Unknown";
-    case EXR::TrackingState::Tracking:
-        return "Tracking";
-    case EXR::TrackingState::Unavailable:
-        return "Unavailable";
+        case EXR::TrackingState::Unknown:
+            return "Unknown";
+        case EXR::TrackingState::Tracking:
+            return "Tracking";
+        case EXR::TrackingState::Unavailable:
+            return "Unavailable";
     }
     return "(other)";
 }
@@ -317,15 +318,20 @@ void ModuleProbe::Start()
     RX::InputTracking::add_kind3Event(m_TrackingLost);
 
     // The XR subsystems running now: each one's events get the probe's handlers.
-    m_CameraFrame = XRHandler<scripting::ActionOf<EXR::FrameReceivedEventArgs>, &ModuleProbe::OnCameraFrame>(this);
-    m_PointCloud = XRHandler<scripting::ActionOf<EXR::PointCloudUpdatedEventArgs>, &ModuleProbe::OnPointCloud>(this);
+    m_CameraFrame =
+        XRHandler<scripting::ActionOf<EXR::FrameReceivedEventArgs>, &ModuleProbe::OnCameraFrame>(this);
+    m_PointCloud =
+        XRHandler<scripting::ActionOf<EXR::PointCloudUpdatedEventArgs>, &ModuleProbe::OnPointCloud>(this);
     m_PlaneAdded = XRHandler<scripting::ActionOf<EXR::PlaneAddedEventArgs>, &ModuleProbe::OnPlaneAdded>(this);
-    m_PlaneUpdated = XRHandler<scripting::ActionOf<EXR::PlaneUpdatedEventArgs>, &ModuleProbe::OnPlaneUpdated>(this);
-    m_PlaneRemoved = XRHandler<scripting::ActionOf<EXR::PlaneRemovedEventArgs>, &ModuleProbe::OnPlaneRemoved>(this);
+    m_PlaneUpdated =
+        XRHandler<scripting::ActionOf<EXR::PlaneUpdatedEventArgs>, &ModuleProbe::OnPlaneUpdated>(this);
+    m_PlaneRemoved =
+        XRHandler<scripting::ActionOf<EXR::PlaneRemovedEventArgs>, &ModuleProbe::OnPlaneRemoved>(this);
     m_ReferencePoint =
-        XRHandler<scripting::ActionOf<EXR::ReferencePointUpdatedEventArgs>, &ModuleProbe::OnReferencePoint>(this);
-    m_SessionState =
-        XRHandler<scripting::ActionOf<EXR::SessionTrackingStateChangedEventArgs>, &ModuleProbe::OnSessionState>(this);
+        XRHandler<scripting::ActionOf<EXR::ReferencePointUpdatedEventArgs>, &ModuleProbe::OnReferencePoint>(
+            this);
+    m_SessionState = XRHandler<scripting::ActionOf<EXR::SessionTrackingStateChangedEventArgs>,
+                               &ModuleProbe::OnSessionState>(this);
     EX::InstanceList* instances = XRInstances();
     const std::int32_t count = instances != nullptr ? instances->GetCount() : 0;
     Log(FormatText("xr subsystems %d", count));
@@ -362,8 +368,8 @@ void ModuleProbe::Update()
         LogWheelBounds(wheel, when.c_str());
     Log(FormatText("xr events %s: camera frames %d, point clouds %d, planes added %d updated %d removed %d, "
                    "reference point updates %d, tracking state changes %d",
-                   when.c_str(), m_CameraFrames, m_PointClouds, m_PlanesAdded, m_PlanesUpdated, m_PlanesRemoved,
-                   m_ReferencePoints, m_SessionStates));
+                   when.c_str(), m_CameraFrames, m_PointClouds, m_PlanesAdded, m_PlanesUpdated,
+                   m_PlanesRemoved, m_ReferencePoints, m_SessionStates));
 }
 
 void ModuleProbe::OnDestroy()
@@ -451,13 +457,15 @@ void ModuleProbe::OnTrackingLost(RX::XRNodeState state)
 void ModuleProbe::OnCameraFrame(EXR::FrameReceivedEventArgs args)
 {
     if (m_CameraFrames++ == 0)
-        Log(FormatText("xr camera frame received from %s", args.m_CameraSubsystem != nullptr ? "its subsystem" : "(null)"));
+        Log(FormatText("xr camera frame received from %s",
+                       args.m_CameraSubsystem != nullptr ? "its subsystem" : "(null)"));
 }
 
 void ModuleProbe::OnPointCloud(EXR::PointCloudUpdatedEventArgs args)
 {
     if (m_PointClouds++ == 0)
-        Log(FormatText("xr point cloud updated from %s", args.m_DepthSubsystem != nullptr ? "its subsystem" : "(null)"));
+        Log(FormatText("xr point cloud updated from %s",
+                       args.m_DepthSubsystem != nullptr ? "its subsystem" : "(null)"));
 }
 
 void ModuleProbe::OnPlaneAdded(EXR::PlaneAddedEventArgs args)

@@ -88,13 +88,13 @@ TEST_F(AssetBundleGlue, PathsFindTheirObjectsThroughTheContainerAndItsCompanions
     };
     const std::vector<Case> cases = {
         {"assets/art/stone.png", {1, 2}},
-        {"assets\\art\\wood.tga", {3}},          // backslashes are slashes
-        {"wood.tga", {3}},                        // the file name
-        {"wood", {3}},                            // the stem
-        {"stone", {1, 2, 4, 5, 6}},               // a stem two assets share
-        {"/wood.tga", {3}},                       // a slash only at the first byte
-        {"art/wood.tga", {}},                     // slashed, outside the container: no fallback
-        {"Assets/art/stone.png", {}},             // this bundle matches case exactly
+        {"assets\\art\\wood.tga", {3}}, // backslashes are slashes
+        {"wood.tga", {3}},              // the file name
+        {"wood", {3}},                  // the stem
+        {"stone", {1, 2, 4, 5, 6}},     // a stem two assets share
+        {"/wood.tga", {3}},             // a slash only at the first byte
+        {"art/wood.tga", {}},           // slashed, outside the container: no fallback
+        {"Assets/art/stone.png", {}},   // this bundle matches case exactly
         {"", {}},
         {"nothing", {}},
     };
@@ -173,7 +173,8 @@ TEST_F(AssetBundleGlue, ScenesResolveToTheirArchivePaths)
     const Case cases[] = {
         {"Level1", true, "Assets/Scenes/Level1.durez", "archive:/CAB-levels/level1-data"},
         {"level1", false, "", ""}, // the name map is exact; the walk ignores case only once found
-        {"Assets/Scenes/Level2.durez", true, "Assets/Scenes/Level2.durez", "archive:/CAB-levels/BuildPlayer-Level2"},
+        {"Assets/Scenes/Level2.durez", true, "Assets/Scenes/Level2.durez",
+         "archive:/CAB-levels/BuildPlayer-Level2"},
         {"assets/Scenes/Level2.durez", false, "", ""}, // the prefix test ignores case, the look-up does not
         {"Scenes/Level2", true, "Assets/Scenes/Level2.durez", "archive:/CAB-levels/BuildPlayer-Level2"},
         {"Scenes/Level2.durez", true, "Assets/Scenes/Level2.durez", "archive:/CAB-levels/BuildPlayer-Level2"},

@@ -56,7 +56,8 @@ TEST(NetworkTransport, TheGeneratorFollowsItsRecurrence)
 
 TEST(NetworkTransport, HeaderSizesFollowTheAcknowledgementType)
 {
-    const std::pair<int32_t, uint16_t> cases[] = {{1, 12}, {2, 16}, {3, 20}, {4, 24}, {0, 6}, {5, 6}, {-1, 6}};
+    const std::pair<int32_t, uint16_t> cases[] = {{1, 12}, {2, 16}, {3, 20}, {4, 24},
+                                                  {0, 6},  {5, 6},  {-1, 6}};
     for (const auto& [type, size] : cases)
         EXPECT_EQ(HeaderSizeForAckType(type), size) << type;
 }
@@ -75,7 +76,8 @@ TEST(NetworkTransport, TeardownAndResetReturnEveryPacketToItsPool)
     NetHost& host = manager.AddHost(config);
     NetConnection& c = manager.AddConnection(host);
     NetPacketPool& pool = manager.GetPool(0);
-    auto take = [&] {
+    auto take = [&]
+    {
         NetPacket* packet = pool.Acquire();
         EXPECT_NE(packet, nullptr);
         return packet;

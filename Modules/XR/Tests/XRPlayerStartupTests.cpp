@@ -68,11 +68,20 @@ TEST(XRPlayerStartupNames, ALibraryNameIsOnePlainFileNamePart)
         bool plain;
     };
     const std::vector<Case> cases = {
-        {"XRSamplePlugin", true}, {"lib-v1.2_x", true},    {std::string(128, 'a'), true},
-        {"", false},              {".hidden", false},      {"..", false},
-        {"a/b", false},           {"../outside", false},   {"/abs", false},
-        {"x y", false},           {"tab\tname", false},    {std::string(129, 'a'), false},
-        {"name\\back", false},    {"caf\xc3\xa9", false},
+        {"XRSamplePlugin", true},
+        {"lib-v1.2_x", true},
+        {std::string(128, 'a'), true},
+        {"", false},
+        {".hidden", false},
+        {"..", false},
+        {"a/b", false},
+        {"../outside", false},
+        {"/abs", false},
+        {"x y", false},
+        {"tab\tname", false},
+        {std::string(129, 'a'), false},
+        {"name\\back", false},
+        {"caf\xc3\xa9", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsPlainXRPluginLibraryName(core::string(c.name.c_str())), c.plain) << c.name;
@@ -90,7 +99,8 @@ TEST_F(XRPlayerStartup, LoadsTheManifestsLibraryAndStartsEveryDescriptorsSubsyst
     WriteManifest(XRSamplePluginName(), XRSamplePluginManifest());
     CopyIntoPlugins(linked, "libXRSamplePlugin.so");
     // A plug-in whose library is absent: its descriptor comes first (folder order) and gets nothing.
-    WriteManifest("Other", R"({"name":"Other","version":"1","libraryName":"Absent","sessions":[{"id":"O"}]})");
+    WriteManifest("Other",
+                  R"({"name":"Other","version":"1","libraryName":"Absent","sessions":[{"id":"O"}]})");
     Scan();
     XRSubsystemManager& manager = XRSubsystemManager::Get();
     ASSERT_EQ(manager.GetDescriptors().size(), 8u);
@@ -149,7 +159,8 @@ TEST_F(XRPlayerStartup, RefusesLibrariesItMustNotLoadWithAWarning)
     }
     std::filesystem::create_symlink(outside, PluginsFolder() + "/libLinked.so");
     // A real shared object with no such entry.
-    const char* const kPlainLibraries[] = {"/lib/x86_64-linux-gnu/libdl.so.2", "/usr/lib/x86_64-linux-gnu/libdl.so.2"};
+    const char* const kPlainLibraries[] = {"/lib/x86_64-linux-gnu/libdl.so.2",
+                                           "/usr/lib/x86_64-linux-gnu/libdl.so.2"};
     std::string plain;
     for (const char* candidate : kPlainLibraries)
         if (std::filesystem::exists(candidate))

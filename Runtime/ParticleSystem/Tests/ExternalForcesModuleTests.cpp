@@ -193,8 +193,8 @@ TEST(ExternalForcesProperties, NamesGetAndSet)
 TEST_F(ExternalForcesTest, WithoutZonesTheWindIsZeroInEitherMode)
 {
     for (int32_t mode : {kWindSourceDirectional, kWindSourceSpherical})
-        ExpectVector(WindManagerComputeWindForce(Vector3f(1, 2, 3), Vector3f(4, 5, 6), mode), Vector3f(0, 0, 0),
-                     "no zones");
+        ExpectVector(WindManagerComputeWindForce(Vector3f(1, 2, 3), Vector3f(4, 5, 6), mode),
+                     Vector3f(0, 0, 0), "no zones");
     EXPECT_TRUE(GetWindManager().GetWindZones().empty());
 }
 
@@ -204,10 +204,12 @@ TEST_F(ExternalForcesTest, ASphericalZoneBlowsAtItsFullStrengthUpToItsRadius)
 {
     AddSource(kWindSourceSpherical, Vector3f(0, 0, 0), 3.0f, 10.0f);
     const Vector3f none(0, 0, 0);
-    ExpectVector(WindManagerComputeWindForce(Vector3f(9.9f, 0, 0), none, kWindSourceSpherical), Vector3f(3, 0, 0),
-                 "9.9 units away");
-    ExpectVector(WindManagerComputeWindForce(Vector3f(10, 0, 0), none, kWindSourceSpherical), none, "10 units away");
-    ExpectVector(WindManagerComputeWindForce(Vector3f(0, -10.5f, 0), none, kWindSourceSpherical), none, "below");
+    ExpectVector(WindManagerComputeWindForce(Vector3f(9.9f, 0, 0), none, kWindSourceSpherical),
+                 Vector3f(3, 0, 0), "9.9 units away");
+    ExpectVector(WindManagerComputeWindForce(Vector3f(10, 0, 0), none, kWindSourceSpherical), none,
+                 "10 units away");
+    ExpectVector(WindManagerComputeWindForce(Vector3f(0, -10.5f, 0), none, kWindSourceSpherical), none,
+                 "below");
     // A box whose near face is 9.9 units away, centred at 12 with half-height 1: lift 0.5.
     const Vector3f towards(12.0f, 0.5f, 0.0f);
     const Vector3f expected = towards / std::sqrt(12.0f * 12.0f + 0.25f) * 3.0f;
@@ -224,7 +226,8 @@ TEST_F(ExternalForcesTest, ASphericalZoneBlowsAtItsFullStrengthUpToItsRadius)
 TEST_F(ExternalForcesTest, ModesAreKeptApartAndDirectionalZonesBlowAlongTheirAxis)
 {
     const Quaternionf quarterAboutY(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f));
-    ParticleWindSource& turned = AddSource(kWindSourceDirectional, Vector3f(50, 50, 50), 2.0f, 0.0f, quarterAboutY);
+    ParticleWindSource& turned =
+        AddSource(kWindSourceDirectional, Vector3f(50, 50, 50), 2.0f, 0.0f, quarterAboutY);
     turned.transform->SetLocalScale(Vector3f(3, 3, 3));
     AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 1.0f);
     AddSource(kWindSourceSpherical, Vector3f(0, 0, 0), 4.0f, 100.0f);
@@ -255,7 +258,8 @@ TEST_F(ExternalForcesTest, DegenerateZonesAndBoxesAddNothing)
         int32_t mode;
     };
     const Case cases[] = {
-        {"a zero-scaled zone and a NaN strength", Vector3f(4, 4, 4), Vector3f(1, 1, 1), kWindSourceDirectional},
+        {"a zero-scaled zone and a NaN strength", Vector3f(4, 4, 4), Vector3f(1, 1, 1),
+         kWindSourceDirectional},
         {"a box centred on the zone (lift 0)", Vector3f(1, 2, 3), Vector3f(1, 0, 1), kWindSourceSpherical},
         {"NaN extents", Vector3f(1, 2, 4), Vector3f(nan, 1, 1), kWindSourceSpherical},
         {"an infinite centre", Vector3f(inf, 2, 3), Vector3f(1, 1, 1), kWindSourceSpherical},
@@ -287,9 +291,9 @@ TEST_F(ExternalForcesTest, ParticlesAndTreesFeelTheSumOfTheZones)
     ParticleSystem* system = MakeWindy({Vector3f(1, 0, 0), Vector3f(-3, 2, 8)});
     system->GetParameters().moveWithTransform = kParticleSimulationSpaceWorld;
     const ParticleSystemState& state = system->GetState();
-    const Vector3f sum = WindManagerComputeWindForce((state.boundsMin + state.boundsMax) * 0.5f,
-                                                     (state.boundsMax - state.boundsMin) * 0.5f,
-                                                     kWindSourceDirectional);
+    const Vector3f sum =
+        WindManagerComputeWindForce((state.boundsMin + state.boundsMax) * 0.5f,
+                                    (state.boundsMax - state.boundsMin) * 0.5f, kWindSourceDirectional);
     ExpectVector(sum, Vector3f(0, -1.5f, 2), "the zones' sum");
     Step(*system, 0.5f);
     ExpectVector(VelocityOf(*system, 0), sum * 0.5f, "first particle");
@@ -317,14 +321,15 @@ TEST_F(ExternalForcesTest, ManyBoxesAtOnceGetWhatEachGetsAlone)
     AddSource(kWindSourceSpherical, Vector3f(-4, 1, 2), 0.5f, 3.0f);
     AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 1.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<Vector3f> centres = {Vector3f(0, 0, 0),  Vector3f(3, 0, 0),  Vector3f(-4, 1, 2.5f),
-                                           Vector3f(8, 0, 0),  Vector3f(nan, 0, 0), Vector3f(1, -2, 3)};
+    const std::vector<Vector3f> centres = {Vector3f(0, 0, 0), Vector3f(3, 0, 0),   Vector3f(-4, 1, 2.5f),
+                                           Vector3f(8, 0, 0), Vector3f(nan, 0, 0), Vector3f(1, -2, 3)};
     const std::vector<Vector3f> extents = {Vector3f(1, 1, 1), Vector3f(0, 2, 0), Vector3f(0.5f, 0.5f, 0.5f),
                                            Vector3f(0, 0, 0), Vector3f(1, 1, 1), Vector3f(3, 0, 3)};
     for (int32_t mode : {kWindSourceDirectional, kWindSourceSpherical})
     {
         std::vector<Vector3f> together(centres.size());
-        GetWindManager().ComputeWindForces(centres.data(), extents.data(), centres.size(), mode, together.data());
+        GetWindManager().ComputeWindForces(centres.data(), extents.data(), centres.size(), mode,
+                                           together.data());
         for (size_t i = 0; i < centres.size(); ++i)
         {
             const Vector3f alone = WindManagerComputeWindForce(centres[i], extents[i], mode);
@@ -335,6 +340,6 @@ TEST_F(ExternalForcesTest, ManyBoxesAtOnceGetWhatEachGetsAlone)
     }
     // The spherical zones reach the second box, and the first zone blows along -y.
     EXPECT_GT(WindManagerComputeWindForce(centres[1], extents[1], kWindSourceSpherical).y, 0.0f);
-    ExpectVector(WindManagerComputeWindForce(centres[3], extents[3], kWindSourceDirectional), Vector3f(0, -2, 1),
-                 "directional");
+    ExpectVector(WindManagerComputeWindForce(centres[3], extents[3], kWindSourceDirectional),
+                 Vector3f(0, -2, 1), "directional");
 }

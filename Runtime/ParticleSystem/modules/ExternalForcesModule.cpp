@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Graphics/Renderers/SpeedTreeWind.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/Renderers/SpeedTreeWind.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
@@ -41,7 +41,8 @@ Vector3f TreeLocalWind(const SpeedTreeLocalWind& record)
 
 // The tree wind reads the wind zones from the start (static initialisation: before any manager
 // updates its winds).
-const bool s_TreeWindReadsZones = [] {
+const bool s_TreeWindReadsZones = []
+{
     SpeedTreeWindSource source;
     source.globalWind = &TreeGlobalWind;
     source.localWind = &TreeLocalWind;
@@ -181,8 +182,8 @@ Vector3f WindManager::ComputeWindForce(const Vector3f& centre, const Vector3f& e
     return wind;
 }
 
-void WindManager::ComputeWindForces(const Vector3f* centres, const Vector3f* extents, size_t count, int32_t mode,
-                                    Vector3f* out) const
+void WindManager::ComputeWindForces(const Vector3f* centres, const Vector3f* extents, size_t count,
+                                    int32_t mode, Vector3f* out) const
 {
     // Each zone of the mode read once for all the boxes.
     ResolvedWindZone zones[kWindZonesResolvedAtOnce];

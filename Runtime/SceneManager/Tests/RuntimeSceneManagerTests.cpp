@@ -42,7 +42,7 @@ class ScriptedBundles : public IAssetBundle
 {
 public:
     bool GetScenePaths(const char* sceneName, core::string& scenePath, core::string& assetPath,
-                         core::string& sharedAssetsPath) override
+                       core::string& sharedAssetsPath) override
     {
         asked.push_back(sceneName);
         const auto found = scenes.find(sceneName);

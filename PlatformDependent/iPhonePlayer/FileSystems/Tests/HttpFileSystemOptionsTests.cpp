@@ -15,7 +15,10 @@ class HttpFileSystemBootOptions : public ::testing::Test
 {
 protected:
     void TearDown() override { BootConfigClear(GetBootConfigData()); }
-    static void Boot(const char* text) { BootConfigInitFromText(GetBootConfigData(), text, std::strlen(text), nullptr, 0); }
+    static void Boot(const char* text)
+    {
+        BootConfigInitFromText(GetBootConfigData(), text, std::strlen(text), nullptr, 0);
+    }
 };
 
 TEST_F(HttpFileSystemBootOptions, AreDeclaredWithTheirNamesAndDefaults)
