@@ -457,17 +457,20 @@ scene-frame: deps release-config
 # with $(WORKERS) workers, playing Tools/Scenes/$(SCENE).input when there is one (else 8 frames),
 # and diffs its log with Tools/Scenes/$(SCENE).log (diff -u): silent and 0 when equal, else the diff
 # and 1 (Tools/Scenes/$(SCENE).runs, when there is one, plays it more than once, each run with its
-# own arguments). scene-log-golden writes the golden from the same run.
+# own arguments). The sample XR plug-in's library goes into the data's Plugins folder, for the scenes
+# whose XR manifests name it. scene-log-golden writes the golden from the same run.
 SCENE_LOG_RUN = cmake -DBUILDER=$(REL_DIR)/Tools/player-data-builder -DPLAYER=$(REL_DIR)/Player/vantorel \
     -DDESCRIPTION=Tools/Scenes/$(SCENE).json -DINPUT=$(SCENE_SCRIPT) -DGOLDEN=Tools/Scenes/$(SCENE).log \
-    -DWORK=$(SCENE_DIR)-log -DWORKERS=$(WORKERS) -DMODE=$(1) -P Tools/Scenes/SceneLog.cmake
+    -DWORK=$(SCENE_DIR)-log -DWORKERS=$(WORKERS) -DMODE=$(1) -DPLUGINS=$(REL_DIR)/libXRSamplePlugin.so \
+    -P Tools/Scenes/SceneLog.cmake
 .PHONY: scene-log scene-log-golden
 scene-log: deps release-config
-	@cmake --build $(REL_DIR) --target player-data-builder vantorel -j $(JOBS) > $(REL_DIR)/scene-log-build.txt \
-	    || { cat $(REL_DIR)/scene-log-build.txt; exit 1; }
+	@cmake --build $(REL_DIR) --target player-data-builder vantorel XRSamplePlugin -j $(JOBS) \
+	    > $(REL_DIR)/scene-log-build.txt || { cat $(REL_DIR)/scene-log-build.txt; exit 1; }
 	@$(call SCENE_LOG_RUN,compare) || exit 1
 scene-log-golden: deps release-config
-	@cmake --build $(REL_DIR) --target player-data-builder vantorel -j $(JOBS) > $(REL_DIR)/scene-log-build.txt \
+	@cmake --build $(REL_DIR) --target player-data-builder vantorel XRSamplePlugin -j $(JOBS) \
+	    > $(REL_DIR)/scene-log-build.txt \
 	    || { cat $(REL_DIR)/scene-log-build.txt; exit 1; }
 	@$(call SCENE_LOG_RUN,golden)
 

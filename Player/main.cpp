@@ -65,6 +65,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/XR/XRPlayerStartup.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/HostAudioDevice.h"
@@ -1664,6 +1665,8 @@ int main(int argc, char** argv)
             options.start.clock = &state.loopClock;
     }
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
+    // The data's XR plug-ins are loaded and their subsystems started once the scripts are loaded.
+    RequestXRPlayerStartup(true);
     SetAudioDeviceInstaller(&InstallHostAudioDevice);
     // "--audio-out FILE": the engine options that write the sound to FILE, added to the command line.
     std::vector<char*> arguments(argv, argv + argc);

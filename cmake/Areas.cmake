@@ -1161,6 +1161,20 @@ engine_use_rapidjson(JSONSerialize)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+# The asset-bundle glue (Modules/AssetBundle): the loaded bundles' registry behind the engine's
+# asset-bundle interface, set by the module's start.
+engine_area(AssetBundle
+    DIRS Modules/AssetBundle
+    DEPS Engine
+    TEST_DEPS EngineTestSupport)
+
+# The low-level networking module's shell (Modules/Networking): its records and their rules, its
+# clock, generator, queue and counted packets, and its shutdown; nothing makes a transport here.
+engine_area(Networking
+    DIRS Modules/Networking
+    DEPS Engine
+    TEST_DEPS EngineTestSupport)
+
 engine_area(ImageConversion
     DIRS Modules/ImageConversion
     DEPS Graphics

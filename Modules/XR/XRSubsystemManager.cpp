@@ -18,6 +18,7 @@
 #include "Modules/XR/XRExampleSubsystem.h"
 #include "Modules/XR/XRInputSubsystem.h"
 #include "Modules/XR/XRPlaneSubsystem.h"
+#include "Modules/XR/XRPlayerStartup.h"
 #include "Modules/XR/XRRaycastSubsystem.h"
 #include "Modules/XR/XRReferencePointSubsystem.h"
 #include "Modules/XR/XRSessionSubsystem.h"
@@ -120,6 +121,8 @@ void OnBeforeGraphicsDeviceCreated()
 void OnDomainLoaded()
 {
     XRSubsystemManager::Get().RebuildManagedDescriptors();
+    // The player's subsystems start here, once their managed descriptors exist (XRPlayerStartup.h).
+    RunXRPlayerStartupIfRequested();
 }
 
 bool HoldsEntry(CallbackArray& list, CallbackFunction function)

@@ -170,13 +170,37 @@ public:
     }
 };
 
+struct RuntimeTypeRecord;
+
+// The asset-bundle module's table, in slot order (Modules/AssetBundle/AssetBundleManager.h).
 class IAssetBundle
 {
 public:
     virtual ~IAssetBundle() = default;
-    // Fills the three paths of a scene that a loaded bundle holds; false when none does.
-    virtual bool FindSceneByName(const char* sceneName, core::string& scenePath, core::string& assetPath,
-                                 core::string& sharedAssetsPath) = 0;
+    // 0: the protocol of a bundle archive's paths.
+    virtual const char* GetArchiveProtocol() const { return "archive:/"; }
+    // 1: the path a loaded bundle holds the scene under, its scene path in the archive and the
+    // shared-assets path beside it; false when no loaded bundle holds it.
+    virtual bool GetScenePaths(const char* scene, core::string& foundPath, core::string& scenePath,
+                               core::string& sharedAssetsPath) = 0;
+    // 2: the instance IDs replaced by every bundle object they need, theirs included, ascending.
+    virtual void CollectDependencies(dynamic_array<int32_t>& instanceIDs) { (void)instanceIDs; }
+    // 3: what the loaded bundles' objects depend on, each once, ascending.
+    virtual void CollectLoadedBundleObjects(dynamic_array<int32_t>& out) { (void)out; }
+    // 4: whether the type is the module's asset-bundle type.
+    virtual bool IsAssetBundleType(const RuntimeTypeRecord* type) const
+    {
+        (void)type;
+        return false;
+    }
+    // 5: the objects a path names in the bundle, appended; false when it names none.
+    virtual bool GetObjectsForPath(int32_t bundleInstanceID, const char* path, dynamic_array<int32_t>& out)
+    {
+        (void)bundleInstanceID;
+        (void)path;
+        (void)out;
+        return false;
+    }
 };
 
 class IWWWStream;

@@ -464,8 +464,8 @@ SceneLoadInfo RuntimeSceneManager::ResolveSceneLoadInfo(const char* name, int32_
     {
         if (IAssetBundle* bundles = GetIAssetBundle(); bundles != nullptr && !sceneName.empty())
         {
-            if (bundles->FindSceneByName(sceneName.c_str(), info.scenePath, info.assetPath,
-                                         info.sharedAssetsPath))
+            if (bundles->GetScenePaths(sceneName.c_str(), info.scenePath, info.assetPath,
+                                       info.sharedAssetsPath))
             {
                 PersistentManager* manager = GetPersistentManagerPtr();
                 if (manager != nullptr)

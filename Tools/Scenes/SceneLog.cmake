@@ -13,6 +13,9 @@
 # --input-script plays those in place of INPUT); blank lines and lines starting with '#' are skipped.
 # The runs' logs are joined in their order, each after a line "-- run N: ARGUMENTS" ("-- run N" when
 # it adds none). Without the file the scene is played once, with no added arguments and no such line.
+#
+# PLUGINS (optional, a list): native plug-in libraries copied into the data folder's Plugins, where the
+# player loads the libraries the data's XR plug-in manifests name.
 
 if(NOT DEFINED MODE)
     set(MODE compare)
@@ -44,6 +47,10 @@ execute_process(COMMAND ${BUILDER} ${DESCRIPTION} ${WORK}
 if(NOT _status EQUAL 0)
     message(FATAL_ERROR "the data builder exited with ${_status} on ${DESCRIPTION}:\n${_output}")
 endif()
+
+foreach(_plugin IN LISTS PLUGINS)
+    file(COPY ${_plugin} DESTINATION ${WORK}/Data/Plugins)
+endforeach()
 
 set(_run_input --frames 8)
 if(DEFINED INPUT AND NOT INPUT STREQUAL "" AND EXISTS ${INPUT})

@@ -381,6 +381,27 @@ XRLifecycleProviderRegistration* FindTable(const XRSubsystemKindGuid& kind)
     return static_cast<XRLifecycleProviderRegistration*>(
         g_Interfaces->FindInterfaceByHalves(kind.first, kind.second));
 }
+// Registers the lifecycle provider of every descriptor of the manifest through its kind's table; how
+// many registrations the engine accepted (-1 without the input table). Called inside the library, so
+// a second copy of it loaded beside this one still registers its own providers.
+int32_t RegisterProviders()
+{
+    if (g_Interfaces == nullptr)
+        return -1;
+    auto* table = static_cast<XRLifecycleProviderRegistration*>(
+        g_Interfaces->FindInterfaceByHalves(kXRInputSubsystemGuid.first, kXRInputSubsystemGuid.second));
+    if (table == nullptr || table->RegisterLifecycleProvider == nullptr)
+        return -1;
+    int32_t accepted = 0;
+    for (int i = 0; i < 2; ++i)
+        accepted += table->RegisterLifecycleProvider("SampleXR", kDescriptorIds[i], &g_Lifecycles[i]);
+    // Each augmented-reality descriptor through its own kind's table.
+    for (size_t i = 0; i < sizeof(kARDescriptors) / sizeof(kARDescriptors[0]); ++i)
+        if (XRLifecycleProviderRegistration* kindTable = FindTable(kARDescriptors[i].kind))
+            accepted +=
+                kindTable->RegisterLifecycleProvider("SampleXR", kARDescriptors[i].id, &g_ARLifecycles[i]);
+    return accepted;
+}
 } // namespace
 
 extern "C"
@@ -402,21 +423,15 @@ extern "C"
 
     int32_t XRSamplePluginRegisterProviders()
     {
-        if (g_Interfaces == nullptr)
-            return -1;
-        auto* table = static_cast<XRLifecycleProviderRegistration*>(
-            g_Interfaces->FindInterfaceByHalves(kXRInputSubsystemGuid.first, kXRInputSubsystemGuid.second));
-        if (table == nullptr || table->RegisterLifecycleProvider == nullptr)
-            return -1;
-        int32_t accepted = 0;
-        for (int i = 0; i < 2; ++i)
-            accepted += table->RegisterLifecycleProvider("SampleXR", kDescriptorIds[i], &g_Lifecycles[i]);
-        // Each augmented-reality descriptor through its own kind's table.
-        for (size_t i = 0; i < sizeof(kARDescriptors) / sizeof(kARDescriptors[0]); ++i)
-            if (XRLifecycleProviderRegistration* kindTable = FindTable(kARDescriptors[i].kind))
-                accepted += kindTable->RegisterLifecycleProvider("SampleXR", kARDescriptors[i].id,
-                                                                 &g_ARLifecycles[i]);
-        return accepted;
+        return RegisterProviders();
+    }
+
+    // The entry a player calls when it loads the library from its data folder's Plugins (after the
+    // manifest scan): keep the registry, then register the providers.
+    void DurezPluginLoad(PluginInterfaceTable* interfaces)
+    {
+        g_Interfaces = interfaces;
+        RegisterProviders();
     }
 
     void XRSamplePluginSetStartStatus(int32_t status)

@@ -23,6 +23,7 @@
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace Samples
 {
@@ -207,6 +208,58 @@ void LogNode(const char* event, RX::XRNodeState state)
                    static_cast<unsigned long long>(state.get_uniqueID()), state.get_tracked() ? "True" : "False"));
 }
 
+namespace EX = RazezAraruz::Experimental;
+namespace EXR = RazezAraruz::Experimental::XR;
+
+template <typename Action, auto Method>
+Action* XRHandler(ModuleProbe* probe)
+{
+    return static_cast<Action*>(scripting::DelegateNewOf<Method>(Action::ManagedClass(), probe));
+}
+
+// The managed objects of the subsystems the native XR module made, in their order.
+EX::InstanceList* XRInstances()
+{
+    return scripting::StaticsOf<EX::Internal_SubsystemInstances, EX::Internal_SubsystemInstancesStatics>()
+        ->s_SubsystemInstances;
+}
+
+template <typename T>
+T* AsKind(EX::Subsystem* subsystem)
+{
+    return subsystem != nullptr && scripting::ObjectGetClass(subsystem) == T::ManagedClass()
+               ? static_cast<T*>(subsystem)
+               : nullptr;
+}
+
+std::string IdText(EXR::TrackableId id)
+{
+    return Utf8(id.ToString());
+}
+
+std::string PlaneText(const EXR::BoundedPlane& plane)
+{
+    const EXR::TrackableId id = plane.m_InstanceId;
+    const RA::Vector3 center = plane.m_Center;
+    const RA::Vector2 size = plane.m_Size;
+    return IdText(id) + " alignment " + std::to_string(plane.m_Alignment) + " centre " + Point(center) +
+           " size " + Number(size.x) + " x " + Number(size.y);
+}
+
+const char* StateName(EXR::TrackingState state)
+{
+    switch (state)
+    {
+        case EXR::TrackingState::Unknown:
+            return "Unknown";
+        case EXR::TrackingState::Tracking:
+            return "Tracking";
+        case EXR::TrackingState::Unavailable:
+            return "Unavailable";
+    }
+    return "(other)";
+}
+
 template <auto Method>
 RV::PlayerEventHandler* EventHandler(ModuleProbe* probe)
 {
@@ -263,6 +316,45 @@ void ModuleProbe::Start()
     RX::InputTracking::add_kind1Event(m_NodeRemoved);
     RX::InputTracking::add_kind2Event(m_TrackingAcquired);
     RX::InputTracking::add_kind3Event(m_TrackingLost);
+
+    // The XR subsystems running now: each one's events get the probe's handlers.
+    m_CameraFrame =
+        XRHandler<scripting::ActionOf<EXR::FrameReceivedEventArgs>, &ModuleProbe::OnCameraFrame>(this);
+    m_PointCloud =
+        XRHandler<scripting::ActionOf<EXR::PointCloudUpdatedEventArgs>, &ModuleProbe::OnPointCloud>(this);
+    m_PlaneAdded = XRHandler<scripting::ActionOf<EXR::PlaneAddedEventArgs>, &ModuleProbe::OnPlaneAdded>(this);
+    m_PlaneUpdated =
+        XRHandler<scripting::ActionOf<EXR::PlaneUpdatedEventArgs>, &ModuleProbe::OnPlaneUpdated>(this);
+    m_PlaneRemoved =
+        XRHandler<scripting::ActionOf<EXR::PlaneRemovedEventArgs>, &ModuleProbe::OnPlaneRemoved>(this);
+    m_ReferencePoint =
+        XRHandler<scripting::ActionOf<EXR::ReferencePointUpdatedEventArgs>, &ModuleProbe::OnReferencePoint>(
+            this);
+    m_SessionState = XRHandler<scripting::ActionOf<EXR::SessionTrackingStateChangedEventArgs>,
+                               &ModuleProbe::OnSessionState>(this);
+    EX::InstanceList* instances = XRInstances();
+    const std::int32_t count = instances != nullptr ? instances->GetCount() : 0;
+    Log(FormatText("xr subsystems %d", count));
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        EX::Subsystem* subsystem = instances->Data()[i];
+        scripting::ClassRecord* klass = subsystem != nullptr ? scripting::ObjectGetClass(subsystem) : nullptr;
+        Log(FormatText("xr subsystem %s", klass != nullptr ? scripting::ClassGetName(klass) : "(null)"));
+        if (auto* camera = AsKind<EXR::XRCameraSubsystem>(subsystem))
+            camera->add_FrameReceived(m_CameraFrame);
+        else if (auto* depth = AsKind<EXR::XRDepthSubsystem>(subsystem))
+            depth->add_PointCloudUpdated(m_PointCloud);
+        else if (auto* planes = AsKind<EXR::XRPlaneSubsystem>(subsystem))
+        {
+            planes->add_PlaneAdded(m_PlaneAdded);
+            planes->add_PlaneUpdated(m_PlaneUpdated);
+            planes->add_PlaneRemoved(m_PlaneRemoved);
+        }
+        else if (auto* points = AsKind<EXR::XRReferencePointSubsystem>(subsystem))
+            points->add_ReferencePointUpdated(m_ReferencePoint);
+        else if (auto* session = AsKind<EXR::XRSessionSubsystem>(subsystem))
+            session->add_TrackingStateChanged(m_SessionState);
+    }
 }
 
 void ModuleProbe::Update()
@@ -274,6 +366,10 @@ void ModuleProbe::Update()
     LogXRSettings(when.c_str());
     if (RA::Object::op_Implicit(wheel))
         LogWheelBounds(wheel, when.c_str());
+    Log(FormatText("xr events %s: camera frames %d, point clouds %d, planes added %d updated %d removed %d, "
+                   "reference point updates %d, tracking state changes %d",
+                   when.c_str(), m_CameraFrames, m_PointClouds, m_PlanesAdded, m_PlanesUpdated,
+                   m_PlanesRemoved, m_ReferencePoints, m_SessionStates));
 }
 
 void ModuleProbe::OnDestroy()
@@ -287,6 +383,26 @@ void ModuleProbe::OnDestroy()
     RX::InputTracking::remove_kind1Event(m_NodeRemoved);
     RX::InputTracking::remove_kind2Event(m_TrackingAcquired);
     RX::InputTracking::remove_kind3Event(m_TrackingLost);
+    EX::InstanceList* instances = XRInstances();
+    const std::int32_t count = instances != nullptr ? instances->GetCount() : 0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        EX::Subsystem* subsystem = instances->Data()[i];
+        if (auto* camera = AsKind<EXR::XRCameraSubsystem>(subsystem))
+            camera->remove_FrameReceived(m_CameraFrame);
+        else if (auto* depth = AsKind<EXR::XRDepthSubsystem>(subsystem))
+            depth->remove_PointCloudUpdated(m_PointCloud);
+        else if (auto* planes = AsKind<EXR::XRPlaneSubsystem>(subsystem))
+        {
+            planes->remove_PlaneAdded(m_PlaneAdded);
+            planes->remove_PlaneUpdated(m_PlaneUpdated);
+            planes->remove_PlaneRemoved(m_PlaneRemoved);
+        }
+        else if (auto* points = AsKind<EXR::XRReferencePointSubsystem>(subsystem))
+            points->remove_ReferencePointUpdated(m_ReferencePoint);
+        else if (auto* session = AsKind<EXR::XRSessionSubsystem>(subsystem))
+            session->remove_TrackingStateChanged(m_SessionState);
+    }
 }
 
 void ModuleProbe::OnPrepared(RV::VideoPlayer*)
@@ -334,6 +450,57 @@ void ModuleProbe::OnTrackingAcquired(RX::XRNodeState state)
 void ModuleProbe::OnTrackingLost(RX::XRNodeState state)
 {
     LogNode("lost", state);
+}
+
+// The first event of each kind is logged with its values, then counted (the Update at `frame` logs
+// the counts); planes added and removed and tracking states are few and each is logged.
+void ModuleProbe::OnCameraFrame(EXR::FrameReceivedEventArgs args)
+{
+    if (m_CameraFrames++ == 0)
+        Log(FormatText("xr camera frame received from %s",
+                       args.m_CameraSubsystem != nullptr ? "its subsystem" : "(null)"));
+}
+
+void ModuleProbe::OnPointCloud(EXR::PointCloudUpdatedEventArgs args)
+{
+    if (m_PointClouds++ == 0)
+        Log(FormatText("xr point cloud updated from %s",
+                       args.m_DepthSubsystem != nullptr ? "its subsystem" : "(null)"));
+}
+
+void ModuleProbe::OnPlaneAdded(EXR::PlaneAddedEventArgs args)
+{
+    ++m_PlanesAdded;
+    Log("xr plane added " + PlaneText(args.Plane));
+}
+
+void ModuleProbe::OnPlaneUpdated(EXR::PlaneUpdatedEventArgs args)
+{
+    if (m_PlanesUpdated++ == 0)
+        Log("xr plane updated " + PlaneText(args.Plane));
+}
+
+void ModuleProbe::OnPlaneRemoved(EXR::PlaneRemovedEventArgs args)
+{
+    ++m_PlanesRemoved;
+    Log("xr plane removed " + PlaneText(args.Plane));
+}
+
+void ModuleProbe::OnReferencePoint(EXR::ReferencePointUpdatedEventArgs args)
+{
+    if (m_ReferencePoints++ != 0)
+        return;
+    const EXR::TrackableId id = args.ReferencePoint.m_Id;
+    const RA::Vector3 position = args.ReferencePoint.m_Pose.position;
+    const RA::Vector3 previous = args.PreviousPose.position;
+    Log("xr reference point " + IdText(id) + " " + StateName(args.ReferencePoint.m_TrackingState) + " at " +
+        Point(position) + " (was " + StateName(args.PreviousTrackingState) + " at " + Point(previous) + ")");
+}
+
+void ModuleProbe::OnSessionState(EXR::SessionTrackingStateChangedEventArgs args)
+{
+    ++m_SessionStates;
+    Log(FormatText("xr session tracking state %s", StateName(args.NewState)));
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ModuleRecord

@@ -16,8 +16,13 @@
 //     the input backend's device discovery (with the discovery flag set) and the four tracking
 //     events; each call logs its event (a discovered device by its id and its description's
 //     interface and product; a node by its type, id and tracked flag).
-// At the `frame`-th Update the XR settings are logged again, with the device the frames have run.
-// OnDestroy removes every handler Start added (nothing when Start never ran).
+//   - xr subsystems: the managed objects of the XR subsystems running now (the managed instance
+//     registry, in its order), each one's events given the probe's handlers: the first camera frame,
+//     point cloud and reference-point update are logged with their values, then counted; each plane
+//     added or removed and each session tracking state is logged, the first plane update too.
+// At the `frame`-th Update the XR settings are logged again, with the device the frames have run,
+// and the XR subsystem events counted so far.
+// OnDestroy removes every handler Start added, the subsystems' too (nothing when Start never ran).
 //
 // Samples.ModuleRecord: the plain serializable record of the JSON round trip (title, count, scale,
 // enabled).

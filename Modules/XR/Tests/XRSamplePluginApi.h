@@ -41,6 +41,9 @@ extern "C"
     // through its kind's table; answers how many registrations the engine accepted (-1 when the
     // input table is not published).
     int32_t XRSamplePluginRegisterProviders();
+    // What a player calls when it loads the library (after its manifest scan): XRSamplePluginLoad,
+    // then XRSamplePluginRegisterProviders.
+    void DurezPluginLoad(PluginInterfaceTable* interfaces);
     // Makes Start answer the status (0 by default).
     void XRSamplePluginSetStartStatus(int32_t status);
     void XRSamplePluginGetCounts(XRSamplePluginCounts* counts);

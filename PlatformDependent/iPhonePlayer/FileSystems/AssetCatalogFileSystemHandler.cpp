@@ -371,8 +371,10 @@ bool AssetCatalogFileSystemHandler::Enumerate(const char*, FileInfoList&, bool, 
     return false;
 }
 
-bool AssetCatalogFileSystemHandler::Touch(FileEntry&)
+bool AssetCatalogFileSystemHandler::Touch(FileEntry& entry)
 {
+    // Assets are read-only: their times stay the bundle's.
+    entry.error = kFileNotSupported;
     return false;
 }
 

@@ -13,7 +13,7 @@
 //
 // An open entry holds its file's descriptor until it is closed or goes. Reads past the end succeed
 // with 0 bytes; a seek past the size fails and keeps the position. Writing,
-// creating, deleting, listing and the other path operations fail (unsupported ones with
+// creating, deleting, listing, touching and the other path operations fail (unsupported ones with
 // kFileNotSupported in the entry's error).
 //
 // Threads: the handler's state is fixed at construction; each open entry is used by one thread at

@@ -344,12 +344,28 @@ void SpeedTreeWindManager::FlagGlobalWind(size_t index)
         m_GlobalWinds[index].needsUpdate = true;
 }
 
+namespace
+{
+SpeedTreeWindSource g_ZoneSource;
+} // namespace
+
+void SetSpeedTreeWindZoneSource(const SpeedTreeWindSource& source)
+{
+    g_ZoneSource = source;
+}
+
+const SpeedTreeWindSource& GetSpeedTreeWindZoneSource()
+{
+    return g_ZoneSource;
+}
+
 void SpeedTreeWindManager::UpdateWinds(float time)
 {
+    const auto globalWind = m_Source.globalWind != nullptr ? m_Source.globalWind : g_ZoneSource.globalWind;
+    const auto localWind = m_Source.localWind != nullptr ? m_Source.localWind : g_ZoneSource.localWind;
     if (m_LastUpdateTime != m_CachedWindTime)
     {
-        m_CachedGlobalWind =
-            m_Source.globalWind != nullptr ? m_Source.globalWind() : Vector3f(0.0f, 0.0f, 0.0f);
+        m_CachedGlobalWind = globalWind != nullptr ? globalWind() : Vector3f(0.0f, 0.0f, 0.0f);
         m_CachedWindTime = m_LastUpdateTime;
     }
     for (GlobalWind& global : m_GlobalWinds)
@@ -370,8 +386,7 @@ void SpeedTreeWindManager::UpdateWinds(float time)
             SpeedTreeWindSetTime(local->wind, time);
             continue;
         }
-        TakeWind(local->wind,
-                 m_Source.localWind != nullptr ? m_Source.localWind(*local) : Vector3f(0.0f, 0.0f, 0.0f));
+        TakeWind(local->wind, localWind != nullptr ? localWind(*local) : Vector3f(0.0f, 0.0f, 0.0f));
         SpeedTreeWindAdvance(local->wind, true, time);
         local->needsUpdate = false;
     }

@@ -175,6 +175,11 @@ private:
     SpeedTreeWindSource m_Source;
 };
 
+// The wind zones' answers, for every manager whose own source leaves a function null (the wind-zone
+// sampling installs them at static initialisation; null until then, as without zones).
+void SetSpeedTreeWindZoneSource(const SpeedTreeWindSource& source);
+const SpeedTreeWindSource& GetSpeedTreeWindZoneSource();
+
 // The runtime, made by the terrain start-up statics: the local-wind pool, the manager, the hashes
 // of the two wind-off property sets and the per-frame hook. Null outside its lifetime.
 void CreateSpeedTreeWindRuntime();

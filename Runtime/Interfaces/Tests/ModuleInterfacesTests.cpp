@@ -14,7 +14,7 @@ public:
 class FakeAssetBundle : public IAssetBundle
 {
 public:
-    bool FindSceneByName(const char*, core::string&, core::string&, core::string&) override { return false; }
+    bool GetScenePaths(const char*, core::string&, core::string&, core::string&) override { return false; }
 };
 class FakeAudio : public IAudio
 {

@@ -141,7 +141,7 @@ const AddComponentScriptServices kScriptServices = []
 class FakeAssetBundleModule : public IAssetBundle
 {
 public:
-    bool FindSceneByName(const char*, core::string&, core::string&, core::string&) override { return false; }
+    bool GetScenePaths(const char*, core::string&, core::string&, core::string&) override { return false; }
 };
 
 class DestroyObjectTest : public ::testing::Test

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "Runtime/Graphics/Renderers/SpeedTreeWind.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
@@ -183,4 +186,160 @@ TEST(ExternalForcesProperties, NamesGetAndSet)
     ExternalForcesModulePropertySet(module, 1, -7.5f);
     EXPECT_EQ(ExternalForcesModulePropertyGet(module, 1), -7.5f);
     EXPECT_EQ(ExternalForcesModulePropertyGet(module, 5), 0.0f);
+}
+
+// ---- the wind zones sampled for a box ----
+
+TEST_F(ExternalForcesTest, WithoutZonesTheWindIsZeroInEitherMode)
+{
+    for (int32_t mode : {kWindSourceDirectional, kWindSourceSpherical})
+        ExpectVector(WindManagerComputeWindForce(Vector3f(1, 2, 3), Vector3f(4, 5, 6), mode),
+                     Vector3f(0, 0, 0), "no zones");
+    EXPECT_TRUE(GetWindManager().GetWindZones().empty());
+}
+
+// A spherical zone of radius 10 at the origin: the box's nearest point decides whether it blows, the
+// direction runs from the zone to the box's centre lifted by half its height, the strength is whole.
+TEST_F(ExternalForcesTest, ASphericalZoneBlowsAtItsFullStrengthUpToItsRadius)
+{
+    AddSource(kWindSourceSpherical, Vector3f(0, 0, 0), 3.0f, 10.0f);
+    const Vector3f none(0, 0, 0);
+    ExpectVector(WindManagerComputeWindForce(Vector3f(9.9f, 0, 0), none, kWindSourceSpherical),
+                 Vector3f(3, 0, 0), "9.9 units away");
+    ExpectVector(WindManagerComputeWindForce(Vector3f(10, 0, 0), none, kWindSourceSpherical), none,
+                 "10 units away");
+    ExpectVector(WindManagerComputeWindForce(Vector3f(0, -10.5f, 0), none, kWindSourceSpherical), none,
+                 "below");
+    // A box whose near face is 9.9 units away, centred at 12 with half-height 1: lift 0.5.
+    const Vector3f towards(12.0f, 0.5f, 0.0f);
+    const Vector3f expected = towards / std::sqrt(12.0f * 12.0f + 0.25f) * 3.0f;
+    ExpectVector(WindManagerComputeWindForce(Vector3f(12, 0, 0), Vector3f(2.1f, 1, 1), kWindSourceSpherical),
+                 expected, "a box reaching in");
+    WindZoneSample sample;
+    ASSERT_TRUE(SampleWindZone(sources[0], Vector3f(12, 0, 0), Vector3f(2.1f, 1, 1), sample));
+    EXPECT_FLOAT_EQ(sample.strength, 3.0f);
+    EXPECT_NEAR(Magnitude(sample.direction), 1.0f, 1e-6f);
+}
+
+// Directional zones blow along their turned z axis, normalised whatever the scale; each mode sums only
+// its own zones.
+TEST_F(ExternalForcesTest, ModesAreKeptApartAndDirectionalZonesBlowAlongTheirAxis)
+{
+    const Quaternionf quarterAboutY(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f));
+    ParticleWindSource& turned =
+        AddSource(kWindSourceDirectional, Vector3f(50, 50, 50), 2.0f, 0.0f, quarterAboutY);
+    turned.transform->SetLocalScale(Vector3f(3, 3, 3));
+    AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 1.0f);
+    AddSource(kWindSourceSpherical, Vector3f(0, 0, 0), 4.0f, 100.0f);
+    const Vector3f centre(0, 0, 20), extents(0, 0, 0);
+    ExpectVector(WindManagerComputeWindForce(centre, extents, kWindSourceDirectional), Vector3f(2, 0, 1),
+                 "directional only");
+    ExpectVector(WindManagerComputeWindForce(centre, extents, kWindSourceSpherical), Vector3f(0, 0, 4),
+                 "spherical only");
+    ExpectVector(WindManagerComputeWindForce(centre, extents, 7), Vector3f(0, 0, 0), "no such mode");
+}
+
+// What would normalise into NaN, or cannot be measured, adds nothing (and no NaN reaches the sum).
+TEST_F(ExternalForcesTest, DegenerateZonesAndBoxesAddNothing)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ParticleWindSource& flat = AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 5.0f);
+    flat.transform->SetLocalScale(Vector3f(0, 0, 0));
+    AddSource(kWindSourceSpherical, Vector3f(1, 2, 3), 5.0f, 10.0f);
+    AddSource(kWindSourceSpherical, Vector3f(0, 0, 0), 5.0f, 0.0f);
+    ParticleWindSource& wild = AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), nan);
+    (void)wild;
+    struct Case
+    {
+        const char* what;
+        Vector3f centre;
+        Vector3f extents;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {"a zero-scaled zone and a NaN strength", Vector3f(4, 4, 4), Vector3f(1, 1, 1),
+         kWindSourceDirectional},
+        {"a box centred on the zone (lift 0)", Vector3f(1, 2, 3), Vector3f(1, 0, 1), kWindSourceSpherical},
+        {"NaN extents", Vector3f(1, 2, 4), Vector3f(nan, 1, 1), kWindSourceSpherical},
+        {"an infinite centre", Vector3f(inf, 2, 3), Vector3f(1, 1, 1), kWindSourceSpherical},
+        {"infinite extents", Vector3f(1, 2, 4), Vector3f(1, inf, 1), kWindSourceDirectional},
+        {"radius 0", Vector3f(0, 0, -30), Vector3f(0, 0, 0), kWindSourceSpherical},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector3f wind = WindManagerComputeWindForce(c.centre, c.extents, c.mode);
+        EXPECT_TRUE(IsFinite(wind)) << c.what;
+        ExpectVector(wind, Vector3f(0, 0, 0), c.what);
+    }
+    WindZoneSample sample;
+    EXPECT_FALSE(SampleWindZone(flat, Vector3f(4, 4, 4), Vector3f(1, 1, 1), sample));
+    EXPECT_FLOAT_EQ(sample.strength, 0.0f);
+    ParticleWindSource detached;
+    detached.mainStrength = 1.0f;
+    EXPECT_FALSE(SampleWindZone(detached, Vector3f(0, 0, 0), Vector3f(0, 0, 0), sample));
+}
+
+// Two directional zones push a particle system's particles along the sum the manager gives for its
+// bounds; the tree wind's answers are the manager's (the global one at the origin, a local one at its
+// position with both modes).
+TEST_F(ExternalForcesTest, ParticlesAndTreesFeelTheSumOfTheZones)
+{
+    const Quaternionf quarterAboutX(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
+    AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 2.0f);
+    AddSource(kWindSourceDirectional, Vector3f(5, 5, 5), 1.5f, 0.0f, quarterAboutX);
+    ParticleSystem* system = MakeWindy({Vector3f(1, 0, 0), Vector3f(-3, 2, 8)});
+    system->GetParameters().moveWithTransform = kParticleSimulationSpaceWorld;
+    const ParticleSystemState& state = system->GetState();
+    const Vector3f sum =
+        WindManagerComputeWindForce((state.boundsMin + state.boundsMax) * 0.5f,
+                                    (state.boundsMax - state.boundsMin) * 0.5f, kWindSourceDirectional);
+    ExpectVector(sum, Vector3f(0, -1.5f, 2), "the zones' sum");
+    Step(*system, 0.5f);
+    ExpectVector(VelocityOf(*system, 0), sum * 0.5f, "first particle");
+    ExpectVector(VelocityOf(*system, 1), sum * 0.5f, "second particle");
+
+    AddSource(kWindSourceSpherical, Vector3f(0, 0, 10), 4.0f, 5.0f);
+    const SpeedTreeWindSource& trees = GetSpeedTreeWindZoneSource();
+    ASSERT_NE(trees.globalWind, nullptr);
+    ASSERT_NE(trees.localWind, nullptr);
+    ExpectVector(trees.globalWind(), Vector3f(0, -1.5f, 2), "trees' global wind");
+    SpeedTreeLocalWind near;
+    near.position = Vector3f(0, 0, 12);
+    ExpectVector(trees.localWind(near), Vector3f(0, -1.5f, 6), "a tree near the spherical zone");
+    SpeedTreeLocalWind far;
+    far.position = Vector3f(0, 0, 40);
+    ExpectVector(trees.localWind(far), Vector3f(0, -1.5f, 2), "a tree out of its reach");
+}
+
+// Many boxes at once give each box what it gets alone, in both modes.
+TEST_F(ExternalForcesTest, ManyBoxesAtOnceGetWhatEachGetsAlone)
+{
+    const Quaternionf quarterAboutX(std::sqrt(0.5f), 0.0f, 0.0f, std::sqrt(0.5f));
+    AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 2.0f, 0.0f, quarterAboutX);
+    AddSource(kWindSourceSpherical, Vector3f(3, 0, 0), 1.5f, 6.0f);
+    AddSource(kWindSourceSpherical, Vector3f(-4, 1, 2), 0.5f, 3.0f);
+    AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector3f> centres = {Vector3f(0, 0, 0), Vector3f(3, 0, 0),   Vector3f(-4, 1, 2.5f),
+                                           Vector3f(8, 0, 0), Vector3f(nan, 0, 0), Vector3f(1, -2, 3)};
+    const std::vector<Vector3f> extents = {Vector3f(1, 1, 1), Vector3f(0, 2, 0), Vector3f(0.5f, 0.5f, 0.5f),
+                                           Vector3f(0, 0, 0), Vector3f(1, 1, 1), Vector3f(3, 0, 3)};
+    for (int32_t mode : {kWindSourceDirectional, kWindSourceSpherical})
+    {
+        std::vector<Vector3f> together(centres.size());
+        GetWindManager().ComputeWindForces(centres.data(), extents.data(), centres.size(), mode,
+                                           together.data());
+        for (size_t i = 0; i < centres.size(); ++i)
+        {
+            const Vector3f alone = WindManagerComputeWindForce(centres[i], extents[i], mode);
+            EXPECT_EQ(together[i].x, alone.x) << i;
+            EXPECT_EQ(together[i].y, alone.y) << i;
+            EXPECT_EQ(together[i].z, alone.z) << i;
+        }
+    }
+    // The spherical zones reach the second box, and the first zone blows along -y.
+    EXPECT_GT(WindManagerComputeWindForce(centres[1], extents[1], kWindSourceSpherical).y, 0.0f);
+    ExpectVector(WindManagerComputeWindForce(centres[3], extents[3], kWindSourceDirectional),
+                 Vector3f(0, -2, 1), "directional");
 }

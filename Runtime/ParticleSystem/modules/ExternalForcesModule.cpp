@@ -5,6 +5,7 @@
 
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Graphics/Renderers/SpeedTreeWind.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
@@ -23,6 +24,31 @@ dynamic_array<const ParticleWindSource*>& WindSources()
     static dynamic_array<const ParticleWindSource*> sources(kMemParticles);
     return sources;
 }
+// The tree wind's answers: the directional wind at the origin, and at a local wind's position the
+// directional and the spherical wind.
+Vector3f TreeGlobalWind()
+{
+    return WindManagerComputeWindForce(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f),
+                                       kWindSourceDirectional);
+}
+
+Vector3f TreeLocalWind(const SpeedTreeLocalWind& record)
+{
+    const Vector3f none(0.0f, 0.0f, 0.0f);
+    return WindManagerComputeWindForce(record.position, none, kWindSourceDirectional) +
+           WindManagerComputeWindForce(record.position, none, kWindSourceSpherical);
+}
+
+// The tree wind reads the wind zones from the start (static initialisation: before any manager
+// updates its winds).
+const bool s_TreeWindReadsZones = []
+{
+    SpeedTreeWindSource source;
+    source.globalWind = &TreeGlobalWind;
+    source.localWind = &TreeLocalWind;
+    SetSpeedTreeWindZoneSource(source);
+    return true;
+}();
 } // namespace
 
 void ExternalForcesModuleInit(ExternalForcesModule& module)
@@ -58,6 +84,146 @@ float WindSourcePulsedStrength(const ParticleWindSource& source, float pulseTime
     const float a = pulseTime * 3.1415927f * source.pulseFrequency;
     return source.mainStrength *
            (1.0f + source.pulseMagnitude * 0.333f * (std::cos(a) + std::cos(3.0f * a) + std::cos(0.05f * a)));
+}
+
+namespace
+{
+// What the sampling needs of a zone, read from its transform once.
+struct ResolvedWindZone
+{
+    int32_t kind = kWindSourceDirectional;
+    bool usable = false;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    Vector3f axis{0.0f, 0.0f, 0.0f}; // directional: the normalised z axis
+    float radiusSquared = 0.0f;
+    float strength = 0.0f;
+};
+
+ResolvedWindZone ResolveWindZone(const ParticleWindSource& zone)
+{
+    ResolvedWindZone resolved;
+    resolved.kind = zone.kind;
+    if (zone.transform == nullptr || !IsFinite(zone.mainStrength))
+        return resolved;
+    Matrix4x4f m;
+    TransformGetLocalToWorldMatrix(zone.transform->GetAccess(), m);
+    resolved.strength = zone.mainStrength;
+    if (zone.kind == kWindSourceDirectional)
+    {
+        const Vector3f axis = m.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+        const float length = Magnitude(axis);
+        if (!(length > 0.0f) || !IsFinite(length))
+            return resolved;
+        resolved.axis = axis / length;
+        resolved.usable = true;
+        return resolved;
+    }
+    resolved.position = Vector3f(m.Get(0, 3), m.Get(1, 3), m.Get(2, 3));
+    resolved.radiusSquared = zone.radius * zone.radius;
+    resolved.usable = zone.radius > 0.0f && IsFinite(resolved.position) && IsFinite(resolved.radiusSquared);
+    return resolved;
+}
+
+// For a box already known finite.
+inline bool SampleResolvedZoneInFiniteBox(const ResolvedWindZone& zone, const Vector3f& centre,
+                                          const Vector3f& extents, WindZoneSample& sample)
+{
+    if (!zone.usable)
+        return false;
+    if (zone.kind == kWindSourceDirectional)
+    {
+        sample.direction = zone.axis;
+        sample.strength = zone.strength;
+        return true;
+    }
+    const float lift = ((centre.y + extents.y) - (centre.y - extents.y)) * 0.25f;
+    // The squared distance from the zone's position to the box (0 inside).
+    float distanceSquared = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float low = centre[axis] - std::fabs(extents[axis]);
+        const float high = centre[axis] + std::fabs(extents[axis]);
+        const float p = zone.position[axis];
+        const float outside = p < low ? low - p : p > high ? p - high : 0.0f;
+        distanceSquared += outside * outside;
+    }
+    if (!(1.0f - distanceSquared / zone.radiusSquared > 0.0f))
+        return false;
+    const Vector3f direction(centre.x - zone.position.x, centre.y + lift - zone.position.y,
+                             centre.z - zone.position.z);
+    const float length = Magnitude(direction);
+    if (!(length > 0.0f) || !IsFinite(length))
+        return false;
+    sample.direction = direction / length;
+    sample.strength = zone.strength;
+    return true;
+}
+
+bool SampleResolvedZone(const ResolvedWindZone& zone, const Vector3f& centre, const Vector3f& extents,
+                        WindZoneSample& sample)
+{
+    sample = WindZoneSample{};
+    if (!IsFinite(centre) || !IsFinite(extents))
+        return false;
+    return SampleResolvedZoneInFiniteBox(zone, centre, extents, sample);
+}
+} // namespace
+
+bool SampleWindZone(const ParticleWindSource& zone, const Vector3f& centre, const Vector3f& extents,
+                    WindZoneSample& sample)
+{
+    return SampleResolvedZone(ResolveWindZone(zone), centre, extents, sample);
+}
+
+Vector3f WindManager::ComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode) const
+{
+    Vector3f wind(0.0f, 0.0f, 0.0f);
+    ComputeWindForces(&centre, &extents, 1, mode, &wind);
+    return wind;
+}
+
+void WindManager::ComputeWindForces(const Vector3f* centres, const Vector3f* extents, size_t count,
+                                    int32_t mode, Vector3f* out) const
+{
+    // Each zone of the mode read once for all the boxes.
+    ResolvedWindZone zones[kWindZonesResolvedAtOnce];
+    size_t listed = 0;
+    const auto& all = GetWindZones();
+    for (size_t i = 0; i < count; ++i)
+        out[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    for (size_t first = 0; first < all.size(); first += listed)
+    {
+        listed = 0;
+        size_t taken = 0;
+        for (size_t z = first; z < all.size() && taken < kWindZonesResolvedAtOnce; ++z, ++listed)
+            if (all[z]->kind == mode)
+                zones[taken++] = ResolveWindZone(*all[z]);
+        for (size_t i = 0; i < count; ++i)
+        {
+            // A box that is not finite gets nothing from any zone.
+            if (!IsFinite(centres[i]) || !IsFinite(extents[i]))
+                continue;
+            Vector3f wind = out[i];
+            for (size_t z = 0; z < taken; ++z)
+            {
+                WindZoneSample sample;
+                if (SampleResolvedZoneInFiniteBox(zones[z], centres[i], extents[i], sample))
+                    wind += sample.direction * sample.strength;
+            }
+            out[i] = wind;
+        }
+    }
+}
+
+WindManager& GetWindManager()
+{
+    static WindManager manager;
+    return manager;
+}
+
+Vector3f WindManagerComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode)
+{
+    return GetWindManager().ComputeWindForce(centre, extents, mode);
 }
 
 void ExternalForcesPrepare(ParticleUpdateJob& job)

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -74,6 +75,43 @@ struct ParticleWindSource
 const dynamic_array<const ParticleWindSource*>& GetWindSources();
 void AddWindSource(const ParticleWindSource& source);
 void RemoveWindSource(const ParticleWindSource& source);
+
+// The wind that the listed sources (the scene's wind zones) give a box, for whoever asks: the tree
+// wind (its global wind is the directional wind at the origin, a local wind the directional and
+// spherical wind at its position) and tests. Main thread, as the list.
+//
+// One zone for a box of `centre` and `extents` (SampleWindZone): the lift is half the extents' y. A
+// directional zone blows along its transform's z axis, normalised, at its main strength. A spherical
+// zone reaches the box when 1 - d² / radius² > 0, d the distance from the zone's position to the box
+// (0 inside); it blows from its position toward (centre.x, centre.y + lift, centre.z), normalised,
+// at its main strength (the reach decides only whether it blows). A zone contributes nothing when
+// that direction has no length (a zero-scaled zone, a box centred on a spherical zone: normalising
+// would make NaN, which would reach every particle), when its radius is not above 0 (spherical),
+// when its strength is not finite, when it has no transform, and for a box whose centre or extents
+// are not finite.
+struct WindZoneSample
+{
+    Vector3f direction{0.0f, 0.0f, 0.0f};
+    float strength = 0.0f;
+};
+bool SampleWindZone(const ParticleWindSource& zone, const Vector3f& centre, const Vector3f& extents,
+                    WindZoneSample& sample);
+
+// The wind-zone manager: the list GetWindSources reads, and the wind for a box and a mode (0
+// directional, 1 spherical): the sum of direction × strength over the listed zones of that mode that
+// contribute; (0, 0, 0) without any.
+class WindManager
+{
+public:
+    const dynamic_array<const ParticleWindSource*>& GetWindZones() const { return GetWindSources(); }
+    Vector3f ComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode) const;
+    // The same for `count` boxes at once (each zone's transform read once): out[i] is box i's wind.
+    void ComputeWindForces(const Vector3f* centres, const Vector3f* extents, size_t count, int32_t mode,
+                           Vector3f* out) const;
+};
+inline constexpr size_t kWindZonesResolvedAtOnce = 64;
+WindManager& GetWindManager();
+Vector3f WindManagerComputeWindForce(const Vector3f& centre, const Vector3f& extents, int32_t mode);
 
 // Main thread, while the job is prepared with the module enabled: the records of every wind source
 // (pulse time: the job's clock). Release empties them.

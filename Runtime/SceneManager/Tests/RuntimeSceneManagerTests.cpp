@@ -41,8 +41,8 @@ void OnLevelWasLoaded(Object*, int32_t, MessageData& data)
 class ScriptedBundles : public IAssetBundle
 {
 public:
-    bool FindSceneByName(const char* sceneName, core::string& scenePath, core::string& assetPath,
-                         core::string& sharedAssetsPath) override
+    bool GetScenePaths(const char* sceneName, core::string& scenePath, core::string& assetPath,
+                       core::string& sharedAssetsPath) override
     {
         asked.push_back(sceneName);
         const auto found = scenes.find(sceneName);

@@ -238,6 +238,9 @@ TEST_F(AssetCatalog, IsReadOnly)
     uint64_t sum = 0;
     EXPECT_FALSE(Handler().Enumerate("res:", list, true, sum, FileEnumerateFilter::kNone));
     EXPECT_TRUE(Handler().Lock(entry, FileLockMode::kShared));
+    entry.error = kFileNoError;
+    EXPECT_FALSE(Handler().Touch(entry));
+    EXPECT_EQ(entry.error, kFileNotSupported);
     EXPECT_STREQ(Handler().GetName(), "AssetCatalog");
     // The file itself is untouched.
     EXPECT_EQ(std::filesystem::file_size(Assets() + "/logo"), kLogo.size());

@@ -64,7 +64,7 @@ inline std::string GIFilePath(const char* folder, const Hash128& hash, const cha
 class FakeAssetBundle final : public IAssetBundle
 {
 public:
-    bool FindSceneByName(const char*, core::string&, core::string&, core::string&) override { return false; }
+    bool GetScenePaths(const char*, core::string&, core::string&, core::string&) override { return false; }
 };
 
 // A kit allocator over the C library that tracks the bytes it holds and the most it held.
