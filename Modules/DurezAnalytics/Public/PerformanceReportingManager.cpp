@@ -17,8 +17,8 @@
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
-IMPLEMENT_OBJECT_CLASS(PerformanceReportingManager, RazezAraruz::Analytics::kPerformanceReportingManagerClassID, "",
-                       kObjectClassSealed)
+IMPLEMENT_OBJECT_CLASS(PerformanceReportingManager,
+                       RazezAraruz::Analytics::kPerformanceReportingManagerClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(PerformanceReportingManager)
 
 REGISTER_ENGINE_CLASS("PerformanceReportingManager", kEngineClassOrderBehaviours,
@@ -38,7 +38,7 @@ const char* const kLoadModeTexts[] = {
 int32_t ClampToInt32(uint64_t value)
 {
     return value > uint64_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                  : int32_t(value);
+                                                                 : int32_t(value);
 }
 
 std::string SceneText(const DurezScene* scene)
@@ -59,22 +59,26 @@ PerformanceReportingManager* g_Registered = nullptr;
 
 void OnGraphicsInitialized(void* manager)
 {
-    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(PerformanceStartupTimes::kGraphicsDone);
+    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(
+        PerformanceStartupTimes::kGraphicsDone);
 }
 
 void OnDomainLoaded(void* manager)
 {
-    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(PerformanceStartupTimes::kDomainDone);
+    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(
+        PerformanceStartupTimes::kDomainDone);
 }
 
 void OnBeforeFirstScene(void* manager)
 {
-    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(PerformanceStartupTimes::kFirstScene);
+    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(
+        PerformanceStartupTimes::kFirstScene);
 }
 
 void OnSceneLoaded(void* manager)
 {
-    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(PerformanceStartupTimes::kSceneInit);
+    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(
+        PerformanceStartupTimes::kSceneInit);
 }
 
 void OnSplash(void* manager, int32_t state)
@@ -102,8 +106,8 @@ void OnSceneAwakeHook(void* manager, int32_t handle, AwakeFromLoadQueue&, int32_
     static_cast<PerformanceReportingManager*>(manager)->OnSceneAwake(handle, mode);
 }
 
-void OnSceneLoadTimings(void* state, int32_t buildIndex, float loadingMs, float mainThreadMs, float integrationMs,
-                        float totalMs, const char* sceneName)
+void OnSceneLoadTimings(void* state, int32_t buildIndex, float loadingMs, float mainThreadMs,
+                        float integrationMs, float totalMs, const char* sceneName)
 {
     // The loader reports milliseconds: the loading thread's time, the main thread's integration, the
     // integration on the loading thread and the whole load.
@@ -137,7 +141,8 @@ PerformanceReportingEnvironment PerformanceReportingEnvironment::Engine()
         batches = device != nullptr ? ClampToInt32(device->GetFrameStats().batches) : 0;
     };
     environment.settingsEnabled = [] { return IsPerformanceReportingEnabled(); };
-    environment.makeRecord = [](CloudWebService::CloudServiceEvent& event, const char* serviceName, int32_t version)
+    environment.makeRecord =
+        [](CloudWebService::CloudServiceEvent& event, const char* serviceName, int32_t version)
     {
         DurezAnalytics* client = AcquireConnectClient();
         if (client == nullptr)
@@ -211,8 +216,9 @@ void PerformanceReportingState::Start()
     {
         m_Hub = m_Environment.acquireHub();
         if (m_Hub != nullptr)
-            m_Reader = m_Hub->GetSectionCallbacks(kPerformanceFeatureName)
-                           .Add([this](const char* key, JSONRead& reader, bool) { ReadRemoteSwitch(key, reader); });
+            m_Reader =
+                m_Hub->GetSectionCallbacks(kPerformanceFeatureName)
+                    .Add([this](const char* key, JSONRead& reader, bool) { ReadRemoteSwitch(key, reader); });
     }
 }
 
@@ -361,15 +367,15 @@ void PerformanceReportingManager::RegisterHooks()
     callbacks[kGlobalCallbackSceneLoaded].RegisterWith<>(&OnSceneLoaded, this);
     callbacks[kGlobalCallbackSplashState].RegisterWith<int32_t>(&OnSplash, this);
     callbacks[kGlobalCallbackSceneUnloaded].RegisterWith<int32_t>(&OnSceneUnloadedHook, this);
-    callbacks[kGlobalCallbackActiveSceneChanged].RegisterWith<DurezScene*, DurezScene*>(&OnActiveSceneChangedHook,
-                                                                                         this);
+    callbacks[kGlobalCallbackActiveSceneChanged].RegisterWith<DurezScene*, DurezScene*>(
+        &OnActiveSceneChangedHook, this);
     callbacks[kGlobalCallbackScenesMerged].RegisterWith<DurezScene*, DurezScene*>(&OnScenesMergedHook, this);
-    callbacks[kGlobalCallbackDidAwakeScene].RegisterWith<int32_t, AwakeFromLoadQueue&, int32_t>(&OnSceneAwakeHook,
-                                                                                                this);
+    callbacks[kGlobalCallbackDidAwakeScene].RegisterWith<int32_t, AwakeFromLoadQueue&, int32_t>(
+        &OnSceneAwakeHook, this);
     if (DurezConnectService* service = GetConnectService())
     {
-        m_SessionListener = service->AddListener([this](int32_t state, uint64_t, uint64_t, bool)
-                                                 { OnSessionState(state); });
+        m_SessionListener =
+            service->AddListener([this](int32_t state, uint64_t, uint64_t, bool) { OnSessionState(state); });
         m_SessionService = service;
     }
     g_Registered = this;
@@ -391,7 +397,8 @@ void PerformanceReportingManager::UnregisterHooks()
     callbacks[kGlobalCallbackSceneUnloaded].UnregisterWith<int32_t>(&OnSceneUnloadedHook, this);
     callbacks[kGlobalCallbackActiveSceneChanged].UnregisterWith<DurezScene*, DurezScene*>(
         &OnActiveSceneChangedHook, this);
-    callbacks[kGlobalCallbackScenesMerged].UnregisterWith<DurezScene*, DurezScene*>(&OnScenesMergedHook, this);
+    callbacks[kGlobalCallbackScenesMerged].UnregisterWith<DurezScene*, DurezScene*>(&OnScenesMergedHook,
+                                                                                    this);
     callbacks[kGlobalCallbackDidAwakeScene].UnregisterWith<int32_t, AwakeFromLoadQueue&, int32_t>(
         &OnSceneAwakeHook, this);
     // The tracker may have gone first (engine shutdown); its listeners went with it.
@@ -479,7 +486,8 @@ namespace RazezAraruz::Analytics
 {
 PerformanceReportingManager* GetPerformanceReportingManager()
 {
-    return dynamic_cast<PerformanceReportingManager*>(GetManagerFromContext(kManagerPerformanceReportingManager));
+    return dynamic_cast<PerformanceReportingManager*>(
+        GetManagerFromContext(kManagerPerformanceReportingManager));
 }
 
 void PerformanceAnalyticsUpdate()

@@ -57,8 +57,8 @@ struct FakeEngine
             batches = drawCalls / 2;
         };
         environment.settingsEnabled = [this] { return settings; };
-        environment.makeRecord = [this](RazezAraruz::CloudWebService::CloudServiceEvent& event, const char* service,
-                                        int32_t version)
+        environment.makeRecord = [this](RazezAraruz::CloudWebService::CloudServiceEvent& event,
+                                        const char* service, int32_t version)
         {
             event.SetTimestamp(1000);
             core::string text;
@@ -66,7 +66,8 @@ struct FakeEngine
             texts.emplace_back(text.c_str());
             return true;
         };
-        environment.setServiceEnabled = [this](const char* name, bool on) { services.emplace_back(name, on); };
+        environment.setServiceEnabled = [this](const char* name, bool on)
+        { services.emplace_back(name, on); };
         environment.acquireHub = [this]() -> ConfigCallbackHub*
         {
             if (hub != nullptr)
@@ -100,10 +101,19 @@ struct FakeEngine
     }
 };
 
-const std::vector<std::string> kStatsMembers = {
-    "target_frame_rate", "total_frames", "total_long_frames", "frames_since_reset", "long_frames_since_reset",
-    "time_since_reset_dtms", "mean_dtms", "min_dtms", "max_dtms", "variance_dtms", "draw_calls", "batches",
-    "frame_count_by_second"};
+const std::vector<std::string> kStatsMembers = {"target_frame_rate",
+                                                "total_frames",
+                                                "total_long_frames",
+                                                "frames_since_reset",
+                                                "long_frames_since_reset",
+                                                "time_since_reset_dtms",
+                                                "mean_dtms",
+                                                "min_dtms",
+                                                "max_dtms",
+                                                "variance_dtms",
+                                                "draw_calls",
+                                                "batches",
+                                                "frame_count_by_second"};
 
 std::vector<std::string> Joined(std::vector<std::string> head, const std::vector<std::string>& tail)
 {
@@ -215,8 +225,9 @@ TEST(PerformanceReportingStateTest, SceneLoadTimesNeedABuildIndexAndAreWholeMicr
     ASSERT_EQ(engine.texts.size(), 1u);
     const Record record = engine.At(0);
     EXPECT_EQ(record.type, "perf.sceneLoadingTime.v1");
-    EXPECT_EQ(record.members, (std::vector<std::string>{"ts", "scene_name", "scene_index", "background_time",
-                                                        "integrate_time", "ts_integrate_time", "total_time"}));
+    EXPECT_EQ(record.members,
+              (std::vector<std::string>{"ts", "scene_name", "scene_index", "background_time",
+                                        "integrate_time", "ts_integrate_time", "total_time"}));
     const rapidjson::Value& msg = record.document["msg"];
     EXPECT_STREQ(msg["scene_name"].GetString(), "Level");
     EXPECT_EQ(msg["scene_index"].GetInt(), 1);
@@ -242,10 +253,14 @@ TEST(PerformanceReportingStateTest, TheRemoteSwitchStopsMeasuringAndSendingAtOnc
         };
         // A document without "performance" or "enabled", or a non-object section, keeps the switch.
         const Case cases[] = {
-            {"{\"performance\":{\"enabled\":false}}", false}, {"{\"connect\":{}}", false},
-            {"{\"performance\":{}}", false},                  {"{\"performance\":{\"enabled\":\"true\"}}", true},
-            {"{\"performance\":{\"enabled\":0}}", false},     {"{\"performance\":[true]}", false},
-            {"{\"performance\":{\"enabled\":7}}", true},      {"{\"performance\":{\"enabled\":\"yes\"}}", false},
+            {"{\"performance\":{\"enabled\":false}}", false},
+            {"{\"connect\":{}}", false},
+            {"{\"performance\":{}}", false},
+            {"{\"performance\":{\"enabled\":\"true\"}}", true},
+            {"{\"performance\":{\"enabled\":0}}", false},
+            {"{\"performance\":[true]}", false},
+            {"{\"performance\":{\"enabled\":7}}", true},
+            {"{\"performance\":{\"enabled\":\"yes\"}}", false},
             {"{\"performance\":{\"enabled\":true}}", true},
         };
         for (const Case& c : cases)
@@ -321,7 +336,8 @@ protected:
         for (int i = 0; i < count; ++i)
         {
             engine.now += dt;
-            PlayerLoopCallback slot = PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_PerformanceAnalyticsUpdate);
+            PlayerLoopCallback slot =
+                PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_PerformanceAnalyticsUpdate);
             if (slot != nullptr)
                 slot();
         }
@@ -329,8 +345,8 @@ protected:
     void Awake(int32_t handle, int32_t mode)
     {
         AwakeFromLoadQueue queue(kMemTempAlloc);
-        GlobalCallbacksGet()[kGlobalCallbackDidAwakeScene].InvokeAllWith<int32_t, AwakeFromLoadQueue&, int32_t>(
-            handle, queue, mode);
+        GlobalCallbacksGet()[kGlobalCallbackDidAwakeScene]
+            .InvokeAllWith<int32_t, AwakeFromLoadQueue&, int32_t>(handle, queue, mode);
     }
     std::vector<std::string> Types() const
     {
@@ -355,7 +371,8 @@ protected:
 TEST_F(PerformanceReportingManagerTest, TheSessionStartsReportingAndTheHooksSendTheirEvents)
 {
     ASSERT_EQ(GetPerformanceReportingManager(), manager);
-    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_PerformanceAnalyticsUpdate), &PerformanceAnalyticsUpdate);
+    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_PerformanceAnalyticsUpdate),
+              &PerformanceAnalyticsUpdate);
     GlobalCallbacks& callbacks = GlobalCallbacksGet();
     engine.now = 1.5;
     callbacks[kGlobalCallbackGraphicsInitialized].InvokeAll();
@@ -373,29 +390,32 @@ TEST_F(PerformanceReportingManagerTest, TheSessionStartsReportingAndTheHooksSend
     Awake(0, 2);
     Frames(4, 0.016);
     Awake(0, 0); // the start-up event is not sent again
-    DurezScene* level = NEW_WITH_LABEL(DurezScene, kMemTempAlloc)(kMemTempAlloc, 12, "Assets/Scenes/Level.durez",
-                                                                    "", GUID(), 1);
+    DurezScene* level = NEW_WITH_LABEL(DurezScene, kMemTempAlloc)(kMemTempAlloc, 12,
+                                                                  "Assets/Scenes/Level.durez", "", GUID(), 1);
     callbacks[kGlobalCallbackActiveSceneChanged].InvokeAllWith<DurezScene*, DurezScene*>(nullptr, level);
     callbacks[kGlobalCallbackScenesMerged].InvokeAllWith<DurezScene*, DurezScene*>(level, nullptr);
     callbacks[kGlobalCallbackSceneUnloaded].InvokeAllWith<int32_t>(12);
     level->Release();
-    callbacks[kGlobalCallbackSceneLoadTimings].InvokeAllWith<int32_t, float, float, float, float, const char*>(
-        1, 100.0f, 20.0f, 5.0f, 125.0f, "Level");
+    callbacks[kGlobalCallbackSceneLoadTimings]
+        .InvokeAllWith<int32_t, float, float, float, float, const char*>(1, 100.0f, 20.0f, 5.0f, 125.0f,
+                                                                         "Level");
 
     EXPECT_EQ(Types(), (std::vector<std::string>{
                            "perf.startupTime.v1", "perf.renderingInfo.v3 scene_loaded_after_awake",
-                           "perf.renderingInfo.v3 scene_loaded_after_awake", "perf.renderingInfo.v3 change_active_scene",
-                           "perf.renderingInfo.v3 merge_scenes", "perf.renderingInfo.v3 unload_scene",
-                           "perf.sceneLoadingTime.v1"}));
+                           "perf.renderingInfo.v3 scene_loaded_after_awake",
+                           "perf.renderingInfo.v3 change_active_scene", "perf.renderingInfo.v3 merge_scenes",
+                           "perf.renderingInfo.v3 unload_scene", "perf.sceneLoadingTime.v1"}));
     const Record startup = engine.At(0);
-    EXPECT_EQ(startup.members, (std::vector<std::string>{"ts", "gfx_done", "first_scene", "scene_init", "scene_done"}))
+    EXPECT_EQ(startup.members,
+              (std::vector<std::string>{"ts", "gfx_done", "first_scene", "scene_init", "scene_done"}))
         << "no splash members, no milestones that never fired";
     EXPECT_EQ(startup.document["msg"]["gfx_done"].GetUint64(), 1500000u);
     EXPECT_EQ(startup.document["msg"]["first_scene"].GetUint64(), 2250000u);
     EXPECT_EQ(startup.document["msg"]["scene_done"].GetUint64(), 3000000u);
     const Record first = engine.At(1);
     EXPECT_STREQ(first.document["msg"]["ctx_mode"].GetString(), "scene_load_first_scene");
-    EXPECT_STREQ(first.document["msg"]["ctx_scene"].GetString(), "null") << "no scene manager resolves the handle";
+    EXPECT_STREQ(first.document["msg"]["ctx_scene"].GetString(), "null")
+        << "no scene manager resolves the handle";
     const Record second = engine.At(2);
     EXPECT_STREQ(second.document["msg"]["ctx_mode"].GetString(), "scene_load");
     EXPECT_EQ(second.document["msg"]["frames_since_reset"].GetInt(), 4);
@@ -403,7 +423,8 @@ TEST_F(PerformanceReportingManagerTest, TheSessionStartsReportingAndTheHooksSend
     EXPECT_STREQ(changed.document["msg"]["ctx_prev_scene"].GetString(), "null");
     EXPECT_STREQ(changed.document["msg"]["ctx_new_scene"].GetString(), "Level");
     const Record merged = engine.At(4);
-    EXPECT_EQ(merged.members, Joined({"ctx_name", "ctx_scene1", "ctx_scene2"}, Joined(kStatsMembers, {"ts"})));
+    EXPECT_EQ(merged.members,
+              Joined({"ctx_name", "ctx_scene1", "ctx_scene2"}, Joined(kStatsMembers, {"ts"})));
     EXPECT_STREQ(merged.document["msg"]["ctx_scene1"].GetString(), "Level");
     EXPECT_STREQ(merged.document["msg"]["ctx_scene2"].GetString(), "null");
     EXPECT_EQ(engine.At(6).document["msg"]["total_time"].GetUint64(), 125000u);
@@ -414,8 +435,8 @@ TEST_F(PerformanceReportingManagerTest, TheSessionStartsReportingAndTheHooksSend
     GetConnectService()->SetSessionState(kSessionStopped);
     EXPECT_FALSE(manager->GetState().IsRunning());
     const size_t sent = engine.texts.size();
-    callbacks[kGlobalCallbackSceneLoadTimings].InvokeAllWith<int32_t, float, float, float, float, const char*>(
-        2, 1.0f, 1.0f, 1.0f, 3.0f, "Other");
+    callbacks[kGlobalCallbackSceneLoadTimings]
+        .InvokeAllWith<int32_t, float, float, float, float, const char*>(2, 1.0f, 1.0f, 1.0f, 3.0f, "Other");
     callbacks[kGlobalCallbackSceneUnloaded].InvokeAllWith<int32_t>(12);
     EXPECT_EQ(engine.texts.size(), sent) << "inactive: dropped, nothing queued for later";
 }
@@ -452,8 +473,8 @@ TEST_F(PerformanceReportingManagerTest, DestructionRemovesEveryHookAndTheSlot)
     callbacks[kGlobalCallbackGraphicsInitialized].InvokeAll();
     callbacks[kGlobalCallbackSplashState].InvokeAllWith<int32_t>(1);
     callbacks[kGlobalCallbackSceneUnloaded].InvokeAllWith<int32_t>(3);
-    callbacks[kGlobalCallbackSceneLoadTimings].InvokeAllWith<int32_t, float, float, float, float, const char*>(
-        1, 1.0f, 1.0f, 1.0f, 3.0f, "Level");
+    callbacks[kGlobalCallbackSceneLoadTimings]
+        .InvokeAllWith<int32_t, float, float, float, float, const char*>(1, 1.0f, 1.0f, 1.0f, 3.0f, "Level");
     Awake(0, 0);
     GetConnectService()->SetSessionState(kSessionStopped);
     EXPECT_TRUE(engine.texts.empty());
@@ -461,8 +482,9 @@ TEST_F(PerformanceReportingManagerTest, DestructionRemovesEveryHookAndTheSlot)
 
 TEST(SceneLoadModeTextTest, NamesTheSixModes)
 {
-    const char* const expected[] = {"scene_load",        "scene_load_additive",        "scene_load_first_scene",
-                                    "scene_open_editor", "scene_open_editor_playmode", "scene_open_additive_editor"};
+    const char* const expected[] = {
+        "scene_load",        "scene_load_additive",        "scene_load_first_scene",
+        "scene_open_editor", "scene_open_editor_playmode", "scene_open_additive_editor"};
     for (int32_t mode = 0; mode < 6; ++mode)
         EXPECT_STREQ(SceneLoadModeText(mode), expected[mode]);
     EXPECT_STREQ(SceneLoadModeText(6), "");
