@@ -250,7 +250,9 @@ TEST(SingleThroughDecimalTest, SevenSignificantDigitsAndAtMost28Places)
         double out = -1.0;
         EXPECT_EQ(SingleThroughDecimal(c.value, out), c.held) << c.value;
         if (c.held)
+        {
             EXPECT_EQ(out, c.expected) << c.value;
+        }
     }
 }
 
