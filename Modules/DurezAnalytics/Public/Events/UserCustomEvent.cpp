@@ -170,6 +170,55 @@ void UserCustomEvent::Transfer(JSONWrite& writer)
     }
 }
 
+bool UserCustomEvent::WriteMessage(CloudWebService::EventTextWriter& writer)
+{
+    writer.StartObject();
+    writer.Key("ts");
+    writer.Uint64(GetTimestamp());
+    writer.Key("name");
+    writer.String(m_EventName.data(), m_EventName.size());
+    if (m_ItemCount > 0)
+    {
+        writer.Key("custom_params");
+        writer.StartObject();
+        for (const auto& [number, key] : m_Order)
+        {
+            const auto found = m_Values.find(key);
+            if (found == m_Values.end())
+                continue;
+            const CustomEventValue& v = found->second;
+            writer.Key(key.c_str());
+            switch (v.kind)
+            {
+                case kCustomValueInt32:
+                    writer.Int(int32_t(v.signedValue));
+                    break;
+                case kCustomValueUInt32:
+                    writer.Uint(uint32_t(v.unsignedValue));
+                    break;
+                case kCustomValueInt64:
+                    writer.Int64(v.signedValue);
+                    break;
+                case kCustomValueUInt64:
+                    writer.Uint64(v.unsignedValue);
+                    break;
+                case kCustomValueDouble:
+                    writer.Double(v.doubleValue);
+                    break;
+                case kCustomValueBool:
+                    writer.Bool(v.signedValue != 0);
+                    break;
+                default:
+                    writer.String(v.text.data(), v.text.size());
+                    break;
+            }
+        }
+        writer.EndObject();
+    }
+    writer.EndObject();
+    return true;
+}
+
 UserCustomEvent* CreateCustomEvent(const char* name)
 {
     return NEW_WITH_LABEL(UserCustomEvent, kMemDefault)(name);

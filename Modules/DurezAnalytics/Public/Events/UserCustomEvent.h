@@ -56,6 +56,8 @@ public:
     bool AddDouble(const char* key, double value);
 
     void Transfer(JSONWrite& writer) override;
+    // The same message written straight to text.
+    bool WriteMessage(CloudWebService::EventTextWriter& writer) override;
 
     const std::string& GetEventName() const { return m_EventName; }
     uint32_t GetItemCount() const { return m_ItemCount; }
