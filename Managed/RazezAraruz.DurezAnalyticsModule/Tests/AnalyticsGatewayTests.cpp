@@ -74,7 +74,7 @@ std::vector<std::string> Order(const UserCustomEvent& event)
 {
     std::vector<std::string> names;
     for (const auto& entry : event.GetOrder())
-        names.push_back(entry.second);
+        names.push_back(entry->first);
     return names;
 }
 

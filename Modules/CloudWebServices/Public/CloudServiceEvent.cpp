@@ -153,23 +153,20 @@ size_t EventTextWriter::GetSize() const
 
 void SerializeEvent(CloudServiceEvent& event, core::string& out, uint32_t version, const char* prefix)
 {
-    core::string type;
+    const bool prefixed = prefix != nullptr && prefix[0] != '\0';
     if (version != 0)
     {
-        char text[32];
-        std::snprintf(text, sizeof(text), ".v%u", version);
-        if (prefix != nullptr && prefix[0] != '\0')
-        {
-            type = prefix;
-            type += ".";
-        }
-        type += event.GetName();
-        type += text;
+        // An event that writes its own message skips the tree (its type text built on the stack).
+        char type[256];
+        const int length = std::snprintf(type, sizeof(type), "%s%s%s.v%u", prefixed ? prefix : "",
+                                         prefixed ? "." : "", event.GetName().c_str(), version);
+        const core::string& name = event.GetName();
+        if (length > 0 && size_t(length) < sizeof(type) && std::strlen(name.c_str()) == name.size())
         {
             EventTextWriter direct;
             direct.StartObject();
             direct.Key("type");
-            direct.String(type.c_str(), type.size());
+            direct.String(type, size_t(length));
             direct.Key("msg");
             if (event.WriteMessage(direct))
             {
@@ -180,8 +177,18 @@ void SerializeEvent(CloudServiceEvent& event, core::string& out, uint32_t versio
         }
     }
     JSONWrite writer;
+    core::string type;
     if (version != 0)
     {
+        char text[32];
+        std::snprintf(text, sizeof(text), ".v%u", version);
+        if (prefixed)
+        {
+            type = prefix;
+            type += ".";
+        }
+        type += event.GetName();
+        type += text;
         writer.Transfer(type, "type");
         EventMessage message{event};
         writer.Transfer(message, "msg");

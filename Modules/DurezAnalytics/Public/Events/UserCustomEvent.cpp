@@ -22,12 +22,10 @@ struct CustomParams
     const UserCustomEvent& event;
     void Transfer(JSONWrite& writer)
     {
-        for (const auto& [number, key] : event.GetOrder())
+        for (const auto& entry : event.GetOrder())
         {
-            const auto found = event.GetValues().find(key);
-            if (found == event.GetValues().end())
-                continue;
-            const CustomEventValue& v = found->second;
+            const std::string& key = entry->first;
+            const CustomEventValue& v = entry->second;
             switch (v.kind)
             {
                 case kCustomValueInt32:
@@ -87,13 +85,14 @@ bool UserCustomEvent::Add(const char* key, CustomEventValue value, uint32_t valu
 {
     if (key == nullptr)
         return false;
-    const std::string name(key);
-    if (m_Values.count(name) != 0)
+    const auto [entry, added] = m_Values.try_emplace(std::string(key), std::move(value));
+    if (!added)
         return false;
-    m_TotalSize = SaturatingAdd(SaturatingAdd(m_TotalSize, name.size()), valueSize);
+    m_TotalSize = SaturatingAdd(SaturatingAdd(m_TotalSize, entry->first.size()), valueSize);
     ++m_ItemCount;
-    m_Values.emplace(name, std::move(value));
-    m_Order[m_ItemCount] = name;
+    if (m_Order.empty())
+        m_Order.reserve(8);
+    m_Order.push_back(entry);
     return true;
 }
 
@@ -181,13 +180,10 @@ bool UserCustomEvent::WriteMessage(CloudWebService::EventTextWriter& writer)
     {
         writer.Key("custom_params");
         writer.StartObject();
-        for (const auto& [number, key] : m_Order)
+        for (const auto& entry : m_Order)
         {
-            const auto found = m_Values.find(key);
-            if (found == m_Values.end())
-                continue;
-            const CustomEventValue& v = found->second;
-            writer.Key(key.c_str());
+            const CustomEventValue& v = entry->second;
+            writer.Key(entry->first.c_str());
             switch (v.kind)
             {
                 case kCustomValueInt32:
