@@ -92,18 +92,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzRequire(connect == firstConnect);
         FuzzRequire(analytics == firstAnalytics);
     }
-    // The "prefs" store (updates only, no callback: nothing is posted), delivered twice.
+    // The "prefs" store (updates only, no callback: nothing is posted) and the performance
+    // reporting's switch, delivered twice.
     ConfigCallbackHub* hub = ConfigCallbackHub::Create();
     RemoteSettings* prefs = RemoteSettings::Create("prefs", nullptr, 1);
     prefs->Subscribe(hub);
+    bool performance = true;
+    int performanceReads = 0;
+    const uint32_t performanceReader = hub->GetSectionCallbacks("performance")
+                                           .Add(
+                                               [&](const char* key, JSONRead& reader, bool)
+                                               {
+                                                   (void)ReadPerformanceSection(reader, key, performance);
+                                                   ++performanceReads;
+                                               });
     const std::string document(text, size);
     hub->DispatchConfigText(document, true, true, 200);
+    const bool firstPerformance = performance;
+    const int firstReads = performanceReads;
     const std::map<std::string, RemoteSettingValue> first = prefs->GetValues();
     FuzzRequire(first.size() <= size / 4 + 1);
     hub->ClearLastContentHash();
     hub->DispatchConfigText(document, true, false, 200);
     const std::map<std::string, RemoteSettingValue> second = prefs->GetValues();
     FuzzRequire(second.size() == first.size());
+    FuzzRequire(performanceReads == 2 * firstReads && firstReads <= 1);
+    FuzzRequire(performance == firstPerformance);
+    hub->GetSectionCallbacks("performance").Remove(performanceReader);
     for (auto a = first.begin(), b = second.begin(); a != first.end() && b != second.end(); ++a, ++b)
         FuzzRequire(a->first == b->first && a->second.type == b->second.type &&
                     a->second.text == b->second.text);

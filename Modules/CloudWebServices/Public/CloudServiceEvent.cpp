@@ -1,6 +1,11 @@
 #include "Modules/CloudWebServices/Public/CloudServiceEvent.h"
 
 #include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "Modules/CloudWebServices/Public/EventArchive.h"
 #include "Runtime/Serialize/JSONParser.h"
@@ -81,15 +86,103 @@ void DataErrorEvent::Transfer(JSONWrite& writer)
     writer.Transfer(m_Info, "custom_params");
 }
 
+struct EventTextWriter::Impl
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer{buffer};
+};
+EventTextWriter::EventTextWriter()
+{
+    static_assert(sizeof(Impl) <= sizeof(m_Storage) && alignof(Impl) <= 16, "the writer's storage holds it");
+    new (m_Storage) Impl();
+}
+EventTextWriter::~EventTextWriter()
+{
+    Self().~Impl();
+}
+void EventTextWriter::StartObject()
+{
+    Self().writer.StartObject();
+}
+void EventTextWriter::EndObject()
+{
+    Self().writer.EndObject();
+}
+void EventTextWriter::Key(const char* name)
+{
+    Self().writer.Key(name, rapidjson::SizeType(std::strlen(name)));
+}
+void EventTextWriter::String(const char* text, size_t length)
+{
+    Self().writer.String(text, rapidjson::SizeType(length));
+}
+void EventTextWriter::Int(int32_t value)
+{
+    Self().writer.Int(value);
+}
+void EventTextWriter::Uint(uint32_t value)
+{
+    Self().writer.Uint(value);
+}
+void EventTextWriter::Int64(int64_t value)
+{
+    Self().writer.Int64(value);
+}
+void EventTextWriter::Uint64(uint64_t value)
+{
+    Self().writer.Uint64(value);
+}
+void EventTextWriter::Bool(bool value)
+{
+    Self().writer.Bool(value);
+}
+void EventTextWriter::Double(double value)
+{
+    char text[kJSONDoubleTextCapacity];
+    const size_t length = FormatJSONDouble(value, text);
+    Self().writer.RawValue(text, length, rapidjson::kNumberType);
+}
+const char* EventTextWriter::GetText() const
+{
+    return Self().buffer.GetString();
+}
+size_t EventTextWriter::GetSize() const
+{
+    return Self().buffer.GetSize();
+}
+
 void SerializeEvent(CloudServiceEvent& event, core::string& out, uint32_t version, const char* prefix)
 {
+    const bool prefixed = prefix != nullptr && prefix[0] != '\0';
+    if (version != 0)
+    {
+        // An event that writes its own message skips the tree (its type text built on the stack).
+        char type[256];
+        const int length = std::snprintf(type, sizeof(type), "%s%s%s.v%u", prefixed ? prefix : "",
+                                         prefixed ? "." : "", event.GetName().c_str(), version);
+        const core::string& name = event.GetName();
+        if (length > 0 && size_t(length) < sizeof(type) && std::strlen(name.c_str()) == name.size())
+        {
+            EventTextWriter direct;
+            direct.StartObject();
+            direct.Key("type");
+            direct.String(type, size_t(length));
+            direct.Key("msg");
+            if (event.WriteMessage(direct))
+            {
+                direct.EndObject();
+                out.assign(direct.GetText(), direct.GetSize());
+                return;
+            }
+        }
+    }
     JSONWrite writer;
     core::string type;
     if (version != 0)
     {
         char text[32];
         std::snprintf(text, sizeof(text), ".v%u", version);
-        if (prefix != nullptr && prefix[0] != '\0')
+        if (prefixed)
         {
             type = prefix;
             type += ".";

@@ -11,6 +11,7 @@
 // keeps its "type"). DataErrorEvent reports a block folder that could not be deleted.
 // Threads: an event is built, serialized and destroyed by one thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Serialize/JSONWrite.h"
@@ -21,6 +22,38 @@ namespace RazezAraruz::CloudWebService
 {
 struct EventBlockDeletionReport;
 
+// A compact JSON text written straight through (the same text the JSON writer's tree gives for the
+// same calls): events that can write their message this way skip building the tree.
+class EventTextWriter
+{
+public:
+    EventTextWriter();
+    ~EventTextWriter();
+    EventTextWriter(const EventTextWriter&) = delete;
+    EventTextWriter& operator=(const EventTextWriter&) = delete;
+
+    void StartObject();
+    void EndObject();
+    void Key(const char* name);
+    void String(const char* text, size_t length);
+    void Int(int32_t value);
+    void Uint(uint32_t value);
+    void Int64(int64_t value);
+    void Uint64(uint64_t value);
+    void Bool(bool value);
+    // The engine's number text (FormatJSONDouble).
+    void Double(double value);
+    const char* GetText() const;
+    size_t GetSize() const;
+
+private:
+    struct Impl;
+    Impl& Self() { return *reinterpret_cast<Impl*>(m_Storage); }
+    const Impl& Self() const { return *reinterpret_cast<const Impl*>(m_Storage); }
+    // The writer lives in place (no allocation of its own; its text buffer grows as it needs).
+    alignas(16) unsigned char m_Storage[192];
+};
+
 class CloudServiceEvent
 {
 public:
@@ -30,6 +63,9 @@ public:
     CloudServiceEvent& operator=(const CloudServiceEvent&) = delete;
 
     virtual void Transfer(JSONWrite& writer);
+    // Writes the whole message object as Transfer's members would give it and answers true, or
+    // writes nothing and answers false (the default: the message is built through Transfer).
+    virtual bool WriteMessage(EventTextWriter&) { return false; }
 
     const core::string& GetName() const { return m_Name; }
     uint32_t GetFlags() const { return m_Flags; }

@@ -688,11 +688,44 @@ void BaseDurezConnectClient::DropPending()
 
 // ---- DurezConnectClient ----
 
-// The managed "RemoteSettings" class takes the store's notices; it is not part of this player yet,
-// so they reach no one.
-DurezConnectClient::DurezConnectClient() : m_Prefs(RemoteSettings::Create("prefs", nullptr, 0))
+namespace
+{
+ConnectManagedNotices g_ManagedNotices;
+
+RemoteSettings::UpdatedCallback PrefsUpdated()
+{
+    if (g_ManagedNotices.remoteSettingsUpdated == nullptr)
+        return nullptr;
+    return [](RemoteSettings& store)
+    {
+        if (g_ManagedNotices.remoteSettingsUpdated != nullptr)
+            g_ManagedNotices.remoteSettingsUpdated(store.WasLastUpdatedFromServer());
+    };
+}
+} // namespace
+
+void SetConnectManagedNotices(const ConnectManagedNotices& notices)
+{
+    g_ManagedNotices = notices;
+}
+
+const ConnectManagedNotices& GetConnectManagedNotices()
+{
+    return g_ManagedNotices;
+}
+
+// The "prefs" store's notices go to the managed RemoteSettings class when the bindings named one.
+DurezConnectClient::DurezConnectClient() : m_Prefs(RemoteSettings::Create("prefs", PrefsUpdated(), 0))
 {
     m_PersistentValues = &m_Values;
+    RemoteSettings::Notices notices;
+    if (g_ManagedNotices.beforeFetchFromServer != nullptr)
+        notices.beforeFetch = [] { g_ManagedNotices.beforeFetchFromServer(); };
+    if (g_ManagedNotices.updateCompleted != nullptr)
+        notices.completed = [](bool fromServer, bool changed, int32_t response)
+        { g_ManagedNotices.updateCompleted(fromServer, changed, response); };
+    if (m_Prefs != nullptr)
+        m_Prefs->SetNotices(std::move(notices));
 }
 
 DurezConnectClient::~DurezConnectClient()
@@ -709,8 +742,13 @@ bool DurezConnectClient::Register()
     if (m_Prefs != nullptr)
         m_Prefs->Subscribe(m_Hub);
     if (DurezConnectService* service = GetConnectService())
-        m_SessionListener = service->AddListener([this](int32_t state, uint64_t sessionId, uint64_t, bool)
-                                                 { OnPlayerSessionStateChanged(state, sessionId); });
+        m_SessionListener = service->AddListener(
+            [this](int32_t state, uint64_t sessionId, uint64_t elapsedMs, bool newSession)
+            {
+                OnPlayerSessionStateChanged(state, sessionId);
+                if (g_ManagedNotices.sessionStateChanged != nullptr)
+                    g_ManagedNotices.sessionStateChanged(state, sessionId, elapsedMs, newSession);
+            });
     return true;
 }
 

@@ -301,6 +301,21 @@ protected:
     size_t m_SessionListener = 0;
 };
 
+// The managed side's notices: the session tracker's changes and the "prefs" store's three calls.
+// The bindings set them once at start-up; a member left null is skipped, so a program without the
+// managed analytics module tells no one.
+struct ConnectManagedNotices
+{
+    void (*sessionStateChanged)(int32_t state, uint64_t sessionId, uint64_t elapsedMs,
+                                bool newSession) = nullptr;
+    void (*remoteSettingsUpdated)(bool wasLastUpdatedFromServer) = nullptr;
+    void (*beforeFetchFromServer)() = nullptr;
+    void (*updateCompleted)(bool wasUpdatedFromServer, bool settingsChanged,
+                            int32_t serverResponse) = nullptr;
+};
+void SetConnectManagedNotices(const ConnectManagedNotices& notices);
+const ConnectManagedNotices& GetConnectManagedNotices();
+
 // What the analytics handler's listener is set to: a relay that lives as long as the process and
 // forwards to the client that initialised the handler last, until that client shuts down. A read
 // the handler's worker finishes after the client is gone reaches no one.

@@ -50,7 +50,7 @@ struct PerformanceFrameStats
     int32_t bucketCounts[kFrameBucketCount] = {};
     // The last target frame rate seen and one frame at it, in seconds.
     int32_t longFrameTarget = 0;
-    double longFrameSeconds = 0.0;
+    double longFrameSeconds = std::numeric_limits<double>::infinity();
 };
 // Inline: it runs every frame.
 inline void PerformanceFrameStats::AddFrame(float dt, int32_t targetFrameRate, int32_t deviceDrawCalls,
@@ -61,22 +61,21 @@ inline void PerformanceFrameStats::AddFrame(float dt, int32_t targetFrameRate, i
     constexpr float kTake = 1.0f - kKeep;
     drawCalls = drawCalls * kKeep + float(deviceDrawCalls) * kTake;
     batches = batches * kKeep + float(deviceBatches) * kTake;
-    totalFrames = totalFrames < std::numeric_limits<int32_t>::max() ? totalFrames + 1 : totalFrames;
-    framesSinceReset =
-        framesSinceReset < std::numeric_limits<int32_t>::max() ? framesSinceReset + 1 : framesSinceReset;
+    // The counters stop at their largest value (added without branches: 1 while below it).
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    totalFrames += int32_t(totalFrames != kMost);
+    framesSinceReset += int32_t(framesSinceReset != kMost);
     if (targetFrameRate != longFrameTarget)
     {
-        // One frame at the target rate, kept while the target stays (no division per frame).
+        // One frame at the target rate, kept while the target stays (no division per frame); no
+        // frame is long below a rate of 1.
         longFrameTarget = targetFrameRate;
-        longFrameSeconds = targetFrameRate >= 1 ? 1.0 / double(targetFrameRate) : 0.0;
+        longFrameSeconds =
+            targetFrameRate >= 1 ? 1.0 / double(targetFrameRate) : std::numeric_limits<double>::infinity();
     }
-    if (targetFrameRate >= 1 && double(dt) > longFrameSeconds)
-    {
-        if (totalLongFrames < std::numeric_limits<int32_t>::max())
-            ++totalLongFrames;
-        if (longFramesSinceReset < std::numeric_limits<int32_t>::max())
-            ++longFramesSinceReset;
-    }
+    const int32_t longFrame = int32_t(double(dt) > longFrameSeconds);
+    totalLongFrames += longFrame & int32_t(totalLongFrames != kMost);
+    longFramesSinceReset += longFrame & int32_t(longFramesSinceReset != kMost);
     minimum = std::min(minimum, dt);
     maximum = std::max(maximum, dt);
     const float d = dt - mean;

@@ -243,6 +243,15 @@ bool ReadAnalyticsSection(JSONRead& reader, const char* key, AnalyticsConfigValu
     return true;
 }
 
+bool ReadPerformanceSection(JSONRead& reader, const char* key, bool& enabled)
+{
+    const JSONValue* section = RootSection(reader, key);
+    if (section == nullptr)
+        return false;
+    ReadBool(*section, "enabled", enabled);
+    return true;
+}
+
 size_t JSONNestingDepth(const char* text, size_t length, size_t limit)
 {
     size_t depth = 0;

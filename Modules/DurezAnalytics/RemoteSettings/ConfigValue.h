@@ -116,6 +116,9 @@ struct AnalyticsConfigValue
 // not an object or the member is missing or not an object.
 bool ReadConnectSection(JSONRead& reader, const char* key, ConfigValue& value);
 bool ReadAnalyticsSection(JSONRead& reader, const char* key, AnalyticsConfigValue& value);
+// The performance reporting's switch: the bool member "enabled" of the object `key`; false (the
+// switch unchanged) without such an object, and the switch unchanged without the member.
+bool ReadPerformanceSection(JSONRead& reader, const char* key, bool& enabled);
 
 // The deepest nesting of objects and arrays in a JSON text (strings skipped), counting only up to
 // limit + 1.

@@ -12,18 +12,24 @@
 // already collected hears nothing). Internal_Destroy destroys the store: a refresh already posted
 // to the main thread for it then does nothing, and the memory lasts until that call has run.
 //
+// The service's notices reach the managed AnalyticsSessionInfo and RemoteSettings classes once the
+// managed side is up (before that there is nobody to tell).
+//
 // Threads: the main thread (script code); the destroy calls also from the finaliser thread.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "Managed/RazezAraruz.DurezAnalyticsModule/AnalyticsNotices.h"
 #include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
 #include "Modules/DurezAnalytics/Public/Events/UserCustomEvent.h"
 #include "Modules/DurezAnalytics/RemoteSettings/RemoteSettings.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingClassTable.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
@@ -173,6 +179,50 @@ void RemoteConfigSettings_Internal_Destroy(void* store)
 {
     RemoteSettings::Destroy(static_cast<RemoteSettings*>(store));
 }
+// ---- the service's notices ----
+
+bool ManagedSideUp()
+{
+    return GetScriptingClassTableIfBuilt(GetCoreScriptingClassesModule()) != nullptr;
+}
+
+void NoticeSessionStateChanged(int32_t state, uint64_t sessionId, uint64_t elapsedMs, bool newSession)
+{
+    if (ManagedSideUp())
+        RazezAraruz::Analytics::AnalyticsSessionInfo::CallSessionStateChanged(
+            static_cast<RazezAraruz::Analytics::AnalyticsSessionState>(state),
+            static_cast<int64_t>(sessionId), static_cast<int64_t>(elapsedMs), newSession);
+}
+
+void NoticeRemoteSettingsUpdated(bool wasLastUpdatedFromServer)
+{
+    if (ManagedSideUp())
+        RazezAraruz::RemoteSettings::RemoteSettingsUpdated(wasLastUpdatedFromServer);
+}
+
+void NoticeBeforeFetchFromServer()
+{
+    if (ManagedSideUp())
+        RazezAraruz::RemoteSettings::RemoteSettingsBeforeFetchFromServer();
+}
+
+void NoticeUpdateCompleted(bool wasUpdatedFromServer, bool settingsChanged, int32_t serverResponse)
+{
+    if (ManagedSideUp())
+        RazezAraruz::RemoteSettings::RemoteSettingsUpdateCompleted(wasUpdatedFromServer, settingsChanged,
+                                                                   serverResponse);
+}
+
+[[maybe_unused]] const bool g_NoticesSet = []
+{
+    RazezAraruz::Analytics::ConnectManagedNotices notices;
+    notices.sessionStateChanged = &NoticeSessionStateChanged;
+    notices.remoteSettingsUpdated = &NoticeRemoteSettingsUpdated;
+    notices.beforeFetchFromServer = &NoticeBeforeFetchFromServer;
+    notices.updateCompleted = &NoticeUpdateCompleted;
+    RazezAraruz::Analytics::SetConnectManagedNotices(notices);
+    return true;
+}();
 } // namespace
 
 #define SCRIPTING_MEMBERS_ENTRIES RemoteConfigSettings

@@ -6,12 +6,14 @@
 //
 // With the connect settings on, a scan's "xrSubsystemInfo", a subsystem's "xrSubsystemStart" and
 // "xrSubsystemStop" reach the server as custom events of those names with the reports' parameters,
-// in that order. With the data's connect settings off (the builder's default) a run starts no
-// client, sends nothing and makes no service folder under the user data folder.
+// in that order, and the performance reporting's events arrive with the frames the player ran. With the
+// data's connect settings off (the builder's default) a run starts no client, sends nothing and makes no
+// service folder under the user data folder.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Modules/XR/XRSubsystemPluginInterfaces.h"
 #include "Runtime/File/DataFolders.h"
+#include "Runtime/Misc/Player.h"
 #include "Tests/BuiltDataEnvironment.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -113,6 +116,8 @@ struct SeenEvent
     std::string type;
     std::string name;
     std::vector<std::pair<std::string, std::string>> parameters;
+    // The message's string and integer members as text.
+    std::map<std::string, std::string> fields;
 };
 
 class AnalyticsPeer
@@ -130,6 +135,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_Events;
+    }
+    // The events of a type, in arrival order.
+    std::vector<SeenEvent> OfType(const std::string& type) const
+    {
+        std::vector<SeenEvent> out;
+        for (const SeenEvent& event : Events())
+            if (event.type == type)
+                out.push_back(event);
+        return out;
     }
     // The custom events whose name starts with "xrSubsystem", in arrival order.
     std::vector<SeenEvent> XREvents() const
@@ -177,6 +191,15 @@ private:
                 const rapidjson::Value& message = line["msg"];
                 if (message.HasMember("name") && message["name"].IsString())
                     event.name = message["name"].GetString();
+                for (const auto& member : message.GetObject())
+                {
+                    if (member.value.IsString())
+                        event.fields[member.name.GetString()] = member.value.GetString();
+                    else if (member.value.IsInt64())
+                        event.fields[member.name.GetString()] = std::to_string(member.value.GetInt64());
+                    else if (member.value.IsUint64())
+                        event.fields[member.name.GetString()] = std::to_string(member.value.GetUint64());
+                }
                 if (message.HasMember("custom_params") && message["custom_params"].IsObject())
                     for (const auto& parameter : message["custom_params"].GetObject())
                         event.parameters.emplace_back(parameter.name.GetString(),
@@ -199,6 +222,13 @@ std::string Names(const std::vector<SeenEvent>& events)
     for (const SeenEvent& event : events)
         text += (text.empty() ? "" : ", ") + event.type + " " + event.name;
     return text;
+}
+
+// A member of the event's message as text ("" when absent).
+std::string Field(const SeenEvent& event, const char* name)
+{
+    const auto found = event.fields.find(name);
+    return found != event.fields.end() ? found->second : std::string();
 }
 
 // A plug-in's lifecycle that lets every subsystem start.
@@ -286,6 +316,69 @@ TEST_F(PlayerAnalytics, SubsystemReportsReachTheServerAsCustomEvents)
     EXPECT_EQ(events[2].parameters, (Parameters{{"subsystem", kRaycastId}}));
     // The service keeps its events under the user data folder.
     EXPECT_TRUE(std::filesystem::is_directory(ServiceRoot()));
+}
+
+TEST_F(PlayerAnalytics, PerformanceEventsCarryTheFramesThePlayerRan)
+{
+    AnalyticsPeer peer;
+    ASSERT_TRUE(peer.IsListening());
+    ASSERT_EQ(m_Player.Start(PlayerAnalyticsEnvironment::DataFolder()), "");
+    DurezConnectSettings* settings = GetConnectSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->m_TestConfigUrl = core::string(peer.Url("/config").c_str());
+    settings->m_TestEventUrl = core::string(peer.Url("/events").c_str());
+    ASSERT_TRUE(m_Player.RunUntilSceneActive(kFrameSeconds)) << "the scene did not load";
+    DurezAnalytics* client = GetConnectClient();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(m_Player.RunFramesUntil(kFrameSeconds, [&] { return client->GetState() == kClientRunning; }))
+        << "the client did not run (state " << client->GetState() << ")";
+    EXPECT_TRUE(client->IsServiceEnabled("performance")) << "the data's analytics record allows reporting";
+    // Measured frames, then a change of the target frame rate reports them.
+    for (int frame = 0; frame < 40; ++frame)
+        m_Player.Frame(kFrameSeconds);
+    const int previousTarget = GetTargetFrameRate();
+    SetTargetFrameRate(previousTarget == 30 ? 45 : 30);
+    m_Player.Frame(kFrameSeconds);
+    SetTargetFrameRate(previousTarget);
+    m_Player.Frame(kFrameSeconds);
+    GetConnectService()->OnPlayerPause(true);
+    auto changes = [&]
+    {
+        std::vector<SeenEvent> out;
+        for (const SeenEvent& event : peer.OfType("perf.renderingInfo.v3"))
+            if (Field(event, "ctx_name") == "changed_target_frame_rate")
+                out.push_back(event);
+        return out;
+    };
+    ASSERT_TRUE(m_Player.RunFramesUntil(kFrameSeconds, [&] { return changes().size() >= 2; }))
+        << "events received: " << Names(peer.Events());
+    GetConnectService()->OnPlayerPause(false);
+
+    const std::vector<SeenEvent> startup = peer.OfType("perf.startupTime.v1");
+    EXPECT_EQ(startup.size(), 1u) << "one start-up event per run";
+    std::vector<SeenEvent> loaded;
+    for (const SeenEvent& event : peer.OfType("perf.renderingInfo.v3"))
+        if (Field(event, "ctx_name") == "scene_loaded_after_awake")
+            loaded.push_back(event);
+    ASSERT_EQ(loaded.size(), 1u) << Names(peer.Events());
+    EXPECT_EQ(Field(loaded[0], "ctx_scene"), "Analytics");
+    EXPECT_EQ(Field(loaded[0], "ctx_mode"), "scene_load_first_scene");
+    const std::vector<SeenEvent> loadTimes = peer.OfType("perf.sceneLoadingTime.v1");
+    ASSERT_EQ(loadTimes.size(), 1u);
+    EXPECT_EQ(Field(loadTimes[0], "scene_name"), "Analytics");
+    EXPECT_EQ(Field(loadTimes[0], "scene_index"), "0");
+
+    const std::vector<SeenEvent> changed = changes();
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(Field(changed[0], "ctx_prev_frame_rate"), std::to_string(previousTarget));
+    EXPECT_EQ(Field(changed[1], "ctx_prev_frame_rate"), previousTarget == 30 ? "45" : "30");
+    EXPECT_EQ(Field(changed[1], "frames_since_reset"), "1") << "the first change reset the statistics";
+    EXPECT_GE(std::stoi(Field(changed[0], "frames_since_reset")), 40)
+        << "every frame since the scene was measured";
+    // The virtual clock moves 1/60 s a frame (16 ms truncated); the session starts within a frame,
+    // so the first measured frame may be shorter.
+    EXPECT_EQ(Field(changed[0], "max_dtms"), "16");
+    EXPECT_GE(std::stoi(Field(changed[0], "time_since_reset_dtms")), 40 * 16);
 }
 
 TEST_F(PlayerAnalytics, DataWithoutConnectSettingsStartsNothing)

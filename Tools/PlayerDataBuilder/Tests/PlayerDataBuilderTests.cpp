@@ -575,6 +575,8 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
         EXPECT_NE(GetCloudWebServicesManager(), nullptr);
         // The analytics manager has its slot.
         EXPECT_NE(GetManagerFromContext(kManagerAnalyticsManager), nullptr);
+        // So has the performance reporting manager.
+        EXPECT_NE(GetManagerFromContext(kManagerPerformanceReportingManager), nullptr);
         // The connect settings, with the records' defaults (analytics off, starting with the player).
         DurezConnectSettings* connect = GetConnectSettings();
         ASSERT_NE(connect, nullptr);

@@ -22,12 +22,10 @@ struct CustomParams
     const UserCustomEvent& event;
     void Transfer(JSONWrite& writer)
     {
-        for (const auto& [number, key] : event.GetOrder())
+        for (const auto& entry : event.GetOrder())
         {
-            const auto found = event.GetValues().find(key);
-            if (found == event.GetValues().end())
-                continue;
-            const CustomEventValue& v = found->second;
+            const std::string& key = entry->first;
+            const CustomEventValue& v = entry->second;
             switch (v.kind)
             {
                 case kCustomValueInt32:
@@ -87,13 +85,14 @@ bool UserCustomEvent::Add(const char* key, CustomEventValue value, uint32_t valu
 {
     if (key == nullptr)
         return false;
-    const std::string name(key);
-    if (m_Values.count(name) != 0)
+    const auto [entry, added] = m_Values.try_emplace(std::string(key), std::move(value));
+    if (!added)
         return false;
-    m_TotalSize = SaturatingAdd(SaturatingAdd(m_TotalSize, name.size()), valueSize);
+    m_TotalSize = SaturatingAdd(SaturatingAdd(m_TotalSize, entry->first.size()), valueSize);
     ++m_ItemCount;
-    m_Values.emplace(name, std::move(value));
-    m_Order[m_ItemCount] = name;
+    if (m_Order.empty())
+        m_Order.reserve(8);
+    m_Order.push_back(entry);
     return true;
 }
 
@@ -168,6 +167,52 @@ void UserCustomEvent::Transfer(JSONWrite& writer)
         CustomParams params{*this};
         writer.Transfer(params, "custom_params");
     }
+}
+
+bool UserCustomEvent::WriteMessage(CloudWebService::EventTextWriter& writer)
+{
+    writer.StartObject();
+    writer.Key("ts");
+    writer.Uint64(GetTimestamp());
+    writer.Key("name");
+    writer.String(m_EventName.data(), m_EventName.size());
+    if (m_ItemCount > 0)
+    {
+        writer.Key("custom_params");
+        writer.StartObject();
+        for (const auto& entry : m_Order)
+        {
+            const CustomEventValue& v = entry->second;
+            writer.Key(entry->first.c_str());
+            switch (v.kind)
+            {
+                case kCustomValueInt32:
+                    writer.Int(int32_t(v.signedValue));
+                    break;
+                case kCustomValueUInt32:
+                    writer.Uint(uint32_t(v.unsignedValue));
+                    break;
+                case kCustomValueInt64:
+                    writer.Int64(v.signedValue);
+                    break;
+                case kCustomValueUInt64:
+                    writer.Uint64(v.unsignedValue);
+                    break;
+                case kCustomValueDouble:
+                    writer.Double(v.doubleValue);
+                    break;
+                case kCustomValueBool:
+                    writer.Bool(v.signedValue != 0);
+                    break;
+                default:
+                    writer.String(v.text.data(), v.text.size());
+                    break;
+            }
+        }
+        writer.EndObject();
+    }
+    writer.EndObject();
+    return true;
 }
 
 UserCustomEvent* CreateCustomEvent(const char* name)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Modules/CloudWebServices/Public/CloudServiceEvent.h"
 
@@ -56,20 +57,23 @@ public:
     bool AddDouble(const char* key, double value);
 
     void Transfer(JSONWrite& writer) override;
+    // The same message written straight to text.
+    bool WriteMessage(CloudWebService::EventTextWriter& writer) override;
 
     const std::string& GetEventName() const { return m_EventName; }
     uint32_t GetItemCount() const { return m_ItemCount; }
     uint32_t GetTotalSize() const { return m_TotalSize; }
     const std::map<std::string, CustomEventValue>& GetValues() const { return m_Values; }
-    // Adding number (1, 2, ...) to parameter name.
-    const std::map<uint32_t, std::string>& GetOrder() const { return m_Order; }
+    using Values = std::map<std::string, CustomEventValue>;
+    // The parameters in adding order.
+    const std::vector<Values::const_iterator>& GetOrder() const { return m_Order; }
 
 private:
     bool Add(const char* key, CustomEventValue value, uint32_t valueSize);
 
     std::string m_EventName;
     std::map<std::string, CustomEventValue> m_Values;
-    std::map<uint32_t, std::string> m_Order;
+    std::vector<Values::const_iterator> m_Order;
     uint32_t m_ItemCount = 0;
     uint32_t m_TotalSize = 0;
 };

@@ -152,3 +152,30 @@ TEST(PerformanceFrameStatsTest, WrittenMembersFollowTheirOrderAndRules)
         << text;
 }
 } // namespace
+
+namespace
+{
+TEST(PerformanceFrameStatsTest, TheCountersStopAtTheirLargestValue)
+{
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    PerformanceFrameStats stats;
+    stats.totalFrames = kMost - 1;
+    stats.totalLongFrames = kMost - 1;
+    stats.longFramesSinceReset = kMost;
+    stats.AddFrame(0.5f, 60, 0, 0); // long
+    EXPECT_EQ(stats.totalFrames, kMost);
+    EXPECT_EQ(stats.totalLongFrames, kMost);
+    EXPECT_EQ(stats.longFramesSinceReset, kMost);
+    stats.AddFrame(0.5f, 60, 0, 0);
+    EXPECT_EQ(stats.totalFrames, kMost) << "no wrap past the largest value";
+    EXPECT_EQ(stats.totalLongFrames, kMost);
+    EXPECT_EQ(stats.framesSinceReset, 2);
+    // A rate of 0 from the start, and after one: no frame is long.
+    PerformanceFrameStats fresh;
+    fresh.AddFrame(100.0f, 0, 0, 0);
+    fresh.AddFrame(std::numeric_limits<float>::infinity(), 0, 0, 0);
+    fresh.AddFrame(0.5f, 30, 0, 0);
+    fresh.AddFrame(0.5f, -1, 0, 0);
+    EXPECT_EQ(fresh.totalLongFrames, 1) << "only the frame at 30 Hz";
+}
+} // namespace
