@@ -86,26 +86,28 @@
 #include "Player/PlayerWindow.h"
 #include "Player/ScriptedDevices.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GI/Enlighten/Manager/GIBudgetClock.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
-#include "Runtime/Camera/Component/Camera.h"
-#include "Runtime/Camera/Component/CameraRender.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -148,7 +150,7 @@ const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--fram
                       "                [--input-events] [--virtual-clock | --real-clock] [--frame-ring N]\n"
                       "                [--window] [--verbose-graphics] [--audio-out FILE]\n"
                       "                [-OPTION [VALUE]...]\n"
-                      "       vantorel --help | --version\n";
+                      "       vantorel --help | --version | --list-classes\n";
 
 const char kHelp[] =
     "Starts the player on a data folder (boot.config, globalgamemanagers and its assets file, level0\n"
@@ -208,6 +210,9 @@ const char kHelp[] =
     "                     with -logFile too, and left out otherwise)\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
+    "  --list-classes     print the engine's classes as this build registers them (class ID, name,\n"
+    "                     namespace, base, module, abstract and sealed, in runtime type order) and\n"
+    "                     the stored class IDs read as another class, and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
     "                     (for example -max-num-loops-no-job-before-going-idle 20)\n"
     "\n"
@@ -233,6 +238,7 @@ enum class PlayerRequest
     kRun,
     kHelp,
     kVersion,
+    kListClasses,
     kBadUsage,
     kScriptError,
 };
@@ -460,10 +466,10 @@ const char* const kPlayerOptionNames[] = {
     kConsoleStdinOption, kSDLScreensOption,      kInputScriptOption,  kWorkersOption,
     kWriteFramesOption,  kInputEventsOption,     kVirtualClockOption, kRealClockOption,
     kFrameRingOption,    kVerboseGraphicsOption, kWindowOption,       "--help",
-    "--version",         kAudioOutOption,
+    "--version",         kAudioOutOption,        "--list-classes",
 };
-const char* const kValueOptions[] = {"--data-dir",       kFramesOption,      kInputScriptOption, kWorkersOption,
-                                     kWriteFramesOption, kFrameRingOption,   kAudioOutOption};
+const char* const kValueOptions[] = {"--data-dir",       kFramesOption,    kInputScriptOption, kWorkersOption,
+                                     kWriteFramesOption, kFrameRingOption, kAudioOutOption};
 const char* const kEqualsOptions[] = {"--data-dir", kFramesOption, kWaitForFirstSceneOption};
 
 template <size_t N>
@@ -509,6 +515,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             return PlayerRequest::kHelp;
         if (std::strcmp(argv[i], "--version") == 0)
             return PlayerRequest::kVersion;
+        if (std::strcmp(argv[i], "--list-classes") == 0)
+            return PlayerRequest::kListClasses;
     }
     if (const char* unknown = FindUnknownOption(argc, argv))
     {
@@ -584,6 +592,35 @@ void PrintVersion()
                     VANTOREL_SANITIZERS);
     else
         std::printf("vantorel %s (%s build)\n", kEngineVersionText, buildType);
+}
+
+// "--list-classes": the classes registered as the engine starts them, one line each in runtime type
+// order ("class ID NAME namespace=NS base=BASE module=MODULE", then " abstract" and " sealed" where
+// they hold; "-" for an empty namespace or no base), then each stored class ID read as another
+// ("alias FROM TO"). Exit 1 when a class could not be registered (the log names it).
+int ListEngineClasses()
+{
+    const bool registered = InitializeEngineClassList();
+    BuildClassIDRemapTable();
+    const RuntimeTypeArray& types = GetRuntimeTypeArray();
+    for (uint32_t i = 0; i < types.count; ++i)
+    {
+        const RuntimeTypeRecord* type = types.types[i];
+        if (type == nullptr)
+            continue;
+        const char* ns =
+            type->classNamespace != nullptr && type->classNamespace[0] != '\0' ? type->classNamespace : "-";
+        const char* base = type->base != nullptr ? type->base->className : "-";
+        std::printf("class %d %s namespace=%s base=%s module=%s%s%s\n", type->persistentTypeID,
+                    type->className, ns, base, type->moduleName != nullptr ? type->moduleName : "-",
+                    type->isAbstract ? " abstract" : "", type->isSealed ? " sealed" : "");
+    }
+    for (const ClassIDRemapEntry& entry : GetClassIDRemapEntries())
+        std::printf("alias %d %d\n", entry.from, entry.to);
+    std::fflush(stdout);
+    ClearClassIDRemapTable();
+    CleanupEngineClassList();
+    return registered ? kExitOK : kExitStartUpFailed;
 }
 
 // The frames presented so far, counted where each present happens: by the null device in batch mode,
@@ -727,7 +764,8 @@ int32_t g_PendingMirrorMode = 0;
 // Textures of one height side by side (the first on the left) into `path`, rows top first; `what`
 // names the script line in the errors. False, logged, when the sizes cannot sit side by side or the
 // pixels cannot be read or written.
-bool WriteTexturesSideBySide(const char* what, RenderTexture* const* textures, int count, const std::string& path)
+bool WriteTexturesSideBySide(const char* what, RenderTexture* const* textures, int count,
+                             const std::string& path)
 {
     int width = 0;
     const int height = textures[0]->GetDescriptor().height;
@@ -736,7 +774,8 @@ bool WriteTexturesSideBySide(const char* what, RenderTexture* const* textures, i
         const RenderTextureDescriptor& desc = textures[i]->GetDescriptor();
         if (desc.width <= 0 || desc.height != height || desc.width > kFrameSinkMaxSide - width)
         {
-            ErrorString((std::string("vantorel: ") + what + ": the eye textures' sizes cannot be written side by side")
+            ErrorString((std::string("vantorel: ") + what +
+                         ": the eye textures' sizes cannot be written side by side")
                             .c_str());
             return false;
         }
@@ -745,7 +784,8 @@ bool WriteTexturesSideBySide(const char* what, RenderTexture* const* textures, i
     if (height <= 0 || height > kFrameSinkMaxSide)
     {
         ErrorString(
-            (std::string("vantorel: ") + what + ": the eye textures' sizes cannot be written side by side").c_str());
+            (std::string("vantorel: ") + what + ": the eye textures' sizes cannot be written side by side")
+                .c_str());
         return false;
     }
     GfxDevice& device = GetGfxDevice();
@@ -882,7 +922,8 @@ bool WriteMonoEyes(const std::string& path)
         const float savedAspect = camera->GetAspect();
         const bool savedImplicitAspect = camera->IsAspectImplicit();
         float aspect = 0.0f;
-        if (vr->GetAspect(*camera, camera->GetSinglePassStereoMode(), camera->GetTargetEye(), aspect) && aspect > 0.0f)
+        if (vr->GetAspect(*camera, camera->GetSinglePassStereoMode(), camera->GetTargetEye(), aspect) &&
+            aspect > 0.0f)
             camera->SetAspect(aspect);
         const Matrix4x4f views[2] = {camera->GetEyeViewMatrix(sides[0]), camera->GetEyeViewMatrix(sides[1])};
         const Matrix4x4f projections[2] = {camera->GetEyeProjectionMatrix(sides[0]),
@@ -1566,6 +1607,8 @@ int main(int argc, char** argv)
         case PlayerRequest::kVersion:
             PrintVersion();
             return kExitOK;
+        case PlayerRequest::kListClasses:
+            return ListEngineClasses();
         case PlayerRequest::kBadUsage:
             return kExitUsage;
         case PlayerRequest::kScriptError:

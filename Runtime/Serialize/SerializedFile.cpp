@@ -31,21 +31,16 @@ constexpr int64_t kBuiltinScriptLocalIdentifier = 12000;
 constexpr const char kBuiltinResourcesPath[] = "library/durez default resources";
 constexpr uint32_t kBuiltinResourcesGUID[4] = {0, 0, 14, 0};
 
-struct ClassIDRemap
-{
-    int32_t from;
-    int32_t to;
-};
-dynamic_array<ClassIDRemap>* g_ClassIDRemap = nullptr;
+dynamic_array<ClassIDRemapEntry>* g_ClassIDRemap = nullptr;
 
-void SetRemap(dynamic_array<ClassIDRemap>& table, int32_t from, int32_t to)
+void SetRemap(dynamic_array<ClassIDRemapEntry>& table, int32_t from, int32_t to)
 {
     auto it = std::lower_bound(table.begin(), table.end(), from,
-                               [](const ClassIDRemap& e, int32_t id) { return e.from < id; });
+                               [](const ClassIDRemapEntry& e, int32_t id) { return e.from < id; });
     if (it != table.end() && it->from == from)
         it->to = to;
     else
-        table.insert(it, ClassIDRemap{from, to});
+        table.insert(it, ClassIDRemapEntry{from, to});
 }
 } // namespace
 
@@ -287,7 +282,7 @@ ExternalReference* SerializedFileAddExternal(SerializedFileReader& reader, const
 void BuildClassIDRemapTable()
 {
     ClearClassIDRemapTable();
-    g_ClassIDRemap = NEW_WITH_LABEL(dynamic_array<ClassIDRemap>, kMemHashMap)(kMemHashMap);
+    g_ClassIDRemap = NEW_WITH_LABEL(dynamic_array<ClassIDRemapEntry>, kMemHashMap)(kMemHashMap);
     const RuntimeTypeArray& types = GetRuntimeTypeArray();
     for (uint32_t i = 0; i < types.count; ++i)
     {
@@ -315,6 +310,13 @@ void BuildClassIDRemapTable()
     }
 }
 
+std::span<const ClassIDRemapEntry> GetClassIDRemapEntries()
+{
+    if (g_ClassIDRemap == nullptr)
+        return {};
+    return {g_ClassIDRemap->data(), g_ClassIDRemap->size()};
+}
+
 void ClearClassIDRemapTable()
 {
     DeleteWithLabel(g_ClassIDRemap, kMemHashMap);
@@ -328,7 +330,7 @@ int32_t RemapClassID(int32_t classID)
     if (g_ClassIDRemap == nullptr)
         return classID;
     auto it = std::lower_bound(g_ClassIDRemap->begin(), g_ClassIDRemap->end(), classID,
-                               [](const ClassIDRemap& e, int32_t id) { return e.from < id; });
+                               [](const ClassIDRemapEntry& e, int32_t id) { return e.from < id; });
     return (it != g_ClassIDRemap->end() && it->from == classID) ? it->to : classID;
 }
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
@@ -168,6 +169,14 @@ void BuildClassIDRemapTable();
 void ClearClassIDRemapTable();
 // -1 for a negative ID, the mapped ID when the table holds one, else the ID itself.
 int32_t RemapClassID(int32_t classID);
+// The table's entries (a stored class ID and the class ID it is read as) in ascending stored ID;
+// empty before the table is built. Valid until the table is built again or cleared.
+struct ClassIDRemapEntry
+{
+    int32_t from;
+    int32_t to;
+};
+std::span<const ClassIDRemapEntry> GetClassIDRemapEntries();
 // Null for -1; the registered type, else the registry's placeholder for the ID.
 const RuntimeTypeRecord* LookupRuntimeTypeByClassID(int32_t classID);
 
