@@ -18,7 +18,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(PerformanceReportingManager,
-                       RazezAraruz::Analytics::kPerformanceReportingManagerClassID, "", kObjectClassSealed)
+                       RazezAraruz::Analytics::kPerformanceReportingManagerClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(PerformanceReportingManager)
 
 REGISTER_ENGINE_CLASS("PerformanceReportingManager", kEngineClassOrderBehaviours,
