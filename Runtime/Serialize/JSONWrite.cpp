@@ -21,20 +21,26 @@ using TextBuffer = rapidjson::StringBuffer;
 
 // The tree's text writers with the engine's number text for doubles (the library refuses the
 // non-finite words and writes negative zero with its sign).
-template <class Base>
+template <class Base, bool kIndented>
 class NumberTextWriter : public Base
 {
 public:
     NumberTextWriter(TextBuffer& buffer, size_t levels) : Base(buffer, nullptr, levels) {}
     bool Double(double value)
     {
-        char text[kJSONDoubleTextCapacity];
-        const size_t length = FormatJSONDouble(value, text);
-        return Base::RawValue(text, length, rapidjson::kNumberType);
+        // The digits go straight into the text (they need no per-character pass).
+        if constexpr (kIndented)
+            this->PrettyPrefix(rapidjson::kNumberType);
+        else
+            this->Prefix(rapidjson::kNumberType);
+        char* out = this->os_->Push(kJSONDoubleTextCapacity);
+        const size_t length = FormatJSONDouble(value, out);
+        this->os_->Pop(kJSONDoubleTextCapacity - length);
+        return this->EndValue(true);
     }
 };
-using CompactWriter = NumberTextWriter<rapidjson::Writer<TextBuffer>>;
-using IndentedWriter = NumberTextWriter<rapidjson::PrettyWriter<TextBuffer>>;
+using CompactWriter = NumberTextWriter<rapidjson::Writer<TextBuffer>, false>;
+using IndentedWriter = NumberTextWriter<rapidjson::PrettyWriter<TextBuffer>, true>;
 // The text writers' level stacks start with room for this many levels.
 constexpr size_t kTextLevels = 32;
 
@@ -164,22 +170,59 @@ void JSONWrite::EndField(JSONValue* parent, const char* name, JSONValue& value)
     m_Current = parent;
 }
 
-void JSONWrite::AppendToNode(JSONValue& parent, const char* name, JSONValue& value)
+namespace
 {
+// Appends a null entry to an array or an object parent and answers it; null for any other parent.
+JSONValue* AppendNullEntry(JSONValue& parent, const char* name, bool borrowName, JSONAllocator& allocator)
+{
+    JSONValue entry;
     if (parent.IsArray())
-        parent.PushBack(value, GetAllocator());
-    else if (parent.IsObject())
     {
-        const char* text = name != nullptr ? name : "";
-        JSONValue key;
-        if (m_BorrowNames)
-            key.SetString(rapidjson::StringRef(text));
-        else
-            key.SetString(text, GetAllocator());
-        parent.AddMember(key, value, GetAllocator());
+        parent.PushBack(entry, allocator);
+        return parent.End() - 1;
+    }
+    if (!parent.IsObject())
+        return nullptr;
+    const char* text = name != nullptr ? name : "";
+    if (borrowName)
+    {
+        JSONValue key(rapidjson::StringRef(text));
+        parent.AddMember(key, entry, allocator);
     }
     else
+    {
+        JSONValue key(text, allocator);
+        parent.AddMember(key, entry, allocator);
+    }
+    return &(parent.MemberEnd() - 1)->value;
+}
+} // namespace
+
+void JSONWrite::AppendToNode(JSONValue& parent, const char* name, JSONValue& value)
+{
+    JSONValue* entry = AppendNullEntry(parent, name, m_BorrowNames, GetAllocator());
+    if (entry == nullptr)
+    {
         ErrorString("Unexpected node type.");
+        return;
+    }
+    // A number or a boolean is written into its entry from what it holds, not copied as one block
+    // of the field node's bytes: those were written in pieces just now, and a wide read of them
+    // waits until the pieces settle. The kind follows from the value, as when it was written.
+    if (value.IsDouble())
+        entry->SetDouble(value.GetDouble());
+    else if (value.IsInt64())
+        entry->SetInt64(value.GetInt64());
+    else if (value.IsUint64())
+        entry->SetUint64(value.GetUint64());
+    else if (value.IsBool())
+        entry->SetBool(value.GetBool());
+    else
+    {
+        *entry = value; // moves it
+        return;
+    }
+    value.SetNull(); // moved, as the other kinds are
 }
 
 void JSONWrite::SetVersion(int version)
