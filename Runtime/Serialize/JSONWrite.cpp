@@ -327,30 +327,80 @@ void JSONWrite::TransferTypelessData(uint32_t byteSize, const void* data, uint32
     EndField(parent, name, value);
 }
 
-void JSONWrite::OutputToString(core::string& out, bool pretty) const
+namespace
 {
-    if (m_Document == nullptr)
-    {
-        ErrorString("The JSON document could not be written as text.");
-        out.assign("", 0);
-        return;
-    }
-    TextBuffer buffer;
-    bool ok;
+// The calling thread's text buffer, reused between outputs so that a large document's text does not
+// grow a fresh buffer (page by page) each time; a nested output on the thread (from within `use`)
+// writes into a buffer of its own.
+// (Its room comes from the C heap through a shared stateless allocator, as a local buffer's does.)
+rapidjson::CrtAllocator g_TextAllocator;
+thread_local TextBuffer t_TextBuffer(&g_TextAllocator);
+thread_local bool t_TextBufferInUse = false;
+
+bool WriteDocumentText(const JSONDocument& document, bool pretty, TextBuffer& buffer)
+{
     if (pretty)
     {
         IndentedWriter writer(buffer, kTextLevels);
         writer.SetIndent(' ', 4);
-        ok = m_Document->Accept(writer);
+        return document.Accept(writer);
     }
-    else
+    CompactWriter writer(buffer, kTextLevels);
+    return document.Accept(writer);
+}
+} // namespace
+
+bool JSONWrite::OutputText(bool pretty, void (*use)(const char* text, size_t length, void* context),
+                           void* context) const
+{
+    if (m_Document == nullptr)
     {
-        CompactWriter writer(buffer, kTextLevels);
-        ok = m_Document->Accept(writer);
-    }
-    if (!ok)
         ErrorString("The JSON document could not be written as text.");
-    out.assign(buffer.GetString(), buffer.GetSize());
+        return false;
+    }
+    if (t_TextBufferInUse)
+    {
+        TextBuffer own;
+        if (!WriteDocumentText(*m_Document, pretty, own))
+        {
+            ErrorString("The JSON document could not be written as text.");
+            return false;
+        }
+        use(own.GetString(), own.GetSize(), context);
+        return true;
+    }
+    struct InUse
+    {
+        InUse() { t_TextBufferInUse = true; }
+        ~InUse()
+        {
+            t_TextBufferInUse = false;
+            const bool oversized = t_TextBuffer.GetSize() > kJSONKeptTextBufferBytes;
+            t_TextBuffer.Clear();
+            // Room beyond the kept size goes back: the next document starts from an empty buffer.
+            if (oversized)
+                t_TextBuffer.ShrinkToFit();
+        }
+    } inUse;
+    TextBuffer& buffer = t_TextBuffer;
+    buffer.Clear();
+    if (!WriteDocumentText(*m_Document, pretty, buffer))
+    {
+        ErrorString("The JSON document could not be written as text.");
+        return false;
+    }
+    use(buffer.GetString(), buffer.GetSize(), context);
+    return true;
+}
+
+void JSONWrite::OutputToString(core::string& out, bool pretty) const
+{
+    const bool ok = OutputText(
+        pretty, [](const char* text, size_t length, void* target)
+        { static_cast<core::string*>(target)->assign(text, length); },
+        &out);
+    if (!ok)
+        out.assign("", 0);
 }
 
 void JSONWriteOutputToString(const JSONWrite& writer, core::string& out, bool pretty)

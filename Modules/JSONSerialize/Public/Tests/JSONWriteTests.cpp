@@ -300,6 +300,47 @@ TEST(JSONWrite, AppendToNodeMovesEveryKindWhole)
     }
 }
 
+// The text is handed over from the thread's reused buffer: a shorter document after a longer one
+// gets exactly its own text, and an output made from within another's hand-over (a nested one) gets
+// its own buffer and leaves the outer text intact.
+TEST(JSONWrite, OutputTextReusesTheThreadsBufferAndNestsSafely)
+{
+    JSONWrite longer;
+    for (int i = 0; i < 200; ++i)
+        JSONWriteTransferInt(longer, i, ("field" + std::to_string(i)).c_str());
+    JSONWrite shorter;
+    JSONWriteTransferInt(shorter, 7, "a");
+
+    core::string first;
+    longer.OutputToString(first, false);
+    EXPECT_EQ(first.size(), Text(longer, false).size());
+    core::string second;
+    shorter.OutputToString(second, false);
+    EXPECT_EQ(std::string(second.c_str(), second.size()), "{\"a\":7}");
+
+    struct Nested
+    {
+        const JSONWrite* inner;
+        std::string outerBefore, innerText, outerAfter;
+    } nested{&shorter, {}, {}, {}};
+    const bool ok = longer.OutputText(
+        true,
+        [](const char* text, size_t length, void* context)
+        {
+            auto& n = *static_cast<Nested*>(context);
+            n.outerBefore.assign(text, length);
+            n.inner->OutputText(
+                false, [](const char* t, size_t l, void* c) { static_cast<std::string*>(c)->assign(t, l); },
+                &n.innerText);
+            n.outerAfter.assign(text, length);
+        },
+        &nested);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(nested.outerBefore, Text(longer, true));
+    EXPECT_EQ(nested.outerAfter, nested.outerBefore) << "the nested output left the outer text alone";
+    EXPECT_EQ(nested.innerText, "{\"a\":7}");
+}
+
 TEST(JSONWrite, ATypelessBlobIsAnArrayOfItsBytes)
 {
     JSONWrite writer;
