@@ -1,9 +1,10 @@
 // The engine's web requests against libcurl alone, both fetching from loopback servers started by
 // the program (127.0.0.1, ephemeral ports; the only hosts allowed):
 //   LoopbackGet64K  one GET of a 64 KiB body: Engine is a request sent through the web connection,
-//                   its reports and the connection queue, waited for (WaitForFinish) and completed by
-//                   the web-request update on the calling thread; CurlEasy is curl_easy_perform of
-//                   the same URL
+//                   its steps on the background job queue (the job system made as the player makes
+//                   it), its reports and the connection queue, waited for until done (WaitForDone),
+//                   then the web-request update on the calling thread; CurlEasy is
+//                   curl_easy_perform of the same URL
 //   Get64Kx8        eight such GETs at once, each to a server of its own: Engine sends eight
 //                   requests; CurlMulti runs eight easy handles on one multi handle
 //   Download16M     one GET of a 16 MiB body: Engine keeps it in a DownloadHandlerBuffer (reserved
@@ -44,6 +45,7 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/WebRequestHandlers.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Encoding.h"
@@ -144,7 +146,7 @@ void EngineGets(benchmark::State& state, int count)
         requests[static_cast<size_t>(i)]->Send();
     }
     for (DurezWebRequest* request : requests)
-        if (!request->WaitForFinish(30.0))
+        if (!request->WaitForDone(30.0))
             state.SkipWithError("a request did not finish");
     DurezWebRequestUpdate();
     for (DurezWebRequest* request : requests)
@@ -250,7 +252,7 @@ bool EngineUpload(const std::vector<std::int32_t>& value)
             scripting::ObjectIsInstance(routine->GetCurrent(), RazezAraruz::WWW::ManagedClass()));
         if (download == nullptr || download->m_Request == nullptr || download->m_Request->m_Ptr == nullptr)
             continue;
-        if (!static_cast<DurezWebRequest*>(download->m_Request->m_Ptr)->WaitForFinish(30.0))
+        if (!static_cast<DurezWebRequest*>(download->m_Request->m_Ptr)->WaitForDone(30.0))
             return false;
         DurezWebRequestUpdate();
     }
@@ -333,7 +335,7 @@ void BM_Download16M_Engine(benchmark::State& state)
         DownloadHandlerBuffer* handler = DownloadHandlerBufferCreate();
         request->SetDownloadHandler(handler);
         request->Send();
-        if (!request->WaitForFinish(60.0))
+        if (!request->WaitForDone(60.0))
             state.SkipWithError("the request did not finish");
         DurezWebRequestUpdate();
         if (!request->IsDone() || handler->GetSize() != k16M || request->GetError() != WebErrorCode::kOk)
@@ -560,6 +562,7 @@ BENCHMARK(BM_FormBody64K_StringAppend)->Name("FormBody64K/StringAppend")->Unit(b
 
 int main(int argc, char** argv)
 {
+    JobSystemCreate(); // as the player starts it: the requests' steps run on its background queue
     DurezWebRequestManagerInitialize();
     Prepare();
     benchmark::Initialize(&argc, argv);
@@ -567,5 +570,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     DurezWebRequestManagerShutdown();
     SetWebRequestHttpTransport(nullptr);
+    JobSystemDestroy();
     return 0;
 }

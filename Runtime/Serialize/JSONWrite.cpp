@@ -21,20 +21,26 @@ using TextBuffer = rapidjson::StringBuffer;
 
 // The tree's text writers with the engine's number text for doubles (the library refuses the
 // non-finite words and writes negative zero with its sign).
-template <class Base>
+template <class Base, bool kIndented>
 class NumberTextWriter : public Base
 {
 public:
     NumberTextWriter(TextBuffer& buffer, size_t levels) : Base(buffer, nullptr, levels) {}
     bool Double(double value)
     {
-        char text[kJSONDoubleTextCapacity];
-        const size_t length = FormatJSONDouble(value, text);
-        return Base::RawValue(text, length, rapidjson::kNumberType);
+        // The digits go straight into the text (they need no per-character pass).
+        if constexpr (kIndented)
+            this->PrettyPrefix(rapidjson::kNumberType);
+        else
+            this->Prefix(rapidjson::kNumberType);
+        char* out = this->os_->Push(kJSONDoubleTextCapacity);
+        const size_t length = FormatJSONDouble(value, out);
+        this->os_->Pop(kJSONDoubleTextCapacity - length);
+        return this->EndValue(true);
     }
 };
-using CompactWriter = NumberTextWriter<rapidjson::Writer<TextBuffer>>;
-using IndentedWriter = NumberTextWriter<rapidjson::PrettyWriter<TextBuffer>>;
+using CompactWriter = NumberTextWriter<rapidjson::Writer<TextBuffer>, false>;
+using IndentedWriter = NumberTextWriter<rapidjson::PrettyWriter<TextBuffer>, true>;
 // The text writers' level stacks start with room for this many levels.
 constexpr size_t kTextLevels = 32;
 
@@ -164,22 +170,59 @@ void JSONWrite::EndField(JSONValue* parent, const char* name, JSONValue& value)
     m_Current = parent;
 }
 
-void JSONWrite::AppendToNode(JSONValue& parent, const char* name, JSONValue& value)
+namespace
 {
+// Appends a null entry to an array or an object parent and answers it; null for any other parent.
+JSONValue* AppendNullEntry(JSONValue& parent, const char* name, bool borrowName, JSONAllocator& allocator)
+{
+    JSONValue entry;
     if (parent.IsArray())
-        parent.PushBack(value, GetAllocator());
-    else if (parent.IsObject())
     {
-        const char* text = name != nullptr ? name : "";
-        JSONValue key;
-        if (m_BorrowNames)
-            key.SetString(rapidjson::StringRef(text));
-        else
-            key.SetString(text, GetAllocator());
-        parent.AddMember(key, value, GetAllocator());
+        parent.PushBack(entry, allocator);
+        return parent.End() - 1;
+    }
+    if (!parent.IsObject())
+        return nullptr;
+    const char* text = name != nullptr ? name : "";
+    if (borrowName)
+    {
+        JSONValue key(rapidjson::StringRef(text));
+        parent.AddMember(key, entry, allocator);
     }
     else
+    {
+        JSONValue key(text, allocator);
+        parent.AddMember(key, entry, allocator);
+    }
+    return &(parent.MemberEnd() - 1)->value;
+}
+} // namespace
+
+void JSONWrite::AppendToNode(JSONValue& parent, const char* name, JSONValue& value)
+{
+    JSONValue* entry = AppendNullEntry(parent, name, m_BorrowNames, GetAllocator());
+    if (entry == nullptr)
+    {
         ErrorString("Unexpected node type.");
+        return;
+    }
+    // A number or a boolean is written into its entry from what it holds, not copied as one block
+    // of the field node's bytes: those were written in pieces just now, and a wide read of them
+    // waits until the pieces settle. The kind follows from the value, as when it was written.
+    if (value.IsDouble())
+        entry->SetDouble(value.GetDouble());
+    else if (value.IsInt64())
+        entry->SetInt64(value.GetInt64());
+    else if (value.IsUint64())
+        entry->SetUint64(value.GetUint64());
+    else if (value.IsBool())
+        entry->SetBool(value.GetBool());
+    else
+    {
+        *entry = value; // moves it
+        return;
+    }
+    value.SetNull(); // moved, as the other kinds are
 }
 
 void JSONWrite::SetVersion(int version)
@@ -284,30 +327,80 @@ void JSONWrite::TransferTypelessData(uint32_t byteSize, const void* data, uint32
     EndField(parent, name, value);
 }
 
-void JSONWrite::OutputToString(core::string& out, bool pretty) const
+namespace
 {
-    if (m_Document == nullptr)
-    {
-        ErrorString("The JSON document could not be written as text.");
-        out.assign("", 0);
-        return;
-    }
-    TextBuffer buffer;
-    bool ok;
+// The calling thread's text buffer, reused between outputs so that a large document's text does not
+// grow a fresh buffer (page by page) each time; a nested output on the thread (from within `use`)
+// writes into a buffer of its own.
+// (Its room comes from the C heap through a shared stateless allocator, as a local buffer's does.)
+rapidjson::CrtAllocator g_TextAllocator;
+thread_local TextBuffer t_TextBuffer(&g_TextAllocator);
+thread_local bool t_TextBufferInUse = false;
+
+bool WriteDocumentText(const JSONDocument& document, bool pretty, TextBuffer& buffer)
+{
     if (pretty)
     {
         IndentedWriter writer(buffer, kTextLevels);
         writer.SetIndent(' ', 4);
-        ok = m_Document->Accept(writer);
+        return document.Accept(writer);
     }
-    else
+    CompactWriter writer(buffer, kTextLevels);
+    return document.Accept(writer);
+}
+} // namespace
+
+bool JSONWrite::OutputText(bool pretty, void (*use)(const char* text, size_t length, void* context),
+                           void* context) const
+{
+    if (m_Document == nullptr)
     {
-        CompactWriter writer(buffer, kTextLevels);
-        ok = m_Document->Accept(writer);
-    }
-    if (!ok)
         ErrorString("The JSON document could not be written as text.");
-    out.assign(buffer.GetString(), buffer.GetSize());
+        return false;
+    }
+    if (t_TextBufferInUse)
+    {
+        TextBuffer own;
+        if (!WriteDocumentText(*m_Document, pretty, own))
+        {
+            ErrorString("The JSON document could not be written as text.");
+            return false;
+        }
+        use(own.GetString(), own.GetSize(), context);
+        return true;
+    }
+    struct InUse
+    {
+        InUse() { t_TextBufferInUse = true; }
+        ~InUse()
+        {
+            t_TextBufferInUse = false;
+            const bool oversized = t_TextBuffer.GetSize() > kJSONKeptTextBufferBytes;
+            t_TextBuffer.Clear();
+            // Room beyond the kept size goes back: the next document starts from an empty buffer.
+            if (oversized)
+                t_TextBuffer.ShrinkToFit();
+        }
+    } inUse;
+    TextBuffer& buffer = t_TextBuffer;
+    buffer.Clear();
+    if (!WriteDocumentText(*m_Document, pretty, buffer))
+    {
+        ErrorString("The JSON document could not be written as text.");
+        return false;
+    }
+    use(buffer.GetString(), buffer.GetSize(), context);
+    return true;
+}
+
+void JSONWrite::OutputToString(core::string& out, bool pretty) const
+{
+    const bool ok = OutputText(
+        pretty, [](const char* text, size_t length, void* target)
+        { static_cast<core::string*>(target)->assign(text, length); },
+        &out);
+    if (!ok)
+        out.assign("", 0);
 }
 
 void JSONWriteOutputToString(const JSONWrite& writer, core::string& out, bool pretty)

@@ -172,6 +172,11 @@ public:
 
     // The whole document as text, replacing out's content.
     void OutputToString(core::string& out, bool pretty) const;
+    // The whole document as text, handed to `use` (text, length, context) without a copy: the bytes
+    // live in the calling thread's text buffer, which is reused by the thread's next output. False
+    // (and `use` not called) when the document could not be written.
+    bool OutputText(bool pretty, void (*use)(const char* text, size_t length, void* context),
+                    void* context) const;
 
     // Keys are copied into the document; a writer whose every field name outlives it (the managed
     // entry's: the runtime's field names and literals) may keep them by reference instead.
@@ -279,6 +284,9 @@ inline constexpr size_t kJSONDoubleTextCapacity = 64;
 size_t FormatJSONDouble(double value, char* out);
 
 void JSONWriteOutputToString(const JSONWrite& writer, core::string& out, bool pretty);
+// A thread's text buffer keeps its room between outputs up to this many bytes (one larger document
+// gives its room back after it).
+inline constexpr size_t kJSONKeptTextBufferBytes = size_t(16) << 20;
 // The SInt32 and engine-string members of the transfer family, for builders of small documents.
 void JSONWriteTransferInt(JSONWrite& writer, int32_t value, const char* name);
 void JSONWriteTransferString(JSONWrite& writer, const core::string& value, const char* name);

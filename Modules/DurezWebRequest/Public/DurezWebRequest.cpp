@@ -593,6 +593,7 @@ void DurezWebRequest::StepTransmit()
         m_Responses.Append();
         m_TransportFinished.store(false, std::memory_order_release);
         m_HopResumed = false;
+        m_HopBegun = true;
     }
     TransportProto description;
     description.url = m_Url;
@@ -1157,16 +1158,45 @@ void DurezWebRequest::SetFinalState()
     m_State.store(WebRequestFinalStateOf(GetError()), std::memory_order_release);
 }
 
+namespace
+{
+// A waiter looks this long before it sleeps: the end of an exchange on loopback or from a local
+// file usually comes within tens of microseconds, sooner than a sleeping thread is woken. Only where
+// another processor can make that progress meanwhile.
+constexpr double kWaitLookBeforeSleepSeconds = 200e-6;
+
+template <class Ready>
+void LookBeforeSleeping(double seconds, Ready ready)
+{
+    static const bool look = std::thread::hardware_concurrency() > 1;
+    if (!look || !(seconds > 0.0))
+        return;
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(std::min(seconds, kWaitLookBeforeSleepSeconds)));
+    while (!ready() && std::chrono::steady_clock::now() < until)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+} // namespace
+
 bool DurezWebRequest::WaitForFinish(double seconds) const
 {
+    if (GetState() == WebRequestState::kModifiable)
+        return false; // not sent: no hop to wait for
+    LookBeforeSleeping(seconds, [&] { return IsDone() || IsTransportFinished(); });
     std::unique_lock<std::mutex> lock(m_Mutex);
-    return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds),
-                                    [&] { return (IsTransportFinished() && m_HopResumed) || IsDone(); }) &&
+    const auto ready = [&] { return (m_HopBegun && IsTransportFinished() && m_HopResumed) || IsDone(); };
+    return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds), ready) &&
            GetState() != WebRequestState::kModifiable;
 }
 
 bool DurezWebRequest::WaitForDone(double seconds) const
 {
+    LookBeforeSleeping(seconds, [&] { return IsDone(); });
     std::unique_lock<std::mutex> lock(m_Mutex);
     return m_FinishedEvent.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return IsDone(); });
 }

@@ -165,7 +165,8 @@ public:
     // that is done. The download handler hears of the first abort that took effect (OnAbort).
     void Abort();
     // Blocks until the current hop's last report arrived or the request is done, or `seconds`
-    // passed; true when it did. Any thread but the transport's.
+    // passed; true when it did. A sent request whose first hop has not started yet (its steps wait
+    // for a worker) is waited for too. Any thread but the transport's.
     bool WaitForFinish(double seconds) const;
     // Blocks until the request is done (its final state written) or `seconds` passed.
     bool WaitForDone(double seconds) const;
@@ -325,6 +326,7 @@ private:
     std::atomic<int32_t> m_Error{0};
     std::atomic<bool> m_TransportFinished{true}; // no hop is waiting for its transport
     bool m_HopResumed = true;                    // under m_Mutex: the ended hop's runner was scheduled
+    bool m_HopBegun = false;                     // under m_Mutex: a hop was armed since the send
     ResponseHelper m_Responses;                  // one entry per hop
     std::vector<uint8_t> m_Download;             // the body, without a download handler
     uint64_t m_DownloadedBytes = 0;

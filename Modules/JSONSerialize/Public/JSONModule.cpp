@@ -189,15 +189,20 @@ scripting::String* JSONToJsonInternal(scripting::Object* obj, bool prettyPrint)
 {
     if (obj == nullptr)
         scripting::RaiseArgumentNull("obj");
-    core::string text(kMemTempAlloc);
+    scripting::String* result = nullptr;
     {
         JSONWrite writer(kTransferCopyState);
         // The names are the runtime's field names and the forms' literals, which outlive the writer.
         writer.SetNamesOutliveDocument(true);
         JSONWriteManagedObject(writer, obj, ScriptingObjectGetClass(obj));
-        JSONWriteOutputToString(writer, text, prettyPrint);
+        // Widened into the managed string straight from the writer's text buffer.
+        writer.OutputText(
+            prettyPrint,
+            [](const char* text, size_t length, void* out)
+            { *static_cast<scripting::String**>(out) = NewManagedStringOfUtf8(text, length); },
+            &result);
     }
-    return NewManagedStringOfUtf8(text.data(), text.size());
+    return result != nullptr ? result : NewManagedStringOfUtf8("", 0);
 }
 
 scripting::Object* JSONFromJsonInternal(scripting::String* json, scripting::Object* objectToOverwrite,

@@ -57,6 +57,21 @@ public:
         DownloadHandler::CompleteContent();
     }
     bool NeedsMainThreadCompletion() const override { return m_MainThreadCompletion; }
+    // The prepare step: held (bounded) while the gate is shut.
+    StartResult OnStart() override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            m_Changed.wait_for(lock, std::chrono::duration<double>(kGenerousSeconds), [&] { return !gated; });
+        }
+        return DownloadHandler::OnStart();
+    }
+    void OpenGate()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        gated = false;
+        m_Changed.notify_all();
+    }
     bool IsBusy() const override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -88,6 +103,7 @@ public:
     }
 
     std::atomic<bool> busy{false};
+    bool gated = false; // under the mutex; set before the send
     mutable int busyPolls = 0;
     bool busyWhenCompleted = false;
     std::string body;
@@ -248,6 +264,27 @@ TEST_F(WebRequestStepChainTest, TheFinishStepWaitsWhileTheHandlerIsBusy)
     EXPECT_EQ(probed.handler->Completions(), 1);
     EXPECT_FALSE(probed.handler->busyWhenCompleted);
     EXPECT_EQ(probed.request->GetState(), WebRequestState::kDone);
+}
+
+// A request whose steps have not reached the transport yet has a hop still to come: the wait
+// does not end before that hop's reports arrived.
+TEST_F(WebRequestStepChainTest, WaitForFinishWaitsForAHopTheWorkerHasNotStarted)
+{
+    Probed probed("https://saves.example/gated", false);
+    probed.handler->gated = true;
+    EXPECT_FALSE(probed.request->WaitForFinish(0.0)) << "not sent";
+    ASSERT_TRUE(probed.request->Send());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        probed.handler->OpenGate();
+    });
+    const bool finished = probed.request->WaitForFinish(kGenerousSeconds);
+    const int64_t status = probed.request->GetResponseCode();
+    opener.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(status, 200) << "the hop's status had arrived";
+    ASSERT_TRUE(probed.request->WaitForDone(kGenerousSeconds));
+    EXPECT_EQ(probed.handler->body, "answered on a worker");
 }
 
 // An abort that reaches a request on a worker at any step ends it once, with 17, its handler told.

@@ -231,6 +231,116 @@ TEST(JSONWrite, AppendToNodeRefusesAParentThatIsNotAContainer)
     EXPECT_EQ(array[0].GetInt(), 3);
 }
 
+// Every kind of value is moved into an object member or an array element whole: the same value,
+// the same kind queries, the source left null.
+TEST(JSONWrite, AppendToNodeMovesEveryKindWhole)
+{
+    struct Kinds
+    {
+        bool isInt, isUint, isInt64, isUint64, isDouble, isBool, isString, isObject, isNull;
+    };
+    auto kindsOf = [](const JSONValue& v)
+    {
+        return Kinds{v.IsInt(),    v.IsUint(),   v.IsInt64(),  v.IsUint64(), v.IsDouble(),
+                     v.IsBool(),   v.IsString(), v.IsObject(), v.IsNull()};
+    };
+    auto same = [](const Kinds& a, const Kinds& b)
+    {
+        return a.isInt == b.isInt && a.isUint == b.isUint && a.isInt64 == b.isInt64 && a.isUint64 == b.isUint64 &&
+               a.isDouble == b.isDouble && a.isBool == b.isBool && a.isString == b.isString &&
+               a.isObject == b.isObject && a.isNull == b.isNull;
+    };
+    JSONWrite writer;
+    const std::vector<std::function<void(JSONValue&)>> makers = {
+        [](JSONValue& v) { v.SetInt(-7); },
+        [](JSONValue& v) { v.SetInt(INT32_MIN); },
+        [](JSONValue& v) { v.SetUint(4000000000u); },
+        [](JSONValue& v) { v.SetInt64(INT64_MIN); },
+        [](JSONValue& v) { v.SetInt64(-5000000000LL); },
+        [](JSONValue& v) { v.SetUint64(UINT64_MAX); },
+        [](JSONValue& v) { v.SetUint64(9); },
+        [](JSONValue& v) { v.SetDouble(0.10000000149011612); },
+        [](JSONValue& v) { v.SetDouble(-2.0); },
+        [](JSONValue& v) { v.SetBool(true); },
+        [](JSONValue& v) { v.SetBool(false); },
+        [](JSONValue& v) { v.SetNull(); },
+        [&](JSONValue& v) { v.SetString("text", writer.GetAllocator()); },
+        [&](JSONValue& v) {
+            v.SetObject();
+            v.AddMember("inner", 3, writer.GetAllocator());
+        },
+    };
+    for (size_t i = 0; i < makers.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        for (const bool intoArray : {false, true})
+        {
+            JSONValue parent(intoArray ? rapidjson::kArrayType : rapidjson::kObjectType);
+            JSONValue value;
+            makers[i](value);
+            JSONValue expected;
+            makers[i](expected);
+            writer.AppendToNode(parent, "field", value);
+            const JSONValue* entry = nullptr;
+            if (intoArray)
+            {
+                ASSERT_EQ(parent.Size(), 1u);
+                entry = &parent[0];
+            }
+            else
+            {
+                ASSERT_EQ(parent.MemberCount(), 1u);
+                EXPECT_STREQ(parent.MemberBegin()->name.GetString(), "field");
+                entry = &parent.MemberBegin()->value;
+            }
+            EXPECT_TRUE(same(kindsOf(*entry), kindsOf(expected)));
+            EXPECT_TRUE(*entry == expected);
+            EXPECT_TRUE(value.IsNull()) << "moved";
+        }
+    }
+}
+
+// The text is handed over from the thread's reused buffer: a shorter document after a longer one
+// gets exactly its own text, and an output made from within another's hand-over (a nested one) gets
+// its own buffer and leaves the outer text intact.
+TEST(JSONWrite, OutputTextReusesTheThreadsBufferAndNestsSafely)
+{
+    JSONWrite longer;
+    for (int i = 0; i < 200; ++i)
+        JSONWriteTransferInt(longer, i, ("field" + std::to_string(i)).c_str());
+    JSONWrite shorter;
+    JSONWriteTransferInt(shorter, 7, "a");
+
+    core::string first;
+    longer.OutputToString(first, false);
+    EXPECT_EQ(first.size(), Text(longer, false).size());
+    core::string second;
+    shorter.OutputToString(second, false);
+    EXPECT_EQ(std::string(second.c_str(), second.size()), "{\"a\":7}");
+
+    struct Nested
+    {
+        const JSONWrite* inner;
+        std::string outerBefore, innerText, outerAfter;
+    } nested{&shorter, {}, {}, {}};
+    const bool ok = longer.OutputText(
+        true,
+        [](const char* text, size_t length, void* context)
+        {
+            auto& n = *static_cast<Nested*>(context);
+            n.outerBefore.assign(text, length);
+            n.inner->OutputText(
+                false, [](const char* t, size_t l, void* c) { static_cast<std::string*>(c)->assign(t, l); },
+                &n.innerText);
+            n.outerAfter.assign(text, length);
+        },
+        &nested);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(nested.outerBefore, Text(longer, true));
+    EXPECT_EQ(nested.outerAfter, nested.outerBefore) << "the nested output left the outer text alone";
+    EXPECT_EQ(nested.innerText, "{\"a\":7}");
+}
+
 TEST(JSONWrite, ATypelessBlobIsAnArrayOfItsBytes)
 {
     JSONWrite writer;

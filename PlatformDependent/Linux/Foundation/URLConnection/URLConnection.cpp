@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -432,6 +433,7 @@ public:
             c.queued = true;
             c.released = false;
             m_ToAdd.push_back(&c);
+            m_Pending.store(true, std::memory_order_release);
         }
         curl_multi_wakeup(m_Multi);
     }
@@ -443,6 +445,7 @@ public:
         if (c.released)
             return;
         m_ToRemove.push_back(&c);
+        m_Pending.store(true, std::memory_order_release);
         curl_multi_wakeup(m_Multi);
         m_Released.wait(lock, [&] { return c.released; });
     }
@@ -480,6 +483,7 @@ private:
                 for (URLConnection* c : m_ToRemove)
                     Release(*c);
                 m_ToRemove.clear();
+                m_Pending.store(false, std::memory_order_relaxed);
             }
             m_Released.notify_all();
             int running = 0;
@@ -492,8 +496,31 @@ private:
                     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &c);
                     Completed(*c, message->data.result);
                 }
-            curl_multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
+            Wait();
         }
+    }
+
+    // Blocks until a socket, a timer or a wake-up needs the thread. After work it first looks again
+    // without sleeping for a short while: the next step of an exchange (the server's answer, the
+    // caller's next request) usually comes within tens of microseconds, sooner than a sleeping
+    // thread wakes. Only where another processor can make that progress meanwhile.
+    void Wait()
+    {
+        static const bool spin = std::thread::hardware_concurrency() > 1;
+        if (spin)
+        {
+            const auto until = std::chrono::steady_clock::now() + kAwakeAfterWork;
+            do
+            {
+                int ready = 0;
+                long timeout = -1;
+                if (curl_multi_poll(m_Multi, nullptr, 0, 0, &ready) != CURLM_OK || ready > 0 ||
+                    m_Pending.load(std::memory_order_acquire) ||
+                    (curl_multi_timeout(m_Multi, &timeout) == CURLM_OK && timeout == 0))
+                    return;
+            } while (std::chrono::steady_clock::now() < until);
+        }
+        curl_multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
     }
 
     void Completed(URLConnection& c, CURLcode result)
@@ -554,6 +581,8 @@ private:
     std::vector<URLConnection*> m_ToAdd;
     std::vector<URLConnection*> m_ToRemove;
     std::unordered_set<URLConnection*> m_Active;
+    std::atomic<bool> m_Pending{false}; // connections to add or remove
+    static constexpr std::chrono::microseconds kAwakeAfterWork{200};
 };
 } // namespace
 
