@@ -42,6 +42,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/VR/VREyeTextures.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRInput.h"
 
@@ -222,7 +223,7 @@ public:
     void SetRenderScale(float scale);
     bool GetShowDeviceView() const { return m_ShowDeviceView; }
     void SetShowDeviceView(bool show);
-    bool UsesDeviceDepth() const { return m_DeviceDepthWanted && (m_Block.eyeTextures.flags & 32) != 0; }
+    bool UsesDeviceDepth() const { return m_DeviceDepthWanted && (m_Block.eyeTextures.flags & kVREyeFlagDeviceDepth) != 0; }
     bool CanMirrorDirectly() const;
     int32_t GetDeviceInt216() const override;
     bool CannotUnload() const { return m_Block.cannotUnload != 0; }
