@@ -26,8 +26,9 @@
 //
 // The eye textures (VREyeTextures.h) are made at activation and rebuilt at frame end on request;
 // the stereo camera operations (VRDeviceStereo.cpp) give cameras their eye viewports, matrices and
-// targets. The compositor layers and the splash screen are not part of this player yet: the device
-// answers as one without them (no layers, no splash).
+// targets. The compositor layers (XRCompositorLayers.h) are reset and configured at activation,
+// registered between the frame begin and the frame end, and submitted before present. The splash
+// screen is not part of this player yet: the device answers as one without it.
 //
 // Threads: main thread, except HandleRenderThreadEvent (render thread, or inline without one).
 
@@ -45,6 +46,7 @@
 #include "Runtime/VR/VREyeTextures.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRInput.h"
+#include "Runtime/VR/XRCompositorLayers.h"
 
 // What the device asks of the engine around it. Every member may be null (the request is then not
 // made: no orientation change, no audio driver, no report). Installed by the VR module; tests
@@ -305,6 +307,23 @@ public:
     void ResolveEyeTextures();
     bool UsesSharedEyeTexture() const;
     const VREyeTextureSet* GetEyeTextureSet() const;
+
+    // The compositor layers, forwarded to the embedded manager with the device block.
+    void GetCompositorLayerLimits(int32_t& supportedLayers, int32_t& firstColorFormat) const
+    {
+        m_Compositor.QueryLimits(supportedLayers, firstColorFormat);
+    }
+    bool IsFrameBegun() const { return m_Compositor.IsFrameBegun(); }
+    int32_t RegisterCompositorLayers(const XRCompositorLayerRequest* requests, int32_t arraySize, int32_t count)
+    {
+        return m_Compositor.RegisterLayers(requests, arraySize, count, m_Block);
+    }
+    void UpdateCompositorLayer(int32_t index, const XRCompositorLayerUpdate& update)
+    {
+        m_Compositor.UpdateLayer(index, update);
+    }
+    RenderTexture* RequestCompositorLayerTexture(int32_t index) { return m_Compositor.RequestLayerTexture(index); }
+    const XRCompositorLayerManager& GetCompositorLayers() const { return m_Compositor; }
     // The bytes of one eye texture at the scale (0: it cannot be made).
     uint64_t EyeTextureMemoryCheck(float scale) const;
     int32_t GetLastLayout() const { return m_LastLayout; }
@@ -411,6 +430,7 @@ private:
     std::unordered_map<int32_t, int32_t> m_TrackedTransforms;
     std::unique_ptr<VRInput> m_Input;
     std::unique_ptr<VREyeTextureSet> m_EyeTextures;
+    XRCompositorLayerManager m_Compositor;
     int32_t m_LastLayout = 0;
     int32_t m_LastStereoMode = 0;
     int32_t m_MirrorTargetID = 0;
