@@ -431,6 +431,7 @@ private:
     std::unique_ptr<VRInput> m_Input;
     std::unique_ptr<VREyeTextureSet> m_EyeTextures;
     XRCompositorLayerManager m_Compositor;
+    bool m_DepthCopyRefusalLogged = false; // a graphics device without image copies, said once
     int32_t m_LastLayout = 0;
     int32_t m_LastStereoMode = 0;
     int32_t m_MirrorTargetID = 0;
@@ -464,6 +465,11 @@ struct VREyeCopyPlan
 // The two eyes' copies between pairs of the layouts: separate pairs give texture 0 and 1 whole,
 // double-wide pairs the left and right halves of texture 0, array pairs slices 0 and 1 of it.
 void VRPlanEyeCopies(int32_t sourceKind, int32_t deviceKind, VREyeCopyPlan (&plans)[2]);
+// The depth of one eye from the engine's texture into its part (or slice) of the device's texture's
+// depth, for a device taking the depth buffer: a multisampled source is first resolved whole into
+// `resolveTarget` (made on first need; the caller destroys it), then the eye's region is copied.
+// False when either texture has no depth to copy or the region is empty.
+bool VRCopyEyeDepth(RenderTexture& from, RenderTexture& to, const VREyeCopyPlan& plan, RenderTexture*& resolveTarget);
 
 // Where the mirror draws the eyes in a destination of `width` x `height` pixels, for the mirror mode
 // and each eye's source size in pixels: modes 3 and 4 both eyes into the left and right halves, 1
