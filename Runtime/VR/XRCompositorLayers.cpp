@@ -211,7 +211,9 @@ RenderTexture* XRCompositorLayerManager::RequestLayerTexture(int32_t index)
         ErrorString("XRCompositorLayer: No RenderTextures allocated yet for layer.");
         return nullptr;
     }
-    layer.currentBuffer = (layer.currentBuffer + 1) % layer.renderTextureCount;
+    // The next buffer of the ring (the index is always inside it: set-up starts it at 0).
+    const int32_t next = layer.currentBuffer + 1;
+    layer.currentBuffer = next < layer.renderTextureCount ? next : 0;
     RenderTexture* texture = layer.textures[layer.currentBuffer];
     if (texture == nullptr)
         ErrorString("XRCompositorLayer: Layer has null RenderTexture in list.");
@@ -245,16 +247,16 @@ void XRCompositorLayerManager::Submit(const VRDeviceBlock& block)
     const int32_t count = m_RegisteredLayers;
     if (m_SubmitRecords.size() < size_t(count))
         m_SubmitRecords.resize(size_t(count), XRCompositorSubmitRecord{});
+    GfxDevice* const device = IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
     for (int32_t i = 0; i < count; ++i)
     {
         const XRCompositorLayer& layer = m_Layers[size_t(i)];
         XRCompositorSubmitRecord& record = m_SubmitRecords[size_t(i)];
         record = XRCompositorSubmitRecord{};
         const RenderTexture* texture = layer.renderTextureCount > 0 ? layer.textures[layer.currentBuffer] : nullptr;
-        if (texture != nullptr && IsGfxDeviceCreated())
+        if (texture != nullptr && device != nullptr)
         {
-            const uintptr_t handle =
-                reinterpret_cast<uintptr_t>(GetGfxDevice().GetNativeTexturePointer(texture->GetTextureID()));
+            const uintptr_t handle = reinterpret_cast<uintptr_t>(device->GetNativeTexturePointer(texture->GetTextureID()));
             record.nativeTexture = handle <= 0xFFFFFFFFu ? uint32_t(handle) : 0u;
         }
         record.position[0] = layer.position.x;
