@@ -12,12 +12,20 @@
 // walk; finished with glFinish. The eyes' pixels of the two cases must agree (within 1 per channel)
 // before the cases run.
 // The counter draws_per_frame is each case's draw count.
+//
+// LayerSubmit16/Engine: the device's compositor-layer manager with 16 registered layers of two
+// render textures each (made on the OpenGL ES device, each layer's next texture requested once):
+// per frame each layer is updated with its pose (naming its current texture) and the 16 submit
+// records are handed to a plug-in sink. LayerSubmit16/PlainStructs: the same records filled by hand
+// from the same poses and the same textures' native handles, into the same sink. The sink folds
+// the records into one checksum, and the two cases' checksums must agree before the cases run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +39,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -38,6 +47,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VR/VRDevice.h"
+#include "Runtime/VR/XRCompositorLayers.h"
 
 namespace
 {
@@ -221,6 +231,130 @@ VRFixture* Fixture(benchmark::State& state)
     return LazyBenchmarkFixture<VRFixture>(state, "the OpenGL ES device, the headset or the scene could not be made");
 }
 
+constexpr int kLayers = 16;
+
+// The plug-in's side of a submit: every record folded into one value.
+uint64_t g_LayerChecksum = 0;
+void SinkLayers(const void* records, int32_t count)
+{
+    const auto* r = static_cast<const XRCompositorSubmitRecord*>(records);
+    uint64_t sum = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &r[i].position[0], 4);
+        sum = sum * 31u + r[i].nativeTexture + bits + uint32_t(r[i].passThrough) + r[i].flags;
+    }
+    g_LayerChecksum += sum;
+}
+
+// The pose of layer i in frame n.
+XRCompositorLayerUpdate LayerPose(int i, uint64_t n)
+{
+    XRCompositorLayerUpdate u;
+    u.position[0] = float(i) * 0.25f;
+    u.position[1] = float(n % 7u) * 0.01f;
+    u.position[2] = -1.5f - float(i) * 0.1f;
+    u.scale[0] = u.scale[1] = 0.5f;
+    u.rotation[1] = 0.0f;
+    u.rotation[3] = 1.0f;
+    u.passThrough = i;
+    u.flags = uint8_t(i & 1);
+    return u;
+}
+
+struct LayerFixture
+{
+    VRFixture* gfx = nullptr;
+    VRDeviceBlock block{};
+    std::unique_ptr<XRCompositorLayerManager> manager;
+    // The plain case's own ring state and records.
+    XRCompositorSubmitRecord records[kLayers] = {};
+    // The poses both cases submit, made before the cases run (the frames alternate between two).
+    XRCompositorLayerUpdate poses[2][kLayers];
+
+    bool Start(VRFixture* f)
+    {
+        gfx = f;
+        block.compositorLayerCount = kLayers;
+        block.compositorTexturesPerLayer = 2;
+        block.compositorSubmit = &SinkLayers;
+        for (uint64_t n = 0; n < 2; ++n)
+            for (int i = 0; i < kLayers; ++i)
+                poses[n][i] = LayerPose(i, n);
+        manager = std::make_unique<XRCompositorLayerManager>();
+        manager->Reset();
+        manager->Configure(block);
+        manager->SetFrameBegun(true);
+        XRCompositorLayerRequest requests[kLayers];
+        for (XRCompositorLayerRequest& r : requests)
+            r = XRCompositorLayerRequest{128, 128, 1, 0};
+        if (manager->RegisterLayers(requests, kLayers, kLayers, block) != 1)
+            return VRFixture::Fail("the layers could not be registered");
+        // Each layer's texture for the frames: the next of its ring, named by every update.
+        for (int i = 0; i < kLayers; ++i)
+        {
+            RenderTexture* texture = manager->RequestLayerTexture(i);
+            if (texture == nullptr)
+                return VRFixture::Fail("no layer texture");
+            poses[0][i].target = poses[1][i].target = texture;
+        }
+        // The same frames through both, checksums compared.
+        g_LayerChecksum = 0;
+        for (uint64_t n = 0; n < 5; ++n)
+            EngineFrame(n);
+        const uint64_t engine = g_LayerChecksum;
+        g_LayerChecksum = 0;
+        for (uint64_t n = 0; n < 5; ++n)
+            PlainFrame(n);
+        if (engine != g_LayerChecksum || engine == 0)
+            return VRFixture::Fail("the layer records of the two cases differ");
+        return true;
+    }
+
+    void EngineFrame(uint64_t n)
+    {
+        for (int i = 0; i < kLayers; ++i)
+            manager->UpdateLayer(i, poses[n & 1u][i]);
+        manager->Submit(block);
+    }
+
+    void PlainFrame(uint64_t n)
+    {
+        // The handles through the engine's device accessor, as any caller would ask for them.
+        GfxDevice& device = GetGfxDevice();
+        for (int i = 0; i < kLayers; ++i)
+        {
+            const XRCompositorLayerUpdate& u = poses[n & 1u][i];
+            XRCompositorSubmitRecord& r = records[i];
+            r.nativeTexture =
+                uint32_t(reinterpret_cast<uintptr_t>(device.GetNativeTexturePointer(u.target->GetTextureID())));
+            std::memcpy(r.position, u.position, sizeof(r.position));
+            std::memcpy(r.scale, u.scale, sizeof(r.scale));
+            std::memcpy(r.rotation, u.rotation, sizeof(r.rotation));
+            r.passThrough = u.passThrough;
+            r.flags = u.flags;
+        }
+        SinkLayers(records, kLayers);
+    }
+};
+
+// Made once on the scene's device, kept for the program like the scene's fixture.
+LayerFixture* Layers(benchmark::State& state)
+{
+    VRFixture* f = Fixture(state);
+    if (f == nullptr)
+        return nullptr;
+    static LayerFixture* s_Layers = [f]
+    {
+        auto* made = new LayerFixture();
+        return made->Start(f) ? made : static_cast<LayerFixture*>(nullptr);
+    }();
+    if (s_Layers == nullptr)
+        state.SkipWithError("the compositor layers could not be set up");
+    return s_Layers;
+}
+
 void BM_StereoFrame_Engine(benchmark::State& state)
 {
     VRFixture* f = Fixture(state);
@@ -252,8 +386,34 @@ void BM_StereoFrame_TwoMonoCameras(benchmark::State& state)
     state.counters["draws_per_frame"] = double(draws);
     state.SetItemsProcessed(state.iterations() * int64_t(draws));
 }
+
+void BM_LayerSubmit16_Engine(benchmark::State& state)
+{
+    LayerFixture* f = Layers(state);
+    if (f == nullptr)
+        return;
+    uint64_t n = 0;
+    for (auto _ : state)
+        f->EngineFrame(n++);
+    benchmark::DoNotOptimize(g_LayerChecksum);
+    state.SetItemsProcessed(state.iterations() * kLayers);
+}
+
+void BM_LayerSubmit16_PlainStructs(benchmark::State& state)
+{
+    LayerFixture* f = Layers(state);
+    if (f == nullptr)
+        return;
+    uint64_t n = 0;
+    for (auto _ : state)
+        f->PlainFrame(n++);
+    benchmark::DoNotOptimize(g_LayerChecksum);
+    state.SetItemsProcessed(state.iterations() * kLayers);
+}
 } // namespace
 
+BENCHMARK(BM_LayerSubmit16_Engine)->Name("BM_LayerSubmit16/Engine")->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LayerSubmit16_PlainStructs)->Name("BM_LayerSubmit16/PlainStructs")->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_StereoFrame_Engine)->Name("BM_StereoFrame/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StereoFrame_TwoMonoCameras)->Name("BM_StereoFrame/TwoMonoCameras")->Unit(benchmark::kMicrosecond);
 

@@ -369,7 +369,9 @@ std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(cons
         const bool mono = verb == "eyes" && words.size() == 3 && words[2] == "mono";
         // "eyes NAME mirror MODE": the eyes, and the device's mirror captured in MODE beside them.
         const bool mirror = verb == "eyes" && words.size() == 4 && words[2] == "mirror";
-        if (std::string wrong = need(mirror ? 4 : mono ? 3 : 2, "a name"); !wrong.empty())
+        // "eyes NAME device": the eyes, and the device's own textures they were copied into beside them.
+        const bool device = verb == "eyes" && words.size() == 3 && words[2] == "device";
+        if (std::string wrong = need(mirror ? 4 : mono || device ? 3 : 2, "a name"); !wrong.empty())
             return wrong;
         if (mirror && (words[3].size() != 1 || words[3][0] < '1' || words[3][0] > '5'))
             return "the mirror mode \"" + words[3] + "\" is not 1 to 5";
@@ -378,7 +380,7 @@ std::string ParseAction(std::vector<std::string> words, bool (*knownAction)(cons
                    "\" is not 1 to " + std::to_string(kMaxSnapshotName) + " letters, digits, '-' and '_'";
         out.kind = verb == "eyes" ? ScriptActionKind::kEyes : ScriptActionKind::kSnapshot;
         out.name = words[1];
-        out.count = mono ? 1 : mirror ? 2 : 0;
+        out.count = mono ? 1 : mirror ? 2 : device ? 3 : 0;
         out.index = mirror ? words[3][0] - '0' : 0;
         return "";
     }
@@ -601,6 +603,14 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
             if (action.count == 2)
             {
                 if (const std::string wrong = host.MirrorCapture(action.name + "-mirror", action.index); !wrong.empty())
+                {
+                    Fail(ScriptStatus::kScriptError, action, wrong);
+                    return false;
+                }
+            }
+            if (action.count == 3)
+            {
+                if (const std::string wrong = host.DeviceEyes(action.name + "-device"); !wrong.empty())
                 {
                     Fail(ScriptStatus::kScriptError, action, wrong);
                     return false;

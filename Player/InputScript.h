@@ -31,6 +31,11 @@
 //                                  side by side in the same way
 //   [@N] eyes NAME mirror MODE     as eyes NAME, and beside it NAME-mirror.png: the device's mirror in
 //                                  MODE (1-5) captured into a texture both eyes wide, read back
+//   [@N] eyes NAME device          as eyes NAME, and beside it NAME-device.png: the device's own eye
+//                                  textures of the frame (the ones the engine's eyes were copied
+//                                  into before present, or the eyes themselves when the engine drew
+//                                  into the device's), each eye's part side by side (array slices
+//                                  read one by one)
 //
 // Device lines, each run in the frame it comes to (usually stamped):
 //   [@N] touch PHASE FINGER X Y    finger FINGER (0-31) is at (X, Y) in screen pixels (origin bottom
@@ -217,6 +222,13 @@ public:
         (void)name;
         (void)mode;
         return "\"eyes NAME mirror MODE\" needs frames written";
+    }
+    // Has the VR device's own eye textures of the next drawn frame written as `name` beside the
+    // eyes; "" when they will be, else what is wrong.
+    virtual std::string DeviceEyes(const std::string& name)
+    {
+        (void)name;
+        return "\"eyes NAME device\" needs frames written";
     }
 };
 

@@ -760,12 +760,15 @@ std::string g_PendingMonoEyes;
 // "eyes NAME mirror MODE": the name and mode of the mirror capture written after the next frame.
 std::string g_PendingMirror;
 int32_t g_PendingMirrorMode = 0;
+// "eyes NAME device": the name the device's own eye textures are written as after the next frame.
+std::string g_PendingDeviceEyes;
 
 // Textures of one height side by side (the first on the left) into `path`, rows top first; `what`
-// names the script line in the errors. False, logged, when the sizes cannot sit side by side or the
-// pixels cannot be read or written.
+// names the script line in the errors. `slices`, when given, names the slice of each texture to read
+// (-1 for a plain texture). False, logged, when the sizes cannot sit side by side or the pixels
+// cannot be read or written.
 bool WriteTexturesSideBySide(const char* what, RenderTexture* const* textures, int count,
-                             const std::string& path)
+                             const std::string& path, const int* slices = nullptr)
 {
     int width = 0;
     const int height = textures[0]->GetDescriptor().height;
@@ -797,7 +800,10 @@ bool WriteTexturesSideBySide(const char* what, RenderTexture* const* textures, i
     {
         const int eyeWidth = textures[i]->GetDescriptor().width;
         std::vector<uint8_t> pixels(size_t(eyeWidth) * size_t(height) * 4u);
-        RenderTextureSetActive(textures[i]);
+        if (slices != nullptr && slices[i] >= 0)
+            RenderTextureSetActive(textures[i], 0, -1, slices[i]);
+        else
+            RenderTextureSetActive(textures[i]);
         read = device.CaptureScreenshot(0, 0, eyeWidth, height, pixels.data());
         // The read rows come bottom first; the file's rows go top first.
         for (int row = 0; read && row < height; ++row)
@@ -829,6 +835,38 @@ bool WriteEyeTextures(const std::string& path)
     }
     RenderTexture* const eyes[2] = {left, right};
     return WriteTexturesSideBySide("\"eyes\"", eyes, left == right ? 1 : 2, path);
+}
+
+// The VR device's own eye textures of the frame into `path`: the device pair the engine's eyes
+// were copied into before present, or the pair the engine drew into when it draws into the
+// device's own. Separate textures side by side, a double-wide texture whole, a texture array's two
+// slices side by side. False, logged, without a device or its textures, or when the pixels cannot
+// be read or written.
+bool WriteDeviceEyeTextures(const std::string& path)
+{
+    const VRDevice* vr = GetCurrentVRDevice();
+    const VREyeTextureSet* set = vr != nullptr ? vr->GetEyeTextureSet() : nullptr;
+    const VREyeTargetPair* pair = nullptr;
+    if (set != nullptr)
+        pair = set->intermediateInUse ? set->CurrentDevicePair() : set->CurrentTarget();
+    if (pair == nullptr || pair->textures[0] == nullptr || !IsGfxDeviceCreated())
+    {
+        ErrorString("vantorel: \"eyes NAME device\": the VR device has no eye textures of its own");
+        return false;
+    }
+    if (pair->kind == kVRLayoutArray)
+    {
+        RenderTexture* const slicesOf[2] = {pair->textures[0], pair->textures[0]};
+        const int slices[2] = {0, 1};
+        return WriteTexturesSideBySide("\"eyes NAME device\"", slicesOf, 2, path, slices);
+    }
+    if (pair->kind == kVRLayoutSeparate && pair->textures[1] == nullptr)
+    {
+        ErrorString("vantorel: \"eyes NAME device\": the VR device's right eye texture is missing");
+        return false;
+    }
+    return WriteTexturesSideBySide("\"eyes NAME device\"", pair->textures,
+                                   pair->kind == kVRLayoutSeparate ? 2 : 1, path);
 }
 
 // The VR device's mirror captured in `mode` into a texture both eyes wide (rows read bottom first,
@@ -1077,6 +1115,13 @@ public:
         g_PendingMirrorMode = mode;
         return "";
     }
+    std::string DeviceEyes(const std::string& name) override
+    {
+        if (g_SnapshotFolder.empty())
+            return "\"eyes NAME device\" needs \"--write-frames DIR\"";
+        g_PendingDeviceEyes = name;
+        return "";
+    }
     void Queue(const inputkit::FrameInput& frame) override
     {
         // The script's frame with what the devices hold (its pads, its touches).
@@ -1201,6 +1246,20 @@ void CheckSnapshot(FrameState& state)
         else
         {
             ErrorString(("vantorel: mirror capture '" + name + "' was not written").c_str());
+            state.scriptEnded = true;
+            EndRun(kExitScriptError);
+            return;
+        }
+    }
+    if (!g_PendingDeviceEyes.empty())
+    {
+        const std::string name = g_PendingDeviceEyes;
+        g_PendingDeviceEyes.clear();
+        if (WriteDeviceEyeTextures(g_SnapshotFolder + "/" + name + ".png"))
+            PrintConsole("vantorel: device eyes '%s' written\n", name.c_str());
+        else
+        {
+            ErrorString(("vantorel: device eyes '" + name + "' were not written").c_str());
             state.scriptEnded = true;
             EndRun(kExitScriptError);
             return;
@@ -1627,6 +1686,7 @@ int main(int argc, char** argv)
     g_PendingSnapshot.clear();
     g_PendingEyes.clear();
     g_PendingMonoEyes.clear();
+    g_PendingDeviceEyes.clear();
     g_SnapshotFramesWaited = 0;
     g_ScriptTerminated = false;
     frames.SetRingCapacity(size_t(playerOptions.frameRing));

@@ -179,6 +179,8 @@ TEST(InputScriptTest, BadLinesAreRefusedNamingTheLine)
         {"eyes left mirror 6\n", "line 1: the mirror mode \"6\" is not 1 to 5"},
         {"eyes left mirror 33\n", "line 1: the mirror mode \"33\" is not 1 to 5"},
         {"eyes left window 3\n", "line 1: \"eyes\" takes a name"},
+        {"eyes left device 1\n", "line 1: \"eyes\" takes a name"},
+        {"eyes left devices\n", "line 1: \"eyes\" takes a name"},
         {"eyes ../eyes\n", "line 1: the eyes name \"../eyes\" is not 1 to 64 letters, digits"},
         {"eyes e.png\n", "line 1: the eyes name \"e.png\""},
         {"locate\n", "line 1: \"locate\" takes a scene path"},
@@ -238,6 +240,11 @@ public:
         mirrors.push_back(name + " " + std::to_string(mode));
         return mirrorRefusal;
     }
+    std::string DeviceEyes(const std::string& name) override
+    {
+        deviceEyes.push_back(name);
+        return deviceRefusal;
+    }
     std::string Locate(const std::string& path) override
     {
         located.push_back(path);
@@ -254,6 +261,8 @@ public:
     std::string monoRefusal;
     std::vector<std::string> mirrors;
     std::string mirrorRefusal;
+    std::vector<std::string> deviceEyes;
+    std::string deviceRefusal;
     std::vector<std::string> located;
     std::vector<std::int64_t> locatedFrames;
     std::map<playerscript::ScriptMachine, std::int32_t> states;
@@ -441,6 +450,24 @@ TEST(InputScriptTest, AnEyesLineAsksTheHostInItsFrame)
     RunAll(mirrorRefused, noMirror);
     EXPECT_EQ(mirrorRefused.Status(), ScriptStatus::kScriptError);
     EXPECT_EQ(mirrorRefused.Message(), "line 1 (eyes stereo mirror 5): no mirror");
+
+    EXPECT_TRUE(mirrorHost.deviceEyes.empty()) << "a mirror line asks for no device textures";
+
+    // "device" after the name asks for the eyes and then for the device's own textures.
+    InputScriptRun device(Parse("eyes stereo device\n@4 eyes again device\n"));
+    RecordingHost deviceHost;
+    RunAll(device, deviceHost);
+    EXPECT_EQ(device.Status(), ScriptStatus::kFinished);
+    EXPECT_EQ(deviceHost.eyes, (std::vector<std::string>{"stereo", "again"}));
+    EXPECT_EQ(deviceHost.deviceEyes, (std::vector<std::string>{"stereo-device", "again-device"}));
+    EXPECT_TRUE(deviceHost.mirrors.empty());
+    EXPECT_TRUE(deviceHost.monoEyes.empty());
+    InputScriptRun deviceRefused(Parse("eyes stereo device\n"));
+    RecordingHost noDeviceTextures;
+    noDeviceTextures.deviceRefusal = "no device textures";
+    RunAll(deviceRefused, noDeviceTextures);
+    EXPECT_EQ(deviceRefused.Status(), ScriptStatus::kScriptError);
+    EXPECT_EQ(deviceRefused.Message(), "line 1 (eyes stereo device): no device textures");
 
     InputScriptRun refused(Parse("eyes eyes\npress Confirm\n"));
     RecordingHost noDevice;

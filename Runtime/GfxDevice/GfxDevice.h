@@ -445,9 +445,10 @@ public:
     virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID textureID, int width, int height,
                                                         int samples, int depth, int dimension, int format,
                                                         uint32_t flags);
+    // `layers`: the slices of a 2D-array (or 3D) target the depth must cover, one for any other.
     virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID textureID, int width, int height,
                                                         int samples, int dimension, int depthFormat,
-                                                        uint32_t flags);
+                                                        uint32_t flags, int layers = 1);
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
     virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
     virtual void ResolveDepthIntoTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}

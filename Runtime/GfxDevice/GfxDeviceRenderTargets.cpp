@@ -386,10 +386,10 @@ RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID textureID, int 
 
 RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID textureID, int width, int height,
                                                        int samples, int dimension, int depthFormat,
-                                                       uint32_t flags)
+                                                       uint32_t flags, int layers)
 {
     RenderSurfaceBase* surface =
-        CreateSurface(*this, false, textureID, width, height, samples, 1, dimension, flags);
+        CreateSurface(*this, false, textureID, width, height, samples, std::max(layers, 1), dimension, flags);
     if (surface == nullptr)
         return nullptr;
     if (!CreateDepthRenderSurfacePlatform(surface, depthFormat))

@@ -297,15 +297,20 @@ bool GraphicsBlitIntoRect(Texture& source, RenderTexture* destination, const Rec
 }
 
 bool GraphicsBlitPartIntoRect(Texture& source, const float (&sourceRect)[4], RenderTexture* destination,
-                              const RectInt& rect)
+                              const RectInt& rect, int sourceSlice)
 {
     if (&source == destination || !IsGfxDeviceCreated() || rect.width <= 0 || rect.height <= 0 ||
         !(sourceRect[2] > 0.0f) || !(sourceRect[3] > 0.0f))
         return false;
-    Material* material = GetBlitMaterial(BlitMaterialKind::kCopy);
+    // An array cannot be bound as the plain copy's 2D texture: its slice goes through the slice copy.
+    const bool array = source.GetDimension() == kTexDim2DArray;
+    Material* material = GetBlitMaterial(array ? BlitMaterialKind::kTexArraySlice : BlitMaterialKind::kCopy);
     int width = 0, height = 0;
     if (material == nullptr || !ActivateTarget(destination, -1, 0, width, height))
         return false;
+    if (array)
+        MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ArraySliceIndex"),
+                                 float(sourceSlice > 0 ? sourceSlice : 0));
     const int32_t mainTex = FastPropertyNameFromString("_MainTex");
     MaterialSetTextureProperty(*material, mainTex, &source);
     MaterialSetTextureScaleAndOffset(*material, mainTex, Vector2f(1, 1), Vector2f(0, 0));

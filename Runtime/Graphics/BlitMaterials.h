@@ -89,6 +89,7 @@ bool GraphicsBlit(Texture* source, RenderTexture* destination);
 bool GraphicsBlitIntoRect(Texture& source, RenderTexture* destination, const RectInt& rect);
 // The part `sourceRect` (x, y, width, height as fractions of the source) into the pixel rectangle of
 // the destination in the same way: an eye of a texture holding both eyes into its half of the screen.
-// Also false for an empty source part.
+// A 2D array source gives its slice `sourceSlice` (0 when below 0) through the slice copy. Also false
+// for an empty source part.
 bool GraphicsBlitPartIntoRect(Texture& source, const float (&sourceRect)[4], RenderTexture* destination,
-                              const RectInt& rect);
+                              const RectInt& rect, int sourceSlice = -1);

@@ -649,8 +649,11 @@ bool RenderTexture::CreateWithSurfaces(RenderSurfaceBase* externalColor, RenderS
         m_DepthSurface->textureID = depthID;
     }
     else
+        // A 2D array's depth has as many slices as its colour, or its later slices could not be
+        // drawn into with depth.
         m_DepthSurface = device.CreateRenderDepthSurface(depthID, d.width, d.height, samples, d.dimension,
-                                                         depthGraphics, depthFlags);
+                                                         depthGraphics, depthFlags,
+                                                         d.dimension == kTexDim2DArray ? d.volumeDepth : 1);
 
     // 0x40 asked for is a surface without storage; 0x40 not asked for is one the device could not make.
     auto failed = [](const RenderSurfaceBase* surface, uint32_t asked) {

@@ -250,6 +250,9 @@ void VRDevice::Activate()
     }
     SendEvent(11);
     const bool texturesMade = CreateEyeTexturesForDevice();
+    m_Compositor.Reset();
+    if (m_Block.compositorLayerCount >= 1)
+        m_Compositor.Configure(m_Block);
     m_Active = true;
     if (!texturesMade)
         Deactivate();
@@ -466,6 +469,8 @@ void VRDevice::FrameBegin()
     UpdateTrackedCameras();
     if (AudioDevicesChanged())
         ApplyAudioDevices();
+    // Layers may be registered from the frame's update code, not while it renders.
+    m_Compositor.SetFrameBegun(true);
 }
 
 void VRDevice::FixedUpdate()
@@ -506,6 +511,7 @@ void VRDevice::FrameEnd()
     }
     if (m_EyeTextures != nullptr)
         m_EyeTextures->SelectFrame(m_Block.frameIndex);
+    m_Compositor.SetFrameBegun(false);
     if (m_Input)
         m_Input->UpdateNodes();
     UpdateTrackedCameras();
@@ -520,6 +526,7 @@ void VRDevice::BeforePresent()
     // the engine drew them elsewhere, and shown on the screen.
     ResolveEyeTextures();
     CopyToDeviceTextures(UsesDeviceDepth());
+    m_Compositor.Submit(m_Block);
     RenderMirror(nullptr);
     SendGraphicsEvent(2, m_Block.frameIndex);
     if (m_Block.presentMode == 1)

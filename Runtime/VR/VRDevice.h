@@ -26,8 +26,9 @@
 //
 // The eye textures (VREyeTextures.h) are made at activation and rebuilt at frame end on request;
 // the stereo camera operations (VRDeviceStereo.cpp) give cameras their eye viewports, matrices and
-// targets. The compositor layers and the splash screen are not part of this player yet: the device
-// answers as one without them (no layers, no splash).
+// targets. The compositor layers (XRCompositorLayers.h) are reset and configured at activation,
+// registered between the frame begin and the frame end, and submitted before present. The splash
+// screen is not part of this player yet: the device answers as one without it.
 //
 // Threads: main thread, except HandleRenderThreadEvent (render thread, or inline without one).
 
@@ -42,8 +43,10 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/VR/VREyeTextures.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRInput.h"
+#include "Runtime/VR/XRCompositorLayers.h"
 
 // What the device asks of the engine around it. Every member may be null (the request is then not
 // made: no orientation change, no audio driver, no report). Installed by the VR module; tests
@@ -222,7 +225,7 @@ public:
     void SetRenderScale(float scale);
     bool GetShowDeviceView() const { return m_ShowDeviceView; }
     void SetShowDeviceView(bool show);
-    bool UsesDeviceDepth() const { return m_DeviceDepthWanted && (m_Block.eyeTextures.flags & 32) != 0; }
+    bool UsesDeviceDepth() const { return m_DeviceDepthWanted && (m_Block.eyeTextures.flags & kVREyeFlagDeviceDepth) != 0; }
     bool CanMirrorDirectly() const;
     int32_t GetDeviceInt216() const override;
     bool CannotUnload() const { return m_Block.cannotUnload != 0; }
@@ -304,6 +307,23 @@ public:
     void ResolveEyeTextures();
     bool UsesSharedEyeTexture() const;
     const VREyeTextureSet* GetEyeTextureSet() const;
+
+    // The compositor layers, forwarded to the embedded manager with the device block.
+    void GetCompositorLayerLimits(int32_t& supportedLayers, int32_t& firstColorFormat) const
+    {
+        m_Compositor.QueryLimits(supportedLayers, firstColorFormat);
+    }
+    bool IsFrameBegun() const { return m_Compositor.IsFrameBegun(); }
+    int32_t RegisterCompositorLayers(const XRCompositorLayerRequest* requests, int32_t arraySize, int32_t count)
+    {
+        return m_Compositor.RegisterLayers(requests, arraySize, count, m_Block);
+    }
+    void UpdateCompositorLayer(int32_t index, const XRCompositorLayerUpdate& update)
+    {
+        m_Compositor.UpdateLayer(index, update);
+    }
+    RenderTexture* RequestCompositorLayerTexture(int32_t index) { return m_Compositor.RequestLayerTexture(index); }
+    const XRCompositorLayerManager& GetCompositorLayers() const { return m_Compositor; }
     // The bytes of one eye texture at the scale (0: it cannot be made).
     uint64_t EyeTextureMemoryCheck(float scale) const;
     int32_t GetLastLayout() const { return m_LastLayout; }
@@ -410,6 +430,8 @@ private:
     std::unordered_map<int32_t, int32_t> m_TrackedTransforms;
     std::unique_ptr<VRInput> m_Input;
     std::unique_ptr<VREyeTextureSet> m_EyeTextures;
+    XRCompositorLayerManager m_Compositor;
+    bool m_DepthCopyRefusalLogged = false; // a graphics device without image copies, said once
     int32_t m_LastLayout = 0;
     int32_t m_LastStereoMode = 0;
     int32_t m_MirrorTargetID = 0;
@@ -443,6 +465,11 @@ struct VREyeCopyPlan
 // The two eyes' copies between pairs of the layouts: separate pairs give texture 0 and 1 whole,
 // double-wide pairs the left and right halves of texture 0, array pairs slices 0 and 1 of it.
 void VRPlanEyeCopies(int32_t sourceKind, int32_t deviceKind, VREyeCopyPlan (&plans)[2]);
+// The depth of one eye from the engine's texture into its part (or slice) of the device's texture's
+// depth, for a device taking the depth buffer: a multisampled source is first resolved whole into
+// `resolveTarget` (made on first need; the caller destroys it), then the eye's region is copied.
+// False when either texture has no depth to copy or the region is empty.
+bool VRCopyEyeDepth(RenderTexture& from, RenderTexture& to, const VREyeCopyPlan& plan, RenderTexture*& resolveTarget);
 
 // Where the mirror draws the eyes in a destination of `width` x `height` pixels, for the mirror mode
 // and each eye's source size in pixels: modes 3 and 4 both eyes into the left and right halves, 1

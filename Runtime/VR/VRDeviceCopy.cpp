@@ -3,13 +3,17 @@
 //
 // Threads: the main thread (the frame's after-render point).
 
+#include <algorithm>
 #include <cmath>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/VR/VRDevice.h"
@@ -50,7 +54,71 @@ RectInt PixelPart(const RenderTexture& texture, const float (&rect)[4])
     r.height = int32_t(std::floor((rect[1] + rect[3]) * h + 0.5f)) - r.y;
     return r;
 }
+// A single-sample depth texture of `source`'s size and depth format, to resolve its multisampled
+// depth into; null when it cannot be made.
+RenderTexture* MakeDepthResolveTarget(const RenderTexture& source)
+{
+    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemRenderer,
+                                           kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    auto* texture = static_cast<RenderTexture*>(object);
+    RenderTextureDescriptor d;
+    d.width = source.GetDescriptor().width;
+    d.height = source.GetDescriptor().height;
+    d.colorFormat = kRTFormatDepth;
+    d.depthFormat = source.GetDescriptor().depthFormat;
+    d.antiAliasing = 1;
+    d.flags = kRTFlagDefault;
+    texture->Reset();
+    texture->SetHideFlags(61);
+    texture->SetDescriptor(d);
+    texture->SetName("RTDurezEyeDepthResolve");
+    texture->AwakeFromLoad(kAwakeAfterAddOrClone);
+    if (!texture->Create())
+    {
+        DeleteObjectInternal(texture);
+        return nullptr;
+    }
+    return texture;
+}
 } // namespace
+
+bool VRCopyEyeDepth(RenderTexture& from, RenderTexture& to, const VREyeCopyPlan& plan, RenderTexture*& resolveTarget)
+{
+    RenderSurfaceBase* const fromDepth = from.GetDepthSurface();
+    if (fromDepth == nullptr || to.GetDepthSurface() == nullptr || to.GetDepthTextureID() == kNoTextureID ||
+        from.GetDescriptor().depthFormat == kDepthFormatNone || to.GetDescriptor().depthFormat == kDepthFormatNone ||
+        !IsGfxDeviceCreated())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    TextureID source = from.GetDepthTextureID();
+    int32_t sourceElement = plan.sourceSlice >= 0 ? plan.sourceSlice : 0;
+    if (fromDepth->samples > 1)
+    {
+        // A multisampled depth is resolved whole first (a resolve copies a region onto the same
+        // region only), then copied from the single-sample texture.
+        if (resolveTarget == nullptr)
+            resolveTarget = MakeDepthResolveTarget(from);
+        if (resolveTarget == nullptr || resolveTarget->GetDepthSurface() == nullptr)
+            return false;
+        RenderTextureSetActive(&from);
+        device.ResolveDepthIntoTexture(nullptr, resolveTarget->GetDepthSurface());
+        source = resolveTarget->GetTextureID();
+        sourceElement = 0;
+    }
+    if (source == kNoTextureID)
+        return false;
+    const RectInt part = PixelPart(from, plan.sourceRect);
+    const RectInt into = PixelPart(to, plan.deviceRect);
+    const int32_t width = std::min(part.width, into.width);
+    const int32_t height = std::min(part.height, into.height);
+    if (width <= 0 || height <= 0)
+        return false;
+    device.CopyTextureRegion(source, sourceElement, 0, part.x, part.y, width, height, to.GetDepthTextureID(),
+                             plan.deviceSlice >= 0 ? plan.deviceSlice : 0, 0, into.x, into.y);
+    return true;
+}
 
 void VRPlanEyeCopies(int32_t sourceKind, int32_t deviceKind, VREyeCopyPlan (&plans)[2])
 {
@@ -77,7 +145,6 @@ bool VRSendTextureEvent(RenderTexture* texture, int32_t kind, bool rightEyeOnly)
 
 bool VRDevice::CopyToDeviceTextures(bool withDepth)
 {
-    (void)withDepth; // the device pairs take no depth from the engine on this host
     if (!m_Active || m_EyeTextures == nullptr || !m_EyeTextures->intermediateInUse || !IsGfxDeviceCreated())
         return false;
     const VREyeTargetPair& source = m_EyeTextures->intermediate;
@@ -116,6 +183,32 @@ bool VRDevice::CopyToDeviceTextures(bool withDepth)
             MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ArraySliceIndex"),
                                      float(plan.sourceSlice));
         copied = BlitQuad(from, plan.sourceRect, to, plan.deviceSlice >= 0 ? plan.deviceSlice : 0, *material) && copied;
+    }
+    // The depth the same way, for a device that takes it, where the graphics device copies images
+    // (OpenGL ES 2 cannot: said once, and the device's depth stays as cleared).
+    if (withDepth && GetGraphicsCaps().copyTextureSupport == 0)
+    {
+        if (!m_DepthCopyRefusalLogged)
+            WarningString("VR device: this graphics device cannot copy the eyes' depth into the device's textures; "
+                          "their depth stays clear.");
+        m_DepthCopyRefusalLogged = true;
+    }
+    else if (withDepth)
+    {
+        RenderTexture* resolveTarget = nullptr;
+        for (const VREyeCopyPlan& plan : plans)
+        {
+            RenderTexture* from = source.textures[plan.sourceTexture];
+            RenderTexture* to = device->textures[plan.deviceTexture];
+            if (from == nullptr || to == nullptr || from == to || !VRCopyEyeDepth(*from, *to, plan, resolveTarget))
+                copied = false;
+        }
+        if (resolveTarget != nullptr)
+        {
+            if (GetActiveRenderTexture() == resolveTarget)
+                RenderTextureSetActive(nullptr);
+            DeleteObjectInternal(resolveTarget);
+        }
     }
     RenderTextureSetActive(active);
     return copied;

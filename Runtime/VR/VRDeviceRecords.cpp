@@ -62,7 +62,7 @@ const VRRecordField kVRDeviceBlockFields[] = {
     VR_FIELD(VRDeviceBlock, renderScaleOffset, 212, 4),
     VR_FIELD(VRDeviceBlock, deviceInt216, 216, 4),
     VR_FIELD(VRDeviceBlock, compositorLayerCount, 220, 4),
-    VR_FIELD(VRDeviceBlock, reserved224, 224, 4),
+    VR_FIELD(VRDeviceBlock, compositorTexturesPerLayer, 224, 4),
     VR_ENTRY(VRDeviceBlock, onEvent, 228),
     VR_ENTRY(VRDeviceBlock, onRenderThreadEvent, 232),
     VR_ENTRY(VRDeviceBlock, queryNodes, 236),
@@ -102,8 +102,8 @@ const VRRecordField kVRDeviceBlockFields[] = {
     VR_ENTRY(VRDeviceBlock, hapticBufferState, 372),
     VR_ENTRY(VRDeviceBlock, eyeRect, 376),
     VR_ENTRY(VRDeviceBlock, entryC, 380),
-    VR_ENTRY(VRDeviceBlock, reserved384, 384),
-    VR_ENTRY(VRDeviceBlock, reserved388, 388),
+    VR_ENTRY(VRDeviceBlock, compositorLayersRegistered, 384),
+    VR_ENTRY(VRDeviceBlock, compositorSubmit, 388),
 };
 const size_t kVRDeviceBlockFieldCount = sizeof(kVRDeviceBlockFields) / sizeof(kVRDeviceBlockFields[0]);
 

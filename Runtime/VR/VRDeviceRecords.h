@@ -100,8 +100,8 @@ struct VRDeviceBlock
     VROptionalValue optionalValues[3];
     float renderScaleOffset;
     int32_t deviceInt216;
-    int32_t compositorLayerCount;
-    int32_t reserved224;
+    int32_t compositorLayerCount;       // 220: compositor layers the device takes (Runtime/VR/XRCompositorLayers.h)
+    int32_t compositorTexturesPerLayer; // 224: render textures in each layer's ring, 1 to 3
 
     void (*onEvent)(int32_t event, intptr_t data);                                        // 228
     void (*onRenderThreadEvent)(int32_t event, intptr_t data, const VRNativeHandleFunctions* functions);
@@ -144,8 +144,8 @@ struct VRDeviceBlock
     void (*hapticBufferState)(uint32_t handle, uint32_t channel, uint32_t* freeSamples, uint32_t* queued);
     void (*eyeRect)(float* rect);                                                         // 376
     void (*entryC)();                                                                     // 380
-    void (*reserved384)();                                                                // 384
-    void (*reserved388)();                                                                // 388
+    int32_t (*compositorLayersRegistered)(int32_t count);                                 // 384: 1 accepts
+    void (*compositorSubmit)(const void* records, int32_t count);                         // 388: 52-byte records
 };
 
 // One field of a plug-in record: its name, its offset and width in the 4-byte-entry contract, and its

@@ -56,7 +56,13 @@ VRStereoChoice ChooseVRStereoMode(int32_t renderingPath, const GraphicsCaps& cap
 {
     VRStereoChoice choice;
     if (renderingPath == 2)
-        choice.mode = caps.hasInstancing ? 2 : 0;
+    {
+        // Instanced stereo draws both eyes in one instanced call, each instance choosing its slice
+        // of the eye texture array from the vertex stage: instancing alone is not enough. Without
+        // the layer choice (OpenGL ES on Mesa) every instance would land in the first slice and the
+        // right eye would never be drawn, so such a device draws the eyes one by one.
+        choice.mode = caps.hasInstancing && caps.hasRenderTargetArrayIndexFromAnyShader ? 2 : 0;
+    }
     else if (renderingPath == 1)
         choice.mode = caps.singlePassStereo;
     else

@@ -28,6 +28,8 @@ inline constexpr int32_t kVRLayoutFrameBuffer = 0;
 inline constexpr int32_t kVRLayoutSeparate = 1;
 inline constexpr int32_t kVRLayoutDoubleWide = 2;
 inline constexpr int32_t kVRLayoutArray = 4;
+// The description's flag of a device that takes the engine's depth buffer with the colour.
+inline constexpr int32_t kVREyeFlagDeviceDepth = 32;
 
 inline constexpr float kVRMaxRenderScale = 10.0f;
 inline constexpr float kVRMinRenderScale = 0.01f;

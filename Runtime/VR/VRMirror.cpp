@@ -299,7 +299,10 @@ bool VRDevice::RenderMirrorInto(RenderTexture* target, int32_t mode)
     for (int eye = 0; eye < 2; ++eye)
     {
         if (destinations[eye].width > 0 && destinations[eye].height > 0)
-            drawn = GraphicsBlitPartIntoRect(*eyes[eye], sources[eye], target, destinations[eye]) || drawn;
+            // An array holds the eyes as its slices.
+            drawn = GraphicsBlitPartIntoRect(*eyes[eye], sources[eye], target, destinations[eye],
+                                             eyes[eye]->GetDimension() == kTexDim2DArray ? eye : -1) ||
+                    drawn;
     }
     RenderTextureSetActive(active);
     return drawn;

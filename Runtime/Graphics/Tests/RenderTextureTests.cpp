@@ -23,6 +23,7 @@ struct CreatedSurface
     TextureID id;
     int width, height, samples, dimension, format;
     uint32_t flags;
+    int layers;
 };
 
 class SurfaceRecordingDevice : public TextureRecordingDevice
@@ -31,15 +32,15 @@ public:
     RenderSurfaceBase* CreateRenderColorSurface(TextureID id, int width, int height, int samples, int depth,
                                                 int dimension, int format, uint32_t flags) override
     {
-        created.push_back({true, id, width, height, samples, dimension, format, flags});
+        created.push_back({true, id, width, height, samples, dimension, format, flags, depth});
         return GfxDevice::CreateRenderColorSurface(id, width, height, samples, depth, dimension, format,
                                                    flags);
     }
     RenderSurfaceBase* CreateRenderDepthSurface(TextureID id, int width, int height, int samples,
-                                                int dimension, int format, uint32_t flags) override
+                                                int dimension, int format, uint32_t flags, int layers) override
     {
-        created.push_back({false, id, width, height, samples, dimension, format, flags});
-        return GfxDevice::CreateRenderDepthSurface(id, width, height, samples, dimension, format, flags);
+        created.push_back({false, id, width, height, samples, dimension, format, flags, layers});
+        return GfxDevice::CreateRenderDepthSurface(id, width, height, samples, dimension, format, flags, layers);
     }
     void OnSurfacesUnpooled(uint32_t kinds, RenderSurfaceBase* color, RenderSurfaceBase*,
                             RenderSurfaceBase*) override
@@ -297,6 +298,44 @@ TEST_F(RenderTextureTest, SurfacesFlagsAndTextureIDsPerCase)
         texture->Release();
         EXPECT_FALSE(texture->IsCreated());
         EXPECT_EQ(RenderTextureFindSurfaceOwner(colorSurface), nullptr);
+    }
+}
+
+// A 2D array's depth covers every slice of its colour (a one-slice depth leaves the later slices'
+// framebuffers incomplete on OpenGL ES, and their draws land on the back buffer); other textures
+// keep a one-slice depth surface, a 3D one (which takes no depth) included.
+TEST_F(RenderTextureTest, ADepthSurfaceHasTheSlicesOfItsColour)
+{
+    struct Case
+    {
+        const char* label;
+        int dimension, volumeDepth, depthFormat;
+        int colorLayers, depthLayers;
+    };
+    const Case cases[] = {
+        {"2D", kTexDim2D, 1, kDepthFormat24, 1, 1},
+        {"2D array of 2", kTexDim2DArray, 2, kDepthFormat24, 2, 2},
+        {"2D array of 5, 16-bit depth", kTexDim2DArray, 5, kDepthFormat16, 5, 5},
+        {"3D of 4 without depth", kTexDim3D, 4, kDepthFormatNone, 4, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        device.created.clear();
+        RenderTexture* texture = Make(64, 64);
+        RenderTextureDescriptor d = texture->GetDescriptor();
+        d.dimension = c.dimension;
+        d.volumeDepth = c.volumeDepth;
+        d.depthFormat = c.depthFormat;
+        texture->SetDescriptor(d);
+        ASSERT_TRUE(texture->Create());
+        ASSERT_EQ(device.created.size(), 2u);
+        EXPECT_TRUE(device.created[0].color);
+        EXPECT_EQ(device.created[0].layers, c.colorLayers);
+        EXPECT_FALSE(device.created[1].color);
+        EXPECT_EQ(device.created[1].layers, c.depthLayers);
+        EXPECT_EQ(texture->GetDepthSurface()->depth, c.depthLayers);
+        texture->Release();
     }
 }
 

@@ -117,6 +117,73 @@ TEST_F(VRDeviceSimulated, LoadedItRunsWithItsEyesAndRecordsEachFrame)
     EXPECT_TRUE(GetCurrentVRDevice()->IsActive());
 }
 
+// The narrower headsets take one layout each and the depth buffer too: the engine, drawing its eyes
+// separately (multi-pass), renders into a separate pair of its own and keeps the headset's
+// textures, one texture per set holding both eyes, for the copy before present; those carry depth.
+TEST_F(VRDeviceSimulated, TheNarrowerHeadsetsTakeOneLayoutAndTheDepth)
+{
+    struct Case
+    {
+        SimulatedHeadsetKind kind;
+        const char* name;
+        int32_t layouts;
+        bool deviceDepth;
+        bool intermediate;
+        int32_t deviceKind;
+        int32_t deviceWidth;
+        int32_t deviceDimension;
+    };
+    const Case cases[] = {
+        {SimulatedHeadsetKind::kEveryLayout, "simulated", 7, false, false, kVRLayoutSeparate, 640, kTexDim2D},
+        {SimulatedHeadsetKind::kDoubleWideOnly, "simulated-wide", kVRLayoutDoubleWide, true, true, kVRLayoutDoubleWide,
+         1280, kTexDim2D},
+        {SimulatedHeadsetKind::kArrayOnly, "simulated-array", kVRLayoutArray, true, true, kVRLayoutArray, 640,
+         kTexDim2DArray},
+    };
+    for (const char* name : {"simulated", "simulated-wide", "simulated-array"})
+        settings->enabledVRDevices.push_back(core::string(name));
+    ASSERT_TRUE(RegisterSimulatedHeadset());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(SimulatedHeadsetName(c.kind), c.name);
+        ASSERT_NE(FindDeviceDefinition(core::string(c.name)), nullptr);
+        CreateVRDeviceManager();
+        GetVRDeviceManager()->Load({core::string(c.name)}, true);
+        VRDevice* device = GetCurrentVRDevice();
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->IsActive());
+        EXPECT_EQ(device->GetBlock().eyeTextures.layouts, c.layouts);
+        EXPECT_EQ(device->UsesDeviceDepth(), c.deviceDepth);
+        const VREyeTextureSet* set = device->GetEyeTextureSet();
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->requestedLayout, kVRLayoutSeparate);
+        EXPECT_EQ(set->intermediateInUse, c.intermediate);
+        ASSERT_EQ(set->entries.size(), 2u);
+        for (const VREyeTargetPair& pair : set->entries)
+        {
+            EXPECT_EQ(pair.kind, c.deviceKind);
+            ASSERT_NE(pair.textures[0], nullptr);
+            const RenderTextureDescriptor& d = pair.textures[0]->GetDescriptor();
+            EXPECT_EQ(d.width, c.deviceWidth);
+            EXPECT_EQ(d.height, 720);
+            EXPECT_EQ(d.dimension, c.deviceDimension);
+            // The headset's depth value 2 is the 16-bit buffer; without the intermediate pair the
+            // engine draws into these textures, so they have depth either way.
+            EXPECT_EQ(d.depthFormat, kDepthFormat16);
+            EXPECT_EQ(pair.textures[1] != nullptr, c.deviceKind == kVRLayoutSeparate);
+        }
+        if (c.intermediate)
+        {
+            EXPECT_EQ(set->intermediate.kind, kVRLayoutSeparate);
+            ASSERT_NE(set->intermediate.textures[1], nullptr);
+            EXPECT_EQ(set->intermediate.textures[1]->GetDescriptor().width, 640);
+            EXPECT_EQ(device->GetEyeTexture(1), set->intermediate.textures[1]);
+        }
+        DestroyVRDeviceManager();
+    }
+}
+
 TEST_F(VRDeviceSimulated, TheProjectionIsANinetyDegreeFrustum)
 {
     float m[16];

@@ -76,7 +76,9 @@ TEST(VRDeviceRecords, NamedFieldsSitAtTheirContractOffsets)
         {kVRDeviceBlockFields, kVRDeviceBlockFieldCount, "onEvent", 228},
         {kVRDeviceBlockFields, kVRDeviceBlockFieldCount, "mustRecreate", 320},
         {kVRDeviceBlockFields, kVRDeviceBlockFieldCount, "eyeRect", 376},
-        {kVRDeviceBlockFields, kVRDeviceBlockFieldCount, "reserved388", 388},
+        {kVRDeviceBlockFields, kVRDeviceBlockFieldCount, "compositorTexturesPerLayer", 224},
+        {kVRDeviceBlockFields, kVRDeviceBlockFieldCount, "compositorLayersRegistered", 384},
+        {kVRDeviceBlockFields, kVRDeviceBlockFieldCount, "compositorSubmit", 388},
     };
     for (const Case& c : cases)
     {

@@ -78,6 +78,17 @@ int32_t NodeValue(int32_t node, int32_t* value)
     Record("node-value " + std::to_string(node) + " " + std::to_string(*value));
     return 1;
 }
+int32_t LayersRegistered(int32_t count)
+{
+    Record("layers registered " + std::to_string(count));
+    return Plugin().layersRegisteredAnswer;
+}
+void SubmitLayers(const void* records, int32_t count)
+{
+    Record("layers submitted " + std::to_string(count));
+    const auto* bytes = static_cast<const uint8_t*>(records);
+    Plugin().submits.emplace_back(bytes, bytes + size_t(count > 0 ? count : 0) * 52u);
+}
 int32_t Fill(VRDeviceBlock* block)
 {
     PluginState& state = Plugin();
@@ -107,6 +118,10 @@ int32_t Fill(VRDeviceBlock* block)
     block->eyeTextures.depthFormat = state.depthFormat;
     block->eyeTextures.flags = state.textureFlags;
     block->mirrorMode = 2;
+    block->compositorLayerCount = state.compositorLayers;
+    block->compositorTexturesPerLayer = state.compositorTexturesPerLayer;
+    block->compositorLayersRegistered = &LayersRegistered;
+    block->compositorSubmit = &SubmitLayers;
     return 1;
 }
 bool Present()

@@ -29,6 +29,12 @@ struct PluginState
     int32_t layouts = 0;
     int32_t depthFormat = 0;
     int32_t textureFlags = 0;
+    // The compositor layers the block offers (+220, +224), what the layers-registered entry answers,
+    // and each submit's records as the plug-in received them.
+    int32_t compositorLayers = 0;
+    int32_t compositorTexturesPerLayer = 1;
+    int32_t layersRegisteredAnswer = 1;
+    std::vector<std::vector<uint8_t>> submits;
     std::vector<std::string> calls; // "event 3 7", "refresh", "reset", ...
     // Render-thread events, kept apart (and under a lock) when they come from the render thread.
     bool renderThreadApart = false;

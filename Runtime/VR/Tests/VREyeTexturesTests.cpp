@@ -91,24 +91,29 @@ TEST(VREyeTextureChoice, StereoModeAndLayoutFollowThePathAndTheCapabilities)
     {
         int32_t path;
         bool instancing;
+        bool layerFromVertexStage;
         int32_t singlePass;
         int32_t flags;
         int32_t mode;
         int32_t layout;
         bool msaa;
     } cases[] = {
-        {0, true, 1, 0, 0, kVRLayoutSeparate, true},     {2, true, 0, 0, 2, kVRLayoutArray, true},
-        {2, false, 0, 0, 0, kVRLayoutSeparate, true},    {1, false, 1, 0, 1, kVRLayoutDoubleWide, true},
-        {1, false, 3, 4, 3, kVRLayoutArray, false},      {1, false, 3, 0, 3, kVRLayoutSeparate, true},
-        {1, false, 9, 0, 9, kVRLayoutFrameBuffer, true}, {5, true, 1, 0, 0, kVRLayoutSeparate, true},
+        {0, true, true, 1, 0, 0, kVRLayoutSeparate, true},      {2, true, true, 0, 0, 2, kVRLayoutArray, true},
+        {2, false, true, 0, 0, 0, kVRLayoutSeparate, true},     {1, false, false, 1, 0, 1, kVRLayoutDoubleWide, true},
+        {1, false, false, 3, 4, 3, kVRLayoutArray, false},      {1, false, false, 3, 0, 3, kVRLayoutSeparate, true},
+        {1, false, false, 9, 0, 9, kVRLayoutFrameBuffer, true}, {5, true, true, 1, 0, 0, kVRLayoutSeparate, true},
         // Single pass asked of a device without single-pass stereo (OpenGL ES on Mesa reports 0):
         // separate textures drawn one eye at a time.
-        {1, false, 0, 0, 0, kVRLayoutSeparate, true},    {1, true, 0, 4, 0, kVRLayoutSeparate, true},
+        {1, false, false, 0, 0, 0, kVRLayoutSeparate, true},    {1, true, true, 0, 4, 0, kVRLayoutSeparate, true},
+        // Instancing without a vertex stage choosing the slice (OpenGL ES on Mesa): no instanced
+        // stereo, the eyes are drawn one by one into separate textures.
+        {2, true, false, 0, 0, 0, kVRLayoutSeparate, true},
     };
     for (const auto& c : cases)
     {
         GraphicsCaps gfx;
         gfx.hasInstancing = c.instancing;
+        gfx.hasRenderTargetArrayIndexFromAnyShader = c.layerFromVertexStage;
         gfx.singlePassStereo = c.singlePass;
         const VRStereoChoice choice = ChooseVRStereoMode(c.path, gfx, rt, c.flags);
         EXPECT_EQ(choice.mode, c.mode) << c.path << " " << c.singlePass;

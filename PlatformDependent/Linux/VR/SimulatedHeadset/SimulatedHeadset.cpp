@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
+#include "Runtime/VR/VREyeTextures.h"
 #include "Runtime/VR/VRInput.h"
 
 namespace
@@ -161,7 +162,7 @@ void Refresh(VRDeviceBlock* block)
     std::strncpy(block->deviceInfo, "Simulated Headset", sizeof(block->deviceInfo) - 1);
 }
 
-int32_t FillBlock(VRDeviceBlock* block)
+int32_t FillBlockWith(VRDeviceBlock* block, int32_t layouts, int32_t eyeFlags)
 {
     if (block == nullptr)
         return 0;
@@ -169,7 +170,8 @@ int32_t FillBlock(VRDeviceBlock* block)
     block->fieldOfView = kSimulatedFieldOfView;
     block->aspectRatio = static_cast<float>(kSimulatedEyeWidth) / static_cast<float>(kSimulatedEyeHeight);
     block->refreshRate = kSimulatedRefreshRate;
-    block->eyeTextures.layouts = 0x7;
+    block->eyeTextures.layouts = layouts;
+    block->eyeTextures.flags = eyeFlags;
     block->eyeTextures.eyeWidth = kSimulatedEyeWidth;
     block->eyeTextures.eyeHeight = kSimulatedEyeHeight;
     block->eyeTextures.textureCount = 2;
@@ -190,6 +192,23 @@ int32_t FillBlock(VRDeviceBlock* block)
     return 1;
 }
 
+int32_t FillBlock(VRDeviceBlock* block)
+{
+    return FillBlockWith(block, kVRLayoutSeparate | kVRLayoutDoubleWide | kVRLayoutArray, 0);
+}
+
+// The two narrower headsets take only one layout each, and the depth buffer with the colour, so an
+// engine drawing its eyes separately copies both into the headset's own textures before present.
+int32_t FillBlockWide(VRDeviceBlock* block)
+{
+    return FillBlockWith(block, kVRLayoutDoubleWide, kVREyeFlagDeviceDepth);
+}
+
+int32_t FillBlockArray(VRDeviceBlock* block)
+{
+    return FillBlockWith(block, kVRLayoutArray, kVREyeFlagDeviceDepth);
+}
+
 bool IsPresent()
 {
     return State().present;
@@ -201,13 +220,37 @@ int32_t Initialize(int32_t)
 }
 } // namespace
 
-VRDeviceDefinition MakeSimulatedHeadsetDefinition()
+VRDeviceDefinition MakeSimulatedHeadsetDefinition(SimulatedHeadsetKind kind)
 {
-    VRDeviceDefinition definition = MakeVRDeviceDefinition("simulated");
-    definition.fillBlock = &FillBlock;
+    VRDeviceDefinition definition = MakeVRDeviceDefinition(SimulatedHeadsetName(kind));
+    switch (kind)
+    {
+        case SimulatedHeadsetKind::kDoubleWideOnly:
+            definition.fillBlock = &FillBlockWide;
+            break;
+        case SimulatedHeadsetKind::kArrayOnly:
+            definition.fillBlock = &FillBlockArray;
+            break;
+        default:
+            definition.fillBlock = &FillBlock;
+            break;
+    }
     definition.isPresent = &IsPresent;
     definition.initialize = &Initialize;
     return definition;
+}
+
+const char* SimulatedHeadsetName(SimulatedHeadsetKind kind)
+{
+    switch (kind)
+    {
+        case SimulatedHeadsetKind::kDoubleWideOnly:
+            return "simulated-wide";
+        case SimulatedHeadsetKind::kArrayOnly:
+            return "simulated-array";
+        default:
+            return "simulated";
+    }
 }
 
 bool RegisterSimulatedHeadset()
@@ -219,7 +262,9 @@ bool RegisterSimulatedHeadset()
         table->FindInterfaceByHalves(kVRDeviceDefinitionInterfaceGuid.first, kVRDeviceDefinitionInterfaceGuid.second));
     if (iface == nullptr || iface->RegisterDeviceDefinition == nullptr)
         return false;
-    iface->RegisterDeviceDefinition(MakeSimulatedHeadsetDefinition());
+    for (SimulatedHeadsetKind kind :
+         {SimulatedHeadsetKind::kEveryLayout, SimulatedHeadsetKind::kDoubleWideOnly, SimulatedHeadsetKind::kArrayOnly})
+        iface->RegisterDeviceDefinition(MakeSimulatedHeadsetDefinition(kind));
     return true;
 }
 

@@ -34,10 +34,21 @@ inline constexpr float kSimulatedEyeSeparation = 0.064f;
 // The local id of the head's nodes (and of its head-mounted display device).
 inline constexpr int32_t kSimulatedHeadId = 1;
 
-// The definition the plug-in registers (name "simulated").
-VRDeviceDefinition MakeSimulatedHeadsetDefinition();
-// Hands the definition to the device-definition interface of the plug-in registry; false when the
-// interface is not published.
+// The headset in every layout ("simulated"), and two narrower ones that take a single layout and
+// the depth buffer too: "simulated-wide" (double wide only) and "simulated-array" (the texture
+// array only). Everything else about them is the same headset.
+enum class SimulatedHeadsetKind
+{
+    kEveryLayout,
+    kDoubleWideOnly,
+    kArrayOnly,
+};
+
+// The definition the plug-in registers for the kind, and its name.
+VRDeviceDefinition MakeSimulatedHeadsetDefinition(SimulatedHeadsetKind kind = SimulatedHeadsetKind::kEveryLayout);
+const char* SimulatedHeadsetName(SimulatedHeadsetKind kind);
+// Hands the three definitions to the device-definition interface of the plug-in registry (each
+// kept only when the build enables its name); false when the interface is not published.
 bool RegisterSimulatedHeadset();
 
 // The recorded traffic, and the state the host drives.

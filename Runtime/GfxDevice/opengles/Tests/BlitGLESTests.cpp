@@ -213,6 +213,48 @@ TEST_F(BlitOnGLES, APartOfATextureBlittedIntoARectangleShowsOnlyThatPart)
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 
+// A slice of a 2D array into a rectangle (the VR mirror drawing each eye of an array eye texture
+// into its half of the screen): each half shows its own slice, the plain copy being unable to bind
+// an array.
+TEST_F(BlitOnGLES, EachSliceOfAnArrayBlittedIntoItsRectangleShowsThatSlice)
+{
+    if (!GetGraphicsCaps().has2DArrayTextures)
+        GTEST_SKIP() << "2D array textures need OpenGL ES 3";
+    LogCapture capture;
+    constexpr int kSide = 4;
+    const Rgba colors[2] = {{255, 0, 0, 255}, {40, 80, 255, 255}};
+    Texture2DArray* source = Make<Texture2DArray>();
+    ASSERT_TRUE(Texture2DArrayInit(*source, kSide, kSide, 2, kTexFormatRGBA32, false));
+    for (int slice = 0; slice < 2; ++slice)
+    {
+        uint8_t* texels = source->GetData() + size_t(slice) * source->GetImageSize();
+        for (int i = 0; i < kSide * kSide; ++i)
+        {
+            texels[i * 4 + 0] = uint8_t(colors[slice].r);
+            texels[i * 4 + 1] = uint8_t(colors[slice].g);
+            texels[i * 4 + 2] = uint8_t(colors[slice].b);
+            texels[i * 4 + 3] = uint8_t(colors[slice].a);
+        }
+    }
+    source->GetSettings().m_FilterMode = kTexFilterPoint;
+    source->Apply(false);
+
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (int eye = 0; eye < 2; ++eye)
+        ASSERT_TRUE(GraphicsBlitPartIntoRect(*source, whole, nullptr,
+                                             RectInt{eye * kBackBufferSize / 2, 0, kBackBufferSize / 2, kBackBufferSize},
+                                             eye));
+    const std::vector<uint8_t> frame = Read(kBackBufferSize);
+    for (int y = 0; y < kBackBufferSize; ++y)
+        for (int x = 0; x < kBackBufferSize; ++x)
+            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], colors[x < kBackBufferSize / 2 ? 0 : 1]))
+                << "pixel " << x << ", " << y;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    EXPECT_EQ(capture.Count("Dimensions must match"), 0u);
+}
+
 TEST_F(BlitOnGLES, EverySliceOfAnArrayGoesIntoTheSameSliceOfAnArrayRenderTexture)
 {
     if (!GetGraphicsCaps().has2DArrayTextures)

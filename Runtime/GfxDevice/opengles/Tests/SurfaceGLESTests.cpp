@@ -492,6 +492,100 @@ TEST_F(SurfacesOnDriver, MultisampledDepthResolvedIntoADepthTexture)
     EXPECT_EQ(capture.Count("depth can be resolved only"), 1u);
 }
 
+// A multisampled depth resolved into a depth texture, then its region copied into the right half
+// of a texture twice as wide and into the second slice of a 2D array (as the VR device copies an
+// eye's depth into its headset's textures): the copied depth holds draws back where it was 0.25,
+// and the parts never copied keep their cleared 1.0.
+TEST_F(SurfacesOnDriver, AResolvedDepthCopiedIntoAPartAndIntoASlice)
+{
+    if (DriverHeldToES2() || device->Api().Caps().copyTextureSupport == 0)
+        GTEST_SKIP() << "depth resolves and image copies need ES 3 with image copies";
+    LogCapture capture;
+    RenderSurfaceBase* msaaColor = Color(4, false);
+    RenderSurfaceBase* msaaDepth = device->CreateRenderDepthSurface(kNoTextureID, kSize, kSize, 4, 2, 92, 0);
+    surfaces.push_back(msaaDepth);
+    Target(msaaColor, msaaDepth);
+    Clear(0.0f, 0.0f, 1.0f);
+    device->SetScissorRect(RectInt{0, 0, kSize / 2, kSize});
+    device->Clear(kGLClearDepth, ColorRGBAf(), 0.25f, 0);
+    device->DisableScissor();
+    const TextureID resolvedID = device->CreateTextureID();
+    ids.push_back(resolvedID);
+    RenderSurfaceBase* resolved = device->CreateRenderDepthSurface(resolvedID, kSize, kSize, 1, 2, 92, 0);
+    surfaces.push_back(resolved);
+    device->ResolveDepthIntoTexture(nullptr, resolved);
+
+    struct Case
+    {
+        const char* label;
+        int width, dimension, layers, slice, x;
+    };
+    const Case cases[] = {{"the right half of a double-wide texture", 2 * kSize, 2, 1, 0, kSize},
+                          {"the second slice of an array", kSize, 5, 2, 1, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const TextureID colorID = device->CreateTextureID();
+        const TextureID depthID = device->CreateTextureID();
+        ids.push_back(colorID);
+        ids.push_back(depthID);
+        RenderSurfaceBase* color =
+            device->CreateRenderColorSurface(colorID, c.width, kSize, 1, c.layers, c.dimension, 8, 0);
+        RenderSurfaceBase* depth =
+            device->CreateRenderDepthSurface(depthID, c.width, kSize, 1, c.dimension, 92, 0, c.layers);
+        surfaces.push_back(color);
+        surfaces.push_back(depth);
+        ASSERT_TRUE(SurfaceHasStorage(depth));
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.depth = depth;
+        setup.colorCount = 1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        setup.depthLoadAction = kLoadActionLoad;
+        for (int slice = 0; slice < c.layers; ++slice)
+        {
+            setup.depthSlice = slice;
+            device->SetRenderTargets(setup);
+            device->SetViewport(RectInt{0, 0, c.width, kSize});
+            device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        }
+        device->CopyTextureRegion(resolvedID, 0, 0, 0, 0, kSize, kSize, depthID, c.slice, 0, c.x, 0);
+
+        setup.depthSlice = c.slice;
+        device->SetRenderTargets(setup);
+        device->SetViewport(RectInt{0, 0, c.width, kSize});
+        GfxDepthState less;
+        less.depthWrite = false;
+        less.depthFunc = 2;
+        device->SetDepthState(device->CreateDepthState(less));
+        {
+            SolidProgram solid(*device);
+            const float red[4] = {1, 0, 0, 1};
+            solid.Draw(kFullQuad, 0.0f, red); // depth 0.5
+        }
+        const std::vector<uint8_t> pixels = Read(c.width, kSize);
+        EXPECT_EQ(At(pixels, c.x + 10, 30, c.width)[0], 0) << "behind the copied 0.25";
+        EXPECT_EQ(At(pixels, c.x + 10, 30, c.width)[2], 255);
+        EXPECT_EQ(At(pixels, c.x + 50, 30, c.width)[0], 255) << "in front of the copied 1.0";
+        if (c.x > 0)
+        {
+            EXPECT_EQ(At(pixels, 10, 30, c.width)[0], 255) << "the left half was not copied into";
+        }
+        if (c.layers > 1)
+        {
+            setup.depthSlice = 0;
+            device->SetRenderTargets(setup);
+            device->SetViewport(RectInt{0, 0, c.width, kSize});
+            SolidProgram solid(*device);
+            const float red[4] = {1, 0, 0, 1};
+            solid.Draw(kFullQuad, 0.0f, red);
+            EXPECT_EQ(At(Read(c.width, kSize), 10, 30, c.width)[0], 255) << "the first slice was not copied into";
+        }
+    }
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    EXPECT_EQ(capture.Count("CopyTexture"), 0u);
+}
+
 TEST_F(SurfacesOnDriver, SampleCountsAreLimitedToTheContexts)
 {
     RenderSurfaceBase* s = Color(64, false);
