@@ -8,31 +8,12 @@
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/LazyStatic.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 namespace
 {
 constexpr const char* kSceneExtension = ".durez";
 constexpr const char* kAssetsPrefix = "Assets/";
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
-bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix)
-{
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
@@ -236,7 +217,7 @@ bool AssetBundleManager::GetObjectsForPath(int32_t bundleInstanceID, const char*
         changed.assign(key);
         std::replace(changed.begin(), changed.end(), '\\', '/');
         if (bundle.lowerCasePaths)
-            std::transform(changed.begin(), changed.end(), changed.begin(), LowerAscii);
+            std::transform(changed.begin(), changed.end(), changed.begin(), ToLowerAscii);
         key = changed;
     }
     if (AppendMatches(bundle, bundle.container, key, out))
@@ -259,7 +240,7 @@ const AssetBundleRecord* AssetBundleManager::FindSceneBundle(const char* scene, 
         if (found == m_BySceneName.end())
             return nullptr;
         for (const std::string& path : found->second->scenePaths)
-            if (EqualsIgnoringCase(Stem(path), text))
+            if (EqualsIgnoringAsciiCase(Stem(path), text))
             {
                 outPath = path;
                 return found->second;
@@ -267,10 +248,10 @@ const AssetBundleRecord* AssetBundleManager::FindSceneBundle(const char* scene, 
         return nullptr;
     }
     std::string path = text;
-    const bool full = StartsWithIgnoringCase(text, kAssetsPrefix) && EndsWith(text, kSceneExtension);
+    const bool full = StartsWithIgnoringAsciiCase(text, kAssetsPrefix) && EndsWith(text, kSceneExtension);
     if (!full)
     {
-        if (!StartsWithIgnoringCase(path, kAssetsPrefix))
+        if (!StartsWithIgnoringAsciiCase(path, kAssetsPrefix))
             path = JoinPath(kAssetsPrefix, path);
         if (!EndsWith(path, kSceneExtension))
             path += kSceneExtension;

@@ -13,14 +13,11 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/StringUtility.h"
 #include "ScriptingRuntime/List.h"
 
 namespace
 {
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 core::string WithSlashes(const char* path)
 {
     core::string result(path != nullptr ? path : "");
@@ -88,7 +85,7 @@ bool ResourcePathInFolder(std::string_view path, std::string_view folder)
     if (folder.empty())
         return true;
     for (size_t i = 0; i < folder.size(); ++i)
-        if (LowerAscii(path[i]) != LowerAscii(folder[i]) && path[i] != '/')
+        if (ToLowerAscii(path[i]) != ToLowerAscii(folder[i]) && path[i] != '/')
             return false;
     if (path.size() == folder.size())
         return true;
@@ -184,7 +181,7 @@ ScriptingObjectPtr ResourcesLoadHelper(const char* path, ScriptingObjectPtr syst
     ScriptingClassPtr klass = ScriptingClassFromSystemType(systemType);
     core::string lowered = WithSlashes(path);
     for (size_t i = 0; i < lowered.size(); ++i)
-        lowered[i] = LowerAscii(lowered[i]);
+        lowered[i] = ToLowerAscii(lowered[i]);
     ResourceManager* manager = GetResourceManager();
     if (manager == nullptr)
         return nullptr;

@@ -10,11 +10,6 @@
 
 namespace
 {
-char ToLowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EndsWithNoCase(const char* name, const char* suffix)
 {
     const size_t length = strlen(name);

@@ -13,17 +13,13 @@
 #include "Runtime/Serialize/JSONParser.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 namespace
 {
 bool IsBlank(char c)
 {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool EqualsIgnoringAsciiCase(const JSONValue& value, const char* word)
@@ -33,7 +29,7 @@ bool EqualsIgnoringAsciiCase(const JSONValue& value, const char* word)
         return false;
     const char* text = value.GetString();
     for (size_t i = 0; i < length; ++i)
-        if (LowerAscii(text[i]) != word[i])
+        if (ToLowerAscii(text[i]) != word[i])
             return false;
     return true;
 }

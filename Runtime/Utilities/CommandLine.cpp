@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 namespace
 {
@@ -16,11 +17,6 @@ bool s_Automated = false;
 // last is the plain console).
 constexpr const char* kStackTraceLogTypeNames[kLogTypeTableSize] = {"Error", "Assert",    "Warning",
                                                                     "Log",   "Exception", "Debug"};
-
-char ToLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // argument == "-" + name, ASCII case-insensitively.
 bool IsOption(const char* argument, const char* name)

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArrayFwd.h"
@@ -85,6 +86,14 @@ int StrICmp(const char* a, const char* b);
 // Over at most n bytes, stopping at a NUL.
 int StrNCmp(const char* a, const char* b, size_t n);
 int StrNICmp(const char* a, const char* b, size_t n);
+// 'A'..'Z' folded to 'a'..'z'; every other byte unchanged.
+inline char ToLowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// Whether the two hold the same bytes once folded (a NUL is a byte like the others here).
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 
 bool BeginsWith(const char* text, const char* prefix);
 bool StrStartsWith(const char* text, const char* prefix);

@@ -1,6 +1,7 @@
 // Request header rules (see WebRequestHeaders.h).
 
 #include "Modules/DurezWebRequest/Public/WebRequestHeaders.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <climits>
 #include <cstdint>
@@ -8,20 +9,9 @@
 
 namespace
 {
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
-    const size_t length = std::strlen(prefix);
-    if (text.size() < length)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-        if (LowerAscii(text[i]) != LowerAscii(prefix[i]))
-            return false;
-    return true;
+    return StartsWithIgnoringAsciiCase(text, prefix);
 }
 
 bool IsNameCharacter(unsigned char c)
@@ -130,12 +120,7 @@ bool IsSystemHeader(const std::string& name)
 
 bool HeaderNamesEqual(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 WebErrorCode CheckRequestHeader(const std::string& name, const std::string& value)

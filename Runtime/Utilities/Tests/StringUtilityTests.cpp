@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -302,6 +304,21 @@ TEST(StringUtilityCompare, BoundedCompare)
     EXPECT_EQ(StrNICmp("HELLO world", "hello WORLD!", 11), 0);
     EXPECT_NE(StrNICmp("HELLO", "help", 4), 0);
     EXPECT_EQ(StrNICmp("x", "y", 0), 0);
+}
+
+TEST(StringUtilityCompare, ViewsFoldedOnlyForAsciiLetters)
+{
+    using namespace std::string_view_literals;
+    EXPECT_TRUE(EqualsIgnoringAsciiCase("Content-Length", "content-LENGTH"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("abc", "abcd"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("[", "{")) << "only A-Z fold: '[' is not '{'";
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("a\0b"sv, "a\0c"sv)) << "bytes after a NUL still count";
+    EXPECT_TRUE(EqualsIgnoringAsciiCase("A\0B"sv, "a\0b"sv));
+    EXPECT_TRUE(EqualsIgnoringAsciiCase("", ""));
+    EXPECT_TRUE(StartsWithIgnoringAsciiCase("ASSETS/Scenes/a.durez", "Assets/"));
+    EXPECT_FALSE(StartsWithIgnoringAsciiCase("Asset", "Assets/"));
+    EXPECT_EQ(ToLowerAscii('Q'), 'q');
+    EXPECT_EQ(ToLowerAscii('\xC4'), '\xC4');
 }
 
 TEST(StringUtilityCompare, PrefixAndSuffix)
