@@ -1,6 +1,6 @@
 # The stack's data as scenes include it (Tools/PostProcessing/stack.json): the data builder (BUILDER)
 # builds DESCRIPTION into WORK, and the serialized-file dump (DUMP) of its resources shows the
-# resources asset "postprocessing/resources" holding the copy programs in their positions (each
+# resources asset "postprocessing/resources" holding the copy and blend programs in their positions (each
 # reference naming the shader object of that name) and the test program among the resources.
 # Usage: cmake -DBUILDER=... -DDUMP=... -DDESCRIPTION=... -DWORK=... -P CheckStack.cmake
 foreach(_var BUILDER DUMP DESCRIPTION WORK)
@@ -27,7 +27,8 @@ set(_expected
     "engineBlitCopy|Vantorel/Post Copy Blit"
     "triangleCopy|Vantorel/Post Copy"
     "sliceCopy|Vantorel/Post Copy Slice"
-    "plainCopy|Vantorel/Post Copy")
+    "plainCopy|Vantorel/Post Copy"
+    "textureBlender|Vantorel/Post Texture Blend")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
@@ -47,6 +48,15 @@ foreach(_pair IN LISTS _expected)
     endif()
     message(STATUS "${_field} -> object ${_id} \"${_name}\"")
 endforeach()
+# The 3D blend kernels' program in its compute position.
+if(NOT _text MATCHES "\n    texture3dBlend \\(PPtr<\\$ComputeShader>\\): file 0, path ID ([1-9][0-9]*)\n")
+    message(FATAL_ERROR "the resources asset has no texture3dBlend reference")
+endif()
+set(_id "${CMAKE_MATCH_1}")
+if(NOT _text MATCHES "\nObject ${_id} \\(ComputeShader, [^\n]*\n  m_Name \\(string\\): \"Vantorel/Post Blend 3D\"")
+    message(FATAL_ERROR "texture3dBlend references object ${_id}, which is not the 3D blend program")
+endif()
+message(STATUS "texture3dBlend -> object ${_id} \"Vantorel/Post Blend 3D\"")
 if(NOT _text MATCHES "\nObject [0-9]+ \\(Shader, [^\n]*\n  m_Name \\(string\\): \"Vantorel/Post Test Invert\"")
     message(FATAL_ERROR "the test program is not among the resources")
 endif()
