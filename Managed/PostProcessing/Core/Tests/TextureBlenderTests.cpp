@@ -1,8 +1,11 @@
-// The texture blender on the null device: targets by exact match (reused the next frame, destroyed
+// The texture blender and the texture parameter on the null device. The blender: targets by exact match (reused the next frame, destroyed
 // after a frame that did not ask for them, all destroyed by ReleaseAll), the early returns (one
 // texture twice, a ratio below 0.00001), the 2D blends recorded as the sheet's pass 0 or 1 into a
 // target of the right size and format with the block's values, and the 3D blends as dispatches of
 // the kernel by name over ceil(size / 8) or ceil(size / 4) groups with the parameters they read.
+// The texture parameter: both ends missing give null, both present the texture blend, one missing
+// the blend towards its fallback colour (at 1 - t when `from` is missing) or with the neutral strip
+// of the present texture's height, and None the generic step.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,9 @@
 
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 #include "Managed/PostProcessing/Core/TextureBlender.h"
+#include "Managed/PostProcessing/Core/TextureParameters.h"
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
+#include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -418,6 +423,166 @@ TEST_F(TextureBlenderTest, VolumeBlendsDispatchTheirKernelOverTheirGroups)
     EXPECT_EQ(TextureBlender::VolumeDepthOf(m_Blender->Acquire(2, 4, 4, 1, false, false)), 0);
     EXPECT_EQ(TextureBlender::VolumeDepthOf(NewTexture(4, 4)), 0);
     EXPECT_EQ(TextureBlender::VolumeDepthOf(nullptr), 0);
+}
+
+class TextureParamTest : public TextureBlenderTest
+{
+protected:
+    // The one blend the interpolation recorded: its pass, amount and colour.
+    struct Blend
+    {
+        std::int32_t pass = -1;
+        float amount = 0.0f;
+        float color[4] = {};
+    };
+    Blend LastBlend()
+    {
+        using Vantorel::Post::ShaderPropertyIds;
+        Blend out;
+        const Recording recording = Recorded();
+        if (recording.lines.empty())
+            return out;
+        const std::string& draw = recording.lines.back();
+        out.pass = std::stoi(draw.substr(draw.rfind(' ') + 1));
+        auto* block = static_cast<ShaderPropertySheet*>(
+            m_Cache->GetSheetOf(m_Resources->shaders->textureBlender)->get_propertyBlock()->m_Ptr);
+        const int amount = block->Find(ShaderPropertyIds::Ids()->blendAmountId, ShaderPropertyKind::Float);
+        if (amount >= 0)
+            out.amount = block->GetFloat(amount);
+        const int color = block->Find(ShaderPropertyIds::Ids()->blendTargetColorId, ShaderPropertyKind::Vector);
+        if (color >= 0)
+            block->GetVector(color, out.color);
+        return out;
+    }
+};
+
+TEST_F(TextureParamTest, ANewParameterFallsBackToBlack)
+{
+    Vantorel::Post::TextureParam* made = Vantorel::Post::TextureParam::New(nullptr, Vantorel::Post::TextureFallback::Black);
+    auto* constructed = static_cast<Vantorel::Post::TextureParam*>(
+        scripting::ObjectNew(Vantorel::Post::TextureParam::ManagedClass()));
+    constructed->ConstructTexture();
+    EXPECT_EQ(constructed->defaultState, Vantorel::Post::TextureFallback::Black);
+    EXPECT_EQ(constructed->value, nullptr);
+    EXPECT_FALSE(constructed->overridden);
+    EXPECT_EQ(made->defaultState, Vantorel::Post::TextureFallback::Black);
+}
+
+TEST_F(TextureParamTest, BothEndsMissingGiveNullWhateverTheFallback)
+{
+    using Vantorel::Post::TextureFallback;
+    RA::Texture2D* gone = NewTexture(4, 4);
+    RA::Object::DestroyImmediate(gone);
+    for (TextureFallback fallback : {TextureFallback::None, TextureFallback::Black, TextureFallback::White,
+                                     TextureFallback::Transparent, TextureFallback::NeutralStrip})
+    {
+        SCOPED_TRACE(static_cast<int>(fallback));
+        Vantorel::Post::TextureParam* param = Vantorel::Post::TextureParam::New(NewTexture(2, 2), fallback);
+        param->InterpTexture(nullptr, gone, 0.5f);
+        EXPECT_EQ(param->value, nullptr);
+    }
+    EXPECT_TRUE(Recorded().lines.empty());
+}
+
+TEST_F(TextureParamTest, OneEndMissingBlendsTowardsTheFallbackColour)
+{
+    using Vantorel::Post::TextureFallback;
+    RA::Texture2D* present = NewTexture(16, 8);
+    struct Case
+    {
+        TextureFallback fallback;
+        bool fromMissing;
+        float t;
+        float amount;
+        float color[4];
+    };
+    const Case cases[] = {{TextureFallback::White, true, 0.25f, 0.75f, {1, 1, 1, 1}},
+                          {TextureFallback::White, false, 0.25f, 0.25f, {1, 1, 1, 1}},
+                          {TextureFallback::Black, false, 0.5f, 0.5f, {0, 0, 0, 1}},
+                          {TextureFallback::Transparent, true, 0.125f, 0.875f, {0, 0, 0, 0}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.fallback)) + (c.fromMissing ? " from missing" : " to missing"));
+        Vantorel::Post::TextureParam* param = Vantorel::Post::TextureParam::New(nullptr, c.fallback);
+        if (c.fromMissing)
+            param->InterpTexture(nullptr, present, c.t);
+        else
+            param->InterpTexture(present, nullptr, c.t);
+        auto* blended = static_cast<RA::RenderTexture*>(param->value);
+        ASSERT_NE(blended, nullptr);
+        EXPECT_EQ(blended->get_width(), 16);
+        EXPECT_EQ(blended->get_height(), 8);
+        const Blend blend = LastBlend();
+        EXPECT_EQ(blend.pass, 1);
+        EXPECT_EQ(blend.amount, c.amount);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(blend.color[i], c.color[i]) << i;
+    }
+    // A missing `from` at t = 1 is `to` itself (ratio 0): no work.
+    Vantorel::Post::TextureParam* param = Vantorel::Post::TextureParam::New(nullptr, TextureFallback::White);
+    param->InterpTexture(nullptr, present, 1.0f);
+    EXPECT_EQ(param->value, present);
+    EXPECT_TRUE(Recorded().lines.empty());
+}
+
+TEST_F(TextureParamTest, BothPresentBlendTheTexturesAndNoneSteps)
+{
+    using Vantorel::Post::TextureFallback;
+    RA::Texture2D* from = NewTexture(16, 8);
+    RA::Texture2D* to = NewTexture(32, 4);
+    Vantorel::Post::TextureParam* param = Vantorel::Post::TextureParam::New(nullptr, TextureFallback::None);
+    // Through the untyped form every parameter is blended by.
+    Vantorel::Post::TextureParam* a = Vantorel::Post::TextureParam::New(from, TextureFallback::None);
+    Vantorel::Post::TextureParam* b = Vantorel::Post::TextureParam::New(to, TextureFallback::None);
+    param->Interp(a, b, 0.25f);
+    auto* blended = static_cast<RA::RenderTexture*>(param->value);
+    ASSERT_NE(blended, nullptr);
+    EXPECT_EQ(blended->get_width(), 32);
+    EXPECT_EQ(blended->get_height(), 4);
+    const Blend blend = LastBlend();
+    EXPECT_EQ(blend.pass, 0);
+    EXPECT_EQ(blend.amount, 0.25f);
+
+    // None with one end missing: the step, `from` at t = 0 and `to` above it.
+    param->InterpTexture(nullptr, to, 0.0f);
+    EXPECT_EQ(param->value, nullptr);
+    param->InterpTexture(nullptr, to, 0.5f);
+    EXPECT_EQ(param->value, to);
+    param->InterpTexture(from, nullptr, 0.5f);
+    EXPECT_EQ(param->value, nullptr);
+    EXPECT_TRUE(Recorded().lines.empty());
+
+    // An end that is not a texture is refused.
+    scripting::Exception* raised =
+        Raised([&] { param->InterpTexture(Vantorel::Post::TextureParam::New(nullptr, TextureFallback::None), to, 0.5f); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::InvalidCastException::ManagedClass());
+}
+
+TEST_F(TextureParamTest, TheNeutralStripStandsInWhenTheSizesAgree)
+{
+    using Vantorel::Post::TextureFallback;
+    Vantorel::Post::TextureParam* param = Vantorel::Post::TextureParam::New(nullptr, TextureFallback::NeutralStrip);
+    // A 1024 x 32 texture blends with the strip of size 32, which takes the missing end's place.
+    RA::Texture2D* lookup = NewTexture(1024, 32);
+    RA::Texture2D* strip = Vantorel::Post::EffectUtils::GetNeutralStrip(32);
+    param->InterpTexture(nullptr, lookup, 0.5f);
+    ASSERT_NE(param->value, nullptr);
+    Recording recording = Recorded();
+    ASSERT_EQ(recording.textures.size(), 1u);
+    EXPECT_EQ(recording.textures[0], strip->GetInstanceID());
+    param->InterpTexture(lookup, nullptr, 0.5f);
+    ASSERT_NE(param->value, nullptr);
+    recording = Recorded();
+    ASSERT_EQ(recording.textures.size(), 1u);
+    EXPECT_EQ(recording.textures[0], lookup->GetInstanceID());
+    // The strip itself against its stand-in is the strip, with no work.
+    param->InterpTexture(nullptr, strip, 0.5f);
+    EXPECT_EQ(param->value, strip);
+    // 256 x 32 against the 1024 x 32 strip: no value.
+    param->InterpTexture(NewTexture(256, 32), nullptr, 0.5f);
+    EXPECT_EQ(param->value, nullptr);
+    EXPECT_TRUE(Recorded().lines.empty());
 }
 } // namespace
 } // namespace posttests
