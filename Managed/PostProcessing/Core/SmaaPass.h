@@ -22,9 +22,9 @@ enum class SmaaQuality : std::int32_t
     High = 2,
 };
 
-inline constexpr const char* kSmaaAreaTextureName = "_AreaTex";
-inline constexpr const char* kSmaaSearchTextureName = "_SearchTex";
-inline constexpr const char* kSmaaBlendTextureName = "_BlendTex";
+inline constexpr const char* kSmaaAreaTextureName = "_SmaaAreaLookup";
+inline constexpr const char* kSmaaSearchTextureName = "_SmaaSearchLookup";
+inline constexpr const char* kSmaaBlendTextureName = "_SmaaBlendWeights";
 inline constexpr const char* kSmaaSampleName = "Subpixel Morphological Anti-aliasing";
 inline constexpr std::int32_t kSmaaNeighbourhoodPass = 6;
 } // namespace Vantorel::Post

@@ -261,11 +261,11 @@ SCRIPTING_CLASS(TextureBlender, Vantorel::Post::kPostProcessingNamespace, "Textu
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     scripting::StaticField<&TextureBlenderStatics::s_Instance>(builder, "s_Instance");
-    builder.Field<&TextureBlender::command>("m_Command", scripting::kFieldPrivate);
-    builder.Field<&TextureBlender::sheets>("m_Sheets", scripting::kFieldPrivate);
-    builder.Field<&TextureBlender::resources>("m_Resources", scripting::kFieldPrivate);
-    builder.Field<&TextureBlender::recycled>("m_Recycled", scripting::kFieldPrivate);
-    builder.Field<&TextureBlender::inUse>("m_InUse", scripting::kFieldPrivate);
+    builder.Field<&TextureBlender::command>("command", scripting::kFieldPrivate);
+    builder.Field<&TextureBlender::sheets>("sheets", scripting::kFieldPrivate);
+    builder.Field<&TextureBlender::resources>("resources", scripting::kFieldPrivate);
+    builder.Field<&TextureBlender::recycled>("recycled", scripting::kFieldPrivate);
+    builder.Field<&TextureBlender::inUse>("inUse", scripting::kFieldPrivate);
     builder.Constructor<&TextureBlender::Construct>();
     builder.Method<&TextureBlender::get_instance>("get_instance");
     builder.Method<&TextureBlender::BeginFrame>("BeginFrame");
