@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,6 +296,31 @@ TEST_F(EffectLayerTest, TemporalAntialiasingRunsOnlyOnARunningLayerInItsModeWher
     const int savedTargets = GetGraphicsCaps().maxRenderTargets;
     GetGraphicsCaps().maxRenderTargets = 1;
     EXPECT_FALSE(TemporalAaRunning(layer));
+
+    // With motion vectors as a device has them (the settings' program, supported, and a renderable
+    // format) and two targets, the pass is supported and runs in its mode only.
+    Object* savedSettings = GetManagerPtrFromContext(kManagerGraphicsSettings);
+    GraphicsSettings* settings = NewManagerObject<GraphicsSettings>();
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    auto* motion = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(motion->GetInstanceID());
+    enginetests::BuildTestShader(*motion, "Vantorel/Tests/Post Motion", 1, false);
+    settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Shader =
+        PPtr<ShaderClassKey>::FromInstanceID(motion->GetInstanceID());
+    settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Mode = kBuiltinShaderModeBuiltin;
+    const std::uint32_t savedFormat = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+    GetGraphicsCaps().maxRenderTargets = 2;
+    layer->antialiasing = AntialiasingMode::Temporal;
+    EXPECT_TRUE(TemporalAaRunning(layer));
+    layer->antialiasing = AntialiasingMode::Fxaa;
+    EXPECT_FALSE(TemporalAaRunning(layer));
+    layer->antialiasing = AntialiasingMode::Temporal;
+    layer->set_enabled(false);
+    EXPECT_FALSE(TemporalAaRunning(layer)) << "a disabled layer, whatever its mode";
+    layer->set_enabled(true);
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = savedFormat;
+    SetManagerInContext(kManagerGraphicsSettings, savedSettings);
     GetGraphicsCaps().maxRenderTargets = savedTargets;
     // ResetHistory reaches the temporal pass.
     layer->temporalAa->historyReset = false;

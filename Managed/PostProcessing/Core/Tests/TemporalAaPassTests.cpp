@@ -20,11 +20,15 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Engine/WarmUpRun.h"
 
@@ -97,8 +101,26 @@ protected:
         if (m_Cache != nullptr)
             m_Cache->ReleaseAll();
         GetGraphicsCaps().maxRenderTargets = m_SavedTargets;
+        GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = m_SavedMotionFormat;
+        if (m_GraphicsSettings != nullptr)
+            SetManagerInContext(kManagerGraphicsSettings, m_SavedGraphicsSettings);
         PostObjectsTest::TearDown();
         m_Graphics.Restore();
+    }
+    // Motion vectors as a device has them: the graphics settings' motion-vector program, supported,
+    // and a renderable motion-vector format.
+    void EnableMotionVectors()
+    {
+        m_SavedGraphicsSettings = GetManagerPtrFromContext(kManagerGraphicsSettings);
+        m_GraphicsSettings = NewManagerObject<GraphicsSettings>();
+        SetManagerInContext(kManagerGraphicsSettings, m_GraphicsSettings);
+        auto* shader = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
+        DestroyAtTearDown(shader->GetInstanceID());
+        enginetests::BuildTestShader(*shader, "Vantorel/Tests/Post Motion", 1, false);
+        BuiltinShaderSettings& setting = m_GraphicsSettings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+        setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(shader->GetInstanceID());
+        setting.m_Mode = kBuiltinShaderModeBuiltin;
+        GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
     }
     void SetSize(std::int32_t width, std::int32_t height)
     {
@@ -201,6 +223,9 @@ protected:
     enginetests::GraphicsTestState m_Graphics;
     GfxDeviceNull m_Device;
     int m_SavedTargets = 0;
+    std::uint32_t m_SavedMotionFormat = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+    GraphicsSettings* m_GraphicsSettings = nullptr;
+    Object* m_SavedGraphicsSettings = nullptr;
     Vantorel::Post::EffectResources* m_Resources = nullptr;
     Vantorel::Post::EffectSheetCache* m_Cache = nullptr;
     RR::CommandBuffer* m_Buffer = nullptr;
@@ -246,10 +271,28 @@ TEST_F(TemporalAaPassTest, DefaultsAndSupport)
     EXPECT_EQ(m_Taa->GetCameraFlags(), 5);
     EXPECT_EQ(scripting::ArrayLength(m_Taa->targets), 2u);
     EXPECT_EQ(m_Taa->EyeHistory(0), nullptr);
-    const bool others = RA::SystemInfo::get_supportsMotionVectors() && RA::SystemInfo::get_graphicsDeviceType() != 8;
-    EXPECT_EQ(m_Taa->IsSupported(), others);
+    // Without motion vectors: not supported.
+    ASSERT_FALSE(RA::SystemInfo::get_supportsMotionVectors());
+    EXPECT_FALSE(m_Taa->IsSupported()) << "no motion vectors";
+    EnableMotionVectors();
+    ASSERT_TRUE(RA::SystemInfo::get_supportsMotionVectors());
+    ASSERT_NE(RA::SystemInfo::get_graphicsDeviceType(), 8);
+    EXPECT_TRUE(m_Taa->IsSupported());
     GetGraphicsCaps().maxRenderTargets = 1;
     EXPECT_FALSE(m_Taa->IsSupported()) << "one render target";
+    GetGraphicsCaps().maxRenderTargets = 2;
+    EXPECT_TRUE(m_Taa->IsSupported());
+
+    // The context's question with a supported pass (the layer's is in EffectLayerTests).
+    using Vantorel::Post::AntialiasingMode;
+    m_Context->set_temporalAa(m_Taa);
+    m_Context->set_antialiasing(AntialiasingMode::Temporal);
+    EXPECT_TRUE(m_Context->TemporalAaActive());
+    m_Context->set_sceneView(true);
+    EXPECT_FALSE(m_Context->TemporalAaActive()) << "the scene view";
+    m_Context->set_sceneView(false);
+    m_Context->set_antialiasing(AntialiasingMode::Smaa);
+    EXPECT_FALSE(m_Context->TemporalAaActive());
 }
 
 TEST_F(TemporalAaPassTest, TheEightOffsetsAreTheHaltonPointsAndRepeat)
