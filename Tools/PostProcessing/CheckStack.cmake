@@ -28,7 +28,8 @@ set(_expected
     "triangleCopy|Vantorel/Post Copy"
     "sliceCopy|Vantorel/Post Copy Slice"
     "plainCopy|Vantorel/Post Copy"
-    "textureBlender|Vantorel/Post Texture Blend")
+    "textureBlender|Vantorel/Post Texture Blend"
+    "grainBaker|Vantorel/Post Grain Baker")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
