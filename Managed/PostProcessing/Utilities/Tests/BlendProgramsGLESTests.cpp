@@ -1,12 +1,14 @@
-// The texture blender's programs (Tools/PostProcessing/Shaders) on the driver: the 2D blend's two
-// passes at GLSL ES 1.00 and 3.00 drawn over the screen triangle into a small target and read back
-// against a lerp model (within 1/255), and, where the driver has ES 3.1, the two 3D kernels over a
-// 32-texel cube dispatched in the blender's group counts (4 and 8 per side) and read back layer by
-// layer against the same model (within a half float's step). The programs are compiled straight from
-// their files, so these tests check the programs themselves, not the engine's loading of them.
+// The texture blender's and the grain's programs (Tools/PostProcessing/Shaders) on the driver: the
+// 2D blend's two passes at GLSL ES 1.00 and 3.00 drawn over the screen triangle into a small target
+// and read back against a lerp model (within 1/255); where the driver has ES 3.1, the two 3D kernels
+// over a 32-texel cube dispatched in the blender's group counts (4 and 8 per side) and read back
+// layer by layer against the same model (within a half float's step); the grain baking passes'
+// grey and coloured noise. The programs are compiled straight from their files, so these tests
+// check the programs themselves, not the engine's loading of them.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -347,6 +349,56 @@ TEST_F(BlendProgramsOnDriver, TheVolumeKernelsMatchALerpOverTheBlendersGroups)
         }
         // A half float near 1 is good to 1/2048.
         EXPECT_LE(worst, 1.0 / 1024.0);
+    }
+}
+
+// The grain baking program at both language levels: the monochrome pass writes one grey value a
+// texel, the coloured pass three different ones, both spread over the range and moved by the phase.
+TEST_F(BlendProgramsOnDriver, TheGrainPassesBakeGreyAndColouredNoiseThatMovesWithThePhase)
+{
+    constexpr int kSide = 16;
+    const float noise[4] = {12.9898f, 78.233f, 43758.5453f, 0.0f};
+    struct Level
+    {
+        const char* suffix;
+        bool es3;
+    };
+    const Level levels[] = {{"es2", false}, {"es3", true}};
+    for (const Level& level : levels)
+    {
+        if (level.es3 && DriverHeldToES2())
+            continue;
+        SCOPED_TRACE(level.suffix);
+        std::vector<std::uint8_t> baked[3];
+        const char* kinds[] = {"mono", "color", "mono"};
+        const float phases[] = {1.5f, 1.5f, 2.5f};
+        for (int k = 0; k < 3; ++k)
+        {
+            const GLuint target = Texture2D(kSide, 0);
+            const GLuint program = DrawProgram(std::string("post-grain-") + kinds[k] + "-" + level.suffix + ".glsl", level.es3);
+            Vector(program, "_GrainPhase", &phases[k], 1);
+            Vector(program, "_GrainNoiseParams", noise, 4);
+            baked[k] = DrawBlend(program, target, kSide);
+        }
+        if (HasFailure())
+            return;
+        int low = 255, high = 0, coloured = 0, moved = 0;
+        for (std::size_t i = 0; i < std::size_t(kSide * kSide); ++i)
+        {
+            const std::uint8_t* grey = &baked[0][i * 4];
+            const std::uint8_t* colour = &baked[1][i * 4];
+            EXPECT_EQ(grey[0], grey[1]);
+            EXPECT_EQ(grey[1], grey[2]);
+            EXPECT_EQ(grey[3], 255);
+            low = std::min(low, int(grey[0]));
+            high = std::max(high, int(grey[0]));
+            coloured += colour[0] != colour[1] || colour[1] != colour[2];
+            moved += baked[2][i * 4] != grey[0];
+        }
+        EXPECT_LT(low, 64) << "noise reaches the dark end";
+        EXPECT_GT(high, 192) << "and the bright end";
+        EXPECT_GT(coloured, kSide * kSide / 2) << "the coloured pass's channels differ";
+        EXPECT_GT(moved, kSide * kSide / 2) << "another phase gives other grain";
     }
 }
 } // namespace
