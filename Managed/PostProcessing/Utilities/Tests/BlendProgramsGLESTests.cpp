@@ -3,7 +3,7 @@
 // and read back against a lerp model (within 1/255); where the driver has ES 3.1, the two 3D kernels
 // over a 32-texel cube dispatched in the blender's group counts (4 and 8 per side) and read back
 // layer by layer against the same model (within a half float's step); the grain baking passes'
-// grey and coloured noise. The programs are compiled straight from their files, so these tests
+// grey and coloured noise; the histogram kernels against a CPU histogram. The programs are compiled straight from their files, so these tests
 // check the programs themselves, not the engine's loading of them.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
+#include "Managed/PostProcessing/Utilities/HistogramProgramNames.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
@@ -400,6 +402,87 @@ TEST_F(BlendProgramsOnDriver, TheGrainPassesBakeGreyAndColouredNoiseThatMovesWit
         EXPECT_GT(coloured, kSide * kSide / 2) << "the coloured pass's channels differ";
         EXPECT_GT(moved, kSide * kSide / 2) << "another phase gives other grain";
     }
+}
+
+// The histogram kernels at ES 3.1 over a 64 x 48 source: cleared, then every pixel counted once into
+// its log2-luminance bin, against a CPU histogram of the same pixels (within 0.5% of the pixels a bin).
+TEST_F(BlendProgramsOnDriver, TheHistogramKernelsCountTheSourceAsACpuHistogramDoes)
+{
+    if (!DriverIsES32() || device->Api().Level() < kGLContextLevelES31)
+        GTEST_SKIP() << "the kernels need ES 3.1";
+    const GLEntryPoints& gl = GL();
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    using namespace Vantorel::Post;
+    // A source whose luminance spreads over the stops an 8-bit texture can hold.
+    std::vector<std::uint8_t> texels(std::size_t(kWidth * kHeight * 4));
+    for (std::size_t i = 0; i < std::size_t(kWidth * kHeight); ++i)
+        for (int c = 0; c < 4; ++c)
+            texels[i * 4 + std::size_t(c)] = c == 3 ? 255 : Channel(i, c, 3) / std::uint8_t(1u << ((i / 7) % 8));
+    GLuint source = 0;
+    gl.glGenTextures(1, &source);
+    textures.push_back(source);
+    gl.glBindTexture(GL_TEXTURE_2D, source);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    GLuint buffer = 0;
+    gl.glGenBuffers(1, &buffer);
+    std::vector<std::uint32_t> garbage(kHistogramBins, 12345u);
+    gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(garbage.size() * 4), garbage.data(), GL_DYNAMIC_COPY);
+    gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+
+    const GLuint clear = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-histogram-clear.comp"))}, nullptr);
+    const GLuint gather = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-histogram-gather.comp"))}, nullptr);
+    if (HasFailure())
+    {
+        gl.glDeleteBuffers(1, &buffer);
+        return;
+    }
+    gl.glUseProgram(clear);
+    gl.glDispatchCompute(GLuint((kHistogramBins + kHistogramGroupSize - 1) / kHistogramGroupSize), 1, 1);
+    gl.glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+    const float scale = 1.0f / (kHistogramMaxEv - kHistogramMinEv);
+    const float params[4] = {scale, -kHistogramMinEv * scale, float(kWidth), float(kHeight)};
+    Vector(gather, kHistogramScaleOffsetResParam, params, 4);
+    Bind(gather, kHistogramSourceParam, 0, GL_TEXTURE_2D, source);
+    // One invocation per 2 x 2 pixels, in the layer's group counts.
+    gl.glDispatchCompute(GLuint(std::ceil(kWidth * 0.5 / kHistogramGroupSize)),
+                         GLuint(std::ceil(kHeight * 0.5 / kHistogramGroupSize)), 1);
+    gl.glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
+    std::vector<std::uint32_t> bins(kHistogramBins, 0);
+    gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    if (const void* mapped = gl.glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bins.size() * 4), GL_MAP_READ_BIT))
+    {
+        std::memcpy(bins.data(), mapped, bins.size() * 4);
+        gl.glUnmapBuffer(GL_SHADER_STORAGE_BUFFER);
+    }
+    else
+        ADD_FAILURE() << "the counters could not be read";
+    gl.glDeleteBuffers(1, &buffer);
+
+    std::vector<std::uint32_t> model(kHistogramBins, 0);
+    for (std::size_t i = 0; i < std::size_t(kWidth * kHeight); ++i)
+    {
+        const double luminance = std::max(0.2126 * texels[i * 4] / 255.0 + 0.7152 * texels[i * 4 + 1] / 255.0 +
+                                              0.0722 * texels[i * 4 + 2] / 255.0,
+                                          1.0e-10);
+        const double position = std::clamp(std::log2(luminance) / 18.0 + 0.5, 0.0, 1.0);
+        ++model[std::min(std::size_t(position * kHistogramBins), std::size_t(kHistogramBins - 1))];
+    }
+    std::uint64_t total = 0;
+    std::size_t used = 0;
+    for (int b = 0; b < kHistogramBins; ++b)
+    {
+        total += bins[std::size_t(b)];
+        used += model[std::size_t(b)] > 0;
+        EXPECT_LE(std::abs(double(bins[std::size_t(b)]) - double(model[std::size_t(b)])), 0.005 * kWidth * kHeight)
+            << "bin " << b;
+    }
+    EXPECT_EQ(total, std::uint64_t(kWidth * kHeight)) << "every pixel once, the clear included";
+    EXPECT_GT(used, 20u) << "the source spreads over many bins";
 }
 } // namespace
 } // namespace posttests

@@ -15,6 +15,7 @@
 
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
+#include "Managed/PostProcessing/Utilities/HistogramProgramNames.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -106,7 +107,8 @@ TEST(StackPrograms, TheCopyProgramsHaveThePassesTheUtilitiesDraw)
 }
 
 // The kernels (GLSL ES 3.10) compile in the validator; the 3D blend program holds the two kernels
-// the texture blender finds by name, each with the group edge its dispatch divides by.
+// the texture blender finds by name, each with the group edge its dispatch divides by, and the
+// histogram program its clear and gather kernels.
 // With the engine running, so the kernels' names have property identifiers.
 class StackKernels : public PostUtilitiesTest
 {
@@ -117,6 +119,7 @@ TEST_F(StackKernels, BuildAndTheBlendKernelsMatchTheirDispatch)
     const std::vector<std::string> files = Descriptions(true);
     ASSERT_GE(files.size(), 1u) << POST_SHADER_DATA;
     bool sawBlend = false;
+    bool sawHistogram = false;
     for (const std::string& file : files)
     {
         SCOPED_TRACE(file);
@@ -127,6 +130,22 @@ TEST_F(StackKernels, BuildAndTheBlendKernelsMatchTheirDispatch)
         DescribedComputeShaderAsset asset;
         ASSERT_TRUE(ParseComputeShaderDescription(text, ShaderFileLoaderBeside(path), asset, error, true)) << error;
         EXPECT_EQ(asset.name.rfind("Vantorel/Post ", 0), 0u) << asset.name;
+        if (asset.name == Vantorel::Post::kHistogramShaderName)
+        {
+            // The clear and gather kernels by name; the gather kernel in the layer's groups of 16 x 16.
+            sawHistogram = true;
+            ASSERT_EQ(asset.variants.size(), 1u);
+            ASSERT_EQ(asset.variants[0].kernels.size(), 2u);
+            EXPECT_EQ(asset.variants[0].kernels[0].nameID, FastPropertyNameFromString(Vantorel::Post::kHistogramClearKernel));
+            EXPECT_EQ(asset.variants[0].kernels[1].nameID, FastPropertyNameFromString(Vantorel::Post::kHistogramGatherKernel));
+            const std::string gather(asset.variants[0].kernels[1].code.begin(), asset.variants[0].kernels[1].code.end());
+            const std::string edge = std::to_string(Vantorel::Post::kHistogramGroupSize);
+            EXPECT_NE(gather.find("local_size_x = " + edge + ", local_size_y = " + edge + ")"), std::string::npos);
+            for (const char* name : {Vantorel::Post::kHistogramBufferParam, Vantorel::Post::kHistogramSourceParam,
+                                     Vantorel::Post::kHistogramScaleOffsetResParam})
+                EXPECT_NE(gather.find(name), std::string::npos) << name;
+            continue;
+        }
         if (asset.name != Vantorel::Post::kBlend3DShaderName)
             continue;
         sawBlend = true;
@@ -157,6 +176,7 @@ TEST_F(StackKernels, BuildAndTheBlendKernelsMatchTheirDispatch)
         }
     }
     EXPECT_TRUE(sawBlend);
+    EXPECT_TRUE(sawHistogram);
 }
 } // namespace
 } // namespace posttests
