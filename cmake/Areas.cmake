@@ -1670,12 +1670,14 @@ engine_area(ManagedTextSamples
 
 # The post-processing stack "PostProcessing.dll", its lowest folder: the shader property
 # identifiers, the temporary target id pool, the texture-format support, the effect sheets and the
-# effect utilities (shared objects, full-screen draws, platform queries, jittered projections).
+# effect utilities (shared objects, full-screen draws, platform queries, jittered projections); its
+# tests also run the stack's blend programs on the OpenGL ES driver.
 engine_area(ManagedPostProcessingUtilities
     DIRS Managed/PostProcessing/Utilities
     DEPS ManagedCoreModule ManagedVRModule ManagedPhysicsModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport ShaderWriter Physics PhysicsExport)
+    TEST_DEPS Export EngineTestSupport ShaderWriter Physics PhysicsExport GfxDeviceGLES
+    TEST_LIBS PkgConfig::GLESV2)
 
 # The post-processing stack's core types: the resources asset with its program, kernel and
 # lookup groups.

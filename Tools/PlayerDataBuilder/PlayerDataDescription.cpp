@@ -2746,6 +2746,18 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
         return false;
     }
     description.audioClips = std::move(audioClips);
+    // Its assets name its compute shaders, whose files lie beside it.
+    std::vector<DescribedComputeShader> computeShaders = included.computeShaders;
+    for (DescribedComputeShader& shader : computeShaders)
+        if (shader.folder.empty())
+            shader.folder = includedFolder.empty() ? std::string(".") : includedFolder;
+    std::vector<DescribedComputeShader> ownComputeShaders = description.computeShaders;
+    if (!PrependIncluded(ownComputeShaders, computeShaders, kDescriptionMaxShaders))
+    {
+        error = "the included description brings more compute shaders than one description may hold";
+        return false;
+    }
+    description.computeShaders = std::move(ownComputeShaders);
     return true;
 }
 

@@ -1885,6 +1885,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (const auto& [path, shader] : shadersByPath)
         if (built && shader != nullptr)
             scriptAssets.emplace(path, shader);
+    // And the compute shaders (a resources asset's kernels).
+    for (const DescribedComputeShader& compute : description.computeShaders)
+        if (Object* found = built ? findListed(compute.path) : nullptr)
+            scriptAssets.emplace(compute.path, found);
     if (Object* builtinFont =
             built ? FindObjectInInstanceIDMap(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                         kDefaultResourcesPath, kPlayerDataBuiltinFontPathID))

@@ -1,6 +1,6 @@
 # The stack's data as scenes include it (Tools/PostProcessing/stack.json): the data builder (BUILDER)
 # builds DESCRIPTION into WORK, and the serialized-file dump (DUMP) of its resources shows the
-# resources asset "postprocessing/resources" holding the copy programs in their positions (each
+# resources asset "postprocessing/resources" holding the copy and blend programs in their positions (each
 # reference naming the shader object of that name) and the test program among the resources.
 # Usage: cmake -DBUILDER=... -DDUMP=... -DDESCRIPTION=... -DWORK=... -P CheckStack.cmake
 foreach(_var BUILDER DUMP DESCRIPTION WORK)
@@ -27,7 +27,9 @@ set(_expected
     "engineBlitCopy|Vantorel/Post Copy Blit"
     "triangleCopy|Vantorel/Post Copy"
     "sliceCopy|Vantorel/Post Copy Slice"
-    "plainCopy|Vantorel/Post Copy")
+    "plainCopy|Vantorel/Post Copy"
+    "textureBlender|Vantorel/Post Texture Blend"
+    "grainBaker|Vantorel/Post Grain Baker")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
@@ -44,6 +46,20 @@ foreach(_pair IN LISTS _expected)
     endif()
     if(NOT CMAKE_MATCH_1 STREQUAL _name)
         message(FATAL_ERROR "${_field} references \"${CMAKE_MATCH_1}\", not \"${_name}\"")
+    endif()
+    message(STATUS "${_field} -> object ${_id} \"${_name}\"")
+endforeach()
+# The kernels' programs in their compute positions.
+foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantorel/Post Exposure Histogram")
+    string(REPLACE "|" ";" _parts "${_pair}")
+    list(GET _parts 0 _field)
+    list(GET _parts 1 _name)
+    if(NOT _text MATCHES "\n    ${_field} \\(PPtr<\\$ComputeShader>\\): file 0, path ID ([1-9][0-9]*)\n")
+        message(FATAL_ERROR "the resources asset has no ${_field} reference")
+    endif()
+    set(_id "${CMAKE_MATCH_1}")
+    if(NOT _text MATCHES "\nObject ${_id} \\(ComputeShader, [^\n]*\n  m_Name \\(string\\): \"${_name}\"")
+        message(FATAL_ERROR "${_field} references object ${_id}, which is not \"${_name}\"")
     endif()
     message(STATUS "${_field} -> object ${_id} \"${_name}\"")
 endforeach()

@@ -63,6 +63,16 @@ void PostProcessLayer::Init(EffectResources* given)
 {
     if (given != nullptr)
         resources = given;
+    if (temporalAa == nullptr)
+        temporalAa = TemporalAaPass::New();
+    if (smaa == nullptr)
+        smaa = SmaaPass::New();
+    if (fxaa == nullptr)
+        fxaa = FxaaOptions::New();
+    if (dithering == nullptr)
+        dithering = BlueNoiseDither::New();
+    if (deferredFog == nullptr)
+        deferredFog = DeferredFog::New();
 }
 
 void PostProcessLayer::OnEnable()
@@ -223,16 +233,28 @@ void PostProcessLayer::ApplyOverrides(scripting::List<EffectSettings*>* settings
 void PostProcessLayer::ResetHistory()
 {
     if (bundles == nullptr)
+    {
+        if (temporalAa != nullptr)
+            temporalAa->ResetHistory();
         return;
+    }
     BundleMap::Enumerator it = bundles->GetEnumerator();
     while (it.MoveNext())
         if (EffectBundle* bundle = it.Value())
             bundle->ResetHistory();
+    if (temporalAa != nullptr)
+        temporalAa->ResetHistory();
 }
 
 bool LayerRunning(PostProcessLayer* layer)
 {
     return Alive(layer) && layer->get_enabled();
+}
+
+bool TemporalAaRunning(PostProcessLayer* layer)
+{
+    return LayerRunning(layer) && layer->antialiasing == AntialiasingMode::Temporal && layer->temporalAa != nullptr &&
+           layer->temporalAa->IsSupported();
 }
 
 // ---- the volume manager's layer forms ----
@@ -303,6 +325,11 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
     builder.Field<&PostProcessLayer::volumeMask>("volumeMask");
     builder.Field<&PostProcessLayer::killNaNs>("killNaNs");
     builder.Field<&PostProcessLayer::antialiasing>("antialiasing");
+    builder.Field<&PostProcessLayer::temporalAa>("temporalAa");
+    builder.Field<&PostProcessLayer::smaa>("smaa");
+    builder.Field<&PostProcessLayer::fxaa>("fxaa");
+    builder.Field<&PostProcessLayer::deferredFog>("deferredFog");
+    builder.Field<&PostProcessLayer::dithering>("dithering");
     builder.Field<&PostProcessLayer::resources>("resources");
     builder.Field<&PostProcessLayer::stopBeforeGrading>("stopBeforeGrading");
     builder.Field<&PostProcessLayer::orderAfterOpaque>("orderAfterOpaque", scripting::kFieldPrivate);

@@ -20,10 +20,13 @@
 
 #include <cstdint>
 
+#include "Managed/PostProcessing/Core/BuiltinOptions.h"
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
 #include "Managed/PostProcessing/Core/EffectResources.h"
 #include "Managed/PostProcessing/Core/EffectSettings.h"
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
+#include "Managed/PostProcessing/Core/SmaaPass.h"
+#include "Managed/PostProcessing/Core/TemporalAaPass.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Dictionary.h"
@@ -35,13 +38,6 @@ namespace Vantorel::Post
 inline constexpr const char* kLayerMenuPath = "Rendering/Post-process Layer";
 inline constexpr std::int32_t kLayerMenuOrder = 1000;
 
-enum class AntialiasingMode : std::int32_t
-{
-    None = 0,
-    Fxaa = 1,
-    Smaa = 2,
-    Temporal = 3,
-};
 
 struct EffectOrderEntry : scripting::Object
 {
@@ -66,6 +62,11 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     std::int32_t volumeMask;
     bool killNaNs;
     AntialiasingMode antialiasing;
+    TemporalAaPass* temporalAa;
+    SmaaPass* smaa;
+    FxaaOptions* fxaa;
+    DeferredFog* deferredFog;
+    BlueNoiseDither* dithering;
     EffectResources* resources;
     bool stopBeforeGrading;
     OrderList* orderAfterOpaque;
@@ -104,6 +105,7 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
 // True when the layer is a live object and enabled. The managed form belongs on EffectUtils, which
 // is registered in the area below the layer.
 bool LayerRunning(PostProcessLayer* layer);
+// The layer runs, its mode is Temporal and its temporal pass is supported.
+bool TemporalAaRunning(PostProcessLayer* layer);
 } // namespace Vantorel::Post
 
-SCRIPTING_DECLARE_VALUE_TYPE(Vantorel::Post::AntialiasingMode)

@@ -1,5 +1,7 @@
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 
+#include "Managed/PostProcessing/Core/TemporalAaPass.h"
+
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/RazezAraruz.VRModule/VRModule.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -81,6 +83,13 @@ void EffectRenderContext::Reset()
     // camera set-up gives it its size.
     sourceDescriptor = RazezAraruz::RenderTextureDescriptor{};
     sourceDescriptor.Construct(0, 0);
+    antialiasing = AntialiasingMode::None;
+    temporalAa = nullptr;
+}
+
+bool EffectRenderContext::TemporalAaActive()
+{
+    return antialiasing == AntialiasingMode::Temporal && !sceneView && temporalAa != nullptr && temporalAa->IsSupported();
 }
 
 RazezAraruz::RenderTextureDescriptor EffectRenderContext::MakeDescriptor(std::int32_t depthBits,
@@ -173,6 +182,8 @@ SCRIPTING_CLASS(EffectRenderContext, kPostProcessingNamespace, "EffectRenderCont
     builder.Field<&EffectRenderContext::screenWidth>("screenWidth", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::screenHeight>("screenHeight", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::sceneView>("sceneView", scripting::kFieldPrivate);
+    builder.Field<&EffectRenderContext::antialiasing>("antialiasing", scripting::kFieldPrivate);
+    builder.Field<&EffectRenderContext::temporalAa>("temporalAa", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::compositeSheet>("compositeSheet", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::exposureTexture>("exposureTexture", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::gradingLut>("gradingLut", scripting::kFieldPrivate);
@@ -198,6 +209,9 @@ SCRIPTING_CLASS(EffectRenderContext, kPostProcessingNamespace, "EffectRenderCont
     POST_CONTEXT_REGISTER(screenWidth);
     POST_CONTEXT_REGISTER(screenHeight);
     POST_CONTEXT_REGISTER(sceneView);
+    POST_CONTEXT_REGISTER(antialiasing);
+    POST_CONTEXT_REGISTER(temporalAa);
+    builder.Method<&EffectRenderContext::TemporalAaActive>("TemporalAaActive");
     builder.Method<&EffectRenderContext::Reset>("Reset");
     builder.Method<&EffectRenderContext::MakeDescriptor>("MakeDescriptor");
     builder.Method<&EffectRenderContext::GetScreenTemporary>("GetScreenTemporary");

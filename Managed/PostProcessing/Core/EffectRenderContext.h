@@ -19,8 +19,12 @@
 //   made 2D in stereo, requested as a temporary target of the buffer; GetScreenTemporaryTexture the
 //   same (no array fix-up) as a temporary render texture. The caller releases either.
 //
-// The debug layer, the temporal pass, the histogram and the exposure settings join with their
-// effects, and with them TemporalAaActive, DebugViewIs and PushDebugView.
+// - antialiasing (None after Reset) and temporalAa (null after Reset): the layer's mode and pass;
+//   TemporalAaActive when the mode is Temporal, the frame is not the scene view and the pass says it
+//   is supported.
+//
+// The debug layer, the histogram and the exposure settings join with their effects, and with them
+// DebugViewIs and PushDebugView.
 //
 // Threads: main thread only.
 
@@ -37,6 +41,16 @@
 namespace Vantorel::Post
 {
 using UserDataMap = scripting::Dictionary<scripting::String*, scripting::Object*>;
+
+enum class AntialiasingMode : std::int32_t
+{
+    None = 0,
+    Fxaa = 1,
+    Smaa = 2,
+    Temporal = 3,
+};
+
+struct TemporalAaPass;
 
 inline constexpr std::int32_t kFormatDefault = 7;
 inline constexpr std::int32_t kReadWriteLinear = 1;
@@ -82,6 +96,9 @@ struct EffectRenderContext : scripting::Object
     std::int32_t bloomTargetId;
     bool physicalCamera;
     RazezAraruz::RenderTextureDescriptor sourceDescriptor;
+    // The layer's anti-aliasing mode and temporal pass.
+    AntialiasingMode antialiasing;
+    TemporalAaPass* temporalAa;
 
     static EffectRenderContext* New();
     // A new context starts reset.
@@ -112,6 +129,11 @@ struct EffectRenderContext : scripting::Object
     POST_CONTEXT_PROPERTY(std::int32_t, screenWidth)
     POST_CONTEXT_PROPERTY(std::int32_t, screenHeight)
     POST_CONTEXT_PROPERTY(bool, sceneView)
+    POST_CONTEXT_PROPERTY(AntialiasingMode, antialiasing)
+    POST_CONTEXT_PROPERTY(TemporalAaPass*, temporalAa)
+
+    // Temporal mode, not the scene view, and the temporal pass supported.
+    bool TemporalAaActive();
 
     void Reset();
     RazezAraruz::RenderTextureDescriptor MakeDescriptor(std::int32_t depthBits, std::int32_t format,
@@ -130,3 +152,5 @@ struct EffectRenderContext : scripting::Object
 
 #undef POST_CONTEXT_PROPERTY
 } // namespace Vantorel::Post
+
+SCRIPTING_DECLARE_VALUE_TYPE(Vantorel::Post::AntialiasingMode)

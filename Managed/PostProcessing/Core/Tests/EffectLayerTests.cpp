@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -223,9 +229,21 @@ TEST_F(EffectLayerTest, ALayerStartsWithItsDefaultsAndResetAimsTheBlendAtItsOwnT
     EXPECT_EQ(layer->blendOrigin, layer->get_transform());
     EXPECT_NE(layer->blendOrigin, nullptr);
 
+    // Enabling ran Init, which makes the pass objects the layer owns.
+    EXPECT_NE(layer->temporalAa, nullptr);
+    EXPECT_NE(layer->smaa, nullptr);
+    EXPECT_NE(layer->fxaa, nullptr);
+    EXPECT_NE(layer->deferredFog, nullptr);
+    EXPECT_NE(layer->dithering, nullptr);
+    TemporalAaPass* temporal = layer->temporalAa;
+    layer->Init(nullptr);
+    EXPECT_EQ(layer->temporalAa, temporal) << "made only when missing";
+
     const std::vector<std::string> stored = {"blendOrigin",      "volumeMask",          "killNaNs",
-                                             "antialiasing",     "resources",           "stopBeforeGrading",
-                                             "orderAfterOpaque", "orderBeforeBuiltins", "orderAfterBuiltins"};
+                                             "antialiasing",     "temporalAa",          "smaa",
+                                             "fxaa",             "deferredFog",         "dithering",
+                                             "resources",        "stopBeforeGrading",   "orderAfterOpaque",
+                                             "orderBeforeBuiltins", "orderAfterBuiltins"};
     scripting::ClassRecord* klass = PostProcessLayer::ManagedClass();
     for (std::size_t i = 0; i < stored.size(); ++i)
     {
@@ -254,6 +272,60 @@ TEST_F(EffectLayerTest, ALayerRunsWhileItIsLiveAndEnabled)
     EXPECT_TRUE(LayerRunning(layer));
     RazezAraruz::Object::DestroyImmediate(layer);
     EXPECT_FALSE(LayerRunning(layer)) << "a destroyed layer is not running";
+}
+
+TEST_F(EffectLayerTest, TemporalAntialiasingRunsOnlyOnARunningLayerInItsModeWhereSupported)
+{
+    EXPECT_FALSE(TemporalAaRunning(nullptr));
+    PostProcessLayer* layer = NewLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->temporalAa, nullptr);
+    const bool supported = layer->temporalAa->IsSupported();
+    for (AntialiasingMode mode :
+         {AntialiasingMode::None, AntialiasingMode::Fxaa, AntialiasingMode::Smaa, AntialiasingMode::Temporal})
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        layer->antialiasing = mode;
+        EXPECT_EQ(TemporalAaRunning(layer), mode == AntialiasingMode::Temporal && supported);
+    }
+    // A disabled layer, whatever its mode.
+    layer->set_enabled(false);
+    EXPECT_FALSE(TemporalAaRunning(layer));
+    layer->set_enabled(true);
+    // Where the device has one render target only, the pass is not supported.
+    const int savedTargets = GetGraphicsCaps().maxRenderTargets;
+    GetGraphicsCaps().maxRenderTargets = 1;
+    EXPECT_FALSE(TemporalAaRunning(layer));
+
+    // With motion vectors as a device has them (the settings' program, supported, and a renderable
+    // format) and two targets, the pass is supported and runs in its mode only.
+    Object* savedSettings = GetManagerPtrFromContext(kManagerGraphicsSettings);
+    GraphicsSettings* settings = NewManagerObject<GraphicsSettings>();
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    auto* motion = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(motion->GetInstanceID());
+    enginetests::BuildTestShader(*motion, "Vantorel/Tests/Post Motion", 1, false);
+    settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Shader =
+        PPtr<ShaderClassKey>::FromInstanceID(motion->GetInstanceID());
+    settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Mode = kBuiltinShaderModeBuiltin;
+    const std::uint32_t savedFormat = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+    GetGraphicsCaps().maxRenderTargets = 2;
+    layer->antialiasing = AntialiasingMode::Temporal;
+    EXPECT_TRUE(TemporalAaRunning(layer));
+    layer->antialiasing = AntialiasingMode::Fxaa;
+    EXPECT_FALSE(TemporalAaRunning(layer));
+    layer->antialiasing = AntialiasingMode::Temporal;
+    layer->set_enabled(false);
+    EXPECT_FALSE(TemporalAaRunning(layer)) << "a disabled layer, whatever its mode";
+    layer->set_enabled(true);
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = savedFormat;
+    SetManagerInContext(kManagerGraphicsSettings, savedSettings);
+    GetGraphicsCaps().maxRenderTargets = savedTargets;
+    // ResetHistory reaches the temporal pass.
+    layer->temporalAa->historyReset = false;
+    layer->ResetHistory();
+    EXPECT_TRUE(layer->temporalAa->historyReset);
 }
 
 TEST_F(EffectLayerTest, AnEnabledLayerHoldsAFreshBundlePerSettingsTypeUntilDisabled)

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/PostProcessing/Core/TemporalAaPass.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -151,6 +153,8 @@ TEST_F(EffectRenderContextTest, ResetRestoresTheTableAndKeepsTheEyeFields)
     context->bloomTargetId = 12;
     context->physicalCamera = true;
     context->sourceDescriptor.width = 33;
+    context->set_antialiasing(Vantorel::Post::AntialiasingMode::Temporal);
+    context->set_temporalAa(Vantorel::Post::TemporalAaPass::New());
     UserDataMap* map = context->get_userData();
     context->Reset();
     EXPECT_EQ(context->get_userData(), map) << "made once, then emptied";
@@ -171,6 +175,29 @@ TEST_F(EffectRenderContextTest, ResetRestoresTheTableAndKeepsTheEyeFields)
     EXPECT_EQ(context->get_camera(), nullptr);
     EXPECT_EQ(context->get_eyeCount(), 2);
     EXPECT_EQ(context->get_stereoMode(), 2);
+    EXPECT_EQ(context->get_antialiasing(), Vantorel::Post::AntialiasingMode::None);
+    EXPECT_EQ(context->get_temporalAa(), nullptr);
+}
+
+TEST_F(EffectRenderContextTest, TemporalAntialiasingIsActiveInItsModeOutsideTheSceneViewWhereSupported)
+{
+    using Vantorel::Post::AntialiasingMode;
+    EffectRenderContext* context = ResetContext();
+    EXPECT_FALSE(context->TemporalAaActive()) << "no pass";
+    context->set_antialiasing(AntialiasingMode::Temporal);
+    EXPECT_FALSE(context->TemporalAaActive()) << "no pass";
+    Vantorel::Post::TemporalAaPass* pass = Vantorel::Post::TemporalAaPass::New();
+    context->set_temporalAa(pass);
+    const bool supported = pass->IsSupported();
+    for (AntialiasingMode mode :
+         {AntialiasingMode::None, AntialiasingMode::Fxaa, AntialiasingMode::Smaa, AntialiasingMode::Temporal})
+        for (bool sceneView : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (sceneView ? " scene view" : ""));
+            context->set_antialiasing(mode);
+            context->set_sceneView(sceneView);
+            EXPECT_EQ(context->TemporalAaActive(), mode == AntialiasingMode::Temporal && !sceneView && supported);
+        }
 }
 
 TEST_F(EffectRenderContextTest, AMonoCameraSizesTheFrameAndTheScreen)

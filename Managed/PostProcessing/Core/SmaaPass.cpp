@@ -1,0 +1,83 @@
+#include "Managed/PostProcessing/Core/SmaaPass.h"
+
+#include "Managed/PostProcessing/Utilities/EffectUtils.h"
+#include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
+#include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Vantorel::Post
+{
+namespace RR = RazezAraruz::Rendering;
+
+SmaaPass* SmaaPass::New()
+{
+    auto* made = static_cast<SmaaPass*>(scripting::ObjectNew(ManagedClass()));
+    made->Construct();
+    return made;
+}
+
+void SmaaPass::Construct()
+{
+    quality = SmaaQuality::High;
+}
+
+bool SmaaPass::IsSupported()
+{
+    return !EffectUtils::get_singlePassStereoActive();
+}
+
+void SmaaPass::Render(EffectRenderContext* context)
+{
+    if (context == nullptr)
+        scripting::RaiseArgumentNull("context");
+    EffectSheet* sheet = context->sheets->GetSheetOf(context->resources->shaders->subpixelMorphologicalAntialiasing);
+    SmaaLookups* lookups = context->resources->smaaLookups;
+    RazezAraruz::MaterialPropertyBlock* block = sheet->get_propertyBlock();
+    block->SetTexture(scripting::StringNew(kSmaaAreaTextureName), lookups != nullptr ? lookups->areaTex : nullptr);
+    block->SetTexture(scripting::StringNew(kSmaaSearchTextureName), lookups != nullptr ? lookups->searchTex : nullptr);
+    RR::CommandBuffer* cmd = context->command;
+    scripting::String* sampleName = scripting::StringNew(kSmaaSampleName);
+    cmd->BeginSample(sampleName);
+    auto* ids = ShaderPropertyIds::Ids();
+    const auto format = static_cast<RazezAraruz::RenderTextureFormat>(context->sourceFormat);
+    const auto linear = static_cast<RazezAraruz::RenderTextureReadWrite>(kReadWriteLinear);
+    cmd->GetTemporaryRT(ids->smaaEdgesId, context->width, context->height, 0, RazezAraruz::FilterMode::Bilinear, format,
+                        linear, 1, false);
+    cmd->GetTemporaryRT(ids->smaaWeightsId, context->width, context->height, 0, RazezAraruz::FilterMode::Bilinear,
+                        format, linear, 1, false);
+    const std::int32_t pass = static_cast<std::int32_t>(quality);
+    const RR::RenderTargetIdentifier edges = RR::RenderTargetIdentifier::Of(ids->smaaEdgesId);
+    const RR::RenderTargetIdentifier weights = RR::RenderTargetIdentifier::Of(ids->smaaWeightsId);
+    EffectUtils::DrawFullscreenSheet(cmd, context->source, edges, sheet, pass, true);
+    EffectUtils::DrawFullscreenSheet(cmd, edges, weights, sheet, pass + 3, false);
+    cmd->SetGlobalTexture(scripting::StringNew(kSmaaBlendTextureName), weights);
+    EffectUtils::DrawFullscreenSheet(cmd, context->source, context->destination, sheet, kSmaaNeighbourhoodPass, false);
+    cmd->ReleaseTemporaryRT(ids->smaaEdgesId);
+    cmd->ReleaseTemporaryRT(ids->smaaWeightsId);
+    cmd->EndSample(sampleName);
+}
+} // namespace Vantorel::Post
+
+using namespace Vantorel::Post;
+
+SCRIPTING_VALUE_TYPE(SmaaQuality, kPostProcessingNamespace, "SmaaQuality", kPostProcessingFileName)
+{
+    builder.Value("Low", 0);
+    builder.Value("Medium", 1);
+    builder.Value("High", 2);
+}
+
+SCRIPTING_CLASS(SmaaPass, kPostProcessingNamespace, "SmaaPass", kPostProcessingFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
+    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
+        builder.Field<&SmaaPass::quality>("quality"),
+        "Lower quality is faster at the expense of visual quality (Low = ~60%, Medium = ~80%).");
+    builder.Constructor<&SmaaPass::Construct>();
+    builder.Method<&SmaaPass::IsSupported>("IsSupported");
+    builder.Method<&SmaaPass::Render>("Render");
+}

@@ -1,0 +1,488 @@
+// The texture blender's and the grain's programs (Tools/PostProcessing/Shaders) on the driver: the
+// 2D blend's two passes at GLSL ES 1.00 and 3.00 drawn over the screen triangle into a small target
+// and read back against a lerp model (within 1/255); where the driver has ES 3.1, the two 3D kernels
+// over a 32-texel cube dispatched in the blender's group counts (4 and 8 per side) and read back
+// layer by layer against the same model (within a half float's step); the grain baking passes'
+// grey and coloured noise; the histogram kernels against a CPU histogram. The programs are compiled straight from their files, so these tests
+// check the programs themselves, not the engine's loading of them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
+#include "Managed/PostProcessing/Utilities/HistogramProgramNames.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace posttests
+{
+namespace
+{
+std::string ReadProgram(const std::string& file)
+{
+    std::ifstream in(std::string(POST_SHADER_DATA) + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The stage's part of a program file ("#ifdef VERTEX" ... "#endif"), without the guard lines.
+std::string Stage(const std::string& program, const char* stage)
+{
+    const std::string open = std::string("#ifdef ") + stage + "\n";
+    const std::size_t start = program.find(open);
+    if (start == std::string::npos)
+        return {};
+    const std::size_t body = start + open.size();
+    const std::size_t end = program.find("\n#endif", body);
+    return program.substr(body, end == std::string::npos ? std::string::npos : end - body + 1);
+}
+
+// Texel i of a test texture: each channel its own pattern over 0 ... 255.
+std::uint8_t Channel(std::size_t i, int c, int seed)
+{
+    return static_cast<std::uint8_t>((i * (37 + 16 * c) + static_cast<std::size_t>(seed) * 91 + c * 53) % 256);
+}
+
+class BlendProgramsOnDriver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        // The device fills the process's capability record; the other tests see the one they had.
+        savedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
+        device.reset(new GfxDeviceGLES());
+        // ES 3.1 where the run's driver is not held lower: the kernels need it.
+        ASSERT_TRUE(device->Init(DriverIsES32() ? kGLContextLevelES31 : DriverLevel(), 64, 64));
+    }
+    void TearDown() override
+    {
+        if (device)
+        {
+            const GLEntryPoints& gl = device->Api().GL();
+            for (GLuint program : programs)
+                gl.glDeleteProgram(program);
+            for (GLuint texture : textures)
+                gl.glDeleteTextures(1, &texture);
+            for (GLuint framebuffer : framebuffers)
+                gl.glDeleteFramebuffers(1, &framebuffer);
+        }
+        device.reset();
+        if (savedCaps)
+            GetGraphicsCaps() = *savedCaps;
+    }
+    const GLEntryPoints& GL() { return device->Api().GL(); }
+
+    GLuint Shader(GLenum kind, const std::string& text)
+    {
+        const GLEntryPoints& gl = GL();
+        const GLuint shader = gl.glCreateShader(kind);
+        const char* source = text.c_str();
+        gl.glShaderSource(shader, 1, &source, nullptr);
+        gl.glCompileShader(shader);
+        GLint compiled = 0;
+        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (compiled == 0)
+        {
+            char log[1024] = {};
+            gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+            ADD_FAILURE() << log << "\n" << text;
+        }
+        return shader;
+    }
+    GLuint Link(std::initializer_list<GLuint> shaders, const char* position)
+    {
+        const GLEntryPoints& gl = GL();
+        const GLuint program = gl.glCreateProgram();
+        programs.push_back(program);
+        for (GLuint shader : shaders)
+            gl.glAttachShader(program, shader);
+        if (position != nullptr)
+            gl.glBindAttribLocation(program, 0, position);
+        gl.glLinkProgram(program);
+        GLint linked = 0;
+        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked == 0)
+        {
+            char log[1024] = {};
+            gl.glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+            ADD_FAILURE() << log;
+        }
+        for (GLuint shader : shaders)
+            gl.glDeleteShader(shader);
+        return program;
+    }
+    // The draw program of a 2D blend file, its position attribute at location 0.
+    GLuint DrawProgram(const std::string& file, bool es3)
+    {
+        const std::string text = ReadProgram(file);
+        EXPECT_FALSE(text.empty()) << file;
+        return Link({Shader(GL_VERTEX_SHADER, Stage(text, "VERTEX")), Shader(GL_FRAGMENT_SHADER, Stage(text, "FRAGMENT"))},
+                    es3 ? "in_POSITION0" : "_glesVertex");
+    }
+    GLuint Texture2D(int side, int seed)
+    {
+        const GLEntryPoints& gl = GL();
+        std::vector<std::uint8_t> texels(std::size_t(side * side * 4));
+        for (std::size_t i = 0; i < texels.size() / 4; ++i)
+            for (int c = 0; c < 4; ++c)
+                texels[i * 4 + std::size_t(c)] = Channel(i, c, seed);
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        textures.push_back(texture);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return texture;
+    }
+    GLuint Framebuffer()
+    {
+        GLuint framebuffer = 0;
+        GL().glGenFramebuffers(1, &framebuffer);
+        framebuffers.push_back(framebuffer);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        return framebuffer;
+    }
+    // Draws the screen triangle with `program` into `target` (side x side); its pixels.
+    std::vector<std::uint8_t> DrawBlend(GLuint program, GLuint target, int side)
+    {
+        const GLEntryPoints& gl = GL();
+        Framebuffer();
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        gl.glViewport(0, 0, side, side);
+        gl.glDisable(GL_BLEND);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        if (device->Api().Level() >= kGLContextLevelES30)
+            gl.glBindVertexArray(0);
+        const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
+        gl.glUseProgram(program);
+        gl.glEnableVertexAttribArray(0);
+        gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        std::vector<std::uint8_t> pixels(std::size_t(side * side * 4));
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        return pixels;
+    }
+    void Bind(GLuint program, const char* name, int unit, GLenum kind, GLuint texture)
+    {
+        const GLEntryPoints& gl = GL();
+        gl.glUseProgram(program);
+        gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        gl.glBindTexture(kind, texture);
+        const GLint at = gl.glGetUniformLocation(program, name);
+        EXPECT_GE(at, 0) << name;
+        gl.glUniform1i(at, unit);
+    }
+    void Vector(GLuint program, const char* name, const float* values, int width)
+    {
+        const GLEntryPoints& gl = GL();
+        gl.glUseProgram(program);
+        const GLint at = gl.glGetUniformLocation(program, name);
+        EXPECT_GE(at, 0) << name;
+        if (width == 1)
+            gl.glUniform1fv(at, 1, values);
+        else
+            gl.glUniform4fv(at, 1, values);
+    }
+
+    std::unique_ptr<GraphicsCaps> savedCaps;
+    std::unique_ptr<GfxDeviceGLES> device;
+    std::vector<GLuint> programs;
+    std::vector<GLuint> textures;
+    std::vector<GLuint> framebuffers;
+};
+
+// The lerp of two 8-bit values at t, in [0, 1].
+double Lerp(std::uint8_t a, std::uint8_t b, double t)
+{
+    return (a + (double(b) - a) * t) / 255.0;
+}
+
+TEST_F(BlendProgramsOnDriver, TheTwoDimensionalPassesMatchALerpAtBothLanguageLevels)
+{
+    constexpr int kSide = 8;
+    const float amount = 0.25f;
+    const float color[4] = {1.0f, 0.5f, 0.0f, 0.25f};
+    struct Level
+    {
+        const char* suffix;
+        bool es3;
+    };
+    const Level levels[] = {{"es2", false}, {"es3", true}};
+    for (const Level& level : levels)
+    {
+        if (level.es3 && DriverHeldToES2())
+            continue;
+        SCOPED_TRACE(level.suffix);
+        const GLuint from = Texture2D(kSide, 1);
+        const GLuint to = Texture2D(kSide, 2);
+        // Made before any unit is chosen: making a texture binds it on the active unit.
+        const GLuint blendTarget = Texture2D(kSide, 0);
+        const GLuint tintTarget = Texture2D(kSide, 0);
+
+        const GLuint textures2 = DrawProgram(std::string("post-texture-blend-") + level.suffix + ".glsl", level.es3);
+        Bind(textures2, "_MainTex", 0, GL_TEXTURE_2D, from);
+        Bind(textures2, "_BlendTargetTexture", 1, GL_TEXTURE_2D, to);
+        Vector(textures2, "_BlendAmount", &amount, 1);
+        const std::vector<std::uint8_t> blended = DrawBlend(textures2, blendTarget, kSide);
+
+        const GLuint towardsColor = DrawProgram(std::string("post-color-blend-") + level.suffix + ".glsl", level.es3);
+        Bind(towardsColor, "_MainTex", 0, GL_TEXTURE_2D, from);
+        Vector(towardsColor, "_BlendAmount", &amount, 1);
+        Vector(towardsColor, "_BlendTargetColor", color, 4);
+        const std::vector<std::uint8_t> tinted = DrawBlend(towardsColor, tintTarget, kSide);
+        if (HasFailure())
+            return;
+
+        double worst = 0.0;
+        for (std::size_t i = 0; i < std::size_t(kSide * kSide); ++i)
+            for (int c = 0; c < 4; ++c)
+            {
+                const double texture = Lerp(Channel(i, c, 1), Channel(i, c, 2), amount);
+                const double colour = (Channel(i, c, 1) + (color[c] * 255.0 - Channel(i, c, 1)) * amount) / 255.0;
+                worst = std::max(worst, std::abs(blended[i * 4 + std::size_t(c)] / 255.0 - texture));
+                worst = std::max(worst, std::abs(tinted[i * 4 + std::size_t(c)] / 255.0 - colour));
+            }
+        // The stored byte is the nearest of 256 steps: at most half a step off, one step allowed.
+        EXPECT_LE(worst, 1.0 / 255.0);
+    }
+}
+
+TEST_F(BlendProgramsOnDriver, TheVolumeKernelsMatchALerpOverTheBlendersGroups)
+{
+    if (!DriverIsES32() || device->Api().Level() < kGLContextLevelES31)
+        GTEST_SKIP() << "the kernels need ES 3.1";
+    const GLEntryPoints& gl = GL();
+    constexpr int kSide = 32;
+    const std::size_t count = std::size_t(kSide) * kSide * kSide;
+    auto volume = [&](int seed, GLenum format, bool data)
+    {
+        std::vector<std::uint8_t> texels(count * 4);
+        for (std::size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 4; ++c)
+                texels[i * 4 + std::size_t(c)] = Channel(i, c, seed);
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        textures.push_back(texture);
+        gl.glBindTexture(GL_TEXTURE_3D, texture);
+        gl.glTexStorage3D(GL_TEXTURE_3D, 1, format, kSide, kSide, kSide);
+        if (data)
+            gl.glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, kSide, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE,
+                               texels.data());
+        gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return texture;
+    };
+    const GLuint from = volume(1, GL_RGBA8, true);
+    const GLuint to = volume(2, GL_RGBA8, true);
+    const GLuint outputs[] = {volume(0, GL_RGBA16F, false), volume(0, GL_RGBA16F, false)};
+    const float color[4] = {0.25f, 1.0f, 0.5f, 0.0f};
+
+    struct Kernel
+    {
+        const char* file;
+        std::uint32_t edge;
+        bool towardsColor;
+        float t;
+    };
+    const Kernel kernels[] = {{"post-blend-3d-textures.comp", Vantorel::Post::kBlend3DTextureGroupEdge, false, 0.25f},
+                              {"post-blend-3d-color.comp", Vantorel::Post::kBlend3DColorGroupEdge, true, 0.75f}};
+    for (std::size_t n = 0; n < std::size(kernels); ++n)
+    {
+        const Kernel& k = kernels[n];
+        SCOPED_TRACE(k.file);
+        const GLuint program = Link({Shader(GL_COMPUTE_SHADER, ReadProgram(k.file))}, nullptr);
+        if (HasFailure())
+            return;
+        const GLuint output = outputs[n];
+        const float params[4] = {float(kSide), float(kSide), float(kSide), k.t};
+        Vector(program, Vantorel::Post::kBlend3DParams, params, 4);
+        Bind(program, Vantorel::Post::kBlend3DFrom, 0, GL_TEXTURE_3D, from);
+        if (k.towardsColor)
+            Vector(program, Vantorel::Post::kBlend3DColorParam, color, 4);
+        else
+            Bind(program, Vantorel::Post::kBlend3DTo, 1, GL_TEXTURE_3D, to);
+        gl.glBindImageTexture(0, output, 0, GL_TRUE, 0, GL_WRITE_ONLY, GL_RGBA16F);
+        // The blender's group count for the side: ceil(32 / edge) in each direction.
+        const GLuint groups = GLuint((kSide + k.edge - 1) / k.edge);
+        EXPECT_EQ(groups, k.towardsColor ? 8u : 4u);
+        gl.glDispatchCompute(groups, groups, groups);
+        gl.glMemoryBarrier(GL_FRAMEBUFFER_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
+
+        Framebuffer();
+        double worst = 0.0;
+        std::vector<float> layer(std::size_t(kSide * kSide * 4));
+        for (int z = 0; z < kSide; ++z)
+        {
+            gl.glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, output, 0, z);
+            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+            gl.glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_FLOAT, layer.data());
+            ASSERT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+            for (std::size_t j = 0; j < std::size_t(kSide * kSide); ++j)
+            {
+                const std::size_t i = std::size_t(z) * kSide * kSide + j;
+                for (int c = 0; c < 4; ++c)
+                {
+                    const double end = k.towardsColor ? color[c] * 255.0 : double(Channel(i, c, 2));
+                    const double expected = (Channel(i, c, 1) + (end - Channel(i, c, 1)) * k.t) / 255.0;
+                    worst = std::max(worst, std::abs(double(layer[j * 4 + std::size_t(c)]) - expected));
+                }
+            }
+        }
+        // A half float near 1 is good to 1/2048.
+        EXPECT_LE(worst, 1.0 / 1024.0);
+    }
+}
+
+// The grain baking program at both language levels: the monochrome pass writes one grey value a
+// texel, the coloured pass three different ones, both spread over the range and moved by the phase.
+TEST_F(BlendProgramsOnDriver, TheGrainPassesBakeGreyAndColouredNoiseThatMovesWithThePhase)
+{
+    constexpr int kSide = 16;
+    const float noise[4] = {12.9898f, 78.233f, 43758.5453f, 0.0f};
+    struct Level
+    {
+        const char* suffix;
+        bool es3;
+    };
+    const Level levels[] = {{"es2", false}, {"es3", true}};
+    for (const Level& level : levels)
+    {
+        if (level.es3 && DriverHeldToES2())
+            continue;
+        SCOPED_TRACE(level.suffix);
+        std::vector<std::uint8_t> baked[3];
+        const char* kinds[] = {"mono", "color", "mono"};
+        const float phases[] = {1.5f, 1.5f, 2.5f};
+        for (int k = 0; k < 3; ++k)
+        {
+            const GLuint target = Texture2D(kSide, 0);
+            const GLuint program = DrawProgram(std::string("post-grain-") + kinds[k] + "-" + level.suffix + ".glsl", level.es3);
+            Vector(program, "_GrainPhase", &phases[k], 1);
+            Vector(program, "_GrainNoiseParams", noise, 4);
+            baked[k] = DrawBlend(program, target, kSide);
+        }
+        if (HasFailure())
+            return;
+        int low = 255, high = 0, coloured = 0, moved = 0;
+        for (std::size_t i = 0; i < std::size_t(kSide * kSide); ++i)
+        {
+            const std::uint8_t* grey = &baked[0][i * 4];
+            const std::uint8_t* colour = &baked[1][i * 4];
+            EXPECT_EQ(grey[0], grey[1]);
+            EXPECT_EQ(grey[1], grey[2]);
+            EXPECT_EQ(grey[3], 255);
+            low = std::min(low, int(grey[0]));
+            high = std::max(high, int(grey[0]));
+            coloured += colour[0] != colour[1] || colour[1] != colour[2];
+            moved += baked[2][i * 4] != grey[0];
+        }
+        EXPECT_LT(low, 64) << "noise reaches the dark end";
+        EXPECT_GT(high, 192) << "and the bright end";
+        EXPECT_GT(coloured, kSide * kSide / 2) << "the coloured pass's channels differ";
+        EXPECT_GT(moved, kSide * kSide / 2) << "another phase gives other grain";
+    }
+}
+
+// The histogram kernels at ES 3.1 over a 64 x 48 source: cleared, then every pixel counted once into
+// its log2-luminance bin, against a CPU histogram of the same pixels (within 0.5% of the pixels a bin).
+TEST_F(BlendProgramsOnDriver, TheHistogramKernelsCountTheSourceAsACpuHistogramDoes)
+{
+    if (!DriverIsES32() || device->Api().Level() < kGLContextLevelES31)
+        GTEST_SKIP() << "the kernels need ES 3.1";
+    const GLEntryPoints& gl = GL();
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    using namespace Vantorel::Post;
+    // A source whose luminance spreads over the stops an 8-bit texture can hold.
+    std::vector<std::uint8_t> texels(std::size_t(kWidth * kHeight * 4));
+    for (std::size_t i = 0; i < std::size_t(kWidth * kHeight); ++i)
+        for (int c = 0; c < 4; ++c)
+            texels[i * 4 + std::size_t(c)] = c == 3 ? 255 : Channel(i, c, 3) / std::uint8_t(1u << ((i / 7) % 8));
+    GLuint source = 0;
+    gl.glGenTextures(1, &source);
+    textures.push_back(source);
+    gl.glBindTexture(GL_TEXTURE_2D, source);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    GLuint buffer = 0;
+    gl.glGenBuffers(1, &buffer);
+    std::vector<std::uint32_t> garbage(kHistogramBins, 12345u);
+    gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(garbage.size() * 4), garbage.data(), GL_DYNAMIC_COPY);
+    gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+
+    const GLuint clear = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-histogram-clear.comp"))}, nullptr);
+    const GLuint gather = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-histogram-gather.comp"))}, nullptr);
+    if (HasFailure())
+    {
+        gl.glDeleteBuffers(1, &buffer);
+        return;
+    }
+    gl.glUseProgram(clear);
+    gl.glDispatchCompute(GLuint((kHistogramBins + kHistogramGroupSize - 1) / kHistogramGroupSize), 1, 1);
+    gl.glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+    const float scale = 1.0f / (kHistogramMaxEv - kHistogramMinEv);
+    const float params[4] = {scale, -kHistogramMinEv * scale, float(kWidth), float(kHeight)};
+    Vector(gather, kHistogramScaleOffsetResParam, params, 4);
+    Bind(gather, kHistogramSourceParam, 0, GL_TEXTURE_2D, source);
+    // One invocation per 2 x 2 pixels, in the layer's group counts.
+    gl.glDispatchCompute(GLuint(std::ceil(kWidth * 0.5 / kHistogramGroupSize)),
+                         GLuint(std::ceil(kHeight * 0.5 / kHistogramGroupSize)), 1);
+    gl.glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
+    std::vector<std::uint32_t> bins(kHistogramBins, 0);
+    gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    if (const void* mapped = gl.glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bins.size() * 4), GL_MAP_READ_BIT))
+    {
+        std::memcpy(bins.data(), mapped, bins.size() * 4);
+        gl.glUnmapBuffer(GL_SHADER_STORAGE_BUFFER);
+    }
+    else
+        ADD_FAILURE() << "the counters could not be read";
+    gl.glDeleteBuffers(1, &buffer);
+
+    std::vector<std::uint32_t> model(kHistogramBins, 0);
+    for (std::size_t i = 0; i < std::size_t(kWidth * kHeight); ++i)
+    {
+        const double luminance = std::max(0.2126 * texels[i * 4] / 255.0 + 0.7152 * texels[i * 4 + 1] / 255.0 +
+                                              0.0722 * texels[i * 4 + 2] / 255.0,
+                                          1.0e-10);
+        const double position = std::clamp(std::log2(luminance) / 18.0 + 0.5, 0.0, 1.0);
+        ++model[std::min(std::size_t(position * kHistogramBins), std::size_t(kHistogramBins - 1))];
+    }
+    std::uint64_t total = 0;
+    std::size_t used = 0;
+    for (int b = 0; b < kHistogramBins; ++b)
+    {
+        total += bins[std::size_t(b)];
+        used += model[std::size_t(b)] > 0;
+        EXPECT_LE(std::abs(double(bins[std::size_t(b)]) - double(model[std::size_t(b)])), 0.005 * kWidth * kHeight)
+            << "bin " << b;
+    }
+    EXPECT_EQ(total, std::uint64_t(kWidth * kHeight)) << "every pixel once, the clear included";
+    EXPECT_GT(used, 20u) << "the source spreads over many bins";
+}
+} // namespace
+} // namespace posttests

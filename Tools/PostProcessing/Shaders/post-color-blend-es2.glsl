@@ -1,0 +1,21 @@
+#ifdef VERTEX
+// The screen triangle is given in clip space: (-1,-1), (-1,3), (3,-1).
+attribute vec4 _glesVertex;
+varying highp vec2 vUV;
+void main()
+{
+    vUV = _glesVertex.xy * 0.5 + 0.5;
+    gl_Position = vec4(_glesVertex.xy, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _MainTex;
+uniform highp vec4 _BlendTargetColor;
+uniform highp float _BlendAmount;
+varying highp vec2 vUV;
+void main()
+{
+    // The texture between the source and a solid colour at the blend amount.
+    gl_FragColor = mix(texture2D(_MainTex, vUV), _BlendTargetColor, _BlendAmount);
+}
+#endif
