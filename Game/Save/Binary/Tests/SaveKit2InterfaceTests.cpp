@@ -197,7 +197,7 @@ TEST_F(SaveKit2Test, LoadAudioDownloadsTheLocalFileOfTheIdentifier)
         m_Services.downloads.clear();
         m_Services.download.available = true;
         m_Services.download.error = c.error;
-        m_Services.download.clip = c.error[0] == 0 ? clip : nullptr;
+        m_Services.download.clip = clip; // with an error too: the kit must not answer it
         LogCapture log;
         EXPECT_EQ(SaveKit2::LoadAudio(c.identifier), c.answersClip ? clip : nullptr);
         EXPECT_EQ(SaveKit2LastError().kind, SaveKit2ErrorKind::kNone);
@@ -205,8 +205,12 @@ TEST_F(SaveKit2Test, LoadAudioDownloadsTheLocalFileOfTheIdentifier)
         EXPECT_EQ(m_Services.downloads[0], "file://" + SaveKit2Settings(c.identifier).path.fullPath);
         EXPECT_EQ(m_Services.downloads[0].find('?'), std::string::npos) << "no parameters in the address";
         if (c.logged != nullptr)
+        {
             EXPECT_EQ(log.Count(c.logged), 1u);
+        }
         else
+        {
             EXPECT_EQ(log.Count("Binary save"), 0u);
+        }
     }
 }

@@ -213,16 +213,20 @@ TEST_F(SaveKit3Test, LoadAudioDownloadsTheLocalFileOfTheFullPath)
         m_Services.downloads.clear();
         m_Services.download.available = true;
         m_Services.download.error = c.error;
-        m_Services.download.clip = c.error[0] == 0 ? clip : nullptr;
+        m_Services.download.clip = clip; // with an error too: the kit must not answer it
         const SaveKit3Settings settings = Target(c.path);
         LogCapture log;
         EXPECT_EQ(SaveKit3::LoadAudio(c.path, settings), c.answersClip ? clip : nullptr);
         EXPECT_EQ(SaveKit3LastError().kind, c.kind);
         ASSERT_EQ(m_Services.downloads.size(), c.downloads ? 1u : 0u);
         if (c.downloads)
+        {
             EXPECT_EQ(m_Services.downloads[0], "file://" + SaveKit3Settings(c.path, &settings).FullPath());
+        }
         if (c.error[0] != 0)
+        {
             EXPECT_NE(std::string(SaveKit3LastError().message).find(c.error), std::string::npos);
+        }
     }
 }
 
