@@ -116,9 +116,9 @@ inline constexpr const char* kSaveKit3PathSeparator = "/";
 inline constexpr const char* kSaveKit3ResourceExtension = ".bytes";
 inline constexpr const char* kSaveKit3TimestampPrefix = "timestamp_";
 inline constexpr std::int32_t kSaveKit3WebPlayerPlatform = 17;
-// The address prefix of a local file, and the audio extensions the audio module cannot make a clip
-// of from a download (it decodes no MPEG download on any platform): LoadAudio refuses them on the
-// desktop players (platforms 1 and 2) and on the handheld ones (8, 11 and 20).
+// The address prefix of a local file, and the audio extensions LoadAudio refuses on the desktop
+// players (platforms 1 and 2) and on the handheld ones (8, 11 and 20): the audio module's check of a
+// stream's extension (CheckStreamExtension) accepts no MPEG stream on any platform.
 inline constexpr const char* kSaveKit3LocalFilePrefix = "file://";
 inline constexpr const char* kSaveKit3DesktopUndecodedAudioExtension = ".mp3";
 inline constexpr const char* kSaveKit3HandheldUndecodedAudioExtension = ".mp3";
