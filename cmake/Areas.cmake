@@ -1728,12 +1728,14 @@ engine_area(GameSaveJson
 # curves, gradients, audio clips, shading and image assets, fonts, flares, lights, cameras and the
 # interface framework's event system, particle systems and their modules, over the managed core,
 # audio, text-rendering and particle-system modules and the interface framework; the save kit's
-# components (defaults, auto-save, prefab marker) and its engine services.
+# components (defaults, auto-save, prefab marker) and its engine services (with the legacy
+# download of the audio clips LoadAudio reads).
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule ManagedUI
-         ManagedParticleSystemModule ManagedPhysicsModule ManagedPhysics2DModule
-    TEST_DEPS Export EngineTestSupport Audio TextRendering Physics PhysicsExport Physics2D Physics2DExport)
+         ManagedParticleSystemModule ManagedPhysicsModule ManagedPhysics2DModule ManagedDurezWebRequestModule
+    TEST_DEPS Export EngineTestSupport Audio TextRendering Physics PhysicsExport Physics2D Physics2DExport
+              DurezWebRequest)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
 # atomic file commits, the entry layout, the reader and writer, the handler table with the handlers

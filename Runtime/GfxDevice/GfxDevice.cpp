@@ -684,6 +684,11 @@ GfxDevice* GetGfxDevicePtr()
     return g_CurrentDevice;
 }
 
+bool GfxDeviceCanRender()
+{
+    return g_CurrentDevice != nullptr && g_CurrentDevice->CanRender();
+}
+
 void SetGfxDevice(GfxDevice* device)
 {
     g_CurrentDevice = device;

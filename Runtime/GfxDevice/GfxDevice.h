@@ -555,6 +555,9 @@ public:
     virtual void PresentFrameEx(int /*value*/) { PresentFrame(); }
     virtual void EndDynamicVBOFrame(uint32_t frameNumber);
     virtual bool IsValidState() { return true; }
+    // Whether rendering may go on now; work that only feeds the frame's rendering (video textures)
+    // skips itself while the answer is false.
+    virtual bool CanRender() { return true; }
     virtual bool HandleInvalidState() { return true; }
     virtual void Flush() {}
     virtual void FinishRendering() = 0;
@@ -907,6 +910,8 @@ inline GfxDevice& CurrentGfxDevice()
 bool IsGfxDeviceCreated();
 // Null while no device exists.
 GfxDevice* GetGfxDevicePtr();
+// The current device's CanRender; false while no device exists.
+bool GfxDeviceCanRender();
 void SetGfxDevice(GfxDevice* device);
 GfxDevice* RealGfxDevicePtr();
 GfxDevice& RealGfxDevice();

@@ -27,6 +27,7 @@ PlayerLoopTable* g_PendingPlayerLoop = nullptr;
 PlayerLoopTable* g_CurrentPlayerLoop = nullptr;
 bool g_PlayerLoopRunning = false;
 bool g_PlayerLoopIsPlaying = false;
+uint8_t g_PlayerLoopRendering = 1;
 
 // The engine-wide array after which a replacement loop (made of managed objects) no longer holds.
 constexpr size_t kDefaultPlayerLoopPendingCallback = kGlobalCallbackDomainLoaded;
@@ -310,6 +311,16 @@ void PlayerLoop()
 bool GetPlayerLoopIsPlaying()
 {
     return g_PlayerLoopIsPlaying;
+}
+
+uint8_t GetPlayerLoopRendering()
+{
+    return g_PlayerLoopRendering;
+}
+
+void SetPlayerLoopRendering(uint8_t rendering)
+{
+    g_PlayerLoopRendering = rendering;
 }
 
 void SetDefaultPlayerLoopPending()

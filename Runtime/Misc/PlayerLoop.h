@@ -127,6 +127,12 @@ void PlayerLoop();
 // The world's is-playing value sampled at the start of the running (or last) iteration.
 bool GetPlayerLoopIsPlaying();
 
+// The player loop's rendering flag: 1 before the first frame and set to 1 by every frame the
+// application layer runs (PlayerStartUp::RunFrame); work that only feeds rendering (video textures)
+// is skipped while it is not 1.
+uint8_t GetPlayerLoopRendering();
+void SetPlayerLoopRendering(uint8_t rendering);
+
 // Runs one entry and the entries it covers, as PlayerLoop does for the root.
 void RunPlayerLoopEntry(const PlayerLoopEntry* entry);
 

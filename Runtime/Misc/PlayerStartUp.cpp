@@ -306,6 +306,7 @@ void PlayerStartUp::RunFrame(double clockStep)
     if (m_Options.touchesDriveMouse)
         UpdateMouseFromTouches(0);
     SetFrameRenderingEnabled(m_Options.rendering == PlayerFrameRendering::kUnlessBatchMode && !IsBatchMode());
+    SetPlayerLoopRendering(1);
     PlayerLoop();
     ++m_Frames;
 }

@@ -119,9 +119,38 @@ bool SaveKit2::LoadImage(const std::string&)
     return MissingMethod("Image decoding");
 }
 
-bool SaveKit2::LoadAudio(const std::string&)
+RazezAraruz::AudioClip* SaveKit2::LoadAudio(const std::string& identifier)
 {
-    return MissingMethod("Audio loading");
+    return Guard(
+        static_cast<RazezAraruz::AudioClip*>(nullptr),
+        [&]() -> RazezAraruz::AudioClip*
+        {
+            SaveKit3Services& services = GetSaveKit3Services();
+            const std::int32_t platform = services.Platform();
+            if (platform == kSaveKit2WebPlayerPlatform)
+                SaveKit2LogError("audio cannot be loaded from local files on the web player");
+            const SaveKit2Settings settings(identifier);
+            std::string extension = settings.path.extension;
+            for (char& c : extension)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            if ((extension == kSaveKit3DesktopUndecodedAudioExtension && (platform == 1 || platform == 2)) ||
+                (extension == kSaveKit3HandheldUndecodedAudioExtension && (platform == 8 || platform == 11)))
+                SaveKit2LogError("this player cannot decode " + extension + " audio files");
+            SaveKit3AudioDownload download =
+                services.DownloadAudioClip(std::string(kSaveKit3LocalFilePrefix) + settings.path.fullPath);
+            if (!download.available)
+                SaveKit2Raise(SaveKit2ErrorKind::kMissingMethod,
+                              "Audio loading is not built into this player.");
+            if (!download.error.empty())
+            {
+                // No clip of what did not arrive.
+                SaveKit2LogError("the audio download of '" + settings.path.Loggable() +
+                                 "' failed: " + download.error);
+                return nullptr;
+            }
+            return download.clip;
+        });
 }
 
 // ---- tagged values ----

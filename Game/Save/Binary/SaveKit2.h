@@ -17,6 +17,7 @@
 #include "Game/Save/Binary/SaveKit2Reader.h"
 #include "Game/Save/Binary/SaveKit2Settings.h"
 #include "Game/Save/Binary/SaveKit2Writer.h"
+#include "Game/Save/Json/SaveKit3Settings.h"
 
 #include <any>
 #include <new>
@@ -65,10 +66,14 @@ public:
     static std::optional<std::vector<std::uint8_t>> LoadRaw(const std::string& identifier);
     static std::optional<std::vector<std::uint8_t>> LoadRaw(const std::string& identifier,
                                                             const SaveKit2Settings& settings);
-    // Images and audio: not built into this player (kMissingMethod).
+    // Images: not built into this player (kMissingMethod).
     static bool SaveImage(const std::string& identifier);
     static bool LoadImage(const std::string& identifier);
-    static bool LoadAudio(const std::string& identifier);
+    // The clip of the identifier's local file, downloaded through the save services (blocking). On
+    // the web player, and for an extension the platform's audio module cannot decode, an error is
+    // logged and the load still tried. A failed download logs its error text and answers null (no
+    // clip is made of what did not arrive); a player without the download raises kMissingMethod.
+    static RazezAraruz::AudioClip* LoadAudio(const std::string& identifier);
 
     // ---- tagged values ----
     template <typename T>

@@ -199,9 +199,53 @@ bool SaveKit3::LoadImage(const SaveKit3Settings&)
     return MissingMethod("LoadImage");
 }
 
-bool SaveKit3::LoadAudio(const std::string&, const SaveKit3Settings&)
+namespace
 {
-    return MissingMethod("LoadAudio");
+// The path's extension with its dot, lower-cased; empty without one.
+std::string LowerCaseExtension(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+} // namespace
+
+RazezAraruz::AudioClip* SaveKit3::LoadAudio(const std::string& path, const SaveKit3Settings& settings)
+{
+    return Guard(
+        static_cast<RazezAraruz::AudioClip*>(nullptr),
+        [&]() -> RazezAraruz::AudioClip*
+        {
+            SaveKit3Services& services = GetSaveKit3Services();
+            const std::int32_t platform = services.Platform();
+            // Logged, then tried: the web player keeps files as preference entries.
+            if (platform == kSaveKit3WebPlayerPlatform)
+                SaveKit3ReportError(SaveKit3ErrorKind::kNotSupported,
+                                    "LoadAudio cannot load local files on the web player.");
+            const SaveKit3Settings target(path, &settings);
+            const std::string extension = LowerCaseExtension(path);
+            if (extension == kSaveKit3DesktopUndecodedAudioExtension && (platform == 1 || platform == 2))
+                SaveKit3Raise(SaveKit3ErrorKind::kInvalidOperation,
+                              "LoadAudio: this desktop player cannot decode " + extension + " files.");
+            if (extension == kSaveKit3HandheldUndecodedAudioExtension &&
+                (platform == 8 || platform == 11 || platform == 20))
+                SaveKit3Raise(SaveKit3ErrorKind::kInvalidOperation,
+                              "LoadAudio: this handheld player cannot decode " + extension + " files.");
+            SaveKit3AudioDownload download =
+                services.DownloadAudioClip(std::string(kSaveKit3LocalFilePrefix) + target.FullPath());
+            if (!download.available)
+                SaveKit3Raise(SaveKit3ErrorKind::kMissingMethod,
+                              "LoadAudio is not available: this player has no web or audio module.");
+            if (!download.error.empty())
+                SaveKit3Raise(SaveKit3ErrorKind::kIO, "LoadAudio: " + download.error);
+            return download.clip;
+        });
 }
 
 bool SaveKit3::KeyExists(const std::string& key, const SaveKit3Settings& settings)

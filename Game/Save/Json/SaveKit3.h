@@ -162,10 +162,19 @@ public:
     static std::optional<std::string> LoadRawString(const SaveKit3Settings& settings);
     static std::optional<std::string> LoadRawString() { return LoadRawString(SaveKit3Settings()); }
 
-    // ---- images and audio (not in this player) ----
+    // ---- images (not in this player) and audio ----
     static bool SaveImage(const SaveKit3Settings& settings);
     static bool LoadImage(const SaveKit3Settings& settings);
-    static bool LoadAudio(const std::string& path, const SaveKit3Settings& settings);
+    // The clip of the local file at the full path of (path, settings), downloaded through the
+    // services (blocking). Null, with the error recorded: on the web player (logged, then tried),
+    // an extension the platform's audio module cannot decode (kInvalidOperation), a player without
+    // the download (kMissingMethod), a failed download (kIO, its error text); null without an error
+    // when the audio module made no clip of the bytes.
+    static RazezAraruz::AudioClip* LoadAudio(const std::string& path, const SaveKit3Settings& settings);
+    static RazezAraruz::AudioClip* LoadAudio(const std::string& path)
+    {
+        return LoadAudio(path, SaveKit3Settings());
+    }
 
     // ---- keys and targets ----
     static bool KeyExists(const std::string& key, const SaveKit3Settings& settings);

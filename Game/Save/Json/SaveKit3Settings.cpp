@@ -95,6 +95,11 @@ bool SaveKit3Services::LoadDefaults(SaveKit3Settings&)
     return false;
 }
 
+SaveKit3AudioDownload SaveKit3Services::DownloadAudioClip(const std::string&)
+{
+    return SaveKit3AudioDownload();
+}
+
 SaveKit3Services& GetSaveKit3Services()
 {
     static SaveKit3Services builtIn;

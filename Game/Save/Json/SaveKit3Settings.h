@@ -116,6 +116,12 @@ inline constexpr const char* kSaveKit3PathSeparator = "/";
 inline constexpr const char* kSaveKit3ResourceExtension = ".bytes";
 inline constexpr const char* kSaveKit3TimestampPrefix = "timestamp_";
 inline constexpr std::int32_t kSaveKit3WebPlayerPlatform = 17;
+// The address prefix of a local file, and the audio extensions LoadAudio refuses on the desktop
+// players (platforms 1 and 2) and on the handheld ones (8, 11 and 20): the audio module's check of a
+// stream's extension (CheckStreamExtension) accepts no MPEG stream on any platform.
+inline constexpr const char* kSaveKit3LocalFilePrefix = "file://";
+inline constexpr const char* kSaveKit3DesktopUndecodedAudioExtension = ".mp3";
+inline constexpr const char* kSaveKit3HandheldUndecodedAudioExtension = ".mp3";
 
 class SaveKit3PreferenceStore
 {
@@ -131,6 +137,22 @@ public:
 // What the kit asks of the engine. The default answers: the engine's data folders, the phone
 // player's platform, the player's preferences (the typed user-defaults store), no resources and no
 // defaults object.
+namespace RazezAraruz
+{
+struct AudioClip;
+}
+
+// What the download of an audio clip gave (LoadAudio of both save kits).
+struct SaveKit3AudioDownload
+{
+    // False when this player cannot download audio (no web or audio module).
+    bool available = false;
+    // The download's error text; empty when it succeeded.
+    std::string error;
+    // The clip made of the downloaded bytes; null when the audio module made none.
+    RazezAraruz::AudioClip* clip = nullptr;
+};
+
 class SaveKit3Services
 {
 public:
@@ -144,6 +166,9 @@ public:
     virtual bool ResourceExists(const std::string& path);
     // The settings of the defaults object; false (after logging why) when it is missing.
     virtual bool LoadDefaults(SaveKit3Settings& defaults);
+    // Downloads the clip at `url` (a local file's address), blocking until the download is done or
+    // given up. The built-in services have no download: unavailable.
+    virtual SaveKit3AudioDownload DownloadAudioClip(const std::string& url);
 };
 
 SaveKit3Services& GetSaveKit3Services();

@@ -1,14 +1,17 @@
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioModule.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -34,8 +37,22 @@ int g_ConfigurationNesting = 0;
 
 int g_ModuleInterface = 0;
 
+// The module's class pairs: each audio component (and any class derived from it) needs the engine
+// class beside it on its game object.
+struct AudioClassPair
+{
+    const RuntimeTypeRecord* (*type)();
+    const RuntimeTypeRecord* (*required)();
+};
+constexpr AudioClassPair kAudioClassPairs[] = {
+    {&AudioListener::GetClassRuntimeType, &Transform::GetClassRuntimeType},
+    {&AudioSource::GetClassRuntimeType, &Transform::GetClassRuntimeType},
+};
+
 void RegisterAudioModule(ModuleCallbacks&)
 {
+    for (const AudioClassPair& pair : kAudioClassPairs)
+        AddModuleComponentRequirement(pair.type(), pair.required());
     RegisterModule(&g_ModuleInterface, &ModuleStartup, nullptr, &ModuleShutdown);
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
@@ -14,6 +15,7 @@
 #include "Modules/Audio/Public/SoundChannel.h"
 #include "Modules/Audio/Public/SoundManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
@@ -27,12 +29,40 @@ void RunFixedUpdate()
         g_Module->FixedUpdate();
 }
 
+// Video textures only feed the frame's rendering: they wait while the loop does not render or the
+// graphics device cannot.
 void RunUpdateVideoTextures()
 {
-    if (g_Module != nullptr && GetPlayerLoopIsPlaying())
+    if (g_Module != nullptr && GetPlayerLoopRendering() == 1 && GfxDeviceCanRender())
         g_Module->UpdateVideoTextures();
 }
 } // namespace
+
+void AudioModule::UpdateVideoTextures()
+{
+    if (m_VideoTextures.empty())
+        return;
+    // A copy, so an entry may register or unregister others while it updates.
+    dynamic_array<AudioVideoTexture*> walk(kMemTempAlloc);
+    walk.assign(m_VideoTextures.begin(), m_VideoTextures.end());
+    for (AudioVideoTexture* texture : walk)
+        if (std::find(m_VideoTextures.begin(), m_VideoTextures.end(), texture) != m_VideoTextures.end())
+            texture->UpdateVideoTexture();
+}
+
+void AudioModule::RegisterVideoTexture(AudioVideoTexture* texture)
+{
+    if (texture != nullptr &&
+        std::find(m_VideoTextures.begin(), m_VideoTextures.end(), texture) == m_VideoTextures.end())
+        m_VideoTextures.push_back(texture);
+}
+
+void AudioModule::UnregisterVideoTexture(AudioVideoTexture* texture)
+{
+    auto found = std::find(m_VideoTextures.begin(), m_VideoTextures.end(), texture);
+    if (found != m_VideoTextures.end())
+        m_VideoTextures.erase(found);
+}
 
 void AudioModule::StopAll()
 {

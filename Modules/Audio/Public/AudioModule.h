@@ -5,7 +5,8 @@
 // module (GetAudioModule; null while the module is not started) and fills three player-loop
 // systems: "FixedUpdate/AudioFixedUpdate" runs FixedUpdate while the world plays,
 // "PostLateUpdate/UpdateAudio" runs Update, and "PostLateUpdate/UpdateVideoTextures" runs
-// UpdateVideoTextures while the world plays. The module's stop clears the systems, unpublishes the
+// UpdateVideoTextures while the player loop renders (GetPlayerLoopRendering is 1) and the current
+// graphics device can render (GfxDeviceCanRender). The module's stop clears the systems, unpublishes the
 // object and frees it.
 //
 // The operations, in their slot order: 0 SetListenerPause, 1 SetPlayerPause (IAudio's SetPause),
@@ -21,9 +22,19 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "SoundKit/SoundKitTypes.h"
 
 class AudioClip;
+
+// An entry of the module's video-texture registry: operation 8 (UpdateVideoTextures, run by
+// "PostLateUpdate/UpdateVideoTextures") brings each one up to date, in registration order.
+class AudioVideoTexture
+{
+public:
+    virtual ~AudioVideoTexture() = default;
+    virtual void UpdateVideoTexture() = 0;
+};
 
 class AudioModule final : public IAudio
 {
@@ -37,7 +48,7 @@ public:
     uint32_t GetOutputSampleRate() const override;
     uint32_t GetDSPBufferSize() const override;
     bool GetStayPaused() const override { return false; }
-    void UpdateVideoTextures() override {}
+    void UpdateVideoTextures() override;
     // Stops every channel the sound manager plays.
     void StopAll() override;
     void RefreshAfterLoad() override {}
@@ -60,6 +71,14 @@ public:
     bool IsAudioDisabled() const override;
 
     void SetPlayerPause(bool paused);
+
+    // The video-texture registry. An entry unregisters itself before it goes; registering one twice
+    // keeps one place. Entries registered or unregistered during a walk take effect at the next.
+    void RegisterVideoTexture(AudioVideoTexture* texture);
+    void UnregisterVideoTexture(AudioVideoTexture* texture);
+
+private:
+    dynamic_array<AudioVideoTexture*> m_VideoTextures{kMemAudio};
 };
 
 // The module's start and stop (the registration runs them; tests call them directly).

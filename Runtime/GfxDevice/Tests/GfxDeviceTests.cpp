@@ -33,6 +33,25 @@ protected:
 };
 } // namespace
 
+// Without a current device nothing can render; the current device's own answer counts otherwise.
+TEST(GfxDeviceCanRender, FalseWithoutADeviceElseTheCurrentDevicesAnswer)
+{
+    struct NotReady final : GfxDeviceNull
+    {
+        bool CanRender() override { return false; }
+    };
+    GfxDevice* saved = GetGfxDevicePtr();
+    SetGfxDevice(nullptr);
+    EXPECT_FALSE(GfxDeviceCanRender());
+    NotReady notReady;
+    SetGfxDevice(&notReady);
+    EXPECT_FALSE(GfxDeviceCanRender());
+    GfxDeviceNull ready;
+    SetGfxDevice(&ready);
+    EXPECT_TRUE(GfxDeviceCanRender());
+    SetGfxDevice(saved);
+}
+
 TEST_F(GfxDeviceTest, FramesPresentsAndQueriesOfTheNullDevice)
 {
     GfxDeviceNull& device = Device();
@@ -41,6 +60,8 @@ TEST_F(GfxDeviceTest, FramesPresentsAndQueriesOfTheNullDevice)
     EXPECT_EQ(device.GetRenderer(), GfxDeviceRenderer::Null);
     EXPECT_TRUE(device.IsValidState());
     EXPECT_TRUE(device.HandleInvalidState());
+    EXPECT_TRUE(device.CanRender());
+    EXPECT_TRUE(GfxDeviceCanRender());
     EXPECT_EQ(device.GetPresentQuery(), GfxPresentQuery::PresentAfterDraw);
     EXPECT_EQ(static_cast<int>(device.GetPresentQuery()), 1);
     EXPECT_TRUE(device.IsReadyForNewFrame());

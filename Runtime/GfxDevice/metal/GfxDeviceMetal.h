@@ -227,6 +227,7 @@ public:
     void PresentFrame() override {}
     void FinishRendering() override {}
     bool IsValidState() override { return true; }
+    bool CanRender() override { return true; }
     bool HandleInvalidState() override { return true; }
 
     // GPU sync records (GpuSyncMetal.cpp): the record's handle names the command buffer that carries

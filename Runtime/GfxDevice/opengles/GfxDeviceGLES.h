@@ -144,6 +144,8 @@ public:
     // The frame driver's validity query: false once the context is lost (it then calls
     // HandleInvalidState before rendering).
     bool IsValidState() override { return IsDeviceValid(); }
+    // Rendering may always go on: a lost context is the validity query's to report.
+    bool CanRender() override { return true; }
     bool HandleInvalidState() override;
     void Flush() override;
     void FinishRendering() override;

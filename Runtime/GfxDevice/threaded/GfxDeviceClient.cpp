@@ -338,6 +338,11 @@ bool GfxDeviceClient::IsValidState()
     return m_RealDevice == nullptr || m_RealDevice->IsValidState();
 }
 
+bool GfxDeviceClient::CanRender()
+{
+    return m_RealDevice == nullptr || m_RealDevice->CanRender();
+}
+
 bool GfxDeviceClient::HandleInvalidState()
 {
     if (IsValidState())

@@ -200,6 +200,8 @@ public:
     uint32_t GetNextCPUFence() override;
     void WaitOnCPUFence(uint32_t fence) override;
     bool IsValidState() override;
+    // The real device's answer; true while there is none.
+    bool CanRender() override;
     bool HandleInvalidState() override;
     void* GetNativeGfxDevice() override;
     void* GetNativeTexturePointer(TextureID texture) override;

@@ -99,7 +99,8 @@ TEST_F(SaveKit2Test, FailuresReturnTheirValueAndTellTheKind)
     EXPECT_EQ(SaveKit2LastError().kind, SaveKit2ErrorKind::kFormat);
     EXPECT_FALSE(SaveKit2::LoadImage("a.png"));
     EXPECT_EQ(SaveKit2LastError().kind, SaveKit2ErrorKind::kMissingMethod);
-    EXPECT_FALSE(SaveKit2::LoadAudio("a.wav"));
+    EXPECT_EQ(SaveKit2::LoadAudio("a.wav"), nullptr);
+    EXPECT_EQ(SaveKit2LastError().kind, SaveKit2ErrorKind::kMissingMethod);
     EXPECT_TRUE(SaveKit2::Exists("bad.dat"));
     EXPECT_EQ(SaveKit2LastError().kind, SaveKit2ErrorKind::kNone);
 }
@@ -165,3 +166,51 @@ TEST_F(SaveKit2Test, CachedFilesServeReadsAndFollowWrites)
     EXPECT_EQ(SaveKit2FileCache::Get(SaveKit2Settings("c.dat").path.fullPath), nullptr);
 }
 } // namespace
+
+// LoadAudio asks the services for the local file's address of the identifier's full path. The web
+// player and an extension the platform's audio module cannot decode only log, and the load is still
+// tried; a failed download logs its text and answers null, not a clip of nothing.
+TEST_F(SaveKit2Test, LoadAudioDownloadsTheLocalFileOfTheIdentifier)
+{
+    auto* clip = reinterpret_cast<RazezAraruz::AudioClip*>(&m_Services); // a marker, never used
+    struct Case
+    {
+        const char* identifier;
+        std::int32_t platform;
+        const char* error;  // the download's
+        const char* logged; // null: nothing
+        bool answersClip;
+    };
+    const Case cases[] = {
+        {"music/theme.wav", 8, "", nullptr, true},
+        {"theme.MP3", 2, "", "cannot decode .mp3", true},
+        {"theme.mp3", 11, "", "cannot decode .mp3", true},
+        {"theme.mp3", 7, "", nullptr, true},
+        {"theme.wav", 17, "", "web player", true},
+        {"absent.wav?tag=x", 8, "Cannot connect to destination host", "Cannot connect to destination host",
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.identifier) + " on " + std::to_string(c.platform));
+        m_Services.platform = c.platform;
+        m_Services.downloads.clear();
+        m_Services.download.available = true;
+        m_Services.download.error = c.error;
+        m_Services.download.clip = clip; // with an error too: the kit must not answer it
+        LogCapture log;
+        EXPECT_EQ(SaveKit2::LoadAudio(c.identifier), c.answersClip ? clip : nullptr);
+        EXPECT_EQ(SaveKit2LastError().kind, SaveKit2ErrorKind::kNone);
+        ASSERT_EQ(m_Services.downloads.size(), 1u);
+        EXPECT_EQ(m_Services.downloads[0], "file://" + SaveKit2Settings(c.identifier).path.fullPath);
+        EXPECT_EQ(m_Services.downloads[0].find('?'), std::string::npos) << "no parameters in the address";
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ(log.Count(c.logged), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(log.Count("Binary save"), 0u);
+        }
+    }
+}

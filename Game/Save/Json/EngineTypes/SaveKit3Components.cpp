@@ -4,6 +4,7 @@
 #include "Game/Save/Json/SaveKit3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "ScriptingRuntime/Cryptography.h"
 #include "ScriptingRuntime/Guid.h"
@@ -303,6 +304,26 @@ bool SaveKit3EngineServices::LoadTextAsset(const std::string& path, std::vector<
     const auto* first = length == 0 ? nullptr : scripting::ArrayData<std::uint8_t>(data);
     bytes.assign(first, first + length);
     return true;
+}
+
+SaveKit3AudioDownload SaveKit3EngineServices::DownloadAudioClip(const std::string& url)
+{
+    SaveKit3AudioDownload result;
+    result.available = true;
+    RazezAraruz::WWW* www = RazezAraruz::WWW::New(scripting::StringNew(url.c_str()));
+    if (!www->WaitForCompletionIfLocal())
+    {
+        result.error = "the download of '" + url + "' did not complete";
+        www->Dispose();
+        return result;
+    }
+    if (scripting::String* error = www->get_error())
+        scripting::StringToUtf8(error, result.error);
+    if (result.error.empty() && www->m_Request != nullptr)
+        result.clip = RazezAraruz::Networking::WebRequestWWW::s_InternalCreateAudioClipUsingDH(
+            www->m_Request->get_downloadHandler(), scripting::StringNew(url.c_str()), false, false, 0);
+    www->Dispose();
+    return result;
 }
 
 bool SaveKit3EngineServices::ResourceExists(const std::string& path)

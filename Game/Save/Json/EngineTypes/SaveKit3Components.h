@@ -135,4 +135,8 @@ public:
     // kSaveKit3DefaultsResourcePath; a missing object, component or settings, or settings that do
     // not convert, log one error naming what is missing and answer false.
     bool LoadDefaults(SaveKit3Settings& defaults) override;
+    // The legacy download (WWW) of the address, waited for as a local file's read is (bounded), its
+    // error text, and the audio module's clip of the download handler's bytes (the type from the
+    // address's extension); the download is disposed of once the clip holds what it needs.
+    SaveKit3AudioDownload DownloadAudioClip(const std::string& url) override;
 };

@@ -177,8 +177,57 @@ TEST_F(SaveKit3Test, FilesAndFoldersOfTheFileLocation)
     EXPECT_FALSE(SaveKit3::DirectoryExists(Target("slots")));
     EXPECT_FALSE(SaveKit3::SaveImage(Target("shot.png")));
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kMissingMethod);
-    EXPECT_FALSE(SaveKit3::LoadAudio("clip.wav", Target("clip.wav")));
+    EXPECT_EQ(SaveKit3::LoadAudio("clip.wav", Target("clip.wav")), nullptr);
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kMissingMethod);
+}
+
+// LoadAudio asks the services for the local file's address of the full path; per platform the
+// extension the audio module cannot decode is refused before any download, the web player only
+// logs; a failed download is an error with its text; the clip the services made is the answer.
+TEST_F(SaveKit3Test, LoadAudioDownloadsTheLocalFileOfTheFullPath)
+{
+    auto* clip = reinterpret_cast<RazezAraruz::AudioClip*>(&m_Services); // a marker, never used
+    struct Case
+    {
+        const char* path;
+        std::int32_t platform;
+        const char* error; // the download's
+        bool downloads;
+        SaveKit3ErrorKind kind;
+        bool answersClip;
+    };
+    const Case cases[] = {
+        {"music/theme.wav", 8, "", true, SaveKit3ErrorKind::kNone, true},
+        {"theme.OGG", 2, "", true, SaveKit3ErrorKind::kNone, true},
+        {"theme.mp3", 8, "", false, SaveKit3ErrorKind::kInvalidOperation, false},
+        {"theme.MP3", 1, "", false, SaveKit3ErrorKind::kInvalidOperation, false},
+        {"theme.mp3", 20, "", false, SaveKit3ErrorKind::kInvalidOperation, false},
+        {"theme.mp3", 7, "", true, SaveKit3ErrorKind::kNone, true},          // no rule on this platform
+        {"theme.wav", 17, "", true, SaveKit3ErrorKind::kNotSupported, true}, // logged, then loaded
+        {"absent.wav", 8, "Cannot resolve destination host", true, SaveKit3ErrorKind::kIO, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.path) + " on " + std::to_string(c.platform));
+        m_Services.platform = c.platform;
+        m_Services.downloads.clear();
+        m_Services.download.available = true;
+        m_Services.download.error = c.error;
+        m_Services.download.clip = clip; // with an error too: the kit must not answer it
+        const SaveKit3Settings settings = Target(c.path);
+        LogCapture log;
+        EXPECT_EQ(SaveKit3::LoadAudio(c.path, settings), c.answersClip ? clip : nullptr);
+        EXPECT_EQ(SaveKit3LastError().kind, c.kind);
+        ASSERT_EQ(m_Services.downloads.size(), c.downloads ? 1u : 0u);
+        if (c.downloads)
+        {
+            EXPECT_EQ(m_Services.downloads[0], "file://" + SaveKit3Settings(c.path, &settings).FullPath());
+        }
+        if (c.error[0] != 0)
+        {
+            EXPECT_NE(std::string(SaveKit3LastError().message).find(c.error), std::string::npos);
+        }
+    }
 }
 
 TEST_F(SaveKit3Test, PreferenceWritesReachTheKeyOnlyAtTheCommit)

@@ -67,8 +67,16 @@ public:
         return true;
     }
 
+    SaveKit3AudioDownload DownloadAudioClip(const std::string& url) override
+    {
+        downloads.push_back(url);
+        return download;
+    }
+
     std::string root;
-    bool noFolders = false; // the platform gives no persistent folder
+    bool noFolders = false;             // the platform gives no persistent folder
+    std::vector<std::string> downloads; // the addresses LoadAudio asked for
+    SaveKit3AudioDownload download;     // what each gives (unavailable unless a test sets it)
     std::int32_t platform = 8;
     TestPreferenceStore preferences;
     std::map<std::string, std::string> resources;

@@ -5,17 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "SoundKit/SoundKit.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -189,6 +196,120 @@ TEST_F(AudioModuleTest, AWebClipItCannotMakeIsAnsweredNull)
     EXPECT_EQ(clip->GetLegacyData()->audioType, 14);
     EXPECT_NE(clip->GetInstanceID(), 0);
     DestroyAtTearDown(clip->GetInstanceID());
+}
+
+// A video texture that counts its updates; with a partner it unregisters that one when it updates.
+struct CountingVideoTexture final : AudioVideoTexture
+{
+    void UpdateVideoTexture() override
+    {
+        ++updates;
+        if (unregisterOnUpdate != nullptr)
+            GetAudioModuleObject().UnregisterVideoTexture(unregisterOnUpdate);
+    }
+    static AudioModule& GetAudioModuleObject() { return *static_cast<AudioModule*>(GetAudioModule()); }
+    int updates = 0;
+    AudioVideoTexture* unregisterOnUpdate = nullptr;
+};
+
+// A null device whose readiness the test sets.
+struct ReadinessDevice final : GfxDeviceNull
+{
+    bool CanRender() override { return canRender; }
+    bool canRender = true;
+};
+
+// "PostLateUpdate/UpdateVideoTextures" runs operation 8 only while the player loop renders (its
+// flag exactly 1) and the current device can render; without a device it waits too.
+TEST_F(AudioModuleTest, TheVideoTextureSystemRunsWhileTheLoopRendersAndTheDeviceCan)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t rendering;
+        int device; // 0 none, 1 can render, 2 cannot
+        bool runs;
+    };
+    const Case cases[] = {
+        {"rendering, device ready", 1, 1, true},
+        {"not rendering", 0, 1, false},
+        {"flag 2 is not rendering", 2, 1, false},
+        {"device not ready", 1, 2, false},
+        {"no device", 1, 0, false},
+        {"neither", 0, 2, false},
+    };
+    GfxDevice* savedDevice = GetGfxDevicePtr();
+    const uint8_t savedRendering = GetPlayerLoopRendering();
+    ReadinessDevice device;
+    AudioModule& module = Module();
+    CountingVideoTexture texture;
+    module.RegisterVideoTexture(&texture);
+    module.RegisterVideoTexture(&texture); // one place only
+    PlayerLoopCallback system = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateVideoTextures);
+    ASSERT_NE(system, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetPlayerLoopRendering(c.rendering);
+        device.canRender = c.device == 1;
+        SetGfxDevice(c.device == 0 ? nullptr : &device);
+        EXPECT_EQ(GfxDeviceCanRender(), c.device == 1);
+        texture.updates = 0;
+        system();
+        EXPECT_EQ(texture.updates, c.runs ? 1 : 0);
+    }
+    SetGfxDevice(savedDevice);
+    SetPlayerLoopRendering(savedRendering);
+    // Operation 8 itself walks the registry whatever the conditions.
+    texture.updates = 0;
+    module.UpdateVideoTextures();
+    EXPECT_EQ(texture.updates, 1);
+    module.UnregisterVideoTexture(&texture);
+    module.UpdateVideoTextures();
+    EXPECT_EQ(texture.updates, 1);
+}
+
+TEST_F(AudioModuleTest, AVideoTextureUnregisteredDuringTheWalkIsNotUpdatedAgain)
+{
+    AudioModule& module = Module();
+    CountingVideoTexture first, second;
+    first.unregisterOnUpdate = &second;
+    module.RegisterVideoTexture(&first);
+    module.RegisterVideoTexture(&second);
+    module.UpdateVideoTextures();
+    EXPECT_EQ(first.updates, 1);
+    EXPECT_EQ(second.updates, 0) << "unregistered before its turn";
+    module.UpdateVideoTextures();
+    EXPECT_EQ(first.updates, 2);
+    EXPECT_EQ(second.updates, 0);
+    module.UnregisterVideoTexture(&first);
+    module.UnregisterVideoTexture(&first); // not registered: nothing happens
+}
+
+// The player loop's rendering flag starts at 1, and each frame the application layer runs sets it
+// back to 1.
+TEST(PlayerLoopRendering, TheFlagStartsAtOneAndHoldsWhatWasSet)
+{
+    EXPECT_EQ(GetPlayerLoopRendering(), 1);
+    SetPlayerLoopRendering(0);
+    EXPECT_EQ(GetPlayerLoopRendering(), 0);
+    SetPlayerLoopRendering(1);
+    EXPECT_EQ(GetPlayerLoopRendering(), 1);
+}
+
+// The module's class pairs reach the required-components table: a listener and a source (and any
+// class derived from them) need a transform.
+TEST_F(AudioModuleTest, AListenerAndASourceRequireATransform)
+{
+    InitializeModules(GetModuleCallbacks());
+    for (const RuntimeTypeRecord* type :
+         {AudioListener::GetClassRuntimeType(), AudioSource::GetClassRuntimeType()})
+    {
+        SCOPED_TRACE(type->className);
+        const dynamic_array<const RuntimeTypeRecord*>& required = GetRequiredComponentClasses(type);
+        EXPECT_NE(std::find(required.begin(), required.end(), Transform::GetClassRuntimeType()),
+                  required.end());
+    }
 }
 } // namespace
 // Through the published table, slot by slot, without and with an audio manager: 0 and 1 set the

@@ -22,6 +22,26 @@ TEST(GfxDeviceClient, ClientWithoutThreadReachesTheDeviceAtOnce)
     EXPECT_EQ(run.device.AcquireCount(), 0);
 }
 
+// The client asks the real device whether rendering may go on, in both modes; a client not yet
+// connected to one answers true.
+TEST(GfxDeviceClient, CanRenderIsTheRealDevicesAnswer)
+{
+    {
+        GfxDeviceClient unconnected(kMemGfxDevice, false, 0);
+        EXPECT_TRUE(unconnected.CanRender());
+    }
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        ClientRun run(threaded, 64 << 10);
+        EXPECT_TRUE(run.client->CanRender());
+        run.device.canRender = false;
+        EXPECT_FALSE(run.client->CanRender());
+        run.device.canRender = true;
+        EXPECT_TRUE(run.client->CanRender());
+    }
+}
+
 // The stream has no command for a stencil reference alone: it travels as the current stencil state
 // with the new reference (after InvalidateState, the default state the device went back to).
 TEST(GfxDeviceClient, AStencilReferenceAloneTravelsWithTheCurrentStencilState)

@@ -929,6 +929,9 @@ public:
     {
         return valid.load();
     }
+    // While false the device says rendering may not go on.
+    std::atomic<bool> canRender{true};
+    bool CanRender() override { return canRender.load(); }
 
     // The dynamic buffer: chunks in plain memory, each step logged with the bytes it carries.
     class RecordingVBO : public DynamicVBO
