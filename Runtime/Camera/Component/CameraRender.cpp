@@ -420,11 +420,14 @@ namespace
 {
 void RunHaloAndFlareStage(Camera& camera, RenderManagerPostRenderCallback postRender)
 {
-    // Halos after the opaque nodes, then the lens flares when the camera has a flare layer.
+    // Halos after the opaque nodes, then the lens flares when the camera has a flare layer, between
+    // the buffers of the camera's two halo-and-flare events.
+    CameraFireEvent(camera, kCameraEventBeforeHaloAndLensFlares);
     RenderHalosForCamera(camera);
     RenderFlaresForCamera(camera);
     if (postRender != nullptr)
         postRender(12);
+    CameraFireEvent(camera, kCameraEventAfterHaloAndLensFlares);
     GetRenderManager().InvokeRenderObjectCallbacks();
 }
 
@@ -578,6 +581,7 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
     {
         if ((flags & kCameraRenderReplacement) == 0)
             RunGUILayerStage(camera);
+        CameraFireEvent(camera, kCameraEventAfterEverything);
         if (g_CameraRenderedHook != nullptr)
             g_CameraRenderedHook();
     }
