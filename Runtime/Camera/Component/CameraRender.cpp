@@ -604,6 +604,42 @@ void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results,
     CameraRender(camera, results, context, nullptr, flags, CameraDefaultPerformRenderFunction(), postRender);
 }
 
+void CameraRenderThroughPipeline(Camera& camera, uint32_t /*flags*/)
+{
+    if (!camera.IsValidToRender())
+        return;
+    if (camera.IsRendering())
+    {
+        WarningStringMsg(
+            "Attempting to render from camera '%s' that is current being used for rendering. Create a "
+            "copy of the camera (Camera.CopyFrom) if you wish to do this.",
+            CameraName(camera));
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    {
+        CameraFlagScope rendering(camera, &Camera::SetIsRendering);
+        if (g_BeforeRenderCallback != nullptr)
+            g_BeforeRenderCallback(camera);
+        if (!camera.IsValidToRender())
+        {
+            WarningStringMsg("After executing OnPreRender callback, camera '%s' is no longer valid to use for "
+                             "rendering.",
+                             CameraName(camera));
+            return;
+        }
+        CameraPreRenderSceneUpdate();
+        Object* const cameras[] = {&camera};
+        RenderWithScriptableRenderPipeline(cameras, 1, nullptr, nullptr);
+        if (!camera.IsRenderingStereo())
+            camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+    }
+    RunGUILayerStage(camera);
+    CameraFireEvent(camera, kCameraEventAfterEverything);
+}
+
 // ---- standalone render -------------------------------------------------------------------------------
 
 namespace
@@ -698,6 +734,12 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
         }
     }
     camera.UpdateVelocity();
+    if (IsScriptableRenderPipelineActive())
+    {
+        CameraSingleStackScope stack(camera);
+        CameraRenderThroughPipeline(camera, flags | kCameraRenderIfInactive);
+    }
+    else
     {
         CameraSingleStackScope stack(camera);
         CameraCullResults results;
