@@ -1231,8 +1231,12 @@ TEST_F(CanvasOverlayTest, AnOverlayDrawnUnderAnActiveVRDeviceWarnsOnceUntilTheRe
             {
                 EXPECT_EQ(capture.Count(c.warning), 1u);
                 for (const CapturedLogEntry& entry : capture.entries())
+                {
                     if (entry.message.find(kOverlayVRWarning) != std::string::npos)
+                    {
                         EXPECT_EQ(entry.type, kLogTypeWarning);
+                    }
+                }
             }
             EXPECT_EQ(manager->GetWarned(), c.warning != nullptr);
         }
