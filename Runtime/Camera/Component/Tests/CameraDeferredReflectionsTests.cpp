@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -28,19 +29,24 @@ protected:
     void SetUp() override
     {
         CameraRenderFixture::SetUp();
-        // The pass keeps its material for the process (with its record in the object tables); the
-        // built-in textures are the device's.
+        // The built-in textures are the device's.
         ExemptMemoryLabelFromThisTest(kMemShader);
-        ExemptMemoryLabelFromThisTest(kMemMaterial);
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
         ExemptMemoryLabelFromThisTest(kMemTexture);
         InitializeBuiltinTextures();
     }
     void TearDown() override
     {
+        // The pass keeps the material it made from the test's shader for the process: it goes with
+        // the test (the pass makes a new one when its material is gone).
+        dynamic_array<Object*> materials(kMemTempAlloc);
+        FindAllObjectsOfType(Material::GetClassRuntimeType(), materials, ObjectSortMode::kByInstanceID);
+        for (Object* object : materials)
+            if (static_cast<Material*>(object)->m_Shader.GetInstanceID() == shaderID)
+                DeleteObjectInternal(object);
         DestroyBuiltinTextures();
         CameraRenderFixture::TearDown();
     }
+    int32_t shaderID = 0;
 };
 
 TEST_F(CameraDeferredReflectionsTest, EveryDrawReadsTheAmbientHarmonicsAndTheBlackCubeStandsInForNoDefault)
@@ -48,6 +54,7 @@ TEST_F(CameraDeferredReflectionsTest, EveryDrawReadsTheAmbientHarmonicsAndTheBla
     auto* shader = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
     ASSERT_NE(shader, nullptr);
     enginetests::BuildTestShader(*shader, "Hidden/Test DeferredReflections", 2, false);
+    shaderID = shader->GetInstanceID();
     graphics->m_DeferredReflections.m_Mode = kBuiltinShaderModeCustom;
     graphics->m_DeferredReflections.m_Shader.SetInstanceID(shader->GetInstanceID());
     ASSERT_TRUE(CameraDeferred::HasDeferredReflectionsMaterial());
