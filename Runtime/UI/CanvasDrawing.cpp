@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Shaders/Material.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatch.h"
+#include "Runtime/UI/CanvasManager.h"
 
 namespace UI
 {
@@ -198,6 +200,27 @@ void ReleaseDefaultCanvasMaterials()
     ReleaseCached(s_ETC1Material);
 }
 
+// An overlay canvas costs its drawing but is not seen while a VR device is active: say so once
+// per manager (its reset callback re-arms the warning).
+static void WarnOverlayUnderVR(const Canvas& canvas)
+{
+    CanvasManager* manager = GetCanvasManagerPtr();
+    const IVRDevice* vr = GetVRDevice();
+    if (manager == nullptr || manager->GetWarned() || vr == nullptr || !vr->IsActive())
+        return;
+    manager->SetWarned(true);
+    const char* name = canvas.GetName();
+    if (name == nullptr || name[0] == '\0')
+        WarningString("A Canvas with a render mode of ScreenSpaceOverlay is being used while VR is also enabled. "
+                      "This Canvas will continue to incur a rendering cost, but will not be visible while in VR. "
+                      "Is this intentional?");
+    else
+        WarningStringMsg("A Canvas named \"%s\" with a render mode of ScreenSpaceOverlay is being used while VR is "
+                         "also enabled. This Canvas will continue to incur a rendering cost, but will not be "
+                         "visible while in VR. Is this intentional?",
+                         name);
+}
+
 void DrawCanvasOverlay(GfxDevice& device, Canvas& canvas)
 {
     DrawOverlayTree(device, canvas, FastPropertyNameFromString("_UseClipRect"), 0);
@@ -233,6 +256,7 @@ size_t RenderCanvasOverlays(GfxDevice& device, Canvas* const* canvases, size_t c
             builtins.dirty = 1;
             GetGlobalShaderProperties().SetFloat(FastPropertyNameFromString(kCanvasGUIZTestModeName), 8.0f);
         }
+        WarnOverlayUnderVR(*canvas);
         DrawCanvasOverlay(device, *canvas);
         ++drawn;
     }

@@ -420,11 +420,14 @@ namespace
 {
 void RunHaloAndFlareStage(Camera& camera, RenderManagerPostRenderCallback postRender)
 {
-    // Halos after the opaque nodes, then the lens flares when the camera has a flare layer.
+    // Halos after the opaque nodes, then the lens flares when the camera has a flare layer, between
+    // the buffers of the camera's two halo-and-flare events.
+    CameraFireEvent(camera, kCameraEventBeforeHaloAndLensFlares);
     RenderHalosForCamera(camera);
     RenderFlaresForCamera(camera);
     if (postRender != nullptr)
         postRender(12);
+    CameraFireEvent(camera, kCameraEventAfterHaloAndLensFlares);
     GetRenderManager().InvokeRenderObjectCallbacks();
 }
 
@@ -578,6 +581,7 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
     {
         if ((flags & kCameraRenderReplacement) == 0)
             RunGUILayerStage(camera);
+        CameraFireEvent(camera, kCameraEventAfterEverything);
         if (g_CameraRenderedHook != nullptr)
             g_CameraRenderedHook();
     }
@@ -598,6 +602,42 @@ void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results,
                                      uint32_t flags, RenderManagerPostRenderCallback postRender)
 {
     CameraRender(camera, results, context, nullptr, flags, CameraDefaultPerformRenderFunction(), postRender);
+}
+
+void CameraRenderThroughPipeline(Camera& camera, uint32_t /*flags*/)
+{
+    if (!camera.IsValidToRender())
+        return;
+    if (camera.IsRendering())
+    {
+        WarningStringMsg(
+            "Attempting to render from camera '%s' that is current being used for rendering. Create a "
+            "copy of the camera (Camera.CopyFrom) if you wish to do this.",
+            CameraName(camera));
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    {
+        CameraFlagScope rendering(camera, &Camera::SetIsRendering);
+        if (g_BeforeRenderCallback != nullptr)
+            g_BeforeRenderCallback(camera);
+        if (!camera.IsValidToRender())
+        {
+            WarningStringMsg("After executing OnPreRender callback, camera '%s' is no longer valid to use for "
+                             "rendering.",
+                             CameraName(camera));
+            return;
+        }
+        CameraPreRenderSceneUpdate();
+        Object* const cameras[] = {&camera};
+        RenderWithScriptableRenderPipeline(cameras, 1, nullptr, nullptr);
+        if (!camera.IsRenderingStereo())
+            camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+    }
+    RunGUILayerStage(camera);
+    CameraFireEvent(camera, kCameraEventAfterEverything);
 }
 
 // ---- standalone render -------------------------------------------------------------------------------
@@ -694,6 +734,12 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
         }
     }
     camera.UpdateVelocity();
+    if (IsScriptableRenderPipelineActive())
+    {
+        CameraSingleStackScope stack(camera);
+        CameraRenderThroughPipeline(camera, flags | kCameraRenderIfInactive);
+    }
+    else
     {
         CameraSingleStackScope stack(camera);
         CameraCullResults results;

@@ -133,9 +133,15 @@ void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results,
                                      uint32_t flags, RenderManagerPostRenderCallback postRender);
 // A render of one camera outside the frame walk (Camera.Render): pre-render scene update, cull and
 // render with flags | 1 (| 0x41 with a replacement shader), with the caller's render state kept
-// unless flags has 0x10. A null perform function takes the default one.
+// unless flags has 0x10. A null perform function takes the default one. Under an active scriptable
+// pipeline the camera is not culled here: it goes through CameraRenderThroughPipeline instead.
 void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementShader,
                             const core::string& replacementTag, CameraPerformRenderFunction* perform);
+// One camera handed to the active scriptable pipeline: refused (with a warning) while the camera is
+// rendering; the before-render callbacks, the pre-render scene update and the pipeline's render of
+// the camera alone, then (rendering over) its GUI layer and the buffers of camera event 20. A camera
+// the callbacks made invalid is warned about and not handed over.
+void CameraRenderThroughPipeline(Camera& camera, uint32_t flags);
 
 // The clear a camera asks for: the device's clear flags (kGfxClear...) and colour.
 struct CameraClearValues

@@ -87,6 +87,11 @@ bool CameraFindCachedShadowMap(void* userData, const RenderLoopContext& context,
 // kind 2; other events run none. Then the command buffers attached at the event, whose grab passes
 // grab through the camera's grab record (Camera::GetCommandBufferGrabs).
 void CameraFireEvent(Camera& camera, int32_t event);
+// The camera's own events around its render: after everything it drew (20), and around its halos
+// and lens flares (23 before, 24 after).
+inline constexpr int32_t kCameraEventAfterEverything = 20;
+inline constexpr int32_t kCameraEventBeforeHaloAndLensFlares = 23;
+inline constexpr int32_t kCameraEventAfterHaloAndLensFlares = 24;
 struct ScreenSpaceShadowCamera;
 // The camera's shadow-map hook of the loops: the map is rendered from the cull's caster records and
 // stored in the camera's cache, which then owns it (the loop returns it to the pool itself when the

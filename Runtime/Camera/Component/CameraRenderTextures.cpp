@@ -230,17 +230,25 @@ void Publish(RenderTexture& texture, const char* first, const char* second)
     globals.SetTextureObject(FastPropertyNameFromString(second), &texture);
 }
 
-// The replacement pass into `texture`: cleared to `clear`, the camera's matrices set up, the visible
-// pairs drawn with `shader` by "RenderType", the texture published under both names. The command
-// buffers of the events around it have nothing to run on this host.
+// The camera's events around its depth texture (0, 1) and its replacement textures (2, 3).
+constexpr int32_t kCameraEventBeforeDepthTexture = 0;
+constexpr int32_t kCameraEventAfterDepthTexture = 1;
+constexpr int32_t kCameraEventBeforeDepthNormalsTexture = 2;
+constexpr int32_t kCameraEventAfterDepthNormalsTexture = 3;
+
+// The replacement pass into `texture`: cleared to `clear`, the camera's matrices set up, the buffers
+// of the event before, the visible pairs drawn with `shader` by "RenderType", the texture published
+// under both names, then the buffers of the event after.
 void RenderReplacementTexture(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
                               const CameraRenderMatrices& matrices, RenderTexture& texture, Shader* shader,
                               const char* first, const char* second, const ColorRGBAf& clear)
 {
     ActivateAndClear(texture, clear);
     CameraSetupRender(camera, context, matrices, kCameraRenderFlagNone);
+    CameraFireEvent(camera, kCameraEventBeforeDepthNormalsTexture);
     CameraRenderReplacementPass(camera, results, context, shader, "RenderType");
     Publish(texture, first, second);
+    CameraFireEvent(camera, kCameraEventAfterDepthNormalsTexture);
 }
 
 bool RenderDepthTexture(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
@@ -254,8 +262,10 @@ bool RenderDepthTexture(Camera& camera, CameraCullResults& results, ShaderPassCo
     camera.SetDepthTexture(texture);
     ActivateAndClear(*texture, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     CameraSetupRender(camera, context, matrices, kCameraRenderFlagNone);
+    CameraFireEvent(camera, kCameraEventBeforeDepthTexture);
     CameraRenderDepthPass(camera, results, context);
     Publish(*texture, kCameraDepthTextureName, kLastCameraDepthTextureName);
+    CameraFireEvent(camera, kCameraEventAfterDepthTexture);
     return true;
 }
 

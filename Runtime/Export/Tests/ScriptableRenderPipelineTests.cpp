@@ -18,8 +18,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -370,6 +372,95 @@ TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineTheCameraWalksHandThei
     EXPECT_EQ(g_RenderedCameras, (IDs{front->GetInstanceID()}));
     CameraSetTargetTexture(*mirror, nullptr);
     // The walks put the frame's values on the shader globals; they go with the test.
+    ClearGlobalShaderProperties();
+}
+
+// A command buffer's plug-in event: the events that ran, in order.
+std::vector<int32_t> g_PipelineCameraEvents;
+void RecordPipelineCameraEvent(int32_t eventID, void*)
+{
+    g_PipelineCameraEvents.push_back(eventID);
+}
+
+TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineACameraRenderedAloneIsHandedToItAndRunsItsLastEvent)
+{
+    ::GraphicsSettings* settings = InstallGraphicsSettings();
+    ASSERT_NE(settings, nullptr);
+    auto* asset = RazezAraruz::ScriptableObject::CreateInstance<PipelineGlueAsset>();
+    ASSERT_NE(asset, nullptr);
+    Track(asset);
+    scripting::MethodRecord* entry =
+        scripting::ClassGetMethodFromName(PipelineGlueEntry::ManagedClass(), "Render", 3);
+    ASSERT_NE(entry, nullptr);
+    SetScriptableRenderEntryForTests(entry);
+    // A device that runs the buffers' plug-in events, for this test alone.
+    struct DeviceScope
+    {
+        GfxDeviceNull device;
+        DeviceScope() { SetGfxDevice(&device); }
+        ~DeviceScope() { SetGfxDevice(nullptr); }
+    } deviceScope;
+    core::string error(kMemString);
+    auto* camera = static_cast<Camera*>(
+        AddComponent(*NewGameObject("Alone"), Camera::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(camera, nullptr) << error.c_str();
+    // Buffers at the loop's last queue (17) and after everything (20).
+    RenderingCommandBuffer* buffers[2] = {RenderingCommandBuffer::Create(kMemRenderer),
+                                          RenderingCommandBuffer::Create(kMemRenderer)};
+    const int32_t events[2] = {17, 20};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(buffers[i], nullptr);
+        buffers[i]->PluginEvent(&RecordPipelineCameraEvent, events[i]);
+        ASSERT_TRUE(camera->AddCommandBuffer(events[i], buffers[i]));
+    }
+    using IDs = std::vector<int32_t>;
+    struct Case
+    {
+        const char* what;
+        bool pipeline;
+        bool alreadyRendering;
+        IDs handed;
+        std::vector<int32_t> events;
+        const char* warning; // null: none
+    };
+    const Case cases[] = {
+        // Without a pipeline the camera is culled and drawn by the built-in loop.
+        {"no pipeline", false, false, {}, {17, 20}, nullptr},
+        // With one the camera alone goes to it; the built-in loop's events do not run, the last one does.
+        {"a pipeline", true, false, {camera->GetInstanceID()}, {20}, nullptr},
+        {"a pipeline, the camera already rendering", true, true, {}, {},
+         "Attempting to render from camera 'Alone' that is current being used for rendering."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        settings->m_CustomRenderPipeline =
+            c.pipeline ? PPtr<MonoBehaviourClassKey>::FromInstanceID(
+                             NativePtrFromManagedObject(ScriptingObjectPtr(asset))->GetInstanceID())
+                       : PPtr<MonoBehaviourClassKey>();
+        ASSERT_EQ(IsScriptableRenderPipelineActive(), c.pipeline);
+        g_RenderedCameras.clear();
+        g_PipelineCameraEvents.clear();
+        const uint64_t built = GetScriptableRenderContextsBuilt();
+        LogCapture capture; // the missing blit shader
+        if (c.alreadyRendering)
+            camera->SetIsRendering(true);
+        CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+        camera->SetIsRendering(false);
+        EXPECT_EQ(g_RenderedCameras, c.handed);
+        EXPECT_EQ(GetScriptableRenderContextsBuilt(), built + (c.handed.empty() ? 0 : 1));
+        EXPECT_EQ(g_PipelineCameraEvents, c.events);
+        EXPECT_EQ(camera->IsRendering(), false);
+        if (c.warning != nullptr)
+        {
+            EXPECT_EQ(capture.Count(c.warning), 1u);
+        }
+    }
+    camera->RemoveAllCommandBuffers();
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release();
+    settings->m_CustomRenderPipeline = PPtr<MonoBehaviourClassKey>();
     ClearGlobalShaderProperties();
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -30,10 +31,12 @@
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatch.h"
 #include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/CanvasDrawing.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -1158,6 +1161,103 @@ TEST_F(CanvasOverlayTest, TheOverlayPassDrawsEverySubBatchWithTheClipKeywordForT
     EXPECT_EQ(UI::RenderCanvasOverlays(m_Overlay, canvases, 1, 0), 0u);
     EXPECT_TRUE(m_Overlay.clears.empty());
     EXPECT_TRUE(m_Overlay.draws.empty());
+    SharedMeshDataRelease(mesh);
+}
+
+namespace
+{
+// A VR device that is active or not as the test says.
+class OverlayVRDevice final : public IVRDevice
+{
+public:
+    bool AllowPauseChange(PlayerPauseState, PlayerPauseState) override { return true; }
+    void OnPauseChanged(bool) override {}
+    bool TakesOverFirstScene() const override { return false; }
+    void StartFirstScene() override {}
+    bool AllowPresent() const override { return true; }
+    bool IsActive() const override { return active; }
+    bool active = false;
+};
+
+constexpr const char* kOverlayVRWarning = "with a render mode of ScreenSpaceOverlay is being used while VR is also "
+                                          "enabled. This Canvas will continue to incur a rendering cost, but will "
+                                          "not be visible while in VR. Is this intentional?";
+} // namespace
+
+TEST_F(CanvasOverlayTest, AnOverlayDrawnUnderAnActiveVRDeviceWarnsOnceUntilTheReset)
+{
+    UI::CanvasManager* manager = UI::GetCanvasManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    manager->SetWarned(false);
+    Material* material = MakeMaterial();
+    m_Overlay.material = material;
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    UI::Canvas* named = OverlayCanvas(*material, mesh);
+    named->GetGameObject().SetName("HUD");
+    UI::Canvas* unnamed = OverlayCanvas(*material, mesh);
+    unnamed->GetGameObject().SetName("");
+    UI::Canvas* canvases[] = {named, unnamed};
+    UI::Canvas* unnamedFirst[] = {unnamed, named};
+    IVRDevice* previous = GetVRDevice();
+    OverlayVRDevice vr;
+    struct Case
+    {
+        const char* what;
+        bool registered;
+        bool active;
+        UI::Canvas** list;
+        const char* warning; // null: no warning
+    };
+    const Case cases[] = {
+        {"no device", false, true, canvases, nullptr},
+        {"an inactive device", true, false, canvases, nullptr},
+        {"an active device, the named canvas first", true, true, canvases,
+         "A Canvas named \"HUD\" with a render mode of ScreenSpaceOverlay"},
+        {"an active device, the unnamed canvas first", true, true, unnamedFirst,
+         "A Canvas with a render mode of ScreenSpaceOverlay"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        manager->SetWarned(false);
+        vr.active = c.active;
+        SetVRDevice(c.registered ? &vr : nullptr);
+        {
+            LogCapture capture;
+            // Both canvases are drawn either way; the warning is given for the first one alone.
+            EXPECT_EQ(UI::RenderCanvasOverlays(m_Overlay, c.list, 2, 0), 2u);
+            EXPECT_EQ(capture.Count(kOverlayVRWarning), c.warning != nullptr ? 1u : 0u);
+            if (c.warning != nullptr)
+            {
+                EXPECT_EQ(capture.Count(c.warning), 1u);
+                for (const CapturedLogEntry& entry : capture.entries())
+                {
+                    if (entry.message.find(kOverlayVRWarning) != std::string::npos)
+                    {
+                        EXPECT_EQ(entry.type, kLogTypeWarning);
+                    }
+                }
+            }
+            EXPECT_EQ(manager->GetWarned(), c.warning != nullptr);
+        }
+        if (c.warning == nullptr)
+            continue;
+        // Later frames stay quiet until the manager's reset callback re-arms the warning.
+        {
+            LogCapture capture;
+            UI::RenderCanvasOverlays(m_Overlay, c.list, 2, 0);
+            EXPECT_EQ(capture.Count(kOverlayVRWarning), 0u);
+        }
+        GlobalCallbacksGet()[kGlobalCallbackCanvasReset].InvokeAll();
+        EXPECT_FALSE(manager->GetWarned());
+        {
+            LogCapture capture;
+            UI::RenderCanvasOverlays(m_Overlay, c.list, 2, 0);
+            EXPECT_EQ(capture.Count(kOverlayVRWarning), 1u);
+        }
+    }
+    SetVRDevice(previous);
+    manager->SetWarned(false);
     SharedMeshDataRelease(mesh);
 }
 

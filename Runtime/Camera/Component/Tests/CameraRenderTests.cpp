@@ -600,6 +600,52 @@ TEST_F(CameraRenderTest, BuffersAttachedAtCameraEventsRunOncePerRenderInEventOrd
     g_EventOrder = nullptr;
 }
 
+TEST_F(CameraRenderTest, HaloAndAfterEverythingEventsRunAroundTheirStagesAndReplacementsSkipTheHaloPair)
+{
+    Camera* camera = NewCamera("Events", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    auto* shader = NewObjectOfType(Shader::GetClassRuntimeType());
+    ASSERT_NE(shader, nullptr);
+    std::vector<int> seen;
+    g_EventOrder = &seen;
+    // Attached out of order: each buffer reports its own event when it runs.
+    const int events[] = {20, 24, 23, 19, 18, 17};
+    std::vector<RenderingCommandBuffer*> buffers;
+    for (int event : events)
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer);
+        ASSERT_NE(buffer, nullptr);
+        buffer->PluginEvent(&RecordEventPlugin, event);
+        EXPECT_TRUE(camera->AddCommandBuffer(event, buffer));
+        buffers.push_back(buffer);
+    }
+    struct Case
+    {
+        const char* what;
+        bool replacement;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        // The loop's last queue, the halo-and-flare pair, the final filters, then after everything.
+        {"a plain render", false, {17, 23, 24, 18, 19, 20}},
+        // A replacement render draws no halos or flares; its filters and the last event still run.
+        {"a replacement render", true, {17, 18, 19, 20}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        CameraStandaloneRender(*camera, kCameraRenderSetupViewport,
+                               c.replacement ? static_cast<Shader*>(shader) : nullptr,
+                               core::string(c.replacement ? "RenderType" : ""), nullptr);
+        EXPECT_EQ(seen, c.order);
+    }
+    camera->RemoveAllCommandBuffers();
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release();
+    g_EventOrder = nullptr;
+}
+
 TEST_F(CameraRenderTest, AStandaloneRenderKeepsTheCallersDeviceStateUnlessAskedNotTo)
 {
     Camera* a = NewCamera("Cam", 0.0f);

@@ -22,6 +22,7 @@
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -269,6 +270,84 @@ TEST_F(CameraTextureRender, TheModeThePathAndTheShadowsChooseTheTextures)
         EXPECT_EQ(camera->GetDepthTexture(), nullptr);
         EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr);
     }
+}
+
+// What a camera's texture-event buffers saw when they ran: the event, and whether the texture of that
+// pass was already published as "_CameraDepthTexture" / "_CameraDepthNormalsTexture".
+struct TextureEventSeen
+{
+    int32_t event;
+    bool published;
+    bool operator==(const TextureEventSeen& other) const
+    {
+        return event == other.event && published == other.published;
+    }
+};
+std::vector<TextureEventSeen>* g_TextureEvents = nullptr;
+Camera* g_TextureEventCamera = nullptr;
+void RecordTextureEvent(int32_t event, void*)
+{
+    if (g_TextureEvents == nullptr || g_TextureEventCamera == nullptr)
+        return;
+    const bool depthPass = event < 2;
+    const bool published =
+        depthPass ? GlobalIs(kCameraDepthTextureName, g_TextureEventCamera->GetDepthTexture())
+                  : GlobalIs(kCameraDepthNormalsTextureName, g_TextureEventCamera->GetDepthNormalsTexture());
+    g_TextureEvents->push_back({event, published});
+}
+
+TEST_F(CameraTextureRender, TheTexturePassesRunTheirEventsBuffersBeforeDrawingAndAfterPublishing)
+{
+    Shader* depthNormals = NewShader("Hidden/Test DepthNormals");
+    ASSERT_NE(depthNormals, nullptr);
+    graphics->m_DepthNormals.m_Shader.SetInstanceID(depthNormals->GetInstanceID());
+    graphics->m_DepthNormals.m_Mode = kBuiltinShaderModeBuiltin;
+    GetGraphicsCaps().hasNativeDepthTexture = false;
+    std::vector<RenderingCommandBuffer*> buffers;
+    // Attached out of order; each reports its own event.
+    for (int32_t event : {3, 1, 2, 0})
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer);
+        ASSERT_NE(buffer, nullptr);
+        buffer->PluginEvent(&RecordTextureEvent, event);
+        EXPECT_TRUE(camera->AddCommandBuffer(event, buffer));
+        buffers.push_back(buffer);
+    }
+    std::vector<TextureEventSeen> seen;
+    g_TextureEvents = &seen;
+    g_TextureEventCamera = camera;
+    struct Case
+    {
+        const char* what;
+        uint32_t mode;
+        std::vector<TextureEventSeen> events;
+    };
+    const Case cases[] = {
+        {"nothing asked", 0, {}},
+        {"depth", kCameraDepthTextureDepth, {{0, false}, {1, true}}},
+        {"depth-normals", kCameraDepthTextureDepthNormals, {{2, false}, {3, true}}},
+        {"both", kCameraDepthTextureDepth | kCameraDepthTextureDepthNormals,
+         {{0, false}, {1, true}, {2, false}, {3, true}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->SetDepthTextureMode(c.mode);
+        camera->SetRenderingPath(1);
+        ClearGlobalShaderProperties();
+        seen.clear();
+        perform = RecordingPerform();
+        CameraCullResults results;
+        PrepareResults(results, 1, false);
+        Render(results);
+        ASSERT_EQ(perform.calls, 1);
+        EXPECT_EQ(seen, c.events);
+    }
+    g_TextureEvents = nullptr;
+    g_TextureEventCamera = nullptr;
+    camera->RemoveAllCommandBuffers();
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release();
 }
 
 TEST_F(CameraTextureRender, ThePooledTexturesAreReusedFromRenderToRender)
