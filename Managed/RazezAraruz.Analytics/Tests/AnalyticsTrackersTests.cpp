@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.Analytics/AnalyticsTrackers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
 #include "Runtime/Logging/LogTypes.h"
@@ -332,6 +334,11 @@ TEST_F(AnalyticsTrackersTest, TextBooleanEnumerationAndOtherRulesTestEqualityOnl
     probe->other->score = 7.0;
     EXPECT_TRUE(Rule("Other.Score", "System.Double", kRuleEqual, "7")->Evaluate().pass);
     EXPECT_FALSE(Rule("Other.Score", "System.Double", kRuleEqual, "2")->Evaluate().pass);
+    // A property of a value read on the way (a structure's own property).
+    probe->get_transform()->set_position(RazezAraruz::Vector3{3.0f, 4.0f, 0.0f});
+    EXPECT_TRUE(Rule("transform.position.magnitude", "System.Single", kRuleEqual, "5")->Evaluate().pass);
+    // A structure's field is not a property: nothing is read.
+    EXPECT_TRUE(Rule("transform.position.x", "System.Single", kRuleEqual, "3")->Evaluate().error);
 }
 
 TEST_F(AnalyticsTrackersTest, ARuleThatReadsNothingFailsWithOneWarning)
@@ -602,6 +609,25 @@ TEST_F(AnalyticsTrackersTest, TheOlderTrackerKeepsItsParametersUntilTheirNamesCh
     EXPECT_EQ(Entries(tracker->parameters),
               (std::vector<std::string>{"points=2", "name= Fast ", "mode=hard"}));
     EXPECT_EQ(tracker->parameterHash, static_cast<std::int32_t>(expected));
+
+    // Fields and properties along one path, into a structure's field.
+    {
+        auto* other = static_cast<AnalyticsTracker*>(
+            AddScript(*NewGameObject("Path"), AnalyticsTracker::ManagedClass())->GetInstance());
+        other->eventName = scripting::StringNew("path");
+        probe->get_transform()->set_position(RazezAraruz::Vector3{1.5f, -2.0f, 0.25f});
+        probe->other = probe;
+        other->trackedProperty->entries->Add(TrackedMemberEntry::New("x", probe, "transform.position.x"));
+        other->trackedProperty->entries->Add(
+            TrackedMemberEntry::New("z", probe, "other.other.transform.position.z"));
+        other->TriggerEvent();
+        EXPECT_EQ(Entries(other->parameters), (std::vector<std::string>{"x=1.5", "z=0.25"}));
+        probe->other = nullptr;
+        // Without an event name the gateway refuses the send.
+        other->eventName = scripting::StringNew("");
+        ScriptingExceptionPtr raised = CatchManaged([&] { other->TriggerEvent(); });
+        EXPECT_EQ(ExceptionMessage(raised), "The event name must not be null or empty.");
+    }
 
     // SendOnly sends what is there without reading again.
     probe->score = 5.0;
