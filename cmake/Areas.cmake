@@ -571,9 +571,9 @@ engine_area(ManagedDurezAnalyticsModule
 
 engine_area(ManagedAnalytics
     DIRS Managed/RazezAraruz.Analytics
-    DEPS ManagedCoreModule
+    DEPS ManagedCoreModule ManagedDurezAnalyticsModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export EngineTestSupport DurezAnalyticsExport)
 
 # The mesh-modelling package "ZuvEvovado.dll": its records (edges, shared vertex groups, the rounded
 # position key, faces, the modelling log) and, above them, its geometry and colour math; their tests

@@ -2,6 +2,8 @@
 
 #include "Game/Flow/GameController.h"
 
+#include <string>
+
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameRoot.h"
@@ -57,10 +59,14 @@ void PlayWorldMusic(LevelData* level)
     volumes->m_Music->PlayClip(world->m_Music);
 }
 
+// The game's own line for the level it starts, then the standard event (which logs only a refusal).
 void ReportLevelStart(LevelData* level)
 {
-    if (!Utf8Of(level->get_name()).empty())
-        RazezAraruz::Analytics::AnalyticsLevelEvents::LevelStart(level->get_name(), nullptr);
+    const std::string name = Utf8Of(level->get_name());
+    if (name.empty())
+        return;
+    RazezAraruz::Debug::Log(scripting::StringNew(("Level '" + name + "' started.").c_str()));
+    RazezAraruz::Analytics::AnalyticsLevelEvents::LevelStart(level->get_name(), nullptr);
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
 
@@ -18,35 +20,13 @@ namespace RazezAraruz::Analytics
 {
 namespace
 {
-void AppendText(std::string& out, scripting::Object* value)
-{
-    std::string text;
-    if (value == nullptr)
-        text = "null";
-    else
-        scripting::StringToUtf8(scripting::ObjectToString(value), text);
-    out += text;
-}
-
-// The stand-in for the service's send: one information line.
-AnalyticsResult Send(const char* eventName, EventData* data)
-{
-    std::string line = kEventLogPrefix;
-    line += eventName;
-    line += ":";
-    bool first = true;
-    EventData::Enumerator entries = data->GetEnumerator();
-    while (entries.MoveNext())
-    {
-        line += first ? " " : ", ";
-        first = false;
-        AppendText(line, entries.m_Key);
-        line += "=";
-        AppendText(line, entries.m_Value);
-    }
-    Debug::Log(scripting::StringNew(line.c_str()));
-    return AnalyticsResult::Ok;
-}
+// The display names of the events and keys this package sends.
+constexpr const char* kNameTablePairs[8][2] = {
+    {"level_start", "Level Start"},       {"level_complete", "Level Complete"},
+    {"level_restart", "Level Restart"},   {"level_name", "Level Name"},
+    {"custom_event", "Custom Event"},     {"event_name", "Event Name"},
+    {"parameter_name", "Parameter Name"}, {"package_version", "Package Version"},
+};
 
 AnalyticsResult StandardEvent(const char* eventName, scripting::String* levelName, EventData* customData)
 {
@@ -62,24 +42,73 @@ AnalyticsResult StandardEvent(const char* eventName, scripting::String* levelNam
         scripting::Raise(exception);
     }
     data->Add(scripting::StringNew(kLevelNameKey), levelName);
-    if (customData != nullptr)
-    {
-        EventData::Enumerator entries = customData->GetEnumerator();
-        while (entries.MoveNext())
-            if (!data->ContainsKey(entries.m_Key))
-                data->Add(entries.m_Key, entries.m_Value);
-    }
-    return Send(eventName, data);
+    AnalyticsLevelEvents::MergeCustomData(customData);
+    return AnalyticsLevelEvents::SendWithLogging(scripting::StringNew(eventName), data);
 }
 } // namespace
 
-EventData* AnalyticsLevelEvents::GetEventData()
+AnalyticsLevelEventsStatics* AnalyticsLevelEvents::Statics()
 {
     AnalyticsLevelEventsStatics* statics =
         scripting::StaticsOf<AnalyticsLevelEvents, AnalyticsLevelEventsStatics>();
+    if (statics->packageVersion == nullptr)
+        statics->packageVersion = scripting::StringNew(kStandardEventsVersion);
     if (statics->eventData == nullptr)
         statics->eventData = EventData::New();
-    return statics->eventData;
+    if (statics->nameTable == nullptr)
+    {
+        NameTable* table = NameTable::New();
+        for (const auto& pair : kNameTablePairs)
+            table->Add(scripting::StringNew(pair[0]), scripting::StringNew(pair[1]));
+        statics->nameTable = table;
+    }
+    return statics;
+}
+
+EventData* AnalyticsLevelEvents::GetEventData()
+{
+    return Statics()->eventData;
+}
+
+void AnalyticsLevelEvents::FailValidation(scripting::String* message)
+{
+    scripting::ArgumentException* exception = scripting::ExceptionNewArgument(nullptr, nullptr);
+    std::string text;
+    if (message != nullptr && scripting::StringToUtf8(message, text))
+        scripting::ExceptionSetMessage(exception, text.c_str());
+    scripting::Raise(exception);
+}
+
+void AnalyticsLevelEvents::MergeCustomData(EventData* parameters)
+{
+    if (parameters == nullptr)
+        return;
+    EventData* data = GetEventData();
+    EventData::Enumerator entries = parameters->GetEnumerator();
+    while (entries.MoveNext())
+        if (!data->ContainsKey(entries.m_Key))
+            data->Add(entries.m_Key, entries.m_Value);
+}
+
+AnalyticsResult AnalyticsLevelEvents::SendWithLogging(scripting::String* eventName, EventData* parameters)
+{
+    if (eventName == nullptr || scripting::StringLength(eventName) == 0)
+        FailValidation(scripting::StringNew(kEventNameRequiredMessage));
+    const std::int32_t code = parameters != nullptr
+                                  ? AnalyticsGateway::SendWithParameters(eventName, parameters)
+                                  : AnalyticsGateway::SendName(eventName);
+    const auto result = static_cast<AnalyticsResult>(code);
+    if (result == AnalyticsResult::Ok)
+        return result;
+    scripting::Object* boxed =
+        scripting::ValueBox(scripting::ManagedClassOf<AnalyticsResult>::Get(), &result);
+    scripting::String* line = scripting::StringFormat(scripting::StringNew(kSendFailedFormat),
+                                                      {eventName, boxed, scripting::StringNew("")});
+    if (result == AnalyticsResult::TooManyItems || result == AnalyticsResult::InvalidData)
+        Debug::LogError(line);
+    else
+        Debug::LogWarning(line);
+    return result;
 }
 
 AnalyticsResult AnalyticsLevelEvents::LevelStart(scripting::String* levelName, EventData* customData)

@@ -1,14 +1,18 @@
 #pragma once
-// The analytics package's standard level events, "RazezAraruz.Analytics.dll": AnalyticsLevelEvents
-// reports a level's start, its completion and its failure or restart. Each event clears the shared
-// event-data dictionary, adds the level name under the fixed name key, adds every entry of the custom
-// data whose key is not already there (the name cannot be overwritten), and sends the event under its
-// fixed name. Until the analytics service's uploads arrive, sending writes one information line to
-// the engine log, "Analytics event <name>: <key>=<value>, ..." in the dictionary's order, and answers
-// AnalyticsResult::Ok.
+// The analytics package's standard events, "RazezAraruz.Analytics.dll": AnalyticsLevelEvents reports
+// a level's start, its completion and its failure or restart, and is the sender the event trackers
+// go through. Each level event clears the shared event-data dictionary, adds the level name under
+// the fixed name key, merges the custom data into it (keys already there win, so the name cannot be
+// overwritten), and sends the event under its fixed name with SendWithLogging.
+//
+// SendWithLogging sends through AnalyticsGateway (the name alone without parameters) and answers the
+// gateway's status. A failure logs one line, "Analytics event '<name>' failed with <result>": an error
+// for TooManyItems and InvalidData, a warning for any other refusal; a success logs nothing. Service
+// failures never raise.
 //
 // A null or empty level name raises ArgumentException (its message the name) after the dictionary
-// was cleared and before anything is sent.
+// was cleared and before anything is sent; SendWithLogging raises ArgumentException
+// "The event name must not be null or empty." for a null or empty event name.
 //
 // Linking: an OBJECT library whose classes register from static initialisers (link the area's
 // closure, `ManagedAnalytics`).
@@ -32,6 +36,9 @@ inline constexpr const char* kLevelCompleteEventName = "level_complete";
 inline constexpr const char* kLevelRestartEventName = "level_restart";
 inline constexpr const char* kLevelNameKey = "level_name";
 inline constexpr const char* kEventLogPrefix = "Analytics event ";
+// A failed send's line: the event name, the result, a detail text (empty).
+inline constexpr const char* kSendFailedFormat = "Analytics event '{0}' failed with {1}{2}";
+inline constexpr const char* kStandardEventsVersion = "1.0.0";
 
 // The analytics service's answer to a send.
 enum class AnalyticsResult : std::int32_t
@@ -47,10 +54,13 @@ enum class AnalyticsResult : std::int32_t
 };
 
 using EventData = scripting::Dictionary<scripting::String*, scripting::Object*>;
+using NameTable = scripting::Dictionary<scripting::String*, scripting::String*>;
 
 struct AnalyticsLevelEventsStatics
 {
-    EventData* eventData; // made on first use, reused by every event
+    scripting::String* packageVersion; // the package's version text (made on first use)
+    EventData* eventData;              // made on first use, reused by every event
+    NameTable* nameTable;              // the events' and keys' display names (made on first use)
 };
 
 struct AnalyticsLevelEvents : scripting::Object
@@ -62,6 +72,8 @@ struct AnalyticsLevelEvents : scripting::Object
 
     // The shared dictionary of the event being built (never null).
     static EventData* GetEventData();
+    // The statics, each made when missing (never null).
+    static AnalyticsLevelEventsStatics* Statics();
 };
 } // namespace RazezAraruz::Analytics
 

@@ -400,7 +400,7 @@ TEST(PlayerConsoleGame, TheLevelCommandsAndTheBallsRunOnTheLoadedLevel)
         folder.Path() + "/game/Data", home.Path(), {"--frames", "0"},
         {
             {"vantorel: console reading standard input", "echo \"unclosed\necho hello warning\n"},
-            {"Analytics event level_start: level_name=First", "levels\nball 1 3\nball 3 1\nloadlevel Heights\n"},
+            {"Level 'First' started.", "levels\nball 1 3\nball 3 1\nloadlevel Heights\n"},
             {"[Success] Playing level 'Heights'.\n", "ball 1 3\nloadlevel Nowhere\n"},
             {"[Error] There is no level named 'Nowhere'.\n", "", true},
         });
@@ -426,6 +426,6 @@ TEST(PlayerConsoleGame, TheLevelCommandsAndTheBallsRunOnTheLoadedLevel)
                                      }))
         << run.out;
     EXPECT_NE(run.out.find("[Success] Levels:\nFirst\nHeights\nFalls\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Analytics event level_start: level_name=Heights"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Level 'Heights' started."), std::string::npos) << run.out;
 }
 } // namespace

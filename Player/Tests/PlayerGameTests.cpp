@@ -42,14 +42,16 @@ const char* const kBuilder = PLAYER_DATA_BUILDER_PATH;
 constexpr int kDeadlineSeconds = 300;
 
 // The lines of the run that the script and the game decide: the player's own lines (scene loads,
-// machine changes, sounds, save commits, level results, frame counts) and the analytics events.
+// machine changes, sounds, save commits, level results, frame counts), the game's level starts and
+// the analytics events' lines.
 std::string Transcript(const std::string& out)
 {
     std::istringstream lines(out);
     std::string line;
     std::string transcript;
     while (std::getline(lines, line))
-        if (line.rfind("Analytics event ", 0) == 0 || line.rfind("vantorel: ", 0) == 0)
+        if (line.rfind("Analytics event ", 0) == 0 || line.rfind("vantorel: ", 0) == 0 ||
+            line.rfind("Level '", 0) == 0)
             transcript += line + "\n";
     return transcript;
 }
@@ -127,15 +129,18 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     // Every text of the game names its font asset, so no text wakes without one or falls back to the
     // default font's table being built on first use.
     EXPECT_EQ(first.out.find("TMP text: "), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("Analytics event level_start: level_name=First"), std::string::npos)
+    EXPECT_NE(first.out.find("Level 'First' started."), std::string::npos) << first.out;
+    // The level events go out as standard events: this game sends no analytics, so each is refused.
+    EXPECT_NE(first.out.find("Analytics event 'level_start' failed with NotInitialized"), std::string::npos)
         << first.out;
-    EXPECT_NE(first.out.find("Analytics event level_complete: level_name=First"), std::string::npos)
+    EXPECT_NE(first.out.find("Analytics event 'level_complete' failed with NotInitialized"),
+              std::string::npos)
         << first.out;
     EXPECT_NE(first.out.find("vantorel: level 'w1-1' result 2\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("vantorel: save committed 'level_result:w1-1'\n"), std::string::npos)
         << first.out;
     // The next level after the fanfare, and again from the menu's level select.
-    EXPECT_EQ(CountOf(first.out, "Analytics event level_start: level_name=Heights"), 2u) << first.out;
+    EXPECT_EQ(CountOf(first.out, "Level 'Heights' started."), 2u) << first.out;
     // The menu from each level, and again from the credits, which its Credits entry reached.
     EXPECT_EQ(CountOf(first.out, "vantorel: scene 'Menu' loaded"), 3u) << first.out;
     EXPECT_EQ(CountOf(first.out, "vantorel: scene 'End' loaded"), 1u) << first.out;
@@ -167,16 +172,14 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
                                                                       "wait scene Level within 600\n");
     const ChildProcessResult second = Play(returning);
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
-    const std::size_t heights = second.out.find("level_start: level_name=Heights");
+    const std::size_t heights = second.out.find("Level 'Heights' started.");
     ASSERT_NE(heights, std::string::npos) << second.out;
-    EXPECT_EQ(second.out.find("level_start: level_name=First"),
-              second.out.find("level_start: level_name=First", heights))
+    EXPECT_EQ(second.out.find("Level 'First' started."), second.out.find("Level 'First' started.", heights))
         << "the submitted entry is the last level's";
-    EXPECT_NE(second.out.find("level_start: level_name=First", heights), std::string::npos)
+    EXPECT_NE(second.out.find("Level 'First' started.", heights), std::string::npos)
         << "the tap on the first level's mark started it" << second.out;
     EXPECT_LT(second.out.find("vantorel: scene 'Menu' loaded"), heights) << "no level before the menu";
-    EXPECT_EQ(CountOf(second.out, "Analytics event level_start: "), 2u)
-        << "the tap on the mark started a level" << second.out;
+    EXPECT_EQ(CountOf(second.out, "\nLevel '"), 2u) << "the tap on the mark started a level" << second.out;
 
     // The second level has no completed mark: its path names nothing.
     const std::string unsolved = folder.Write("unsolved.input", "wait state menu 0 within 600\ntap " +
@@ -387,7 +390,7 @@ TEST_F(PlayerGameTest, ADamagedSaveIsSetAsideAndTheGameStartsFresh)
     std::ofstream(SaveFile(), std::ios::binary) << "{\"level_result:w1-1\":{\"__ty";
     const ChildProcessResult run = Play(GAME_FIRST_RUN);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("level_complete: level_name=First"), std::string::npos) << "the new player's road";
+    EXPECT_NE(run.out.find("vantorel: level 'w1-1' result "), std::string::npos) << "the new player's road";
     bool setAside = false;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/data/vantorel"))
         setAside = setAside || entry.path().filename().string().find("SaveFile.json.damaged-") == 0;
@@ -420,7 +423,7 @@ TEST_F(PlayerGameTest, ASaveWithEntriesOfOtherTypesStartsWithItsProgress)
     const ChildProcessResult run = Play(returning);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::size_t menu = run.out.find("vantorel: scene 'Menu' loaded");
-    const std::size_t heights = run.out.find("level_start: level_name=Heights");
+    const std::size_t heights = run.out.find("Level 'Heights' started.");
     ASSERT_NE(heights, std::string::npos) << "the last level selected is entered: " << run.out;
     EXPECT_LT(menu, heights) << "a returning player starts in the menu";
     EXPECT_EQ(run.out.find("is damaged"), std::string::npos) << run.out;

@@ -1,8 +1,9 @@
 // The shape of the player's log in a run of the game as `make game` runs it (the built data, the
 // first-run script), with a damaged save so that a script logs an error: the data builder's
 // stack-trace kinds (none for messages and warnings, script frames for errors, assertions and
-// exceptions) make every plain message one line, while the error still shows its script frames and
-// its "(Filename: ...)" line; the command line's -stackTraceLogType still wins over the stored kinds.
+// exceptions) make every plain message one line and give warnings no script frames, while the error
+// still shows its script frames and its "(Filename: ...)" line; the command line's
+// -stackTraceLogType still wins over the stored kinds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,31 +81,47 @@ protected:
     TemporaryDirectory folder{"player-log-shape"};
 };
 
-// Every line of the run by kind: the one file-and-line line and the one script frame are the
-// error's, right under its message; the scripts' plain messages stand alone, each followed by the
-// next message (no frame, no file-and-line line).
+// Every line of the run by kind: the one script frame is the error's, right under its message; the
+// game's plain messages (its level starts) stand alone, each followed by the next message (no frame,
+// no file-and-line line). The refused standard events are warnings: no script frame either, and
+// their file-and-line line right under them; the error's is the only other one.
 TEST_F(PlayerLogShapeTest, PlainMessagesAreOneLineAndTheErrorKeepsItsScriptFrames)
 {
     const ChildProcessResult run = PlayOverADamagedSave();
     const std::vector<std::string> lines = TextLines(run.out);
-    size_t fileAndLine = 0, frames = 0, analytics = 0;
+    size_t fileAndLine = 0, frames = 0, messages = 0, warnings = 0;
+    // The next line that is not blank (some engine messages begin with a line end).
+    auto nextShown = [&](size_t i)
+    {
+        size_t next = i + 1;
+        while (next < lines.size() && KindOf(lines[next]) == LineKind::kBlank)
+            ++next;
+        return next;
+    };
     for (size_t i = 0; i < lines.size(); ++i)
     {
         const LineKind kind = KindOf(lines[i]);
         fileAndLine += kind == LineKind::kFileAndLine ? 1 : 0;
         frames += kind == LineKind::kScriptFrame ? 1 : 0;
-        if (lines[i].rfind("Analytics event ", 0) != 0)
+        if (lines[i].rfind("Analytics event '", 0) == 0)
+        {
+            ++warnings;
+            const size_t next = nextShown(i);
+            ASSERT_LT(next, lines.size());
+            EXPECT_EQ(KindOf(lines[next]), LineKind::kFileAndLine)
+                << "after '" << lines[i] << "': '" << lines[next] << "'";
+            --fileAndLine; // this warning's, counted when it is reached
+        }
+        if (lines[i].rfind("Level '", 0) != 0)
             continue;
-        ++analytics;
-        // The next line that is not blank (some engine messages begin with a line end) is a message.
-        size_t next = i + 1;
-        while (next < lines.size() && KindOf(lines[next]) == LineKind::kBlank)
-            ++next;
+        ++messages;
+        const size_t next = nextShown(i);
         ASSERT_LT(next, lines.size());
         EXPECT_EQ(KindOf(lines[next]), LineKind::kMessage)
             << "after '" << lines[i] << "': '" << lines[next] << "'";
     }
-    EXPECT_GE(analytics, 4u) << run.out;
+    EXPECT_GE(messages, 2u) << run.out;
+    EXPECT_GE(warnings, 4u) << run.out;
     EXPECT_EQ(fileAndLine, 1u) << run.out;
     EXPECT_EQ(frames, 1u) << run.out;
 

@@ -1,16 +1,27 @@
-// AnalyticsLevelEvents: one information line per event with the level name first, custom data after it
-// in its own order and unable to replace the name; the shared dictionary is cleared for every event;
-// a null or empty level name raises ArgumentException before anything is sent.
+// AnalyticsLevelEvents, the standard events: the level name first and custom data after it in its own
+// order and unable to replace the name; the shared dictionary cleared for every event; sends through
+// the analytics gateway, a failure logged as one line (an error for too many items, a warning for any
+// other refusal) and a success logging nothing; a null or empty level name raises before anything is
+// sent, and SendWithLogging refuses a null or empty event name.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
+#include "Modules/ConnectSettings/DurezConnectSettings.h"
+#include "Modules/DurezAnalytics/Public/CustomEventLimits.h"
+#include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Logging/LogTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/NumberFormat.h"
+#include "ScriptingRuntime/StringFormat.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -18,23 +29,79 @@ namespace enginetests
 {
 namespace
 {
-using RazezAraruz::Analytics::AnalyticsLevelEvents;
-using RazezAraruz::Analytics::AnalyticsResult;
-using RazezAraruz::Analytics::EventData;
+namespace analytics = RazezAraruz::Analytics;
+using analytics::AnalyticsGateway;
+using analytics::AnalyticsLevelEvents;
+using analytics::AnalyticsResult;
+using analytics::EventData;
 
-// The closed dictionary class and the class statics are made on first use and stay for the process:
-// one event before the first test puts them in every test's memory baseline.
+// The closed dictionary classes, the class statics and the gateway's handler are made on first use
+// and stay for the process: one event before the first test puts them in every test's baseline.
 [[maybe_unused]] const bool g_WarmUp = AddTestWarmUp(
     []
     {
         EventData* data = EventData::New();
         data->Add(scripting::StringNew("warm"), scripting::StringNew("up"));
         AnalyticsLevelEvents::LevelStart(scripting::StringNew("warm-up"), data);
+        AnalyticsGateway::Statics()->sharedHandler = nullptr;
+        // The sends' natives and the event data's class, through a handler on a service.
+        if (analytics::CreateConnectClient() != nullptr)
+        {
+            AnalyticsLevelEvents::LevelStart(scripting::StringNew("warm-up"), data);
+            AnalyticsLevelEvents::SendWithLogging(scripting::StringNew("warm-up"), nullptr);
+            if (analytics::DurezAnalyticsHandler* handler = AnalyticsGateway::Statics()->sharedHandler)
+                handler->Dispose();
+            AnalyticsGateway::Statics()->sharedHandler = nullptr;
+            analytics::DestroyConnectClient();
+        }
     });
 
-class AnalyticsLevelEventsTest : public DomainTest
+struct LoggedLine
+{
+    std::string text;
+    LogType type;
+    bool operator==(const LoggedLine& other) const { return text == other.text && type == other.type; }
+};
+void PrintTo(const LoggedLine& line, std::ostream* out)
+{
+    *out << "'" << line.text << "' (type " << int(line.type) << ")";
+}
+
+class AnalyticsLevelEventsTest : public EngineTest
 {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        DropSharedHandler();
+    }
+    void TearDown() override
+    {
+        DropSharedHandler();
+        analytics::DestroyConnectClient();
+        SetManagerInContext(kManagerConnectSettings, nullptr);
+        EngineTest::TearDown();
+    }
+    // Each test starts without the process's shared handler (it keeps the service it first found).
+    static void DropSharedHandler()
+    {
+        if (analytics::DurezAnalyticsHandler* handler = AnalyticsGateway::Statics()->sharedHandler)
+            handler->Dispose();
+        AnalyticsGateway::Statics()->sharedHandler = nullptr;
+    }
+    // A running service with analytics on; its client, for the queue's length.
+    analytics::DurezAnalytics* StartService()
+    {
+        analytics::DurezAnalytics* client = analytics::CreateConnectClient();
+        auto* settings = NewManagerObject<DurezConnectSettings>();
+        if (client == nullptr || settings == nullptr)
+            return nullptr;
+        settings->m_Enabled = true;
+        settings->GetAnalyticsSettings().m_Enabled = true;
+        SetManagerInContext(kManagerConnectSettings, settings);
+        return client;
+    }
+
     static EventData* Data(std::initializer_list<std::pair<const char*, scripting::Object*>> entries)
     {
         EventData* data = EventData::New();
@@ -44,48 +111,107 @@ protected:
     }
     static scripting::Object* Text(const char* text) { return scripting::StringNew(text); }
 
-    // The analytics lines captured, one per event.
-    static std::vector<std::string> EventLines(const LogCapture& capture)
+    // The shared event data as "key=value" texts in its order.
+    static std::vector<std::string> SharedData()
     {
-        std::vector<std::string> lines;
+        std::vector<std::string> texts;
+        EventData::Enumerator entries = AnalyticsLevelEvents::GetEventData()->GetEnumerator();
+        while (entries.MoveNext())
+        {
+            std::string key, value = "(null)";
+            scripting::StringToUtf8(entries.m_Key, key);
+            if (entries.m_Value != nullptr)
+                scripting::StringToUtf8(scripting::ObjectToString(entries.m_Value), value);
+            texts.push_back(key + "=" + value);
+        }
+        return texts;
+    }
+
+    // The analytics lines captured, with their types.
+    static std::vector<LoggedLine> EventLines(const LogCapture& capture)
+    {
+        std::vector<LoggedLine> lines;
         for (const CapturedLogEntry& entry : capture.entries())
-            if (entry.message.find(RazezAraruz::Analytics::kEventLogPrefix) == 0)
-                lines.push_back(entry.message);
+            if (entry.message.find(analytics::kEventLogPrefix) == 0)
+                lines.push_back({entry.message, entry.type});
         return lines;
     }
 };
 
-TEST_F(AnalyticsLevelEventsTest, EachEventLogsOneLineWithTheNameFirstAndTheDataInItsOrder)
+// Without a service every event is refused as not initialised: one warning each, with the event's
+// name, and the event's data built all the same.
+TEST_F(AnalyticsLevelEventsTest, WithoutAServiceEachEventWarnsOnceWithItsName)
 {
+    ASSERT_EQ(analytics::GetConnectClient(), nullptr);
     LogCapture capture;
-    EXPECT_EQ(AnalyticsLevelEvents::LevelStart(scripting::StringNew("1-1"), nullptr), AnalyticsResult::Ok);
+    EXPECT_EQ(AnalyticsLevelEvents::LevelStart(scripting::StringNew("1-1"), nullptr),
+              AnalyticsResult::NotInitialized);
+    EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=1-1"}));
+    EXPECT_EQ(AnalyticsLevelEvents::LevelRestart(scripting::StringNew("1-3"), Data({{"empty", nullptr}})),
+              AnalyticsResult::NotInitialized);
+    EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=1-3", "empty=(null)"}));
     EXPECT_EQ(AnalyticsLevelEvents::LevelComplete(scripting::StringNew("1-2"),
                                                   Data({{"moves", Text("12")}, {"hint", Text("no")}})),
-              AnalyticsResult::Ok);
-    EXPECT_EQ(AnalyticsLevelEvents::LevelRestart(scripting::StringNew("1-3"), Data({{"empty", nullptr}})),
-              AnalyticsResult::Ok);
-    EXPECT_EQ(EventLines(capture), (std::vector<std::string>{
-                                       "Analytics event level_start: level_name=1-1",
-                                       "Analytics event level_complete: level_name=1-2, moves=12, hint=no",
-                                       "Analytics event level_restart: level_name=1-3, empty=null",
-                                   }));
-    // The shared dictionary holds the last event only.
-    EXPECT_EQ(AnalyticsLevelEvents::GetEventData()->GetCount(), 2);
+              AnalyticsResult::NotInitialized);
+    EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=1-2", "moves=12", "hint=no"}))
+        << "the shared dictionary holds the last event only, the name first, the data in its order";
+    EXPECT_EQ(EventLines(capture),
+              (std::vector<LoggedLine>{
+                  {"Analytics event 'level_start' failed with NotInitialized", kLogTypeWarning},
+                  {"Analytics event 'level_restart' failed with NotInitialized", kLogTypeWarning},
+                  {"Analytics event 'level_complete' failed with NotInitialized", kLogTypeWarning},
+              }));
 }
 
 TEST_F(AnalyticsLevelEventsTest, CustomDataCannotReplaceTheLevelName)
 {
-    LogCapture capture;
     AnalyticsLevelEvents::LevelComplete(scripting::StringNew("2-4"),
                                         Data({{"level_name", Text("forged")}, {"moves", Text("3")}}));
+    EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=2-4", "moves=3"}));
+    // Merging keeps whatever is there already, and a null dictionary adds nothing.
+    AnalyticsLevelEvents::MergeCustomData(Data({{"moves", Text("9")}, {"hint", Text("yes")}}));
+    AnalyticsLevelEvents::MergeCustomData(nullptr);
+    EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=2-4", "moves=3", "hint=yes"}));
+}
+
+// With the service: each event is queued and nothing is logged; the service's refusal of too many
+// parameters comes back as TooManyItems with one error line, and nothing is queued for it.
+TEST_F(AnalyticsLevelEventsTest, SentEventsLogNothingAndARefusalLogsOneLineOfItsKind)
+{
+    analytics::DurezAnalytics* client = StartService();
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(client->GetCustomEventStatus(), analytics::kCustomEventSent);
+    const size_t before = client->GetPendingCount();
+    LogCapture capture;
+    EXPECT_EQ(AnalyticsLevelEvents::LevelStart(scripting::StringNew("3-1"), nullptr), AnalyticsResult::Ok);
+    EXPECT_EQ(AnalyticsLevelEvents::LevelComplete(scripting::StringNew("3-1"), Data({{"moves", Text("4")}})),
+              AnalyticsResult::Ok);
+    EXPECT_EQ(AnalyticsLevelEvents::SendWithLogging(scripting::StringNew("bare"), nullptr),
+              AnalyticsResult::Ok)
+        << "no parameters: the name alone";
+    EXPECT_EQ(client->GetPendingCount(), before + 3);
+    EXPECT_TRUE(EventLines(capture).empty());
+
+    const uint32_t most = client->GetAnalyticsConfig().events.customEvent.maxNumOfItems;
+    EventData* crowded = EventData::New();
+    for (uint32_t i = 0; i <= most; ++i)
+        crowded->Add(scripting::StringNew(("p" + std::to_string(i)).c_str()), Text("v"));
+    EXPECT_EQ(AnalyticsLevelEvents::LevelRestart(scripting::StringNew("3-1"), crowded),
+              AnalyticsResult::TooManyItems);
+    EXPECT_EQ(client->GetPendingCount(), before + 3);
     EXPECT_EQ(EventLines(capture),
-              (std::vector<std::string>{"Analytics event level_complete: level_name=2-4, moves=3"}));
+              (std::vector<LoggedLine>{
+                  {"Analytics event 'level_restart' failed with TooManyItems", kLogTypeError},
+              }));
 }
 
 TEST_F(AnalyticsLevelEventsTest, ANullOrEmptyNameRaisesAfterClearingAndSendsNothing)
 {
+    analytics::DurezAnalytics* client = StartService();
+    ASSERT_NE(client, nullptr);
     AnalyticsLevelEvents::LevelStart(scripting::StringNew("3-1"), Data({{"a", Text("b")}}));
     ASSERT_EQ(AnalyticsLevelEvents::GetEventData()->GetCount(), 2);
+    const size_t before = client->GetPendingCount();
     struct Case
     {
         const char* what;
@@ -110,7 +236,17 @@ TEST_F(AnalyticsLevelEventsTest, ANullOrEmptyNameRaisesAfterClearingAndSendsNoth
             EXPECT_FALSE(ExceptionMessage(raised).empty()) << c.what;
         EXPECT_TRUE(EventLines(capture).empty()) << c.what;
         EXPECT_EQ(AnalyticsLevelEvents::GetEventData()->GetCount(), 0) << c.what << ": cleared first";
+
+        // The sender itself refuses the name with its own message.
+        raised = CatchManaged(
+            [&] {
+                AnalyticsLevelEvents::SendWithLogging(c.name, Data({{"x", Text("y")}}));
+            });
+        EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException") << c.what;
+        EXPECT_EQ(ExceptionMessage(raised), "The event name must not be null or empty.") << c.what;
+        EXPECT_TRUE(EventLines(capture).empty()) << c.what;
     }
+    EXPECT_EQ(client->GetPendingCount(), before) << "nothing sent";
 }
 } // namespace
 } // namespace enginetests
