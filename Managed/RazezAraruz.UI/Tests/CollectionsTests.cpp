@@ -340,9 +340,19 @@ TEST_F(CollectionsTest, AFilledMeshHasTheBoundsOfItsVerticesAndItsSubMeshThoseOf
     };
     const Case cases[] = {
         // The fourth vertex lies outside the one triangle: the mesh reaches it, the sub-mesh not.
-        {{{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {-6, 8, 1}}, {0, 1, 2}, {-6, 0, 0}, {2, 8, 1}, {0, 0, 0}, {2, 4, 0}},
+        {{{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {-6, 8, 1}},
+         {0, 1, 2},
+         {-6, 0, 0},
+         {2, 8, 1},
+         {0, 0, 0},
+         {2, 4, 0}},
         // A refill with other geometry replaces both (a stale sub-mesh box would keep the first).
-        {{{10, 10, -2}, {12, 10, -2}, {10, 13, 3}}, {2, 1, 0}, {10, 10, -2}, {12, 13, 3}, {10, 10, -2}, {12, 13, 3}},
+        {{{10, 10, -2}, {12, 10, -2}, {10, 13, 3}},
+         {2, 1, 0},
+         {10, 10, -2},
+         {12, 13, 3},
+         {10, 10, -2},
+         {12, 13, 3}},
     };
     for (const Case& c : cases)
     {
