@@ -41,6 +41,7 @@
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -260,7 +261,10 @@ BENCHMARK(BM_StencilMaterialShared_StdUnorderedMap)->Name("BM_StencilMaterialSha
 
 int main(int argc, char** argv)
 {
-    // The collector scans the main thread's stack, which runs every benchmark.
-    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+    // The collector scans the main thread's stack, which runs every benchmark. Its heap starts at the
+    // size the player gives it (the engine's start, later, keeps the runtime started here).
+    scripting::RuntimeOptions options;
+    options.initialHeapSize = static_cast<std::size_t>(kScriptingDefaultInitialHeapMegabytes) << 20;
+    scripting::RuntimeInitialize(options);
     return RunSelectedBenchmarks(argc, argv);
 }
