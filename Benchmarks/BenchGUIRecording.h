@@ -19,6 +19,7 @@
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -78,8 +79,11 @@ struct BenchGUIRecordingDevice
         return true;
     }
 
+    // As the player ends a frame: its drawing ended (the dynamic buffers' frame advanced, so their
+    // chunks are counted per frame again), then the device's frame.
     void NextFrame()
     {
+        EndFrameDrawingOfDevice(*device);
         device->EndFrame();
         device->BeginFrame();
     }

@@ -16,7 +16,14 @@
 // scroll bar, an input field and a button) into plain draw lists of quads, a rectangle per pane and
 // a quad per character of the lines in view (ConsolePass500/PlainDrawLists). Goal: within 4x. The
 // skin is the one made in code (the benchmark carries no data), so its texts have no font: the log's
-// styles are given a 16-point line so that its lines measure as they would.
+// styles are given a 16-point line so that its lines measure as they would. "alloc_bytes": the
+// collector's bytes per pass.
+// Where ConsolePass500's time goes: the main thread's CPU is a fifth of the wall time; the rest it
+// waits in the collector (perf's scheduler trace: the waits are in object allocations such as the
+// layout groups each pass makes, for the collections and their marker threads). The pass allocates
+// about 7.6 KB of managed objects (the layout's groups and entries are made afresh by every layout
+// event, as the layout rules require). Measured (medians of 5, load 18-21): 283 us (39.6 us CPU)
+// against 4.69 us (60x wall, 8.4x CPU).
 //
 // Everything runs on the main thread (the collector scans its stack).
 
@@ -43,6 +50,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace benchcontrols
@@ -263,9 +271,13 @@ void BM_ConsolePass500_Engine(benchmark::State& state)
         return;
     }
     std::uint64_t draws = 0;
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (auto _ : state)
         draws = scene.recording.RecordedRepaint(state);
     state.counters["draws_per_run"] = double(draws);
+    // The collector's bytes allocated per pass (the frame's end, outside the timed part, included).
+    state.counters["alloc_bytes"] =
+        double(scripting::HeapAllocatedBytes() - heapBefore) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kLogEntries);
 }
 BENCHMARK(BM_ConsolePass500_Engine)->Name("ConsolePass500/Engine")->Unit(benchmark::kMicrosecond);

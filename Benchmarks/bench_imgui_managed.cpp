@@ -14,7 +14,21 @@
 // OpenGL ES device with its entry points recorded and not run (GLCallRecorder, Record mode), so only
 // the engine's side is measured; against 100 ImGui::Button in a frame and ImGui::Render building the
 // draw lists only, no renderer (ManagedButtons100/DearImGui, when the library is there). Goal: within
-// 5x. The device frame ends on the driver outside the measured time after each run.
+// 5x. The device frame ends on the driver outside the measured time after each run, its drawing
+// ended first as the player ends it (before that was done, the dynamic buffers' frame never
+// advanced: past about a million chunks every draw was refused with a logged error, so the third
+// repetition and later drew nothing at four times the cost). "alloc_bytes": the collector's bytes
+// per pass.
+// Where ManagedButtons100's time goes (perf, Release, g++ -O2): the OpenGL ES device's buffer pool
+// finding a buffer for each of the 100 chunks (a sorted free list searched and erased from), 16%;
+// the material's property writes per draw (the values written through the pass, the property
+// names resolved to their text), about 10%; the object registry's adds and removes of the
+// temporaries each draw makes and frees, 6%; the GUI texture geometry and its pixel snapping, 5%;
+// the rest spread over the managed controls, their IDs and styles. Measured (medians of 5, load
+// 19-22): 163 us (142 us CPU) against 5.8 us (28x) with the frame ended as above; the earlier
+// build's median, 553 us, was the refused draws. What costs the gap: each button is its own draw
+// through the device (a dynamic chunk, the material's pass, a state apply), where the library
+// batches every button into one draw list; the device and its buffer pool are outside this GUI.
 //
 // Everything runs on the main thread (the collector scans its stack).
 
@@ -53,6 +67,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Registration.h"
 #if BENCH_HAVE_IMGUI
 #include "Benchmarks/BenchImGuiButtons.h"
@@ -467,9 +482,13 @@ void BM_ManagedButtons100_Engine(benchmark::State& state)
         return;
     }
     std::uint64_t draws = 0;
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (auto _ : state)
         draws = scene.RecordedRepaint(state);
     state.counters["draws_per_run"] = double(draws);
+    // The collector's bytes allocated per pass (the frame's end, outside the timed part, included).
+    state.counters["alloc_bytes"] =
+        double(scripting::HeapAllocatedBytes() - heapBefore) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * benchimgui::kButtons);
 }
 BENCHMARK(BM_ManagedButtons100_Engine)->Name("ManagedButtons100/Engine");

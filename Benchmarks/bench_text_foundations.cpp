@@ -14,7 +14,11 @@
 //   the main thread). The rule that costs it: a resize gives every array exactly the character
 //   capacity's length (the layout pass and callers read the lengths), so no spare capacity can be
 //   kept; against the exact-copy reference the gap is 5.7x real time, 2.5x CPU time (10x real
-//   time against a vector's own geometric resize in the same session, at a lighter load).
+//   time against a vector's own geometric resize in the same session, at a lighter load). The
+//   collector's heap now starts at the player's start size (it started at the collector's own, far
+//   smaller): medians of 5 at load 22-26, 74.9 ms (21.7 ms CPU) against 8.70 ms (8.6x) before,
+//   18.5 ms (10.8 ms CPU) against 7.76 ms (2.4x; 1.4x CPU) after. What remains is the rule above:
+//   the exact-length arrays (141 MB of garbage per run) and the collections they bring.
 // - StencilMaterialShared: 1,000 gets and releases of one shared stencil material (a text under a
 //   mask taking it and giving it back, the material held throughout by one more user, so it is
 //   never copied or destroyed) (/Engine), against the same count kept in a std::unordered_map keyed
@@ -41,6 +45,7 @@
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -260,7 +265,10 @@ BENCHMARK(BM_StencilMaterialShared_StdUnorderedMap)->Name("BM_StencilMaterialSha
 
 int main(int argc, char** argv)
 {
-    // The collector scans the main thread's stack, which runs every benchmark.
-    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+    // The collector scans the main thread's stack, which runs every benchmark. Its heap starts at the
+    // size the player gives it (the engine's start, later, keeps the runtime started here).
+    scripting::RuntimeOptions options;
+    options.initialHeapSize = static_cast<std::size_t>(kScriptingDefaultInitialHeapMegabytes) << 20;
+    scripting::RuntimeInitialize(options);
     return RunSelectedBenchmarks(argc, argv);
 }

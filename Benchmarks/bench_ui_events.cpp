@@ -34,6 +34,12 @@
 // against the direct call); after, 401.4 us against 63.2 (6.4x) and 5.95 us against 250 ns (24x),
 // and in a later run at load 19, with the record order's lever too, 337.3 us against 65.0 (5.2x)
 // and 6.04 us against 231 ns (26x): the tap sits at its goal within the noise of the machine.
+// A tap allocates 496 bytes on the collected heap ("alloc_bytes"): the pointer record and its lists
+// that the press makes, as the input module forgets a touch's record at its release; the rule costs
+// the allocation and its share of the collections. Medians of 5 this round (load 24-29): the tap
+// 3.08 us against 120 ns (26x) before and 2.86 us against 122 ns (23x) after; the cast 185.0 us
+// against 35.0 us (5.3x) before and 173.7 us against 33.9 us (5.1x) after (no lever of this round
+// touches either; the spread is the machine's).
 // The cast's remaining gap is the per-graphic crossing into the engine for each property the
 // rules read (liveness, raycast target, depth, renderer, cull, rect, rotation) and the component
 // query per object of the filter walk, which the plain form reads from its own arrays.
@@ -75,6 +81,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -804,8 +811,12 @@ void BM_TapToClick_Engine(benchmark::State& state)
         state.SkipWithError("a tap on the button did not click it");
         return;
     }
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (auto _ : state)
         engine->TapOnce();
+    // The collector's bytes per tap (the pointer record the press makes, forgotten at the release).
+    state.counters["alloc_bytes"] =
+        double(scripting::HeapAllocatedBytes() - heapBefore) / double(state.iterations());
     const std::int64_t clicks = engine->Counter()->m_Clicks - before - 1;
     engine->buttonRaycaster->set_enabled(false);
     engine->imageRaycaster->set_enabled(true);

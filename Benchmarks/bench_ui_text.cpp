@@ -25,7 +25,12 @@
 // 31.7 us (1.60x; 2.86x against the layout alone); at load 19, 56.5 us against 32.9 us (1.72x). What costs
 // the remaining tenth: the mesh's fill rules (a triangles' set that computes bounds, then the bounds
 // recalculated; a clear that unshares data another holder reads) on the engine's mesh, which the plain form
-// does once.
+// does once. Lever taken since: the vertex helper's triangles are set without their own bounds pass
+// (the bounds recalculation that follows computes the sub-mesh's from the same indices, so the mesh
+// ends the same): medians of 5 at load 27-29, 27.96 us against 16.17 us (1.73x) before, 25.75 us
+// against 15.46 us (1.67x) after; 26.4 against 15.4 (1.72x) and 24.0 against 15.4 (1.56x) in a
+// quieter pair of runs. The rest is the mesh's own rules above and the layout through the managed
+// generator.
 //
 // The font is the fixed-metric box font of the text tests (a static font of size 10), so the layout
 // is the same on every machine. The engine is set up once as the player has it when scripts run
@@ -285,8 +290,9 @@ void BM_PopulateCachedHit_Engine(benchmark::State& state)
         return;
     RazezAraruz::TextGenerator* generator = engine->text->get_textGenerator();
     // An equal text in a string object of its own, so the compare reads every unit.
-    scripting::String* text = scripting::StringNewUtf16(scripting::StringChars(generator->m_LastText),
-                                                        std::size_t(scripting::StringLength(generator->m_LastText)));
+    scripting::String* text =
+        scripting::StringNewUtf16(scripting::StringChars(generator->m_LastText),
+                                  std::size_t(scripting::StringLength(generator->m_LastText)));
     const RazezAraruz::TextGenerationSettings settings = generator->m_LastSettings;
     generator->PopulateCached(text, settings);
     generator->get_vertices(); // a new layout would drop the fetched list
@@ -318,9 +324,10 @@ void BM_PopulateCachedHit_SettingsMemcmp(benchmark::State& state)
     {
         benchmark::DoNotOptimize(text);
         const std::int32_t n = scripting::StringLength(text);
-        const bool same = text == last || (text != nullptr && last != nullptr && n == scripting::StringLength(last) &&
-                                           std::memcmp(scripting::StringChars(text), scripting::StringChars(last),
-                                                       std::size_t(n) * sizeof(char16_t)) == 0);
+        const bool same =
+            text == last || (text != nullptr && last != nullptr && n == scripting::StringLength(last) &&
+                             std::memcmp(scripting::StringChars(text), scripting::StringChars(last),
+                                         std::size_t(n) * sizeof(char16_t)) == 0);
         hits += same && std::memcmp(&settings, &stored, sizeof(settings)) == 0;
         benchmark::DoNotOptimize(hits);
     }

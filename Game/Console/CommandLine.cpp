@@ -127,12 +127,12 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
                     break;
                 case u'-':
                     if (command)
-                        command->raw = raw;
+                        command->raw = std::move(raw);
                     return command; // the hyphen is the caller's
                 case u';':
                     Next();
                     if (command)
-                        command->raw = raw;
+                        command->raw = std::move(raw);
                     return command;
                 default: // the equals sign
                     if (current == nullptr)
@@ -171,7 +171,7 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
             throw CommandParseException(CommandParseError::UnclosedQuote, LastToken());
         return std::nullopt;
     }
-    command->raw = raw;
+    command->raw = std::move(raw);
     if (inQuote)
         throw CommandParseException(CommandParseError::UnclosedQuote, LastToken());
     if (previous != nullptr && previous->IsSeparator(u' '))

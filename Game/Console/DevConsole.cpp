@@ -1,5 +1,6 @@
 #include "Game/Console/DevConsole.h"
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -54,6 +55,15 @@ struct ExecutionState
     std::int32_t depth = 0;
 };
 
+// The state of the last outermost run that ended, kept with the capacity of its pending list so the
+// next line does not allocate it again (main thread only, as the console is; a run nested in
+// another console's finds it taken and makes its own).
+std::unique_ptr<ExecutionState>& SpareExecutionState()
+{
+    static std::unique_ptr<ExecutionState> spare;
+    return spare;
+}
+
 class ExecutionScope
 {
 public:
@@ -61,14 +71,23 @@ public:
     {
         if (console->m_Execution == 0)
         {
-            m_Owned = std::make_unique<ExecutionState>();
+            std::unique_ptr<ExecutionState>& spare = SpareExecutionState();
+            m_Owned = spare != nullptr ? std::move(spare) : std::make_unique<ExecutionState>();
             console->m_Execution = reinterpret_cast<std::intptr_t>(m_Owned.get());
         }
     }
     ~ExecutionScope()
     {
-        if (m_Owned != nullptr)
-            m_Console->m_Execution = 0;
+        if (m_Owned == nullptr)
+            return;
+        m_Console->m_Execution = 0;
+        m_Owned->pending.clear();
+        m_Owned->groupBase = 0;
+        m_Owned->visibleEnd = 0;
+        m_Owned->depth = 0;
+        std::unique_ptr<ExecutionState>& spare = SpareExecutionState();
+        if (spare == nullptr)
+            spare = std::move(m_Owned);
     }
     ExecutionScope(const ExecutionScope&) = delete;
     ExecutionScope& operator=(const ExecutionScope&) = delete;
@@ -333,7 +352,12 @@ CommandResult* ConsoleCommand::Invoke(const CommandSignature& signature, scripti
     const std::size_t count = signature.Parameters().size();
     // A value type's argument points into its box, or at zeroes for a parameter left without value.
     alignas(16) static const unsigned char kZeroes[64] = {};
-    std::vector<void*> pointers(count, nullptr);
+    // Commands take a few parameters: their pointers sit on the stack up to eight.
+    void* inPlace[8] = {};
+    std::vector<void*> spilled;
+    if (count > std::size(inPlace))
+        spilled.assign(count, nullptr);
+    void** pointers = count > std::size(inPlace) ? spilled.data() : inPlace;
     for (std::size_t i = 0; i < count; ++i)
     {
         scripting::Object* value =
@@ -348,7 +372,7 @@ CommandResult* ConsoleCommand::Invoke(const CommandSignature& signature, scripti
     }
     scripting::Exception* exception = nullptr;
     scripting::Object* answer =
-        scripting::RuntimeInvoke(signature.Entry(), this, pointers.data(), count, &exception);
+        scripting::RuntimeInvoke(signature.Entry(), this, pointers, count, &exception);
     if (exception != nullptr)
         return CommandResult::New(CommandStatus::Error,
                                   FormatText("%s failed: %s", Utf8Of(m_Name).c_str(),
@@ -702,7 +726,7 @@ void DevConsole::Execute(scripting::String* line, bool addToHistory)
     Execute(TextOf(line), addToHistory);
 }
 
-void DevConsole::ExecuteCommands(const std::vector<ParsedCommand>& commands)
+void DevConsole::ExecuteCommands(std::vector<ParsedCommand> commands)
 {
     ExecutionScope scope(this);
     ExecutionState& state = scope.State();
@@ -727,17 +751,17 @@ void DevConsole::ExecuteCommands(const std::vector<ParsedCommand>& commands)
             ParsedCommand command = std::move(state.pending.back());
             state.pending.pop_back();
             state.visibleEnd = state.pending.size();
-            ExecuteParsed(command);
+            ExecuteParsed(std::move(command));
         }
     };
     for (std::size_t i = 0; i < commands.size(); ++i)
     {
-        const ParsedCommand& command = commands[i];
+        ParsedCommand& command = commands[i];
         if (!command.isModifier)
         {
             if (i + 1 == commands.size() || !commands[i + 1].isModifier)
                 flush();
-            state.pending.push_back(command);
+            state.pending.push_back(std::move(command));
             continue;
         }
         if (state.pending.size() == base)
@@ -753,7 +777,7 @@ void DevConsole::ExecuteCommands(const std::vector<ParsedCommand>& commands)
                      {command.nameToken.text, state.pending[base].nameToken.text});
             return;
         }
-        state.pending.push_back(command);
+        state.pending.push_back(std::move(command));
     }
     flush();
 }
@@ -772,13 +796,13 @@ void DevConsole::RepeatPendingGroup(std::int32_t count)
             if (k >= state.pending.size())
                 continue;
             // The entry sees only the entries written before it.
-            const ParsedCommand command = state.pending[k];
+            ParsedCommand command = state.pending[k];
             state.visibleEnd = k;
-            ExecuteParsed(command);
+            ExecuteParsed(std::move(command));
         }
 }
 
-void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
+void DevConsole::ExecuteParsed(ParsedCommand parsed)
 {
     ExecutionScope scope(this);
     ExecutionState& state = scope.State();
@@ -803,7 +827,7 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
     if (registered == nullptr)
         registered = &built.emplace(command->BuildSignature());
     const CommandSignature& signature = *registered;
-    ParsedCommand bound = parsed;
+    ParsedCommand& bound = parsed;
     try
     {
         signature.Bind(bound);

@@ -305,8 +305,9 @@ struct DevConsole : scripting::Object
     std::vector<ParsedCommand> Parse(std::u16string_view line);
     void Execute(std::u16string_view line, bool addToHistory);
     void Execute(scripting::String* line, bool addToHistory);
-    void ExecuteCommands(const std::vector<ParsedCommand>& commands);
-    void ExecuteParsed(const ParsedCommand& command);
+    void ExecuteCommands(std::vector<ParsedCommand> commands);
+    // The command is taken by value: its arguments are bound in place.
+    void ExecuteParsed(ParsedCommand command);
     // One value per parameter of the signature (a managed object[] in declaration order) from the
     // command's bound arguments: an empty argument takes the parameter's default. Throws
     // NoConverterError and ConversionError.

@@ -249,6 +249,46 @@ TEST_F(ConsoleTest, NestedRunsStopAtTheLimit)
     EXPECT_EQ(Run(console, "a"), Lines{"[Success] a"}) << "the console runs on afterwards";
 }
 
+// A line run on a second console from inside a line of the first (here from an output listener)
+// keeps its own pending group and depth; both consoles run on afterwards with nothing left over.
+TEST_F(ConsoleTest, ALineRunFromAnotherConsolesLineKeepsItsOwnState)
+{
+    Game::DevConsole* first = NewConsole();
+    Game::DevConsole* second = NewConsole();
+    for (Game::DevConsole* console : {first, second})
+    {
+        Game::RegisterBuiltInCommands(console);
+        console->RegisterCommand(MarkModifier::New(console, "m1"));
+        console->set_Echo(false);
+    }
+    std::vector<std::string> inner;
+    bool ran = false;
+    const std::size_t ticket = first->AddOutputListener(
+        [&](Game::CommandResult*)
+        {
+            if (ran)
+                return;
+            ran = true;
+            inner = Run(second, "b -repeatname 2; nest");
+        });
+    EXPECT_EQ(Run(first, "a; b -repeatname 2"),
+              (Lines{"[Success] b", "[Success] a", "[Success] b", "[Success] a", "[Success] b"}));
+    first->RemoveOutputListener(ticket);
+    EXPECT_EQ(inner, (Lines{"[Success] b", "[Success] b", "[Error] NestingTooDeep 16|{1}"}));
+    const auto depthOf = [](Game::DevConsole* console)
+    { return static_cast<NestCommand*>(console->FindCommand(u"nest"))->m_Runs; };
+    const std::int32_t secondRuns = depthOf(second);
+    // Each console reaches the full depth again, from nothing pending.
+    for (Game::DevConsole* console : {first, second})
+    {
+        EXPECT_EQ(Run(console, "a -m1"), (Lines{"[Success] -m1"}));
+        EXPECT_TRUE(console->PendingCommands().empty());
+        EXPECT_EQ(Run(console, "nest"), Lines{"[Error] NestingTooDeep 16|{1}"});
+    }
+    EXPECT_EQ(depthOf(second) - secondRuns, secondRuns);
+    EXPECT_EQ(depthOf(first), secondRuns);
+}
+
 TEST_F(ConsoleTest, DisabledCommandsAnswerAnError)
 {
     Game::DevConsole* console = NewConsole();

@@ -277,7 +277,9 @@ void VertexHelper::FillMesh(Mesh* mesh)
     mesh->SetUVs(3, m_Uv3S);
     mesh->SetNormals(m_Normals);
     mesh->SetTangents(m_Tangents);
-    mesh->SetTrianglesList(m_Indices, 0, true, 0);
+    // The bounds recalculation below computes the sub-mesh's bounds as well, from the same indices
+    // and positions, so the triangles' set skips its own pass over them (the mesh ends the same).
+    mesh->SetTrianglesList(m_Indices, 0, false, 0);
     mesh->RecalculateBounds();
 }
 

@@ -15,6 +15,9 @@
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -318,6 +321,62 @@ TEST_F(CollectionsTest, AMeshTakesAtMost64999Vertices)
     ASSERT_NE(tooMany, nullptr);
     EXPECT_TRUE(scripting::ClassHasParent(tooMany->m_Class, scripting::ArgumentException::ManagedClass()));
     EXPECT_EQ(mesh->get_vertexCount(), 0);
+    helper->Dispose();
+    RazezAraruz::Object::DestroyImmediate(mesh);
+}
+
+// The mesh's bounds cover every vertex and the sub-mesh's only the vertices its triangles use, each
+// computed afresh on every fill (here against the extents worked out from the positions by hand).
+TEST_F(CollectionsTest, AFilledMeshHasTheBoundsOfItsVerticesAndItsSubMeshThoseOfItsTriangles)
+{
+    auto* mesh = static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
+    mesh->Construct();
+    VertexHelper* helper = VertexHelper::New();
+    struct Case
+    {
+        std::vector<Vector3> positions;
+        std::vector<std::int32_t> triangle;
+        Vector3 meshMin, meshMax, subMin, subMax;
+    };
+    const Case cases[] = {
+        // The fourth vertex lies outside the one triangle: the mesh reaches it, the sub-mesh not.
+        {{{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {-6, 8, 1}},
+         {0, 1, 2},
+         {-6, 0, 0},
+         {2, 8, 1},
+         {0, 0, 0},
+         {2, 4, 0}},
+        // A refill with other geometry replaces both (a stale sub-mesh box would keep the first).
+        {{{10, 10, -2}, {12, 10, -2}, {10, 13, 3}},
+         {2, 1, 0},
+         {10, 10, -2},
+         {12, 13, 3},
+         {10, 10, -2},
+         {12, 13, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        helper->Clear();
+        for (const Vector3& position : c.positions)
+            helper->AddVert(position, Color32{255, 255, 255, 255}, Vector2{0, 0});
+        helper->AddTriangle(c.triangle[0], c.triangle[1], c.triangle[2]);
+        ASSERT_EQ(Raised([&] { helper->FillMesh(mesh); }), nullptr);
+        ::Mesh& native = EngineObjectReceiverOfClassOrThrow<::Mesh>(mesh);
+        ASSERT_EQ(native.GetSharedData().subMeshes.size(), 1u);
+        const AABB& whole = native.m_LocalAABB;
+        const AABB& sub = native.GetSharedData().subMeshes[0].localAABB;
+        const auto expectBox = [](const AABB& box, Vector3 min, Vector3 max)
+        {
+            EXPECT_FLOAT_EQ(box.GetMin().x, min.x);
+            EXPECT_FLOAT_EQ(box.GetMin().y, min.y);
+            EXPECT_FLOAT_EQ(box.GetMin().z, min.z);
+            EXPECT_FLOAT_EQ(box.GetMax().x, max.x);
+            EXPECT_FLOAT_EQ(box.GetMax().y, max.y);
+            EXPECT_FLOAT_EQ(box.GetMax().z, max.z);
+        };
+        expectBox(whole, c.meshMin, c.meshMax);
+        expectBox(sub, c.subMin, c.subMax);
+    }
     helper->Dispose();
     RazezAraruz::Object::DestroyImmediate(mesh);
 }
