@@ -292,6 +292,14 @@ public:
     // into the colour of this frame's eye texture (eye 1 into the first texture when one texture holds
     // both eyes, resolved once). Nothing without eye textures or a graphics device.
     void ConfigureEyeTargets(RenderSurfaceBase* const (&targets)[2], bool resolve);
+    // After a stack that drew into its own eye textures (the camera stack's multisampled kind, made
+    // where the graphics device cannot multisample the eyes' kind of texture): the colour of each eye
+    // resolved (multisampled) or copied (one sample) into its part or slice of this frame's eye
+    // texture, and the depth copied the same way for a device taking it. Answers the kVRStackEyes
+    // bits of what was done.
+    int32_t ResolveStackEyesInto(RenderTexture* const (&eyes)[2]);
+    void ResolveStackEyes(RenderTexture* const (&eyes)[2]) override { ResolveStackEyesInto(eyes); }
+    bool WantsEyeDepthAsTexture() const override { return UsesDeviceDepth(); }
     // Right after an eye's target is cleared: while active, with a current stereo target, the
     // occlusion mesh wanted and the full eye viewport, the plug-in is told the target and, when it
     // gives meshes, each (the eye being drawn, or both eyes of a single pass) is drawn with the clear
@@ -453,6 +461,11 @@ Vector2f VROcclusionMeshPoint(float x, float y, float scale);
 
 // One eye's copy from the intermediate pair into the device's pair: the texture of each pair (0 or
 // 1), its slice (-1: a 2D texture) and the eye's part of it (x, y, width, height as fractions).
+// What ResolveStackEyesInto did.
+inline constexpr int32_t kVRStackEyesResolved = 1;
+inline constexpr int32_t kVRStackEyesCopied = 2;
+inline constexpr int32_t kVRStackEyesDepthCopied = 4;
+
 struct VREyeCopyPlan
 {
     int32_t sourceTexture = 0;
