@@ -978,6 +978,12 @@ public:
     virtual RenderTexture* GetEyeTexture(int32_t /*eye*/) const { return nullptr; }
     // Masks what the lenses never show on the eye target just cleared; answers the meshes drawn.
     virtual int32_t DrawOcclusionMesh() { return 0; }
+    // Whether the device takes the eyes' depth: a stack's own eye textures then keep their depth
+    // as a texture to copy from.
+    virtual bool WantsEyeDepthAsTexture() const { return false; }
+    // After a stack that drew into its own multisampled eye textures (one texture for both eyes of
+    // a double-wide or array pair): brings them into this frame's eye textures.
+    virtual void ResolveStackEyes(RenderTexture* const (& /*eyes*/)[2]) {}
 
     // The settings scripts read (XRSettings). A device that draws no stereo answers: not enabled,
     // eye textures of 0 by 0, no descriptor of its own (the reader then builds the default eye

@@ -1,5 +1,7 @@
 #include "Runtime/VR/VRDevice.h"
 
+#include "Runtime/Misc/PlayerSettings.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -177,6 +179,7 @@ void VRDevice::LeaveFrameLists()
 void VRDevice::Shutdown()
 {
     LeaveFrameLists();
+    m_Splash.reset();
     SetEnabled(false);
     if (IsGfxDeviceCreated())
     {
@@ -388,8 +391,39 @@ void VRDevice::UpdateFocus()
 
 int32_t VRDevice::UpdateSplashScreen()
 {
-    // No splash screen is made in this player; with none there is nothing to update.
+    if (!m_Splash)
+        return 0;
+    const int32_t result = m_Splash->Update(m_SplashCallback);
+    if (result != 0)
+        return result;
+    m_Splash.reset();
     return 0;
+}
+
+bool VRDevice::ShouldShowSplash()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const SplashScreenSettings& splash = settings->GetSplashScreenSettings();
+    return splash.m_ShowDurezSplashScreen || splash.m_VirtualRealitySplashScreen.GetIfLoaded() != nullptr;
+}
+
+void VRDevice::EnsureSplashScreen()
+{
+    if (m_Splash)
+        return;
+    if (m_SplashFactory != nullptr)
+        m_Splash.reset(m_SplashFactory(-1));
+    else
+        m_Splash = std::make_unique<VRSplashScreen>(
+            MakeDefaultVRSplashSettings(m_Definition == nullptr || m_Definition->splashHeadLockInverse == 0), this);
+}
+
+void VRDevice::StartFirstScene()
+{
+    m_FirstSceneTaken = true;
+    EnsureSplashScreen();
 }
 
 void VRDevice::RegisterNoneDevice()
@@ -692,9 +726,9 @@ int32_t VRDevice::HasLostFocus() const
     return m_Block.hasLostFocus ? m_Block.hasLostFocus() : 0;
 }
 
-int32_t VRDevice::CallDeviceEntryA(int32_t a, int32_t b, int32_t c)
+int32_t VRDevice::CallDeviceEntryA(int32_t texture, const float* position, const float* scale)
 {
-    return m_Active && m_Block.entryA ? m_Block.entryA(a, b, c) : 0;
+    return m_Active && m_Block.entryA ? m_Block.entryA(texture, position, scale) : 0;
 }
 int32_t VRDevice::CallDeviceEntryB()
 {

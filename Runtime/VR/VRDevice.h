@@ -46,6 +46,7 @@
 #include "Runtime/VR/VREyeTextures.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 #include "Runtime/VR/VRInput.h"
+#include "Runtime/VR/VRSplashScreen.h"
 #include "Runtime/VR/XRCompositorLayers.h"
 
 // What the device asks of the engine around it. Every member may be null (the request is then not
@@ -199,7 +200,7 @@ public:
     bool ArbitratePause(PlayerPauseState current, PlayerPauseState requested);
     bool PreventsPause() const;
     int32_t HasLostFocus() const;
-    int32_t CallDeviceEntryA(int32_t a, int32_t b, int32_t c);
+    int32_t CallDeviceEntryA(int32_t texture, const float* position, const float* scale);
     int32_t CallDeviceEntryB();
     int32_t CallDeviceEntryC();
     int32_t CallDeviceEntryD();
@@ -292,6 +293,14 @@ public:
     // into the colour of this frame's eye texture (eye 1 into the first texture when one texture holds
     // both eyes, resolved once). Nothing without eye textures or a graphics device.
     void ConfigureEyeTargets(RenderSurfaceBase* const (&targets)[2], bool resolve);
+    // After a stack that drew into its own eye textures (the camera stack's multisampled kind, made
+    // where the graphics device cannot multisample the eyes' kind of texture): the colour of each eye
+    // resolved (multisampled) or copied (one sample) into its part or slice of this frame's eye
+    // texture, and the depth copied the same way for a device taking it. Answers the kVRStackEyes
+    // bits of what was done.
+    int32_t ResolveStackEyesInto(RenderTexture* const (&eyes)[2]);
+    void ResolveStackEyes(RenderTexture* const (&eyes)[2]) override { ResolveStackEyesInto(eyes); }
+    bool WantsEyeDepthAsTexture() const override { return UsesDeviceDepth(); }
     // Right after an eye's target is cleared: while active, with a current stereo target, the
     // occlusion mesh wanted and the full eye viewport, the plug-in is told the target and, when it
     // gives meshes, each (the eye being drawn, or both eyes of a single pass) is drawn with the clear
@@ -374,8 +383,21 @@ public:
         return ArbitratePause(current, requested);
     }
     void OnPauseChanged(bool /*paused*/) override {}
-    bool TakesOverFirstScene() const override { return false; }
-    void StartFirstScene() override {}
+    // While the first scene is not yet requested and a splash is wanted, the device takes the
+    // first scene over: the splash loads it when it is over.
+    bool TakesOverFirstScene() const override { return !m_FirstSceneTaken && ShouldShowSplash(); }
+    void StartFirstScene() override;
+
+    // The splash policy: the player settings show the splash or name a VR splash texture that is live.
+    static bool ShouldShowSplash();
+    // Makes the splash screen when there is none: through the splash factory (argument -1) when one
+    // is set, else with the default settings (following the head unless the definition locks it).
+    void EnsureSplashScreen();
+    VRSplashScreen* GetSplashScreen() const { return m_Splash.get(); }
+    using SplashFactory = VRSplashScreen* (*)(int32_t argument);
+    void SetSplashFactory(SplashFactory factory) { m_SplashFactory = factory; }
+    // What the splash's update reports the head follow to (null: nobody).
+    void SetSplashCallback(VRSplashFollowCallback callback) { m_SplashCallback = callback; }
     bool AllowPresent() const override { return true; }
 
 private:
@@ -429,6 +451,10 @@ private:
     float m_FrustumScale = 1.0f;
     std::unordered_map<int32_t, int32_t> m_TrackedTransforms;
     std::unique_ptr<VRInput> m_Input;
+    std::unique_ptr<VRSplashScreen> m_Splash;
+    SplashFactory m_SplashFactory = nullptr;
+    VRSplashFollowCallback m_SplashCallback = nullptr;
+    bool m_FirstSceneTaken = false;
     std::unique_ptr<VREyeTextureSet> m_EyeTextures;
     XRCompositorLayerManager m_Compositor;
     bool m_DepthCopyRefusalLogged = false; // a graphics device without image copies, said once
@@ -453,6 +479,11 @@ Vector2f VROcclusionMeshPoint(float x, float y, float scale);
 
 // One eye's copy from the intermediate pair into the device's pair: the texture of each pair (0 or
 // 1), its slice (-1: a 2D texture) and the eye's part of it (x, y, width, height as fractions).
+// What ResolveStackEyesInto did.
+inline constexpr int32_t kVRStackEyesResolved = 1;
+inline constexpr int32_t kVRStackEyesCopied = 2;
+inline constexpr int32_t kVRStackEyesDepthCopied = 4;
+
 struct VREyeCopyPlan
 {
     int32_t sourceTexture = 0;

@@ -82,6 +82,30 @@ RenderTexture* MakeDepthResolveTarget(const RenderTexture& source)
     }
     return texture;
 }
+// One eye's colour from its part or slice of `from` into its part or slice of `to`.
+bool CopyEyeColour(RenderTexture& from, RenderTexture& to, const VREyeCopyPlan& plan)
+{
+    if (plan.sourceSlice < 0 && plan.deviceSlice < 0)
+        return GraphicsBlitPartIntoRect(from, plan.sourceRect, &to, PixelPart(to, plan.deviceRect));
+    // A slice of an array: the slice copy reads the source's slice ("_ArraySliceIndex"), the
+    // plain copy writes into the destination's slice.
+    Material* material =
+        GetBlitMaterial(plan.sourceSlice >= 0 ? BlitMaterialKind::kTexArraySlice : BlitMaterialKind::kCopy);
+    if (material == nullptr)
+        return false;
+    if (plan.sourceSlice >= 0)
+        MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ArraySliceIndex"), float(plan.sourceSlice));
+    return BlitQuad(&from, plan.sourceRect, &to, plan.deviceSlice >= 0 ? plan.deviceSlice : 0, *material);
+}
+
+void DestroyDepthResolveTarget(RenderTexture* resolveTarget)
+{
+    if (resolveTarget == nullptr)
+        return;
+    if (GetActiveRenderTexture() == resolveTarget)
+        RenderTextureSetActive(nullptr);
+    DeleteObjectInternal(resolveTarget);
+}
 } // namespace
 
 bool VRCopyEyeDepth(RenderTexture& from, RenderTexture& to, const VREyeCopyPlan& plan, RenderTexture*& resolveTarget)
@@ -165,24 +189,7 @@ bool VRDevice::CopyToDeviceTextures(bool withDepth)
             continue;
         }
         VRSendTextureEvent(to, device->kind, false);
-        if (plan.sourceSlice < 0 && plan.deviceSlice < 0)
-        {
-            copied = GraphicsBlitPartIntoRect(*from, plan.sourceRect, to, PixelPart(*to, plan.deviceRect)) && copied;
-            continue;
-        }
-        // A slice of an array: the slice copy reads the source's slice ("_ArraySliceIndex"), the
-        // plain copy writes into the destination's slice.
-        Material* material =
-            GetBlitMaterial(plan.sourceSlice >= 0 ? BlitMaterialKind::kTexArraySlice : BlitMaterialKind::kCopy);
-        if (material == nullptr)
-        {
-            copied = false;
-            continue;
-        }
-        if (plan.sourceSlice >= 0)
-            MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ArraySliceIndex"),
-                                     float(plan.sourceSlice));
-        copied = BlitQuad(from, plan.sourceRect, to, plan.deviceSlice >= 0 ? plan.deviceSlice : 0, *material) && copied;
+        copied = CopyEyeColour(*from, *to, plan) && copied;
     }
     // The depth the same way, for a device that takes it, where the graphics device copies images
     // (OpenGL ES 2 cannot: said once, and the device's depth stays as cleared).
@@ -203,13 +210,53 @@ bool VRDevice::CopyToDeviceTextures(bool withDepth)
             if (from == nullptr || to == nullptr || from == to || !VRCopyEyeDepth(*from, *to, plan, resolveTarget))
                 copied = false;
         }
-        if (resolveTarget != nullptr)
-        {
-            if (GetActiveRenderTexture() == resolveTarget)
-                RenderTextureSetActive(nullptr);
-            DeleteObjectInternal(resolveTarget);
-        }
+        DestroyDepthResolveTarget(resolveTarget);
     }
     RenderTextureSetActive(active);
     return copied;
+}
+
+int32_t VRDevice::ResolveStackEyesInto(RenderTexture* const (&eyes)[2])
+{
+    if (!m_Active || m_EyeTextures == nullptr || !IsGfxDeviceCreated() || eyes[0] == nullptr)
+        return 0;
+    const int32_t kind = m_EyeTextures->CurrentTargetKind();
+    VREyeCopyPlan plans[2];
+    VRPlanEyeCopies(kind, kind, plans);
+    RenderTexture* const active = GetActiveRenderTexture();
+    int32_t done = 0;
+    // Colour: multisampled eyes are resolved; eyes the graphics device could not multisample (the
+    // stack's textures were then made with one sample) are copied, or the eyes would stay as cleared.
+    RenderSurfaceBase* const targets[2] = {eyes[0]->GetColorSurface(),
+                                           eyes[1] != nullptr ? eyes[1]->GetColorSurface() : nullptr};
+    if (targets[0] != nullptr && targets[0]->samples > 1)
+    {
+        ConfigureEyeTargets(targets, true);
+        done |= kVRStackEyesResolved;
+    }
+    else
+    {
+        for (const VREyeCopyPlan& plan : plans)
+        {
+            RenderTexture* from = eyes[plan.sourceTexture] != nullptr ? eyes[plan.sourceTexture] : eyes[0];
+            RenderTexture* to = m_EyeTextures->GetCurrentTargetTexture(plan.deviceTexture);
+            if (to != nullptr && to != from && CopyEyeColour(*from, *to, plan))
+                done |= kVRStackEyesCopied;
+        }
+    }
+    // Depth, for a device taking it, where the graphics device copies images.
+    if (UsesDeviceDepth() && GetGraphicsCaps().copyTextureSupport != 0)
+    {
+        RenderTexture* resolveTarget = nullptr;
+        for (const VREyeCopyPlan& plan : plans)
+        {
+            RenderTexture* from = eyes[plan.sourceTexture] != nullptr ? eyes[plan.sourceTexture] : eyes[0];
+            RenderTexture* to = m_EyeTextures->GetCurrentTargetTexture(plan.deviceTexture);
+            if (to != nullptr && to != from && VRCopyEyeDepth(*from, *to, plan, resolveTarget))
+                done |= kVRStackEyesDepthCopied;
+        }
+        DestroyDepthResolveTarget(resolveTarget);
+    }
+    RenderTextureSetActive(active);
+    return done;
 }

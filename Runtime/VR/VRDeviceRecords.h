@@ -124,8 +124,9 @@ struct VRDeviceBlock
     void (*setStereoTarget)(int32_t eye);                                                 // 292
     void (*trackTransform)(int32_t instanceId, float* position, float* rotation);         // 296
     void (*reset)();                                                                      // 300
-    int32_t (*entryA)(int32_t a, int32_t b, int32_t c);                                   // 304
-    int32_t (*entryB)();                                                                  // 308
+    // 304: the splash texture offered (instance ID, position and scale as three floats); 1: taken
+    int32_t (*entryA)(int32_t texture, const float* position, const float* scale);
+    int32_t (*entryB)(); // 308: the splash screen ended
     void (*describeDevice)(int32_t localId, void* definition);                            // 312
     void (*queryJoysticks)(void* records, int32_t count);                                 // 316
     int32_t (*mustRecreate)();                                                            // 320

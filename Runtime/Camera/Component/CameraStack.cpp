@@ -19,6 +19,8 @@
 namespace
 {
 constexpr uint32_t kIntermediateFlags = 0x86;
+constexpr uint32_t kStereoMSAAFlags = 0x106;
+constexpr uint32_t kStereoMSAAFlagsBottomOrigin = 0x186;
 
 bool CameraHasImageFilters(Camera& camera)
 {
@@ -95,8 +97,22 @@ CameraStackTargetType StereoTargetType(const CameraStackState& state)
         return CameraStackTargetType::kStereoIntermediate;
     if (state.intermediate || state.hdr || state.deferred || state.commandBuffers || !state.firstStack)
         return CameraStackTargetType::kStereoIntermediate;
-    // The eye textures are made with the samples the device's layout can take, so a multisampled
-    // stack draws into them directly as well.
+    if (!state.msaa)
+        return CameraStackTargetType::kStereoDirect;
+    // A multisampled stack draws into the eye textures when the graphics device can multisample
+    // their kind of texture; otherwise into its own multisampled eye textures, resolved into the
+    // eyes after the stack.
+    RenderTextureDescriptor eye;
+    const IVRDevice* vr = GetVRDevice();
+    if (vr == nullptr || !vr->GetEyeTextureDescriptor(eye))
+        return CameraStackTargetType::kStereoDirect;
+    const RenderTextureCaps* forced = RenderTexture::GetCapsOverride();
+    const RenderTextureCaps caps = forced != nullptr ? *forced : GetRenderTextureCaps(GetGraphicsCaps());
+    if (eye.dimension == kTexDim2DArray)
+        return caps.hasMSAA2DArray ? CameraStackTargetType::kStereoDirect
+                                   : CameraStackTargetType::kStereoMSAAIntermediate;
+    if (eye.dimension == kTexDim2D)
+        return caps.hasMSAA ? CameraStackTargetType::kStereoDirect : CameraStackTargetType::kStereoMSAAIntermediate;
     return CameraStackTargetType::kStereoDirect;
 }
 
@@ -287,6 +303,15 @@ void CameraStackStateBegin(CameraStackState& state, const CameraStack& stack, bo
 
 void CameraStackStateEndForVR(CameraStackState& state)
 {
+    // The stack's own multisampled eyes go into the device's eye textures once both are drawn.
+    if (state.targetType == CameraStackTargetType::kStereoMSAAIntermediate && !state.intermediateHolder.IsEmpty())
+    {
+        if (IVRDevice* vr = GetVRDevice())
+        {
+            RenderTexture* const eyes[2] = {state.intermediateHolder.GetEye(0), state.intermediateHolder.GetEye(1)};
+            vr->ResolveStackEyes(eyes);
+        }
+    }
     // The eyes of the stack are drawn: the next stack starts again at the left eye.
     state.eye = 0;
 }
@@ -355,6 +380,20 @@ RenderTextureDescriptor CameraStackStateStereoIntermediateDescriptor(const Camer
     desc.vrUsage = eye.vrUsage;
     desc.volumeDepth = eye.volumeDepth;
     desc.dimension = eye.dimension;
+    if (state.targetType == CameraStackTargetType::kStereoMSAAIntermediate)
+    {
+        // The stack's own multisampled eyes: bottom-origin like the eye textures, the depth bound
+        // as a texture when the device takes the eyes' depth.
+        const bool bottomOrigin = GetGraphicsCaps().uvStartsAtBottom || (eye.flags & 0x80u) != 0;
+        uint32_t flags = bottomOrigin ? kStereoMSAAFlagsBottomOrigin : kStereoMSAAFlags;
+        if (vr->WantsEyeDepthAsTexture())
+            flags |= kRTFlagBindDepthAsTexture;
+        if (CameraStackStateUsesDynamicScaling(state))
+            flags |= kRTFlagDynamicScale;
+        else
+            flags &= ~uint32_t(kRTFlagDynamicScale);
+        desc.flags = flags;
+    }
     return desc;
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
 
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -69,9 +70,23 @@ void OcclusionScale(float scale)
 {
     Record("occlusion-scale " + std::to_string(scale));
 }
-int32_t EntryA(int32_t a, int32_t b, int32_t c)
+int32_t EntryA(int32_t texture, const float* position, const float* scale)
 {
-    return a * 100 + b * 10 + c;
+    PluginState& state = Plugin();
+    if (state.splashOfferAnswer >= 0)
+    {
+        char line[160];
+        snprintf(line, sizeof(line), "splash offer %d %g %g %g %g %g %g", texture, double(position[0]),
+                 double(position[1]), double(position[2]), double(scale[0]), double(scale[1]), double(scale[2]));
+        state.calls.push_back(line);
+        return state.splashOfferAnswer;
+    }
+    return texture * 100 + int32_t(position[0]) * 10 + int32_t(scale[0]);
+}
+int32_t EntryB()
+{
+    Plugin().calls.push_back("splash ended");
+    return 0;
 }
 int32_t NodeValue(int32_t node, int32_t* value)
 {
@@ -106,6 +121,7 @@ int32_t Fill(VRDeviceBlock* block)
     block->pausedByDevice = &PausedByDevice;
     block->setOcclusionMaskScale = &OcclusionScale;
     block->entryA = &EntryA;
+    block->entryB = &EntryB;
     block->nodeValue = &NodeValue;
     block->refreshRate = state.refreshRate;
     block->refusesPause = state.refusesPause;

@@ -35,6 +35,9 @@ struct PluginState
     int32_t compositorTexturesPerLayer = 1;
     int32_t layersRegisteredAnswer = 1;
     std::vector<std::vector<uint8_t>> submits;
+    // What the splash offer (entry 304) answers; -1 keeps the arithmetic answer of the entry test
+    // and records nothing, 0 or 1 records "splash offer ID X Y Z SX SY SZ".
+    int32_t splashOfferAnswer = -1;
     std::vector<std::string> calls; // "event 3 7", "refresh", "reset", ...
     // Render-thread events, kept apart (and under a lock) when they come from the render thread.
     bool renderThreadApart = false;

@@ -205,7 +205,9 @@ TEST_F(VRDeviceTest, WhileActiveOperationsAnswerNothingBeforeActivation)
     };
     auto read = [&] {
         Answers a{};
-        a.entryA = device.CallDeviceEntryA(1, 2, 3);
+        const float position[3] = {2.0f, 0.0f, 0.0f};
+        const float scale[3] = {3.0f, 0.0f, 0.0f};
+        a.entryA = device.CallDeviceEntryA(1, position, scale);
         a.dev216 = device.GetDeviceInt216();
         a.optionalPresent = device.GetOptionalValueB(a.optionalB);
         a.capA = device.HasCapabilityA();

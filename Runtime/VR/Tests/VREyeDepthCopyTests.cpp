@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/VR/Tests/VRDeviceTestPlugin.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VREyeTextures.h"
@@ -33,6 +38,11 @@ struct RegionCopy
 class CopyRecordingDevice : public GfxDeviceNull
 {
 public:
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override
+    {
+        colorResolves.emplace_back(source, destination);
+    }
+    std::vector<std::pair<RenderSurfaceBase*, RenderSurfaceBase*>> colorResolves;
     void ResolveDepthIntoTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* depth) override
     {
         resolvedInto.push_back(depth);
@@ -77,6 +87,7 @@ protected:
         SetGfxDevice(previousGfx);
         std::vector<RegionCopy>().swap(gfx.copies);
         std::vector<RenderSurfaceBase*>().swap(gfx.resolvedInto);
+        std::vector<std::pair<RenderSurfaceBase*, RenderSurfaceBase*>>().swap(gfx.colorResolves);
         vrtests::ResetPlugin();
         EngineTest::TearDown();
     }
@@ -241,5 +252,244 @@ TEST_F(VREyeDepthCopyTest, TheDeviceCopiesTheDepthOnlyForAHeadsetTakingIt)
         device.Shutdown();
     }
     GetGraphicsCaps().copyTextureSupport = savedCopySupport;
+}
+
+// The stereo path and graphics capabilities of one case, put back at the end of the scope.
+class StereoSetUp
+{
+public:
+    StereoSetUp(PlayerSettings* settings, int32_t path, bool instancedStereo)
+        : m_SavedCaps(GetGraphicsCaps()), m_Settings(settings)
+    {
+        m_Settings->m_StereoRenderingPath = path;
+        SetManagerInContext(kManagerPlayerSettings, m_Settings);
+        GetGraphicsCaps().hasInstancing = instancedStereo;
+        GetGraphicsCaps().hasRenderTargetArrayIndexFromAnyShader = instancedStereo;
+    }
+    ~StereoSetUp()
+    {
+        SetManagerInContext(kManagerPlayerSettings, nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    StereoSetUp(const StereoSetUp&) = delete;
+    StereoSetUp& operator=(const StereoSetUp&) = delete;
+
+private:
+    GraphicsCaps m_SavedCaps;
+    PlayerSettings* m_Settings = nullptr;
+};
+
+CameraStack StereoStack(bool msaa)
+{
+    CameraStack stack;
+    stack.key.viewport = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    stack.key.stereo = true;
+    stack.msaa = msaa;
+    return stack;
+}
+
+// A multisampled stereo stack draws into the eye textures when the graphics device multisamples
+// their kind of texture, and into its own eye textures otherwise; without multisampling, always
+// into the eyes.
+TEST_F(VREyeDepthCopyTest, AMultisampledStackTakesItsOwnEyesWhereTheEyesCannotBeMultisampled)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t path;
+        int32_t layouts;
+        bool msaa, msaaTextures, msaaArrays;
+        int32_t dimension;
+        CameraStackTargetType expected;
+    };
+    const Case cases[] = {
+        {"array, no multisampled arrays", 2, kVRLayoutArray, true, true, false, kTexDim2DArray,
+         CameraStackTargetType::kStereoMSAAIntermediate},
+        {"array, multisampled arrays", 2, kVRLayoutArray, true, true, true, kTexDim2DArray,
+         CameraStackTargetType::kStereoDirect},
+        {"array, stack not multisampled", 2, kVRLayoutArray, false, true, false, kTexDim2DArray,
+         CameraStackTargetType::kStereoDirect},
+        {"separate, multisampled textures", 0, kVRLayoutSeparate, true, true, false, kTexDim2D,
+         CameraStackTargetType::kStereoDirect},
+        {"separate, no multisampled textures", 0, kVRLayoutSeparate, true, false, true, kTexDim2D,
+         CameraStackTargetType::kStereoMSAAIntermediate},
+    };
+    const VRDeviceDefinition definition = vrtests::MakeRecordingDefinition("stack");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        StereoSetUp stereo(NewManagerObject<PlayerSettings>(), c.path, true);
+        caps.hasMSAA = c.msaaTextures;
+        caps.hasMSAA2DArray = c.msaaArrays;
+        vrtests::Plugin().textureCount = 1;
+        vrtests::Plugin().layouts = c.layouts;
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(true));
+        SetCurrentVRDevice(&device);
+        RenderTextureDescriptor eye;
+        ASSERT_TRUE(device.GetEyeTextureDescriptor(eye));
+        EXPECT_EQ(eye.dimension, c.dimension);
+        CameraStackState state;
+        CameraStackStateInit(state);
+        CameraStackStateBegin(state, StereoStack(c.msaa), true);
+        EXPECT_EQ(state.targetType, c.expected);
+        // A stack after the first keeps what the first drew: always the plain intermediate.
+        CameraStackState later;
+        CameraStackStateInit(later);
+        CameraStackStateBegin(later, StereoStack(c.msaa), false);
+        EXPECT_EQ(later.targetType, CameraStackTargetType::kStereoIntermediate);
+        SetCurrentVRDevice(nullptr);
+        device.Shutdown();
+    }
+}
+
+// The stack's own eyes are described like the device's eye textures, marked bottom-origin where the
+// graphics device or the eye texture is, with the depth bound as a texture for a device taking it.
+TEST_F(VREyeDepthCopyTest, TheStacksOwnEyesFollowTheEyeTexturesAndTheDevicesDepth)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t textureFlags;
+        bool uvStartsAtBottom;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"top origin", 2, false, 0x106u},
+        {"graphics device bottom origin", 2, true, 0x186u},
+        {"eye texture bottom origin", 0, false, 0x186u},
+        {"device takes depth", 2 | kVREyeFlagDeviceDepth, false, 0x1106u},
+    };
+    const VRDeviceDefinition definition = vrtests::MakeRecordingDefinition("stack");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        StereoSetUp stereo(NewManagerObject<PlayerSettings>(), 2, true);
+        GetGraphicsCaps().uvStartsAtBottom = c.uvStartsAtBottom;
+        caps.hasMSAA2DArray = false;
+        vrtests::Plugin().textureCount = 1;
+        vrtests::Plugin().layouts = kVRLayoutArray;
+        vrtests::Plugin().depthFormat = 2;
+        vrtests::Plugin().textureFlags = c.textureFlags;
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(true));
+        SetCurrentVRDevice(&device);
+        RenderTextureDescriptor eye;
+        ASSERT_TRUE(device.GetEyeTextureDescriptor(eye));
+        CameraStackState state;
+        CameraStackStateInit(state);
+        CameraStackStateBegin(state, StereoStack(true), true);
+        ASSERT_EQ(state.targetType, CameraStackTargetType::kStereoMSAAIntermediate);
+        const RenderTextureDescriptor own = CameraStackStateStereoIntermediateDescriptor(state);
+        EXPECT_EQ(own.flags, c.flags);
+        EXPECT_EQ(own.width, eye.width);
+        EXPECT_EQ(own.height, eye.height);
+        EXPECT_EQ(own.dimension, kTexDim2DArray);
+        EXPECT_EQ(own.volumeDepth, 2);
+        EXPECT_EQ(own.vrUsage, eye.vrUsage);
+        SetCurrentVRDevice(nullptr);
+        device.Shutdown();
+    }
+}
+
+// After the stack: the eyes it drew go into the device's eye textures. An array stack the graphics
+// device could not multisample has one sample and is copied slice by slice, its depth too for a
+// device taking it; multisampled separate eyes are resolved, their depth resolved and copied.
+TEST_F(VREyeDepthCopyTest, TheStacksOwnEyesGoIntoTheEyeTexturesAfterTheStack)
+{
+    const VRDeviceDefinition definition = vrtests::MakeRecordingDefinition("stack");
+    {
+        SCOPED_TRACE("array, one sample, through the stack's end");
+        StereoSetUp stereo(NewManagerObject<PlayerSettings>(), 2, true);
+        GetGraphicsCaps().copyTextureSupport = 31;
+        ASSERT_TRUE(InitRenderBufferManager());
+        caps.hasMSAA2DArray = false;
+        vrtests::Plugin().textureCount = 1;
+        vrtests::Plugin().layouts = kVRLayoutArray;
+        vrtests::Plugin().depthFormat = 2;
+        vrtests::Plugin().textureFlags = kVREyeFlagDeviceDepth;
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(true));
+        SetCurrentVRDevice(&device);
+        RenderTexture* const eyeTexture = device.GetEyeTexture(0);
+        ASSERT_NE(eyeTexture, nullptr);
+        CameraStackState state;
+        CameraStackStateInit(state);
+        CameraStackStateBegin(state, StereoStack(true), true);
+        ASSERT_EQ(state.targetType, CameraStackTargetType::kStereoMSAAIntermediate);
+        RenderTexture* own = CameraStackStateGetCurrentTarget(state);
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, eyeTexture);
+        EXPECT_EQ(own->GetDescriptor().dimension, kTexDim2DArray);
+        ASSERT_NE(own->GetDepthSurface(), nullptr);
+        EXPECT_EQ(own->GetDepthSurface()->samples, 1);
+        EXPECT_EQ(CameraStackStateGetFinalTarget(state), own);
+        EXPECT_EQ(CameraStackStateGetFinalDestination(state), eyeTexture);
+        gfx.copies.clear();
+        CameraStackStateEndForVR(state);
+        ASSERT_EQ(gfx.copies.size(), 2u);
+        for (int slice = 0; slice < 2; ++slice)
+        {
+            const RegionCopy& copy = gfx.copies[size_t(slice)];
+            EXPECT_EQ(copy.source, own->GetDepthTextureID());
+            EXPECT_EQ(copy.sourceElement, slice);
+            EXPECT_EQ(copy.destination, eyeTexture->GetDepthTextureID());
+            EXPECT_EQ(copy.destinationElement, slice);
+            EXPECT_EQ(copy.width, eyeTexture->GetDescriptor().width);
+        }
+        EXPECT_TRUE(gfx.colorResolves.empty());
+        CameraStackStateReleaseBuiltins(state);
+        CleanupRenderBufferManager();
+        SetCurrentVRDevice(nullptr);
+        device.Shutdown();
+    }
+    {
+        SCOPED_TRACE("separate, two samples");
+        StereoSetUp stereo(NewManagerObject<PlayerSettings>(), 0, false);
+        GetGraphicsCaps().copyTextureSupport = 31;
+        vrtests::Plugin().textureCount = 1;
+        vrtests::Plugin().layouts = kVRLayoutSeparate;
+        vrtests::Plugin().depthFormat = 2;
+        vrtests::Plugin().textureFlags = kVREyeFlagDeviceDepth;
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(true));
+        RenderTexture* const targets[2] = {device.GetEyeTexture(0), device.GetEyeTexture(1)};
+        ASSERT_NE(targets[0], nullptr);
+        ASSERT_NE(targets[1], nullptr);
+        ASSERT_NE(targets[0], targets[1]);
+        const int width = targets[0]->GetDescriptor().width;
+        const int height = targets[0]->GetDescriptor().height;
+        RenderTexture* const eyes[2] = {Make(width, height, 2, kDepthFormat24), Make(width, height, 2, kDepthFormat24)};
+        ASSERT_EQ(eyes[0]->GetColorSurface()->samples, 2);
+        gfx.copies.clear();
+        gfx.resolvedInto.clear();
+        gfx.colorResolves.clear();
+        EXPECT_EQ(device.ResolveStackEyesInto(eyes), kVRStackEyesResolved | kVRStackEyesDepthCopied);
+        // The first two are the eyes' resolves; switching targets for the depth resolves may add
+        // the render-target switch's own.
+        ASSERT_GE(gfx.colorResolves.size(), 2u);
+        for (int e = 0; e < 2; ++e)
+        {
+            EXPECT_EQ(gfx.colorResolves[size_t(e)].first, eyes[e]->GetColorSurface()) << e;
+            RenderSurfaceBase* into = targets[e]->GetResolvedColorSurface() != nullptr
+                                          ? targets[e]->GetResolvedColorSurface()
+                                          : targets[e]->GetColorSurface();
+            EXPECT_EQ(gfx.colorResolves[size_t(e)].second, into) << e;
+        }
+        ASSERT_EQ(gfx.resolvedInto.size(), 2u);
+        ASSERT_EQ(gfx.copies.size(), 2u);
+        EXPECT_EQ(gfx.copies[0].destination, targets[0]->GetDepthTextureID());
+        EXPECT_EQ(gfx.copies[1].destination, targets[1]->GetDepthTextureID());
+        EXPECT_EQ(gfx.copies[1].destinationElement, 0);
+        device.Shutdown();
+    }
+    {
+        SCOPED_TRACE("no device textures: nothing");
+        VRDevice device(&definition);
+        RenderTexture* const eyes[2] = {Make(64, 64, 1, kDepthFormat24), nullptr};
+        gfx.copies.clear();
+        EXPECT_EQ(device.ResolveStackEyesInto(eyes), 0);
+        EXPECT_TRUE(gfx.copies.empty());
+    }
 }
 } // namespace
