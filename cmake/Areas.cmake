@@ -1190,6 +1190,16 @@ engine_area(VideoGLES
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(VideoGLES_tests)
 
+# The media playback layer of the application layer's video code (PlatformDependent/Linux/
+# AVFoundation): media times, assets with key loading and custom-scheme resource loaders,
+# compositions, items, players and BGRA video outputs, reading through libavformat, decoding through
+# libavcodec and converting through libswscale. Its tests encode their clips with the video writer.
+engine_area(AVFoundation
+    DIRS PlatformDependent/Linux/AVFoundation
+    DEPS Preferences
+    LIBS PkgConfig::MEDIA_LAYER
+    TEST_DEPS VideoEncoders)
+
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and
 # the events' JSON texts, the REST clients and file downloads over the web requests, and the
