@@ -97,6 +97,42 @@ void AVAssetResourceLoadingDataRequest::RespondWithData(const void* bytes, size_
     size_t take = std::min(room, size);
     const auto* from = static_cast<const uint8_t*>(bytes);
     m_Owner->m_Bytes.insert(m_Owner->m_Bytes.end(), from, from + take);
+    ++m_Owner->m_Responses;
+}
+
+std::shared_ptr<AVAssetResourceLoadingRequest>
+AVAssetResourceLoadingRequest::Create(std::shared_ptr<NSURL> url, bool contentInformation, int64_t offset,
+                                      int64_t length)
+{
+    std::shared_ptr<AVAssetResourceLoadingRequest> request(new AVAssetResourceLoadingRequest());
+    request->m_URL = std::move(url);
+    request->m_HasInformation = contentInformation;
+    request->m_Data.m_RequestedOffset = offset;
+    request->m_Data.m_RequestedLength = length < 0 ? 0 : length;
+    return request;
+}
+
+void AVAssetResourceLoadingRequest::Cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Finished)
+            return;
+        m_Cancelled = true;
+    }
+    m_Done.notify_all();
+}
+
+std::vector<uint8_t> AVAssetResourceLoadingRequest::ReceivedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Bytes;
+}
+
+size_t AVAssetResourceLoadingRequest::ResponseCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Responses;
 }
 
 void AVAssetResourceLoadingRequest::FinishLoading()
@@ -212,12 +248,8 @@ private:
             error = "no resource loader delegate for \"" + m_URL->absoluteString + "\"";
             return nullptr;
         }
-        std::shared_ptr<AVAssetResourceLoadingRequest> request(new AVAssetResourceLoadingRequest());
-        request->m_URL = m_URL;
-        request->m_HasInformation = information;
-        request->m_Data.m_RequestedOffset = offset;
-        request->m_Data.m_RequestedLength = length;
-        request->m_Data.m_ToEnd = false;
+        std::shared_ptr<AVAssetResourceLoadingRequest> request =
+            AVAssetResourceLoadingRequest::Create(m_URL, information, offset, length);
         if (!delegate->ShouldWaitForLoadingOfRequestedResource(*m_Loader, request))
         {
             error = "the resource loader declined \"" + m_URL->absoluteString + "\"";

@@ -119,6 +119,9 @@ private:
 class AVAssetResourceLoadingRequest
 {
 public:
+    // A request as the reader makes it (delegates' tests make their own).
+    static std::shared_ptr<AVAssetResourceLoadingRequest>
+    Create(std::shared_ptr<NSURL> url, bool contentInformation, int64_t offset, int64_t length);
     std::shared_ptr<NSURL> URL() const { return m_URL; }
     // Null for a request of bytes only.
     AVAssetResourceLoadingContentInformationRequest* ContentInformationRequest()
@@ -131,6 +134,11 @@ public:
     void FinishLoadingWithError(int code);
     bool IsFinished() const;
     bool IsCancelled() const;
+    // Cancels the request: the delegate's further answers are dropped.
+    void Cancel();
+    // What the delegate has given so far: the bytes and the number of answers.
+    std::vector<uint8_t> ReceivedBytes() const;
+    size_t ResponseCount() const;
 
 private:
     friend class AVAssetResourceLoadingDataRequest;
@@ -143,6 +151,7 @@ private:
     AVAssetResourceLoadingContentInformationRequest m_Information;
     AVAssetResourceLoadingDataRequest m_Data;
     std::vector<uint8_t> m_Bytes;
+    size_t m_Responses = 0;
     bool m_Finished = false, m_Cancelled = false;
     int m_ErrorCode = 0;
 };
