@@ -822,6 +822,61 @@ void AVFoundationMediaLoader::HandleAudioHardwareRouteChanged(const NSDictionary
     SetEffectivePlayerRate(m_PlaybackRate);
 }
 
+// ---- Audio tracks ----
+
+int32_t AVFoundationMediaLoader::GetNumAudioTracks() const
+{
+    return m_Asset ? static_cast<int32_t>(m_Asset->TracksWithMediaType(kAVMediaTypeAudio).size()) : 0;
+}
+
+std::string AVFoundationMediaLoader::GetAudioLanguageCode(int32_t track) const
+{
+    (void)track; // the containers this host reads carry no language this layer reports
+    return std::string();
+}
+
+int32_t AVFoundationMediaLoader::GetNumAudioChannels(int32_t track) const
+{
+    if (!m_Asset || track < 0)
+        return 0;
+    std::vector<AVAssetTrack> tracks = m_Asset->TracksWithMediaType(kAVMediaTypeAudio);
+    if (static_cast<size_t>(track) >= tracks.size() ||
+        tracks[static_cast<size_t>(track)].formatDescriptions.empty())
+        return 0;
+    return tracks[static_cast<size_t>(track)].formatDescriptions[0].channels;
+}
+
+float AVFoundationMediaLoader::GetDirectAudioVolume(int32_t track) const
+{
+    return track >= 0 && static_cast<size_t>(track) < m_DirectAudioInfos.size()
+               ? m_DirectAudioInfos[static_cast<size_t>(track)].volume
+               : 1.0f;
+}
+
+void AVFoundationMediaLoader::SetDirectAudioVolume(float volume, int32_t track)
+{
+    if (track < 0 || track >= 64)
+        return;
+    if (static_cast<size_t>(track) >= m_DirectAudioInfos.size())
+        m_DirectAudioInfos.resize(static_cast<size_t>(track) + 1);
+    m_DirectAudioInfos[static_cast<size_t>(track)].volume = volume;
+}
+
+bool AVFoundationMediaLoader::GetDirectAudioMute(int32_t track) const
+{
+    return track >= 0 && static_cast<size_t>(track) < m_DirectAudioInfos.size() &&
+           m_DirectAudioInfos[static_cast<size_t>(track)].mute;
+}
+
+void AVFoundationMediaLoader::SetDirectAudioMute(bool mute, int32_t track)
+{
+    if (track < 0 || track >= 64)
+        return;
+    if (static_cast<size_t>(track) >= m_DirectAudioInfos.size())
+        m_DirectAudioInfos.resize(static_cast<size_t>(track) + 1);
+    m_DirectAudioInfos[static_cast<size_t>(track)].mute = mute;
+}
+
 // ---- Frames ----
 
 std::shared_ptr<AVPixelBuffer> AVFoundationMediaLoader::CopyPixelBufferForItemTime(CMTime mediaTime)

@@ -141,6 +141,15 @@ public:
     void HandleStallNotification();
     void HandleAudioHardwareRouteChanged(const NSDictionary& userInfo);
 
+    // ---- Audio tracks (what the asset says; their sound waits for the taps' processing) ----
+    int32_t GetNumAudioTracks() const;
+    std::string GetAudioLanguageCode(int32_t track) const;
+    int32_t GetNumAudioChannels(int32_t track) const;
+    float GetDirectAudioVolume(int32_t track) const;
+    void SetDirectAudioVolume(float volume, int32_t track);
+    bool GetDirectAudioMute(int32_t track) const;
+    void SetDirectAudioMute(bool mute, int32_t track);
+
     // ---- Frames ----
     // The picture at media time t when it is new since the last one taken (null otherwise).
     std::shared_ptr<AVPixelBuffer> CopyPixelBufferForItemTime(CMTime mediaTime);

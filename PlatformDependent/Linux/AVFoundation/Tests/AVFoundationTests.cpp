@@ -61,7 +61,13 @@ struct ScopedVirtualClock
 {
     VirtualClock clock;
     ScopedVirtualClock() { clock.Install(); }
-    ~ScopedVirtualClock() { clock.Uninstall(); }
+    ~ScopedVirtualClock()
+    {
+        while (NSRunLoop::Main().RunOnce())
+        {
+        }
+        clock.Uninstall();
+    }
 };
 
 void DrainMainRunLoop()

@@ -76,6 +76,10 @@ protected:
     void TearDown() override
     {
         m_Loader.reset();
+        // Seek completions still queued on the main run loop find their loaders gone.
+        while (NSRunLoop::Main().RunOnce())
+        {
+        }
         ReadBufferPool::FreeIdleBuffers();
         ReadBufferPool::SetTimerEnabled(true);
         ReadBufferPool::FreeIdleBuffers();
