@@ -138,6 +138,9 @@ struct Demuxer
 
     bool Open(std::shared_ptr<MediaByteSource> from, std::string& error)
     {
+        // The libraries' own messages stay quiet: failures come back through `error`.
+        static std::once_flag quiet;
+        std::call_once(quiet, []() { av_log_set_level(AV_LOG_QUIET); });
         source = std::move(from);
         auto* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferSize));
         if (!buffer)
