@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <thread>
 
 #include "PlatformDependent/Linux/AVFoundation/AVFoundation.h"
@@ -563,4 +564,37 @@ TEST_F(LoaderTest, ErrorsFromOtherThreadsWaitForTheFlush)
     EXPECT_EQ(m_Events.log, std::vector<std::string>{"error: No video tracks found in c"});
     loader.UpdateQueueFlush();
     EXPECT_EQ(m_Events.log.back(), "error: Error decoding a\nb");
+}
+
+// On the monotonic clock the keys load on the asset's thread, which also serves the archive's
+// reads through the loader; the completion only queues a block, so readiness arrives through the
+// main thread's flushes.
+TEST(AVFoundationMediaLoaderThreads, ArchiveClipLoadsOnTheAssetThread)
+{
+    ASSERT_TRUE(IsEngineClockMonotonic());
+    TemporaryDirectory folder;
+    const std::string clip = Mp4Text();
+    const std::string path = folder.Write("data.bin", std::string(10, 'x') + clip);
+    Events events;
+    {
+        AVFoundationMediaLoader loader(reinterpret_cast<PlayerPriv*>(&events), false);
+        loader.SetReadyCallback(&Events::Ready, &events);
+        loader.SetErrorCallback(&Events::Error, &events);
+        ASSERT_TRUE(loader.OpenWithFile(core::string(path.c_str()), 10, static_cast<uint32_t>(clip.size())));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!loader.IsReady() && events.log.empty() && std::chrono::steady_clock::now() < deadline)
+        {
+            loader.UpdateQueueFlush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(events.log, std::vector<std::string>{"ready"});
+        EXPECT_EQ(loader.GetWidth(), 128u);
+        // Close while nothing waits: the provider goes under its lock.
+        loader.Close();
+        EXPECT_FALSE(loader.IsReady());
+    }
+    while (NSRunLoop::Main().RunOnce())
+    {
+    }
+    ReadBufferPool::FreeIdleBuffers();
 }
