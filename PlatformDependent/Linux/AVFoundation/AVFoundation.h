@@ -419,7 +419,8 @@ private:
     std::shared_ptr<const MediaContainer> m_Container;
     double m_SourceStart = 0, m_SourcePerItemSecond = 1;
     CMTime m_Duration = kCMTimeInvalid;
-    int32_t m_TimeScale = 600;
+    // Read by the player under its own lock: atomic rather than under the item's.
+    std::atomic<int32_t> m_TimeScale{600};
 };
 
 enum AVPlayerActionAtItemEnd : int32_t
