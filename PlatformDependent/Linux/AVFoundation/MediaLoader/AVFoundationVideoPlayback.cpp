@@ -110,8 +110,14 @@ float AVFoundationVideoPlayback::GetDuration() const
 
 int64_t AVFoundationVideoPlayback::GetFrameCount() const
 {
-    const float frames = GetDuration() * GetFrameRate();
-    return frames > 0 && std::isfinite(frames) ? static_cast<int64_t>(static_cast<uint64_t>(frames)) : 0;
+    return FrameCountFor(GetDuration(), GetFrameRate());
+}
+
+int64_t AVFoundationVideoPlayback::FrameCountFor(float duration, float frameRate)
+{
+    const float frames = duration * frameRate;
+    // A product beyond what a frame count holds (or none at all) counts no frames.
+    return frames > 0 && frames < 9.2e18f ? static_cast<int64_t>(static_cast<uint64_t>(frames)) : 0;
 }
 
 int AVFoundationVideoPlayback::GetPixelFormat() const

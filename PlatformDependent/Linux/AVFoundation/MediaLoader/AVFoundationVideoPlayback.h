@@ -79,6 +79,8 @@ public:
     // else held just below the duration.
     double GetTime() const;
     static double TimeForMediaTime(double mediaTime, double duration, bool looping);
+    // The 32-bit float product of the duration and the frame rate, truncated.
+    static int64_t FrameCountFor(float duration, float frameRate);
     // Presents a new picture into the target; false when there is none (the target keeps its own).
     bool UpdateTexture(VideoPresentTarget& target, int64_t* outFrame);
 

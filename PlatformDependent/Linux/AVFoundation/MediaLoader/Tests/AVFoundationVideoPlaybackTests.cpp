@@ -192,24 +192,25 @@ TEST_F(PlatformPlaybackTest, EndsReachTheOwnerOncePerPass)
 
 TEST_F(PlatformPlaybackTest, SeekToFrameIsExactAndFramesReachTheTarget)
 {
-    const std::string url = m_Folder.Write("bars.mp4", Encode(60, 30, 1));
+    const std::string url = m_Folder.Write("bars.mp4", Encode(100, 30, 1));
     AVFoundationVideoPlayback* playback = OpenReady(url);
     ASSERT_TRUE(playback && playback->IsReady());
-    playback->SeekToFrame(45, &Owner::Seeked, &m_Owner);
+    // Frame 90 at 30 frames a second: exactly 3 s (no sync frame is taken in its place).
+    playback->SeekToFrame(90, &Owner::Seeked, &m_Owner);
     m_Manager->Update();
     EXPECT_EQ(m_Owner.seeks, 1);
-    EXPECT_NEAR(playback->GetCurrentMediaTime(), 1.5, 1e-3);
+    EXPECT_NEAR(playback->GetCurrentMediaTime(), 3.0, 1e-3);
     ImageTarget target(playback->GetWidth(), playback->GetHeight());
     int64_t index = -1;
     ASSERT_TRUE(playback->Present(target, true, &index));
-    EXPECT_EQ(index, 45);
+    EXPECT_EQ(index, 90);
     EXPECT_EQ(target.uploads, 1);
-    // The picture's strip spells 45 and every pixel is opaque.
+    // The picture's strip spells 90 and every pixel is opaque.
     int number = 0;
     for (int cell = 0; cell < 16; ++cell)
         if (target.pixels[(static_cast<size_t>(96 - 7) * 128 + cell * 8 + 4) * 4 + 1] > 128)
             number |= 1 << cell;
-    EXPECT_EQ(number, 45);
+    EXPECT_EQ(number, 90);
     EXPECT_EQ(target.pixels[3], 255);
     // Nothing new at the same time: the target keeps its picture.
     EXPECT_FALSE(playback->Present(target, true, &index));
@@ -244,4 +245,17 @@ TEST_F(PlatformPlaybackTest, SplitAlphaArchiveClipsJoinTheirHalves)
         }
     // The right half's bars carry little green: the grey bar on the left is nearly transparent.
     EXPECT_LT(joined.pixels[(static_cast<size_t>(10) * 64 + 2) * 4 + 3], 40);
+}
+
+TEST(AVFoundationVideoPlayback, FrameCountTruncatesTheFloatProduct)
+{
+    const struct
+    {
+        float duration, rate;
+        int64_t frames;
+    } cases[] = {{10.0f, 29.97f, 299}, {2.0f, 30.0f, 60},    {0.0f, 30.0f, 0},
+                 {10.0f, 0.0f, 0},     {INFINITY, 30.0f, 0}, {NAN, 30.0f, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AVFoundationVideoPlayback::FrameCountFor(c.duration, c.rate), c.frames)
+            << c.duration << " " << c.rate;
 }
