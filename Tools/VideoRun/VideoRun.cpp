@@ -64,7 +64,7 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --url FILE     the clip to play: a WebM file, or an MP4, MOV, M4V or MPEG file played through\n"
-    "                 the platform playback (without --audio-out)\n"
+    "                 the platform playback (its sound through the audio tap)\n"
     "  --frames N     run N frames (1 to 1000000, default 120)\n"
     "  --speed S      play at speed S (0 to 64, default 1)\n"
     "  --loop         loop the clip\n"
@@ -312,13 +312,6 @@ struct PlatformRun
 // A clip of the platform's formats, through the playback manager's platform factory.
 int PlayPlatform(const Options& options)
 {
-    if (!options.audioOut.empty())
-    {
-        std::fprintf(stderr,
-                     "video-run: \"--audio-out\" takes WebM clips only; the platform playback's sound "
-                     "is not written yet\n");
-        return kExitFailed;
-    }
     VirtualClock clock;
     clock.Install();
     PlatformRun run;
@@ -335,6 +328,10 @@ int PlayPlatform(const Options& options)
             clock.Uninstall();
             return kExitFailed;
         }
+        const bool withSound = !options.audioOut.empty();
+        // Into the first track's provider only; set before the output is configured, which makes the tap.
+        if (withSound)
+            playback->SetAudioTrack(0, true, true, 0);
         // Opening takes a few updates (the key load's block, then the output's); a margin on top.
         for (int i = 0; i < 4 * kOpeningFrames && playback->GetStatus() == 0 && !playback->IsReady() &&
                         run.error.empty();
@@ -348,6 +345,20 @@ int PlayPlatform(const Options& options)
             clock.Uninstall();
             return kExitFailed;
         }
+        AudioSampleProvider* provider = withSound ? playback->GetTracks().GetProvider(0) : nullptr;
+        if (withSound && (playback->GetAudioTrackCount() < 1 || provider == nullptr ||
+                          provider->GetChannelCount() == 0 || provider->GetSampleRate() <= 0))
+        {
+            std::fprintf(stderr, "video-run: '%s' has no audio track for \"--audio-out\"\n",
+                         options.url.c_str());
+            manager.Release(playback);
+            clock.Uninstall();
+            return kExitFailed;
+        }
+        const int channels = provider != nullptr ? provider->GetChannelCount() : 0;
+        const int rate = provider != nullptr ? provider->GetSampleRate() : 0;
+        std::vector<float> sound;
+        std::vector<float> block;
         playback->SetLooping(options.loop);
         playback->SetSpeed(options.speed);
         playback->SetFrameDroppedCallback(&PlatformRun::Dropped, &run);
@@ -373,6 +384,16 @@ int PlayPlatform(const Options& options)
                 ++presented;
             }
             dropped += run.droppedThisFrame;
+            if (provider != nullptr)
+            {
+                // As the clip playback's run: the frames due by the end of this frame; silence for what
+                // the provider lacks.
+                const int64_t due =
+                    (static_cast<int64_t>(frame) + 1) * rate / 60 - (static_cast<int64_t>(frame) * rate / 60);
+                block.assign(static_cast<size_t>(due) * static_cast<size_t>(channels), 0.0f);
+                provider->ConsumeSampleFrames(block.data(), block.size());
+                sound.insert(sound.end(), block.begin(), block.end());
+            }
             std::printf("frame %ld: video frame %lld, time %.6f, hash %016llx, dropped %lld\n", frame,
                         static_cast<long long>(shown), playback->GetCurrentMediaTime(),
                         static_cast<unsigned long long>(HashBytes(target.pixels)),
@@ -385,6 +406,16 @@ int PlayPlatform(const Options& options)
         {
             std::fprintf(stderr, "video-run: '%s': %s\n", options.url.c_str(), run.error.c_str());
             status = kExitFailed;
+        }
+        if (withSound)
+        {
+            const std::string problem = WriteWav(options.audioOut, sound, channels, rate);
+            if (!problem.empty())
+            {
+                std::fprintf(stderr, "video-run: cannot write '%s': %s\n", options.audioOut.c_str(),
+                             problem.c_str());
+                status = kExitFailed;
+            }
         }
         manager.Release(playback);
     }

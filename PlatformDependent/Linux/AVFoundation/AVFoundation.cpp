@@ -658,6 +658,108 @@ std::shared_ptr<AVPixelBuffer> AVPlayerItemVideoOutput::CopyPixelBufferForItemTi
     return buffer;
 }
 
+// ---- Audio processing taps ----
+
+struct MTAudioProcessingTap
+{
+    MTAudioProcessingTapCallbacks callbacks;
+    void* storage = nullptr;
+    std::atomic<int> references{1};
+    // The source of the process call in progress, or null.
+    const std::function<int32_t(int64_t, AudioBufferList*, uint32_t*, CMTimeRange*, int64_t*)>* source =
+        nullptr;
+};
+
+int32_t MTAudioProcessingTapCreate(const MTAudioProcessingTapCallbacks& callbacks, uint32_t flags,
+                                   MTAudioProcessingTapRef* tapOut)
+{
+    (void)flags;
+    if (!tapOut || callbacks.version != 0 || !callbacks.process)
+        return -1;
+    auto* tap = new MTAudioProcessingTap();
+    tap->callbacks = callbacks;
+    if (callbacks.init)
+        callbacks.init(tap, callbacks.clientInfo, &tap->storage);
+    *tapOut = tap;
+    return 0;
+}
+
+void* MTAudioProcessingTapGetStorage(MTAudioProcessingTapRef tap)
+{
+    return tap ? tap->storage : nullptr;
+}
+
+void MTAudioProcessingTapRetain(MTAudioProcessingTapRef tap)
+{
+    if (tap)
+        tap->references.fetch_add(1);
+}
+
+void MTAudioProcessingTapRelease(MTAudioProcessingTapRef tap)
+{
+    if (!tap || tap->references.fetch_sub(1) != 1)
+        return;
+    if (tap->callbacks.finalize)
+        tap->callbacks.finalize(tap);
+    delete tap;
+}
+
+int32_t MTAudioProcessingTapGetSourceAudio(MTAudioProcessingTapRef tap, int64_t frames,
+                                           AudioBufferList* buffers, uint32_t* flagsOut,
+                                           CMTimeRange* timeRangeOut, int64_t* framesOut)
+{
+    if (!tap || !tap->source)
+        return -1;
+    return (*tap->source)(frames, buffers, flagsOut, timeRangeOut, framesOut);
+}
+
+AVAudioMixInputParameters::AVAudioMixInputParameters(const AVAudioMixInputParameters& other)
+    : trackID(other.trackID), volume(other.volume), audioTapProcessor(other.audioTapProcessor)
+{
+    MTAudioProcessingTapRetain(audioTapProcessor);
+}
+
+AVAudioMixInputParameters& AVAudioMixInputParameters::operator=(const AVAudioMixInputParameters& other)
+{
+    if (this != &other)
+    {
+        trackID = other.trackID;
+        volume = other.volume;
+        SetAudioTapProcessor(other.audioTapProcessor);
+    }
+    return *this;
+}
+
+AVAudioMixInputParameters::~AVAudioMixInputParameters()
+{
+    MTAudioProcessingTapRelease(audioTapProcessor);
+}
+
+void AVAudioMixInputParameters::SetAudioTapProcessor(MTAudioProcessingTapRef tap)
+{
+    MTAudioProcessingTapRetain(tap);
+    MTAudioProcessingTapRelease(audioTapProcessor);
+    audioTapProcessor = tap;
+}
+
+// A tapped track's rendering: its decoder and the sample frames handed to the tap so far.
+struct AVPlayerItem::TapState
+{
+    MTAudioProcessingTapRef tap = nullptr;
+    size_t containerTrack = 0;
+    std::unique_ptr<MediaAudioDecoder> decoder;
+    int channels = 0, rate = 0;
+    int64_t delivered = 0;
+    bool prepared = false, broken = false;
+
+    ~TapState()
+    {
+        if (prepared && tap->callbacks.unprepare)
+            tap->callbacks.unprepare(tap);
+        MTAudioProcessingTapRelease(tap);
+    }
+};
+
 // ---- Items ----
 
 std::shared_ptr<AVPlayerItem> AVPlayerItem::PlayerItemWithAsset(std::shared_ptr<AVAsset> asset)
@@ -860,6 +962,143 @@ CMTime AVPlayerItem::ItemTimeForMediaSeconds(double seconds) const
     return CMTimeMakeWithSeconds(seconds, m_TimeScale);
 }
 
+void AVPlayerItem::SetAudioMix(std::shared_ptr<AVAudioMix> mix)
+{
+    std::vector<AVPlayerItemTrack> tracks = Tracks();
+    std::vector<std::shared_ptr<TapState>> states;
+    if (mix)
+        for (const AVAudioMixInputParameters& parameters : mix->inputParameters)
+        {
+            if (!parameters.audioTapProcessor)
+                continue;
+            for (const AVPlayerItemTrack& track : tracks)
+            {
+                if (track.assetTrack.trackID != parameters.trackID ||
+                    track.assetTrack.mediaType != kAVMediaTypeAudio || !track.assetTrack.playable ||
+                    track.assetTrack.formatDescriptions.empty())
+                    continue;
+                auto state = std::make_shared<TapState>();
+                state->tap = parameters.audioTapProcessor;
+                MTAudioProcessingTapRetain(state->tap);
+                state->containerTrack = track.assetTrack.containerTrack;
+                state->channels = track.assetTrack.formatDescriptions[0].channels;
+                state->rate = track.assetTrack.formatDescriptions[0].sampleRate;
+                states.push_back(state);
+                break;
+            }
+        }
+    std::vector<std::shared_ptr<TapState>> old;
+    {
+        std::lock_guard<std::mutex> lock(m_AudioMutex);
+        m_AudioMix = std::move(mix);
+        old.swap(m_TapStates);
+        m_TapStates = std::move(states);
+    }
+}
+
+std::shared_ptr<AVAudioMix> AVPlayerItem::AudioMix() const
+{
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(m_AudioMutex));
+    return m_AudioMix;
+}
+
+void AVPlayerItem::RenderAudio(double seconds, bool jumped)
+{
+    constexpr int64_t kBlock = 4096;
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
+    if (m_TapStates.empty() || !std::isfinite(seconds))
+        return;
+    std::shared_ptr<const MediaContainer> container = ContainerForOutputs();
+    for (const std::shared_ptr<TapState>& state : m_TapStates)
+    {
+        if (state->broken || state->rate <= 0 || state->channels <= 0)
+            continue;
+        std::string error;
+        if (!state->decoder)
+        {
+            if (container)
+                state->decoder = container->CreateAudioDecoder(state->containerTrack, error);
+            if (!state->decoder)
+            {
+                state->broken = true;
+                continue;
+            }
+        }
+        MTAudioProcessingTapRef tap = state->tap;
+        bool jump = jumped;
+        if (!state->prepared)
+        {
+            if (tap->callbacks.prepare)
+                tap->callbacks.prepare(tap, kBlock, static_cast<uint32_t>(state->channels), state->rate);
+            state->prepared = true;
+            jump = true;
+        }
+        const int64_t target = std::llround(std::max(seconds, 0.0) * state->rate);
+        std::vector<std::vector<float>> scratch(static_cast<size_t>(state->channels),
+                                                std::vector<float>(static_cast<size_t>(kBlock)));
+        auto call = [&](int64_t frames, bool empty)
+        {
+            std::vector<std::vector<float>> planes;
+            const std::function<int32_t(int64_t, AudioBufferList*, uint32_t*, CMTimeRange*, int64_t*)>
+                source = [&](int64_t asked, AudioBufferList* buffers, uint32_t* flagsOut,
+                             CMTimeRange* rangeOut, int64_t* framesOut)
+            {
+                if (flagsOut)
+                    *flagsOut = 0;
+                int64_t got = 0;
+                if (!empty && buffers && !buffers->buffers.empty())
+                {
+                    int64_t room = asked;
+                    for (const AudioBuffer& b : buffers->buffers)
+                        room = std::min<int64_t>(room, static_cast<int64_t>(b.dataByteSize / sizeof(float)));
+                    got = std::max<int64_t>(state->decoder->Read(room, planes, error), 0);
+                    for (size_t k = 0; k < buffers->buffers.size(); ++k)
+                        if (buffers->buffers[k].data && k < planes.size())
+                            std::copy_n(planes[k].begin(), got, buffers->buffers[k].data);
+                }
+                if (rangeOut)
+                    *rangeOut = CMTimeRangeMake(CMTimeMake(state->delivered, state->rate),
+                                                CMTimeMake(got, state->rate));
+                if (framesOut)
+                    *framesOut = got;
+                state->delivered += got;
+                return 0;
+            };
+            AudioBufferList list;
+            list.buffers.assign(static_cast<size_t>(state->channels), AudioBuffer{});
+            for (size_t k = 0; k < list.buffers.size(); ++k)
+            {
+                list.buffers[k].data = scratch[k].data();
+                list.buffers[k].dataByteSize = static_cast<uint32_t>(frames * sizeof(float));
+            }
+            tap->source = &source;
+            int64_t out = 0;
+            uint32_t flags = 0;
+            tap->callbacks.process(tap, frames, 0, &list, &out, &flags);
+            tap->source = nullptr;
+        };
+        // A jump (or more than a second at once) restarts the track at the time with one empty call.
+        if (jump || target < state->delivered || target - state->delivered > state->rate)
+        {
+            if (!state->decoder->Seek(static_cast<double>(target) / state->rate, error))
+            {
+                state->broken = true;
+                continue;
+            }
+            state->delivered = target;
+            call(kBlock, true);
+            continue;
+        }
+        while (state->delivered < target)
+        {
+            const int64_t before = state->delivered;
+            call(std::min(kBlock, target - state->delivered), false);
+            if (state->delivered == before)
+                break; // the end of the track
+        }
+    }
+}
+
 // ---- Players ----
 
 std::shared_ptr<AVPlayer> AVPlayer::PlayerWithPlayerItem(std::shared_ptr<AVPlayerItem> item)
@@ -889,6 +1128,7 @@ void AVPlayer::ReplaceCurrentItemWithPlayerItem(std::shared_ptr<AVPlayerItem> it
         m_AnchorItemSeconds = 0;
         m_AnchorClock = GetSecondsSinceFirstCall();
         m_EndPosted = false;
+        m_AudioJumped = true;
         m_FrameTimes.clear();
         m_KeyTimes.clear();
         ++m_SeekGeneration;
@@ -1028,6 +1268,18 @@ CMTime AVPlayer::CurrentTime()
         else if (seconds < duration)
             m_EndPosted = false;
     }
+    // The tapped tracks follow the time forward; anything else is a jump for them.
+    std::shared_ptr<AVPlayerItem> item;
+    bool jumped = false, render = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        item = m_Item;
+        jumped = m_AudioJumped;
+        render = m_Rate >= 0;
+        m_AudioJumped = !render;
+    }
+    if (item && render)
+        item->RenderAudio(item->MediaSecondsForItemTime(CMTimeMakeWithSeconds(seconds, 1000000000)), jumped);
     if (ended)
         NSNotificationCenter::DefaultCenter().PostNotificationName(kAVPlayerItemDidPlayToEndTimeNotification,
                                                                    ended.get());
@@ -1068,6 +1320,7 @@ void AVPlayer::SeekToTime(CMTime time, CMTime toleranceBefore, CMTime toleranceA
         }
         Anchor(std::clamp(landing, 0.0, duration));
         m_EndPosted = false;
+        m_AudioJumped = true;
         generation = ++m_SeekGeneration;
         dropped = std::move(m_PendingSeekCompletion);
         m_PendingSeekCompletion = std::move(completion);
@@ -1107,4 +1360,5 @@ void AVPlayer::StepByCount(int count)
     m_Rate = 0;
     Anchor(CMTimeGetSeconds(m_Item->ItemTimeForMediaSeconds(m_FrameTimes[static_cast<size_t>(next)])));
     m_EndPosted = false;
+    m_AudioJumped = true;
 }

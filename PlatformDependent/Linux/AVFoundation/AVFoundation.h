@@ -354,6 +354,73 @@ struct AVPlayerItemTrack
     bool enabled = true;
 };
 
+// ---- Audio processing taps and audio mixes ----
+
+// One non-interleaved channel of float samples.
+struct AudioBuffer
+{
+    uint32_t numberChannels = 1;
+    uint32_t dataByteSize = 0;
+    float* data = nullptr;
+};
+
+struct AudioBufferList
+{
+    std::vector<AudioBuffer> buffers;
+};
+
+struct MTAudioProcessingTap;
+using MTAudioProcessingTapRef = MTAudioProcessingTap*;
+
+struct MTAudioProcessingTapCallbacks
+{
+    int version = 0;
+    void* clientInfo = nullptr;
+    void (*init)(MTAudioProcessingTapRef tap, void* clientInfo, void** storageOut) = nullptr;
+    void (*finalize)(MTAudioProcessingTapRef tap) = nullptr;
+    // The most frames one process call asks for, and the track's format.
+    void (*prepare)(MTAudioProcessingTapRef tap, int64_t maxFrames, uint32_t channels,
+                    double sampleRate) = nullptr;
+    void (*unprepare)(MTAudioProcessingTapRef tap) = nullptr;
+    void (*process)(MTAudioProcessingTapRef tap, int64_t frames, uint32_t flags, AudioBufferList* buffers,
+                    int64_t* framesOut, uint32_t* flagsOut) = nullptr;
+};
+
+inline constexpr uint32_t kMTAudioProcessingTapCreationFlag_PostEffects = 1u << 1;
+
+// A counted tap (one reference for the creator); the finalize callback runs with the last release.
+// 0 on success.
+int32_t MTAudioProcessingTapCreate(const MTAudioProcessingTapCallbacks& callbacks, uint32_t flags,
+                                   MTAudioProcessingTapRef* tapOut);
+void* MTAudioProcessingTapGetStorage(MTAudioProcessingTapRef tap);
+void MTAudioProcessingTapRetain(MTAudioProcessingTapRef tap);
+void MTAudioProcessingTapRelease(MTAudioProcessingTapRef tap);
+// Inside a process call: the track's source samples for this call into the list's buffers (one per
+// channel, each as long as its data byte size allows), their media time range (of zero duration
+// after a jump in time), and the frames given. Not 0 outside a process call.
+int32_t MTAudioProcessingTapGetSourceAudio(MTAudioProcessingTapRef tap, int64_t frames,
+                                           AudioBufferList* buffers, uint32_t* flagsOut,
+                                           CMTimeRange* timeRangeOut, int64_t* framesOut);
+
+struct AVAudioMixInputParameters
+{
+    int32_t trackID = 0;
+    float volume = 1.0f;
+    // A reference of the parameters' own (retained when set).
+    MTAudioProcessingTapRef audioTapProcessor = nullptr;
+
+    AVAudioMixInputParameters() = default;
+    AVAudioMixInputParameters(const AVAudioMixInputParameters& other);
+    AVAudioMixInputParameters& operator=(const AVAudioMixInputParameters& other);
+    ~AVAudioMixInputParameters();
+    void SetAudioTapProcessor(MTAudioProcessingTapRef tap);
+};
+
+struct AVAudioMix
+{
+    std::vector<AVAudioMixInputParameters> inputParameters;
+};
+
 class AVPlayer;
 
 class AVPlayerItem : public std::enable_shared_from_this<AVPlayerItem>
@@ -387,6 +454,14 @@ public:
     uint64_t AddStatusObserver(std::function<void(AVPlayerItemStatus)> observer, bool initial);
     void RemoveStatusObserver(uint64_t token);
 
+    // The audio mix: a track whose parameters carry a tap has its samples handed to the tap as the
+    // player's time moves forward (in the player's calls, on their thread), in blocks of at most
+    // 4096 frames; a jump in time (a seek, a rate change backwards, more than a second at once)
+    // gives the tap one call of an empty time range. Tracks without a tap are not rendered on this
+    // host.
+    void SetAudioMix(std::shared_ptr<AVAudioMix> mix);
+    std::shared_ptr<AVAudioMix> AudioMix() const;
+
     // Media seconds of the source at item time `t`, and back.
     double MediaSecondsForItemTime(CMTime t) const;
     CMTime ItemTimeForMediaSeconds(double seconds) const;
@@ -415,6 +490,12 @@ private:
     };
     std::vector<StatusObserver> m_StatusObservers;
     uint64_t m_NextToken = 1;
+    // Renders the tapped tracks up to media time `seconds` (`jumped`: the time did not run there).
+    void RenderAudio(double seconds, bool jumped);
+    struct TapState;
+    std::shared_ptr<AVAudioMix> m_AudioMix;
+    std::vector<std::shared_ptr<TapState>> m_TapStates;
+    std::mutex m_AudioMutex;
     std::weak_ptr<AVPlayer> m_Player;
     std::shared_ptr<const MediaContainer> m_Container;
     double m_SourceStart = 0, m_SourcePerItemSecond = 1;
@@ -494,4 +575,5 @@ private:
     uint64_t m_NextToken = 1;
     std::vector<double> m_FrameTimes, m_KeyTimes; // media seconds, from the item's first video track
     std::function<void(bool)> m_PendingSeekCompletion;
+    bool m_AudioJumped = true;
 };

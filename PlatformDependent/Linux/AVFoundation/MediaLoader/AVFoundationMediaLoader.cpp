@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "PlatformDependent/Linux/AVFoundation/MediaLoader/AVFoundationVideoPlayback.h"
 #include "PlatformDependent/Linux/AVFoundation/MediaLoader/ReadBufferPool.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -49,24 +51,85 @@ std::string PercentEscaped(const std::string& text)
 
 // ---- Helpers ----
 
-AudioProcessingTap* AudioProcessingTapCreate(std::function<void()> finalize)
+namespace
 {
-    AudioProcessingTap* tap = NEW_WITH_LABEL(AudioProcessingTap, kMemVideo)();
-    tap->finalize = std::move(finalize);
-    return tap;
+// What a tap keeps (allocated by its init callback, freed by its finalize callback).
+struct AudioTapStorage
+{
+    PlayerPriv* playerPriv = nullptr;
+    dynamic_array<float> buffer{kMemVideo};
+    uint16_t track = 0;
+    std::atomic<bool> stopped{false};
+    AudioSampleProvider* provider = nullptr;
+};
+
+void TapInit(MTAudioProcessingTapRef, void* clientInfo, void** storageOut)
+{
+    AudioTapStorage* storage = NEW_WITH_LABEL(AudioTapStorage, kMemVideo)();
+    storage->playerPriv = static_cast<PlayerPriv*>(clientInfo);
+    *storageOut = storage;
 }
 
-void AudioProcessingTapRelease(AudioProcessingTap* tap)
+void TapFinalize(MTAudioProcessingTapRef tap)
 {
-    if (!tap)
+    auto* storage = static_cast<AudioTapStorage*>(MTAudioProcessingTapGetStorage(tap));
+    if (!storage)
         return;
-    if (tap->references.fetch_sub(1) == 1)
-    {
-        if (tap->finalize)
-            tap->finalize();
-        DeleteWithLabel(tap, kMemVideo);
-    }
+    if (storage->provider)
+        storage->provider->Release();
+    DeleteWithLabel(storage, kMemVideo);
 }
+
+void TapPrepare(MTAudioProcessingTapRef tap, int64_t maxFrames, uint32_t channels, double)
+{
+    auto* storage = static_cast<AudioTapStorage*>(MTAudioProcessingTapGetStorage(tap));
+    const size_t wanted = static_cast<size_t>(std::max<int64_t>(maxFrames, 0)) * channels;
+    if (storage && storage->buffer.size() < wanted)
+        storage->buffer.resize_uninitialized(wanted);
+}
+
+bool TimeRangeUsable(const CMTimeRange& range)
+{
+    return CMTimeIsValid(range.start) && CMTimeIsValid(range.duration) && range.duration.epoch == 0 &&
+           CMTimeCompare(range.duration, kCMTimeZero) > 0;
+}
+
+void TapProcess(MTAudioProcessingTapRef tap, int64_t frames, uint32_t, AudioBufferList* list,
+                int64_t* framesOut, uint32_t* flagsOut)
+{
+    *framesOut = 0;
+    if (flagsOut)
+        *flagsOut = 0;
+    auto* storage = static_cast<AudioTapStorage*>(MTAudioProcessingTapGetStorage(tap));
+    CMTimeRange range{kCMTimeInvalid, kCMTimeInvalid};
+    int64_t got = 0;
+    uint32_t flags = 0;
+    if (!storage || MTAudioProcessingTapGetSourceAudio(tap, frames, list, &flags, &range, &got) != 0)
+        return;
+    const size_t nb = list->buffers.size();
+    if (nb == 0)
+        return;
+    got = std::min<int64_t>(got, static_cast<int64_t>(storage->buffer.size() / nb));
+    for (int64_t j = 0; j < got; ++j)
+        for (size_t k = 0; k < nb; ++k)
+            storage->buffer[static_cast<size_t>(j) * nb + k] = list->buffers[k].data[j];
+    // The player itself outputs nothing of this track.
+    for (AudioBuffer& buffer : list->buffers)
+        buffer.dataByteSize = 0;
+    if (storage->stopped.load())
+        return;
+    AVFoundationVideoPlayback* playback = storage->playerPriv ? storage->playerPriv->playback : nullptr;
+    if (!playback || !playback->IsAudioTrackEnabled(storage->track))
+        return;
+    if (!TimeRangeUsable(range))
+    {
+        playback->ClearAudioSampleProviders();
+        return;
+    }
+    if (storage->provider && got > 0)
+        storage->provider->QueueSampleFrames(storage->buffer.data(), static_cast<uint32_t>(got));
+}
+} // namespace
 
 CMTime DivideTimeByInt(CMTime time, int32_t divisor)
 {
@@ -455,14 +518,67 @@ void AVFoundationMediaLoader::ConfigureOutput()
 
 bool AVFoundationMediaLoader::ConfigureAudioOutput()
 {
-    if (!m_PlayerItem || !m_AudioTaps.empty())
-        return !m_AudioTaps.empty();
-    for (const AVPlayerItemTrack& track : m_PlayerItem->Tracks())
-        if (track.assetTrack.mediaType == kAVMediaTypeAudio)
-            m_AudioTaps.push_back(track.assetTrack.playable ? AudioProcessingTapCreate(nullptr) : nullptr);
-    if (m_DirectAudioInfos.size() < m_AudioTaps.size())
-        m_DirectAudioInfos.resize(m_AudioTaps.size());
-    return !m_AudioTaps.empty();
+    if (!m_PlayerItem || !m_Asset)
+        return true;
+    const std::vector<AVAssetTrack> tracks = m_Asset->TracksWithMediaType(kAVMediaTypeAudio);
+    if (tracks.empty())
+        return true;
+    m_AudioTaps.resize(tracks.size(), nullptr);
+    auto mix = std::make_shared<AVAudioMix>();
+    PlayerPriv* priv = m_PlayerPriv.load();
+    AVFoundationVideoPlayback* playback = priv ? priv->playback : nullptr;
+    const std::vector<AVPlayerItemTrack> itemTracks = m_PlayerItem->Tracks();
+    bool direct = false;
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        const int index = static_cast<int>(i);
+        const bool enabled = playback && playback->IsAudioTrackEnabled(index);
+        for (size_t t = 0; t < itemTracks.size(); ++t)
+            if (itemTracks[t].assetTrack.trackID == tracks[i].trackID &&
+                itemTracks[t].assetTrack.mediaType == kAVMediaTypeAudio)
+            {
+                m_PlayerItem->SetTrackEnabled(t, enabled);
+                break;
+            }
+        if (enabled && playback->IsAudioTrackToSampleProvider(index))
+        {
+            const AVFormatDescription format = tracks[i].formatDescriptions.empty()
+                                                   ? AVFormatDescription{}
+                                                   : tracks[i].formatDescriptions[0];
+            const uint32_t rate = static_cast<uint32_t>(std::max(format.sampleRate, 0));
+            const uint16_t channels = static_cast<uint16_t>(std::clamp(format.channels, 0, 65535));
+            if (!playback->SetupAudioSampleProvider(index, channels, rate))
+                return false;
+            MTAudioProcessingTapCallbacks callbacks;
+            callbacks.version = 0;
+            callbacks.clientInfo = priv;
+            callbacks.init = &TapInit;
+            callbacks.finalize = &TapFinalize;
+            callbacks.prepare = &TapPrepare;
+            callbacks.unprepare = nullptr;
+            callbacks.process = &TapProcess;
+            MTAudioProcessingTapRef tap = nullptr;
+            if (MTAudioProcessingTapCreate(callbacks, kMTAudioProcessingTapCreationFlag_PostEffects, &tap) !=
+                    0 ||
+                !tap)
+                return false;
+            // An entry of an earlier open was released and cleared by Close.
+            m_AudioTaps[i] = tap;
+            auto* storage = static_cast<AudioTapStorage*>(MTAudioProcessingTapGetStorage(tap));
+            storage->track = static_cast<uint16_t>(i);
+            storage->provider = playback->AcquireAudioSampleProviderRef(index);
+            AVAudioMixInputParameters parameters;
+            parameters.trackID = tracks[i].trackID;
+            parameters.SetAudioTapProcessor(tap);
+            mix->inputParameters.push_back(parameters);
+        }
+        else if (enabled)
+            direct = true;
+    }
+    if (direct && m_DirectAudioInfos.size() < tracks.size())
+        m_DirectAudioInfos.resize(tracks.size());
+    m_PlayerItem->SetAudioMix(mix);
+    return true;
 }
 
 void AVFoundationMediaLoader::RemoveObservations()
@@ -493,9 +609,9 @@ void AVFoundationMediaLoader::Close()
     if (m_Player)
         m_Player->ReplaceCurrentItemWithPlayerItem(nullptr);
     // Each tap is released once: its entry is cleared as it goes, so a second close finds none.
-    for (AudioProcessingTap*& tap : m_AudioTaps)
+    for (MTAudioProcessingTapRef& tap : m_AudioTaps)
     {
-        AudioProcessingTapRelease(tap);
+        MTAudioProcessingTapRelease(tap);
         tap = nullptr;
     }
     m_VideoOutput = nullptr;
@@ -536,6 +652,14 @@ void AVFoundationMediaLoader::Close()
 void AVFoundationMediaLoader::StopOutput()
 {
     m_PlayerPriv = nullptr;
+    if (m_PlayerItem)
+        if (std::shared_ptr<AVAudioMix> mix = m_PlayerItem->AudioMix())
+            for (const AVAudioMixInputParameters& parameters : mix->inputParameters)
+                if (auto* storage = static_cast<AudioTapStorage*>(
+                        MTAudioProcessingTapGetStorage(parameters.audioTapProcessor)))
+                    storage->stopped = true;
+    std::lock_guard<std::mutex> lock(m_UpdateQueueLock);
+    m_UpdateQueue.clear();
 }
 
 // ---- Errors and the update queue ----
@@ -826,12 +950,12 @@ void AVFoundationMediaLoader::HandleAudioHardwareRouteChanged(const NSDictionary
 
 int32_t AVFoundationMediaLoader::GetNumAudioTracks() const
 {
-    return m_Asset ? static_cast<int32_t>(m_Asset->TracksWithMediaType(kAVMediaTypeAudio).size()) : 0;
+    return static_cast<int32_t>(m_AudioTaps.size());
 }
 
 std::string AVFoundationMediaLoader::GetAudioLanguageCode(int32_t track) const
 {
-    (void)track; // the containers this host reads carry no language this layer reports
+    (void)track; // the containers this host reads give no language this layer reports
     return std::string();
 }
 
@@ -850,16 +974,19 @@ float AVFoundationMediaLoader::GetDirectAudioVolume(int32_t track) const
 {
     return track >= 0 && static_cast<size_t>(track) < m_DirectAudioInfos.size()
                ? m_DirectAudioInfos[static_cast<size_t>(track)].volume
-               : 1.0f;
+               : 0.0f;
 }
 
 void AVFoundationMediaLoader::SetDirectAudioVolume(float volume, int32_t track)
 {
-    if (track < 0 || track >= 64)
+    if (track < 0 || static_cast<size_t>(track) >= m_DirectAudioInfos.size())
         return;
-    if (static_cast<size_t>(track) >= m_DirectAudioInfos.size())
-        m_DirectAudioInfos.resize(static_cast<size_t>(track) + 1);
-    m_DirectAudioInfos[static_cast<size_t>(track)].volume = volume;
+    DirectAudioInfo& info = m_DirectAudioInfos[static_cast<size_t>(track)];
+    if (info.volume == volume)
+        return;
+    info.volume = volume;
+    if (!info.mute)
+        ApplyDirectVolume(track, volume);
 }
 
 bool AVFoundationMediaLoader::GetDirectAudioMute(int32_t track) const
@@ -870,11 +997,33 @@ bool AVFoundationMediaLoader::GetDirectAudioMute(int32_t track) const
 
 void AVFoundationMediaLoader::SetDirectAudioMute(bool mute, int32_t track)
 {
-    if (track < 0 || track >= 64)
+    if (track < 0 || static_cast<size_t>(track) >= m_DirectAudioInfos.size())
         return;
-    if (static_cast<size_t>(track) >= m_DirectAudioInfos.size())
-        m_DirectAudioInfos.resize(static_cast<size_t>(track) + 1);
-    m_DirectAudioInfos[static_cast<size_t>(track)].mute = mute;
+    DirectAudioInfo& info = m_DirectAudioInfos[static_cast<size_t>(track)];
+    if (info.mute == mute)
+        return;
+    info.mute = mute;
+    ApplyDirectVolume(track, mute ? 0.0f : info.volume);
+}
+
+void AVFoundationMediaLoader::ApplyDirectVolume(int32_t track, float volume)
+{
+    if (!m_PlayerItem || !m_Asset)
+        return;
+    std::vector<AVAssetTrack> tracks = m_Asset->TracksWithMediaType(kAVMediaTypeAudio);
+    if (static_cast<size_t>(track) >= tracks.size())
+        return;
+    // The tapped tracks keep their parameters: only this track's are replaced.
+    auto mix = std::make_shared<AVAudioMix>();
+    if (std::shared_ptr<AVAudioMix> old = m_PlayerItem->AudioMix())
+        for (const AVAudioMixInputParameters& parameters : old->inputParameters)
+            if (parameters.trackID != tracks[static_cast<size_t>(track)].trackID)
+                mix->inputParameters.push_back(parameters);
+    AVAudioMixInputParameters parameters;
+    parameters.trackID = tracks[static_cast<size_t>(track)].trackID;
+    parameters.volume = volume;
+    mix->inputParameters.push_back(parameters);
+    m_PlayerItem->SetAudioMix(mix);
 }
 
 // ---- Frames ----

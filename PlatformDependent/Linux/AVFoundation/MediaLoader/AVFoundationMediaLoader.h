@@ -34,15 +34,6 @@
 
 struct PlayerPriv;
 
-// An audio processing tap reference of the layer's mixing: counted, released once per reference.
-struct AudioProcessingTap
-{
-    std::atomic<int> references{1};
-    std::function<void()> finalize;
-};
-AudioProcessingTap* AudioProcessingTapCreate(std::function<void()> finalize);
-void AudioProcessingTapRelease(AudioProcessingTap* tap);
-
 // Per-track volume and mute of tracks played straight through.
 struct DirectAudioInfo
 {
@@ -93,11 +84,13 @@ public:
     bool OpenWithFile(const core::string& path, uint32_t offset, uint32_t size);
     void Prepare(const std::shared_ptr<AVURLAsset>& asset, const std::vector<std::string>& keys);
     void ConfigureOutput();
-    // Sound: one tap per audio track of the asset (their processing waits for the sound kit's
-    // mixing); false when the item has none.
+    // Sound: a tap for each audio track the playback sends to a sample provider (the tap interleaves
+    // the track's samples into the provider and silences the player's own output of it), the item's
+    // audio mix over them; false when a provider or a tap cannot be made.
     bool ConfigureAudioOutput();
     void Close();
-    // Detaches the loader from its playback: it is terminated from here on.
+    // Detaches the loader from its playback: it is terminated from here on, its taps deliver
+    // nothing more and the queued blocks are dropped.
     void StopOutput();
 
     void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -141,7 +134,7 @@ public:
     void HandleStallNotification();
     void HandleAudioHardwareRouteChanged(const NSDictionary& userInfo);
 
-    // ---- Audio tracks (what the asset says; their sound waits for the taps' processing) ----
+    // ---- Audio tracks ----
     int32_t GetNumAudioTracks() const;
     std::string GetAudioLanguageCode(int32_t track) const;
     int32_t GetNumAudioChannels(int32_t track) const;
@@ -166,7 +159,8 @@ public:
     const std::shared_ptr<AVMutableComposition>& GetComposition() const { return m_Composition; }
     const std::shared_ptr<AVURLAsset>& GetAsset() const { return m_Asset; }
     size_t GetAudioTapCount() const { return m_AudioTaps.size(); }
-    const AudioProcessingTap* GetAudioTap(size_t index) const { return m_AudioTaps[index]; }
+    MTAudioProcessingTapRef GetAudioTap(size_t index) const { return m_AudioTaps[index]; }
+    const std::vector<DirectAudioInfo>& GetDirectAudioInfos() const { return m_DirectAudioInfos; }
     // Sets the chunk size before the tracks are read (tests of the serving path).
     void SetReadChunkSizeForTesting(uint32_t size) { m_ReadChunkSize = size; }
 
@@ -180,6 +174,8 @@ private:
     void ObserveCurrentItem(bool hasItem);
     void AfterObservation(bool wasReady);
     void RemoveObservations();
+    // Replaces the parameters of asset audio track `track` in the item's audio mix (others kept).
+    void ApplyDirectVolume(int32_t track, float volume);
 
     std::shared_ptr<AVURLAsset> m_Asset;
     std::shared_ptr<AVPlayerItem> m_PlayerItem;
@@ -191,7 +187,7 @@ private:
     std::shared_ptr<AVPlayerItemVideoOutput> m_VideoOutput;
     VideoDataFileProvider* m_DataProvider = nullptr;
     mutable std::mutex m_DataProviderLock;
-    std::vector<AudioProcessingTap*> m_AudioTaps;
+    std::vector<MTAudioProcessingTapRef> m_AudioTaps;
     std::vector<DirectAudioInfo> m_DirectAudioInfos;
     bool m_Initialized = false;
     std::atomic<bool> m_PlayerReady{false};

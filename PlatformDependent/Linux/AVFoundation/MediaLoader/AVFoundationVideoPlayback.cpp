@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Video/Public/VideoMediaOpen.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
@@ -297,6 +298,20 @@ bool AVFoundationVideoPlayback::UpdateTexture(VideoPresentTarget& target, int64_
     if (outFrame)
         *outFrame = static_cast<int64_t>(CMTimeGetSeconds(t) * loader.GetFrameRate());
     return true;
+}
+
+bool AVFoundationVideoPlayback::SetupAudioSampleProvider(int track, uint16_t channels, uint32_t sampleRate)
+{
+    return m_Tracks.Enable(track, channels, sampleRate, IsPlaying()) &&
+           m_Tracks.GetProvider(track) != nullptr;
+}
+
+AudioSampleProvider* AVFoundationVideoPlayback::AcquireAudioSampleProviderRef(int track)
+{
+    AudioSampleProvider* provider = m_Tracks.GetProvider(track);
+    if (provider)
+        provider->AddRef();
+    return provider;
 }
 
 // ---- The factory ----

@@ -85,6 +85,15 @@ public:
     bool UpdateTexture(VideoPresentTarget& target, int64_t* outFrame);
 
     AVFoundationMediaLoader& GetLoader() const { return *m_Priv->loader; }
+
+    // The audio track configuration the loader's taps follow (main thread, and the taps' thread
+    // for the enabled flag).
+    bool IsAudioTrackEnabled(int track) const { return m_Tracks.IsEnabled(track); }
+    bool IsAudioTrackToSampleProvider(int track) const { return m_Tracks.IsEnabled(track); }
+    bool SetupAudioSampleProvider(int track, uint16_t channels, uint32_t sampleRate);
+    // A counted reference of the caller's own, or null.
+    AudioSampleProvider* AcquireAudioSampleProviderRef(int track);
+    void ClearAudioSampleProviders() { m_Tracks.FlushProviders(); }
     bool IsArchiveClip() const { return m_Priv->isArchiveClip; }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/AVFoundation/AVFoundation.h"
 #include "PlatformDependent/Linux/AVFoundation/MediaLoader/AVFoundationMediaLoader.h"
+#include "PlatformDependent/Linux/AVFoundation/MediaLoader/AVFoundationVideoPlayback.h"
 #include "PlatformDependent/Linux/AVFoundation/MediaLoader/ReadBufferPool.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
@@ -88,8 +89,7 @@ protected:
     }
     AVFoundationMediaLoader& MakeLoader(bool splitAlpha = false)
     {
-        m_Loader =
-            std::make_unique<AVFoundationMediaLoader>(reinterpret_cast<PlayerPriv*>(&m_Events), splitAlpha);
+        m_Loader = std::make_unique<AVFoundationMediaLoader>(&m_Priv, splitAlpha);
         m_Loader->SetErrorCallback(&Events::Error, &m_Events);
         m_Loader->SetReadyCallback(&Events::Ready, &m_Events);
         m_Loader->SetReachedEndCallback(&Events::End, &m_Events);
@@ -125,6 +125,8 @@ protected:
     TemporaryDirectory m_Folder;
     std::string m_Clip, m_DataPath;
     Events m_Events;
+    // A playback record without a playback: no audio track is enabled.
+    PlayerPriv m_Priv;
     std::unique_ptr<AVFoundationMediaLoader> m_Loader;
 };
 } // namespace
@@ -296,7 +298,9 @@ TEST_F(LoaderTest, ArchiveClipBecomesReadyWithItsTrackFacts)
         EXPECT_NEAR(CMTimeGetSeconds(loader.GetComposition()->Duration()), 8 / 30.0, 1e-6); // scaled back
         EXPECT_EQ(loader.GetReadChunkSize(), 131072u); // a small clip's frames are far below the least chunk
         EXPECT_EQ(loader.GetAsset()->URL()->scheme, "ruvedozave");
+        // One entry per audio track; no tap, as no playback enables the track.
         EXPECT_EQ(loader.GetAudioTapCount(), 1u);
+        EXPECT_EQ(loader.GetAudioTap(0), nullptr);
         EXPECT_EQ(FrameAt(0.0), 0);
         EXPECT_EQ(FrameAt(0.0), -1); // nothing new
         EXPECT_EQ(FrameAt(0.1), 3);
@@ -534,18 +538,9 @@ TEST_F(LoaderTest, RouteChangesAndStalls)
     EXPECT_NEAR(CMTimeGetSeconds(loader.GetCurrentTime()), 4 / 30.0, 2e-3);
 }
 
-TEST_F(LoaderTest, CloseTwiceReleasesEachTapOnceAndStopOutputDropsBlocks)
+TEST_F(LoaderTest, StopOutputDropsBlocksAndDirectQueriesOutOfRange)
 {
     AVFoundationMediaLoader& loader = OpenReady();
-    ASSERT_EQ(loader.GetAudioTapCount(), 1u);
-    ASSERT_TRUE(loader.GetAudioTap(0));
-    loader.Close();
-    EXPECT_EQ(loader.GetAudioTapCount(), 1u); // the array keeps its length
-    EXPECT_EQ(loader.GetAudioTap(0), nullptr);
-    loader.Close(); // would release the tap again if its entry were kept
-    EXPECT_FALSE(loader.IsReady());
-    EXPECT_EQ(loader.GetStatus(), 0);
-
     int ran = 0;
     loader.UpdateQueueAdd([&]() { ++ran; });
     loader.StopOutput();
@@ -553,6 +548,13 @@ TEST_F(LoaderTest, CloseTwiceReleasesEachTapOnceAndStopOutputDropsBlocks)
     loader.UpdateQueueAdd([&]() { ++ran; });
     loader.UpdateQueueFlush();
     EXPECT_EQ(ran, 0);
+    // No direct track: the getters answer 0 and no, the setters change nothing.
+    loader.SetDirectAudioVolume(0.5f, 0);
+    EXPECT_EQ(loader.GetDirectAudioVolume(0), 0.0f);
+    EXPECT_FALSE(loader.GetDirectAudioMute(3));
+    EXPECT_EQ(loader.GetNumAudioChannels(0), 1);
+    EXPECT_EQ(loader.GetNumAudioChannels(1), 0);
+    EXPECT_EQ(loader.GetAudioLanguageCode(5), "");
 }
 
 TEST_F(LoaderTest, ErrorsFromOtherThreadsWaitForTheFlush)
@@ -577,7 +579,8 @@ TEST(AVFoundationMediaLoaderThreads, ArchiveClipLoadsOnTheAssetThread)
     const std::string path = folder.Write("data.bin", std::string(10, 'x') + clip);
     Events events;
     {
-        AVFoundationMediaLoader loader(reinterpret_cast<PlayerPriv*>(&events), false);
+        PlayerPriv priv;
+        AVFoundationMediaLoader loader(&priv, false);
         loader.SetReadyCallback(&Events::Ready, &events);
         loader.SetErrorCallback(&Events::Error, &events);
         ASSERT_TRUE(loader.OpenWithFile(core::string(path.c_str()), 10, static_cast<uint32_t>(clip.size())));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Video/Public/VideoClipMedia.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
 #include "Modules/Video/Public/VideoPlaybackMgr.h"
@@ -15,9 +16,10 @@
 
 namespace
 {
-std::string Encode(int frames, int rateNumerator, int rateDenominator)
+std::string Encode(int frames, int rateNumerator, int rateDenominator, bool tone = false)
 {
     videowriter::VideoDescription d;
+    d.tone = tone;
     d.width = 128;
     d.height = 96;
     d.frames = frames;
@@ -80,7 +82,7 @@ protected:
         m_Clock.Uninstall();
     }
     AVFoundationVideoPlayback* OpenReady(const std::string& path, uint64_t offset = 0, uint64_t size = 0,
-                                         bool split = false)
+                                         bool split = false, bool sound = false)
     {
         VideoPlayback* p =
             offset == 0 && size == 0
@@ -89,6 +91,9 @@ protected:
                                                 &Owner::Error, &Owner::End, &m_Owner);
         if (!p)
             return nullptr;
+        // The first audio track into its sample provider only (set before the output is configured).
+        if (sound)
+            p->SetAudioTrack(0, true, true, 0);
         for (int i = 0; i < 8 && !p->IsReady(); ++i)
             m_Manager->Update();
         return dynamic_cast<AVFoundationVideoPlayback*>(p);
@@ -258,4 +263,87 @@ TEST(AVFoundationVideoPlayback, FrameCountTruncatesTheFloatProduct)
     for (const auto& c : cases)
         EXPECT_EQ(AVFoundationVideoPlayback::FrameCountFor(c.duration, c.rate), c.frames)
             << c.duration << " " << c.rate;
+}
+
+namespace
+{
+double Power(const std::vector<float>& samples, size_t from)
+{
+    double sum = 0;
+    for (size_t i = from; i < samples.size(); ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    return samples.size() > from ? sum / static_cast<double>(samples.size() - from) : 0.0;
+}
+} // namespace
+
+TEST_F(PlatformPlaybackTest, TappedSoundReachesTheSampleProvider)
+{
+    const std::string url = m_Folder.Write("tone.mp4", Encode(60, 30, 1, true));
+    AVFoundationVideoPlayback* playback = OpenReady(url, 0, 0, false, true);
+    ASSERT_TRUE(playback && playback->IsReady());
+    EXPECT_EQ(playback->GetAudioTrackCount(), 1);
+    EXPECT_EQ(playback->GetAudioTrackChannelCount(0), 1);
+    AudioSampleProvider* provider = playback->GetTracks().GetProvider(0);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->GetSampleRate(), 44100);
+    ASSERT_NE(playback->GetLoader().GetAudioTap(0), nullptr);
+    playback->Play();
+    ImageTarget target(128, 96);
+    std::vector<float> sound;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        m_Clock.Advance(1.0 / 60.0);
+        m_Manager->Update();
+        playback->Present(target, true, nullptr);
+        std::vector<float> block(provider->GetAvailableSampleFrameCount());
+        provider->ConsumeSampleFrames(block.data(), block.size());
+        sound.insert(sound.end(), block.begin(), block.end());
+    }
+    // Half a second of the tone (0.5 sin) at the tone's power. The tap queues 735 frames a frame;
+    // the provider's own fades around what it holds add a few dozen frames now and then.
+    EXPECT_NEAR(static_cast<double>(sound.size()), 0.5 * 44100, 2048);
+    EXPECT_NEAR(Power(sound, 2048), 0.125, 0.02);
+
+    auto drain = [&]()
+    {
+        std::vector<float> rest(provider->GetAvailableSampleFrameCount());
+        provider->ConsumeSampleFrames(rest.data(), rest.size());
+        return provider->GetAvailableSampleFrameCount();
+    };
+    // A seek is a jump: nothing is queued for it.
+    const uint32_t left = drain();
+    playback->SeekToTime(1.0, nullptr, nullptr);
+    playback->Present(target, true, nullptr);
+    EXPECT_EQ(provider->GetAvailableSampleFrameCount(), left);
+    // Time running on queues again.
+    m_Clock.Advance(1.0 / 60.0);
+    playback->Present(target, true, nullptr);
+    EXPECT_EQ(provider->GetAvailableSampleFrameCount(), left + 735);
+
+    // After the output is stopped the tap delivers nothing.
+    const uint32_t before = drain();
+    playback->GetLoader().StopOutput();
+    m_Clock.Advance(0.1);
+    playback->GetLoader().GetCurrentTime();
+    EXPECT_EQ(provider->GetAvailableSampleFrameCount(), before);
+}
+
+TEST_F(PlatformPlaybackTest, CloseTwiceReleasesEachTapOnce)
+{
+    const std::string url = m_Folder.Write("tone.mp4", Encode(8, 30, 1, true));
+    AVFoundationVideoPlayback* playback = OpenReady(url, 0, 0, false, true);
+    ASSERT_TRUE(playback && playback->IsReady());
+    AVFoundationMediaLoader& loader = playback->GetLoader();
+    ASSERT_EQ(loader.GetAudioTapCount(), 1u);
+    ASSERT_NE(loader.GetAudioTap(0), nullptr);
+    loader.Close();
+    EXPECT_EQ(loader.GetAudioTapCount(), 1u); // the array keeps its length
+    EXPECT_EQ(loader.GetAudioTap(0), nullptr);
+    loader.Close(); // would release the tap a second time if its entry were kept
+    EXPECT_FALSE(loader.IsReady());
+    // A clip without sound has no audio tracks.
+    AVFoundationVideoPlayback* silent =
+        OpenReady(m_Folder.Write("silent.mp4", Encode(8, 30, 1)), 0, 0, false, true);
+    ASSERT_TRUE(silent && silent->IsReady());
+    EXPECT_EQ(silent->GetAudioTrackCount(), 0);
 }
