@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the media playback layer as a clip served through an asset's resource
 // loader (a custom scheme, answered from the bytes): the keys are loaded, an item and a player made,
-// and when the item is ready ten pictures are pulled through a BGRA video output while the virtual
-// engine clock moves on, then a seek with tolerances and a rate change, and five more pictures.
-// Nothing may crash, read outside the data, hang or allocate without bound; every picture must be
-// BGRA of the size it says, within the layer's limit.
+// and when the item is ready its audio tracks are tapped and ten pictures are pulled through a BGRA
+// video output while the virtual engine clock moves on, then a seek with tolerances and a rate
+// change, and five more pictures. Nothing may crash, read outside the data, hang or allocate without
+// bound; every picture must be BGRA of the size it says, within the layer's limit, and a tap never
+// gets more frames than it was asked for.
 //
 // Seeds are the video writer's MP4 and MOV files (with and without a tone, odd sizes): with
 // MEDIA_LOADER_SEED_DIR set, the target writes them into that folder and exits (the checked-in
@@ -79,6 +80,30 @@ private:
 };
 
 VirtualClock* g_Clock = nullptr;
+volatile float g_SampleSum = 0;
+
+void TapProcess(MTAudioProcessingTapRef tap, int64_t frames, uint32_t, AudioBufferList* list,
+                int64_t* framesOut, uint32_t* flagsOut)
+{
+    CMTimeRange range;
+    int64_t got = 0;
+    uint32_t flags = 0;
+    *framesOut = 0;
+    *flagsOut = 0;
+    if (MTAudioProcessingTapGetSourceAudio(tap, frames, list, &flags, &range, &got) != 0)
+        return;
+    FuzzRequire(got >= 0 && got <= frames);
+    for (AudioBuffer& buffer : list->buffers)
+    {
+        FuzzRequire(static_cast<int64_t>(buffer.dataByteSize / sizeof(float)) >= got);
+        // Every sample given is readable (the sanitizer checks each load).
+        float sum = 0;
+        for (int64_t i = 0; i < got; ++i)
+            sum += buffer.data[i];
+        g_SampleSum = g_SampleSum + sum;
+    }
+    *framesOut = got;
+}
 
 void Pull(AVPlayer& player, AVPlayerItemVideoOutput& output)
 {
@@ -119,6 +144,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             auto output = AVPlayerItemVideoOutput::WithPixelBufferAttributes({});
             item->AddOutput(output);
+            auto mix = std::make_shared<AVAudioMix>();
+            for (const AVPlayerItemTrack& track : item->Tracks())
+            {
+                if (track.assetTrack.mediaType != kAVMediaTypeAudio)
+                    continue;
+                MTAudioProcessingTapCallbacks callbacks;
+                callbacks.process = &TapProcess;
+                MTAudioProcessingTapRef tap = nullptr;
+                FuzzRequire(MTAudioProcessingTapCreate(callbacks, 0, &tap) == 0);
+                AVAudioMixInputParameters parameters;
+                parameters.trackID = track.assetTrack.trackID;
+                parameters.SetAudioTapProcessor(tap);
+                MTAudioProcessingTapRelease(tap);
+                mix->inputParameters.push_back(parameters);
+            }
+            item->SetAudioMix(mix);
             player->SetActionAtItemEnd(size % 2 ? AVPlayerActionAtItemEndPause : AVPlayerActionAtItemEndNone);
             player->Play();
             for (int i = 0; i < 10; ++i)
