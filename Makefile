@@ -166,6 +166,13 @@ VIDEO_GOLDEN := Tools/Video/bars.run
 VIDEO_WAV_GOLDEN := Tools/Video/bars-golden.wav
 VIDEO_SOUND_CMD = $(REL_DIR)/Tools/video-run --url $(REL_DIR)/bars.webm --workers $(WORKERS) $(shell sed -n 3p $(VIDEO_ARGS))
 VIDEO_RUN_CMD = $(REL_DIR)/Tools/video-run --url $(REL_DIR)/bars.webm --workers $(WORKERS) $(shell sed -n 2p $(VIDEO_ARGS))
+# The MP4 bars clip (Tools/Video/bars-mp4.args) through the platform playback, against
+# Tools/Video/bars-mp4.run, and its tapped sound against Tools/Video/bars-mp4-golden.wav (4 steps).
+VIDEO_MP4_ARGS   := Tools/Video/bars-mp4.args
+VIDEO_MP4_GOLDEN := Tools/Video/bars-mp4.run
+VIDEO_MP4_RUN_CMD = $(REL_DIR)/Tools/video-run --url $(REL_DIR)/bars.mp4 --workers $(WORKERS) $(shell sed -n 2p $(VIDEO_MP4_ARGS))
+VIDEO_MP4_WAV_GOLDEN := Tools/Video/bars-mp4-golden.wav
+VIDEO_MP4_SOUND_CMD = $(REL_DIR)/Tools/video-run --url $(REL_DIR)/bars.mp4 --workers $(WORKERS) $(shell sed -n 3p $(VIDEO_MP4_ARGS))
 .PHONY: video video-golden
 video: deps release-config
 	cmake --build $(REL_DIR) --target video-writer video-run audio-run -j $(JOBS)
@@ -174,13 +181,21 @@ video: deps release-config
 	diff -u $(VIDEO_GOLDEN) $(REL_DIR)/video.run && echo "video-run matches $(VIDEO_GOLDEN)"
 	$(VIDEO_SOUND_CMD) --audio-out $(REL_DIR)/video.wav > /dev/null
 	$(REL_DIR)/Tools/audio-run --compare $(REL_DIR)/video.wav $(VIDEO_WAV_GOLDEN) --tolerance 4
+	$(REL_DIR)/video-writer $(REL_DIR)/bars.mp4 $(shell sed -n 1p $(VIDEO_MP4_ARGS))
+	$(VIDEO_MP4_RUN_CMD) > $(REL_DIR)/video-mp4.run
+	diff -u $(VIDEO_MP4_GOLDEN) $(REL_DIR)/video-mp4.run && echo "video-run matches $(VIDEO_MP4_GOLDEN)"
+	$(VIDEO_MP4_SOUND_CMD) --audio-out $(REL_DIR)/video-mp4.wav > /dev/null
+	$(REL_DIR)/Tools/audio-run --compare $(REL_DIR)/video-mp4.wav $(VIDEO_MP4_WAV_GOLDEN) --tolerance 4
 
 video-golden: deps release-config
 	cmake --build $(REL_DIR) --target video-writer video-run audio-run -j $(JOBS)
 	$(REL_DIR)/video-writer $(REL_DIR)/bars.webm $(shell sed -n 1p $(VIDEO_ARGS))
 	$(VIDEO_RUN_CMD) > $(VIDEO_GOLDEN)
 	$(VIDEO_SOUND_CMD) --audio-out $(VIDEO_WAV_GOLDEN) > /dev/null
-	@echo "wrote $(VIDEO_GOLDEN) and $(VIDEO_WAV_GOLDEN)"
+	$(REL_DIR)/video-writer $(REL_DIR)/bars.mp4 $(shell sed -n 1p $(VIDEO_MP4_ARGS))
+	$(VIDEO_MP4_RUN_CMD) > $(VIDEO_MP4_GOLDEN)
+	$(VIDEO_MP4_SOUND_CMD) --audio-out $(VIDEO_MP4_WAV_GOLDEN) > /dev/null
+	@echo "wrote $(VIDEO_GOLDEN), $(VIDEO_WAV_GOLDEN), $(VIDEO_MP4_GOLDEN) and $(VIDEO_MP4_WAV_GOLDEN)"
 
 # The audio sample (Tools/Audio/sample.json, its sounds from Tools/Audio/make-sounds.py) written by the
 # data builder, then its scene played headless by audio-run for 180 frames with WORKERS workers into

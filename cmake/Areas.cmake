@@ -1204,6 +1204,25 @@ engine_area(VideoGLES
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(VideoGLES_tests)
 
+# The media playback layer of the application layer's video code (PlatformDependent/Linux/
+# AVFoundation): media times, assets with key loading and custom-scheme resource loaders,
+# compositions, items, players and BGRA video outputs, reading through libavformat, decoding through
+# libavcodec and converting through libswscale. Its tests encode their clips with the video writer.
+engine_area(AVFoundation
+    DIRS PlatformDependent/Linux/AVFoundation
+    DEPS Preferences
+    LIBS PkgConfig::MEDIA_LAYER
+    TEST_DEPS VideoEncoders)
+
+# The platform media loader over that layer (PlatformDependent/Linux/AVFoundation/MediaLoader): opening
+# URLs and byte ranges of the player's data (served through the "ruvedozave" scheme from a pool of
+# read buffers), preparation over a time-scaled composition, playback control and the update queue
+# whose blocks carry every engine callback to the main thread.
+engine_area(AVFoundationLoader
+    DIRS PlatformDependent/Linux/AVFoundation/MediaLoader
+    DEPS AVFoundation Video
+    TEST_DEPS VideoEncoders)
+
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and
 # the events' JSON texts, the REST clients and file downloads over the web requests, and the

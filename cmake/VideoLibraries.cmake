@@ -11,6 +11,8 @@ target_link_libraries(VideoCodecs INTERFACE PkgConfig::VIDEO_CODECS ${WEBM_LIBRA
 target_include_directories(VideoCodecs SYSTEM INTERFACE ${WEBM_INCLUDE_DIR})
 
 pkg_check_modules(VIDEO_ENCODERS REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+# The media playback layer's readers and decoders (PlatformDependent/Linux/AVFoundation).
+pkg_check_modules(MEDIA_LAYER REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 
 # `video-writer OUT.webm [options]`: a test video from fixed formulas.
 add_executable(video-writer ${CMAKE_SOURCE_DIR}/Tools/VideoWriter/VideoWriter.cpp)

@@ -4,16 +4,24 @@
 # WORKERS, GOLDEN. The clip and the run's options are those of `make video` (Tools/Video/bars.args:
 # video-writer's options, the run's, then the sound run's). With AUDIO_RUN and WAV_GOLDEN, the sound
 # run's --audio-out file is then compared with WAV_GOLDEN by `audio-run --compare` within 4 steps.
+# ARGS (default: bars.args beside GOLDEN) and CLIP_SUFFIX (default .webm) choose another clip, such as
+# the MP4 one played through the platform playback.
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(_dir ${GOLDEN} DIRECTORY)
-file(STRINGS ${_dir}/bars.args _lines)
+if(NOT ARGS)
+    set(ARGS ${_dir}/bars.args)
+endif()
+if(NOT CLIP_SUFFIX)
+    set(CLIP_SUFFIX .webm)
+endif()
+file(STRINGS ${ARGS} _lines)
 list(GET _lines 0 _writer_args)
 list(GET _lines 1 _run_args)
 list(GET _lines 2 _sound_args)
 separate_arguments(_writer_args UNIX_COMMAND "${_writer_args}")
 separate_arguments(_run_args UNIX_COMMAND "${_run_args}")
 separate_arguments(_sound_args UNIX_COMMAND "${_sound_args}")
-set(_clip ${WORK}/bars-${WORKERS}.webm)
+set(_clip ${WORK}/bars-${WORKERS}${CLIP_SUFFIX})
 execute_process(COMMAND ${VIDEO_WRITER} ${_clip} ${_writer_args} RESULT_VARIABLE status ERROR_VARIABLE log
     TIMEOUT 300)
 if(NOT status EQUAL 0)

@@ -1,9 +1,12 @@
-// video-run: plays a WebM clip headless on a virtual clock and prints what is presented each frame.
-// The clip is played by a clip playback of the video module's playback manager into a memory target,
-// as the replaying tools run the engine: the clock moves a fixed 1/60 s a frame (wall time is never
-// read), the job system is made with the workers asked for, and the decode and seek jobs a frame
-// schedules finish before the frame's picture is presented. So every run of the same file and
-// options prints the same lines, whatever the number of workers.
+// video-run: plays a clip headless on a virtual clock and prints what is presented each frame.
+// A WebM clip is played by a clip playback of the video module's playback manager into a memory
+// target, as the replaying tools run the engine: the clock moves a fixed 1/60 s a frame (wall time is
+// never read), the job system is made with the workers asked for, and the decode and seek jobs a
+// frame schedules finish before the frame's picture is presented. An MP4, MOV, M4V or MPEG clip goes
+// through the manager's platform factory (the media playback layer over libavformat and
+// libavcodec) with the engine clock made a virtual one that moves the same 1/60 s a frame; that layer
+// decodes up to the clock's time before it answers. So every run of the same file and options prints
+// the same lines, whatever the number of workers.
 //
 // Standard output: a "frame N: video frame F, time T, hash H, dropped D" line per frame and an
 // "end: frames N, presented P, dropped D, audio tracks K" line. The module's log goes to standard
@@ -26,11 +29,14 @@
 
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
+#include "Modules/Video/Public/VideoMediaType.h"
 #include "Modules/Video/Public/VideoPlayback.h"
 #include "Modules/Video/Public/VideoPlaybackMgr.h"
 #include "Modules/Video/Public/VideoPresentationClock.h"
+#include "PlatformDependent/Linux/AVFoundation/MediaLoader/AVFoundationVideoPlayback.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/UnknownOption.h"
 
 namespace
@@ -57,7 +63,8 @@ const char kHelp[] =
     "presents.\n"
     "\n"
     "Options:\n"
-    "  --url FILE     the clip to play (a WebM file)\n"
+    "  --url FILE     the clip to play: a WebM file, or an MP4, MOV, M4V or MPEG file played through\n"
+    "                 the platform playback (its sound through the audio tap)\n"
     "  --frames N     run N frames (1 to 1000000, default 120)\n"
     "  --speed S      play at speed S (0 to 64, default 1)\n"
     "  --loop         loop the clip\n"
@@ -285,6 +292,137 @@ struct Run
     }
 };
 
+// What the platform playback reported and how many frames it skipped.
+struct PlatformRun
+{
+    std::string error;
+    int64_t droppedThisFrame = 0;
+    static void Error(void* owner, const char* message)
+    {
+        auto* run = static_cast<PlatformRun*>(owner);
+        if (run->error.empty())
+            run->error = message ? message : "";
+    }
+    static void Dropped(void* userData, int64_t frames)
+    {
+        static_cast<PlatformRun*>(userData)->droppedThisFrame += frames;
+    }
+};
+
+// A clip of the platform's formats, through the playback manager's platform factory.
+int PlayPlatform(const Options& options)
+{
+    VirtualClock clock;
+    clock.Install();
+    PlatformRun run;
+    int status = kExitOK;
+    {
+        VideoPlaybackMgr manager;
+        manager.SetPlatformFactory(&AVFoundationPlaybackFactory::Instance());
+        VideoPlayback* playback =
+            manager.CreateUrlPlayback(options.url.c_str(), true, &PlatformRun::Error, nullptr, &run);
+        if (playback == nullptr)
+        {
+            std::fprintf(stderr, "video-run: '%s' cannot be played: the platform playback did not open it\n",
+                         options.url.c_str());
+            clock.Uninstall();
+            return kExitFailed;
+        }
+        const bool withSound = !options.audioOut.empty();
+        // Into the first track's provider only; set before the output is configured, which makes the tap.
+        if (withSound)
+            playback->SetAudioTrack(0, true, true, 0);
+        // Opening takes a few updates (the key load's block, then the output's); a margin on top.
+        for (int i = 0; i < 4 * kOpeningFrames && playback->GetStatus() == 0 && !playback->IsReady() &&
+                        run.error.empty();
+             ++i)
+            manager.Update();
+        if (!playback->IsReady() || playback->GetWidth() <= 0 || playback->GetHeight() <= 0)
+        {
+            std::fprintf(stderr, "video-run: '%s' cannot be played: %s\n", options.url.c_str(),
+                         run.error.empty() ? "it did not become ready" : run.error.c_str());
+            manager.Release(playback);
+            clock.Uninstall();
+            return kExitFailed;
+        }
+        AudioSampleProvider* provider = withSound ? playback->GetTracks().GetProvider(0) : nullptr;
+        if (withSound && (playback->GetAudioTrackCount() < 1 || provider == nullptr ||
+                          provider->GetChannelCount() == 0 || provider->GetSampleRate() <= 0))
+        {
+            std::fprintf(stderr, "video-run: '%s' has no audio track for \"--audio-out\"\n",
+                         options.url.c_str());
+            manager.Release(playback);
+            clock.Uninstall();
+            return kExitFailed;
+        }
+        const int channels = provider != nullptr ? provider->GetChannelCount() : 0;
+        const int rate = provider != nullptr ? provider->GetSampleRate() : 0;
+        std::vector<float> sound;
+        std::vector<float> block;
+        playback->SetLooping(options.loop);
+        playback->SetSpeed(options.speed);
+        playback->SetFrameDroppedCallback(&PlatformRun::Dropped, &run);
+        playback->Play();
+
+        MemoryTarget target(playback->GetWidth(), playback->GetHeight());
+        int64_t shown = -1;
+        long presented = 0;
+        int64_t dropped = 0;
+        for (long frame = 0; frame < options.frames; ++frame)
+        {
+            for (const Seek& seek : options.seeks)
+                if (seek.frame == frame)
+                    playback->SeekToTime(seek.time, nullptr, nullptr);
+            run.droppedThisFrame = 0;
+            if (frame > 0)
+                clock.Advance(kFrameStep);
+            manager.Update();
+            int64_t index = -1;
+            if (playback->Present(target, true, &index))
+            {
+                shown = index;
+                ++presented;
+            }
+            dropped += run.droppedThisFrame;
+            if (provider != nullptr)
+            {
+                // As the clip playback's run: the frames due by the end of this frame; silence for what
+                // the provider lacks.
+                const int64_t due =
+                    (static_cast<int64_t>(frame) + 1) * rate / 60 - (static_cast<int64_t>(frame) * rate / 60);
+                block.assign(static_cast<size_t>(due) * static_cast<size_t>(channels), 0.0f);
+                provider->ConsumeSampleFrames(block.data(), block.size());
+                sound.insert(sound.end(), block.begin(), block.end());
+            }
+            std::printf("frame %ld: video frame %lld, time %.6f, hash %016llx, dropped %lld\n", frame,
+                        static_cast<long long>(shown), playback->GetCurrentMediaTime(),
+                        static_cast<unsigned long long>(HashBytes(target.pixels)),
+                        static_cast<long long>(run.droppedThisFrame));
+        }
+        std::printf("end: frames %ld, presented %ld, dropped %lld, audio tracks %d\n", options.frames,
+                    presented, static_cast<long long>(dropped), playback->GetAudioTrackCount());
+        std::fflush(stdout);
+        if (!run.error.empty())
+        {
+            std::fprintf(stderr, "video-run: '%s': %s\n", options.url.c_str(), run.error.c_str());
+            status = kExitFailed;
+        }
+        if (withSound)
+        {
+            const std::string problem = WriteWav(options.audioOut, sound, channels, rate);
+            if (!problem.empty())
+            {
+                std::fprintf(stderr, "video-run: cannot write '%s': %s\n", options.audioOut.c_str(),
+                             problem.c_str());
+                status = kExitFailed;
+            }
+        }
+        manager.Release(playback);
+    }
+    clock.Uninstall();
+    return status;
+}
+
 int Play(const Options& options)
 {
     // The reason a file cannot be read is told before the playback tries it.
@@ -306,6 +444,9 @@ int Play(const Options& options)
         std::fprintf(stderr, "video-run: cannot read '%s': %s\n", options.url.c_str(), std::strerror(errno));
         return kExitFailed;
     }
+
+    if (GetVideoMediaTypeOfPath(options.url.c_str()) == kVideoMediaPlatform)
+        return PlayPlatform(options);
 
     Run run;
     run.manager.SetClipTimeSource(&run.source);

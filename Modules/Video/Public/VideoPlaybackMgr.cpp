@@ -10,12 +10,6 @@
 
 namespace
 {
-// The platform's media layer: it would take platform formats with GPU output; this build has none.
-bool PlatformCanPlay(int, bool)
-{
-    return false;
-}
-
 template <class T>
 void EraseValue(dynamic_array<T*>& array, T* value)
 {
@@ -34,30 +28,43 @@ struct VideoPlaybackMgr::ReleaseJob
     VideoClipPlayback* playback;
 };
 
-VideoPlayback* VideoPlaybackMgr::CreateUrlPlayback(const char* url, bool gpuOutput, VideoErrorCallback,
+VideoPlayback* VideoPlaybackMgr::CreateUrlPlayback(const char* url, bool gpuOutput, VideoErrorCallback error,
                                                    VideoLoopPointCallback loopPoint, void* owner)
 {
     if (!url)
         return nullptr;
-    return CreateCommon(url, "", 0, 0, GetVideoMediaTypeOfPath(url), gpuOutput, false, loopPoint, owner);
+    return CreateCommon(url, "", 0, 0, GetVideoMediaTypeOfPath(url), gpuOutput, false, error, loopPoint,
+                        owner);
 }
 
 VideoPlayback* VideoPlaybackMgr::CreateClipPlayback(const char* path, const char* name, uint64_t offset,
                                                     uint64_t size, int mediaType, bool gpuOutput,
-                                                    bool splitAlpha, VideoErrorCallback,
+                                                    bool splitAlpha, VideoErrorCallback error,
                                                     VideoLoopPointCallback loopPoint, void* owner)
 {
-    return CreateCommon(path, name, offset, size, mediaType, gpuOutput, splitAlpha, loopPoint, owner);
+    return CreateCommon(path, name, offset, size, mediaType, gpuOutput, splitAlpha, error, loopPoint, owner);
 }
 
 VideoPlayback* VideoPlaybackMgr::CreateCommon(const char* path, const char* name, uint64_t offset,
                                               uint64_t size, int mediaType, bool gpuOutput, bool splitAlpha,
-                                              VideoLoopPointCallback loopPoint, void* owner)
+                                              VideoErrorCallback error, VideoLoopPointCallback loopPoint,
+                                              void* owner)
 {
     if (!path || !*path)
         return nullptr;
-    if (PlatformCanPlay(mediaType, gpuOutput))
-        return nullptr;
+    if (m_PlatformFactory && m_PlatformFactory->CanPlay(mediaType, gpuOutput))
+    {
+        VideoPlayback* native = m_PlatformFactory->CreatePlayback(path, offset, size, mediaType, gpuOutput,
+                                                                  splitAlpha, error, loopPoint, owner);
+        if (native && native->GetStatus() != VideoPlayback::kStatusFine)
+        {
+            DeleteWithLabel(native, kMemVideo);
+            native = nullptr;
+        }
+        if (native)
+            m_NativePlaybacks.push_back(native);
+        return native;
+    }
     VideoClipPlayback::Settings settings;
     settings.path = path;
     settings.name = name ? name : "";
@@ -239,6 +246,8 @@ VideoClipPlayback* VideoPlaybackMgr::PickPlaybackToDecode()
 
 void VideoPlaybackMgr::Update()
 {
+    if (m_PlatformFactory)
+        m_PlatformFactory->PumpRunLoop();
     // A playback is scheduled at most once an update: its jobs fill its free slots when scheduled,
     // and slots that free up while the loop runs (a flush or a stale job finishing on a worker) would
     // otherwise give it further rounds by the workers' speed.

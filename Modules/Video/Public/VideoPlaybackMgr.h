@@ -1,6 +1,6 @@
 #pragma once
 // The playback manager: the single owner of every playback. It makes a clip playback for every
-// source the platform's media layer does not take (this build's layer takes none), hands out the
+// source the platform's media layer does not take (the platform factory, when one is set), hands out the
 // software decode work one playback at a time by a fairness score, runs every playback's per-frame
 // step, and destroys playbacks only once their background jobs have finished.
 //
@@ -15,6 +15,21 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 using VideoErrorCallback = void (*)(void* owner, const char* message);
+
+// A platform's media layer: the playbacks of the sources it takes, made under the "Video" label
+// (the manager destroys them with it). A playback whose status is not 0 once made is destroyed at
+// once. PumpRunLoop runs at the start of every manager update (main thread).
+class VideoNativePlaybackFactory
+{
+public:
+    virtual ~VideoNativePlaybackFactory() = default;
+    virtual bool CanPlay(int mediaType, bool gpuOutput) const = 0;
+    // `offset` and `size` of 0 open the path as a URL; otherwise they name a byte range of a file.
+    virtual VideoPlayback* CreatePlayback(const char* path, uint64_t offset, uint64_t size, int mediaType,
+                                          bool gpuOutput, bool splitAlpha, VideoErrorCallback error,
+                                          VideoLoopPointCallback reachedEnd, void* owner) = 0;
+    virtual void PumpRunLoop() {}
+};
 
 class VideoPlaybackMgr
 {
@@ -45,6 +60,9 @@ public:
 
     // The time source new clip playbacks' clocks read (null: the shared real-time one).
     void SetClipTimeSource(VideoSourceClock* source) { m_TimeSource = source; }
+    // The platform's media layer (not owned; null: none), asked first for every new playback.
+    void SetPlatformFactory(VideoNativePlaybackFactory* factory) { m_PlatformFactory = factory; }
+    const dynamic_array<VideoPlayback*>& GetNativePlaybacks() const { return m_NativePlaybacks; }
 
     const dynamic_array<VideoClipPlayback*>& GetClipPlaybacks() const { return m_ClipPlaybacks; }
     const dynamic_array<VideoClipPlayback*>& GetHistory() const { return m_History; }
@@ -54,7 +72,7 @@ private:
     struct ReleaseJob;
     static void ReleaseJobRun(void* userData);
     VideoPlayback* CreateCommon(const char* path, const char* name, uint64_t offset, uint64_t size,
-                                int mediaType, bool gpuOutput, bool splitAlpha,
+                                int mediaType, bool gpuOutput, bool splitAlpha, VideoErrorCallback error,
                                 VideoLoopPointCallback loopPoint, void* owner);
     void RemoveFromHistory(VideoClipPlayback* playback);
     // The playbacks the running update has scheduled (main thread).
@@ -72,4 +90,5 @@ private:
     CountingSemaphore m_LockSemaphore{1 << 20};
     dynamic_array<JobFence> m_ReleaseFences{kMemVideo};
     VideoSourceClock* m_TimeSource = nullptr;
+    VideoNativePlaybackFactory* m_PlatformFactory = nullptr;
 };
