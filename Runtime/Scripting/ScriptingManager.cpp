@@ -258,9 +258,10 @@ void MonoManager::MakeManagedSideCallable()
     m_ManagedSideCallable = true;
     // The core table is re-read after each step: the rebuild below replaces it. The class library
     // first (the console writer), then the main-thread context, then the unhandled-exception catcher.
-    InvokeStatic(GetCoreScriptingClasses().classLibraryInitializer_Init, nullptr, "ClassLibraryInitializer.Init");
-    InvokeStatic(GetCoreScriptingClasses().durezSynchronizationContext_InitializeSynchronizationContext, nullptr,
-                 "DurezSynchronizationContext.InitializeSynchronizationContext");
+    InvokeStatic(GetCoreScriptingClasses().classLibraryInitializer_Init, nullptr,
+                 "ClassLibraryInitializer.Init");
+    InvokeStatic(GetCoreScriptingClasses().durezSynchronizationContext_InitializeSynchronizationContext,
+                 nullptr, "DurezSynchronizationContext.InitializeSynchronizationContext");
 
     ScriptingClassPtr catcherClass =
         ScriptingManagerFindClass(*this, kEngineAssemblyName, "RazezAraruz", "UnhandledExceptionHandler");
@@ -294,6 +295,7 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     LoadAssemblies();
+    CallbackArrayInvokeAll(GlobalCallbacksGet()[kGlobalCallbackAssembliesLoaded]);
     MakeManagedSideCallable();
 }
 

@@ -77,6 +77,9 @@ enum GlobalCallbackIndex : size_t
     // light's casters were culled.
     kGlobalCallbackShadowCulling = 41,
     kGlobalCallbackFirstUnnamed = 42,
+    // () the scripting manager has loaded the project's assemblies, before the managed side is made
+    // callable (kGlobalCallbackDomainLoaded follows).
+    kGlobalCallbackAssembliesLoaded = 43,
     // Of the graphics resources: () the two lists modules register their pairs in, one that releases
     // what the device holds (the fonts' glyph textures) and one that drops what was built from it
     // (the text mesh cache). Nothing in this player runs them.

@@ -63,6 +63,12 @@ void OnGraphicsInitialized(void* manager)
         PerformanceStartupTimes::kGraphicsDone);
 }
 
+void OnAssembliesLoaded(void* manager)
+{
+    static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(
+        PerformanceStartupTimes::kAssembliesDone);
+}
+
 void OnDomainLoaded(void* manager)
 {
     static_cast<PerformanceReportingManager*>(manager)->OnStartupMilestone(
@@ -362,6 +368,7 @@ void PerformanceReportingManager::RegisterHooks()
         return;
     GlobalCallbacks& callbacks = GlobalCallbacksGet();
     callbacks[kGlobalCallbackGraphicsInitialized].RegisterWith<>(&OnGraphicsInitialized, this);
+    callbacks[kGlobalCallbackAssembliesLoaded].RegisterWith<>(&OnAssembliesLoaded, this);
     callbacks[kGlobalCallbackDomainLoaded].RegisterWith<>(&OnDomainLoaded, this);
     callbacks[kGlobalCallbackBeforeFirstSceneLoad].RegisterWith<>(&OnBeforeFirstScene, this);
     callbacks[kGlobalCallbackSceneLoaded].RegisterWith<>(&OnSceneLoaded, this);
@@ -390,6 +397,7 @@ void PerformanceReportingManager::UnregisterHooks()
     m_HooksRegistered = false;
     GlobalCallbacks& callbacks = GlobalCallbacksGet();
     callbacks[kGlobalCallbackGraphicsInitialized].UnregisterWith<>(&OnGraphicsInitialized, this);
+    callbacks[kGlobalCallbackAssembliesLoaded].UnregisterWith<>(&OnAssembliesLoaded, this);
     callbacks[kGlobalCallbackDomainLoaded].UnregisterWith<>(&OnDomainLoaded, this);
     callbacks[kGlobalCallbackBeforeFirstSceneLoad].UnregisterWith<>(&OnBeforeFirstScene, this);
     callbacks[kGlobalCallbackSceneLoaded].UnregisterWith<>(&OnSceneLoaded, this);

@@ -390,11 +390,17 @@ TEST(GlobalCallbacks, NamedPositionsAreDistinctArrays)
         size_t expected;
     };
     const Case cases[] = {
-        {kGlobalCallbackDidAwakeScene, 21}, {kGlobalCallbackActiveSceneChanged, 30},
-        {kGlobalCallbackSceneUnloaded, 31}, {kGlobalCallbackSceneRootAdded, 32},
-        {kGlobalCallbackCanvasReset, 38},   {kGlobalCallbackSceneTrackingReset, 39},
-        {kGlobalCallbackCameraRender, 40},  {kGlobalCallbackShadowCulling, 41},
-        {kGlobalCallbackFirstUnnamed, 42},  {GlobalCallbackIndexForRendererKind(0), 46},
+        {kGlobalCallbackDidAwakeScene, 21},
+        {kGlobalCallbackActiveSceneChanged, 30},
+        {kGlobalCallbackSceneUnloaded, 31},
+        {kGlobalCallbackSceneRootAdded, 32},
+        {kGlobalCallbackCanvasReset, 38},
+        {kGlobalCallbackSceneTrackingReset, 39},
+        {kGlobalCallbackCameraRender, 40},
+        {kGlobalCallbackShadowCulling, 41},
+        {kGlobalCallbackFirstUnnamed, 42},
+        {kGlobalCallbackAssembliesLoaded, 43},
+        {GlobalCallbackIndexForRendererKind(0), 46},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.index, c.expected);

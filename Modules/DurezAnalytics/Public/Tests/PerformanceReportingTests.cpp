@@ -376,6 +376,8 @@ TEST_F(PerformanceReportingManagerTest, TheSessionStartsReportingAndTheHooksSend
     GlobalCallbacks& callbacks = GlobalCallbacksGet();
     engine.now = 1.5;
     callbacks[kGlobalCallbackGraphicsInitialized].InvokeAll();
+    engine.now = 1.75;
+    callbacks[kGlobalCallbackAssembliesLoaded].InvokeAll();
     engine.now = 2.25;
     callbacks[kGlobalCallbackBeforeFirstSceneLoad].InvokeAll();
     callbacks[kGlobalCallbackSplashState].InvokeAllWith<int32_t>(4); // ignored
@@ -406,10 +408,11 @@ TEST_F(PerformanceReportingManagerTest, TheSessionStartsReportingAndTheHooksSend
                            "perf.renderingInfo.v3 change_active_scene", "perf.renderingInfo.v3 merge_scenes",
                            "perf.renderingInfo.v3 unload_scene", "perf.sceneLoadingTime.v1"}));
     const Record startup = engine.At(0);
-    EXPECT_EQ(startup.members,
-              (std::vector<std::string>{"ts", "gfx_done", "first_scene", "scene_init", "scene_done"}))
+    EXPECT_EQ(startup.members, (std::vector<std::string>{"ts", "gfx_done", "assemblies_done", "first_scene",
+                                                         "scene_init", "scene_done"}))
         << "no splash members, no milestones that never fired";
     EXPECT_EQ(startup.document["msg"]["gfx_done"].GetUint64(), 1500000u);
+    EXPECT_EQ(startup.document["msg"]["assemblies_done"].GetUint64(), 1750000u);
     EXPECT_EQ(startup.document["msg"]["first_scene"].GetUint64(), 2250000u);
     EXPECT_EQ(startup.document["msg"]["scene_done"].GetUint64(), 3000000u);
     const Record first = engine.At(1);
@@ -471,6 +474,8 @@ TEST_F(PerformanceReportingManagerTest, DestructionRemovesEveryHookAndTheSlot)
     // The lists no longer reach the freed manager (the sanitizers would report it).
     GlobalCallbacks& callbacks = GlobalCallbacksGet();
     callbacks[kGlobalCallbackGraphicsInitialized].InvokeAll();
+    callbacks[kGlobalCallbackAssembliesLoaded].InvokeAll();
+    callbacks[kGlobalCallbackDomainLoaded].InvokeAll();
     callbacks[kGlobalCallbackSplashState].InvokeAllWith<int32_t>(1);
     callbacks[kGlobalCallbackSceneUnloaded].InvokeAllWith<int32_t>(3);
     callbacks[kGlobalCallbackSceneLoadTimings]
