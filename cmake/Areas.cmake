@@ -958,23 +958,6 @@ if(ENGINE_BUILD_TESTS)
     engine_test_code(SceneTestSupport)
 endif()
 
-# The VR device (Runtime/VR): the device object over its plug-in's records, the definition registry
-# plug-ins register into, and the device loading; with the simulated headset plug-in of this Linux
-# player (PlatformDependent/Linux/VR/SimulatedHeadset).
-engine_area(VR
-    DIRS
-        Runtime/VR
-        PlatformDependent/Linux/VR/SimulatedHeadset
-    DEPS XR Engine CameraComponent
-    TEST_DEPS EngineTestSupport Export ManagedVRModule)
-
-# The lights of realtime GI over the light component: selection, light hashes, falloff-table
-# references (Runtime/GI/Enlighten/Lights).
-engine_area(GILights
-    DIRS Runtime/GI/Enlighten/Lights
-    DEPS CameraComponent GIInputs
-    TEST_DEPS EngineTestSupport)
-
 # The renderer component base and the renderer transform-update table: the component joins the
 # engine class list through its registration hook and fills the player loop's renderer-update slot,
 # so it stands on the engine; the registry, nodes, queue and culling below see renderers only as
@@ -983,6 +966,23 @@ engine_area(RendererComponents
     DIRS Runtime/Graphics/Renderers
     DEPS Engine Graphics
     TEST_DEPS Export EngineTestSupport Writer)
+
+# The VR device (Runtime/VR): the device object over its plug-in's records, the definition registry
+# plug-ins register into, and the device loading; with the simulated headset plug-in of this Linux
+# player (PlatformDependent/Linux/VR/SimulatedHeadset). The splash screen's quad is a mesh renderer.
+engine_area(VR
+    DIRS
+        Runtime/VR
+        PlatformDependent/Linux/VR/SimulatedHeadset
+    DEPS XR Engine CameraComponent RendererComponents
+    TEST_DEPS EngineTestSupport Export ManagedVRModule)
+
+# The lights of realtime GI over the light component: selection, light hashes, falloff-table
+# references (Runtime/GI/Enlighten/Lights).
+engine_area(GILights
+    DIRS Runtime/GI/Enlighten/Lights
+    DEPS CameraComponent GIInputs
+    TEST_DEPS EngineTestSupport)
 
 # The realtime GI module over the GI lights and data: the module's globals, start-up, shutdown and
 # player-loop update, and the realtime GI manager it owns (Runtime/GI/Enlighten/Manager). Its meta

@@ -271,7 +271,12 @@ def judge(resolved, area, allowed, areas, tree, is_test):
         return None
     if parts[0] == "External":
         kit = parts[1] if len(parts) > 1 else ""
-        if kit in area.kits:
+        # A test also reaches the kits its test areas link.
+        kits = set(area.kits)
+        if is_test:
+            for name in allowed:
+                kits |= areas[name].kits
+        if kit in kits:
             return None
         return f"area {area.name} includes kit {kit}, which no area it stands on links"
     target_area, target_is_test = tree.area_of(resolved)

@@ -230,6 +230,17 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("Runtime/Base/Core.h:3: area Base includes kit Kit", out)
 
+    def test_a_test_reaches_the_kits_of_its_test_areas_and_code_does_not(self):
+        # Gear links Kit2; Side stands on Base only and takes Gear as a test area.
+        self.write("cmake/Areas.cmake", AREAS + "engine_area(Gear DIRS Runtime/Gear DEPS Base LIBS Kit2)\n"
+                   "engine_area(Side DIRS Runtime/Side DEPS Base TEST_DEPS Gear)\n")
+        self.write("External/Kit2/include/Kit2/Api.h", "#pragma once\n")
+        self.write("Runtime/Gear/Gear.h", "#include \"Kit2/Api.h\"\n")
+        self.write("Runtime/Side/Tests/SideTests.cpp", "#include \"Kit2/Api.h\"\n")
+        self.assert_verdict(None)
+        self.write("Runtime/Side/Side.cpp", "#include \"Kit2/Api.h\"\n")
+        self.assert_verdict(("Runtime/Side/Side.cpp:1: area Side includes kit Kit2",))
+
     def test_conditions_the_check_cannot_read_fail_with_a_message(self):
         cases = [
             ("unresolvable include", "Runtime/Left/Left.h", "#include \"Runtime/Left/Missing.h\"\n",
