@@ -433,39 +433,50 @@ TEST_F(AnalyticsTrackersTest, TheTriggerMatchesItsRulesAndCountsOnlyRuledFirings
 
 TEST_F(AnalyticsTrackersTest, ThePayloadChecksItsNameAndRequiredGroupsBeforeSending)
 {
-    auto fixed = [](const char* text) { return RuleValue::NewFixed("System.String", text); };
-    auto number = [](const char* text) { return RuleValue::NewFixed("System.Int32", text); };
+    // Each case adds its parameters to the payload as it makes them: a managed object held only in
+    // a table's heap storage is not seen by the collector, so the table holds the makers.
+    using Fill = void (*)(EventPayload*);
+    static constexpr auto fixed = [](const char* text) { return RuleValue::NewFixed("System.String", text); };
+    static constexpr auto number = [](const char* text) { return RuleValue::NewFixed("System.Int32", text); };
     struct Case
     {
         const char* what;
-        std::vector<PayloadParameter*> parameters;
+        Fill fill;
         const char* raised; // null: sent
     };
     const Case cases[] = {
-        {"nothing required", {PayloadParameter::New("a", fixed(""))}, nullptr},
+        {"nothing required",
+         [](EventPayload* p) { p->Parameters()->Add(PayloadParameter::New("a", fixed(""))); }, nullptr},
         {"an ungrouped required parameter without a value",
-         {PayloadParameter::New("a", fixed(""), 1)},
+         [](EventPayload* p) { p->Parameters()->Add(PayloadParameter::New("a", fixed(""), 1)); },
          analytics::kPayloadRequiredMessage},
         {"an ungrouped required parameter with a value",
-         {PayloadParameter::New("a", fixed("x"), 1)},
-         nullptr},
+         [](EventPayload* p) { p->Parameters()->Add(PayloadParameter::New("a", fixed("x"), 1)); }, nullptr},
         {"a group with both empty",
-         {PayloadParameter::New("a", fixed(""), 1, "g"), PayloadParameter::New("b", fixed(""), 1, "g")},
+         [](EventPayload* p)
+         {
+             p->Parameters()->Add(PayloadParameter::New("a", fixed(""), 1, "g"));
+             p->Parameters()->Add(PayloadParameter::New("b", fixed(""), 1, "g"));
+         },
          analytics::kPayloadRequiredMessage},
         {"a group with one value",
-         {PayloadParameter::New("a", fixed(""), 1, "g"), PayloadParameter::New("b", fixed("y"), 1, "g")},
+         [](EventPayload* p)
+         {
+             p->Parameters()->Add(PayloadParameter::New("a", fixed(""), 1, "g"));
+             p->Parameters()->Add(PayloadParameter::New("b", fixed("y"), 1, "g"));
+         },
          nullptr},
         {"a valued parameter without a name",
-         {PayloadParameter::New("  ", fixed("x"))},
+         [](EventPayload* p) { p->Parameters()->Add(PayloadParameter::New("  ", fixed("x"))); },
          analytics::kPayloadUnnamedParameterMessage},
-        {"an empty number is a value", {PayloadParameter::New("n", number(""), 1)}, nullptr},
+        {"an empty number is a value",
+         [](EventPayload* p) { p->Parameters()->Add(PayloadParameter::New("n", number(""), 1)); }, nullptr},
     };
     for (const Case& c : cases)
     {
         EventPayload* payload = EventPayload::New();
         payload->name = scripting::StringNew(" level_up ");
-        for (PayloadParameter* parameter : c.parameters)
-            payload->Parameters()->Add(parameter);
+        c.fill(payload);
         LogCapture capture;
         ScriptingExceptionPtr raised = CatchManaged([&] { payload->Send(); });
         if (c.raised != nullptr)
