@@ -425,6 +425,33 @@ void PostProcessLayer::BuildCommandBuffers()
     context->command = cmdOpaque;
     BlendIfNeeded(context);
 
+    // After the opaque objects: the deferred fog and the custom effects there, chained through
+    // temporaries from a copy of the camera target, the last one writing the camera target.
+    const bool fogOn = deferredFog != nullptr && deferredFog->IsEnabledAndSupported(context);
+    const bool customOn = HasAfterOpaqueEffects(context);
+    std::int32_t count = (fogOn ? 1 : 0) + (customOn ? 1 : 0);
+    if (count > 0)
+    {
+        context->source = CameraTarget();
+        context->destination = CameraTarget();
+        std::int32_t src = -1;
+        std::int32_t dst = -1;
+        AdvanceOpaqueTargets(context, count + 1, src, dst);
+        EffectUtils::EngineBlitThrough(cmdOpaque, context->source, context->destination,
+                                       EffectUtils::get_engineBlitMaterial(), killNaNs ? 1 : 0);
+        AdvanceOpaqueTargets(context, count, src, dst);
+        if (fogOn)
+        {
+            deferredFog->Render(context);
+            if (--count > 0)
+                AdvanceOpaqueTargets(context, count, src, dst);
+        }
+        if (customOn)
+            RenderList(ListAt(orderByPoint, InjectionPoint::AfterOpaque), context);
+        if (src >= 0)
+            cmdOpaque->ReleaseTemporaryRT(src);
+    }
+
     const std::int32_t tempRt = targetPool->Take();
     ScreenTemporary(context, cmdMain, tempRt, 2);
     EffectUtils::EngineBlitThrough(cmdMain, CameraTarget(), RR::RenderTargetIdentifier::Of(tempRt),
@@ -436,6 +463,23 @@ void PostProcessLayer::BuildCommandBuffers()
     context->destination = CameraTarget();
     RenderChain(context);
     cmdMain->ReleaseTemporaryRT(tempRt);
+}
+
+void PostProcessLayer::AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,
+                                            std::int32_t& dst)
+{
+    if (src >= 0)
+        cmdOpaque->ReleaseTemporaryRT(src);
+    context->source = context->destination;
+    src = dst;
+    if (remaining == 1)
+    {
+        context->destination = CameraTarget();
+        return;
+    }
+    dst = targetPool->Take();
+    context->destination = RR::RenderTargetIdentifier::Of(dst);
+    ScreenTemporary(context, cmdOpaque, dst, 0);
 }
 
 void PostProcessLayer::SetupContext(EffectRenderContext* context)

@@ -129,6 +129,10 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     void SetupCameraBuffers();
     void OnPreCull();
     void BuildCommandBuffers();
+    // The after-opaque chain's step: src (released) takes dst, and the destination is a new
+    // temporary or, for the last effect (remaining 1), the camera target.
+    void AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,
+                              std::int32_t& dst);
     void SetupContext(EffectRenderContext* context);
     void BlendIfNeeded(EffectRenderContext* context);
     void RenderChain(EffectRenderContext* context);

@@ -46,6 +46,15 @@ struct DrawProbeC : DrawProbeA
 {
     SCRIPTING_OBJECT(DrawProbeC, DrawProbeA)
 };
+// After the opaque objects.
+struct DrawOpaqueProbeA : DrawProbeA
+{
+    SCRIPTING_OBJECT(DrawOpaqueProbeA, DrawProbeA)
+};
+struct DrawOpaqueProbeB : DrawProbeA
+{
+    SCRIPTING_OBJECT(DrawOpaqueProbeB, DrawProbeA)
+};
 struct DrawProbeRenderer : EffectRendererOf<DrawProbeA>
 {
     SCRIPTING_OBJECT(DrawProbeRenderer, EffectRendererOf<DrawProbeA>)
@@ -72,6 +81,16 @@ SCRIPTING_CLASS(DrawProbeC, "PostTests", "DrawProbeC", enginetests::kExportTestA
 {
     builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::BeforeBuiltins,
                                        "Custom/DrawProbeC", true);
+}
+SCRIPTING_CLASS(DrawOpaqueProbeA, "PostTests", "DrawOpaqueProbeA", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::AfterOpaque,
+                                       "Custom/DrawOpaqueProbeA", true);
+}
+SCRIPTING_CLASS(DrawOpaqueProbeB, "PostTests", "DrawOpaqueProbeB", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::AfterOpaque,
+                                       "Custom/DrawOpaqueProbeB", true);
 }
 SCRIPTING_CLASS(DrawProbeRenderer, "PostTests", "DrawProbeRenderer", enginetests::kExportTestAssembly)
 {
@@ -389,6 +408,42 @@ TEST_F(EffectLayerDrawTest, EffectsBeforeTheBuiltinsPingPongIntoThePointsTarget)
         ASSERT_EQ(raised, nullptr) << Text(raised->GetMessage());
         EXPECT_EQ(got, expected);
         EXPECT_EQ(Frame(), expected);
+        m_Layer->set_enabled(false);
+        RunFrames(1);
+    }
+}
+
+// Custom effects after the opaque objects run in the opaque buffer: the camera target copied into T0
+// (NaN-stopping pass), then the list from T0 back into the camera target (two through T1); the
+// main buffer's chain follows with the next ids.
+TEST_F(EffectLayerDrawTest, EffectsAfterTheOpaqueObjectsChainFromACopyBackIntoTheCameraTarget)
+{
+    const struct
+    {
+        std::vector<scripting::ClassRecord*> effects;
+        std::vector<std::string> opaque;
+    } cases[] = {
+        {{DrawOpaqueProbeA::ManagedClass()},
+         {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1", "blit T0 -> camera", "release T0"}},
+        {{DrawOpaqueProbeA::ManagedClass(), DrawOpaqueProbeB::ManagedClass()},
+         {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1", "get T1", "blit T0 -> T1",
+          "blit T1 -> camera", "release T1", "release T0"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.effects.size());
+        m_Layer = NewLayer();
+        ASSERT_NE(m_Layer, nullptr);
+        NewVolume(c.effects);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const std::vector<std::string> main = Frame();
+            EXPECT_EQ(Recorded(m_Layer->cmdOpaque), c.opaque);
+            const std::string copy = c.effects.size() == 1 ? "T1" : "T3";
+            EXPECT_EQ(main, Join({{"get " + copy, "target " + copy, "blit camera -> builtin 1 engine-blit pass 1"},
+                                  CompositeFrom(copy),
+                                  {"release " + copy}}));
+        }
         m_Layer->set_enabled(false);
         RunFrames(1);
     }
