@@ -402,6 +402,11 @@ void PostProcessLayer::OnPreCull()
     if (!targetCamera->get_usePhysicalProperties())
         targetCamera->ResetProjectionMatrix();
     targetCamera->set_nonJitteredProjectionMatrix(targetCamera->get_projectionMatrix());
+    // Stereo rendering (its projections and viewport scale) joins with the headset's frame; a mono
+    // camera renders its whole viewport.
+    if (!targetCamera->get_stereoEnabled())
+        RazezAraruz::Shader::SetGlobalFloat(
+            RazezAraruz::Shader::PropertyToID(scripting::StringNew(kRenderViewportScaleName)), 1.0f);
     BuildCommandBuffers();
 }
 
@@ -519,22 +524,16 @@ void PostProcessLayer::RenderChain(EffectRenderContext* context)
     }
     const bool hasBefore = HasActiveEffects(InjectionPoint::BeforeBuiltins, context);
     const bool hasAfter = HasActiveEffects(InjectionPoint::AfterBuiltins, context) && !stopBeforeGrading;
+    const bool needsFinal = !stopBeforeGrading && (hasAfter || antialiasing == AntialiasingMode::Fxaa ||
+                                                   (antialiasing == AntialiasingMode::Smaa && SmaaRuns()));
     if (hasBefore)
         lastTarget = RenderInjectionPoint(InjectionPoint::BeforeBuiltins, context, lastTarget);
-    // The final pass (anti-aliasing over the composite) is not recorded yet: the composite is the
-    // frame's last pass, and effects after the built-ins are drawn after it.
-    lastTarget = RenderBuiltins(context, !hasAfter, lastTarget);
+    lastTarget = RenderBuiltins(context, !needsFinal, lastTarget);
     if (hasAfter)
-    {
-        RR::RenderTargetIdentifier destination = context->destination;
-        context->destination = CameraTarget();
-        RenderList(ListAt(orderByPoint, InjectionPoint::AfterBuiltins), context);
-        context->destination = destination;
-        if (lastTarget >= 0)
-            context->command->ReleaseTemporaryRT(lastTarget);
-        lastTarget = -1;
-    }
-    if (lastTarget >= 0)
+        lastTarget = RenderInjectionPoint(InjectionPoint::AfterBuiltins, context, lastTarget);
+    if (needsFinal)
+        RenderFinalPass(context, lastTarget);
+    else if (lastTarget >= 0)
         context->command->ReleaseTemporaryRT(lastTarget);
     settingsDirty = true;
     nanKilled = false;
@@ -630,10 +629,7 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     if (isFinal)
     {
         composite->EnableKeyword(scripting::StringNew(kFinalPassKeyword));
-        // Dithering needs the resources' blue-noise textures; without them the frame goes undithered
-        // rather than failing every frame.
-        if (dithering != nullptr && resources != nullptr && resources->noiseTextures != nullptr &&
-            scripting::ArrayLength(resources->noiseTextures) > 0)
+        if (DitherReady())
             dithering->Render(context);
         ApplyFlip(context, block);
     }
@@ -645,6 +641,65 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     if (release >= 0)
         context->command->ReleaseTemporaryRT(release);
     return temp;
+}
+
+bool PostProcessLayer::SmaaRuns()
+{
+    // Its three programs are not among the resources yet: without them the mode draws no pass.
+    return smaa != nullptr && smaa->IsSupported() && resources != nullptr && resources->shaders != nullptr &&
+           resources->shaders->subpixelMorphologicalAntialiasing != nullptr;
+}
+
+void PostProcessLayer::RenderFinalPass(EffectRenderContext* context, std::int32_t release)
+{
+    scripting::String* sample = scripting::StringNew(kFinalPassSampleName);
+    context->command->BeginSample(sample);
+    EffectSheet* sheet = sheets->GetSheetOf(resources != nullptr && resources->shaders != nullptr
+                                                ? resources->shaders->finalPass
+                                                : nullptr);
+    sheet->ClearKeywords();
+    RazezAraruz::MaterialPropertyBlock* block = sheet->get_propertyBlock();
+    block->Clear();
+    context->compositeSheet = sheet;
+    std::int32_t smaaTarget = -1;
+    if (antialiasing == AntialiasingMode::Smaa && SmaaRuns())
+    {
+        smaaTarget = targetPool->Take();
+        ScreenTemporary(context, context->command, smaaTarget, 0);
+        const RR::RenderTargetIdentifier kept = context->destination;
+        context->destination = RR::RenderTargetIdentifier::Of(smaaTarget);
+        smaa->Render(context);
+        context->source = context->destination;
+        context->destination = kept;
+    }
+    else if (antialiasing == AntialiasingMode::Fxaa)
+    {
+        const bool reduced = fxaa != nullptr && fxaa->reducedQuality;
+        sheet->EnableKeyword(scripting::StringNew(reduced ? kFxaaLowKeyword : kFxaaKeyword));
+        if (fxaa != nullptr && fxaa->preserveAlpha)
+            sheet->EnableKeyword(scripting::StringNew(kFxaaKeepAlphaKeyword));
+    }
+    block->SetVector(RazezAraruz::Shader::PropertyToID(scripting::StringNew(kTexelSizeName)),
+                     RazezAraruz::Vector4{1.0f / static_cast<float>(std::max(context->width, 1)),
+                                          1.0f / static_cast<float>(std::max(context->height, 1)),
+                                          static_cast<float>(context->width), static_cast<float>(context->height)});
+    if (DitherReady())
+        dithering->Render(context);
+    ApplyFlip(context, block);
+    EffectUtils::DrawFullscreenSheet(context->command, context->source, context->destination, sheet, 0, false);
+    if (smaaTarget >= 0)
+        context->command->ReleaseTemporaryRT(smaaTarget);
+    if (release >= 0)
+        context->command->ReleaseTemporaryRT(release);
+    context->command->EndSample(sample);
+}
+
+bool PostProcessLayer::DitherReady()
+{
+    // Dithering needs the resources' blue-noise textures; without them the frame goes undithered
+    // rather than failing every frame.
+    return dithering != nullptr && resources != nullptr && resources->noiseTextures != nullptr &&
+           scripting::ArrayLength(resources->noiseTextures) > 0;
 }
 
 void PostProcessLayer::ApplyFlip(EffectRenderContext* context, RazezAraruz::MaterialPropertyBlock* block)

@@ -52,6 +52,12 @@ inline constexpr std::int32_t kEventBeforeLighting = 6;
 inline constexpr std::int32_t kEventOpaque = 12;
 inline constexpr std::int32_t kEventMain = 18;
 inline constexpr const char* kFinalPassKeyword = "FINALPASS";
+inline constexpr const char* kFxaaKeyword = "FXAA";
+inline constexpr const char* kFxaaLowKeyword = "FXAA_LOW";
+inline constexpr const char* kFxaaKeepAlphaKeyword = "FXAA_KEEP_ALPHA";
+// The final pass's (1 / width, 1 / height, width, height) of the frame.
+inline constexpr const char* kTexelSizeName = "_PostTexelSize";
+inline constexpr const char* kFinalPassSampleName = "Final Pass";
 inline constexpr const char* kRenderViewportScaleName = "_RenderViewportScaleFactor";
 
 
@@ -139,6 +145,11 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     std::int32_t RenderInjectionPoint(InjectionPoint point, EffectRenderContext* context, std::int32_t release);
     void RenderList(OrderList* list, EffectRenderContext* context);
     std::int32_t RenderBuiltins(EffectRenderContext* context, bool isFinal, std::int32_t release);
+    void RenderFinalPass(EffectRenderContext* context, std::int32_t release);
+    // SMAA is supported and its programs are among the resources.
+    bool SmaaRuns();
+    // Dithering has the resources' blue-noise textures to draw from.
+    bool DitherReady();
     void ApplyFlip(EffectRenderContext* context, RazezAraruz::MaterialPropertyBlock* block);
     static void ApplyDefaultFlip(RazezAraruz::MaterialPropertyBlock* block);
     OrderByPointMap* get_orderByPoint() { return orderByPoint; }

@@ -13,6 +13,7 @@ void main()
 #ifdef FRAGMENT
 // The built-in stack in one pass (see the ES 3.0 form for the keywords and values).
 uniform lowp sampler2D _MainTex;
+uniform mediump float _LumaInAlpha;
 #ifdef GRAIN
 uniform mediump sampler2D _GrainTexture;
 uniform highp vec4 _GrainParams1;
@@ -31,6 +32,10 @@ void main()
 #endif
 #ifdef FINALPASS
     color.rgb = clamp(color.rgb, 0.0, 1.0);
+#else
+    // For the final pass's edge smoothing, which reads luma from alpha when asked to.
+    if (_LumaInAlpha > 0.5)
+        color.a = dot(clamp(color.rgb, 0.0, 1.0), vec3(0.299, 0.587, 0.114));
 #endif
     gl_FragColor = color;
 }

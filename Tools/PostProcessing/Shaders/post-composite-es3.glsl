@@ -16,8 +16,10 @@ void main()
 // The built-in stack in one pass: each effect the layer ran this frame enabled its keyword and
 // left its values. GRAIN: the baked grain lookup tiled over the frame (_GrainParams2: tiling xy,
 // offset zw) scaled by strength (_GrainParams1.y) and, through _GrainParams1.x, less in bright
-// areas. FINALPASS: this is the frame's last pass.
+// areas. FINALPASS: this is the frame's last pass; otherwise _LumaInAlpha above 0.5 stores the
+// frame's luma in alpha.
 uniform lowp sampler2D _MainTex;
+uniform mediump float _LumaInAlpha;
 #ifdef GRAIN
 uniform mediump sampler2D _GrainTexture;
 uniform highp vec4 _GrainParams1;
@@ -37,6 +39,10 @@ void main()
 #endif
 #ifdef FINALPASS
     color.rgb = clamp(color.rgb, 0.0, 1.0);
+#else
+    // For the final pass's edge smoothing, which reads luma from alpha when asked to.
+    if (_LumaInAlpha > 0.5)
+        color.a = dot(clamp(color.rgb, 0.0, 1.0), vec3(0.299, 0.587, 0.114));
 #endif
     SV_Target0 = color;
 }

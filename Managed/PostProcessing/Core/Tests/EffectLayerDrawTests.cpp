@@ -55,6 +55,11 @@ struct DrawOpaqueProbeB : DrawProbeA
 {
     SCRIPTING_OBJECT(DrawOpaqueProbeB, DrawProbeA)
 };
+// After the built-ins.
+struct DrawAfterProbe : DrawProbeA
+{
+    SCRIPTING_OBJECT(DrawAfterProbe, DrawProbeA)
+};
 struct DrawProbeRenderer : EffectRendererOf<DrawProbeA>
 {
     SCRIPTING_OBJECT(DrawProbeRenderer, EffectRendererOf<DrawProbeA>)
@@ -91,6 +96,11 @@ SCRIPTING_CLASS(DrawOpaqueProbeB, "PostTests", "DrawOpaqueProbeB", enginetests::
 {
     builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::AfterOpaque,
                                        "Custom/DrawOpaqueProbeB", true);
+}
+SCRIPTING_CLASS(DrawAfterProbe, "PostTests", "DrawAfterProbe", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::AfterBuiltins,
+                                       "Custom/DrawAfterProbe", true);
 }
 SCRIPTING_CLASS(DrawProbeRenderer, "PostTests", "DrawProbeRenderer", enginetests::kExportTestAssembly)
 {
@@ -131,10 +141,14 @@ protected:
         m_Resources->computeShaders = ComputeShaderRefs::New();
         m_Resources->shaders->composite = NewShader("Vantorel/Post Composite");
         m_Resources->shaders->grainBaker = NewShader("Vantorel/Post Grain Baker");
+        m_Resources->shaders->finalPass = NewShader("Vantorel/Post Final Pass");
         EffectVolumeManager::get_instance()->ReloadEffectTypes();
     }
     void TearDown() override
     {
+        // The layer's sheets (their materials) go with it.
+        if (m_Layer != nullptr && RazezAraruz::Object::op_Implicit(m_Layer))
+            m_Layer->set_enabled(false);
         RunFrames(1);
         EffectVolumeManager::ReleaseInstance();
         PostObjectsTest::TearDown();
@@ -171,6 +185,7 @@ protected:
         auto* object = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(NewGameObject("Volume")));
         auto* volume = object->AddComponent<PostProcessVolume>();
         ASSERT_NE(volume, nullptr);
+        m_Volume = volume;
         Track(volume);
         TrackScript(volume);
         volume->isGlobal = true;
@@ -219,6 +234,9 @@ protected:
         if (m_Layer != nullptr && m_Layer->sheets != nullptr)
             m_Names[m_Layer->sheets->GetSheetOf(m_Resources->shaders->composite)->get_sheetMaterial()->GetInstanceID()] =
                 "composite";
+        if (m_Layer != nullptr && m_Layer->sheets != nullptr)
+            m_Names[m_Layer->sheets->GetSheetOf(m_Resources->shaders->finalPass)->get_sheetMaterial()->GetInstanceID()] =
+                "final";
         m_Targets.clear();
         for (int i = 0; i <= 8; ++i)
             m_Targets[RazezAraruz::Shader::PropertyToID(scripting::StringNew(("_PostTarget" + std::to_string(i)).c_str()))] = "T" + std::to_string(i);
@@ -311,9 +329,39 @@ protected:
     EffectResources* m_Resources = nullptr;
     RazezAraruz::Camera* m_Camera = nullptr;
     PostProcessLayer* m_Layer = nullptr;
+    PostProcessVolume* m_Volume = nullptr;
     std::map<std::int32_t, std::string> m_Names;
     std::map<std::int32_t, std::string> m_Targets;
 };
+
+// The keywords and names a frame registers for the process are registered once before the leak
+// listener's first count: a plain frame and an FXAA frame of each quality with the grain on.
+class EffectLayerDrawWarmUp : public enginetests::WarmUpRun<EffectLayerDrawTest>
+{
+protected:
+    void Exercise() override
+    {
+        m_Layer = NewLayer();
+        NewVolume({Grain::ManagedClass(), DrawAfterProbe::ManagedClass()}, 0.5f);
+        for (AntialiasingMode mode : {AntialiasingMode::None, AntialiasingMode::Fxaa, AntialiasingMode::Fxaa})
+        {
+            m_Layer->antialiasing = mode;
+            m_Layer->fxaa->reducedQuality = !m_Layer->fxaa->reducedQuality;
+            m_Layer->fxaa->preserveAlpha = true;
+            (void)Frame();
+            (void)Recorded(m_Layer->cmdOpaque);
+        }
+        m_Layer->set_enabled(false);
+        m_Volume->set_enabled(false);
+        RunFrames(2);
+    }
+};
+[[maybe_unused]] const bool g_LayerDrawWarmUp = enginetests::AddTestWarmUp(
+    []
+    {
+        EffectLayerDrawWarmUp warm;
+        warm.Run();
+    });
 
 TEST_F(EffectLayerDrawTest, EnablingAttachesTheFourBuffersAtTheirEventsAndForcesATarget)
 {
@@ -445,6 +493,61 @@ TEST_F(EffectLayerDrawTest, EffectsAfterTheOpaqueObjectsChainFromACopyBackIntoTh
                                   {"release " + copy}}));
         }
         m_Layer->set_enabled(false);
+        RunFrames(1);
+    }
+}
+
+// The final pass follows the composite when FXAA is on or effects run after the built-ins: the
+// composite writes T1, the after-effects T2, and the final pass the camera target. SMAA without its
+// programs and stopping before grading leave the composite the last pass.
+TEST_F(EffectLayerDrawTest, TheFinalPassRunsForFxaaAndEffectsAfterTheBuiltins)
+{
+    const std::vector<std::string> copy = {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"};
+    const std::vector<std::string> plain = Join({copy, CompositeFrom("T0"), {"release T0"}});
+    const struct
+    {
+        const char* name;
+        AntialiasingMode mode;
+        bool reduced;
+        bool stop;
+        bool after;
+        std::vector<std::string> expected;
+        const char* keyword;
+    } cases[] = {
+        {"fxaa", AntialiasingMode::Fxaa, false, false, false,
+         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "source T1", "target camera",
+                      "draw final pass 0", "release T1", "release T0"}}),
+         kFxaaKeyword},
+        {"fxaa reduced", AntialiasingMode::Fxaa, true, false, false,
+         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "source T1", "target camera",
+                      "draw final pass 0", "release T1", "release T0"}}),
+         kFxaaLowKeyword},
+        {"after effect", AntialiasingMode::None, false, false, true,
+         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "get T2", "blit T1 -> T2",
+                      "release T1", "source T2", "target camera", "draw final pass 0", "release T2", "release T0"}}),
+         nullptr},
+        {"fxaa stopped before grading", AntialiasingMode::Fxaa, false, true, true, plain, nullptr},
+        {"smaa without its programs", AntialiasingMode::Smaa, false, false, false, plain, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Layer = NewLayer();
+        ASSERT_NE(m_Layer, nullptr);
+        m_Layer->antialiasing = c.mode;
+        m_Layer->fxaa->reducedQuality = c.reduced;
+        m_Layer->stopBeforeGrading = c.stop;
+        if (c.after)
+            NewVolume({DrawAfterProbe::ManagedClass()});
+        EXPECT_EQ(Frame(), c.expected);
+        EXPECT_EQ(Frame(), c.expected);
+        EffectSheet* final = m_Layer->sheets->GetSheetOf(m_Resources->shaders->finalPass);
+        for (const char* keyword : {kFxaaKeyword, kFxaaLowKeyword, kFxaaKeepAlphaKeyword})
+            EXPECT_EQ(KeywordOn(final, keyword), c.keyword != nullptr && std::string(keyword) == c.keyword)
+                << keyword;
+        m_Layer->set_enabled(false);
+        if (c.after)
+            m_Volume->set_enabled(false);
         RunFrames(1);
     }
 }
