@@ -410,6 +410,29 @@ void PostProcessLayer::OnPreCull()
     BuildCommandBuffers();
 }
 
+void PostProcessLayer::OnPreRender()
+{
+    // Multi-pass stereo records the right eye again with its own matrices.
+    if (EffectUtils::get_customPipelineActive() || targetCamera == nullptr ||
+        !RazezAraruz::Object::op_Implicit(targetCamera) || currentContext == nullptr)
+        return;
+    if (targetCamera->get_stereoActiveEye() == 1)
+        BuildCommandBuffers();
+}
+
+void PostProcessLayer::OnPostRender()
+{
+    // The temporal pass jittered the projection for this frame: give the camera its own back.
+    if (EffectUtils::get_customPipelineActive() || targetCamera == nullptr ||
+        !RazezAraruz::Object::op_Implicit(targetCamera) || currentContext == nullptr ||
+        !currentContext->TemporalAaActive())
+        return;
+    if (currentContext->physicalCamera)
+        targetCamera->set_usePhysicalProperties(true);
+    else
+        targetCamera->ResetProjectionMatrix();
+}
+
 void PostProcessLayer::BuildCommandBuffers()
 {
     EffectRenderContext* context = currentContext;
@@ -762,6 +785,8 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
     builder.Method<&PostProcessLayer::OnEnable>("OnEnable", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::OnDisable>("OnDisable", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::OnPreCull>("OnPreCull", scripting::kMethodPrivate);
+    builder.Method<&PostProcessLayer::OnPreRender>("OnPreRender", scripting::kMethodPrivate);
+    builder.Method<&PostProcessLayer::OnPostRender>("OnPostRender", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::Reset>("Reset", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::Init>("Init");
     builder.Method<&PostProcessLayer::GetBundle>("GetBundle");

@@ -134,6 +134,8 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     // The frame: the buffers made and attached; OnPreCull records them all for the coming render.
     void SetupCameraBuffers();
     void OnPreCull();
+    void OnPreRender();
+    void OnPostRender();
     void BuildCommandBuffers();
     // The after-opaque chain's step: src (released) takes dst, and the destination is a new
     // temporary or, for the last effect (remaining 1), the camera target.

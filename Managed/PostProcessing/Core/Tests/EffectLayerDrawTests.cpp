@@ -552,6 +552,28 @@ TEST_F(EffectLayerDrawTest, TheFinalPassRunsForFxaaAndEffectsAfterTheBuiltins)
     }
 }
 
+// The pre-cull undoes last frame's projection (jitter) on a camera without physical properties;
+// after rendering, a frame without temporal anti-aliasing leaves the projection alone.
+TEST_F(EffectLayerDrawTest, PreCullResetsTheProjectionAndPostRenderKeepsItWithoutTemporalAa)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    const RazezAraruz::Matrix4x4 own = m_Camera->get_projectionMatrix();
+    RazezAraruz::Matrix4x4 moved = own;
+    moved.m02 += 0.25f;
+    m_Camera->set_projectionMatrix(moved);
+    m_Layer->OnPostRender();
+    EXPECT_EQ(m_Camera->get_projectionMatrix().m02, moved.m02) << "no temporal pass ran";
+    m_Layer->OnPreCull();
+    EXPECT_EQ(m_Camera->get_projectionMatrix().m02, own.m02);
+    EXPECT_EQ(m_Camera->get_nonJitteredProjectionMatrix().m02, own.m02);
+    m_Layer->OnPreRender();
+    EXPECT_EQ(Recorded(m_Layer->cmdMain),
+              Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}, CompositeFrom("T0"),
+                    {"release T0"}}))
+        << "a mono camera records once";
+}
+
 // Grain bakes its lookup before the composite and enables its keyword there; at strength 0 it is
 // off and the frame is the plain one.
 TEST_F(EffectLayerDrawTest, GrainBakesItsLookupAndTurnsOnTheCompositesKeyword)
