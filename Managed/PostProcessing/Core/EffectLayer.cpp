@@ -519,7 +519,33 @@ void PostProcessLayer::SetupContext(EffectRenderContext* context)
     context->antialiasing = antialiasing;
     context->temporalAa = temporalAa;
     context->physicalCamera = camera != nullptr && camera->get_usePhysicalProperties();
+    SetCameraDepthFlags(context);
     currentContext = context;
+}
+
+void PostProcessLayer::SetCameraDepthFlags(EffectRenderContext* context)
+{
+    RazezAraruz::Camera* camera = context->get_camera();
+    if (camera == nullptr || !RazezAraruz::Object::op_Implicit(camera))
+        return;
+    // Flags are only ever added: depth 1, normals 2, motion vectors 4.
+    std::int32_t flags = camera->get_depthTextureMode();
+    if (bundles != nullptr)
+    {
+        BundleMap::Enumerator it = bundles->GetEnumerator();
+        while (it.MoveNext())
+        {
+            EffectBundle* bundle = it.Value();
+            EffectSettings* settings = bundle != nullptr ? bundle->get_settings() : nullptr;
+            if (settings != nullptr && settings->IsEnabledAndSupported(context))
+                flags |= bundle->get_renderer()->GetCameraFlags();
+        }
+    }
+    if (context->TemporalAaActive())
+        flags |= 5;
+    if (deferredFog != nullptr && deferredFog->IsEnabledAndSupported(context))
+        flags |= 1;
+    camera->set_depthTextureMode(flags);
 }
 
 void PostProcessLayer::BlendIfNeeded(EffectRenderContext* context)

@@ -142,6 +142,8 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     void AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,
                               std::int32_t& dst);
     void SetupContext(EffectRenderContext* context);
+    // The camera's depth-texture flags with those the frame's passes read added.
+    void SetCameraDepthFlags(EffectRenderContext* context);
     void BlendIfNeeded(EffectRenderContext* context);
     void RenderChain(EffectRenderContext* context);
     std::int32_t RenderInjectionPoint(InjectionPoint point, EffectRenderContext* context, std::int32_t release);

@@ -67,6 +67,8 @@ struct DrawProbeRenderer : EffectRendererOf<DrawProbeA>
     {
         context->command->Blit(context->source, context->destination);
     }
+    // The probes read the camera's normals.
+    std::int32_t ProbeFlags() { return 2; }
 };
 } // namespace posttests::drawfixtures
 
@@ -105,6 +107,7 @@ SCRIPTING_CLASS(DrawAfterProbe, "PostTests", "DrawAfterProbe", enginetests::kExp
 SCRIPTING_CLASS(DrawProbeRenderer, "PostTests", "DrawProbeRenderer", enginetests::kExportTestAssembly)
 {
     SCRIPTING_OVERRIDE(EffectRendererVirtuals, Render, RenderProbe);
+    SCRIPTING_OVERRIDE(EffectRendererVirtuals, GetCameraFlags, ProbeFlags);
 }
 
 namespace posttests
@@ -572,6 +575,25 @@ TEST_F(EffectLayerDrawTest, PreCullResetsTheProjectionAndPostRenderKeepsItWithou
               Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}, CompositeFrom("T0"),
                     {"release T0"}}))
         << "a mono camera records once";
+}
+
+// The camera's depth-texture flags gain those of the effects that run (the probes read normals, 2);
+// flags the camera had stay, and none is taken away when the effect stops.
+TEST_F(EffectLayerDrawTest, RunningEffectsAddTheirCameraFlags)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    m_Camera->set_depthTextureMode(1);
+    (void)Frame();
+    EXPECT_EQ(m_Camera->get_depthTextureMode(), 1) << "no effect runs";
+    NewVolume({DrawProbeA::ManagedClass()});
+    (void)Frame(); // the blend of this frame turns the probe on
+    (void)Frame();
+    EXPECT_EQ(m_Camera->get_depthTextureMode(), 3);
+    m_Volume->set_enabled(false);
+    (void)Frame();
+    (void)Frame();
+    EXPECT_EQ(m_Camera->get_depthTextureMode(), 3) << "flags are only added";
 }
 
 // Grain bakes its lookup before the composite and enables its keyword there; at strength 0 it is
