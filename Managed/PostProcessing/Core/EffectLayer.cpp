@@ -372,10 +372,15 @@ SCRIPTING_CLASS(EffectOrderEntry, kPostProcessingNamespace, "EffectOrderEntry", 
 
 void PostProcessLayer::SetupCameraBuffers()
 {
-    cmdBeforeReflections = NamedBuffer(kLayerAoBufferName);
-    cmdBeforeLighting = NamedBuffer(kLayerAoBufferName);
-    cmdOpaque = NamedBuffer(kLayerOpaqueBufferName);
-    cmdMain = NamedBuffer(kLayerMainBufferName);
+    // Made once: a layer waiting for its camera asks again each pre-cull without making more.
+    if (cmdBeforeReflections == nullptr)
+        cmdBeforeReflections = NamedBuffer(kLayerAoBufferName);
+    if (cmdBeforeLighting == nullptr)
+        cmdBeforeLighting = NamedBuffer(kLayerAoBufferName);
+    if (cmdOpaque == nullptr)
+        cmdOpaque = NamedBuffer(kLayerOpaqueBufferName);
+    if (cmdMain == nullptr)
+        cmdMain = NamedBuffer(kLayerMainBufferName);
     targetCamera = get_gameObject()->GetComponent<RazezAraruz::Camera>();
     if (targetCamera == nullptr || !RazezAraruz::Object::op_Implicit(targetCamera))
     {

@@ -394,6 +394,35 @@ TEST_F(EffectLayerDrawTest, EnablingAttachesTheFourBuffersAtTheirEventsAndForces
     for (const auto& c : cases)
         EXPECT_EQ(scripting::ArrayLength(m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event))), 0u)
             << c.event;
+    // Enabled again, the same four buffers go back, one at each event.
+    m_Layer->set_enabled(true);
+    for (const auto& c : cases)
+    {
+        scripting::Array* attached = m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event));
+        ASSERT_EQ(scripting::ArrayLength(attached), 1u) << c.event;
+        EXPECT_EQ(static_cast<RR::CommandBuffer*>(scripting::ArrayGetReference(attached, 0))->m_Ptr, c.buffer->m_Ptr);
+    }
+}
+
+// Without a camera on its object the layer attaches nothing and records nothing, and asking again
+// at each pre-cull makes no further buffers.
+TEST_F(EffectLayerDrawTest, ALayerWithoutACameraWaitsWithoutMakingBuffers)
+{
+    auto* object = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(NewGameObject("No Camera")));
+    m_Layer = object->AddComponent<PostProcessLayer>();
+    ASSERT_NE(m_Layer, nullptr);
+    Track(m_Layer);
+    TrackScript(m_Layer);
+    EXPECT_EQ(m_Layer->targetCamera, nullptr);
+    RR::CommandBuffer* main = m_Layer->cmdMain;
+    ASSERT_NE(main, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Layer->OnPreCull();
+        EXPECT_EQ(m_Layer->cmdMain, main);
+        EXPECT_EQ(m_Layer->targetCamera, nullptr);
+        EXPECT_TRUE(Recorded(main).empty());
+    }
 }
 
 // The main buffer for the built-ins alone: the camera target copied into T0 (NaN-stopping pass 1
