@@ -3,6 +3,8 @@
 # changes the instance identifiers of everything loaded after it, so a frame that moves with it
 # depends on load order rather than on what the scene shows. Variables: those of SceneFrame.cmake,
 # with SCRIPT (the added class) and OBJECT (the index of the object that takes it, 0 when not given).
+# With EDIT_PATH (JSON members, '/'-separated, array indices as numbers) and EDIT_VALUE (JSON text)
+# the description's value there is replaced instead; SCRIPT may then be left out.
 if(NOT DEFINED OBJECT)
     set(OBJECT 0)
 endif()
@@ -30,11 +32,22 @@ foreach(entry IN LISTS entries)
     endif()
 endforeach()
 
-string(JSON scripts ERROR_VARIABLE noscripts LENGTH "${text}" scene objects ${OBJECT} scripts)
-if(noscripts)
-    string(JSON text SET "${text}" scene objects ${OBJECT} scripts "[{\"class\": \"${SCRIPT}\"}]")
-else()
-    string(JSON text SET "${text}" scene objects ${OBJECT} scripts ${scripts} "{\"class\": \"${SCRIPT}\"}")
+if(DEFINED SCRIPT)
+    string(JSON scripts ERROR_VARIABLE noscripts LENGTH "${text}" scene objects ${OBJECT} scripts)
+    if(noscripts)
+        string(JSON text SET "${text}" scene objects ${OBJECT} scripts "[{\"class\": \"${SCRIPT}\"}]")
+    else()
+        string(JSON text SET "${text}" scene objects ${OBJECT} scripts ${scripts} "{\"class\": \"${SCRIPT}\"}")
+    endif()
+endif()
+if(DEFINED EDIT_PATH)
+    string(REPLACE "/" ";" edit_members "${EDIT_PATH}")
+    # The member must exist: a path that names nothing would leave the scene as it was.
+    string(JSON old ERROR_VARIABLE missing GET "${text}" ${edit_members})
+    if(missing)
+        message(FATAL_ERROR "${DESCRIPTION} has nothing at ${EDIT_PATH}: ${missing}")
+    endif()
+    string(JSON text SET "${text}" ${edit_members} "${EDIT_VALUE}")
 endif()
 file(WRITE ${variant_folder}/${name} "${text}")
 set(DESCRIPTION ${variant_folder}/${name})

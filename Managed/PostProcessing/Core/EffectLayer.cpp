@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "Managed/PostProcessing/Core/EffectProfile.h"
+#include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Utilities/EffectUtils.h"
+#include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
@@ -15,8 +19,35 @@
 
 namespace Vantorel::Post
 {
+namespace RR = RazezAraruz::Rendering;
 namespace
 {
+RR::RenderTargetIdentifier CameraTarget()
+{
+    return RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget);
+}
+
+RR::CommandBuffer* NamedBuffer(const char* name)
+{
+    RR::CommandBuffer* buffer = RR::CommandBuffer::New();
+    buffer->set_name(scripting::StringNew(name));
+    return buffer;
+}
+
+// The order list of a point (null when the layer holds none).
+OrderList* ListAt(OrderByPointMap* map, InjectionPoint point)
+{
+    OrderList* list = nullptr;
+    if (map == nullptr || !map->TryGetValue(static_cast<std::int32_t>(point), list))
+        return nullptr;
+    return list;
+}
+
+// A screen-sized temporary of the source format (no depth, bilinear).
+void ScreenTemporary(EffectRenderContext* context, RR::CommandBuffer* cmd, std::int32_t id, std::int32_t readWrite)
+{
+    context->GetScreenTemporary(cmd, id, 0, context->sourceFormat, readWrite, 1, 0, 0);
+}
 bool Alive(scripting::Object* object)
 {
     return object != nullptr && RazezAraruz::Object::op_Implicit(static_cast<RazezAraruz::Object*>(object));
@@ -80,10 +111,32 @@ void PostProcessLayer::OnEnable()
     Init(nullptr);
     if (!bundlesReady)
         BuildBundles();
+    sheets = EffectSheetCache::New();
+    targetPool = TargetIdPool::New();
+    if (!EffectUtils::get_customPipelineActive())
+        SetupCameraBuffers();
 }
 
 void PostProcessLayer::OnDisable()
 {
+    if (targetCamera != nullptr && RazezAraruz::Object::op_Implicit(targetCamera))
+    {
+        const struct
+        {
+            std::int32_t event;
+            RR::CommandBuffer* buffer;
+        } attached[] = {{kEventBeforeReflections, cmdBeforeReflections},
+                        {kEventBeforeLighting, cmdBeforeLighting},
+                        {kEventOpaque, cmdOpaque},
+                        {kEventMain, cmdMain}};
+        for (const auto& a : attached)
+            if (a.buffer != nullptr)
+                targetCamera->RemoveCommandBuffer(static_cast<RR::CameraEvent>(a.event), a.buffer);
+    }
+    if (temporalAa != nullptr)
+        temporalAa->Release();
+    if (sheets != nullptr)
+        sheets->ReleaseAll();
     if (bundles != nullptr)
     {
         BundleMap::Enumerator it = bundles->GetEnumerator();
@@ -317,6 +370,407 @@ SCRIPTING_CLASS(EffectOrderEntry, kPostProcessingNamespace, "EffectOrderEntry", 
                                              scripting::kFieldPublic | scripting::kFieldNotSerialized);
 }
 
+void PostProcessLayer::SetupCameraBuffers()
+{
+    // Made once: a layer waiting for its camera asks again each pre-cull without making more.
+    if (cmdBeforeReflections == nullptr)
+        cmdBeforeReflections = NamedBuffer(kLayerAoBufferName);
+    if (cmdBeforeLighting == nullptr)
+        cmdBeforeLighting = NamedBuffer(kLayerAoBufferName);
+    if (cmdOpaque == nullptr)
+        cmdOpaque = NamedBuffer(kLayerOpaqueBufferName);
+    if (cmdMain == nullptr)
+        cmdMain = NamedBuffer(kLayerMainBufferName);
+    targetCamera = get_gameObject()->GetComponent<RazezAraruz::Camera>();
+    if (targetCamera == nullptr || !RazezAraruz::Object::op_Implicit(targetCamera))
+    {
+        // Without a camera there is nothing to attach to; the next pre-cull asks again.
+        targetCamera = nullptr;
+        return;
+    }
+    targetCamera->set_forceIntoRenderTexture(true);
+    targetCamera->AddCommandBuffer(static_cast<RR::CameraEvent>(kEventBeforeReflections), cmdBeforeReflections);
+    targetCamera->AddCommandBuffer(static_cast<RR::CameraEvent>(kEventBeforeLighting), cmdBeforeLighting);
+    targetCamera->AddCommandBuffer(static_cast<RR::CameraEvent>(kEventOpaque), cmdOpaque);
+    targetCamera->AddCommandBuffer(static_cast<RR::CameraEvent>(kEventMain), cmdMain);
+    currentContext = EffectRenderContext::New();
+}
+
+void PostProcessLayer::OnPreCull()
+{
+    if (EffectUtils::get_customPipelineActive())
+        return;
+    if (targetCamera == nullptr || currentContext == nullptr)
+        SetupCameraBuffers();
+    if (targetCamera == nullptr || !RazezAraruz::Object::op_Implicit(targetCamera))
+        return;
+    if (!targetCamera->get_usePhysicalProperties())
+        targetCamera->ResetProjectionMatrix();
+    targetCamera->set_nonJitteredProjectionMatrix(targetCamera->get_projectionMatrix());
+    // Stereo rendering (its projections and viewport scale) joins with the headset's frame; a mono
+    // camera renders its whole viewport.
+    if (!targetCamera->get_stereoEnabled())
+        RazezAraruz::Shader::SetGlobalFloat(
+            RazezAraruz::Shader::PropertyToID(scripting::StringNew(kRenderViewportScaleName)), 1.0f);
+    BuildCommandBuffers();
+}
+
+void PostProcessLayer::OnPreRender()
+{
+    // Multi-pass stereo records the right eye again with its own matrices.
+    if (EffectUtils::get_customPipelineActive() || targetCamera == nullptr ||
+        !RazezAraruz::Object::op_Implicit(targetCamera) || currentContext == nullptr)
+        return;
+    if (targetCamera->get_stereoActiveEye() == 1)
+        BuildCommandBuffers();
+}
+
+void PostProcessLayer::OnPostRender()
+{
+    // The temporal pass jittered the projection for this frame: give the camera its own back.
+    if (EffectUtils::get_customPipelineActive() || targetCamera == nullptr ||
+        !RazezAraruz::Object::op_Implicit(targetCamera) || currentContext == nullptr ||
+        !currentContext->TemporalAaActive())
+        return;
+    if (currentContext->physicalCamera)
+        targetCamera->set_usePhysicalProperties(true);
+    else
+        targetCamera->ResetProjectionMatrix();
+}
+
+void PostProcessLayer::BuildCommandBuffers()
+{
+    EffectRenderContext* context = currentContext;
+    const RazezAraruz::RenderTextureFormat format =
+        targetCamera->get_allowHDR() ? EffectUtils::get_preferredHdrFormat()
+                                     : static_cast<RazezAraruz::RenderTextureFormat>(kFormatDefault);
+    // An integer target cannot hold NaNs: no NaN-stopping copy this frame.
+    if (!EffectUtils::IsHalfOrFloatFormat(format))
+        nanKilled = true;
+    context->Reset();
+    context->set_camera(targetCamera);
+    context->sourceFormat = static_cast<std::int32_t>(format);
+    cmdBeforeReflections->Clear();
+    cmdBeforeLighting->Clear();
+    cmdOpaque->Clear();
+    cmdMain->Clear();
+    SetupContext(context);
+    context->command = cmdOpaque;
+    BlendIfNeeded(context);
+
+    // After the opaque objects: the deferred fog and the custom effects there, chained through
+    // temporaries from a copy of the camera target, the last one writing the camera target.
+    const bool fogOn = deferredFog != nullptr && deferredFog->IsEnabledAndSupported(context);
+    const bool customOn = HasAfterOpaqueEffects(context);
+    std::int32_t count = (fogOn ? 1 : 0) + (customOn ? 1 : 0);
+    if (count > 0)
+    {
+        context->source = CameraTarget();
+        context->destination = CameraTarget();
+        std::int32_t src = -1;
+        std::int32_t dst = -1;
+        AdvanceOpaqueTargets(context, count + 1, src, dst);
+        EffectUtils::EngineBlitThrough(cmdOpaque, context->source, context->destination,
+                                       EffectUtils::get_engineBlitMaterial(), killNaNs ? 1 : 0);
+        AdvanceOpaqueTargets(context, count, src, dst);
+        if (fogOn)
+        {
+            deferredFog->Render(context);
+            if (--count > 0)
+                AdvanceOpaqueTargets(context, count, src, dst);
+        }
+        if (customOn)
+            RenderList(ListAt(orderByPoint, InjectionPoint::AfterOpaque), context);
+        if (src >= 0)
+            cmdOpaque->ReleaseTemporaryRT(src);
+    }
+
+    const std::int32_t tempRt = targetPool->Take();
+    ScreenTemporary(context, cmdMain, tempRt, 2);
+    EffectUtils::EngineBlitThrough(cmdMain, CameraTarget(), RR::RenderTargetIdentifier::Of(tempRt),
+                                   EffectUtils::get_engineBlitMaterial(), killNaNs && !nanKilled ? 1 : 0);
+    if (!nanKilled)
+        nanKilled = killNaNs;
+    context->command = cmdMain;
+    context->source = RR::RenderTargetIdentifier::Of(tempRt);
+    context->destination = CameraTarget();
+    RenderChain(context);
+    cmdMain->ReleaseTemporaryRT(tempRt);
+}
+
+void PostProcessLayer::AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,
+                                            std::int32_t& dst)
+{
+    if (src >= 0)
+        cmdOpaque->ReleaseTemporaryRT(src);
+    context->source = context->destination;
+    src = dst;
+    if (remaining == 1)
+    {
+        context->destination = CameraTarget();
+        return;
+    }
+    dst = targetPool->Take();
+    context->destination = RR::RenderTargetIdentifier::Of(dst);
+    ScreenTemporary(context, cmdOpaque, dst, 0);
+}
+
+void PostProcessLayer::SetupContext(EffectRenderContext* context)
+{
+    RazezAraruz::Camera* camera = context->get_camera();
+    context->sceneView = camera != nullptr && camera->get_cameraType() == 2;
+    context->resources = resources;
+    context->sheets = sheets;
+    context->antialiasing = antialiasing;
+    context->temporalAa = temporalAa;
+    context->physicalCamera = camera != nullptr && camera->get_usePhysicalProperties();
+    SetCameraDepthFlags(context);
+    currentContext = context;
+}
+
+void PostProcessLayer::SetCameraDepthFlags(EffectRenderContext* context)
+{
+    RazezAraruz::Camera* camera = context->get_camera();
+    if (camera == nullptr || !RazezAraruz::Object::op_Implicit(camera))
+        return;
+    // Flags are only ever added: depth 1, normals 2, motion vectors 4.
+    std::int32_t flags = camera->get_depthTextureMode();
+    if (bundles != nullptr)
+    {
+        BundleMap::Enumerator it = bundles->GetEnumerator();
+        while (it.MoveNext())
+        {
+            EffectBundle* bundle = it.Value();
+            EffectSettings* settings = bundle != nullptr ? bundle->get_settings() : nullptr;
+            if (settings != nullptr && settings->IsEnabledAndSupported(context))
+                flags |= bundle->get_renderer()->GetCameraFlags();
+        }
+    }
+    if (context->TemporalAaActive())
+        flags |= 5;
+    if (deferredFog != nullptr && deferredFog->IsEnabledAndSupported(context))
+        flags |= 1;
+    camera->set_depthTextureMode(flags);
+}
+
+void PostProcessLayer::BlendIfNeeded(EffectRenderContext* context)
+{
+    (void)context;
+    if (!settingsDirty)
+        return;
+    EffectVolumeManager::get_instance()->BlendSettings(this);
+    targetPool->Reset();
+    settingsDirty = false;
+}
+
+void PostProcessLayer::RenderChain(EffectRenderContext* context)
+{
+    BlendIfNeeded(context);
+    std::int32_t lastTarget = -1;
+    if (killNaNs && !nanKilled)
+    {
+        lastTarget = targetPool->Take();
+        ScreenTemporary(context, context->command, lastTarget, 0);
+        EffectUtils::DrawFullscreenSheet(context->command, context->source, RR::RenderTargetIdentifier::Of(lastTarget),
+                                         EffectUtils::get_triangleCopySheet(), 1, false);
+        context->source = RR::RenderTargetIdentifier::Of(lastTarget);
+        nanKilled = true;
+    }
+    const bool hasBefore = HasActiveEffects(InjectionPoint::BeforeBuiltins, context);
+    const bool hasAfter = HasActiveEffects(InjectionPoint::AfterBuiltins, context) && !stopBeforeGrading;
+    const bool needsFinal = !stopBeforeGrading && (hasAfter || antialiasing == AntialiasingMode::Fxaa ||
+                                                   (antialiasing == AntialiasingMode::Smaa && SmaaRuns()));
+    if (hasBefore)
+        lastTarget = RenderInjectionPoint(InjectionPoint::BeforeBuiltins, context, lastTarget);
+    lastTarget = RenderBuiltins(context, !needsFinal, lastTarget);
+    if (hasAfter)
+        lastTarget = RenderInjectionPoint(InjectionPoint::AfterBuiltins, context, lastTarget);
+    if (needsFinal)
+        RenderFinalPass(context, lastTarget);
+    else if (lastTarget >= 0)
+        context->command->ReleaseTemporaryRT(lastTarget);
+    settingsDirty = true;
+    nanKilled = false;
+}
+
+std::int32_t PostProcessLayer::RenderInjectionPoint(InjectionPoint point, EffectRenderContext* context,
+                                                    std::int32_t release)
+{
+    const std::int32_t temp = targetPool->Take();
+    ScreenTemporary(context, context->command, temp, 0);
+    const RR::RenderTargetIdentifier kept = context->destination;
+    context->destination = RR::RenderTargetIdentifier::Of(temp);
+    RenderList(ListAt(orderByPoint, point), context);
+    context->source = RR::RenderTargetIdentifier::Of(temp);
+    context->destination = kept;
+    if (release >= 0)
+        context->command->ReleaseTemporaryRT(release);
+    return temp;
+}
+
+void PostProcessLayer::RenderList(OrderList* list, EffectRenderContext* context)
+{
+    if (activeRenderers == nullptr)
+        activeRenderers = scripting::List<EffectRenderer*>::New();
+    if (chainTargets == nullptr)
+        chainTargets = scripting::List<std::int32_t>::New();
+    activeRenderers->Clear();
+    for (std::int32_t i = 0; list != nullptr && i < list->m_Size; ++i)
+    {
+        EffectOrderEntry* entry = list->Data()[i];
+        EffectBundle* bundle = entry != nullptr ? entry->bundle : nullptr;
+        EffectSettings* settings = bundle != nullptr ? bundle->get_settings() : nullptr;
+        if (settings == nullptr || !settings->IsEnabledAndSupported(context))
+            continue;
+        if (context->sceneView && !bundle->get_attribute()->allowInSceneView)
+            continue;
+        activeRenderers->Add(bundle->get_renderer());
+    }
+    const std::int32_t count = activeRenderers->m_Size;
+    if (count == 1)
+    {
+        activeRenderers->Data()[0]->Render(context);
+        return;
+    }
+    if (count < 2)
+        return;
+    // Two or more: a ping-pong over two temporaries between the source and the destination.
+    const RR::RenderTargetIdentifier source = context->source;
+    const RR::RenderTargetIdentifier destination = context->destination;
+    const std::int32_t t1 = targetPool->Take();
+    const std::int32_t t2 = targetPool->Take();
+    ScreenTemporary(context, context->command, t1, 0);
+    if (count > 2)
+        ScreenTemporary(context, context->command, t2, 0);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        context->source = i == 0 ? source : RR::RenderTargetIdentifier::Of((i - 1) % 2 == 0 ? t1 : t2);
+        context->destination = i == count - 1 ? destination : RR::RenderTargetIdentifier::Of(i % 2 == 0 ? t1 : t2);
+        activeRenderers->Data()[i]->Render(context);
+    }
+    context->source = source;
+    context->destination = destination;
+    context->command->ReleaseTemporaryRT(t1);
+    if (count > 2)
+        context->command->ReleaseTemporaryRT(t2);
+}
+
+std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool isFinal, std::int32_t release)
+{
+    EffectSheet* composite = sheets->GetSheetOf(resources != nullptr && resources->shaders != nullptr
+                                                    ? resources->shaders->composite
+                                                    : nullptr);
+    composite->ClearKeywords();
+    RazezAraruz::MaterialPropertyBlock* block = composite->get_propertyBlock();
+    block->Clear();
+    context->compositeSheet = composite;
+    context->exposureTexture = EffectUtils::get_solidWhite();
+    context->bloomTargetId = -1;
+    std::int32_t temp = -1;
+    const RR::RenderTargetIdentifier kept = context->destination;
+    if (!isFinal)
+    {
+        temp = targetPool->Take();
+        ScreenTemporary(context, context->command, temp, 0);
+        context->destination = RR::RenderTargetIdentifier::Of(temp);
+        if (antialiasing == AntialiasingMode::Fxaa && fxaa != nullptr && !fxaa->preserveAlpha)
+            block->SetFloat(ShaderPropertyIds::Ids()->lumaInAlphaId, 1.0f);
+    }
+    block->SetTexture(ShaderPropertyIds::Ids()->autoExposureTextureId, context->exposureTexture);
+    EffectBundle* grain = GetBundleOf<Grain>();
+    if (grain->get_settings()->IsEnabledAndSupported(context))
+        grain->get_renderer()->Render(context);
+    if (isFinal)
+    {
+        composite->EnableKeyword(scripting::StringNew(kFinalPassKeyword));
+        if (DitherReady())
+            dithering->Render(context);
+        ApplyFlip(context, block);
+    }
+    else
+        ApplyDefaultFlip(block);
+    EffectUtils::DrawFullscreenSheet(context->command, context->source, context->destination, composite, 0, false);
+    context->source = context->destination;
+    context->destination = kept;
+    if (release >= 0)
+        context->command->ReleaseTemporaryRT(release);
+    return temp;
+}
+
+bool PostProcessLayer::SmaaRuns()
+{
+    // Its three programs are not among the resources yet: without them the mode draws no pass.
+    return smaa != nullptr && smaa->IsSupported() && resources != nullptr && resources->shaders != nullptr &&
+           resources->shaders->subpixelMorphologicalAntialiasing != nullptr;
+}
+
+void PostProcessLayer::RenderFinalPass(EffectRenderContext* context, std::int32_t release)
+{
+    scripting::String* sample = scripting::StringNew(kFinalPassSampleName);
+    context->command->BeginSample(sample);
+    EffectSheet* sheet = sheets->GetSheetOf(resources != nullptr && resources->shaders != nullptr
+                                                ? resources->shaders->finalPass
+                                                : nullptr);
+    sheet->ClearKeywords();
+    RazezAraruz::MaterialPropertyBlock* block = sheet->get_propertyBlock();
+    block->Clear();
+    context->compositeSheet = sheet;
+    std::int32_t smaaTarget = -1;
+    if (antialiasing == AntialiasingMode::Smaa && SmaaRuns())
+    {
+        smaaTarget = targetPool->Take();
+        ScreenTemporary(context, context->command, smaaTarget, 0);
+        const RR::RenderTargetIdentifier kept = context->destination;
+        context->destination = RR::RenderTargetIdentifier::Of(smaaTarget);
+        smaa->Render(context);
+        context->source = context->destination;
+        context->destination = kept;
+    }
+    else if (antialiasing == AntialiasingMode::Fxaa)
+    {
+        const bool reduced = fxaa != nullptr && fxaa->reducedQuality;
+        sheet->EnableKeyword(scripting::StringNew(reduced ? kFxaaLowKeyword : kFxaaKeyword));
+        if (fxaa != nullptr && fxaa->preserveAlpha)
+            sheet->EnableKeyword(scripting::StringNew(kFxaaKeepAlphaKeyword));
+    }
+    block->SetVector(RazezAraruz::Shader::PropertyToID(scripting::StringNew(kTexelSizeName)),
+                     RazezAraruz::Vector4{1.0f / static_cast<float>(std::max(context->width, 1)),
+                                          1.0f / static_cast<float>(std::max(context->height, 1)),
+                                          static_cast<float>(context->width), static_cast<float>(context->height)});
+    if (DitherReady())
+        dithering->Render(context);
+    ApplyFlip(context, block);
+    EffectUtils::DrawFullscreenSheet(context->command, context->source, context->destination, sheet, 0, false);
+    if (smaaTarget >= 0)
+        context->command->ReleaseTemporaryRT(smaaTarget);
+    if (release >= 0)
+        context->command->ReleaseTemporaryRT(release);
+    context->command->EndSample(sample);
+}
+
+bool PostProcessLayer::DitherReady()
+{
+    // Dithering needs the resources' blue-noise textures; without them the frame goes undithered
+    // rather than failing every frame.
+    return dithering != nullptr && resources != nullptr && resources->noiseTextures != nullptr &&
+           scripting::ArrayLength(resources->noiseTextures) > 0;
+}
+
+void PostProcessLayer::ApplyFlip(EffectRenderContext* context, RazezAraruz::MaterialPropertyBlock* block)
+{
+    if (context->flipY && !context->sceneView)
+        block->SetVector(ShaderPropertyIds::Ids()->uvTransformId, RazezAraruz::Vector4{1.0f, 1.0f, 0.0f, 0.0f});
+    else
+        ApplyDefaultFlip(block);
+}
+
+void PostProcessLayer::ApplyDefaultFlip(RazezAraruz::MaterialPropertyBlock* block)
+{
+    block->SetVector(ShaderPropertyIds::Ids()->uvTransformId, RazezAraruz::SystemInfo::get_graphicsUVStartsAtTop()
+                                                                  ? RazezAraruz::Vector4{1.0f, -1.0f, 0.0f, 1.0f}
+                                                                  : RazezAraruz::Vector4{1.0f, 1.0f, 0.0f, 0.0f});
+}
+
 SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
@@ -343,9 +797,27 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
                                               scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::settingsDirty>("settingsDirty", scripting::kFieldPrivate |
                                                                          scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::targetCamera>("targetCamera", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::cmdBeforeReflections>("cmdBeforeReflections",
+                                                           scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::cmdBeforeLighting>("cmdBeforeLighting",
+                                                        scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::cmdOpaque>("cmdOpaque", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::cmdMain>("cmdMain", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::currentContext>("currentContext",
+                                                     scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::sheets>("sheets", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::targetPool>("targetPool", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::activeRenderers>("activeRenderers",
+                                                      scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::chainTargets>("chainTargets", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::nanKilled>("nanKilled", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&PostProcessLayer::Construct>();
     builder.Method<&PostProcessLayer::OnEnable>("OnEnable", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::OnDisable>("OnDisable", scripting::kMethodPrivate);
+    builder.Method<&PostProcessLayer::OnPreCull>("OnPreCull", scripting::kMethodPrivate);
+    builder.Method<&PostProcessLayer::OnPreRender>("OnPreRender", scripting::kMethodPrivate);
+    builder.Method<&PostProcessLayer::OnPostRender>("OnPostRender", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::Reset>("Reset", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::Init>("Init");
     builder.Method<&PostProcessLayer::GetBundle>("GetBundle");

@@ -27,6 +27,10 @@
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
 #include "Managed/PostProcessing/Core/SmaaPass.h"
 #include "Managed/PostProcessing/Core/TemporalAaPass.h"
+#include "Managed/PostProcessing/Utilities/EffectSheet.h"
+#include "Managed/PostProcessing/Utilities/TargetIdPool.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Dictionary.h"
@@ -37,6 +41,24 @@ namespace Vantorel::Post
 {
 inline constexpr const char* kLayerMenuPath = "Rendering/Post-process Layer";
 inline constexpr std::int32_t kLayerMenuOrder = 1000;
+// The camera buffers' labels: the before-reflections and before-lighting buffers carry deferred
+// ambient occlusion and share one.
+inline constexpr const char* kLayerAoBufferName = "Post AO";
+inline constexpr const char* kLayerOpaqueBufferName = "Post Opaque";
+inline constexpr const char* kLayerMainBufferName = "Post Main";
+// The camera events the four buffers run at, in the order they are attached.
+inline constexpr std::int32_t kEventBeforeReflections = 21;
+inline constexpr std::int32_t kEventBeforeLighting = 6;
+inline constexpr std::int32_t kEventOpaque = 12;
+inline constexpr std::int32_t kEventMain = 18;
+inline constexpr const char* kFinalPassKeyword = "FINALPASS";
+inline constexpr const char* kFxaaKeyword = "FXAA";
+inline constexpr const char* kFxaaLowKeyword = "FXAA_LOW";
+inline constexpr const char* kFxaaKeepAlphaKeyword = "FXAA_KEEP_ALPHA";
+// The final pass's (1 / width, 1 / height, width, height) of the frame.
+inline constexpr const char* kTexelSizeName = "_PostTexelSize";
+inline constexpr const char* kFinalPassSampleName = "Final Pass";
+inline constexpr const char* kRenderViewportScaleName = "_RenderViewportScaleFactor";
 
 
 struct EffectOrderEntry : scripting::Object
@@ -76,6 +98,18 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     bool bundlesReady;
     BundleMap* bundles;
     bool settingsDirty;
+    // The frame's recording: the camera, its four buffers, the context, the sheets and target ids.
+    RazezAraruz::Camera* targetCamera;
+    RazezAraruz::Rendering::CommandBuffer* cmdBeforeReflections;
+    RazezAraruz::Rendering::CommandBuffer* cmdBeforeLighting;
+    RazezAraruz::Rendering::CommandBuffer* cmdOpaque;
+    RazezAraruz::Rendering::CommandBuffer* cmdMain;
+    EffectRenderContext* currentContext;
+    EffectSheetCache* sheets;
+    TargetIdPool* targetPool;
+    scripting::List<EffectRenderer*>* activeRenderers;
+    scripting::List<std::int32_t>* chainTargets;
+    bool nanKilled;
 
     void Construct();
     void Reset();
@@ -97,6 +131,31 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     bool HasAfterOpaqueEffects(EffectRenderContext* context);
     void ApplyOverrides(scripting::List<EffectSettings*>* settings, float factor);
     void ResetHistory();
+    // The frame: the buffers made and attached; OnPreCull records them all for the coming render.
+    void SetupCameraBuffers();
+    void OnPreCull();
+    void OnPreRender();
+    void OnPostRender();
+    void BuildCommandBuffers();
+    // The after-opaque chain's step: src (released) takes dst, and the destination is a new
+    // temporary or, for the last effect (remaining 1), the camera target.
+    void AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,
+                              std::int32_t& dst);
+    void SetupContext(EffectRenderContext* context);
+    // The camera's depth-texture flags with those the frame's passes read added.
+    void SetCameraDepthFlags(EffectRenderContext* context);
+    void BlendIfNeeded(EffectRenderContext* context);
+    void RenderChain(EffectRenderContext* context);
+    std::int32_t RenderInjectionPoint(InjectionPoint point, EffectRenderContext* context, std::int32_t release);
+    void RenderList(OrderList* list, EffectRenderContext* context);
+    std::int32_t RenderBuiltins(EffectRenderContext* context, bool isFinal, std::int32_t release);
+    void RenderFinalPass(EffectRenderContext* context, std::int32_t release);
+    // SMAA is supported and its programs are among the resources.
+    bool SmaaRuns();
+    // Dithering has the resources' blue-noise textures to draw from.
+    bool DitherReady();
+    void ApplyFlip(EffectRenderContext* context, RazezAraruz::MaterialPropertyBlock* block);
+    static void ApplyDefaultFlip(RazezAraruz::MaterialPropertyBlock* block);
     OrderByPointMap* get_orderByPoint() { return orderByPoint; }
     void set_orderByPoint(OrderByPointMap* value) { orderByPoint = value; }
     bool get_bundlesReady() { return bundlesReady; }

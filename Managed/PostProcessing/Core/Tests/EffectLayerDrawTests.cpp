@@ -1,0 +1,663 @@
+// The post-process layer's frame as command lists: the four buffers attached to their camera
+// events, and the main buffer OnPreCull records for the cases that decide its shape (no effect,
+// HDR off, NaN stopping off, custom effects before the built-ins in lists of one, two and three,
+// grain through the composite), each against the list the layer's rules give, and a second frame
+// recording the same list (target ids handed out from the first again).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Managed/PostProcessing/Core/EffectLayer.h"
+#include "Managed/PostProcessing/Core/EffectProfile.h"
+#include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Utilities/EffectUtils.h"
+#include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Runtime/Export/Tests/GraphicsTestState.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Shaders/Material.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace posttests::drawfixtures
+{
+using namespace Vantorel::Post;
+namespace RR = RazezAraruz::Rendering;
+
+// Custom effects before the built-ins; each renderer copies its source into its destination (B and C
+// extend A so that one renderer type serves the three).
+struct DrawProbeA : EffectSettings
+{
+    SCRIPTING_OBJECT(DrawProbeA, EffectSettings)
+};
+struct DrawProbeB : DrawProbeA
+{
+    SCRIPTING_OBJECT(DrawProbeB, DrawProbeA)
+};
+struct DrawProbeC : DrawProbeA
+{
+    SCRIPTING_OBJECT(DrawProbeC, DrawProbeA)
+};
+// After the opaque objects.
+struct DrawOpaqueProbeA : DrawProbeA
+{
+    SCRIPTING_OBJECT(DrawOpaqueProbeA, DrawProbeA)
+};
+struct DrawOpaqueProbeB : DrawProbeA
+{
+    SCRIPTING_OBJECT(DrawOpaqueProbeB, DrawProbeA)
+};
+// After the built-ins.
+struct DrawAfterProbe : DrawProbeA
+{
+    SCRIPTING_OBJECT(DrawAfterProbe, DrawProbeA)
+};
+struct DrawProbeRenderer : EffectRendererOf<DrawProbeA>
+{
+    SCRIPTING_OBJECT(DrawProbeRenderer, EffectRendererOf<DrawProbeA>)
+    void RenderProbe(EffectRenderContext* context)
+    {
+        context->command->Blit(context->source, context->destination);
+    }
+    // The probes read the camera's normals.
+    std::int32_t ProbeFlags() { return 2; }
+};
+} // namespace posttests::drawfixtures
+
+using namespace posttests::drawfixtures;
+
+SCRIPTING_CLASS(DrawProbeA, "PostTests", "DrawProbeA", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::BeforeBuiltins,
+                                       "Custom/DrawProbeA", true);
+}
+SCRIPTING_CLASS(DrawProbeB, "PostTests", "DrawProbeB", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::BeforeBuiltins,
+                                       "Custom/DrawProbeB", true);
+}
+SCRIPTING_CLASS(DrawProbeC, "PostTests", "DrawProbeC", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::BeforeBuiltins,
+                                       "Custom/DrawProbeC", true);
+}
+SCRIPTING_CLASS(DrawOpaqueProbeA, "PostTests", "DrawOpaqueProbeA", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::AfterOpaque,
+                                       "Custom/DrawOpaqueProbeA", true);
+}
+SCRIPTING_CLASS(DrawOpaqueProbeB, "PostTests", "DrawOpaqueProbeB", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::AfterOpaque,
+                                       "Custom/DrawOpaqueProbeB", true);
+}
+SCRIPTING_CLASS(DrawAfterProbe, "PostTests", "DrawAfterProbe", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<EffectAttribute>(DrawProbeRenderer::ManagedClass(), InjectionPoint::AfterBuiltins,
+                                       "Custom/DrawAfterProbe", true);
+}
+SCRIPTING_CLASS(DrawProbeRenderer, "PostTests", "DrawProbeRenderer", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_OVERRIDE(EffectRendererVirtuals, Render, RenderProbe);
+    SCRIPTING_OVERRIDE(EffectRendererVirtuals, GetCameraFlags, ProbeFlags);
+}
+
+namespace posttests
+{
+namespace
+{
+template <class Record>
+Record RecordOf(const unsigned char* bytes)
+{
+    Record record;
+    std::memcpy(&record, bytes, sizeof(Record));
+    return record;
+}
+
+class EffectLayerDrawTest : public PostObjectsTest
+{
+protected:
+    void SetUp() override
+    {
+        PostObjectsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Graphics.Install(m_Device);
+        m_Graphics.AllowRenderTargets();
+        m_Physics = NewManagerObject<PhysicsManager>();
+        ASSERT_NE(m_Physics, nullptr);
+        m_Physics->Reset();
+        SetManagerInContext(kManagerPhysicsManager, m_Physics);
+        NewShader(kTriangleCopyShaderName);
+        NewShader(kEngineBlitCopyShaderName);
+        m_Resources = EffectResources::New();
+        Track(m_Resources);
+        m_Resources->shaders = ShaderRefs::New();
+        m_Resources->computeShaders = ComputeShaderRefs::New();
+        m_Resources->shaders->composite = NewShader("Vantorel/Post Composite");
+        m_Resources->shaders->grainBaker = NewShader("Vantorel/Post Grain Baker");
+        m_Resources->shaders->finalPass = NewShader("Vantorel/Post Final Pass");
+        EffectVolumeManager::get_instance()->ReloadEffectTypes();
+    }
+    void TearDown() override
+    {
+        // The layer's sheets (their materials) go with it.
+        if (m_Layer != nullptr && RazezAraruz::Object::op_Implicit(m_Layer))
+            m_Layer->set_enabled(false);
+        RunFrames(1);
+        EffectVolumeManager::ReleaseInstance();
+        PostObjectsTest::TearDown();
+        SetManagerInContext(kManagerPhysicsManager, nullptr);
+        m_Graphics.Restore();
+    }
+    template <class T>
+    void TrackScript(T* component)
+    {
+        auto* native = static_cast<::MonoBehaviour*>(NativePtrFromManagedObject(component));
+        if (native != nullptr && native->GetScriptPPtr().GetInstanceID() != 0)
+            DestroyAtTearDown(native->GetScriptPPtr().GetInstanceID());
+    }
+    // A camera with the layer; the layer attaches its buffers when enabled.
+    PostProcessLayer* NewLayer()
+    {
+        auto* object = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(NewGameObject("Camera")));
+        m_Camera = object->AddComponent<RazezAraruz::Camera>();
+        Track(m_Camera);
+        auto* layer = object->AddComponent<PostProcessLayer>();
+        EXPECT_NE(layer, nullptr);
+        Track(layer);
+        TrackScript(layer);
+        if (layer != nullptr)
+        {
+            layer->volumeMask = 1;
+            layer->resources = m_Resources;
+        }
+        return layer;
+    }
+    // A global volume on layer 0 whose profile turns the given effects on.
+    void NewVolume(const std::vector<scripting::ClassRecord*>& effects, float grainStrength = 0.0f)
+    {
+        auto* object = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(NewGameObject("Volume")));
+        auto* volume = object->AddComponent<PostProcessVolume>();
+        ASSERT_NE(volume, nullptr);
+        m_Volume = volume;
+        Track(volume);
+        TrackScript(volume);
+        volume->isGlobal = true;
+        volume->weight = 1.0f;
+        EffectProfile* profile = RazezAraruz::ScriptableObject::CreateInstance<EffectProfile>();
+        Track(profile);
+        for (scripting::ClassRecord* klass : effects)
+        {
+            EffectSettings* settings = profile->AddSettingsOfClass(klass);
+            ASSERT_NE(settings, nullptr);
+            Track(settings);
+            settings->enabled->overridden = true;
+            if (klass == Grain::ManagedClass())
+            {
+                auto* grain = static_cast<Grain*>(settings);
+                grain->strength->value = grainStrength;
+                grain->strength->overridden = true;
+            }
+        }
+        volume->sharedProfile = profile;
+    }
+
+    std::string Material(std::int32_t id) const
+    {
+        auto found = m_Names.find(id);
+        return found != m_Names.end() ? found->second : "material " + std::to_string(id);
+    }
+    std::string Target(int type, int nameID) const
+    {
+        const bool temporary =
+            type == kBuiltinRTPropertyName || type == static_cast<int>(RR::RenderTargetKind::PropertyName);
+        if (temporary)
+        {
+            auto found = m_Targets.find(nameID);
+            return found != m_Targets.end() ? found->second : "id " + std::to_string(nameID);
+        }
+        return type == static_cast<int>(RR::RenderTargetKind::CameraTarget) ? "camera"
+                                                                            : "builtin " + std::to_string(type);
+    }
+    // The buffer's temporaries, blits, set-targets and draws as text (the pool's ids by name).
+    std::vector<std::string> Recorded(RR::CommandBuffer* buffer)
+    {
+        m_Names.clear();
+        m_Names[EffectUtils::get_engineBlitMaterial()->GetInstanceID()] = "engine-blit";
+        m_Names[EffectUtils::get_triangleCopySheet()->get_sheetMaterial()->GetInstanceID()] = "triangle-copy";
+        if (m_Layer != nullptr && m_Layer->sheets != nullptr)
+            m_Names[m_Layer->sheets->GetSheetOf(m_Resources->shaders->composite)->get_sheetMaterial()->GetInstanceID()] =
+                "composite";
+        if (m_Layer != nullptr && m_Layer->sheets != nullptr)
+            m_Names[m_Layer->sheets->GetSheetOf(m_Resources->shaders->finalPass)->get_sheetMaterial()->GetInstanceID()] =
+                "final";
+        m_Targets.clear();
+        for (int i = 0; i <= 8; ++i)
+            m_Targets[RazezAraruz::Shader::PropertyToID(scripting::StringNew(("_PostTarget" + std::to_string(i)).c_str()))] = "T" + std::to_string(i);
+        std::vector<std::string> lines;
+        auto& native = *static_cast<RenderingCommandBuffer*>(buffer->m_Ptr);
+        const AlignedGrowableBuffer& stream = native.GetStream();
+        RenderCommandStreamReader reader(stream.GetData(), stream.GetSize());
+        std::int32_t kind = 0;
+        const unsigned char* record = nullptr;
+        std::size_t payload = 0;
+        while (reader.Next(kind, record, payload) && record != nullptr)
+        {
+            switch (static_cast<RenderCommandType>(kind))
+            {
+                case RenderCommandType::kGetTemporaryRT:
+                {
+                    const auto r = RecordOf<RenderCommandGetTemporaryRT>(record);
+                    lines.push_back("get " + Target(kBuiltinRTPropertyName, r.nameID));
+                    break;
+                }
+                case RenderCommandType::kReleaseTemporaryRT:
+                {
+                    const auto r = RecordOf<RenderCommandNameID>(record);
+                    lines.push_back("release " + Target(kBuiltinRTPropertyName, r.nameID));
+                    break;
+                }
+                case RenderCommandType::kSetGlobalTexture:
+                {
+                    const auto r = RecordOf<RenderCommandSetGlobalTexture>(record);
+                    if (r.nameID == ShaderPropertyIds::Ids()->mainTextureId)
+                        lines.push_back("source " + Target(r.identifierType, r.identifierNameID));
+                    break;
+                }
+                case RenderCommandType::kSetRenderTarget:
+                {
+                    const auto r = RecordOf<RenderCommandSetRenderTarget>(record);
+                    lines.push_back("target " + Target(r.identifierType, r.identifierNameID));
+                    break;
+                }
+                case RenderCommandType::kDrawMesh:
+                {
+                    const auto r = RecordOf<RenderCommandDrawMesh>(record);
+                    lines.push_back("draw " + Material(native.GetMaterials()[r.materialIndex]) + " pass " +
+                                    std::to_string(r.shaderPass));
+                    break;
+                }
+                case RenderCommandType::kBlit:
+                {
+                    const auto r = RecordOf<RenderCommandBlit>(record);
+                    lines.push_back("blit " + Target(r.sourceType, r.sourceNameID) + " -> " +
+                                    Target(r.destinationType, r.destinationNameID) +
+                                    (r.materialIndex < 0 || r.shaderPass < 0
+                                         ? std::string()
+                                         : " " + Material(native.GetMaterials()[r.materialIndex]) + " pass " +
+                                               std::to_string(r.shaderPass)));
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        return lines;
+    }
+    static bool KeywordOn(EffectSheet* sheet, const char* keyword)
+    {
+        auto* material = static_cast<::Material*>(NativePtrFromManagedObject(sheet->get_sheetMaterial()));
+        return material != nullptr && MaterialIsKeywordEnabled(*material, keyword);
+    }
+    std::vector<std::string> Frame()
+    {
+        m_Layer->OnPreCull();
+        return Recorded(m_Layer->cmdMain);
+    }
+    // The composite pass drawn from `from` into the camera target.
+    static std::vector<std::string> CompositeFrom(const std::string& from)
+    {
+        return {"source " + from, "target camera", "draw composite pass 0"};
+    }
+    static std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
+    {
+        std::vector<std::string> all;
+        for (auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+
+    GfxDeviceNull m_Device;
+    enginetests::GraphicsTestState m_Graphics;
+    PhysicsManager* m_Physics = nullptr;
+    EffectResources* m_Resources = nullptr;
+    RazezAraruz::Camera* m_Camera = nullptr;
+    PostProcessLayer* m_Layer = nullptr;
+    PostProcessVolume* m_Volume = nullptr;
+    std::map<std::int32_t, std::string> m_Names;
+    std::map<std::int32_t, std::string> m_Targets;
+};
+
+// The keywords and names a frame registers for the process are registered once before the leak
+// listener's first count: a plain frame and an FXAA frame of each quality with the grain on.
+class EffectLayerDrawWarmUp : public enginetests::WarmUpRun<EffectLayerDrawTest>
+{
+protected:
+    void Exercise() override
+    {
+        m_Layer = NewLayer();
+        NewVolume({Grain::ManagedClass(), DrawAfterProbe::ManagedClass()}, 0.5f);
+        for (AntialiasingMode mode : {AntialiasingMode::None, AntialiasingMode::Fxaa, AntialiasingMode::Fxaa})
+        {
+            m_Layer->antialiasing = mode;
+            m_Layer->fxaa->reducedQuality = !m_Layer->fxaa->reducedQuality;
+            m_Layer->fxaa->preserveAlpha = true;
+            (void)Frame();
+            (void)Recorded(m_Layer->cmdOpaque);
+        }
+        m_Layer->set_enabled(false);
+        m_Volume->set_enabled(false);
+        RunFrames(2);
+    }
+};
+[[maybe_unused]] const bool g_LayerDrawWarmUp = enginetests::AddTestWarmUp(
+    []
+    {
+        EffectLayerDrawWarmUp warm;
+        warm.Run();
+    });
+
+TEST_F(EffectLayerDrawTest, EnablingAttachesTheFourBuffersAtTheirEventsAndForcesATarget)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    EXPECT_EQ(m_Layer->targetCamera, m_Camera);
+    EXPECT_TRUE(static_cast<::Camera*>(NativePtrFromManagedObject(m_Camera))->GetForceIntoRT());
+    const struct
+    {
+        std::int32_t event;
+        RR::CommandBuffer* buffer;
+        const char* name;
+    } cases[] = {{kEventBeforeReflections, m_Layer->cmdBeforeReflections, kLayerAoBufferName},
+                 {kEventBeforeLighting, m_Layer->cmdBeforeLighting, kLayerAoBufferName},
+                 {kEventOpaque, m_Layer->cmdOpaque, kLayerOpaqueBufferName},
+                 {kEventMain, m_Layer->cmdMain, kLayerMainBufferName}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.event);
+        ASSERT_NE(c.buffer, nullptr);
+        EXPECT_EQ(std::string(static_cast<RenderingCommandBuffer*>(c.buffer->m_Ptr)->GetName().c_str()), c.name);
+        scripting::Array* attached = m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event));
+        ASSERT_EQ(scripting::ArrayLength(attached), 1u);
+        EXPECT_EQ(static_cast<RR::CommandBuffer*>(scripting::ArrayGetReference(attached, 0))->m_Ptr, c.buffer->m_Ptr);
+    }
+    m_Layer->set_enabled(false);
+    for (const auto& c : cases)
+        EXPECT_EQ(scripting::ArrayLength(m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event))), 0u)
+            << c.event;
+    // Enabled again, the same four buffers go back, one at each event.
+    m_Layer->set_enabled(true);
+    for (const auto& c : cases)
+    {
+        scripting::Array* attached = m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event));
+        ASSERT_EQ(scripting::ArrayLength(attached), 1u) << c.event;
+        EXPECT_EQ(static_cast<RR::CommandBuffer*>(scripting::ArrayGetReference(attached, 0))->m_Ptr, c.buffer->m_Ptr);
+    }
+}
+
+// Without a camera on its object the layer attaches nothing and records nothing, and asking again
+// at each pre-cull makes no further buffers.
+TEST_F(EffectLayerDrawTest, ALayerWithoutACameraWaitsWithoutMakingBuffers)
+{
+    auto* object = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(NewGameObject("No Camera")));
+    m_Layer = object->AddComponent<PostProcessLayer>();
+    ASSERT_NE(m_Layer, nullptr);
+    Track(m_Layer);
+    TrackScript(m_Layer);
+    EXPECT_EQ(m_Layer->targetCamera, nullptr);
+    RR::CommandBuffer* main = m_Layer->cmdMain;
+    ASSERT_NE(main, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Layer->OnPreCull();
+        EXPECT_EQ(m_Layer->cmdMain, main);
+        EXPECT_EQ(m_Layer->targetCamera, nullptr);
+        EXPECT_TRUE(Recorded(main).empty());
+    }
+}
+
+// The main buffer for the built-ins alone: the camera target copied into T0 (NaN-stopping pass 1
+// only when the layer kills NaNs and the format holds them), then the composite back into it.
+TEST_F(EffectLayerDrawTest, WithoutEffectsTheMainBufferCopiesTheTargetAndCompositesItBack)
+{
+    const struct
+    {
+        bool hdr;
+        bool killNaNs;
+        int copyPass;
+    } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}, {false, false, 0}};
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("hdr ") + (c.hdr ? "on" : "off") + ", killNaNs " + (c.killNaNs ? "on" : "off"));
+        m_Camera->set_allowHDR(c.hdr);
+        m_Layer->killNaNs = c.killNaNs;
+        const std::vector<std::string> expected =
+            Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass " + std::to_string(c.copyPass)},
+                  CompositeFrom("T0"),
+                  {"release T0"}});
+        EXPECT_EQ(Frame(), expected);
+        // The next frame records the same list: the pool starts again and no NaN flag is left.
+        EXPECT_EQ(Frame(), expected);
+        EXPECT_FALSE(m_Layer->nanKilled);
+        EXPECT_TRUE(m_Layer->settingsDirty);
+    }
+    // Nothing is recorded for the opaque and deferred events without effects there.
+    EXPECT_TRUE(Recorded(m_Layer->cmdOpaque).empty());
+    EXPECT_TRUE(Recorded(m_Layer->cmdBeforeReflections).empty());
+    EXPECT_TRUE(Recorded(m_Layer->cmdBeforeLighting).empty());
+}
+
+// Custom effects before the built-ins render into the point's own target T1, one straight from the
+// copy T0, two through T2, three through T2 and T3 (T3 requested only then); the composite reads T1.
+TEST_F(EffectLayerDrawTest, EffectsBeforeTheBuiltinsPingPongIntoThePointsTarget)
+{
+    const struct
+    {
+        std::vector<scripting::ClassRecord*> effects;
+        std::vector<std::string> chain;
+    } cases[] = {
+        {{DrawProbeA::ManagedClass()}, {"get T1", "blit T0 -> T1"}},
+        {{DrawProbeA::ManagedClass(), DrawProbeB::ManagedClass()},
+         {"get T1", "get T2", "blit T0 -> T2", "blit T2 -> T1", "release T2"}},
+        {{DrawProbeA::ManagedClass(), DrawProbeB::ManagedClass(), DrawProbeC::ManagedClass()},
+         {"get T1", "get T2", "get T3", "blit T0 -> T2", "blit T2 -> T3", "blit T3 -> T1", "release T2",
+          "release T3"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.effects.size());
+        m_Layer = NewLayer();
+        ASSERT_NE(m_Layer, nullptr);
+        NewVolume(c.effects);
+        const std::vector<std::string> expected = Join(
+            {{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}, c.chain, CompositeFrom("T1"),
+             {"release T1", "release T0"}});
+        std::vector<std::string> got;
+        scripting::Exception* raised = Raised([&] { got = Frame(); });
+        ASSERT_EQ(raised, nullptr) << Text(raised->GetMessage());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(Frame(), expected);
+        m_Layer->set_enabled(false);
+        RunFrames(1);
+    }
+}
+
+// Custom effects after the opaque objects run in the opaque buffer: the camera target copied into T0
+// (NaN-stopping pass), then the list from T0 back into the camera target (two through T1); the
+// main buffer's chain follows with the next ids.
+TEST_F(EffectLayerDrawTest, EffectsAfterTheOpaqueObjectsChainFromACopyBackIntoTheCameraTarget)
+{
+    const struct
+    {
+        std::vector<scripting::ClassRecord*> effects;
+        std::vector<std::string> opaque;
+    } cases[] = {
+        {{DrawOpaqueProbeA::ManagedClass()},
+         {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1", "blit T0 -> camera", "release T0"}},
+        {{DrawOpaqueProbeA::ManagedClass(), DrawOpaqueProbeB::ManagedClass()},
+         {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1", "get T1", "blit T0 -> T1",
+          "blit T1 -> camera", "release T1", "release T0"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.effects.size());
+        m_Layer = NewLayer();
+        ASSERT_NE(m_Layer, nullptr);
+        NewVolume(c.effects);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const std::vector<std::string> main = Frame();
+            EXPECT_EQ(Recorded(m_Layer->cmdOpaque), c.opaque);
+            const std::string copy = c.effects.size() == 1 ? "T1" : "T3";
+            EXPECT_EQ(main, Join({{"get " + copy, "target " + copy, "blit camera -> builtin 1 engine-blit pass 1"},
+                                  CompositeFrom(copy),
+                                  {"release " + copy}}));
+        }
+        m_Layer->set_enabled(false);
+        RunFrames(1);
+    }
+}
+
+// The final pass follows the composite when FXAA is on or effects run after the built-ins: the
+// composite writes T1, the after-effects T2, and the final pass the camera target. SMAA without its
+// programs and stopping before grading leave the composite the last pass.
+TEST_F(EffectLayerDrawTest, TheFinalPassRunsForFxaaAndEffectsAfterTheBuiltins)
+{
+    const std::vector<std::string> copy = {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"};
+    const std::vector<std::string> plain = Join({copy, CompositeFrom("T0"), {"release T0"}});
+    const struct
+    {
+        const char* name;
+        AntialiasingMode mode;
+        bool reduced;
+        bool stop;
+        bool after;
+        std::vector<std::string> expected;
+        const char* keyword;
+    } cases[] = {
+        {"fxaa", AntialiasingMode::Fxaa, false, false, false,
+         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "source T1", "target camera",
+                      "draw final pass 0", "release T1", "release T0"}}),
+         kFxaaKeyword},
+        {"fxaa reduced", AntialiasingMode::Fxaa, true, false, false,
+         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "source T1", "target camera",
+                      "draw final pass 0", "release T1", "release T0"}}),
+         kFxaaLowKeyword},
+        {"after effect", AntialiasingMode::None, false, false, true,
+         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "get T2", "blit T1 -> T2",
+                      "release T1", "source T2", "target camera", "draw final pass 0", "release T2", "release T0"}}),
+         nullptr},
+        {"fxaa stopped before grading", AntialiasingMode::Fxaa, false, true, true, plain, nullptr},
+        {"smaa without its programs", AntialiasingMode::Smaa, false, false, false, plain, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Layer = NewLayer();
+        ASSERT_NE(m_Layer, nullptr);
+        m_Layer->antialiasing = c.mode;
+        m_Layer->fxaa->reducedQuality = c.reduced;
+        m_Layer->stopBeforeGrading = c.stop;
+        if (c.after)
+            NewVolume({DrawAfterProbe::ManagedClass()});
+        EXPECT_EQ(Frame(), c.expected);
+        EXPECT_EQ(Frame(), c.expected);
+        EffectSheet* final = m_Layer->sheets->GetSheetOf(m_Resources->shaders->finalPass);
+        for (const char* keyword : {kFxaaKeyword, kFxaaLowKeyword, kFxaaKeepAlphaKeyword})
+            EXPECT_EQ(KeywordOn(final, keyword), c.keyword != nullptr && std::string(keyword) == c.keyword)
+                << keyword;
+        m_Layer->set_enabled(false);
+        if (c.after)
+            m_Volume->set_enabled(false);
+        RunFrames(1);
+    }
+}
+
+// The pre-cull undoes last frame's projection (jitter) on a camera without physical properties;
+// after rendering, a frame without temporal anti-aliasing leaves the projection alone.
+TEST_F(EffectLayerDrawTest, PreCullResetsTheProjectionAndPostRenderKeepsItWithoutTemporalAa)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    const RazezAraruz::Matrix4x4 own = m_Camera->get_projectionMatrix();
+    RazezAraruz::Matrix4x4 moved = own;
+    moved.m02 += 0.25f;
+    m_Camera->set_projectionMatrix(moved);
+    m_Layer->OnPostRender();
+    EXPECT_EQ(m_Camera->get_projectionMatrix().m02, moved.m02) << "no temporal pass ran";
+    m_Layer->OnPreCull();
+    EXPECT_EQ(m_Camera->get_projectionMatrix().m02, own.m02);
+    EXPECT_EQ(m_Camera->get_nonJitteredProjectionMatrix().m02, own.m02);
+    m_Layer->OnPreRender();
+    EXPECT_EQ(Recorded(m_Layer->cmdMain),
+              Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}, CompositeFrom("T0"),
+                    {"release T0"}}))
+        << "a mono camera records once";
+}
+
+// The camera's depth-texture flags gain those of the effects that run (the probes read normals, 2);
+// flags the camera had stay, and none is taken away when the effect stops.
+TEST_F(EffectLayerDrawTest, RunningEffectsAddTheirCameraFlags)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    m_Camera->set_depthTextureMode(1);
+    (void)Frame();
+    EXPECT_EQ(m_Camera->get_depthTextureMode(), 1) << "no effect runs";
+    NewVolume({DrawProbeA::ManagedClass()});
+    (void)Frame(); // the blend of this frame turns the probe on
+    (void)Frame();
+    EXPECT_EQ(m_Camera->get_depthTextureMode(), 3);
+    m_Volume->set_enabled(false);
+    (void)Frame();
+    (void)Frame();
+    EXPECT_EQ(m_Camera->get_depthTextureMode(), 3) << "flags are only added";
+}
+
+// Grain bakes its lookup before the composite and enables its keyword there; at strength 0 it is
+// off and the frame is the plain one.
+TEST_F(EffectLayerDrawTest, GrainBakesItsLookupAndTurnsOnTheCompositesKeyword)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    NewVolume({Grain::ManagedClass()}, 0.5f);
+    const std::vector<std::string> lines = Frame();
+    ASSERT_GE(lines.size(), 7u);
+    const std::vector<std::string> head(lines.begin(), lines.begin() + 3);
+    EXPECT_EQ(head, (std::vector<std::string>{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}));
+    // The lookup is drawn by the grain program into a render texture of its own, then the composite.
+    const std::vector<std::string> tail(lines.end() - 4, lines.end());
+    EXPECT_EQ(tail, Join({CompositeFrom("T0"), {"release T0"}}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "draw material " +
+                                                        std::to_string(m_Layer->sheets
+                                                                           ->GetSheetOf(m_Resources->shaders->grainBaker)
+                                                                           ->get_sheetMaterial()
+                                                                           ->GetInstanceID()) +
+                                                        " pass 1"),
+              lines.end());
+    EffectSheet* composite = m_Layer->sheets->GetSheetOf(m_Resources->shaders->composite);
+    EXPECT_TRUE(KeywordOn(composite, kGrainKeyword));
+    EXPECT_TRUE(KeywordOn(composite, kFinalPassKeyword));
+
+    static_cast<Grain*>(m_Layer->GetBundleOf<Grain>()->get_settings())->strength->value = 0.0f;
+    auto* volumeGrain = static_cast<Grain*>(
+        static_cast<EffectProfile*>(EffectVolumeManager::get_instance()->GetHighestPriorityVolume(m_Layer)->sharedProfile)
+            ->At(0));
+    volumeGrain->strength->value = 0.0f;
+    EXPECT_EQ(Frame(), Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}, CompositeFrom("T0"),
+                             {"release T0"}}));
+    EXPECT_FALSE(KeywordOn(composite, kGrainKeyword));
+}
+} // namespace
+} // namespace posttests
