@@ -31,6 +31,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingClassTable.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -212,6 +213,25 @@ void NoticeUpdateCompleted(bool wasUpdatedFromServer, bool settingsChanged, int3
         RazezAraruz::RemoteSettings::RemoteSettingsUpdateCompleted(wasUpdatedFromServer, settingsChanged,
                                                                    serverResponse);
 }
+
+// The gateway's shared handler holds a reference on the connect client for the whole run. The
+// run ends at the player's clean-up, before the client goes: the handler gives its reference back
+// there, so the client is freed with everything it holds.
+void ReleaseGatewayHandler()
+{
+    if (!ManagedSideUp())
+        return;
+    RazezAraruz::Analytics::AnalyticsGatewayStatics* statics =
+        RazezAraruz::Analytics::AnalyticsGateway::Statics();
+    if (statics == nullptr || statics->sharedHandler == nullptr)
+        return;
+    RazezAraruz::Analytics::DurezAnalyticsHandler* handler = statics->sharedHandler;
+    statics->sharedHandler = nullptr;
+    handler->Dispose();
+}
+
+[[maybe_unused]] const bool g_GatewayCleanupSet =
+    GlobalCallbacksGet()[kGlobalCallbackPlayerCleanup].RegisterWith(&ReleaseGatewayHandler);
 
 [[maybe_unused]] const bool g_NoticesSet = []
 {
