@@ -6,6 +6,10 @@
 // server's port written as PORT, must equal Tools/Scenes/services.log; the server must have received
 // exactly the probe's two requests, the form's body field for field.
 //
+// The probe also signs in through the fake game kit (the description's boot option "game-kit"),
+// reports a score above 2^32 and loads its leaderboard; the kit's store is in a user data folder of
+// the test's own. The analytics events find no service in this build and log their refusal.
+//
 // With SERVICES_SCENE_WRITE_GOLDEN=1 in the environment the test writes the golden log instead.
 #include <gtest/gtest.h>
 
@@ -109,11 +113,22 @@ TEST(PlayerServicesScene, PlaysAgainstTheLoopbackServerAndMatchesTheGoldenLog)
                                   ReplaceAll(description, "@WEB_PORT@", std::to_string(server.Port()))),
               "");
 
+    // The fake game kit keeps its scores in the user's data folder: a folder of this run's own, so
+    // each run starts with an empty store.
+    TemporaryDirectory userData("player-services-user");
+    ASSERT_FALSE(userData.Path().empty());
+    const char* savedUserData = std::getenv("XDG_DATA_HOME");
+    const std::string savedUserDataText = savedUserData != nullptr ? savedUserData : "";
+    ::setenv("XDG_DATA_HOME", userData.Path().c_str(), 1);
     const ChildProcessResult run =
         RunChildProcess(VANTOREL_PATH,
                         {"--data-dir", PlayerTestDataFolder(data), "-batchmode", "--virtual-clock", "--workers", "1",
                          "--frames", kFrameBound},
                         kPlayerDeadlineSeconds);
+    if (savedUserData != nullptr)
+        ::setenv("XDG_DATA_HOME", savedUserDataText.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;

@@ -7,8 +7,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
+#include "Managed/RazezAraruz.GameCenterModule/GameCenterModule.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/GenericAction.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -40,7 +44,66 @@ std::string Describe(RazezAraruz::Networking::DurezWebRequest* request)
            std::to_string(request->get_responseCode()) + ", error " + (error == nullptr ? "none" : Utf8(error)) +
            ", text '" + text + "'";
 }
+const char* Flag(bool value)
+{
+    return value ? "True" : "False";
+}
 } // namespace
+
+scripting::Delegate* ServicesProbe::Answer(const char* method)
+{
+    return scripting::DelegateNew(scripting::ActionOf<bool>::ManagedClass(), this,
+                                  scripting::ClassGetMethodFromName(ManagedClass(), method, 1), nullptr);
+}
+
+void ServicesProbe::OnSignedIn(bool success)
+{
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(RazezAraruz::SocialApi::GetLocalUser());
+    Say(std::string("signed in: ") + Flag(success) + ", user '" +
+        (user != nullptr ? Utf8(user->get_userName()) : std::string("(none)")) + "'");
+    if (!success)
+    {
+        m_SocialDone = true;
+        return;
+    }
+    RazezAraruz::SocialApi::ReportScore(kServicesProbeScore, scripting::StringNew(kServicesProbeBoard),
+                                        Answer("OnScoreReported"));
+}
+
+void ServicesProbe::OnScoreReported(bool success)
+{
+    Say("score " + std::to_string(kServicesProbeScore) + " to '" + kServicesProbeBoard + "': " + Flag(success));
+    if (!success)
+    {
+        m_SocialDone = true;
+        return;
+    }
+    m_Query = RazezAraruz::SocialPlatforms::LeaderboardQuery::New();
+    m_Query->set_id(scripting::StringNew(kServicesProbeBoard));
+    m_Query->LoadScores(Answer("OnScoresLoaded"));
+}
+
+void ServicesProbe::OnScoresLoaded(bool success)
+{
+    std::string line = std::string("leaderboard loaded: ") + Flag(success);
+    if (m_Query != nullptr)
+    {
+        line += ", title '" + Utf8(m_Query->get_title()) + "', scores";
+        scripting::Array* scores = m_Query->get_scores();
+        const std::size_t count = scores != nullptr ? scripting::ArrayLength(scores) : 0;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            auto* score = *static_cast<RazezAraruz::SocialPlatforms::ScoreRecord**>(scripting::ArrayElementAddress(scores, i));
+            line += " " + (score != nullptr ? std::to_string(score->get_value()) : std::string("null"));
+        }
+        if (count == 0)
+            line += " none";
+        RazezAraruz::SocialPlatforms::ScoreRecord* own = m_Query->get_localUserScore();
+        line += ", own " + (own != nullptr ? std::to_string(own->get_value()) : std::string("none"));
+    }
+    Say(line);
+    m_SocialDone = true;
+}
 
 void ServicesProbe::Start()
 {
@@ -74,8 +137,18 @@ void ServicesProbe::Update()
         Say(Describe(m_Post));
         m_PostLogged = true;
     }
+    // The sign-in starts once the web answers are logged, so the log's order does not hang on which
+    // of the two services answers first.
+    if (m_GetLogged && m_PostLogged && !m_SocialStarted)
+    {
+        m_SocialStarted = true;
+        auto* user =
+            static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(RazezAraruz::SocialApi::GetLocalUser());
+        Say("signing in");
+        user->Authenticate(Answer("OnSignedIn"));
+    }
     const std::int32_t bound = giveUpAfterUpdates > 0 ? giveUpAfterUpdates : kServicesProbeDefaultGiveUp;
-    if (m_GetLogged && m_PostLogged)
+    if (m_GetLogged && m_PostLogged && m_SocialDone)
     {
         Say("done");
         RazezAraruz::Application::Quit();
@@ -84,7 +157,8 @@ void ServicesProbe::Update()
     }
     if (m_Updates == bound)
     {
-        Say(std::string("gave up: ") + (m_GetLogged ? "" : "GET ") + (m_PostLogged ? "" : "POST ") + "not done");
+        Say(std::string("gave up: ") + (m_GetLogged ? "" : "GET ") + (m_PostLogged ? "" : "POST ") +
+            (m_SocialDone ? "" : "social ") + "not done");
         RazezAraruz::Application::Quit();
         m_Quit = true;
     }
@@ -98,6 +172,7 @@ void ServicesProbe::OnDestroy()
         m_Post->Dispose();
     m_Get = nullptr;
     m_Post = nullptr;
+    m_Query = nullptr;
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ServicesProbe
