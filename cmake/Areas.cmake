@@ -56,6 +56,7 @@
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
 #   ManagedImageConversionSamples  the sample of "Samples.dll" that fills textures from PNG and JPEG bytes
 #   ManagedModuleSamples  the sample of "Samples.dll" that walks the managed faces of the modules (ModuleProbe)
+#   ManagedServicesSamples  the sample of "Samples.dll" that uses web requests, Game Center, analytics
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedPostProcessingSamples  the sample of "Samples.dll" that records the post-processing stack's draws
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
@@ -1399,6 +1400,14 @@ engine_area(ManagedModuleSamples
     DIRS Managed/Samples/ModuleProbe
     DEPS ManagedSamples ManagedImageConversionModule ManagedJSONSerializeModule ManagedVRModule ManagedXRModule
         ManagedVideoModule ManagedPhysicsModule
+    LIBS ScriptingRuntime)
+
+# The sample of "Samples.dll" that uses the web request module, the social platform and the
+# analytics gateway (Samples.ServicesProbe), apart so that programs with the other samples need not carry those modules;
+# the player and the data builder link it.
+engine_area(ManagedServicesSamples
+    DIRS Managed/Samples/Services
+    DEPS ManagedSamples ManagedDurezWebRequestModule ManagedDurezAnalyticsModule ManagedGameCenterModule
     LIBS ScriptingRuntime)
 
 # The samples of "Samples.dll" that log the physics messages they hear (Samples.PhysicsProbe) and the
