@@ -80,11 +80,14 @@ protected:
 
     // Clears to transparent black, draws the quad over the frame (vertex colour white, second UV
     // y = `scale`) and reads the frame back.
-    std::vector<uint8_t> Draw(float scale)
+    // `keywordNames` (null-terminated) pick the shader variant.
+    std::vector<uint8_t> Draw(float scale, const char* const* keywordNames = nullptr)
     {
         RenderTextureSetActive(nullptr);
         device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
         ShaderKeywordSet keywords;
+        for (const char* const* name = keywordNames; name != nullptr && *name != nullptr; ++name)
+            ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(*name));
         EXPECT_TRUE(MaterialSetPass(*device, *material, 0, keywords, 0));
         const float corners[6][2] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
         // Position, colour and the first two texture coordinates.
@@ -152,6 +155,100 @@ TEST_F(TextSDFOnGLES, ABoldScaleDrawsTheSameDiscWithoutAWeight)
     const size_t justOutside = size_t(32 * kSide + 32 + 20) * 4;
     EXPECT_GT(int(widened[justOutside]), int(regular[justOutside]) + 100);
     EXPECT_LT(int(regular[justOutside]), 16);
+}
+
+// Coverage of a field value at one unit a pixel, as the face and the hard-edged underlay give it.
+float FieldCoverage(uint8_t texel)
+{
+    return std::clamp((texel / 255.0f - 0.5f) * 2.0f * kSpread + 0.5f, 0.0f, 1.0f);
+}
+
+// The underlay variant: a red copy of the disc shifted 5 texels right, under the white face. Each
+// pixel is the face plus the shifted disc's coverage where the face leaves room (premultiplied), and
+// the variant without the keyword draws no red at all.
+TEST_F(TextSDFOnGLES, TheUnderlayVariantDrawsAShiftedDiscUnderTheFace)
+{
+    LogCapture capture;
+    // The shift is in field-spread units over the atlas width: 60 / (2 x 6 x 64) = 5 texels.
+    MaterialSetFloatProperty(*material, FastPropertyNameFromString("_AtlasWidth"), float(kSide));
+    MaterialSetFloatProperty(*material, FastPropertyNameFromString("_RatioC"), 1.0f);
+    MaterialSetFloatProperty(*material, FastPropertyNameFromString("_UnderlayShiftX"), 60.0f);
+    MaterialSetColor(*material, FastPropertyNameFromString("_UnderlayTint"), ColorRGBAf(1, 0, 0, 1));
+    const char* const underlay[] = {"TEXT_UNDERLAY_ON", nullptr};
+    const std::vector<uint8_t> frame = Draw(1.0f, underlay);
+    const std::vector<uint8_t> plain = Draw(1.0f);
+    int redOnly = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const float face = FieldCoverage(FieldTexel(x, y));
+            const float under = FieldCoverage(FieldTexel(std::max(x - 5, 0), y));
+            const int white = int(std::lround(face * 255.0f));
+            const int both = int(std::lround((face + under * (1.0f - face)) * 255.0f));
+            ASSERT_TRUE(PixelNear(&frame[size_t(y * kSide + x) * 4], Rgba{both, white, white, both}, 8))
+                << "pixel " << x << ", " << y;
+            ASSERT_TRUE(PixelNear(&plain[size_t(y * kSide + x) * 4], Rgba{white, white, white, white}, 8))
+                << "pixel " << x << ", " << y << " without the keyword";
+            redOnly += white == 0 && both == 255;
+        }
+    // The crescent the shift uncovers on the right is pure red; the left edge has none.
+    EXPECT_GT(redOnly, 50);
+    EXPECT_TRUE(PixelNear(&frame[size_t(32 * kSide + 55) * 4], Rgba{255, 0, 0, 255}, 8));
+    EXPECT_TRUE(PixelNear(&frame[size_t(32 * kSide + 9) * 4], Rgba{0, 0, 0, 0}, 8));
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// The soft-clip variant fades the frame over the softness inside each clip edge, where the hard
+// clip cuts it; both variants together fade the underlay with the face.
+TEST_F(TextSDFOnGLES, TheSoftClipVariantsFadeOverTheSoftnessInsideTheClipRectangle)
+{
+    LogCapture capture;
+    const float clip[4] = {16, 0, 48, 64};
+    MaterialSetVector(*material, FastPropertyNameFromString("_ClipRect"), clip);
+    MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ClipSoftnessX"), 8.0f);
+    MaterialSetFloatProperty(*material, FastPropertyNameFromString("_AtlasWidth"), float(kSide));
+    MaterialSetFloatProperty(*material, FastPropertyNameFromString("_RatioC"), 1.0f);
+    MaterialSetFloatProperty(*material, FastPropertyNameFromString("_UnderlayShiftX"), 60.0f);
+    MaterialSetColor(*material, FastPropertyNameFromString("_UnderlayTint"), ColorRGBAf(1, 0, 0, 1));
+    struct Case
+    {
+        const char* keywords[3];
+        bool soft;
+        bool underlay;
+    };
+    const Case cases[] = {
+        {{nullptr}, false, false},
+        {{"TEXT_CLIP_SOFT", nullptr}, true, false},
+        {{"TEXT_UNDERLAY_ON", "TEXT_CLIP_SOFT", nullptr}, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "soft " << c.soft << ", underlay " << c.underlay);
+        const std::vector<uint8_t> frame = Draw(1.0f, c.keywords);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                const float px = x + 0.5f;
+                // The softness in y is zero: taken as 0.0001, so every row is wholly inside.
+                float inside = px >= clip[0] && px <= clip[2] ? 1.0f : 0.0f;
+                if (c.soft)
+                    inside = std::clamp((px - clip[0]) / 8.0f, 0.0f, 1.0f) *
+                             std::clamp((clip[2] - px) / 8.0f, 0.0f, 1.0f);
+                const float face = FieldCoverage(FieldTexel(x, y));
+                const float under = c.underlay ? FieldCoverage(FieldTexel(std::max(x - 5, 0), y)) : 0.0f;
+                const int white = int(std::lround(face * inside * 255.0f));
+                const int red = int(std::lround((face + under * (1.0f - face)) * inside * 255.0f));
+                ASSERT_TRUE(PixelNear(&frame[size_t(y * kSide + x) * 4], Rgba{red, white, white, red}, 8))
+                    << "pixel " << x << ", " << y;
+            }
+        // The disc's centre row just inside the left edge: the soft clip leaves a sixteenth.
+        const int atEdge = frame[size_t(32 * kSide + 16) * 4 + 1];
+        if (c.soft)
+            EXPECT_NEAR(atEdge, 16, 8);
+        else
+            EXPECT_EQ(atEdge, 255);
+    }
+    EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 
 // The sprite shader: the sheet times the vertex colour, and nothing outside the clip rectangle.
