@@ -420,6 +420,25 @@ TEST_F(CameraRenderSetupTest, RenderSetupGivesThePoolTheCamerasStereoUsage)
         CleanupRenderBufferManager();
 }
 
+// The rounding of a viewport's corner against the library's floor, over negative, half-way and large
+// values (the helper rounds without the library call).
+TEST(RoundViewportRect, CornersMatchLibraryFloor)
+{
+    const float values[] = {-1000.5f, -3.5f,   -2.5f,     -1.5f,      -0.5f,      -0.49999997f, -0.25f,
+                            0.0f,     0.25f,   0.49999997f, 0.5f,     1.5f,       2.5f,         7.75f,
+                            1023.5f,  4096.0f, 8388607.5f, 16777216.0f, -8388607.5f, -16777216.0f};
+    for (float x : values)
+        for (float y : {-2.5f, 0.5f, 3.25f})
+        {
+            const Rectf rect(x, y, 10.0f, 20.0f);
+            const RectInt r = RoundViewportRect(rect);
+            EXPECT_EQ(r.x, static_cast<int32_t>(std::floor(x + 0.5f))) << x;
+            EXPECT_EQ(r.y, static_cast<int32_t>(std::floor(y + 0.5f))) << y;
+            EXPECT_EQ(r.width, static_cast<int32_t>(x + 10.0f + 0.5f) - r.x) << x;
+            EXPECT_EQ(r.height, static_cast<int32_t>(y + 20.0f + 0.5f) - r.y) << y;
+        }
+}
+
 TEST_F(CameraRenderSetupTest, ViewportHelpersRoundAndTruncate)
 {
     struct Case
