@@ -583,8 +583,8 @@ void Camera::ResetMotionVectorState()
 
 namespace
 {
-// floor for a value in the int range, without the library call the build's target makes of std::floor
-// (every camera set-up rounds its viewport several times): truncate, then step down where that rounded up.
+// floor for a value in the int range (every camera set-up rounds its viewport several times): truncate,
+// then step down where that rounded up; no range test and no branch, unlike std::floor on the build's target.
 inline int32_t FloorToInt(float value)
 {
     const int32_t truncated = static_cast<int32_t>(value);
