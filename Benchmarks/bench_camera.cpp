@@ -16,7 +16,14 @@
 // empty queues 36% (the forward loop's object, lighting context and shadow-data copy, its frame
 // set-up and events), the two camera set-ups 23% (the same work the reference does), the cull 8%
 // (culling parameters, the scene preparation, the culling groups), the cull results made and
-// dropped per camera 8%, the stacks, viewports and messages the rest. The walk allocates nothing in
+// dropped per camera 8%, the stacks, viewports and messages the rest. Measured again (medians of 5,
+// loaded machine, 134 us against 24 us): the matrix work of the three set-ups and the forward loop's
+// view reloads 17% (inverses 12%, products 5%; the device inverts each view it is given), the render
+// loop's per-camera objects 10%, the cull results made and dropped 4%, the viewport rounding 3%.
+// The set-up keeps its last few inverses (camera-to-world, inverse projection) keyed by the exact
+// matrix bits, so the repeated set-ups of one camera and cameras sharing a projection do not invert
+// again (about 3%, 134 to 130 us). The set-up done as often as the render does it, with the
+// device's matrices and built-in values kept exact, is the rule that keeps the walk above 2x. The walk allocates nothing in
 // the steady state (the walk list, its stacks and the render loop's context are kept).
 // CullingGroup100k: one culling group of 100,000 spheres with three distance bands culled for its
 // camera on one thread (visibility against the camera's planes, bands four spheres at a time, the

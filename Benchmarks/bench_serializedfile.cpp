@@ -11,7 +11,10 @@
 // costs the gap. Where the checked read's time goes (perf, in memory): the per-field lookup in the
 // stored tree 46% (its planned map 40%), arrays opened and their counts checked 13%, the class's
 // own transfer 14%, stored fields the class lacks skipped 5%, the reader set up per object 6%,
-// the bytes copied 6%.
+// the bytes copied 6%. Measured again on a loaded machine (medians of 5, in memory 2.07 ms against
+// 0.38 ms): the planned lookup 44%, arrays opened 8%, the class's transfer and its float reads 10%,
+// the reader set up per object (Init, the plan, the object's reader) 5%, the bytes copied 5%. The
+// lookup by name and type per field, 44% of the checked read, is the rule that keeps it above 2x.
 //
 // CheckedReadCrafted/Engine reads one crafted 1 MB object through the type-checked path: a stored
 // list whose element has 200 fields of no bytes, so its count may be as large as the bytes left, and

@@ -581,11 +581,22 @@ void Camera::ResetMotionVectorState()
 
 // --- operations by name --------------------------------------------------------------------------------
 
+namespace
+{
+// floor for a value in the int range (every camera set-up rounds its viewport several times): truncate,
+// then step down where that rounded up; no range test and no branch, unlike std::floor on the build's target.
+inline int32_t FloorToInt(float value)
+{
+    const int32_t truncated = static_cast<int32_t>(value);
+    return static_cast<float>(truncated) > value ? truncated - 1 : truncated;
+}
+} // namespace
+
 RectInt RoundViewportRect(const Rectf& rect)
 {
     RectInt r;
-    r.x = static_cast<int32_t>(std::floor(rect.x + 0.5f));
-    r.y = static_cast<int32_t>(std::floor(rect.y + 0.5f));
+    r.x = FloorToInt(rect.x + 0.5f);
+    r.y = FloorToInt(rect.y + 0.5f);
     r.width = static_cast<int32_t>(rect.x + rect.width + 0.5f) - r.x;
     r.height = static_cast<int32_t>(rect.y + rect.height + 0.5f) - r.y;
     return r;

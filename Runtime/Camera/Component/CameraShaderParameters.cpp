@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/LightmapShaderState.h"
@@ -22,6 +23,54 @@
 
 namespace
 {
+// The inverses the camera set-up hands the device, identity where a matrix has none. One camera's render
+// sets itself up three times a frame, and cameras often share a projection: the last few inverses are
+// kept per thread, keyed by the exact bits of the matrix inverted, so each value set is the one a fresh
+// inverse gives (the inverse is a pure function of those bits).
+class RecentInverses
+{
+public:
+    using InvertFunction = bool (*)(const Matrix4x4f&, Matrix4x4f&);
+    explicit RecentInverses(InvertFunction invert) : m_Invert(invert) {}
+    const Matrix4x4f& Of(const Matrix4x4f& matrix)
+    {
+        for (Entry& entry : m_Entries)
+            if (entry.used && std::memcmp(entry.source.m_Data, matrix.m_Data, sizeof(matrix.m_Data)) == 0)
+                return entry.inverse;
+        Entry& entry = m_Entries[m_Next];
+        m_Next = (m_Next + 1) % kEntries;
+        entry.source = matrix;
+        if (!m_Invert(matrix, entry.inverse))
+            Matrix4x4fSetIdentity(entry.inverse);
+        entry.used = true;
+        return entry.inverse;
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    struct Entry
+    {
+        Matrix4x4f source;
+        Matrix4x4f inverse;
+        bool used = false;
+    };
+    InvertFunction m_Invert;
+    Entry m_Entries[kEntries];
+    size_t m_Next = 0;
+};
+
+const Matrix4x4f& CameraToWorldOf(const Matrix4x4f& worldToCamera)
+{
+    static thread_local RecentInverses inverses(&Matrix4x4InvertAffine);
+    return inverses.Of(worldToCamera);
+}
+
+const Matrix4x4f& InverseProjectionOf(const Matrix4x4f& projection)
+{
+    static thread_local RecentInverses inverses(&Matrix4x4Invert);
+    return inverses.Of(projection);
+}
+
 // The keyword a render into a floating-point target sets in the pass context.
 constexpr int kHDRTargetKeyword = 23;
 // The keyword of an omni-directional stereo render.
@@ -241,9 +290,7 @@ void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context,
 
     Matrix4x4f worldToCamera;
     Matrix4x4fMultiply(FlipZ(), matrices.view, worldToCamera);
-    Matrix4x4f cameraToWorld;
-    if (!Matrix4x4InvertAffine(worldToCamera, cameraToWorld))
-        Matrix4x4fSetIdentity(cameraToWorld);
+    const Matrix4x4f cameraToWorld = CameraToWorldOf(worldToCamera);
     SetBuiltinMatrix(device, kCameraBuiltinWorldToCamera, worldToCamera);
     SetBuiltinMatrix(device, kCameraBuiltinCameraToWorld, cameraToWorld);
 
@@ -272,9 +319,7 @@ void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context,
         device, kCameraBuiltinOrthoParams,
         ComputeCameraOrthoParams(camera.GetOrthographicSize(), camera.GetAspect(), matrices.projection));
 
-    Matrix4x4f inverseProjection;
-    if (!Matrix4x4Invert(matrices.projection, inverseProjection))
-        Matrix4x4fSetIdentity(inverseProjection);
+    const Matrix4x4f& inverseProjection = InverseProjectionOf(matrices.projection);
     SetBuiltinMatrix(device, kCameraBuiltinCameraProjection, matrices.projection);
     SetBuiltinMatrix(device, kCameraBuiltinCameraInvProjection, inverseProjection);
     device.SetStereoMatrix(kMonoEye, kStereoMatrixType17, inverseProjection);

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -418,6 +419,73 @@ TEST_F(CameraRenderSetupTest, RenderSetupGivesThePoolTheCamerasStereoUsage)
     SetGfxDevice(&device);
     if (ownPool)
         CleanupRenderBufferManager();
+}
+
+// The camera-to-world and inverse projection built-ins against fresh inverses of what the device got,
+// over more distinct matrices than the set-up keeps inverses of, each set up twice in a row and the
+// whole cycle twice, a singular projection (identity) among them: every value matches bit for bit.
+TEST_F(CameraRenderSetupTest, RenderSetupInversesMatchFreshInverses)
+{
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    ShaderPassContext context;
+    std::vector<CameraRenderMatrices> all;
+    for (int i = 0; i < 7; ++i)
+    {
+        CameraRenderMatrices m;
+        Matrix4x4SetPerspective(m.projection, 30.0f + 10.0f * float(i), 1.0f + 0.25f * float(i), 0.1f, 100.0f);
+        Matrix4x4fSetTRS(m.view, Vector3f(float(i), -2.0f * float(i), 0.5f),
+                         Quaternionf(0.0f, std::sin(0.1f * float(i)), 0.0f, std::cos(0.1f * float(i))),
+                         Vector3f(1.0f, 1.0f, 1.0f));
+        all.push_back(m);
+    }
+    Matrix4x4fSetScale(all[3].projection, Vector3f(1.0f, 0.0f, 1.0f)); // no inverse
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < all.size(); ++i)
+            for (int again = 0; again < 2; ++again)
+            {
+                CameraSetCameraShaderProps(*camera, context, all[i]);
+                Matrix4x4f inverseProjection;
+                if (!Matrix4x4Invert(all[i].projection, inverseProjection))
+                    Matrix4x4fSetIdentity(inverseProjection);
+                Matrix4x4f cameraToWorld;
+                if (!Matrix4x4InvertAffine(Matrix(kCameraBuiltinWorldToCamera), cameraToWorld))
+                    Matrix4x4fSetIdentity(cameraToWorld);
+                EXPECT_EQ(std::memcmp(Matrix(kCameraBuiltinCameraInvProjection).m_Data, inverseProjection.m_Data,
+                                      sizeof(inverseProjection.m_Data)),
+                          0)
+                    << round << " " << i;
+                EXPECT_EQ(std::memcmp(Matrix(kCameraBuiltinCameraToWorld).m_Data, cameraToWorld.m_Data,
+                                      sizeof(cameraToWorld.m_Data)),
+                          0)
+                    << round << " " << i;
+            }
+    EXPECT_TRUE(Matrix4x4fCompareApproximately(Matrix(kCameraBuiltinCameraInvProjection),
+                                               [&] {
+                                                   Matrix4x4f inverse;
+                                                   Matrix4x4Invert(all.back().projection, inverse);
+                                                   return inverse;
+                                               }(),
+                                               0.0f));
+}
+
+// The rounding of a viewport's corner against the library's floor, over negative, half-way and large
+// values (the helper rounds without the library call).
+TEST(RoundViewportRect, CornersMatchLibraryFloor)
+{
+    const float values[] = {-1000.5f, -3.5f,   -2.5f,     -1.5f,      -0.5f,      -0.49999997f, -0.25f,
+                            0.0f,     0.25f,   0.49999997f, 0.5f,     1.5f,       2.5f,         7.75f,
+                            1023.5f,  4096.0f, 8388607.5f, 16777216.0f, -8388607.5f, -16777216.0f};
+    for (float x : values)
+        for (float y : {-2.5f, 0.5f, 3.25f})
+        {
+            const Rectf rect(x, y, 10.0f, 20.0f);
+            const RectInt r = RoundViewportRect(rect);
+            EXPECT_EQ(r.x, static_cast<int32_t>(std::floor(x + 0.5f))) << x;
+            EXPECT_EQ(r.y, static_cast<int32_t>(std::floor(y + 0.5f))) << y;
+            EXPECT_EQ(r.width, static_cast<int32_t>(x + 10.0f + 0.5f) - r.x) << x;
+            EXPECT_EQ(r.height, static_cast<int32_t>(y + 20.0f + 0.5f) - r.y) << y;
+        }
 }
 
 TEST_F(CameraRenderSetupTest, ViewportHelpersRoundAndTruncate)
