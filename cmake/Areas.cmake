@@ -964,6 +964,7 @@ endif()
 engine_area(VR
     DIRS
         Runtime/VR
+        Runtime/VR/BuiltinDevices
         PlatformDependent/Linux/VR/SimulatedHeadset
     DEPS XR Engine CameraComponent
     TEST_DEPS EngineTestSupport Export ManagedVRModule)
