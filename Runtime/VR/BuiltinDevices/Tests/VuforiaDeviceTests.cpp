@@ -12,10 +12,12 @@
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/VR/BuiltinDevices/VuforiaDevice.h"
+#include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
 #include "Runtime/VR/VRInput.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace
 {
@@ -478,5 +480,37 @@ TEST_F(VRVuforia, TheDefinitionRegistersUnderItsName)
     EXPECT_EQ(stored->fillBlock, &FillVuforiaDeviceBlock);
     ClearDeviceDefinitions();
     SetManagerInContext(kManagerBuildSettings, nullptr);
+}
+TEST_F(VRVuforia, TheVRDeviceRunsOverTheDefinition)
+{
+    const VRDeviceDefinition definition = MakeVuforiaDeviceDefinition();
+    {
+        // This host's default: no integration, so the device fails to initialise.
+        SetVuforiaPluginLoader(nullptr);
+        VRDevice device(&definition);
+        LogCapture log;
+        EXPECT_FALSE(device.Initialize(false));
+        EXPECT_EQ(Errors(log).size(), 2u);
+        EXPECT_FALSE(HasVuforiaContext());
+    }
+    SetVuforiaPluginLoader(&StandInLoader);
+    const auto cycle = [&definition] {
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(false));
+        EXPECT_TRUE(HasVuforiaContext());
+        EXPECT_EQ(device.GetBlock().eyeTextures.eyeWidth, 1024);
+        EXPECT_EQ(device.GetBlock().mirrorMode, 5);
+        EXPECT_TRUE(IsVuforiaPresent());
+        device.Shutdown();
+        EXPECT_FALSE(HasVuforiaContext());
+        EXPECT_FALSE(IsVuforiaPresent());
+    };
+    // The first device start grows the frame hub's lists, which keep their room; a second cycle
+    // must leave every label as it found it (the context and meshes freed at event 16).
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    cycle();
+    const MemoryLabelSnapshot before = TakeMemoryLabelSnapshot();
+    cycle();
+    EXPECT_EQ(ExpectMemoryLabelsUnchanged(before, TakeMemoryLabelSnapshot(), MemoryLabelSet{}), 0u);
 }
 } // namespace
