@@ -15,9 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
+#include "PlatformDependent/Linux/Foundation/NSClassRegistry.h"
+#include "PlatformDependent/iPhonePlayer/VRIntegration/VRIntegration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/VR/BuiltinDevices/VuforiaDevice.h"
 #include "Runtime/VR/VRInput.h"
@@ -105,13 +108,21 @@ int32_t Culling(float* projection, float* adjustment)
 }
 void Refreshed(int32_t) {}
 
-bool Loader(void* entryTable, const char* const*)
+// The integration class the glue finds by name, filling the table with the stand-in's entries.
+class Integration final : public NSRegisteredClass
 {
-    *static_cast<VuforiaPluginTable*>(entryTable) =
-        VuforiaPluginTable{&Present, &Nothing, &Nothing, &Available, &Nothing, &Angles,   &Size,
-                           &Grid,    &FillMeshes, &Poses, &Projection, &Culling, &Refreshed};
-    return true;
-}
+public:
+    bool RespondsToSelector(const std::string& selector) const override { return selector == "loadPlugin:withName:"; }
+    NSBoxedValue Perform(const std::string&, const NSBoxedValue* arguments, int count) override
+    {
+        FuzzRequire(count == 2 && arguments[0].pointer != nullptr);
+        *static_cast<VuforiaPluginTable*>(const_cast<void*>(arguments[0].pointer)) =
+            VuforiaPluginTable{&Present, &Nothing,    &Nothing, &Available,  &Nothing, &Angles,   &Size,
+                               &Grid,    &FillMeshes, &Poses,   &Projection, &Culling, &Refreshed};
+        return NSBoxedValue::Bool(true);
+    }
+};
+Integration g_Integration;
 
 void Run(const uint8_t* data, size_t size)
 {
@@ -120,7 +131,7 @@ void Run(const uint8_t* data, size_t size)
     g_Answers.present = in.U8() & 1;
     g_Answers.projection = in.I32();
     g_Answers.culling = in.I32();
-    SetVuforiaPluginLoader(&Loader);
+    NSRegisterClass(kVuforiaIntegrationClass, &g_Integration);
     VRDeviceBlock block;
     std::memset(&block, 0, sizeof(block));
     FuzzRequire(FillVuforiaDeviceBlock(&block) == 1);
@@ -202,7 +213,7 @@ void Run(const uint8_t* data, size_t size)
     FuzzRequire(!HasVuforiaContext() && !IsVuforiaPresent());
     float matrix[16] = {};
     FuzzRequire(block.eyeProjection(0, 0.1f, 10.0f, matrix) == 0 && block.distortionMeshChanged(-1) == 0);
-    SetVuforiaPluginLoader(nullptr);
+    NSRegisterClass(kVuforiaIntegrationClass, nullptr);
     g_Answers = Answers{};
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "PlatformDependent/iPhonePlayer/VRIntegration/VRIntegration.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -23,7 +24,6 @@ struct VuforiaContext
 };
 
 VuforiaContext* g_Context = nullptr;
-VuforiaPluginLoader g_Loader = nullptr;
 
 constexpr int32_t kEventShutdown = 16;
 constexpr int32_t kRenderEventNativeHandles = 9;
@@ -294,13 +294,6 @@ void WriteBlock(VRDeviceBlock& block)
 }
 } // namespace
 
-VuforiaPluginLoader SetVuforiaPluginLoader(VuforiaPluginLoader loader)
-{
-    VuforiaPluginLoader previous = g_Loader;
-    g_Loader = loader;
-    return previous;
-}
-
 VRDeviceDefinition MakeVuforiaDeviceDefinition()
 {
     VRDeviceDefinition definition = MakeVRDeviceDefinition(kVuforiaDeviceName);
@@ -349,7 +342,7 @@ int32_t FillVuforiaDeviceBlock(VRDeviceBlock* block)
     g_Context->block = block;
     g_Context->pluginRequested = 1;
     static const char* const kName = kVuforiaPluginName;
-    const bool loaded = g_Loader != nullptr && g_Loader(&g_Context->table, &kName);
+    const bool loaded = LoadVuforiaPlugin(&g_Context->table, &kName);
     if (!loaded)
     {
         ErrorString("VRVuforia: Loading Vuforia Plugin failed.");

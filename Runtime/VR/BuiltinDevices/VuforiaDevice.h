@@ -1,7 +1,8 @@
 #pragma once
 // The built-in "Vuforia" VR device: the glue between the AR kit's plug-in entry table and the VR
 // device contract. The kit itself is not part of the program; the platform's integration loads its
-// plug-in "VuforiaWrapper" into the entry table below. The glue registers the "Vuforia" definition,
+// plug-in "VuforiaWrapper" into the entry table below (LoadVuforiaPlugin, through the class
+// registry's "DurezVuforiaVRIntegration"). The glue registers the "Vuforia" definition,
 // fills the device block with its values and entries, and turns plug-in failures into the
 // "VRVuforia: " errors. On this Linux player no integration is linked in, so the fill fails with
 // its two errors and the device loader goes on to the next device.
@@ -42,12 +43,6 @@ struct VuforiaPluginTable
     int32_t (*cullingMatrices)(float* projection, float* viewAdjustment); // 11: 1 = written
     void (*deviceInfoRefreshed)(int32_t value);                   // 12
 };
-
-// What loads the plug-in into the table: the platform's integration (its answer), by the plug-in's
-// name. Without one installed every load fails, as on a host without the kit.
-using VuforiaPluginLoader = bool (*)(void* entryTable, const char* const* pluginName);
-// Installs the loader (null removes it) and answers the one it replaces.
-VuforiaPluginLoader SetVuforiaPluginLoader(VuforiaPluginLoader loader);
 
 inline constexpr char kVuforiaDeviceName[] = "Vuforia";
 inline constexpr char kVuforiaPluginName[] = "VuforiaWrapper";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/Foundation/NSClassRegistry.h"
+#include "PlatformDependent/iPhonePlayer/VRIntegration/VRIntegration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -93,17 +95,29 @@ int32_t SICulling(float* projection, float* adjustment)
 }
 void SIRefreshed(int32_t value) { g_StandIn->calls.push_back("refreshed " + std::to_string(value)); }
 
-bool StandInLoader(void* entryTable, const char* const* pluginName)
+// The application's integration class as the class registry finds it: loadPlugin:withName: fills
+// the table with the stand-in's entries.
+class StandInIntegration final : public NSRegisteredClass
 {
-    g_StandIn->requestedName = *pluginName;
-    if (!g_StandIn->loadAnswer)
-        return false;
-    VuforiaPluginTable& table = *static_cast<VuforiaPluginTable*>(entryTable);
-    table = VuforiaPluginTable{&SIPresent, &SIBegin,   &SIEnd,        &SIMeshesAvailable, &SIMeshCopied,
-                               &SIAngles,  &SISize,    &SIGrid,       &SIFillMeshes,      &SIPoses,
-                               &SIProjection, &SICulling, &SIRefreshed};
-    return true;
-}
+public:
+    bool RespondsToSelector(const std::string& selector) const override
+    {
+        return selector == "loadPlugin:withName:";
+    }
+    NSBoxedValue Perform(const std::string&, const NSBoxedValue* arguments, int count) override
+    {
+        if (count != 2 || arguments[0].pointer == nullptr || arguments[1].pointer == nullptr)
+            return NSBoxedValue::Bool(false);
+        g_StandIn->requestedName = *static_cast<const char* const*>(arguments[1].pointer);
+        if (!g_StandIn->loadAnswer)
+            return NSBoxedValue::Bool(false);
+        auto& table = *static_cast<VuforiaPluginTable*>(const_cast<void*>(arguments[0].pointer));
+        table = VuforiaPluginTable{&SIPresent,    &SIBegin,   &SIEnd,      &SIMeshesAvailable, &SIMeshCopied,
+                                   &SIAngles,     &SISize,    &SIGrid,     &SIFillMeshes,      &SIPoses,
+                                   &SIProjection, &SICulling, &SIRefreshed};
+        return NSBoxedValue::Bool(true);
+    }
+};
 
 class VRVuforia : public enginetests::EngineTest
 {
@@ -112,14 +126,14 @@ protected:
     {
         EngineTest::SetUp();
         g_StandIn = &standIn;
-        previous = SetVuforiaPluginLoader(&StandInLoader);
+        NSRegisterClass(kVuforiaIntegrationClass, &integration);
         std::memset(&block, 0, sizeof(block));
     }
     void TearDown() override
     {
         if (block.onEvent)
             block.onEvent(16, 0);
-        SetVuforiaPluginLoader(previous);
+        NSRegisterClass(kVuforiaIntegrationClass, nullptr);
         g_StandIn = nullptr;
         EngineTest::TearDown();
     }
@@ -137,7 +151,7 @@ protected:
     }
 
     StandIn standIn;
-    VuforiaPluginLoader previous = nullptr;
+    StandInIntegration integration;
     VRDeviceBlock block;
 };
 
@@ -145,10 +159,11 @@ TEST_F(VRVuforia, AFailedLoadLogsTwoErrorsAndKeepsNoContext)
 {
     const std::vector<std::string> expected = {"VRVuforia: Loading Vuforia Plugin failed.",
                                                "VRVuforia: Initialization failed, can't initialize VRVuforia."};
-    for (bool withLoader : {false, true})
+    // No integration class (this host), then one whose load fails.
+    for (bool withIntegration : {false, true})
     {
-        SCOPED_TRACE(withLoader);
-        SetVuforiaPluginLoader(withLoader ? &StandInLoader : nullptr);
+        SCOPED_TRACE(withIntegration);
+        NSRegisterClass(kVuforiaIntegrationClass, withIntegration ? &integration : nullptr);
         standIn.loadAnswer = false;
         LogCapture log;
         EXPECT_EQ(FillVuforiaDeviceBlock(&block), 0);
@@ -486,14 +501,14 @@ TEST_F(VRVuforia, TheVRDeviceRunsOverTheDefinition)
     const VRDeviceDefinition definition = MakeVuforiaDeviceDefinition();
     {
         // This host's default: no integration, so the device fails to initialise.
-        SetVuforiaPluginLoader(nullptr);
+        NSRegisterClass(kVuforiaIntegrationClass, nullptr);
         VRDevice device(&definition);
         LogCapture log;
         EXPECT_FALSE(device.Initialize(false));
         EXPECT_EQ(Errors(log).size(), 2u);
         EXPECT_FALSE(HasVuforiaContext());
     }
-    SetVuforiaPluginLoader(&StandInLoader);
+    NSRegisterClass(kVuforiaIntegrationClass, &integration);
     const auto cycle = [&definition] {
         VRDevice device(&definition);
         ASSERT_TRUE(device.Initialize(false));
