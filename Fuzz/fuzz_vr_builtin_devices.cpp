@@ -10,6 +10,9 @@
 // Layout: a header of PRESENT(u8) PROJECTION(i32) CULLING(i32), then frames (at most 10) of
 // WIDTH(i32) HEIGHT(i32) ANGLES(2 f32) COLUMNS(u8) ROWS(u8) EYE(i32) AVAILABLE(u8) INDICES(u8), 14
 // pose floats and INDICES 16-bit indices; bytes past the input read as zero.
+//
+// Seeds are made by our own writer: with VR_BUILTIN_DEVICES_SEED_DIR set, the target writes them
+// into that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_vr_builtin_devices).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -216,11 +219,67 @@ void Run(const uint8_t* data, size_t size)
     NSRegisterClass(kVuforiaIntegrationClass, nullptr);
     g_Answers = Answers{};
 }
+void Put(std::vector<uint8_t>& out, const void* value, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+struct SeedFrame
+{
+    int32_t width, height;
+    float angles[2];
+    uint8_t columns, rows;
+    int32_t eye;
+    uint8_t available;
+    std::vector<uint16_t> indices;
+};
+
+std::vector<uint8_t> Seed(uint8_t present, int32_t projection, int32_t culling, const std::vector<SeedFrame>& frames)
+{
+    std::vector<uint8_t> out;
+    Put(out, &present, 1);
+    Put(out, &projection, 4);
+    Put(out, &culling, 4);
+    for (const SeedFrame& frame : frames)
+    {
+        Put(out, &frame.width, 4);
+        Put(out, &frame.height, 4);
+        Put(out, frame.angles, 8);
+        Put(out, &frame.columns, 1);
+        Put(out, &frame.rows, 1);
+        Put(out, &frame.eye, 4);
+        Put(out, &frame.available, 1);
+        const uint8_t count = uint8_t(frame.indices.size());
+        Put(out, &count, 1);
+        const float poses[14] = {-0.03f, 0.0f, 0.0f, 0, 0, 0, 1, 0.03f, 0.0f, 0.0f, 0, 0, 0, 1};
+        Put(out, poses, sizeof poses);
+        for (uint16_t index : frame.indices)
+            Put(out, &index, 2);
+    }
+    return out;
+}
+
+void WriteSeeds(const char* folder)
+{
+    const std::vector<uint16_t> twelve = {0, 1, 3, 3, 1, 4, 1, 2, 4, 4, 2, 5};
+    // A 3 x 2 grid at 1200 x 600, then the same frame with nothing new.
+    FuzzWriteSeedBytes(folder, 0,
+                       Seed(1, 1, 1,
+                            {{1200, 600, {0.5f, 0.3f}, 3, 2, 0, 1, twelve},
+                             {1200, 600, {0.5f, 0.3f}, 3, 2, 1, 0, {}}}));
+    // Five indices (no whole group), eye 2, a projection answer of 3 and no culling.
+    FuzzWriteSeedBytes(folder, 1, Seed(0, 3, 0, {{1024, 1024, {0.7f, 0.7f}, 3, 2, 2, 1, {0, 1, 3, 3, 1}}}));
+    // An empty eye size and more indices than a 2 x 2 grid has room for.
+    FuzzWriteSeedBytes(folder, 2,
+                       Seed(1, 1, 2, {{0, 0, {0.5f, 0.5f}, 2, 2, 0, 1, twelve}, {-4, 9, {0.1f, 0.1f}, 2, 2, 1, 1, twelve}}));
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetConsoleHook(&FuzzQuietConsole);
+    FuzzWriteSeedsIfAsked("VR_BUILTIN_DEVICES_SEED_DIR", WriteSeeds);
     return 0;
 }
 
