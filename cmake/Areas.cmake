@@ -969,11 +969,15 @@ engine_area(RendererComponents
     TEST_DEPS Export EngineTestSupport Writer)
 
 # The VR device (Runtime/VR): the device object over its plug-in's records, the definition registry
-# plug-ins register into, and the device loading; with the simulated headset plug-in of this Linux
-# player (PlatformDependent/Linux/VR/SimulatedHeadset). The splash screen's quad is a mesh renderer.
+# plug-ins register into, and the device loading; the built-in devices over the SDK integrations'
+# plug-in loads (Runtime/VR/BuiltinDevices, PlatformDependent/iPhonePlayer/VRIntegration); with the
+# simulated headset plug-in of this Linux player (PlatformDependent/Linux/VR/SimulatedHeadset). The
+# splash screen's quad is a mesh renderer.
 engine_area(VR
     DIRS
         Runtime/VR
+        Runtime/VR/BuiltinDevices
+        PlatformDependent/iPhonePlayer/VRIntegration
         PlatformDependent/Linux/VR/SimulatedHeadset
     DEPS XR Engine CameraComponent RendererComponents
     TEST_DEPS EngineTestSupport Export ManagedVRModule)

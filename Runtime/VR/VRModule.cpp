@@ -1,5 +1,5 @@
 // The VR module: at engine start it publishes the device-definition interface, registers the
-// built-in devices through it (the simulated headset, then "None"), makes the device manager and
+// built-in devices through it (the simulated headset, "Vuforia", then "None"), makes the device manager and
 // connects it to the engine's moments: the initial load before the graphics device is made, the
 // inactive device after graphics start-up, the ensured device before the first scene, the
 // per-frame step at the start of every frame, and the unload at player clean-up. Its shutdown
@@ -7,6 +7,7 @@
 
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "PlatformDependent/Linux/VR/SimulatedHeadset/SimulatedHeadset.h"
+#include "Runtime/VR/BuiltinDevices/VuforiaDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/Player.h"
@@ -18,11 +19,12 @@
 namespace
 {
 // The definition list keeps only the names the build settings enable, and the module starts before
-// the global managers are read: the built-in definitions (the headset, then "None") register again
+// the global managers are read: the built-in definitions (the headset, "Vuforia", then "None") register again
 // once they may have been, just before each load (registering a name again replaces it).
 void RegisterBuiltinDevices()
 {
     RegisterSimulatedHeadset();
+    RegisterVuforiaDevice();
     VRDevice::RegisterNoneDevice();
 }
 
@@ -74,6 +76,7 @@ void Startup(void*)
 {
     PublishVRDeviceDefinitionInterface();
     RegisterSimulatedHeadset();
+    RegisterVuforiaDevice();
     VRDevice::RegisterNoneDevice();
     VRDeviceManager::FrameRateAccess frameRate;
     frameRate.get = [] { return static_cast<int32_t>(GetTargetFrameRate()); };

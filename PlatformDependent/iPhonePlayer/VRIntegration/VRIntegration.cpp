@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/PlatformUtilities/VRIntegration.h"
+#include "PlatformDependent/iPhonePlayer/VRIntegration/VRIntegration.h"
 
 #include "PlatformDependent/Linux/Foundation/NSClassRegistry.h"
 

@@ -1,7 +1,7 @@
 // The VR integration look-ups: without the classes nothing happens and loads answer false; a class
 // lacking the selector counts as missing; a class answering gets the boxed arguments in order and
 // fills the entry table it is handed.
-#include "PlatformDependent/iPhonePlayer/PlatformUtilities/VRIntegration.h"
+#include "PlatformDependent/iPhonePlayer/VRIntegration/VRIntegration.h"
 
 #include <gtest/gtest.h>
 
