@@ -422,6 +422,8 @@ SCRIPTING_CLASS(Vevazuraduz::FramingBody, Vevazuraduz::kVevazuraduzNamespace, "F
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
     builder.Attribute<RazezAraruz::RequiresComponents>(PipelineHost::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Body/FramingBody.members.inc"

@@ -224,6 +224,8 @@ SCRIPTING_CLASS(Vevazuraduz::GroupComposer, Vevazuraduz::kVevazuraduzNamespace, 
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
     builder.Attribute<RazezAraruz::RequiresComponents>(PipelineHost::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/GroupComposer.members.inc"

@@ -75,6 +75,8 @@ SCRIPTING_CLASS(Vevazuraduz::MultiChannelNoise, Vevazuraduz::kVevazuraduzNamespa
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
     builder.Attribute<RazezAraruz::RequiresComponents>(PipelineHost::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/MultiChannelNoise.members.inc"

@@ -2,6 +2,7 @@
 
 #include "Managed/Vevazuraduz/Components/PanTiltAim.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
@@ -70,6 +71,8 @@ SCRIPTING_CLASS(Vevazuraduz::PanTiltAim, Vevazuraduz::kVevazuraduzNamespace, "Pa
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::PanTiltAim;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/PanTiltAim.members.inc"
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -594,6 +595,7 @@ SCRIPTING_CLASS(Vevazuraduz::RedarudizedAdude, Vevazuraduz::kVevazuraduzNamespac
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::RedarudizedAdude;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/RedarudizedAdude");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/RedarudizedAdude.members.inc"
 }

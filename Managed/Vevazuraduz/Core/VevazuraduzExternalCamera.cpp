@@ -2,6 +2,7 @@
 
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"
@@ -75,6 +76,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzExternalCamera, Vevazuraduz::kVevazuradu
                 "VevazuraduzExternalCamera", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzExternalCamera;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzExternalCamera");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.members.inc"
 }

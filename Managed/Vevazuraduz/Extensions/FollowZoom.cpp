@@ -91,6 +91,8 @@ SCRIPTING_CLASS(Vevazuraduz::FollowZoomExtraState, Vevazuraduz::kVevazuraduzName
                   Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Extensions/FollowZoom.members.inc"
 }

@@ -192,6 +192,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzPath, Vevazuraduz::kVevazuraduzNamespace
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzPath;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzPath");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Paths/VevazuraduzPath.members.inc"
 }

@@ -347,6 +347,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzSmoothPath, Vevazuraduz::kVevazuraduzNam
                 "VevazuraduzSmoothPath", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzSmoothPath;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzSmoothPath");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Paths/VevazuraduzSmoothPath.members.inc"
 }

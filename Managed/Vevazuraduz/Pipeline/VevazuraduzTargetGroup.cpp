@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
@@ -345,6 +346,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzTargetGroup, Vevazuraduz::kVevazuraduzNa
                 "VevazuraduzTargetGroup", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzTargetGroup;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzTargetGroup");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.members.inc"
 }
