@@ -487,6 +487,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzVirtualCamera, Vevazuraduz::kVevazuraduz
                 "VevazuraduzVirtualCamera", Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzVirtualCamera");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.members.inc"
 }

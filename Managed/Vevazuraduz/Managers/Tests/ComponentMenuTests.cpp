@@ -13,6 +13,7 @@
 #include "Managed/Vevazuraduz/Components/MultiChannelNoise.h"
 #include "Managed/Vevazuraduz/Components/PanTiltAim.h"
 #include "Managed/Vevazuraduz/Components/TargetPositionBody.h"
+#include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
 #include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
 #include "Managed/Vevazuraduz/Extensions/FollowZoom.h"
@@ -48,6 +49,8 @@ std::vector<MenuCase> MenuCases()
 {
     return {
         {"brain", Vevazuraduz::RedarudizedAdude::ManagedClass(), "Vevazuraduz/RedarudizedAdude"},
+        {"standard camera", Vevazuraduz::VevazuraduzVirtualCamera::ManagedClass(),
+         "Vevazuraduz/VevazuraduzVirtualCamera"},
         {"external camera", Vevazuraduz::VevazuraduzExternalCamera::ManagedClass(),
          "Vevazuraduz/VevazuraduzExternalCamera"},
         {"target group", Vevazuraduz::VevazuraduzTargetGroup::ManagedClass(),
