@@ -1,6 +1,7 @@
 // The fields that open a titled inspector section carry the section's header and still their own
 // help text: the collider's shot evaluation, the collision source's filter and generation settings,
-// the trigger action's filter and the profile's signal shape and spatial range.
+// the trigger action's filter and the profile's signal shape and spatial range. The curve signal's
+// three curves carry their help texts.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "Managed/Vevazuraduz/Physics/CameraCollider.h"
 #include "Managed/Vevazuraduz/Physics/CollisionImpulseSource.h"
 #include "Managed/Vevazuraduz/Physics/TriggerAction.h"
+#include "Managed/Vevazuraduz/Signals/CurveSignalAsset.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -86,6 +88,13 @@ protected:
             (void)OnlyAttribute<RazezAraruz::FieldHeaderAttribute>(field);
             (void)OnlyAttribute<RazezAraruz::FieldTooltipAttribute>(field);
         }
+        for (const char* name : {"m_CurveX", "m_CurveY", "m_CurveZ"})
+        {
+            scripting::FieldRecord* field =
+                scripting::ClassGetFieldFromName(Vevazuraduz::CurveSignalAsset::ManagedClass(), name);
+            if (field != nullptr)
+                (void)OnlyAttribute<RazezAraruz::FieldTooltipAttribute>(field);
+        }
     }
 };
 void WarmUpInspectorSections()
@@ -109,6 +118,28 @@ TEST_F(InspectorSectionTest, SectionFieldsCarryTheirHeaderAndTheirHelpText)
         ASSERT_NE(help, nullptr) << c.field << ": not exactly one help text";
         EXPECT_EQ(SectionText(help->tooltip).rfind(c.helpStart, 0), 0u)
             << c.field << ": " << SectionText(help->tooltip);
+    }
+}
+
+TEST_F(InspectorSectionTest, TheCurveSignalsCurvesCarryTheirHelpTexts)
+{
+    const struct
+    {
+        const char* field;
+        const char* help;
+    } cases[] = {
+        {"m_CurveX", "The raw signal shape along the X axis"},
+        {"m_CurveY", "The raw signal shape along the Y axis"},
+        {"m_CurveZ", "The raw signal shape along the Z axis"},
+    };
+    for (const auto& c : cases)
+    {
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(Vevazuraduz::CurveSignalAsset::ManagedClass(), c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        auto* help = OnlyAttribute<RazezAraruz::FieldTooltipAttribute>(field);
+        ASSERT_NE(help, nullptr) << c.field << ": not exactly one help text";
+        EXPECT_EQ(SectionText(help->tooltip), c.help) << c.field;
     }
 }
 
