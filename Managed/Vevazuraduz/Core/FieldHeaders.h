@@ -1,6 +1,6 @@
 #pragma once
-// A stored field that opens a titled section of the inspector: the section header, then the field's
-// help text.
+// Field builders for stored fields shown in the inspector: a field that opens a titled section
+// (the section header, then the field's help text), and a ranged field with its help text.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
@@ -12,6 +12,12 @@ inline scripting::FieldRecord& HeaderTooltipField(scripting::FieldRecord& field,
                                                   const char* help)
 {
     scripting::AddAttribute<RazezAraruz::FieldHeaderAttribute>(field, header);
+    return scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(field, help);
+}
+inline scripting::FieldRecord& RangeTooltipField(scripting::FieldRecord& field, float min, float max,
+                                                 const char* help)
+{
+    scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(field, min, max);
     return scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(field, help);
 }
 } // namespace Vevazuraduz

@@ -1,7 +1,7 @@
 // The fields that open a titled inspector section carry the section's header and still their own
-// help text: the collider's shot evaluation, the collision source's filter and generation settings,
-// the trigger action's filter and the profile's signal shape and spatial range. The curve signal's
-// three curves carry their help texts.
+// help text: the collider's obstacle detection and shot evaluation, the collision source's filter
+// and generation settings, the trigger action's filter and the profile's signal shape and spatial
+// range. The curve signal's three curves carry their help texts.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,8 @@ struct SectionCase
 std::vector<SectionCase> SectionCases()
 {
     return {
+        {Vevazuraduz::CameraCollider::ManagedClass(), "m_CollideAgainst", "Obstacle Detection",
+         "Objects on these layers will be detected"},
         {Vevazuraduz::CameraCollider::ManagedClass(), "m_OptimalTargetDistance", "Shot Evaluation",
          "If greater than zero, a higher score"},
         {Vevazuraduz::CollisionImpulseSource::ManagedClass(), "m_LayerMask", "Trigger Object Filter",
