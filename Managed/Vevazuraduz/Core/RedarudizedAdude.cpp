@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Vevazuraduz/Core/CoreTexts.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/TargetMotionTracker.h"
 #include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
