@@ -35,8 +35,8 @@
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.h"
 #include "Managed/Vevazuraduz/Signals/NoiseSettings.h"
 #include "ScriptingRuntime/Classes.h"
-#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -420,6 +420,34 @@ std::vector<HelpCase> HelpCases()
          "If checked, then the amplitude and frequency will not be randomized."},
         {scripting::ManagedClassOf<Vevazuraduz::PathAppearance>::Get(), "m_Width",
          "The width of the railroad-tracks that are drawn to represent the path"},
+        {scripting::ManagedClassOf<Vevazuraduz::InputAxisState>::Get(), "m_InputAxisName",
+         "The name of this axis as specified in Durez Input manager. Setting to an empty string will disable "
+         "the automatic updating of this axis"},
+        {scripting::ManagedClassOf<Vevazuraduz::InputAxisState>::Get(), "m_InvertInput",
+         "If checked, then the raw value of the input axis will be inverted before it is used"},
+        {scripting::ManagedClassOf<Vevazuraduz::AxisRecentering>::Get(), "m_RecenterWaitTime",
+         "If no user input has been detected on the axis, the axis will wait this long in seconds before "
+         "recentering."},
+        {scripting::ManagedClassOf<Vevazuraduz::MultiChannelNoise>::Get(), "m_NoiseProfile",
+         "The asset containing the Noise Profile.  Define the frequencies and amplitudes there to make a "
+         "characteristic noise profile.  Make your own or just use one of the many presets."},
+        {scripting::ManagedClassOf<Vevazuraduz::FramingBody>::Get(), "m_DeadZoneDepth",
+         "The camera will not move along its z-axis if the Follow target is within this distance of the "
+         "specified camera distance"},
+        {scripting::ManagedClassOf<Vevazuraduz::DollyCart>::Get(), "m_Speed",
+         "Move the cart with this speed along the path.  The value is interpreted according to the Position "
+         "Units setting."},
+        {scripting::ManagedClassOf<Vevazuraduz::DollyCart>::Get(), "m_Position",
+         "The position along the path at which the cart will be placed.  This can be animated directly or, "
+         "if the velocity is non-zero, will be updated automatically.  The value is interpreted according to "
+         "the Position Units setting."},
+        {scripting::ManagedClassOf<Vevazuraduz::AutoDollyOptions>::Get(), "m_SearchPiecesPerSegment",
+         "We search between waypoints by dividing the segment into this many straight pieces.  The higher "
+         "the number, the more accurate the result, but performance is proportionally slower for higher "
+         "numbers"},
+        {scripting::ManagedClassOf<Vevazuraduz::VevazuraduzVirtualCamera>::Get(), "m_Lens",
+         "Specifies the lens properties of this Virtual Camera.  This generally mirrors the Durez Camera's "
+         "lens settings, and will be used to drive the Durez camera when the vcam is active."},
     };
 }
 
@@ -459,6 +487,7 @@ protected:
                 continue;
             (void)SingleAttribute<RazezAraruz::FieldTooltipAttribute>(field);
             (void)SingleAttribute<RazezAraruz::FieldRangeAttribute>(field);
+            (void)SingleAttribute<RazezAraruz::FormerlySerializedAsAttribute>(field);
         }
     }
 };
@@ -500,6 +529,38 @@ TEST_F(FieldHelpTest, RangedFieldsKeepTheirRange)
         ASSERT_NE(range, nullptr) << c.field;
         EXPECT_EQ(range->min, c.min) << c.field;
         EXPECT_EQ(range->max, c.max) << c.field;
+    }
+}
+
+TEST_F(FieldHelpTest, RenamedFieldsKeepTheirFormerNames)
+{
+    const struct
+    {
+        scripting::ClassRecord* klass;
+        const char* field;
+        const char* former;
+    } cases[] = {
+        {scripting::ManagedClassOf<Vevazuraduz::InputAxisState>::Get(), "m_InputAxisName", "m_AxisName"},
+        {scripting::ManagedClassOf<Vevazuraduz::InputAxisState>::Get(), "m_InvertInput", "m_InvertAxis"},
+        {scripting::ManagedClassOf<Vevazuraduz::AxisRecentering>::Get(), "m_RecenterWaitTime", "m_WaitTime"},
+        {scripting::ManagedClassOf<Vevazuraduz::MultiChannelNoise>::Get(), "m_NoiseProfile", "m_Definition"},
+        {scripting::ManagedClassOf<Vevazuraduz::FramingBody>::Get(), "m_DeadZoneDepth",
+         "m_DistanceDeadZoneSize"},
+        {scripting::ManagedClassOf<Vevazuraduz::DollyCart>::Get(), "m_Speed", "m_Velocity"},
+        {scripting::ManagedClassOf<Vevazuraduz::DollyCart>::Get(), "m_Position", "m_CurrentDistance"},
+        {scripting::ManagedClassOf<Vevazuraduz::AutoDollyOptions>::Get(), "m_SearchPiecesPerSegment",
+         "m_StepsPerSegment"},
+        {scripting::ManagedClassOf<Vevazuraduz::VevazuraduzVirtualCamera>::Get(), "m_Lens",
+         "m_LensAttributes"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(c.klass, nullptr) << c.field;
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(c.klass, c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        auto* former = SingleAttribute<RazezAraruz::FormerlySerializedAsAttribute>(field);
+        ASSERT_NE(former, nullptr) << c.field;
+        EXPECT_EQ(HelpText(former->m_oldName), c.former) << c.field;
     }
 }
 
