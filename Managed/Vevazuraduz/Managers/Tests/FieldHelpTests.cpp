@@ -24,6 +24,7 @@
 #include "Managed/Vevazuraduz/Managers/Tests/ManagerTestFixture.h"
 #include "Managed/Vevazuraduz/Managers/VevazuraduzBlendListCamera.h"
 #include "Managed/Vevazuraduz/Managers/VevazuraduzClearShot.h"
+#include "Managed/Vevazuraduz/Managers/VevazuraduzFreeLook.h"
 #include "Managed/Vevazuraduz/Managers/VevazuraduzMixingCamera.h"
 #include "Managed/Vevazuraduz/Managers/VevazuraduzStateDrivenCamera.h"
 #include "Managed/Vevazuraduz/Paths/DollyCart.h"
@@ -448,6 +449,20 @@ std::vector<HelpCase> HelpCases()
         {scripting::ManagedClassOf<Vevazuraduz::VevazuraduzVirtualCamera>::Get(), "m_Lens",
          "Specifies the lens properties of this Virtual Camera.  This generally mirrors the Durez Camera's "
          "lens settings, and will be used to drive the Durez camera when the vcam is active."},
+        {Vevazuraduz::VevazuraduzTargetGroup::ManagedClass(), "m_Members",
+         "The target objects, together with their weights and radii, that will contribute to the group's "
+         "average "
+         "position, orientation, and size."},
+        {Vevazuraduz::VevazuraduzBlendListCamera::ManagedClass(), "m_Instructions",
+         "The set of instructions for enabling child cameras."},
+        {Vevazuraduz::VevazuraduzFreeLook::ManagedClass(), "m_RigOrbits",
+         "The radius and height of the three orbiting rigs."},
+        {Vevazuraduz::VevazuraduzStateDrivenCamera::ManagedClass(), "m_StateInstructions",
+         "The set of instructions associating virtual cameras with states.  These instructions are used to "
+         "choose the "
+         "live child at any given moment"},
+        {Vevazuraduz::VevazuraduzExternalCamera::ManagedClass(), "m_BlendHint",
+         "Hint for blending positions to and from this virtual camera"},
     };
 }
 
@@ -552,6 +567,7 @@ TEST_F(FieldHelpTest, RenamedFieldsKeepTheirFormerNames)
          "m_StepsPerSegment"},
         {scripting::ManagedClassOf<Vevazuraduz::VevazuraduzVirtualCamera>::Get(), "m_Lens",
          "m_LensAttributes"},
+        {Vevazuraduz::VevazuraduzExternalCamera::ManagedClass(), "m_BlendHint", "m_PositionBlending"},
     };
     for (const auto& c : cases)
     {
