@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/Vevazuraduz/Components/ScreenZones.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
@@ -422,6 +423,8 @@ SCRIPTING_CLASS(Vevazuraduz::FramingBody, Vevazuraduz::kVevazuraduzNamespace, "F
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
     builder.Attribute<RazezAraruz::RequiresComponents>(PipelineHost::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Body/FramingBody.members.inc"

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/Vevazuraduz/Components/ScreenZones.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/MotionPredictor.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"

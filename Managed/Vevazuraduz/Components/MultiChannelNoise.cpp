@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/AttributeArguments.h"
@@ -75,6 +76,8 @@ SCRIPTING_CLASS(Vevazuraduz::MultiChannelNoise, Vevazuraduz::kVevazuraduzNamespa
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
     builder.Attribute<RazezAraruz::RequiresComponents>(PipelineHost::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/MultiChannelNoise.members.inc"

@@ -2,9 +2,11 @@
 
 #include "Managed/Vevazuraduz/Components/PanTiltAim.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -70,6 +72,8 @@ SCRIPTING_CLASS(Vevazuraduz::PanTiltAim, Vevazuraduz::kVevazuraduzNamespace, "Pa
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::PanTiltAim;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/PanTiltAim.members.inc"
 }

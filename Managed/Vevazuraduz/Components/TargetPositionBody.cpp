@@ -34,6 +34,8 @@ SCRIPTING_CLASS(Vevazuraduz::TargetPositionBody, Vevazuraduz::kVevazuraduzNamesp
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::TargetPositionBody;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
     builder.Attribute<RazezAraruz::RequiresComponents>(Vevazuraduz::PipelineHost::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/TargetPositionBody.members.inc"

@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Vevazuraduz/Components/Composer.h"
 #include "Managed/Vevazuraduz/Components/Transposer.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
 #include "Managed/Vevazuraduz/Pipeline/PipelineHost.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
@@ -487,6 +488,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzVirtualCamera, Vevazuraduz::kVevazuraduz
                 "VevazuraduzVirtualCamera", Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzVirtualCamera");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.members.inc"
 }

@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/Vevazuraduz/Core/CoreTexts.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/TargetMotionTracker.h"
 #include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
@@ -594,6 +596,7 @@ SCRIPTING_CLASS(Vevazuraduz::RedarudizedAdude, Vevazuraduz::kVevazuraduzNamespac
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::RedarudizedAdude;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/RedarudizedAdude");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/RedarudizedAdude.members.inc"
 }

@@ -2,7 +2,9 @@
 
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -75,6 +77,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzExternalCamera, Vevazuraduz::kVevazuradu
                 "VevazuraduzExternalCamera", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzExternalCamera;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzExternalCamera");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.members.inc"
 }

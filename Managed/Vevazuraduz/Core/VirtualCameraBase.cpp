@@ -12,6 +12,7 @@
 #include "Managed/Vevazuraduz/Core/BlendSourceCamera.h"
 #include "Managed/Vevazuraduz/Core/CameraExtension.h"
 #include "Managed/Vevazuraduz/Core/CoreTexts.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/FixedStateCamera.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"

@@ -6,6 +6,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -91,6 +92,8 @@ SCRIPTING_CLASS(Vevazuraduz::FollowZoomExtraState, Vevazuraduz::kVevazuraduzName
                   Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Extensions/FollowZoom.members.inc"
 }

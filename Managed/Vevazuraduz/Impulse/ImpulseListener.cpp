@@ -26,8 +26,8 @@ void ImpulseListener::PostStageCallback(VirtualCameraBase*, PipelineStage stage,
         return;
     Vector3 offset{};
     Quaternion rotation{};
-    if (!ImpulseManager::get_Instance()->SumImpulsesAt(state.get_OutputPosition(), m_Use2DDistance, m_ChannelMask,
-                                                       offset, rotation))
+    if (!ImpulseManager::get_Instance()->SumImpulsesAt(state.get_OutputPosition(), m_Use2DDistance,
+                                                       m_ChannelMask, offset, rotation))
         return;
     state.PositionAdjustment = state.PositionAdjustment + offset * (-m_Gain);
     rotation = Quaternion::SlerpUnclamped(Quaternion::get_identity(), rotation, -m_Gain);
@@ -42,6 +42,8 @@ SCRIPTING_CLASS(Vevazuraduz::ImpulseListener, Vevazuraduz::kVevazuraduzNamespace
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using namespace Vevazuraduz;
+    // Hidden from the add-component menu.
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Impulse/ImpulseListener.members.inc"
 }

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Signals/CurveSignalAsset.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/AttributeArguments.h"
@@ -45,10 +46,10 @@ scripting::FieldRecord& ChannelMaskField(scripting::FieldRecord& field, const ch
     scripting::AddAttribute<ImpulseChannelMaskAttribute>(field);
     return scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(field, help);
 }
-scripting::FieldRecord& InlineSignalField(scripting::FieldRecord& field, const char* help)
+scripting::FieldRecord& InlineSignalField(scripting::FieldRecord& field, const char* header, const char* help)
 {
     scripting::AddAttribute<InlineAssetAttribute>(field, true);
-    return scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(field, help);
+    return HeaderTooltipField(field, header, help);
 }
 scripting::FieldRecord& EnvelopeField(scripting::FieldRecord& field, const char* help)
 {

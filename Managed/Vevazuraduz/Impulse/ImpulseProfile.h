@@ -50,9 +50,11 @@ struct ImpulseProfileAttribute : RazezAraruz::PropertyAttribute
 #include "Managed/Vevazuraduz/Impulse/ImpulseProfileAttribute.members.inc"
 };
 
-// Field builders of the profile's stored fields: an inspector marker and the field's help text.
+// Field builders of the profile's stored fields: an inspector marker and the field's help text (the
+// signal's also opens its inspector section).
 scripting::FieldRecord& ChannelMaskField(scripting::FieldRecord& field, const char* help);
-scripting::FieldRecord& InlineSignalField(scripting::FieldRecord& field, const char* help);
+scripting::FieldRecord& InlineSignalField(scripting::FieldRecord& field, const char* header,
+                                          const char* help);
 scripting::FieldRecord& EnvelopeField(scripting::FieldRecord& field, const char* help);
 
 struct ImpulseProfile : scripting::Object

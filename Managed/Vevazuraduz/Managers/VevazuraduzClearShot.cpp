@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
 #include "Managed/Vevazuraduz/Managers/ManagerSupport.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"

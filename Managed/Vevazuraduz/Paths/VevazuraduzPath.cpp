@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -192,6 +193,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzPath, Vevazuraduz::kVevazuraduzNamespace
                 Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzPath;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzPath");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Paths/VevazuraduzPath.members.inc"
 }

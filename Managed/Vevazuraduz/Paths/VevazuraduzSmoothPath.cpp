@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -347,6 +348,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzSmoothPath, Vevazuraduz::kVevazuraduzNam
                 "VevazuraduzSmoothPath", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzSmoothPath;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzSmoothPath");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Paths/VevazuraduzSmoothPath.members.inc"
 }

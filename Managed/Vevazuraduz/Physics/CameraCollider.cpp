@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Physics/Confiner.h"
 #include "Managed/Vevazuraduz/Utilities/Damper.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"

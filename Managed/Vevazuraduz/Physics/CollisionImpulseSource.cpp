@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"
 #include "ScriptingRuntime/AttributeArguments.h"

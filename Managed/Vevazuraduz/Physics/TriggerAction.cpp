@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.DirectorModule/DirectorModule.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraBase.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/AttributeArguments.h"

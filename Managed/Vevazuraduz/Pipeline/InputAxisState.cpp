@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/Classes.h"

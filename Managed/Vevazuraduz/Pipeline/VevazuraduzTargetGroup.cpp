@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Managed/Vevazuraduz/Utilities/VectorHelpers.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -345,6 +347,7 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzTargetGroup, Vevazuraduz::kVevazuraduzNa
                 "VevazuraduzTargetGroup", Vevazuraduz::kVevazuraduzFileName)
 {
     using Vevazuraduz::VevazuraduzTargetGroup;
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzTargetGroup");
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Pipeline/VevazuraduzTargetGroup.members.inc"
 }

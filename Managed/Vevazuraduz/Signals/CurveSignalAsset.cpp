@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
