@@ -21,8 +21,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Random.h"
@@ -30,8 +30,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
-#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 
 namespace posttests
 {
@@ -174,7 +174,8 @@ TEST_F(BuiltinOptionsTest, TheDitherCyclesTheBlueNoiseAndTilesItWithTwoRandomVal
         ASSERT_NE(bound, nullptr);
         EXPECT_EQ(bound->textureID, TextureOf(used));
         EXPECT_EQ(VectorOf(block, ShaderPropertyIds::Ids()->ditherCoordsId),
-                  (std::vector<float>{640.0f / float(used->get_width()), 480.0f / float(used->get_height()), x, y}));
+                  (std::vector<float>{640.0f / float(used->get_width()), 480.0f / float(used->get_height()),
+                                      x, y}));
     }
     EXPECT_TRUE(Draws().empty());
 
@@ -263,7 +264,8 @@ TEST_F(BuiltinOptionsTest, TheFogDrawsItsPassWithTheSceneFog)
     const float r = RA::Mathf::GammaToLinearSpace(0.5f);
     const float g = RA::Mathf::GammaToLinearSpace(0.2f);
     const float b = RA::Mathf::GammaToLinearSpace(0.8f);
-    const Case cases[] = {{0, true, {0.5f, 0.2f, 0.8f, 0.4f}}, {0, false, {0.5f, 0.2f, 0.8f, 0.4f}},
+    const Case cases[] = {{0, true, {0.5f, 0.2f, 0.8f, 0.4f}},
+                          {0, false, {0.5f, 0.2f, 0.8f, 0.4f}},
                           {1, true, {r, g, b, 0.4f}}};
     for (const Case& c : cases)
     {
@@ -287,13 +289,17 @@ TEST_F(BuiltinOptionsTest, TheFxaaOptionsStartOffAndKeepTheirFormerName)
     scripting::FieldRecord* field =
         scripting::ClassGetFieldFromName(Vantorel::Post::FxaaOptions::ManagedClass(), "reducedQuality");
     ASSERT_NE(field, nullptr);
-    scripting::Array* former = scripting::FieldGetCustomAttributes(field, RA::FormerlySerializedAsAttribute::ManagedClass());
+    scripting::Array* former =
+        scripting::FieldGetCustomAttributes(field, RA::FormerlySerializedAsAttribute::ManagedClass());
     ASSERT_NE(former, nullptr);
     ASSERT_EQ(scripting::ArrayLength(former), 1u);
-    auto* attribute = static_cast<RA::FormerlySerializedAsAttribute*>(scripting::ArrayGetReference(former, 0));
+    auto* attribute =
+        static_cast<RA::FormerlySerializedAsAttribute*>(scripting::ArrayGetReference(former, 0));
     EXPECT_EQ(Text(attribute->get_oldName()), "mobileOptimized");
-    EXPECT_NE(scripting::ClassGetFieldFromName(Vantorel::Post::FxaaOptions::ManagedClass(), "preserveAlpha"), nullptr);
-    EXPECT_NE(scripting::ClassGetFieldFromName(Vantorel::Post::DeferredFog::ManagedClass(), "skyboxFlag"), nullptr);
+    EXPECT_NE(scripting::ClassGetFieldFromName(Vantorel::Post::FxaaOptions::ManagedClass(), "preserveAlpha"),
+              nullptr);
+    EXPECT_NE(scripting::ClassGetFieldFromName(Vantorel::Post::DeferredFog::ManagedClass(), "skyboxFlag"),
+              nullptr);
 }
 } // namespace
 } // namespace posttests

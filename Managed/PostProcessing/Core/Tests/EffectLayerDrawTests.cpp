@@ -19,10 +19,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
-#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/Material.h"
 #include "ScriptingRuntime/Registration.h"
@@ -114,13 +114,6 @@ namespace posttests
 {
 namespace
 {
-template <class Record>
-Record RecordOf(const unsigned char* bytes)
-{
-    Record record;
-    std::memcpy(&record, bytes, sizeof(Record));
-    return record;
-}
 
 class EffectLayerDrawTest : public PostObjectsTest
 {
@@ -225,8 +218,9 @@ protected:
             auto found = m_Targets.find(nameID);
             return found != m_Targets.end() ? found->second : "id " + std::to_string(nameID);
         }
-        return type == static_cast<int>(RR::RenderTargetKind::CameraTarget) ? "camera"
-                                                                            : "builtin " + std::to_string(type);
+        return type == static_cast<int>(RR::RenderTargetKind::CameraTarget)
+                   ? "camera"
+                   : "builtin " + std::to_string(type);
     }
     // The buffer's temporaries, blits, set-targets and draws as text (the pool's ids by name).
     std::vector<std::string> Recorded(RR::CommandBuffer* buffer)
@@ -235,14 +229,17 @@ protected:
         m_Names[EffectUtils::get_engineBlitMaterial()->GetInstanceID()] = "engine-blit";
         m_Names[EffectUtils::get_triangleCopySheet()->get_sheetMaterial()->GetInstanceID()] = "triangle-copy";
         if (m_Layer != nullptr && m_Layer->sheets != nullptr)
-            m_Names[m_Layer->sheets->GetSheetOf(m_Resources->shaders->composite)->get_sheetMaterial()->GetInstanceID()] =
-                "composite";
+            m_Names[m_Layer->sheets->GetSheetOf(m_Resources->shaders->composite)
+                        ->get_sheetMaterial()
+                        ->GetInstanceID()] = "composite";
         if (m_Layer != nullptr && m_Layer->sheets != nullptr)
-            m_Names[m_Layer->sheets->GetSheetOf(m_Resources->shaders->finalPass)->get_sheetMaterial()->GetInstanceID()] =
-                "final";
+            m_Names[m_Layer->sheets->GetSheetOf(m_Resources->shaders->finalPass)
+                        ->get_sheetMaterial()
+                        ->GetInstanceID()] = "final";
         m_Targets.clear();
         for (int i = 0; i <= 8; ++i)
-            m_Targets[RazezAraruz::Shader::PropertyToID(scripting::StringNew(("_PostTarget" + std::to_string(i)).c_str()))] = "T" + std::to_string(i);
+            m_Targets[RazezAraruz::Shader::PropertyToID(
+                scripting::StringNew(("_PostTarget" + std::to_string(i)).c_str()))] = "T" + std::to_string(i);
         std::vector<std::string> lines;
         auto& native = *static_cast<RenderingCommandBuffer*>(buffer->m_Ptr);
         const AlignedGrowableBuffer& stream = native.GetStream();
@@ -385,14 +382,17 @@ TEST_F(EffectLayerDrawTest, EnablingAttachesTheFourBuffersAtTheirEventsAndForces
     {
         SCOPED_TRACE(c.event);
         ASSERT_NE(c.buffer, nullptr);
-        EXPECT_EQ(std::string(static_cast<RenderingCommandBuffer*>(c.buffer->m_Ptr)->GetName().c_str()), c.name);
+        EXPECT_EQ(std::string(static_cast<RenderingCommandBuffer*>(c.buffer->m_Ptr)->GetName().c_str()),
+                  c.name);
         scripting::Array* attached = m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event));
         ASSERT_EQ(scripting::ArrayLength(attached), 1u);
-        EXPECT_EQ(static_cast<RR::CommandBuffer*>(scripting::ArrayGetReference(attached, 0))->m_Ptr, c.buffer->m_Ptr);
+        EXPECT_EQ(static_cast<RR::CommandBuffer*>(scripting::ArrayGetReference(attached, 0))->m_Ptr,
+                  c.buffer->m_Ptr);
     }
     m_Layer->set_enabled(false);
     for (const auto& c : cases)
-        EXPECT_EQ(scripting::ArrayLength(m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event))), 0u)
+        EXPECT_EQ(scripting::ArrayLength(m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event))),
+                  0u)
             << c.event;
     // Enabled again, the same four buffers go back, one at each event.
     m_Layer->set_enabled(true);
@@ -400,7 +400,8 @@ TEST_F(EffectLayerDrawTest, EnablingAttachesTheFourBuffersAtTheirEventsAndForces
     {
         scripting::Array* attached = m_Camera->GetCommandBuffers(static_cast<RR::CameraEvent>(c.event));
         ASSERT_EQ(scripting::ArrayLength(attached), 1u) << c.event;
-        EXPECT_EQ(static_cast<RR::CommandBuffer*>(scripting::ArrayGetReference(attached, 0))->m_Ptr, c.buffer->m_Ptr);
+        EXPECT_EQ(static_cast<RR::CommandBuffer*>(scripting::ArrayGetReference(attached, 0))->m_Ptr,
+                  c.buffer->m_Ptr);
     }
 }
 
@@ -439,11 +440,13 @@ TEST_F(EffectLayerDrawTest, WithoutEffectsTheMainBufferCopiesTheTargetAndComposi
     ASSERT_NE(m_Layer, nullptr);
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string("hdr ") + (c.hdr ? "on" : "off") + ", killNaNs " + (c.killNaNs ? "on" : "off"));
+        SCOPED_TRACE(std::string("hdr ") + (c.hdr ? "on" : "off") + ", killNaNs " +
+                     (c.killNaNs ? "on" : "off"));
         m_Camera->set_allowHDR(c.hdr);
         m_Layer->killNaNs = c.killNaNs;
         const std::vector<std::string> expected =
-            Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass " + std::to_string(c.copyPass)},
+            Join({{"get T0", "target T0",
+                   "blit camera -> builtin 1 engine-blit pass " + std::to_string(c.copyPass)},
                   CompositeFrom("T0"),
                   {"release T0"}});
         EXPECT_EQ(Frame(), expected);
@@ -480,9 +483,11 @@ TEST_F(EffectLayerDrawTest, EffectsBeforeTheBuiltinsPingPongIntoThePointsTarget)
         m_Layer = NewLayer();
         ASSERT_NE(m_Layer, nullptr);
         NewVolume(c.effects);
-        const std::vector<std::string> expected = Join(
-            {{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}, c.chain, CompositeFrom("T1"),
-             {"release T1", "release T0"}});
+        const std::vector<std::string> expected =
+            Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"},
+                  c.chain,
+                  CompositeFrom("T1"),
+                  {"release T1", "release T0"}});
         std::vector<std::string> got;
         scripting::Exception* raised = Raised([&] { got = Frame(); });
         ASSERT_EQ(raised, nullptr) << Text(raised->GetMessage());
@@ -504,7 +509,8 @@ TEST_F(EffectLayerDrawTest, EffectsAfterTheOpaqueObjectsChainFromACopyBackIntoTh
         std::vector<std::string> opaque;
     } cases[] = {
         {{DrawOpaqueProbeA::ManagedClass()},
-         {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1", "blit T0 -> camera", "release T0"}},
+         {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1", "blit T0 -> camera",
+          "release T0"}},
         {{DrawOpaqueProbeA::ManagedClass(), DrawOpaqueProbeB::ManagedClass()},
          {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1", "get T1", "blit T0 -> T1",
           "blit T1 -> camera", "release T1", "release T0"}},
@@ -520,9 +526,10 @@ TEST_F(EffectLayerDrawTest, EffectsAfterTheOpaqueObjectsChainFromACopyBackIntoTh
             const std::vector<std::string> main = Frame();
             EXPECT_EQ(Recorded(m_Layer->cmdOpaque), c.opaque);
             const std::string copy = c.effects.size() == 1 ? "T1" : "T3";
-            EXPECT_EQ(main, Join({{"get " + copy, "target " + copy, "blit camera -> builtin 1 engine-blit pass 1"},
-                                  CompositeFrom(copy),
-                                  {"release " + copy}}));
+            EXPECT_EQ(main,
+                      Join({{"get " + copy, "target " + copy, "blit camera -> builtin 1 engine-blit pass 1"},
+                            CompositeFrom(copy),
+                            {"release " + copy}}));
         }
         m_Layer->set_enabled(false);
         RunFrames(1);
@@ -534,7 +541,8 @@ TEST_F(EffectLayerDrawTest, EffectsAfterTheOpaqueObjectsChainFromACopyBackIntoTh
 // programs and stopping before grading leave the composite the last pass.
 TEST_F(EffectLayerDrawTest, TheFinalPassRunsForFxaaAndEffectsAfterTheBuiltins)
 {
-    const std::vector<std::string> copy = {"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"};
+    const std::vector<std::string> copy = {"get T0", "target T0",
+                                           "blit camera -> builtin 1 engine-blit pass 1"};
     const std::vector<std::string> plain = Join({copy, CompositeFrom("T0"), {"release T0"}});
     const struct
     {
@@ -547,16 +555,20 @@ TEST_F(EffectLayerDrawTest, TheFinalPassRunsForFxaaAndEffectsAfterTheBuiltins)
         const char* keyword;
     } cases[] = {
         {"fxaa", AntialiasingMode::Fxaa, false, false, false,
-         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "source T1", "target camera",
-                      "draw final pass 0", "release T1", "release T0"}}),
+         Join({copy,
+               {"get T1", "source T0", "target T1", "draw composite pass 0", "source T1", "target camera",
+                "draw final pass 0", "release T1", "release T0"}}),
          kFxaaKeyword},
         {"fxaa reduced", AntialiasingMode::Fxaa, true, false, false,
-         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "source T1", "target camera",
-                      "draw final pass 0", "release T1", "release T0"}}),
+         Join({copy,
+               {"get T1", "source T0", "target T1", "draw composite pass 0", "source T1", "target camera",
+                "draw final pass 0", "release T1", "release T0"}}),
          kFxaaLowKeyword},
         {"after effect", AntialiasingMode::None, false, false, true,
-         Join({copy, {"get T1", "source T0", "target T1", "draw composite pass 0", "get T2", "blit T1 -> T2",
-                      "release T1", "source T2", "target camera", "draw final pass 0", "release T2", "release T0"}}),
+         Join(
+             {copy,
+              {"get T1", "source T0", "target T1", "draw composite pass 0", "get T2", "blit T1 -> T2",
+               "release T1", "source T2", "target camera", "draw final pass 0", "release T2", "release T0"}}),
          nullptr},
         {"fxaa stopped before grading", AntialiasingMode::Fxaa, false, true, true, plain, nullptr},
         {"smaa without its programs", AntialiasingMode::Smaa, false, false, false, plain, nullptr},
@@ -601,7 +613,8 @@ TEST_F(EffectLayerDrawTest, PreCullResetsTheProjectionAndPostRenderKeepsItWithou
     EXPECT_EQ(m_Camera->get_nonJitteredProjectionMatrix().m02, own.m02);
     m_Layer->OnPreRender();
     EXPECT_EQ(Recorded(m_Layer->cmdMain),
-              Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}, CompositeFrom("T0"),
+              Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"},
+                    CompositeFrom("T0"),
                     {"release T0"}}))
         << "a mono camera records once";
 }
@@ -635,16 +648,17 @@ TEST_F(EffectLayerDrawTest, GrainBakesItsLookupAndTurnsOnTheCompositesKeyword)
     const std::vector<std::string> lines = Frame();
     ASSERT_GE(lines.size(), 7u);
     const std::vector<std::string> head(lines.begin(), lines.begin() + 3);
-    EXPECT_EQ(head, (std::vector<std::string>{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}));
+    EXPECT_EQ(head, (std::vector<std::string>{"get T0", "target T0",
+                                              "blit camera -> builtin 1 engine-blit pass 1"}));
     // The lookup is drawn by the grain program into a render texture of its own, then the composite.
     const std::vector<std::string> tail(lines.end() - 4, lines.end());
     EXPECT_EQ(tail, Join({CompositeFrom("T0"), {"release T0"}}));
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "draw material " +
-                                                        std::to_string(m_Layer->sheets
-                                                                           ->GetSheetOf(m_Resources->shaders->grainBaker)
-                                                                           ->get_sheetMaterial()
-                                                                           ->GetInstanceID()) +
-                                                        " pass 1"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "draw material " +
+                            std::to_string(m_Layer->sheets->GetSheetOf(m_Resources->shaders->grainBaker)
+                                               ->get_sheetMaterial()
+                                               ->GetInstanceID()) +
+                            " pass 1"),
               lines.end());
     EffectSheet* composite = m_Layer->sheets->GetSheetOf(m_Resources->shaders->composite);
     EXPECT_TRUE(KeywordOn(composite, kGrainKeyword));
@@ -652,10 +666,12 @@ TEST_F(EffectLayerDrawTest, GrainBakesItsLookupAndTurnsOnTheCompositesKeyword)
 
     static_cast<Grain*>(m_Layer->GetBundleOf<Grain>()->get_settings())->strength->value = 0.0f;
     auto* volumeGrain = static_cast<Grain*>(
-        static_cast<EffectProfile*>(EffectVolumeManager::get_instance()->GetHighestPriorityVolume(m_Layer)->sharedProfile)
+        static_cast<EffectProfile*>(
+            EffectVolumeManager::get_instance()->GetHighestPriorityVolume(m_Layer)->sharedProfile)
             ->At(0));
     volumeGrain->strength->value = 0.0f;
-    EXPECT_EQ(Frame(), Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"}, CompositeFrom("T0"),
+    EXPECT_EQ(Frame(), Join({{"get T0", "target T0", "blit camera -> builtin 1 engine-blit pass 1"},
+                             CompositeFrom("T0"),
                              {"release T0"}}));
     EXPECT_FALSE(KeywordOn(composite, kGrainKeyword));
 }

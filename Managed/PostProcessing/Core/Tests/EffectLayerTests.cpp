@@ -239,11 +239,20 @@ TEST_F(EffectLayerTest, ALayerStartsWithItsDefaultsAndResetAimsTheBlendAtItsOwnT
     layer->Init(nullptr);
     EXPECT_EQ(layer->temporalAa, temporal) << "made only when missing";
 
-    const std::vector<std::string> stored = {"blendOrigin",      "volumeMask",          "killNaNs",
-                                             "antialiasing",     "temporalAa",          "smaa",
-                                             "fxaa",             "deferredFog",         "dithering",
-                                             "resources",        "stopBeforeGrading",   "orderAfterOpaque",
-                                             "orderBeforeBuiltins", "orderAfterBuiltins"};
+    const std::vector<std::string> stored = {"blendOrigin",
+                                             "volumeMask",
+                                             "killNaNs",
+                                             "antialiasing",
+                                             "temporalAa",
+                                             "smaa",
+                                             "fxaa",
+                                             "deferredFog",
+                                             "dithering",
+                                             "resources",
+                                             "stopBeforeGrading",
+                                             "orderAfterOpaque",
+                                             "orderBeforeBuiltins",
+                                             "orderAfterBuiltins"};
     scripting::ClassRecord* klass = PostProcessLayer::ManagedClass();
     for (std::size_t i = 0; i < stored.size(); ++i)
     {

@@ -53,7 +53,8 @@ protected:
         WarmUp(Vector4Param::New());
         WarmUp(TypedParameter<float>::New());
         WarmUp(TypedParameter<scripting::Object*>::New());
-        (void)scripting::ClassIsSubclassOf(FloatParam::ManagedClass(), EffectParameter::ManagedClass(), false);
+        (void)scripting::ClassIsSubclassOf(FloatParam::ManagedClass(), EffectParameter::ManagedClass(),
+                                           false);
     }
 };
 [[maybe_unused]] const bool g_ParameterWarmUp = enginetests::AddTestWarmUp(
@@ -175,7 +176,8 @@ TEST_F(EffectParameterTest, TheGenericFormStepsForEveryKindThatKeepsIt)
 {
     // The closed form itself (no concrete class) keeps the step body even for floats.
     auto* klass = TypedParameter<float>::ManagedClass();
-    auto make = [&](float v) {
+    auto make = [&](float v)
+    {
         auto* p = static_cast<TypedParameter<float>*>(scripting::ObjectNew(klass));
         p->ConstructValue(v);
         return p;
@@ -314,8 +316,8 @@ TEST_F(EffectParameterTest, EveryClassFillsTheSlotsOfItsVirtuals)
           IntParam::ManagedClass(), FloatParam::ManagedClass(), ColorParam::ManagedClass(),
           Vector2Param::ManagedClass(), Vector3Param::ManagedClass(), Vector4Param::ManagedClass()})
     {
-        EXPECT_TRUE(scripting::VirtualTableProblems(scripting::detail::VirtualFamilyId<EffectParameterVirtuals>(),
-                                                    klass)
+        EXPECT_TRUE(scripting::VirtualTableProblems(
+                        scripting::detail::VirtualFamilyId<EffectParameterVirtuals>(), klass)
                         .empty())
             << klass->m_Name;
         EXPECT_TRUE(

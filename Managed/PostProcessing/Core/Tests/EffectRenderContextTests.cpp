@@ -92,7 +92,8 @@ protected:
         m_Cameras.push_back(camera->GetInstanceID());
         if (!withTarget)
             return camera;
-        auto* target = static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
+        auto* target =
+            static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
         target->ConstructWithDepth(640, 360, 0);
         m_Targets.push_back(target->GetInstanceID());
         camera->set_targetTexture(target);
@@ -196,7 +197,8 @@ TEST_F(EffectRenderContextTest, TemporalAntialiasingIsActiveInItsModeOutsideTheS
             SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (sceneView ? " scene view" : ""));
             context->set_antialiasing(mode);
             context->set_sceneView(sceneView);
-            EXPECT_EQ(context->TemporalAaActive(), mode == AntialiasingMode::Temporal && !sceneView && supported);
+            EXPECT_EQ(context->TemporalAaActive(),
+                      mode == AntialiasingMode::Temporal && !sceneView && supported);
         }
 }
 
@@ -269,8 +271,8 @@ TEST_F(EffectRenderContextTest, DescriptorsFollowTheSourceUnlessAskedOtherwise)
                           Case{0, 2, 0, 0, 0, 640, 360, 2, true}, Case{0, 7, 2, 128, 0, 128, 360, 9, true},
                           Case{0, 7, 0, -5, -1, 640, 360, 9, true}, Case{16, 0, 1, 0, 64, 640, 64, 0, false}})
     {
-        RA::RenderTextureDescriptor d =
-            context->ScreenDescriptor(c.depth, c.format, c.readWrite, c.widthOverride, c.heightOverride, true);
+        RA::RenderTextureDescriptor d = context->ScreenDescriptor(c.depth, c.format, c.readWrite,
+                                                                  c.widthOverride, c.heightOverride, true);
         EXPECT_EQ(d.width, c.width);
         EXPECT_EQ(d.height, c.height);
         EXPECT_EQ(d.colorFormat, c.colorFormat);

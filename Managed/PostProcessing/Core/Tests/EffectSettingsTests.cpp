@@ -63,14 +63,8 @@ struct ProbeRenderer : EffectRendererOf<ProbeSettings>
     SCRIPTING_OBJECT(ProbeRenderer, EffectRendererOf<ProbeSettings>)
     std::int32_t initCount;
     std::int32_t renderCount;
-    void InitProbe()
-    {
-        ++initCount;
-    }
-    void RenderProbe(EffectRenderContext*)
-    {
-        ++renderCount;
-    }
+    void InitProbe() { ++initCount; }
+    void RenderProbe(EffectRenderContext*) { ++renderCount; }
 };
 
 // Settings whose attribute names a class that is not a renderer, and settings without one.
@@ -116,8 +110,8 @@ SCRIPTING_CLASS(ProbeRenderer, "PostTests", "SettingsProbeRenderer", enginetests
 SCRIPTING_CLASS(NotARenderer, "PostTests", "NotARenderer", enginetests::kExportTestAssembly) {}
 SCRIPTING_CLASS(MisdirectedSettings, "PostTests", "MisdirectedSettings", enginetests::kExportTestAssembly)
 {
-    builder.Attribute<EffectAttribute>(NotARenderer::ManagedClass(), InjectionPoint::AfterOpaque, "Custom/Odd",
-                                       false);
+    builder.Attribute<EffectAttribute>(NotARenderer::ManagedClass(), InjectionPoint::AfterOpaque,
+                                       "Custom/Odd", false);
 }
 SCRIPTING_CLASS(BareSettings, "PostTests", "BareSettings", enginetests::kExportTestAssembly) {}
 
@@ -160,7 +154,7 @@ protected:
             bundle->Release();
             (void)Raised([&] { EffectBundle::New(Make<BareSettings>())->get_renderer(); });
             (void)Raised([&] { EffectBundle::New(Make<MisdirectedSettings>())->get_renderer(); });
-            
+
             RunFrames(1);
         }
     }
@@ -195,11 +189,11 @@ TEST_F(EffectSettingsTest, ANewAssetIsOffWithItsEnabledParameterOverridden)
 TEST_F(EffectSettingsTest, ParametersAreListedInDeclarationOrderBaseFieldsFirst)
 {
     auto* probe = Make<ProbeSettings>();
-    EXPECT_EQ(List(probe), (std::vector<EffectParameter*>{probe->enabled, probe->intensity, probe->tint,
-                                                          probe->count}));
+    EXPECT_EQ(List(probe),
+              (std::vector<EffectParameter*>{probe->enabled, probe->intensity, probe->tint, probe->count}));
     auto* derived = Make<DerivedProbeSettings>();
-    EXPECT_EQ(List(derived), (std::vector<EffectParameter*>{derived->enabled, derived->intensity, derived->tint,
-                                                            derived->count, derived->offset}));
+    EXPECT_EQ(List(derived), (std::vector<EffectParameter*>{derived->enabled, derived->intensity,
+                                                            derived->tint, derived->count, derived->offset}));
     // Index i is the same parameter in every instance of one type.
     auto* other = Make<DerivedProbeSettings>();
     for (std::int32_t i = 0; i < other->ParameterCount(); ++i)
@@ -285,7 +279,8 @@ TEST_F(EffectSettingsTest, BundleMakesItsRendererOnceThroughTheAttribute)
 
 TEST_F(EffectSettingsTest, TypedRendererChecksTheSettingsType)
 {
-    auto* renderer = static_cast<ProbeRenderer*>(scripting::ActivatorCreateInstance(ProbeRenderer::ManagedClass()));
+    auto* renderer =
+        static_cast<ProbeRenderer*>(scripting::ActivatorCreateInstance(ProbeRenderer::ManagedClass()));
     ASSERT_NE(renderer, nullptr);
     EXPECT_TRUE(renderer->resetHistory);
     auto* derived = Make<DerivedProbeSettings>();

@@ -55,10 +55,7 @@ void WarmUp()
 template <class... P>
 struct Classes
 {
-    static void WarmUpAll()
-    {
-        (WarmUp<P>(), ...);
-    }
+    static void WarmUpAll() { (WarmUp<P>(), ...); }
 };
 using All = Classes<OcclusionMethodParam, OcclusionQualityParam, ExposureTypeParam, ColorGradingModeParam,
                     MaxBlurSizeParam, ReflectionPresetParam, ReflectionResolutionParam, TonemapperModeParam,
@@ -67,10 +64,7 @@ using All = Classes<OcclusionMethodParam, OcclusionQualityParam, ExposureTypePar
 class EnumParameterWarmUp : public enginetests::WarmUpRun<EnumParameterTest>
 {
 protected:
-    void Exercise() override
-    {
-        All::WarmUpAll();
-    }
+    void Exercise() override { All::WarmUpAll(); }
 };
 [[maybe_unused]] const bool g_EnumParameterWarmUp = enginetests::AddTestWarmUp(
     []
@@ -106,7 +100,8 @@ void Check(const Kind& kind)
         scripting::FieldRecord* field = scripting::ClassGetField(enumeration, i);
         if ((scripting::FieldGetFlags(field) & scripting::kFieldLiteral) == 0)
             continue;
-        EXPECT_EQ(field->m_LiteralValue, static_cast<std::int64_t>(literals.size())) << scripting::FieldGetName(field);
+        EXPECT_EQ(field->m_LiteralValue, static_cast<std::int64_t>(literals.size()))
+            << scripting::FieldGetName(field);
         literals.push_back(scripting::FieldGetName(field));
     }
     EXPECT_EQ(literals, std::vector<std::string>(kind.members.begin(), kind.members.end()));
@@ -141,10 +136,12 @@ void Check(const Kind& kind)
         EXPECT_EQ(p->GetHash(), Expected(overridden, static_cast<std::int32_t>(kind.members.size()) - 1));
     }
     // Both virtual families agree with the managed virtuals.
-    EXPECT_TRUE(scripting::VirtualTableProblems(scripting::detail::VirtualFamilyId<EffectParameterVirtuals>(), klass)
-                    .empty());
     EXPECT_TRUE(
-        scripting::VirtualTableProblems(scripting::detail::VirtualFamilyId<TypedInterpVirtuals>(), klass).empty());
+        scripting::VirtualTableProblems(scripting::detail::VirtualFamilyId<EffectParameterVirtuals>(), klass)
+            .empty());
+    EXPECT_TRUE(
+        scripting::VirtualTableProblems(scripting::detail::VirtualFamilyId<TypedInterpVirtuals>(), klass)
+            .empty());
 }
 
 TEST_F(EnumParameterTest, EachClassStepsOverItsEnumeration)
@@ -161,7 +158,8 @@ TEST_F(EnumParameterTest, EachClassStepsOverItsEnumeration)
          {"VeryLow", "Low", "Medium", "High", "VeryHigh", "Highest", "Extreme", "Custom"}});
     Check<ReflectionResolutionParam>(
         {"ReflectionResolutionParam", "ReflectionResolution", {"Downsample", "Full", "Supersample"}});
-    Check<TonemapperModeParam>({"TonemapperModeParam", "TonemapperMode", {"None", "Preset1", "Preset2", "Parametric"}});
+    Check<TonemapperModeParam>(
+        {"TonemapperModeParam", "TonemapperMode", {"None", "Preset1", "Preset2", "Parametric"}});
     Check<VignetteStyleParam>({"VignetteStyleParam", "VignetteStyle", {"Classic", "Masked"}});
 }
 

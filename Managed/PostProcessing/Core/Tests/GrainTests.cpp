@@ -35,14 +35,6 @@ using Vantorel::Post::Grain;
 using Vantorel::Post::GrainEffectRenderer;
 using Vantorel::Post::ShaderPropertyIds;
 
-template <class Record>
-Record RecordOf(const unsigned char* bytes)
-{
-    Record record;
-    std::memcpy(&record, bytes, sizeof(Record));
-    return record;
-}
-
 class GrainTest : public PostObjectsTest
 {
 protected:
@@ -69,7 +61,8 @@ protected:
         m_Context->height = 1080;
         m_Grain = RA::ScriptableObject::CreateInstance<Grain>();
         Track(m_Grain);
-        m_Renderer = static_cast<GrainEffectRenderer*>(scripting::ObjectNew(GrainEffectRenderer::ManagedClass()));
+        m_Renderer =
+            static_cast<GrainEffectRenderer*>(scripting::ObjectNew(GrainEffectRenderer::ManagedClass()));
         m_Renderer->Construct();
         m_Renderer->SetSettings(m_Grain);
     }
@@ -105,7 +98,8 @@ protected:
             else if (static_cast<RenderCommandType>(kind) == RenderCommandType::kSetRenderTarget)
             {
                 const auto r = RecordOf<RenderCommandSetRenderTarget>(record);
-                lines.push_back("target " + std::to_string(r.targetIndex >= 0 ? native.GetTargets()[r.targetIndex] : 0));
+                lines.push_back("target " +
+                                std::to_string(r.targetIndex >= 0 ? native.GetTargets()[r.targetIndex] : 0));
             }
             else if (static_cast<RenderCommandType>(kind) == RenderCommandType::kDrawMesh)
             {
@@ -147,7 +141,8 @@ TEST_F(GrainTest, TheSettingsStartOffAndNeedStrength)
     scripting::Array* attributes = scripting::ClassGetCustomAttributes(
         Grain::ManagedClass(), Vantorel::Post::EffectAttribute::ManagedClass(), false);
     ASSERT_EQ(scripting::ArrayLength(attributes), 1u);
-    auto* attribute = static_cast<Vantorel::Post::EffectAttribute*>(scripting::ArrayGetReference(attributes, 0));
+    auto* attribute =
+        static_cast<Vantorel::Post::EffectAttribute*>(scripting::ArrayGetReference(attributes, 0));
     EXPECT_EQ(Text(attribute->menuItem), Vantorel::Post::kGrainMenuText);
     EXPECT_TRUE(attribute->builtin);
     EXPECT_TRUE(attribute->allowInSceneView);
@@ -186,9 +181,10 @@ TEST_F(GrainTest, EachFrameBakesTheLookupAndGivesTheCompositeItsTiling)
             EXPECT_TRUE(lookup->IsCreated());
         }
         EXPECT_EQ(m_Renderer->grainLookup, lookup) << "made once";
-        EXPECT_EQ(Recorded(), (std::vector<std::string>{"main := builtin 0", "target " + std::to_string(lookup->GetInstanceID()),
-                                                        "draw " + std::to_string(baker->get_sheetMaterial()->GetInstanceID()) +
-                                                            " pass " + (frame != 2 ? "1" : "0")}));
+        EXPECT_EQ(Recorded(), (std::vector<std::string>{
+                                  "main := builtin 0", "target " + std::to_string(lookup->GetInstanceID()),
+                                  "draw " + std::to_string(baker->get_sheetMaterial()->GetInstanceID()) +
+                                      " pass " + (frame != 2 ? "1" : "0")}));
         const std::vector<float> noise = VectorOf(baker, ids->grainNoiseParamsId);
         EXPECT_EQ(noise, (std::vector<float>{12.9898f, 78.233f, 43758.546875f, 0.0f}));
         auto& block = *static_cast<ShaderPropertySheet*>(baker->get_propertyBlock()->m_Ptr);

@@ -29,14 +29,6 @@ namespace RA = RazezAraruz;
 namespace RR = RazezAraruz::Rendering;
 using Vantorel::Post::LuminanceHistogram;
 
-template <class Record>
-Record RecordOf(const unsigned char* bytes)
-{
-    Record record;
-    std::memcpy(&record, bytes, sizeof(Record));
-    return record;
-}
-
 class LuminanceHistogramTest : public PostObjectsTest
 {
 protected:
@@ -71,7 +63,8 @@ protected:
     {
         ComputeShaderVariant variant;
         variant.targetRenderer = int32_t(GfxDeviceRenderer::Null);
-        for (const char* name : {Vantorel::Post::kHistogramClearKernel, Vantorel::Post::kHistogramGatherKernel})
+        for (const char* name :
+             {Vantorel::Post::kHistogramClearKernel, Vantorel::Post::kHistogramGatherKernel})
         {
             ComputeShaderKernel kernel;
             kernel.nameID = FastPropertyNameFromString(name);
@@ -85,7 +78,8 @@ protected:
         shader->SetName(Vantorel::Post::kHistogramShaderName);
         shader->variants.push_back(std::move(variant));
         shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+        return static_cast<RA::ComputeShader*>(
+            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
     }
     // The compute records as text (values as their floats), the buffer then cleared.
     std::vector<std::string> Recorded(std::vector<float>* values = nullptr)
@@ -104,15 +98,16 @@ protected:
                 case RenderCommandType::kSetComputeBufferParam:
                 {
                     const auto r = RecordOf<RenderCommandSetComputeBufferParam>(record);
-                    lines.push_back("buffer kernel " + std::to_string(r.kernelIndex) + " " + std::to_string(r.nameID) +
-                                    " handle " + std::to_string(r.buffer));
+                    lines.push_back("buffer kernel " + std::to_string(r.kernelIndex) + " " +
+                                    std::to_string(r.nameID) + " handle " + std::to_string(r.buffer));
                     break;
                 }
                 case RenderCommandType::kSetComputeTextureParam:
                 {
                     const auto r = RecordOf<RenderCommandSetComputeTextureParam>(record);
-                    lines.push_back("texture kernel " + std::to_string(r.kernelIndex) + " " + std::to_string(r.nameID) +
-                                    " := temp " + std::to_string(r.identifierNameID));
+                    lines.push_back("texture kernel " + std::to_string(r.kernelIndex) + " " +
+                                    std::to_string(r.nameID) + " := temp " +
+                                    std::to_string(r.identifierNameID));
                     break;
                 }
                 case RenderCommandType::kSetComputeValueParam:
@@ -130,8 +125,8 @@ protected:
                 {
                     const auto r = RecordOf<RenderCommandDispatchCompute>(record);
                     lines.push_back("dispatch kernel " + std::to_string(r.kernelIndex) + " " +
-                                    std::to_string(r.threadGroupsX) + " " + std::to_string(r.threadGroupsY) + " " +
-                                    std::to_string(r.threadGroupsZ));
+                                    std::to_string(r.threadGroupsX) + " " + std::to_string(r.threadGroupsY) +
+                                    " " + std::to_string(r.threadGroupsZ));
                     break;
                 }
                 default:
@@ -161,7 +156,8 @@ TEST_F(LuminanceHistogramTest, EachGenerationClearsThenGathersOverTheSource)
         std::int32_t width, height;
         std::string gather;
     };
-    const Case cases[] = {{1920, 1080, "dispatch kernel 1 60 34 1"}, {1, 1, "dispatch kernel 1 1 1 1"},
+    const Case cases[] = {{1920, 1080, "dispatch kernel 1 60 34 1"},
+                          {1, 1, "dispatch kernel 1 1 1 1"},
                           {33, 17, "dispatch kernel 1 2 1 1"}};
     RA::ComputeBuffer* made = nullptr;
     for (const Case& c : cases)
@@ -181,14 +177,16 @@ TEST_F(LuminanceHistogramTest, EachGenerationClearsThenGathersOverTheSource)
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->count, 128u);
         EXPECT_EQ(block->stride, 4u);
-        const std::string handle = " handle " + std::to_string(std::uint64_t(reinterpret_cast<std::uintptr_t>(block->gpuBuffer)));
+        const std::string handle =
+            " handle " + std::to_string(std::uint64_t(reinterpret_cast<std::uintptr_t>(block->gpuBuffer)));
         std::vector<float> values;
         EXPECT_EQ(Recorded(&values),
-                  (std::vector<std::string>{"buffer kernel 0 " + buffer + handle, "dispatch kernel 0 8 1 1",
-                                            "buffer kernel 1 " + buffer + handle,
-                                            "texture kernel 1 " + Name(Vantorel::Post::kHistogramSourceParam) +
-                                                " := temp " + std::to_string(kSource),
-                                            "value " + Name(Vantorel::Post::kHistogramScaleOffsetResParam), c.gather}));
+                  (std::vector<std::string>{
+                      "buffer kernel 0 " + buffer + handle, "dispatch kernel 0 8 1 1",
+                      "buffer kernel 1 " + buffer + handle,
+                      "texture kernel 1 " + Name(Vantorel::Post::kHistogramSourceParam) + " := temp " +
+                          std::to_string(kSource),
+                      "value " + Name(Vantorel::Post::kHistogramScaleOffsetResParam), c.gather}));
         EXPECT_EQ(values, (std::vector<float>{1.0f / 18.0f, 0.5f, float(c.width), float(c.height)}));
     }
     EXPECT_EQ(m_Histogram->get_data()->get_count(), 128);

@@ -55,14 +55,6 @@ public:
     int usage = 2;
 };
 
-template <class Record>
-Record RecordOf(const unsigned char* bytes)
-{
-    Record record;
-    std::memcpy(&record, bytes, sizeof(Record));
-    return record;
-}
-
 class SmaaPassTest : public PostObjectsTest
 {
 protected:
@@ -139,18 +131,19 @@ protected:
                     lines.push_back("get " + std::to_string(r.nameID) + " " + std::to_string(d.width) + "x" +
                                     std::to_string(d.height) + " format " + std::to_string(d.colorFormat) +
                                     " depth " + std::to_string(d.depthFormat) + " samples " +
-                                    std::to_string(d.antiAliasing) + (srgb ? " srgb" : " linear") + " filter " +
-                                    std::to_string(r.filterMode));
+                                    std::to_string(d.antiAliasing) + (srgb ? " srgb" : " linear") +
+                                    " filter " + std::to_string(r.filterMode));
                     break;
                 }
                 case RenderCommandType::kReleaseTemporaryRT:
-                    lines.push_back("release " + std::to_string(RecordOf<RenderCommandNameID>(record).nameID));
+                    lines.push_back("release " +
+                                    std::to_string(RecordOf<RenderCommandNameID>(record).nameID));
                     break;
                 case RenderCommandType::kSetGlobalTexture:
                 {
                     const auto r = RecordOf<RenderCommandSetGlobalTexture>(record);
-                    lines.push_back("global texture " + std::to_string(r.nameID) + " := " +
-                                    Target(r.identifierType, r.identifierNameID));
+                    lines.push_back("global texture " + std::to_string(r.nameID) +
+                                    " := " + Target(r.identifierType, r.identifierNameID));
                     break;
                 }
                 case RenderCommandType::kSetRenderTarget:
@@ -193,7 +186,8 @@ TEST_F(SmaaPassTest, EachQualityRecordsItsThreePassesBetweenTwoTemporaries)
     const std::string edges = std::to_string(ShaderPropertyIds::Ids()->smaaEdgesId);
     const std::string weights = std::to_string(ShaderPropertyIds::Ids()->smaaWeightsId);
     const std::string mainTex = std::to_string(ShaderPropertyIds::Ids()->mainTextureId);
-    const std::string blend = std::to_string(FastPropertyNameFromString(Vantorel::Post::kSmaaBlendTextureName));
+    const std::string blend =
+        std::to_string(FastPropertyNameFromString(Vantorel::Post::kSmaaBlendTextureName));
     struct Case
     {
         SmaaQuality quality;
@@ -207,37 +201,38 @@ TEST_F(SmaaPassTest, EachQualityRecordsItsThreePassesBetweenTwoTemporaries)
         smaa->quality = c.quality;
         smaa->Render(m_Context);
         const std::string temporary = " 320x200 format 9 depth 0 samples 1 linear filter 1";
-        EXPECT_EQ(Recorded(),
-                  (std::vector<std::string>{
-                      "get " + edges + temporary,
-                      "get " + weights + temporary,
-                      "global texture " + mainTex + " := temp " + std::to_string(kSource),
-                      "target temp " + edges,
-                      "clear",
-                      "draw pass " + std::to_string(c.edgePass),
-                      "global texture " + mainTex + " := temp " + edges,
-                      "target temp " + weights,
-                      "draw pass " + std::to_string(c.weightPass),
-                      "global texture " + blend + " := temp " + weights,
-                      "global texture " + mainTex + " := temp " + std::to_string(kSource),
-                      "target temp " + std::to_string(kDestination),
-                      "draw pass 6",
-                      "release " + edges,
-                      "release " + weights,
-                  }));
+        EXPECT_EQ(Recorded(), (std::vector<std::string>{
+                                  "get " + edges + temporary,
+                                  "get " + weights + temporary,
+                                  "global texture " + mainTex + " := temp " + std::to_string(kSource),
+                                  "target temp " + edges,
+                                  "clear",
+                                  "draw pass " + std::to_string(c.edgePass),
+                                  "global texture " + mainTex + " := temp " + edges,
+                                  "target temp " + weights,
+                                  "draw pass " + std::to_string(c.weightPass),
+                                  "global texture " + blend + " := temp " + weights,
+                                  "global texture " + mainTex + " := temp " + std::to_string(kSource),
+                                  "target temp " + std::to_string(kDestination),
+                                  "draw pass 6",
+                                  "release " + edges,
+                                  "release " + weights,
+                              }));
     }
     // The lookups are on the sheet.
     auto& block = *static_cast<ShaderPropertySheet*>(
-        m_Cache->GetSheetOf(m_Resources->shaders->subpixelMorphologicalAntialiasing)->get_propertyBlock()->m_Ptr);
+        m_Cache->GetSheetOf(m_Resources->shaders->subpixelMorphologicalAntialiasing)
+            ->get_propertyBlock()
+            ->m_Ptr);
     for (const auto& [name, texture] :
          {std::make_pair(Vantorel::Post::kSmaaAreaTextureName, m_Resources->smaaLookups->areaTex),
           std::make_pair(Vantorel::Post::kSmaaSearchTextureName, m_Resources->smaaLookups->searchTex)})
     {
         const ShaderPropertyTexture* bound = block.GetTexture(FastPropertyNameFromString(name));
         ASSERT_NE(bound, nullptr) << name;
-        EXPECT_EQ(bound->textureID,
-                  static_cast<::Texture*>(NativePtrFromManagedObject(static_cast<scripting::Object*>(texture)))
-                      ->GetTextureID())
+        EXPECT_EQ(bound->textureID, static_cast<::Texture*>(
+                                        NativePtrFromManagedObject(static_cast<scripting::Object*>(texture)))
+                                        ->GetTextureID())
             << name;
     }
 }

@@ -51,14 +51,6 @@ double RadicalInverse(int i, int base)
     return result;
 }
 
-template <class Record>
-Record RecordOf(const unsigned char* bytes)
-{
-    Record record;
-    std::memcpy(&record, bytes, sizeof(Record));
-    return record;
-}
-
 class TemporalAaPassTest : public PostObjectsTest
 {
 protected:
@@ -117,7 +109,8 @@ protected:
         auto* shader = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
         DestroyAtTearDown(shader->GetInstanceID());
         enginetests::BuildTestShader(*shader, "Vantorel/Tests/Post Motion", 1, false);
-        BuiltinShaderSettings& setting = m_GraphicsSettings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+        BuiltinShaderSettings& setting =
+            m_GraphicsSettings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
         setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(shader->GetInstanceID());
         setting.m_Mode = kBuiltinShaderModeBuiltin;
         GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
@@ -135,7 +128,8 @@ protected:
     {
         auto* object = static_cast<RA::GameObject*>(ManagedObjectForNative(NewGameObject("Temporal Camera")));
         RA::Camera* camera = object->AddComponent<RA::Camera>();
-        auto* target = static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
+        auto* target =
+            static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
         target->ConstructWithDepth(320, 180, 0);
         Track(target);
         camera->set_targetTexture(target);
@@ -169,17 +163,21 @@ protected:
                 case RenderCommandType::kSetGlobalTexture:
                 {
                     const auto r = RecordOf<RenderCommandSetGlobalTexture>(record);
-                    const bool temporary = r.identifierType == kBuiltinRTPropertyName ||
-                                           r.identifierType == static_cast<int>(RR::RenderTargetKind::PropertyName);
-                    lines.push_back("main := " + (temporary || r.textureIndex < 0
-                                                      ? Target(r.identifierType, r.identifierNameID, -1, native)
-                                                      : "texture " + std::to_string(native.GetTextures()[r.textureIndex])));
+                    const bool temporary =
+                        r.identifierType == kBuiltinRTPropertyName ||
+                        r.identifierType == static_cast<int>(RR::RenderTargetKind::PropertyName);
+                    lines.push_back(
+                        "main := " +
+                        (temporary || r.textureIndex < 0
+                             ? Target(r.identifierType, r.identifierNameID, -1, native)
+                             : "texture " + std::to_string(native.GetTextures()[r.textureIndex])));
                     break;
                 }
                 case RenderCommandType::kSetRenderTarget:
                 {
                     const auto r = RecordOf<RenderCommandSetRenderTarget>(record);
-                    lines.push_back("target " + Target(r.identifierType, r.identifierNameID, r.targetIndex, native));
+                    lines.push_back("target " +
+                                    Target(r.identifierType, r.identifierNameID, r.targetIndex, native));
                     break;
                 }
                 case RenderCommandType::kSetRenderTargetMulti:
@@ -187,15 +185,17 @@ protected:
                     const auto r = RecordOf<RenderCommandSetRenderTargetMulti>(record);
                     std::string line = "targets";
                     for (int i = 0; i < r.colorCount; ++i)
-                        line += " " + Target(r.colorTypes[i], r.colorNameIDs[i], r.colorTargetIndices[i], native);
-                    lines.push_back(line + " depth " + Target(r.depthType, r.depthNameID, r.depthTargetIndex, native));
+                        line +=
+                            " " + Target(r.colorTypes[i], r.colorNameIDs[i], r.colorTargetIndices[i], native);
+                    lines.push_back(line + " depth " +
+                                    Target(r.depthType, r.depthNameID, r.depthTargetIndex, native));
                     break;
                 }
                 case RenderCommandType::kDrawMesh:
                 {
                     const auto r = RecordOf<RenderCommandDrawMesh>(record);
-                    lines.push_back("draw " + std::to_string(native.GetMaterials()[r.materialIndex]) + " pass " +
-                                    std::to_string(r.shaderPass));
+                    lines.push_back("draw " + std::to_string(native.GetMaterials()[r.materialIndex]) +
+                                    " pass " + std::to_string(r.shaderPass));
                     break;
                 }
                 default:
@@ -208,12 +208,14 @@ protected:
     RA::RenderTexture* History(int eye, int id)
     {
         scripting::Array* eyeHistory = m_Taa->EyeHistory(eye);
-        return eyeHistory != nullptr ? static_cast<RA::RenderTexture*>(scripting::ArrayGetReference(eyeHistory, id))
-                                     : nullptr;
+        return eyeHistory != nullptr
+                   ? static_cast<RA::RenderTexture*>(scripting::ArrayGetReference(eyeHistory, id))
+                   : nullptr;
     }
     std::string Copy() const
     {
-        return "draw " + std::to_string(Vantorel::Post::EffectUtils::get_triangleCopyMaterial()->GetInstanceID()) +
+        return "draw " +
+               std::to_string(Vantorel::Post::EffectUtils::get_triangleCopyMaterial()->GetInstanceID()) +
                " pass 0";
     }
     static std::string Id(RA::Object* object) { return std::to_string(object->GetInstanceID()); }
@@ -315,7 +317,8 @@ TEST_F(TemporalAaPassTest, TheJitteredProjectionKeepsItsOffsetInPixels)
     RA::Camera* camera = NewCamera();
     m_Taa->spread = 0.5f;
     m_Taa->sampleCounter = 2; // the third point: (1/4, 1/9) less 0.5
-    const RA::Vector2 offset{float((RadicalInverse(3, 2) - 0.5) * 0.5), float((RadicalInverse(3, 3) - 0.5) * 0.5)};
+    const RA::Vector2 offset{float((RadicalInverse(3, 2) - 0.5) * 0.5),
+                             float((RadicalInverse(3, 3) - 0.5) * 0.5)};
     const RA::Matrix4x4 expected = Vantorel::Post::EffectUtils::PerspectiveWithJitter(camera, offset);
     const RA::Matrix4x4 made = m_Taa->JitteredProjection(camera);
     for (int i = 0; i < 16; ++i)
@@ -353,8 +356,8 @@ TEST_F(TemporalAaPassTest, TheHistoryIsSeededKeptAndResized)
     EXPECT_EQ(first->get_height(), 32);
     EXPECT_EQ(Text(first->get_name()), "Temporal History 1");
     EXPECT_EQ(first->get_filterMode(), 1);
-    EXPECT_EQ(Recorded(), (std::vector<std::string>{"main := temp " + std::to_string(kSource), "target texture " + Id(first),
-                                                    Copy()}));
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"main := temp " + std::to_string(kSource),
+                                                    "target texture " + Id(first), Copy()}));
     // Not reset, same size: kept, nothing recorded.
     m_Taa->historyReset = false;
     first->Create(); // made on the device when first drawn into; the null device draws nothing
@@ -368,8 +371,8 @@ TEST_F(TemporalAaPassTest, TheHistoryIsSeededKeptAndResized)
     EXPECT_NE(resized, first);
     EXPECT_EQ(resized->get_width(), 32);
     EXPECT_EQ(History(0, 1), resized);
-    EXPECT_EQ(Recorded(), (std::vector<std::string>{"main := texture " + Id(first), "target texture " + Id(resized),
-                                                    Copy()}));
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"main := texture " + Id(first),
+                                                    "target texture " + Id(resized), Copy()}));
     // In stereo the eye is in the name, and each eye has its own pair.
     m_Context->stereo = true;
     m_Context->activeEye = 1;
@@ -406,8 +409,8 @@ TEST_F(TemporalAaPassTest, RenderBlendsIntoTheDestinationAndTheNextHistory)
                 expected.push_back(Copy());
             }
         expected.push_back("main := temp " + std::to_string(kSource));
-        expected.push_back("targets temp " + std::to_string(kDestination) + " texture " + Id(write) + " depth temp " +
-                           std::to_string(kSource));
+        expected.push_back("targets temp " + std::to_string(kDestination) + " texture " + Id(write) +
+                           " depth temp " + std::to_string(kSource));
         expected.push_back(draw + " pass 0");
         EXPECT_EQ(Recorded(), expected);
         // The device makes a temporary when it is first drawn into; the null device draws nothing.
@@ -417,13 +420,16 @@ TEST_F(TemporalAaPassTest, RenderBlendsIntoTheDestinationAndTheNextHistory)
         const ShaderPropertyTexture* history = block.GetTexture(ShaderPropertyIds::Ids()->taaHistoryId);
         ASSERT_NE(history, nullptr);
         EXPECT_EQ(history->textureID,
-                  static_cast<::Texture*>(NativePtrFromManagedObject(static_cast<scripting::Object*>(read)))->GetTextureID());
+                  static_cast<::Texture*>(NativePtrFromManagedObject(static_cast<scripting::Object*>(read)))
+                      ->GetTextureID());
         float v[4] = {};
         block.GetVector(block.Find(ShaderPropertyIds::Ids()->taaJitterId, ShaderPropertyKind::Vector), v);
         EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{0.125f, -0.25f, 0, 0}));
         block.GetVector(block.Find(ShaderPropertyIds::Ids()->taaBlendId, ShaderPropertyKind::Vector), v);
         EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{0.95f, 0.85f, 6000, 0}));
-        EXPECT_EQ(block.GetFloat(block.Find(ShaderPropertyIds::Ids()->taaSharpnessId, ShaderPropertyKind::Float)), 0.25f);
+        EXPECT_EQ(
+            block.GetFloat(block.Find(ShaderPropertyIds::Ids()->taaSharpnessId, ShaderPropertyKind::Float)),
+            0.25f);
     }
     // An orthographic camera takes pass 1.
     camera->set_orthographic(true);

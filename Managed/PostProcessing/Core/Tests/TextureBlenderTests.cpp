@@ -1,7 +1,7 @@
-// The texture blender and the texture parameter on the null device. The blender: targets by exact match (reused the next frame, destroyed
-// after a frame that did not ask for them, all destroyed by ReleaseAll), the early returns (one
-// texture twice, a ratio below 0.00001), the 2D blends recorded as the sheet's pass 0 or 1 into a
-// target of the right size and format with the block's values, and the 3D blends as dispatches of
+// The texture blender and the texture parameter on the null device. The blender: targets by exact match
+// (reused the next frame, destroyed after a frame that did not ask for them, all destroyed by ReleaseAll),
+// the early returns (one texture twice, a ratio below 0.00001), the 2D blends recorded as the sheet's pass 0
+// or 1 into a target of the right size and format with the block's values, and the 3D blends as dispatches of
 // the kernel by name over ceil(size / 8) or ceil(size / 4) groups with the parameters they read.
 // The texture parameter: both ends missing give null, both present the texture blend, one missing
 // the blend towards its fallback colour (at 1 - t when `from` is missing) or with the neutral strip
@@ -27,9 +27,9 @@
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace posttests
@@ -39,14 +39,6 @@ namespace
 namespace RA = RazezAraruz;
 namespace RR = RazezAraruz::Rendering;
 using Vantorel::Post::TextureBlender;
-
-template <class Record>
-Record RecordOf(const unsigned char* bytes)
-{
-    Record record;
-    std::memcpy(&record, bytes, sizeof(Record));
-    return record;
-}
 
 class TextureBlenderTest : public PostObjectsTest
 {
@@ -104,7 +96,8 @@ protected:
         shader->SetName(Vantorel::Post::kBlend3DShaderName);
         shader->variants.push_back(std::move(variant));
         shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+        return static_cast<RA::ComputeShader*>(
+            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
     }
     RA::Texture2D* NewTexture(std::int32_t width, std::int32_t height, std::int32_t format = 4)
     {
@@ -162,8 +155,9 @@ protected:
                 case RenderCommandType::kDrawMesh:
                 {
                     const auto r = RecordOf<RenderCommandDrawMesh>(record);
-                    out.lines.push_back("draw material " + std::to_string(native.GetMaterials()[r.materialIndex]) +
-                                        " pass " + std::to_string(r.shaderPass));
+                    out.lines.push_back("draw material " +
+                                        std::to_string(native.GetMaterials()[r.materialIndex]) + " pass " +
+                                        std::to_string(r.shaderPass));
                     break;
                 }
                 case RenderCommandType::kSetComputeValueParam:
@@ -180,15 +174,17 @@ protected:
                 {
                     const auto r = RecordOf<RenderCommandSetComputeTextureParam>(record);
                     out.lines.push_back("compute texture kernel " + std::to_string(r.kernelIndex) + " " +
-                                        std::to_string(r.nameID) + " := " + std::to_string(r.textureInstanceID));
+                                        std::to_string(r.nameID) +
+                                        " := " + std::to_string(r.textureInstanceID));
                     break;
                 }
                 case RenderCommandType::kDispatchCompute:
                 {
                     const auto r = RecordOf<RenderCommandDispatchCompute>(record);
                     out.lines.push_back("dispatch kernel " + std::to_string(r.kernelIndex) + " groups " +
-                                        std::to_string(r.threadGroupsX) + " " + std::to_string(r.threadGroupsY) +
-                                        " " + std::to_string(r.threadGroupsZ));
+                                        std::to_string(r.threadGroupsX) + " " +
+                                        std::to_string(r.threadGroupsY) + " " +
+                                        std::to_string(r.threadGroupsZ));
                     break;
                 }
                 default:
@@ -235,8 +231,10 @@ TEST_F(TextureBlenderTest, AcquireMakesTheTargetItWasAskedFor)
                           {2, 8, 8, 1, true, true, 3}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.depth));
-        RA::RenderTexture* made = m_Blender->Acquire(c.format, c.width, c.height, c.depth, c.randomWrite, c.force3D);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
+                     std::to_string(c.depth));
+        RA::RenderTexture* made =
+            m_Blender->Acquire(c.format, c.width, c.height, c.depth, c.randomWrite, c.force3D);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->get_format(), c.format);
         EXPECT_EQ(made->get_width(), c.width);
@@ -266,13 +264,14 @@ TEST_F(TextureBlenderTest, TargetsAreReusedByExactMatchTheNextFrameAndDestroyedA
         std::int32_t format, width, height, depth;
         bool randomWrite, force3D;
     };
-    const Case misses[] = {{"format", 2, 32, 32, 1, false, false},   {"width", 0, 16, 32, 1, false, false},
-                           {"height", 0, 32, 16, 1, false, false},   {"depth", 0, 32, 32, 2, false, false},
+    const Case misses[] = {{"format", 2, 32, 32, 1, false, false},      {"width", 0, 16, 32, 1, false, false},
+                           {"height", 0, 32, 16, 1, false, false},      {"depth", 0, 32, 32, 2, false, false},
                            {"random write", 0, 32, 32, 1, true, false}, {"3D", 0, 32, 32, 1, false, true}};
     for (const Case& c : misses)
     {
         SCOPED_TRACE(c.what);
-        RA::RenderTexture* other = m_Blender->Acquire(c.format, c.width, c.height, c.depth, c.randomWrite, c.force3D);
+        RA::RenderTexture* other =
+            m_Blender->Acquire(c.format, c.width, c.height, c.depth, c.randomWrite, c.force3D);
         EXPECT_NE(other, kept);
         EXPECT_EQ(m_Blender->recycled->GetCount(), 1);
     }
@@ -338,9 +337,11 @@ TEST_F(TextureBlenderTest, TwoDimensionalBlendsDrawTheSheetsPassIntoATargetOfThe
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->get_width(), 16);
     EXPECT_EQ(target->get_height(), 8);
-    EXPECT_EQ(target->get_format(), static_cast<std::int32_t>(Vantorel::Post::TextureFormatSupport::RenderFormatFor(to)));
+    EXPECT_EQ(target->get_format(),
+              static_cast<std::int32_t>(Vantorel::Post::TextureFormatSupport::RenderFormatFor(to)));
     Recording first = Recorded();
-    EXPECT_EQ(first.lines, (std::vector<std::string>{"global texture " + mainTex, "target load 2", draw + " pass 0"}));
+    EXPECT_EQ(first.lines,
+              (std::vector<std::string>{"global texture " + mainTex, "target load 2", draw + " pass 0"}));
     EXPECT_EQ(first.textures, (std::vector<std::int32_t>{from->GetInstanceID()}));
     EXPECT_EQ(first.targets, (std::vector<std::int32_t>{target->GetInstanceID()}));
     auto* block = static_cast<ShaderPropertySheet*>(sheet->get_propertyBlock()->m_Ptr);
@@ -350,20 +351,24 @@ TEST_F(TextureBlenderTest, TwoDimensionalBlendsDrawTheSheetsPassIntoATargetOfThe
     const ShaderPropertyTexture* bound = block->GetTexture(ShaderPropertyIds::Ids()->blendTargetTextureId);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->textureID,
-              static_cast<::Texture*>(NativePtrFromManagedObject(static_cast<scripting::Object*>(to)))->GetTextureID());
+              static_cast<::Texture*>(NativePtrFromManagedObject(static_cast<scripting::Object*>(to)))
+                  ->GetTextureID());
 
     // Texture to colour: `from`'s size and format, pass 1, the colour and the amount.
-    auto* toColor = static_cast<RA::RenderTexture*>(m_Blender->BlendToColor(from, RA::Color{0.5f, 0.25f, 1, 1}, 0.75f));
+    auto* toColor =
+        static_cast<RA::RenderTexture*>(m_Blender->BlendToColor(from, RA::Color{0.5f, 0.25f, 1, 1}, 0.75f));
     ASSERT_NE(toColor, nullptr);
     EXPECT_EQ(toColor->get_width(), 64);
     EXPECT_EQ(toColor->get_height(), 32);
     EXPECT_EQ(toColor->get_format(),
               static_cast<std::int32_t>(Vantorel::Post::TextureFormatSupport::RenderFormatFor(from)));
     Recording second = Recorded();
-    EXPECT_EQ(second.lines, (std::vector<std::string>{"global texture " + mainTex, "target load 2", draw + " pass 1"}));
+    EXPECT_EQ(second.lines,
+              (std::vector<std::string>{"global texture " + mainTex, "target load 2", draw + " pass 1"}));
     EXPECT_EQ(second.targets, (std::vector<std::int32_t>{toColor->GetInstanceID()}));
     EXPECT_EQ(block->GetFloat(block->Find(amountId, ShaderPropertyKind::Float)), 0.75f);
-    const int colorIndex = block->Find(ShaderPropertyIds::Ids()->blendTargetColorId, ShaderPropertyKind::Vector);
+    const int colorIndex =
+        block->Find(ShaderPropertyIds::Ids()->blendTargetColorId, ShaderPropertyKind::Vector);
     ASSERT_GE(colorIndex, 0);
     float color[4] = {};
     block->GetVector(colorIndex, color);
@@ -392,26 +397,28 @@ TEST_F(TextureBlenderTest, VolumeBlendsDispatchTheirKernelOverTheirGroups)
     EXPECT_TRUE(target->get_enableRandomWrite());
     Recording textures = Recorded();
     EXPECT_EQ(textures.lines,
-              (std::vector<std::string>{"compute value " + Name(Vantorel::Post::kBlend3DParams) + of,
-                                        "compute texture kernel 0 " + Name(Vantorel::Post::kBlend3DOutput) +
-                                            " := " + Id(target),
-                                        "compute texture kernel 0 " + Name(Vantorel::Post::kBlend3DFrom) + " := " + Id(from),
-                                        "compute texture kernel 0 " + Name(Vantorel::Post::kBlend3DTo) + " := " + Id(to),
-                                        "dispatch kernel 0 groups 4 4 4"}));
+              (std::vector<std::string>{
+                  "compute value " + Name(Vantorel::Post::kBlend3DParams) + of,
+                  "compute texture kernel 0 " + Name(Vantorel::Post::kBlend3DOutput) + " := " + Id(target),
+                  "compute texture kernel 0 " + Name(Vantorel::Post::kBlend3DFrom) + " := " + Id(from),
+                  "compute texture kernel 0 " + Name(Vantorel::Post::kBlend3DTo) + " := " + Id(to),
+                  "dispatch kernel 0 groups 4 4 4"}));
     EXPECT_EQ(textures.values, (std::vector<std::vector<float>>{{32, 32, 32, 0.5f}}));
 
-    auto* toColor = static_cast<RA::RenderTexture*>(m_Blender->BlendToColor(from, RA::Color{0.25f, 0.5f, 0.75f, 1}, 0.125f));
+    auto* toColor = static_cast<RA::RenderTexture*>(
+        m_Blender->BlendToColor(from, RA::Color{0.25f, 0.5f, 0.75f, 1}, 0.125f));
     ASSERT_NE(toColor, nullptr);
     EXPECT_NE(toColor, target);
     Recording colour = Recorded();
     EXPECT_EQ(colour.lines,
-              (std::vector<std::string>{"compute value " + Name(Vantorel::Post::kBlend3DParams) + of,
-                                        "compute value " + Name(Vantorel::Post::kBlend3DColorParam) + of,
-                                        "compute texture kernel 1 " + Name(Vantorel::Post::kBlend3DOutput) +
-                                            " := " + Id(toColor),
-                                        "compute texture kernel 1 " + Name(Vantorel::Post::kBlend3DFrom) + " := " + Id(from),
-                                        "dispatch kernel 1 groups 8 8 8"}));
-    EXPECT_EQ(colour.values, (std::vector<std::vector<float>>{{32, 32, 32, 0.125f}, {0.25f, 0.5f, 0.75f, 1}}));
+              (std::vector<std::string>{
+                  "compute value " + Name(Vantorel::Post::kBlend3DParams) + of,
+                  "compute value " + Name(Vantorel::Post::kBlend3DColorParam) + of,
+                  "compute texture kernel 1 " + Name(Vantorel::Post::kBlend3DOutput) + " := " + Id(toColor),
+                  "compute texture kernel 1 " + Name(Vantorel::Post::kBlend3DFrom) + " := " + Id(from),
+                  "dispatch kernel 1 groups 8 8 8"}));
+    EXPECT_EQ(colour.values,
+              (std::vector<std::vector<float>>{{32, 32, 32, 0.125f}, {0.25f, 0.5f, 0.75f, 1}}));
 
     // Group counts round up: a 20-texel side needs 3 groups of 8 and 5 of 4; a render texture of
     // volume depth 2 or more is a volume too.
@@ -449,7 +456,8 @@ protected:
         const int amount = block->Find(ShaderPropertyIds::Ids()->blendAmountId, ShaderPropertyKind::Float);
         if (amount >= 0)
             out.amount = block->GetFloat(amount);
-        const int color = block->Find(ShaderPropertyIds::Ids()->blendTargetColorId, ShaderPropertyKind::Vector);
+        const int color =
+            block->Find(ShaderPropertyIds::Ids()->blendTargetColorId, ShaderPropertyKind::Vector);
         if (color >= 0)
             block->GetVector(color, out.color);
         return out;
@@ -458,7 +466,8 @@ protected:
 
 TEST_F(TextureParamTest, ANewParameterFallsBackToBlack)
 {
-    Vantorel::Post::TextureParam* made = Vantorel::Post::TextureParam::New(nullptr, Vantorel::Post::TextureFallback::Black);
+    Vantorel::Post::TextureParam* made =
+        Vantorel::Post::TextureParam::New(nullptr, Vantorel::Post::TextureFallback::Black);
     auto* constructed = static_cast<Vantorel::Post::TextureParam*>(
         scripting::ObjectNew(Vantorel::Post::TextureParam::ManagedClass()));
     constructed->ConstructTexture();
@@ -502,7 +511,8 @@ TEST_F(TextureParamTest, OneEndMissingBlendsTowardsTheFallbackColour)
                           {TextureFallback::Transparent, true, 0.125f, 0.875f, {0, 0, 0, 0}}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.fallback)) + (c.fromMissing ? " from missing" : " to missing"));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.fallback)) +
+                     (c.fromMissing ? " from missing" : " to missing"));
         Vantorel::Post::TextureParam* param = Vantorel::Post::TextureParam::New(nullptr, c.fallback);
         if (c.fromMissing)
             param->InterpTexture(nullptr, present, c.t);
@@ -553,8 +563,10 @@ TEST_F(TextureParamTest, BothPresentBlendTheTexturesAndNoneSteps)
     EXPECT_TRUE(Recorded().lines.empty());
 
     // An end that is not a texture is refused.
-    scripting::Exception* raised =
-        Raised([&] { param->InterpTexture(Vantorel::Post::TextureParam::New(nullptr, TextureFallback::None), to, 0.5f); });
+    scripting::Exception* raised = Raised(
+        [&] {
+            param->InterpTexture(Vantorel::Post::TextureParam::New(nullptr, TextureFallback::None), to, 0.5f);
+        });
     ASSERT_NE(raised, nullptr);
     EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::InvalidCastException::ManagedClass());
 }
@@ -562,7 +574,8 @@ TEST_F(TextureParamTest, BothPresentBlendTheTexturesAndNoneSteps)
 TEST_F(TextureParamTest, TheNeutralStripStandsInWhenTheSizesAgree)
 {
     using Vantorel::Post::TextureFallback;
-    Vantorel::Post::TextureParam* param = Vantorel::Post::TextureParam::New(nullptr, TextureFallback::NeutralStrip);
+    Vantorel::Post::TextureParam* param =
+        Vantorel::Post::TextureParam::New(nullptr, TextureFallback::NeutralStrip);
     // A 1024 x 32 texture blends with the strip of size 32, which takes the missing end's place.
     RA::Texture2D* lookup = NewTexture(1024, 32);
     RA::Texture2D* strip = Vantorel::Post::EffectUtils::GetNeutralStrip(32);

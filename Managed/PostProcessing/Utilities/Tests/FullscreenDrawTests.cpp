@@ -26,14 +26,6 @@ using Vantorel::Post::EffectUtils;
 using Load = RR::RenderBufferLoadAction;
 using Store = RR::RenderBufferStoreAction;
 
-template <class Record>
-Record RecordOf(const unsigned char* bytes)
-{
-    Record record;
-    std::memcpy(&record, bytes, sizeof(Record));
-    return record;
-}
-
 std::string Target(int type, int nameID)
 {
     // A temporary by property id, as the managed identifier or the native one.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
@@ -25,6 +26,15 @@
 
 namespace posttests
 {
+// A command record of a command buffer's stream, copied out of its bytes (records are unaligned).
+template <class Record>
+Record RecordOf(const unsigned char* bytes)
+{
+    Record record;
+    std::memcpy(&record, bytes, sizeof(Record));
+    return record;
+}
+
 inline const bool g_PostAssemblyAdded = enginetests::AddTestAssembly(Vantorel::Post::kPostProcessingFileName);
 
 // The managed exception the call raised, null when none.
