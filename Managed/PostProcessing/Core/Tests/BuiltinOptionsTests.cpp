@@ -13,6 +13,7 @@
 
 #include "Managed/PostProcessing/Core/BuiltinOptions.h"
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
@@ -41,26 +42,14 @@ namespace RA = RazezAraruz;
 namespace RR = RazezAraruz::Rendering;
 using Vantorel::Post::ShaderPropertyIds;
 
-class BuiltinOptionsTest : public PostObjectsTest
+class BuiltinOptionsTest : public PostContextTest
 {
 protected:
     void SetUp() override
     {
-        PostObjectsTest::SetUp();
+        PostContextTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Graphics.Install(m_Device);
-        m_Graphics.AllowRenderTargets();
-        NewShader(Vantorel::Post::kTriangleCopyShaderName);
-        m_Resources = Vantorel::Post::EffectResources::New();
-        Track(m_Resources);
-        m_Resources->shaders = Vantorel::Post::ShaderRefs::New();
-        m_Cache = Vantorel::Post::EffectSheetCache::New();
-        m_Buffer = RR::CommandBuffer::New();
-        m_Context = Vantorel::Post::EffectRenderContext::New();
-        m_Context->command = m_Buffer;
-        m_Context->sheets = m_Cache;
-        m_Context->resources = m_Resources;
         m_Context->compositeSheet = m_Cache->GetSheetOf(NewShader("Vantorel/Tests/Post Composite"));
         m_Context->screenWidth = 640;
         m_Context->screenHeight = 480;
@@ -78,12 +67,7 @@ protected:
     {
         SetManagerInContext(kManagerRenderSettings, m_SavedSettings);
         SetManagerInContext(kManagerPlayerSettings, m_SavedPlayer);
-        if (m_Buffer != nullptr)
-            m_Buffer->Dispose();
-        if (m_Cache != nullptr)
-            m_Cache->ReleaseAll();
-        PostObjectsTest::TearDown();
-        m_Graphics.Restore();
+        PostContextTest::TearDown();
     }
     RA::Texture2D* NewTexture(std::int32_t width, std::int32_t height)
     {
@@ -140,12 +124,6 @@ protected:
         return lines;
     }
 
-    enginetests::GraphicsTestState m_Graphics;
-    GfxDeviceNull m_Device;
-    Vantorel::Post::EffectResources* m_Resources = nullptr;
-    Vantorel::Post::EffectSheetCache* m_Cache = nullptr;
-    RR::CommandBuffer* m_Buffer = nullptr;
-    Vantorel::Post::EffectRenderContext* m_Context = nullptr;
     ::RenderSettings* m_Settings = nullptr;
     PlayerSettings* m_Player = nullptr;
     Object* m_SavedSettings = nullptr;

@@ -15,6 +15,7 @@
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
@@ -35,27 +36,15 @@ using Vantorel::Post::Grain;
 using Vantorel::Post::GrainEffectRenderer;
 using Vantorel::Post::ShaderPropertyIds;
 
-class GrainTest : public PostObjectsTest
+class GrainTest : public PostContextTest
 {
 protected:
     void SetUp() override
     {
-        PostObjectsTest::SetUp();
+        PostContextTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Graphics.Install(m_Device);
-        m_Graphics.AllowRenderTargets();
-        NewShader(Vantorel::Post::kTriangleCopyShaderName);
-        m_Resources = Vantorel::Post::EffectResources::New();
-        Track(m_Resources);
-        m_Resources->shaders = Vantorel::Post::ShaderRefs::New();
         m_Resources->shaders->grainBaker = NewShader("Vantorel/Tests/Post Grain");
-        m_Cache = Vantorel::Post::EffectSheetCache::New();
-        m_Buffer = RR::CommandBuffer::New();
-        m_Context = Vantorel::Post::EffectRenderContext::New();
-        m_Context->command = m_Buffer;
-        m_Context->sheets = m_Cache;
-        m_Context->resources = m_Resources;
         m_Context->compositeSheet = m_Cache->GetSheetOf(NewShader("Vantorel/Tests/Post Composite"));
         m_Context->width = 1920;
         m_Context->height = 1080;
@@ -70,13 +59,8 @@ protected:
     {
         if (m_Renderer != nullptr)
             m_Renderer->Release();
-        if (m_Buffer != nullptr)
-            m_Buffer->Dispose();
-        if (m_Cache != nullptr)
-            m_Cache->ReleaseAll();
         RunFrames(1);
-        PostObjectsTest::TearDown();
-        m_Graphics.Restore();
+        PostContextTest::TearDown();
     }
     // The draws and set-targets recorded, the buffer then cleared.
     std::vector<std::string> Recorded()
@@ -122,12 +106,6 @@ protected:
         return {v[0], v[1], v[2], v[3]};
     }
 
-    enginetests::GraphicsTestState m_Graphics;
-    GfxDeviceNull m_Device;
-    Vantorel::Post::EffectResources* m_Resources = nullptr;
-    Vantorel::Post::EffectSheetCache* m_Cache = nullptr;
-    RR::CommandBuffer* m_Buffer = nullptr;
-    Vantorel::Post::EffectRenderContext* m_Context = nullptr;
     Grain* m_Grain = nullptr;
     GrainEffectRenderer* m_Renderer = nullptr;
 };

@@ -13,6 +13,7 @@
 
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 #include "Managed/PostProcessing/Core/SmaaPass.h"
+#include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
@@ -55,31 +56,19 @@ public:
     int usage = 2;
 };
 
-class SmaaPassTest : public PostObjectsTest
+class SmaaPassTest : public PostContextTest
 {
 protected:
     void SetUp() override
     {
-        PostObjectsTest::SetUp();
+        PostContextTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Graphics.Install(m_Device);
-        m_Graphics.AllowRenderTargets();
-        NewShader(Vantorel::Post::kTriangleCopyShaderName);
-        m_Resources = Vantorel::Post::EffectResources::New();
-        Track(m_Resources);
-        m_Resources->shaders = Vantorel::Post::ShaderRefs::New();
         m_Resources->shaders->subpixelMorphologicalAntialiasing = NewShader("Vantorel/Tests/Post Smaa");
         m_Resources->smaaLookups = static_cast<Vantorel::Post::SmaaLookups*>(
             scripting::ObjectNew(Vantorel::Post::SmaaLookups::ManagedClass()));
         m_Resources->smaaLookups->areaTex = NewTexture(160, 560);
         m_Resources->smaaLookups->searchTex = NewTexture(64, 16);
-        m_Cache = Vantorel::Post::EffectSheetCache::New();
-        m_Buffer = RR::CommandBuffer::New();
-        m_Context = Vantorel::Post::EffectRenderContext::New();
-        m_Context->command = m_Buffer;
-        m_Context->sheets = m_Cache;
-        m_Context->resources = m_Resources;
         m_Context->width = 320;
         m_Context->height = 200;
         m_Context->sourceFormat = 9;
@@ -89,12 +78,7 @@ protected:
     void TearDown() override
     {
         SetVRDevice(nullptr);
-        if (m_Buffer != nullptr)
-            m_Buffer->Dispose();
-        if (m_Cache != nullptr)
-            m_Cache->ReleaseAll();
-        PostObjectsTest::TearDown();
-        m_Graphics.Restore();
+        PostContextTest::TearDown();
     }
     RA::Texture2D* NewTexture(std::int32_t width, std::int32_t height)
     {
@@ -170,13 +154,6 @@ protected:
     }
     static constexpr std::int32_t kSource = 1001;
     static constexpr std::int32_t kDestination = 1002;
-
-    enginetests::GraphicsTestState m_Graphics;
-    GfxDeviceNull m_Device;
-    Vantorel::Post::EffectResources* m_Resources = nullptr;
-    Vantorel::Post::EffectSheetCache* m_Cache = nullptr;
-    RR::CommandBuffer* m_Buffer = nullptr;
-    Vantorel::Post::EffectRenderContext* m_Context = nullptr;
 };
 
 TEST_F(SmaaPassTest, EachQualityRecordsItsThreePassesBetweenTwoTemporaries)

@@ -14,6 +14,7 @@
 
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 #include "Managed/PostProcessing/Core/TemporalAaPass.h"
+#include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
@@ -51,29 +52,17 @@ double RadicalInverse(int i, int base)
     return result;
 }
 
-class TemporalAaPassTest : public PostObjectsTest
+class TemporalAaPassTest : public PostContextTest
 {
 protected:
     void SetUp() override
     {
-        PostObjectsTest::SetUp();
+        PostContextTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Graphics.Install(m_Device);
-        m_Graphics.AllowRenderTargets();
         m_SavedTargets = GetGraphicsCaps().maxRenderTargets;
         GetGraphicsCaps().maxRenderTargets = 8;
-        NewShader(Vantorel::Post::kTriangleCopyShaderName);
-        m_Resources = Vantorel::Post::EffectResources::New();
-        Track(m_Resources);
-        m_Resources->shaders = Vantorel::Post::ShaderRefs::New();
         m_Resources->shaders->temporalAntialiasing = NewShader("Vantorel/Tests/Post Temporal");
-        m_Cache = Vantorel::Post::EffectSheetCache::New();
-        m_Buffer = RR::CommandBuffer::New();
-        m_Context = Vantorel::Post::EffectRenderContext::New();
-        m_Context->command = m_Buffer;
-        m_Context->sheets = m_Cache;
-        m_Context->resources = m_Resources;
         SetSize(64, 32);
         m_Context->sourceFormat = 9;
         m_Context->source = RR::RenderTargetIdentifier::Of(kSource);
@@ -88,16 +77,11 @@ protected:
         GetRenderBufferManager().Cleanup();
         if (m_Camera != nullptr && RA::Object::op_Implicit(m_Camera))
             m_Camera->set_targetTexture(nullptr);
-        if (m_Buffer != nullptr)
-            m_Buffer->Dispose();
-        if (m_Cache != nullptr)
-            m_Cache->ReleaseAll();
         GetGraphicsCaps().maxRenderTargets = m_SavedTargets;
         GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = m_SavedMotionFormat;
         if (m_GraphicsSettings != nullptr)
             SetManagerInContext(kManagerGraphicsSettings, m_SavedGraphicsSettings);
-        PostObjectsTest::TearDown();
-        m_Graphics.Restore();
+        PostContextTest::TearDown();
     }
     // Motion vectors as a device has them: the graphics settings' motion-vector program, supported,
     // and a renderable motion-vector format.
@@ -222,16 +206,10 @@ protected:
     static constexpr std::int32_t kSource = 1001;
     static constexpr std::int32_t kDestination = 1002;
 
-    enginetests::GraphicsTestState m_Graphics;
-    GfxDeviceNull m_Device;
     int m_SavedTargets = 0;
     std::uint32_t m_SavedMotionFormat = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
     GraphicsSettings* m_GraphicsSettings = nullptr;
     Object* m_SavedGraphicsSettings = nullptr;
-    Vantorel::Post::EffectResources* m_Resources = nullptr;
-    Vantorel::Post::EffectSheetCache* m_Cache = nullptr;
-    RR::CommandBuffer* m_Buffer = nullptr;
-    Vantorel::Post::EffectRenderContext* m_Context = nullptr;
     TemporalAaPass* m_Taa = nullptr;
     RA::Camera* m_Camera = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Core/TextureBlender.h"
 #include "Managed/PostProcessing/Core/TextureParameters.h"
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
@@ -40,29 +41,17 @@ namespace RA = RazezAraruz;
 namespace RR = RazezAraruz::Rendering;
 using Vantorel::Post::TextureBlender;
 
-class TextureBlenderTest : public PostObjectsTest
+class TextureBlenderTest : public PostContextTest
 {
 protected:
     void SetUp() override
     {
-        PostObjectsTest::SetUp();
+        PostContextTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_Graphics.Install(m_Device);
-        m_Graphics.AllowRenderTargets();
-        NewShader(Vantorel::Post::kTriangleCopyShaderName);
-        m_Resources = Vantorel::Post::EffectResources::New();
-        Track(m_Resources);
-        m_Resources->shaders = Vantorel::Post::ShaderRefs::New();
         m_Resources->computeShaders = Vantorel::Post::ComputeShaderRefs::New();
         m_Resources->shaders->textureBlender = NewShader(Vantorel::Post::kTextureBlendShaderName);
         m_Resources->computeShaders->texture3dBlend = NewBlendKernels();
-        m_Cache = Vantorel::Post::EffectSheetCache::New();
-        m_Buffer = RR::CommandBuffer::New();
-        m_Context = Vantorel::Post::EffectRenderContext::New();
-        m_Context->command = m_Buffer;
-        m_Context->sheets = m_Cache;
-        m_Context->resources = m_Resources;
         m_Blender = TextureBlender::get_instance();
         m_Blender->BeginFrame(m_Context);
     }
@@ -70,12 +59,7 @@ protected:
     {
         if (m_Blender != nullptr)
             m_Blender->ReleaseAll();
-        if (m_Buffer != nullptr)
-            m_Buffer->Dispose();
-        if (m_Cache != nullptr)
-            m_Cache->ReleaseAll();
-        PostObjectsTest::TearDown();
-        m_Graphics.Restore();
+        PostContextTest::TearDown();
     }
 
     // The two blend kernels on the null device, found by their names.
@@ -197,12 +181,6 @@ protected:
     static std::string Id(RA::Object* object) { return std::to_string(object->GetInstanceID()); }
     static std::string Name(const char* name) { return std::to_string(FastPropertyNameFromString(name)); }
 
-    enginetests::GraphicsTestState m_Graphics;
-    GfxDeviceNull m_Device;
-    Vantorel::Post::EffectResources* m_Resources = nullptr;
-    Vantorel::Post::EffectSheetCache* m_Cache = nullptr;
-    RR::CommandBuffer* m_Buffer = nullptr;
-    Vantorel::Post::EffectRenderContext* m_Context = nullptr;
     TextureBlender* m_Blender = nullptr;
 };
 
