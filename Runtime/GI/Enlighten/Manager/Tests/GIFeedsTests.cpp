@@ -23,6 +23,7 @@
 #include "Runtime/GI/Enlighten/Manager/GIEnvironment.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
+#include "Runtime/GI/Enlighten/Manager/Tests/GIModuleRestart.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -52,7 +53,7 @@ protected:
     {
         SetManagerInContext(kManagerLightmapSettings, m_PreviousLightmaps);
         SetManagerInContext(kManagerRenderSettings, m_PreviousRender);
-        InitializeRealtimeGIModule();
+        gitests::RestartRealtimeGIModule();
         EngineTest::TearDown();
     }
     Light* NewLight(const char* name, LightType type)

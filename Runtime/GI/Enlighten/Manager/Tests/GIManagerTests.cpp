@@ -21,6 +21,7 @@
 #include "Runtime/GI/Enlighten/Manager/GISystemDebugCycler.h"
 #include "Runtime/GI/Enlighten/Manager/HLRTManager.h"
 #include "Runtime/GI/Enlighten/Manager/RealtimeGIModule.h"
+#include "Runtime/GI/Enlighten/Manager/Tests/GIModuleRestart.h"
 #include "Runtime/GI/Enlighten/Tests/GIDataTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/EnlightenSceneMapping.h"
@@ -52,7 +53,7 @@ size_t CleanupEntries()
 
 size_t FormatEntries()
 {
-    return CountEntries(kGlobalCallbackGraphicsCapsInitialized, &SelectGIOutputFormat);
+    return gitests::GIFormatEntries();
 }
 
 bool KitUsesGILabel()
@@ -78,11 +79,7 @@ protected:
     }
     void TearDown() override
     {
-        CleanupRealtimeGIModule();
-        while (FormatEntries() > 0)
-            GlobalCallbacksGet()[kGlobalCallbackGraphicsCapsInitialized].UnregisterWith(
-                &SelectGIOutputFormat);
-        InitializeRealtimeGIModule();
+        gitests::RestartRealtimeGIModule();
         GIOutputTextureFormat = m_SavedFormat;
         GetGraphicsCaps().formatCaps[kGIRGB9e5GraphicsFormat] = m_SavedRGB9e5Caps;
         EngineTest::TearDown();
@@ -265,7 +262,7 @@ protected:
     void TearDown() override
     {
         GIDataFixture::TearDown();
-        InitializeRealtimeGIModule();
+        gitests::RestartRealtimeGIModule();
     }
     void WriteSample(const Hash128& hash)
     {
