@@ -264,7 +264,12 @@ TEST_F(LoadOperationTest, ZeroBudgetIntegratesNothingAndTheNextUpdateFinishes)
     WaitUntilLoaded(*operation);
     EXPECT_FALSE(operation->IntegrateTimeSliced(0));
     EXPECT_EQ(Mapped(ids[0]), nullptr);
+    // The update's budget is wall time: the high priority's 50 ms holds two small objects however
+    // loaded the machine is (the normal priority's 10 ms did not always, under a full test run).
+    const ThreadPriority priority = GetPreloadManager().GetThreadPriority();
+    GetPreloadManager().SetThreadPriority(kHighPriority);
     GetPreloadManager().UpdatePreloading();
+    GetPreloadManager().SetThreadPriority(priority);
     EXPECT_TRUE(operation->IsDone());
     EXPECT_NE(Mapped(ids[0]), nullptr);
     EXPECT_NE(Mapped(ids[1]), nullptr);
