@@ -54,11 +54,20 @@ bool Drain(int descriptor, std::string& into)
     return true;
 }
 
-void Collect(pid_t child, Pipe& out, Pipe& err, int timeoutSeconds, ChildProcessResult& result)
+constexpr int kStopPollMilliseconds = 20;
+
+void Collect(pid_t child, Pipe& out, Pipe& err, int timeoutSeconds, const std::function<bool()>& stopWhen,
+             ChildProcessResult& result)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool stopSent = false;
     while (out.read >= 0 || err.read >= 0)
     {
+        if (stopWhen && !stopSent && stopWhen())
+        {
+            kill(child, SIGTERM);
+            stopSent = true;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
@@ -68,7 +77,8 @@ void Collect(pid_t child, Pipe& out, Pipe& err, int timeoutSeconds, ChildProcess
             break;
         }
         pollfd watched[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
-        const int ready = poll(watched, 2, int(left.count() < 1000 ? left.count() : 1000));
+        const int most = stopWhen && !stopSent ? kStopPollMilliseconds : 1000;
+        const int ready = poll(watched, 2, int(left.count() < most ? left.count() : most));
         if (ready < 0 && errno != EINTR)
             break;
         if (watched[0].revents != 0 && !Drain(out.read, result.out))
@@ -105,6 +115,12 @@ void Collect(pid_t child, Pipe& out, Pipe& err, int timeoutSeconds, ChildProcess
 ChildProcessResult RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                                    int timeoutSeconds)
 {
+    return RunChildProcessUntil(program, arguments, timeoutSeconds, {});
+}
+
+ChildProcessResult RunChildProcessUntil(const std::string& program, const std::vector<std::string>& arguments,
+                                        int timeoutSeconds, const std::function<bool()>& stopWhen)
+{
     ChildProcessResult result;
     Pipe out;
     Pipe err;
@@ -135,6 +151,6 @@ ChildProcessResult RunChildProcess(const std::string& program, const std::vector
         return result;
     }
     result.started = true;
-    Collect(child, out, err, timeoutSeconds, result);
+    Collect(child, out, err, timeoutSeconds, stopWhen, result);
     return result;
 }

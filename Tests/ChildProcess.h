@@ -8,6 +8,7 @@
 // The child inherits the environment (so the sanitizer settings of the test run reach it). Any
 // thread; one call waits for its own child only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,9 @@ struct ChildProcessResult
 
 ChildProcessResult RunChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                                    int timeoutSeconds = 120);
+
+// As RunChildProcess, for a child that runs until it is told to stop: `stopWhen` is asked about
+// every 20 ms while the child runs (on the calling thread); once it answers true the child is sent
+// SIGTERM, once, and the run goes on to its end as before (the deadline still holds).
+ChildProcessResult RunChildProcessUntil(const std::string& program, const std::vector<std::string>& arguments,
+                                        int timeoutSeconds, const std::function<bool()>& stopWhen);

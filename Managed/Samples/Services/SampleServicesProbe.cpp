@@ -151,7 +151,8 @@ void ServicesProbe::Update()
     if (m_GetLogged && m_PostLogged && m_SocialDone)
     {
         Say("done");
-        RazezAraruz::Application::Quit();
+        if (!stayWhenDone)
+            RazezAraruz::Application::Quit();
         m_Quit = true;
         return;
     }

@@ -13,7 +13,9 @@
 // is on); once that answers, the score kServicesProbeScore (above 2^32) is reported to the
 // leaderboard kServicesProbeBoard, and once that answers the leaderboard is loaded. Each answer is
 // logged (the sign-in with the user's name, the load with the query's title, its scores and the
-// local user's score); a refusal ends the sequence. The probe then logs "done" and quits.
+// local user's score); a refusal ends the sequence. The probe then logs "done" and quits, or, with
+// `stayWhenDone`, goes on running until whoever started the player ends it (so its analytics events
+// can reach their collector, which a quitting player leaves archived for its next launch).
 // Whatever has not answered by the `giveUpAfterUpdates`-th Update (0: 6000) is logged as not done
 // and the probe quits all the same, so a service that never answers cannot hold the player.
 // OnDestroy disposes the requests (a running one is aborted).
