@@ -116,6 +116,29 @@ bool GrowHeap(std::size_t bytes)
     return true;
 }
 
+// The collector's static roots: the program's own data and that of every shared library outside
+// the system's library folders (a plug-in's, the engine's own if it is ever built shared), and the
+// collector's. The system's libraries (the installed packages: codecs, drivers, the C++ library)
+// never hold a managed reference in their static data, as they hold none in the native heap the
+// collector never scans either: scanning them (tens of megabytes with the media codecs linked) only
+// made every collection slower.
+bool IsSystemLibrary(const char* path)
+{
+    static constexpr const char* kSystemFolders[] = {"/lib/", "/lib64/", "/usr/lib/", "/usr/lib64/"};
+    for (const char* folder : kSystemFolders)
+        if (std::strncmp(path, folder, std::strlen(folder)) == 0)
+            return true;
+    return false;
+}
+
+int GC_CALLBACK ScanLibraryData(const char* path, void*, std::size_t)
+{
+    if (path == nullptr || path[0] == '\0' || !IsSystemLibrary(path))
+        return 1;
+    const char* name = std::strrchr(path, '/');
+    return std::strncmp(name != nullptr ? name + 1 : path, "libgc", 5) == 0 ? 1 : 0;
+}
+
 void DoInitialize(const RuntimeOptions& options)
 {
     bool collect = options.collectionEnabled;
@@ -125,6 +148,7 @@ void DoInitialize(const RuntimeOptions& options)
         ReadSizeFromEnvironment("SCRIPTING_RUNTIME_COLLECT_EVERY", options.collectEveryNthAllocation));
 
     GC_set_all_interior_pointers(1); // before the collector starts; see detail::kPaddingBytes
+    GC_register_has_static_roots_callback(&ScanLibraryData);
     GC_INIT();                       // registers the calling thread
     GC_allow_register_threads();
     detail::MarkFreeListsAtEachCollection();

@@ -137,3 +137,46 @@ TEST(GCHandleValues, NullTargetsInvalidValuesAndCounts)
     GCHandleFree(0x7FFFFFFFu);
     EXPECT_EQ(GCHandleGetKind(0x12345678u), GCHandleKind::kNone);
 }
+
+namespace
+{
+// References in the program's own static data: the collector scans it (only the system's libraries'
+// data is left out of its roots).
+fixture::Collar* g_StaticCollars[kObjectCount];
+
+__attribute__((noinline)) void KeepCollarsInStaticData(std::vector<GCHandle>& weak)
+{
+    for (std::size_t i = 0; i < kObjectCount; ++i)
+    {
+        auto* collar = static_cast<Collar*>(ObjectNew(Collar::ManagedClass()));
+        collar->m_Size = kMarker + static_cast<std::int32_t>(i);
+        g_StaticCollars[i] = collar;
+        weak.push_back(GCHandleNewWeak(collar, false));
+    }
+}
+} // namespace
+
+TEST_F(GCHandles, ObjectsHeldOnlyByTheProgramsStaticDataSurviveAndGoOnceDropped)
+{
+    std::vector<GCHandle> weak;
+    KeepCollarsInStaticData(weak);
+    CollectWithCleanStack();
+    ChurnCollars();
+    CollectWithCleanStack();
+    for (std::size_t i = 0; i < kObjectCount; ++i)
+    {
+        auto* collar = static_cast<Collar*>(GCHandleGetTarget(weak[i]));
+        ASSERT_EQ(collar, g_StaticCollars[i]) << "an object held by static data was reclaimed";
+        EXPECT_EQ(collar->m_Size, kMarker + static_cast<std::int32_t>(i));
+    }
+    for (fixture::Collar*& collar : g_StaticCollars)
+        collar = nullptr;
+    CollectWithCleanStack();
+    std::size_t cleared = 0;
+    for (GCHandle handle : weak)
+    {
+        cleared += GCHandleGetTarget(handle) == nullptr ? 1 : 0;
+        GCHandleFree(handle);
+    }
+    EXPECT_GE(cleared, kObjectCount - 4) << "the weak handles must show reclaiming (the check above could fail)";
+}
