@@ -2,6 +2,8 @@
 
 #include "ObjectAllocation.h"
 
+#include <cstring>
+
 #include <gc/gc_mark.h>
 
 namespace scripting::detail
@@ -113,6 +115,13 @@ Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFre
         Log(LogLevel::kError, "Out of managed memory allocating %zu bytes for %s", size,
             klass->m_Name.c_str());
         return nullptr;
+    }
+    // A large pointer-free object (a big array of bytes or numbers) comes uncleared: one memset
+    // clears it many times faster than the small objects' word loop.
+    if (pointerFree && size > kLargestListedObject)
+    {
+        std::memset(static_cast<char*>(memory) + kObjectHeaderSize, 0, size - kObjectHeaderSize);
+        return InitializeObject(memory, klass, size, false); // only the header is left to write
     }
     return InitializeObject(memory, klass, size, pointerFree);
 }

@@ -202,6 +202,64 @@ TEST(Allocation, ObjectsComeClearedWhateverTheirMemoryHeldBefore)
     }
 }
 
+namespace
+{
+// Large arrays of bytes and of numbers (pointer-free, past the free lists' sizes), each filled with
+// 0xFF, then dropped.
+__attribute__((noinline)) void LitterLargeArrays(ClassRecord* element, std::intptr_t length, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (Array* array = ArrayNew(element, length, nullptr))
+            std::memset(ArrayElementAddress(array, 0), 0xFF, ArrayLength(array) * ArrayElementSize(array));
+}
+
+__attribute__((noinline)) std::size_t CountDirtyLargeArrays(ClassRecord* element, std::intptr_t length, int count)
+{
+    std::size_t dirty = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        Array* array = ArrayNew(element, length, nullptr);
+        if (array == nullptr || ArrayLength(array) != static_cast<std::size_t>(length))
+        {
+            ++dirty;
+            continue;
+        }
+        const auto* bytes = static_cast<const unsigned char*>(ArrayElementAddress(array, 0));
+        const std::size_t size = ArrayLength(array) * ArrayElementSize(array);
+        for (std::size_t b = 0; b < size; ++b)
+            if (bytes[b] != 0)
+            {
+                ++dirty;
+                break;
+            }
+    }
+    return dirty;
+}
+} // namespace
+
+// Large pointer-free arrays are cleared apart from the small objects: whatever their memory held,
+// every element reads 0, at lengths just past the free lists' largest object and far past it.
+TEST(Allocation, LargePointerFreeArraysComeClearedWhateverTheirMemoryHeldBefore)
+{
+    struct Case
+    {
+        ClassRecord* element;
+        std::intptr_t length;
+    };
+    // (The free lists hold objects of at most a few hundred bytes.)
+    const Case cases[] = {{ByteClass(), 400},
+                          {ByteClass(), 65536 + 3},
+                          {Int32Class(), 70001},
+                          {DoubleClass(), 4099}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        LitterLargeArrays(c.element, c.length, 64);
+        CollectWithCleanStack();
+        EXPECT_EQ(CountDirtyLargeArrays(c.element, c.length, 64), 0u);
+    }
+}
+
 // Byte arrays of every length that takes an object across the sizes kept on free lists and past
 // them: each is filled with its own byte, and every one must still hold only that byte at the end,
 // so no two slots overlap whatever the size.
