@@ -149,6 +149,7 @@ void DoInitialize(const RuntimeOptions& options)
 
     GC_set_all_interior_pointers(1); // before the collector starts; see detail::kPaddingBytes
     GC_register_has_static_roots_callback(&ScanLibraryData);
+    GC_set_markers_count(options.markerThreads != 0 ? options.markerThreads : kDefaultMarkerThreads);
     GC_INIT();                       // registers the calling thread
     GC_allow_register_threads();
     detail::MarkFreeListsAtEachCollection();

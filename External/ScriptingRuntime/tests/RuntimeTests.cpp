@@ -5,9 +5,15 @@
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
 
+#define GC_THREADS
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace scripting;
 
@@ -18,6 +24,16 @@ TEST(Runtime, InitialisesOnceAndCreatesTheDomain)
     EXPECT_NE(DomainGet(), nullptr);
     EXPECT_EQ(DomainGet(), DomainGet());
     EXPECT_TRUE(ThreadIsAttached());
+}
+
+// The collector marks with at most the default number of threads (the markers start with the
+// process's second thread), whatever the machine's processor count.
+TEST(Runtime, TheCollectorMarksWithAtMostTheDefaultThreads)
+{
+    if (std::getenv("GC_MARKERS") != nullptr)
+        GTEST_SKIP() << "GC_MARKERS sets the markers in this run";
+    std::thread([] {}).join();
+    EXPECT_LE(unsigned(GC_get_parallel()) + 1, kDefaultMarkerThreads);
 }
 
 TEST(Runtime, CollectEveryNthAllocationCollects)

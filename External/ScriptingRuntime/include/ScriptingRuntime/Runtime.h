@@ -31,7 +31,16 @@ struct RuntimeOptions
     // Bytes the collector's heap is grown to at initialisation (0: the collector's own start size),
     // so a program that knows its working set avoids the collections of the early growth steps.
     std::size_t initialHeapSize = 0;
+    // Threads that mark during a collection, the collecting thread included (0: kDefaultMarkerThreads).
+    // The environment variable GC_MARKERS, read by the collector, overrides it.
+    unsigned markerThreads = 0;
 };
+
+// Two markers: the collecting thread and one helper. Each marker beyond them is woken at every
+// refill of a thread's free lists and at every collection; with a game's heap of tens of megabytes
+// those wake-ups cost more than the marking they share (a 15-core machine's default of 15 markers
+// made an allocation-heavy frame ten times slower than one marker).
+inline constexpr unsigned kDefaultMarkerThreads = 2;
 
 // Largest heap ReserveHeap grows to in one request.
 inline constexpr std::size_t kMaxHeapReserve = std::size_t{16} << 30;
