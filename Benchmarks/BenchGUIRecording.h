@@ -3,7 +3,9 @@
 // with its entry points recorded and not run (GLCallRecorder, Record mode), so only the engine's side
 // of a repaint is measured; the GUI's built-in shaders found by name through the script mapper as the
 // player finds them. RecordedRepaint sends one repaint (its layout pass, then its repaint pass) and
-// ends the device frame on the driver outside the measured time.
+// runs the finalizers the pass left, as the player's frame ends (measured), then ends the device frame
+// on the driver outside the measured time. Without the finalizers, every object a pass left waiting
+// for one stayed in the heap with all it references, and each collection marked more.
 //
 // Main thread only; the device is kept to the process's end.
 
@@ -25,6 +27,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "ScriptingRuntime/Finalizers.h"
 
 struct BenchGUIRecordingDevice
 {
@@ -95,6 +98,7 @@ struct BenchGUIRecordingDevice
         for (int i = 0; i < 3; ++i)
         {
             IMGUIRepaintDisplay(0);
+            scripting::FinalizersRun();
             NextFrame();
         }
     }
@@ -107,6 +111,8 @@ struct BenchGUIRecordingDevice
             GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::Record, false);
             IMGUIRepaintDisplay(0);
         }
+        if (scripting::FinalizersPending())
+            scripting::FinalizersRun();
         const std::uint64_t draws = device->GetFrameStats().drawCalls;
         state.PauseTiming();
         device->InvalidateState(); // the device's shadow holds what the driver never saw

@@ -18,12 +18,14 @@
 // skin is the one made in code (the benchmark carries no data), so its texts have no font: the log's
 // styles are given a 16-point line so that its lines measure as they would. "alloc_bytes": the
 // collector's bytes per pass.
-// Where ConsolePass500's time goes: the main thread's CPU is a fifth of the wall time; the rest it
-// waits in the collector (perf's scheduler trace: the waits are in object allocations such as the
-// layout groups each pass makes, for the collections and their marker threads). The pass allocates
-// about 7.6 KB of managed objects (the layout's groups and entries are made afresh by every layout
-// event, as the layout rules require). Measured (medians of 5, load 18-21): 283 us (39.6 us CPU)
-// against 4.69 us (60x wall, 8.4x CPU).
+// Where ConsolePass500's time went: the main thread waited in the collector, for two reasons now
+// gone: the objects each pass left waiting for their finalizers were never finalized (the player
+// runs finalizers at each frame's end; the benchmark did not), so they and all they referenced stayed
+// and every collection marked more (the pass slowed the longer it ran: 16 us over 56,000 passes, 245
+// us over 445,000); and a marker thread per processor was woken at every refill and collection. The
+// pass allocates about 7.6 KB of managed objects (the layout's groups and entries are made afresh by
+// every layout event, as the layout rules require). Measured before (medians of 5, load 18-21): 283 us
+// (39.6 us CPU) against 4.69 us (60x wall, 8.4x CPU); after, 11.7-12.7 us against 4.6 us (2.6x).
 //
 // Everything runs on the main thread (the collector scans its stack).
 
