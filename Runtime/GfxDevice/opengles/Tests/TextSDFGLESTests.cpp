@@ -376,7 +376,9 @@ TEST_F(TextSDFOnGLES, ThePerspectiveFilterSoftensASlantedTextsEdge)
             }
         // Where the easing is below 1 the edge pixels differ plainly from a sharp edge's.
         if (c.easing < 0.9f)
+        {
             EXPECT_GT(eased, 50);
+        }
     }
     // Without the screen's size no text is eased, slanted or not.
     device->GetBuiltinParamValues().vectors[kBuiltinVectorScreenParams] = Vector4f(0, 0, 0, 0);
