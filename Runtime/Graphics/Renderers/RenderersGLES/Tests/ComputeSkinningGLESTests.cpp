@@ -269,3 +269,28 @@ TEST_F(ComputeSkinningOnGLES, ARequestTheBuffersCannotHoldIsRefused)
                                             int(kVertexCount), 4, layout, 7u));
     EXPECT_TRUE(capture.Contains("no pose")) << Messages(capture);
 }
+
+// Compute skinning is reported by contexts with compute (ES 3.1 on), transform feedback from ES 3.0.
+// One device at a time, none installed around it.
+TEST(ComputeSkinningCapability, FollowsTheContextLevel)
+{
+    if (!DriverIsES32())
+        GTEST_SKIP() << "ES 3.1 contexts need the unclamped driver";
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    ExemptMemoryLabelFromThisTest(kMemGfxDevice);
+    const GraphicsCaps kept = GetGraphicsCaps();
+    struct Case
+    {
+        GLContextLevel level;
+        bool compute;
+    };
+    for (const Case c : {Case{kGLContextLevelES30, false}, Case{kGLContextLevelES31, true}})
+    {
+        SCOPED_TRACE(int(c.level));
+        std::unique_ptr<GfxDeviceGLES> device(new GfxDeviceGLES());
+        ASSERT_TRUE(device->Init(c.level, 16, 16));
+        EXPECT_EQ((GetGraphicsCaps().meshFlags & kMeshFlagComputeSkinning) != 0, c.compute);
+        EXPECT_NE(GetGraphicsCaps().meshFlags & 1u, 0u) << "transform feedback";
+    }
+    GetGraphicsCaps() = kept;
+}
