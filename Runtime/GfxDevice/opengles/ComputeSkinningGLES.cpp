@@ -64,7 +64,7 @@ std::string GenerateComputeSkinningShader(int bonesPerVertex, int sourceCount)
              std::to_string(i) + " { uint w[]; } s" + std::to_string(i) + ";\n";
     s += "layout(std430, binding = " + std::to_string(sourceCount + 1) +
          ") writeonly buffer Destination { uint w[]; } dst;\n";
-    s += "uniform uvec4 g_Counts;\n"    // vertex count, destination stride
+    s += "uniform uvec4 g_Counts;\n"    // vertex count, destination stride, matrix count
          "uniform uvec4 g_Strides;\n"   // per source stream, bytes
          "uniform ivec4 g_Channels[5];\n"; // stream, offset, format, dimension
     s += "uint wordAt(int s, uint i)\n{\n";
@@ -88,9 +88,10 @@ std::string GenerateComputeSkinningShader(int bonesPerVertex, int sourceCount)
          "    if (ch.z == 10) return float(int(b << 16u) >> 16);\n"
          "    if (ch.z == 12) return float(int(b));\n"
          "    return float(b);\n}\n";
-    // An index outside the pose (or negative) takes the nearest matrix: nothing is read outside it.
+    // An index outside the pose's matrices (or negative) takes the nearest one: nothing is read past
+    // them, not even in storage a reused buffer holds beyond its size.
     s += "mat4 bone(int k, uint v)\n{\n"
-         "    int last = pose.bones.length() - 1;\n"
+         "    int last = min(int(g_Counts.z), pose.bones.length()) - 1;\n"
          "    return pose.bones[clamp(int(component(4, v, k)), 0, last)];\n}\n";
     s += "void store(uint at, float value) { dst.w[at >> 2u] = floatBitsToUint(value); }\n";
     s += "void main()\n{\n"
@@ -277,7 +278,7 @@ bool GfxDeviceGLES::SkinOnGPUWithCompute(const VertexStreamSource* sources, int 
         }
     const GLEntryPoints& gl = m_Api.GL();
     SetProgramState(program, false, 0, 0);
-    const GLuint counts[4] = {request.vertexCount, request.destinationStride, 0, 0};
+    const GLuint counts[4] = {request.vertexCount, request.destinationStride, pose->desc.size / 64u, 0};
     gl.glUniform4uiv(gl.glGetUniformLocation(program, "g_Counts"), 1, counts);
     gl.glUniform4uiv(gl.glGetUniformLocation(program, "g_Strides"), 1, request.strides);
     gl.glUniform4iv(gl.glGetUniformLocation(program, "g_Channels"), 5, &request.channels[0][0]);

@@ -73,7 +73,7 @@ protected:
 
     // A mesh of kVertexCount vertices with normals and tangents, each vertex weighted over up to four
     // of the kBones bones (bind poses: the bones' inverses at rest, bone b at x = b).
-    Mesh* NewSkinnedMesh()
+    Mesh* NewSkinnedMesh(int32_t firstIndexOfVertex5 = -1)
     {
         auto* mesh = static_cast<Mesh*>(NewObjectOfType(Mesh::GetClassRuntimeType()));
         mesh->SetName("Skinned");
@@ -97,6 +97,8 @@ protected:
             w.weight[3] = 0.1f / (a + b + c + 0.1f);
             for (int k = 0; k < 4; ++k)
                 w.boneIndex[k] = int32_t((i + uint32_t(k)) % kBones);
+            if (i == 5 && firstIndexOfVertex5 >= 0)
+                w.boneIndex[0] = firstIndexOfVertex5;
             weights.push_back(w);
         }
         MeshSetVertices(*mesh, positions.data(), kVertexCount);
@@ -213,6 +215,28 @@ TEST_F(ComputeSkinningOnGLES, TheComputeSkinnedVerticesMatchTheCPUSkinning)
     }
     EXPECT_EQ(gles->ComputeSkinningProgramCount(), 3u) << "one program per bone count";
     EXPECT_EQ(gles->SkinningProgramCount(), 0u) << "no transform-feedback program";
+}
+
+// A bone index past the pose's matrices takes the last one on the GPU: the vertex skins as with the
+// last bone, and nothing is read past the pose's matrices.
+TEST_F(ComputeSkinningOnGLES, AnIndexPastThePoseTakesTheLastMatrix)
+{
+    Rig bad = NewRig(NewSkinnedMesh(40), kBones);
+    Rig last = NewRig(NewSkinnedMesh(kBones - 1), kBones);
+    for (Rig* rig : {&bad, &last})
+    {
+        rig->renderer->SetQuality(kSkinQualityFourBones);
+        TransformSetLocalRotation(Access(*rig->bones[3]), RotationZ(60.0f));
+    }
+    // The CPU refuses the bad mesh; its reference is the mesh with the last bone in its place.
+    const std::vector<float> expected = SkinnedOnCPU(*last.renderer);
+    ASSERT_EQ(expected.size(), size_t(kVertexCount) * 10);
+    ASSERT_TRUE(PrepareSkinning(*bad.renderer));
+    ASSERT_NE(bad.renderer->m_ComputePoseBuffer, nullptr) << "skinned with compute";
+    const std::vector<float> gpu = ReadBack(bad.renderer->GetSkinnedVertexBuffer());
+    ASSERT_EQ(gpu.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR(gpu[i], expected[i], 1e-4f) << "vertex " << i / 10 << " float " << i % 10;
 }
 
 // A request whose buffers cannot hold it is refused with a logged error, and the renderer is not
