@@ -433,6 +433,17 @@ public:
     {
         return false;
     }
+    // One compute skinning request: vertexCount vertices of the source streams (layout as the mesh's
+    // channels) into destination, in stream 0's record layout with the position, normal and tangent
+    // (channelBits bits 0-2) skinned by the pose buffer's 64-byte matrices. False when the device
+    // cannot skin with compute, and the caller skins another way.
+    virtual bool SkinOnGPUWithCompute(const VertexStreamSource* /*sources*/, int /*sourceCount*/,
+                                      GfxBuffer* /*pose*/, GfxBuffer* /*destination*/, int /*vertexCount*/,
+                                      int /*bonesPerVertex*/, const VertexChannelsInfo& /*layout*/,
+                                      uint32_t /*channelBits*/)
+    {
+        return false;
+    }
     // Skins vertexCount vertices of sourceVertices (position, optional normal and tangent: channelMask)
     // with skinWeights (1, 2 or 4 bones per vertex) and the bone matrices into output, with the
     // built-in skinning compute shader (BuiltinComputeShader.h); nothing without it.

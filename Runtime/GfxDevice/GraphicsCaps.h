@@ -14,6 +14,8 @@ inline constexpr int kMaxSupportedProgramTypes = 10;
 inline constexpr int kGraphicsCapsCachedTableCount = 5;
 inline constexpr int kVertexFormatDimensionMaskCount = 13;
 // Format usages: bit 0 sampling, bit 3 rendering, bits 9..11 multisampled rendering (2, 4, 8).
+// GraphicsCaps::meshFlags bit of compute skinning.
+inline constexpr uint32_t kMeshFlagComputeSkinning = 1u << 4;
 inline constexpr uint32_t kFormatUsageSample = 1u << 0;
 inline constexpr uint32_t kFormatUsageRender = 1u << 3;
 
@@ -70,7 +72,8 @@ struct GraphicsCaps
     int maxTexUnits = 8;
     uint32_t maxConstantBufferSize = 0;
     // Mesh features: bit 0 skins meshes on the GPU (the OpenGL ES device sets it where transform
-    // feedback exists, ES 3 and later).
+    // feedback exists, ES 3 and later); bit 4 (kMeshFlagComputeSkinning) skins them with compute
+    // (ES 3.1 and later), the skinned meshes' streams then taking raw access.
     uint32_t meshFlags = 0;
     // Per vertex format: bit d-1 set when d-component attributes of that format are supported.
     uint32_t vertexFormatDimensionMasks[kVertexFormatDimensionMaskCount] = {};

@@ -15,6 +15,7 @@ uniform highp mat4 durez_MatrixVP;
 uniform highp float _RatioA;
 uniform highp float _AtlasWidth;
 uniform highp vec4 _ScreenParams;
+uniform highp float _PerspectiveSharpen;
 // Screen pixels per world unit at the clip position: the clip y's change over a world unit, over w,
 // times half the screen height (1 for a canvas drawn in pixels; 1 without the screen's size).
 highp float PixelsPerUnit(highp vec4 clip)
@@ -23,6 +24,32 @@ highp float PixelsPerUnit(highp vec4 clip)
         return 1.0;
     highp vec3 row = vec3(durez_MatrixVP[0][1], durez_MatrixVP[1][1], durez_MatrixVP[2][1]);
     return length(row) * 0.5 * _ScreenParams.y / clip.w;
+}
+// A text seen at a slant is squeezed on screen along one of its axes, where a field edge as sharp
+// as the scale asks would alias: the sharpness is eased by up to the perspective filter amount, as
+// far as the text is squeezed. The squeeze is the shorter over the longer screen length of the
+// text's unit axes (each over its world length, so a text scaled unevenly is not taken for one at a
+// slant): 1 facing the camera, 0 edge-on. 1 (no easing) without the screen's size.
+highp float SlantEasing(highp vec4 clip)
+{
+    highp float amount = clamp(_PerspectiveSharpen, 0.0, 1.0);
+    if (amount <= 0.0 || _ScreenParams.x <= 0.0 || _ScreenParams.y <= 0.0 || clip.w <= 0.0)
+        return 1.0;
+    highp mat4 toClip = durez_MatrixVP * durez_ObjectToWorld;
+    highp vec2 halfSize = _ScreenParams.xy * 0.5;
+    // The screen change of a unit step along local x and y: the quotient rule on clip.xy / clip.w.
+    highp vec2 sx = (toClip[0].xy * clip.w - clip.xy * toClip[0].w) / (clip.w * clip.w) * halfSize;
+    highp vec2 sy = (toClip[1].xy * clip.w - clip.xy * toClip[1].w) / (clip.w * clip.w) * halfSize;
+    highp float wx = length(durez_ObjectToWorld[0].xyz);
+    highp float wy = length(durez_ObjectToWorld[1].xyz);
+    if (wx <= 0.0 || wy <= 0.0)
+        return 1.0;
+    highp float lx = length(sx) / wx;
+    highp float ly = length(sy) / wy;
+    highp float longer = max(lx, ly);
+    if (longer <= 0.0)
+        return 1.0;
+    return mix(1.0 - amount, 1.0, min(lx, ly) / longer);
 }
 void main()
 {
@@ -34,7 +61,7 @@ void main()
     vTexels = max(_AtlasWidth, 1.0);
     gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);
     // The scale is the text's units per atlas texel; the field's sharpness needs screen pixels.
-    vScale = abs(in_TEXCOORD1.y) * _RatioA * PixelsPerUnit(gl_Position);
+    vScale = abs(in_TEXCOORD1.y) * _RatioA * PixelsPerUnit(gl_Position) * SlantEasing(gl_Position);
 }
 #endif
 #ifdef FRAGMENT

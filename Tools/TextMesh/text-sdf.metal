@@ -1,12 +1,12 @@
 #include <metal_stdlib>
 using namespace metal;
 // The distance-field text shader's four variants. Every value takes one 16-byte slot of the
-// constant buffer, in the order of the variant's bindings; the variants share the first eleven.
+// constant buffer, in the order of the variant's bindings; the variants share the first fifteen.
 #define TEXT_GLOBALS_BASE                                                                          \
     float4x4 durez_ObjectToWorld; float4x4 durez_MatrixVP; float4 _FaceTint; float4 _OutlineTint; \
     float4 _ClipRect; float4 _FaceDilation; float4 _OutlineThickness; float4 _OutlineBlur;        \
     float4 _DilationRegular; float4 _DilationBold; float4 _FieldSpread; float4 _RatioA;           \
-    float4 _AtlasWidth; float4 _ScreenParams;
+    float4 _AtlasWidth; float4 _ScreenParams; float4 _PerspectiveSharpen;
 #define TEXT_GLOBALS_UNDERLAY                                                                      \
     float4 _UnderlayTint; float4 _UnderlayShiftX; float4 _UnderlayShiftY; float4 _UnderlayDilation; \
     float4 _UnderlayBlur; float4 _RatioC;
@@ -41,6 +41,31 @@ static float PixelsPerUnit(float4 clip, constant Globals& g)
     float3 row = float3(g.durez_MatrixVP[0][1], g.durez_MatrixVP[1][1], g.durez_MatrixVP[2][1]);
     return length(row) * 0.5 * g._ScreenParams.y / clip.w;
 }
+// A text seen at a slant is squeezed on screen along one of its axes, where a field edge as sharp
+// as the scale asks would alias: the sharpness is eased by up to the perspective filter amount, as
+// far as the text is squeezed. The squeeze is the shorter over the longer screen length of the
+// text's unit axes (each over its world length): 1 facing the camera, 0 edge-on. 1 (no easing)
+// without the screen's size.
+static float SlantEasing(float4 clip, constant Globals& g)
+{
+    float amount = clamp(g._PerspectiveSharpen.x, 0.0, 1.0);
+    if (amount <= 0.0 || g._ScreenParams.x <= 0.0 || g._ScreenParams.y <= 0.0 || clip.w <= 0.0)
+        return 1.0;
+    float4x4 toClip = g.durez_MatrixVP * g.durez_ObjectToWorld;
+    float2 halfSize = g._ScreenParams.xy * 0.5;
+    float2 sx = (toClip[0].xy * clip.w - clip.xy * toClip[0].w) / (clip.w * clip.w) * halfSize;
+    float2 sy = (toClip[1].xy * clip.w - clip.xy * toClip[1].w) / (clip.w * clip.w) * halfSize;
+    float wx = length(g.durez_ObjectToWorld[0].xyz);
+    float wy = length(g.durez_ObjectToWorld[1].xyz);
+    if (wx <= 0.0 || wy <= 0.0)
+        return 1.0;
+    float lx = length(sx) / wx;
+    float ly = length(sy) / wy;
+    float longer = max(lx, ly);
+    if (longer <= 0.0)
+        return 1.0;
+    return mix(1.0 - amount, 1.0, min(lx, ly) / longer);
+}
 vertex VertexOut vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buffer(0)]])
 {
     VertexOut out;
@@ -52,7 +77,7 @@ vertex VertexOut vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buff
     out.texels = max(g._AtlasWidth.x, 1.0);
     out.position = g.durez_MatrixVP * (g.durez_ObjectToWorld * in.position);
     // The scale is the text's units per atlas texel; the field's sharpness needs screen pixels.
-    out.scale = abs(in.uv1.y) * g._RatioA.x * PixelsPerUnit(out.position, g);
+    out.scale = abs(in.uv1.y) * g._RatioA.x * PixelsPerUnit(out.position, g) * SlantEasing(out.position, g);
     return out;
 }
 // The atlas holds 0.5 on the outline, falling by 0.5 over the field's spread in texels: scaled by

@@ -423,6 +423,7 @@ TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineACameraRenderedAloneIs
         IDs handed;
         std::vector<int32_t> events;
         const char* warning; // null: none
+        bool shrunkBeforeRender = false; // the before-render callback zeroes the viewport
     };
     const Case cases[] = {
         // Without a pipeline the camera is culled and drawn by the built-in loop.
@@ -431,6 +432,9 @@ TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineACameraRenderedAloneIs
         {"a pipeline", true, false, {camera->GetInstanceID()}, {20}, nullptr},
         {"a pipeline, the camera already rendering", true, true, {}, {},
          "Attempting to render from camera 'Alone' that is current being used for rendering."},
+        // Made invalid by the callbacks before its render: nothing reaches the pipeline, no event runs.
+        {"a pipeline, the camera no longer valid after its callbacks", true, false, {}, {},
+         "After executing OnPreRender callback, camera 'Alone' is no longer valid to use for rendering.", true},
     };
     for (const Case& c : cases)
     {
@@ -446,7 +450,18 @@ TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineACameraRenderedAloneIs
         LogCapture capture; // the missing blit shader
         if (c.alreadyRendering)
             camera->SetIsRendering(true);
+        const Rectf viewport = camera->GetNormalizedViewportRect();
+        if (c.shrunkBeforeRender)
+            SetCameraBeforeRenderCallback(
+                [](Camera& rendered) { rendered.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.0f, 0.0f)); });
         CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+        if (c.shrunkBeforeRender)
+        {
+            SetCameraBeforeRenderCallback(nullptr);
+            // The render let go of the camera: its flag fell back by itself.
+            EXPECT_FALSE(camera->IsRendering());
+            camera->SetNormalizedViewportRect(viewport);
+        }
         camera->SetIsRendering(false);
         EXPECT_EQ(g_RenderedCameras, c.handed);
         EXPECT_EQ(GetScriptableRenderContextsBuilt(), built + (c.handed.empty() ? 0 : 1));

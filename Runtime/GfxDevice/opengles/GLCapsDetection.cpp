@@ -247,8 +247,12 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.videoMemoryMB = float(GetGraphicsMemoryEstimateMB());
     caps.hasStereoscopic = gles.hasStereoscopic;
     // Meshes are skinned on the GPU through transform feedback, which every level but ES 2.0 has
-    // (mesh flags bit 0; the other bits are not this device's).
+    // (mesh flags bit 0).
     caps.meshFlags = (caps.meshFlags & ~1u) | (gles.maxTransformFeedbackBufferBindings > 0 ? 1u : 0u);
+    // With compute and room for the pose, two source streams and the destination as storage
+    // buffers, meshes are skinned by a compute program instead (bit 4).
+    const bool computeSkinning = (gles.shaderCaps & 0x4000) != 0 && gles.maxShaderStorageBufferBindings >= 4;
+    caps.meshFlags = (caps.meshFlags & ~kMeshFlagComputeSkinning) | (computeSkinning ? kMeshFlagComputeSkinning : 0u);
     std::copy(std::begin(gles.vertexFormatDimensionMasks), std::end(gles.vertexFormatDimensionMasks),
               caps.vertexFormatDimensionMasks);
     caps.usesOpenGLDepthConvention = true;

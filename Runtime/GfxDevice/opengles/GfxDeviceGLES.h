@@ -410,7 +410,15 @@ public:
     // Deletes the shared fragment shader and every cached program (the device's GL resources go;
     // with `contextGone` they went with a lost context and are only forgotten).
     void ReleaseSkinningResources(bool contextGone = false);
+    // Skins with the compute program of ComputeSkinningGLES.h where the capabilities have compute
+    // skinning (meshFlags bit 4): the pose a storage buffer of 64-byte matrices, the destination
+    // stream 0's records with position, normal and tangent (as channelBits bits 0-2 ask) skinned.
+    // False, with a logged error for a request the buffers cannot hold, where it cannot run.
+    bool SkinOnGPUWithCompute(const VertexStreamSource* sources, int sourceCount, GfxBuffer* pose,
+                              GfxBuffer* destination, int vertexCount, int bonesPerVertex,
+                              const VertexChannelsInfo& layout, uint32_t channelBits) override;
     size_t SkinningProgramCount() const { return m_SkinningPrograms.size(); }
+    size_t ComputeSkinningProgramCount() const { return m_ComputeSkinningPrograms.size(); }
     size_t QueuedSkinningJobs() const { return m_SkinningJobs.size(); }
 
 private:
@@ -443,6 +451,11 @@ private:
     std::set<uint64_t> m_FailedSkinningPrograms;
     std::multimap<GLuint, SkinningJobGLES> m_SkinningJobs;
     GLuint m_SkinningFragmentShader = 0;
+    // The compute skinning program for (bones per vertex, source count), built on first use; 0 when
+    // it cannot be built (tried once).
+    GLuint GetComputeSkinningProgram(int bonesPerVertex, int sourceCount);
+    std::map<uint32_t, GLuint> m_ComputeSkinningPrograms;
+    std::set<uint32_t> m_FailedComputeSkinningPrograms;
 
 public:
     // ---- GPU timer queries (GfxDeviceGLES_Timers.cpp) ----

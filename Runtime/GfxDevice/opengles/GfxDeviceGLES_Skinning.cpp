@@ -285,6 +285,11 @@ void GfxDeviceGLES::ReleaseSkinningResources(bool contextGone)
         }
     m_SkinningPrograms.clear();
     m_FailedSkinningPrograms.clear();
+    for (auto& entry : m_ComputeSkinningPrograms)
+        if (!contextGone)
+            m_Api.DeleteProgram(entry.second);
+    m_ComputeSkinningPrograms.clear();
+    m_FailedComputeSkinningPrograms.clear();
     if (m_SkinningFragmentShader != 0 && !contextGone)
         GLDeleteShader(m_Api, m_SkinningFragmentShader);
     m_SkinningFragmentShader = 0;

@@ -35,8 +35,8 @@ constexpr uint32_t kBufferTargetRaw = 1u << 2;
 // The device's usage modes that a rewrite keeps the buffer for.
 constexpr uint32_t kBufferUsageDynamic = 1;
 constexpr uint32_t kBufferUsageStreamed = 2;
-// Graphics capability: meshes are skinned on the device.
-constexpr uint32_t kCapsMeshComputeSkinning = 1u << 0;
+// Graphics capability: meshes are skinned with compute.
+constexpr uint32_t kCapsMeshComputeSkinning = kMeshFlagComputeSkinning;
 // Shader capability: compute shaders (and so raw compute buffers) are available.
 constexpr uint32_t kShaderCapsCompute = 0x4000u;
 constexpr uint32_t kComputeSkinnedChannels =

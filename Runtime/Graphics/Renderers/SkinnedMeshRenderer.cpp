@@ -270,12 +270,9 @@ void SkinnedMeshRenderer::ReleaseDeviceResources()
     if (m_SkinPoseBuffer != nullptr)
         device->DeleteGPUSkinPoseBuffer(m_SkinPoseBuffer);
     m_SkinPoseBuffer = nullptr;
+    // Each buffer gives back its compute ID (compute skinning) as it goes.
     for (GfxBuffer** buffer : {&m_ComputePoseBuffer, &m_SkinnedVertexBuffer, &m_PrevSkinnedVertexBuffer})
-    {
-        if (*buffer != nullptr)
-            device->DeleteBuffer(*buffer);
-        *buffer = nullptr;
-    }
+        DeleteSkinBuffer(*device, *buffer);
 }
 
 void SkinnedMeshRenderer::Reset()

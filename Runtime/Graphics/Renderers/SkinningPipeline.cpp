@@ -26,6 +26,9 @@ constexpr uint32_t kCapsGPUSkinning = 1u << 0;
 // Vertex buffer usage of the skinned vertex buffer: rewritten by the CPU every frame, or by the GPU.
 constexpr uint32_t kSkinnedUsageCPU = 1;
 constexpr uint32_t kSkinnedUsageGPU = 3;
+// Raw access (compute) target bit, and the usage of buffers only compute writes.
+constexpr uint32_t kBufferTargetRaw = 1u << 2;
+constexpr uint32_t kSkinnedUsageCompute = 0;
 constexpr uint32_t kNormalBit = 1u << uint32_t(VertexChannel::kNormal);
 constexpr uint32_t kTangentBit = 1u << uint32_t(VertexChannel::kTangent);
 
@@ -378,7 +381,7 @@ void ReleasePreviousSkinnedVertexBuffer(SkinnedMeshRenderer& renderer)
     if (renderer.m_PrevSkinnedVertexBuffer == nullptr)
         return;
     if (GfxDevice* device = GetGfxDevicePtr())
-        device->DeleteBuffer(renderer.m_PrevSkinnedVertexBuffer);
+        DeleteSkinBuffer(*device, renderer.m_PrevSkinnedVertexBuffer);
     renderer.m_PrevSkinnedVertexBuffer = nullptr;
 }
 
@@ -390,25 +393,94 @@ bool EnsureSkinnedVertexBuffer(SkinnedMeshRenderer& renderer, bool forGPU)
         return false;
     ReleaseDeviceSkinHandle(renderer);
     const VertexData& vertices = mesh->GetVertexData();
+    const bool compute = forGPU && HasComputeSkinning();
     GfxBufferDesc desc;
     desc.stride = vertices.GetStream(0).stride;
     desc.size = desc.stride * vertices.GetVertexCount();
-    desc.target = kGfxBufferTargetVertex;
-    desc.usage = forGPU ? kSkinnedUsageGPU : kSkinnedUsageCPU;
+    // Compute writes the skinned vertices as raw words; the buffer keeps its compute ID.
+    desc.target = compute ? kGfxBufferTargetVertex | kBufferTargetRaw : kGfxBufferTargetVertex;
+    desc.usage = compute ? kSkinnedUsageCompute : forGPU ? kSkinnedUsageGPU : kSkinnedUsageCPU;
     if (desc.size == 0)
         return false;
     GfxBuffer*& buffer = renderer.m_SkinnedVertexBuffer;
     if (buffer != nullptr && buffer->desc.size == desc.size && buffer->desc.stride == desc.stride &&
         buffer->desc.target == desc.target && buffer->desc.usage == desc.usage)
         return true;
+    ComputeBufferID computeID = buffer != nullptr ? buffer->computeId : 0;
     if (buffer != nullptr)
         device->DeleteBuffer(buffer);
+    buffer = nullptr;
+    if (!compute && computeID != 0)
+    {
+        device->FreeComputeBufferID(computeID);
+        computeID = 0;
+    }
+    else if (compute && computeID == 0)
+    {
+        computeID = device->CreateComputeBufferID();
+    }
     buffer = device->CreateBuffer(desc);
     if (buffer == nullptr)
+    {
+        if (computeID != 0)
+            device->FreeComputeBufferID(computeID);
         return false;
+    }
+    buffer->computeId = computeID;
     device->UpdateBuffer(buffer, nullptr, 0);
     return true;
 }
+
+void DeleteSkinBuffer(GfxDevice& device, GfxBuffer*& buffer)
+{
+    if (buffer == nullptr)
+        return;
+    const ComputeBufferID id = buffer->computeId;
+    device.DeleteBuffer(buffer);
+    if (id != 0)
+        device.FreeComputeBufferID(id);
+    buffer = nullptr;
+}
+
+bool HasComputeSkinning()
+{
+    return (GetGraphicsCaps().meshFlags & kMeshFlagComputeSkinning) != 0;
+}
+
+namespace
+{
+// The compute pose buffer of exactly 64 x n bytes, made (keeping the old buffer's compute ID) when
+// the renderer has none of that size; null after logging when it cannot be made.
+GfxBuffer* EnsureComputePoseBuffer(GfxDevice& device, SkinnedMeshRenderer& renderer, uint32_t matrixCount)
+{
+    GfxBufferDesc desc;
+    desc.size = 64u * matrixCount;
+    desc.stride = 64;
+    desc.target = kBufferTargetRaw;
+    desc.usage = 0;
+    GfxBuffer*& pose = renderer.m_ComputePoseBuffer;
+    if (pose != nullptr && pose->desc.size == desc.size && pose->desc.stride == desc.stride &&
+        pose->desc.target == desc.target && pose->desc.usage == desc.usage)
+        return pose;
+    ComputeBufferID id = pose != nullptr ? pose->computeId : 0;
+    if (pose != nullptr)
+        device.DeleteBuffer(pose);
+    pose = nullptr;
+    if (id == 0)
+        id = device.CreateComputeBufferID();
+    pose = desc.size != 0 ? device.CreateBuffer(desc) : nullptr;
+    if (pose == nullptr)
+    {
+        if (id != 0)
+            device.FreeComputeBufferID(id);
+        ErrorString("Failed to create compute skin pose buffer!");
+        return nullptr;
+    }
+    pose->computeId = id;
+    device.InitializeBuffer(pose, nullptr, 0);
+    return pose;
+}
+} // namespace
 
 // ---- Skinning ----
 
@@ -421,26 +493,43 @@ bool SkinWithPoseBuffer(SkinnedMeshRenderer& renderer, MatrixArrayJobOutput* out
         ReleaseMatrixArrayJobOutput(output);
         return false;
     }
-    if (renderer.m_SkinPoseBuffer == nullptr)
-        renderer.m_SkinPoseBuffer = device->CreateGPUSkinPoseBuffer();
-    if (renderer.m_SkinPoseBuffer == nullptr)
-    {
-        ErrorString("Failed to create GPU skin pose buffer!");
-        ReleaseMatrixArrayJobOutput(output);
-        return false;
-    }
     if (!EnsureSkinnedVertexBuffer(renderer, true))
     {
         ReleaseMatrixArrayJobOutput(output);
         return false;
     }
-    // The upload waits for the matrices and drops the output's reference.
-    SyncFence(output->fence);
-    SkinPoseData pose;
-    pose.matrices = output->matrices[0].m_Data;
-    pose.boneCount = output->count;
-    device->UpdateSkinPoseBuffer(renderer.m_SkinPoseBuffer, &pose);
-    ReleaseMatrixArrayJobOutput(output);
+    const bool compute = HasComputeSkinning();
+    if (compute)
+    {
+        GfxBuffer* pose = EnsureComputePoseBuffer(*device, renderer, output->count);
+        if (pose == nullptr)
+        {
+            ReleaseMatrixArrayJobOutput(output);
+            return false;
+        }
+        // The upload waits for the matrices and drops the output's reference.
+        SyncFence(output->fence);
+        device->UpdateBuffer(pose, output->matrices, 0);
+        ReleaseMatrixArrayJobOutput(output);
+    }
+    else
+    {
+        if (renderer.m_SkinPoseBuffer == nullptr)
+            renderer.m_SkinPoseBuffer = device->CreateGPUSkinPoseBuffer();
+        if (renderer.m_SkinPoseBuffer == nullptr)
+        {
+            ErrorString("Failed to create GPU skin pose buffer!");
+            ReleaseMatrixArrayJobOutput(output);
+            return false;
+        }
+        // The upload waits for the matrices and drops the output's reference.
+        SyncFence(output->fence);
+        SkinPoseData pose;
+        pose.matrices = output->matrices[0].m_Data;
+        pose.boneCount = output->count;
+        device->UpdateSkinPoseBuffer(renderer.m_SkinPoseBuffer, &pose);
+        ReleaseMatrixArrayJobOutput(output);
+    }
 
     const int32_t bonesPerVertex = renderer.GetSkinBonesPerVertex(true);
     constexpr uint32_t kSkinChannels = (1u << uint32_t(VertexChannel::kPosition)) | kNormalBit | kTangentBit;
@@ -465,6 +554,10 @@ bool SkinWithPoseBuffer(SkinnedMeshRenderer& renderer, MatrixArrayJobOutput* out
         outputFlags |= 2u;
     if ((channels & kTangentBit) != 0)
         outputFlags |= 4u;
+    if (compute)
+        return device->SkinOnGPUWithCompute(buffers.streams, buffers.streamCount, renderer.m_ComputePoseBuffer,
+                                            renderer.m_SkinnedVertexBuffer, int(mesh->GetVertexCount()),
+                                            bonesPerVertex, layout, channels);
     return device->SkinOnGPUWithPose(buffers.streams, buffers.streamCount, renderer.m_SkinPoseBuffer,
                                      renderer.m_SkinnedVertexBuffer, int(mesh->GetVertexCount()),
                                      bonesPerVertex, layout, outputFlags, lastOfBatch);

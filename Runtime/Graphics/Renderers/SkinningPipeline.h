@@ -29,6 +29,7 @@
 
 class SkinnedMeshRenderer;
 struct GfxBuffer;
+class GfxDevice;
 struct AnimatorSkinMatricesJobRecord;
 struct JobBatchDispatcher;
 
@@ -111,6 +112,11 @@ void HandVerticesToCloth(SkinnedMeshRenderer& renderer, const SkinJobRecord& rec
 bool EnsureSkinnedVertexBuffer(SkinnedMeshRenderer& renderer, bool forGPU);
 void ReleaseDeviceSkinHandle(SkinnedMeshRenderer& renderer);
 void ReleasePreviousSkinnedVertexBuffer(SkinnedMeshRenderer& renderer);
+// Deletes a skinning buffer of the renderer and frees its compute ID when it has one; clears it.
+void DeleteSkinBuffer(GfxDevice& device, GfxBuffer*& buffer);
+// Whether the graphics capabilities skin on the GPU with compute (meshFlags bit 4): the pose then
+// goes into m_ComputePoseBuffer and the skinned vertices into a raw-access vertex buffer.
+bool HasComputeSkinning();
 
 // GPU skinning is on: the player setting and the capabilities' bit.
 bool IsGPUSkinningEnabled();

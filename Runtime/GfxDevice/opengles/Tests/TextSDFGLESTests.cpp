@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -81,8 +82,32 @@ protected:
     // Clears to transparent black, draws the quad over the frame (vertex colour white, second UV
     // y = `scale`) and reads the frame back.
     // `keywordNames` (null-terminated) pick the shader variant.
-    std::vector<uint8_t> Draw(float scale, const char* const* keywordNames = nullptr)
+    // With `slantDegrees` the text is turned about the screen's vertical through the frame's centre
+    // (its local x stretched by 1 / cos so that its image still covers the frame texel for pixel).
+    std::vector<uint8_t> Draw(float scale, const char* const* keywordNames = nullptr, float slantDegrees = 0.0f)
     {
+        const float slant = slantDegrees * 3.14159265358979f / 180.0f;
+        if (slantDegrees != 0.0f)
+        {
+            // Object (x, y, 0) to world (32 + x cos, 32 + y, -200 + x sin): the far plane is moved
+            // out so that the turned quad stays inside the depth range.
+            Matrix4x4f projection;
+            Matrix4x4SetOrtho(projection, 0.0f, float(kSide), 0.0f, float(kSide), 0.1f, 400.0f);
+            device->SetProjectionMatrix(projection);
+            Matrix4x4f view;
+            Matrix4x4fSetIdentity(view);
+            device->SetViewMatrix(view); // the view-projection product is made again with the view
+            Matrix4x4f world;
+            Matrix4x4fSetIdentity(world);
+            world.Get(0, 0) = std::cos(slant);
+            world.Get(2, 0) = std::sin(slant);
+            world.Get(0, 2) = -std::sin(slant);
+            world.Get(2, 2) = std::cos(slant);
+            world.Get(0, 3) = kSide / 2.0f;
+            world.Get(1, 3) = kSide / 2.0f;
+            world.Get(2, 3) = -200.0f;
+            device->SetWorldMatrix(world);
+        }
         RenderTextureSetActive(nullptr);
         device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
         ShaderKeywordSet keywords;
@@ -97,9 +122,19 @@ protected:
             device->ImmediateColor(1, 1, 1, 1);
             device->ImmediateTexCoord(0, corner[0], corner[1], 0);
             device->ImmediateTexCoord(1, 0, scale, 0);
-            device->ImmediateVertex(corner[0] * kSide, corner[1] * kSide, -10.0f);
+            if (slantDegrees != 0.0f)
+                device->ImmediateVertex((corner[0] - 0.5f) * kSide / std::cos(slant), (corner[1] - 0.5f) * kSide,
+                                        0.0f);
+            else
+                device->ImmediateVertex(corner[0] * kSide, corner[1] * kSide, -10.0f);
         }
         device->ImmediateEnd();
+        if (slantDegrees != 0.0f)
+        {
+            Matrix4x4f identity;
+            Matrix4x4fSetIdentity(identity);
+            device->SetWorldMatrix(identity);
+        }
         std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
         EXPECT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
         return pixels;
@@ -295,3 +330,68 @@ TEST_F(TextSDFOnGLES, TheSpriteShaderTintsTheSheetInsideTheClipRectangle)
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 } // namespace
+
+// The perspective filter eases the field's sharpness for a text seen at a slant: by the filter
+// amount times how far the text is squeezed on screen (turned 60 degrees, its image is half as wide
+// as it is tall: a squeeze of 1/2), so the edge widens by 1 / mix(1 - amount, 1, 1/2); a text facing
+// the screen keeps its edge whatever the amount, and without the screen's size nothing is eased.
+TEST_F(TextSDFOnGLES, ThePerspectiveFilterSoftensASlantedTextsEdge)
+{
+    // The camera's screen parameters (width, height, 1 + 1 / width, 1 + 1 / height).
+    constexpr int kBuiltinVectorScreenParams = 39;
+    ASSERT_STREQ(GetBuiltinVectorParamName(kBuiltinVectorScreenParams), "_ScreenParams");
+    device->GetBuiltinParamValues().vectors[kBuiltinVectorScreenParams] =
+        Vector4f(kSide, kSide, 1.0f + 1.0f / kSide, 1.0f + 1.0f / kSide);
+    device->GetBuiltinParamValues().dirty = 1;
+    struct Case
+    {
+        float amount;
+        float slantDegrees;
+        float easing; // the edge's sharpness over the unslanted one
+    };
+    const Case cases[] = {
+        {0.0f, 60.0f, 1.0f},      // no filter: as sharp as a facing text
+        {0.5f, 60.0f, 0.75f},     // mix(0.5, 1, 0.5)
+        {0.875f, 60.0f, 0.5625f}, // the perspective texts' amount: mix(0.125, 1, 0.5)
+        {1.0f, 60.0f, 0.5f},
+        {0.875f, 0.0f, 1.0f},     // facing the screen: no squeeze, no easing
+    };
+    LogCapture capture;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "amount " << c.amount << ", slant " << c.slantDegrees);
+        MaterialSetFloatProperty(*material, FastPropertyNameFromString("_PerspectiveSharpen"), c.amount);
+        const std::vector<uint8_t> frame = Draw(1.0f, nullptr, c.slantDegrees);
+        int eased = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                const float d = FieldTexel(x, y) / 255.0f;
+                const float coverage = std::clamp((d - 0.5f) * 2.0f * kSpread * c.easing + 0.5f, 0.0f, 1.0f);
+                const float sharp = std::clamp((d - 0.5f) * 2.0f * kSpread + 0.5f, 0.0f, 1.0f);
+                const int expected = int(std::lround(coverage * 255.0f));
+                eased += std::abs(expected - int(std::lround(sharp * 255.0f))) > 24;
+                ASSERT_TRUE(PixelNear(&frame[size_t(y * kSide + x) * 4], Rgba{expected, expected, expected, expected}, 8))
+                    << "pixel " << x << ", " << y;
+            }
+        // Where the easing is below 1 the edge pixels differ plainly from a sharp edge's.
+        if (c.easing < 0.9f)
+        {
+            EXPECT_GT(eased, 50);
+        }
+    }
+    // Without the screen's size no text is eased, slanted or not.
+    device->GetBuiltinParamValues().vectors[kBuiltinVectorScreenParams] = Vector4f(0, 0, 0, 0);
+    device->GetBuiltinParamValues().dirty = 1;
+    MaterialSetFloatProperty(*material, FastPropertyNameFromString("_PerspectiveSharpen"), 1.0f);
+    const std::vector<uint8_t> unsized = Draw(1.0f, nullptr, 60.0f);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const float d = FieldTexel(x, y) / 255.0f;
+            const int expected = int(std::lround(std::clamp((d - 0.5f) * 2.0f * kSpread + 0.5f, 0.0f, 1.0f) * 255.0f));
+            ASSERT_TRUE(PixelNear(&unsized[size_t(y * kSide + x) * 4], Rgba{expected, expected, expected, expected}, 8))
+                << "unsized, pixel " << x << ", " << y;
+        }
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}

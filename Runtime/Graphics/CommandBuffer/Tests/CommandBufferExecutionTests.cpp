@@ -347,6 +347,41 @@ TEST_F(CommandBufferExecutionTest, TwoTemporariesOfOneNameKeepTwoPairs)
     EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 0u);
 }
 
+// The temporary and target lookups need a state set up for execution (its temporary lists); asked
+// of one that is not, they refuse with an error naming the buffer and read nothing.
+TEST_F(CommandBufferExecutionTest, LookupsOnAStateNotSetUpForExecutionAreRefused)
+{
+    CommandBufferState state;
+    state.buffer = buffer;
+    const int32_t name = FastPropertyNameFromString("_Unprepared");
+    LogCapture capture;
+    EXPECT_EQ(FindTempRTPair(state, name), nullptr);
+    EXPECT_EQ(capture.Count("CommandBufferState Test buffer FindTempRTPair _Unprepared called while command "
+                            "buffer is not setup for execution"),
+              1u);
+    Object* object = nullptr;
+    EXPECT_FALSE(GetAndCheckRT(state, 0, name, "SetRenderTarget color buffer", object));
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(capture.Count("CommandBufferState Test buffer GetAndCheckRT called while command buffer is not "
+                            "setup for execution"),
+              1u);
+
+    // Prepared for the buffer, the same lookup finds the buffer's temporary.
+    buffer->GetTemporaryRT(name, 16, 16, 0, 1, kRTFormatARGB32, 0, 1, false, 0, false);
+    TempRTPairList temporaries(kMemRenderer);
+    Run(false, kCommandBufferDefaultQueue, &temporaries);
+    ASSERT_EQ(temporaries.size(), 1u);
+    CommandBufferState* prepared = PrepareCommandBufferState(*buffer, &temporaries, nullptr);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_TRUE(prepared->setUp);
+    const TempRTPair* found = FindTempRTPair(*prepared, name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->texture, temporaries[0].texture);
+    DestroyCommandBufferState(prepared);
+    ReleaseTempRTPairs(temporaries);
+    EXPECT_EQ(capture.Count("not setup for execution"), 2u) << "only the two refusals";
+}
+
 TEST_F(CommandBufferExecutionTest, OwnTemporariesGoBackAtTeardown)
 {
     const int32_t name = FastPropertyNameFromString("_Scoped");

@@ -284,10 +284,11 @@ TEST_F(MeshTest, ComputeSkinnedStreamsTakeAndKeepAComputeID)
         size_t liveIDs; // the skin has a stream of its own, which takes an ID as well
     };
     const Case cases[] = {
-        {1, 0x4000, true, kGfxBufferTargetVertex | (1u << 2), true, 2},
-        {1, 0x4000, false, kGfxBufferTargetVertex, false, 0},
+        {kMeshFlagComputeSkinning, 0x4000, true, kGfxBufferTargetVertex | (1u << 2), true, 2},
+        {kMeshFlagComputeSkinning, 0x4000, false, kGfxBufferTargetVertex, false, 0},
+        {1, 0x4000, true, kGfxBufferTargetVertex, false, 0}, // transform feedback only: no raw access
         {0, 0x4000, true, kGfxBufferTargetVertex, false, 0},
-        {1, 0, true, kGfxBufferTargetVertex, false, 0},
+        {kMeshFlagComputeSkinning, 0, true, kGfxBufferTargetVertex, false, 0},
     };
     const uint32_t keptShaderCaps = GetGraphicsCaps().shaderCaps;
     for (const Case& c : cases)

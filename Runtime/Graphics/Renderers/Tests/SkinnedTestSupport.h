@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -35,6 +36,8 @@ public:
     };
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override
     {
+        if (refuseRawBuffers && (desc.target & (1u << 2)) != 0 && (desc.target & kGfxBufferTargetVertex) == 0)
+            return nullptr;
         auto stored = std::make_unique<Stored>();
         stored->buffer = std::make_unique<GfxBuffer>();
         stored->buffer->desc = desc;
@@ -79,11 +82,42 @@ public:
     }
     bool Exists(const GfxBuffer* buffer) const { return buffers.count(const_cast<GfxBuffer*>(buffer)) != 0; }
 
+    ComputeBufferID CreateComputeBufferID() override
+    {
+        const ComputeBufferID id = ++lastComputeID;
+        liveComputeIDs.insert(id);
+        return id;
+    }
+    void FreeComputeBufferID(ComputeBufferID id) override { liveComputeIDs.erase(id); }
+    // Compute skinning requests are recorded; answered with acceptComputeSkinning.
+    struct ComputeSkinCall
+    {
+        GfxBuffer* pose = nullptr;
+        GfxBuffer* destination = nullptr;
+        int streamCount = 0;
+        int vertexCount = 0;
+        int bonesPerVertex = 0;
+        uint32_t channelBits = 0;
+    };
+    bool SkinOnGPUWithCompute(const VertexStreamSource*, int sourceCount, GfxBuffer* pose, GfxBuffer* destination,
+                              int vertexCount, int bonesPerVertex, const VertexChannelsInfo&,
+                              uint32_t channelBits) override
+    {
+        computeSkinCalls.push_back({pose, destination, sourceCount, vertexCount, bonesPerVertex, channelBits});
+        return acceptComputeSkinning;
+    }
+
     std::map<GfxBuffer*, std::unique_ptr<Stored>> buffers;
     int created = 0;
     int deleted = 0;
     int writes = 0;
     bool refuseWrites = false;
+    // Compute pose buffers (raw access without the vertex target) are not made.
+    bool refuseRawBuffers = false;
+    bool acceptComputeSkinning = false;
+    std::vector<ComputeSkinCall> computeSkinCalls;
+    std::set<ComputeBufferID> liveComputeIDs;
+    ComputeBufferID lastComputeID = 0;
 };
 
 inline Quaternionf RotationZ(float degrees)

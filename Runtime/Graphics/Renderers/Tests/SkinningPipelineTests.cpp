@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/LogCapture.h"
 
@@ -74,6 +75,71 @@ TEST_F(SkinningPipelineTest, ActiveBlendShapesKeepARendererOnTheCPU)
     ASSERT_TRUE(PrepareSkinning(*rig.renderer));
     EXPECT_EQ(device.writes, writes + 1) << "skinned on the CPU after the device declined";
     EXPECT_EQ(device.Floats(rig.renderer->GetSkinnedVertexBuffer())[1], 0.0f);
+}
+
+// On a device with compute skinning the matrices go into a raw pose buffer of 64 bytes a matrix and
+// the vertices into a raw-access vertex buffer, each with a compute ID: both kept while their sizes
+// hold, the IDs given back with the renderer. A pose buffer that cannot be made is logged and the
+// renderer is skinned on the CPU instead.
+TEST_F(SkinningPipelineTest, ComputeSkinningUsesRawBuffersWithComputeIDs)
+{
+    EnableGPUSkinning();
+    GetGraphicsCaps().meshFlags |= kMeshFlagComputeSkinning;
+    device.acceptComputeSkinning = true;
+    Rig rig = NewRig(NewStrip(2), 2);
+    rig.renderer->SetQuality(kSkinQualityOneBone);
+    TransformSetLocalRotation(Access(*rig.bones[1]), RotationZ(90.0f));
+    SkinJobRecord* record = PrepareSkinJob(*rig.renderer, false, nullptr);
+    ASSERT_NE(record, nullptr);
+    std::vector<float> expected(32);
+    std::memcpy(expected.data(), record->poseMatrices, 2 * sizeof(Matrix4x4f));
+    ReleaseSkinJobRecord(record);
+    const size_t meshIDs = device.liveComputeIDs.size();
+
+    ASSERT_TRUE(PrepareSkinning(*rig.renderer));
+    ASSERT_EQ(device.computeSkinCalls.size(), 1u);
+    const StoringDevice::ComputeSkinCall call = device.computeSkinCalls[0];
+    GfxBuffer* pose = rig.renderer->m_ComputePoseBuffer;
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(call.pose, pose);
+    EXPECT_EQ(call.destination, rig.renderer->GetSkinnedVertexBuffer());
+    EXPECT_EQ(call.vertexCount, 5);
+    EXPECT_EQ(call.bonesPerVertex, 1);
+    EXPECT_EQ(call.channelBits, 0x2001u) << "bone indices and the position";
+    EXPECT_EQ(pose->desc.size, 128u);
+    EXPECT_EQ(pose->desc.stride, 64u);
+    EXPECT_EQ(pose->desc.target, 4u);
+    EXPECT_EQ(pose->desc.usage, 0u);
+    EXPECT_NE(pose->computeId, 0u);
+    ExpectFloatsNear(device.Floats(pose), expected, 1e-6f);
+    const GfxBuffer* skinned = rig.renderer->GetSkinnedVertexBuffer();
+    EXPECT_EQ(skinned->desc.target, 5u);
+    EXPECT_EQ(skinned->desc.usage, 0u);
+    EXPECT_NE(skinned->computeId, 0u);
+    EXPECT_NE(skinned->computeId, pose->computeId);
+    EXPECT_EQ(rig.renderer->m_SkinPoseBuffer, nullptr);
+
+    // Four bones per vertex read the weights as well; both buffers are kept.
+    rig.renderer->SetQuality(kSkinQualityFourBones);
+    const int created = device.created;
+    ASSERT_TRUE(PrepareSkinning(*rig.renderer));
+    EXPECT_EQ(device.created, created) << "both buffers kept";
+    EXPECT_EQ(device.computeSkinCalls.back().channelBits, 0x3001u) << "weights, indices and the position";
+    EXPECT_EQ(rig.renderer->m_ComputePoseBuffer, pose);
+    EXPECT_EQ(device.liveComputeIDs.size(), meshIDs + 2);
+    DestroyObjectImmediately(rig.owner);
+    EXPECT_EQ(device.liveComputeIDs.size(), meshIDs) << "the renderer's IDs given back";
+
+    device.refuseRawBuffers = true;
+    Rig refused = NewRig(NewStrip(2), 2);
+    LogCapture capture;
+    const int writes = device.writes;
+    ASSERT_TRUE(PrepareSkinning(*refused.renderer));
+    EXPECT_TRUE(capture.Contains("Failed to create compute skin pose buffer!"));
+    EXPECT_EQ(refused.renderer->m_ComputePoseBuffer, nullptr);
+    EXPECT_EQ(device.writes, writes + 1) << "skinned on the CPU";
+    EXPECT_EQ(refused.renderer->GetSkinnedVertexBuffer()->computeId, 0u) << "a CPU buffer has no compute ID";
+    EXPECT_EQ(device.liveComputeIDs.size(), meshIDs * 2) << "only the two meshes' IDs live";
 }
 
 // The per-frame pass skins the visible and off-screen renderers without cloth, in slot order.
