@@ -24,8 +24,10 @@ namespace posttests
 class PassRecorder
 {
 public:
-    PassRecorder()
+    // The names are looked up in the running test's property-name registry.
+    void NameProperties()
     {
+        m_Properties.clear();
         for (const auto& row : Vantorel::Post::kShaderPropertyNames)
             m_Properties[RazezAraruz::Shader::PropertyToID(scripting::StringNew(row.name))] = row.name;
     }
@@ -39,7 +41,8 @@ public:
     }
     std::string Target(const RenderingCommandBuffer& native, int type, int nameID, int targetIndex) const
     {
-        if (type == kBuiltinRTPropertyName)
+        if (type == kBuiltinRTPropertyName ||
+            type == static_cast<int>(RazezAraruz::Rendering::RenderTargetKind::PropertyName))
             return Property(nameID);
         if (type == kBuiltinRTCameraTarget)
             return "camera";
@@ -49,8 +52,10 @@ public:
             return "texture " + std::to_string(native.GetTargets()[targetIndex]);
         return "builtin " + std::to_string(type);
     }
-    std::vector<std::string> Lines(RazezAraruz::Rendering::CommandBuffer* buffer) const
+    std::vector<std::string> Lines(RazezAraruz::Rendering::CommandBuffer* buffer)
     {
+        if (m_Properties.empty())
+            NameProperties();
         std::vector<std::string> lines;
         auto& native = *static_cast<RenderingCommandBuffer*>(buffer->m_Ptr);
         const AlignedGrowableBuffer& stream = native.GetStream();
