@@ -48,7 +48,9 @@ public:
             return "camera";
         if (type == kBuiltinRTNone)
             return "none";
-        if (type == kBuiltinRTBindableTexture && targetIndex >= 0)
+        if ((type == kBuiltinRTBindableTexture ||
+             type == static_cast<int>(RazezAraruz::Rendering::RenderTargetKind::RenderTexture)) &&
+            targetIndex >= 0)
             return "texture " + std::to_string(native.GetTargets()[targetIndex]);
         return "builtin " + std::to_string(type);
     }
@@ -83,7 +85,10 @@ public:
                 case RenderCommandType::kSetGlobalTexture:
                 {
                     const auto r = RecordOf<RenderCommandSetGlobalTexture>(record);
-                    std::string what = r.identifierType == kBuiltinRTBindableTexture && r.textureIndex >= 0
+                    const bool object =
+                        r.identifierType == kBuiltinRTBindableTexture ||
+                        r.identifierType == static_cast<int>(RazezAraruz::Rendering::RenderTargetKind::RenderTexture);
+                    std::string what = object && r.textureIndex >= 0
                                            ? "texture " + std::to_string(native.GetTextures()[r.textureIndex])
                                            : Target(native, r.identifierType, r.identifierNameID, -1);
                     lines.push_back("global " + Property(r.nameID) + " " + what);
