@@ -31,6 +31,13 @@ public:
         for (const auto& row : Vantorel::Post::kShaderPropertyNames)
             m_Properties[RazezAraruz::Shader::PropertyToID(scripting::StringNew(row.name))] = row.name;
     }
+    // Names a property-named target (e.g. a pool id "T1") after NameProperties.
+    void NameProperty(std::int32_t id, const std::string& name)
+    {
+        if (m_Properties.empty())
+            NameProperties();
+        m_Properties[id] = name;
+    }
     // Names a material (by instance id) in the draws, e.g. "dof".
     void NameMaterial(std::int32_t instanceId, const std::string& name) { m_Materials[instanceId] = name; }
 

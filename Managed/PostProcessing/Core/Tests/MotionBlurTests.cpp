@@ -174,15 +174,25 @@ TEST_F(MotionBlurTest, TheSettingsNeedAnOpenShutterAndMotionVectors)
     EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context)) << "no motion vectors";
     EnableMotionVectors();
     ASSERT_TRUE(RA::SystemInfo::get_supportsMotionVectors());
-    const bool halfPairs = Vantorel::Post::TextureFormatSupport::IsRenderFormatSupported(
-        static_cast<RA::RenderTextureFormat>(13));
-    EXPECT_EQ(m_Motion->IsEnabledAndSupported(m_Context), halfPairs);
+    // The stored answer for two half floats, set each way and put back.
+    auto* formats = scripting::StaticsOf<Vantorel::Post::TextureFormatSupport,
+                                         Vantorel::Post::TextureFormatSupportStatics>()->renderFormatSupport;
+    bool halfPairs = false;
+    const bool had = formats->TryGetValue(13, halfPairs);
+    formats->Set(13, false);
+    EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context)) << "no two-half-float targets";
+    formats->Set(13, true);
+    EXPECT_TRUE(m_Motion->IsEnabledAndSupported(m_Context));
     m_Motion->rotaryShutterAngle->value = 0.0f;
     EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context)) << "a closed shutter";
     m_Motion->rotaryShutterAngle->value = 360.0f;
-    EXPECT_EQ(m_Motion->IsEnabledAndSupported(m_Context), halfPairs);
+    EXPECT_TRUE(m_Motion->IsEnabledAndSupported(m_Context));
     m_Motion->enabled->value = false;
     EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context));
+    if (had)
+        formats->Set(13, halfPairs);
+    else
+        formats->Remove(13);
 }
 
 TEST_F(MotionBlurTest, SizesFollowTheRenderHeightAndStayAboveZero)
