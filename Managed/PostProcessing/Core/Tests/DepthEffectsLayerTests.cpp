@@ -257,17 +257,13 @@ TEST_F(DepthEffectsLayerTest, DepthOfFieldAndMotionBlurDrawIntoTemporariesTheCom
     {
         std::vector<std::string> lines = {"get T0", "get T1"};
         lines.insert(lines.end(), dof.begin(), dof.end());
-        if (motionRuns)
-        {
-            lines.push_back("get T2");
-            if (copy)
-                lines.push_back("copy pass 0 -> T2");
-            else
-                lines.insert(lines.end(), motion.begin(), motion.end());
-        }
+        lines.push_back("get T2");
+        if (copy)
+            lines.push_back("copy pass 0 -> T2");
+        else
+            lines.insert(lines.end(), motion.begin(), motion.end());
         lines.push_back("composite pass 0 -> camera");
-        if (motionRuns)
-            lines.push_back("release T2");
+        lines.push_back("release T2");
         lines.push_back("release T1");
         lines.push_back("release T0");
         return lines;
@@ -280,8 +276,7 @@ TEST_F(DepthEffectsLayerTest, DepthOfFieldAndMotionBlurDrawIntoTemporariesTheCom
     EXPECT_FALSE(KeywordOn(kAberrationReducedKeyword));
     // The camera renders depth, and motion vectors for motion blur.
     EXPECT_EQ(m_Camera->get_depthTextureMode() & 1, 1);
-    if (motionRuns)
-        EXPECT_EQ(m_Camera->get_depthTextureMode() & 4, 4);
+    EXPECT_EQ(m_Camera->get_depthTextureMode() & 4, 4);
 
     // Without the volume the plain chain comes back.
     m_Volume->weight = 0.0f;

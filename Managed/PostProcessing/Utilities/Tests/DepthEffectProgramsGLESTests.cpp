@@ -387,7 +387,9 @@ TEST_F(DepthEffectProgramsOnDriver, TheAberrationSplitsAlongTheSpectrum)
                 }
             EXPECT_LE(worst, 1.5);
             if (amount > 0.1)
+            {
                 EXPECT_GT(split, 3.0) << "the green moves at the edges";
+            }
         }
 }
 
