@@ -518,7 +518,9 @@ TEST_F(DepthEffectProgramsOnDriver, MotionBlurPacksVelocityAndGathersAlongIt)
             EXPECT_NEAR(p[2], std::clamp(1.0 / (zb.x * 0.5 + zb.y), 0.0, 1.0) * 255.0, 1.0);
         }
 
-    // Reconstruction of an edge (dark left, bright right) moving 8 pixels across, everywhere alike.
+    // Reconstruction of an edge (dark left, bright right) moving 30 pixels across, everywhere alike,
+    // gathered with 32 taps (a blur radius of 32 pixels).
+    const float gatherRadius = 32.0f;
     std::vector<std::uint8_t> edge(std::size_t(kWidth * kHeight * 4)), still(std::size_t(kWidth * kHeight * 4));
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
@@ -527,17 +529,17 @@ TEST_F(DepthEffectProgramsOnDriver, MotionBlurPacksVelocityAndGathersAlongIt)
             e[0] = e[1] = e[2] = x >= kWidth / 2 ? 240 : 16;
             e[3] = 255;
             std::uint8_t* s = &still[std::size_t((y * kWidth + x) * 4)];
-            s[0] = 191; // 0.5 + 8 / 32
+            s[0] = 247; // 0.5 + 30 / 64
             s[1] = 128;
             s[2] = 100;
             s[3] = 0;
         }
-    const double moved = (191.0 / 255.0 * 2.0 - 1.0) * radius;
+    const double moved = (247.0 / 255.0 * 2.0 - 1.0) * gatherRadius;
     const GLuint reconstruct = Program("post-motion-reconstruct-es3.glsl");
     Bind(reconstruct, "_MainTex", 0, Rgba8(kWidth, kHeight, edge, false));
     Bind(reconstruct, "_MotionVelocity", 1, Rgba8(kWidth, kHeight, still, false));
-    Set(reconstruct, "_MaxBlurRadius", {radius});
-    const int count = 5;
+    Set(reconstruct, "_MaxBlurRadius", {gatherRadius});
+    const int count = 16;
     Set(reconstruct, "_LoopCount", {float(count)});
     for (const bool moving : {false, true})
     {
