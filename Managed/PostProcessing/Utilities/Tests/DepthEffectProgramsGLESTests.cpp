@@ -71,8 +71,15 @@ protected:
         savedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
         device.reset(new GfxDeviceGLES());
         ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
-        if (device->Api().Level() < kGLContextLevelES30)
-            GTEST_SKIP() << "these programs need ES 3.0";
+        es3 = device->Api().Level() >= kGLContextLevelES30;
+    }
+    // The composite's program files this run's driver takes: both at ES 3.0, the GLSL ES 1.00 one
+    // on a driver held to ES 2.0.
+    std::vector<const char*> CompositeFiles() const
+    {
+        if (es3)
+            return {"post-composite-es3.glsl", "post-composite-es2.glsl"};
+        return {"post-composite-es2.glsl"};
     }
     void TearDown() override
     {
@@ -213,7 +220,8 @@ protected:
         gl.glDisable(GL_DEPTH_TEST);
         gl.glDisable(GL_CULL_FACE);
         gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl.glBindVertexArray(0);
+        if (es3)
+            gl.glBindVertexArray(0);
         const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
         gl.glUseProgram(program);
         gl.glEnableVertexAttribArray(0);
@@ -229,6 +237,7 @@ protected:
 
     std::unique_ptr<GraphicsCaps> savedCaps;
     std::unique_ptr<GfxDeviceGLES> device;
+    bool es3 = false;
     std::vector<GLuint> programs;
     std::vector<GLuint> textures;
     std::vector<GLuint> framebuffers;
@@ -270,8 +279,11 @@ TEST_F(DepthEffectProgramsOnDriver, EveryPassAndLensVariantLinks)
                             "post-motion-velocity-es3.glsl", "post-motion-tile-first-es3.glsl",
                             "post-motion-tile-es3.glsl",     "post-motion-tile-final-es3.glsl",
                             "post-motion-neighbor-es3.glsl", "post-motion-reconstruct-es3.glsl"};
+    // Depth of field and motion blur need shader level 35 and motion vectors: ES 3.0 and up.
     for (const char* pass : passes)
     {
+        if (!es3)
+            break;
         SCOPED_TRACE(pass);
         Program(pass);
     }
@@ -281,7 +293,7 @@ TEST_F(DepthEffectProgramsOnDriver, EveryPassAndLensVariantLinks)
                                                         {"ABERRATION_LOW"},
                                                         {"ABERRATION", "DISTORT", "GRAIN", "FINALPASS"},
                                                         {"ABERRATION_LOW", "DISTORT"}};
-    for (const char* file : {"post-composite-es3.glsl", "post-composite-es2.glsl"})
+    for (const char* file : CompositeFiles())
         for (const auto& set : sets)
         {
             SCOPED_TRACE(testing::Message() << file << " with " << set.size() << " keywords");
@@ -299,7 +311,7 @@ TEST_F(DepthEffectProgramsOnDriver, TheCompositeBendsTheImageAsTheLensModel)
     };
     const Case cases[] = {{50, 1, 1, 0, 0, 1}, {-50, 1, 1, 0, 0, 1}, {30, 1, 0.5, 0.2, -0.1, 1.2}, {-80, 0.7, 1, 0, 0.1, 0.8}};
     const GLuint ramp = Ramp(kRamp);
-    for (const char* file : {"post-composite-es3.glsl", "post-composite-es2.glsl"})
+    for (const char* file : CompositeFiles())
         for (const Case& c : cases)
         {
             SCOPED_TRACE(testing::Message() << file << " amount " << c.amount);
@@ -341,7 +353,7 @@ TEST_F(DepthEffectProgramsOnDriver, TheAberrationSplitsAlongTheSpectrum)
     const GLuint spectrum = Rgba8(3, 1, rgb, true);
     // The composite's amounts for settings of 1 (x 0.05) and of 4, beyond the editor's range.
     for (const double amount : {0.05, 0.2})
-    for (const char* file : {"post-composite-es3.glsl", "post-composite-es2.glsl"})
+    for (const char* file : CompositeFiles())
         for (const bool low : {false, true})
         {
             SCOPED_TRACE(testing::Message() << file << (low ? " low " : " full ") << amount);
@@ -404,6 +416,8 @@ struct ZParams
 
 TEST_F(DepthEffectProgramsOnDriver, TheCircleOfConfusionFollowsTheLensAndIsClamped)
 {
+    if (!es3)
+        GTEST_SKIP() << "depth of field and motion blur run from ES 3.0";
     constexpr int kWidth = 32;
     const ZParams zb;
     // A ramp of eye depths from 0.5 to 40 m, stored as the depth buffer holds them.
@@ -445,6 +459,8 @@ TEST_F(DepthEffectProgramsOnDriver, TheCircleOfConfusionFollowsTheLensAndIsClamp
 
 TEST_F(DepthEffectProgramsOnDriver, TheCombineIsSharpInFocusAndBlurredOutOfIt)
 {
+    if (!es3)
+        GTEST_SKIP() << "depth of field and motion blur run from ES 3.0";
     constexpr int kWidth = 16;
     constexpr int kHeight = 64;
     std::vector<std::uint8_t> source(kWidth * kHeight * 4), half(kWidth * kHeight * 4), coc(kWidth * kHeight * 4);
@@ -481,6 +497,8 @@ TEST_F(DepthEffectProgramsOnDriver, TheCombineIsSharpInFocusAndBlurredOutOfIt)
 
 TEST_F(DepthEffectProgramsOnDriver, MotionBlurPacksVelocityAndGathersAlongIt)
 {
+    if (!es3)
+        GTEST_SKIP() << "depth of field and motion blur run from ES 3.0";
     constexpr int kWidth = 64;
     constexpr int kHeight = 4;
     const ZParams zb;
