@@ -4,7 +4,8 @@
 // against models written here: the distortion of a coordinate ramp at amounts 50, -50 and an
 // off-centre 30 (angles from the amount as the renderer sends them); the aberration along the built-in
 // red-green-blue spectrum with 8 and 3 taps; depth of field's circle of confusion from a depth ramp
-// (also with an infinite lens coefficient) and its combine; motion blur's velocity packing and its
+// (also with an infinite lens coefficient) and its combine; motion blur's velocity packing, its tile
+// maxima (2 x 2, then 3 x 3 tiles with their offset, then each tile's neighbourhood) and its
 // reconstruction of a still and of a moving edge.
 
 #include <gtest/gtest.h>
@@ -233,6 +234,38 @@ protected:
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return pixels;
+    }
+
+    // Draws into a new half-float RGBA target (as the tile targets are); its texels as floats, or
+    // empty when the driver cannot render half floats.
+    std::vector<float> DrawHalf(GLuint program, int width, int height)
+    {
+        const GLEntryPoints& gl = GL();
+        const GLuint target = Texture(width, height, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, nullptr, false);
+        GLuint framebuffer = 0;
+        gl.glGenFramebuffers(1, &framebuffer);
+        framebuffers.push_back(framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+        if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        {
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return {};
+        }
+        gl.glViewport(0, 0, width, height);
+        gl.glDisable(GL_BLEND);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.glBindVertexArray(0);
+        const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
+        gl.glUseProgram(program);
+        gl.glEnableVertexAttribArray(0);
+        gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        std::vector<float> texels(std::size_t(width * height * 4));
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, texels.data());
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return texels;
     }
 
     std::unique_ptr<GraphicsCaps> savedCaps;
@@ -585,6 +618,118 @@ TEST_F(DepthEffectProgramsOnDriver, MotionBlurPacksVelocityAndGathersAlongIt)
             EXPECT_NEAR(pixels[std::size_t((1 * kWidth + x) * 4)], expected, 1.0) << "at " << x;
         }
     }
+}
+// The longer of two velocities, the first kept on a tie (the programs' rule).
+void Longest(double& x, double& y, double ox, double oy)
+{
+    if (x * x + y * y < ox * ox + oy * oy)
+    {
+        x = ox;
+        y = oy;
+    }
+}
+
+TEST_F(DepthEffectProgramsOnDriver, MotionBlurTilesKeepTheLongestVelocity)
+{
+    if (!es3)
+        GTEST_SKIP() << "motion blur runs from ES 3.0";
+    // Packed velocities of 24 x 24 texels (radius 16): each its own length, one long one at (17, 5).
+    constexpr int kSide = 24;
+    const float radius = 16.0f;
+    std::vector<std::uint8_t> packed(std::size_t(kSide * kSide * 4));
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            std::uint8_t* p = &packed[std::size_t((y * kSide + x) * 4)];
+            p[0] = std::uint8_t(128 + (x * 7 + y * 3) % 40);
+            p[1] = std::uint8_t(128 - (x * 5 + y * 11) % 30);
+            if (x == 17 && y == 5)
+            {
+                p[0] = 20;
+                p[1] = 240;
+            }
+            p[3] = 255;
+        }
+    const auto unpack = [&](int x, int y, int c) { return (packed[std::size_t((y * kSide + x) * 4 + c)] / 255.0 * 2.0 - 1.0) * radius; };
+    const GLuint first = Program("post-motion-tile-first-es3.glsl");
+    Bind(first, "_MainTex", 0, Rgba8(kSide, kSide, packed, false));
+    Set(first, "_MaxBlurRadius", {radius});
+    const std::vector<float> half = DrawHalf(first, kSide / 2, kSide / 2);
+    if (half.empty())
+        GTEST_SKIP() << "no half-float targets on this driver";
+    std::vector<double> model(std::size_t(kSide / 2 * kSide / 2 * 2));
+    for (int y = 0; y < kSide / 2; ++y)
+        for (int x = 0; x < kSide / 2; ++x)
+        {
+            // The program's order: (bottom-left, bottom-right) against (top-left, top-right).
+            double ax = unpack(2 * x, 2 * y, 0), ay = unpack(2 * x, 2 * y, 1);
+            Longest(ax, ay, unpack(2 * x + 1, 2 * y, 0), unpack(2 * x + 1, 2 * y, 1));
+            double bx = unpack(2 * x, 2 * y + 1, 0), by = unpack(2 * x, 2 * y + 1, 1);
+            Longest(bx, by, unpack(2 * x + 1, 2 * y + 1, 0), unpack(2 * x + 1, 2 * y + 1, 1));
+            Longest(ax, ay, bx, by);
+            const std::size_t at = std::size_t(y * (kSide / 2) + x);
+            model[at * 2] = ax;
+            model[at * 2 + 1] = ay;
+            EXPECT_NEAR(half[at * 4], ax, 0.02) << x << "," << y;
+            EXPECT_NEAR(half[at * 4 + 1], ay, 0.02) << x << "," << y;
+        }
+    EXPECT_NEAR(half[std::size_t(2 * (kSide / 2) + 8) * 4], unpack(17, 5, 0), 0.02) << "the long one";
+
+    // The final tiles: 3 x 3 of those per tile (offset -1, loop 3), then each tile's neighbourhood.
+    const GLuint final = Program("post-motion-tile-final-es3.glsl");
+    std::vector<float> halfRgba(half);
+    Bind(final, "_MainTex", 0, Float(kSide / 2, kSide / 2, halfRgba));
+    Set(final, "_TileMaxOffset", {-1.0f, -1.0f, 0.0f, 0.0f});
+    Set(final, "_TileMaxLoop", {3.0f});
+    constexpr int kTiles = kSide / 2 / 3;
+    const std::vector<float> tiles = DrawHalf(final, kTiles, kTiles);
+    ASSERT_EQ(tiles.size(), std::size_t(kTiles * kTiles * 4));
+    std::vector<double> tileModel(std::size_t(kTiles * kTiles * 2));
+    for (int y = 0; y < kTiles; ++y)
+        for (int x = 0; x < kTiles; ++x)
+        {
+            double lx = 0.0, ly = 0.0;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                {
+                    const std::size_t at = std::size_t((3 * y + j) * (kSide / 2) + 3 * x + i);
+                    if (model[at * 2] * model[at * 2] + model[at * 2 + 1] * model[at * 2 + 1] > lx * lx + ly * ly)
+                    {
+                        lx = model[at * 2];
+                        ly = model[at * 2 + 1];
+                    }
+                }
+            const std::size_t at = std::size_t(y * kTiles + x);
+            tileModel[at * 2] = lx;
+            tileModel[at * 2 + 1] = ly;
+            EXPECT_NEAR(tiles[at * 4], lx, 0.02) << x << "," << y;
+            EXPECT_NEAR(tiles[at * 4 + 1], ly, 0.02) << x << "," << y;
+        }
+    const GLuint neighbours = Program("post-motion-neighbor-es3.glsl");
+    std::vector<float> tilesRgba(tiles);
+    Bind(neighbours, "_MainTex", 0, Float(kTiles, kTiles, tilesRgba));
+    const std::vector<float> maxima = DrawHalf(neighbours, kTiles, kTiles);
+    ASSERT_EQ(maxima.size(), std::size_t(kTiles * kTiles * 4));
+    for (int y = 0; y < kTiles; ++y)
+        for (int x = 0; x < kTiles; ++x)
+        {
+            double lx = 0.0, ly = 0.0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int tx = std::clamp(x + dx, 0, kTiles - 1), ty = std::clamp(y + dy, 0, kTiles - 1);
+                    const std::size_t at = std::size_t(ty * kTiles + tx);
+                    if (tileModel[at * 2] * tileModel[at * 2] + tileModel[at * 2 + 1] * tileModel[at * 2 + 1] >
+                        lx * lx + ly * ly)
+                    {
+                        lx = tileModel[at * 2];
+                        ly = tileModel[at * 2 + 1];
+                    }
+                }
+            const std::size_t at = std::size_t(y * kTiles + x);
+            EXPECT_NEAR(maxima[at * 4], lx, 0.02) << x << "," << y;
+            EXPECT_NEAR(maxima[at * 4 + 1], ly, 0.02) << x << "," << y;
+        }
 }
 } // namespace
 } // namespace posttests
