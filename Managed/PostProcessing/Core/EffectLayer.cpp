@@ -4,6 +4,10 @@
 
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/ChromaticAberration.h"
+#include "Managed/PostProcessing/Core/DepthOfField.h"
+#include "Managed/PostProcessing/Core/LensDistortion.h"
+#include "Managed/PostProcessing/Core/MotionBlur.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
@@ -69,6 +73,20 @@ bool SameText(scripting::String* a, scripting::String* b)
 scripting::ClassRecord* ClassOfType(scripting::SystemType* type)
 {
     return type != nullptr ? scripting::TypeGetClass(type->m_Handle) : nullptr;
+}
+
+// An effect of the built-in stack that draws a full image of its own (depth of field, motion blur):
+// it writes a new screen temporary, which becomes the source of what follows; the caller releases it.
+std::int32_t RenderIntoTemporary(EffectRenderer* renderer, EffectRenderContext* context, TargetIdPool* pool)
+{
+    const std::int32_t temp = pool->Take();
+    ScreenTemporary(context, context->command, temp, 0);
+    const RR::RenderTargetIdentifier kept = context->destination;
+    context->destination = RR::RenderTargetIdentifier::Of(temp);
+    renderer->Render(context);
+    context->source = context->destination;
+    context->destination = kept;
+    return temp;
 }
 } // namespace
 
@@ -676,7 +694,21 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
         if (antialiasing == AntialiasingMode::Fxaa && fxaa != nullptr && !fxaa->preserveAlpha)
             block->SetFloat(ShaderPropertyIds::Ids()->lumaInAlphaId, 1.0f);
     }
+    std::int32_t dofTarget = -1;
+    std::int32_t motionTarget = -1;
+    EffectBundle* dof = GetBundleOf<DepthOfField>();
+    if (dof->get_settings()->IsEnabledAndSupported(context))
+        dofTarget = RenderIntoTemporary(dof->get_renderer(), context, targetPool);
+    EffectBundle* motion = GetBundleOf<MotionBlur>();
+    if (motion->get_settings()->IsEnabledAndSupported(context))
+        motionTarget = RenderIntoTemporary(motion->get_renderer(), context, targetPool);
     block->SetTexture(ShaderPropertyIds::Ids()->autoExposureTextureId, context->exposureTexture);
+    EffectBundle* distortion = GetBundleOf<LensDistortion>();
+    if (distortion->get_settings()->IsEnabledAndSupported(context))
+        distortion->get_renderer()->Render(context);
+    EffectBundle* aberration = GetBundleOf<ChromaticAberration>();
+    if (aberration->get_settings()->IsEnabledAndSupported(context))
+        aberration->get_renderer()->Render(context);
     EffectBundle* grain = GetBundleOf<Grain>();
     if (grain->get_settings()->IsEnabledAndSupported(context))
         grain->get_renderer()->Render(context);
@@ -694,6 +726,10 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     context->destination = kept;
     if (release >= 0)
         context->command->ReleaseTemporaryRT(release);
+    if (motionTarget >= 0)
+        context->command->ReleaseTemporaryRT(motionTarget);
+    if (dofTarget >= 0)
+        context->command->ReleaseTemporaryRT(dofTarget);
     return temp;
 }
 

@@ -19,10 +19,61 @@ uniform mediump sampler2D _GrainTexture;
 uniform highp vec4 _GrainParams1;
 uniform highp vec4 _GrainParams2;
 #endif
+#ifdef DISTORT
+uniform highp vec4 _DistortionCenterScale;
+uniform highp vec4 _DistortionAmount;
+#endif
+#if defined(ABERRATION) || defined(ABERRATION_LOW)
+uniform mediump sampler2D _SpectralLut;
+uniform highp float _AberrationAmount;
+#endif
 varying highp vec2 vUV;
+// DISTORT: the lens bends the coordinates about its centre (_DistortionCenterScale.xy, per-axis
+// strength .zw): barrel for a positive amount (_DistortionAmount.w), through the angle .x and its
+// chord .y, pincushion for a negative one (.x is then 1 / angle); .z scales the screen.
+highp vec2 Distort(highp vec2 uv)
+{
+#ifdef DISTORT
+    uv = (uv - 0.5) * _DistortionAmount.z + 0.5;
+    highp vec2 ruv = _DistortionCenterScale.zw * (uv - 0.5 - _DistortionCenterScale.xy);
+    highp float ru = max(length(ruv), 1.0e-5);
+    if (_DistortionAmount.w > 0.0)
+        ru = tan(ru * _DistortionAmount.x) / (ru * _DistortionAmount.y);
+    else
+        ru = _DistortionAmount.x * atan(ru * _DistortionAmount.y) / ru;
+    uv = uv + ruv * (ru - 1.0);
+#endif
+    return uv;
+}
+// ABERRATION and ABERRATION_LOW: see the ES 3.0 form.
+mediump vec4 Source(highp vec2 uv)
+{
+#if defined(ABERRATION) || defined(ABERRATION_LOW)
+#ifdef ABERRATION_LOW
+    const int kTaps = 3;
+#else
+    const int kTaps = 8;
+#endif
+    highp vec2 coords = 2.0 * uv - 1.0;
+    highp vec2 delta = -coords * dot(coords, coords) * _AberrationAmount / float(kTaps);
+    highp vec2 pos = uv;
+    mediump vec4 sum = vec4(0.0);
+    mediump vec4 tints = vec4(0.0);
+    for (int i = 0; i < kTaps; ++i)
+    {
+        mediump vec4 tint = vec4(texture2D(_SpectralLut, vec2((float(i) + 0.5) / float(kTaps), 0.5)).rgb, 1.0);
+        sum += texture2D(_MainTex, Distort(pos)) * tint;
+        tints += tint;
+        pos += delta;
+    }
+    return sum / max(tints, vec4(1.0e-4));
+#else
+    return texture2D(_MainTex, Distort(uv));
+#endif
+}
 void main()
 {
-    mediump vec4 color = texture2D(_MainTex, vUV);
+    mediump vec4 color = Source(vUV);
 #ifdef GRAIN
     mediump vec3 grain = texture2D(_GrainTexture, vUV * _GrainParams2.xy + _GrainParams2.zw).rgb;
     grain = (grain - 0.5) * 2.0;
