@@ -172,6 +172,14 @@ AmbientOcclusionMethod* AmbientOcclusionEffectRenderer::Get()
 
 std::int32_t AmbientOcclusionEffectRenderer::GetCameraFlagsOcclusion()
 {
+    // The layer asks every running effect for its flags while it sets the frame up: a stored method
+    // outside the enumeration asks for none (and the layer skips the effect) instead of failing there.
+    if (settings != nullptr && methods != nullptr)
+    {
+        const std::int32_t index = static_cast<std::int32_t>(settings->method->value);
+        if (index < 0 || static_cast<std::size_t>(index) >= scripting::ArrayLength(methods))
+            return 0;
+    }
     return Get()->GetCameraFlags();
 }
 

@@ -357,6 +357,7 @@ TEST_F(AmbientOcclusionTest, TheRendererKeepsItsTwoMethodsAndAsksTheChosenOne)
         scripting::Exception* raised = Raised([&] { m_Renderer->Get(); });
         ASSERT_NE(raised, nullptr) << bad;
         EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::IndexOutOfRangeException::ManagedClass());
+        EXPECT_EQ(m_Renderer->GetCameraFlags(), 0) << "the layer's flag query asks for none";
     }
     m_Settings->method->value = OcclusionMethod::Standard;
 
