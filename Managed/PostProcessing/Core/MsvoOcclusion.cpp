@@ -30,11 +30,12 @@ void MsvoMath::LevelSizes(std::int32_t width, std::int32_t height, std::int32_t*
     const std::int64_t h0 = std::max<std::int64_t>(height, 1);
     widths[0] = static_cast<std::int32_t>(w0);
     heights[0] = static_cast<std::int32_t>(h0);
+    // (n + 2^i - 1) / 2^i, rounded up; a shift, the sizes being positive.
     for (std::int32_t i = 1; i < kMsvoLevels; ++i)
     {
         const std::int64_t d = std::int64_t(1) << i;
-        widths[i] = static_cast<std::int32_t>((w0 + d - 1) / d);
-        heights[i] = static_cast<std::int32_t>((h0 + d - 1) / d);
+        widths[i] = static_cast<std::int32_t>((w0 + d - 1) >> i);
+        heights[i] = static_cast<std::int32_t>((h0 + d - 1) >> i);
     }
 }
 
@@ -45,27 +46,27 @@ void MsvoMath::ScaleTables(const float* thickness, float tanHalfFovHeight, float
     if (singlePassStereo)
         m *= 2.0f;
     const float reciprocal = 1.0f / m;
-    for (std::int32_t i = 0; i < kMsvoTaps; ++i)
-        inverseThickness[i] = reciprocal / thickness[i];
-    for (std::int32_t i = 0; i < kMsvoTaps; ++i)
-        weights[i] = thickness[i] * kMsvoTapCounts[i];
-    // Only the offsets the kernel samples carry weight.
-    for (std::int32_t i : {0, 2, 5, 7, 9})
-        weights[i] = 0.0f;
+    // Worked on local copies: the tables may be any three arrays, and the loops then vectorise.
+    float t[kMsvoTaps], inverse[kMsvoTaps], w[kMsvoTaps];
+    std::copy(thickness, thickness + kMsvoTaps, t);
     float sum = 0.0f;
     for (std::int32_t i = 0; i < kMsvoTaps; ++i)
-        sum += weights[i];
+    {
+        inverse[i] = reciprocal / t[i];
+        // Only the offsets the kernel samples carry weight.
+        w[i] = kMsvoTapSampled[i] ? t[i] * kMsvoTapCounts[i] : 0.0f;
+        sum += w[i];
+    }
     for (std::int32_t i = 0; i < kMsvoTaps; ++i)
-        weights[i] /= sum;
+        w[i] /= sum;
+    std::copy(inverse, inverse + kMsvoTaps, inverseThickness);
+    std::copy(w, w + kMsvoTaps, weights);
 }
 
-RA::Vector4 MsvoMath::UpsampleParams(float noiseFilterLevel, float blurLevel, float upsampleLevel, float lx)
+MsvoMath::Tolerances MsvoMath::UpsampleTolerances(float noiseFilterLevel, float blurLevel, float upsampleLevel)
 {
-    const float step = 1920.0f / lx;
-    const float blur = 1.0f - std::pow(10.0f, blurLevel) * step;
     const float tolerance = std::pow(10.0f, upsampleLevel);
-    const float noise = 1.0f / (tolerance + std::pow(10.0f, noiseFilterLevel));
-    return RA::Vector4{noise, step, blur * blur, tolerance};
+    return Tolerances{std::pow(10.0f, blurLevel), tolerance, 1.0f / (tolerance + std::pow(10.0f, noiseFilterLevel))};
 }
 
 std::int32_t MsvoMath::Groups(float size, std::uint32_t group)
@@ -233,14 +234,16 @@ void MsvoOcclusionMethod::GenerateOcclusionMap(RR::CommandBuffer* cmd, RA::Camer
     PushOcclusion(cmd, ids->msvoTiledDepth3Id, ids->msvoOcclusion3Id, MipSizeArray(5), t, stereo);
     PushOcclusion(cmd, ids->msvoTiledDepth4Id, ids->msvoOcclusion4Id, MipSizeArray(6), t, stereo);
 
+    const MsvoMath::Tolerances tolerances = MsvoMath::UpsampleTolerances(
+        settings->noiseFilterLevel->value, settings->blurLevel->value, settings->upsampleLevel->value);
     PushUpsample(cmd, ids->msvoLowDepth4Id, ids->msvoOcclusion4Id, ids->msvoLowDepth3Id, ids->msvoOcclusion3Id,
-                 RR::RenderTargetIdentifier::Of(ids->msvoCombined3Id), MipSize(4), MipSize(3));
+                 RR::RenderTargetIdentifier::Of(ids->msvoCombined3Id), MipSize(4), MipSize(3), tolerances);
     PushUpsample(cmd, ids->msvoLowDepth3Id, ids->msvoCombined3Id, ids->msvoLowDepth2Id, ids->msvoOcclusion2Id,
-                 RR::RenderTargetIdentifier::Of(ids->msvoCombined2Id), MipSize(3), MipSize(2));
+                 RR::RenderTargetIdentifier::Of(ids->msvoCombined2Id), MipSize(3), MipSize(2), tolerances);
     PushUpsample(cmd, ids->msvoLowDepth2Id, ids->msvoCombined2Id, ids->msvoLowDepth1Id, ids->msvoOcclusion1Id,
-                 RR::RenderTargetIdentifier::Of(ids->msvoCombined1Id), MipSize(2), MipSize(1));
+                 RR::RenderTargetIdentifier::Of(ids->msvoCombined1Id), MipSize(2), MipSize(1), tolerances);
     PushUpsample(cmd, ids->msvoLowDepth1Id, ids->msvoCombined1Id, ids->msvoLinearDepthId, -1, destination, MipSize(1),
-                 MipSize(0));
+                 MipSize(0), tolerances);
 
     for (std::int32_t id : {ids->msvoLinearDepthId, ids->msvoLowDepth1Id, ids->msvoLowDepth2Id, ids->msvoLowDepth3Id,
                             ids->msvoLowDepth4Id, ids->msvoTiledDepth1Id, ids->msvoTiledDepth2Id,
@@ -330,7 +333,7 @@ void MsvoOcclusionMethod::PushOcclusion(RR::CommandBuffer* cmd, std::int32_t sou
 void MsvoOcclusionMethod::PushUpsample(RR::CommandBuffer* cmd, std::int32_t lowDepth, std::int32_t lowOcclusion,
                                        std::int32_t highDepth, std::int32_t highOcclusion,
                                        RR::RenderTargetIdentifier destination, RA::Vector4 lowSize,
-                                       RA::Vector4 highSize)
+                                       RA::Vector4 highSize, const MsvoMath::Tolerances& tolerances)
 {
     RA::ComputeShader* shader = resources->computeShaders->multiScaleAOUpsample;
     if (shader == nullptr)
@@ -342,8 +345,7 @@ void MsvoOcclusionMethod::PushUpsample(RR::CommandBuffer* cmd, std::int32_t lowD
     cmd->SetComputeVectorParam(shader, Name(kMsvoParamInverseHigh),
                                RA::Vector4{1.0f / highSize.x, 1.0f / highSize.y, 0, 0});
     cmd->SetComputeVectorParam(shader, Name(kMsvoParamAdditional),
-                               MsvoMath::UpsampleParams(settings->noiseFilterLevel->value, settings->blurLevel->value,
-                                                        settings->upsampleLevel->value, lowSize.x));
+                               MsvoMath::UpsampleParams(tolerances, lowSize.x));
     cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamLowDepth), RR::RenderTargetIdentifier::Of(lowDepth));
     cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamHighDepth), RR::RenderTargetIdentifier::Of(highDepth));
     cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamLowOcclusion),

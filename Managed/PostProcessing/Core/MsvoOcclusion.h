@@ -45,6 +45,9 @@ inline constexpr float kMsvoThickness[kMsvoTaps] = {0.9797959f, 0.9165151f, 0.8f
                                                     0.8246211f, 0.6928203f, 0.4472136f, 0.5291502f};
 // How many symmetric samples each offset stands for.
 inline constexpr float kMsvoTapCounts[kMsvoTaps] = {4, 4, 4, 4, 4, 8, 8, 8, 4, 8, 8, 4};
+// The offsets the occlusion kernel samples (the others get weight 0).
+inline constexpr bool kMsvoTapSampled[kMsvoTaps] = {false, true, false, true, true, false,
+                                                    true,  false, true, false, true, true};
 
 // Kernel and parameter names of the four programs.
 inline constexpr const char* kMsvoDownsample1Kernel = "KMsvoDownsample1";
@@ -92,9 +95,26 @@ struct MsvoMath
     // One occlusion scale of width sx: inverse thickness and normalised weights.
     static void ScaleTables(const float* thickness, float tanHalfFovHeight, float sx, bool singlePassStereo,
                             float* inverseThickness, float* weights);
+    // The three powers of ten of the settings' levels, the same for every upsample of a generation.
+    struct Tolerances
+    {
+        float blurPower;   // 10^blurLevel
+        float upsample;    // 10^upsampleLevel
+        float noiseWeight; // 1 / (10^upsampleLevel + 10^noiseFilterLevel)
+    };
+    static Tolerances UpsampleTolerances(float noiseFilterLevel, float blurLevel, float upsampleLevel);
     // (noise weight, step, blur tolerance, upsample tolerance) for a low level of width lx.
+    static RazezAraruz::Vector4 UpsampleParams(const Tolerances& tolerances, float lx)
+    {
+        const float step = 1920.0f / lx;
+        const float blur = 1.0f - tolerances.blurPower * step;
+        return RazezAraruz::Vector4{tolerances.noiseWeight, step, blur * blur, tolerances.upsample};
+    }
     static RazezAraruz::Vector4 UpsampleParams(float noiseFilterLevel, float blurLevel, float upsampleLevel,
-                                               float lx);
+                                               float lx)
+    {
+        return UpsampleParams(UpsampleTolerances(noiseFilterLevel, blurLevel, upsampleLevel), lx);
+    }
     // Groups of a grid of `size` cells with groups of `group` (0 taken as 1).
     static std::int32_t Groups(float size, std::uint32_t group);
     static std::int32_t UpsampleGroups(float size)
@@ -168,6 +188,6 @@ private:
     void PushUpsample(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t lowDepth, std::int32_t lowOcclusion,
                       std::int32_t highDepth, std::int32_t highOcclusion,
                       RazezAraruz::Rendering::RenderTargetIdentifier destination, RazezAraruz::Vector4 lowSize,
-                      RazezAraruz::Vector4 highSize);
+                      RazezAraruz::Vector4 highSize, const MsvoMath::Tolerances& tolerances);
 };
 } // namespace Vantorel::Post
