@@ -1,9 +1,8 @@
 # The stack's data as scenes include it (Tools/PostProcessing/stack.json): the data builder (BUILDER)
 # builds DESCRIPTION into WORK, and the serialized-file dump (DUMP) of its resources shows the
 # resources asset "postprocessing/resources" holding the copy, blend, grain, composite, final and
-# occlusion
-# programs in their positions (each reference naming the shader object of that name) and the test
-# program among the resources.
+# occlusion programs in their positions (each reference naming the shader object of that name) and
+# the test program among the resources.
 # Usage: cmake -DBUILDER=... -DDUMP=... -DDESCRIPTION=... -DWORK=... -P CheckStack.cmake
 foreach(_var BUILDER DUMP DESCRIPTION WORK)
     if(NOT DEFINED ${_var})
