@@ -51,9 +51,13 @@ highp vec3 Normal(highp vec2 uv, highp vec3 p)
 }
 void main()
 {
-    highp float z = EyeDepth(vUV);
-    highp vec3 p = ViewPoint(vUV, z);
-    highp vec3 n = Normal(vUV, p);
+    // On the centre of the depth texel under the pixel: at half size a pixel centre falls between
+    // texels, and its neighbours one texel away would round unevenly.
+    highp vec2 size = vec2(textureSize(_CameraDepthTexture, 0));
+    highp vec2 uv = (floor(vUV * size) + 0.5) / size;
+    highp float z = EyeDepth(uv);
+    highp vec3 p = ViewPoint(uv, z);
+    highp vec3 n = Normal(uv, p);
     highp float radius = _AoParams.y;
     int count = int(_AoParams.w);
     highp float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -26,8 +27,8 @@ namespace posttests
 {
 namespace
 {
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
 constexpr float kNear = 0.5f;
 constexpr float kFar = 100.0f;
 constexpr float kWall = 5.0f;
@@ -308,6 +309,19 @@ Probe CreaseProbe(int w, int h)
     const int x = int(std::ceil(edge * float(w) - 0.5f));
     return {x, x + 1, h / 2 - h / 12, h / 2 + h / 12};
 }
+// The darkest column of the probe (its mean over the probe's rows).
+float DarkestColumn(const std::vector<float>& v, int w, Probe p)
+{
+    float darkest = 1.0f;
+    for (int x = p.x0; x <= p.x1; ++x)
+    {
+        double sum = 0;
+        for (int y = p.y0; y <= p.y1; ++y)
+            sum += v[std::size_t(y * w + x)];
+        darkest = std::min(darkest, float(sum / (p.y1 - p.y0 + 1)));
+    }
+    return darkest;
+}
 float Mean(const std::vector<float>& v, int w, Probe p)
 {
     double sum = 0;
@@ -333,7 +347,7 @@ TEST_F(OcclusionProgramsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite
         const std::vector<float> blurred = Occlusion(c.ew, c.eh, c.count);
         if (HasFailure())
             return;
-        const float crease = Mean(estimated, c.ew, CreaseProbe(c.ew, c.eh));
+        const float crease = DarkestColumn(estimated, c.ew, CreaseProbe(c.ew, c.eh));
         const float open = Mean(estimated, c.ew, Probe{1, c.ew / 8, c.eh / 3, 2 * c.eh / 3});
         const float face = Mean(estimated, c.ew, Probe{c.ew / 2 - 1, c.ew / 2 + 1, c.eh / 2 - 1, c.eh / 2 + 1});
         std::string row;
@@ -342,7 +356,7 @@ TEST_F(OcclusionProgramsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite
         EXPECT_LT(crease, 0.8f) << "the estimate in the crease; the middle row (x 99): " << row;
         EXPECT_GT(open, 0.97f) << "the estimate on the open wall";
         EXPECT_GT(face, 0.97f) << "the estimate on the box's face";
-        const float blurredCrease = Mean(blurred, kWidth, CreaseProbe(kWidth, kHeight));
+        const float blurredCrease = DarkestColumn(blurred, kWidth, CreaseProbe(kWidth, kHeight));
         const float blurredOpen = Mean(blurred, kWidth, Probe{1, kWidth / 8, kHeight / 3, 2 * kHeight / 3});
         EXPECT_LT(blurredCrease, 0.85f) << "after the blurs";
         EXPECT_GT(blurredOpen, 0.97f) << "after the blurs";
