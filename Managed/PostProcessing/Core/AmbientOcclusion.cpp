@@ -254,6 +254,9 @@ void StandardOcclusionMethod::EnsureTargets(EffectRenderContext* context)
         result->Create();
         return;
     }
+    // A result the device lost is destroyed before its replacement is made, not left behind.
+    if (result != nullptr)
+        EffectUtils::SafeDestroy(result);
     RA::RenderTexture* made = context->GetScreenTemporaryTexture(0, 0, kReadWriteLinear, 0, 0);
     made->set_hideFlags(static_cast<RA::HideFlags>(kOcclusionResultHideFlags));
     made->set_filterMode(1);

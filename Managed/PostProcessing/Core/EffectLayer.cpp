@@ -508,6 +508,9 @@ void PostProcessLayer::RenderAmbientOcclusion(EffectRenderContext* context)
     EffectBundle* bundle = GetBundleOf<AmbientOcclusion>();
     if (bundle == nullptr || bundle->get_settings() == nullptr || !bundle->get_settings()->IsEnabledAndSupported(context))
         return;
+    // A camera of no pixels has nothing to occlude (and no result texture could be made for it).
+    if (context->width < 1 || context->height < 1)
+        return;
     auto* renderer = static_cast<AmbientOcclusionEffectRenderer*>(bundle->get_renderer());
     // A stored method or quality outside its enumeration would be an index error mid-recording: the
     // frame goes on without occlusion and says why.

@@ -450,6 +450,16 @@ TEST_F(AmbientOcclusionTest, TheStandardEstimateIsHalfSizeBelowHighAndBlursIntoT
     EXPECT_EQ(standard->result->get_width(), 640);
     EXPECT_EQ(standard->result->get_height(), 360);
 
+    // A result the device lost is replaced, and the lost one destroyed.
+    RA::RenderTexture* lost = standard->result;
+    lost->Release();
+    standard->RenderAfterOpaque(m_Context);
+    Recorded();
+    EXPECT_NE(standard->result, lost);
+    EXPECT_TRUE(standard->result->IsCreated());
+    RunFrames(1);
+    EXPECT_FALSE(RA::Object::op_Implicit(lost));
+
     // A quality outside the table is an index error, with nothing recorded.
     m_Settings->sampleQuality->value = static_cast<OcclusionQuality>(5);
     scripting::Exception* raised = Raised([&] { standard->RenderAmbientOnly(m_Context); });

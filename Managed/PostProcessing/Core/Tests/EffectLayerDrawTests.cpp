@@ -469,7 +469,6 @@ TEST_F(EffectLayerDrawTest, WithoutEffectsTheMainBufferCopiesTheTargetAndComposi
     EXPECT_TRUE(Recorded(m_Layer->cmdOpaque).empty());
     EXPECT_TRUE(Recorded(m_Layer->cmdBeforeReflections).empty());
     EXPECT_TRUE(Recorded(m_Layer->cmdBeforeLighting).empty());
-    m_Camera->set_targetTexture(nullptr);
 }
 
 // Custom effects before the built-ins render into the point's own target T1, one straight from the
@@ -752,7 +751,17 @@ TEST_F(EffectLayerDrawTest, AmbientOcclusionGoesIntoTheGBufferOnlyForAnHdrDeferr
     (void)Frame();
     EXPECT_TRUE(Recorded(m_Layer->cmdOpaque).empty());
     EXPECT_TRUE(Recorded(m_Layer->cmdBeforeLighting).empty());
+    // A camera of no pixels: no occlusion, and the frame still records.
+    volumeAo->method->value = OcclusionMethod::Standard;
     m_Camera->set_targetTexture(nullptr);
+    ASSERT_EQ(m_Camera->get_pixelWidth(), 0);
+    scripting::Exception* empty = Raised([&] {
+        (void)Frame();
+        (void)Frame();
+    });
+    EXPECT_EQ(empty, nullptr);
+    EXPECT_TRUE(Recorded(m_Layer->cmdOpaque).empty());
+    EXPECT_FALSE(Recorded(m_Layer->cmdMain).empty());
 }
 } // namespace
 } // namespace posttests
