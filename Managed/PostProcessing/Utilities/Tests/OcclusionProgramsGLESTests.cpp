@@ -1,4 +1,4 @@
-// The scalable occlusion program (Tools/PostProcessing/Shaders, GLSL ES 3.00) on the driver: a wall
+// The scalable occlusion program (Tools/PostProcessing/Shaders, GLSL ES 3.00 and 1.00) on the driver: a wall
 // with a box standing out of it, given as a depth buffer computed here (a 60-degree camera facing the
 // wall at eye depth 5, the box's face 0.3 in front of it), run through the estimate, the two blurs
 // and the composite as the standard method records them, at half size (Medium) and full size (High).
@@ -96,7 +96,7 @@ protected:
         device.reset(new GfxDeviceGLES());
         ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
         if (DriverHeldToES2())
-            GTEST_SKIP() << "the occlusion program is GLSL ES 3.00";
+            GTEST_SKIP() << "the depth buffer here is a single-channel float texture (ES 3.0)";
     }
     void TearDown() override
     {
@@ -146,7 +146,7 @@ protected:
         const GLuint fs = Shader(GL_FRAGMENT_SHADER, Stage(text, "FRAGMENT"));
         gl.glAttachShader(program, vs);
         gl.glAttachShader(program, fs);
-        gl.glBindAttribLocation(program, 0, "in_POSITION0");
+        gl.glBindAttribLocation(program, 0, file.find("-es2.") != std::string::npos ? "_glesVertex" : "in_POSITION0");
         gl.glLinkProgram(program);
         GLint linked = 0;
         gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -261,21 +261,23 @@ protected:
         return red;
     }
     // The standard method's chain: estimate (size ew x eh), first blur to full size, second blur.
-    std::vector<float> Occlusion(int ew, int eh, float count)
+    std::vector<float> Occlusion(int ew, int eh, float count, const std::string& level)
     {
         const GLuint depth = DepthBuffer();
         const GLuint estimateTarget = Target(ew, eh);
         const GLuint blurTarget = Target(kWidth, kHeight);
         const GLuint resultTarget = Target(kWidth, kHeight);
-        const GLuint estimate = Program("post-ao-estimate-es3.glsl");
-        const GLuint first = Program("post-ao-blur-h-es3.glsl");
-        const GLuint second = Program("post-ao-blur-v-es3.glsl");
+        const GLuint estimate = Program("post-ao-estimate-" + level + ".glsl");
+        const GLuint first = Program("post-ao-blur-h-" + level + ".glsl");
+        const GLuint second = Program("post-ao-blur-v-" + level + ".glsl");
         const float params[4] = {1.0f, kRadius, ew < kWidth ? 0.5f : 1.0f, count};
         CameraUniforms(estimate, true);
         Vector(estimate, "_AoParams", params);
         Bind(estimate, "_CameraDepthTexture", 0, depth);
         estimated = Draw(estimate, estimateTarget, ew, eh);
         CameraUniforms(first, false);
+        if (level == "es2")
+            Vector(first, "_AoParams", params);
         Bind(first, "_CameraDepthTexture", 0, depth);
         Bind(first, "_MainTex", 1, estimateTarget);
         (void)Draw(first, blurTarget, kWidth, kHeight);
@@ -339,14 +341,17 @@ TEST_F(OcclusionProgramsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite
         const char* name;
         int ew, eh;
         float count;
+        const char* level;
     };
-    for (const Case& c : {Case{"Medium, half size", kWidth / 2, kHeight / 2, 10.0f},
-                          Case{"High, full size", kWidth, kHeight, 16.0f}})
+    for (const Case& c : {Case{"Medium, half size", kWidth / 2, kHeight / 2, 10.0f, "es3"},
+                          Case{"High, full size", kWidth, kHeight, 16.0f, "es3"},
+                          Case{"Medium, half size", kWidth / 2, kHeight / 2, 10.0f, "es2"},
+                          Case{"High, full size", kWidth, kHeight, 16.0f, "es2"}})
     {
-        SCOPED_TRACE(c.name);
-        const std::vector<float> blurred = Occlusion(c.ew, c.eh, c.count);
-        if (HasFailure())
-            return;
+        SCOPED_TRACE(std::string(c.name) + " " + c.level);
+        const std::vector<float> blurred = Occlusion(c.ew, c.eh, c.count, c.level);
+        ASSERT_EQ(estimated.size(), std::size_t(c.ew * c.eh));
+        ASSERT_EQ(blurred.size(), std::size_t(kWidth * kHeight));
         const float crease = DarkestColumn(estimated, c.ew, CreaseProbe(c.ew, c.eh));
         const float open = Mean(estimated, c.ew, Probe{1, c.ew / 8, c.eh / 3, 2 * c.eh / 3});
         const float face = Mean(estimated, c.ew, Probe{c.ew / 2 - 1, c.ew / 2 + 1, c.eh / 2 - 1, c.eh / 2 + 1});
@@ -364,7 +369,7 @@ TEST_F(OcclusionProgramsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite
         // The composite multiplies a grey image by the visibility (a black tint: white minus it).
         std::vector<std::uint8_t> grey(std::size_t(kWidth * kHeight * 4), 200);
         const GLuint image = Texture(kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, grey.data(), GL_NEAREST);
-        const GLuint composite = Program("post-ao-composite-es3.glsl");
+        const GLuint composite = Program(std::string("post-ao-composite-") + c.level + ".glsl");
         const float tint[4] = {1.0f, 1.0f, 1.0f, 0.0f};
         Vector(composite, "_AoColor", tint);
         Bind(composite, "_AoResult", 0, result);
