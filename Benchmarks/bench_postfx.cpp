@@ -213,7 +213,8 @@ void BM_MsvoTables_Engine(benchmark::State& state)
         benchmark::DoNotOptimize(h);
         for (int level = 3; level <= 6; ++level)
         {
-            MsvoMath::ScaleTables(Vantorel::Post::kMsvoThickness, tan, float(w[level]), false, inverse, weights);
+            MsvoMath::ScaleTables(Vantorel::Post::kMsvoThickness, tan, float(w[level]), false, inverse,
+                                  weights);
             sink += inverse[11] + weights[11];
             benchmark::DoNotOptimize(inverse);
             benchmark::DoNotOptimize(weights);

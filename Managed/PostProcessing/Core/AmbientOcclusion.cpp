@@ -73,23 +73,27 @@ bool AmbientOcclusion::IsEnabledAndSupportedOcclusion(EffectRenderContext* conte
         if (context != nullptr)
         {
             ShaderRefs* shaders = context->resources != nullptr ? context->resources->shaders : nullptr;
-            ComputeShaderRefs* kernels = context->resources != nullptr ? context->resources->computeShaders : nullptr;
+            ComputeShaderRefs* kernels =
+                context->resources != nullptr ? context->resources->computeShaders : nullptr;
             RA::Shader* shader = shaders != nullptr ? shaders->multiScaleAO : nullptr;
-            const bool present = shader != nullptr && RA::Object::op_Implicit(shader) && shader->get_isSupported() &&
-                                 kernels != nullptr && kernels->multiScaleAODownsample1 != nullptr &&
-                                 kernels->multiScaleAODownsample2 != nullptr &&
-                                 kernels->multiScaleAORender != nullptr && kernels->multiScaleAOUpsample != nullptr;
+            const bool present =
+                shader != nullptr && RA::Object::op_Implicit(shader) && shader->get_isSupported() &&
+                kernels != nullptr && kernels->multiScaleAODownsample1 != nullptr &&
+                kernels->multiScaleAODownsample2 != nullptr && kernels->multiScaleAORender != nullptr &&
+                kernels->multiScaleAOUpsample != nullptr;
             state = state && present;
         }
         if (!RA::SystemInfo::get_supportsComputeShaders())
             return false;
         if (EffectUtils::get_androidGles())
             return false;
-        if (!TextureFormatSupport::IsRenderFormatSupported(static_cast<RA::RenderTextureFormat>(kMsvoFormatFloat)) ||
-            !TextureFormatSupport::IsRenderFormatSupported(static_cast<RA::RenderTextureFormat>(kMsvoFormatHalf)))
+        if (!TextureFormatSupport::IsRenderFormatSupported(
+                static_cast<RA::RenderTextureFormat>(kMsvoFormatFloat)) ||
+            !TextureFormatSupport::IsRenderFormatSupported(
+                static_cast<RA::RenderTextureFormat>(kMsvoFormatHalf)))
             return false;
-        return state &&
-               TextureFormatSupport::IsRenderFormatSupported(static_cast<RA::RenderTextureFormat>(kMsvoResultFormat));
+        return state && TextureFormatSupport::IsRenderFormatSupported(
+                            static_cast<RA::RenderTextureFormat>(kMsvoResultFormat));
     }
     return state;
 }
@@ -100,8 +104,7 @@ namespace
 {
 [[noreturn]] void RaiseIndex(const char* message)
 {
-    scripting::Raise(
-        scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(), message));
+    scripting::Raise(scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(), message));
 }
 
 template <class F>
@@ -224,7 +227,8 @@ StandardOcclusionMethod* StandardOcclusionMethod::New(AmbientOcclusion* settings
 void StandardOcclusionMethod::ConstructWith(AmbientOcclusion* value)
 {
     AmbientOcclusionMethod::Construct();
-    gbufferTargets = scripting::ArrayNew(scripting::ManagedClassOf<RR::RenderTargetIdentifier>::Get(), 2, nullptr);
+    gbufferTargets =
+        scripting::ArrayNew(scripting::ManagedClassOf<RR::RenderTargetIdentifier>::Get(), 2, nullptr);
     auto* targets = scripting::ArrayData<RR::RenderTargetIdentifier>(gbufferTargets);
     targets[0] = RR::RenderTargetIdentifier::Of(static_cast<RR::RenderTargetKind>(kBuiltinGBuffer0));
     targets[1] = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget);
@@ -264,7 +268,8 @@ void StandardOcclusionMethod::EnsureTargets(EffectRenderContext* context)
     result = made;
 }
 
-void StandardOcclusionMethod::Estimate(EffectRenderContext* context, RR::CommandBuffer* command, std::int32_t source)
+void StandardOcclusionMethod::Estimate(EffectRenderContext* context, RR::CommandBuffer* command,
+                                       std::int32_t source)
 {
     EnsureTargets(context);
     AmbientOcclusion* s = settings;
@@ -285,22 +290,24 @@ void StandardOcclusionMethod::Estimate(EffectRenderContext* context, RR::Command
     if (camera != nullptr && camera->get_actualRenderingPath() == 1 && RA::RenderSettings::get_fog())
     {
         sheet->EnableKeyword(scripting::StringNew(kOcclusionFogKeyword));
-        block->SetVector(ids->fogParamsId,
-                         RA::Vector4{RA::RenderSettings::get_fogDensity(), RA::RenderSettings::get_fogStartDistance(),
-                                     RA::RenderSettings::get_fogEndDistance(), 0.0f});
+        block->SetVector(ids->fogParamsId, RA::Vector4{RA::RenderSettings::get_fogDensity(),
+                                                       RA::RenderSettings::get_fogStartDistance(),
+                                                       RA::RenderSettings::get_fogEndDistance(), 0.0f});
     }
     const std::int32_t f = downsampled ? 2 : 1;
     context->GetScreenTemporary(command, ids->aoTempId1, 0, 0, kReadWriteLinear, 1, context->width / f,
                                 context->height / f);
     const RR::RenderTargetIdentifier none = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None);
-    EffectUtils::DrawFullscreenSheet(command, none, RR::RenderTargetIdentifier::Of(ids->aoTempId1), sheet, source,
-                                     false);
+    EffectUtils::DrawFullscreenSheet(command, none, RR::RenderTargetIdentifier::Of(ids->aoTempId1), sheet,
+                                     source, false);
     context->GetScreenTemporary(command, ids->aoTempId2, 0, 0, kReadWriteLinear, 1, 0, 0);
     EffectUtils::DrawFullscreenSheet(command, RR::RenderTargetIdentifier::Of(ids->aoTempId1),
-                                     RR::RenderTargetIdentifier::Of(ids->aoTempId2), sheet, source + 2, false);
+                                     RR::RenderTargetIdentifier::Of(ids->aoTempId2), sheet, source + 2,
+                                     false);
     command->ReleaseTemporaryRT(ids->aoTempId1);
     EffectUtils::DrawFullscreenSheet(command, RR::RenderTargetIdentifier::Of(ids->aoTempId2),
-                                     RR::RenderTargetIdentifier::Of(result), sheet, kStandardPassSecondBlur, false);
+                                     RR::RenderTargetIdentifier::Of(result), sheet, kStandardPassSecondBlur,
+                                     false);
     command->ReleaseTemporaryRT(ids->aoTempId2);
 }
 
@@ -315,8 +322,9 @@ void StandardOcclusionMethod::RenderAfterOpaqueStandard(EffectRenderContext* con
     auto* ids = ShaderPropertyIds::Ids();
     cmd->SetGlobalTexture(ids->aoResultId, RR::RenderTargetIdentifier::Of(result));
     EffectUtils::DrawFullscreenWithLoad(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
-                                        RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget), sheet,
-                                        kStandardPassCompositeForward, RR::RenderBufferLoadAction::Load);
+                                        RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget),
+                                        sheet, kStandardPassCompositeForward,
+                                        RR::RenderBufferLoadAction::Load);
     cmd->EndSample(name);
 }
 
@@ -339,9 +347,10 @@ void StandardOcclusionMethod::CompositeAmbientOnlyStandard(EffectRenderContext* 
     scripting::String* name = scripting::StringNew(kStandardOcclusionCompositeSample);
     cmd->BeginSample(name);
     cmd->SetGlobalTexture(ShaderPropertyIds::Ids()->aoResultId, RR::RenderTargetIdentifier::Of(result));
-    EffectUtils::DrawFullscreenMulti(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None), gbufferTargets,
-                                     RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget), sheet,
-                                     kStandardPassCompositeAmbient, false);
+    EffectUtils::DrawFullscreenMulti(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
+                                     gbufferTargets,
+                                     RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget),
+                                     sheet, kStandardPassCompositeAmbient, false);
     cmd->EndSample(name);
 }
 
@@ -357,33 +366,37 @@ using namespace Vantorel::Post;
 SCRIPTING_CLASS(AmbientOcclusion, kPostProcessingNamespace, "AmbientOcclusion", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
-    builder.Attribute<EffectAttribute>(AmbientOcclusionEffectRenderer::ManagedClass(), kAmbientOcclusionMenuText, true);
+    builder.Attribute<EffectAttribute>(AmbientOcclusionEffectRenderer::ManagedClass(),
+                                       kAmbientOcclusionMenuText, true);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         builder.Field<&AmbientOcclusion::method>("method"),
-        "The ambient occlusion method to use. \"MSVO\" is higher quality and faster on desktop & console platforms "
+        "The ambient occlusion method to use. \"MSVO\" is higher quality and faster on desktop & console "
+        "platforms "
         "but requires compute shader support.");
     auto& darkness = builder.Field<&AmbientOcclusion::darkness>("darkness");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(darkness, 0.0f, 4.0f);
-    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(darkness,
-                                                                "Degree of darkness added by ambient occlusion.");
+    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
+        darkness, "Degree of darkness added by ambient occlusion.");
     auto& tint = builder.Field<&AmbientOcclusion::tintColor>("tintColor");
     scripting::AddAttribute<RazezAraruz::ColorFieldAttribute>(tint, false);
-    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(tint, "Custom color to use for the ambient occlusion.");
+    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
+        tint, "Custom color to use for the ambient occlusion.");
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         builder.Field<&AmbientOcclusion::ambientLightingOnly>("ambientLightingOnly"),
         "Only affects ambient lighting. This mode is only available with the Deferred rendering path and HDR "
         "rendering. Objects rendered with the Forward rendering path won't get any ambient occlusion.");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(
         builder.Field<&AmbientOcclusion::noiseFilterLevel>("noiseFilterLevel"), -8.0f, 0.0f);
-    scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(builder.Field<&AmbientOcclusion::blurLevel>("blurLevel"),
-                                                              -8.0f, -1.0f);
+    scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(
+        builder.Field<&AmbientOcclusion::blurLevel>("blurLevel"), -8.0f, -1.0f);
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(
         builder.Field<&AmbientOcclusion::upsampleLevel>("upsampleLevel"), -12.0f, -1.0f);
     auto& thickness = builder.Field<&AmbientOcclusion::occluderThickness>("occluderThickness");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(thickness, 1.0f, 10.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        thickness, "Modifies thickness of occluders. This increases dark areas but also introduces dark halo around "
-                   "objects.");
+        thickness,
+        "Modifies thickness of occluders. This increases dark areas but also introduces dark halo around "
+        "objects.");
     auto& direct = builder.Field<&AmbientOcclusion::directLightingAmount>("directLightingAmount");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(direct, 0.0f, 1.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(direct, "");
@@ -392,13 +405,15 @@ SCRIPTING_CLASS(AmbientOcclusion, kPostProcessingNamespace, "AmbientOcclusion", 
         "Radius of sample points, which affects extent of darkened areas.");
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         builder.Field<&AmbientOcclusion::sampleQuality>("sampleQuality"),
-        "Number of sample points, which affects quality and performance. Lowest, Low & Medium passes are downsampled. "
+        "Number of sample points, which affects quality and performance. Lowest, Low & Medium passes are "
+        "downsampled. "
         "High and Ultra are not and should only be used on high-end hardware.");
     builder.Constructor<&AmbientOcclusion::Construct>();
     SCRIPTING_OVERRIDE(EffectSettingsVirtuals, IsEnabledAndSupported, IsEnabledAndSupportedOcclusion);
 }
 
-SCRIPTING_CLASS(AmbientOcclusionMethod, kPostProcessingNamespace, "AmbientOcclusionMethod", kPostProcessingFileName)
+SCRIPTING_CLASS(AmbientOcclusionMethod, kPostProcessingNamespace, "AmbientOcclusionMethod",
+                kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     builder.Constructor<&AmbientOcclusionMethod::Construct>();
@@ -409,7 +424,8 @@ SCRIPTING_CLASS(AmbientOcclusionMethod, kPostProcessingNamespace, "AmbientOcclus
     builder.AbstractMethod<void()>("Release");
 }
 
-SCRIPTING_CLASS(StandardOcclusionMethod, kPostProcessingNamespace, "StandardOcclusionMethod", kPostProcessingFileName)
+SCRIPTING_CLASS(StandardOcclusionMethod, kPostProcessingNamespace, "StandardOcclusionMethod",
+                kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Field<&StandardOcclusionMethod::result>("result", scripting::kFieldPrivate);

@@ -111,10 +111,7 @@ struct StandardOcclusionMethod : AmbientOcclusionMethod
 
     static StandardOcclusionMethod* New(AmbientOcclusion* settings);
     void ConstructWith(AmbientOcclusion* settings);
-    std::int32_t GetCameraFlagsStandard()
-    {
-        return kDepthModeDepth | kDepthModeDepthNormals;
-    }
+    std::int32_t GetCameraFlagsStandard() { return kDepthModeDepth | kDepthModeDepthNormals; }
     void RenderAfterOpaqueStandard(EffectRenderContext* context);
     void RenderAmbientOnlyStandard(EffectRenderContext* context);
     void CompositeAmbientOnlyStandard(EffectRenderContext* context);

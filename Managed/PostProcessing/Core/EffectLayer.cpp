@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
+#include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -506,7 +506,8 @@ void PostProcessLayer::BuildCommandBuffers()
 void PostProcessLayer::RenderAmbientOcclusion(EffectRenderContext* context)
 {
     EffectBundle* bundle = GetBundleOf<AmbientOcclusion>();
-    if (bundle == nullptr || bundle->get_settings() == nullptr || !bundle->get_settings()->IsEnabledAndSupported(context))
+    if (bundle == nullptr || bundle->get_settings() == nullptr ||
+        !bundle->get_settings()->IsEnabledAndSupported(context))
         return;
     // A camera of no pixels has nothing to occlude (and no result texture could be made for it).
     if (context->width < 1 || context->height < 1)

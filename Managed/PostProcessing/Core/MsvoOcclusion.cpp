@@ -23,7 +23,8 @@ namespace RR = RazezAraruz::Rendering;
 
 // ---- The numbers ----
 
-void MsvoMath::LevelSizes(std::int32_t width, std::int32_t height, std::int32_t* widths, std::int32_t* heights)
+void MsvoMath::LevelSizes(std::int32_t width, std::int32_t height, std::int32_t* widths,
+                          std::int32_t* heights)
 {
     // A camera of no pixels still gets 1 x 1 levels: every grid and dispatch below stays non-empty.
     const std::int64_t w0 = std::max<std::int64_t>(width, 1);
@@ -63,10 +64,12 @@ void MsvoMath::ScaleTables(const float* thickness, float tanHalfFovHeight, float
     std::copy(w, w + kMsvoTaps, weights);
 }
 
-MsvoMath::Tolerances MsvoMath::UpsampleTolerances(float noiseFilterLevel, float blurLevel, float upsampleLevel)
+MsvoMath::Tolerances MsvoMath::UpsampleTolerances(float noiseFilterLevel, float blurLevel,
+                                                  float upsampleLevel)
 {
     const float tolerance = std::pow(10.0f, upsampleLevel);
-    return Tolerances{std::pow(10.0f, blurLevel), tolerance, 1.0f / (tolerance + std::pow(10.0f, noiseFilterLevel))};
+    return Tolerances{std::pow(10.0f, blurLevel), tolerance,
+                      1.0f / (tolerance + std::pow(10.0f, noiseFilterLevel))};
 }
 
 std::int32_t MsvoMath::Groups(float size, std::uint32_t group)
@@ -89,14 +92,16 @@ void MsvoOcclusionMethod::ConstructWith(AmbientOcclusion* value)
     scripting::ClassRecord* floatClass = scripting::ManagedClassOf<float>::Get();
     scripting::ClassRecord* intClass = scripting::ManagedClassOf<std::int32_t>::Get();
     thicknessTable = scripting::ArrayNew(floatClass, kMsvoTaps, nullptr);
-    std::copy(std::begin(kMsvoThickness), std::end(kMsvoThickness), scripting::ArrayData<float>(thicknessTable));
+    std::copy(std::begin(kMsvoThickness), std::end(kMsvoThickness),
+              scripting::ArrayData<float>(thicknessTable));
     inverseThickness = scripting::ArrayNew(floatClass, kMsvoTaps, nullptr);
     sampleWeights = scripting::ArrayNew(floatClass, kMsvoTaps, nullptr);
     mipWidths = scripting::ArrayNew(intClass, kMsvoLevels, nullptr);
     mipHeights = scripting::ArrayNew(intClass, kMsvoLevels, nullptr);
     AmbientOcclusionMethod::Construct();
     settings = value;
-    gbufferTargets = scripting::ArrayNew(scripting::ManagedClassOf<RR::RenderTargetIdentifier>::Get(), 2, nullptr);
+    gbufferTargets =
+        scripting::ArrayNew(scripting::ManagedClassOf<RR::RenderTargetIdentifier>::Get(), 2, nullptr);
     auto* targets = scripting::ArrayData<RR::RenderTargetIdentifier>(gbufferTargets);
     targets[0] = RR::RenderTargetIdentifier::Of(static_cast<RR::RenderTargetKind>(kBuiltinGBuffer0));
     targets[1] = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget);
@@ -107,8 +112,9 @@ void MsvoOcclusionMethod::PrepareSheet(EffectRenderContext* context)
     sheet = context->sheets->GetSheetOf(resources->shaders->multiScaleAO);
     sheet->ClearKeywords();
     const RA::Color tint = settings->tintColor->value;
-    sheet->get_propertyBlock()->SetVector(ShaderPropertyIds::Ids()->aoColorId,
-                                          RA::Vector4{1.0f - tint.r, 1.0f - tint.g, 1.0f - tint.b, 1.0f - tint.a});
+    sheet->get_propertyBlock()->SetVector(
+        ShaderPropertyIds::Ids()->aoColorId,
+        RA::Vector4{1.0f - tint.r, 1.0f - tint.g, 1.0f - tint.b, 1.0f - tint.a});
 }
 
 void MsvoOcclusionMethod::EnsureResult(EffectRenderContext* context)
@@ -236,20 +242,21 @@ void MsvoOcclusionMethod::GenerateOcclusionMap(RR::CommandBuffer* cmd, RA::Camer
 
     const MsvoMath::Tolerances tolerances = MsvoMath::UpsampleTolerances(
         settings->noiseFilterLevel->value, settings->blurLevel->value, settings->upsampleLevel->value);
-    PushUpsample(cmd, ids->msvoLowDepth4Id, ids->msvoOcclusion4Id, ids->msvoLowDepth3Id, ids->msvoOcclusion3Id,
-                 RR::RenderTargetIdentifier::Of(ids->msvoCombined3Id), MipSize(4), MipSize(3), tolerances);
+    PushUpsample(cmd, ids->msvoLowDepth4Id, ids->msvoOcclusion4Id, ids->msvoLowDepth3Id,
+                 ids->msvoOcclusion3Id, RR::RenderTargetIdentifier::Of(ids->msvoCombined3Id), MipSize(4),
+                 MipSize(3), tolerances);
     PushUpsample(cmd, ids->msvoLowDepth3Id, ids->msvoCombined3Id, ids->msvoLowDepth2Id, ids->msvoOcclusion2Id,
                  RR::RenderTargetIdentifier::Of(ids->msvoCombined2Id), MipSize(3), MipSize(2), tolerances);
     PushUpsample(cmd, ids->msvoLowDepth2Id, ids->msvoCombined2Id, ids->msvoLowDepth1Id, ids->msvoOcclusion1Id,
                  RR::RenderTargetIdentifier::Of(ids->msvoCombined1Id), MipSize(2), MipSize(1), tolerances);
-    PushUpsample(cmd, ids->msvoLowDepth1Id, ids->msvoCombined1Id, ids->msvoLinearDepthId, -1, destination, MipSize(1),
-                 MipSize(0), tolerances);
+    PushUpsample(cmd, ids->msvoLowDepth1Id, ids->msvoCombined1Id, ids->msvoLinearDepthId, -1, destination,
+                 MipSize(1), MipSize(0), tolerances);
 
-    for (std::int32_t id : {ids->msvoLinearDepthId, ids->msvoLowDepth1Id, ids->msvoLowDepth2Id, ids->msvoLowDepth3Id,
-                            ids->msvoLowDepth4Id, ids->msvoTiledDepth1Id, ids->msvoTiledDepth2Id,
-                            ids->msvoTiledDepth3Id, ids->msvoTiledDepth4Id, ids->msvoOcclusion1Id,
-                            ids->msvoOcclusion2Id, ids->msvoOcclusion3Id, ids->msvoOcclusion4Id, ids->msvoCombined1Id,
-                            ids->msvoCombined2Id, ids->msvoCombined3Id})
+    for (std::int32_t id :
+         {ids->msvoLinearDepthId, ids->msvoLowDepth1Id, ids->msvoLowDepth2Id, ids->msvoLowDepth3Id,
+          ids->msvoLowDepth4Id, ids->msvoTiledDepth1Id, ids->msvoTiledDepth2Id, ids->msvoTiledDepth3Id,
+          ids->msvoTiledDepth4Id, ids->msvoOcclusion1Id, ids->msvoOcclusion2Id, ids->msvoOcclusion3Id,
+          ids->msvoOcclusion4Id, ids->msvoCombined1Id, ids->msvoCombined2Id, ids->msvoCombined3Id})
         ReleaseTarget(cmd, id);
 }
 
@@ -260,14 +267,15 @@ void MsvoOcclusionMethod::PushDownsample(RR::CommandBuffer* cmd, RA::Camera* cam
     bool copied = false;
     if (EffectUtils::ResolvedDepthReadable(camera))
     {
-        depthSource = RR::RenderTargetIdentifier::Of(static_cast<RR::RenderTargetKind>(kBuiltinResolvedDepth));
+        depthSource =
+            RR::RenderTargetIdentifier::Of(static_cast<RR::RenderTargetKind>(kBuiltinResolvedDepth));
     }
     else
     {
         AllocTarget(cmd, ids->msvoDepthCopyId, 0, kMsvoFormatFloat, false);
         depthSource = RR::RenderTargetIdentifier::Of(ids->msvoDepthCopyId);
-        EffectUtils::DrawFullscreenSheet(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None), depthSource,
-                                         sheet, kMsvoPassDepthCopy, false);
+        EffectUtils::DrawFullscreenSheet(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
+                                         depthSource, sheet, kMsvoPassDepthCopy, false);
         copied = true;
     }
 
@@ -316,46 +324,55 @@ void MsvoOcclusionMethod::PushOcclusion(RR::CommandBuffer* cmd, std::int32_t sou
         scripting::RaiseNullReference();
     const std::int32_t kernel = shader->FindKernel(Name(kMsvoOcclusionKernel));
     MsvoMath::ScaleTables(scripting::ArrayData<float>(thicknessTable), tanHalfFov, size.x, singlePassStereo,
-                          scripting::ArrayData<float>(inverseThickness), scripting::ArrayData<float>(sampleWeights));
+                          scripting::ArrayData<float>(inverseThickness),
+                          scripting::ArrayData<float>(sampleWeights));
     cmd->SetComputeFloatParams(shader, Name(kMsvoParamInverseThickness), inverseThickness);
     cmd->SetComputeFloatParams(shader, Name(kMsvoParamWeights), sampleWeights);
-    cmd->SetComputeVectorParam(shader, Name(kMsvoParamInverseSize), RA::Vector4{1.0f / size.x, 1.0f / size.y, 0, 0});
-    cmd->SetComputeVectorParam(shader, Name(kMsvoParamAdditional),
-                               RA::Vector4{-1.0f / settings->occluderThickness->value, settings->darkness->value, 0, 0});
-    cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamDepth), RR::RenderTargetIdentifier::Of(source));
-    cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamOcclusion), RR::RenderTargetIdentifier::Of(destination));
+    cmd->SetComputeVectorParam(shader, Name(kMsvoParamInverseSize),
+                               RA::Vector4{1.0f / size.x, 1.0f / size.y, 0, 0});
+    cmd->SetComputeVectorParam(
+        shader, Name(kMsvoParamAdditional),
+        RA::Vector4{-1.0f / settings->occluderThickness->value, settings->darkness->value, 0, 0});
+    cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamDepth),
+                                RR::RenderTargetIdentifier::Of(source));
+    cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamOcclusion),
+                                RR::RenderTargetIdentifier::Of(destination));
     std::uint32_t gx = 0, gy = 0, gz = 0;
     shader->GetKernelThreadGroupSizes(kernel, gx, gy, gz);
     cmd->DispatchCompute(shader, kernel, MsvoMath::Groups(size.x, gx), MsvoMath::Groups(size.y, gy),
                          MsvoMath::Groups(size.z, gz));
 }
 
-void MsvoOcclusionMethod::PushUpsample(RR::CommandBuffer* cmd, std::int32_t lowDepth, std::int32_t lowOcclusion,
-                                       std::int32_t highDepth, std::int32_t highOcclusion,
-                                       RR::RenderTargetIdentifier destination, RA::Vector4 lowSize,
-                                       RA::Vector4 highSize, const MsvoMath::Tolerances& tolerances)
+void MsvoOcclusionMethod::PushUpsample(RR::CommandBuffer* cmd, std::int32_t lowDepth,
+                                       std::int32_t lowOcclusion, std::int32_t highDepth,
+                                       std::int32_t highOcclusion, RR::RenderTargetIdentifier destination,
+                                       RA::Vector4 lowSize, RA::Vector4 highSize,
+                                       const MsvoMath::Tolerances& tolerances)
 {
     RA::ComputeShader* shader = resources->computeShaders->multiScaleAOUpsample;
     if (shader == nullptr)
         scripting::RaiseNullReference();
     const bool merge = highOcclusion >= 0;
-    const std::int32_t kernel = shader->FindKernel(Name(merge ? kMsvoUpsampleMergeKernel : kMsvoUpsampleKernel));
+    const std::int32_t kernel =
+        shader->FindKernel(Name(merge ? kMsvoUpsampleMergeKernel : kMsvoUpsampleKernel));
     cmd->SetComputeVectorParam(shader, Name(kMsvoParamInverseLow),
                                RA::Vector4{1.0f / lowSize.x, 1.0f / lowSize.y, 0, 0});
     cmd->SetComputeVectorParam(shader, Name(kMsvoParamInverseHigh),
                                RA::Vector4{1.0f / highSize.x, 1.0f / highSize.y, 0, 0});
     cmd->SetComputeVectorParam(shader, Name(kMsvoParamAdditional),
                                MsvoMath::UpsampleParams(tolerances, lowSize.x));
-    cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamLowDepth), RR::RenderTargetIdentifier::Of(lowDepth));
-    cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamHighDepth), RR::RenderTargetIdentifier::Of(highDepth));
+    cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamLowDepth),
+                                RR::RenderTargetIdentifier::Of(lowDepth));
+    cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamHighDepth),
+                                RR::RenderTargetIdentifier::Of(highDepth));
     cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamLowOcclusion),
                                 RR::RenderTargetIdentifier::Of(lowOcclusion));
     if (merge)
         cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamHighOcclusion),
                                     RR::RenderTargetIdentifier::Of(highOcclusion));
     cmd->SetComputeTextureParam(shader, kernel, Name(kMsvoParamResult), destination);
-    cmd->DispatchCompute(shader, kernel, MsvoMath::UpsampleGroups(highSize.x), MsvoMath::UpsampleGroups(highSize.y),
-                         1);
+    cmd->DispatchCompute(shader, kernel, MsvoMath::UpsampleGroups(highSize.x),
+                         MsvoMath::UpsampleGroups(highSize.y), 1);
 }
 
 void MsvoOcclusionMethod::RenderAfterOpaqueMsvo(EffectRenderContext* context)
@@ -372,17 +389,17 @@ void MsvoOcclusionMethod::RenderAfterOpaqueMsvo(EffectRenderContext* context)
     if (camera != nullptr && camera->get_actualRenderingPath() == 1 && RA::RenderSettings::get_fog())
     {
         sheet->EnableKeyword(Name(kMsvoFogKeyword));
-        sheet->get_propertyBlock()->SetVector(
-            ShaderPropertyIds::Ids()->fogParamsId,
-            RA::Vector4{RA::RenderSettings::get_fogDensity(), RA::RenderSettings::get_fogStartDistance(),
-                        RA::RenderSettings::get_fogEndDistance(), 0.0f});
+        sheet->get_propertyBlock()->SetVector(ShaderPropertyIds::Ids()->fogParamsId,
+                                              RA::Vector4{RA::RenderSettings::get_fogDensity(),
+                                                          RA::RenderSettings::get_fogStartDistance(),
+                                                          RA::RenderSettings::get_fogEndDistance(), 0.0f});
     }
     GenerateOcclusionMap(cmd, camera, RR::RenderTargetIdentifier::Of(result));
     PushOverlay(context);
     cmd->SetGlobalTexture(ShaderPropertyIds::Ids()->msvoResultId, RR::RenderTargetIdentifier::Of(result));
     EffectUtils::DrawFullscreenWithLoad(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
-                                        RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget), sheet,
-                                        kMsvoPassCompositeForward, RR::RenderBufferLoadAction::Load);
+                                        RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget),
+                                        sheet, kMsvoPassCompositeForward, RR::RenderBufferLoadAction::Load);
     cmd->EndSample(name);
 }
 
@@ -409,9 +426,10 @@ void MsvoOcclusionMethod::CompositeAmbientOnlyMsvo(EffectRenderContext* context)
     scripting::String* name = Name(kMsvoSampleComposite);
     cmd->BeginSample(name);
     cmd->SetGlobalTexture(ShaderPropertyIds::Ids()->msvoResultId, RR::RenderTargetIdentifier::Of(result));
-    EffectUtils::DrawFullscreenMulti(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None), gbufferTargets,
-                                     RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget), sheet,
-                                     kMsvoPassCompositeAmbient, false);
+    EffectUtils::DrawFullscreenMulti(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
+                                     gbufferTargets,
+                                     RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget),
+                                     sheet, kMsvoPassCompositeAmbient, false);
     cmd->EndSample(name);
 }
 

@@ -46,8 +46,8 @@ inline constexpr float kMsvoThickness[kMsvoTaps] = {0.9797959f, 0.9165151f, 0.8f
 // How many symmetric samples each offset stands for.
 inline constexpr float kMsvoTapCounts[kMsvoTaps] = {4, 4, 4, 4, 4, 8, 8, 8, 4, 8, 8, 4};
 // The offsets the occlusion kernel samples (the others get weight 0).
-inline constexpr bool kMsvoTapSampled[kMsvoTaps] = {false, true, false, true, true, false,
-                                                    true,  false, true, false, true, true};
+inline constexpr bool kMsvoTapSampled[kMsvoTaps] = {false, true,  false, true,  true, false,
+                                                    true,  false, true,  false, true, true};
 
 // Kernel and parameter names of the four programs.
 inline constexpr const char* kMsvoDownsample1Kernel = "KMsvoDownsample1";
@@ -91,7 +91,8 @@ struct MsvoMath
 {
     // Level sizes from the level-0 size (width already doubled for single-pass stereo); sizes below
     // 1 are taken as 1.
-    static void LevelSizes(std::int32_t width, std::int32_t height, std::int32_t* widths, std::int32_t* heights);
+    static void LevelSizes(std::int32_t width, std::int32_t height, std::int32_t* widths,
+                           std::int32_t* heights);
     // One occlusion scale of width sx: inverse thickness and normalised weights.
     static void ScaleTables(const float* thickness, float tanHalfFovHeight, float sx, bool singlePassStereo,
                             float* inverseThickness, float* weights);
@@ -140,19 +141,13 @@ struct MsvoOcclusionMethod : AmbientOcclusionMethod
 
     static MsvoOcclusionMethod* New(AmbientOcclusion* settings);
     void ConstructWith(AmbientOcclusion* settings);
-    std::int32_t GetCameraFlagsMsvo()
-    {
-        return kDepthModeDepth;
-    }
+    std::int32_t GetCameraFlagsMsvo() { return kDepthModeDepth; }
     void RenderAfterOpaqueMsvo(EffectRenderContext* context);
     void RenderAmbientOnlyMsvo(EffectRenderContext* context);
     void CompositeAmbientOnlyMsvo(EffectRenderContext* context);
     void ReleaseMsvo();
 
-    void SetResources(EffectResources* value)
-    {
-        resources = value;
-    }
+    void SetResources(EffectResources* value) { resources = value; }
     void PrepareSheet(EffectRenderContext* context);
     void EnsureResult(EffectRenderContext* context);
     void PushOverlay(EffectRenderContext* context);
@@ -172,22 +167,18 @@ struct MsvoOcclusionMethod : AmbientOcclusionMethod
     RazezAraruz::Vector4 MipSize(std::int32_t level);
     RazezAraruz::Vector4 MipSizeArray(std::int32_t level);
 
-    std::int32_t* Widths()
-    {
-        return scripting::ArrayData<std::int32_t>(mipWidths);
-    }
-    std::int32_t* Heights()
-    {
-        return scripting::ArrayData<std::int32_t>(mipHeights);
-    }
+    std::int32_t* Widths() { return scripting::ArrayData<std::int32_t>(mipWidths); }
+    std::int32_t* Heights() { return scripting::ArrayData<std::int32_t>(mipHeights); }
 
 private:
     void PushDownsample(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera);
-    void PushOcclusion(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t source, std::int32_t destination,
-                       RazezAraruz::Vector4 size, float tanHalfFov, bool singlePassStereo);
-    void PushUpsample(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t lowDepth, std::int32_t lowOcclusion,
-                      std::int32_t highDepth, std::int32_t highOcclusion,
-                      RazezAraruz::Rendering::RenderTargetIdentifier destination, RazezAraruz::Vector4 lowSize,
-                      RazezAraruz::Vector4 highSize, const MsvoMath::Tolerances& tolerances);
+    void PushOcclusion(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t source,
+                       std::int32_t destination, RazezAraruz::Vector4 size, float tanHalfFov,
+                       bool singlePassStereo);
+    void PushUpsample(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t lowDepth,
+                      std::int32_t lowOcclusion, std::int32_t highDepth, std::int32_t highOcclusion,
+                      RazezAraruz::Rendering::RenderTargetIdentifier destination,
+                      RazezAraruz::Vector4 lowSize, RazezAraruz::Vector4 highSize,
+                      const MsvoMath::Tolerances& tolerances);
 };
 } // namespace Vantorel::Post

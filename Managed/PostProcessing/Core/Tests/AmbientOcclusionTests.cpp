@@ -139,16 +139,11 @@ protected:
         shader->SetName(name);
         shader->variants.push_back(std::move(variant));
         shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+        return static_cast<RA::ComputeShader*>(
+            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
     }
-    static std::string Id(std::int32_t id)
-    {
-        return std::to_string(id);
-    }
-    static std::string Name(const char* name)
-    {
-        return std::to_string(FastPropertyNameFromString(name));
-    }
+    static std::string Id(std::int32_t id) { return std::to_string(id); }
+    static std::string Name(const char* name) { return std::to_string(FastPropertyNameFromString(name)); }
     // The buffer as lines, then cleared. Temporaries show their size, format, shape and random write;
     // compute values are kept in `values` by name.
     std::vector<std::string> Recorded()
@@ -181,9 +176,10 @@ protected:
                 case RenderCommandType::kSetRenderTarget:
                 {
                     const auto r = RecordOf<RenderCommandSetRenderTarget>(record);
-                    lines.push_back("target " + Id(r.identifierType) + ":" +
-                                    Id(r.targetIndex >= 0 ? native.GetTargets()[r.targetIndex] : r.identifierNameID) +
-                                    " load " + Id(r.colorLoadAction));
+                    lines.push_back(
+                        "target " + Id(r.identifierType) + ":" +
+                        Id(r.targetIndex >= 0 ? native.GetTargets()[r.targetIndex] : r.identifierNameID) +
+                        " load " + Id(r.colorLoadAction));
                     break;
                 }
                 case RenderCommandType::kSetRenderTargetMulti:
@@ -212,7 +208,8 @@ protected:
                 case RenderCommandType::kSetComputeTextureParam:
                 {
                     const auto r = RecordOf<RenderCommandSetComputeTextureParam>(record);
-                    lines.push_back("tex " + Id(r.nameID) + " " + Id(r.identifierType) + ":" + Id(r.identifierNameID));
+                    lines.push_back("tex " + Id(r.nameID) + " " + Id(r.identifierType) + ":" +
+                                    Id(r.identifierNameID));
                     break;
                 }
                 case RenderCommandType::kSetComputeValueParam:
@@ -296,8 +293,8 @@ TEST_F(AmbientOcclusionTest, TheSettingsStartOffAndNeedDarkness)
     EXPECT_FALSE(m_Settings->enabled->value);
     EXPECT_TRUE(m_Settings->enabled->overridden);
     EXPECT_FALSE(m_Settings->darkness->overridden);
-    scripting::Array* attributes =
-        scripting::ClassGetCustomAttributes(AmbientOcclusion::ManagedClass(), EffectAttribute::ManagedClass(), false);
+    scripting::Array* attributes = scripting::ClassGetCustomAttributes(
+        AmbientOcclusion::ManagedClass(), EffectAttribute::ManagedClass(), false);
     ASSERT_EQ(scripting::ArrayLength(attributes), 1u);
     auto* attribute = static_cast<EffectAttribute*>(scripting::ArrayGetReference(attributes, 0));
     EXPECT_EQ(Text(attribute->menuItem), kAmbientOcclusionMenuText);
@@ -322,7 +319,8 @@ TEST_F(AmbientOcclusionTest, TheSettingsStartOffAndNeedDarkness)
     m_Settings->method->value = OcclusionMethod::Msvo;
     const bool compute = RA::SystemInfo::get_supportsComputeShaders();
     EXPECT_EQ(m_Settings->IsEnabledAndSupported(nullptr),
-              compute && TextureFormatSupport::IsRenderFormatSupported(static_cast<RA::RenderTextureFormat>(16)) &&
+              compute &&
+                  TextureFormatSupport::IsRenderFormatSupported(static_cast<RA::RenderTextureFormat>(16)) &&
                   TextureFormatSupport::IsRenderFormatSupported(static_cast<RA::RenderTextureFormat>(14)) &&
                   TextureFormatSupport::IsRenderFormatSupported(static_cast<RA::RenderTextureFormat>(15)));
     m_Resources->computeShaders->multiScaleAOUpsample = nullptr;
@@ -384,7 +382,8 @@ TEST_F(AmbientOcclusionTest, AmbientOnlyNeedsTheFlagADeferredPathAndHdr)
         int path;
         bool hdr;
     };
-    for (const Case& c : {Case{true, 3, true}, Case{true, 1, true}, Case{true, 3, false}, Case{false, 3, true}})
+    for (const Case& c :
+         {Case{true, 3, true}, Case{true, 1, true}, Case{true, 3, false}, Case{false, 3, true}})
     {
         SCOPED_TRACE(std::to_string(c.flag) + " " + std::to_string(c.path) + " " + std::to_string(c.hdr));
         m_Settings->ambientLightingOnly->value = c.flag;
@@ -413,7 +412,8 @@ TEST_F(AmbientOcclusionTest, TheStandardEstimateIsHalfSizeBelowHighAndBlursIntoT
         const char* size;
         float scale, count;
     };
-    for (const Case& c : {Case{OcclusionQuality::Lowest, "960x540", 0.5f, 4}, Case{OcclusionQuality::Medium, "960x540", 0.5f, 10},
+    for (const Case& c : {Case{OcclusionQuality::Lowest, "960x540", 0.5f, 4},
+                          Case{OcclusionQuality::Medium, "960x540", 0.5f, 10},
                           Case{OcclusionQuality::High, "1921x1081", 1.0f, 16},
                           Case{OcclusionQuality::Ultra, "1921x1081", 1.0f, 24}})
     {
@@ -484,8 +484,9 @@ TEST_F(AmbientOcclusionTest, TheFogKeywordIsOnlyForAForwardCameraWithFog)
         SetPath(c.path);
         m_Render->SetFogEnabled(c.fog);
         ASSERT_EQ(m_Camera->get_actualRenderingPath(), c.path);
-        const std::vector<std::string> expected =
-            c.path == 1 && c.fog ? std::vector<std::string>{kOcclusionFogKeyword} : std::vector<std::string>{};
+        const std::vector<std::string> expected = c.path == 1 && c.fog
+                                                      ? std::vector<std::string>{kOcclusionFogKeyword}
+                                                      : std::vector<std::string>{};
         standard->RenderAfterOpaque(m_Context);
         Recorded();
         EXPECT_EQ(Keywords(sheet), expected);
@@ -498,9 +499,8 @@ TEST_F(AmbientOcclusionTest, TheFogKeywordIsOnlyForAForwardCameraWithFog)
 TEST_F(AmbientOcclusionTest, TheAmbientCompositesWriteGBufferZeroAndTheCameraTarget)
 {
     m_Settings->darkness->value = 1.0f;
-    for (AmbientOcclusionMethod* method :
-         {static_cast<AmbientOcclusionMethod*>(m_Renderer->StandardMethod()),
-          static_cast<AmbientOcclusionMethod*>(m_Renderer->MsvoMethod())})
+    for (AmbientOcclusionMethod* method : {static_cast<AmbientOcclusionMethod*>(m_Renderer->StandardMethod()),
+                                           static_cast<AmbientOcclusionMethod*>(m_Renderer->MsvoMethod())})
     {
         method->RenderAmbientOnly(m_Context);
         const std::vector<std::string> rendered = Recorded();
@@ -514,7 +514,8 @@ TEST_F(AmbientOcclusionTest, TheAmbientCompositesWriteGBufferZeroAndTheCameraTar
         EXPECT_EQ(draws[0].substr(draws[0].size() - 6), standard ? "pass 6" : "pass 1");
     }
     // A black tint sends white minus black to the multi-scale composite.
-    EXPECT_EQ(VectorOf(m_Cache->GetSheetOf(m_Resources->shaders->multiScaleAO), ShaderPropertyIds::Ids()->aoColorId),
+    EXPECT_EQ(VectorOf(m_Cache->GetSheetOf(m_Resources->shaders->multiScaleAO),
+                       ShaderPropertyIds::Ids()->aoColorId),
               (std::vector<float>{1.0f, 1.0f, 1.0f, 0.0f}));
 }
 
@@ -658,7 +659,7 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleGenerationRecordsTheTemporariesAndDisp
     ASSERT_EQ(zbuffer.size(), 1u);
     const float r = 100.0f / 0.5f;
     EXPECT_EQ(zbuffer[0], RA::SystemInfo::get_usesReversedZBuffer() ? (std::vector<float>{r - 1, 1, 0, 0})
-                                                                      : (std::vector<float>{1 - r, r, 0, 0}));
+                                                                    : (std::vector<float>{1 - r, r, 0, 0}));
     const std::vector<std::string> results = Only(lines, "tex " + Name(kMsvoParamResult));
     ASSERT_EQ(results.size(), 4u);
     EXPECT_EQ(results[3], "tex " + Name(kMsvoParamResult) + " -4:" + Id(ids->msvoResultId));

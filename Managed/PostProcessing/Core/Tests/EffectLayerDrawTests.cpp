@@ -696,20 +696,14 @@ TEST_F(EffectLayerDrawTest, AmbientOcclusionGoesIntoTheGBufferOnlyForAnHdrDeferr
     m_Layer = NewLayer();
     ASSERT_NE(m_Layer, nullptr);
     // A camera of 64 x 48 pixels: the occlusion result follows its size.
-    RazezAraruz::RenderTexture* target = nullptr;
-    scripting::Exception* setup = Raised([&] {
-        target = static_cast<RazezAraruz::RenderTexture*>(scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
-        target->ConstructWithDepth(64, 48, 24);
-        Track(target);
-        m_Camera->set_targetTexture(target);
-        NewVolume({AmbientOcclusion::ManagedClass()});
-    });
-    ASSERT_EQ(setup, nullptr) << Text(scripting::ExceptionGetMessage(setup));
-    AmbientOcclusion* volumeAo = nullptr;
-    scripting::Exception* found = Raised([&] {
-        volumeAo = static_cast<AmbientOcclusion*>(static_cast<EffectProfile*>(m_Volume->sharedProfile)->At(0));
-    });
-    ASSERT_EQ(found, nullptr) << Text(scripting::ExceptionGetMessage(found));
+    auto* target = static_cast<RazezAraruz::RenderTexture*>(
+        scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+    target->ConstructWithDepth(64, 48, 24);
+    Track(target);
+    m_Camera->set_targetTexture(target);
+    NewVolume({AmbientOcclusion::ManagedClass()});
+    auto* volumeAo =
+        static_cast<AmbientOcclusion*>(static_cast<EffectProfile*>(m_Volume->sharedProfile)->At(0));
     ASSERT_NE(volumeAo, nullptr);
     volumeAo->method->value = OcclusionMethod::Standard;
     volumeAo->method->overridden = true;
@@ -726,18 +720,23 @@ TEST_F(EffectLayerDrawTest, AmbientOcclusionGoesIntoTheGBufferOnlyForAnHdrDeferr
         SCOPED_TRACE(std::to_string(c.path) + (c.hdr ? " hdr" : ""));
         static_cast<::Camera*>(NativePtrFromManagedObject(m_Camera))->SetRenderingPath(c.path);
         m_Camera->set_allowHDR(c.hdr);
-        scripting::Exception* raised = Raised([&] { (void)Frame(); (void)Frame(); });
+        scripting::Exception* raised = Raised(
+            [&]
+            {
+                (void)Frame();
+                (void)Frame();
+            });
         ASSERT_EQ(raised, nullptr) << Text(scripting::ExceptionGetMessage(raised));
-        const std::string material = "material " + std::to_string(m_Layer->sheets->GetSheetOf(m_Resources->shaders->scalableAO)
-                                                                      ->get_sheetMaterial()
-                                                                      ->GetInstanceID());
+        const std::string material =
+            "material " + std::to_string(m_Layer->sheets->GetSheetOf(m_Resources->shaders->scalableAO)
+                                             ->get_sheetMaterial()
+                                             ->GetInstanceID());
         ASSERT_EQ(m_Camera->get_actualRenderingPath(), c.path);
         const std::vector<std::string> reflections = Recorded(m_Layer->cmdBeforeReflections);
         const std::vector<std::string> lighting = Recorded(m_Layer->cmdBeforeLighting);
         const std::vector<std::string> opaque = Recorded(m_Layer->cmdOpaque);
-        auto has = [](const std::vector<std::string>& lines, const std::string& line) {
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        };
+        auto has = [](const std::vector<std::string>& lines, const std::string& line)
+        { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
         EXPECT_EQ(has(reflections, "draw " + material + " pass 1"), c.ambientOnly);
         EXPECT_EQ(lighting.empty(), !c.ambientOnly);
         EXPECT_EQ(has(lighting, "targets builtin 10 camera depth camera"), c.ambientOnly);
@@ -755,10 +754,12 @@ TEST_F(EffectLayerDrawTest, AmbientOcclusionGoesIntoTheGBufferOnlyForAnHdrDeferr
     volumeAo->method->value = OcclusionMethod::Standard;
     m_Camera->set_targetTexture(nullptr);
     ASSERT_EQ(m_Camera->get_pixelWidth(), 0);
-    scripting::Exception* empty = Raised([&] {
-        (void)Frame();
-        (void)Frame();
-    });
+    scripting::Exception* empty = Raised(
+        [&]
+        {
+            (void)Frame();
+            (void)Frame();
+        });
     EXPECT_EQ(empty, nullptr);
     EXPECT_TRUE(Recorded(m_Layer->cmdOpaque).empty());
     EXPECT_FALSE(Recorded(m_Layer->cmdMain).empty());

@@ -114,10 +114,7 @@ protected:
         if (savedCaps)
             GetGraphicsCaps() = *savedCaps;
     }
-    const GLEntryPoints& GL()
-    {
-        return device->Api().GL();
-    }
+    const GLEntryPoints& GL() { return device->Api().GL(); }
     GLuint Shader(GLenum kind, const std::string& text)
     {
         const GLEntryPoints& gl = GL();
@@ -146,7 +143,8 @@ protected:
         const GLuint fs = Shader(GL_FRAGMENT_SHADER, Stage(text, "FRAGMENT"));
         gl.glAttachShader(program, vs);
         gl.glAttachShader(program, fs);
-        gl.glBindAttribLocation(program, 0, file.find("-es2.") != std::string::npos ? "_glesVertex" : "in_POSITION0");
+        gl.glBindAttribLocation(program, 0,
+                                file.find("-es2.") != std::string::npos ? "_glesVertex" : "in_POSITION0");
         gl.glLinkProgram(program);
         GLint linked = 0;
         gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -213,7 +211,8 @@ protected:
         const float zbuffer[4] = {1.0f - kFar / kNear, kFar / kNear, (1.0f - kFar / kNear) / kFar,
                                   (kFar / kNear) / kFar};
         Vector(program, "_ZBufferParams", zbuffer);
-        const float projection[16] = {camera.p00, 0, 0, 0, 0, camera.p11, 0, 0, 0, 0, -1, -1, 0, 0, -2 * kNear, 0};
+        const float projection[16] = {camera.p00, 0, 0,  0,  0, camera.p11, 0,          0,
+                                      0,          0, -1, -1, 0, 0,          -2 * kNear, 0};
         const GLint at = GL().glGetUniformLocation(program, "durez_CameraProjection");
         // The blurs only linearise depth.
         EXPECT_EQ(at >= 0, projected);
@@ -302,7 +301,8 @@ struct Probe
 {
     int x0, x1, y0, y1;
 };
-// The wall just beside the box's right face, at the box's mid height; the wall near the frame's left edge; the box's centre.
+// The wall just beside the box's right face, at the box's mid height; the wall near the frame's left edge;
+// the box's centre.
 Probe CreaseProbe(int w, int h)
 {
     const Camera camera = MakeCamera();
@@ -354,7 +354,8 @@ TEST_F(OcclusionProgramsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite
         ASSERT_EQ(blurred.size(), std::size_t(kWidth * kHeight));
         const float crease = DarkestColumn(estimated, c.ew, CreaseProbe(c.ew, c.eh));
         const float open = Mean(estimated, c.ew, Probe{1, c.ew / 8, c.eh / 3, 2 * c.eh / 3});
-        const float face = Mean(estimated, c.ew, Probe{c.ew / 2 - 1, c.ew / 2 + 1, c.eh / 2 - 1, c.eh / 2 + 1});
+        const float face =
+            Mean(estimated, c.ew, Probe{c.ew / 2 - 1, c.ew / 2 + 1, c.eh / 2 - 1, c.eh / 2 + 1});
         std::string row;
         for (int x = 0; x < c.ew; ++x)
             row += std::to_string(int(estimated[std::size_t((c.eh / 2) * c.ew + x)] * 99)) + " ";
@@ -368,7 +369,8 @@ TEST_F(OcclusionProgramsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite
 
         // The composite multiplies a grey image by the visibility (a black tint: white minus it).
         std::vector<std::uint8_t> grey(std::size_t(kWidth * kHeight * 4), 200);
-        const GLuint image = Texture(kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, grey.data(), GL_NEAREST);
+        const GLuint image =
+            Texture(kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, grey.data(), GL_NEAREST);
         const GLuint composite = Program(std::string("post-ao-composite-") + c.level + ".glsl");
         const float tint[4] = {1.0f, 1.0f, 1.0f, 0.0f};
         Vector(composite, "_AoColor", tint);
@@ -390,7 +392,8 @@ TEST_F(OcclusionProgramsOnDriver, TheMultiScaleCompositeMultipliesByTheTintedVis
             ramp[std::size_t((y * kWidth + x) * 4)] = std::uint8_t(x * 255 / (kWidth - 1));
     const GLuint map = Texture(kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, ramp.data(), GL_NEAREST);
     std::vector<std::uint8_t> grey(std::size_t(kWidth * kHeight * 4), 200);
-    const GLuint image = Texture(kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, grey.data(), GL_NEAREST);
+    const GLuint image =
+        Texture(kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, grey.data(), GL_NEAREST);
     const GLuint composite = Program("post-msvo-composite-es3.glsl");
     // A tint of (0.5, 0, 0.25): white minus it.
     const float aoColor[4] = {0.5f, 1.0f, 0.75f, 0.0f};
