@@ -1,11 +1,12 @@
-// The scalable occlusion program (Tools/PostProcessing/Shaders, GLSL ES 3.00 and 1.00) on the driver: a wall
-// with a box standing out of it, given as a depth buffer computed here (a 60-degree camera facing the
-// wall at eye depth 5, the box's face 0.3 in front of it), run through the estimate, the two blurs
-// and the composite as the standard method records them, at half size (Medium) and full size (High).
-// The read-back visibility must be dark in the crease beside the box and white on the open wall and
-// the box's face; the composite multiplies the image by it. The multi-scale composite multiplies by
-// a tinted visibility map. The programs are compiled straight from
-// their files, so these tests check the programs themselves.
+// The scalable occlusion program (Tools/PostProcessing/Shaders, GLSL ES 3.00 and 1.00) on the
+// driver: a wall with a box standing out of it, given as a depth buffer computed here (a 60-degree
+// camera facing the wall at eye depth 5, the box's face 0.3 in front of it), run through the
+// estimate, the two blurs and the composite as the standard method records them, at half size
+// (Medium) and full size (High). The read-back visibility must be dark in the crease beside the box
+// and white on the open wall and the box's face; the composite multiplies the image by it, and the
+// forward-fog keyword fades it beyond the fog's end. The multi-scale composite multiplies by a
+// tinted visibility map. The programs are compiled straight from their files, so these tests check
+// the programs themselves.
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,8 @@ protected:
         }
         return shader;
     }
-    GLuint Program(const std::string& file)
+    // `define`: a keyword the fragment stage is compiled with (as the engine defines it).
+    GLuint Program(const std::string& file, const char* define = nullptr)
     {
         const std::string text = ReadProgram(file);
         EXPECT_FALSE(text.empty()) << file;
@@ -140,7 +142,15 @@ protected:
         const GLuint program = gl.glCreateProgram();
         programs.push_back(program);
         const GLuint vs = Shader(GL_VERTEX_SHADER, Stage(text, "VERTEX"));
-        const GLuint fs = Shader(GL_FRAGMENT_SHADER, Stage(text, "FRAGMENT"));
+        std::string fragment = Stage(text, "FRAGMENT");
+        if (define != nullptr)
+        {
+            // After the version line where there is one (it must come first), else at the top.
+            const std::size_t version = fragment.find("#version");
+            const std::size_t at = version == std::string::npos ? 0 : fragment.find('\n', version) + 1;
+            fragment.insert(at, std::string("#define ") + define + "\n");
+        }
+        const GLuint fs = Shader(GL_FRAGMENT_SHADER, fragment);
         gl.glAttachShader(program, vs);
         gl.glAttachShader(program, fs);
         gl.glBindAttribLocation(program, 0,
@@ -412,6 +422,40 @@ TEST_F(OcclusionProgramsOnDriver, TheMultiScaleCompositeMultipliesByTheTintedVis
                 worst = std::max(worst, std::fabs(pixels[std::size_t((y * kWidth + x) * 4 + c)] - expected));
             }
     EXPECT_LT(worst, 2.5) << "levels";
+}
+// The forward-fog keyword: with linear fog ending before the wall, the crease fades to white; with
+// the fog ending far behind it, the crease stays as dark as without fog.
+TEST_F(OcclusionProgramsOnDriver, ForwardFogFadesTheOcclusionWithDistance)
+{
+    for (const char* level : {"es3", "es2"})
+    {
+        SCOPED_TRACE(level);
+        const GLuint depth = DepthBuffer();
+        struct Case
+        {
+            float end;
+            bool faded;
+        };
+        for (const Case& c : {Case{4.0f, true}, Case{1000.0f, false}})
+        {
+            SCOPED_TRACE(c.end);
+            const GLuint target = Target(kWidth, kHeight);
+            const GLuint estimate =
+                Program(std::string("post-ao-estimate-") + level + ".glsl", "APPLY_FORWARD_FOG");
+            const float params[4] = {1.0f, kRadius, 1.0f, 16.0f};
+            const float fog[4] = {0.01f, 0.0f, c.end, 0.0f};
+            CameraUniforms(estimate, true);
+            Vector(estimate, "_AoParams", params);
+            Vector(estimate, "_FogParams", fog);
+            Bind(estimate, "_CameraDepthTexture", 0, depth);
+            const std::vector<float> shaded = Draw(estimate, target, kWidth, kHeight);
+            const float crease = DarkestColumn(shaded, kWidth, CreaseProbe(kWidth, kHeight));
+            if (c.faded)
+                EXPECT_GT(crease, 0.99f) << "beyond the fog's end";
+            else
+                EXPECT_LT(crease, 0.8f) << "well inside the fog";
+        }
+    }
 }
 } // namespace
 } // namespace posttests
