@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/PostProcessing/Core/EffectParameters.h"
+#include "Managed/PostProcessing/Core/MsvoOcclusion.h"
 #include "Managed/PostProcessing/Utilities/EffectSheet.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -187,6 +189,103 @@ void BM_ParamInterp1k_PlainLerp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kInterpolations));
 }
 BENCHMARK(BM_ParamInterp1k_PlainLerp)->Name("BM_ParamInterp1k/PlainLerp");
+
+// MsvoTables: one multi-scale occlusion generation's numbers for a 1920 x 1080 camera (the seven level
+// sizes, the four scales' inverse thickness and weight tables, the four upsamples' values) through
+// MsvoMath (/Engine), against the same arithmetic written out in one plain loop (/PlainLoop).
+// Expected: /Engine within 1.5 times /PlainLoop.
+void BM_MsvoTables_Engine(benchmark::State& state)
+{
+    using Vantorel::Post::MsvoMath;
+    std::int32_t w[7] = {}, h[7] = {};
+    float inverse[12] = {}, weights[12] = {};
+    float sink = 0.0f;
+    std::int32_t width = 1920;
+    float tan = 0.577f, noise = 0.0f, blur = -4.6f, up = -12.0f;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(width);
+        benchmark::DoNotOptimize(tan);
+        benchmark::DoNotOptimize(noise);
+        benchmark::DoNotOptimize(blur);
+        benchmark::DoNotOptimize(up);
+        MsvoMath::LevelSizes(width, 1080, w, h);
+        benchmark::DoNotOptimize(h);
+        for (int level = 3; level <= 6; ++level)
+        {
+            MsvoMath::ScaleTables(Vantorel::Post::kMsvoThickness, tan, float(w[level]), false, inverse,
+                                  weights);
+            sink += inverse[11] + weights[11];
+            benchmark::DoNotOptimize(inverse);
+            benchmark::DoNotOptimize(weights);
+        }
+        const MsvoMath::Tolerances tolerances = MsvoMath::UpsampleTolerances(noise, blur, up);
+        for (int level = 4; level >= 1; --level)
+        {
+            const RazezAraruz::Vector4 u = MsvoMath::UpsampleParams(tolerances, float(w[level]));
+            sink += u.x + u.y + u.z + u.w;
+        }
+        sink += float(h[6]);
+        benchmark::DoNotOptimize(sink);
+        benchmark::DoNotOptimize(width);
+    }
+}
+BENCHMARK(BM_MsvoTables_Engine)->Name("MsvoTables/Engine");
+
+void BM_MsvoTables_PlainLoop(benchmark::State& state)
+{
+    static const float counts[12] = {4, 4, 4, 4, 4, 8, 8, 8, 4, 8, 8, 4};
+    std::int32_t w[7] = {}, h[7] = {};
+    float inverse[12] = {}, weights[12] = {};
+    float sink = 0.0f;
+    std::int32_t width = 1920;
+    float tan = 0.577f, noise = 0.0f, blur = -4.6f, up = -12.0f;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(width);
+        benchmark::DoNotOptimize(tan);
+        benchmark::DoNotOptimize(noise);
+        benchmark::DoNotOptimize(blur);
+        benchmark::DoNotOptimize(up);
+        for (int i = 0; i < 7; ++i)
+        {
+            const std::int32_t d = 1 << i;
+            w[i] = (width + d - 1) / d;
+            h[i] = (1080 + d - 1) / d;
+        }
+        benchmark::DoNotOptimize(h);
+        for (int level = 3; level <= 6; ++level)
+        {
+            const float m = 2.0f * tan * 10.0f / float(w[level]);
+            float sum = 0.0f;
+            for (int i = 0; i < 12; ++i)
+            {
+                const float t = Vantorel::Post::kMsvoThickness[i];
+                inverse[i] = (1.0f / m) / t;
+                const bool skipped = i == 0 || i == 2 || i == 5 || i == 7 || i == 9;
+                weights[i] = skipped ? 0.0f : t * counts[i];
+                sum += weights[i];
+            }
+            for (float& v : weights)
+                v /= sum;
+            sink += inverse[11] + weights[11];
+            benchmark::DoNotOptimize(inverse);
+            benchmark::DoNotOptimize(weights);
+        }
+        for (int level = 4; level >= 1; --level)
+        {
+            const float step = 1920.0f / float(w[level]);
+            const float b = 1.0f - std::pow(10.0f, blur) * step;
+            const float u = std::pow(10.0f, up);
+            const float n = 1.0f / (u + std::pow(10.0f, noise));
+            sink += n + step + b * b + u;
+        }
+        sink += float(h[6]);
+        benchmark::DoNotOptimize(sink);
+        benchmark::DoNotOptimize(width);
+    }
+}
+BENCHMARK(BM_MsvoTables_PlainLoop)->Name("MsvoTables/PlainLoop");
 } // namespace
 } // namespace postfxbench
 

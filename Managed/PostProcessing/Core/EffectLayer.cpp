@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Managed/PostProcessing/Core/AmbientOcclusion.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
 #include "Managed/PostProcessing/Core/ChromaticAberration.h"
@@ -15,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -476,6 +478,9 @@ void PostProcessLayer::BuildCommandBuffers()
     context->command = cmdOpaque;
     BlendIfNeeded(context);
 
+    // Ambient occlusion: into the deferred ambient terms, or over the opaque image.
+    RenderAmbientOcclusion(context);
+
     // After the opaque objects: the deferred fog and the custom effects there, chained through
     // temporaries from a copy of the camera target, the last one writing the camera target.
     const bool fogOn = deferredFog != nullptr && deferredFog->IsEnabledAndSupported(context);
@@ -514,6 +519,43 @@ void PostProcessLayer::BuildCommandBuffers()
     context->destination = CameraTarget();
     RenderChain(context);
     cmdMain->ReleaseTemporaryRT(tempRt);
+}
+
+void PostProcessLayer::RenderAmbientOcclusion(EffectRenderContext* context)
+{
+    EffectBundle* bundle = GetBundleOf<AmbientOcclusion>();
+    if (bundle == nullptr || bundle->get_settings() == nullptr ||
+        !bundle->get_settings()->IsEnabledAndSupported(context))
+        return;
+    // A camera of no pixels has nothing to occlude (and no result texture could be made for it).
+    if (context->width < 1 || context->height < 1)
+        return;
+    auto* renderer = static_cast<AmbientOcclusionEffectRenderer*>(bundle->get_renderer());
+    // A stored method or quality outside its enumeration would be an index error mid-recording: the
+    // frame goes on without occlusion and says why.
+    auto* settings = static_cast<AmbientOcclusion*>(bundle->get_settings());
+    const auto which = static_cast<std::int32_t>(settings->method->value);
+    const auto quality = static_cast<std::int32_t>(settings->sampleQuality->value);
+    if (which < 0 || which > 1 || quality < 0 || quality > 4)
+    {
+        RazezAraruz::Debug::LogError(reinterpret_cast<scripting::Object*>(scripting::StringNew(
+            "Ambient occlusion skipped: its method must be 0 or 1 and its quality 0 to 4.")));
+        return;
+    }
+    AmbientOcclusionMethod* method = renderer->Get();
+    if (renderer->IsAmbientOnly(context))
+    {
+        context->command = cmdBeforeReflections;
+        method->RenderAmbientOnly(context);
+        context->command = cmdBeforeLighting;
+        method->CompositeAmbientOnly(context);
+    }
+    else
+    {
+        context->command = cmdOpaque;
+        method->RenderAfterOpaque(context);
+    }
+    context->command = cmdOpaque;
 }
 
 void PostProcessLayer::AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,

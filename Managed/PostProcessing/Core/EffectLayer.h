@@ -139,6 +139,8 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     void BuildCommandBuffers();
     // The after-opaque chain's step: src (released) takes dst, and the destination is a new
     // temporary or, for the last effect (remaining 1), the camera target.
+    // The occlusion bundle's method into the ambient-lighting buffers or after the opaque objects.
+    void RenderAmbientOcclusion(EffectRenderContext* context);
     void AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,
                               std::int32_t& dst);
     void SetupContext(EffectRenderContext* context);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/PostProcessing/Core/AmbientOcclusion.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
@@ -274,6 +275,15 @@ protected:
                 {
                     const auto r = RecordOf<RenderCommandSetRenderTarget>(record);
                     lines.push_back("target " + Target(r.identifierType, r.identifierNameID));
+                    break;
+                }
+                case RenderCommandType::kSetRenderTargetMulti:
+                {
+                    const auto r = RecordOf<RenderCommandSetRenderTargetMulti>(record);
+                    std::string line = "targets";
+                    for (int i = 0; i < r.colorCount; ++i)
+                        line += " " + Target(r.colorTypes[i], r.colorNameIDs[i]);
+                    lines.push_back(line + " depth " + Target(r.depthType, r.depthNameID));
                     break;
                 }
                 case RenderCommandType::kDrawMesh:
@@ -674,6 +684,85 @@ TEST_F(EffectLayerDrawTest, GrainBakesItsLookupAndTurnsOnTheCompositesKeyword)
                              CompositeFrom("T0"),
                              {"release T0"}}));
     EXPECT_FALSE(KeywordOn(composite, kGrainKeyword));
+}
+// Ambient occlusion through the layer: an HDR deferred camera renders it before the reflections and
+// composites it into G-buffer 0 and the camera target before the lighting; a forward camera (or a
+// deferred one without HDR) draws it over the opaque image instead.
+TEST_F(EffectLayerDrawTest, AmbientOcclusionGoesIntoTheGBufferOnlyForAnHdrDeferredCamera)
+{
+    GetGraphicsCaps().hasDeferredRenderLoop = true;
+    GetGraphicsCaps().maxRenderTargets = 4;
+    m_Resources->shaders->scalableAO = NewShader("Vantorel/Tests/Post Scalable Occlusion");
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    // A camera of 64 x 48 pixels: the occlusion result follows its size.
+    auto* target = static_cast<RazezAraruz::RenderTexture*>(
+        scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+    target->ConstructWithDepth(64, 48, 24);
+    Track(target);
+    m_Camera->set_targetTexture(target);
+    NewVolume({AmbientOcclusion::ManagedClass()});
+    auto* volumeAo =
+        static_cast<AmbientOcclusion*>(static_cast<EffectProfile*>(m_Volume->sharedProfile)->At(0));
+    ASSERT_NE(volumeAo, nullptr);
+    volumeAo->method->value = OcclusionMethod::Standard;
+    volumeAo->method->overridden = true;
+    volumeAo->darkness->value = 1.0f;
+    volumeAo->darkness->overridden = true;
+    struct Case
+    {
+        int path;
+        bool hdr;
+        bool ambientOnly;
+    };
+    for (const Case& c : {Case{3, true, true}, Case{1, true, false}, Case{3, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.path) + (c.hdr ? " hdr" : ""));
+        static_cast<::Camera*>(NativePtrFromManagedObject(m_Camera))->SetRenderingPath(c.path);
+        m_Camera->set_allowHDR(c.hdr);
+        scripting::Exception* raised = Raised(
+            [&]
+            {
+                (void)Frame();
+                (void)Frame();
+            });
+        ASSERT_EQ(raised, nullptr) << Text(scripting::ExceptionGetMessage(raised));
+        const std::string material =
+            "material " + std::to_string(m_Layer->sheets->GetSheetOf(m_Resources->shaders->scalableAO)
+                                             ->get_sheetMaterial()
+                                             ->GetInstanceID());
+        ASSERT_EQ(m_Camera->get_actualRenderingPath(), c.path);
+        const std::vector<std::string> reflections = Recorded(m_Layer->cmdBeforeReflections);
+        const std::vector<std::string> lighting = Recorded(m_Layer->cmdBeforeLighting);
+        const std::vector<std::string> opaque = Recorded(m_Layer->cmdOpaque);
+        auto has = [](const std::vector<std::string>& lines, const std::string& line)
+        { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+        EXPECT_EQ(has(reflections, "draw " + material + " pass 1"), c.ambientOnly);
+        EXPECT_EQ(lighting.empty(), !c.ambientOnly);
+        EXPECT_EQ(has(lighting, "targets builtin 10 camera depth camera"), c.ambientOnly);
+        EXPECT_EQ(has(lighting, "draw " + material + " pass 6"), c.ambientOnly);
+        EXPECT_EQ(has(opaque, "draw " + material + " pass 0"), !c.ambientOnly);
+        EXPECT_EQ(has(opaque, "draw " + material + " pass 5"), !c.ambientOnly);
+    }
+    // A method outside the enumeration leaves the frame without occlusion rather than failing it.
+    volumeAo->method->value = static_cast<OcclusionMethod>(7);
+    (void)Frame();
+    (void)Frame();
+    EXPECT_TRUE(Recorded(m_Layer->cmdOpaque).empty());
+    EXPECT_TRUE(Recorded(m_Layer->cmdBeforeLighting).empty());
+    // A camera of no pixels: no occlusion, and the frame still records.
+    volumeAo->method->value = OcclusionMethod::Standard;
+    m_Camera->set_targetTexture(nullptr);
+    ASSERT_EQ(m_Camera->get_pixelWidth(), 0);
+    scripting::Exception* empty = Raised(
+        [&]
+        {
+            (void)Frame();
+            (void)Frame();
+        });
+    EXPECT_EQ(empty, nullptr);
+    EXPECT_TRUE(Recorded(m_Layer->cmdOpaque).empty());
+    EXPECT_FALSE(Recorded(m_Layer->cmdMain).empty());
 }
 } // namespace
 } // namespace posttests

@@ -1,0 +1,21 @@
+#ifdef VERTEX
+// The screen triangle in clip space: (-1,-1), (-1,3), (3,-1).
+attribute vec4 _glesVertex;
+varying highp vec2 vUV;
+void main()
+{
+    vUV = _glesVertex.xy * 0.5 + 0.5;
+    gl_Position = vec4(_glesVertex.xy, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+// Pass 7 at GLSL ES 1.00: the visibility as grey.
+uniform mediump sampler2D _AoResult;
+uniform mediump vec4 _AoColor;
+varying highp vec2 vUV;
+void main()
+{
+    mediump float occlusion = 1.0 - texture2D(_AoResult, vUV).r;
+    gl_FragColor = vec4(vec3(1.0 - occlusion), 1.0);
+}
+#endif
