@@ -4,6 +4,10 @@
 
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/AutoExposure.h"
+#include "Managed/PostProcessing/Core/Bloom.h"
+#include "Managed/PostProcessing/Core/LuminanceHistogram.h"
+#include "Managed/PostProcessing/Core/Vignette.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
@@ -113,6 +117,8 @@ void PostProcessLayer::OnEnable()
         BuildBundles();
     sheets = EffectSheetCache::New();
     targetPool = TargetIdPool::New();
+    if (logHistogram == nullptr)
+        logHistogram = LuminanceHistogram::New();
     if (!EffectUtils::get_customPipelineActive())
         SetupCameraBuffers();
 }
@@ -135,6 +141,8 @@ void PostProcessLayer::OnDisable()
     }
     if (temporalAa != nullptr)
         temporalAa->Release();
+    if (logHistogram != nullptr)
+        logHistogram->Release();
     if (sheets != nullptr)
         sheets->ReleaseAll();
     if (bundles != nullptr)
@@ -523,6 +531,7 @@ void PostProcessLayer::SetupContext(EffectRenderContext* context)
     context->sheets = sheets;
     context->antialiasing = antialiasing;
     context->temporalAa = temporalAa;
+    context->logHistogram = logHistogram;
     context->physicalCamera = camera != nullptr && camera->get_usePhysicalProperties();
     SetCameraDepthFlags(context);
     currentContext = context;
@@ -676,7 +685,18 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
         if (antialiasing == AntialiasingMode::Fxaa && fxaa != nullptr && !fxaa->preserveAlpha)
             block->SetFloat(ShaderPropertyIds::Ids()->lumaInAlphaId, 1.0f);
     }
+    if (logHistogram != nullptr && NeedsLogHistogram(context))
+        logHistogram->Generate(context);
+    EffectBundle* autoExposure = GetBundleOf<AutoExposure>();
+    if (autoExposure->get_settings()->IsEnabledAndSupported(context))
+        autoExposure->get_renderer()->Render(context);
     block->SetTexture(ShaderPropertyIds::Ids()->autoExposureTextureId, context->exposureTexture);
+    EffectBundle* bloom = GetBundleOf<Bloom>();
+    if (bloom->get_settings()->IsEnabledAndSupported(context))
+        bloom->get_renderer()->Render(context);
+    EffectBundle* vignette = GetBundleOf<Vignette>();
+    if (vignette->get_settings()->IsEnabledAndSupported(context))
+        vignette->get_renderer()->Render(context);
     EffectBundle* grain = GetBundleOf<Grain>();
     if (grain->get_settings()->IsEnabledAndSupported(context))
         grain->get_renderer()->Render(context);
@@ -694,7 +714,15 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     context->destination = kept;
     if (release >= 0)
         context->command->ReleaseTemporaryRT(release);
+    if (context->bloomTargetId >= 0)
+        context->command->ReleaseTemporaryRT(context->bloomTargetId);
     return temp;
+}
+
+bool PostProcessLayer::NeedsLogHistogram(EffectRenderContext* context)
+{
+    EffectBundle* autoExposure = GetBundleOf<AutoExposure>();
+    return autoExposure != nullptr && autoExposure->get_settings()->IsEnabledAndSupported(context);
 }
 
 bool PostProcessLayer::SmaaRuns()
@@ -808,6 +836,8 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
                                                      scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::sheets>("sheets", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::targetPool>("targetPool", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::logHistogram>("logHistogram",
+                                                   scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::activeRenderers>("activeRenderers",
                                                       scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::chainTargets>("chainTargets", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
