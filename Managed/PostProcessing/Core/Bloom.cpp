@@ -74,8 +74,9 @@ BloomLayout BloomEffectRenderer::Layout(std::int32_t screenWidth, std::int32_t s
     const std::int32_t tw = static_cast<std::int32_t>(std::floor(static_cast<float>(screenWidth) / (2.0f - rw)));
     const std::int32_t th = static_cast<std::int32_t>(std::floor(static_cast<float>(screenHeight) / (2.0f - rh)));
     BloomLayout layout{};
-    layout.width = doubleWide ? tw * 2 : tw;
-    layout.height = th;
+    // A screen under 2 texels on a side would give a level of 0 texels: it keeps one.
+    layout.width = std::max(doubleWide ? tw * 2 : tw, 1);
+    layout.height = std::max(th, 1);
     // An empty screen still has one texel per level: log2 of 0 would have no floor.
     const std::int32_t s = std::max(std::max(tw, th), 1);
     const float reach = std::isnan(spread) ? 1.0f : std::min(spread, 10.0f);

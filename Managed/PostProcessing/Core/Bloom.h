@@ -12,7 +12,8 @@
 //   sizes the pyramid at half the screen (stretched by the anamorphic ratio, double-wide in
 //   single-pass stereo), takes iterations = clamp(floor(log2(larger side) + min(spread, 10) - 10),
 //   1, 16) and sampleScale = 0.5 + the fraction, prefilters and downsamples (passes 0/1, then 2/3),
-//   upsamples (4/5), and leaves the last up target allocated as the context's bloomTargetId. NaN
+//   upsamples (4/5), and leaves the last up target allocated as the context's bloomTargetId. A
+//   level is never under 1 x 1 (a 1-texel screen keeps one texel). NaN
 //   inputs are refused rather than passed to the programs: a NaN spread counts as 1, a NaN
 //   distortion as 0, NaN threshold, knee and clamp as their defaults.
 //
