@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
+#include "Managed/PostProcessing/Utilities/ExposureProgramNames.h"
 #include "Managed/PostProcessing/Utilities/HistogramProgramNames.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -483,6 +484,176 @@ TEST_F(BlendProgramsOnDriver, TheHistogramKernelsCountTheSourceAsACpuHistogramDo
     }
     EXPECT_EQ(total, std::uint64_t(kWidth * kHeight)) << "every pixel once, the clear included";
     EXPECT_GT(used, 20u) << "the source spreads over many bins";
+}
+// The exposure of a histogram as the kernels define it, in double precision: the mean of each bin's
+// centre log2 luminance over the pixels between the two percentiles, clamped to [2^min, 2^max] as a
+// luminance, compensation over it.
+double ModelExposure(const std::vector<std::uint32_t>& bins, double low, double high, double minEv, double maxEv,
+                     double compensation)
+{
+    double total = 0;
+    for (std::uint32_t b : bins)
+        total += b;
+    double below = 0, weighted = 0, counted = 0;
+    for (std::size_t i = 0; i < bins.size(); ++i)
+    {
+        const double part = std::max(std::min(below + bins[i], total * high) - std::max(below, total * low), 0.0);
+        below += bins[i];
+        weighted += part * (((double(i) + 0.5) / double(bins.size())) - 0.5) * 18.0;
+        counted += part;
+    }
+    const double average = counted > 0 ? weighted / counted : 0.0;
+    return compensation / std::clamp(std::exp2(average), std::exp2(minEv), std::exp2(maxEv));
+}
+
+TEST_F(BlendProgramsOnDriver, TheExposureKernelsFollowADoubleModelOfTheReadBackHistogram)
+{
+    if (!DriverIsES32() || device->Api().Level() < kGLContextLevelES31)
+        GTEST_SKIP() << "the kernels need ES 3.1";
+    const GLEntryPoints& gl = GL();
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    using namespace Vantorel::Post;
+    // Two frames: a dark one (each texel divided by up to 2^7) and a bright one (up to 2^1).
+    auto histogramOf = [&](int shift) {
+        std::vector<std::uint8_t> texels(std::size_t(kWidth * kHeight * 4));
+        for (std::size_t i = 0; i < std::size_t(kWidth * kHeight); ++i)
+            for (int c = 0; c < 4; ++c)
+                texels[i * 4 + std::size_t(c)] =
+                    c == 3 ? 255 : std::uint8_t(Channel(i, c, 5) / std::uint8_t(1u << ((i / 5) % std::size_t(shift + 1))));
+        GLuint source = 0;
+        gl.glGenTextures(1, &source);
+        textures.push_back(source);
+        gl.glBindTexture(GL_TEXTURE_2D, source);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return source;
+    };
+    const GLuint dark = histogramOf(7);
+    const GLuint bright = histogramOf(1);
+
+    GLuint buffer = 0;
+    gl.glGenBuffers(1, &buffer);
+    std::vector<std::uint32_t> zeros(kHistogramBins, 0u);
+    gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(zeros.size() * 4), zeros.data(), GL_DYNAMIC_COPY);
+    gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+    const GLuint clear = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-histogram-clear.comp"))}, nullptr);
+    const GLuint gather = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-histogram-gather.comp"))}, nullptr);
+    const GLuint fixed = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-exposure-fixed.comp"))}, nullptr);
+    const GLuint progressive = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-exposure-progressive.comp"))}, nullptr);
+    if (HasFailure())
+    {
+        gl.glDeleteBuffers(1, &buffer);
+        return;
+    }
+    const float scaleOffsetRes[4] = {1.0f / 18.0f, 0.5f, float(kWidth), float(kHeight)};
+    // The histogram of a source, generated as the layer does and read back.
+    auto generate = [&](GLuint source) {
+        gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+        gl.glUseProgram(clear);
+        gl.glDispatchCompute(GLuint((kHistogramBins + kHistogramGroupSize - 1) / kHistogramGroupSize), 1, 1);
+        gl.glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+        Vector(gather, kHistogramScaleOffsetResParam, scaleOffsetRes, 4);
+        Bind(gather, kHistogramSourceParam, 0, GL_TEXTURE_2D, source);
+        gl.glDispatchCompute(GLuint(std::ceil(kWidth * 0.5 / kHistogramGroupSize)),
+                             GLuint(std::ceil(kHeight * 0.5 / kHistogramGroupSize)), 1);
+        gl.glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
+        std::vector<std::uint32_t> bins(kHistogramBins, 0);
+        gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+        if (const void* mapped = gl.glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bins.size() * 4), GL_MAP_READ_BIT))
+        {
+            std::memcpy(bins.data(), mapped, bins.size() * 4);
+            gl.glUnmapBuffer(GL_SHADER_STORAGE_BUFFER);
+        }
+        else
+            ADD_FAILURE() << "the counters could not be read";
+        return bins;
+    };
+    // The pair of 1 x 1 RFloat exposure targets.
+    GLuint pair[2] = {};
+    for (GLuint& t : pair)
+    {
+        gl.glGenTextures(1, &t);
+        textures.push_back(t);
+        gl.glBindTexture(GL_TEXTURE_2D, t);
+        gl.glTexStorage2D(GL_TEXTURE_2D, 1, GL_R32F, 1, 1);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    auto readBack = [&](GLuint texture) {
+        Framebuffer();
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        float pixel[4] = {-1, -1, -1, -1};
+        gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, pixel);
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        return double(pixel[0]);
+    };
+    auto run = [&](GLuint kernel, GLuint from, GLuint to, const float* params1, const float* params2) {
+        gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+        Vector(kernel, kExposureParams1, params1, 4);
+        Vector(kernel, kExposureParams2, params2, 4);
+        Vector(kernel, kExposureScaleOffsetRes, scaleOffsetRes, 4);
+        if (from != 0)
+            Bind(kernel, kExposureSourceParam, 0, GL_TEXTURE_2D, from);
+        gl.glUseProgram(kernel);
+        gl.glBindImageTexture(0, to, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32F);
+        gl.glDispatchCompute(1, 1, 1);
+        gl.glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    };
+
+    // The fixed kernel over several filterings and EV ranges of the dark frame.
+    const std::vector<std::uint32_t> darkBins = generate(dark);
+    struct Case
+    {
+        double low, high, minEv, maxEv, compensation;
+    };
+    const Case cases[] = {{0.5, 0.95, -9, 9, 1},   {0.1, 0.99, -9, 9, 1}, {0.01, 0.0101, -9, 9, 2},
+                          {0.5, 0.95, 0, 0, 1},    {0.5, 0.95, -2, 3, 0.5}, {0.5994, 0.6, -9, 9, 1},
+                          {0.5, 0.95, 2, 5, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.low) + " " + std::to_string(c.high) + " EV " + std::to_string(c.minEv) + " " +
+                     std::to_string(c.maxEv));
+        const float p1[4] = {float(c.low), float(c.high), std::exp2(float(c.minEv)), std::exp2(float(c.maxEv))};
+        const float p2[4] = {1, 2, float(c.compensation), 1.0f / 30};
+        run(fixed, 0, pair[0], p1, p2);
+        const double model = ModelExposure(darkBins, c.low, c.high, c.minEv, c.maxEv, c.compensation);
+        EXPECT_NEAR(readBack(pair[0]), model, 1e-4 * model);
+    }
+
+    // The first frame: fixed on the dark frame into target 0, copied into 1; then 30 progressive frames
+    // of the bright one (speed up 2), then 10 of the dark one again (speed down 1), ping-ponging.
+    const float p1[4] = {0.5f, 0.95f, std::exp2(-9.0f), std::exp2(9.0f)};
+    const float p2[4] = {1.0f, 2.0f, 1.0f, 1.0f / 30};
+    run(fixed, 0, pair[0], p1, p2);
+    run(fixed, 0, pair[1], p1, p2);
+    double model = ModelExposure(darkBins, 0.5, 0.95, -9, 9, 1);
+    ASSERT_NEAR(readBack(pair[0]), model, 1e-4 * model);
+    const std::vector<std::uint32_t> brightBins = generate(bright);
+    const double brightTarget = ModelExposure(brightBins, 0.5, 0.95, -9, 9, 1);
+    ASSERT_LT(brightTarget, model * 0.5) << "the bright frame needs a much lower exposure";
+    int pp = 0;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const std::vector<std::uint32_t>& bins = frame < 30 ? brightBins : darkBins;
+        if (frame == 30)
+            generate(dark);
+        const double target = ModelExposure(bins, 0.5, 0.95, -9, 9, 1);
+        const double speed = target < model ? 2.0 : 1.0;
+        model += (target - model) * (1.0 - std::exp(-speed / 30.0));
+        run(progressive, pair[(pp + 1) % 2], pair[(pp + 2) % 2], p1, p2);
+        const double read = readBack(pair[(pp + 2) % 2]);
+        pp = (pp + 3) % 2;
+        EXPECT_NEAR(read, model, 1e-3 * model);
+        if (frame == 29)
+            EXPECT_LT(read, (ModelExposure(darkBins, 0.5, 0.95, -9, 9, 1) + brightTarget) / 2)
+                << "a second at speed 2 covers most of the way";
+    }
+    gl.glDeleteBuffers(1, &buffer);
 }
 } // namespace
 } // namespace posttests
