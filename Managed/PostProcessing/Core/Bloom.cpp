@@ -118,6 +118,7 @@ RA::Vector4 BloomEffectRenderer::DirtTileOffset(float dirtWidth, float dirtHeigh
 
 void BloomEffectRenderer::InitBloom()
 {
+    texelSizeId = RA::Shader::PropertyToID(scripting::StringNew(kBloomTexelSizeName));
     for (std::int32_t i = 0; i < kBloomMaxLevels; ++i)
     {
         const std::string digits = std::to_string(i);
@@ -162,6 +163,14 @@ void BloomEffectRenderer::RenderBloom(EffectRenderContext* context)
     RR::RenderTargetIdentifier last = context->source;
     std::int32_t width = layout.width;
     std::int32_t height = layout.height;
+    std::int32_t sizes[kBloomMaxLevels][2] = {};
+    auto texelSize = [](std::int32_t w, std::int32_t h) {
+        const float fw = static_cast<float>(std::max(w, 1));
+        const float fh = static_cast<float>(std::max(h, 1));
+        return RA::Vector4{1.0f / fw, 1.0f / fh, fw, fh};
+    };
+    std::int32_t readWidth = context->width;
+    std::int32_t readHeight = context->height;
     for (std::int32_t i = 0; i < layout.iterations; ++i)
     {
         const std::int32_t down = pyramid[i].downId;
@@ -169,8 +178,11 @@ void BloomEffectRenderer::RenderBloom(EffectRenderContext* context)
         const std::int32_t pass = i == 0 ? q : 2 + q;
         context->GetScreenTemporary(cmd, down, 0, context->sourceFormat, 0, 1, width, height);
         context->GetScreenTemporary(cmd, up, 0, context->sourceFormat, 0, 1, width, height);
+        properties->SetVector(texelSizeId, texelSize(readWidth, readHeight));
         EffectUtils::DrawFullscreenSheet(cmd, last, RR::RenderTargetIdentifier::Of(down), sheet, pass, false);
         last = RR::RenderTargetIdentifier::Of(down);
+        sizes[i][0] = readWidth = width;
+        sizes[i][1] = readHeight = height;
         NextLevel(width, height, doubleWide);
     }
 
@@ -178,6 +190,7 @@ void BloomEffectRenderer::RenderBloom(EffectRenderContext* context)
     std::int32_t lastUp = pyramid[layout.iterations - 1].downId;
     for (std::int32_t i = layout.iterations - 2; i >= 0; --i)
     {
+        properties->SetVector(texelSizeId, texelSize(sizes[i + 1][0], sizes[i + 1][1]));
         cmd->SetGlobalTexture(ids->bloomTextureId, RR::RenderTargetIdentifier::Of(pyramid[i].downId));
         EffectUtils::DrawFullscreenSheet(cmd, RR::RenderTargetIdentifier::Of(lastUp),
                                          RR::RenderTargetIdentifier::Of(pyramid[i].upId), sheet, 4 + q, false);
@@ -203,6 +216,7 @@ void BloomEffectRenderer::RenderBloom(EffectRenderContext* context)
     uber->SetVector(ids->bloomSettingsId, settingsVector);
     uber->SetColor(ids->bloomColorId, linearTint);
     uber->SetTexture(ids->dirtTextureId, dirt);
+    uber->SetVector(texelSizeId, texelSize(sizes[0][0], sizes[0][1]));
     cmd->SetGlobalTexture(ids->bloomTextureId, RR::RenderTargetIdentifier::Of(lastUp));
 
     for (std::int32_t i = 0; i < layout.iterations; ++i)

@@ -34,6 +34,7 @@ inline constexpr const char* kBloomFullKeyword = "BLOOM";
 inline constexpr const char* kBloomReducedKeyword = "BLOOM_LOW";
 inline constexpr const char* kBloomDownPrefix = "_BloomMipDown";
 inline constexpr const char* kBloomUpPrefix = "_BloomMipUp";
+inline constexpr const char* kBloomTexelSizeName = "_BloomTexelSize";
 inline constexpr std::int32_t kBloomMaxLevels = 16;
 
 struct Bloom : EffectSettings
@@ -77,6 +78,8 @@ struct BloomEffectRenderer : EffectRendererOf<Bloom>
 
     // Native only (plain ids, no references): made once by Init.
     PyramidLevel pyramid[kBloomMaxLevels];
+    // The bloom programs' texel size of the texture each draw reads (made once by Init).
+    std::int32_t texelSizeId;
 
     void InitBloom();
     void RenderBloom(EffectRenderContext* context);

@@ -94,7 +94,8 @@ TEST(StackPrograms, TheCopyProgramsHaveThePassesTheUtilitiesDraw)
                           {"post-copy.json", Vantorel::Post::kTriangleCopyShaderName, 1},
                           {"post-copy-slice.json", Vantorel::Post::kSliceCopyShaderName, 1},
                           {"post-test-invert.json", "Vantorel/Post Test Invert", 1},
-                          {"post-texture-blend.json", Vantorel::Post::kTextureBlendShaderName, 2}};
+                          {"post-texture-blend.json", Vantorel::Post::kTextureBlendShaderName, 2},
+                          {"post-bloom.json", "Vantorel/Post Bloom", 9}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
