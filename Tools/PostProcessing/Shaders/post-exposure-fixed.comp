@@ -5,7 +5,7 @@
 // (_Params1.zw), gives exposure = compensation (_Params2.z) / 2^average. One invocation writes the
 // single texel of _Destination. _ScaleOffsetRes: the histogram's (scale, offset, width, height).
 layout(local_size_x = 1, local_size_y = 1, local_size_z = 1) in;
-layout(std430, binding = 0) readonly buffer HistogramBuffer { uint _HistogramBuffer[]; };
+layout(std430, binding = 0) readonly buffer _HistogramBuffer { uint counts[]; };
 layout(r32f, binding = 0) uniform writeonly highp image2D _Destination;
 uniform highp vec4 _Params1;
 uniform highp vec4 _Params2;
@@ -14,7 +14,7 @@ highp float AverageLuminance()
 {
     highp float total = 0.0;
     for (int i = 0; i < 128; ++i)
-        total += float(_HistogramBuffer[i]);
+        total += float(counts[i]);
     highp float low = total * _Params1.x;
     highp float high = total * _Params1.y;
     highp float below = 0.0;
@@ -22,7 +22,7 @@ highp float AverageLuminance()
     highp float counted = 0.0;
     for (int i = 0; i < 128; ++i)
     {
-        highp float count = float(_HistogramBuffer[i]);
+        highp float count = float(counts[i]);
         // The part of this bin's pixels that lies between the two percentiles.
         highp float part = max(min(below + count, high) - max(below, low), 0.0);
         below += count;

@@ -3,7 +3,7 @@
 // the new value by 1 - exp(-speed x delta time), with speed up (_Params2.y) when the scene brightens
 // (the exposure falls) and speed down (_Params2.x) when it darkens. _Params2.w is the delta time.
 layout(local_size_x = 1, local_size_y = 1, local_size_z = 1) in;
-layout(std430, binding = 0) readonly buffer HistogramBuffer { uint _HistogramBuffer[]; };
+layout(std430, binding = 0) readonly buffer _HistogramBuffer { uint counts[]; };
 layout(r32f, binding = 0) uniform writeonly highp image2D _Destination;
 uniform highp sampler2D _Source;
 uniform highp vec4 _Params1;
@@ -13,7 +13,7 @@ highp float AverageLuminance()
 {
     highp float total = 0.0;
     for (int i = 0; i < 128; ++i)
-        total += float(_HistogramBuffer[i]);
+        total += float(counts[i]);
     highp float low = total * _Params1.x;
     highp float high = total * _Params1.y;
     highp float below = 0.0;
@@ -21,7 +21,7 @@ highp float AverageLuminance()
     highp float counted = 0.0;
     for (int i = 0; i < 128; ++i)
     {
-        highp float count = float(_HistogramBuffer[i]);
+        highp float count = float(counts[i]);
         highp float part = max(min(below + count, high) - max(below, low), 0.0);
         below += count;
         highp float position = (float(i) + 0.5) / 128.0;
