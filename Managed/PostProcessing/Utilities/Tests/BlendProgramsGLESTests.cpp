@@ -650,8 +650,10 @@ TEST_F(BlendProgramsOnDriver, TheExposureKernelsFollowADoubleModelOfTheReadBackH
         pp = (pp + 3) % 2;
         EXPECT_NEAR(read, model, 1e-3 * model);
         if (frame == 29)
+        {
             EXPECT_LT(read, (ModelExposure(darkBins, 0.5, 0.95, -9, 9, 1) + brightTarget) / 2)
                 << "a second at speed 2 covers most of the way";
+        }
     }
     gl.glDeleteBuffers(1, &buffer);
 }
