@@ -21,6 +21,7 @@
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -229,6 +230,14 @@ TEST_F(BloomTest, TheSettingsStartAsDescribedAndNeedStrength)
     ASSERT_EQ(scripting::ArrayLength(attributes), 1u);
     auto* attribute = static_cast<Vantorel::Post::EffectAttribute*>(scripting::ArrayGetReference(attributes, 0));
     EXPECT_EQ(Text(attribute->menuItem), Vantorel::Post::kBloomMenuText);
+    // Stored data of the older name still reaches reducedQuality.
+    scripting::FieldRecord* reduced = scripting::ClassGetFieldFromName(Bloom::ManagedClass(), "reducedQuality");
+    ASSERT_NE(reduced, nullptr);
+    scripting::Array* former =
+        scripting::FieldGetCustomAttributes(reduced, RA::FormerlySerializedAsAttribute::ManagedClass());
+    ASSERT_EQ(scripting::ArrayLength(former), 1u);
+    EXPECT_EQ(Text(static_cast<RA::FormerlySerializedAsAttribute*>(scripting::ArrayGetReference(former, 0))->get_oldName()),
+              "mobileOptimized");
     m_Bloom->enabled->value = true;
     EXPECT_FALSE(m_Bloom->IsEnabledAndSupported(m_Context)) << "strength 0";
     m_Bloom->strength->value = 1.0f;
