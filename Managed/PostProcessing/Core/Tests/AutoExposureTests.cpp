@@ -357,8 +357,11 @@ TEST_F(AutoExposureTest, TheFirstFrameSynchronisesThePairAndLaterFramesPingPongP
     EXPECT_EQ(lines[1], "texture kernel 0 " + destination + " := " + Id(t0));
     EXPECT_EQ(lines[3], "copy");
 
-    // Release destroys the four targets; the next frame makes new ones instead of using dead ones.
+    // Release destroys the four targets and leaves the history alone; the next frame makes new
+    // targets instead of using dead ones and stays progressive (the kernel restarts from a target
+    // that holds no exposure).
     m_Renderer->Release();
+    EXPECT_FALSE(m_Renderer->resetHistory);
     RunFrames(1);
     EXPECT_FALSE(RA::Object::op_Implicit(t0));
     EXPECT_FALSE(RA::Object::op_Implicit(r1));
@@ -368,7 +371,9 @@ TEST_F(AutoExposureTest, TheFirstFrameSynchronisesThePairAndLaterFramesPingPongP
     EXPECT_NE(n0, t0);
     EXPECT_TRUE(RA::Object::op_Implicit(n0));
     EXPECT_TRUE(RA::Object::op_Implicit(m_Renderer->PoolTexture(0, 1)));
-    Recorded();
+    lines = Recorded();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "dispatch kernel 1 1 1 1");
 }
 } // namespace
 } // namespace posttests
