@@ -22,6 +22,8 @@
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -411,6 +413,50 @@ TEST_F(BloomTest, LensDirtCoversTheScreenCentredAndCropped)
     EXPECT_EQ(black[0], 1.0f);
     EXPECT_NEAR(black[1], 1080.0 / 1920.0, 1e-6);
     EXPECT_NEAR(black[3], (1 - 1080.0 / 1920.0) / 2, 1e-6);
+}
+// Single-pass stereo with a camera drawing both eyes: the levels are twice as wide, an odd half
+// grows by one; either eye alone, or another stereo mode, keeps the mono sizes.
+TEST_F(BloomTest, DoubleWideStereoWidensEveryLevel)
+{
+    auto* holder = static_cast<RA::GameObject*>(ManagedObjectForNative(NewGameObject("Stereo Camera")));
+    RA::Camera* camera = holder->AddComponent<RA::Camera>();
+    ASSERT_NE(camera, nullptr);
+    m_Context->m_Camera = camera;
+    m_Bloom->strength->value = 1.0f;
+    Screen(1200, 600);
+    struct Case
+    {
+        bool stereo;
+        std::int32_t mode, eyes;
+        bool wide;
+    };
+    for (const Case& c : {Case{true, 1, 3, true}, Case{true, 1, 1, false}, Case{true, 2, 3, false},
+                          Case{false, 1, 3, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.stereo) + " mode " + std::to_string(c.mode) + " eyes " + std::to_string(c.eyes));
+        m_Context->stereo = c.stereo;
+        m_Context->stereoMode = c.mode;
+        camera->set_stereoTargetEye(c.eyes);
+        m_Renderer->Render(m_Context);
+        const ModelLayout model = Model(1200, 600, 0, 7);
+        std::vector<std::string> sizes;
+        for (const std::string& line : Recorded())
+            if (line.rfind("get D", 0) == 0)
+                sizes.push_back(line.substr(line.find(' ', 4) + 1));
+        std::vector<std::string> expected;
+        int w = c.wide ? model.width * 2 : model.width;
+        int h = model.height;
+        for (int i = 0; i < model.iterations; ++i)
+        {
+            expected.push_back(std::to_string(w) + "x" + std::to_string(h) + " filter 1");
+            const int half = w / 2;
+            w = std::max(c.wide && half % 2 == 1 ? half + 1 : half, 1);
+            h = std::max(h / 2, 1);
+        }
+        EXPECT_EQ(sizes, expected);
+    }
+    m_Context->stereo = false;
+    m_Context->m_Camera = nullptr;
 }
 } // namespace
 } // namespace posttests
