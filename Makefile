@@ -429,7 +429,8 @@ frame-text: deps release-config
 # the four frames, and each snapshot SNAP it takes is compared with
 # Tools/Scenes/$(SCENE)-SNAP-golden.png (the last frame with $(SCENE)-golden.png when it takes none).
 # At GLES=2.0 a golden NAME-golden.png gives way to NAME-es2-golden.png when that file exists (a
-# scene whose ES 2.0 frame differs from its ES 3.0 one by more than the tolerance).
+# scene whose ES 2.0 frame differs from its ES 3.0 one by more than the tolerance), and at GLES=3.1
+# or 3.2 to NAME-es31-golden.png (a scene whose compute work makes its ES 3.1 frame differ).
 SCENE      ?= cameras
 SCENE_GLES := $(if $(filter command line environment,$(origin GLES)),$(GLES),3.0)
 TOLERANCE  ?= 2
@@ -440,10 +441,10 @@ FRAME_COMPARE = $(REL_DIR)/Tools/frame-run --compare $(1) $(2) --tolerance $(TOL
     $(if $(OUTLIERS),--outliers $(OUTLIERS))
 # Compares the snapshots in folder $(1) (its PNG files other than the numbered frames), each SNAP
 # with the golden $(2) with SNAP in place of %; without snapshots the last numbered frame with the
-# golden $(3) (none given: no snapshot is an error). With $(4) set, a golden G-golden.png is
-# replaced by G-es2-golden.png where that file exists.
-golden_for = g=$(1); if [ -n "$(2)" ] && [ -f "$${g%-golden.png}-es2-golden.png" ]; then \
-    g="$${g%-golden.png}-es2-golden.png"; fi
+# golden $(3) (none given: no snapshot is an error). With $(4) set (a level tag: es2 or es31), a
+# golden G-golden.png is replaced by G-$(4)-golden.png where that file exists.
+golden_for = g=$(1); if [ -n "$(2)" ] && [ -f "$${g%-golden.png}-$(2)-golden.png" ]; then \
+    g="$${g%-golden.png}-$(2)-golden.png"; fi
 compare_snapshots = @set -e; snaps=$$(ls $(1) | grep -v '^frame-[0-9]*\.png$$' | sed -n 's/\.png$$//p'); \
     if [ -n "$$snaps" ]; then for snap in $$snaps; do \
         $(call golden_for,"$$(echo '$(2)' | sed "s/%/$$snap/")",$(4)); \
@@ -453,7 +454,7 @@ compare_snapshots = @set -e; snaps=$$(ls $(1) | grep -v '^frame-[0-9]*\.png$$' |
         $(call golden_for,$(3),$(4)); \
         $(call FRAME_COMPARE,"$$(ls $(1)/frame-*.png | sort -V | tail -1)","$$g"); \
     else echo "no snapshot was written into $(1)"; exit 1; fi
-SCENE_ES2  := $(filter 2.0,$(SCENE_GLES))
+SCENE_GOLDEN_TAG := $(if $(filter 2.0,$(SCENE_GLES)),es2,$(if $(filter 3.1 3.2,$(SCENE_GLES)),es31))
 .PHONY: scene-frame
 scene-frame: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run -j $(JOBS)
@@ -465,7 +466,7 @@ scene-frame: deps release-config
 	    $(REL_DIR)/Player/vantorel --data-dir $(SCENE_DIR)/Data --virtual-clock \
 	    $(if $(SCENE_SCRIPT),--input-script $(SCENE_SCRIPT),--frames 4) \
 	    --workers $(WORKERS) --write-frames $(SCENE_DIR)-frames
-	$(call compare_snapshots,$(SCENE_DIR)-frames,Tools/Scenes/$(SCENE)-%-golden.png,Tools/Scenes/$(SCENE)-golden.png,$(SCENE_ES2))
+	$(call compare_snapshots,$(SCENE_DIR)-frames,Tools/Scenes/$(SCENE)-%-golden.png,Tools/Scenes/$(SCENE)-golden.png,$(SCENE_GOLDEN_TAG))
 
 # A scene's log against its golden (README, "A scene's log against its golden"): builds
 # Tools/Scenes/$(SCENE).json as scene-frame does, runs the player in batch mode on the virtual clock

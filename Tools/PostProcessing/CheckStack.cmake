@@ -36,7 +36,8 @@ set(_expected
     "depthOfField|Vantorel/Post Depth of Field"
     "motionBlur|Vantorel/Post Motion Blur"
     "scalableAO|Vantorel/Post Scalable Occlusion"
-    "multiScaleAO|Vantorel/Post Multi-Scale Occlusion")
+    "multiScaleAO|Vantorel/Post Multi-Scale Occlusion"
+    "bloom|Vantorel/Post Bloom")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
@@ -57,7 +58,8 @@ foreach(_pair IN LISTS _expected)
     message(STATUS "${_field} -> object ${_id} \"${_name}\"")
 endforeach()
 # The kernels' programs in their compute positions.
-foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantorel/Post Exposure Histogram")
+foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantorel/Post Exposure Histogram"
+              "exposure|Vantorel/Post Auto Exposure")
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
     list(GET _parts 1 _name)

@@ -5,10 +5,14 @@
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/AutoExposure.h"
+#include "Managed/PostProcessing/Core/Bloom.h"
 #include "Managed/PostProcessing/Core/ChromaticAberration.h"
 #include "Managed/PostProcessing/Core/DepthOfField.h"
 #include "Managed/PostProcessing/Core/LensDistortion.h"
+#include "Managed/PostProcessing/Core/LuminanceHistogram.h"
 #include "Managed/PostProcessing/Core/MotionBlur.h"
+#include "Managed/PostProcessing/Core/Vignette.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
@@ -133,6 +137,8 @@ void PostProcessLayer::OnEnable()
         BuildBundles();
     sheets = EffectSheetCache::New();
     targetPool = TargetIdPool::New();
+    if (logHistogram == nullptr)
+        logHistogram = LuminanceHistogram::New();
     if (!EffectUtils::get_customPipelineActive())
         SetupCameraBuffers();
 }
@@ -155,6 +161,8 @@ void PostProcessLayer::OnDisable()
     }
     if (temporalAa != nullptr)
         temporalAa->Release();
+    if (logHistogram != nullptr)
+        logHistogram->Release();
     if (sheets != nullptr)
         sheets->ReleaseAll();
     if (bundles != nullptr)
@@ -583,6 +591,7 @@ void PostProcessLayer::SetupContext(EffectRenderContext* context)
     context->sheets = sheets;
     context->antialiasing = antialiasing;
     context->temporalAa = temporalAa;
+    context->logHistogram = logHistogram;
     context->physicalCamera = camera != nullptr && camera->get_usePhysicalProperties();
     SetCameraDepthFlags(context);
     currentContext = context;
@@ -744,6 +753,11 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     EffectBundle* motion = GetBundleOf<MotionBlur>();
     if (motion->get_settings()->IsEnabledAndSupported(context))
         motionTarget = RenderIntoTemporary(motion->get_renderer(), context, targetPool);
+    if (logHistogram != nullptr && NeedsLogHistogram(context))
+        logHistogram->Generate(context);
+    EffectBundle* autoExposure = GetBundleOf<AutoExposure>();
+    if (autoExposure->get_settings()->IsEnabledAndSupported(context))
+        autoExposure->get_renderer()->Render(context);
     block->SetTexture(ShaderPropertyIds::Ids()->autoExposureTextureId, context->exposureTexture);
     EffectBundle* distortion = GetBundleOf<LensDistortion>();
     if (distortion->get_settings()->IsEnabledAndSupported(context))
@@ -751,6 +765,12 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     EffectBundle* aberration = GetBundleOf<ChromaticAberration>();
     if (aberration->get_settings()->IsEnabledAndSupported(context))
         aberration->get_renderer()->Render(context);
+    EffectBundle* bloom = GetBundleOf<Bloom>();
+    if (bloom->get_settings()->IsEnabledAndSupported(context))
+        bloom->get_renderer()->Render(context);
+    EffectBundle* vignette = GetBundleOf<Vignette>();
+    if (vignette->get_settings()->IsEnabledAndSupported(context))
+        vignette->get_renderer()->Render(context);
     EffectBundle* grain = GetBundleOf<Grain>();
     if (grain->get_settings()->IsEnabledAndSupported(context))
         grain->get_renderer()->Render(context);
@@ -772,7 +792,15 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
         context->command->ReleaseTemporaryRT(motionTarget);
     if (dofTarget >= 0)
         context->command->ReleaseTemporaryRT(dofTarget);
+    if (context->bloomTargetId >= 0)
+        context->command->ReleaseTemporaryRT(context->bloomTargetId);
     return temp;
+}
+
+bool PostProcessLayer::NeedsLogHistogram(EffectRenderContext* context)
+{
+    EffectBundle* autoExposure = GetBundleOf<AutoExposure>();
+    return autoExposure != nullptr && autoExposure->get_settings()->IsEnabledAndSupported(context);
 }
 
 bool PostProcessLayer::SmaaRuns()
@@ -886,6 +914,8 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
                                                      scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::sheets>("sheets", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::targetPool>("targetPool", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::logHistogram>("logHistogram",
+                                                   scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::activeRenderers>("activeRenderers",
                                                       scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::chainTargets>("chainTargets", scripting::kFieldPrivate | scripting::kFieldNotSerialized);

@@ -39,6 +39,7 @@
 
 namespace Vantorel::Post
 {
+struct LuminanceHistogram;
 inline constexpr const char* kLayerMenuPath = "Rendering/Post-process Layer";
 inline constexpr std::int32_t kLayerMenuOrder = 1000;
 // The camera buffers' labels: the before-reflections and before-lighting buffers carry deferred
@@ -107,6 +108,7 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     EffectRenderContext* currentContext;
     EffectSheetCache* sheets;
     TargetIdPool* targetPool;
+    LuminanceHistogram* logHistogram;
     scripting::List<EffectRenderer*>* activeRenderers;
     scripting::List<std::int32_t>* chainTargets;
     bool nanKilled;
@@ -144,6 +146,8 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     void AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,
                               std::int32_t& dst);
     void SetupContext(EffectRenderContext* context);
+    // Auto exposure reads the histogram: it is generated only when that effect runs.
+    bool NeedsLogHistogram(EffectRenderContext* context);
     // The camera's depth-texture flags with those the frame's passes read added.
     void SetCameraDepthFlags(EffectRenderContext* context);
     void BlendIfNeeded(EffectRenderContext* context);

@@ -1,5 +1,7 @@
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 
+#include "Managed/PostProcessing/Core/EffectSettings.h"
+#include "Managed/PostProcessing/Core/LuminanceHistogram.h"
 #include "Managed/PostProcessing/Core/TemporalAaPass.h"
 
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
@@ -85,6 +87,8 @@ void EffectRenderContext::Reset()
     sourceDescriptor.Construct(0, 0);
     antialiasing = AntialiasingMode::None;
     temporalAa = nullptr;
+    logHistogram = nullptr;
+    exposureSettings = nullptr;
 }
 
 bool EffectRenderContext::TemporalAaActive()
@@ -184,6 +188,8 @@ SCRIPTING_CLASS(EffectRenderContext, kPostProcessingNamespace, "EffectRenderCont
     builder.Field<&EffectRenderContext::sceneView>("sceneView", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::antialiasing>("antialiasing", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::temporalAa>("temporalAa", scripting::kFieldPrivate);
+    builder.Field<&EffectRenderContext::logHistogram>("logHistogram", scripting::kFieldPrivate);
+    builder.Field<&EffectRenderContext::exposureSettings>("exposureSettings", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::compositeSheet>("compositeSheet", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::exposureTexture>("exposureTexture", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::gradingLut>("gradingLut", scripting::kFieldPrivate);

@@ -51,6 +51,8 @@ enum class AntialiasingMode : std::int32_t
 };
 
 struct TemporalAaPass;
+struct LuminanceHistogram;
+struct EffectSettings;
 
 inline constexpr std::int32_t kFormatDefault = 7;
 inline constexpr std::int32_t kReadWriteLinear = 1;
@@ -99,6 +101,10 @@ struct EffectRenderContext : scripting::Object
     // The layer's anti-aliasing mode and temporal pass.
     AntialiasingMode antialiasing;
     TemporalAaPass* temporalAa;
+    // The layer's luminance histogram (auto exposure reads it), and the auto-exposure settings of
+    // the frame once auto exposure ran (null after Reset).
+    LuminanceHistogram* logHistogram;
+    EffectSettings* exposureSettings;
 
     static EffectRenderContext* New();
     // A new context starts reset.

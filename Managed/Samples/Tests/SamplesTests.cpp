@@ -19,6 +19,7 @@
 #include "Managed/Samples/SampleDepthTextureRequest.h"
 #include "Managed/Samples/SampleOrbiter.h"
 #include "Managed/Samples/SampleSlider.h"
+#include "Managed/Samples/SampleTurner.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
@@ -215,6 +216,8 @@ TEST_F(SamplesTest, TheLitScenesScriptsAreBehavioursWithTheirFields)
     const ScriptCase kScripts[] = {
         {Samples::kSliderClassName, scripting::ManagedClassOf<Samples::Slider>::Get(), "velocity",
          scripting::ManagedClassOf<RazezAraruz::Vector3>::Get(), "Update"},
+        {Samples::kTurnerClassName, scripting::ManagedClassOf<Samples::Turner>::Get(), "degreesPerSecond",
+         scripting::SingleClass(), "Update"},
         {Samples::kDepthTextureRequestClassName,
          scripting::ManagedClassOf<Samples::DepthTextureRequest>::Get(), "mode", scripting::Int32Class(),
          "OnEnable"},

@@ -200,6 +200,11 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
     if (f.astc)
         AddRange(caps, 129, 140, sampled);
 
+    // Image load and store from ES 3.1: RGBA8, RGBA16F, R32F and RGBA32F, which every such context
+    // binds as images for compute kernels' random writes.
+    if (IsGLESLevel(gles.level) && gles.level >= kGLContextLevelES31)
+        Add(caps, {8, 48, 49, 52}, kGLFormatLoadStore);
+
     // Every render target can be multisampled where the context multisamples.
     for (uint32_t& usages : caps.formatCaps)
         if ((usages & kGLFormatRender) != 0 && gles.hasMultiSample)

@@ -14,6 +14,8 @@ inline constexpr uint32_t kGLFormatSample = 0x1;
 inline constexpr uint32_t kGLFormatLinear = 0x2;
 inline constexpr uint32_t kGLFormatRender = 0x8;
 inline constexpr uint32_t kGLFormatBlend = 0x10;
+// Image load and store: the format can be bound for compute kernels' random writes.
+inline constexpr uint32_t kGLFormatLoadStore = 0x100;
 inline constexpr uint32_t kGLFormatMultisample = 0x1E00;
 
 void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, GraphicsCaps& caps);

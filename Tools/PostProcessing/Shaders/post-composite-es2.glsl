@@ -14,6 +14,23 @@ void main()
 // The built-in stack in one pass (see the ES 3.0 form for the keywords and values).
 uniform lowp sampler2D _MainTex;
 uniform mediump float _LumaInAlpha;
+uniform highp sampler2D _AutoExposureTexture;
+#if defined(BLOOM) || defined(BLOOM_LOW)
+uniform highp sampler2D _BloomTexture;
+uniform mediump sampler2D _DirtTexture;
+uniform highp vec4 _BloomSettings;
+uniform highp vec4 _BloomColor;
+uniform highp vec4 _DirtTileOffset;
+uniform highp vec4 _BloomTexelSize;
+#endif
+#ifdef VIGNETTE
+uniform mediump sampler2D _VignetteMask;
+uniform highp vec4 _VignetteColor;
+uniform highp vec4 _VignetteCenter;
+uniform highp vec4 _VignetteParams;
+uniform highp float _VignetteMode;
+uniform highp float _VignetteOpacity;
+#endif
 #ifdef GRAIN
 uniform mediump sampler2D _GrainTexture;
 uniform highp vec4 _GrainParams1;
@@ -74,6 +91,54 @@ mediump vec4 Source(highp vec2 uv)
 void main()
 {
     mediump vec4 color = Source(vUV);
+    // Bloom and the vignette follow the lens as the image does.
+    highp vec2 uvDistorted = Distort(vUV);
+    // Auto exposure's 1 x 1 exposure (solid white when it did not run).
+    color.rgb *= texture2D(_AutoExposureTexture, vec2(0.5, 0.5)).r;
+#if defined(BLOOM) || defined(BLOOM_LOW)
+    // Bloom: the pyramid's top (_BloomSettings: sample scale, boost, dirt intensity, levels), through
+    // a 9-tap tent (BLOOM) or a 4-tap box (BLOOM_LOW), tinted, with the lens dirt it lights.
+    highp vec2 bt = _BloomTexelSize.xy * _BloomSettings.x;
+#ifdef BLOOM
+    highp vec4 bd = vec4(bt, -bt.x, 0.0);
+    highp vec3 bloom = texture2D(_BloomTexture, uvDistorted - bd.xy).rgb + texture2D(_BloomTexture, uvDistorted - bd.wy).rgb * 2.0 +
+                       texture2D(_BloomTexture, uvDistorted - bd.zy).rgb + texture2D(_BloomTexture, uvDistorted + bd.zw).rgb * 2.0 +
+                       texture2D(_BloomTexture, uvDistorted).rgb * 4.0 + texture2D(_BloomTexture, uvDistorted + bd.xw).rgb * 2.0 +
+                       texture2D(_BloomTexture, uvDistorted + bd.zy).rgb + texture2D(_BloomTexture, uvDistorted + bd.wy).rgb * 2.0 +
+                       texture2D(_BloomTexture, uvDistorted + bd.xy).rgb;
+    bloom *= 1.0 / 16.0;
+#else
+    highp vec4 bd = vec4(-bt, bt) * 0.5;
+    highp vec3 bloom = (texture2D(_BloomTexture, uvDistorted + bd.xy).rgb + texture2D(_BloomTexture, uvDistorted + bd.zy).rgb +
+                        texture2D(_BloomTexture, uvDistorted + bd.xw).rgb + texture2D(_BloomTexture, uvDistorted + bd.zw).rgb) * 0.25;
+#endif
+    bloom *= _BloomSettings.y;
+    highp vec3 dirt = texture2D(_DirtTexture, vUV * _DirtTileOffset.xy + _DirtTileOffset.zw).rgb * _BloomSettings.z;
+    color.rgb += bloom * _BloomColor.rgb + dirt * bloom;
+#endif
+#ifdef VIGNETTE
+    if (_VignetteMode < 0.5)
+    {
+        // Classic: an ellipse around the centre (_VignetteParams: intensity x 3, smoothness x 5,
+        // roundness, rounded), made round on screen when rounded.
+        // ES 2.0 has no texture sizes: a rounded vignette takes the square aspect there.
+        highp float aspect = 1.0;
+        highp vec2 d = abs(uvDistorted - _VignetteCenter.xy) * _VignetteParams.x;
+        d.x *= mix(1.0, aspect, _VignetteParams.w);
+        d = pow(clamp(d, 0.0, 1.0), vec2(_VignetteParams.z));
+        highp float f = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), _VignetteParams.y);
+        color.rgb *= mix(_VignetteColor.rgb, vec3(1.0), f);
+        color.a = mix(1.0, color.a, f);
+    }
+    else
+    {
+        // Masked: the mask's red channel (white keeps the frame), at the given opacity.
+        highp float f = texture2D(_VignetteMask, uvDistorted).r;
+        highp vec3 tinted = color.rgb * mix(_VignetteColor.rgb, vec3(1.0), f);
+        color.rgb = mix(color.rgb, tinted, _VignetteOpacity);
+        color.a = mix(1.0, color.a, f);
+    }
+#endif
 #ifdef GRAIN
     mediump vec3 grain = texture2D(_GrainTexture, vUV * _GrainParams2.xy + _GrainParams2.zw).rgb;
     grain = (grain - 0.5) * 2.0;

@@ -15,6 +15,8 @@
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/Bloom.h"
+#include "Managed/PostProcessing/Core/Vignette.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -763,6 +765,58 @@ TEST_F(EffectLayerDrawTest, AmbientOcclusionGoesIntoTheGBufferOnlyForAnHdrDeferr
     EXPECT_EQ(empty, nullptr);
     EXPECT_TRUE(Recorded(m_Layer->cmdOpaque).empty());
     EXPECT_FALSE(Recorded(m_Layer->cmdMain).empty());
+}
+
+// Bloom and the vignette run inside the built-in stack: the pyramid is drawn before the composite,
+// both keywords are on it, and the pyramid's kept top is released after the composite pass.
+TEST_F(EffectLayerDrawTest, BloomAndTheVignetteReachTheCompositeAndTheBloomTargetIsReleased)
+{
+    m_Resources->shaders->bloom = NewShader("Vantorel/Post Bloom");
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    NewVolume({Bloom::ManagedClass(), Vignette::ManagedClass()});
+    auto* profile = static_cast<EffectProfile*>(m_Volume->sharedProfile);
+    auto* bloom = static_cast<Bloom*>(profile->At(0));
+    bloom->strength->value = 2.0f;
+    bloom->strength->overridden = true;
+    auto* vignette = static_cast<Vignette*>(profile->At(1));
+    vignette->intensity->value = 0.5f;
+    vignette->intensity->overridden = true;
+    const std::vector<std::string> lines = Frame();
+    EffectSheet* composite = m_Layer->sheets->GetSheetOf(m_Resources->shaders->composite);
+    EXPECT_TRUE(KeywordOn(composite, kBloomFullKeyword));
+    EXPECT_FALSE(KeywordOn(composite, kBloomReducedKeyword));
+    EXPECT_TRUE(KeywordOn(composite, kVignetteKeyword));
+    const std::string bloomDraw =
+        "draw material " +
+        std::to_string(m_Layer->sheets->GetSheetOf(m_Resources->shaders->bloom)->get_sheetMaterial()->GetInstanceID());
+    const auto compositeDraw = std::find(lines.begin(), lines.end(), "draw composite pass 0");
+    ASSERT_NE(compositeDraw, lines.end());
+    std::size_t bloomDraws = 0;
+    for (auto it = lines.begin(); it != compositeDraw; ++it)
+        bloomDraws += it->rfind(bloomDraw, 0) == 0;
+    EXPECT_GT(bloomDraws, 0u) << "the pyramid is drawn before the composite";
+    for (auto it = compositeDraw; it != lines.end(); ++it)
+        EXPECT_NE(it->rfind(bloomDraw, 0), 0u) << "no bloom draw after the composite";
+    // After the composite: the bloom top kept for it (level 0's up target, or its down target for a
+    // one-level pyramid), then the chain's own temporary.
+    auto* renderer = static_cast<BloomEffectRenderer*>(m_Layer->GetBundleOf<Bloom>()->get_renderer());
+    EffectRenderContext* context = m_Layer->currentContext;
+    const BloomLayout layout =
+        BloomEffectRenderer::Layout(context->screenWidth, context->screenHeight, 0.0f, 7.0f, false);
+    const std::int32_t kept = layout.iterations > 1 ? renderer->pyramid[0].upId : renderer->pyramid[0].downId;
+    EXPECT_EQ(context->bloomTargetId, kept);
+    const std::vector<std::string> after(compositeDraw + 1, lines.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"release id " + std::to_string(kept), "release T0"}));
+
+    // Strength 0 takes bloom out: no keyword and no release after the composite.
+    bloom->strength->value = 0.0f;
+    static_cast<Bloom*>(m_Layer->GetBundleOf<Bloom>()->get_settings())->strength->value = 0.0f;
+    const std::vector<std::string> plain = Frame();
+    EXPECT_FALSE(KeywordOn(composite, kBloomFullKeyword));
+    EXPECT_TRUE(KeywordOn(composite, kVignetteKeyword));
+    ASSERT_GE(plain.size(), 1u);
+    EXPECT_EQ(plain.back(), "release T0");
 }
 } // namespace
 } // namespace posttests

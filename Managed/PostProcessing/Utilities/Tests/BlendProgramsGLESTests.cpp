@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
+#include "Managed/PostProcessing/Utilities/ExposureProgramNames.h"
 #include "Managed/PostProcessing/Utilities/HistogramProgramNames.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -483,6 +484,403 @@ TEST_F(BlendProgramsOnDriver, TheHistogramKernelsCountTheSourceAsACpuHistogramDo
     }
     EXPECT_EQ(total, std::uint64_t(kWidth * kHeight)) << "every pixel once, the clear included";
     EXPECT_GT(used, 20u) << "the source spreads over many bins";
+}
+// The exposure of a histogram as the kernels define it, in double precision: the mean of each bin's
+// centre log2 luminance over the pixels between the two percentiles, clamped to [2^min, 2^max] as a
+// luminance, compensation over it.
+double ModelExposure(const std::vector<std::uint32_t>& bins, double low, double high, double minEv, double maxEv,
+                     double compensation)
+{
+    double total = 0;
+    for (std::uint32_t b : bins)
+        total += b;
+    double below = 0, weighted = 0, counted = 0;
+    for (std::size_t i = 0; i < bins.size(); ++i)
+    {
+        const double part = std::max(std::min(below + bins[i], total * high) - std::max(below, total * low), 0.0);
+        below += bins[i];
+        weighted += part * (((double(i) + 0.5) / double(bins.size())) - 0.5) * 18.0;
+        counted += part;
+    }
+    const double average = counted > 0 ? weighted / counted : 0.0;
+    return compensation / std::clamp(std::exp2(average), std::exp2(minEv), std::exp2(maxEv));
+}
+
+TEST_F(BlendProgramsOnDriver, TheExposureKernelsFollowADoubleModelOfTheReadBackHistogram)
+{
+    if (!DriverIsES32() || device->Api().Level() < kGLContextLevelES31)
+        GTEST_SKIP() << "the kernels need ES 3.1";
+    const GLEntryPoints& gl = GL();
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    using namespace Vantorel::Post;
+    // Two frames: a dark one (each texel divided by up to 2^7) and a bright one (up to 2^1).
+    auto histogramOf = [&](int shift) {
+        std::vector<std::uint8_t> texels(std::size_t(kWidth * kHeight * 4));
+        for (std::size_t i = 0; i < std::size_t(kWidth * kHeight); ++i)
+            for (int c = 0; c < 4; ++c)
+                texels[i * 4 + std::size_t(c)] =
+                    c == 3 ? 255 : std::uint8_t(Channel(i, c, 5) / std::uint8_t(1u << ((i / 5) % std::size_t(shift + 1))));
+        GLuint source = 0;
+        gl.glGenTextures(1, &source);
+        textures.push_back(source);
+        gl.glBindTexture(GL_TEXTURE_2D, source);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return source;
+    };
+    const GLuint dark = histogramOf(7);
+    const GLuint bright = histogramOf(1);
+
+    GLuint buffer = 0;
+    gl.glGenBuffers(1, &buffer);
+    std::vector<std::uint32_t> zeros(kHistogramBins, 0u);
+    gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    gl.glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(zeros.size() * 4), zeros.data(), GL_DYNAMIC_COPY);
+    gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+    const GLuint clear = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-histogram-clear.comp"))}, nullptr);
+    const GLuint gather = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-histogram-gather.comp"))}, nullptr);
+    const GLuint fixed = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-exposure-fixed.comp"))}, nullptr);
+    const GLuint progressive = Link({Shader(GL_COMPUTE_SHADER, ReadProgram("post-exposure-progressive.comp"))}, nullptr);
+    if (HasFailure())
+    {
+        gl.glDeleteBuffers(1, &buffer);
+        return;
+    }
+    const float scaleOffsetRes[4] = {1.0f / 18.0f, 0.5f, float(kWidth), float(kHeight)};
+    // The histogram of a source, generated as the layer does and read back.
+    auto generate = [&](GLuint source) {
+        gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+        gl.glUseProgram(clear);
+        gl.glDispatchCompute(GLuint((kHistogramBins + kHistogramGroupSize - 1) / kHistogramGroupSize), 1, 1);
+        gl.glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+        Vector(gather, kHistogramScaleOffsetResParam, scaleOffsetRes, 4);
+        Bind(gather, kHistogramSourceParam, 0, GL_TEXTURE_2D, source);
+        gl.glDispatchCompute(GLuint(std::ceil(kWidth * 0.5 / kHistogramGroupSize)),
+                             GLuint(std::ceil(kHeight * 0.5 / kHistogramGroupSize)), 1);
+        gl.glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
+        std::vector<std::uint32_t> bins(kHistogramBins, 0);
+        gl.glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+        if (const void* mapped = gl.glMapBufferRange(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bins.size() * 4), GL_MAP_READ_BIT))
+        {
+            std::memcpy(bins.data(), mapped, bins.size() * 4);
+            gl.glUnmapBuffer(GL_SHADER_STORAGE_BUFFER);
+        }
+        else
+            ADD_FAILURE() << "the counters could not be read";
+        return bins;
+    };
+    // The pair of 1 x 1 RFloat exposure targets.
+    GLuint pair[2] = {};
+    for (GLuint& t : pair)
+    {
+        gl.glGenTextures(1, &t);
+        textures.push_back(t);
+        gl.glBindTexture(GL_TEXTURE_2D, t);
+        gl.glTexStorage2D(GL_TEXTURE_2D, 1, GL_R32F, 1, 1);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    auto readBack = [&](GLuint texture) {
+        Framebuffer();
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        float pixel[4] = {-1, -1, -1, -1};
+        gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, pixel);
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        return double(pixel[0]);
+    };
+    auto run = [&](GLuint kernel, GLuint from, GLuint to, const float* params1, const float* params2) {
+        gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+        Vector(kernel, kExposureParams1, params1, 4);
+        Vector(kernel, kExposureParams2, params2, 4);
+        Vector(kernel, kExposureScaleOffsetRes, scaleOffsetRes, 4);
+        if (from != 0)
+            Bind(kernel, kExposureSourceParam, 0, GL_TEXTURE_2D, from);
+        gl.glUseProgram(kernel);
+        gl.glBindImageTexture(0, to, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32F);
+        gl.glDispatchCompute(1, 1, 1);
+        gl.glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    };
+
+    // The fixed kernel over several filterings and EV ranges of the dark frame.
+    const std::vector<std::uint32_t> darkBins = generate(dark);
+    struct Case
+    {
+        double low, high, minEv, maxEv, compensation;
+    };
+    const Case cases[] = {{0.5, 0.95, -9, 9, 1},   {0.1, 0.99, -9, 9, 1}, {0.01, 0.0101, -9, 9, 2},
+                          {0.5, 0.95, 0, 0, 1},    {0.5, 0.95, -2, 3, 0.5}, {0.5994, 0.6, -9, 9, 1},
+                          {0.5, 0.95, 2, 5, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.low) + " " + std::to_string(c.high) + " EV " + std::to_string(c.minEv) + " " +
+                     std::to_string(c.maxEv));
+        const float p1[4] = {float(c.low), float(c.high), std::exp2(float(c.minEv)), std::exp2(float(c.maxEv))};
+        const float p2[4] = {1, 2, float(c.compensation), 1.0f / 30};
+        run(fixed, 0, pair[0], p1, p2);
+        const double model = ModelExposure(darkBins, c.low, c.high, c.minEv, c.maxEv, c.compensation);
+        EXPECT_NEAR(readBack(pair[0]), model, 1e-4 * model);
+    }
+
+    // The first frame: fixed on the dark frame into target 0, copied into 1; then 30 progressive frames
+    // of the bright one (speed up 2), then 10 of the dark one again (speed down 1), ping-ponging.
+    const float p1[4] = {0.5f, 0.95f, std::exp2(-9.0f), std::exp2(9.0f)};
+    const float p2[4] = {1.0f, 2.0f, 1.0f, 1.0f / 30};
+    run(fixed, 0, pair[0], p1, p2);
+    run(fixed, 0, pair[1], p1, p2);
+    double model = ModelExposure(darkBins, 0.5, 0.95, -9, 9, 1);
+    ASSERT_NEAR(readBack(pair[0]), model, 1e-4 * model);
+    const std::vector<std::uint32_t> brightBins = generate(bright);
+    const double brightTarget = ModelExposure(brightBins, 0.5, 0.95, -9, 9, 1);
+    ASSERT_LT(brightTarget, model * 0.5) << "the bright frame needs a much lower exposure";
+    int pp = 0;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const std::vector<std::uint32_t>& bins = frame < 30 ? brightBins : darkBins;
+        if (frame == 30)
+            generate(dark);
+        const double target = ModelExposure(bins, 0.5, 0.95, -9, 9, 1);
+        const double speed = target < model ? 2.0 : 1.0;
+        model += (target - model) * (1.0 - std::exp(-speed / 30.0));
+        run(progressive, pair[(pp + 1) % 2], pair[(pp + 2) % 2], p1, p2);
+        const double read = readBack(pair[(pp + 2) % 2]);
+        pp = (pp + 3) % 2;
+        EXPECT_NEAR(read, model, 1e-3 * model);
+        if (frame == 29)
+        {
+            EXPECT_LT(read, (ModelExposure(darkBins, 0.5, 0.95, -9, 9, 1) + brightTarget) / 2)
+                << "a second at speed 2 covers most of the way";
+        }
+    }
+    gl.glDeleteBuffers(1, &buffer);
+}
+// The stage's part of a program file whose stage holds keyword blocks of its own: up to the #endif
+// that closes the stage's guard.
+std::string NestedStage(const std::string& program, const char* stage)
+{
+    const std::string open = std::string("#ifdef ") + stage + "\n";
+    const std::size_t start = program.find(open);
+    if (start == std::string::npos)
+        return {};
+    const std::size_t body = start + open.size();
+    int depth = 1;
+    std::size_t line = body;
+    while (line < program.size())
+    {
+        const std::size_t end = program.find('\n', line);
+        const std::string text = program.substr(line, end == std::string::npos ? std::string::npos : end - line);
+        if (text.rfind("#if", 0) == 0)
+            ++depth;
+        else if (text.rfind("#endif", 0) == 0 && --depth == 0)
+            return program.substr(body, line - body);
+        if (end == std::string::npos)
+            break;
+        line = end + 1;
+    }
+    return program.substr(body);
+}
+
+// A program of a file with keywords defined (after the version line at ES 3.0).
+std::string WithKeywords(const std::string& stage, const std::vector<std::string>& keywords)
+{
+    std::string defines;
+    for (const std::string& k : keywords)
+        defines += "#define " + k + "\n";
+    const std::size_t version = stage.find("#version");
+    if (version == std::string::npos)
+        return defines + stage;
+    const std::size_t eol = stage.find('\n', version);
+    return stage.substr(0, eol + 1) + defines + stage.substr(eol + 1);
+}
+
+// The composite's vignette and bloom, and the bloom program's prefilter and upsample, drawn on the
+// driver at GLSL ES 1.00 and 3.00 over the screen triangle and read back against models of their
+// formulas (within 2/255).
+TEST_F(BlendProgramsOnDriver, TheCompositeAndBloomPassesMatchTheirModels)
+{
+    const GLEntryPoints& gl = GL();
+    const bool es3 = device->Api().Level() >= kGLContextLevelES30;
+    constexpr int kSide = 16;
+    auto solid = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, int w, int h) {
+        std::vector<std::uint8_t> texels(std::size_t(w * h * 4));
+        for (std::size_t i = 0; i < texels.size(); i += 4)
+        {
+            texels[i] = r;
+            texels[i + 1] = g;
+            texels[i + 2] = b;
+            texels[i + 3] = a;
+        }
+        GLuint texture = 0;
+        gl.glGenTextures(1, &texture);
+        textures.push_back(texture);
+        // A unit no program here samples: making a texture leaves the programs' bindings alone.
+        gl.glActiveTexture(GL_TEXTURE7);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return texture;
+    };
+    for (const bool useEs3 : {false, true})
+    {
+        if (useEs3 && !es3)
+            continue;
+        SCOPED_TRACE(useEs3 ? "ES 3.0" : "ES 2.0");
+        const char* suffix = useEs3 ? "-es3.glsl" : "-es2.glsl";
+        auto program = [&](const std::string& file, const std::vector<std::string>& keywords) {
+            const std::string text = ReadProgram(file);
+            EXPECT_FALSE(text.empty()) << file;
+            return Link({Shader(GL_VERTEX_SHADER, WithKeywords(NestedStage(text, "VERTEX"), keywords)),
+                         Shader(GL_FRAGMENT_SHADER, WithKeywords(NestedStage(text, "FRAGMENT"), keywords))},
+                        useEs3 ? "in_POSITION0" : "_glesVertex");
+        };
+        const GLuint grey = solid(200, 150, 100, 255, kSide, kSide);
+        const GLuint white = solid(255, 255, 255, 255, 1, 1);
+        const float uvTransform[4] = {1, 1, 0, 0};
+        const float zero = 0.0f;
+
+        // Classic vignette: intensity 0.6, smoothness 0.4, roundness 1, not rounded, centre (0.5, 0.5),
+        // colour (0.2, 0.1, 0, 1).
+        {
+            const GLuint vignette = program(std::string("post-composite") + suffix, {"VIGNETTE"});
+            if (HasFailure())
+                return;
+            Bind(vignette, "_MainTex", 0, GL_TEXTURE_2D, grey);
+            Bind(vignette, "_AutoExposureTexture", 1, GL_TEXTURE_2D, white);
+            Bind(vignette, "_VignetteMask", 2, GL_TEXTURE_2D, white);
+            Vector(vignette, "_UvTransform", uvTransform, 4);
+            Vector(vignette, "_LumaInAlpha", &zero, 1);
+            const float colour[4] = {0.2f, 0.1f, 0.0f, 1.0f};
+            const float centre[4] = {0.5f, 0.5f, 0, 0};
+            const float params[4] = {0.6f * 3, 0.4f * 5, 1.0f, 0.0f};
+            Vector(vignette, "_VignetteColor", colour, 4);
+            Vector(vignette, "_VignetteCenter", centre, 4);
+            Vector(vignette, "_VignetteParams", params, 4);
+            Vector(vignette, "_VignetteMode", &zero, 1);
+            const GLuint target = solid(0, 0, 0, 0, kSide, kSide);
+            const std::vector<std::uint8_t> pixels = DrawBlend(vignette, target, kSide);
+            double darkest = 1.0;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                {
+                    const double u = (x + 0.5) / kSide, v = (y + 0.5) / kSide;
+                    const double dx = std::fabs(u - 0.5) * params[0], dy = std::fabs(v - 0.5) * params[0];
+                    const double cx = std::min(dx, 1.0), cy = std::min(dy, 1.0);
+                    const double f = std::pow(std::clamp(1.0 - (cx * cx + cy * cy), 0.0, 1.0), double(params[1]));
+                    darkest = std::min(darkest, f);
+                    const double in[3] = {200 / 255.0, 150 / 255.0, 100 / 255.0};
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const double model = in[c] * (colour[c] + (1 - colour[c]) * f);
+                        EXPECT_NEAR(pixels[std::size_t((y * kSide + x) * 4 + c)] / 255.0, model, 2.0 / 255)
+                            << x << "," << y << " channel " << c;
+                    }
+                }
+            EXPECT_LT(darkest, 0.5) << "the corners darken";
+        }
+
+        // Masked vignette at opacity 0.5 with a black mask: half way to the tinted colour.
+        {
+            const GLuint masked = program(std::string("post-composite") + suffix, {"VIGNETTE"});
+            const GLuint black = solid(0, 0, 0, 255, 4, 4);
+            Bind(masked, "_MainTex", 0, GL_TEXTURE_2D, grey);
+            Bind(masked, "_AutoExposureTexture", 1, GL_TEXTURE_2D, white);
+            Bind(masked, "_VignetteMask", 2, GL_TEXTURE_2D, black);
+            Vector(masked, "_UvTransform", uvTransform, 4);
+            Vector(masked, "_LumaInAlpha", &zero, 1);
+            const float colour[4] = {0.5f, 0.0f, 1.0f, 1.0f};
+            const float one = 1.0f;
+            const float half = 0.5f;
+            Vector(masked, "_VignetteColor", colour, 4);
+            Vector(masked, "_VignetteMode", &one, 1);
+            Vector(masked, "_VignetteOpacity", &half, 1);
+            const std::vector<std::uint8_t> pixels = DrawBlend(masked, solid(0, 0, 0, 0, kSide, kSide), kSide);
+            const double in[3] = {200 / 255.0, 150 / 255.0, 100 / 255.0};
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixels[std::size_t(5 * 4 + c)] / 255.0, in[c] + (in[c] * colour[c] - in[c]) * 0.5, 2.0 / 255)
+                    << "channel " << c;
+        }
+
+        // Bloom in the composite: a flat bloom texture of 0.25, boost 1, tint (1, 0.5, 0), dirt 0.
+        for (const char* keyword : {"BLOOM", "BLOOM_LOW"})
+        {
+            SCOPED_TRACE(keyword);
+            const GLuint composite = program(std::string("post-composite") + suffix, {keyword});
+            const GLuint bloomTexture = solid(64, 64, 64, 255, 8, 8);
+            const GLuint black = solid(0, 0, 0, 255, 1, 1);
+            const GLuint dark = solid(40, 40, 40, 255, kSide, kSide);
+            Bind(composite, "_MainTex", 0, GL_TEXTURE_2D, dark);
+            Bind(composite, "_AutoExposureTexture", 1, GL_TEXTURE_2D, white);
+            Bind(composite, "_BloomTexture", 2, GL_TEXTURE_2D, bloomTexture);
+            Bind(composite, "_DirtTexture", 3, GL_TEXTURE_2D, black);
+            Vector(composite, "_UvTransform", uvTransform, 4);
+            Vector(composite, "_LumaInAlpha", &zero, 1);
+            const float settings[4] = {1.4f, 1.0f, 0.0f, 6.0f};
+            const float tint[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+            const float tile[4] = {1, 1, 0, 0};
+            const float texel[4] = {1.0f / 8, 1.0f / 8, 8, 8};
+            Vector(composite, "_BloomSettings", settings, 4);
+            Vector(composite, "_BloomColor", tint, 4);
+            Vector(composite, "_DirtTileOffset", tile, 4);
+            Vector(composite, "_BloomTexelSize", texel, 4);
+            const std::vector<std::uint8_t> pixels = DrawBlend(composite, solid(0, 0, 0, 0, kSide, kSide), kSide);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixels[std::size_t((7 * kSide + 7) * 4 + c)] / 255.0,
+                            40 / 255.0 + 64 / 255.0 * tint[c], 2.0 / 255)
+                    << "channel " << c;
+        }
+
+        // The bloom prefilter (reduced): exposure 0.5, threshold 0.5 with knee 0.5 x 0.5, clamp 10,
+        // over a flat source: c' = c x e, then the soft threshold of its brightest channel.
+        {
+            const GLuint prefilter = program(std::string("post-bloom-prefilter-low") + suffix, {});
+            const GLuint source = solid(255, 128, 32, 255, kSide, kSide);
+            const GLuint exposure = solid(128, 0, 0, 255, 1, 1);
+            Bind(prefilter, "_MainTex", 0, GL_TEXTURE_2D, source);
+            Bind(prefilter, "_AutoExposureTexture", 1, GL_TEXTURE_2D, exposure);
+            const double t = 0.5, knee = t * 0.5 + 0.00001;
+            const float threshold[4] = {float(t), float(t - knee), float(2 * knee), float(0.25 / knee)};
+            const float clampTo[4] = {10, 0, 0, 0};
+            const float texel[4] = {1.0f / kSide, 1.0f / kSide, kSide, kSide};
+            Vector(prefilter, "_BloomThreshold", threshold, 4);
+            Vector(prefilter, "_Params", clampTo, 4);
+            Vector(prefilter, "_BloomTexelSize", texel, 4);
+            const std::vector<std::uint8_t> pixels = DrawBlend(prefilter, solid(0, 0, 0, 0, kSide, kSide), kSide);
+            const double e = 128 / 255.0;
+            const double in[3] = {1.0 * e, 128 / 255.0 * e, 32 / 255.0 * e};
+            const double br = in[0];
+            double rq = std::clamp(br - (t - knee), 0.0, 2 * knee);
+            rq = (0.25 / knee) * rq * rq;
+            const double scale = std::max(rq, br - t) / std::max(br, 1e-4);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixels[std::size_t((8 * kSide + 8) * 4 + c)] / 255.0, in[c] * scale, 2.0 / 255)
+                    << "channel " << c;
+        }
+
+        // The upsample adds the finer level to the filtered coarser one.
+        for (const char* file : {"post-bloom-up", "post-bloom-up-low"})
+        {
+            SCOPED_TRACE(file);
+            const GLuint up = program(std::string(file) + suffix, {});
+            const GLuint coarse = solid(100, 50, 20, 255, 8, 8);
+            const GLuint fine = solid(30, 60, 90, 255, kSide, kSide);
+            Bind(up, "_MainTex", 0, GL_TEXTURE_2D, coarse);
+            Bind(up, "_BloomTexture", 1, GL_TEXTURE_2D, fine);
+            const float texel[4] = {1.0f / 8, 1.0f / 8, 8, 8};
+            const float sampleScale = 1.4f;
+            Vector(up, "_BloomTexelSize", texel, 4);
+            Vector(up, "_SampleScale", &sampleScale, 1);
+            const std::vector<std::uint8_t> pixels = DrawBlend(up, solid(0, 0, 0, 0, kSide, kSide), kSide);
+            const int sum[3] = {130, 110, 110};
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixels[std::size_t((8 * kSide + 8) * 4 + c)], sum[c], 2.0) << "channel " << c;
+        }
+    }
 }
 } // namespace
 } // namespace posttests

@@ -15,6 +15,7 @@
 
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
+#include "Managed/PostProcessing/Utilities/ExposureProgramNames.h"
 #include "Managed/PostProcessing/Utilities/HistogramProgramNames.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyNames.h"
@@ -93,7 +94,8 @@ TEST(StackPrograms, TheCopyProgramsHaveThePassesTheUtilitiesDraw)
                           {"post-copy.json", Vantorel::Post::kTriangleCopyShaderName, 1},
                           {"post-copy-slice.json", Vantorel::Post::kSliceCopyShaderName, 1},
                           {"post-test-invert.json", "Vantorel/Post Test Invert", 1},
-                          {"post-texture-blend.json", Vantorel::Post::kTextureBlendShaderName, 2}};
+                          {"post-texture-blend.json", Vantorel::Post::kTextureBlendShaderName, 2},
+                          {"post-bloom.json", "Vantorel/Post Bloom", 9}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
@@ -120,6 +122,7 @@ TEST_F(StackKernels, BuildAndTheBlendKernelsMatchTheirDispatch)
     ASSERT_GE(files.size(), 1u) << POST_SHADER_DATA;
     bool sawBlend = false;
     bool sawHistogram = false;
+    bool sawExposure = false;
     for (const std::string& file : files)
     {
         SCOPED_TRACE(file);
@@ -144,6 +147,28 @@ TEST_F(StackKernels, BuildAndTheBlendKernelsMatchTheirDispatch)
             for (const char* name : {Vantorel::Post::kHistogramBufferParam, Vantorel::Post::kHistogramSourceParam,
                                      Vantorel::Post::kHistogramScaleOffsetResParam})
                 EXPECT_NE(gather.find(name), std::string::npos) << name;
+            continue;
+        }
+        if (asset.name == Vantorel::Post::kExposureShaderName)
+        {
+            // The fixed and progressive kernels by name, each one invocation, with the renderer's
+            // parameter names; only the progressive one reads the previous exposure.
+            sawExposure = true;
+            ASSERT_EQ(asset.variants.size(), 1u);
+            ASSERT_EQ(asset.variants[0].kernels.size(), 2u);
+            const char* names[] = {Vantorel::Post::kExposureFixedKernel, Vantorel::Post::kExposureProgressiveKernel};
+            for (std::size_t k = 0; k < 2; ++k)
+            {
+                SCOPED_TRACE(names[k]);
+                EXPECT_EQ(asset.variants[0].kernels[k].nameID, FastPropertyNameFromString(names[k]));
+                const std::string code(asset.variants[0].kernels[k].code.begin(), asset.variants[0].kernels[k].code.end());
+                EXPECT_NE(code.find("local_size_x = 1, local_size_y = 1, local_size_z = 1"), std::string::npos);
+                for (const char* name : {Vantorel::Post::kExposureHistogramParam, Vantorel::Post::kExposureDestinationParam,
+                                         Vantorel::Post::kExposureParams1, Vantorel::Post::kExposureParams2,
+                                         Vantorel::Post::kExposureScaleOffsetRes})
+                    EXPECT_NE(code.find(name), std::string::npos) << name;
+                EXPECT_EQ(code.find(Vantorel::Post::kExposureSourceParam) != std::string::npos, k == 1);
+            }
             continue;
         }
         if (asset.name != Vantorel::Post::kBlend3DShaderName)
@@ -177,6 +202,7 @@ TEST_F(StackKernels, BuildAndTheBlendKernelsMatchTheirDispatch)
     }
     EXPECT_TRUE(sawBlend);
     EXPECT_TRUE(sawHistogram);
+    EXPECT_TRUE(sawExposure);
 }
 } // namespace
 } // namespace posttests
