@@ -183,6 +183,13 @@ protected:
             }
         return Rgba8(side, side, texels, true);
     }
+    // The composite multiplies by auto exposure's 1 x 1 texture, white when exposure did not run (as
+    // the layer binds it every frame).
+    void BindNoExposure(GLuint program, int unit)
+    {
+        const std::vector<std::uint8_t> white = {255, 255, 255, 255};
+        Bind(program, "_AutoExposureTexture", unit, Rgba8(1, 1, white, false));
+    }
     void Bind(GLuint program, const char* name, int unit, GLuint texture)
     {
         const GLEntryPoints& gl = GL();
@@ -352,6 +359,7 @@ TEST_F(DepthEffectProgramsOnDriver, TheCompositeBendsTheImageAsTheLensModel)
             const double theta = std::min(160.0, 1.6 * std::max(std::fabs(c.amount), 1.0)) * kPi / 180.0;
             const double sigma = 2.0 * std::tan(theta * 0.5);
             Bind(program, "_MainTex", 0, ramp);
+            BindNoExposure(program, 2);
             Set(program, "_UvTransform", {1, 1, 0, 0});
             Set(program, "_LumaInAlpha", {0});
             Set(program, "_DistortionCenterScale", {float(c.cx), float(c.cy), float(std::max(c.mx, 1e-4)), float(std::max(c.my, 1e-4))});
@@ -393,6 +401,7 @@ TEST_F(DepthEffectProgramsOnDriver, TheAberrationSplitsAlongTheSpectrum)
             const GLuint program = Program(file, {low ? "ABERRATION_LOW" : "ABERRATION"});
             Bind(program, "_MainTex", 0, ramp);
             Bind(program, "_SpectralLut", 1, spectrum);
+            BindNoExposure(program, 2);
             Set(program, "_UvTransform", {1, 1, 0, 0});
             Set(program, "_LumaInAlpha", {0});
             Set(program, "_AberrationAmount", {float(amount)});
