@@ -1,8 +1,8 @@
 # The stack's data as scenes include it (Tools/PostProcessing/stack.json): the data builder (BUILDER)
 # builds DESCRIPTION into WORK, and the serialized-file dump (DUMP) of its resources shows the
-# resources asset "postprocessing/resources" holding the copy, blend, grain, composite and final
-# programs in their positions (each reference naming the shader object of that name) and the test
-# program among the resources.
+# resources asset "postprocessing/resources" holding the copy, blend, grain, composite, final and
+# grading-strip programs in their positions (each reference naming the shader object of that name)
+# and the test program among the resources.
 # Usage: cmake -DBUILDER=... -DDUMP=... -DDESCRIPTION=... -DWORK=... -P CheckStack.cmake
 foreach(_var BUILDER DUMP DESCRIPTION WORK)
     if(NOT DEFINED ${_var})
@@ -32,7 +32,8 @@ set(_expected
     "textureBlender|Vantorel/Post Texture Blend"
     "grainBaker|Vantorel/Post Grain Baker"
     "composite|Vantorel/Post Composite"
-    "finalPass|Vantorel/Post Final Pass")
+    "finalPass|Vantorel/Post Final Pass"
+    "lut2DBaker|Vantorel/Post Lut2D Baker")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Managed/PostProcessing/Core/EffectProfile.h"
+#include "Managed/PostProcessing/Core/ColorGrading.h"
 #include "Managed/PostProcessing/Core/Grain.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -680,6 +681,12 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     EffectBundle* grain = GetBundleOf<Grain>();
     if (grain->get_settings()->IsEnabledAndSupported(context))
         grain->get_renderer()->Render(context);
+    if (!stopBeforeGrading)
+    {
+        EffectBundle* grading = GetBundleOf<ColorGrading>();
+        if (grading->get_settings()->IsEnabledAndSupported(context))
+            grading->get_renderer()->Render(context);
+    }
     if (isFinal)
     {
         composite->EnableKeyword(scripting::StringNew(kFinalPassKeyword));
