@@ -54,7 +54,8 @@ foreach(_pair IN LISTS _expected)
     message(STATUS "${_field} -> object ${_id} \"${_name}\"")
 endforeach()
 # The kernels' programs in their compute positions.
-foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantorel/Post Exposure Histogram")
+foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantorel/Post Exposure Histogram"
+        "lut3DBaker|Vantorel/Post Lut3D Baker")
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
     list(GET _parts 1 _name)

@@ -275,10 +275,10 @@ V3 UserLookup(const Grading& g, V3 c)
     return out;
 }
 
-// The strip texel (x, y) as a pass bakes it: 0 identity, 1 user strip, 2 HDR.
-V3 Model(const Grading& g, int pass, int x, int y)
+// The lookup texel of input `coord` as a pass bakes it: 0 identity, 1 user strip, 2 HDR (the volume
+// kernels bake as pass 2 does).
+V3 ModelAt(const Grading& g, int pass, V3 coord)
 {
-    V3 coord{double(x % kSide) / (kSide - 1), double(y) / (kSide - 1), double(x / kSide) / (kSide - 1)};
     if (pass == 2)
     {
         V3 c{LogCToLinear(coord[0]), LogCToLinear(coord[1]), LogCToLinear(coord[2])};
@@ -319,6 +319,13 @@ V3 Model(const Grading& g, int pass, int x, int y)
     for (double& v : c)
         v = std::clamp(v, 0.0, 1.0);
     return c;
+}
+
+// The strip texel (x, y): slice x / 32, red x mod 32, green y, each / 31.
+V3 Model(const Grading& g, int pass, int x, int y)
+{
+    return ModelAt(g, pass,
+                   {double(x % kSide) / (kSide - 1), double(y) / (kSide - 1), double(x / kSide) / (kSide - 1)});
 }
 
 // ---- The cases ----
@@ -374,7 +381,8 @@ protected:
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         savedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
         device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
+        // ES 3.1 where the run's driver is not held lower: the volume kernels need it.
+        ASSERT_TRUE(device->Init(DriverIsES32() ? kGLContextLevelES31 : DriverLevel(), 64, 64));
     }
     void TearDown() override
     {
@@ -559,7 +567,6 @@ protected:
         const GLuint program = Program(file, keyword);
         if (broken)
             return {};
-        const GLEntryPoints& gl = GL();
         // Every texture is made before a unit is chosen: making one binds it on the active unit.
         const bool half = pass == 2;
         const GLuint target = NewTexture(kWidth, kSide, half, nullptr, nullptr);
@@ -567,6 +574,18 @@ protected:
         const GLuint user =
             pass == 1 ? NewTexture(g.userWidth, g.userHeight, false, g.userTexels.data(), nullptr) : 0;
         Vector(program, "_Lut2DParams", {double(kSide), 0.5f / kWidth, 0.5f / kSide, double(kSide) / (kSide - 1)});
+        Common(program, g, pass);
+        Sampler(program, "_Curves", 1, curves);
+        if (pass == 1)
+        {
+            Sampler(program, "_MainTex", 0, user);
+            Vector(program, "_UserLut2DParams", g.user);
+        }
+        return Draw(program, target, half);
+    }
+    // The grading values every pass and kernel reads, and the tone curve's when it has one.
+    void Common(GLuint program, Grading& g, int pass)
+    {
         Vector(program, "_ColorBalance", g.balance);
         Vector(program, "_ColorFilter", g.filter);
         Vector(program, "_HueSatCon", g.hueSatCon);
@@ -578,12 +597,6 @@ protected:
         Vector(program, "_Gain", g.gain);
         if (pass != 2)
             Float(program, "_Brightness", g.brightness);
-        Sampler(program, "_Curves", 1, curves);
-        if (pass == 1)
-        {
-            Sampler(program, "_MainTex", 0, user);
-            Vector(program, "_UserLut2DParams", g.user);
-        }
         if (g.tonemap == 3)
         {
             const char* names[] = {"_ToneCurve",   "_ToeSegmentA",      "_ToeSegmentB",     "_MidSegmentA",
@@ -596,6 +609,10 @@ protected:
                 Vector(program, names[i], g.tone[i]);
             }
         }
+    }
+    std::vector<float> Draw(GLuint program, GLuint target, bool half)
+    {
+        const GLEntryPoints& gl = GL();
         GLuint framebuffer = 0;
         gl.glGenFramebuffers(1, &framebuffer);
         framebuffers.push_back(framebuffer);
@@ -747,6 +764,114 @@ TEST_F(GradingProgramsOnDriver, TheHdrStripMatchesTheModelForEachTonemapper)
         ASSERT_FALSE(texels.empty());
         std::string where;
         EXPECT_LE(Worst(g, 2, texels, true, where), 1e-3) << where;
+    }
+}
+// The four volume kernels at ES 3.1: the 33^3 log-encoded volume dispatched in ceil(33 / 4) = 9
+// groups a side, read back layer by layer against the model at (x, y, z) / 32 (within 1e-3
+// relative), and at the eight corners, where its lattice meets the strip's, equal to the HDR strip
+// (within 2e-3).
+TEST_F(GradingProgramsOnDriver, TheVolumeKernelsMatchTheModelAndTheHdrStrip)
+{
+    if (!DriverIsES32() || device->Api().Level() < kGLContextLevelES31)
+        GTEST_SKIP() << "the kernels need ES 3.1";
+    const GLEntryPoints& gl = GL();
+    constexpr int kVolume = 33;
+    struct Case
+    {
+        int tonemap;
+        const char* file;
+        const char* keyword;
+    };
+    const Case cases[] = {{0, "post-lut3d-none.comp", ""},
+                          {1, "post-lut3d-preset1.comp", "TONEMAPPING_PRESET1"},
+                          {2, "post-lut3d-preset2.comp", "TONEMAPPING_PRESET2"},
+                          {3, "post-lut3d-parametric.comp", "TONEMAPPING_PARAMETRIC"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Grading g = BusyGrading(true);
+        g.tonemap = c.tonemap;
+        if (c.tonemap == 3)
+        {
+            const Segments s = BuildCurve(0.3, 0.6, 0.4, 1.5, 0.2, 1.1);
+            g.tone = {s.range, s.ta, s.tb, s.ma, s.mb, s.sa, s.sb};
+        }
+        const std::vector<float> strip = Bake(g, 2, c.keyword);
+        ASSERT_FALSE(strip.empty());
+
+        GLuint volume = 0;
+        gl.glGenTextures(1, &volume);
+        textures.push_back(volume);
+        gl.glBindTexture(GL_TEXTURE_3D, volume);
+        gl.glTexStorage3D(GL_TEXTURE_3D, 1, GL_RGBA16F, kVolume, kVolume, kVolume);
+        const GLuint curves = CurveTexture(g);
+        broken = false;
+        const GLuint kernel = gl.glCreateProgram();
+        programs.push_back(kernel);
+        const GLuint shader = Shader(GL_COMPUTE_SHADER, ReadProgram(c.file));
+        gl.glAttachShader(kernel, shader);
+        gl.glLinkProgram(kernel);
+        gl.glDeleteShader(shader);
+        GLint linked = 0;
+        gl.glGetProgramiv(kernel, GL_LINK_STATUS, &linked);
+        ASSERT_NE(linked, 0);
+        ASSERT_FALSE(broken);
+        Common(kernel, g, 2);
+        Vector(kernel, "_Size", {double(kVolume), 1.0 / (kVolume - 1), 0, 0});
+        Sampler(kernel, "_Curves", 1, curves);
+        gl.glBindImageTexture(0, volume, 0, GL_TRUE, 0, GL_WRITE_ONLY, GL_RGBA16F);
+        const GLuint groups = GLuint((kVolume + 4 - 1) / 4);
+        EXPECT_EQ(groups, 9u);
+        gl.glUseProgram(kernel);
+        gl.glDispatchCompute(groups, groups, groups);
+        gl.glMemoryBarrier(GL_FRAMEBUFFER_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
+
+        GLuint framebuffer = 0;
+        gl.glGenFramebuffers(1, &framebuffer);
+        framebuffers.push_back(framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        std::vector<float> layer(std::size_t(kVolume * kVolume * 4));
+        double worst = 0.0, corners = 0.0;
+        std::string where;
+        for (int z = 0; z < kVolume; ++z)
+        {
+            gl.glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, volume, 0, z);
+            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+            gl.glReadPixels(0, 0, kVolume, kVolume, GL_RGBA, GL_FLOAT, layer.data());
+            ASSERT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+            for (int y = 0; y < kVolume; ++y)
+                for (int x = 0; x < kVolume; ++x)
+                {
+                    const V3 want = ModelAt(g, 2, {x / 32.0, y / 32.0, z / 32.0});
+                    const float* got = &layer[std::size_t((y * kVolume + x) * 4)];
+                    for (std::size_t k = 0; k < 3; ++k)
+                    {
+                        const double error = std::abs(got[k] - want[k]) / (std::abs(want[k]) + 0.1);
+                        if (error > worst)
+                        {
+                            worst = error;
+                            where = "texel (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                                    std::to_string(z) + ") got " + std::to_string(got[k]) + " want " +
+                                    std::to_string(want[k]);
+                        }
+                    }
+                    const bool corner = (x == 0 || x == kVolume - 1) && (y == 0 || y == kVolume - 1) &&
+                                        (z == 0 || z == kVolume - 1);
+                    if (corner)
+                    {
+                        // The strip texel of the same colour: slice z, red x, green y, each at 0 or 31.
+                        const int sx = (z == 0 ? 0 : kSide - 1) * kSide + (x == 0 ? 0 : kSide - 1);
+                        const int sy = y == 0 ? 0 : kSide - 1;
+                        for (std::size_t k = 0; k < 3; ++k)
+                        {
+                            const double other = strip[std::size_t((sy * kWidth + sx) * 4) + k];
+                            corners = std::max(corners, std::abs(got[k] - other) / (std::abs(other) + 0.1));
+                        }
+                    }
+                }
+        }
+        EXPECT_LE(worst, 1e-3) << where;
+        EXPECT_LE(corners, 2e-3);
     }
 }
 } // namespace
