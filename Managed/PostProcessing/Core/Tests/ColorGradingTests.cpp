@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Managed/PostProcessing/Core/ColorWheelAttribute.h"
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/PostProcessing/Core/EffectResources.h"
 #include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
@@ -24,6 +26,8 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Reflection.h"
@@ -156,6 +160,65 @@ protected:
         m_Context->compositeSheet->get_propertyBlock()->Clear();
         m_Context->gradingLut = nullptr;
     }
+
+    // The 3D baker with its four kernels, in the order none, preset 1, preset 2, parametric.
+    RA::ComputeShader* NewKernels()
+    {
+        ComputeShaderVariant variant;
+        variant.targetRenderer = int32_t(GfxDeviceRenderer::Null);
+        for (const char* name : {Vantorel::Post::kLutKernelNone, Vantorel::Post::kLutKernelPreset1,
+                                 Vantorel::Post::kLutKernelPreset2, Vantorel::Post::kLutKernelParametric})
+        {
+            ComputeShaderKernel kernel;
+            kernel.nameID = FastPropertyNameFromString(name);
+            kernel.code.resize(4, uint8_t(1));
+            kernel.threadGroupSize[0] = kernel.threadGroupSize[1] = kernel.threadGroupSize[2] = 4;
+            variant.kernels.push_back(std::move(kernel));
+        }
+        auto* shader = static_cast<::ComputeShader*>(NewObjectOfType(::ComputeShader::GetClassRuntimeType()));
+        DestroyAtTearDown(shader->GetInstanceID());
+        shader->SetName("Vantorel/Tests/Post Lut3D Baker");
+        shader->variants.push_back(std::move(variant));
+        shader->AwakeFromLoad(kAwakeFromCode);
+        return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+    }
+    // The compute records: each vector's name and value, the dispatch's kernel and groups.
+    std::vector<std::string> ComputeRecorded(std::vector<std::vector<float>>* values)
+    {
+        auto& native = *static_cast<RenderingCommandBuffer*>(m_Buffer->m_Ptr);
+        std::vector<std::string> lines;
+        const AlignedGrowableBuffer& stream = native.GetStream();
+        RenderCommandStreamReader reader(stream.GetData(), stream.GetSize());
+        std::int32_t kind = 0;
+        const unsigned char* record = nullptr;
+        std::size_t payload = 0;
+        while (reader.Next(kind, record, payload) && record != nullptr)
+        {
+            if (static_cast<RenderCommandType>(kind) == RenderCommandType::kSetComputeValueParam)
+            {
+                const auto r = RecordOf<RenderCommandSetComputeValueParam>(record);
+                lines.push_back("value " + std::to_string(r.nameID));
+                std::vector<float> v(std::size_t(r.byteCount) / sizeof(float));
+                std::memcpy(v.data(), record + sizeof(r), v.size() * sizeof(float));
+                values->push_back(v);
+            }
+            else if (static_cast<RenderCommandType>(kind) == RenderCommandType::kSetComputeTextureParam)
+            {
+                const auto r = RecordOf<RenderCommandSetComputeTextureParam>(record);
+                lines.push_back("texture kernel " + std::to_string(r.kernelIndex) + " " + std::to_string(r.nameID));
+            }
+            else if (static_cast<RenderCommandType>(kind) == RenderCommandType::kDispatchCompute)
+            {
+                const auto r = RecordOf<RenderCommandDispatchCompute>(record);
+                lines.push_back("dispatch kernel " + std::to_string(r.kernelIndex) + " " +
+                                std::to_string(r.threadGroupsX) + " " + std::to_string(r.threadGroupsY) + " " +
+                                std::to_string(r.threadGroupsZ));
+            }
+        }
+        m_Buffer->Clear();
+        return lines;
+    }
+    static std::string Name(const char* name) { return std::to_string(FastPropertyNameFromString(name)); }
 
     ColorGrading* m_Grading = nullptr;
     ColorGradingEffectRenderer* m_Renderer = nullptr;
@@ -439,6 +502,70 @@ TEST_F(ColorGradingTest, TheCurveTextureRefreshesRowOneOnlyForLdr)
     EXPECT_NEAR(pixels[138].r, 10 / 128.0f, 1e-5f);
     m_Renderer->GetCurveTexture(false);
     EXPECT_EQ(pixels[138].r, 0.75f);
+}
+TEST_F(ColorGradingTest, TheComputePipelineBakesTheVolumeWithTheTonemappersKernel)
+{
+    // Called directly: OpenGL ES 3 devices never choose it, and without the baker no device does.
+    EXPECT_FALSE(ColorGradingEffectRenderer::UsesCompute(m_Context));
+    m_Resources->computeShaders = Vantorel::Post::ComputeShaderRefs::New();
+    m_Resources->computeShaders->lut3DBaker = NewKernels();
+    const RA::Vector4 wheel{1.0f, 0.5f, 0.25f, 0.3f};
+    m_Grading->gain->value = wheel;
+    m_Grading->temperature->value = 20.0f;
+    m_Grading->postExposureEv->value = 2.0f;
+    auto* ids = ShaderPropertyIds::Ids();
+    const std::vector<std::string> grading = {"_ColorBalance", "_ColorFilter", "_HueSatCon", "_MixerRed",
+                                              "_MixerGreen",   "_MixerBlue",   "_Lift",      "_InvGamma",
+                                              "_Gain"};
+    const std::vector<std::string> tone = {"_ToneCurve",   "_ToeSegmentA",      "_ToeSegmentB",     "_MidSegmentA",
+                                           "_MidSegmentB", "_ShoulderSegmentA", "_ShoulderSegmentB"};
+    for (const TonemapperMode mode :
+         {TonemapperMode::None, TonemapperMode::Preset1, TonemapperMode::Preset2, TonemapperMode::Parametric})
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        m_Grading->tonemapping->value = mode;
+        ResetComposite();
+        m_Renderer->RenderCompute(m_Context);
+        std::vector<std::vector<float>> values;
+        const std::vector<std::string> lines = ComputeRecorded(&values);
+        const std::string kernel = std::to_string(static_cast<int>(mode));
+        std::vector<std::string> want = {"texture kernel " + kernel + " " + Name("_Output"), "value " + Name("_Size")};
+        for (const std::string& n : grading)
+            want.push_back("value " + Name(n.c_str()));
+        want.push_back("texture kernel " + kernel + " " + Name("_Curves"));
+        if (mode == TonemapperMode::Parametric)
+            for (const std::string& n : tone)
+                want.push_back("value " + Name(n.c_str()));
+        want.push_back("dispatch kernel " + kernel + " 9 9 9");
+        EXPECT_EQ(lines, want);
+        ASSERT_GE(values.size(), 10u);
+        EXPECT_EQ(values[0], (std::vector<float>{33, 1.0f / 32, 0, 0}));
+        const RA::Vector3 balance = Vantorel::Post::ColorMath::ComputeColorBalance(20.0f, 0.0f);
+        EXPECT_EQ(values[1], (std::vector<float>{balance.x, balance.y, balance.z, 0}));
+        const RA::Vector3 gain = Vantorel::Post::ColorMath::ColorToGain(
+            RA::Vector4{wheel.x * 0.8f, wheel.y * 0.8f, wheel.z * 0.8f, wheel.w * 0.8f});
+        EXPECT_EQ(values[9], (std::vector<float>{gain.x, gain.y, gain.z, 0}));
+
+        RA::RenderTexture* volume = m_Renderer->logLut3D;
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->get_width(), 33);
+        EXPECT_EQ(volume->get_height(), 33);
+        EXPECT_EQ(volume->get_volumeDepth(), 33);
+        EXPECT_EQ(volume->get_dimension(), 3);
+        EXPECT_TRUE(volume->get_enableRandomWrite());
+        EXPECT_EQ(Keywords(m_Context->compositeSheet), (std::vector<std::string>{"COLOR_GRADING_HDR_3D"}));
+        ExpectVector(VectorOf(m_Context->compositeSheet, ids->lut3DParamsId), {1.0f / 33, 32, 0, 0}, 0, "lut3D");
+        EXPECT_EQ(TextureOf(m_Context->compositeSheet, ids->gradingLut3dId), TextureId(volume));
+        float exposure = 0.0f;
+        ASSERT_TRUE(HasFloat(m_Context->compositeSheet, ids->postExposureId, &exposure));
+        EXPECT_NEAR(exposure, 4.0f, 1e-5f);
+        EXPECT_EQ(m_Context->gradingLut, volume);
+    }
+    RA::RenderTexture* volume = m_Renderer->logLut3D;
+    m_Renderer->Release();
+    EXPECT_EQ(m_Renderer->logLut3D, nullptr);
+    RunFrames(1);
+    EXPECT_FALSE(RA::Object::op_Implicit(volume));
 }
 } // namespace
 } // namespace posttests
