@@ -89,8 +89,9 @@ GradingValues ValuesOf(ColorGrading* s, float liftScale, float gammaScale)
 void SetStripValues(RazezAraruz::MaterialPropertyBlock* block, const GradingValues& v)
 {
     auto* ids = ShaderPropertyIds::Ids();
-    block->SetVector(ids->lut2DParamsId, Vector4{static_cast<float>(kStripSide), 0.5f / (kStripSide * kStripSide),
-                                                 0.5f / kStripSide, kStripSide / (kStripSide - 1.0f)});
+    block->SetVector(ids->lut2DParamsId,
+                     Vector4{static_cast<float>(kStripSide), 0.5f / (kStripSide * kStripSide),
+                             0.5f / kStripSide, kStripSide / (kStripSide - 1.0f)});
     block->SetVector(ids->colorBalanceId, v.balance);
     block->SetVector(ids->colorFilterId, v.filter);
     block->SetVector(ids->hueSatConId, v.hueSatCon);
@@ -104,8 +105,8 @@ void SetStripValues(RazezAraruz::MaterialPropertyBlock* block, const GradingValu
 
 void BuildToneCurve(FilmicToneCurve* curve, ColorGrading* s)
 {
-    curve->Build(s->toeStrength->value, s->toeLength->value, s->shoulderStrength->value, s->shoulderLength->value,
-                 s->shoulderAngle->value, s->curveGamma->value);
+    curve->Build(s->toeStrength->value, s->toeLength->value, s->shoulderStrength->value,
+                 s->shoulderLength->value, s->shoulderAngle->value, s->curveGamma->value);
 }
 
 Vector4 StripAddress(RazezAraruz::Texture* strip)
@@ -117,12 +118,12 @@ Vector4 StripAddress(RazezAraruz::Texture* strip)
 
 RazezAraruz::RenderTexture* NewLookup(std::int32_t width, std::int32_t height, const char* name)
 {
-    auto* made =
-        static_cast<RazezAraruz::RenderTexture*>(scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
-    made->ConstructWithFormatAndReadWrite(width, height, 0,
-                                          static_cast<RazezAraruz::RenderTextureFormat>(
-                                              ColorGradingEffectRenderer::LookupFormat()),
-                                          static_cast<RazezAraruz::RenderTextureReadWrite>(1));
+    auto* made = static_cast<RazezAraruz::RenderTexture*>(
+        scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+    made->ConstructWithFormatAndReadWrite(
+        width, height, 0,
+        static_cast<RazezAraruz::RenderTextureFormat>(ColorGradingEffectRenderer::LookupFormat()),
+        static_cast<RazezAraruz::RenderTextureReadWrite>(1));
     made->set_name(scripting::StringNew(name));
     made->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kStackHideFlags));
     made->set_filterMode(1);
@@ -136,8 +137,8 @@ RazezAraruz::RenderTexture* NewLookup(std::int32_t width, std::int32_t height, c
 
 SampledCurve* ColorGrading::IdentityCurve()
 {
-    auto* curve =
-        static_cast<RazezAraruz::AnimationCurve*>(scripting::ObjectNew(RazezAraruz::AnimationCurve::ManagedClass()));
+    auto* curve = static_cast<RazezAraruz::AnimationCurve*>(
+        scripting::ObjectNew(RazezAraruz::AnimationCurve::ManagedClass()));
     curve->Construct();
     RazezAraruz::Keyframe start{};
     start.Construct(0.0f, 0.0f, 1.0f, 1.0f);
@@ -150,8 +151,8 @@ SampledCurve* ColorGrading::IdentityCurve()
 
 SampledCurve* ColorGrading::EmptyCurve(float zero, bool loop)
 {
-    auto* curve =
-        static_cast<RazezAraruz::AnimationCurve*>(scripting::ObjectNew(RazezAraruz::AnimationCurve::ManagedClass()));
+    auto* curve = static_cast<RazezAraruz::AnimationCurve*>(
+        scripting::ObjectNew(RazezAraruz::AnimationCurve::ManagedClass()));
     curve->Construct();
     return SampledCurve::New(curve, zero, loop, RazezAraruz::Vector2{0.0f, 1.0f});
 }
@@ -221,8 +222,8 @@ bool ColorGrading::IsEnabledAndSupportedGrading(EffectRenderContext*)
 void ColorGradingEffectRenderer::ConstructGrading()
 {
     scripting::Exception* failure = nullptr;
-    curvePixels = scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(), 2 * kCurveResolution,
-                                      &failure);
+    curvePixels = scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Color>::Get(),
+                                      2 * kCurveResolution, &failure);
     if (failure != nullptr)
         scripting::Raise(failure);
     toneCurve = FilmicToneCurve::New();
@@ -232,7 +233,8 @@ void ColorGradingEffectRenderer::ConstructGrading()
 std::int32_t ColorGradingEffectRenderer::LookupFormat()
 {
     for (const std::int32_t format : {2, 8})
-        if (TextureFormatSupport::IsRenderFormatSupported(static_cast<RazezAraruz::RenderTextureFormat>(format)))
+        if (TextureFormatSupport::IsRenderFormatSupported(
+                static_cast<RazezAraruz::RenderTextureFormat>(format)))
             return format;
     return 0;
 }
@@ -278,12 +280,12 @@ RazezAraruz::Texture2D* ColorGradingEffectRenderer::GetCurveTexture(bool hdr)
 {
     if (!Alive(curveTexture))
     {
-        const std::int32_t format =
-            RazezAraruz::SystemInfo::SupportsTextureFormat(static_cast<RazezAraruz::TextureFormat>(kTextureFormatRGBAHalf))
-                ? kTextureFormatRGBAHalf
-                : kTextureFormatARGB32;
-        auto* made =
-            static_cast<RazezAraruz::Texture2D*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+        const std::int32_t format = RazezAraruz::SystemInfo::SupportsTextureFormat(
+                                        static_cast<RazezAraruz::TextureFormat>(kTextureFormatRGBAHalf))
+                                        ? kTextureFormatRGBAHalf
+                                        : kTextureFormatARGB32;
+        auto* made = static_cast<RazezAraruz::Texture2D*>(
+            scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
         made->ConstructWithFormatLinear(kCurveResolution, 2, format, false, true);
         made->set_name(scripting::StringNew(kCurveTextureName));
         made->set_hideFlags(static_cast<RazezAraruz::HideFlags>(kStackHideFlags));
@@ -455,7 +457,8 @@ void ColorGradingEffectRenderer::RenderHdrStrip(EffectRenderContext* context)
     }
     scripting::String* sample = scripting::StringNew("Bake HDR Strip");
     context->command->BeginSample(sample);
-    EffectUtils::DrawFullscreenSheet(context->command, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
+    EffectUtils::DrawFullscreenSheet(context->command,
+                                     RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
                                      RR::RenderTargetIdentifier::Of(stripLut), sheet, kStripPassHdr, false);
     context->command->EndSample(sample);
 
@@ -491,13 +494,13 @@ void ColorGradingEffectRenderer::RenderLdrStrip(EffectRenderContext* context)
         const float height = static_cast<float>(user->get_height());
         block->SetVector(ids->userLut2DParamsId,
                          Vector4{1.0f / width, 1.0f / height, height - 1.0f, s->lookupContribution->value});
-        EffectUtils::DrawFullscreenSheet(context->command, RR::RenderTargetIdentifier::Of(user), target, sheet,
-                                         kStripPassUser, false);
+        EffectUtils::DrawFullscreenSheet(context->command, RR::RenderTargetIdentifier::Of(user), target,
+                                         sheet, kStripPassUser, false);
     }
     else
         EffectUtils::DrawFullscreenSheet(context->command,
-                                         RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None), target, sheet,
-                                         kStripPassIdentity, false);
+                                         RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None), target,
+                                         sheet, kStripPassIdentity, false);
     context->command->EndSample(sample);
 
     EffectSheet* composite = context->compositeSheet;
@@ -552,31 +555,38 @@ constexpr const char* kMixBlue = "Modify influence of the blue channel in the ov
 SCRIPTING_CLASS(ColorGrading, kPostProcessingNamespace, "ColorGrading", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
-    builder.Attribute<EffectAttribute>(ColorGradingEffectRenderer::ManagedClass(), kColorGradingMenuText, true);
-    Described(builder.Field<&ColorGrading::mode>("mode"), "Mode",
-              "Select a color grading mode that fits your dynamic range and workflow. Use HDR if your camera is set "
-              "to render in HDR and your target platform supports it. Use LDR for low-end mobiles or devices that "
-              "don't support HDR. Use External if you prefer authoring a Log LUT in external softwares.");
+    builder.Attribute<EffectAttribute>(ColorGradingEffectRenderer::ManagedClass(), kColorGradingMenuText,
+                                       true);
+    Described(
+        builder.Field<&ColorGrading::mode>("mode"), "Mode",
+        "Select a color grading mode that fits your dynamic range and workflow. Use HDR if your camera is "
+        "set "
+        "to render in HDR and your target platform supports it. Use LDR for low-end mobiles or devices that "
+        "don't support HDR. Use External if you prefer authoring a Log LUT in external softwares.");
     Described(builder.Field<&ColorGrading::externalLookup>("externalLookup"), "Lookup Texture", "");
     Described(builder.Field<&ColorGrading::tonemapping>("tonemapping"), "Mode",
               "Select a tonemapping algorithm to use at the end of the color grading process.");
     Ranged(builder.Field<&ColorGrading::toeStrength>("toeStrength"), 0.0f, 1.0f, "Toe Strength",
-           "Affects the transition between the toe and the mid section of the curve. A value of 0 means no toe, a "
+           "Affects the transition between the toe and the mid section of the curve. A value of 0 means no "
+           "toe, a "
            "value of 1 means a very hard transition.");
     Ranged(builder.Field<&ColorGrading::toeLength>("toeLength"), 0.0f, 1.0f, "Toe Length",
-           "Affects how much of the dynamic range is in the toe. With a small value, the toe will be very short and "
+           "Affects how much of the dynamic range is in the toe. With a small value, the toe will be very "
+           "short and "
            "quickly transition into the linear section, and with a longer value having a longer toe.");
-    Ranged(builder.Field<&ColorGrading::shoulderStrength>("shoulderStrength"), 0.0f, 1.0f, "Shoulder Strength",
-           "Affects the transition between the mid section and the shoulder of the curve. A value of 0 means no "
-           "shoulder, a value of 1 means a very hard transition.");
+    Ranged(
+        builder.Field<&ColorGrading::shoulderStrength>("shoulderStrength"), 0.0f, 1.0f, "Shoulder Strength",
+        "Affects the transition between the mid section and the shoulder of the curve. A value of 0 means no "
+        "shoulder, a value of 1 means a very hard transition.");
     Bounded(builder.Field<&ColorGrading::shoulderLength>("shoulderLength"), 0.0f, "Shoulder Length",
             "Affects how many F-stops (EV) to add to the dynamic range of the curve.");
     Ranged(builder.Field<&ColorGrading::shoulderAngle>("shoulderAngle"), 0.0f, 1.0f, "Shoulder Angle",
            "Affects how much overshoot to add to the shoulder.");
     Bounded(builder.Field<&ColorGrading::curveGamma>("curveGamma"), 0.001f, "Gamma", "");
-    Described(builder.Field<&ColorGrading::lookupStrip>("lookupStrip"), "Lookup Texture",
-              "Custom lookup texture (strip format, e.g. 256x16) to apply before the rest of the color grading "
-              "operators. If none is provided, a neutral one will be generated internally.");
+    Described(
+        builder.Field<&ColorGrading::lookupStrip>("lookupStrip"), "Lookup Texture",
+        "Custom lookup texture (strip format, e.g. 256x16) to apply before the rest of the color grading "
+        "operators. If none is provided, a neutral one will be generated internally.");
     Ranged(builder.Field<&ColorGrading::lookupContribution>("lookupContribution"), 0.0f, 1.0f, "Contribution",
            "How much of the lookup texture will contribute to the color grading effect.");
     Ranged(builder.Field<&ColorGrading::temperature>("temperature"), -100.0f, 100.0f, "Temperature",
@@ -591,21 +601,26 @@ SCRIPTING_CLASS(ColorGrading, kPostProcessingNamespace, "ColorGrading", kPostPro
            "Pushes the intensity of all colors.");
     Ranged(builder.Field<&ColorGrading::brightness>("brightness"), -100.0f, 100.0f, "Brightness",
            "Makes the image brighter or darker.");
-    Described(builder.Field<&ColorGrading::postExposureEv>("postExposureEv"), "Post-exposure (EV)",
-              "Adjusts the overall exposure of the scene in EV units. This is applied after HDR effect and right "
-              "before tonemapping so it won't affect previous effects in the chain.");
+    Described(
+        builder.Field<&ColorGrading::postExposureEv>("postExposureEv"), "Post-exposure (EV)",
+        "Adjusts the overall exposure of the scene in EV units. This is applied after HDR effect and right "
+        "before tonemapping so it won't affect previous effects in the chain.");
     Ranged(builder.Field<&ColorGrading::contrast>("contrast"), -100.0f, 100.0f, "Contrast",
            "Expands or shrinks the overall range of tonal values.");
     Ranged(builder.Field<&ColorGrading::redFromRed>("mixerRedOutRedIn"), -200.0f, 200.0f, "Red", kMixRed);
-    Ranged(builder.Field<&ColorGrading::redFromGreen>("mixerRedOutGreenIn"), -200.0f, 200.0f, "Green", kMixGreen);
+    Ranged(builder.Field<&ColorGrading::redFromGreen>("mixerRedOutGreenIn"), -200.0f, 200.0f, "Green",
+           kMixGreen);
     Ranged(builder.Field<&ColorGrading::redFromBlue>("mixerRedOutBlueIn"), -200.0f, 200.0f, "Blue", kMixBlue);
     Ranged(builder.Field<&ColorGrading::greenFromRed>("mixerGreenOutRedIn"), -200.0f, 200.0f, "Red", kMixRed);
     Ranged(builder.Field<&ColorGrading::greenFromGreen>("mixerGreenOutGreenIn"), -200.0f, 200.0f, "Green",
            kMixGreen);
-    Ranged(builder.Field<&ColorGrading::greenFromBlue>("mixerGreenOutBlueIn"), -200.0f, 200.0f, "Blue", kMixBlue);
+    Ranged(builder.Field<&ColorGrading::greenFromBlue>("mixerGreenOutBlueIn"), -200.0f, 200.0f, "Blue",
+           kMixBlue);
     Ranged(builder.Field<&ColorGrading::blueFromRed>("mixerBlueOutRedIn"), -200.0f, 200.0f, "Red", kMixRed);
-    Ranged(builder.Field<&ColorGrading::blueFromGreen>("mixerBlueOutGreenIn"), -200.0f, 200.0f, "Green", kMixGreen);
-    Ranged(builder.Field<&ColorGrading::blueFromBlue>("mixerBlueOutBlueIn"), -200.0f, 200.0f, "Blue", kMixBlue);
+    Ranged(builder.Field<&ColorGrading::blueFromGreen>("mixerBlueOutGreenIn"), -200.0f, 200.0f, "Green",
+           kMixGreen);
+    Ranged(builder.Field<&ColorGrading::blueFromBlue>("mixerBlueOutBlueIn"), -200.0f, 200.0f, "Blue",
+           kMixBlue);
     Wheel(builder.Field<&ColorGrading::lift>("lift"), ColorWheel::Lift, "Lift",
           "Controls the darkest portions of the render.");
     Wheel(builder.Field<&ColorGrading::gamma>("gamma"), ColorWheel::Gamma, "Gamma",

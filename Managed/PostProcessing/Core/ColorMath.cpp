@@ -102,9 +102,9 @@ std::uint32_t ColorMath::ToHex(RazezAraruz::Color color)
 
 RazezAraruz::Color ColorMath::ToRGBA(std::uint32_t hex)
 {
-    return RazezAraruz::Color{static_cast<float>((hex >> 16) & 255u) / 255.0f,
-                              static_cast<float>((hex >> 8) & 255u) / 255.0f,
-                              static_cast<float>(hex & 255u) / 255.0f, static_cast<float>(hex >> 24) / 255.0f};
+    return RazezAraruz::Color{
+        static_cast<float>((hex >> 16) & 255u) / 255.0f, static_cast<float>((hex >> 8) & 255u) / 255.0f,
+        static_cast<float>(hex & 255u) / 255.0f, static_cast<float>(hex >> 24) / 255.0f};
 }
 } // namespace Vantorel::Post
 

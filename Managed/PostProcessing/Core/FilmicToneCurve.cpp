@@ -233,7 +233,8 @@ SCRIPTING_CLASS(FilmicToneCurve, kPostProcessingNamespace, "FilmicToneCurve", kP
     builder.Field<&FilmicToneCurve::toeEnd>("toeEnd", scripting::kFieldPrivate);
     builder.Field<&FilmicToneCurve::shoulderStart>("shoulderStart", scripting::kFieldPrivate);
     builder.Field<&FilmicToneCurve::segments>("segments", scripting::kFieldPrivate);
-    builder.Field<&FilmicToneCurve::uniforms>("uniforms", scripting::kFieldPublic | scripting::kFieldInitOnly);
+    builder.Field<&FilmicToneCurve::uniforms>("uniforms",
+                                              scripting::kFieldPublic | scripting::kFieldInitOnly);
     builder.Constructor<&FilmicToneCurve::Construct>();
     builder.Method<&FilmicToneCurve::Build>("Build");
     builder.Method<&FilmicToneCurve::Evaluate>("Evaluate");

@@ -81,7 +81,8 @@ struct FilmicToneCurve : scripting::Object
     static FilmicToneCurve* New();
     CurveSegment* Segment(int index)
     {
-        return static_cast<CurveSegment*>(scripting::ArrayGetReference(segments, static_cast<std::size_t>(index)));
+        return static_cast<CurveSegment*>(
+            scripting::ArrayGetReference(segments, static_cast<std::size_t>(index)));
     }
     void Build(float toeStrength, float toeLength, float shoulderStrength, float shoulderLength,
                float shoulderAngle, float gamma);

@@ -103,7 +103,8 @@ protected:
             else if (static_cast<RenderCommandType>(kind) == RenderCommandType::kDrawMesh)
             {
                 const auto r = RecordOf<RenderCommandDrawMesh>(record);
-                lines.push_back("pass " + std::to_string(r.shaderPass) + " from " + source + " into " + target);
+                lines.push_back("pass " + std::to_string(r.shaderPass) + " from " + source + " into " +
+                                target);
             }
         }
         m_Buffer->Clear();
@@ -180,7 +181,8 @@ protected:
         shader->SetName("Vantorel/Tests/Post Lut3D Baker");
         shader->variants.push_back(std::move(variant));
         shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+        return static_cast<RA::ComputeShader*>(
+            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
     }
     // The compute records: each vector's name and value, the dispatch's kernel and groups.
     std::vector<std::string> ComputeRecorded(std::vector<std::vector<float>>* values)
@@ -205,14 +207,15 @@ protected:
             else if (static_cast<RenderCommandType>(kind) == RenderCommandType::kSetComputeTextureParam)
             {
                 const auto r = RecordOf<RenderCommandSetComputeTextureParam>(record);
-                lines.push_back("texture kernel " + std::to_string(r.kernelIndex) + " " + std::to_string(r.nameID));
+                lines.push_back("texture kernel " + std::to_string(r.kernelIndex) + " " +
+                                std::to_string(r.nameID));
             }
             else if (static_cast<RenderCommandType>(kind) == RenderCommandType::kDispatchCompute)
             {
                 const auto r = RecordOf<RenderCommandDispatchCompute>(record);
                 lines.push_back("dispatch kernel " + std::to_string(r.kernelIndex) + " " +
-                                std::to_string(r.threadGroupsX) + " " + std::to_string(r.threadGroupsY) + " " +
-                                std::to_string(r.threadGroupsZ));
+                                std::to_string(r.threadGroupsX) + " " + std::to_string(r.threadGroupsY) +
+                                " " + std::to_string(r.threadGroupsZ));
             }
         }
         m_Buffer->Clear();
@@ -236,14 +239,15 @@ TEST_F(ColorGradingTest, TheSettingsHoldTheirDefaultsAttributesAndCurves)
     {
         Vantorel::Post::FloatParam* parameter;
         float value;
-    } floats[] = {{m_Grading->toeStrength, 0},       {m_Grading->toeLength, 0.5f},   {m_Grading->shoulderStrength, 0},
-                  {m_Grading->shoulderLength, 0.5f}, {m_Grading->shoulderAngle, 0},  {m_Grading->curveGamma, 1},
-                  {m_Grading->lookupContribution, 1}, {m_Grading->temperature, 0},    {m_Grading->tint, 0},
-                  {m_Grading->hueShift, 0},          {m_Grading->saturation, 0},     {m_Grading->brightness, 0},
-                  {m_Grading->postExposureEv, 0},    {m_Grading->contrast, 0},       {m_Grading->redFromRed, 100},
-                  {m_Grading->redFromGreen, 0},      {m_Grading->redFromBlue, 0},    {m_Grading->greenFromRed, 0},
-                  {m_Grading->greenFromGreen, 100},  {m_Grading->greenFromBlue, 0},  {m_Grading->blueFromRed, 0},
-                  {m_Grading->blueFromGreen, 0},     {m_Grading->blueFromBlue, 100}};
+    } floats[] = {
+        {m_Grading->toeStrength, 0},        {m_Grading->toeLength, 0.5f},  {m_Grading->shoulderStrength, 0},
+        {m_Grading->shoulderLength, 0.5f},  {m_Grading->shoulderAngle, 0}, {m_Grading->curveGamma, 1},
+        {m_Grading->lookupContribution, 1}, {m_Grading->temperature, 0},   {m_Grading->tint, 0},
+        {m_Grading->hueShift, 0},           {m_Grading->saturation, 0},    {m_Grading->brightness, 0},
+        {m_Grading->postExposureEv, 0},     {m_Grading->contrast, 0},      {m_Grading->redFromRed, 100},
+        {m_Grading->redFromGreen, 0},       {m_Grading->redFromBlue, 0},   {m_Grading->greenFromRed, 0},
+        {m_Grading->greenFromGreen, 100},   {m_Grading->greenFromBlue, 0}, {m_Grading->blueFromRed, 0},
+        {m_Grading->blueFromGreen, 0},      {m_Grading->blueFromBlue, 100}};
     for (const auto& f : floats)
         EXPECT_EQ(f.parameter->value, f.value);
     for (Vantorel::Post::Vector4Param* wheel : {m_Grading->lift, m_Grading->gamma, m_Grading->gain})
@@ -253,8 +257,8 @@ TEST_F(ColorGradingTest, TheSettingsHoldTheirDefaultsAttributesAndCurves)
     }
     // The four channel curves are the identity, sampled at i / 128; the four others have no keys
     // and sample 0.5; hue-vs-hue and hue-vs-sat loop.
-    for (Vantorel::Post::CurveParam* c : {m_Grading->curveMaster, m_Grading->curveRed, m_Grading->curveGreen,
-                                          m_Grading->curveBlue})
+    for (Vantorel::Post::CurveParam* c :
+         {m_Grading->curveMaster, m_Grading->curveRed, m_Grading->curveGreen, m_Grading->curveBlue})
     {
         c->OnEnable();
         EXPECT_EQ(c->Curve()->KeyCount(), 2);
@@ -287,13 +291,15 @@ TEST_F(ColorGradingTest, TheSettingsHoldTheirDefaultsAttributesAndCurves)
     } wheels[] = {{"lift", 1}, {"gamma", 2}, {"gain", 3}};
     for (const auto& w : wheels)
     {
-        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(ColorGrading::ManagedClass(), w.field);
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(ColorGrading::ManagedClass(), w.field);
         ASSERT_NE(field, nullptr) << w.field;
         scripting::Array* found =
             scripting::FieldGetCustomAttributes(field, Vantorel::Post::ColorWheelAttribute::ManagedClass());
         ASSERT_EQ(scripting::ArrayLength(found), 1u) << w.field;
-        EXPECT_EQ(static_cast<Vantorel::Post::ColorWheelAttribute*>(scripting::ArrayGetReference(found, 0))->wheel,
-                  w.wheel);
+        EXPECT_EQ(
+            static_cast<Vantorel::Post::ColorWheelAttribute*>(scripting::ArrayGetReference(found, 0))->wheel,
+            w.wheel);
     }
 }
 
@@ -302,7 +308,8 @@ TEST_F(ColorGradingTest, ExternalNeedsVolumeTargetsAndComputeTheOthersOnlyTheSwi
     const bool volumes =
         RA::SystemInfo::get_supports3DRenderTextures() && RA::SystemInfo::get_supportsComputeShaders();
     m_Grading->enabled->value = true;
-    for (const ColorGradingMode mode : {ColorGradingMode::Ldr, ColorGradingMode::Hdr, ColorGradingMode::External})
+    for (const ColorGradingMode mode :
+         {ColorGradingMode::Ldr, ColorGradingMode::Hdr, ColorGradingMode::External})
     {
         m_Grading->mode->value = mode;
         EXPECT_EQ(m_Grading->IsEnabledAndSupported(m_Context), mode != ColorGradingMode::External || volumes)
@@ -322,9 +329,11 @@ TEST_F(ColorGradingTest, TheLdrStripBakesFromTheIdentityWithDefaultValues)
     EXPECT_EQ(strip->get_width(), 1024);
     EXPECT_EQ(strip->get_height(), 32);
     EXPECT_EQ(strip->get_format(), ColorGradingEffectRenderer::LookupFormat());
-    EXPECT_EQ(Draws(), (std::vector<std::string>{"pass 0 from 0 into " + std::to_string(strip->GetInstanceID())}));
+    EXPECT_EQ(Draws(),
+              (std::vector<std::string>{"pass 0 from 0 into " + std::to_string(strip->GetInstanceID())}));
     auto* ids = ShaderPropertyIds::Ids();
-    ExpectVector(VectorOf(m_Baker, ids->lut2DParamsId), {32, 0.00048828125f, 0.015625f, 32.0f / 31}, 1e-7f, "strip");
+    ExpectVector(VectorOf(m_Baker, ids->lut2DParamsId), {32, 0.00048828125f, 0.015625f, 32.0f / 31}, 1e-7f,
+                 "strip");
     ExpectVector(VectorOf(m_Baker, ids->colorBalanceId), {1, 1, 1, 0}, 2e-3f, "balance");
     ExpectVector(VectorOf(m_Baker, ids->colorFilterId), {1, 1, 1, 1}, 0, "filter");
     ExpectVector(VectorOf(m_Baker, ids->hueSatConId), {0, 1, 1, 0}, 0, "hueSatCon");
@@ -360,7 +369,8 @@ TEST_F(ColorGradingTest, AUserStripIsTakenOnlyWhenItsWidthIsItsHeightSquared)
     m_Grading->lookupStrip->value = taken;
     m_Renderer->Render(m_Context);
     const std::string into = " into " + std::to_string(m_Renderer->stripLut->GetInstanceID());
-    EXPECT_EQ(Draws(), (std::vector<std::string>{"pass 1 from " + std::to_string(taken->GetInstanceID()) + into}));
+    EXPECT_EQ(Draws(),
+              (std::vector<std::string>{"pass 1 from " + std::to_string(taken->GetInstanceID()) + into}));
     ExpectVector(VectorOf(m_Baker, ids->userLut2DParamsId), {1.0f / 256, 1.0f / 16, 15, 0.6f}, 0, "user");
     for (RA::Texture2D* ignored : {NewTexture(256, 32), NewTexture(16, 256), NewTexture(64, 4)})
     {
@@ -379,7 +389,8 @@ TEST_F(ColorGradingTest, TheHdrStripScalesTheWheelsAndPicksTheTonemapper)
     m_Renderer->Render(m_Context);
     RA::RenderTexture* strip = m_Renderer->stripLut;
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(Draws(), (std::vector<std::string>{"pass 2 from 0 into " + std::to_string(strip->GetInstanceID())}));
+    EXPECT_EQ(Draws(),
+              (std::vector<std::string>{"pass 2 from 0 into " + std::to_string(strip->GetInstanceID())}));
     ExpectVector(VectorOf(m_Baker, ids->liftId), {0, 0, 0, 0}, 1e-6f, "lift");
     ExpectVector(VectorOf(m_Baker, ids->invGammaId), {1, 1, 1, 0}, 1e-6f, "inverse gamma");
     ExpectVector(VectorOf(m_Baker, ids->gainId), {1, 1, 1, 0}, 1e-6f, "gain");
@@ -394,7 +405,9 @@ TEST_F(ColorGradingTest, TheHdrStripScalesTheWheelsAndPicksTheTonemapper)
     m_Grading->lift->value = wheel;
     m_Grading->gamma->value = wheel;
     m_Grading->gain->value = wheel;
-    const auto scaled = [&](float s) { return RA::Vector4{wheel.x * s, wheel.y * s, wheel.z * s, wheel.w * s}; };
+    const auto scaled = [&](float s) {
+        return RA::Vector4{wheel.x * s, wheel.y * s, wheel.z * s, wheel.w * s};
+    };
     const auto asVector = [](RA::Vector3 v) { return std::vector<float>{v.x, v.y, v.z, 0.0f}; };
     const struct
     {
@@ -411,14 +424,15 @@ TEST_F(ColorGradingTest, TheHdrStripScalesTheWheelsAndPicksTheTonemapper)
         ResetComposite();
         m_Renderer->Render(m_Context);
         Draws();
-        ExpectVector(VectorOf(m_Baker, ids->liftId), asVector(Vantorel::Post::ColorMath::ColorToLift(scaled(0.2f))),
-                     1e-6f, "lift");
+        ExpectVector(VectorOf(m_Baker, ids->liftId),
+                     asVector(Vantorel::Post::ColorMath::ColorToLift(scaled(0.2f))), 1e-6f, "lift");
         ExpectVector(VectorOf(m_Baker, ids->invGammaId),
-                     asVector(Vantorel::Post::ColorMath::ColorToInverseGamma(scaled(0.8f))), 1e-6f, "inverse gamma");
-        ExpectVector(VectorOf(m_Baker, ids->gainId), asVector(Vantorel::Post::ColorMath::ColorToGain(scaled(0.8f))),
-                     1e-6f, "gain");
-        EXPECT_EQ(Keywords(m_Baker), m.keyword != nullptr ? std::vector<std::string>{m.keyword}
-                                                          : std::vector<std::string>{});
+                     asVector(Vantorel::Post::ColorMath::ColorToInverseGamma(scaled(0.8f))), 1e-6f,
+                     "inverse gamma");
+        ExpectVector(VectorOf(m_Baker, ids->gainId),
+                     asVector(Vantorel::Post::ColorMath::ColorToGain(scaled(0.8f))), 1e-6f, "gain");
+        EXPECT_EQ(Keywords(m_Baker),
+                  m.keyword != nullptr ? std::vector<std::string>{m.keyword} : std::vector<std::string>{});
     }
     // The parametric curve's seven vectors are the tone curve built from the settings.
     m_Grading->tonemapping->value = TonemapperMode::Parametric;
@@ -472,7 +486,8 @@ TEST_F(ColorGradingTest, TheCurveTextureRefreshesRowOneOnlyForLdr)
 {
     for (Vantorel::Post::CurveParam* c :
          {m_Grading->curveMaster, m_Grading->curveRed, m_Grading->curveGreen, m_Grading->curveBlue,
-          m_Grading->curveHueVsHue, m_Grading->curveHueVsSat, m_Grading->curveSatVsSat, m_Grading->curveLumVsSat})
+          m_Grading->curveHueVsHue, m_Grading->curveHueVsSat, m_Grading->curveSatVsSat,
+          m_Grading->curveLumVsSat})
         c->OnEnable();
     // HDR first: row 1 keeps the zeros it started with.
     RA::Texture2D* texture = m_Renderer->GetCurveTexture(true);
@@ -514,11 +529,12 @@ TEST_F(ColorGradingTest, TheComputePipelineBakesTheVolumeWithTheTonemappersKerne
     m_Grading->temperature->value = 20.0f;
     m_Grading->postExposureEv->value = 2.0f;
     auto* ids = ShaderPropertyIds::Ids();
-    const std::vector<std::string> grading = {"_ColorBalance", "_ColorFilter", "_HueSatCon", "_MixerRed",
-                                              "_MixerGreen",   "_MixerBlue",   "_Lift",      "_InvGamma",
-                                              "_Gain"};
-    const std::vector<std::string> tone = {"_ToneCurve",   "_ToeSegmentA",      "_ToeSegmentB",     "_MidSegmentA",
-                                           "_MidSegmentB", "_ShoulderSegmentA", "_ShoulderSegmentB"};
+    const std::vector<std::string> grading = {"_ColorBalance", "_ColorFilter", "_HueSatCon",
+                                              "_MixerRed",     "_MixerGreen",  "_MixerBlue",
+                                              "_Lift",         "_InvGamma",    "_Gain"};
+    const std::vector<std::string> tone = {"_ToneCurve",       "_ToeSegmentA", "_ToeSegmentB",
+                                           "_MidSegmentA",     "_MidSegmentB", "_ShoulderSegmentA",
+                                           "_ShoulderSegmentB"};
     for (const TonemapperMode mode :
          {TonemapperMode::None, TonemapperMode::Preset1, TonemapperMode::Preset2, TonemapperMode::Parametric})
     {
@@ -529,7 +545,8 @@ TEST_F(ColorGradingTest, TheComputePipelineBakesTheVolumeWithTheTonemappersKerne
         std::vector<std::vector<float>> values;
         const std::vector<std::string> lines = ComputeRecorded(&values);
         const std::string kernel = std::to_string(static_cast<int>(mode));
-        std::vector<std::string> want = {"texture kernel " + kernel + " " + Name("_Output"), "value " + Name("_Size")};
+        std::vector<std::string> want = {"texture kernel " + kernel + " " + Name("_Output"),
+                                         "value " + Name("_Size")};
         for (const std::string& n : grading)
             want.push_back("value " + Name(n.c_str()));
         want.push_back("texture kernel " + kernel + " " + Name("_Curves"));
@@ -554,7 +571,8 @@ TEST_F(ColorGradingTest, TheComputePipelineBakesTheVolumeWithTheTonemappersKerne
         EXPECT_EQ(volume->get_dimension(), 3);
         EXPECT_TRUE(volume->get_enableRandomWrite());
         EXPECT_EQ(Keywords(m_Context->compositeSheet), (std::vector<std::string>{"COLOR_GRADING_HDR_3D"}));
-        ExpectVector(VectorOf(m_Context->compositeSheet, ids->lut3DParamsId), {1.0f / 33, 32, 0, 0}, 0, "lut3D");
+        ExpectVector(VectorOf(m_Context->compositeSheet, ids->lut3DParamsId), {1.0f / 33, 32, 0, 0}, 0,
+                     "lut3D");
         EXPECT_EQ(TextureOf(m_Context->compositeSheet, ids->gradingLut3dId), TextureId(volume));
         float exposure = 0.0f;
         ASSERT_TRUE(HasFloat(m_Context->compositeSheet, ids->postExposureId, &exposure));

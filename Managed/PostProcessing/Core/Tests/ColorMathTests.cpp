@@ -17,10 +17,10 @@ namespace posttests
 {
 namespace
 {
-using Vantorel::Post::ColorMath;
 using RazezAraruz::Color;
 using RazezAraruz::Vector3;
 using RazezAraruz::Vector4;
+using Vantorel::Post::ColorMath;
 
 struct D3
 {
@@ -82,14 +82,15 @@ TEST_F(ColorMathTest, ColorBalanceIsNeutralAtZeroAndFollowsTemperatureAndTint)
         double temperature, tint, x;
     };
     // A negative temperature moves x by 0.1 a unit, a positive one by 0.05.
-    for (const Case c : {Case{-60, 0, 0.41271}, Case{60, 0, 0.26271}, Case{0, 60, 0.31271}, Case{-30, -45, 0.36271},
-                         Case{100, 100, 0.31271 - 100.0 / 60.0 * 0.05}})
+    for (const Case c : {Case{-60, 0, 0.41271}, Case{60, 0, 0.26271}, Case{0, 60, 0.31271},
+                         Case{-30, -45, 0.36271}, Case{100, 100, 0.31271 - 100.0 / 60.0 * 0.05}})
     {
         double x = 0.0;
         const D3 want = ModelBalance(c.temperature, c.tint, &x);
         EXPECT_NEAR(x, c.x, 1e-9);
-        ExpectNear3(ColorMath::ComputeColorBalance(static_cast<float>(c.temperature), static_cast<float>(c.tint)),
-                    want, 1e-4, "balance");
+        ExpectNear3(
+            ColorMath::ComputeColorBalance(static_cast<float>(c.temperature), static_cast<float>(c.tint)),
+            want, 1e-4, "balance");
     }
     // Warm and cool move the blue factor in opposite directions.
     EXPECT_LT(ColorMath::ComputeColorBalance(60.0f, 0.0f).z, ColorMath::ComputeColorBalance(-60.0f, 0.0f).z);
@@ -102,8 +103,8 @@ TEST_F(ColorMathTest, ColorWheelsTakeTheChromaAndTheOffset)
         const double luma = 0.2126 * v.x + 0.7152 * v.y + 0.0722 * v.z;
         return D3{v.x - luma, v.y - luma, v.z - luma};
     };
-    for (const Vector4 v : {Vector4{1, 1, 1, 0}, Vector4{1, 0.5f, 0.25f, 0.1f}, Vector4{0.2f, 0.2f, 0.2f, -0.3f},
-                            Vector4{0, 1, 0, 0.5f}, Vector4{1, 1, 1, -2}})
+    for (const Vector4 v : {Vector4{1, 1, 1, 0}, Vector4{1, 0.5f, 0.25f, 0.1f},
+                            Vector4{0.2f, 0.2f, 0.2f, -0.3f}, Vector4{0, 1, 0, 0.5f}, Vector4{1, 1, 1, -2}})
     {
         const D3 s = chroma(v);
         ExpectNear3(ColorMath::ColorToLift(v), {s.x + v.w, s.y + v.w, s.z + v.w}, 1e-6, "lift");
@@ -124,8 +125,12 @@ TEST_F(ColorMathTest, ColorWheelsTakeTheChromaAndTheOffset)
 TEST_F(ColorMathTest, LogEncodingHasTwoBranchesAndRoundTrips)
 {
     const auto encode = [](double x)
-    { return x > 0.011361 ? 0.244161 * std::log10(5.555556 * x + 0.047996) + 0.386036 : 5.301883 * x + 0.092819; };
-    const auto decode = [](double x) {
+    {
+        return x > 0.011361 ? 0.244161 * std::log10(5.555556 * x + 0.047996) + 0.386036
+                            : 5.301883 * x + 0.092819;
+    };
+    const auto decode = [](double x)
+    {
         return x > 0.1530537 ? (std::pow(10.0, (x - 0.386036) / 0.244161) - 0.047996) / 5.555556
                              : (x - 0.092819) / 5.301883;
     };
@@ -138,7 +143,8 @@ TEST_F(ColorMathTest, LogEncodingHasTwoBranchesAndRoundTrips)
         EXPECT_NEAR(ColorMath::LogCToLinear(encoded), x, 1e-4 * std::max(1.0, x)) << x;
     }
     for (const double y : {0.0, 0.1, 0.1530537, 0.2, 0.5, 0.9, 1.0})
-        EXPECT_NEAR(ColorMath::LogCToLinear(static_cast<float>(y)), decode(y), 1e-4 * std::max(1.0, decode(y)))
+        EXPECT_NEAR(ColorMath::LogCToLinear(static_cast<float>(y)), decode(y),
+                    1e-4 * std::max(1.0, decode(y)))
             << y;
 }
 

@@ -16,9 +16,9 @@ namespace posttests
 {
 namespace
 {
+using RazezAraruz::Vector4;
 using Vantorel::Post::CurveSegment;
 using Vantorel::Post::FilmicToneCurve;
-using RazezAraruz::Vector4;
 
 struct Args
 {

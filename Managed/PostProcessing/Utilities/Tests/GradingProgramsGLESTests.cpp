@@ -127,20 +127,20 @@ V3 HsvToRgb(V3 c)
 
 V3 Grade(const Grading& g, V3 c, bool hdr)
 {
-    const double toLms[3][3] = {{0.390405, 0.549941, 0.00892632},
-                                {0.0708416, 0.963172, 0.00135775},
-                                {0.0231082, 0.128021, 0.936245}};
-    const double fromLms[3][3] = {{2.85847, -1.62879, -0.024891},
-                                  {-0.210182, 1.1582, 0.000324281},
-                                  {-0.041812, -0.118169, 1.06867}};
+    const double toLms[3][3] = {
+        {0.390405, 0.549941, 0.00892632}, {0.0708416, 0.963172, 0.00135775}, {0.0231082, 0.128021, 0.936245}};
+    const double fromLms[3][3] = {
+        {2.85847, -1.62879, -0.024891}, {-0.210182, 1.1582, 0.000324281}, {-0.041812, -0.118169, 1.06867}};
     V3 lms{};
     for (int r = 0; r < 3; ++r)
-        lms[std::size_t(r)] = (toLms[r][0] * c[0] + toLms[r][1] * c[1] + toLms[r][2] * c[2]) * g.balance[std::size_t(r)];
+        lms[std::size_t(r)] =
+            (toLms[r][0] * c[0] + toLms[r][1] * c[1] + toLms[r][2] * c[2]) * g.balance[std::size_t(r)];
     for (int r = 0; r < 3; ++r)
         c[std::size_t(r)] = fromLms[r][0] * lms[0] + fromLms[r][1] * lms[1] + fromLms[r][2] * lms[2];
     for (int i = 0; i < 3; ++i)
         c[std::size_t(i)] *= g.filter[std::size_t(i)];
-    const auto dot = [](V3 a, const std::array<double, 4>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto dot = [](V3 a, const std::array<double, 4>& b)
+    { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
     c = {dot(c, g.mixRed), dot(c, g.mixGreen), dot(c, g.mixBlue)};
     for (std::size_t i = 0; i < 3; ++i)
     {
@@ -254,8 +254,10 @@ V3 UserSample(const Grading& g, double u, double v)
     V3 out{};
     for (int c = 0; c < 3; ++c)
     {
-        const auto at = [&](int px, int py) { return g.userTexels[std::size_t((py * g.userWidth + px) * 4 + c)] / 255.0; };
-        out[std::size_t(c)] = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+        const auto at = [&](int px, int py)
+        { return g.userTexels[std::size_t((py * g.userWidth + px) * 4 + c)] / 255.0; };
+        out[std::size_t(c)] = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) +
+                              (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
     }
     return out;
 }
@@ -324,8 +326,8 @@ V3 ModelAt(const Grading& g, int pass, V3 coord)
 // The strip texel (x, y): slice x / 32, red x mod 32, green y, each / 31.
 V3 Model(const Grading& g, int pass, int x, int y)
 {
-    return ModelAt(g, pass,
-                   {double(x % kSide) / (kSide - 1), double(y) / (kSide - 1), double(x / kSide) / (kSide - 1)});
+    return ModelAt(
+        g, pass, {double(x % kSide) / (kSide - 1), double(y) / (kSide - 1), double(x / kSide) / (kSide - 1)});
 }
 
 // ---- The cases ----
@@ -436,7 +438,8 @@ protected:
         }
         const GLuint program = gl.glCreateProgram();
         programs.push_back(program);
-        const GLuint vs = Shader(GL_VERTEX_SHADER, Stage(text.substr(0, text.find("#ifdef FRAGMENT")), "VERTEX"));
+        const GLuint vs =
+            Shader(GL_VERTEX_SHADER, Stage(text.substr(0, text.find("#ifdef FRAGMENT")), "VERTEX"));
         const GLuint fs = Shader(GL_FRAGMENT_SHADER, fragment);
         gl.glAttachShader(program, vs);
         gl.glAttachShader(program, fs);
@@ -489,7 +492,8 @@ protected:
         if (Es3())
             return true;
         const char* extensions = reinterpret_cast<const char*>(GL().glGetString(GL_EXTENSIONS));
-        return extensions != nullptr && std::strstr(extensions, "GL_OES_texture_half_float_linear") != nullptr &&
+        return extensions != nullptr &&
+               std::strstr(extensions, "GL_OES_texture_half_float_linear") != nullptr &&
                std::strstr(extensions, "GL_OES_texture_half_float ") != nullptr;
     }
     // A float of at most 11 significant bits in the half-float range, as a half.
@@ -561,7 +565,8 @@ protected:
     std::vector<float> Bake(Grading& g, int pass, const std::string& keyword)
     {
         const char* kinds[] = {"ldr", "user", "hdr"};
-        const std::string file = std::string("post-lut2d-") + kinds[pass] + (Es3() ? "-es3.glsl" : "-es2.glsl");
+        const std::string file =
+            std::string("post-lut2d-") + kinds[pass] + (Es3() ? "-es3.glsl" : "-es2.glsl");
         SCOPED_TRACE(file + " " + keyword);
         broken = false;
         const GLuint program = Program(file, keyword);
@@ -573,7 +578,8 @@ protected:
         const GLuint curves = CurveTexture(g);
         const GLuint user =
             pass == 1 ? NewTexture(g.userWidth, g.userHeight, false, g.userTexels.data(), nullptr) : 0;
-        Vector(program, "_Lut2DParams", {double(kSide), 0.5f / kWidth, 0.5f / kSide, double(kSide) / (kSide - 1)});
+        Vector(program, "_Lut2DParams",
+               {double(kSide), 0.5f / kWidth, 0.5f / kSide, double(kSide) / (kSide - 1)});
         Common(program, g, pass);
         Sampler(program, "_Curves", 1, curves);
         if (pass == 1)
@@ -664,7 +670,8 @@ protected:
                     {
                         worst = error;
                         where = "texel (" + std::to_string(x) + ", " + std::to_string(y) + ") channel " +
-                                std::to_string(c) + " got " + std::to_string(got) + " want " + std::to_string(want[c]);
+                                std::to_string(c) + " got " + std::to_string(got) + " want " +
+                                std::to_string(want[c]);
                     }
                 }
             }
@@ -726,7 +733,8 @@ TEST_F(GradingProgramsOnDriver, TheLdrStripStartsFromTheUserStrip)
             const double r = double(x % 16) / 15, gg = double(y) / 15, b = double(x / 16) / 15;
             const double out[4] = {std::pow(r, 0.8), gg * 0.95 + 0.02, b * 0.85, 1.0};
             for (int c = 0; c < 4; ++c)
-                g.userTexels[std::size_t((y * g.userWidth + x) * 4 + c)] = std::uint8_t(std::lround(out[c] * 255));
+                g.userTexels[std::size_t((y * g.userWidth + x) * 4 + c)] =
+                    std::uint8_t(std::lround(out[c] * 255));
         }
     g.user = {1.0 / 256, 1.0 / 16, 15, 0.75};
     const std::vector<float> texels = Bake(g, 1, "");
@@ -746,10 +754,8 @@ TEST_F(GradingProgramsOnDriver, TheHdrStripMatchesTheModelForEachTonemapper)
         int tonemap;
         const char* keyword;
     };
-    const Case cases[] = {{0, ""},
-                          {1, "TONEMAPPING_PRESET1"},
-                          {2, "TONEMAPPING_PRESET2"},
-                          {3, "TONEMAPPING_PARAMETRIC"}};
+    const Case cases[] = {
+        {0, ""}, {1, "TONEMAPPING_PRESET1"}, {2, "TONEMAPPING_PRESET2"}, {3, "TONEMAPPING_PARAMETRIC"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.keyword);
