@@ -880,5 +880,133 @@ TEST_F(GradingProgramsOnDriver, TheVolumeKernelsMatchTheModelAndTheHdrStrip)
         EXPECT_LE(corners, 2e-3);
     }
 }
+// The composite's three grading keywords on the driver: a 16 x 16 source through a lookup whose
+// texels are a linear function of their colour (the strip's and the volume's filtering then adds no
+// error), read back against the model of the addressing: LDR 1 - colour through the strip; HDR the
+// log-encoded post-exposed colour through an identity strip, and (ES 3.1 drivers) an identity
+// volume of 33^3. Within 2/255 (8-bit source and target).
+TEST_F(GradingProgramsOnDriver, TheCompositeMapsEachPixelThroughTheLookup)
+{
+    const GLEntryPoints& gl = GL();
+    constexpr int kImage = 16;
+    const bool es3 = Es3();
+    std::vector<std::uint8_t> source(std::size_t(kImage * kImage * 4));
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = std::uint8_t((i * 53 + (i / 4) * 17) % 256);
+    // Strips as half floats where the driver samples them (as the engine makes its lookups), else bytes.
+    const bool half = HalfCurves();
+    const auto strip = [&](bool inverted)
+    {
+        std::vector<float> floats;
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const double c[3] = {double(x % kSide) / (kSide - 1), double(y) / (kSide - 1),
+                                     double(x / kSide) / (kSide - 1)};
+                for (int k = 0; k < 4; ++k)
+                {
+                    const double v = k == 3 ? 1.0 : (inverted ? 1.0 - c[k] : c[k]);
+                    floats.push_back(float(v));
+                    bytes.push_back(std::uint8_t(std::lround(v * 255.0)));
+                }
+            }
+        return NewTexture(kWidth, kSide, half, bytes.data(), floats.data());
+    };
+    struct Case
+    {
+        const char* keyword;
+        bool inverted;
+        bool volume;
+    };
+    const Case cases[] = {{"COLOR_GRADING_LDR_2D", true, false},
+                          {"COLOR_GRADING_HDR_2D", false, false},
+                          {"COLOR_GRADING_HDR_3D", false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keyword);
+        if (c.volume && (!DriverIsES32() || device->Api().Level() < kGLContextLevelES31))
+            continue;
+        const GLuint target = NewTexture(kImage, kImage, false, nullptr, nullptr);
+        const GLuint image = NewTexture(kImage, kImage, false, source.data(), nullptr);
+        const GLuint lookup = c.volume ? 0 : strip(c.inverted);
+        GLuint volume = 0;
+        if (c.volume)
+        {
+            std::vector<float> texels;
+            for (int z = 0; z < 33; ++z)
+                for (int y = 0; y < 33; ++y)
+                    for (int x = 0; x < 33; ++x)
+                        for (const float v : {x / 32.0f, y / 32.0f, z / 32.0f, 1.0f})
+                            texels.push_back(v);
+            gl.glGenTextures(1, &volume);
+            textures.push_back(volume);
+            gl.glBindTexture(GL_TEXTURE_3D, volume);
+            gl.glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA16F, 33, 33, 33, 0, GL_RGBA, GL_FLOAT, texels.data());
+            gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        }
+        broken = false;
+        const GLuint program =
+            Program(es3 ? "post-composite-es3.glsl" : "post-composite-es2.glsl", c.keyword);
+        ASSERT_FALSE(broken);
+        const double exposure = 2.0;
+        Vector(program, "_UvTransform", {1, 1, 0, 0});
+        Sampler(program, "_MainTex", 0, image);
+        if (c.volume)
+        {
+            gl.glUseProgram(program);
+            gl.glActiveTexture(GL_TEXTURE1);
+            gl.glBindTexture(GL_TEXTURE_3D, volume);
+            gl.glUniform1i(gl.glGetUniformLocation(program, "_GradingLut3d"), 1);
+            Vector(program, "_Lut3DParams", {1.0 / 33, 32, 0, 0});
+        }
+        else
+        {
+            Sampler(program, "_Lut2D", 1, lookup);
+            Vector(program, "_Lut2DParams", {1.0 / kWidth, 1.0 / kSide, kSide - 1, 0});
+        }
+        if (!c.inverted)
+            Float(program, "_PostExposure", exposure);
+        gl.glViewport(0, 0, kImage, kImage);
+        std::vector<float> pixels;
+        {
+            GLuint framebuffer = 0;
+            gl.glGenFramebuffers(1, &framebuffer);
+            framebuffers.push_back(framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+            gl.glDisable(GL_BLEND);
+            gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+            if (es3)
+                gl.glBindVertexArray(0);
+            const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
+            gl.glUseProgram(program);
+            gl.glEnableVertexAttribArray(0);
+            gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
+            gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+            std::vector<std::uint8_t> bytes(std::size_t(kImage * kImage * 4));
+            gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            gl.glReadPixels(0, 0, kImage, kImage, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+            ASSERT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+            for (const std::uint8_t b : bytes)
+                pixels.push_back(b / 255.0f);
+        }
+        double worst = 0.0;
+        for (std::size_t i = 0; i < std::size_t(kImage * kImage); ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                const double colour = source[i * 4 + k] / 255.0;
+                const double want =
+                    c.inverted ? 1.0 - colour : std::clamp(LinearToLogC(colour * exposure), 0.0, 1.0);
+                worst = std::max(worst, std::abs(pixels[i * 4 + k] - want));
+            }
+        EXPECT_LE(worst, 2.0 / 255.0);
+    }
+}
 } // namespace
 } // namespace posttests
