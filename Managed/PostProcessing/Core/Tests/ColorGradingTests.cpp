@@ -20,6 +20,7 @@
 #include "Managed/PostProcessing/Core/EffectResources.h"
 #include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
+#include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Reflection.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace posttests
 {
@@ -584,6 +586,36 @@ TEST_F(ColorGradingTest, TheComputePipelineBakesTheVolumeWithTheTonemappersKerne
     EXPECT_EQ(m_Renderer->logLut3D, nullptr);
     RunFrames(1);
     EXPECT_FALSE(RA::Object::op_Implicit(volume));
+}
+TEST_F(ColorGradingTest, LookupsTakeHalfThenTenBitThenEightBit)
+{
+    // The device's stored answers for formats 2 and 8, changed for the test and put back after it.
+    Vantorel::Post::FormatSupportMap* answers =
+        scripting::StaticsOf<Vantorel::Post::TextureFormatSupport,
+                             Vantorel::Post::TextureFormatSupportStatics>()
+            ->renderFormatSupport;
+    bool half = false, tenBit = false;
+    const bool hadHalf = answers->TryGetValue(2, half);
+    const bool hadTenBit = answers->TryGetValue(8, tenBit);
+    const struct
+    {
+        bool half, tenBit;
+        std::int32_t format;
+    } cases[] = {{true, true, 2}, {true, false, 2}, {false, true, 8}, {false, false, 0}};
+    for (const auto& c : cases)
+    {
+        answers->Set(2, c.half);
+        answers->Set(8, c.tenBit);
+        EXPECT_EQ(ColorGradingEffectRenderer::LookupFormat(), c.format) << c.half << " " << c.tenBit;
+    }
+    // A format the device never answered for counts as unsupported.
+    answers->Remove(2);
+    answers->Remove(8);
+    EXPECT_EQ(ColorGradingEffectRenderer::LookupFormat(), 0);
+    if (hadHalf)
+        answers->Set(2, half);
+    if (hadTenBit)
+        answers->Set(8, tenBit);
 }
 } // namespace
 } // namespace posttests
