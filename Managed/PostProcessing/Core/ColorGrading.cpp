@@ -607,34 +607,30 @@ SCRIPTING_CLASS(ColorGrading, kPostProcessingNamespace, "ColorGrading", kPostPro
         "before tonemapping so it won't affect previous effects in the chain.");
     Ranged(builder.Field<&ColorGrading::contrast>("contrast"), -100.0f, 100.0f, "Contrast",
            "Expands or shrinks the overall range of tonal values.");
-    Ranged(builder.Field<&ColorGrading::redFromRed>("mixerRedOutRedIn"), -200.0f, 200.0f, "Red", kMixRed);
-    Ranged(builder.Field<&ColorGrading::redFromGreen>("mixerRedOutGreenIn"), -200.0f, 200.0f, "Green",
+    Ranged(builder.Field<&ColorGrading::redFromRed>("redFromRed"), -200.0f, 200.0f, "Red", kMixRed);
+    Ranged(builder.Field<&ColorGrading::redFromGreen>("redFromGreen"), -200.0f, 200.0f, "Green", kMixGreen);
+    Ranged(builder.Field<&ColorGrading::redFromBlue>("redFromBlue"), -200.0f, 200.0f, "Blue", kMixBlue);
+    Ranged(builder.Field<&ColorGrading::greenFromRed>("greenFromRed"), -200.0f, 200.0f, "Red", kMixRed);
+    Ranged(builder.Field<&ColorGrading::greenFromGreen>("greenFromGreen"), -200.0f, 200.0f, "Green",
            kMixGreen);
-    Ranged(builder.Field<&ColorGrading::redFromBlue>("mixerRedOutBlueIn"), -200.0f, 200.0f, "Blue", kMixBlue);
-    Ranged(builder.Field<&ColorGrading::greenFromRed>("mixerGreenOutRedIn"), -200.0f, 200.0f, "Red", kMixRed);
-    Ranged(builder.Field<&ColorGrading::greenFromGreen>("mixerGreenOutGreenIn"), -200.0f, 200.0f, "Green",
-           kMixGreen);
-    Ranged(builder.Field<&ColorGrading::greenFromBlue>("mixerGreenOutBlueIn"), -200.0f, 200.0f, "Blue",
-           kMixBlue);
-    Ranged(builder.Field<&ColorGrading::blueFromRed>("mixerBlueOutRedIn"), -200.0f, 200.0f, "Red", kMixRed);
-    Ranged(builder.Field<&ColorGrading::blueFromGreen>("mixerBlueOutGreenIn"), -200.0f, 200.0f, "Green",
-           kMixGreen);
-    Ranged(builder.Field<&ColorGrading::blueFromBlue>("mixerBlueOutBlueIn"), -200.0f, 200.0f, "Blue",
-           kMixBlue);
+    Ranged(builder.Field<&ColorGrading::greenFromBlue>("greenFromBlue"), -200.0f, 200.0f, "Blue", kMixBlue);
+    Ranged(builder.Field<&ColorGrading::blueFromRed>("blueFromRed"), -200.0f, 200.0f, "Red", kMixRed);
+    Ranged(builder.Field<&ColorGrading::blueFromGreen>("blueFromGreen"), -200.0f, 200.0f, "Green", kMixGreen);
+    Ranged(builder.Field<&ColorGrading::blueFromBlue>("blueFromBlue"), -200.0f, 200.0f, "Blue", kMixBlue);
     Wheel(builder.Field<&ColorGrading::lift>("lift"), ColorWheel::Lift, "Lift",
           "Controls the darkest portions of the render.");
     Wheel(builder.Field<&ColorGrading::gamma>("gamma"), ColorWheel::Gamma, "Gamma",
           "Power function that controls midrange tones.");
     Wheel(builder.Field<&ColorGrading::gain>("gain"), ColorWheel::Gain, "Gain",
           "Controls the lightest portions of the render.");
-    builder.Field<&ColorGrading::curveMaster>("masterCurve");
-    builder.Field<&ColorGrading::curveRed>("redCurve");
-    builder.Field<&ColorGrading::curveGreen>("greenCurve");
-    builder.Field<&ColorGrading::curveBlue>("blueCurve");
-    builder.Field<&ColorGrading::curveHueVsHue>("hueVsHueCurve");
-    builder.Field<&ColorGrading::curveHueVsSat>("hueVsSatCurve");
-    builder.Field<&ColorGrading::curveSatVsSat>("satVsSatCurve");
-    builder.Field<&ColorGrading::curveLumVsSat>("lumVsSatCurve");
+    builder.Field<&ColorGrading::curveMaster>("curveMaster");
+    builder.Field<&ColorGrading::curveRed>("curveRed");
+    builder.Field<&ColorGrading::curveGreen>("curveGreen");
+    builder.Field<&ColorGrading::curveBlue>("curveBlue");
+    builder.Field<&ColorGrading::curveHueVsHue>("curveHueVsHue");
+    builder.Field<&ColorGrading::curveHueVsSat>("curveHueVsSat");
+    builder.Field<&ColorGrading::curveSatVsSat>("curveSatVsSat");
+    builder.Field<&ColorGrading::curveLumVsSat>("curveLumVsSat");
     builder.Constructor<&ColorGrading::Construct>();
     SCRIPTING_OVERRIDE(EffectSettingsVirtuals, IsEnabledAndSupported, IsEnabledAndSupportedGrading);
 }

@@ -19,6 +19,7 @@
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 #include "Managed/PostProcessing/Core/EffectResources.h"
 #include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
+#include "Managed/PostProcessing/Utilities/FieldAttributes.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
@@ -285,6 +286,18 @@ TEST_F(ColorGradingTest, TheSettingsHoldTheirDefaultsAttributesAndCurves)
     auto* attribute = static_cast<Vantorel::Post::EffectAttribute*>(scripting::ArrayGetReference(effect, 0));
     EXPECT_EQ(Text(attribute->menuItem), "Durez/Color Grading");
     EXPECT_TRUE(attribute->allowInSceneView);
+    // The stored fields by their names, and a display name.
+    for (const char* name :
+         {"mode", "externalLookup", "tonemapping", "curveGamma", "lookupStrip", "postExposureEv",
+          "redFromRed", "greenFromBlue", "blueFromBlue", "curveMaster", "curveLumVsSat"})
+        EXPECT_NE(scripting::ClassGetFieldFromName(ColorGrading::ManagedClass(), name), nullptr) << name;
+    scripting::Array* labels = scripting::FieldGetCustomAttributes(
+        scripting::ClassGetFieldFromName(ColorGrading::ManagedClass(), "postExposureEv"),
+        Vantorel::Post::LabelAttribute::ManagedClass());
+    ASSERT_EQ(scripting::ArrayLength(labels), 1u);
+    EXPECT_EQ(
+        Text(static_cast<Vantorel::Post::LabelAttribute*>(scripting::ArrayGetReference(labels, 0))->label),
+        "Post-exposure (EV)");
     // The three wheels, by field.
     const struct
     {
