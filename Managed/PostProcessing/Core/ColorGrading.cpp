@@ -1,5 +1,6 @@
 #include "Managed/PostProcessing/Core/ColorGrading.h"
 
+#include <bit>
 #include <cmath>
 
 #include "Managed/PostProcessing/Core/ColorMath.h"
@@ -53,6 +54,35 @@ Vector4 WithW0(Vector3 v)
 Vector4 Scaled(Vector4 v, float s)
 {
     return Vector4{v.x * s, v.y * s, v.z * s, v.w * s};
+}
+
+// A float as a half, rounded to nearest even: infinities and NaN kept (a NaN stays a NaN), values
+// past the half range become infinite, values below it subnormal or zero.
+std::uint16_t ToHalf(float value)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t sign = (bits >> 16) & 0x8000u;
+    const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+    if (magnitude >= 0x7F800000u)
+        return static_cast<std::uint16_t>(sign | 0x7C00u | (magnitude > 0x7F800000u ? 0x200u : 0u));
+    if (magnitude >= 0x477FF000u) // rounds past 65504
+        return static_cast<std::uint16_t>(sign | 0x7C00u);
+    if (magnitude >= 0x38800000u) // normal halves: rebase the exponent, round at bit 13
+    {
+        const std::uint32_t rebased = magnitude - (112u << 23);
+        return static_cast<std::uint16_t>(sign | ((rebased + 0xFFFu + ((rebased >> 13) & 1u)) >> 13));
+    }
+    if (magnitude < 0x33000000u) // below half the smallest subnormal
+        return static_cast<std::uint16_t>(sign);
+    // Subnormal halves: the mantissa with its hidden bit, shifted into place with the same rounding.
+    const std::uint32_t exponent = magnitude >> 23;
+    const std::uint32_t mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
+    const std::uint32_t shift = 126u - exponent;
+    const std::uint32_t half = mantissa >> shift;
+    const std::uint32_t rest = mantissa & ((1u << shift) - 1u);
+    const std::uint32_t midpoint = 1u << (shift - 1u);
+    const bool up = rest > midpoint || (rest == midpoint && (half & 1u) != 0u);
+    return static_cast<std::uint16_t>(sign | (half + (up ? 1u : 0u)));
 }
 
 bool Alive(RazezAraruz::Object* object)
@@ -311,7 +341,29 @@ RazezAraruz::Texture2D* ColorGradingEffectRenderer::GetCurveTexture(bool hdr)
         for (std::int32_t i = 0; i < kCurveResolution; ++i)
             pixels[kCurveResolution + i] = RazezAraruz::Color{red[i], green[i], blue[i], master[i]};
     }
-    curveTexture->SetPixelsAll(curvePixels);
+    if (curveTexture->get_format() == kTextureFormatRGBAHalf)
+    {
+        // The same pixels as halves, loaded raw: the generic pixel write converts channel by channel.
+        if (curveHalves == nullptr)
+        {
+            scripting::Exception* failure = nullptr;
+            curveHalves = scripting::ArrayNew(scripting::detail::ClassOfValue<std::uint8_t>(),
+                                              2 * kCurveResolution * 4 * 2, &failure);
+            if (failure != nullptr)
+                scripting::Raise(failure);
+        }
+        auto* halves = scripting::ArrayData<std::uint16_t>(curveHalves);
+        for (std::int32_t i = 0; i < 2 * kCurveResolution; ++i)
+        {
+            halves[4 * i + 0] = ToHalf(pixels[i].r);
+            halves[4 * i + 1] = ToHalf(pixels[i].g);
+            halves[4 * i + 2] = ToHalf(pixels[i].b);
+            halves[4 * i + 3] = ToHalf(pixels[i].a);
+        }
+        curveTexture->LoadRawTextureData(curveHalves);
+    }
+    else
+        curveTexture->SetPixelsAll(curvePixels);
     curveTexture->Apply(false, false);
     return curveTexture;
 }
@@ -644,6 +696,7 @@ SCRIPTING_CLASS(ColorGradingEffectRenderer, kPostProcessingNamespace, "ColorGrad
     builder.Field<&ColorGradingEffectRenderer::stripLut>("stripLut", scripting::kFieldPrivate);
     builder.Field<&ColorGradingEffectRenderer::logLut3D>("logLut3D", scripting::kFieldPrivate);
     builder.Field<&ColorGradingEffectRenderer::toneCurve>("toneCurve", scripting::kFieldPrivate);
+    builder.Field<&ColorGradingEffectRenderer::curveHalves>("curveHalves", scripting::kFieldPrivate);
     builder.Constructor<&ColorGradingEffectRenderer::ConstructGrading>();
     SCRIPTING_OVERRIDE(EffectRendererVirtuals, Render, RenderGrading);
     SCRIPTING_OVERRIDE(EffectRendererVirtuals, Release, ReleaseGrading);

@@ -20,7 +20,8 @@
 // it, else 10-bit, else 8-bit.
 //
 // The curve texture (128 x 2): row 0 the hue-vs-hue, hue-vs-sat, sat-vs-sat and lum-vs-sat samples,
-// row 1 (refreshed only for LDR) the red, green, blue and master curves.
+// row 1 (refreshed only for LDR) the red, green, blue and master curves. A half-float curve texture
+// takes the pixels converted to halves and loaded raw (the same values the pixel write stores).
 //
 // Threads: main thread only.
 
@@ -123,6 +124,8 @@ struct ColorGradingEffectRenderer : EffectRendererOf<ColorGrading>
     RazezAraruz::RenderTexture* stripLut;
     RazezAraruz::RenderTexture* logLut3D;
     FilmicToneCurve* toneCurve;
+    // The curve pixels as half floats (byte[2048]) when the curve texture is RGBAHalf.
+    scripting::Array* curveHalves;
 
     void ConstructGrading();
     void RenderGrading(EffectRenderContext* context);

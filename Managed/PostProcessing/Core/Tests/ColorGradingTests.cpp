@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -532,6 +533,28 @@ TEST_F(ColorGradingTest, TheCurveTextureRefreshesRowOneOnlyForLdr)
     EXPECT_NEAR(pixels[138].r, 10 / 128.0f, 1e-5f);
     m_Renderer->GetCurveTexture(false);
     EXPECT_EQ(pixels[138].r, 0.75f);
+
+    // The texture holds the staged pixels (as halves where it is half float, else as bytes),
+    // including values between the representable ones, tiny values and values above 1.
+    const float odd[] = {0.1f, 1e-6f, 3.0f, 0.3333f};
+    for (int k = 0; k < 4; ++k)
+        m_Grading->curveGreen->Curve()->Samples()[20 + k] = odd[k];
+    m_Renderer->GetCurveTexture(false);
+    const bool half = texture->get_format() == 17;
+    scripting::Array* stored = texture->GetPixelsTop();
+    ASSERT_EQ(scripting::ArrayLength(stored), 256u);
+    const RA::Color* read = scripting::ArrayData<RA::Color>(stored);
+    for (int i = 0; i < 256; ++i)
+    {
+        const float want[4] = {pixels[i].r, pixels[i].g, pixels[i].b, pixels[i].a};
+        const float got[4] = {read[i].r, read[i].g, read[i].b, read[i].a};
+        for (int c = 0; c < 4; ++c)
+        {
+            const float w = half ? want[c] : std::clamp(want[c], 0.0f, 1.0f);
+            EXPECT_NEAR(got[c], w, half ? std::max(std::abs(w) / 1024.0f, 6e-8f) : 0.5f / 255.0f)
+                << "pixel " << i << " channel " << c;
+        }
+    }
 }
 TEST_F(ColorGradingTest, TheComputePipelineBakesTheVolumeWithTheTonemappersKernel)
 {
