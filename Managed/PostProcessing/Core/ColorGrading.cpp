@@ -396,11 +396,11 @@ void ColorGradingEffectRenderer::RenderExternal(EffectRenderContext* context)
     auto* ids = ShaderPropertyIds::Ids();
     EffectSheet* composite = context->compositeSheet;
     composite->EnableKeyword(scripting::StringNew(kGradingLut3DKeyword));
-    RazezAraruz::MaterialPropertyBlock* uber = composite->get_propertyBlock();
+    RazezAraruz::MaterialPropertyBlock* shared = composite->get_propertyBlock();
     const float width = static_cast<float>(lut->get_width());
-    uber->SetTexture(ids->gradingLut3dId, lut);
-    uber->SetVector(ids->lut3DParamsId, Vector4{1.0f / width, width - 1.0f, 0.0f, 0.0f});
-    uber->SetFloat(ids->postExposureId, EffectUtils::PowerOfTwo(settings->postExposureEv->value));
+    shared->SetTexture(ids->gradingLut3dId, lut);
+    shared->SetVector(ids->lut3DParamsId, Vector4{1.0f / width, width - 1.0f, 0.0f, 0.0f});
+    shared->SetFloat(ids->postExposureId, EffectUtils::PowerOfTwo(settings->postExposureEv->value));
     context->gradingLut = lut;
 }
 
@@ -465,10 +465,10 @@ void ColorGradingEffectRenderer::RenderCompute(EffectRenderContext* context)
     auto* ids = ShaderPropertyIds::Ids();
     EffectSheet* composite = context->compositeSheet;
     composite->EnableKeyword(scripting::StringNew(kGradingLut3DKeyword));
-    RazezAraruz::MaterialPropertyBlock* uber = composite->get_propertyBlock();
-    uber->SetTexture(ids->gradingLut3dId, logLut3D);
-    uber->SetVector(ids->lut3DParamsId, Vector4{1.0f / kLut3DSide, kLut3DSide - 1.0f, 0.0f, 0.0f});
-    uber->SetFloat(ids->postExposureId, EffectUtils::PowerOfTwo(s->postExposureEv->value));
+    RazezAraruz::MaterialPropertyBlock* shared = composite->get_propertyBlock();
+    shared->SetTexture(ids->gradingLut3dId, logLut3D);
+    shared->SetVector(ids->lut3DParamsId, Vector4{1.0f / kLut3DSide, kLut3DSide - 1.0f, 0.0f, 0.0f});
+    shared->SetFloat(ids->postExposureId, EffectUtils::PowerOfTwo(s->postExposureEv->value));
     context->gradingLut = logLut3D;
 }
 
@@ -516,10 +516,10 @@ void ColorGradingEffectRenderer::RenderHdrStrip(EffectRenderContext* context)
 
     EffectSheet* composite = context->compositeSheet;
     composite->EnableKeyword(scripting::StringNew(kGradingHdrStripKeyword));
-    RazezAraruz::MaterialPropertyBlock* uber = composite->get_propertyBlock();
-    uber->SetVector(ids->lut2DParamsId, StripAddress(stripLut));
-    uber->SetTexture(ids->lut2DId, stripLut);
-    uber->SetFloat(ids->postExposureId, EffectUtils::PowerOfTwo(s->postExposureEv->value));
+    RazezAraruz::MaterialPropertyBlock* shared = composite->get_propertyBlock();
+    shared->SetVector(ids->lut2DParamsId, StripAddress(stripLut));
+    shared->SetTexture(ids->lut2DId, stripLut);
+    shared->SetFloat(ids->postExposureId, EffectUtils::PowerOfTwo(s->postExposureEv->value));
 }
 
 void ColorGradingEffectRenderer::RenderLdrStrip(EffectRenderContext* context)
@@ -557,9 +557,9 @@ void ColorGradingEffectRenderer::RenderLdrStrip(EffectRenderContext* context)
 
     EffectSheet* composite = context->compositeSheet;
     composite->EnableKeyword(scripting::StringNew(kGradingLdrStripKeyword));
-    RazezAraruz::MaterialPropertyBlock* uber = composite->get_propertyBlock();
-    uber->SetVector(ids->lut2DParamsId, StripAddress(stripLut));
-    uber->SetTexture(ids->lut2DId, stripLut);
+    RazezAraruz::MaterialPropertyBlock* shared = composite->get_propertyBlock();
+    shared->SetVector(ids->lut2DParamsId, StripAddress(stripLut));
+    shared->SetTexture(ids->lut2DId, stripLut);
 }
 
 void ColorGradingEffectRenderer::ReleaseGrading()
