@@ -1717,7 +1717,8 @@ engine_area(ManagedPostProcessing
     DIRS Managed/PostProcessing/Core
     DEPS ManagedPostProcessingUtilities
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport Mono)
+    TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport Mono GfxDeviceGLES ShaderWriter
+    TEST_LIBS PkgConfig::GLESV2)
 
 # The sample of "Samples.dll" that records the post-processing stack's full-screen draws into a
 # camera's buffer (Samples.FullscreenDraws); the player and the data builder link it.
@@ -2011,6 +2012,11 @@ endif()
 # The post-processing utilities' tests read the stack's program descriptions.
 if(TARGET PostProcessingUtilities_tests)
     engine_build_paths(PostProcessingUtilities_tests
+        POST_SHADER_DATA "${CMAKE_SOURCE_DIR}/Tools/PostProcessing/Shaders")
+endif()
+# The stack's core tests draw colour grading with its programs on the driver.
+if(TARGET PostProcessingCore_tests)
+    engine_build_paths(PostProcessingCore_tests
         POST_SHADER_DATA "${CMAKE_SOURCE_DIR}/Tools/PostProcessing/Shaders")
 endif()
 

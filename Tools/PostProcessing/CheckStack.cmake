@@ -1,8 +1,8 @@
 # The stack's data as scenes include it (Tools/PostProcessing/stack.json): the data builder (BUILDER)
 # builds DESCRIPTION into WORK, and the serialized-file dump (DUMP) of its resources shows the
 # resources asset "postprocessing/resources" holding the copy, blend, grain, composite, final and
-# occlusion programs in their positions (each reference naming the shader object of that name) and
-# the test program among the resources.
+# occlusion, bloom, exposure and grading-strip programs in their positions (each reference naming
+# the shader object of that name) and the test program among the resources.
 # Usage: cmake -DBUILDER=... -DDUMP=... -DDESCRIPTION=... -DWORK=... -P CheckStack.cmake
 foreach(_var BUILDER DUMP DESCRIPTION WORK)
     if(NOT DEFINED ${_var})
@@ -37,7 +37,8 @@ set(_expected
     "motionBlur|Vantorel/Post Motion Blur"
     "scalableAO|Vantorel/Post Scalable Occlusion"
     "multiScaleAO|Vantorel/Post Multi-Scale Occlusion"
-    "bloom|Vantorel/Post Bloom")
+    "bloom|Vantorel/Post Bloom"
+    "lut2DBaker|Vantorel/Post Lut2D Baker")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
@@ -59,7 +60,8 @@ foreach(_pair IN LISTS _expected)
 endforeach()
 # The kernels' programs in their compute positions.
 foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantorel/Post Exposure Histogram"
-              "exposure|Vantorel/Post Auto Exposure")
+              "exposure|Vantorel/Post Auto Exposure"
+        "lut3DBaker|Vantorel/Post Lut3D Baker")
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
     list(GET _parts 1 _name)

@@ -4,6 +4,7 @@
 
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
+#include "Managed/PostProcessing/Core/ColorGrading.h"
 #include "Managed/PostProcessing/Core/Grain.h"
 #include "Managed/PostProcessing/Core/AutoExposure.h"
 #include "Managed/PostProcessing/Core/Bloom.h"
@@ -774,6 +775,12 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     EffectBundle* grain = GetBundleOf<Grain>();
     if (grain->get_settings()->IsEnabledAndSupported(context))
         grain->get_renderer()->Render(context);
+    if (!stopBeforeGrading)
+    {
+        EffectBundle* grading = GetBundleOf<ColorGrading>();
+        if (grading->get_settings()->IsEnabledAndSupported(context))
+            grading->get_renderer()->Render(context);
+    }
     if (isFinal)
     {
         composite->EnableKeyword(scripting::StringNew(kFinalPassKeyword));

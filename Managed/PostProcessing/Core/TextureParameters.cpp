@@ -1,9 +1,12 @@
 #include "Managed/PostProcessing/Core/TextureParameters.h"
 
+#include <string>
+
 #include "Managed/PostProcessing/Core/TextureBlender.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -56,7 +59,19 @@ void TextureParam::InterpTexture(scripting::Object* from, scripting::Object* to,
         case TextureFallback::NeutralStrip:
         {
             RazezAraruz::Texture* present = a != nullptr ? a : b;
-            RazezAraruz::Texture* strip = EffectUtils::GetNeutralStrip(present->get_height());
+            const std::int32_t size = present->get_height();
+            // The neutral strip exists for sizes 2 to 256 (the widest is 65,536 texels); a texture of
+            // another height cannot match one, so the blend has no value, as for a width mismatch.
+            if (size < 2 || size > 256)
+            {
+                const std::string message = "TextureParam: a " + std::to_string(present->get_width()) + " x " +
+                                            std::to_string(size) +
+                                            " texture has no neutral strip to blend with; the value is null.";
+                RazezAraruz::Debug::LogError(scripting::StringNew(message.c_str()));
+                value = nullptr;
+                return;
+            }
+            RazezAraruz::Texture* strip = EffectUtils::GetNeutralStrip(size);
             if (a == nullptr)
                 a = strip;
             else

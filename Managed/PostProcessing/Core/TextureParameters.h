@@ -7,7 +7,8 @@
 //   (Black after construction). Interp (the null tests are the engine's): both missing gives null;
 //   both present the texture blend (TextureBlender) of from and to at t; one missing by
 //   `defaultState`: NeutralStrip puts the neutral strip of the present texture's height in its place
-//   and blends the two, or gives null when their sizes then differ; Black, White and Transparent
+//   and blends the two, or gives null when their sizes then differ (or, with an error logged, when
+//   the present texture's height has no neutral strip: below 2 or above 256); Black, White and Transparent
 //   blend the present texture towards (0,0,0,1), (1,1,1,1) or (0,0,0,0), at t from `from` or at 1 - t
 //   from `to`; None (or any other value) is the generic step.
 //

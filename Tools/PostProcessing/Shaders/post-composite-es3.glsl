@@ -16,7 +16,8 @@ void main()
 // The built-in stack in one pass: each effect the layer ran this frame enabled its keyword and
 // left its values. GRAIN: the baked grain lookup tiled over the frame (_GrainParams2: tiling xy,
 // offset zw) scaled by strength (_GrainParams1.y) and, through _GrainParams1.x, less in bright
-// areas. FINALPASS: this is the frame's last pass; otherwise _LumaInAlpha above 0.5 stores the
+// areas. COLOR_GRADING_LDR_2D / _HDR_2D / _HDR_3D: each pixel through the grading lookup (the
+// HDR lookups are addressed by the log-encoded, post-exposed colour), before grain. FINALPASS: this is the frame's last pass; otherwise _LumaInAlpha above 0.5 stores the
 // frame's luma in alpha.
 uniform lowp sampler2D _MainTex;
 uniform mediump float _LumaInAlpha;
@@ -36,6 +37,38 @@ uniform highp vec4 _VignetteCenter;
 uniform highp vec4 _VignetteParams;
 uniform highp float _VignetteMode;
 uniform highp float _VignetteOpacity;
+#endif
+#if defined(COLOR_GRADING_LDR_2D) || defined(COLOR_GRADING_HDR_2D)
+uniform highp sampler2D _Lut2D;
+uniform highp vec4 _Lut2DParams;
+#endif
+#if defined(COLOR_GRADING_HDR_2D) || defined(COLOR_GRADING_HDR_3D)
+uniform highp float _PostExposure;
+#endif
+#ifdef COLOR_GRADING_HDR_3D
+uniform highp sampler3D _GradingLut3d;
+uniform highp vec4 _Lut3DParams;
+#endif
+#if defined(COLOR_GRADING_HDR_2D) || defined(COLOR_GRADING_HDR_3D)
+highp vec3 GradingLogC(highp vec3 x)
+{
+    highp vec3 high = 0.244161 * log2(5.555556 * x + 0.047996) * 0.30102999566 + 0.386036;
+    highp vec3 low = 5.301883 * x + 0.092819;
+    return clamp(vec3(x.r > 0.011361 ? high.r : low.r, x.g > 0.011361 ? high.g : low.g,
+                      x.b > 0.011361 ? high.b : low.b), 0.0, 1.0);
+}
+#endif
+#if defined(COLOR_GRADING_LDR_2D) || defined(COLOR_GRADING_HDR_2D)
+// The strip (_Lut2DParams: 1 / width, 1 / height, height - 1) at colour uvw in 0..1, blending the two
+// nearest slices.
+highp vec3 GradingStrip(highp vec3 uvw)
+{
+    uvw.z *= _Lut2DParams.z;
+    highp float shift = floor(uvw.z);
+    highp vec2 uv = uvw.xy * _Lut2DParams.z * _Lut2DParams.xy + _Lut2DParams.xy * 0.5;
+    uv.x += shift * _Lut2DParams.y;
+    return mix(texture(_Lut2D, uv).rgb, texture(_Lut2D, uv + vec2(_Lut2DParams.y, 0.0)).rgb, uvw.z - shift);
+}
 #endif
 #ifdef GRAIN
 uniform mediump sampler2D _GrainTexture;
@@ -147,6 +180,15 @@ void main()
         color.rgb = mix(color.rgb, tinted, _VignetteOpacity);
         color.a = mix(1.0, color.a, f);
     }
+#endif
+    // Colour grading: the lookup the grading effect baked (or the user's 3D lookup).
+#if defined(COLOR_GRADING_LDR_2D)
+    color.rgb = GradingStrip(clamp(color.rgb, 0.0, 1.0));
+#elif defined(COLOR_GRADING_HDR_2D)
+    color.rgb = GradingStrip(GradingLogC(color.rgb * _PostExposure));
+#elif defined(COLOR_GRADING_HDR_3D)
+    highp vec3 uvw = GradingLogC(color.rgb * _PostExposure);
+    color.rgb = texture(_GradingLut3d, uvw * _Lut3DParams.y * _Lut3DParams.x + _Lut3DParams.x * 0.5).rgb;
 #endif
 #ifdef GRAIN
     mediump vec3 grain = texture(_GrainTexture, vUV * _GrainParams2.xy + _GrainParams2.zw).rgb;

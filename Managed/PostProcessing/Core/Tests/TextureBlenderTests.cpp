@@ -575,5 +575,24 @@ TEST_F(TextureParamTest, TheNeutralStripStandsInWhenTheSizesAgree)
     EXPECT_EQ(param->value, nullptr);
     EXPECT_TRUE(Recorded().lines.empty());
 }
+
+TEST_F(TextureParamTest, ATextureWithNoNeutralStripOfItsHeightGivesNoValue)
+{
+    using Vantorel::Post::TextureFallback;
+    Vantorel::Post::TextureParam* param =
+        Vantorel::Post::TextureParam::New(nullptr, TextureFallback::NeutralStrip);
+    // Heights 1 and 300 have no neutral strip (2 to 256): no value and no blend, from either end, and
+    // nothing raised.
+    for (RA::Texture2D* texture : {NewTexture(4, 1), NewTexture(1, 1), NewTexture(8, 300)})
+    {
+        param->value = texture;
+        EXPECT_EQ(Raised([&] { param->InterpTexture(texture, nullptr, 0.5f); }), nullptr);
+        EXPECT_EQ(param->value, nullptr);
+        param->value = texture;
+        EXPECT_EQ(Raised([&] { param->InterpTexture(nullptr, texture, 0.25f); }), nullptr);
+        EXPECT_EQ(param->value, nullptr);
+    }
+    EXPECT_TRUE(Recorded().lines.empty());
+}
 } // namespace
 } // namespace posttests
