@@ -954,8 +954,14 @@ TEST_F(GradingProgramsOnDriver, TheCompositeMapsEachPixelThroughTheLookup)
             Program(es3 ? "post-composite-es3.glsl" : "post-composite-es2.glsl", c.keyword);
         ASSERT_FALSE(broken);
         const double exposure = 2.0;
+        // The composite multiplies by auto exposure's 1 x 1 texture, white when exposure did not run
+        // (as the layer binds it every frame). Made before the samplers are bound: making a texture
+        // binds it to the active unit.
+        const std::uint8_t whiteTexel[4] = {255, 255, 255, 255};
+        const GLuint white = NewTexture(1, 1, false, whiteTexel, nullptr);
         Vector(program, "_UvTransform", {1, 1, 0, 0});
         Sampler(program, "_MainTex", 0, image);
+        Sampler(program, "_AutoExposureTexture", 2, white);
         if (c.volume)
         {
             gl.glUseProgram(program);
