@@ -1222,11 +1222,19 @@ engine_area(AVFoundation
 # The platform media loader over that layer (PlatformDependent/Linux/AVFoundation/MediaLoader): opening
 # URLs and byte ranges of the player's data (served through the "ruvedozave" scheme from a pool of
 # read buffers), preparation over a time-scaled composition, playback control and the update queue
-# whose blocks carry every engine callback to the main thread.
+# whose blocks carry every engine callback to the main thread; the texture caches and the blitter
+# that draw its pixel buffers into render textures on the OpenGL ES device.
 engine_area(AVFoundationLoader
     DIRS PlatformDependent/Linux/AVFoundation/MediaLoader
-    DEPS AVFoundation Video
+    DEPS AVFoundation Video GfxDeviceGLES
     TEST_DEPS VideoEncoders)
+# The loader's frame delivery on OpenGL ES (tests only): texture caches and blits on Mesa.
+engine_area(AVFoundationLoaderGLES
+    DIRS PlatformDependent/Linux/AVFoundation/MediaLoaderGLES
+    DEPS AVFoundationLoader
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer VideoEncoders
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(MediaLoaderGLES_tests)
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and
@@ -1985,6 +1993,9 @@ if(TARGET ManagerGLES_tests)
 endif()
 if(TARGET VideoGLES_tests)
     engine_build_paths(VideoGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+if(TARGET MediaLoaderGLES_tests)
+    engine_build_paths(MediaLoaderGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
 endif()
 if(TARGET PickingGLES_tests)
     engine_build_paths(PickingGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")

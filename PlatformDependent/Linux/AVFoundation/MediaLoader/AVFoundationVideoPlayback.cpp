@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "Modules/Video/Public/VideoDecodeMaterial.h"
 #include "Modules/Video/Public/VideoMediaOpen.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
+#include "PlatformDependent/Linux/AVFoundation/MediaLoader/TextureCache.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 AVFoundationVideoPlayback::AVFoundationVideoPlayback(const char* path, uint32_t offset, uint32_t size,
                                                      bool splitAlpha, VideoErrorCallback error,
@@ -41,6 +44,9 @@ AVFoundationVideoPlayback::~AVFoundationVideoPlayback()
     {
         // No callback reaches this playback from here on.
         m_Priv->loader->StopOutput();
+        // Its cache stays until the frames still in flight are released.
+        if (m_Priv->blitter)
+            DeleteWithLabel(m_Priv->blitter, kMemVideo);
         DeleteWithLabel(m_Priv->loader, kMemVideo);
         DeleteWithLabel(m_Priv, kMemVideo);
         m_Priv = nullptr;
@@ -272,6 +278,20 @@ bool AVFoundationVideoPlayback::UpdateTexture(VideoPresentTarget& target, int64_
     std::shared_ptr<AVPixelBuffer> buffer = loader.CopyPixelBufferForItemTime(t);
     if (!buffer)
         return false;
+    const auto frameAt = [&] { return static_cast<int64_t>(CMTimeGetSeconds(t) * loader.GetFrameRate()); };
+    if (RenderTexture* texture = target.GetRenderTexture())
+    {
+        if (!PresentsIntoRenderTexture())
+            return false;
+        if (!m_Priv->blitter)
+            m_Priv->blitter = NEW_WITH_LABEL(PixelBufferBlitter, kMemVideo)();
+        if (!m_Priv->blitter->BlitPixelBuffer(std::move(buffer), *texture,
+                                              m_Priv->isArchiveClip && loader.HasSplitAlpha()))
+            return false;
+        if (outFrame)
+            *outFrame = frameAt();
+        return true;
+    }
     VideoImage* image = target.GetImage();
     if (!image || !image->data)
         return false;
@@ -296,8 +316,14 @@ bool AVFoundationVideoPlayback::UpdateTexture(VideoPresentTarget& target, int64_
     }
     target.Upload(false);
     if (outFrame)
-        *outFrame = static_cast<int64_t>(CMTimeGetSeconds(t) * loader.GetFrameRate());
+        *outFrame = frameAt();
     return true;
+}
+
+bool AVFoundationVideoPlayback::PresentsIntoRenderTexture() const
+{
+    return IsGfxDeviceCreated() && GetGfxDevice().GetRenderer() != GfxDeviceRenderer::Null &&
+           IsVideoDecodeMaterialAvailable();
 }
 
 bool AVFoundationVideoPlayback::SetupAudioSampleProvider(int track, uint16_t channels, uint32_t sampleRate)

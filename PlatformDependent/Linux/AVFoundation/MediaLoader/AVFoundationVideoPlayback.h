@@ -4,8 +4,10 @@
 // through a small private record (PlayerPriv), is its own presentation clock, and presents the
 // loader's pixel buffers into the player's target: a target with a CPU image gets the picture as
 // RGBA rows (top first); a clip from the player's data with split alpha has its colour on the left
-// half and its alpha on the right, put together into a picture of half the width. Drawing into a
-// render texture on the GPU is not done here (such targets are left as they are).
+// half and its alpha on the right, put together into a picture of half the width. A render-texture
+// target is drawn on the GPU: the buffer goes through the playback's texture cache and is blitted
+// with the flip passes (the split pass for such clips), when a device can draw them
+// (PresentsIntoRenderTexture).
 //
 // Threads: the main thread.
 
@@ -17,11 +19,14 @@
 #include "PlatformDependent/Linux/AVFoundation/MediaLoader/AVFoundationMediaLoader.h"
 
 class AVFoundationVideoPlayback;
+class PixelBufferBlitter;
 
 struct PlayerPriv
 {
     AVFoundationMediaLoader* loader = nullptr;
     AVFoundationVideoPlayback* playback = nullptr;
+    // Made at the first render-texture present, for the renderer current then.
+    PixelBufferBlitter* blitter = nullptr;
     bool isArchiveClip = true;
 };
 
@@ -74,6 +79,8 @@ public:
     int64_t PresentSkipping(VideoPresentTarget& target) override;
     int64_t PresentNotSkipping(VideoPresentTarget& target) override;
     void ConfigureAudioTrack(int index) override { (void)index; }
+    // A device that draws (not the null one) with the video decode material loaded.
+    bool PresentsIntoRenderTexture() const override;
 
     // Seconds: 0 without a duration; the loader's media time, modulo the duration when looping,
     // else held just below the duration.
@@ -95,6 +102,8 @@ public:
     AudioSampleProvider* AcquireAudioSampleProviderRef(int track);
     void ClearAudioSampleProviders() { m_Tracks.FlushProviders(); }
     bool IsArchiveClip() const { return m_Priv->isArchiveClip; }
+    // Null before the first render-texture present.
+    PixelBufferBlitter* GetBlitter() const { return m_Priv->blitter; }
 
 private:
     // The presentation clock: the loader's time and rate.
