@@ -37,7 +37,7 @@ public:
     static constexpr size_t kFrameQueueLength = 16;
     static constexpr size_t kHistoryPerPlayback = 60;
 
-    VideoPlaybackMgr() = default;
+    VideoPlaybackMgr() : m_PlatformFactory(s_DefaultPlatformFactory) {}
     virtual ~VideoPlaybackMgr();
     VideoPlaybackMgr(const VideoPlaybackMgr&) = delete;
     VideoPlaybackMgr& operator=(const VideoPlaybackMgr&) = delete;
@@ -62,6 +62,11 @@ public:
     void SetClipTimeSource(VideoSourceClock* source) { m_TimeSource = source; }
     // The platform's media layer (not owned; null: none), asked first for every new playback.
     void SetPlatformFactory(VideoNativePlaybackFactory* factory) { m_PlatformFactory = factory; }
+    // The factory managers made from now on start with (the player sets its platform's at start-up).
+    static void SetDefaultPlatformFactory(VideoNativePlaybackFactory* factory)
+    {
+        s_DefaultPlatformFactory = factory;
+    }
     const dynamic_array<VideoPlayback*>& GetNativePlaybacks() const { return m_NativePlaybacks; }
 
     const dynamic_array<VideoClipPlayback*>& GetClipPlaybacks() const { return m_ClipPlaybacks; }
@@ -91,4 +96,5 @@ private:
     dynamic_array<JobFence> m_ReleaseFences{kMemVideo};
     VideoSourceClock* m_TimeSource = nullptr;
     VideoNativePlaybackFactory* m_PlatformFactory = nullptr;
+    static inline VideoNativePlaybackFactory* s_DefaultPlatformFactory = nullptr;
 };

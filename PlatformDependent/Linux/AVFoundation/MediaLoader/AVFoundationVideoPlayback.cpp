@@ -364,7 +364,10 @@ VideoPlayback* AVFoundationPlaybackFactory::CreatePlayback(const char* path, uin
 
 void AVFoundationPlaybackFactory::PumpRunLoop()
 {
-    NSRunLoop::Main().RunOnce();
+    // Inside the application's own turn (the engine's frame is a run-loop source) the loop is left
+    // to that turn: turning it again here would fire the frame's source within itself.
+    if (!NSRunLoop::Main().IsRunning())
+        NSRunLoop::Main().RunOnce();
 }
 
 AVFoundationPlaybackFactory& AVFoundationPlaybackFactory::Instance()

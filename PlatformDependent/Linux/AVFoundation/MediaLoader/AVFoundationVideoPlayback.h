@@ -140,7 +140,8 @@ public:
     VideoPlayback* CreatePlayback(const char* path, uint64_t offset, uint64_t size, int mediaType,
                                   bool gpuOutput, bool splitAlpha, VideoErrorCallback error,
                                   VideoLoopPointCallback reachedEnd, void* owner) override;
-    // One turn of the calling thread's run loop without waiting (seek completions arrive there).
+    // One turn of the main run loop without waiting (seek completions and texture releases arrive
+    // there), unless a turn of it is under way already.
     void PumpRunLoop() override;
 
     static AVFoundationPlaybackFactory& Instance();

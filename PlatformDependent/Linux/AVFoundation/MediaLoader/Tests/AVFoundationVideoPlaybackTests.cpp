@@ -347,3 +347,25 @@ TEST_F(PlatformPlaybackTest, CloseTwiceReleasesEachTapOnce)
     ASSERT_TRUE(silent && silent->IsReady());
     EXPECT_EQ(silent->GetAudioTrackCount(), 0);
 }
+
+// The manager pumps the main run loop each update; inside a turn of it (the application's frame is a
+// run-loop source) the pump leaves the loop to that turn instead of turning it within itself.
+TEST(AVFoundationPlaybackFactory, PumpingInsideATurnLeavesTheLoopToThatTurn)
+{
+    NSRunLoop& loop = NSRunLoop::Main();
+    EXPECT_FALSE(loop.IsRunning());
+    int inner = 0;
+    bool runningInside = false;
+    loop.PerformAsync([&] {
+        runningInside = loop.IsRunning();
+        loop.PerformAsync([&] { ++inner; });
+        AVFoundationPlaybackFactory::Instance().PumpRunLoop();
+    });
+    EXPECT_TRUE(loop.RunOnce());
+    EXPECT_TRUE(runningInside);
+    EXPECT_EQ(inner, 0) << "the task queued inside the turn waits for the next one";
+    EXPECT_FALSE(loop.IsRunning());
+    // Outside a turn the pump turns the loop.
+    AVFoundationPlaybackFactory::Instance().PumpRunLoop();
+    EXPECT_EQ(inner, 1);
+}
