@@ -29,6 +29,8 @@ public:
                                           bool gpuOutput, bool splitAlpha, VideoErrorCallback error,
                                           VideoLoopPointCallback reachedEnd, void* owner) = 0;
     virtual void PumpRunLoop() {}
+    // The manager is going: whatever the layer still waits on for playbacks gone finishes now.
+    virtual void FinishPendingWork() {}
 };
 
 class VideoPlaybackMgr

@@ -370,6 +370,11 @@ void AVFoundationPlaybackFactory::PumpRunLoop()
         NSRunLoop::Main().RunOnce();
 }
 
+void AVFoundationPlaybackFactory::FinishPendingWork()
+{
+    FinishTextureCacheReleases();
+}
+
 AVFoundationPlaybackFactory& AVFoundationPlaybackFactory::Instance()
 {
     static AVFoundationPlaybackFactory factory;

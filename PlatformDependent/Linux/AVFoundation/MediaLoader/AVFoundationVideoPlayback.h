@@ -143,6 +143,8 @@ public:
     // One turn of the main run loop without waiting (seek completions and texture releases arrive
     // there), unless a turn of it is under way already.
     void PumpRunLoop() override;
+    // The texture caches' pending releases complete after the GPU has finished (FinishTextureCacheReleases).
+    void FinishPendingWork() override;
 
     static AVFoundationPlaybackFactory& Instance();
 };

@@ -86,6 +86,9 @@ void GLRemoveFence(void* fence)
 }
 
 const TextureCacheFenceOps kGLFenceOps{&GLInsertFence, &GLFenceSignalled, &GLRemoveFence};
+
+// The first of the OpenGL ES caches alive (linked through the caches, the main thread's).
+TextureCacheImp<false>* g_FirstLiveGLESCache = nullptr;
 const TextureCacheFenceOps* g_FenceOps = &kGLFenceOps;
 
 // The GL form of the native cache: the entry table of the context it belongs to.
@@ -395,10 +398,20 @@ TextureCacheImp<false>::TextureCacheImp()
         ErrorString("Error at CVOpenGLESTextureCacheCreate: no OpenGL ES context");
     else
         m_NativeCache = NEW_WITH_LABEL(GLNativeCache, kMemVideo)(GLNativeCache{gl});
+    m_LiveNext = g_FirstLiveGLESCache;
+    if (m_LiveNext != nullptr)
+        m_LiveNext->m_LivePrev = this;
+    g_FirstLiveGLESCache = this;
 }
 
 TextureCacheImp<false>::~TextureCacheImp()
 {
+    if (m_LivePrev != nullptr)
+        m_LivePrev->m_LiveNext = m_LiveNext;
+    else
+        g_FirstLiveGLESCache = m_LiveNext;
+    if (m_LiveNext != nullptr)
+        m_LiveNext->m_LivePrev = m_LivePrev;
     StopPolling();
     m_Poll.reset();
     // What is still in use goes here, its textures with it.
@@ -509,6 +522,34 @@ bool TextureCacheImp<false>::PollOldest()
     entry.callback(entry.cache);
     // The cache's destruction is the last entry it ever runs.
     return !last;
+}
+
+bool TextureCacheImp<false>::CompleteAll()
+{
+    StopPolling();
+    while (m_ReleaseQueue.Front() != nullptr)
+    {
+        const TextureReleaseQueue::Entry entry = m_ReleaseQueue.Pop();
+        if (entry.fence != nullptr)
+            g_FenceOps->remove(entry.fence);
+        entry.callback(entry.cache);
+        if (entry.callback == &TextureCache::Destroy)
+            return false;
+    }
+    return true;
+}
+
+void FinishTextureCacheReleases()
+{
+    if (const GLEntryPoints* gl = CurrentGL())
+        gl->glFinish();
+    // A cache that destroys itself leaves the list: its successor is taken first.
+    for (TextureCacheImp<false>* cache = g_FirstLiveGLESCache; cache != nullptr;)
+    {
+        TextureCacheImp<false>* next = cache->m_LiveNext;
+        cache->CompleteAll();
+        cache = next;
+    }
 }
 
 bool TextureCacheImp<false>::IsPolling() const

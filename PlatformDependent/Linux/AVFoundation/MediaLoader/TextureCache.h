@@ -166,6 +166,9 @@ public:
 
     // One poll of the oldest pending release (the render thread); true when one completed.
     bool PollOldest();
+    // Completes every pending release in order, fences or not (the GPU has finished); false when the
+    // cache destroyed itself on the way.
+    bool CompleteAll();
     bool IsPolling() const;
 
 private:
@@ -174,9 +177,17 @@ private:
     void StopPolling();
 
     std::unique_ptr<class TextureCacheGLESPoll> m_Poll;
+    // The list of live caches FinishTextureCacheReleases walks.
+    TextureCacheImp* m_LivePrev = nullptr;
+    TextureCacheImp* m_LiveNext = nullptr;
+    friend void FinishTextureCacheReleases();
 };
 
 TextureCache* CreateTextureCache(bool metal);
+// Waits for the GPU to finish (when a GL device is current) and completes every pending release of
+// every OpenGL ES cache in order, destroying the caches handed to their queues: the run loop that
+// polls their fences may not turn again (shutdown).
+void FinishTextureCacheReleases();
 // Whether the current device is the Metal one (renderer 16).
 bool CurrentRendererIsMetal();
 

@@ -332,6 +332,35 @@ TEST_F(PlatformFramesOnGLES, ABlitterDestroyedWithFramesInFlightLeavesItsCacheUn
     EXPECT_EQ(NSRunLoop::Main().NextDeadline(), NSRunLoopSource::kNever);
 }
 
+// At shutdown the run loop that polls the fences may not turn again: finishing the GPU's work
+// completes every pending release in order and the caches handed to their queues go with it.
+TEST_F(PlatformFramesOnGLES, FinishingTheReleasesAtShutdownEmptiesEveryCache)
+{
+    ASSERT_TRUE(Register());
+    SetTextureCacheFenceOps(&kHeldOps);
+    RenderTexture* target = MakeTarget(4, 4);
+    auto leaving = std::make_unique<PixelBufferBlitter>();
+    auto staying = std::make_unique<PixelBufferBlitter>();
+    std::shared_ptr<AVPixelBuffer> first = Flat(4, 4, 10), second = Flat(4, 4, 20);
+    std::weak_ptr<AVPixelBuffer> watchFirst = first, watchSecond = second;
+    ASSERT_TRUE(leaving->BlitPixelBuffer(std::move(first), *target, false));
+    ASSERT_TRUE(staying->BlitPixelBuffer(std::move(second), *target, false));
+    leaving.reset();
+    EXPECT_FALSE(watchFirst.expired());
+    EXPECT_FALSE(watchSecond.expired());
+    FinishTextureCacheReleases();
+    EXPECT_TRUE(watchFirst.expired());
+    EXPECT_TRUE(watchSecond.expired());
+    EXPECT_EQ(staying->GetTextureCache()->GetInUseCount(), 0u);
+    EXPECT_EQ(staying->GetTextureCache()->GetPendingReleaseCount(), 0u);
+    EXPECT_EQ(m_Fences.removed, 3) << "each fence deleted once";
+    // The cache that stays still works, and goes the ordinary way.
+    ASSERT_TRUE(staying->BlitPixelBuffer(Flat(4, 4, 30), *target, false));
+    staying.reset();
+    FinishTextureCacheReleases();
+    EXPECT_EQ(NSRunLoop::Main().NextDeadline(), NSRunLoopSource::kNever);
+}
+
 TEST_F(PlatformFramesOnGLES, ClipsDrawnIntoRenderTexturesMatchTheCpuPathsPictures)
 {
     ASSERT_TRUE(Register());
