@@ -91,11 +91,26 @@ const TextureCacheFenceOps kGLFenceOps{&GLInsertFence, &GLFenceSignalled, &GLRem
 TextureCacheImp<false>* g_FirstLiveGLESCache = nullptr;
 const TextureCacheFenceOps* g_FenceOps = &kGLFenceOps;
 
-// The GL form of the native cache: the entry table of the context it belongs to.
+// The GL form of the native cache: the entry table of the context it belongs to, whether that
+// context takes BGRA pixels as they are, and the names of released textures kept for reuse (a frame's
+// texture is usually the size of the one before, so its storage is filled again rather than made).
+constexpr size_t kRecycledTextures = 4;
 struct GLNativeCache
 {
     const GLEntryPoints* gl = nullptr;
+    bool bgra = false;
+    struct Recycled
+    {
+        GLuint name;
+        uint32_t width, height;
+    };
+    std::vector<Recycled> recycled;
 };
+
+const GLEntryPointSet* CurrentGLSet()
+{
+    return CurrentGL() != nullptr ? &static_cast<GfxDeviceGLES*>(RealGfxDevicePtr())->Api().Entry() : nullptr;
+}
 } // namespace
 
 void SetTextureCacheFenceOps(const TextureCacheFenceOps* ops)
@@ -237,12 +252,15 @@ void TextureCache::Unlock() const
     m_ListLock.store(0, std::memory_order_release);
 }
 
-void TextureCache::Append(uintptr_t native, std::shared_ptr<AVPixelBuffer> buffer, uint32_t glTexture)
+void TextureCache::Append(uintptr_t native, std::shared_ptr<AVPixelBuffer> buffer, uint32_t glTexture,
+                          uint32_t width, uint32_t height)
 {
     InUseEntry* entry = NEW_WITH_LABEL(InUseEntry, kMemVideo)();
     entry->native = native;
     entry->buffer = std::move(buffer);
     entry->glTexture = glTexture;
+    entry->width = width;
+    entry->height = height;
     Lock();
     // The sentinel's prev is the back (null while empty: next doubles as the front).
     InUseEntry* back = m_Sentinel.prev != nullptr ? m_Sentinel.prev : &m_Sentinel;
@@ -397,7 +415,13 @@ TextureCacheImp<false>::TextureCacheImp()
     if (gl == nullptr)
         ErrorString("Error at CVOpenGLESTextureCacheCreate: no OpenGL ES context");
     else
-        m_NativeCache = NEW_WITH_LABEL(GLNativeCache, kMemVideo)(GLNativeCache{gl});
+    {
+        auto* native = NEW_WITH_LABEL(GLNativeCache, kMemVideo)();
+        native->gl = gl;
+        native->bgra = HasGLExtension(*CurrentGLSet(), "GL_EXT_texture_format_BGRA8888");
+        native->recycled.reserve(kRecycledTextures);
+        m_NativeCache = native;
+    }
     m_LiveNext = g_FirstLiveGLESCache;
     if (m_LiveNext != nullptr)
         m_LiveNext->m_LivePrev = this;
@@ -417,8 +441,13 @@ TextureCacheImp<false>::~TextureCacheImp()
     // What is still in use goes here, its textures with it.
     for (InUseEntry* entry = m_Sentinel.next; entry != nullptr; entry = entry->next)
         ReleaseNative(*entry);
-    if (m_NativeCache != nullptr)
-        DeleteWithLabel(static_cast<GLNativeCache*>(m_NativeCache), kMemVideo);
+    if (auto* native = static_cast<GLNativeCache*>(m_NativeCache))
+    {
+        if (CurrentGL() == native->gl)
+            for (const GLNativeCache::Recycled& texture : native->recycled)
+                native->gl->glDeleteTextures(1, &texture.name);
+        DeleteWithLabel(native, kMemVideo);
+    }
     m_NativeCache = nullptr;
 }
 
@@ -435,17 +464,35 @@ uintptr_t TextureCacheImp<false>::GetTexture(std::shared_ptr<AVPixelBuffer> buff
         ErrorString("Error at CVOpenGLESTextureCacheCreateTextureFromImage: the buffer does not fit the cache");
         return 0;
     }
-    // RGBA in, rows as stored (the first row at t = 0): the flip passes turn it upright.
-    std::vector<uint8_t> rgba(buffer->bytes.size());
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    // Rows as stored (the first row at t = 0): the flip passes turn it upright. A context that takes
+    // BGRA gets the buffer's bytes as they are; another gets them reordered to RGBA.
+    const uint8_t* pixels = buffer->bytes.data();
+    std::vector<uint8_t> rgba;
+    if (!native->bgra)
     {
-        rgba[i + 0] = buffer->bytes[i + 2];
-        rgba[i + 1] = buffer->bytes[i + 1];
-        rgba[i + 2] = buffer->bytes[i + 0];
-        rgba[i + 3] = buffer->bytes[i + 3];
+        rgba.resize(buffer->bytes.size());
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        {
+            rgba[i + 0] = buffer->bytes[i + 2];
+            rgba[i + 1] = buffer->bytes[i + 1];
+            rgba[i + 2] = buffer->bytes[i + 0];
+            rgba[i + 3] = buffer->bytes[i + 3];
+        }
+        pixels = rgba.data();
     }
+    const GLenum format = native->bgra ? GL_BGRA_EXT : GL_RGBA;
     GLuint name = 0;
-    gl->glGenTextures(1, &name);
+    bool fill = false;
+    for (size_t i = 0; i < native->recycled.size(); ++i)
+        if (native->recycled[i].width == width && native->recycled[i].height == height)
+        {
+            name = native->recycled[i].name;
+            native->recycled.erase(native->recycled.begin() + std::ptrdiff_t(i));
+            fill = true;
+            break;
+        }
+    if (name == 0)
+        gl->glGenTextures(1, &name);
     if (name == 0)
     {
         ErrorString("Error at CVOpenGLESTextureCacheCreateTextureFromImage: no texture name");
@@ -454,22 +501,33 @@ uintptr_t TextureCacheImp<false>::GetTexture(std::shared_ptr<AVPixelBuffer> buff
     GLint bound = 0;
     gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     gl->glBindTexture(GL_TEXTURE_2D, name);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba.data());
+    if (fill)
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), format, GL_UNSIGNED_BYTE,
+                            pixels);
+    else
+    {
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(width), GLsizei(height), 0, format,
+                         GL_UNSIGNED_BYTE, pixels);
+    }
     gl->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    Append(name, std::move(buffer), name);
+    Append(name, std::move(buffer), name, width, height);
     return name;
 }
 
 void TextureCacheImp<false>::ReleaseNative(InUseEntry& entry)
 {
     auto* native = static_cast<GLNativeCache*>(m_NativeCache);
-    // The name is deleted in its own context only; a context gone took it along.
+    // The name is kept for reuse or deleted, in its own context only; a context gone took it along.
     if (entry.glTexture != 0 && native != nullptr && CurrentGL() == native->gl)
-        native->gl->glDeleteTextures(1, &entry.glTexture);
+    {
+        if (native->recycled.size() < kRecycledTextures)
+            native->recycled.push_back({entry.glTexture, entry.width, entry.height});
+        else
+            native->gl->glDeleteTextures(1, &entry.glTexture);
+    }
     entry.glTexture = 0;
 }
 

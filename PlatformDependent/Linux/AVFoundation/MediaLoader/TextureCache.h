@@ -13,7 +13,8 @@
 // scheduled before it (DestroyTextureCacheLater).
 //
 // On this host the OpenGL ES cache makes a GL texture of the buffer's BGRA picture (rows top first,
-// as the flip passes expect); the Metal cache cannot be made (there is no Metal texture cache over
+// as the flip passes expect; BGRA as it is where the context takes it, else reordered), reusing the
+// names of a few released textures of the same size; the Metal cache cannot be made (there is no Metal texture cache over
 // our pixel buffers), so every GetTexture of it answers 0 and its releases wait for nothing.
 //
 // Threads: GetTexture, ReleaseTexture and the blit on the main thread; the release callbacks on the
@@ -115,12 +116,14 @@ protected:
         uintptr_t native = 0;
         std::shared_ptr<AVPixelBuffer> buffer;
         uint32_t glTexture = 0;
+        uint32_t width = 0, height = 0;
         InUseEntry* prev = nullptr;
         InUseEntry* next = nullptr;
     };
 
     TextureCache() = default;
-    void Append(uintptr_t native, std::shared_ptr<AVPixelBuffer> buffer, uint32_t glTexture);
+    void Append(uintptr_t native, std::shared_ptr<AVPixelBuffer> buffer, uint32_t glTexture, uint32_t width,
+                uint32_t height);
     // The native form's release of one texture (the GL name deleted).
     virtual void ReleaseNative(InUseEntry& entry) = 0;
     void Lock() const;
