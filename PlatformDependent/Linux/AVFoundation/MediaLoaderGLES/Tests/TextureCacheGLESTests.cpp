@@ -24,6 +24,7 @@
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -75,6 +76,12 @@ std::shared_ptr<AVPixelBuffer> Flat(uint32_t width, uint32_t height, uint8_t sha
     buffer->bytes.assign(size_t(width) * height * 4, shade);
     return buffer;
 }
+
+// A device that reports the Metal renderer (it draws nothing).
+struct MetalRendererDevice : GfxDeviceNull
+{
+    GfxDeviceRenderer GetRenderer() const override { return GfxDeviceRenderer::Metal; }
+};
 
 struct ImageTarget : VideoPresentTarget
 {
@@ -359,6 +366,47 @@ TEST_F(PlatformFramesOnGLES, FinishingTheReleasesAtShutdownEmptiesEveryCache)
     staying.reset();
     FinishTextureCacheReleases();
     EXPECT_EQ(NSRunLoop::Main().NextDeadline(), NSRunLoopSource::kNever);
+}
+
+// The cache belongs to the renderer it was made for: a blit under another renderer destroys the
+// blitter's contents (through the old cache's queue) and makes a cache for the current one.
+TEST_F(PlatformFramesOnGLES, SwitchingTheRendererRecreatesTheCacheAndItsTexture)
+{
+    ASSERT_TRUE(Register());
+    RenderTexture* target = MakeTarget(4, 4);
+    PixelBufferBlitter blitter;
+    ASSERT_TRUE(blitter.BlitPixelBuffer(Flat(4, 4, 50), *target, false));
+    EXPECT_FALSE(blitter.GetTextureCache()->IsMetal());
+    const int32_t firstTexture = blitter.GetTexture()->GetInstanceID();
+    const TextureID firstTextureID = blitter.GetTexture()->GetTextureID();
+    {
+        // A real switch destroys the old device with its records; this one stays (and shares the
+        // texture table with the stand-in), so its record of the blitter's texture goes here.
+        device->UnregisterNativeTexture(firstTextureID);
+        MetalRendererDevice metal;
+        SetGfxDevice(&metal);
+        EXPECT_TRUE(CurrentRendererIsMetal());
+        std::shared_ptr<AVPixelBuffer> buffer = Flat(4, 4, 60);
+        std::weak_ptr<AVPixelBuffer> watch = buffer;
+        // The Metal cache of this host makes no textures: the blit fails, the buffer goes at once.
+        EXPECT_FALSE(blitter.BlitPixelBuffer(std::move(buffer), *target, false));
+        EXPECT_TRUE(blitter.GetTextureCache()->IsMetal());
+        EXPECT_EQ(blitter.GetTexture(), nullptr);
+        EXPECT_EQ(FindObjectInInstanceIDMap(firstTexture), nullptr);
+        EXPECT_TRUE(watch.expired());
+        SetGfxDevice(device.get());
+    }
+
+    ASSERT_TRUE(blitter.BlitPixelBuffer(Flat(4, 4, 70), *target, false));
+    EXPECT_FALSE(blitter.GetTextureCache()->IsMetal());
+    ASSERT_NE(blitter.GetTexture(), nullptr);
+    EXPECT_NE(blitter.GetTexture()->GetInstanceID(), firstTexture) << "a new texture object";
+    int worst = 0;
+    const std::string where = Compare(Read(target, 4, 4), std::vector<uint8_t>(4 * 4 * 4, 70), worst);
+    EXPECT_LE(worst, kTolerance) << where;
+    for (int i = 0; i < 50 && NSRunLoop::Main().NextDeadline() != NSRunLoopSource::kNever; ++i)
+        Turn();
+    EXPECT_EQ(blitter.GetTextureCache()->GetInUseCount(), 0u);
 }
 
 TEST_F(PlatformFramesOnGLES, ClipsDrawnIntoRenderTexturesMatchTheCpuPathsPictures)
