@@ -1944,7 +1944,7 @@ engine_gl_tests(Surfaces_tests)
 engine_area(ClassesVideoPlayer
     DIRS Classes/VideoPlayer
     DEPS Classes AVFoundation
-    TEST_DEPS VideoEncoders)
+    TEST_DEPS VideoEncoders ManagedCoreModule EngineTestSupport Writer)
 
 # The SDL backend's input: touches, the mouse, keys, text and window sizes from SDL's event queue
 # into the touch table, the input manager, the on-screen keyboard and the game view.
@@ -2002,6 +2002,10 @@ if(TARGET VideoGLES_tests)
 endif()
 if(TARGET MediaLoaderGLES_tests)
     engine_build_paths(MediaLoaderGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+# The full-screen video's in-process tests run the application layer on its test support.
+if(TARGET VideoPlayer_tests)
+    target_sources(VideoPlayer_tests PRIVATE ${CMAKE_SOURCE_DIR}/Classes/Tests/AppLayerTestSupport.cpp)
 endif()
 if(TARGET PickingGLES_tests)
     engine_build_paths(PickingGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
