@@ -2,6 +2,7 @@
 
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezEngine.h"
+#include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 
 namespace applayer
@@ -9,8 +10,13 @@ namespace applayer
 namespace
 {
 AVKitVideoPlayback* g_CurrentAVKit = nullptr;
-// The MP movie playback's slot: no such playback is made on this host, so it stays empty.
-const void* g_CurrentMP = nullptr;
+MPVideoPlayback* g_CurrentMP = nullptr;
+
+UIView* RootView()
+{
+    DurezAppController* controller = GetAppController();
+    return controller != nullptr ? controller->GetRootView() : nullptr;
+}
 
 AVTrackSize RootViewSize()
 {
@@ -234,6 +240,257 @@ void AVKitVideoPlayback::Finish()
         g_CurrentAVKit = nullptr;
     if (PlayerIsPaused())
         PlayerSetPaused(0);
+}
+
+// ---- The movie player controller ----
+
+std::unique_ptr<MPMoviePlayerController> MPMoviePlayerController::WithContentURL(std::shared_ptr<NSURL> url)
+{
+    if (url == nullptr)
+        return nullptr;
+    std::unique_ptr<MPMoviePlayerController> controller(new MPMoviePlayerController());
+    controller->m_URL = std::move(url);
+    return controller;
+}
+
+MPMoviePlayerController::~MPMoviePlayerController()
+{
+    *m_Self = nullptr;
+    NSRunLoop::Main().RemoveSource(this);
+    if (m_EndToken != 0)
+        NSNotificationCenter::DefaultCenter().RemoveObserver(m_EndToken);
+    if (m_Player)
+        m_Player->Pause();
+    if (m_Asset)
+        m_Asset->CancelLoading();
+}
+
+void MPMoviePlayerController::PrepareToPlay()
+{
+    if (m_Asset)
+        return;
+    m_Asset = AVURLAsset::URLAssetWithURL(m_URL, false);
+    if (!m_Asset)
+        return;
+    std::weak_ptr<MPMoviePlayerController*> self = m_Self;
+    m_Asset->LoadValuesAsynchronouslyForKeys({"tracks", "playable"}, [self] {
+        NSRunLoop::Main().PerformAsync([self] {
+            if (std::shared_ptr<MPMoviePlayerController*> controller = self.lock(); controller && *controller)
+                (*controller)->Prepared();
+        });
+    });
+}
+
+void MPMoviePlayerController::Prepared()
+{
+    std::shared_ptr<AVPlayerItem> item;
+    if (m_Asset->StatusOfValueForKey("tracks", nullptr) == AVKeyValueStatusLoaded && m_Asset->IsPlayable())
+        item = AVPlayerItem::PlayerItemWithAsset(m_Asset);
+    if (item)
+    {
+        m_SourceType = m_URL->IsFileURL() ? MPMovieSourceTypeFile : MPMovieSourceTypeStreaming;
+        const std::vector<AVAssetTrack> video = m_Asset->TracksWithMediaType(kAVMediaTypeVideo);
+        m_MediaTypes = (video.empty() ? 0 : MPMovieMediaTypeMaskVideo) |
+                       (m_Asset->TracksWithMediaType(kAVMediaTypeAudio).empty() ? 0 : MPMovieMediaTypeMaskAudio);
+        if (!video.empty())
+            m_NaturalSize = video.front().naturalSize;
+        m_Player = AVPlayer::PlayerWithPlayerItem(item);
+        std::weak_ptr<MPMoviePlayerController*> self = m_Self;
+        m_EndToken = NSNotificationCenter::DefaultCenter().AddObserver(
+            kAVPlayerItemDidPlayToEndTimeNotification, item.get(), [self](const NSNotification&) {
+                if (std::shared_ptr<MPMoviePlayerController*> controller = self.lock(); controller && *controller)
+                    NSNotificationCenter::DefaultCenter().PostNotificationName(
+                        kMPMoviePlayerPlaybackDidFinishNotification, *controller);
+            });
+        if (m_PlayWhenPrepared)
+            Play();
+    }
+    // Each observer may finish (and destroy) this controller: nothing of it is touched after a post
+    // unless it is still there.
+    std::weak_ptr<MPMoviePlayerController*> self = m_Self;
+    const auto post = [&self](const char* name) {
+        std::shared_ptr<MPMoviePlayerController*> controller = self.lock();
+        if (!controller || !*controller)
+            return false;
+        NSNotificationCenter::DefaultCenter().PostNotificationName(name, *controller);
+        return true;
+    };
+    if (post(kMPMovieSourceTypeAvailableNotification) && post(kMPMovieMediaTypesAvailableNotification) && item)
+        post(kMPMovieNaturalSizeAvailableNotification);
+}
+
+void MPMoviePlayerController::Play()
+{
+    if (!m_Player)
+    {
+        m_PlayWhenPrepared = true;
+        return;
+    }
+    m_Player->Play();
+    m_NextLook = NSRunLoop::Main().NowNs() + 1'000'000'000 / 30;
+    NSRunLoop::Main().AddSource(this);
+}
+
+void MPMoviePlayerController::Pause()
+{
+    m_PlayWhenPrepared = false;
+    m_NextLook = kNever;
+    NSRunLoop::Main().RemoveSource(this);
+    if (m_Player)
+        m_Player->Pause();
+}
+
+void MPMoviePlayerController::Fire(int64_t nowNs)
+{
+    m_NextLook = nowNs + 1'000'000'000 / 30;
+    // The player posts the end as its time reaches it (an observer may finish this controller's
+    // playback; the controller itself stays until the run loop's next turn).
+    if (m_Player)
+        m_Player->CurrentTime();
+}
+
+void MPMoviePlayerController::Stop()
+{
+    Pause();
+    if (m_Player)
+        m_Player->SeekToTime(kCMTimeZero, [](bool) {});
+}
+
+// ---- The movie player playback ----
+
+MPVideoPlayback::~MPVideoPlayback()
+{
+    *m_Self = nullptr;
+    Finish();
+}
+
+void MPVideoPlayback::InitAndPlay(std::shared_ptr<NSURL> url, uint32_t backgroundColor, int32_t controlMode,
+                                  int32_t scalingMode, bool cancelOnTouch)
+{
+    m_BgColor = backgroundColor;
+    m_ControlMode = controlMode;
+    m_ScalingMode = scalingMode;
+    m_CancelOnTouch = cancelOnTouch;
+    PlayerSetPaused(1);
+    RegisterViewControllerListener(this);
+    std::weak_ptr<MPVideoPlayback*> self = m_Self;
+    NSRunLoop::Main().PerformAsync([self, url] {
+        if (std::shared_ptr<MPVideoPlayback*> playback = self.lock(); playback && *playback)
+            (*playback)->ActuallyStartTheMovie(url);
+    });
+}
+
+void MPVideoPlayback::ActuallyStartTheMovie(const std::shared_ptr<NSURL>& url)
+{
+    m_MoviePlayer = MPMoviePlayerController::WithContentURL(url);
+    if (!m_MoviePlayer)
+        return;
+    m_MoviePlayer->SetBackgroundColor(m_BgColor);
+    m_MoviePlayer->PrepareToPlay();
+    m_MoviePlayer->SetControlStyle(m_ControlMode);
+    m_MoviePlayer->SetScalingMode(m_ScalingMode);
+    NSNotificationCenter& centre = NSNotificationCenter::DefaultCenter();
+    const void* movie = m_MoviePlayer.get();
+    std::weak_ptr<MPVideoPlayback*> self = m_Self;
+    const auto on = [&](const char* name, const void* object, void (MPVideoPlayback::*handler)()) {
+        m_Observers.push_back(centre.AddObserver(name, object, [self, handler](const NSNotification&) {
+            if (std::shared_ptr<MPVideoPlayback*> playback = self.lock(); playback && *playback)
+                ((*playback)->*handler)();
+        }));
+    };
+    on(kMPMoviePlayerPlaybackDidFinishNotification, movie, &MPVideoPlayback::MoviePlayBackDidFinish);
+    on(kMPMoviePlayerDidExitFullscreenNotification, movie, &MPVideoPlayback::MoviePlayBackDidFinish);
+    on(kMPMovieSourceTypeAvailableNotification, movie, &MPVideoPlayback::MoviePlayBackSourceTypeAvailable);
+    on(kMPMovieMediaTypesAvailableNotification, movie, &MPVideoPlayback::MoviePlayBackMediaTypesAvailable);
+    on(kMPMovieNaturalSizeAvailableNotification, movie, &MPVideoPlayback::MoviePlayBackNaturalSizeAvailable);
+    on(kAVAudioSessionRouteChangeNotification, nullptr, &MPVideoPlayback::AudioRouteChanged);
+    UIView* root = RootView();
+    if (root != nullptr)
+        m_MoviePlayer->GetView().SetFrame(root->GetBounds());
+    if (m_CancelOnTouch)
+        m_MoviePlayer->GetView().AddGestureRecognizer(std::make_unique<UICancelGestureRecognizer>(
+            [this](UITapGestureRecognizer& recognizer) { HandleTap(recognizer); }));
+    if (root != nullptr)
+        root->AddSubview(&m_MoviePlayer->GetView());
+    m_MoviePlayer->Play();
+}
+
+void MPVideoPlayback::MoviePlayBackDidFinish()
+{
+    Finish();
+}
+
+void MPVideoPlayback::MoviePlayBackSourceTypeAvailable()
+{
+    if (m_MoviePlayer && m_MoviePlayer->GetMovieSourceType() == MPMovieSourceTypeUnknown)
+        Finish();
+}
+
+void MPVideoPlayback::MoviePlayBackMediaTypesAvailable()
+{
+    if (m_MoviePlayer && m_MoviePlayer->GetMovieMediaTypes() == MPMovieMediaTypeMaskNone)
+        Finish();
+}
+
+void MPVideoPlayback::MoviePlayBackNaturalSizeAvailable()
+{
+    if (!m_MoviePlayer)
+        return;
+    if (VideoPlayer::CheckScalingModeAspectFill(m_MoviePlayer->GetNaturalSize(), RootViewSize()) &&
+        m_MoviePlayer->GetScalingMode() == MPMovieScalingModeAspectFit)
+        m_MoviePlayer->SetScalingMode(MPMovieScalingModeAspectFill);
+}
+
+void MPVideoPlayback::AudioRouteChanged()
+{
+    // A route change (headphones unplugged) pauses the movie: it plays on.
+    if (m_MoviePlayer)
+        m_MoviePlayer->Play();
+}
+
+void MPVideoPlayback::ViewDidLayoutSubviews(const NSNotification&)
+{
+    if (UIView* root = RootView(); root != nullptr && m_MoviePlayer)
+        m_MoviePlayer->GetView().SetFrame(root->GetBounds());
+}
+
+void MPVideoPlayback::HandleTap(UITapGestureRecognizer& recognizer)
+{
+    if (recognizer.GetState() == UIGestureRecognizerState::kEnded)
+        Finish();
+}
+
+void MPVideoPlayback::Finish()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_FinishLock);
+    if (m_MoviePlayer)
+    {
+        for (uint64_t token : m_Observers)
+            NSNotificationCenter::DefaultCenter().RemoveObserver(token);
+        m_Observers.clear();
+        m_MoviePlayer->GetView().RemoveFromSuperview();
+        m_MoviePlayer->Pause();
+        m_MoviePlayer->Stop();
+        // A touch or a notification being handled may be inside the controller: it goes at the
+        // next turn.
+        std::shared_ptr<MPMoviePlayerController> going(m_MoviePlayer.release());
+        NSRunLoop::Main().PerformAsync([going] {});
+    }
+    UnregisterViewControllerListener(this);
+    if (g_CurrentMP == this)
+        g_CurrentMP = nullptr;
+    if (PlayerIsPaused())
+        PlayerSetPaused(0);
+}
+
+void SetCurrentMPVideoPlayback(MPVideoPlayback* playback)
+{
+    g_CurrentMP = playback;
+}
+
+MPVideoPlayback* GetCurrentMPVideoPlayback()
+{
+    return g_CurrentMP;
 }
 
 void SetCurrentAVKitVideoPlayback(AVKitVideoPlayback* playback)

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/UI/ViewControllerListener.h"
 #include "Classes/VideoPlayer/VideoPlayer.h"
+#include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 #include "PlatformDependent/Linux/UIKit/UITouch.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/Linux/UIKit/UIViewController.h"
@@ -169,7 +171,126 @@ private:
     std::shared_ptr<AVKitVideoPlayback*> m_Self = std::make_shared<AVKitVideoPlayback*>(this);
 };
 
+// ---- The movie player controller and its playback ----
+
+inline constexpr const char* kMPMoviePlayerPlaybackDidFinishNotification = "MPMoviePlayerPlaybackDidFinishNotification";
+inline constexpr const char* kMPMoviePlayerDidExitFullscreenNotification = "MPMoviePlayerDidExitFullscreenNotification";
+inline constexpr const char* kMPMovieSourceTypeAvailableNotification = "MPMovieSourceTypeAvailableNotification";
+inline constexpr const char* kMPMovieMediaTypesAvailableNotification = "MPMovieMediaTypesAvailableNotification";
+inline constexpr const char* kMPMovieNaturalSizeAvailableNotification = "MPMovieNaturalSizeAvailableNotification";
+
+enum MPMovieSourceType : int32_t
+{
+    MPMovieSourceTypeUnknown = 0,
+    MPMovieSourceTypeFile = 1,
+    MPMovieSourceTypeStreaming = 2,
+};
+enum MPMovieMediaTypeMask : int32_t
+{
+    MPMovieMediaTypeMaskNone = 0,
+    MPMovieMediaTypeMaskVideo = 1,
+    MPMovieMediaTypeMaskAudio = 2,
+};
+enum MPMovieScalingMode : int32_t
+{
+    MPMovieScalingModeNone = 0,
+    MPMovieScalingModeAspectFit = 1,
+    MPMovieScalingModeAspectFill = 2,
+    MPMovieScalingModeFill = 3,
+};
+
+// A movie player over the media layer's player: prepareToPlay loads the movie and, at the main run
+// loop's next turn, posts the source type (unknown when the movie cannot be read), the media types
+// and the natural size (each with the controller as object); the end of the movie posts the
+// playback-did-finish notification (the controller looks at its player's time every 1/30 s of the
+// run loop's clock while playing).
+class MPMoviePlayerController final : public NSRunLoopSource
+{
+public:
+    // Null for a null URL.
+    static std::unique_ptr<MPMoviePlayerController> WithContentURL(std::shared_ptr<NSURL> url);
+    ~MPMoviePlayerController() override;
+    MPMoviePlayerController(const MPMoviePlayerController&) = delete;
+    MPMoviePlayerController& operator=(const MPMoviePlayerController&) = delete;
+
+    GestureView& GetView() { return m_View; }
+    uint32_t GetBackgroundColor() const { return m_BackgroundColor; }
+    void SetBackgroundColor(uint32_t color) { m_BackgroundColor = color; }
+    int32_t GetControlStyle() const { return m_ControlStyle; }
+    void SetControlStyle(int32_t style) { m_ControlStyle = style; }
+    int32_t GetScalingMode() const { return m_ScalingMode; }
+    void SetScalingMode(int32_t mode) { m_ScalingMode = mode; }
+    MPMovieSourceType GetMovieSourceType() const { return m_SourceType; }
+    int32_t GetMovieMediaTypes() const { return m_MediaTypes; }
+    AVTrackSize GetNaturalSize() const { return m_NaturalSize; }
+
+    void PrepareToPlay();
+    void Play();
+    void Pause();
+    void Stop();
+    bool IsPlaying() const { return m_Player && m_Player->Rate() != 0; }
+
+    int64_t NextFireNs() const override { return m_NextLook; }
+    void Fire(int64_t nowNs) override;
+
+private:
+    MPMoviePlayerController() = default;
+    void Prepared();
+
+    GestureView m_View;
+    std::shared_ptr<NSURL> m_URL;
+    std::shared_ptr<AVURLAsset> m_Asset;
+    std::shared_ptr<AVPlayer> m_Player;
+    uint32_t m_BackgroundColor = 0;
+    int32_t m_ControlStyle = 1;
+    int32_t m_ScalingMode = MPMovieScalingModeAspectFit;
+    MPMovieSourceType m_SourceType = MPMovieSourceTypeUnknown;
+    int32_t m_MediaTypes = MPMovieMediaTypeMaskNone;
+    AVTrackSize m_NaturalSize;
+    bool m_PlayWhenPrepared = false;
+    uint64_t m_EndToken = 0;
+    int64_t m_NextLook = kNever;
+    std::shared_ptr<MPMoviePlayerController*> m_Self = std::make_shared<MPMoviePlayerController*>(this);
+};
+
+class MPVideoPlayback final : public DurezViewControllerListener
+{
+public:
+    MPVideoPlayback() : DurezViewControllerListener(Bit(ViewControllerMethod::kViewDidLayoutSubviews)) {}
+    ~MPVideoPlayback() override;
+
+    // Stores the options, pauses the engine, listens to the root view controller's layout and starts
+    // the movie at the main run loop's next turn.
+    void InitAndPlay(std::shared_ptr<NSURL> url, uint32_t backgroundColor, int32_t controlMode,
+                     int32_t scalingMode, bool cancelOnTouch);
+
+    void MoviePlayBackDidFinish();
+    void MoviePlayBackSourceTypeAvailable();
+    void MoviePlayBackMediaTypesAvailable();
+    void MoviePlayBackNaturalSizeAvailable();
+    void AudioRouteChanged();
+    void ViewDidLayoutSubviews(const NSNotification&) override;
+    void HandleTap(UITapGestureRecognizer& recognizer);
+    void Finish();
+
+    MPMoviePlayerController* GetMoviePlayer() const { return m_MoviePlayer.get(); }
+
+private:
+    void ActuallyStartTheMovie(const std::shared_ptr<NSURL>& url);
+
+    std::unique_ptr<MPMoviePlayerController> m_MoviePlayer;
+    uint32_t m_BgColor = 0;
+    int32_t m_ControlMode = 0;
+    int32_t m_ScalingMode = 0;
+    bool m_CancelOnTouch = false;
+    std::vector<uint64_t> m_Observers;
+    std::recursive_mutex m_FinishLock;
+    std::shared_ptr<MPVideoPlayback*> m_Self = std::make_shared<MPVideoPlayback*>(this);
+};
+
 // The current-playback record (the caller that makes a playback current sets it; Finish clears it).
+void SetCurrentMPVideoPlayback(MPVideoPlayback* playback);
+MPVideoPlayback* GetCurrentMPVideoPlayback();
 void SetCurrentAVKitVideoPlayback(AVKitVideoPlayback* playback);
 AVKitVideoPlayback* GetCurrentAVKitVideoPlayback();
 bool FullScreenVideoActive();

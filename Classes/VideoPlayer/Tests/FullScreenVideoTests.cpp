@@ -159,3 +159,90 @@ TEST_F(PlayerFullScreenVideo, DismissalResumesTheEngineAndFinishingAgainDoesNoth
     EXPECT_FALSE(seen.pausedAfterSecondFinish);
     EXPECT_EQ(seen.pausesAfter, seen.pauses);
 }
+
+TEST_F(PlayerFullScreenVideo, AMoviePlayerPlaybackShowsOverTheGameViewUntilATouchCancelsIt)
+{
+    const std::string clip = Clip(folder, 64, 48);
+    applayertests::TestController controller;
+    std::unique_ptr<MPVideoPlayback> movie;
+    struct Seen
+    {
+        bool active = false, paused = false, onRoot = false, playing = false, afterTouchActive = true,
+             afterTouchPaused = true, removed = false;
+    } seen;
+    At(0.5, [&] {
+        movie = std::make_unique<MPVideoPlayback>();
+        SetCurrentMPVideoPlayback(movie.get());
+        movie->InitAndPlay(NSURL::FileURLWithPath(clip), 0xFF000000u, 0, MPMovieScalingModeAspectFit, true);
+        seen.active = FullScreenVideoActive();
+        seen.paused = applayertests::Fake().paused;
+    });
+    At(1.0, [&] {
+        MPMoviePlayerController* player = movie->GetMoviePlayer();
+        if (player == nullptr)
+            return;
+        seen.onRoot = player->GetView().GetSuperview() == GetAppController()->GetRootView();
+        seen.playing = player->IsPlaying();
+        TouchBegins(player->GetView(), 1.0);
+        seen.afterTouchActive = FullScreenVideoActive();
+        seen.afterTouchPaused = applayertests::Fake().paused;
+        seen.removed = movie->GetMoviePlayer() == nullptr;
+    });
+    TerminateAt(1.5);
+    EXPECT_EQ(Run(controller), 0);
+    EXPECT_TRUE(seen.active);
+    EXPECT_TRUE(seen.paused);
+    EXPECT_TRUE(seen.onRoot) << "the movie's view is on the game's root view";
+    EXPECT_TRUE(seen.playing);
+    EXPECT_FALSE(seen.afterTouchActive);
+    EXPECT_FALSE(seen.afterTouchPaused);
+    EXPECT_TRUE(seen.removed);
+    movie.reset();
+    SetCurrentMPVideoPlayback(nullptr);
+}
+
+TEST_F(PlayerFullScreenVideo, AMovieOfNoKnownSourceFinishesAtOnceAndAWideMovieFillsTheScreen)
+{
+    const std::string garbage = folder.Write("garbage.mp4", std::string(4096, 'x'));
+    const std::string wide = Clip(folder, 1280, 720);
+    ASSERT_TRUE(UIScreen::MakeMainScreen(667, 375, 1, 60));
+    applayertests::TestController controller;
+    std::unique_ptr<MPVideoPlayback> bad, good;
+    struct Seen
+    {
+        bool badActive = true, badPaused = true;
+        int32_t scaling = -1;
+        bool endedActive = true, endedPaused = true;
+    } seen;
+    At(0.5, [&] {
+        bad = std::make_unique<MPVideoPlayback>();
+        SetCurrentMPVideoPlayback(bad.get());
+        bad->InitAndPlay(NSURL::FileURLWithPath(garbage), 0, 0, MPMovieScalingModeAspectFit, false);
+    });
+    At(0.75, [&] {
+        seen.badActive = FullScreenVideoActive();
+        seen.badPaused = applayertests::Fake().paused;
+        good = std::make_unique<MPVideoPlayback>();
+        SetCurrentMPVideoPlayback(good.get());
+        good->InitAndPlay(NSURL::FileURLWithPath(wide), 0, 0, MPMovieScalingModeAspectFit, false);
+    });
+    At(1.0, [&] {
+        if (good->GetMoviePlayer() != nullptr)
+            seen.scaling = good->GetMoviePlayer()->GetScalingMode();
+    });
+    // The two-second movie has ended by then: its end finishes the playback.
+    At(3.5, [&] {
+        seen.endedActive = FullScreenVideoActive();
+        seen.endedPaused = applayertests::Fake().paused;
+    });
+    TerminateAt(4.0);
+    EXPECT_EQ(Run(controller), 0);
+    EXPECT_FALSE(seen.badActive) << "an unknown source type finishes the playback";
+    EXPECT_FALSE(seen.badPaused);
+    EXPECT_EQ(seen.scaling, MPMovieScalingModeAspectFill);
+    EXPECT_FALSE(seen.endedActive) << "the movie's end finishes the playback";
+    EXPECT_FALSE(seen.endedPaused);
+    bad.reset();
+    good.reset();
+    SetCurrentMPVideoPlayback(nullptr);
+}
