@@ -101,8 +101,16 @@ AVPlayerViewController::AVPlayerViewController()
 
 AVPlayerViewController::~AVPlayerViewController()
 {
-    if (m_Presenter != nullptr && m_Presenter->GetPresentedViewController() == this)
-        m_Presenter->SetPresentedViewController(nullptr);
+    // The presenter is reached only through the application's live chain of presented controllers
+    // (it may have gone with the application before this controller).
+    if (m_Presenter != nullptr)
+        for (UIViewController* at = GetRootViewController(); at != nullptr; at = at->GetPresentedViewController())
+            if (at == m_Presenter)
+            {
+                if (at->GetPresentedViewController() == this)
+                    at->SetPresentedViewController(nullptr);
+                break;
+            }
     SetView(nullptr);
 }
 
@@ -513,4 +521,14 @@ void ResumeFullScreenVideo()
     if (g_CurrentAVKit != nullptr)
         g_CurrentAVKit->OnPlayerTryResume();
 }
+
+namespace
+{
+// The application delegate asks through these (it sits below this code).
+const FullScreenVideoCalls kFullScreenVideoCalls{&FullScreenVideoActive, &ResumeFullScreenVideo};
+const bool g_FullScreenVideoCallsSet = [] {
+    SetFullScreenVideoCalls(&kFullScreenVideoCalls);
+    return true;
+}();
+} // namespace
 } // namespace applayer

@@ -53,6 +53,10 @@ protected:
     {
         playback.reset();
         SetCurrentAVKitVideoPlayback(nullptr);
+        // What a finish after the run handed to the run loop goes now.
+        for (int i = 0; i < 10 && NSRunLoop::Main().RunOnce(); ++i)
+        {
+        }
         clock.Uninstall();
         AppLayerTest::TearDown();
     }
@@ -245,4 +249,37 @@ TEST_F(PlayerFullScreenVideo, AMovieOfNoKnownSourceFinishesAtOnceAndAWideMovieFi
     bad.reset();
     good.reset();
     SetCurrentMPVideoPlayback(nullptr);
+}
+
+// Back from a resign, the application delegate keeps the engine paused under the movie and tells the
+// AVKit playback to resume its movie.
+TEST_F(PlayerFullScreenVideo, ReturningToTheApplicationResumesTheMovieNotTheEngine)
+{
+    const std::string clip = Clip(folder, 64, 48);
+    applayertests::TestController controller;
+    struct Seen
+    {
+        bool pausedByResign = false, playingAfter = false, activeAfter = false, enginePausedAfter = false;
+    } seen;
+    At(0.5, [&] { Start(clip, true, false); });
+    At(1.0, [&] {
+        if (playback->GetVideoPlayer() == nullptr)
+            return;
+        // The system pauses the movie as the application resigns.
+        playback->GetVideoPlayer()->Pause();
+        seen.pausedByResign = !playback->GetVideoPlayer()->IsPlaying();
+        PostHostLifeCycleEvent(HostLifeCycleEvent::Suspend | HostLifeCycleEvent::Continue);
+    });
+    At(1.5, [&] {
+        seen.playingAfter = playback->GetVideoPlayer() != nullptr && playback->GetVideoPlayer()->IsPlaying();
+        seen.activeAfter = FullScreenVideoActive();
+        seen.enginePausedAfter = applayertests::Fake().paused;
+        playback->Finish();
+    });
+    TerminateAt(2.0);
+    EXPECT_EQ(Run(controller), 0);
+    EXPECT_TRUE(seen.pausedByResign);
+    EXPECT_TRUE(seen.playingAfter) << "the movie resumes";
+    EXPECT_TRUE(seen.activeAfter);
+    EXPECT_TRUE(seen.enginePausedAfter) << "the engine stays paused under the movie";
 }
