@@ -300,18 +300,20 @@ bool AVFoundationVideoPlayback::UpdateTexture(VideoPresentTarget& target, int64_
     const int height = static_cast<int>(buffer->height);
     if (width <= 0 || width > image->width || height > image->height || image->stride < image->width * 4)
         return false;
+    // A texture's CPU image keeps its rows bottom first; the buffer's come top first.
     for (int y = 0; y < height; ++y)
     {
         const uint8_t* row = buffer->bytes.data() + static_cast<size_t>(y) * buffer->width * 4;
-        uint8_t* out = image->data + static_cast<size_t>(y) * static_cast<size_t>(image->stride);
+        uint8_t* out = image->data + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(image->stride);
         for (int x = 0; x < width; ++x)
         {
             const uint8_t* bgra = row + static_cast<size_t>(x) * 4;
             out[x * 4 + 0] = bgra[2];
             out[x * 4 + 1] = bgra[1];
             out[x * 4 + 2] = bgra[0];
-            // The alpha of a split clip is the right half's picture (its green channel).
-            out[x * 4 + 3] = split ? row[static_cast<size_t>(x + width) * 4 + 1] : bgra[3];
+            // The alpha of a split clip is the right half's picture (its red channel, as the split
+            // pass on the GPU reads it).
+            out[x * 4 + 3] = split ? row[static_cast<size_t>(x + width) * 4 + 2] : bgra[3];
         }
     }
     target.Upload(false);

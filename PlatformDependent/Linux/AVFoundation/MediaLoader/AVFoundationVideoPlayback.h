@@ -3,8 +3,9 @@
 // manager's platform factory on this host. The playback forwards its operations to its loader
 // through a small private record (PlayerPriv), is its own presentation clock, and presents the
 // loader's pixel buffers into the player's target: a target with a CPU image gets the picture as
-// RGBA rows (top first); a clip from the player's data with split alpha has its colour on the left
-// half and its alpha on the right, put together into a picture of half the width. A render-texture
+// RGBA rows (bottom first, as a texture's image keeps them); a clip from the player's data with split
+// alpha has its colour on the left half and its alpha (the red of the right half) on the right, put
+// together into a picture of half the width. A render-texture
 // target is drawn on the GPU: the buffer goes through the playback's texture cache and is blitted
 // with the flip passes (the split pass for such clips), when a device can draw them
 // (PresentsIntoRenderTexture).

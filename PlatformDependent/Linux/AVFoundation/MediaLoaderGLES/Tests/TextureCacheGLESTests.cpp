@@ -453,12 +453,12 @@ TEST_F(PlatformFramesOnGLES, ClipsDrawnIntoRenderTexturesMatchTheCpuPathsPicture
             ASSERT_TRUE(gpu->Present(drawn, true, &gpuIndex)) << "step " << step;
             ASSERT_EQ(cpuIndex, gpuIndex) << "step " << step;
             last = gpuIndex;
-            // The CPU picture's rows are top first; GL reads the render texture bottom row first.
+            // Both the CPU picture and GL's reading of the render texture keep their rows bottom first.
             std::vector<uint8_t> expected(size_t(width) * height * 4);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
                 {
-                    const uint8_t* from = &reference.pixels[(size_t(height - 1 - y) * 128 + x) * 4];
+                    const uint8_t* from = &reference.pixels[(size_t(y) * 128 + x) * 4];
                     uint8_t* to = &expected[(size_t(y) * width + x) * 4];
                     to[0] = from[0];
                     to[1] = from[1];
