@@ -79,6 +79,16 @@ DurezAppController* GetAppController()
     return g_Controller;
 }
 
+namespace
+{
+const FullScreenVideoCalls* g_FullScreenVideo = nullptr;
+} // namespace
+
+void SetFullScreenVideoCalls(const FullScreenVideoCalls* calls)
+{
+    g_FullScreenVideo = calls;
+}
+
 DurezAppController::DurezAppController()
 {
     g_State = AppLayerState();
@@ -163,6 +173,10 @@ void DurezAppController::DidBecomeActive(UIApplication& application)
             PlayerWillResume();
             PlayerSetPaused(0);
         }
+        // The engine stays paused under a full-screen movie; the movie itself plays on.
+        if (g_State.pausedAtResign && g_FullScreenVideo != nullptr && g_FullScreenVideo->active != nullptr &&
+            g_FullScreenVideo->active() && g_FullScreenVideo->resume != nullptr)
+            g_FullScreenVideo->resume();
         PlayerSetFocus(true);
     }
     else if (!g_State.startScheduled)

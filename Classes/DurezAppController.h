@@ -188,6 +188,15 @@ bool DurezHostWindowResized(float width, float height);
 void QuitApplication();
 void AppDestroyDisplayLink();
 UIViewController* GetRootViewController();
+
+// Full-screen video as the application layer's video code answers it (set when that code is linked;
+// without it no full-screen video is ever active): whether one is current, and telling it to resume.
+struct FullScreenVideoCalls
+{
+    bool (*active)() = nullptr;
+    void (*resume)() = nullptr;
+};
+void SetFullScreenVideoCalls(const FullScreenVideoCalls* calls);
 DurezView* GetGameView();
 int32_t GetContentOrientation();
 

@@ -65,7 +65,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Video/Public/VideoPlaybackMgr.h"
 #include "Modules/XR/XRPlayerStartup.h"
+#include "PlatformDependent/Linux/AVFoundation/MediaLoader/AVFoundationVideoPlayback.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/HostAudioDevice.h"
@@ -1678,6 +1680,8 @@ int main(int argc, char** argv)
     FrameState state;
     state.options = playerOptions;
     SetGLExtensionListLogged(playerOptions.graphicsExtensionsLogged);
+    // MP4 and MOV clips play through the platform's media layer.
+    VideoPlaybackMgr::SetDefaultPlatformFactory(&AVFoundationPlaybackFactory::Instance());
     // "--write-frames DIR" and "--frame-ring N": every presented frame, whichever device presents it.
     // Frames are numbered from 1 in each run, and nothing an earlier run in this process asked
     // for (a snapshot, the PNG path) reaches this one.

@@ -1222,11 +1222,19 @@ engine_area(AVFoundation
 # The platform media loader over that layer (PlatformDependent/Linux/AVFoundation/MediaLoader): opening
 # URLs and byte ranges of the player's data (served through the "ruvedozave" scheme from a pool of
 # read buffers), preparation over a time-scaled composition, playback control and the update queue
-# whose blocks carry every engine callback to the main thread.
+# whose blocks carry every engine callback to the main thread; the texture caches and the blitter
+# that draw its pixel buffers into render textures on the OpenGL ES device.
 engine_area(AVFoundationLoader
     DIRS PlatformDependent/Linux/AVFoundation/MediaLoader
-    DEPS AVFoundation Video
+    DEPS AVFoundation Video GfxDeviceGLES
     TEST_DEPS VideoEncoders)
+# The loader's frame delivery on OpenGL ES (tests only): texture caches and blits on Mesa.
+engine_area(AVFoundationLoaderGLES
+    DIRS PlatformDependent/Linux/AVFoundation/MediaLoaderGLES
+    DEPS AVFoundationLoader
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer VideoEncoders
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(MediaLoaderGLES_tests)
 
 # The cloud web services (Modules/CloudWebServices/Public): each handler's job scheduler on one
 # background worker, its event archive (the blocks of queued events kept as folders on disk) and
@@ -1932,6 +1940,12 @@ engine_area(Classes
 engine_use_rapidjson(Classes)
 # The surfaces' tests (Classes/Durez/Surfaces holds only them) draw on Mesa at the three levels.
 engine_gl_tests(Surfaces_tests)
+# The application layer's video player (Classes/VideoPlayer) over the platform media layer: a movie
+# by URL loaded, observed and played for the full-screen playback and any other caller.
+engine_area(ClassesVideoPlayer
+    DIRS Classes/VideoPlayer
+    DEPS Classes AVFoundation
+    TEST_DEPS VideoEncoders ManagedCoreModule EngineTestSupport Writer)
 
 # The SDL backend's input: touches, the mouse, keys, text and window sizes from SDL's event queue
 # into the touch table, the input manager, the on-screen keyboard and the game view.
@@ -1986,6 +2000,13 @@ if(TARGET ManagerGLES_tests)
 endif()
 if(TARGET VideoGLES_tests)
     engine_build_paths(VideoGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+if(TARGET MediaLoaderGLES_tests)
+    engine_build_paths(MediaLoaderGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+# The full-screen video's in-process tests run the application layer on its test support.
+if(TARGET VideoPlayer_tests)
+    target_sources(VideoPlayer_tests PRIVATE ${CMAKE_SOURCE_DIR}/Classes/Tests/AppLayerTestSupport.cpp)
 endif()
 if(TARGET PickingGLES_tests)
     engine_build_paths(PickingGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")

@@ -24,13 +24,21 @@ bool WholeNumber(EntryReader& reader, const char* member, int64_t low, int64_t h
 
 bool ReadClip(EntryReader& reader, DescribedVideoClip& clip)
 {
-    if (!reader.Keys({"path", "name", "width", "height", "frames", "rate", "alpha", "tone", "toneHz"}) ||
+    if (!reader.Keys({"path", "name", "width", "height", "frames", "rate", "alpha", "tone", "toneHz", "container",
+                      "splitAlpha"}) ||
         !reader.Text("path", clip.path, true) || !WholeNumber(reader, "width", 16, 1920, clip.width) ||
         !WholeNumber(reader, "height", 16, 1080, clip.height) ||
         !WholeNumber(reader, "frames", 1, 1800, clip.frames) ||
         !WholeNumber(reader, "rate", 1, 120, clip.rate) || !reader.Bool("alpha", clip.alpha) ||
-        !reader.Bool("tone", clip.tone) || !WholeNumber(reader, "toneHz", 20, 20000, clip.toneHz))
+        !reader.Bool("tone", clip.tone) || !WholeNumber(reader, "toneHz", 20, 20000, clip.toneHz) ||
+        !reader.Text("container", clip.container, false) || !reader.Bool("splitAlpha", clip.splitAlpha))
         return false;
+    if (clip.container != "webm" && clip.container != "mp4" && clip.container != "mov")
+        return reader.Fail("container", "must be \"webm\", \"mp4\" or \"mov\"");
+    if (clip.container == "mp4" && clip.alpha)
+        return reader.Fail("alpha", "an MP4 clip has no alpha (use \"splitAlpha\" or \"mov\")");
+    if (clip.splitAlpha && clip.container == "webm")
+        return reader.Fail("splitAlpha", "applies to MP4 and MOV clips only");
     if (clip.width % 2 != 0)
         return reader.Fail("width", "must be even");
     if (clip.height % 2 != 0)
@@ -84,7 +92,12 @@ bool MakeDescribedVideoClips(const std::vector<DescribedVideoClip>& clips, const
         video.alpha = described.alpha;
         video.tone = described.tone;
         video.toneHz = described.toneHz;
-        const std::vector<uint8_t> bytes = videowriter::EncodeWebM(video);
+        const bool platform = described.container != "webm";
+        const std::vector<uint8_t> bytes =
+            !platform ? videowriter::EncodeWebM(video)
+                      : videowriter::EncodeVideo(video, described.container == "mp4"
+                                                            ? videowriter::VideoContainer::kMp4
+                                                            : videowriter::VideoContainer::kMovAlpha);
         if (bytes.empty())
         {
             error = described.where + ": the video could not be encoded";
@@ -98,8 +111,8 @@ bool MakeDescribedVideoClips(const std::vector<DescribedVideoClip>& clips, const
             return false;
         }
         clip->SetName(described.name.c_str());
-        clip->SetMediaType(kPlayerDataVideoMediaType);
-        clip->SetSplitAlpha(false);
+        clip->SetMediaType(platform ? kPlayerDataPlatformVideoMediaType : kPlayerDataVideoMediaType);
+        clip->SetSplitAlpha(described.splitAlpha);
         clip->SetAudioTrackCount(described.tone ? 1 : 0);
         while (resource.size() % 16 != 0)
             resource.push_back(0);

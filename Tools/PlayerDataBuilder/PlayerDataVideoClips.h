@@ -8,7 +8,10 @@
 //
 // An entry has "path" (required), "name" (the path's last part), "width" and "height" (even, 16 to
 // 1920 and 16 to 1080; 64 x 48), "frames" (1 to 1800; 8), "rate" (whole frames per second, 1 to 120;
-// 30), "alpha" (false), "tone" (false) and "toneHz" (20 to 20000; 440).
+// 30), "alpha" (false), "tone" (false), "toneHz" (20 to 20000; 440), "container" ("webm", the
+// default; "mp4": H.264 with AAC, no alpha; "mov": ProRes 4444 with AAC) and "splitAlpha" (false; the
+// picture's right half is its alpha, as the platform playback reads it). MP4 and MOV clips store the
+// platform media type (0), played through the platform's media layer.
 //
 // Threads: the builder's main thread.
 
@@ -24,6 +27,8 @@
 inline constexpr size_t kDescriptionMaxVideoClips = 64;
 // The media type the clips store (WebM with VP8).
 inline constexpr int32_t kPlayerDataVideoMediaType = 4;
+// The media type of MP4 and MOV clips (the platform's).
+inline constexpr int32_t kPlayerDataPlatformVideoMediaType = 0;
 
 struct DescribedVideoClip
 {
@@ -36,6 +41,8 @@ struct DescribedVideoClip
     bool alpha = false;
     bool tone = false;
     int32_t toneHz = 440;
+    std::string container = "webm";
+    bool splitAlpha = false;
     std::string where; // "videoClips[0]"
 };
 

@@ -300,4 +300,7 @@ VideoPlaybackMgr::~VideoPlaybackMgr()
     while (m_PendingReleases.load() > 0)
         std::this_thread::yield();
     DestroyReleased();
+    // What the platform layer still holds for playbacks gone (textures the GPU may be reading).
+    if (m_PlatformFactory)
+        m_PlatformFactory->FinishPendingWork();
 }

@@ -29,6 +29,8 @@ public:
                                           bool gpuOutput, bool splitAlpha, VideoErrorCallback error,
                                           VideoLoopPointCallback reachedEnd, void* owner) = 0;
     virtual void PumpRunLoop() {}
+    // The manager is going: whatever the layer still waits on for playbacks gone finishes now.
+    virtual void FinishPendingWork() {}
 };
 
 class VideoPlaybackMgr
@@ -37,7 +39,7 @@ public:
     static constexpr size_t kFrameQueueLength = 16;
     static constexpr size_t kHistoryPerPlayback = 60;
 
-    VideoPlaybackMgr() = default;
+    VideoPlaybackMgr() : m_PlatformFactory(s_DefaultPlatformFactory) {}
     virtual ~VideoPlaybackMgr();
     VideoPlaybackMgr(const VideoPlaybackMgr&) = delete;
     VideoPlaybackMgr& operator=(const VideoPlaybackMgr&) = delete;
@@ -62,6 +64,11 @@ public:
     void SetClipTimeSource(VideoSourceClock* source) { m_TimeSource = source; }
     // The platform's media layer (not owned; null: none), asked first for every new playback.
     void SetPlatformFactory(VideoNativePlaybackFactory* factory) { m_PlatformFactory = factory; }
+    // The factory managers made from now on start with (the player sets its platform's at start-up).
+    static void SetDefaultPlatformFactory(VideoNativePlaybackFactory* factory)
+    {
+        s_DefaultPlatformFactory = factory;
+    }
     const dynamic_array<VideoPlayback*>& GetNativePlaybacks() const { return m_NativePlaybacks; }
 
     const dynamic_array<VideoClipPlayback*>& GetClipPlaybacks() const { return m_ClipPlaybacks; }
@@ -91,4 +98,5 @@ private:
     dynamic_array<JobFence> m_ReleaseFences{kMemVideo};
     VideoSourceClock* m_TimeSource = nullptr;
     VideoNativePlaybackFactory* m_PlatformFactory = nullptr;
+    static inline VideoNativePlaybackFactory* s_DefaultPlatformFactory = nullptr;
 };

@@ -388,7 +388,7 @@ void AVURLAsset::Load(const std::vector<std::string>& keys)
             description.mediaSubType = info.mediaSubType;
             if (info.video)
             {
-                track.naturalSize = CGSize{static_cast<float>(info.width), static_cast<float>(info.height)};
+                track.naturalSize = AVTrackSize{static_cast<float>(info.width), static_cast<float>(info.height)};
                 description.width = info.width;
                 description.height = info.height;
                 description.hasDepth = info.depth > 0;

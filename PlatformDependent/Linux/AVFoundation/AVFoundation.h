@@ -72,7 +72,8 @@ struct NSURL
     bool IsFileURL() const { return scheme == "file" || scheme.empty(); }
 };
 
-struct CGSize
+// A track's picture size (its own name: the application layer's CGSize is a different record).
+struct AVTrackSize
 {
     float width = 0, height = 0;
 };
@@ -202,7 +203,7 @@ struct AVAssetTrack
 {
     int32_t trackID = 0;
     std::string mediaType; // kAVMediaTypeVideo or kAVMediaTypeAudio
-    CGSize naturalSize;
+    AVTrackSize naturalSize;
     int32_t naturalTimeScale = 0;
     CMTimeRange timeRange;
     float nominalFrameRate = 0;

@@ -71,6 +71,12 @@ size_t NSRunLoop::PendingTaskCount() const
 
 bool NSRunLoop::RunOnce()
 {
+    struct Turn
+    {
+        int& depth;
+        explicit Turn(int& d) : depth(d) { ++depth; }
+        ~Turn() { --depth; }
+    } turn(m_Depth);
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard<std::mutex> lock(m_TaskMutex);

@@ -49,6 +49,8 @@ public:
 
     // One turn; true when a task ran or a source fired.
     bool RunOnce();
+    // Whether a turn is under way (a caller inside a task or a source would turn it again).
+    bool IsRunning() const { return m_Depth > 0; }
     // Waits until the earliest source deadline, but not past latestNs. Returns at once when a task
     // is queued or the deadline has passed.
     void WaitForNextEvent(int64_t latestNs);
@@ -63,4 +65,5 @@ private:
     std::vector<std::function<void()>> m_Tasks;
     std::vector<NSRunLoopSource*> m_Sources;
     VirtualClock* m_VirtualClock = nullptr;
+    int m_Depth = 0;
 };

@@ -1448,6 +1448,51 @@ TEST(PlayerDataBuilderTest, AVideoPlayerStoresItsClipTargetsAndModesAndItsClipsF
     EXPECT_NE(managers.find("RazezAraruz.VideoModule.dll"), std::string::npos);
 }
 
+// MP4 and MOV clips hold the writer's file of their container, the platform media type and their
+// split-alpha flag.
+TEST(PlayerDataBuilderTest, PlatformClipsStoreTheirContainersFilesAndThePlatformMediaType)
+{
+    const struct
+    {
+        const char* container;
+        bool split;
+        videowriter::VideoContainer kind;
+    } cases[] = {{"mp4", false, videowriter::VideoContainer::kMp4},
+                 {"mov", true, videowriter::VideoContainer::kMovAlpha}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.container);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description = input.Write(
+            "video.json", std::string(R"({"scene": {"path": "Assets/S.durez", "objects": [
+            {"name": "Player", "components": [{"class": "VideoPlayer", "fields": {"m_VideoClip": "videos/c"}}]}]},
+            "videoClips": [{"path": "videos/c", "width": 32, "height": 16, "frames": 3, "tone": true, "container": ")") +
+                              c.container + "\", \"splitAlpha\": " + (c.split ? "true" : "false") + "}]}");
+        BuiltFolder built({}, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string resources = DumpObjects(built.data + "/resources.assets");
+        const size_t clip = resources.find("(VideoClip, class 329, ");
+        ASSERT_NE(clip, std::string::npos) << resources;
+        const std::string clipText = resources.substr(clip, 1500);
+        const std::string split = std::string("  m_SplitAlpha (bool): ") + (c.split ? "true" : "false") + "\n";
+        for (const std::string& line : {std::string("  m_MediaType (int): 0\n"), split})
+            EXPECT_NE(clipText.find(line), std::string::npos) << line << clipText;
+        videowriter::VideoDescription video;
+        video.width = 32;
+        video.height = 16;
+        video.frames = 3;
+        video.tone = true;
+        const std::vector<uint8_t> expected = videowriter::EncodeVideo(video, c.kind);
+        ASSERT_FALSE(expected.empty());
+        std::ifstream in(built.data + "/resources.assets.resource", std::ios::binary);
+        const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(in), {}};
+        const std::string size = "    m_Size (UInt64): " + std::to_string(expected.size()) + "\n";
+        EXPECT_NE(clipText.find(size), std::string::npos) << size << clipText;
+        ASSERT_GE(stored.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), stored.end() - std::ptrdiff_t(expected.size())));
+    }
+}
+
 // Render textures are made with their size and kind, a material that names one samples it, and a
 // video player's target is one by path; bad entries are refused with their field.
 TEST(PlayerDataBuilderTest, RenderTexturesAreMadeAndNamedByMaterialsAndVideoPlayers)
@@ -1572,6 +1617,10 @@ TEST(PlayerDataBuilderTest, BadVideoClipsAndPlayerFieldsAreRefused)
         {R"({"path": "v", "rate": 121})", "{}", "videoClips[0].rate: must be a whole number from 1 to 120"},
         {R"({"path": "v", "codec": "vp9"})", "{}", "videoClips[0]: has an unknown key \"codec\""},
         {R"({"path": "v"}, {"path": "v"})", "{}", "videoClips[1].path: \"v\" names a resource"},
+        {R"({"path": "v", "container": "ogg"})", "{}",
+         "videoClips[0].container: must be \"webm\", \"mp4\" or \"mov\""},
+        {R"({"path": "v", "container": "mp4", "alpha": true})", "{}", "videoClips[0].alpha: an MP4 clip has no alpha"},
+        {R"({"path": "v", "splitAlpha": true})", "{}", "videoClips[0].splitAlpha: applies to MP4 and MOV clips only"},
         {R"({"path": "v"})", R"({"m_RenderMode": 5})", "m_RenderMode"},
         {R"({"path": "v"})", R"({"m_TargetCameraAlpha": 1.5})", "m_TargetCameraAlpha"},
         {R"({"path": "v"})", R"({"m_VideoClip": "missing"})", "names no video clip of the description"},

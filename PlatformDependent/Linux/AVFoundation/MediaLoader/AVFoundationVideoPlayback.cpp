@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "Modules/Video/Public/VideoDecodeMaterial.h"
 #include "Modules/Video/Public/VideoMediaOpen.h"
 #include "Modules/Video/Public/VideoMediaOutput.h"
+#include "PlatformDependent/Linux/AVFoundation/MediaLoader/TextureCache.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 AVFoundationVideoPlayback::AVFoundationVideoPlayback(const char* path, uint32_t offset, uint32_t size,
                                                      bool splitAlpha, VideoErrorCallback error,
@@ -41,6 +44,9 @@ AVFoundationVideoPlayback::~AVFoundationVideoPlayback()
     {
         // No callback reaches this playback from here on.
         m_Priv->loader->StopOutput();
+        // Its cache stays until the frames still in flight are released.
+        if (m_Priv->blitter)
+            DeleteWithLabel(m_Priv->blitter, kMemVideo);
         DeleteWithLabel(m_Priv->loader, kMemVideo);
         DeleteWithLabel(m_Priv, kMemVideo);
         m_Priv = nullptr;
@@ -272,6 +278,20 @@ bool AVFoundationVideoPlayback::UpdateTexture(VideoPresentTarget& target, int64_
     std::shared_ptr<AVPixelBuffer> buffer = loader.CopyPixelBufferForItemTime(t);
     if (!buffer)
         return false;
+    const auto frameAt = [&] { return static_cast<int64_t>(CMTimeGetSeconds(t) * loader.GetFrameRate()); };
+    if (RenderTexture* texture = target.GetRenderTexture())
+    {
+        if (!PresentsIntoRenderTexture())
+            return false;
+        if (!m_Priv->blitter)
+            m_Priv->blitter = NEW_WITH_LABEL(PixelBufferBlitter, kMemVideo)();
+        if (!m_Priv->blitter->BlitPixelBuffer(std::move(buffer), *texture,
+                                              m_Priv->isArchiveClip && loader.HasSplitAlpha()))
+            return false;
+        if (outFrame)
+            *outFrame = frameAt();
+        return true;
+    }
     VideoImage* image = target.GetImage();
     if (!image || !image->data)
         return false;
@@ -280,24 +300,32 @@ bool AVFoundationVideoPlayback::UpdateTexture(VideoPresentTarget& target, int64_
     const int height = static_cast<int>(buffer->height);
     if (width <= 0 || width > image->width || height > image->height || image->stride < image->width * 4)
         return false;
+    // A texture's CPU image keeps its rows bottom first; the buffer's come top first.
     for (int y = 0; y < height; ++y)
     {
         const uint8_t* row = buffer->bytes.data() + static_cast<size_t>(y) * buffer->width * 4;
-        uint8_t* out = image->data + static_cast<size_t>(y) * static_cast<size_t>(image->stride);
+        uint8_t* out = image->data + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(image->stride);
         for (int x = 0; x < width; ++x)
         {
             const uint8_t* bgra = row + static_cast<size_t>(x) * 4;
             out[x * 4 + 0] = bgra[2];
             out[x * 4 + 1] = bgra[1];
             out[x * 4 + 2] = bgra[0];
-            // The alpha of a split clip is the right half's picture (its green channel).
-            out[x * 4 + 3] = split ? row[static_cast<size_t>(x + width) * 4 + 1] : bgra[3];
+            // The alpha of a split clip is the right half's picture (its red channel, as the split
+            // pass on the GPU reads it).
+            out[x * 4 + 3] = split ? row[static_cast<size_t>(x + width) * 4 + 2] : bgra[3];
         }
     }
     target.Upload(false);
     if (outFrame)
-        *outFrame = static_cast<int64_t>(CMTimeGetSeconds(t) * loader.GetFrameRate());
+        *outFrame = frameAt();
     return true;
+}
+
+bool AVFoundationVideoPlayback::PresentsIntoRenderTexture() const
+{
+    return IsGfxDeviceCreated() && GetGfxDevice().GetRenderer() != GfxDeviceRenderer::Null &&
+           IsVideoDecodeMaterialAvailable();
 }
 
 bool AVFoundationVideoPlayback::SetupAudioSampleProvider(int track, uint16_t channels, uint32_t sampleRate)
@@ -338,7 +366,15 @@ VideoPlayback* AVFoundationPlaybackFactory::CreatePlayback(const char* path, uin
 
 void AVFoundationPlaybackFactory::PumpRunLoop()
 {
-    NSRunLoop::Main().RunOnce();
+    // Inside the application's own turn (the engine's frame is a run-loop source) the loop is left
+    // to that turn: turning it again here would fire the frame's source within itself.
+    if (!NSRunLoop::Main().IsRunning())
+        NSRunLoop::Main().RunOnce();
+}
+
+void AVFoundationPlaybackFactory::FinishPendingWork()
+{
+    FinishTextureCacheReleases();
 }
 
 AVFoundationPlaybackFactory& AVFoundationPlaybackFactory::Instance()

@@ -3,9 +3,12 @@
 // manager's platform factory on this host. The playback forwards its operations to its loader
 // through a small private record (PlayerPriv), is its own presentation clock, and presents the
 // loader's pixel buffers into the player's target: a target with a CPU image gets the picture as
-// RGBA rows (top first); a clip from the player's data with split alpha has its colour on the left
-// half and its alpha on the right, put together into a picture of half the width. Drawing into a
-// render texture on the GPU is not done here (such targets are left as they are).
+// RGBA rows (bottom first, as a texture's image keeps them); a clip from the player's data with split
+// alpha has its colour on the left half and its alpha (the red of the right half) on the right, put
+// together into a picture of half the width. A render-texture
+// target is drawn on the GPU: the buffer goes through the playback's texture cache and is blitted
+// with the flip passes (the split pass for such clips), when a device can draw them
+// (PresentsIntoRenderTexture).
 //
 // Threads: the main thread.
 
@@ -17,11 +20,14 @@
 #include "PlatformDependent/Linux/AVFoundation/MediaLoader/AVFoundationMediaLoader.h"
 
 class AVFoundationVideoPlayback;
+class PixelBufferBlitter;
 
 struct PlayerPriv
 {
     AVFoundationMediaLoader* loader = nullptr;
     AVFoundationVideoPlayback* playback = nullptr;
+    // Made at the first render-texture present, for the renderer current then.
+    PixelBufferBlitter* blitter = nullptr;
     bool isArchiveClip = true;
 };
 
@@ -74,6 +80,8 @@ public:
     int64_t PresentSkipping(VideoPresentTarget& target) override;
     int64_t PresentNotSkipping(VideoPresentTarget& target) override;
     void ConfigureAudioTrack(int index) override { (void)index; }
+    // A device that draws (not the null one) with the video decode material loaded.
+    bool PresentsIntoRenderTexture() const override;
 
     // Seconds: 0 without a duration; the loader's media time, modulo the duration when looping,
     // else held just below the duration.
@@ -95,6 +103,8 @@ public:
     AudioSampleProvider* AcquireAudioSampleProviderRef(int track);
     void ClearAudioSampleProviders() { m_Tracks.FlushProviders(); }
     bool IsArchiveClip() const { return m_Priv->isArchiveClip; }
+    // Null before the first render-texture present.
+    PixelBufferBlitter* GetBlitter() const { return m_Priv->blitter; }
 
 private:
     // The presentation clock: the loader's time and rate.
@@ -131,8 +141,11 @@ public:
     VideoPlayback* CreatePlayback(const char* path, uint64_t offset, uint64_t size, int mediaType,
                                   bool gpuOutput, bool splitAlpha, VideoErrorCallback error,
                                   VideoLoopPointCallback reachedEnd, void* owner) override;
-    // One turn of the calling thread's run loop without waiting (seek completions arrive there).
+    // One turn of the main run loop without waiting (seek completions and texture releases arrive
+    // there), unless a turn of it is under way already.
     void PumpRunLoop() override;
+    // The texture caches' pending releases complete after the GPU has finished (FinishTextureCacheReleases).
+    void FinishPendingWork() override;
 
     static AVFoundationPlaybackFactory& Instance();
 };

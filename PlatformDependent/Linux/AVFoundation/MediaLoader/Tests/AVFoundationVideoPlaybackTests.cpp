@@ -210,10 +210,11 @@ TEST_F(PlatformPlaybackTest, SeekToFrameIsExactAndFramesReachTheTarget)
     ASSERT_TRUE(playback->Present(target, true, &index));
     EXPECT_EQ(index, 90);
     EXPECT_EQ(target.uploads, 1);
-    // The picture's strip spells 90 and every pixel is opaque.
+    // The picture's strip (seven rows from its bottom) spells 90 and every pixel is opaque; the image
+    // keeps its rows bottom first, so the strip is its seventh row.
     int number = 0;
     for (int cell = 0; cell < 16; ++cell)
-        if (target.pixels[(static_cast<size_t>(96 - 7) * 128 + cell * 8 + 4) * 4 + 1] > 128)
+        if (target.pixels[(static_cast<size_t>(6) * 128 + cell * 8 + 4) * 4 + 1] > 128)
             number |= 1 << cell;
     EXPECT_EQ(number, 90);
     EXPECT_EQ(target.pixels[3], 255);
@@ -235,7 +236,7 @@ TEST_F(PlatformPlaybackTest, SplitAlphaArchiveClipsJoinTheirHalves)
     ImageTarget joined(64, 96), full(128, 96);
     ASSERT_TRUE(split->Present(joined, true, nullptr));
     ASSERT_TRUE(whole->Present(full, true, nullptr));
-    // Against the same frame decoded whole: the colour of the left half, the alpha the green of the
+    // Against the same frame decoded whole: the colour of the left half, the alpha the red of the
     // right half.
     for (int y = 0; y < 96; y += 5)
         for (int x = 0; x < 64; x += 3)
@@ -246,10 +247,18 @@ TEST_F(PlatformPlaybackTest, SplitAlphaArchiveClipsJoinTheirHalves)
             ASSERT_EQ(j[0], left[0]) << x << "," << y;
             ASSERT_EQ(j[1], left[1]) << x << "," << y;
             ASSERT_EQ(j[2], left[2]) << x << "," << y;
-            ASSERT_EQ(j[3], right[1]) << x << "," << y;
+            ASSERT_EQ(j[3], right[0]) << x << "," << y;
         }
-    // The right half's bars carry little green: the grey bar on the left is nearly transparent.
-    EXPECT_LT(joined.pixels[(static_cast<size_t>(10) * 64 + 2) * 4 + 3], 40);
+    // Against the writer's own picture of frame 0: the left grey bar's alpha is the red of the bar
+    // 64 pixels to its right (the picture's row 85 from the top is the image's row 10).
+    videowriter::VideoDescription d;
+    d.width = 128;
+    d.height = 96;
+    d.frames = 4;
+    const std::vector<uint8_t> picture = videowriter::FramePixels(d, 0);
+    ASSERT_EQ(picture.size(), size_t(128) * 96 * 4);
+    const int expected = picture[(static_cast<size_t>(96 - 1 - 10) * 128 + 2 + 64) * 4 + 0];
+    EXPECT_NEAR(joined.pixels[(static_cast<size_t>(10) * 64 + 2) * 4 + 3], expected, 8);
 }
 
 TEST(AVFoundationVideoPlayback, FrameCountTruncatesTheFloatProduct)
@@ -346,4 +355,26 @@ TEST_F(PlatformPlaybackTest, CloseTwiceReleasesEachTapOnce)
         OpenReady(m_Folder.Write("silent.mp4", Encode(8, 30, 1)), 0, 0, false, true);
     ASSERT_TRUE(silent && silent->IsReady());
     EXPECT_EQ(silent->GetAudioTrackCount(), 0);
+}
+
+// The manager pumps the main run loop each update; inside a turn of it (the application's frame is a
+// run-loop source) the pump leaves the loop to that turn instead of turning it within itself.
+TEST(AVFoundationPlaybackFactory, PumpingInsideATurnLeavesTheLoopToThatTurn)
+{
+    NSRunLoop& loop = NSRunLoop::Main();
+    EXPECT_FALSE(loop.IsRunning());
+    int inner = 0;
+    bool runningInside = false;
+    loop.PerformAsync([&] {
+        runningInside = loop.IsRunning();
+        loop.PerformAsync([&] { ++inner; });
+        AVFoundationPlaybackFactory::Instance().PumpRunLoop();
+    });
+    EXPECT_TRUE(loop.RunOnce());
+    EXPECT_TRUE(runningInside);
+    EXPECT_EQ(inner, 0) << "the task queued inside the turn waits for the next one";
+    EXPECT_FALSE(loop.IsRunning());
+    // Outside a turn the pump turns the loop.
+    AVFoundationPlaybackFactory::Instance().PumpRunLoop();
+    EXPECT_EQ(inner, 1);
 }
