@@ -555,10 +555,17 @@ TEST_F(VRCardboard, TheRecommendedSizeSetsTheRenderSizeAndTheSwapChain)
     EXPECT_EQ(standIn.calls.front(), "A");
     EXPECT_EQ(standIn.calls[1], "init gl");
     EXPECT_EQ(standIn.calls.back(), "B");
-    // The viewport scale: each eye's source rectangle becomes (0, s, 0, s), buffer = eye.
+    // Without multiview each eye's viewport reads the buffer of its own index.
+    int sourced = 0;
     for (const auto& viewport : standIn.viewports)
+    {
         if (viewport->sourceBuffer >= 0)
+        {
             EXPECT_EQ(viewport->sourceBuffer, viewport->item);
+            ++sourced;
+        }
+    }
+    EXPECT_GE(sourced, 2);
 
     // The same size again changes nothing; the next frame is acquired and bound.
     standIn.calls.clear();
@@ -639,12 +646,17 @@ TEST_F(VRCardboard, PauseViewportScaleAndMultiviewOnTheRenderThread)
     block.onEvent(2, 0);
     EXPECT_EQ(block.eyeTextures.flags & 4, 4);
     EXPECT_EQ(block.eyeTextures.layouts & 4, 4);
+    int layered = 0;
     for (const auto& viewport : standIn.viewports)
+    {
         if (viewport->sourceLayer >= 0)
         {
             EXPECT_EQ(viewport->sourceBuffer, 0);
             EXPECT_EQ(viewport->sourceLayer, viewport->item);
+            ++layered;
         }
+    }
+    EXPECT_GE(layered, 2);
 
     // Event 4 carries the scale's float bits; after event 2 the render thread applies it at frame end.
     const float scale = 0.5f;
