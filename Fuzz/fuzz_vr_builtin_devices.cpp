@@ -1,4 +1,4 @@
-// The built-in "Vuforia" device's glue over a stand-in plug-in answering from arbitrary bytes: its
+// The built-in "Vuforia" and "cardboard" devices' glue. Vuforia: over a stand-in plug-in answering from arbitrary bytes: its
 // presence, eye size (zero and negative included), field-of-view angles (NaN and infinities
 // included), distortion grid, eye poses, projection and culling answers, and the distortion meshes
 // (any index count and index values) through the block fill and ten frames of node updates,
@@ -10,6 +10,15 @@
 // Layout: a header of PRESENT(u8) PROJECTION(i32) CULLING(i32), then frames (at most 10) of
 // WIDTH(i32) HEIGHT(i32) ANGLES(2 f32) COLUMNS(u8) ROWS(u8) EYE(i32) AVAILABLE(u8) INDICES(u8), 14
 // pose floats and INDICES 16-bit indices; bytes past the input read as zero.
+//
+// With bit 1 of the first byte set the input drives the "cardboard" device instead: a stand-in SDK
+// answering its handle, recommended sizes (zero and negative included), eye fields of view, busy
+// swap chains, viewer texts, head and eye-from-head matrices and lens (NaN included) through the
+// fill, activation, ten frames of both threads' events, node updates, refreshes, projections,
+// eye-texture submits (any buffer and index), mesh reads into buffers sized exactly to the grid,
+// the headset's description, deactivation and event 16. Layout after the first byte: HANDLE(u8),
+// then frames of WIDTH(i32) HEIGHT(i32) FOV(8 f32) BUSY(u8) MODEL(u8 length, at most 40, bytes)
+// COLUMNS(u8) ROWS(u8) EYE(i32) BUFFER(i32) INDEX(i32) SCALE(f32) LENS(f32) HEAD(16 f32) EYES(16 f32).
 //
 // Seeds are made by our own writer: with VR_BUILTIN_DEVICES_SEED_DIR set, the target writes them
 // into that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_vr_builtin_devices).
@@ -25,6 +34,9 @@
 #include "PlatformDependent/Linux/Foundation/NSClassRegistry.h"
 #include "PlatformDependent/iPhonePlayer/VRIntegration/VRIntegration.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Modules/XR/XRInputDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/VR/BuiltinDevices/GoogleVRDevice.h"
 #include "Runtime/VR/BuiltinDevices/VuforiaDevice.h"
 #include "Runtime/VR/VRInput.h"
 
@@ -127,11 +139,250 @@ public:
 };
 Integration g_Integration;
 
+
+// ---- The cardboard device ----
+struct SdkAnswers
+{
+    bool handle = false;
+    int32_t size[2] = {};
+    float fov[2][4] = {};
+    int busy = 0;
+    std::string model;
+    float lens = 0.0f;
+    float head[16] = {};
+    float eyes[16] = {};
+    int objects[4] = {};
+    uint32_t framebuffer = 7;
+};
+SdkAnswers g_Sdk;
+
+void* Object(int which) { return &g_Sdk.objects[which]; }
+void* SdkCreate() { return g_Sdk.handle ? Object(0) : nullptr; }
+void Clear(void** object) { *object = nullptr; }
+void SdkOnHandle(void*) {}
+void SdkViewports(void*, void*) {}
+void SdkSize(int32_t* size, void*) { std::memcpy(size, g_Sdk.size, sizeof(g_Sdk.size)); }
+bool SdkMultiview(void*, int32_t) { return (g_Sdk.busy & 1) != 0; }
+void* SdkCreateViewport(void*) { return Object(1); }
+void SdkRect(float* rect, void*) { std::fill(rect, rect + 4, g_Sdk.lens); }
+void SdkSetRect(void*, float, float, float, float) {}
+int g_LastItem = 0;
+void SdkFov(float* angles, void*) { std::memcpy(angles, g_Sdk.fov[g_LastItem & 1], 16); }
+void SdkSetInt(void*, int32_t) {}
+void* SdkCreateList(void*) { return Object(2); }
+void SdkItem(void*, int32_t index, void*) { g_LastItem = index; }
+void SdkSetItem(void*, int32_t, void*) {}
+void* SdkCreateSpec(void*) { return Object(3); }
+void SdkSpecSize(void*, int32_t, int32_t) {}
+void* SdkCreateSwapChain(void*, void** specs, int32_t count)
+{
+    FuzzRequire(count == 1 || count == 2);
+    for (int32_t i = 0; i < count; ++i)
+        FuzzRequire(specs[i] != nullptr);
+    return Object(3);
+}
+int g_BusyLeft = 0;
+void* SdkAcquire(void*)
+{
+    if (g_BusyLeft > 0)
+    {
+        --g_BusyLeft;
+        return nullptr;
+    }
+    return Object(1);
+}
+void SdkUnbind(void*) {}
+uint32_t SdkFramebuffer(void*, int32_t buffer) { return g_Sdk.framebuffer + uint32_t(buffer); }
+void SdkSubmit(void** frame, void*, const float* pose)
+{
+    FuzzRequire(pose != nullptr);
+    *frame = nullptr;
+}
+void SdkNow(int64_t* out) { *out = 123456789; }
+void SdkPredict(float* pose, void*, int64_t) { std::memcpy(pose, g_Sdk.head, 64); }
+void SdkAdjust(float* pose, void*, const float* given, float) { std::memcpy(pose, given, 64); }
+const char* SdkVendor(void*) { return g_Sdk.model.empty() ? nullptr : g_Sdk.model.c_str(); }
+const char* SdkModel(void*) { return g_Sdk.model.c_str(); }
+void SdkEyeFromHead(float* matrix, void*, int32_t) { std::memcpy(matrix, g_Sdk.eyes, 64); }
+void SdkDistorted(void*, int32_t, float x, float y, float* out)
+{
+    const float dx = x - 0.5f, dy = y - 0.5f;
+    const float scale = 1.0f + g_Sdk.lens * (dx * dx + dy * dy);
+    for (int c = 0; c < 3; ++c)
+    {
+        out[2 * c] = 0.5f + dx * scale;
+        out[2 * c + 1] = 0.5f + dy * scale;
+    }
+}
+
+GoogleVRSdkTable SdkTable()
+{
+    GoogleVRSdkTable table{};
+    table.createContext = &SdkCreate;
+    table.destroyContext = &Clear;
+    table.initializeGL = &SdkOnHandle;
+    table.recommendedViewports = &SdkViewports;
+    table.recommendedSize = &SdkSize;
+    table.multiviewSupported = &SdkMultiview;
+    table.createViewport = &SdkCreateViewport;
+    table.destroyViewport = &Clear;
+    table.viewportSourceRect = &SdkRect;
+    table.setViewportSourceRect = &SdkSetRect;
+    table.viewportFieldOfView = &SdkFov;
+    table.setViewportSourceBuffer = &SdkSetInt;
+    table.setViewportSourceLayer = &SdkSetInt;
+    table.createViewportList = &SdkCreateList;
+    table.destroyViewportList = &Clear;
+    table.viewportListItem = &SdkItem;
+    table.setViewportListItem = &SdkSetItem;
+    table.createBufferSpec = &SdkCreateSpec;
+    table.destroyBufferSpec = &Clear;
+    table.setBufferSpecSize = &SdkSpecSize;
+    table.setBufferSpecSamples = &SdkSetInt;
+    table.setBufferSpecColorSetting = &SdkSetInt;
+    table.setBufferSpecDepthSetting = &SdkSetInt;
+    table.setBufferSpecLayers = &SdkSetInt;
+    table.createSwapChain = &SdkCreateSwapChain;
+    table.destroySwapChain = &Clear;
+    table.acquireFrame = &SdkAcquire;
+    table.unbindFrame = &SdkUnbind;
+    table.frameFramebuffer = &SdkFramebuffer;
+    table.submitFrame = &SdkSubmit;
+    table.now = &SdkNow;
+    table.predictHeadPose = &SdkPredict;
+    table.adjustHeadPose = &SdkAdjust;
+    table.pauseTracking = &SdkOnHandle;
+    table.resumeTracking = &SdkOnHandle;
+    table.onDeviceEvent15 = &SdkOnHandle;
+    table.beforeResume = &SdkOnHandle;
+    table.viewerVendor = &SdkVendor;
+    table.viewerModel = &SdkModel;
+    table.eyeFromHead = &SdkEyeFromHead;
+    table.distortedPoint = &SdkDistorted;
+    return table;
+}
+
+class SdkIntegration final : public NSRegisteredClass
+{
+public:
+    bool RespondsToSelector(const std::string& selector) const override { return selector == "loadPlugin:withName:"; }
+    NSBoxedValue Perform(const std::string&, const NSBoxedValue* arguments, int count) override
+    {
+        FuzzRequire(count == 2 && arguments[0].pointer != nullptr);
+        *static_cast<GoogleVRSdkTable*>(const_cast<void*>(arguments[0].pointer)) = SdkTable();
+        return NSBoxedValue::Bool(true);
+    }
+};
+SdkIntegration g_SdkIntegration;
+
+void* NoHandle() { return nullptr; }
+const VRNativeHandleFunctions kNoHandles{&NoHandle, &NoHandle};
+
+void RunCardboard(Reader& in)
+{
+    g_Sdk = SdkAnswers{};
+    g_Sdk.handle = in.U8() & 1;
+    NSRegisterClass(kCardboardIntegrationClass, &g_SdkIntegration);
+    VRDeviceBlock block;
+    std::memset(&block, 0, sizeof(block));
+    const int32_t filled = FillGoogleVRDeviceBlock(&block);
+    FuzzRequire(filled == (g_Sdk.handle ? 1 : 0) && InspectGoogleVR().hasContext == g_Sdk.handle);
+    if (filled != 1)
+    {
+        NSRegisterClass(kCardboardIntegrationClass, nullptr);
+        return;
+    }
+    for (int frame = 0; frame < 10 && !in.Done(); ++frame)
+    {
+        g_Sdk.size[0] = in.I32();
+        g_Sdk.size[1] = in.I32();
+        for (auto& eye : g_Sdk.fov)
+            for (float& angle : eye)
+                angle = in.F32();
+        g_Sdk.busy = in.U8();
+        g_BusyLeft = g_Sdk.busy % 3;
+        const size_t length = std::min<size_t>(in.U8(), 40);
+        g_Sdk.model.clear();
+        for (size_t i = 0; i < length; ++i)
+            g_Sdk.model.push_back(char(in.U8() | 1));
+        const int32_t columns = in.U8() % 34;
+        const int32_t rows = in.U8() % 34;
+        const int32_t eye = in.I32();
+        const int32_t buffer = in.I32();
+        const int32_t index = in.I32();
+        const float scale = in.F32();
+        g_Sdk.lens = in.F32();
+        for (float& value : g_Sdk.head)
+            value = in.F32();
+        for (float& value : g_Sdk.eyes)
+            value = in.F32();
+
+        block.onEvent(0, 0);
+        block.onRenderThreadEvent(frame == 0 ? 4 : 2, 0, &kNoHandles);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &scale, sizeof bits);
+        block.onEvent(4, intptr_t(bits));
+        block.onEvent(2, 0);
+        block.onRenderThreadEvent(0, 0, &kNoHandles);
+        if (frame == 5)
+        {
+            block.onRenderThreadEvent(6, 1, &kNoHandles);
+            block.onRenderThreadEvent(6, 0, &kNoHandles);
+        }
+        VRNodeState nodes[kVRNodeRecordCount];
+        block.queryNodes(nodes, kVRNodeRecordCount);
+        FuzzRequire(nodes[0].kind == 0 && nodes[3].kind == 3 && nodes[5].kind == 5);
+        block.refresh(&block);
+        FuzzRequire(std::memchr(block.deviceInfo, 0, sizeof(block.deviceInfo)) != nullptr);
+        float matrix[16];
+        FuzzRequire(block.eyeProjection(eye, 0.1f, 10.0f, matrix) == (eye >= 0 && eye <= 2 ? 1 : 0));
+        RenderSurfaceBase surface;
+        surface.width = g_Sdk.size[0] / 2;
+        surface.height = g_Sdk.size[1];
+        surface.samples = int32_t(g_Sdk.busy % 5);
+        int32_t texture = -1;
+        const int32_t submitted = block.submitEyeTexture(buffer, index, 0, 0, &surface, &texture);
+        FuzzRequire(submitted == 0 || submitted == 1);
+        if (columns >= 2 && rows >= 2)
+        {
+            const size_t vertices = size_t(columns) * size_t(rows);
+            const size_t count = size_t(columns - 1) * size_t(rows - 1) * 6;
+            std::vector<float> positions(vertices * 2), uvs(vertices * 2);
+            std::vector<uint16_t> indices(count);
+            block.distortionMesh(eye, columns, rows, positions.data(), uvs.data(), indices.data());
+            for (uint16_t value : indices)
+                FuzzRequire(value < vertices);
+            for (float value : uvs)
+                FuzzRequire(value >= 0.0f && value <= 1.0f);
+        }
+        block.onEvent(17, frame & 1);
+        FuzzRequire(block.distortionMeshChanged(0) == ((frame & 1) == 0 ? 1 : 0));
+        FuzzRequire(block.distortionMeshChanged(0) == 0);
+        XRInputDeviceDefinition definition;
+        block.describeDevice(block.headMountedDisplayId, &definition);
+        FuzzRequire(definition.features.size() == 10 && definition.deviceName == "Daydream HMD");
+    }
+    block.onRenderThreadEvent(5, 0, &kNoHandles);
+    FuzzRequire(!InspectGoogleVR().hasSwapChain);
+    block.onEvent(16, 0);
+    FuzzRequire(!InspectGoogleVR().hasContext);
+    float matrix[16] = {};
+    FuzzRequire(block.eyeProjection(0, 0.1f, 10.0f, matrix) == 0 && block.distortionMeshChanged(0) == 0);
+    NSRegisterClass(kCardboardIntegrationClass, nullptr);
+    g_Sdk = SdkAnswers{};
+}
+
 void Run(const uint8_t* data, size_t size)
 {
     Reader in{data, size};
     g_Answers = Answers{};
-    g_Answers.present = in.U8() & 1;
+    const uint8_t first = in.U8();
+    if (first & 2)
+    {
+        RunCardboard(in);
+        return;
+    }
+    g_Answers.present = first & 1;
     g_Answers.projection = in.I32();
     g_Answers.culling = in.I32();
     NSRegisterClass(kVuforiaIntegrationClass, &g_Integration);
@@ -260,6 +511,8 @@ std::vector<uint8_t> Seed(uint8_t present, int32_t projection, int32_t culling, 
     return out;
 }
 
+void WriteCardboardSeeds(const char* folder);
+
 void WriteSeeds(const char* folder)
 {
     const std::vector<uint16_t> twelve = {0, 1, 3, 3, 1, 4, 1, 2, 4, 4, 2, 5};
@@ -273,6 +526,47 @@ void WriteSeeds(const char* folder)
     // An empty eye size and more indices than a 2 x 2 grid has room for.
     FuzzWriteSeedBytes(folder, 2,
                        Seed(1, 1, 2, {{0, 0, {0.5f, 0.5f}, 2, 2, 0, 1, twelve}, {-4, 9, {0.1f, 0.1f}, 2, 2, 1, 1, twelve}}));
+    WriteCardboardSeeds(folder);
+}
+
+std::vector<uint8_t> CardboardSeed(uint8_t handle, const std::vector<std::pair<int32_t, int32_t>>& sizes, float lens)
+{
+    std::vector<uint8_t> out;
+    const uint8_t first = 2;
+    Put(out, &first, 1);
+    Put(out, &handle, 1);
+    for (const auto& size : sizes)
+    {
+        Put(out, &size.first, 4);
+        Put(out, &size.second, 4);
+        const float fov[8] = {40, 40, 45, 45, 40, 40, 45, 45};
+        Put(out, fov, sizeof fov);
+        const uint8_t busy = 1, length = 10, columns = 3, rows = 2;
+        Put(out, &busy, 1);
+        Put(out, &length, 1);
+        Put(out, "Viewer Two", 10);
+        Put(out, &columns, 1);
+        Put(out, &rows, 1);
+        const int32_t eye = 0, buffer = 0, index = 0;
+        Put(out, &eye, 4);
+        Put(out, &buffer, 4);
+        Put(out, &index, 4);
+        const float scale = 0.75f;
+        Put(out, &scale, 4);
+        Put(out, &lens, 4);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        Put(out, identity, sizeof identity);
+        Put(out, identity, sizeof identity);
+    }
+    return out;
+}
+
+void WriteCardboardSeeds(const char* folder)
+{
+    // 2560 x 1440 twice, then a new size; a recommended size of 0 x 0; no SDK context.
+    FuzzWriteSeedBytes(folder, 3, CardboardSeed(1, {{2560, 1440}, {2560, 1440}, {2000, 1000}}, 0.25f));
+    FuzzWriteSeedBytes(folder, 4, CardboardSeed(1, {{0, 0}, {-8, 4}}, 3.0f));
+    FuzzWriteSeedBytes(folder, 5, CardboardSeed(0, {}, 0.0f));
 }
 } // namespace
 

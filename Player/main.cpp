@@ -1513,8 +1513,10 @@ public:
             state.window->Update();
         // A scripted run (and one on the virtual clock) is frame-exact: the loads a frame asks for
         // are finished before the next frame, so every run sees each scene arrive in the same frame.
+        // A scene whose activation its owner holds back (the VR splash's first scene) stays loaded
+        // until the owner allows it, as in any other run.
         if (state.script != nullptr || state.options.virtualClock)
-            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            GetPreloadManager().WaitForAllAsyncOperationsToLoad();
         CheckFirstScene(state);
         if (state.script != nullptr)
         {

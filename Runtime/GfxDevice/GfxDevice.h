@@ -508,6 +508,12 @@ public:
     virtual void EnsureResolveTextureID(RenderSurfaceBase* /*surface*/) {}
     virtual void RegisterNativeTexture(TextureID texture, void* native, int kind);
     virtual void UnregisterNativeTexture(TextureID texture);
+    // The colour attachment of a native framebuffer entered as a texture with the size and format of
+    // `model`; its id, or no texture where the device cannot (the base device never can).
+    virtual TextureID WrapFramebufferColorTexture(uint32_t /*framebuffer*/, const RenderSurfaceBase* /*model*/)
+    {
+        return kNoTextureID;
+    }
     virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize,
                                  int width, int height, int format, int mipCount, uint32_t flags) = 0;
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,

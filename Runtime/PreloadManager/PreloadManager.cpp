@@ -269,6 +269,35 @@ void PreloadManager::WaitForAllAsyncOperationsToComplete()
     CompleteAllNow();
 }
 
+void PreloadManager::WaitForAllAsyncOperationsToLoad()
+{
+    if (m_UpdateDepth != 0)
+    {
+        // Completing now would integrate and remove operations under the walk that called us; the
+        // next update goes on with them at its own pace.
+        WarningString(kPreloadReentrantCompletionWarning);
+        return;
+    }
+    const ThreadPriority previous = m_Thread.GetPriority();
+    ThreadSetPriority(m_Thread, kHighPriority);
+    while (IsLoadingOrQueued())
+    {
+        PreloadManagerOperation* head = GetIntegrationHead();
+        const bool held = head != nullptr && head->GetState() == AsyncOperationState::kLoaded &&
+                          !head->GetAllowSceneActivation();
+        if (UpdateLoadedOperation(PreloadUpdateFlags::kNone, kPreloadWaitBudgetMs))
+        {
+            InvokeLoadingState(IsLoadingOrQueued());
+            continue;
+        }
+        if (held)
+            break;
+        WaitForLoadingProgress();
+        InvokeLoadingState(IsLoadingOrQueued());
+    }
+    ThreadSetPriority(m_Thread, previous);
+}
+
 void PreloadManager::WaitForLoadingProgress()
 {
     // Only worth blocking when the head has not been loaded yet: otherwise integration can proceed.

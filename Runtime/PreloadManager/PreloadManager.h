@@ -60,6 +60,10 @@ public:
     void UpdatePreloading();
     // Finishes every queued and integrating operation now (activation allowed regardless).
     void WaitForAllAsyncOperationsToComplete();
+    // The same, except that an operation whose activation is held back (and those queued behind
+    // it) is left loaded, integrated as far as one wait budget goes, until its own flag allows it:
+    // a frame-exact wait that keeps what the operation's owner asked for.
+    void WaitForAllAsyncOperationsToLoad();
     bool IsLoadingOrQueued();
     // Stops the loading thread after the loading step in progress and abandons every operation
     // that is not done, loaded or still queued: release callbacks only; nothing is integrated,

@@ -107,8 +107,9 @@ struct VRDeviceBlock
     void (*onRenderThreadEvent)(int32_t event, intptr_t data, const VRNativeHandleFunctions* functions);
     void (*queryNodes)(void* records, int32_t count);                                     // 236
     void (*refresh)(VRDeviceBlock* block);                                                // 240
+    // 244: the eye texture of a swap-chain buffer and index; the texture id written to the last argument
     int32_t (*submitEyeTexture)(int32_t eye, int32_t swapIndex, int32_t argument, int32_t layout,
-                                const void* surface, int32_t extra);                      // 244
+                                const void* surface, int32_t* textureId);
     int32_t (*submitStoredSurface)(int32_t eye, int32_t swapIndex, int32_t colorFlag);    // 248
     void (*setUpTrackedCamera)(float nearPlane, float farPlane, uint8_t capabilities);    // 252
     int32_t (*eyeProjection)(int32_t eye, float nearPlane, float farPlane, float* matrix); // 256

@@ -1,5 +1,5 @@
 // The VR module: at engine start it publishes the device-definition interface, registers the
-// built-in devices through it (the simulated headset, "Vuforia", then "None"), makes the device manager and
+// built-in devices through it (the simulated headset, "cardboard", "Vuforia", then "None"), makes the device manager and
 // connects it to the engine's moments: the initial load before the graphics device is made, the
 // inactive device after graphics start-up, the ensured device before the first scene, the
 // per-frame step at the start of every frame, and the unload at player clean-up. Its shutdown
@@ -7,6 +7,7 @@
 
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "PlatformDependent/Linux/VR/SimulatedHeadset/SimulatedHeadset.h"
+#include "Runtime/VR/BuiltinDevices/GoogleVRDevice.h"
 #include "Runtime/VR/BuiltinDevices/VuforiaDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -19,11 +20,12 @@
 namespace
 {
 // The definition list keeps only the names the build settings enable, and the module starts before
-// the global managers are read: the built-in definitions (the headset, "Vuforia", then "None") register again
+// the global managers are read: the built-in definitions (the headset, "cardboard", "Vuforia", then "None") register again
 // once they may have been, just before each load (registering a name again replaces it).
 void RegisterBuiltinDevices()
 {
     RegisterSimulatedHeadset();
+    RegisterGoogleVRDevice();
     RegisterVuforiaDevice();
     VRDevice::RegisterNoneDevice();
 }
@@ -76,6 +78,7 @@ void Startup(void*)
 {
     PublishVRDeviceDefinitionInterface();
     RegisterSimulatedHeadset();
+    RegisterGoogleVRDevice();
     RegisterVuforiaDevice();
     VRDevice::RegisterNoneDevice();
     VRDeviceManager::FrameRateAccess frameRate;

@@ -178,7 +178,7 @@ Quaternionf VRSplashRemoveRoll(const Quaternionf& rotation)
 }
 
 VRSplashScreen::VRSplashScreen(const VRSplashSettings& settings, VRDevice* device)
-    : m_Device(device)
+    : m_Device(device), m_Settings(settings)
 {
     m_FollowHead = settings.followHead == 1;
     m_LoadAsynchronously = settings.loadAsynchronously != 0;

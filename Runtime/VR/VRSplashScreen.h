@@ -101,6 +101,8 @@ public:
     double GetEndTime() const { return m_FadeEnd; }
     const VRSplashFollowState& GetFollowState() const { return m_Follow; }
     const ColorRGBAf& GetBackgroundColor() const { return m_Background; }
+    // The settings the splash was made with.
+    const VRSplashSettings& GetSettings() const { return m_Settings; }
 
 private:
     void FollowHead(VRSplashFollowCallback callback);
@@ -108,6 +110,7 @@ private:
     void Finish();
 
     VRDevice* m_Device = nullptr;
+    VRSplashSettings m_Settings;
     int32_t m_CameraID = 0;
     int32_t m_RootID = 0;
     int32_t m_QuadID = 0;

@@ -64,6 +64,9 @@ void XRCompositorLayerManager::Configure(const VRDeviceBlock& block)
     m_Layers.resize(size_t(supported));
     // New records start zeroed; kept ones keep what they held.
     m_SubmitRecords.resize(size_t(supported), XRCompositorSubmitRecord{});
+    // Layers registered beyond the new count are gone with it: submit must not reach past them.
+    if (m_RegisteredLayers > supported)
+        m_RegisteredLayers = supported;
     const int32_t perLayer = block.compositorTexturesPerLayer;
     if (perLayer < 1 || perLayer > kXRCompositorMaxTexturesPerLayer)
     {
@@ -220,24 +223,15 @@ RenderTexture* XRCompositorLayerManager::RequestLayerTexture(int32_t index)
     return texture;
 }
 
-void XRCompositorLayerManager::UpdateLayer(int32_t index, const XRCompositorLayerUpdate& update)
+void XRCompositorLayerManager::WarnUpdateIndex(int32_t index)
 {
-    if (index < 0 || index >= m_RegisteredLayers || size_t(index) >= m_Layers.size())
-    {
-        WarningStringMsg("XRCompositorLayerManager: Invalid layer index (%d) in update layer request.", index);
-        return;
-    }
-    XRCompositorLayer& layer = m_Layers[size_t(index)];
-    layer.flags = update.flags;
-    layer.position = Vector3f(update.position[0], update.position[1], update.position[2]);
-    layer.scale = Vector3f(update.scale[0], update.scale[1], update.scale[2]);
-    layer.rotation = Quaternionf(update.rotation[0], update.rotation[1], update.rotation[2], update.rotation[3]);
-    layer.passThrough = update.passThrough;
-    const RenderTexture* current =
-        layer.renderTextureCount > 0 ? layer.textures[layer.currentBuffer] : nullptr;
-    if (update.target != current)
-        WarningStringMsg("XRCompositorLayer: Incorrect target texture for layer index (%d) in update layer request.",
-                         index);
+    WarningStringMsg("XRCompositorLayerManager: Invalid layer index (%d) in update layer request.", index);
+}
+
+void XRCompositorLayerManager::WarnUpdateTarget(int32_t index)
+{
+    WarningStringMsg("XRCompositorLayer: Incorrect target texture for layer index (%d) in update layer request.",
+                     index);
 }
 
 void XRCompositorLayerManager::Submit(const VRDeviceBlock& block)
@@ -251,24 +245,17 @@ void XRCompositorLayerManager::Submit(const VRDeviceBlock& block)
     for (int32_t i = 0; i < count; ++i)
     {
         const XRCompositorLayer& layer = m_Layers[size_t(i)];
+        // Every field is written below; the padding stays as the zeroed resize left it.
         XRCompositorSubmitRecord& record = m_SubmitRecords[size_t(i)];
-        record = XRCompositorSubmitRecord{};
         const RenderTexture* texture = layer.renderTextureCount > 0 ? layer.textures[layer.currentBuffer] : nullptr;
+        uint32_t nativeTexture = 0;
         if (texture != nullptr && device != nullptr)
         {
             const uintptr_t handle = reinterpret_cast<uintptr_t>(device->GetNativeTexturePointer(texture->GetTextureID()));
-            record.nativeTexture = handle <= 0xFFFFFFFFu ? uint32_t(handle) : 0u;
+            nativeTexture = handle <= 0xFFFFFFFFu ? uint32_t(handle) : 0u;
         }
-        record.position[0] = layer.position.x;
-        record.position[1] = layer.position.y;
-        record.position[2] = layer.position.z;
-        record.scale[0] = layer.scale.x;
-        record.scale[1] = layer.scale.y;
-        record.scale[2] = layer.scale.z;
-        record.rotation[0] = layer.rotation.x;
-        record.rotation[1] = layer.rotation.y;
-        record.rotation[2] = layer.rotation.z;
-        record.rotation[3] = layer.rotation.w;
+        record.nativeTexture = nativeTexture;
+        std::memcpy(record.position, static_cast<const void*>(&layer.position), kXRCompositorPoseBytes);
         record.passThrough = layer.passThrough;
         record.flags = layer.flags;
     }

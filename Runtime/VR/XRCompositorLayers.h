@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Math/Quaternion.h"
@@ -105,7 +107,8 @@ public:
     // registered count 0.
     int32_t RegisterLayers(const XRCompositorLayerRequest* requests, int32_t arraySize, int32_t count,
                            const VRDeviceBlock& block);
-    // The pose and pass-through values of a registered layer.
+    // The pose and pass-through values of a registered layer. Called for every layer every frame,
+    // so the checked copy is inline and only the warnings are out of line.
     void UpdateLayer(int32_t index, const XRCompositorLayerUpdate& update);
     // The next texture of a registered layer's ring (buffers 1, 2, 0, … with three); null, logged,
     // for a bad index or a layer without textures.
@@ -131,6 +134,8 @@ public:
     int32_t GetTexturesPerLayer() const { return m_TexturesPerLayer; }
 
 private:
+    static void WarnUpdateIndex(int32_t index);
+    static void WarnUpdateTarget(int32_t index);
     static void DestroyTextures(XRCompositorLayer& layer);
     static void ResetPose(XRCompositorLayer& layer);
 
@@ -142,3 +147,32 @@ private:
     int32_t m_RegisteredLayers = 0;
     bool m_FrameBegun = false;
 };
+
+// The pose is copied whole between the update, the layer and the submit record.
+inline constexpr size_t kXRCompositorPoseBytes = 10 * sizeof(float);
+static_assert(std::is_trivially_copyable_v<Vector3f> && std::is_trivially_copyable_v<Quaternionf>,
+              "the layer's pose is plain floats");
+static_assert(offsetof(XRCompositorLayer, scale) == offsetof(XRCompositorLayer, position) + 12 &&
+                  offsetof(XRCompositorLayer, rotation) == offsetof(XRCompositorLayer, position) + 24 &&
+                  sizeof(Vector3f) == 12 && sizeof(Quaternionf) == 16,
+              "the layer's position, scale and rotation are contiguous");
+static_assert(offsetof(XRCompositorLayerUpdate, scale) == offsetof(XRCompositorLayerUpdate, position) + 12 &&
+                  offsetof(XRCompositorLayerUpdate, rotation) == offsetof(XRCompositorLayerUpdate, position) + 24,
+              "the update's position, scale and rotation are contiguous");
+
+inline void XRCompositorLayerManager::UpdateLayer(int32_t index, const XRCompositorLayerUpdate& update)
+{
+    if (index < 0 || index >= m_RegisteredLayers || size_t(index) >= m_Layers.size())
+    {
+        WarnUpdateIndex(index);
+        return;
+    }
+    XRCompositorLayer& layer = m_Layers[size_t(index)];
+    layer.flags = update.flags;
+    // Position, scale and rotation are ten contiguous floats on both sides (checked below).
+    std::memcpy(static_cast<void*>(&layer.position), update.position, kXRCompositorPoseBytes);
+    layer.passThrough = update.passThrough;
+    const RenderTexture* current = layer.renderTextureCount > 0 ? layer.textures[layer.currentBuffer] : nullptr;
+    if (update.target != current)
+        WarnUpdateTarget(index);
+}

@@ -86,6 +86,18 @@ DescribedMesh Cube()
     return mesh;
 }
 
+// The unit square in the xy plane about the origin, facing -z (towards a camera looking along +z),
+// with texture coordinates 0 to 1 across it.
+DescribedMesh Quad()
+{
+    std::vector<Point> vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    std::vector<uint32_t> indices = {0, 2, 1, 0, 3, 2};
+    DescribedMesh mesh = MeshOf("Quad", std::move(vertices), std::move(indices));
+    mesh.normals.assign(4, Point{0, 0, -1});
+    mesh.uv[0] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    return mesh;
+}
+
 // The unit icosahedron's twelve vertices and twenty faces.
 void Icosahedron(std::vector<Point>& vertices, std::vector<uint32_t>& indices)
 {
@@ -180,6 +192,8 @@ bool BuildBuiltinMesh(const std::string& resourceName, DescribedMesh& out)
         out = Sphere("icosphere", kIcosphereSubdivisions);
     else if (resourceName == "pyramid.fbx")
         out = Pyramid();
+    else if (resourceName == "Quad.fbx")
+        out = Quad();
     else
         return false;
     return true;

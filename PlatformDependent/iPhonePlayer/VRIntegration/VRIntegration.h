@@ -15,5 +15,13 @@ void SetCardboardTransitionView(bool enabled);
 // "DurezVuforiaVRIntegration" loadPlugin:withName: with both pointers; the answer's boolValue.
 bool LoadVuforiaPlugin(void* entryTable, const char* const* pluginName);
 
+// The phone VR device's names for the same three messages.
+inline bool LoadGoogleVRPlugin(void* entryTable, const char* const* pluginName)
+{
+    return LoadCardboardPlugin(entryTable, pluginName);
+}
+inline void SetGoogleVRTransitionView(bool enabled) { SetCardboardTransitionView(enabled); }
+inline void NotifyGoogleVREnableStatus(bool enabled) { NotifyVRChangedEnableStatus(enabled); }
+
 inline constexpr char kCardboardIntegrationClass[] = "DurezGoogleVRCardboardIntegration";
 inline constexpr char kVuforiaIntegrationClass[] = "DurezVuforiaVRIntegration";

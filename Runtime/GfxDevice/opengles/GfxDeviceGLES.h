@@ -560,6 +560,9 @@ public:
     // A native 2D texture entered under `texture` (a new id when 0) with the format and size of
     // `model` (RGBA8 and 1 x 1 without one); the id is answered (0, logged, when it cannot be).
     TextureID WrapNativeTexture(GLuint name, TextureID texture, const RenderSurfaceBase* model);
+    // The 2D texture attached as colour 0 of a native framebuffer, wrapped as above; no texture
+    // (logged) when the framebuffer has none.
+    TextureID WrapFramebufferColorTexture(uint32_t framebuffer, const RenderSurfaceBase* model) override;
     TextureObjectsGLES& TextureObjects() { return m_TextureObjects; }
     // The record of an id (null for none, and, logged, for an id outside the table).
     TextureRecordGLES* FindTextureRecord(TextureID texture) const;

@@ -602,3 +602,19 @@ TextureID GfxDeviceGLES::WrapNativeTexture(GLuint name, TextureID texture, const
     record->mipCount = 1;
     return texture;
 }
+
+TextureID GfxDeviceGLES::WrapFramebufferColorTexture(uint32_t framebuffer, const RenderSurfaceBase* model)
+{
+    if (framebuffer == 0)
+    {
+        ErrorString("OPENGL: the default framebuffer has no colour texture to wrap");
+        return kNoTextureID;
+    }
+    const GLFramebufferAttachmentInfo info = GLQueryFramebufferAttachment(m_Api, framebuffer, GL_COLOR_ATTACHMENT0);
+    if (info.objectType != GL_TEXTURE || info.objectName <= 0)
+    {
+        ErrorString("OPENGL: the framebuffer's colour attachment is not a texture");
+        return kNoTextureID;
+    }
+    return WrapNativeTexture(GLuint(info.objectName), kNoTextureID, model);
+}

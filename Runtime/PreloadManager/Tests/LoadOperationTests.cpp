@@ -386,6 +386,35 @@ TEST_F(LoadSceneOperationTest, DisallowedActivationHoldsTheSceneUntilItIsAllowed
     EXPECT_EQ(GetProbeLog().Awakes().size(), 2u);
 }
 
+// The frame-exact wait that keeps held activations: a held scene is loaded but not activated, however
+// often the wait runs; once allowed, the next wait finishes it. The forcing wait activates it at once.
+TEST_F(LoadSceneOperationTest, TheLoadingWaitLeavesAHeldSceneLoadedAndFinishesItOnceAllowed)
+{
+    const SceneFiles files = WriteScene();
+    LoadSceneOperation* operation = Queue(files, SceneLoadMode::kAdditive);
+    operation->SetAllowSceneActivation(false);
+    PreloadManager& manager = GetPreloadManager();
+    for (int wait = 0; wait < 3; ++wait)
+    {
+        manager.WaitForAllAsyncOperationsToLoad();
+        EXPECT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
+    }
+    const int32_t sceneFirst = FirstSceneObjectID(*operation);
+    ASSERT_NE(sceneFirst, 0);
+    EXPECT_EQ(Mapped(sceneFirst), nullptr);
+    EXPECT_TRUE(GetProbeLog().Awakes().empty());
+    operation->SetAllowSceneActivation(true);
+    manager.WaitForAllAsyncOperationsToLoad();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_NE(Mapped(sceneFirst), nullptr);
+    EXPECT_EQ(GetProbeLog().Awakes().size(), 2u);
+
+    LoadSceneOperation* forced = Queue(files, SceneLoadMode::kAdditive);
+    forced->SetAllowSceneActivation(false);
+    manager.WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(forced->IsDone());
+}
+
 // The scene file's read holds no table lock: stopped inside a scene object's transfer, main-thread
 // look-ups go through, a file not open yet is opened for them, and the scene then loads as usual.
 TEST_F(LoadSceneOperationTest, ASceneReadStoppedInsideATransferLeavesTheMainLockFree)

@@ -380,11 +380,37 @@ TEST_F(XRCompositorLayersTest, UpdatesSetThePoseThatIsSubmittedEvenForAnOlderBuf
     std::memcpy(&passThrough, bytes + 44, 4);
     EXPECT_EQ(passThrough, 7);
     EXPECT_EQ(bytes[48], 3);
+    EXPECT_EQ(bytes[49] | bytes[50] | bytes[51], 0) << "the padding is zero";
 
     // No callback, or no registered layer: nothing is submitted.
     block.compositorSubmit = nullptr;
     manager.Submit(block);
     EXPECT_EQ(g_Submitted.size(), 1u);
+}
+
+// A configuration with fewer layers, without a reset, leaves only the layers that remain registered:
+// updates and submits never reach past them.
+TEST_F(XRCompositorLayersTest, ConfiguringFewerLayersCutsTheRegisteredOnes)
+{
+    XRCompositorLayerManager manager;
+    Configure(manager, 3, 1);
+    const XRCompositorLayerRequest requests[3] = {{16, 16, 1, 0}, {16, 16, 1, 0}, {16, 16, 1, 0}};
+    ASSERT_EQ(manager.RegisterLayers(requests, 3, 3, block), 1);
+    ASSERT_EQ(manager.GetRegisteredLayerCount(), 3);
+    block.compositorLayerCount = 1;
+    manager.Configure(block);
+    EXPECT_EQ(manager.GetRegisteredLayerCount(), 1);
+    {
+        LogCapture log;
+        XRCompositorLayerUpdate update;
+        update.target = manager.GetLayers()[0].textures[0];
+        manager.UpdateLayer(2, update);
+        EXPECT_EQ(log.Count("Invalid layer index (2)"), 1u);
+    }
+    manager.Submit(block);
+    ASSERT_EQ(g_Submitted.size(), 1u);
+    EXPECT_EQ(g_Submitted[0].size(), 1u);
+    manager.Reset();
 }
 
 TEST_F(XRCompositorLayersTest, ResetDropsTexturesAndPosesButKeepsRequests)

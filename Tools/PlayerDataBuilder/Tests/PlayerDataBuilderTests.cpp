@@ -2991,6 +2991,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataBuiltinFontPathID, "Font"},
                                            {kPlayerDataBuiltinFontTexturePathID, "Texture2D"},
                                            {10202, "Mesh"},
+                                           {10210, "Mesh"},
                                            {10211, "Mesh"},
                                            {10212, "Mesh"},
                                            {10213, "Mesh"},

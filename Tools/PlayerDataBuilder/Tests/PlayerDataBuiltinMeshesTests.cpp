@@ -125,7 +125,37 @@ TEST(PlayerDataBuiltinMeshes, TheCubeIsTheUnitCubeWithFaceNormals)
     }
 }
 
-TEST(PlayerDataBuiltinMeshes, OnlyTheFourNamesAreBuiltIn)
+TEST(PlayerDataBuiltinMeshes, TheQuadIsTheUnitSquareFacingMinusZ)
+{
+    DescribedMesh mesh;
+    ASSERT_TRUE(BuildBuiltinMesh("Quad.fbx", mesh));
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    ASSERT_EQ(mesh.subMeshes[0].indices.size(), 6u);
+    ASSERT_EQ(mesh.uv[0].size(), 4u);
+    ASSERT_EQ(mesh.normals.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(std::fabs(mesh.vertices[i][0]), 0.5f) << i;
+        EXPECT_EQ(std::fabs(mesh.vertices[i][1]), 0.5f) << i;
+        EXPECT_EQ(mesh.vertices[i][2], 0.0f) << i;
+        // The texture runs from 0 at -0.5 to 1 at +0.5 on both axes.
+        EXPECT_EQ(mesh.uv[0][i][0], mesh.vertices[i][0] + 0.5f) << i;
+        EXPECT_EQ(mesh.uv[0][i][1], mesh.vertices[i][1] + 0.5f) << i;
+        EXPECT_EQ(mesh.normals[i][2], -1.0f) << i;
+    }
+    // Both triangles face -z and together cover the square once.
+    const std::vector<uint32_t>& indices = mesh.subMeshes[0].indices;
+    for (size_t t = 0; t < 6; t += 3)
+    {
+        const Point& a = mesh.vertices[indices[t]];
+        const Point& b = mesh.vertices[indices[t + 1]];
+        const Point& c = mesh.vertices[indices[t + 2]];
+        const Point n = Cross(Sub(b, a), Sub(c, a));
+        EXPECT_FLOAT_EQ(n[2], -1.0f) << "triangle " << t / 3;
+    }
+}
+
+TEST(PlayerDataBuiltinMeshes, OnlyTheListedNamesAreBuiltIn)
 {
     DescribedMesh mesh;
     EXPECT_FALSE(BuildBuiltinMesh("Sphere.fbx", mesh));

@@ -798,6 +798,56 @@ TEST_F(SurfacesOnDriver, NativeRenderbuffersAndTexturesAreWrappedNotOwned)
     EXPECT_EQ(device->WrapNativeTexture(0, kNoTextureID, nullptr), kNoTextureID);
     EXPECT_EQ(capture.Count("no native texture to wrap"), 1u);
 }
+// A native framebuffer's colour texture is wrapped under a new id that samples it; a framebuffer
+// whose colour is a renderbuffer, or the default framebuffer, gives no id and says why.
+TEST_F(SurfacesOnDriver, AFramebuffersColourTextureIsWrappedAsATexture)
+{
+    const GLEntryPoints& gl = device->Api().GL();
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t cyan[4] = {0, 255, 255, 255};
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, cyan);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    GLuint renderbuffer = 0;
+    gl.glGenRenderbuffers(1, &renderbuffer);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 4, 4);
+    GLuint framebuffers[2] = {};
+    gl.glGenFramebuffers(2, framebuffers);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device->InvalidateState();
+
+    const TextureID id = device->WrapFramebufferColorTexture(framebuffers[0], nullptr);
+    ASSERT_NE(id, kNoTextureID);
+    EXPECT_EQ(GLuint(uintptr_t(device->GetNativeTexturePointer(id))), texture);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    Clear(0.0f, 0.0f, 0.0f);
+    const float whole[4] = {0, 0, 1, 1};
+    device->BlitTexture(id, whole);
+    const std::vector<uint8_t> pixels = Read();
+    const uint8_t* pixel = At(pixels, 30, 30);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_EQ(pixel[2], 255);
+    device->DeleteTexture(id);
+    {
+        LogCapture capture;
+        EXPECT_EQ(device->WrapFramebufferColorTexture(framebuffers[1], nullptr), kNoTextureID);
+        EXPECT_EQ(capture.Count("colour attachment is not a texture"), 1u);
+        EXPECT_EQ(device->WrapFramebufferColorTexture(0, nullptr), kNoTextureID);
+        EXPECT_EQ(capture.Count("default framebuffer has no colour texture"), 1u);
+    }
+    gl.glDeleteFramebuffers(2, framebuffers);
+    gl.glDeleteRenderbuffers(1, &renderbuffer);
+    gl.glDeleteTextures(1, &texture);
+    device->InvalidateState();
+}
+
 // A surface that goes while its framebuffer object is cached in another context (sharing the
 // master's objects) leaves that cache at once; the object is deleted in its own context when that
 // context is next activated, never on the current one.
