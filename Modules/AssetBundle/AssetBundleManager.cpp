@@ -2,7 +2,6 @@
 #include "Modules/AssetBundle/AssetBundleManager.h"
 
 #include <algorithm>
-#include <optional>
 #include <set>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -315,9 +314,18 @@ void AssetBundleManager::CollectDependencies(std::vector<int32_t>& instanceIDs, 
     work.reserve(instanceIDs.size());
     for (auto it = instanceIDs.rbegin(); it != instanceIDs.rend(); ++it)
         work.push_back({*it, nullptr});
-    std::optional<AssetBundleReadLock> lock;
-    if (!readLockHeld)
-        lock.emplace(*this);
+    // The read side for the walk, unless the caller holds it.
+    struct OwnReadLock
+    {
+        AssetBundleManager* manager;
+        ~OwnReadLock()
+        {
+            if (manager != nullptr)
+                manager->UnlockRead();
+        }
+    } lock{readLockHeld ? nullptr : this};
+    if (lock.manager != nullptr)
+        LockRead();
     while (!work.empty())
     {
         const Job job = work.back();
@@ -358,7 +366,6 @@ void AssetBundleManager::CollectDependencies(std::vector<int32_t>& instanceIDs, 
         for (auto it = needed.rbegin(); it != needed.rend(); ++it)
             work.push_back({*it, answered});
     }
-    lock.reset();
     instanceIDs.assign(seen.begin(), seen.end());
 }
 
