@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -297,33 +298,73 @@ void AssetBundleManager::CollectLoadedBundleObjects(std::vector<int32_t>& out)
     out.insert(out.end(), ids.begin(), ids.end());
 }
 
-void AssetBundleManager::CollectDependencies(std::vector<int32_t>& instanceIDs)
+void AssetBundleManager::CollectDependencies(std::vector<int32_t>& instanceIDs, bool readLockHeld)
 {
     if (instanceIDs.empty())
         return;
-    std::set<int32_t> seen;
-    std::vector<int32_t> work(instanceIDs.begin(), instanceIDs.end());
+    // An ID still to resolve, with the bundle that brought it (null for the caller's IDs).
+    struct Job
     {
-        AssetBundleReadLock lock(*this);
-        while (!work.empty())
+        int32_t id;
+        const AssetBundleRecord* hint;
+    };
+    std::set<int32_t> seen;
+    std::set<int32_t> live;
+    std::vector<Job> work;
+    work.reserve(instanceIDs.size());
+    for (auto it = instanceIDs.rbegin(); it != instanceIDs.rend(); ++it)
+        work.push_back({*it, nullptr});
+    // The read side for the walk, unless the caller holds it.
+    struct OwnReadLock
+    {
+        AssetBundleManager* manager;
+        ~OwnReadLock()
         {
-            const int32_t id = work.back();
-            work.pop_back();
-            if (!seen.insert(id).second)
-                continue;
-            // The bundles in name order: the first whose key map names the object answers.
-            for (const auto& [name, bundle] : m_ByName)
-            {
-                const auto range = bundle->keyRanges.find(id);
-                if (range == bundle->keyRanges.end())
-                    continue;
-                std::vector<int32_t> needed;
-                AppendRange(*bundle, range->second, needed);
-                work.insert(work.end(), needed.begin(), needed.end());
-                work.insert(work.end(), bundle->dependencies.begin(), bundle->dependencies.end());
-                break;
-            }
+            if (manager != nullptr)
+                manager->UnlockRead();
         }
+    } lock{readLockHeld ? nullptr : this};
+    if (lock.manager != nullptr)
+        LockRead();
+    while (!work.empty())
+    {
+        const Job job = work.back();
+        work.pop_back();
+        if (seen.count(job.id) != 0 || live.count(job.id) != 0)
+            continue;
+        if (InstanceIDToObjectLocked(job.id, InstanceIDLockMode::kLocked) != nullptr)
+        {
+            live.insert(job.id);
+            continue;
+        }
+        seen.insert(job.id);
+        const AssetBundleRecord* answered = nullptr;
+        std::map<int32_t, AssetBundlePreloadRange>::const_iterator range;
+        const auto asks = [&](const AssetBundleRecord* bundle)
+        {
+            if (bundle == nullptr)
+                return false;
+            range = bundle->keyRanges.find(job.id);
+            if (range == bundle->keyRanges.end())
+                return false;
+            answered = bundle;
+            return true;
+        };
+        if (!asks(job.hint) && job.hint != nullptr)
+            for (const std::string& name : job.hint->dependencyBundleNames)
+                if (asks(FindBundleByName(name)))
+                    break;
+        if (answered == nullptr)
+            for (const auto& [name, bundle] : m_ByName)
+                if (asks(bundle))
+                    break;
+        if (answered == nullptr)
+            continue;
+        std::vector<int32_t> needed;
+        AppendRange(*answered, range->second, needed);
+        needed.insert(needed.end(), answered->dependencies.begin(), answered->dependencies.end());
+        for (auto it = needed.rbegin(); it != needed.rend(); ++it)
+            work.push_back({*it, answered});
     }
     instanceIDs.assign(seen.begin(), seen.end());
 }

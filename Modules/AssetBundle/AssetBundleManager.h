@@ -34,9 +34,12 @@
 //   ".sharedAssets".
 // - CollectLoadedBundleObjects: the instance IDs of both dependency arrays of every loaded bundle,
 //   each once, ascending.
-// - CollectDependencies (instance IDs): a work list from the given IDs; each ID is seen once; an ID a
-//   registered bundle's key map names brings that bundle's preload range and its own dependency list
-//   into the work list. The IDs are replaced by every ID seen, ascending.
+// - CollectDependencies (instance IDs): a work list from the given IDs; each ID is seen once, and an
+//   ID that is already a live object is passed over (nothing to load; it is not in the answer). An
+//   ID is asked of the bundle that brought it first (its hint), then of the bundles that bundle
+//   names as its dependencies, in their order, then of every bundle in name order; the first whose
+//   key map names it answers with its preload range and its own dependency list, which join the
+//   work list with that bundle as their hint. The IDs are replaced by every ID seen, ascending.
 //
 // Bundle records are outside input to the glue: counts, ranges and names are checked, never trusted.
 //
@@ -94,6 +97,8 @@ struct AssetBundleRecord
     // The objects the bundle's objects depend on.
     std::vector<int32_t> dependencies;
     std::vector<int32_t> preloadDependencies;
+    // The bundles (by name) the bundle's objects need objects of, asked in this order.
+    std::vector<std::string> dependencyBundleNames;
 
     // Adds an asset to the container and its two companions.
     void AddAsset(const std::string& path, int32_t start, int32_t count);
@@ -126,7 +131,9 @@ public:
     bool GetScenePaths(const char* scene, std::string& foundPath, std::string& scenePath,
                        std::string& sharedAssetsPath);
     void CollectLoadedBundleObjects(std::vector<int32_t>& out);
-    void CollectDependencies(std::vector<int32_t>& instanceIDs);
+    // readLockHeld: the caller already holds the read side (it is not taken a second time, which a
+    // writer waiting in between would turn into a deadlock).
+    void CollectDependencies(std::vector<int32_t>& instanceIDs, bool readLockHeld = false);
 
     // Under the caller's read lock: the bundle of a scene and the path it is stored under, or null.
     const AssetBundleRecord* FindSceneBundle(const char* scene, std::string& outPath) const;

@@ -3,6 +3,7 @@
 // the interface's slots, and the read lock under a writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 namespace
@@ -260,6 +264,119 @@ TEST_F(AssetBundleGlue, DependenciesThatNameEachOtherAreEachSeenOnce)
     std::vector<int32_t> unknown = {77, 77};
     AssetBundleManager::Get().CollectDependencies(unknown);
     EXPECT_EQ(unknown, std::vector<int32_t>{77});
+}
+
+// An ID is asked of the bundle that brought it, then of the bundles that bundle names, before the
+// bundles in name order: "a" would answer 50 and 60 first by name, but "z" brought them.
+TEST_F(AssetBundleGlue, DependenciesAskTheBundleThatBroughtThemFirst)
+{
+    AssetBundleRecord a;
+    a.name = "a";
+    a.instanceID = 700;
+    a.preloadTable = {901, 902};
+    a.keyRanges = {{50, {0, 1}}, {60, {1, 1}}};
+    AssetBundleRecord m;
+    m.name = "m";
+    m.instanceID = 701;
+    m.preloadTable = {961};
+    m.keyRanges = {{60, {0, 1}}};
+    AssetBundleRecord z;
+    z.name = "z";
+    z.instanceID = 702;
+    z.preloadTable = {50, 951};
+    z.keyRanges = {{1, {0, 1}}, {50, {1, 1}}};
+    z.dependencies = {60};
+    // A name that is not registered is passed over.
+    z.dependencyBundleNames = {"gone", "m"};
+    Register(a);
+    Register(m);
+    Register(z);
+    std::vector<int32_t> ids = {1};
+    AssetBundleManager::Get().CollectDependencies(ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 50, 60, 951, 961}));
+
+    // The caller's own IDs have no hint: the bundles in name order answer.
+    std::vector<int32_t> direct = {50, 60};
+    AssetBundleManager::Get().CollectDependencies(direct);
+    EXPECT_EQ(direct, (std::vector<int32_t>{50, 60, 901, 902}));
+}
+
+// An ID that is already a live object needs nothing loaded: it is passed over, with what its key
+// entry would have brought.
+TEST_F(AssetBundleGlue, LiveObjectsArePassedOver)
+{
+    // The object tables for this test alone, with the one class it makes.
+    ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+    struct Tables
+    {
+        ~Tables() { DestroyObjectTablesAndTypeRegistry(); }
+    } tables;
+    ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+    ASSERT_TRUE(NamedObject::RegisterClass("Core"));
+    ASSERT_TRUE(TextAsset::RegisterClass("Core"));
+    InitializeAllRuntimeTypes();
+    Object* object =
+        ProduceObjectFromType(nullptr, TextAsset::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    const int32_t liveID = object->GetInstanceID();
+    AssetBundleRecord bundle;
+    bundle.name = "live";
+    bundle.instanceID = 710;
+    bundle.preloadTable = {liveID, 31, 32};
+    bundle.keyRanges = {{30, {0, 2}}, {liveID, {2, 1}}};
+    Register(bundle);
+    std::vector<int32_t> ids = {30};
+    AssetBundleManager::Get().CollectDependencies(ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{30, 31}));
+    std::vector<int32_t> onlyLive = {liveID};
+    AssetBundleManager::Get().CollectDependencies(onlyLive);
+    EXPECT_TRUE(onlyLive.empty());
+    DeleteObjectInternal(object);
+    // Once the object is gone its ID is resolved through the bundle again.
+    std::vector<int32_t> again = {liveID};
+    AssetBundleManager::Get().CollectDependencies(again);
+    EXPECT_EQ(again, (std::vector<int32_t>{std::min(liveID, 32), std::max(liveID, 32)}));
+}
+
+// A caller that holds the read side already: the call does not take it again, which would wait
+// behind the writer queued after the caller's lock and never return.
+TEST_F(AssetBundleGlue, DependenciesUnderTheCallersReadLockDoNotWaitForAWriter)
+{
+    AssetBundleManager& manager = AssetBundleManager::Get();
+    AssetBundleRecord bundle;
+    bundle.name = "held";
+    bundle.instanceID = 720;
+    bundle.preloadTable = {41};
+    bundle.keyRanges = {{40, {0, 1}}};
+    Register(bundle);
+    manager.LockRead();
+    std::thread writer(
+        [&]
+        {
+            manager.LockWrite();
+            manager.UnlockWrite();
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((manager.GetLockWord() >> AssetBundleManager::kWriterShift) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_NE(manager.GetLockWord() >> AssetBundleManager::kWriterShift, 0u) << "the writer never queued";
+    std::atomic<bool> done{false};
+    std::vector<int32_t> ids = {40};
+    std::thread caller(
+        [&]
+        {
+            manager.CollectDependencies(ids, true);
+            done = true;
+        });
+    while (!done.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    const bool returnedUnderTheLock = done.load();
+    manager.UnlockRead();
+    caller.join();
+    writer.join();
+    EXPECT_TRUE(returnedUnderTheLock);
+    EXPECT_EQ(ids, (std::vector<int32_t>{40, 41}));
 }
 
 TEST_F(AssetBundleGlue, RegistrationRefusesWhatWouldShadowAnotherBundle)

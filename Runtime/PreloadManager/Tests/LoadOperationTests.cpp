@@ -703,6 +703,10 @@ TEST_F(UnloadUnusedAssetsOperationTest, CollectionRunsOnTheMainThreadWithTheOper
             CreateUnloadUnusedAssetsOperation(false, row.keepRunTimeObjects);
         m_Owned.push_back(operation);
         EXPECT_FALSE(operation->CanLoadObjectsThreaded());
+        // Nothing of its own to integrate in slices; activation requests are ignored.
+        EXPECT_TRUE(operation->IntegrateTimeSliced(0));
+        operation->SetAllowSceneActivation(false);
+        EXPECT_TRUE(operation->GetAllowSceneActivation());
         EXPECT_EQ(operation->GetKeepRunTimeObjects(), row.keepRunTimeObjects);
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         EXPECT_TRUE(operation->IsDone());

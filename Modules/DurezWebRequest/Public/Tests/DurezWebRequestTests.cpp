@@ -840,6 +840,21 @@ TEST_F(WebRequestTest, TheOperationsProgressIsTheMeanOfItsHandlers)
     }
 }
 
+// A web request's operation has no priority of its own and never holds a scene back: what a caller
+// sets is ignored.
+TEST_F(WebRequestTest, TheOperationIgnoresPriorityAndActivationRequests)
+{
+    RequestRef request("https://saves.example/", WebRequestMethod::kGet);
+    auto* operation = NEW_WITH_LABEL(DurezWebRequestAsyncOperation, kMemWebRequest)(*request.request);
+    operation->SetPriority(7);
+    EXPECT_EQ(operation->GetPriority(), 0);
+    operation->SetAllowSceneActivation(false);
+    EXPECT_TRUE(operation->GetAllowSceneActivation());
+    // Its completion gives the request back.
+    operation->InvokeCompletion();
+    operation->Release();
+}
+
 // Each hop that carries the body reads it from its start: a chunked POST redirected by 307 sends
 // the whole body twice; an empty upload handler sends no body.
 TEST_F(WebRequestTest, EveryHopThatCarriesTheBodyReadsItFromTheStart)
