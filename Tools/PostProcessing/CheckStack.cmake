@@ -32,7 +32,8 @@ set(_expected
     "textureBlender|Vantorel/Post Texture Blend"
     "grainBaker|Vantorel/Post Grain Baker"
     "composite|Vantorel/Post Composite"
-    "finalPass|Vantorel/Post Final Pass")
+    "finalPass|Vantorel/Post Final Pass"
+    "temporalAntialiasing|Vantorel/Post Temporal AA")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)

@@ -576,6 +576,24 @@ void PostProcessLayer::RenderChain(EffectRenderContext* context)
         context->source = RR::RenderTargetIdentifier::Of(lastTarget);
         nanKilled = true;
     }
+    // A camera without pixels has no history to keep: the pass (whose history textures need a
+    // size) is skipped rather than raising every frame.
+    if (context->TemporalAaActive() && context->width > 0 && context->height > 0)
+    {
+        // The camera renders this frame with the next sub-pixel offset; the pass resolves it
+        // against the history into its own temporary, which becomes the source.
+        temporalAa->ApplyJitter(context);
+        const std::int32_t taaTarget = targetPool->Take();
+        ScreenTemporary(context, context->command, taaTarget, 0);
+        const RR::RenderTargetIdentifier finalDestination = context->destination;
+        context->destination = RR::RenderTargetIdentifier::Of(taaTarget);
+        temporalAa->Render(context);
+        context->source = RR::RenderTargetIdentifier::Of(taaTarget);
+        context->destination = finalDestination;
+        if (lastTarget >= 0)
+            context->command->ReleaseTemporaryRT(lastTarget);
+        lastTarget = taaTarget;
+    }
     const bool hasBefore = HasActiveEffects(InjectionPoint::BeforeBuiltins, context);
     const bool hasAfter = HasActiveEffects(InjectionPoint::AfterBuiltins, context) && !stopBeforeGrading;
     const bool needsFinal = !stopBeforeGrading && (hasAfter || antialiasing == AntialiasingMode::Fxaa ||

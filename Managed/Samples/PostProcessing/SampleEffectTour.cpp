@@ -64,7 +64,9 @@ void EffectTour::ApplyPhase(std::int32_t phase)
         if (phase == 0)
             layer->antialiasing = static_cast<AntialiasingMode>(m_DescribedAntialiasing);
         else
-            layer->antialiasing = fxaa ? AntialiasingMode::Fxaa : AntialiasingMode::None;
+            layer->antialiasing = fxaa ? AntialiasingMode::Fxaa
+                                  : phase == 6 ? AntialiasingMode::Temporal
+                                               : AntialiasingMode::None;
         if (layer->fxaa != nullptr)
             layer->fxaa->reducedQuality = fxaa ? phase == 3 : m_DescribedReducedQuality;
     }

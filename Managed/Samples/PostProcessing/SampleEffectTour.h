@@ -8,7 +8,9 @@
 //   3 "fxaa-low" FXAA in its reduced quality;
 //   4 "custom"   the custom volume alone (the three sample effects at the three injection points);
 //   5 "volumes"  the band volume alone: a local volume whose collider the camera is outside of but
-//                within its blend distance, so its values blend in part.
+//                within its blend distance, so its values blend in part;
+//   6 "taa"      no volume, the layer's temporal anti-aliasing (where the device supports it; else
+//                the frame of "none").
 // Start makes the layer's transform its blend origin (local volumes need one), keeps the layer's
 // described anti-aliasing options for phase 0 and applies phase 0;
 // the last phase holds once reached. Each change logs "EffectTour phase NAME". Null references
@@ -27,10 +29,10 @@
 namespace Samples
 {
 inline constexpr const char* kEffectTourClassName = "EffectTour";
-inline constexpr std::int32_t kEffectTourPhaseCount = 6;
+inline constexpr std::int32_t kEffectTourPhaseCount = 7;
 // The phases' names, which are also the snapshots' names of the tour's input script.
-inline constexpr const char* kEffectTourPhases[kEffectTourPhaseCount] = {"grain",  "none",   "fxaa",
-                                                                         "fxaa-low", "custom", "volumes"};
+inline constexpr const char* kEffectTourPhases[kEffectTourPhaseCount] = {
+    "grain", "none", "fxaa", "fxaa-low", "custom", "volumes", "taa"};
 
 struct EffectTour : RazezAraruz::MonoBehaviour
 {
