@@ -33,7 +33,8 @@ set(_expected
     "grainBaker|Vantorel/Post Grain Baker"
     "composite|Vantorel/Post Composite"
     "finalPass|Vantorel/Post Final Pass"
-    "temporalAntialiasing|Vantorel/Post Temporal AA")
+    "temporalAntialiasing|Vantorel/Post Temporal AA"
+    "deferredFog|Vantorel/Post Deferred Fog")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
