@@ -4,6 +4,7 @@
 
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/TextureBlender.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
@@ -144,6 +145,19 @@ void PostProcessLayer::OnDisable()
             if (EffectBundle* bundle = it.Value())
                 bundle->Release();
         bundles->Clear();
+    }
+    // The blender is process-wide: any layer going away releases its textures, which the next
+    // frame's blends make again.
+    if (TextureBlender* blender = TextureBlender::Existing())
+    {
+        blender->ReleaseAll();
+        // Nor does it keep this layer's buffers and sheets from being collected.
+        if (blender->command != nullptr && (blender->command == cmdMain || blender->command == cmdOpaque))
+        {
+            blender->command = nullptr;
+            blender->sheets = nullptr;
+            blender->resources = nullptr;
+        }
     }
     bundlesReady = false;
 }
@@ -456,6 +470,7 @@ void PostProcessLayer::BuildCommandBuffers()
     cmdMain->Clear();
     SetupContext(context);
     context->command = cmdOpaque;
+    TextureBlender::get_instance()->BeginFrame(context);
     BlendIfNeeded(context);
 
     // After the opaque objects: the deferred fog and the custom effects there, chained through
@@ -565,6 +580,8 @@ void PostProcessLayer::BlendIfNeeded(EffectRenderContext* context)
 
 void PostProcessLayer::RenderChain(EffectRenderContext* context)
 {
+    // The blender records this chain's blends into the chain's own buffer.
+    TextureBlender::get_instance()->BeginFrame(context);
     BlendIfNeeded(context);
     std::int32_t lastTarget = -1;
     if (killNaNs && !nanKilled)
@@ -607,6 +624,8 @@ void PostProcessLayer::RenderChain(EffectRenderContext* context)
         RenderFinalPass(context, lastTarget);
     else if (lastTarget >= 0)
         context->command->ReleaseTemporaryRT(lastTarget);
+    // Blended textures not used this frame go; this frame's are kept for the next.
+    TextureBlender::get_instance()->EndFrame();
     settingsDirty = true;
     nanKilled = false;
 }

@@ -15,6 +15,7 @@
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/TextureBlender.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -722,6 +723,40 @@ TEST_F(EffectLayerDrawTest, TemporalAaResolvesBeforeTheBuiltinsAndJittersTheCame
     GetGraphicsCaps().maxRenderTargets = savedTargets;
     GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = savedMotion;
     SetManagerInContext(kManagerGraphicsSettings, savedSettings);
+}
+
+// The process-wide texture blender follows the layer's frames: it records into the opaque buffer
+// while that is recorded and into the main buffer for the chain, with the layer's sheets; a texture
+// taken in one frame moves to the recycled list at that frame's end and is destroyed at the end of
+// the next frame that did not take it; disabling the layer releases every texture it holds.
+TEST_F(EffectLayerDrawTest, TheTextureBlenderFollowsTheLayersFrames)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    TextureBlender* blender = TextureBlender::get_instance();
+    ASSERT_NE(blender, nullptr);
+    (void)Frame();
+    EXPECT_EQ(blender->command, m_Layer->cmdMain);
+    EXPECT_EQ(blender->sheets, m_Layer->sheets);
+    EXPECT_EQ(blender->resources, m_Resources);
+    RazezAraruz::RenderTexture* taken = blender->Acquire(0, 8, 8, 1, false, false);
+    ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(blender->inUse->m_Size, 1);
+    (void)Frame();
+    EXPECT_EQ(blender->inUse->m_Size, 0);
+    ASSERT_EQ(blender->recycled->m_Size, 1);
+    EXPECT_EQ(blender->recycled->Data()[0], taken);
+    (void)Frame();
+    EXPECT_EQ(blender->recycled->m_Size, 0) << "not taken again: destroyed";
+    RazezAraruz::RenderTexture* held = blender->Acquire(0, 8, 8, 1, false, false);
+    ASSERT_NE(held, nullptr);
+    m_Layer->set_enabled(false);
+    EXPECT_EQ(blender->inUse->m_Size, 0);
+    EXPECT_EQ(blender->recycled->m_Size, 0);
+    EXPECT_EQ(blender->command, nullptr) << "the disabled layer's buffer is let go";
+    RunFrames(1); // destroys run at the next frame
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(taken));
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(held));
 }
 
 // Grain bakes its lookup before the composite and enables its keyword there; at strength 0 it is
