@@ -8,12 +8,22 @@
 //   a weight that moves every iteration) (/Engine), against the same linear steps over plain float
 //   arrays (1 float or 4 floats per parameter) (/PlainLerp). Expected: /Engine within 3 times
 //   /PlainLerp.
+//   BM_BlendVolumes16: EffectVolumeManager::BlendSettings of one layer over 16 volumes of its layer
+//   mask, 8 global and 8 local (a box collider each, the layer's origin inside every blend band),
+//   each with a grain profile whose every parameter is overridden and distinct priorities
+//   (/Engine), against the same blend over flat arrays (/PlainReference): the five values back to
+//   their defaults, then per volume in priority order its factor (the weight, for a local volume
+//   times 1 - d^2/band^2 from the closest point of its box at half the distance) and the same
+//   steps (floats lerped, the two switches taken above factor 0). Expected: /Engine within 3 times
+//   /PlainReference.
 //
 // The cases run on the engine set up as the player has it when scripts run, with the stack's
 // assembly loaded.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -21,7 +31,22 @@
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectParameters.h"
+#include "Managed/PostProcessing/Core/EffectProfile.h"
+#include "Managed/PostProcessing/Core/EffectVolumes.h"
+#include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Modules/Physics/Public/BoxCollider.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Managed/PostProcessing/Utilities/EffectSheet.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -187,13 +212,187 @@ void BM_ParamInterp1k_PlainLerp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kInterpolations));
 }
 BENCHMARK(BM_ParamInterp1k_PlainLerp)->Name("BM_ParamInterp1k/PlainLerp");
+
+// ---- BlendVolumes16
+constexpr int kVolumes = 16;
+
+template <class T>
+T* Produce()
+{
+    return static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+MonoBehaviour* AddScript(GameObject& object, ScriptingClassPtr klass)
+{
+    MonoBehaviour* script = Produce<MonoBehaviour>();
+    if (script == nullptr || !GameObjectAddComponentInternal(object, script))
+        return nullptr;
+    script->SetScriptClass(klass, nullptr);
+    ResetAndAwakeFromScript(*script, true);
+    return script->GetInstance() != nullptr ? script : nullptr;
+}
+
+// One volume as the plain reference holds it.
+struct PlainVolume
+{
+    bool global;
+    float weight, priority, band;
+    float minX, minY, minZ, maxX, maxY, maxZ; // the box (local volumes)
+    float values[5];                          // enabled, coloured, strength, size, luminance
+};
+
+struct BlendScene
+{
+    Vantorel::Post::PostProcessLayer* layer = nullptr;
+    std::vector<PlainVolume> plain;
+    bool Start()
+    {
+        if (GetIPhysics() == nullptr)
+            return false;
+        auto* physics = Produce<PhysicsManager>();
+        if (physics == nullptr)
+            return false;
+        physics->Reset();
+        SetManagerInContext(kManagerPhysicsManager, physics);
+        GameObject* holder = CreateGameObjectWithComponentsFlags("layer", true, 0, "Transform", nullptr);
+        MonoBehaviour* script =
+            holder != nullptr ? AddScript(*holder, Vantorel::Post::PostProcessLayer::ManagedClass()) : nullptr;
+        if (script == nullptr)
+            return false;
+        layer = static_cast<Vantorel::Post::PostProcessLayer*>(script->GetInstance());
+        scripting::GCHandleNew(layer, false);
+        layer->volumeMask = 1;
+        layer->blendOrigin = layer->get_transform();
+        for (int i = 0; i < kVolumes; ++i)
+        {
+            const bool global = i < kVolumes / 2;
+            const float x = static_cast<float>(i - kVolumes / 2) * 0.5f;
+            GameObject* object =
+                global ? CreateGameObjectWithComponentsFlags("volume", true, 0, "Transform", nullptr)
+                       : CreateGameObjectWithComponentsFlags("volume", true, 0, "Transform", "BoxCollider", nullptr);
+            if (object == nullptr)
+                return false;
+            // Local boxes of size 1 beside the origin, 1.5 to 5 away: inside a band of 8.
+            static_cast<Transform*>(GameObjectGetTransform(*object))->SetPosition(Vector3f(2.0f + x, 0.0f, 1.0f));
+            MonoBehaviour* added = AddScript(*object, Vantorel::Post::PostProcessVolume::ManagedClass());
+            if (added == nullptr)
+                return false;
+            auto* volume = static_cast<Vantorel::Post::PostProcessVolume*>(added->GetInstance());
+            auto* profile = RazezAraruz::ScriptableObject::CreateInstance<Vantorel::Post::EffectProfile>();
+            if (profile == nullptr)
+                return false;
+            scripting::GCHandleNew(profile, false);
+            auto* grain = static_cast<Vantorel::Post::Grain*>(profile->AddSettingsOfClass(Vantorel::Post::Grain::ManagedClass()));
+            if (grain == nullptr)
+                return false;
+            grain->SetAllOverridesTo(true, false);
+            grain->enabled->value = true;
+            grain->coloredGrain->value = (i % 2) == 0;
+            grain->strength->value = 0.05f * static_cast<float>(i + 1);
+            grain->particleSize->value = 0.5f + 0.1f * static_cast<float>(i);
+            grain->luminanceContribution->value = 1.0f - 0.05f * static_cast<float>(i);
+            volume->sharedProfile = profile;
+            volume->isGlobal = global;
+            volume->weight = 0.3f + 0.04f * static_cast<float>(i);
+            volume->priority = static_cast<float>((i * 7) % kVolumes);
+            volume->blendDistance = 8.0f;
+            PlainVolume p{global, volume->weight, volume->priority, 8.0f,
+                          1.5f + x, -0.5f, 0.5f, 2.5f + x, 0.5f, 1.5f,
+                          {1.0f, grain->coloredGrain->value ? 1.0f : 0.0f, grain->strength->value,
+                           grain->particleSize->value, grain->luminanceContribution->value}};
+            plain.push_back(p);
+        }
+        Vantorel::Post::EffectVolumeManager::get_instance()->SetLayerDirty(0);
+        std::stable_sort(plain.begin(), plain.end(),
+                         [](const PlainVolume& a, const PlainVolume& b) { return a.priority < b.priority; });
+        return true;
+    }
+};
+
+BlendScene* g_BlendScene = nullptr;
+
+BlendScene* Blend()
+{
+    if (g_BlendScene == nullptr)
+    {
+        g_BlendScene = new BlendScene();
+        if (!g_BlendScene->Start())
+        {
+            delete g_BlendScene;
+            g_BlendScene = nullptr;
+        }
+    }
+    return g_BlendScene;
+}
+
+void BM_BlendVolumes16_Engine(benchmark::State& state)
+{
+    BlendScene* scene = Blend();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the blend scene could not be made");
+        return;
+    }
+    Vantorel::Post::EffectVolumeManager* manager = Vantorel::Post::EffectVolumeManager::get_instance();
+    auto* grain = static_cast<Vantorel::Post::Grain*>(
+        scene->layer->GetBundleOfClass(Vantorel::Post::Grain::ManagedClass())->get_settings());
+    for (auto _ : state)
+    {
+        manager->BlendSettings(scene->layer);
+        benchmark::DoNotOptimize(grain->strength->value);
+    }
+    state.counters["strength"] = grain->strength->value;
+}
+BENCHMARK(BM_BlendVolumes16_Engine)->Name("BM_BlendVolumes16/Engine");
+
+void BM_BlendVolumes16_PlainReference(benchmark::State& state)
+{
+    BlendScene* scene = Blend();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the blend scene could not be made");
+        return;
+    }
+    const float defaults[5] = {0.0f, 1.0f, 0.0f, 1.0f, 0.8f};
+    float values[5];
+    for (auto _ : state)
+    {
+        std::copy(defaults, defaults + 5, values);
+        for (const PlainVolume& v : scene->plain)
+        {
+            const float weight = std::clamp(v.weight, 0.0f, 1.0f);
+            float factor = weight;
+            if (!v.global)
+            {
+                // The origin is (0, 0, 0): the box's closest point, at half the distance.
+                const float cx = std::clamp(0.0f, v.minX, v.maxX) / 2.0f;
+                const float cy = std::clamp(0.0f, v.minY, v.maxY) / 2.0f;
+                const float cz = std::clamp(0.0f, v.minZ, v.maxZ) / 2.0f;
+                const float d2 = cx * cx + cy * cy + cz * cz;
+                const float band = v.band * v.band;
+                if (!(d2 <= band))
+                    continue;
+                factor = band > 0.0f ? (1.0f - d2 / band) * weight : weight;
+            }
+            for (int b = 0; b < 2; ++b)
+                if (factor > 0.0f)
+                    values[b] = v.values[b];
+            for (int f = 2; f < 5; ++f)
+                values[f] += (v.values[f] - values[f]) * factor;
+        }
+        benchmark::DoNotOptimize(values);
+    }
+    state.counters["strength"] = values[2];
+}
+BENCHMARK(BM_BlendVolumes16_PlainReference)->Name("BM_BlendVolumes16/PlainReference");
 } // namespace
 } // namespace postfxbench
 
 int main(int argc, char** argv)
 {
     RegisterAllExportIcalls();
-    if (!StartManagedBenchmarkScene({Vantorel::Post::kPostProcessingFileName}))
+    if (!StartManagedBenchmarkScene({Vantorel::Post::kPostProcessingFileName, RazezAraruz::kPhysicsModuleFileName}))
         return 2;
     return RunSelectedBenchmarks(argc, argv);
 }
