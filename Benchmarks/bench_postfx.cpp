@@ -16,6 +16,12 @@
 //   times 1 - d^2/band^2 from the closest point of its box at half the distance) and the same
 //   steps (floats lerped, the two switches taken above factor 0). Expected: /Engine within 3 times
 //   /PlainReference.
+//   BM_RecordFrame: the layer's pre-cull recording its frame (BuildCommandBuffers) on the null device
+//   for a 320 x 180 HDR camera with FXAA, NaN stopping, grain and two custom effects (before and
+//   after the built-ins) (/Engine), against the same list of commands appended straight to a
+//   command buffer with the layer's materials, blocks and temporaries (/DirectCommands; its `same`
+//   counter is 1 when its record kinds are the layer's, in order). Dithering does not run (no
+//   blue-noise textures). Expected: /Engine within 2 times /DirectCommands.
 //
 // The cases run on the engine set up as the player has it when scripts run, with the stack's
 // assembly loaded.
@@ -26,6 +32,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +54,21 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
+#include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/PostProcessing/Utilities/EffectUtils.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Managed/PostProcessing/Utilities/EffectSheet.h"
@@ -53,6 +77,46 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Shader.h"
 #include "ScriptingRuntime/ManagedArray.h"
+
+namespace postfxbench
+{
+inline constexpr const char* kBenchAssembly = "PostBench.dll";
+// ---- RecordFrame
+// Custom effects for the frame: before and after the built-ins, each a copy of its source.
+struct FrameBefore : Vantorel::Post::EffectSettings
+{
+    SCRIPTING_OBJECT(FrameBefore, Vantorel::Post::EffectSettings)
+};
+struct FrameAfter : FrameBefore
+{
+    SCRIPTING_OBJECT(FrameAfter, FrameBefore)
+};
+struct FrameCopyRenderer : Vantorel::Post::EffectRendererOf<FrameBefore>
+{
+    SCRIPTING_OBJECT(FrameCopyRenderer, Vantorel::Post::EffectRendererOf<FrameBefore>)
+    void RenderCopy(Vantorel::Post::EffectRenderContext* context)
+    {
+        context->command->Blit(context->source, context->destination);
+    }
+};
+} // namespace postfxbench
+
+SCRIPTING_CLASS(postfxbench::FrameBefore, "PostBench", "FrameBefore", postfxbench::kBenchAssembly)
+{
+    builder.Attribute<Vantorel::Post::EffectAttribute>(postfxbench::FrameCopyRenderer::ManagedClass(),
+                                                       Vantorel::Post::InjectionPoint::BeforeBuiltins,
+                                                       "Bench/Before", true);
+}
+SCRIPTING_CLASS(postfxbench::FrameAfter, "PostBench", "FrameAfter", postfxbench::kBenchAssembly)
+{
+    builder.Attribute<Vantorel::Post::EffectAttribute>(postfxbench::FrameCopyRenderer::ManagedClass(),
+                                                       Vantorel::Post::InjectionPoint::AfterBuiltins,
+                                                       "Bench/After", true);
+}
+SCRIPTING_CLASS(postfxbench::FrameCopyRenderer, "PostBench", "FrameCopyRenderer", postfxbench::kBenchAssembly)
+{
+    SCRIPTING_OVERRIDE(Vantorel::Post::EffectRendererVirtuals, Render, RenderCopy);
+}
 
 namespace postfxbench
 {
@@ -212,6 +276,7 @@ void BM_ParamInterp1k_PlainLerp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kInterpolations));
 }
 BENCHMARK(BM_ParamInterp1k_PlainLerp)->Name("BM_ParamInterp1k/PlainLerp");
+
 
 // ---- BlendVolumes16
 constexpr int kVolumes = 16;
@@ -386,13 +451,222 @@ void BM_BlendVolumes16_PlainReference(benchmark::State& state)
     state.counters["strength"] = values[2];
 }
 BENCHMARK(BM_BlendVolumes16_PlainReference)->Name("BM_BlendVolumes16/PlainReference");
+
+// ---- RecordFrame
+RenderTextureCaps g_FrameCaps;
+
+RazezAraruz::Shader* FrameShader(ScriptMapper& mapper, const char* name)
+{
+    auto* shader = Produce<::Shader>();
+    if (shader == nullptr)
+        return nullptr;
+    enginetests::BuildTestShader(*shader, name, 2, false);
+    enginetests::RegisterTestShader(mapper, *shader);
+    return static_cast<RazezAraruz::Shader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+// The camera (320 x 180 target of its own, HDR) with the layer: FXAA, NaN stopping, and a volume
+// of mask 2 holding grain (strength 0.5) and the two custom effects.
+struct FrameScene
+{
+    Vantorel::Post::PostProcessLayer* layer = nullptr;
+    RazezAraruz::Rendering::CommandBuffer* direct = nullptr;
+    bool Start()
+    {
+        static GraphicsCaps formats;
+        for (std::uint32_t& bits : formats.formatCaps)
+            bits = 0xFFFFFFFFu;
+        g_FrameCaps.maxRenderTextureSize = 1024;
+        g_FrameCaps.npotRT = 2;
+        g_FrameCaps.formats = &formats;
+        RenderTexture::SetCapsOverride(&g_FrameCaps);
+        SetGfxDevice(new GfxDeviceNull());
+        auto* mapper = Produce<ScriptMapper>();
+        if (mapper == nullptr)
+            return false;
+        SetManagerInContext(kManagerScriptMapper, mapper);
+        FrameShader(*mapper, Vantorel::Post::kTriangleCopyShaderName);
+        FrameShader(*mapper, Vantorel::Post::kEngineBlitCopyShaderName);
+        auto* resources = Vantorel::Post::EffectResources::New();
+        scripting::GCHandleNew(resources, false);
+        resources->shaders = Vantorel::Post::ShaderRefs::New();
+        resources->computeShaders = Vantorel::Post::ComputeShaderRefs::New();
+        resources->shaders->composite = FrameShader(*mapper, "Vantorel/Post Composite");
+        resources->shaders->grainBaker = FrameShader(*mapper, "Vantorel/Post Grain Baker");
+        resources->shaders->finalPass = FrameShader(*mapper, "Vantorel/Post Final Pass");
+        Vantorel::Post::EffectVolumeManager::get_instance()->ReloadEffectTypes();
+
+        GameObject* holder = CreateGameObjectWithComponentsFlags("frame camera", true, 0, "Transform", "Camera", nullptr);
+        if (holder == nullptr)
+            return false;
+        auto* object = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(holder));
+        auto* camera = object->GetComponent<RazezAraruz::Camera>();
+        auto* target = static_cast<RazezAraruz::RenderTexture*>(scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+        target->ConstructWithDepth(320, 180, 0);
+        scripting::GCHandleNew(target, false);
+        camera->set_targetTexture(target);
+        MonoBehaviour* script = AddScript(*holder, Vantorel::Post::PostProcessLayer::ManagedClass());
+        if (script == nullptr)
+            return false;
+        layer = static_cast<Vantorel::Post::PostProcessLayer*>(script->GetInstance());
+        scripting::GCHandleNew(layer, false);
+        layer->resources = resources;
+        layer->volumeMask = 2;
+        layer->killNaNs = true;
+        layer->antialiasing = Vantorel::Post::AntialiasingMode::Fxaa;
+        GameObject* volumeObject = CreateGameObjectWithComponentsFlags("frame volume", true, 0, "Transform", nullptr);
+        if (volumeObject == nullptr)
+            return false;
+        static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(volumeObject))->set_layer(1);
+        MonoBehaviour* added = AddScript(*volumeObject, Vantorel::Post::PostProcessVolume::ManagedClass());
+        if (added == nullptr)
+            return false;
+        auto* volume = static_cast<Vantorel::Post::PostProcessVolume*>(added->GetInstance());
+        auto* profile = RazezAraruz::ScriptableObject::CreateInstance<Vantorel::Post::EffectProfile>();
+        scripting::GCHandleNew(profile, false);
+        auto* grain = static_cast<Vantorel::Post::Grain*>(profile->AddSettingsOfClass(Vantorel::Post::Grain::ManagedClass()));
+        grain->enabled->overridden = true;
+        grain->strength->Override(0.5f);
+        for (scripting::ClassRecord* klass : {FrameBefore::ManagedClass(), FrameAfter::ManagedClass()})
+            profile->AddSettingsOfClass(klass)->enabled->overridden = true;
+        volume->isGlobal = true;
+        volume->weight = 1.0f;
+        volume->sharedProfile = profile;
+        Vantorel::Post::EffectVolumeManager::get_instance()->SetLayerDirty(1);
+        direct = RazezAraruz::Rendering::CommandBuffer::New();
+        scripting::GCHandleNew(direct, false);
+        layer->OnPreCull(); // the blend that turns the effects on
+        return true;
+    }
+};
+
+FrameScene* g_FrameScene = nullptr;
+
+FrameScene* Frame()
+{
+    if (g_FrameScene == nullptr)
+    {
+        g_FrameScene = new FrameScene();
+        if (!g_FrameScene->Start())
+        {
+            delete g_FrameScene;
+            g_FrameScene = nullptr;
+        }
+    }
+    return g_FrameScene;
+}
+
+// The records of a buffer by kind.
+std::vector<int> Kinds(RazezAraruz::Rendering::CommandBuffer* buffer)
+{
+    std::vector<int> kinds;
+    auto& native = *static_cast<RenderingCommandBuffer*>(buffer->m_Ptr);
+    const AlignedGrowableBuffer& stream = native.GetStream();
+    RenderCommandStreamReader reader(stream.GetData(), stream.GetSize());
+    std::int32_t kind = 0;
+    const unsigned char* record = nullptr;
+    std::size_t payload = 0;
+    while (reader.Next(kind, record, payload) && record != nullptr)
+        kinds.push_back(kind);
+    return kinds;
+}
+
+void BM_RecordFrame_Engine(benchmark::State& state)
+{
+    FrameScene* scene = Frame();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the frame scene could not be made");
+        return;
+    }
+    for (auto _ : state)
+        scene->layer->OnPreCull();
+    const std::vector<int> kinds = Kinds(scene->layer->cmdMain);
+    state.counters["commands"] = static_cast<double>(kinds.size() + Kinds(scene->layer->cmdOpaque).size());
+    if (std::getenv("POSTFX_BENCH_DUMP") != nullptr)
+    {
+        for (int k : kinds)
+            std::printf("%d ", k);
+        std::printf("\n");
+    }
+}
+BENCHMARK(BM_RecordFrame_Engine)->Name("BM_RecordFrame/Engine");
+
+// The same list as the layer records for this frame, appended straight to a buffer: the camera
+// copy (NaN-stopping pass), the effect before the built-ins, the grain lookup and the composite,
+// the effect after them and the final pass, with the temporaries the layer's pool names.
+void BM_RecordFrame_DirectCommands(benchmark::State& state)
+{
+    FrameScene* scene = Frame();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the frame scene could not be made");
+        return;
+    }
+    namespace RR = RazezAraruz::Rendering;
+    Vantorel::Post::PostProcessLayer* layer = scene->layer;
+    Vantorel::Post::EffectResources* resources = layer->resources;
+    Vantorel::Post::EffectSheet* composite = layer->sheets->GetSheetOf(resources->shaders->composite);
+    Vantorel::Post::EffectSheet* final = layer->sheets->GetSheetOf(resources->shaders->finalPass);
+    Vantorel::Post::EffectSheet* grainSheet = layer->sheets->GetSheetOf(resources->shaders->grainBaker);
+    auto* grainRenderer = static_cast<Vantorel::Post::GrainEffectRenderer*>(
+        layer->GetBundleOfClass(Vantorel::Post::Grain::ManagedClass())->get_renderer());
+    RazezAraruz::Material* blit = Vantorel::Post::EffectUtils::get_engineBlitMaterial();
+    RazezAraruz::Mesh* triangle = Vantorel::Post::EffectUtils::get_screenTriangle();
+    const RazezAraruz::Matrix4x4 identity = RazezAraruz::Matrix4x4::get_identity();
+    std::int32_t ids[4];
+    RR::RenderTargetIdentifier t[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        ids[i] = RazezAraruz::Shader::PropertyToID(scripting::StringNew(("_PostTarget" + std::to_string(i)).c_str()));
+        t[i] = RR::RenderTargetIdentifier::Of(ids[i]);
+    }
+    const RR::RenderTargetIdentifier camera = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget);
+    const RR::RenderTargetIdentifier active = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CurrentActive);
+    const RR::RenderTargetIdentifier none = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None);
+    const RR::RenderTargetIdentifier lookup = RR::RenderTargetIdentifier::Of(grainRenderer->grainLookup);
+    const std::int32_t mainTex = Vantorel::Post::ShaderPropertyIds::Ids()->mainTextureId;
+    RazezAraruz::RenderTextureDescriptor descriptor = layer->currentContext->sourceDescriptor;
+    descriptor.depthBufferBits = 0;
+    RR::CommandBuffer* cmd = scene->direct;
+    for (auto _ : state)
+    {
+        cmd->Clear();
+        cmd->GetTemporaryRT(ids[0], descriptor, RazezAraruz::FilterMode::Bilinear);
+        cmd->SetRenderTarget(t[0], 0, RazezAraruz::CubemapFace::Unknown, 0);
+        cmd->Blit(camera, active, blit, 1);
+        cmd->GetTemporaryRT(ids[1], descriptor, RazezAraruz::FilterMode::Bilinear);
+        cmd->Blit(t[0], t[1]);
+        cmd->GetTemporaryRT(ids[2], descriptor, RazezAraruz::FilterMode::Bilinear);
+        cmd->SetGlobalTexture(mainTex, none);
+        cmd->SetRenderTarget(lookup, 0, RazezAraruz::CubemapFace::Unknown, 0);
+        cmd->DrawMesh(triangle, identity, grainSheet->get_sheetMaterial(), 0, 1, grainSheet->get_propertyBlock());
+        cmd->SetGlobalTexture(mainTex, t[1]);
+        cmd->SetRenderTarget(t[2], 0, RazezAraruz::CubemapFace::Unknown, 0);
+        cmd->DrawMesh(triangle, identity, composite->get_sheetMaterial(), 0, 0, composite->get_propertyBlock());
+        cmd->ReleaseTemporaryRT(ids[1]);
+        cmd->GetTemporaryRT(ids[3], descriptor, RazezAraruz::FilterMode::Bilinear);
+        cmd->Blit(t[2], t[3]);
+        cmd->ReleaseTemporaryRT(ids[2]);
+        cmd->SetGlobalTexture(mainTex, t[3]);
+        cmd->SetRenderTarget(camera, 0, RazezAraruz::CubemapFace::Unknown, 0);
+        cmd->DrawMesh(triangle, identity, final->get_sheetMaterial(), 0, 0, final->get_propertyBlock());
+        cmd->ReleaseTemporaryRT(ids[3]);
+        cmd->ReleaseTemporaryRT(ids[0]);
+    }
+    const std::vector<int> kinds = Kinds(cmd);
+    state.counters["commands"] = static_cast<double>(kinds.size());
+    // 1 when the list has the kinds of the layer's, in the layer's order.
+    state.counters["same"] = kinds == Kinds(layer->cmdMain) && Kinds(layer->cmdOpaque).empty() ? 1.0 : 0.0;
+}
+BENCHMARK(BM_RecordFrame_DirectCommands)->Name("BM_RecordFrame/DirectCommands");
 } // namespace
 } // namespace postfxbench
 
 int main(int argc, char** argv)
 {
     RegisterAllExportIcalls();
-    if (!StartManagedBenchmarkScene({Vantorel::Post::kPostProcessingFileName, RazezAraruz::kPhysicsModuleFileName}))
+    if (!StartManagedBenchmarkScene({Vantorel::Post::kPostProcessingFileName, RazezAraruz::kPhysicsModuleFileName, postfxbench::kBenchAssembly}))
         return 2;
     return RunSelectedBenchmarks(argc, argv);
 }
