@@ -1,6 +1,8 @@
 // Samples.EffectTour: the layer's options and the scene's volumes switched phase by phase.
 #include "Managed/Samples/PostProcessing/SampleEffectTour.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Managed/PostProcessing/Core/BuiltinOptions.h"
@@ -41,7 +43,9 @@ void EffectTour::Start()
 void EffectTour::Update()
 {
     const std::int32_t frames = phaseFrames >= 1 ? phaseFrames : 1;
-    if (m_Updates < frames * kEffectTourPhaseCount)
+    // In 64 bits: a stored phase length near the largest int must not overflow the bound.
+    if (m_Updates < std::numeric_limits<std::int32_t>::max() &&
+        static_cast<std::int64_t>(m_Updates) < static_cast<std::int64_t>(frames) * kEffectTourPhaseCount)
         ++m_Updates;
     std::int32_t phase = m_Updates / frames;
     if (phase >= kEffectTourPhaseCount)

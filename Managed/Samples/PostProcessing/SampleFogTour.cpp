@@ -1,6 +1,8 @@
 // Samples.FogTour: the layer's deferred fog with and without the sky, phase by phase.
 #include "Managed/Samples/PostProcessing/SampleFogTour.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Managed/PostProcessing/Core/BuiltinOptions.h"
@@ -24,7 +26,9 @@ void FogTour::Start()
 void FogTour::Update()
 {
     const std::int32_t frames = phaseFrames >= 1 ? phaseFrames : 1;
-    if (m_Updates < frames * kFogTourPhaseCount)
+    // In 64 bits: a stored phase length near the largest int must not overflow the bound.
+    if (m_Updates < std::numeric_limits<std::int32_t>::max() &&
+        static_cast<std::int64_t>(m_Updates) < static_cast<std::int64_t>(frames) * kFogTourPhaseCount)
         ++m_Updates;
     std::int32_t phase = m_Updates / frames;
     if (phase >= kFogTourPhaseCount)
