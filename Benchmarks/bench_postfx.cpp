@@ -8,28 +8,116 @@
 //   a weight that moves every iteration) (/Engine), against the same linear steps over plain float
 //   arrays (1 float or 4 floats per parameter) (/PlainLerp). Expected: /Engine within 3 times
 //   /PlainLerp.
+//   BM_BlendVolumes16: EffectVolumeManager::BlendSettings of one layer over 16 volumes of its layer
+//   mask, 8 global and 8 local (a box collider each, the layer's origin inside every blend band),
+//   each with a grain profile whose every parameter is overridden and distinct priorities
+//   (/Engine), against the same blend over flat arrays (/PlainReference): the five values back to
+//   their defaults, then per volume in priority order its factor (the weight, for a local volume
+//   times 1 - d^2/band^2 from the closest point of its box at half the distance) and the same
+//   steps (floats lerped, the two switches taken above factor 0). Expected: /Engine within 3 times
+//   /PlainReference.
+//   BM_RecordFrame: the layer's pre-cull recording its frame (BuildCommandBuffers) on the null device
+//   for a 320 x 180 HDR camera with FXAA, NaN stopping, grain and two custom effects (before and
+//   after the built-ins) (/Engine), against the same list of commands appended straight to a
+//   command buffer with the layer's materials, blocks and temporaries (/DirectCommands; its `same`
+//   counter is 1 when its record kinds are the layer's, in order). Dithering does not run (no
+//   blue-noise textures). Expected: /Engine within 2 times /DirectCommands.
 //
 // The cases run on the engine set up as the player has it when scripts run, with the stack's
 // assembly loaded.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectParameters.h"
 #include "Managed/PostProcessing/Core/MsvoOcclusion.h"
+#include "Managed/PostProcessing/Core/EffectProfile.h"
+#include "Managed/PostProcessing/Core/EffectVolumes.h"
+#include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Modules/Physics/Public/BoxCollider.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
+#include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/PostProcessing/Utilities/EffectUtils.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Managed/PostProcessing/Utilities/EffectSheet.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Shader.h"
 #include "ScriptingRuntime/ManagedArray.h"
+
+namespace postfxbench
+{
+inline constexpr const char* kBenchAssembly = "PostBench.dll";
+// ---- RecordFrame
+// Custom effects for the frame: before and after the built-ins, each a copy of its source.
+struct FrameBefore : Vantorel::Post::EffectSettings
+{
+    SCRIPTING_OBJECT(FrameBefore, Vantorel::Post::EffectSettings)
+};
+struct FrameAfter : FrameBefore
+{
+    SCRIPTING_OBJECT(FrameAfter, FrameBefore)
+};
+struct FrameCopyRenderer : Vantorel::Post::EffectRendererOf<FrameBefore>
+{
+    SCRIPTING_OBJECT(FrameCopyRenderer, Vantorel::Post::EffectRendererOf<FrameBefore>)
+    void RenderCopy(Vantorel::Post::EffectRenderContext* context)
+    {
+        context->command->Blit(context->source, context->destination);
+    }
+};
+} // namespace postfxbench
+
+SCRIPTING_CLASS(postfxbench::FrameBefore, "PostBench", "FrameBefore", postfxbench::kBenchAssembly)
+{
+    builder.Attribute<Vantorel::Post::EffectAttribute>(postfxbench::FrameCopyRenderer::ManagedClass(),
+                                                       Vantorel::Post::InjectionPoint::BeforeBuiltins,
+                                                       "Bench/Before", true);
+}
+SCRIPTING_CLASS(postfxbench::FrameAfter, "PostBench", "FrameAfter", postfxbench::kBenchAssembly)
+{
+    builder.Attribute<Vantorel::Post::EffectAttribute>(postfxbench::FrameCopyRenderer::ManagedClass(),
+                                                       Vantorel::Post::InjectionPoint::AfterBuiltins,
+                                                       "Bench/After", true);
+}
+SCRIPTING_CLASS(postfxbench::FrameCopyRenderer, "PostBench", "FrameCopyRenderer", postfxbench::kBenchAssembly)
+{
+    SCRIPTING_OVERRIDE(Vantorel::Post::EffectRendererVirtuals, Render, RenderCopy);
+}
 
 namespace postfxbench
 {
@@ -286,13 +374,396 @@ void BM_MsvoTables_PlainLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MsvoTables_PlainLoop)->Name("MsvoTables/PlainLoop");
+
+// ---- BlendVolumes16
+constexpr int kVolumes = 16;
+
+template <class T>
+T* Produce()
+{
+    return static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+MonoBehaviour* AddScript(GameObject& object, ScriptingClassPtr klass)
+{
+    MonoBehaviour* script = Produce<MonoBehaviour>();
+    if (script == nullptr || !GameObjectAddComponentInternal(object, script))
+        return nullptr;
+    script->SetScriptClass(klass, nullptr);
+    ResetAndAwakeFromScript(*script, true);
+    return script->GetInstance() != nullptr ? script : nullptr;
+}
+
+// One volume as the plain reference holds it.
+struct PlainVolume
+{
+    bool global;
+    float weight, priority, band;
+    float minX, minY, minZ, maxX, maxY, maxZ; // the box (local volumes)
+    float values[5];                          // enabled, coloured, strength, size, luminance
+};
+
+struct BlendScene
+{
+    Vantorel::Post::PostProcessLayer* layer = nullptr;
+    std::vector<PlainVolume> plain;
+    bool Start()
+    {
+        if (GetIPhysics() == nullptr)
+            return false;
+        auto* physics = Produce<PhysicsManager>();
+        if (physics == nullptr)
+            return false;
+        physics->Reset();
+        SetManagerInContext(kManagerPhysicsManager, physics);
+        GameObject* holder = CreateGameObjectWithComponentsFlags("layer", true, 0, "Transform", nullptr);
+        MonoBehaviour* script =
+            holder != nullptr ? AddScript(*holder, Vantorel::Post::PostProcessLayer::ManagedClass()) : nullptr;
+        if (script == nullptr)
+            return false;
+        layer = static_cast<Vantorel::Post::PostProcessLayer*>(script->GetInstance());
+        scripting::GCHandleNew(layer, false);
+        layer->volumeMask = 1;
+        layer->blendOrigin = layer->get_transform();
+        for (int i = 0; i < kVolumes; ++i)
+        {
+            const bool global = i < kVolumes / 2;
+            const float x = static_cast<float>(i - kVolumes / 2) * 0.5f;
+            GameObject* object =
+                global ? CreateGameObjectWithComponentsFlags("volume", true, 0, "Transform", nullptr)
+                       : CreateGameObjectWithComponentsFlags("volume", true, 0, "Transform", "BoxCollider", nullptr);
+            if (object == nullptr)
+                return false;
+            // Local boxes of size 1 beside the origin, 1.5 to 5 away: inside a band of 8.
+            static_cast<Transform*>(GameObjectGetTransform(*object))->SetPosition(Vector3f(2.0f + x, 0.0f, 1.0f));
+            MonoBehaviour* added = AddScript(*object, Vantorel::Post::PostProcessVolume::ManagedClass());
+            if (added == nullptr)
+                return false;
+            auto* volume = static_cast<Vantorel::Post::PostProcessVolume*>(added->GetInstance());
+            auto* profile = RazezAraruz::ScriptableObject::CreateInstance<Vantorel::Post::EffectProfile>();
+            if (profile == nullptr)
+                return false;
+            scripting::GCHandleNew(profile, false);
+            auto* grain = static_cast<Vantorel::Post::Grain*>(profile->AddSettingsOfClass(Vantorel::Post::Grain::ManagedClass()));
+            if (grain == nullptr)
+                return false;
+            grain->SetAllOverridesTo(true, false);
+            grain->enabled->value = true;
+            grain->coloredGrain->value = (i % 2) == 0;
+            grain->strength->value = 0.05f * static_cast<float>(i + 1);
+            grain->particleSize->value = 0.5f + 0.1f * static_cast<float>(i);
+            grain->luminanceContribution->value = 1.0f - 0.05f * static_cast<float>(i);
+            volume->sharedProfile = profile;
+            volume->isGlobal = global;
+            volume->weight = 0.3f + 0.04f * static_cast<float>(i);
+            volume->priority = static_cast<float>((i * 7) % kVolumes);
+            volume->blendDistance = 8.0f;
+            PlainVolume p{global, volume->weight, volume->priority, 8.0f,
+                          1.5f + x, -0.5f, 0.5f, 2.5f + x, 0.5f, 1.5f,
+                          {1.0f, grain->coloredGrain->value ? 1.0f : 0.0f, grain->strength->value,
+                           grain->particleSize->value, grain->luminanceContribution->value}};
+            plain.push_back(p);
+        }
+        Vantorel::Post::EffectVolumeManager::get_instance()->SetLayerDirty(0);
+        std::stable_sort(plain.begin(), plain.end(),
+                         [](const PlainVolume& a, const PlainVolume& b) { return a.priority < b.priority; });
+        return true;
+    }
+};
+
+BlendScene* g_BlendScene = nullptr;
+
+BlendScene* Blend()
+{
+    if (g_BlendScene == nullptr)
+    {
+        g_BlendScene = new BlendScene();
+        if (!g_BlendScene->Start())
+        {
+            delete g_BlendScene;
+            g_BlendScene = nullptr;
+        }
+    }
+    return g_BlendScene;
+}
+
+void BM_BlendVolumes16_Engine(benchmark::State& state)
+{
+    BlendScene* scene = Blend();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the blend scene could not be made");
+        return;
+    }
+    Vantorel::Post::EffectVolumeManager* manager = Vantorel::Post::EffectVolumeManager::get_instance();
+    auto* grain = static_cast<Vantorel::Post::Grain*>(
+        scene->layer->GetBundleOfClass(Vantorel::Post::Grain::ManagedClass())->get_settings());
+    for (auto _ : state)
+    {
+        manager->BlendSettings(scene->layer);
+        benchmark::DoNotOptimize(grain->strength->value);
+    }
+    state.counters["strength"] = grain->strength->value;
+}
+BENCHMARK(BM_BlendVolumes16_Engine)->Name("BM_BlendVolumes16/Engine");
+
+void BM_BlendVolumes16_PlainReference(benchmark::State& state)
+{
+    BlendScene* scene = Blend();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the blend scene could not be made");
+        return;
+    }
+    const float defaults[5] = {0.0f, 1.0f, 0.0f, 1.0f, 0.8f};
+    float values[5];
+    for (auto _ : state)
+    {
+        std::copy(defaults, defaults + 5, values);
+        for (const PlainVolume& v : scene->plain)
+        {
+            const float weight = std::clamp(v.weight, 0.0f, 1.0f);
+            float factor = weight;
+            if (!v.global)
+            {
+                // The origin is (0, 0, 0): the box's closest point, at half the distance.
+                const float cx = std::clamp(0.0f, v.minX, v.maxX) / 2.0f;
+                const float cy = std::clamp(0.0f, v.minY, v.maxY) / 2.0f;
+                const float cz = std::clamp(0.0f, v.minZ, v.maxZ) / 2.0f;
+                const float d2 = cx * cx + cy * cy + cz * cz;
+                const float band = v.band * v.band;
+                if (!(d2 <= band))
+                    continue;
+                factor = band > 0.0f ? (1.0f - d2 / band) * weight : weight;
+            }
+            for (int b = 0; b < 2; ++b)
+                if (factor > 0.0f)
+                    values[b] = v.values[b];
+            for (int f = 2; f < 5; ++f)
+                values[f] += (v.values[f] - values[f]) * factor;
+        }
+        benchmark::DoNotOptimize(values);
+    }
+    state.counters["strength"] = values[2];
+}
+BENCHMARK(BM_BlendVolumes16_PlainReference)->Name("BM_BlendVolumes16/PlainReference");
+
+// ---- RecordFrame
+RenderTextureCaps g_FrameCaps;
+
+RazezAraruz::Shader* FrameShader(ScriptMapper& mapper, const char* name)
+{
+    auto* shader = Produce<::Shader>();
+    if (shader == nullptr)
+        return nullptr;
+    enginetests::BuildTestShader(*shader, name, 2, false);
+    enginetests::RegisterTestShader(mapper, *shader);
+    return static_cast<RazezAraruz::Shader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+// The camera (320 x 180 target of its own, HDR) with the layer: FXAA, NaN stopping, and a volume
+// of mask 2 holding grain (strength 0.5) and the two custom effects.
+struct FrameScene
+{
+    Vantorel::Post::PostProcessLayer* layer = nullptr;
+    RazezAraruz::Rendering::CommandBuffer* direct = nullptr;
+    bool Start()
+    {
+        static GraphicsCaps formats;
+        for (std::uint32_t& bits : formats.formatCaps)
+            bits = 0xFFFFFFFFu;
+        g_FrameCaps.maxRenderTextureSize = 1024;
+        g_FrameCaps.npotRT = 2;
+        g_FrameCaps.formats = &formats;
+        RenderTexture::SetCapsOverride(&g_FrameCaps);
+        SetGfxDevice(new GfxDeviceNull());
+        auto* mapper = Produce<ScriptMapper>();
+        if (mapper == nullptr)
+            return false;
+        SetManagerInContext(kManagerScriptMapper, mapper);
+        FrameShader(*mapper, Vantorel::Post::kTriangleCopyShaderName);
+        FrameShader(*mapper, Vantorel::Post::kEngineBlitCopyShaderName);
+        auto* resources = Vantorel::Post::EffectResources::New();
+        scripting::GCHandleNew(resources, false);
+        resources->shaders = Vantorel::Post::ShaderRefs::New();
+        resources->computeShaders = Vantorel::Post::ComputeShaderRefs::New();
+        resources->shaders->composite = FrameShader(*mapper, "Vantorel/Post Composite");
+        resources->shaders->grainBaker = FrameShader(*mapper, "Vantorel/Post Grain Baker");
+        resources->shaders->finalPass = FrameShader(*mapper, "Vantorel/Post Final Pass");
+        Vantorel::Post::EffectVolumeManager::get_instance()->ReloadEffectTypes();
+
+        GameObject* holder = CreateGameObjectWithComponentsFlags("frame camera", true, 0, "Transform", "Camera", nullptr);
+        if (holder == nullptr)
+            return false;
+        auto* object = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(holder));
+        auto* camera = object->GetComponent<RazezAraruz::Camera>();
+        auto* target = static_cast<RazezAraruz::RenderTexture*>(scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+        target->ConstructWithDepth(320, 180, 0);
+        scripting::GCHandleNew(target, false);
+        camera->set_targetTexture(target);
+        MonoBehaviour* script = AddScript(*holder, Vantorel::Post::PostProcessLayer::ManagedClass());
+        if (script == nullptr)
+            return false;
+        layer = static_cast<Vantorel::Post::PostProcessLayer*>(script->GetInstance());
+        scripting::GCHandleNew(layer, false);
+        layer->resources = resources;
+        layer->volumeMask = 2;
+        layer->killNaNs = true;
+        layer->antialiasing = Vantorel::Post::AntialiasingMode::Fxaa;
+        GameObject* volumeObject = CreateGameObjectWithComponentsFlags("frame volume", true, 0, "Transform", nullptr);
+        if (volumeObject == nullptr)
+            return false;
+        static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(volumeObject))->set_layer(1);
+        MonoBehaviour* added = AddScript(*volumeObject, Vantorel::Post::PostProcessVolume::ManagedClass());
+        if (added == nullptr)
+            return false;
+        auto* volume = static_cast<Vantorel::Post::PostProcessVolume*>(added->GetInstance());
+        auto* profile = RazezAraruz::ScriptableObject::CreateInstance<Vantorel::Post::EffectProfile>();
+        scripting::GCHandleNew(profile, false);
+        auto* grain = static_cast<Vantorel::Post::Grain*>(profile->AddSettingsOfClass(Vantorel::Post::Grain::ManagedClass()));
+        grain->enabled->overridden = true;
+        grain->strength->Override(0.5f);
+        for (scripting::ClassRecord* klass : {FrameBefore::ManagedClass(), FrameAfter::ManagedClass()})
+            profile->AddSettingsOfClass(klass)->enabled->overridden = true;
+        volume->isGlobal = true;
+        volume->weight = 1.0f;
+        volume->sharedProfile = profile;
+        Vantorel::Post::EffectVolumeManager::get_instance()->SetLayerDirty(1);
+        direct = RazezAraruz::Rendering::CommandBuffer::New();
+        scripting::GCHandleNew(direct, false);
+        layer->OnPreCull(); // the blend that turns the effects on
+        return true;
+    }
+};
+
+FrameScene* g_FrameScene = nullptr;
+
+FrameScene* Frame()
+{
+    if (g_FrameScene == nullptr)
+    {
+        g_FrameScene = new FrameScene();
+        if (!g_FrameScene->Start())
+        {
+            delete g_FrameScene;
+            g_FrameScene = nullptr;
+        }
+    }
+    return g_FrameScene;
+}
+
+// The records of a buffer by kind.
+std::vector<int> Kinds(RazezAraruz::Rendering::CommandBuffer* buffer)
+{
+    std::vector<int> kinds;
+    auto& native = *static_cast<RenderingCommandBuffer*>(buffer->m_Ptr);
+    const AlignedGrowableBuffer& stream = native.GetStream();
+    RenderCommandStreamReader reader(stream.GetData(), stream.GetSize());
+    std::int32_t kind = 0;
+    const unsigned char* record = nullptr;
+    std::size_t payload = 0;
+    while (reader.Next(kind, record, payload) && record != nullptr)
+        kinds.push_back(kind);
+    return kinds;
+}
+
+void BM_RecordFrame_Engine(benchmark::State& state)
+{
+    FrameScene* scene = Frame();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the frame scene could not be made");
+        return;
+    }
+    for (auto _ : state)
+        scene->layer->OnPreCull();
+    const std::vector<int> kinds = Kinds(scene->layer->cmdMain);
+    state.counters["commands"] = static_cast<double>(kinds.size() + Kinds(scene->layer->cmdOpaque).size());
+    if (std::getenv("POSTFX_BENCH_DUMP") != nullptr)
+    {
+        for (int k : kinds)
+            std::printf("%d ", k);
+        std::printf("\n");
+    }
+}
+BENCHMARK(BM_RecordFrame_Engine)->Name("BM_RecordFrame/Engine");
+
+// The same list as the layer records for this frame, appended straight to a buffer: the camera
+// copy (NaN-stopping pass), the effect before the built-ins, the grain lookup and the composite,
+// the effect after them and the final pass, with the temporaries the layer's pool names.
+void BM_RecordFrame_DirectCommands(benchmark::State& state)
+{
+    FrameScene* scene = Frame();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the frame scene could not be made");
+        return;
+    }
+    namespace RR = RazezAraruz::Rendering;
+    Vantorel::Post::PostProcessLayer* layer = scene->layer;
+    Vantorel::Post::EffectResources* resources = layer->resources;
+    Vantorel::Post::EffectSheet* composite = layer->sheets->GetSheetOf(resources->shaders->composite);
+    Vantorel::Post::EffectSheet* final = layer->sheets->GetSheetOf(resources->shaders->finalPass);
+    Vantorel::Post::EffectSheet* grainSheet = layer->sheets->GetSheetOf(resources->shaders->grainBaker);
+    auto* grainRenderer = static_cast<Vantorel::Post::GrainEffectRenderer*>(
+        layer->GetBundleOfClass(Vantorel::Post::Grain::ManagedClass())->get_renderer());
+    RazezAraruz::Material* blit = Vantorel::Post::EffectUtils::get_engineBlitMaterial();
+    RazezAraruz::Mesh* triangle = Vantorel::Post::EffectUtils::get_screenTriangle();
+    const RazezAraruz::Matrix4x4 identity = RazezAraruz::Matrix4x4::get_identity();
+    std::int32_t ids[4];
+    RR::RenderTargetIdentifier t[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        ids[i] = RazezAraruz::Shader::PropertyToID(scripting::StringNew(("_PostTarget" + std::to_string(i)).c_str()));
+        t[i] = RR::RenderTargetIdentifier::Of(ids[i]);
+    }
+    const RR::RenderTargetIdentifier camera = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget);
+    const RR::RenderTargetIdentifier active = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CurrentActive);
+    const RR::RenderTargetIdentifier none = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None);
+    const RR::RenderTargetIdentifier lookup = RR::RenderTargetIdentifier::Of(grainRenderer->grainLookup);
+    const std::int32_t mainTex = Vantorel::Post::ShaderPropertyIds::Ids()->mainTextureId;
+    RazezAraruz::RenderTextureDescriptor descriptor = layer->currentContext->sourceDescriptor;
+    descriptor.depthBufferBits = 0;
+    RR::CommandBuffer* cmd = scene->direct;
+    for (auto _ : state)
+    {
+        cmd->Clear();
+        cmd->GetTemporaryRT(ids[0], descriptor, RazezAraruz::FilterMode::Bilinear);
+        cmd->SetRenderTarget(t[0], 0, RazezAraruz::CubemapFace::Unknown, 0);
+        cmd->Blit(camera, active, blit, 1);
+        cmd->GetTemporaryRT(ids[1], descriptor, RazezAraruz::FilterMode::Bilinear);
+        cmd->Blit(t[0], t[1]);
+        cmd->GetTemporaryRT(ids[2], descriptor, RazezAraruz::FilterMode::Bilinear);
+        cmd->SetGlobalTexture(mainTex, none);
+        cmd->SetRenderTarget(lookup, 0, RazezAraruz::CubemapFace::Unknown, 0);
+        cmd->DrawMesh(triangle, identity, grainSheet->get_sheetMaterial(), 0, 1, grainSheet->get_propertyBlock());
+        cmd->SetGlobalTexture(mainTex, t[1]);
+        cmd->SetRenderTarget(t[2], 0, RazezAraruz::CubemapFace::Unknown, 0);
+        cmd->DrawMesh(triangle, identity, composite->get_sheetMaterial(), 0, 0, composite->get_propertyBlock());
+        cmd->ReleaseTemporaryRT(ids[1]);
+        cmd->GetTemporaryRT(ids[3], descriptor, RazezAraruz::FilterMode::Bilinear);
+        cmd->Blit(t[2], t[3]);
+        cmd->ReleaseTemporaryRT(ids[2]);
+        cmd->SetGlobalTexture(mainTex, t[3]);
+        cmd->SetRenderTarget(camera, 0, RazezAraruz::CubemapFace::Unknown, 0);
+        cmd->DrawMesh(triangle, identity, final->get_sheetMaterial(), 0, 0, final->get_propertyBlock());
+        cmd->ReleaseTemporaryRT(ids[3]);
+        cmd->ReleaseTemporaryRT(ids[0]);
+    }
+    const std::vector<int> kinds = Kinds(cmd);
+    state.counters["commands"] = static_cast<double>(kinds.size());
+    // 1 when the list has the kinds of the layer's, in the layer's order.
+    state.counters["same"] = kinds == Kinds(layer->cmdMain) && Kinds(layer->cmdOpaque).empty() ? 1.0 : 0.0;
+}
+BENCHMARK(BM_RecordFrame_DirectCommands)->Name("BM_RecordFrame/DirectCommands");
 } // namespace
 } // namespace postfxbench
 
 int main(int argc, char** argv)
 {
     RegisterAllExportIcalls();
-    if (!StartManagedBenchmarkScene({Vantorel::Post::kPostProcessingFileName}))
+    if (!StartManagedBenchmarkScene({Vantorel::Post::kPostProcessingFileName, RazezAraruz::kPhysicsModuleFileName, postfxbench::kBenchAssembly}))
         return 2;
     return RunSelectedBenchmarks(argc, argv);
 }

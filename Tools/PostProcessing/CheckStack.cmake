@@ -38,7 +38,9 @@ set(_expected
     "scalableAO|Vantorel/Post Scalable Occlusion"
     "multiScaleAO|Vantorel/Post Multi-Scale Occlusion"
     "bloom|Vantorel/Post Bloom"
-    "lut2DBaker|Vantorel/Post Lut2D Baker")
+    "lut2DBaker|Vantorel/Post Lut2D Baker"
+    "temporalAntialiasing|Vantorel/Post Temporal AA"
+    "deferredFog|Vantorel/Post Deferred Fog")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)

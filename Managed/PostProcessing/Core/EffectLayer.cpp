@@ -14,6 +14,7 @@
 #include "Managed/PostProcessing/Core/LuminanceHistogram.h"
 #include "Managed/PostProcessing/Core/MotionBlur.h"
 #include "Managed/PostProcessing/Core/Vignette.h"
+#include "Managed/PostProcessing/Core/TextureBlender.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
@@ -173,6 +174,19 @@ void PostProcessLayer::OnDisable()
             if (EffectBundle* bundle = it.Value())
                 bundle->Release();
         bundles->Clear();
+    }
+    // The blender is process-wide: any layer going away releases its textures, which the next
+    // frame's blends make again.
+    if (TextureBlender* blender = TextureBlender::Existing())
+    {
+        blender->ReleaseAll();
+        // Nor does it keep this layer's buffers and sheets from being collected.
+        if (blender->command != nullptr && (blender->command == cmdMain || blender->command == cmdOpaque))
+        {
+            blender->command = nullptr;
+            blender->sheets = nullptr;
+            blender->resources = nullptr;
+        }
     }
     bundlesReady = false;
 }
@@ -485,6 +499,7 @@ void PostProcessLayer::BuildCommandBuffers()
     cmdMain->Clear();
     SetupContext(context);
     context->command = cmdOpaque;
+    TextureBlender::get_instance()->BeginFrame(context);
     BlendIfNeeded(context);
 
     // Ambient occlusion: into the deferred ambient terms, or over the opaque image.
@@ -635,6 +650,8 @@ void PostProcessLayer::BlendIfNeeded(EffectRenderContext* context)
 
 void PostProcessLayer::RenderChain(EffectRenderContext* context)
 {
+    // The blender records this chain's blends into the chain's own buffer.
+    TextureBlender::get_instance()->BeginFrame(context);
     BlendIfNeeded(context);
     std::int32_t lastTarget = -1;
     if (killNaNs && !nanKilled)
@@ -645,6 +662,24 @@ void PostProcessLayer::RenderChain(EffectRenderContext* context)
                                          EffectUtils::get_triangleCopySheet(), 1, false);
         context->source = RR::RenderTargetIdentifier::Of(lastTarget);
         nanKilled = true;
+    }
+    // A camera without pixels has no history to keep: the pass (whose history textures need a
+    // size) is skipped rather than raising every frame.
+    if (context->TemporalAaActive() && context->width > 0 && context->height > 0)
+    {
+        // The camera renders this frame with the next sub-pixel offset; the pass resolves it
+        // against the history into its own temporary, which becomes the source.
+        temporalAa->ApplyJitter(context);
+        const std::int32_t taaTarget = targetPool->Take();
+        ScreenTemporary(context, context->command, taaTarget, 0);
+        const RR::RenderTargetIdentifier finalDestination = context->destination;
+        context->destination = RR::RenderTargetIdentifier::Of(taaTarget);
+        temporalAa->Render(context);
+        context->source = RR::RenderTargetIdentifier::Of(taaTarget);
+        context->destination = finalDestination;
+        if (lastTarget >= 0)
+            context->command->ReleaseTemporaryRT(lastTarget);
+        lastTarget = taaTarget;
     }
     const bool hasBefore = HasActiveEffects(InjectionPoint::BeforeBuiltins, context);
     const bool hasAfter = HasActiveEffects(InjectionPoint::AfterBuiltins, context) && !stopBeforeGrading;
@@ -659,6 +694,8 @@ void PostProcessLayer::RenderChain(EffectRenderContext* context)
         RenderFinalPass(context, lastTarget);
     else if (lastTarget >= 0)
         context->command->ReleaseTemporaryRT(lastTarget);
+    // Blended textures not used this frame go; this frame's are kept for the next.
+    TextureBlender::get_instance()->EndFrame();
     settingsDirty = true;
     nanKilled = false;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,11 +18,18 @@
 #include "Managed/PostProcessing/Core/Grain.h"
 #include "Managed/PostProcessing/Core/Bloom.h"
 #include "Managed/PostProcessing/Core/Vignette.h"
+#include "Managed/PostProcessing/Core/TextureBlender.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Modules/Physics/Public/PhysicsManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -648,6 +656,119 @@ TEST_F(EffectLayerDrawTest, RunningEffectsAddTheirCameraFlags)
     (void)Frame();
     (void)Frame();
     EXPECT_EQ(m_Camera->get_depthTextureMode(), 3) << "flags are only added";
+}
+
+// Temporal anti-aliasing where the device has motion vectors and several render targets: the
+// pre-cull jitters the camera's projection by the first of the eight offsets (kept non-jittered
+// beside it), the pass resolves the camera copy into its own temporary before the built-ins, which
+// read that; the post-render gives the camera its own projection back. Without motion vectors the
+// pass is not supported and the frame is the plain one.
+TEST_F(EffectLayerDrawTest, TemporalAaResolvesBeforeTheBuiltinsAndJittersTheCamera)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    m_Resources->shaders->temporalAntialiasing = NewShader("Vantorel/Post Temporal AA");
+    m_Layer->antialiasing = AntialiasingMode::Temporal;
+    const std::vector<std::string> copy = {"get T0", "target T0",
+                                           "blit camera -> builtin 1 engine-blit pass 1"};
+    EXPECT_EQ(Frame(), Join({copy, CompositeFrom("T0"), {"release T0"}})) << "no motion vectors";
+    EXPECT_EQ(m_Layer->temporalAa->get_sampleCounter(), 0);
+
+    const int savedTargets = GetGraphicsCaps().maxRenderTargets;
+    const auto savedMotion = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+    Object* savedSettings = GetManagerPtrFromContext(kManagerGraphicsSettings);
+    auto* settings = NewManagerObject<GraphicsSettings>();
+    ASSERT_NE(settings, nullptr);
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    auto* motion = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(motion->GetInstanceID());
+    enginetests::BuildTestShader(*motion, "Vantorel/Tests/Layer Motion", 1, false);
+    BuiltinShaderSettings& setting = settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(motion->GetInstanceID());
+    setting.m_Mode = kBuiltinShaderModeBuiltin;
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+    GetGraphicsCaps().maxRenderTargets = 8;
+    ASSERT_TRUE(m_Layer->temporalAa->IsSupported());
+    ASSERT_EQ(m_Camera->get_pixelHeight(), 0);
+    EXPECT_EQ(Frame(), Join({copy, CompositeFrom("T0"), {"release T0"}})) << "a camera without pixels";
+
+    auto* target = static_cast<RazezAraruz::RenderTexture*>(
+        scripting::ObjectNew(RazezAraruz::RenderTexture::ManagedClass()));
+    target->ConstructWithDepth(320, 180, 0);
+    Track(target);
+    m_Camera->set_targetTexture(target);
+    const RazezAraruz::Matrix4x4 own = m_Camera->get_projectionMatrix();
+    const std::vector<std::string> lines = Frame();
+    // The first offset is (0, -1/6) of a pixel times the spread: only the vertical term moves.
+    const float height = static_cast<float>(m_Camera->get_pixelHeight());
+    ASSERT_GT(height, 0.0f);
+    EXPECT_EQ(m_Camera->get_nonJitteredProjectionMatrix().m12, own.m12);
+    EXPECT_NEAR(m_Camera->get_projectionMatrix().m12 - own.m12,
+                2.0f * (-1.0f / 6.0f) * m_Layer->temporalAa->spread / height, 1e-6f);
+    EXPECT_EQ(m_Camera->get_projectionMatrix().m02, own.m02);
+    EXPECT_EQ(m_Layer->temporalAa->get_sampleCounter(), 1);
+    EXPECT_EQ(m_Camera->get_depthTextureMode() & 5, 5) << "depth and motion vectors";
+    // Its temporary T1 is taken after the copy T0 (which the main buffer keeps to its end), the
+    // pass reads T0, and the built-ins read T1, which goes before T0.
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              Join({copy, {"get T1"}}));
+    const std::vector<std::string> tail(lines.end() - 5, lines.end());
+    EXPECT_EQ(tail, Join({CompositeFrom("T1"), {"release T1", "release T0"}}));
+    const auto composite = lines.end() - 3;
+    const std::string taaDraw =
+        "draw material " +
+        std::to_string(
+            m_Layer->sheets->GetSheetOf(m_Resources->shaders->temporalAntialiasing)->get_sheetMaterial()->GetInstanceID()) +
+        " pass 0";
+    const auto drawn = std::find(lines.begin(), lines.end(), taaDraw);
+    ASSERT_NE(drawn, lines.end()) << "the perspective pass";
+    EXPECT_LT(drawn, composite);
+    EXPECT_NE(std::find(lines.begin(), drawn, "source T0"), drawn) << "the pass reads the copy";
+    m_Layer->OnPostRender();
+    EXPECT_EQ(m_Camera->get_projectionMatrix().m12, own.m12) << "the post-render undoes the jitter";
+
+    m_Layer->set_enabled(false); // releases the history
+    RunFrames(1);
+    m_Camera->set_targetTexture(nullptr);
+    GetRenderBufferManager().Cleanup();
+    GetGraphicsCaps().maxRenderTargets = savedTargets;
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = savedMotion;
+    SetManagerInContext(kManagerGraphicsSettings, savedSettings);
+}
+
+// The process-wide texture blender follows the layer's frames: it records into the opaque buffer
+// while that is recorded and into the main buffer for the chain, with the layer's sheets; a texture
+// taken in one frame moves to the recycled list at that frame's end and is destroyed at the end of
+// the next frame that did not take it; disabling the layer releases every texture it holds.
+TEST_F(EffectLayerDrawTest, TheTextureBlenderFollowsTheLayersFrames)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    TextureBlender* blender = TextureBlender::get_instance();
+    ASSERT_NE(blender, nullptr);
+    (void)Frame();
+    EXPECT_EQ(blender->command, m_Layer->cmdMain);
+    EXPECT_EQ(blender->sheets, m_Layer->sheets);
+    EXPECT_EQ(blender->resources, m_Resources);
+    RazezAraruz::RenderTexture* taken = blender->Acquire(0, 8, 8, 1, false, false);
+    ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(blender->inUse->m_Size, 1);
+    (void)Frame();
+    EXPECT_EQ(blender->inUse->m_Size, 0);
+    ASSERT_EQ(blender->recycled->m_Size, 1);
+    EXPECT_EQ(blender->recycled->Data()[0], taken);
+    (void)Frame();
+    EXPECT_EQ(blender->recycled->m_Size, 0) << "not taken again: destroyed";
+    RazezAraruz::RenderTexture* held = blender->Acquire(0, 8, 8, 1, false, false);
+    ASSERT_NE(held, nullptr);
+    m_Layer->set_enabled(false);
+    EXPECT_EQ(blender->inUse->m_Size, 0);
+    EXPECT_EQ(blender->recycled->m_Size, 0);
+    EXPECT_EQ(blender->command, nullptr) << "the disabled layer's buffer is let go";
+    RunFrames(1); // destroys run at the next frame
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(taken));
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(held));
 }
 
 // Grain bakes its lookup before the composite and enables its keyword there; at strength 0 it is

@@ -1,0 +1,440 @@
+// Records the post-process layer's frame from arbitrary bytes on the null device: the bytes give a
+// camera size, the layer's options and 1 to 16 volumes over every effect type (grain and three
+// custom effects, one at each injection point) with their values, any float bit pattern (NaN and
+// infinities among them). The layer's pre-cull records its buffers twice (the second frame after
+// the blend its first one asked for); in each buffer every temporary taken is released again by the
+// buffer's end and none is smaller than 1 x 1. No managed exception may escape, nothing may crash
+// or hang. Objects are destroyed after each input.
+//
+// The bytes, read front to back (missing bytes read as 0):
+//   width, height (u16 each, 1 + value % 640), options (u8: bits 0-1 the anti-aliasing mode, 2
+//   killNaNs, 3 stopBeforeGrading, 4 HDR, 5 FXAA reduced quality, 6 FXAA keeping alpha), volume
+//   count (u8, 1 + value % 16); per volume: flags (u8: bit 0 global, bit 1 a box collider, bits 2-5
+//   grain, before-built-ins, after-opaque, after-built-ins effects, bit 6 grain listed twice), the
+//   weight, priority, blend distance, box size, grain strength, size and luminance (raw 32-bit
+//   floats), overrides (u8, a bit per grain parameter) and the coloured switch (u8).
+//
+// Seeds are made by our own writer: with POSTFX_FRAME_SEED_DIR set, the target writes its seeds
+// into that folder and exits.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Fuzz/LevelFuzzEngine.h"
+#include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectLayer.h"
+#include "Managed/PostProcessing/Core/EffectProfile.h"
+#include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/PostProcessing/Core/EffectVolumes.h"
+#include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Utilities/EffectUtils.h"
+#include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.PhysicsModule/PhysicsModule.h"
+#include "Modules/Physics/Public/PhysicsManager.h"
+#include "Modules/Physics/Public/PhysicsModuleInterface.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/DeadStack.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace postfxframe
+{
+inline constexpr const char* kAssembly = "PostFrameFuzz.dll";
+inline constexpr const char* kNamespace = "PostFrameFuzz";
+using namespace Vantorel::Post;
+
+// Custom effects, one at each injection point; their renderer copies its source into its
+// destination, as a custom effect's draw would.
+struct FuzzBefore : EffectSettings
+{
+    SCRIPTING_OBJECT(FuzzBefore, EffectSettings)
+};
+struct FuzzOpaque : FuzzBefore
+{
+    SCRIPTING_OBJECT(FuzzOpaque, FuzzBefore)
+};
+struct FuzzAfter : FuzzBefore
+{
+    SCRIPTING_OBJECT(FuzzAfter, FuzzBefore)
+};
+struct FuzzRenderer : EffectRendererOf<FuzzBefore>
+{
+    SCRIPTING_OBJECT(FuzzRenderer, EffectRendererOf<FuzzBefore>)
+    void RenderCopy(EffectRenderContext* context)
+    {
+        context->command->Blit(context->source, context->destination);
+    }
+};
+} // namespace postfxframe
+
+using namespace postfxframe;
+
+SCRIPTING_CLASS(FuzzBefore, kNamespace, "FuzzBefore", kAssembly)
+{
+    builder.Attribute<EffectAttribute>(FuzzRenderer::ManagedClass(), InjectionPoint::BeforeBuiltins,
+                                       "Fuzz/Before", true);
+}
+SCRIPTING_CLASS(FuzzOpaque, kNamespace, "FuzzOpaque", kAssembly)
+{
+    builder.Attribute<EffectAttribute>(FuzzRenderer::ManagedClass(), InjectionPoint::AfterOpaque, "Fuzz/Opaque",
+                                       true);
+}
+SCRIPTING_CLASS(FuzzAfter, kNamespace, "FuzzAfter", kAssembly)
+{
+    builder.Attribute<EffectAttribute>(FuzzRenderer::ManagedClass(), InjectionPoint::AfterBuiltins, "Fuzz/After",
+                                       true);
+}
+SCRIPTING_CLASS(FuzzRenderer, kNamespace, "FuzzRenderer", kAssembly)
+{
+    SCRIPTING_OVERRIDE(EffectRendererVirtuals, Render, RenderCopy);
+}
+
+namespace
+{
+namespace RA = RazezAraruz;
+
+struct Bytes
+{
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+    std::uint8_t U8() { return at < size ? data[at++] : 0; }
+    std::uint16_t U16()
+    {
+        const std::uint16_t low = U8();
+        return static_cast<std::uint16_t>(low | (U8() << 8));
+    }
+    float F32()
+    {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= static_cast<std::uint32_t>(U8()) << (8 * i);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+};
+
+EffectResources* g_Resources = nullptr;
+RenderTextureCaps g_Caps;
+
+RA::Shader* NewShader(ScriptMapper& mapper, const char* name)
+{
+    auto* shader = static_cast<::Shader*>(
+        ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(shader != nullptr);
+    enginetests::BuildTestShader(*shader, name, 2, false);
+    enginetests::RegisterTestShader(mapper, *shader);
+    return static_cast<RA::Shader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+// Each buffer's temporaries: every one taken is released by the end, none below 1 x 1.
+void CheckTemporaries(RA::Rendering::CommandBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    auto& native = *static_cast<RenderingCommandBuffer*>(buffer->m_Ptr);
+    const AlignedGrowableBuffer& stream = native.GetStream();
+    RenderCommandStreamReader reader(stream.GetData(), stream.GetSize());
+    std::map<std::int32_t, int> held;
+    std::int32_t kind = 0;
+    const unsigned char* record = nullptr;
+    std::size_t payload = 0;
+    while (reader.Next(kind, record, payload) && record != nullptr)
+    {
+        if (static_cast<RenderCommandType>(kind) == RenderCommandType::kGetTemporaryRT)
+        {
+            RenderCommandGetTemporaryRT r;
+            std::memcpy(&r, record, sizeof r);
+            FuzzRequire(r.descriptor.width >= 1 && r.descriptor.height >= 1);
+            ++held[r.nameID];
+        }
+        else if (static_cast<RenderCommandType>(kind) == RenderCommandType::kReleaseTemporaryRT)
+        {
+            RenderCommandNameID r;
+            std::memcpy(&r, record, sizeof r);
+            FuzzRequire(held[r.nameID] > 0);
+            --held[r.nameID];
+        }
+    }
+    for (const auto& entry : held)
+        FuzzRequire(entry.second == 0);
+}
+
+struct Made
+{
+    std::vector<RA::Object*> objects; // destroyed after the input, last made first
+};
+
+void Run(Bytes& in, Made& made)
+{
+    const std::int32_t width = 1 + in.U16() % 640;
+    const std::int32_t height = 1 + in.U16() % 640;
+    const std::uint8_t options = in.U8();
+    const int volumes = 1 + in.U8() % 16;
+
+    auto* cameraObject = static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Camera", true)));
+    FuzzRequire(cameraObject != nullptr);
+    made.objects.push_back(cameraObject);
+    RA::Camera* camera = cameraObject->AddComponent<RA::Camera>();
+    FuzzRequire(camera != nullptr);
+    auto* target = static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
+    target->ConstructWithDepth(width, height, 0);
+    made.objects.push_back(target);
+    camera->set_targetTexture(target);
+    camera->set_allowHDR((options & 16) != 0);
+    auto* layer = cameraObject->AddComponent<PostProcessLayer>();
+    FuzzRequire(layer != nullptr);
+    layer->volumeMask = 1;
+    layer->resources = g_Resources;
+    layer->antialiasing = static_cast<AntialiasingMode>(options & 3);
+    layer->killNaNs = (options & 4) != 0;
+    layer->stopBeforeGrading = (options & 8) != 0;
+    if (layer->fxaa != nullptr)
+    {
+        layer->fxaa->reducedQuality = (options & 32) != 0;
+        layer->fxaa->preserveAlpha = (options & 64) != 0;
+    }
+    layer->blendOrigin = layer->get_transform();
+
+    for (int v = 0; v < volumes; ++v)
+    {
+        const std::uint8_t flags = in.U8();
+        const float weight = in.F32();
+        const float priority = in.F32();
+        const float distance = in.F32();
+        const float boxSize = in.F32();
+        const float strength = in.F32();
+        const float size = in.F32();
+        const float luminance = in.F32();
+        const std::uint8_t overrides = in.U8();
+        const bool colored = (in.U8() & 1) != 0;
+        auto* object = static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Volume", true)));
+        FuzzRequire(object != nullptr);
+        made.objects.push_back(object);
+        if ((flags & 2) != 0)
+        {
+            auto* box = object->AddComponent<RA::BoxCollider>();
+            if (box != nullptr)
+                box->set_size(RA::Vector3{boxSize, boxSize, boxSize});
+        }
+        auto* volume = object->AddComponent<PostProcessVolume>();
+        FuzzRequire(volume != nullptr);
+        volume->isGlobal = (flags & 1) != 0;
+        volume->weight = weight;
+        volume->priority = priority;
+        volume->blendDistance = distance;
+        EffectProfile* profile = RA::ScriptableObject::CreateInstance<EffectProfile>();
+        FuzzRequire(profile != nullptr);
+        made.objects.push_back(profile);
+        const int grains = (flags & 4) == 0 ? 0 : (flags & 64) != 0 ? 2 : 1;
+        for (int g = 0; g < grains; ++g)
+        {
+            auto* grain = RA::ScriptableObject::CreateInstance<Grain>();
+            FuzzRequire(grain != nullptr);
+            made.objects.push_back(grain);
+            grain->enabled->overridden = (overrides & 1) != 0;
+            grain->enabled->value = true;
+            grain->coloredGrain->overridden = (overrides & 2) != 0;
+            grain->coloredGrain->value = colored;
+            grain->strength->overridden = (overrides & 4) != 0;
+            grain->strength->value = strength;
+            grain->particleSize->overridden = (overrides & 8) != 0;
+            grain->particleSize->value = size;
+            grain->luminanceContribution->overridden = (overrides & 16) != 0;
+            grain->luminanceContribution->value = luminance;
+            // A profile listing one type twice blends both, in order.
+            profile->settings->Add(grain);
+        }
+        const struct
+        {
+            std::uint8_t bit;
+            scripting::ClassRecord* klass;
+        } customs[] = {{8, FuzzBefore::ManagedClass()}, {16, FuzzOpaque::ManagedClass()}, {32, FuzzAfter::ManagedClass()}};
+        for (const auto& c : customs)
+            if ((flags & c.bit) != 0)
+            {
+                EffectSettings* settings = profile->AddSettingsOfClass(c.klass);
+                FuzzRequire(settings != nullptr);
+                made.objects.push_back(settings);
+                settings->enabled->overridden = true;
+                settings->enabled->value = true;
+            }
+        volume->sharedProfile = profile;
+    }
+    EffectVolumeManager::get_instance()->SetLayerDirty(0);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        layer->OnPreCull();
+        CheckTemporaries(layer->cmdOpaque);
+        CheckTemporaries(layer->cmdMain);
+        layer->OnPostRender();
+    }
+    layer->set_enabled(false);
+    camera->set_targetTexture(nullptr);
+    // The buffers are the collector's to free in the player; here they go with the input.
+    RA::Rendering::CommandBuffer* buffers[] = {layer->cmdBeforeReflections, layer->cmdOpaque, layer->cmdMain};
+    for (RA::Rendering::CommandBuffer* buffer : buffers)
+        if (buffer != nullptr)
+            buffer->Dispose();
+    if (layer->cmdBeforeLighting != nullptr && layer->cmdBeforeLighting != layer->cmdBeforeReflections)
+        layer->cmdBeforeLighting->Dispose();
+}
+
+void Clean(Made& made)
+{
+    for (auto it = made.objects.rbegin(); it != made.objects.rend(); ++it)
+        if (RA::Object::op_Implicit(*it))
+            RA::Object::DestroyImmediate(*it);
+    made.objects.clear();
+    // What the layer destroyed through the delayed destroy (its sheets' materials, the grain lookup).
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->Update(kDestroyObjectDelayedMode);
+    // And what only the collector frees (the sheets' property blocks), so no input's objects build
+    // up over a run.
+    ClobberDeadStack();
+    CallWithScrubbedRegisters(&scripting::CollectGarbage);
+    scripting::FinalizersRun();
+}
+
+// A few inputs of our own: one plain frame, FXAA with grain and the three custom effects in a
+// global volume, and a local volume band with temporal AA requested and NaN weights beside it.
+void WriteSeeds(const char* folder)
+{
+    auto f32 = [](std::vector<std::uint8_t>& out, float value)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    };
+    auto volume = [&](std::vector<std::uint8_t>& out, std::uint8_t flags, float weight, float distance)
+    {
+        out.push_back(flags);
+        f32(out, weight);
+        f32(out, 1.0f);
+        f32(out, distance);
+        f32(out, 4.0f);
+        f32(out, 0.5f);
+        f32(out, 1.0f);
+        f32(out, 0.8f);
+        out.push_back(31);
+        out.push_back(1);
+    };
+    std::vector<std::vector<std::uint8_t>> seeds(3);
+    seeds[0] = {63, 0, 35, 0, 0, 0};
+    volume(seeds[0], 1, 1.0f, 0.0f);
+    seeds[1] = {63, 0, 35, 0, 1 | 4 | 16, 2};
+    volume(seeds[1], 1 | 4 | 8 | 16 | 32, 1.0f, 0.0f);
+    volume(seeds[1], 1 | 4 | 64, 0.5f, 0.0f);
+    volume(seeds[1], 2 | 4, 1.0f, 3.0f);
+    seeds[2] = {10, 0, 10, 0, 3 | 4 | 16, 2};
+    volume(seeds[2], 2 | 4 | 8, std::nanf(""), 2.0f);
+    volume(seeds[2], 2 | 32, 1.0f, std::nanf(""));
+    volume(seeds[2], 4 | 16, 1.5f, 10.0f);
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+    {
+        const std::string path = std::string(folder) + "/seed" + std::to_string(i);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        FuzzRequire(file != nullptr);
+        FuzzRequire(std::fwrite(seeds[i].data(), 1, seeds[i].size(), file) == seeds[i].size());
+        FuzzRequire(std::fclose(file) == 0);
+    }
+}
+} // namespace
+
+// The collector scans the stack conservatively: the last input's composite sheet (its property
+// block) can outlive the final collection through a stale slot. Each input's objects are collected
+// after it, so this is at most one sheet however long the run (32 inputs leave the same one).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:Vantorel::Post::EffectSheet::Construct\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    levelfuzz::StartGameEngine("fuzz_postfx_frame",
+                               {kPostProcessingFileName, RA::kPhysicsModuleFileName, kAssembly});
+    if (GetIPhysics() != nullptr)
+    {
+        auto* physics = static_cast<PhysicsManager*>(ProduceObjectFromType(
+            nullptr, PhysicsManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        FuzzRequire(physics != nullptr);
+        physics->Reset();
+        SetManagerInContext(kManagerPhysicsManager, physics);
+    }
+    auto* calls = static_cast<DelayedCallManager*>(ProduceObjectFromType(
+        nullptr, DelayedCallManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(calls != nullptr);
+    SetManagerInContext(kManagerDelayedCallManager, calls);
+    static GraphicsCaps formats;
+    for (std::uint32_t& bits : formats.formatCaps)
+        bits = 0xFFFFFFFFu;
+    g_Caps.maxRenderTextureSize = 1024;
+    g_Caps.npotRT = 2;
+    g_Caps.hasMipMappedRenderTexture = g_Caps.hasRenderToCubemap = true;
+    g_Caps.hasVolumeTextures = g_Caps.has3DRenderTarget = true;
+    g_Caps.formats = &formats;
+    RenderTexture::SetCapsOverride(&g_Caps);
+    SetGfxDevice(new GfxDeviceNull());
+    auto* mapper = static_cast<ScriptMapper*>(ProduceObjectFromType(
+        nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(mapper != nullptr);
+    SetManagerInContext(kManagerScriptMapper, mapper);
+    NewShader(*mapper, Vantorel::Post::kTriangleCopyShaderName);
+    NewShader(*mapper, Vantorel::Post::kEngineBlitCopyShaderName);
+    g_Resources = EffectResources::New();
+    scripting::GCHandleNew(g_Resources, false);
+    g_Resources->shaders = ShaderRefs::New();
+    g_Resources->computeShaders = ComputeShaderRefs::New();
+    g_Resources->shaders->composite = NewShader(*mapper, "Vantorel/Post Composite");
+    g_Resources->shaders->grainBaker = NewShader(*mapper, "Vantorel/Post Grain Baker");
+    g_Resources->shaders->finalPass = NewShader(*mapper, "Vantorel/Post Final Pass");
+    g_Resources->shaders->temporalAntialiasing = NewShader(*mapper, "Vantorel/Post Temporal AA");
+    EffectVolumeManager::get_instance()->ReloadEffectTypes();
+    FuzzWriteSeedsIfAsked("POSTFX_FRAME_SEED_DIR", WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Bytes in{data, size};
+    Made made;
+    try
+    {
+        Run(in, made);
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        // A managed exception out of the frame is a finding.
+        FuzzRequire(false);
+    }
+    Clean(made);
+    return 0;
+}
