@@ -6,6 +6,7 @@
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
+#include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -78,7 +79,47 @@ std::int32_t MsvoMath::Groups(float size, std::uint32_t group)
     return (static_cast<std::int32_t>(size) + g - 1) / g;
 }
 
+bool MsvoMath::EsImageFormat(std::int32_t format)
+{
+    // ARGB32 (rgba8), ARGBHalf (rgba16f), ARGBFloat (rgba32f) and RFloat (r32f).
+    switch (format)
+    {
+    case 0:
+    case 2:
+    case 11:
+    case kMsvoFormatFloat:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::int32_t MsvoMath::StorageFormat(std::int32_t format, bool esImages, bool (*renderable)(std::int32_t))
+{
+    const auto writable = [&](std::int32_t f) {
+        return (!esImages || EsImageFormat(f)) && (renderable == nullptr || renderable(f));
+    };
+    if (writable(format))
+        return format;
+    // One 16-bit float or 8-bit channel: the half-float channel first where only the 8-bit one fails,
+    // then the 32-bit float channel.
+    if (format == kMsvoResultFormat && writable(kMsvoFormatHalf))
+        return kMsvoFormatHalf;
+    if (format == kMsvoResultFormat || format == kMsvoFormatHalf)
+        return kMsvoFormatFloat;
+    return format;
+}
+
 // ---- The method ----
+
+std::int32_t MsvoOcclusionMethod::DeviceStorageFormat(std::int32_t format)
+{
+    // OpenGL ES 2.0 (8) and 3.x (11).
+    const std::int32_t type = RA::SystemInfo::get_graphicsDeviceType();
+    return MsvoMath::StorageFormat(format, type == 8 || type == 11, [](std::int32_t f) {
+        return TextureFormatSupport::IsRenderFormatSupported(static_cast<RA::RenderTextureFormat>(f));
+    });
+}
 
 MsvoOcclusionMethod* MsvoOcclusionMethod::New(AmbientOcclusion* settings)
 {
@@ -125,7 +166,7 @@ void MsvoOcclusionMethod::EnsureResult(EffectRenderContext* context)
     EffectUtils::SafeDestroy(result);
     auto* made = static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
     made->ConstructWithFormatAndReadWrite(std::max(context->width, 1), std::max(context->height, 1), 0,
-                                          static_cast<RA::RenderTextureFormat>(kMsvoResultFormat),
+                                          static_cast<RA::RenderTextureFormat>(DeviceStorageFormat(kMsvoResultFormat)),
                                           static_cast<RA::RenderTextureReadWrite>(kReadWriteLinear));
     made->set_hideFlags(static_cast<RA::HideFlags>(kOcclusionResultHideFlags));
     made->set_filterMode(0);
@@ -190,6 +231,8 @@ scripting::String* Name(const char* text)
 void MsvoOcclusionMethod::AllocTarget(RR::CommandBuffer* cmd, std::int32_t id, std::int32_t level,
                                       std::int32_t format, bool randomWrite)
 {
+    if (randomWrite)
+        format = DeviceStorageFormat(format);
     cmd->GetTemporaryRT(id, LevelDescriptor(Widths()[level], Heights()[level], format, randomWrite, false),
                         static_cast<RA::FilterMode>(0));
 }
@@ -197,6 +240,8 @@ void MsvoOcclusionMethod::AllocTarget(RR::CommandBuffer* cmd, std::int32_t id, s
 void MsvoOcclusionMethod::AllocTargetArray(RR::CommandBuffer* cmd, std::int32_t id, std::int32_t level,
                                            std::int32_t format, bool randomWrite)
 {
+    if (randomWrite)
+        format = DeviceStorageFormat(format);
     cmd->GetTemporaryRT(id, LevelDescriptor(Widths()[level], Heights()[level], format, randomWrite, true),
                         static_cast<RA::FilterMode>(0));
 }

@@ -609,23 +609,33 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleGenerationRecordsTheTemporariesAndDisp
     {
         EXPECT_TRUE(Only(lines, "draw ").empty()) << "no draw before the first dispatch";
     }
+    // The half-float and 8-bit targets in the format this device random-writes them in (on an ES
+    // device, one 32-bit float channel).
+    const std::int32_t deviceType = RA::SystemInfo::get_graphicsDeviceType();
+    if (deviceType == 8 || deviceType == 11)
+    {
+        EXPECT_EQ(MsvoOcclusionMethod::DeviceStorageFormat(15), 14);
+        EXPECT_EQ(MsvoOcclusionMethod::DeviceStorageFormat(16), 14);
+    }
+    const std::string f15 = " f" + std::to_string(MsvoOcclusionMethod::DeviceStorageFormat(15)) + " ";
+    const std::string f16 = " f" + std::to_string(MsvoOcclusionMethod::DeviceStorageFormat(16)) + " ";
     const std::vector<std::string> expectedTemps = {
-        "get " + Id(ids->msvoLinearDepthId) + " " + size(0) + " f15 d2/1 rw filter 0",
+        "get " + Id(ids->msvoLinearDepthId) + " " + size(0) + f15 + "d2/1 rw filter 0",
         "get " + Id(ids->msvoLowDepth1Id) + " " + size(1) + " f14 d2/1 rw filter 0",
         "get " + Id(ids->msvoLowDepth2Id) + " " + size(2) + " f14 d2/1 rw filter 0",
         "get " + Id(ids->msvoLowDepth3Id) + " " + size(3) + " f14 d2/1 rw filter 0",
         "get " + Id(ids->msvoLowDepth4Id) + " " + size(4) + " f14 d2/1 rw filter 0",
-        "get " + Id(ids->msvoTiledDepth1Id) + " " + size(3) + " f15 d5/16 rw filter 0",
-        "get " + Id(ids->msvoTiledDepth2Id) + " " + size(4) + " f15 d5/16 rw filter 0",
-        "get " + Id(ids->msvoTiledDepth3Id) + " " + size(5) + " f15 d5/16 rw filter 0",
-        "get " + Id(ids->msvoTiledDepth4Id) + " " + size(6) + " f15 d5/16 rw filter 0",
-        "get " + Id(ids->msvoOcclusion1Id) + " " + size(1) + " f16 d2/1 rw filter 0",
-        "get " + Id(ids->msvoOcclusion2Id) + " " + size(2) + " f16 d2/1 rw filter 0",
-        "get " + Id(ids->msvoOcclusion3Id) + " " + size(3) + " f16 d2/1 rw filter 0",
-        "get " + Id(ids->msvoOcclusion4Id) + " " + size(4) + " f16 d2/1 rw filter 0",
-        "get " + Id(ids->msvoCombined1Id) + " " + size(1) + " f16 d2/1 rw filter 0",
-        "get " + Id(ids->msvoCombined2Id) + " " + size(2) + " f16 d2/1 rw filter 0",
-        "get " + Id(ids->msvoCombined3Id) + " " + size(3) + " f16 d2/1 rw filter 0"};
+        "get " + Id(ids->msvoTiledDepth1Id) + " " + size(3) + f15 + "d5/16 rw filter 0",
+        "get " + Id(ids->msvoTiledDepth2Id) + " " + size(4) + f15 + "d5/16 rw filter 0",
+        "get " + Id(ids->msvoTiledDepth3Id) + " " + size(5) + f15 + "d5/16 rw filter 0",
+        "get " + Id(ids->msvoTiledDepth4Id) + " " + size(6) + f15 + "d5/16 rw filter 0",
+        "get " + Id(ids->msvoOcclusion1Id) + " " + size(1) + f16 + "d2/1 rw filter 0",
+        "get " + Id(ids->msvoOcclusion2Id) + " " + size(2) + f16 + "d2/1 rw filter 0",
+        "get " + Id(ids->msvoOcclusion3Id) + " " + size(3) + f16 + "d2/1 rw filter 0",
+        "get " + Id(ids->msvoOcclusion4Id) + " " + size(4) + f16 + "d2/1 rw filter 0",
+        "get " + Id(ids->msvoCombined1Id) + " " + size(1) + f16 + "d2/1 rw filter 0",
+        "get " + Id(ids->msvoCombined2Id) + " " + size(2) + f16 + "d2/1 rw filter 0",
+        "get " + Id(ids->msvoCombined3Id) + " " + size(3) + f16 + "d2/1 rw filter 0"};
     EXPECT_EQ(temps, expectedTemps);
     EXPECT_EQ(Only(lines, "release ").size(), copied ? 17u : 16u);
 
@@ -676,7 +686,7 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleResultFollowsTheSizeAndComesBackAfterR
     ASSERT_NE(msvo->result, nullptr);
     RA::RenderTexture* first = msvo->result;
     EXPECT_EQ(first->get_width(), 1920);
-    EXPECT_EQ(first->get_format(), 16);
+    EXPECT_EQ(first->get_format(), MsvoOcclusionMethod::DeviceStorageFormat(16));
     EXPECT_TRUE(first->get_enableRandomWrite());
     msvo->RenderAfterOpaque(m_Context);
     Recorded();
@@ -698,3 +708,49 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleResultFollowsTheSizeAndComesBackAfterR
 }
 } // namespace
 } // namespace posttests
+
+// The random-write temporaries' storage: a format stays where the device can random-write it; on an
+// ES device the 16-bit float and 8-bit single channels become the 32-bit float channel, the 8-bit
+// one taking the 16-bit float channel first where only it can be written; four-channel formats stay.
+namespace
+{
+bool RendersAll(std::int32_t)
+{
+    return true;
+}
+bool RendersNoHalf(std::int32_t format)
+{
+    return format != 15;
+}
+bool RendersHalfButNotR8(std::int32_t format)
+{
+    return format != 16;
+}
+} // namespace
+
+TEST(MsvoStorageFormat, TakesTheNearestFormatTheDeviceCanRandomWrite)
+{
+    struct Case
+    {
+        std::int32_t format;
+        bool es;
+        bool (*renderable)(std::int32_t);
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{15, false, RendersAll, 15}, Case{16, false, RendersAll, 16},
+                          Case{14, false, RendersAll, 14}, Case{15, true, RendersAll, 14},
+                          Case{16, true, RendersAll, 14}, Case{14, true, RendersAll, 14},
+                          Case{2, true, RendersAll, 2}, Case{0, true, RendersAll, 0},
+                          Case{15, false, RendersNoHalf, 14}, Case{16, false, RendersHalfButNotR8, 15},
+                          Case{16, false, nullptr, 16}})
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << (c.es ? " on ES" : ""));
+        EXPECT_EQ(Vantorel::Post::MsvoMath::StorageFormat(c.format, c.es, c.renderable), c.expected);
+        // The same on every ask.
+        EXPECT_EQ(Vantorel::Post::MsvoMath::StorageFormat(c.format, c.es, c.renderable), c.expected);
+    }
+    for (std::int32_t f : {0, 2, 11, 14})
+        EXPECT_TRUE(Vantorel::Post::MsvoMath::EsImageFormat(f)) << f;
+    for (std::int32_t f : {15, 16, 7, 9, 13})
+        EXPECT_FALSE(Vantorel::Post::MsvoMath::EsImageFormat(f)) << f;
+}
