@@ -4,7 +4,8 @@
 // scales and the four upsamples in the order and group counts the method records them, every
 // temporary in one 32-bit float channel (the format an ES device random-writes for the 16-bit and
 // 8-bit single-channel temporaries). The read-back visibility must be dark in the crease beside the
-// box and white on the open wall and the box's face, darker with more darkness, and the
+// box and white on the open wall and the box's face (up to its edge: the upsamples do not carry
+// occlusion across the depth step), darker with more darkness, and the
 // downsampled depth must be the camera's linear depth. The kernels are compiled straight from their
 // files, so these tests check the kernels themselves.
 
@@ -406,6 +407,11 @@ TEST_F(MsvoKernelsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite)
     EXPECT_LT(crease, 0.8f) << "the crease; the middle row (every 8th pixel, x 99): " << row;
     EXPECT_GT(open, 0.97f) << "the open wall; the middle row: " << row;
     EXPECT_GT(face, 0.97f) << "the box's face; the middle row: " << row;
+    // The upsamples keep the crease's occlusion off the box's face right beside it (a nearer depth).
+    const Probe crease1 = Crease();
+    const float faceEdge =
+        DarkestColumn(visibility, kWidth, Probe{crease1.x0 - 4, crease1.x0 - 1, crease1.y0, crease1.y1});
+    EXPECT_GT(faceEdge, 0.97f) << "the box's face at its edge; the middle row: " << row;
 
     // More darkness darkens the crease and leaves the open wall.
     const std::vector<float> darker = Generate(3.0f);
