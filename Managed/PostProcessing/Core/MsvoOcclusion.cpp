@@ -82,18 +82,18 @@ std::int32_t MsvoMath::GraphicsFormatOf(std::int32_t renderFormat)
 {
     switch (renderFormat)
     {
-    case 0: // ARGB32: R8G8B8A8_UNorm
-        return 8;
-    case 2: // ARGBHalf: R16G16B16A16_SFloat
-        return 48;
-    case kMsvoFormatFloat: // R32_SFloat
-        return 49;
-    case kMsvoFormatHalf: // R16_SFloat
-        return 45;
-    case kMsvoResultFormat: // R8_UNorm
-        return 5;
-    default:
-        return 0;
+        case 0: // ARGB32: R8G8B8A8_UNorm
+            return 8;
+        case 2: // ARGBHalf: R16G16B16A16_SFloat
+            return 48;
+        case kMsvoFormatFloat: // R32_SFloat
+            return 49;
+        case kMsvoFormatHalf: // R16_SFloat
+            return 45;
+        case kMsvoResultFormat: // R8_UNorm
+            return 5;
+        default:
+            return 0;
     }
 }
 

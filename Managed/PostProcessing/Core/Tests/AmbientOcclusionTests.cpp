@@ -784,11 +784,11 @@ TEST(MsvoStorageFormat, TakesTheNearestFormatTheDeviceCanRandomWrite)
         bool (*writable)(std::int32_t);
         std::int32_t expected;
     };
-    for (const Case& c : {Case{15, StoresAll, 15}, Case{16, StoresAll, 16}, Case{14, StoresAll, 14},
-                          Case{15, StoresEsCore, 14}, Case{16, StoresEsCore, 14}, Case{14, StoresEsCore, 14},
-                          Case{2, StoresEsCore, 2}, Case{16, StoresHalfButNotR8, 15},
-                          Case{15, StoresNoSingleChannel, -1}, Case{16, StoresNoSingleChannel, -1},
-                          Case{14, StoresNoSingleChannel, -1}, Case{16, nullptr, 16}})
+    for (const Case& c :
+         {Case{15, StoresAll, 15}, Case{16, StoresAll, 16}, Case{14, StoresAll, 14},
+          Case{15, StoresEsCore, 14}, Case{16, StoresEsCore, 14}, Case{14, StoresEsCore, 14},
+          Case{2, StoresEsCore, 2}, Case{16, StoresHalfButNotR8, 15}, Case{15, StoresNoSingleChannel, -1},
+          Case{16, StoresNoSingleChannel, -1}, Case{14, StoresNoSingleChannel, -1}, Case{16, nullptr, 16}})
     {
         SCOPED_TRACE(testing::Message() << "format " << c.format);
         EXPECT_EQ(MsvoMath::StorageFormat(c.format, c.writable), c.expected);

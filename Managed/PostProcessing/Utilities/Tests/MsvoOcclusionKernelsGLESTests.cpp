@@ -197,7 +197,8 @@ protected:
     }
     void Image(int unit, GLuint texture, bool array = false)
     {
-        GL().glBindImageTexture(GLuint(unit), texture, 0, array ? GL_TRUE : GL_FALSE, 0, GL_WRITE_ONLY, GL_R32F);
+        GL().glBindImageTexture(GLuint(unit), texture, 0, array ? GL_TRUE : GL_FALSE, 0, GL_WRITE_ONLY,
+                                GL_R32F);
     }
     void Vector(GLuint program, const char* name, float x, float y, float z = 0, float w = 0)
     {
@@ -298,11 +299,13 @@ protected:
         const float u = std::pow(10.0f, -12.0f);
         const float n = 1.0f / (u + 1.0f);
         const auto upsample = [&](GLuint program, GLuint lowDepth, GLuint lowOcclusion, GLuint highDepth,
-                                  GLuint highOcclusion, GLuint destination, int lowLevel) {
+                                  GLuint highOcclusion, GLuint destination, int lowLevel)
+        {
             const int highLevel = lowLevel - 1;
             const float step = 1920.0f / float(widths[lowLevel]);
             const float b = (1.0f - std::pow(10.0f, -4.6f) * step) * (1.0f - std::pow(10.0f, -4.6f) * step);
-            Vector(program, "_InverseLowSize", 1.0f / float(widths[lowLevel]), 1.0f / float(heights[lowLevel]));
+            Vector(program, "_InverseLowSize", 1.0f / float(widths[lowLevel]),
+                   1.0f / float(heights[lowLevel]));
             Vector(program, "_InverseHighSize", 1.0f / float(widths[highLevel]),
                    1.0f / float(heights[highLevel]));
             Vector(program, "_AdditionalParams", n, step, b, u);
@@ -400,7 +403,8 @@ TEST_F(MsvoKernelsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite)
         ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << v;
     const float crease = DarkestColumn(visibility, kWidth, Crease());
     const float open = Mean(visibility, kWidth, Probe{2, kWidth / 16, kHeight / 3, 2 * kHeight / 3});
-    const float face = Mean(visibility, kWidth, Probe{kWidth / 2 - 2, kWidth / 2 + 2, kHeight / 2 - 2, kHeight / 2 + 2});
+    const float face =
+        Mean(visibility, kWidth, Probe{kWidth / 2 - 2, kWidth / 2 + 2, kHeight / 2 - 2, kHeight / 2 + 2});
     std::string row;
     for (int x = 0; x < kWidth; x += 8)
         row += std::to_string(int(visibility[std::size_t((kHeight / 2) * kWidth + x)] * 99)) + " ";
