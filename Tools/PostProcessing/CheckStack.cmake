@@ -63,7 +63,11 @@ endforeach()
 # The kernels' programs in their compute positions.
 foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantorel/Post Exposure Histogram"
               "exposure|Vantorel/Post Auto Exposure"
-        "lut3DBaker|Vantorel/Post Lut3D Baker")
+        "lut3DBaker|Vantorel/Post Lut3D Baker"
+        "multiScaleAODownsample1|Vantorel/Post Multi-Scale Occlusion Downsample 1"
+        "multiScaleAODownsample2|Vantorel/Post Multi-Scale Occlusion Downsample 2"
+        "multiScaleAORender|Vantorel/Post Multi-Scale Occlusion Scales"
+        "multiScaleAOUpsample|Vantorel/Post Multi-Scale Occlusion Upsample")
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
     list(GET _parts 1 _name)

@@ -92,8 +92,13 @@ bool AmbientOcclusion::IsEnabledAndSupportedOcclusion(EffectRenderContext* conte
             !TextureFormatSupport::IsRenderFormatSupported(
                 static_cast<RA::RenderTextureFormat>(kMsvoFormatHalf)))
             return false;
-        return state && TextureFormatSupport::IsRenderFormatSupported(
-                            static_cast<RA::RenderTextureFormat>(kMsvoResultFormat));
+        if (!TextureFormatSupport::IsRenderFormatSupported(
+                static_cast<RA::RenderTextureFormat>(kMsvoResultFormat)))
+            return false;
+        // The kernels' random-write targets need a format the device image-stores.
+        return state && MsvoOcclusionMethod::DeviceStorageFormat(kMsvoFormatFloat) >= 0 &&
+               MsvoOcclusionMethod::DeviceStorageFormat(kMsvoFormatHalf) >= 0 &&
+               MsvoOcclusionMethod::DeviceStorageFormat(kMsvoResultFormat) >= 0;
     }
     return state;
 }

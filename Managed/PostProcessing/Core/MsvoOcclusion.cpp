@@ -78,7 +78,52 @@ std::int32_t MsvoMath::Groups(float size, std::uint32_t group)
     return (static_cast<std::int32_t>(size) + g - 1) / g;
 }
 
+std::int32_t MsvoMath::GraphicsFormatOf(std::int32_t renderFormat)
+{
+    switch (renderFormat)
+    {
+        case 0: // ARGB32: R8G8B8A8_UNorm
+            return 8;
+        case 2: // ARGBHalf: R16G16B16A16_SFloat
+            return 48;
+        case kMsvoFormatFloat: // R32_SFloat
+            return 49;
+        case kMsvoFormatHalf: // R16_SFloat
+            return 45;
+        case kMsvoResultFormat: // R8_UNorm
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+std::int32_t MsvoMath::StorageFormat(std::int32_t format, bool (*writable)(std::int32_t))
+{
+    if (writable == nullptr || writable(format))
+        return format;
+    if (format == kMsvoResultFormat && writable(kMsvoFormatHalf))
+        return kMsvoFormatHalf;
+    if ((format == kMsvoResultFormat || format == kMsvoFormatHalf) && writable(kMsvoFormatFloat))
+        return kMsvoFormatFloat;
+    return -1;
+}
+
 // ---- The method ----
+
+bool MsvoOcclusionMethod::DeviceWritable(std::int32_t format)
+{
+    // The device's format usages 3 (render) and 8 (image load and store).
+    constexpr std::int32_t kRenderUsage = 3;
+    constexpr std::int32_t kImageStoreUsage = 8;
+    const std::int32_t graphics = MsvoMath::GraphicsFormatOf(format);
+    return graphics != 0 && RA::SystemInfo::IsFormatSupported(graphics, kRenderUsage) &&
+           RA::SystemInfo::IsFormatSupported(graphics, kImageStoreUsage);
+}
+
+std::int32_t MsvoOcclusionMethod::DeviceStorageFormat(std::int32_t format)
+{
+    return MsvoMath::StorageFormat(format, &DeviceWritable);
+}
 
 MsvoOcclusionMethod* MsvoOcclusionMethod::New(AmbientOcclusion* settings)
 {
@@ -123,9 +168,12 @@ void MsvoOcclusionMethod::EnsureResult(EffectRenderContext* context)
         result->get_width() == context->width && result->get_height() == context->height)
         return;
     EffectUtils::SafeDestroy(result);
+    // One 8-bit channel, or the nearest format the device image-stores.
+    const std::int32_t stored = DeviceStorageFormat(kMsvoResultFormat);
+    const std::int32_t format = stored >= 0 ? stored : kMsvoResultFormat;
     auto* made = static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
     made->ConstructWithFormatAndReadWrite(std::max(context->width, 1), std::max(context->height, 1), 0,
-                                          static_cast<RA::RenderTextureFormat>(kMsvoResultFormat),
+                                          static_cast<RA::RenderTextureFormat>(format),
                                           static_cast<RA::RenderTextureReadWrite>(kReadWriteLinear));
     made->set_hideFlags(static_cast<RA::HideFlags>(kOcclusionResultHideFlags));
     made->set_filterMode(0);
@@ -190,6 +238,10 @@ scripting::String* Name(const char* text)
 void MsvoOcclusionMethod::AllocTarget(RR::CommandBuffer* cmd, std::int32_t id, std::int32_t level,
                                       std::int32_t format, bool randomWrite)
 {
+    // A device that stores none of the candidates keeps the asked format (its creation then fails
+    // with the device's own error; the support check keeps such devices off the method).
+    if (randomWrite && DeviceStorageFormat(format) >= 0)
+        format = DeviceStorageFormat(format);
     cmd->GetTemporaryRT(id, LevelDescriptor(Widths()[level], Heights()[level], format, randomWrite, false),
                         static_cast<RA::FilterMode>(0));
 }
@@ -197,6 +249,10 @@ void MsvoOcclusionMethod::AllocTarget(RR::CommandBuffer* cmd, std::int32_t id, s
 void MsvoOcclusionMethod::AllocTargetArray(RR::CommandBuffer* cmd, std::int32_t id, std::int32_t level,
                                            std::int32_t format, bool randomWrite)
 {
+    // A device that stores none of the candidates keeps the asked format (its creation then fails
+    // with the device's own error; the support check keeps such devices off the method).
+    if (randomWrite && DeviceStorageFormat(format) >= 0)
+        format = DeviceStorageFormat(format);
     cmd->GetTemporaryRT(id, LevelDescriptor(Widths()[level], Heights()[level], format, randomWrite, true),
                         static_cast<RA::FilterMode>(0));
 }

@@ -116,6 +116,15 @@ struct MsvoMath
     {
         return UpsampleParams(UpsampleTolerances(noiseFilterLevel, blurLevel, upsampleLevel), lx);
     }
+    // The format a random-write target asked for in `format` is made in: the format itself where
+    // `writable` (the device renders and image-stores a format) holds, else the nearest wider
+    // single-channel format that it does (an 8-bit channel: the 16-bit float one, then the 32-bit
+    // float one; a 16-bit float channel: the 32-bit float one); -1 when none does. ES image stores
+    // have no 16-bit float or 8-bit single channel. The answer depends on the device alone, so it is
+    // the same on every frame.
+    static std::int32_t StorageFormat(std::int32_t format, bool (*writable)(std::int32_t));
+    // The graphics format (linear) of the render-texture formats the generation asks for; 0 for others.
+    static std::int32_t GraphicsFormatOf(std::int32_t renderFormat);
     // Groups of a grid of `size` cells with groups of `group` (0 taken as 1).
     static std::int32_t Groups(float size, std::uint32_t group);
     static std::int32_t UpsampleGroups(float size)
@@ -164,6 +173,9 @@ struct MsvoOcclusionMethod : AmbientOcclusionMethod
     }
     static RazezAraruz::Vector4 ZBufferParams(RazezAraruz::Camera* camera);
     static float TanHalfFovHeight(RazezAraruz::Camera* camera);
+    // StorageFormat for this device: its render-format support and its image-store format usage.
+    static std::int32_t DeviceStorageFormat(std::int32_t format);
+    static bool DeviceWritable(std::int32_t format);
     RazezAraruz::Vector4 MipSize(std::int32_t level);
     RazezAraruz::Vector4 MipSizeArray(std::int32_t level);
 

@@ -200,10 +200,10 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
     if (f.astc)
         AddRange(caps, 129, 140, sampled);
 
-    // Image load and store from ES 3.1: RGBA8, RGBA16F, R32F and RGBA32F, which every such context
-    // binds as images for compute kernels' random writes.
-    if (IsGLESLevel(gles.level) && gles.level >= kGLContextLevelES31)
-        Add(caps, {8, 48, 49, 52}, kGLFormatLoadStore);
+    // Image stores: the ES 3.1 core image formats, where the context has image units (rgba8,
+    // rgba8_snorm, rgba8ui/i, rgba16ui/i, r32ui, rgba32ui, r32i, rgba32i, rgba16f, r32f, rgba32f).
+    if (!desktop && gles.maxRandomWrites >= 1 && l >= kGLContextLevelES31)
+        Add(caps, {8, 12, 16, 20, 32, 36, 37, 40, 41, 44, 48, 49, 52}, kGLFormatRandomWrite);
 
     // Every render target can be multisampled where the context multisamples.
     for (uint32_t& usages : caps.formatCaps)

@@ -121,6 +121,16 @@ protected:
         RunFrames(1);
         PostContextTest::TearDown();
     }
+    // The test device image-stores exactly these of the single-channel graphics formats R8 (5),
+    // R16 float (45) and R32 float (49).
+    static void ImageStores(std::initializer_list<int> formats)
+    {
+        constexpr std::uint32_t kImageStore = 1u << 8;
+        for (int f : {5, 45, 49})
+            GetGraphicsCaps().formatCaps[f] &= ~kImageStore;
+        for (int f : formats)
+            GetGraphicsCaps().formatCaps[f] |= kImageStore;
+    }
     RA::ComputeShader* NewKernels(const char* name, std::initializer_list<const char*> kernels, int group)
     {
         ComputeShaderVariant variant;
@@ -578,6 +588,8 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleLevelsAndTablesMatchTheModel)
 
 TEST_F(AmbientOcclusionTest, TheMultiScaleGenerationRecordsTheTemporariesAndDispatches)
 {
+    // A device that image-stores all three single channels.
+    ImageStores({5, 45, 49});
     MsvoOcclusionMethod* msvo = m_Renderer->MsvoMethod();
     m_Settings->darkness->value = 2.0f;
     m_Settings->occluderThickness->value = 4.0f;
@@ -668,6 +680,7 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleGenerationRecordsTheTemporariesAndDisp
 
 TEST_F(AmbientOcclusionTest, TheMultiScaleResultFollowsTheSizeAndComesBackAfterRelease)
 {
+    ImageStores({5, 45, 49});
     MsvoOcclusionMethod* msvo = m_Renderer->MsvoMethod();
     m_Settings->darkness->value = 1.0f;
     Resize(1920, 1080);
@@ -696,5 +709,95 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleResultFollowsTheSizeAndComesBackAfterR
     Recorded();
     EXPECT_NE(msvo->result, nullptr);
 }
+// A device whose image stores have one 32-bit float channel only (as ES): every random-write
+// temporary and the result are made in it; with fewer stores the nearest stored channel, or none.
+TEST_F(AmbientOcclusionTest, TheMultiScaleTargetsTakeTheSingleChannelTheDeviceStores)
+{
+    ImageStores({49});
+    for (std::int32_t f : {14, 15, 16})
+        EXPECT_EQ(MsvoOcclusionMethod::DeviceStorageFormat(f), 14) << f;
+    MsvoOcclusionMethod* msvo = m_Renderer->MsvoMethod();
+    msvo->SetResources(m_Resources);
+    msvo->PrepareSheet(m_Context);
+    msvo->GenerateOcclusionMap(m_Buffer, m_Camera,
+                               RR::RenderTargetIdentifier::Of(ShaderPropertyIds::Ids()->msvoResultId));
+    const std::vector<std::string> lines = Recorded();
+    std::size_t randomWrite = 0;
+    for (const std::string& line : Only(lines, "get "))
+    {
+        if (line.find(" rw ") == std::string::npos)
+            continue;
+        ++randomWrite;
+        EXPECT_NE(line.find(" f14 "), std::string::npos) << line;
+    }
+    EXPECT_EQ(randomWrite, 16u);
+    Resize(64, 32);
+    msvo->RenderAfterOpaque(m_Context);
+    Recorded();
+    ASSERT_NE(msvo->result, nullptr);
+    EXPECT_EQ(msvo->result->get_format(), 14);
+    EXPECT_TRUE(msvo->result->get_enableRandomWrite());
+
+    // Only the 16-bit float channel: the 8-bit targets take it, the 32-bit depths have none (the
+    // support check then turns the method off).
+    ImageStores({45});
+    EXPECT_EQ(MsvoOcclusionMethod::DeviceStorageFormat(16), 15);
+    EXPECT_EQ(MsvoOcclusionMethod::DeviceStorageFormat(15), 15);
+    EXPECT_EQ(MsvoOcclusionMethod::DeviceStorageFormat(14), -1);
+    ImageStores({});
+    for (std::int32_t f : {14, 15, 16})
+        EXPECT_EQ(MsvoOcclusionMethod::DeviceStorageFormat(f), -1) << f;
+}
 } // namespace
 } // namespace posttests
+
+// The random-write temporaries' storage: a format stays where the device renders and image-stores it;
+// otherwise a 16-bit float or 8-bit single channel takes the nearest wider single channel that the
+// device does store (the 8-bit one the 16-bit float first), and none gives -1.
+namespace
+{
+bool StoresAll(std::int32_t)
+{
+    return true;
+}
+// An ES device: its core image formats only.
+bool StoresEsCore(std::int32_t format)
+{
+    return format == 0 || format == 2 || format == 11 || format == 14;
+}
+bool StoresHalfButNotR8(std::int32_t format)
+{
+    return format != 16;
+}
+bool StoresNoSingleChannel(std::int32_t format)
+{
+    return format != 14 && format != 15 && format != 16;
+}
+} // namespace
+
+TEST(MsvoStorageFormat, TakesTheNearestFormatTheDeviceCanRandomWrite)
+{
+    using Vantorel::Post::MsvoMath;
+    struct Case
+    {
+        std::int32_t format;
+        bool (*writable)(std::int32_t);
+        std::int32_t expected;
+    };
+    for (const Case& c :
+         {Case{15, StoresAll, 15}, Case{16, StoresAll, 16}, Case{14, StoresAll, 14},
+          Case{15, StoresEsCore, 14}, Case{16, StoresEsCore, 14}, Case{14, StoresEsCore, 14},
+          Case{2, StoresEsCore, 2}, Case{16, StoresHalfButNotR8, 15}, Case{15, StoresNoSingleChannel, -1},
+          Case{16, StoresNoSingleChannel, -1}, Case{14, StoresNoSingleChannel, -1}, Case{16, nullptr, 16}})
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format);
+        EXPECT_EQ(MsvoMath::StorageFormat(c.format, c.writable), c.expected);
+        // The same on every ask.
+        EXPECT_EQ(MsvoMath::StorageFormat(c.format, c.writable), c.expected);
+    }
+    // The linear graphics formats behind the asked render formats.
+    EXPECT_EQ(MsvoMath::GraphicsFormatOf(14), 49);
+    EXPECT_EQ(MsvoMath::GraphicsFormatOf(15), 45);
+    EXPECT_EQ(MsvoMath::GraphicsFormatOf(16), 5);
+    EXPECT_EQ(MsvoMath::GraphicsFormatOf(7), 0);
+}

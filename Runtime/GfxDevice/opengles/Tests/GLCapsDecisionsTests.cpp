@@ -575,3 +575,29 @@ TEST(GLCapsDecisions, AlphaFirstFormatsAreSampledThroughTheirRGBA8Fallbacks)
         SetGraphicsFormatFallback(nullptr);
     }
 }
+
+// Image stores: the ES 3.1 core image formats where the context has image units; never one 16-bit
+// float or 8-bit channel, and nothing below ES 3.1 or without image units.
+TEST(GLCapsDecisions, ImageStoresTakeOnlyTheCoreImageFormats)
+{
+    const std::map<GLenum, GLint> limits = {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 8}, {GL_MAX_IMAGE_UNITS, 8}};
+    struct Case
+    {
+        GLContextLevel level;
+        std::map<GLenum, GLint> limits;
+        bool stores;
+    };
+    for (const Case& c : {Case{kGLContextLevelES31, limits, true}, Case{kGLContextLevelES31AEP, limits, true},
+                          Case{kGLContextLevelES31, {}, false}, Case{kGLContextLevelES30, limits, false}})
+    {
+        GraphicsCaps caps;
+        (void)Decide(c.level, "GL_EXT_color_buffer_float", false, "Scripted GPU", c.limits, 0x10CEEB, {}, &caps);
+        const std::string label = std::to_string(int(c.level)) + (c.limits.empty() ? " no image units" : "");
+        // rgba8, rgba16f, r32f, rgba32f, r32ui, rgba32i
+        for (int f : {8, 48, 49, 52, 37, 44})
+            EXPECT_EQ((caps.formatCaps[f] & kGLFormatRandomWrite) != 0, c.stores) << label << " format " << f;
+        // r8, rg8, r16f, rg16f, rg32f, srgb rgba8
+        for (int f : {5, 6, 45, 46, 50, 4})
+            EXPECT_EQ(caps.formatCaps[f] & kGLFormatRandomWrite, 0u) << label << " format " << f;
+    }
+}
