@@ -203,17 +203,20 @@ video-golden: deps release-config
 # run writing its frames and its sound (--audio-out): the snapshots start and mid against
 # Tools/Scenes/media-SNAP-golden.png (--tolerance 2), the WAV against Tools/Scenes/media-golden.wav
 # (--tolerance 4), and the second run's files the same bytes as the first's
-# (Tools/Scenes/MediaSample.cmake). `make media-golden` writes the three goldens anew from one run.
+# (Tools/Scenes/MediaSample.cmake); then analytics-run on the same data with custom events at 1 s and
+# 2 s, the events its loopback server receives against Tools/Scenes/media.events. `make
+# media-golden` writes the four goldens anew from one run.
 MEDIA_RUN = cmake -DSOURCE=$(CURDIR) -DBUILDER=$(REL_DIR)/Tools/player-data-builder \
     -DPLAYER=$(REL_DIR)/Player/vantorel -DFRAME_RUN=$(REL_DIR)/Tools/frame-run \
-    -DAUDIO_RUN=$(REL_DIR)/Tools/audio-run -DPYTHON=python3 -DWORK=$(CURDIR)/$(REL_DIR)/Media \
+    -DAUDIO_RUN=$(REL_DIR)/Tools/audio-run -DANALYTICS_RUN=$(REL_DIR)/Tools/analytics-run \
+    -DPYTHON=python3 -DWORK=$(CURDIR)/$(REL_DIR)/Media \
     -DGLES=$(SCENE_GLES) $(1) -P Tools/Scenes/MediaSample.cmake
 .PHONY: media media-golden
 media: deps release-config
-	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run audio-run -j $(JOBS)
+	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run audio-run analytics-run -j $(JOBS)
 	$(call MEDIA_RUN,"-DWORKERS=$(WORKERS);8")
 media-golden: deps release-config
-	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run audio-run -j $(JOBS)
+	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run audio-run analytics-run -j $(JOBS)
 	$(call MEDIA_RUN,-DWORKERS=$(WORKERS) -DGOLDEN=1)
 
 # The audio sample (Tools/Audio/sample.json, its sounds from Tools/Audio/make-sounds.py) written by the

@@ -6,8 +6,13 @@
 # snapshots (start, mid) must match Tools/Scenes/media-SNAP-golden.png under the flat frames' rule
 # (frame-run, FRAME_RUN, --tolerance 2), its WAV Tools/Scenes/media-golden.wav within 4 steps
 # (audio-run, AUDIO_RUN), and every run's snapshots and WAV must be the same bytes as the first
-# run's. With GOLDEN=1 the first run's snapshots and WAV are written as the goldens instead.
-# Variables: SOURCE (the tree), BUILDER, PLAYER, FRAME_RUN, AUDIO_RUN, PYTHON, WORK, WORKERS, GLES.
+# run's. Then analytics-run (ANALYTICS_RUN) plays the same data for 180 frames on a fresh user data
+# folder with each worker count, the remote configuration Tools/Analytics/config.json served from its
+# loopback server and a custom event "mediaMark" at 1 s (frame 60) and at 2 s (frame 120): the events
+# its server receives must be Tools/Scenes/media.events. With GOLDEN=1 the first run's snapshots, WAV
+# and events are written as the goldens instead.
+# Variables: SOURCE (the tree), BUILDER, PLAYER, FRAME_RUN, AUDIO_RUN, ANALYTICS_RUN, PYTHON, WORK,
+# WORKERS, GLES.
 if(NOT DEFINED GLES)
     set(GLES 3.0)
 endif()
@@ -56,7 +61,7 @@ foreach(workers IN LISTS WORKERS)
         endforeach()
         file(COPY_FILE ${run}/media.wav ${scenes}/media-golden.wav)
         message(STATUS "wrote media-start-golden.png, media-mid-golden.png and media-golden.wav")
-        return()
+        break()
     endif()
     foreach(snapshot IN LISTS snapshots)
         execute_process(COMMAND ${FRAME_RUN} --compare ${run}/frames/${snapshot}.png
@@ -87,4 +92,29 @@ foreach(workers IN LISTS WORKERS)
         endforeach()
         message(STATUS "workers ${workers}: the snapshots and the sound are the same bytes as ${first}'s")
     endif()
+endforeach()
+
+# The sample's connect settings in test mode, its events sent to analytics-run's loopback server.
+foreach(workers IN LISTS WORKERS)
+    set(user ${WORK}/analytics-w${workers})
+    file(MAKE_DIRECTORY ${user}/data ${user}/cache)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${user}/data XDG_CACHE_HOME=${user}/cache
+            ${ANALYTICS_RUN} --workers ${workers} --frames 180 --custom mediaMark:at=1s@60
+            --custom mediaMark:at=2s@120 --config ${SOURCE}/Tools/Analytics/config.json ${WORK}/scene/Data
+        RESULT_VARIABLE status OUTPUT_VARIABLE events ERROR_VARIABLE log TIMEOUT 300)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "analytics-run on the media sample exited with ${status} (${workers} workers):\n${log}")
+    endif()
+    file(WRITE ${user}/media.events "${events}")
+    if(GOLDEN)
+        file(WRITE ${scenes}/media.events "${events}")
+        message(STATUS "wrote media.events")
+        break()
+    endif()
+    file(READ ${scenes}/media.events golden)
+    if(NOT events STREQUAL golden)
+        message(FATAL_ERROR "the media sample's events at ${workers} workers differ from media.events:\n"
+            "--- received:\n${events}--- expected:\n${golden}")
+    endif()
+    message(STATUS "workers ${workers}: the events match media.events")
 endforeach()
