@@ -197,6 +197,28 @@ video-golden: deps release-config
 	$(VIDEO_MP4_SOUND_CMD) --audio-out $(VIDEO_MP4_WAV_GOLDEN) > /dev/null
 	@echo "wrote $(VIDEO_GOLDEN), $(VIDEO_WAV_GOLDEN), $(VIDEO_MP4_GOLDEN) and $(VIDEO_MP4_WAV_GOLDEN)"
 
+# The media sample (Tools/Scenes/media.json, its sounds from Tools/Audio/make-sounds.py) written by
+# the data builder into $(REL_DIR)/Media, then Tools/Scenes/media.input played by the player on the
+# virtual clock with WORKERS workers and again with 8 (GLES as for scene-frame, 3.0 by default), each
+# run writing its frames and its sound (--audio-out): the snapshots start and mid against
+# Tools/Scenes/media-SNAP-golden.png (--tolerance 2), the WAV against Tools/Scenes/media-golden.wav
+# (--tolerance 4), and the second run's files the same bytes as the first's
+# (Tools/Scenes/MediaSample.cmake); then analytics-run on the same data with custom events at 1 s and
+# 2 s, the events its loopback server receives against Tools/Scenes/media.events. `make
+# media-golden` writes the four goldens anew from one run.
+MEDIA_RUN = cmake -DSOURCE=$(CURDIR) -DBUILDER=$(REL_DIR)/Tools/player-data-builder \
+    -DPLAYER=$(REL_DIR)/Player/vantorel -DFRAME_RUN=$(REL_DIR)/Tools/frame-run \
+    -DAUDIO_RUN=$(REL_DIR)/Tools/audio-run -DANALYTICS_RUN=$(REL_DIR)/Tools/analytics-run \
+    -DPYTHON=python3 -DWORK=$(CURDIR)/$(REL_DIR)/Media \
+    -DGLES=$(SCENE_GLES) $(1) -P Tools/Scenes/MediaSample.cmake
+.PHONY: media media-golden
+media: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run audio-run analytics-run -j $(JOBS)
+	$(call MEDIA_RUN,"-DWORKERS=$(WORKERS);8")
+media-golden: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder vantorel frame-run audio-run analytics-run -j $(JOBS)
+	$(call MEDIA_RUN,-DWORKERS=$(WORKERS) -DGOLDEN=1)
+
 # The audio sample (Tools/Audio/sample.json, its sounds from Tools/Audio/make-sounds.py) written by the
 # data builder, then its scene played headless by audio-run for 180 frames with WORKERS workers into
 # $(REL_DIR)/audio.wav: the printed lines are compared with Tools/Audio/sample.run (any difference
