@@ -248,6 +248,14 @@ ChildProcessResult* PlayerClassTable::s_Run = nullptr;
 ClassListing* PlayerClassTable::s_Listing = nullptr;
 } // namespace
 
+// The runtime's tables have room for every family of overridable methods the player links (a family
+// past the limit would be dispatched through an empty table).
+TEST_F(PlayerClassTable, TheRuntimeReportsNoLimitReachedAtStartUp)
+{
+    EXPECT_EQ(s_Run->err.find("virtual tables:"), std::string::npos) << s_Run->err;
+    EXPECT_EQ(s_Run->out.find("virtual tables:"), std::string::npos);
+}
+
 TEST_F(PlayerClassTable, EveryLineIsReadAndNoClassIsListedTwice)
 {
     EXPECT_TRUE(s_Listing->unreadLines.empty()) << "first: " << s_Listing->unreadLines.front();

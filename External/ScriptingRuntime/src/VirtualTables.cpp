@@ -5,6 +5,7 @@
 #include "ScriptingRuntime/VirtualTables.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +89,8 @@ void AddVirtualOverride(ClassRecord& klass, std::size_t family, std::size_t tabl
 
 bool RegisterVirtualEntries(std::size_t family, VirtualClassGetter klass, VirtualApply apply)
 {
+    if (family >= kMaxVirtualFamilies)
+        return false; // its family got no id (logged when the id was asked for)
     const std::size_t index = g_EntryCount.load(std::memory_order_relaxed);
     if (index >= kMaxVirtualEntries)
     {
@@ -103,7 +106,9 @@ const void* ResolveVirtualTable(std::size_t family, ClassRecord* klass, std::siz
 {
     if (family >= kMaxVirtualFamilies)
     {
-        Fill(family, klass, scratch, tableSize);
+        // Every family past the limit shares the one id, so their entries must not be applied: a
+        // table of another family's layout would be written into this one's. Nothing is filled.
+        std::memset(scratch, 0, tableSize);
         return scratch;
     }
     std::lock_guard<std::mutex> lock(TableMutex());

@@ -156,8 +156,8 @@ using Int32MethodBody = std::int32_t (*)(Object* self);
 
 // Families of typed virtual tables a class record has room for (VirtualTables.h): every managed
 // module that declares overridable methods takes one (an interface of the framework too); the player
-// links them all.
-inline constexpr std::size_t kClassVirtualTableSlots = 64;
+// links them all (more than 64 once the post-processing stack's effects joined).
+inline constexpr std::size_t kClassVirtualTableSlots = 128;
 
 // A parameter's declared name and default value. The default is made on request (a fresh boxed
 // value, or a string), so the record, which lives in native memory, holds no managed reference. A
