@@ -344,6 +344,7 @@ protected:
         (void)camera->StateFromTransform(Vector3{0, 1, 0}, Vevazuraduz::LensProperties::get_Default());
         (void)GetScriptRequiredComponents(VevazuraduzExternalCamera::ManagedClass());
         (void)Wrapper(NewGameObject("warm driven"))->AddComponent<VevazuraduzExternalCamera>();
+        Track(static_cast<::Object*>(FindMonoScriptByClass(VevazuraduzExternalCamera::ManagedClass())));
         Registry()->RemoveActiveBrain(brain);
     }
 };
