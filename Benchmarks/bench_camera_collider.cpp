@@ -20,9 +20,11 @@
 // fall-off and the damped attack (35%), the manager's loop (5%). A key read used to copy the key
 // through a returned temporary stored in pieces and read back whole, a store-forwarding stall that
 // took 28% alone (92 us against 17.5 us, 5.3x); it copies the key straight across now (56 us against
-// 18.8 us, 3.0x, with the plain loop evaluating keyed curves). What is left is the rule that every
-// sample asks the signal for its length and its value through the signal interface and the engine
-// curves, which the plain loop reads from its own arrays.
+// 18.8 us, 3.0x, with the plain loop evaluating keyed curves). The curve signal's value no longer
+// reads a curve's key count before evaluating it (a curve without keys evaluates to 0 itself): 55 us
+// against 18.7 us, 2.9x. What is left is the rule that every sample asks the signal for its length
+// and its value through the signal interface and the engine curves (the length alone is six key
+// reads and three count reads, about 20%), which the plain loop reads from its own arrays.
 //
 // The engine is set up as the player has it when scripts run (runtime statics, the engine class
 // list, a scripting manager with the core module and the camera package, the time manager).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/Vevazuraduz/Core/CoreTexts.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/ManagedArray.h"

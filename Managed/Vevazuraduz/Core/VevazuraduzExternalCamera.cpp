@@ -78,6 +78,8 @@ SCRIPTING_CLASS(Vevazuraduz::VevazuraduzExternalCamera, Vevazuraduz::kVevazuradu
 {
     using Vevazuraduz::VevazuraduzExternalCamera;
     builder.Attribute<RazezAraruz::ComponentMenuAttribute>("Vevazuraduz/VevazuraduzExternalCamera");
+    // The lens comes from the engine camera on the same object: adding the wrapper adds one.
+    builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::Camera::ManagedClass());
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.members.inc"
 }

@@ -6,7 +6,9 @@
 // position moved onto the camera's view axis at the target's depth, so blends see a camera looking
 // straight ahead (a target at the camera's own position stays there). Then the blend hint, then the
 // extensions once, after the Final stage. LookAt is m_LookAt itself (nothing inherited); Follow is a
-// plain run-time property the computation does not read.
+// plain run-time property the computation does not read. The class requires an engine Camera on its
+// object, so adding the wrapper adds one (an object made otherwise may lack it: the lens is then the
+// default lens).
 //
 // Threads: main thread.
 

@@ -3,7 +3,9 @@
 
 #include "Managed/Vevazuraduz/Impulse/ImpulseProfile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
@@ -144,8 +146,22 @@ void ImpulseSignalInstance::GetSignal(float timeSinceSignalStart, Vector3& posit
         {
             const ImpulseEnvelope& envelope = m_Def->m_Envelope;
             const float e = envelope.m_AttackTime + envelope.m_SustainTime + envelope.m_DecayTime;
+            // Over a signal only a few denormals long the ratio overflows a float, and the first
+            // sample's time of 0 times that infinity gave NaN offsets: such a stretch is done in
+            // double and kept within the float range (past the signal's end, where it holds or
+            // wraps).
             if (!envelope.m_HoldForever && e > kProfileEpsilon)
-                time *= e / duration;
+            {
+                const float ratio = e / duration;
+                if (std::isfinite(ratio))
+                    time *= ratio;
+                else
+                {
+                    const double most = std::numeric_limits<float>::max();
+                    const double stretched = static_cast<double>(time) * e / duration;
+                    time = static_cast<float>(std::clamp(stretched, -most, most));
+                }
+            }
         }
     }
     m_Def->m_Signal->Signal(time, position, rotation);

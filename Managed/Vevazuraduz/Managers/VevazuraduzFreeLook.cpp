@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/Vevazuraduz/Components/Composer.h"
 #include "Managed/Vevazuraduz/Components/PanTiltAim.h"
+#include "Managed/Vevazuraduz/Core/FieldHeaders.h"
 #include "Managed/Vevazuraduz/Core/VirtualCameraRegistry.h"
 #include "Managed/Vevazuraduz/Paths/PathBase.h"
 #include "Managed/Vevazuraduz/Paths/VevazuraduzSmoothPath.h"

@@ -29,9 +29,11 @@ float CurveSignalAsset::CurveLength(RazezAraruz::AnimationCurve* curve)
         return 0.0f;
     return curve->GetKey(count - 1).get_time() - curve->GetKey(0).get_time();
 }
+// A curve without keys evaluates to 0 itself (its segment cache is dropped whenever its keys
+// change), so the value needs no count read before it: one engine call per axis and sample.
 float CurveSignalAsset::CurveValue(RazezAraruz::AnimationCurve* curve, float t)
 {
-    if (curve == nullptr || curve->get_length() < 1)
+    if (curve == nullptr)
         return 0.0f;
     return curve->Evaluate(t);
 }

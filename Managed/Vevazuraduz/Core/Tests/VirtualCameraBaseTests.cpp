@@ -342,6 +342,9 @@ protected:
         (void)camera->BuildBlend(nullptr, camera->AsInterface(), linear, blend);
         (void)camera->BuildBlend(nullptr, external->AsInterface(), linear, blend);
         (void)camera->StateFromTransform(Vector3{0, 1, 0}, Vevazuraduz::LensProperties::get_Default());
+        (void)GetScriptRequiredComponents(VevazuraduzExternalCamera::ManagedClass());
+        (void)Wrapper(NewGameObject("warm driven"))->AddComponent<VevazuraduzExternalCamera>();
+        Track(static_cast<::Object*>(FindMonoScriptByClass(VevazuraduzExternalCamera::ManagedClass())));
         Registry()->RemoveActiveBrain(brain);
     }
 };
@@ -880,6 +883,32 @@ TEST_F(VirtualCameraBaseTest, TheExternalCameraPutsItsLookAtPointOnItsViewAxis)
     EXPECT_NEAR(rolled.UpVector.y, 0.0f, 1e-5f);
     EXPECT_EQ(static_cast<std::int32_t>(rolled.BlendFlags), 8);
     EXPECT_EQ(Registry()->GetVirtualCamera(0), camera) << "the camera stands in the active list";
+}
+
+// Adding the wrapper through the engine's add-component call brings the engine camera it needs,
+// and the state's lens is that camera's.
+TEST_F(VirtualCameraBaseTest, AddingTheExternalCameraAddsTheEngineCameraItReadsItsLensFrom)
+{
+    scripting::Array* required = GetScriptRequiredComponents(VevazuraduzExternalCamera::ManagedClass());
+    ASSERT_NE(required, nullptr);
+    ASSERT_GE(scripting::ArrayLength(required), 1u);
+    EXPECT_EQ(scripting::ClassFromSystemType(scripting::ArrayData<scripting::Object*>(required)[0]),
+              RazezAraruz::Camera::ManagedClass());
+
+    ::GameObject* object = NewGameObject("Driven");
+    ASSERT_EQ(Wrapper(object)->GetComponent<RazezAraruz::Camera>(), nullptr);
+    auto* camera = Wrapper(object)->AddComponent<VevazuraduzExternalCamera>();
+    ASSERT_NE(camera, nullptr);
+    Track(static_cast<::Object*>(FindMonoScriptByClass(VevazuraduzExternalCamera::ManagedClass())));
+    RazezAraruz::Camera* engineCamera = Wrapper(object)->GetComponent<RazezAraruz::Camera>();
+    ASSERT_NE(engineCamera, nullptr) << "the required engine camera was added";
+    const float fields[] = {25.0f, 70.0f};
+    for (float fov : fields)
+    {
+        engineCamera->set_fieldOfView(fov);
+        camera->ComputeState(Vector3{0, 1, 0}, 0.1f);
+        EXPECT_NEAR(camera->get_State().Lens.FieldOfView, fov, 1e-4f) << "the lens is the engine camera's";
+    }
 }
 
 using Vevazuraduz::BlendSourceCamera;

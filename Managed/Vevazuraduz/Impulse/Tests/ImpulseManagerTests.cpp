@@ -803,6 +803,37 @@ TEST_F(ImpulseTest, LoopAndStretchFitTheSignalIntoTheEnvelope)
     }
 }
 
+// A signal only denormals long: the envelope's 0.9 s over it overflows a float ratio. The
+// stretched time stays a number: 0 at the start (0 times the infinite ratio was NaN), and past the
+// ramp's end, where it holds its last value, later on.
+TEST_F(ImpulseTest, StretchingOverADenormalSignalKeepsTheTimeFinite)
+{
+    const float duration = 1e-40f;
+    ImpulseProfile* profile = Profile(RampSignal(duration)); // Y reads the signal's own time
+    profile->m_FitMode = SignalFitMode::Stretch;
+    profile->m_TimeScale = 1.0f;
+    profile->m_Envelope.m_HoldForever = false;
+    ASSERT_FALSE(std::isfinite(0.9f / duration)) << "the case needs a ratio beyond the float range";
+    const struct
+    {
+        float t;
+        float read;
+    } cases[] = {
+        {0.0f, 0.0f},
+        {0.5f, duration},
+        {1.0f, duration},
+    };
+    for (const auto& c : cases)
+    {
+        Vector3 position{};
+        Quaternion rotation{};
+        ImpulseSignalInstance* signal = Instance(profile, Vector3{0.0f, -1.0f, 0.0f});
+        signal->GetSignal(c.t, position, rotation);
+        ASSERT_TRUE(std::isfinite(position.y)) << c.t;
+        EXPECT_EQ(position.y, c.read) << c.t;
+    }
+}
+
 TEST_F(ImpulseTest, ValidationRaisesNegativeRangesAndTimesToZero)
 {
     ImpulseProfile* profile = Profile(nullptr);

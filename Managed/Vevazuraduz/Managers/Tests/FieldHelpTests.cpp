@@ -16,6 +16,7 @@
 #include "Managed/Vevazuraduz/Components/PanTiltAim.h"
 #include "Managed/Vevazuraduz/Components/Transposer.h"
 #include "Managed/Vevazuraduz/Components/VevazuraduzVirtualCamera.h"
+#include "Managed/Vevazuraduz/Core/CustomBlendsAsset.h"
 #include "Managed/Vevazuraduz/Core/LensProperties.h"
 #include "Managed/Vevazuraduz/Core/RedarudizedAdude.h"
 #include "Managed/Vevazuraduz/Core/VevazuraduzExternalCamera.h"
@@ -463,6 +464,46 @@ std::vector<HelpCase> HelpCases()
          "live child at any given moment"},
         {Vevazuraduz::VevazuraduzExternalCamera::ManagedClass(), "m_BlendHint",
          "Hint for blending positions to and from this virtual camera"},
+        {scripting::ManagedClassOf<Vevazuraduz::CustomBlendEntry>::Get(), "m_From",
+         "When blending from this camera"},
+        {scripting::ManagedClassOf<Vevazuraduz::CustomBlendEntry>::Get(), "m_To",
+         "When blending to this camera"},
+        {scripting::ManagedClassOf<Vevazuraduz::CustomBlendEntry>::Get(), "m_Blend",
+         "Blend curve definition"},
+        {scripting::ManagedClassOf<Vevazuraduz::FramingBody>::Get(), "m_DampingY",
+         "How aggressively the camera tries to maintain the offset in the Y-axis.  Small numbers are more "
+         "responsive, rapidly translating the camera to keep the target's y-axis offset.  Larger numbers "
+         "give a "
+         "more heavy slowly responding camera. Using different settings per axis can yield a wide range of "
+         "camera behaviors."},
+        {scripting::ManagedClassOf<Vevazuraduz::FramingBody>::Get(), "m_DampingZ",
+         "How aggressively the camera tries to maintain the offset in the Z-axis.  Small numbers are more "
+         "responsive, rapidly translating the camera to keep the target's z-axis offset.  Larger numbers "
+         "give a "
+         "more heavy slowly responding camera. Using different settings per axis can yield a wide range of "
+         "camera behaviors."},
+        {Vevazuraduz::VevazuraduzFreeLook::ManagedClass(), "m_SharedLens",
+         "If enabled, this lens setting will apply to all three child rigs, otherwise the child rig lens "
+         "settings will be used"},
+        {Vevazuraduz::VevazuraduzFreeLook::ManagedClass(), "m_YAxis",
+         "The Vertical axis.  Value is 0..1.  Chooses how to blend the child rigs"},
+        {Vevazuraduz::VevazuraduzFreeLook::ManagedClass(), "m_SplineTautness",
+         "Controls how taut is the line that connects the rigs' orbits, which determines final placement on "
+         "the "
+         "Y axis"},
+        {Vevazuraduz::VevazuraduzStateDrivenCamera::ManagedClass(), "m_StateMachine",
+         "The state machine whose state changes will drive this camera's choice of active child"},
+        {Vevazuraduz::NoiseSettings::ManagedClass(), "m_PositionLayers",
+         "These are the noise channels for the virtual camera's position. Convincing noise setups typically "
+         "mix "
+         "low, medium and high frequencies together, so start with a size of 3"},
+        {Vevazuraduz::NoiseSettings::ManagedClass(), "m_OrientationLayers",
+         "These are the noise channels for the virtual camera's orientation. Convincing noise setups "
+         "typically "
+         "mix low, medium and high frequencies together, so start with a size of 3"},
+        {scripting::ManagedClassOf<Vevazuraduz::NoiseLayer>::Get(), "m_X", "Noise definition for X-axis"},
+        {scripting::ManagedClassOf<Vevazuraduz::NoiseLayer>::Get(), "m_Y", "Noise definition for Y-axis"},
+        {scripting::ManagedClassOf<Vevazuraduz::NoiseLayer>::Get(), "m_Z", "Noise definition for Z-axis"},
     };
 }
 
@@ -503,6 +544,8 @@ protected:
             (void)SingleAttribute<RazezAraruz::FieldTooltipAttribute>(field);
             (void)SingleAttribute<RazezAraruz::FieldRangeAttribute>(field);
             (void)SingleAttribute<RazezAraruz::FormerlySerializedAsAttribute>(field);
+            (void)SingleAttribute<RazezAraruz::FieldHeaderAttribute>(field);
+            (void)SingleAttribute<RazezAraruz::FieldSpacingAttribute>(field);
         }
     }
 };
@@ -528,23 +571,51 @@ TEST_F(FieldHelpTest, EachStoredFieldCarriesItsHelpTextWordForWord)
 
 TEST_F(FieldHelpTest, RangedFieldsKeepTheirRange)
 {
-    // The follow zoom's damping (0 to 20) and field-of-view limits (1 to 179).
+    // The follow zoom's damping (0 to 20) and field-of-view limits (1 to 179), the framing body's
+    // three dampings (0 to 20) and the free-look's spline tautness (0 to 1).
     const struct
     {
+        scripting::ClassRecord* klass;
         const char* field;
         float min;
         float max;
-    } cases[] = {{"m_Damping", 0.0f, 20.0f}, {"m_MinFOV", 1.0f, 179.0f}, {"m_MaxFOV", 1.0f, 179.0f}};
+    } cases[] = {
+        {Vevazuraduz::FollowZoom::ManagedClass(), "m_Damping", 0.0f, 20.0f},
+        {Vevazuraduz::FollowZoom::ManagedClass(), "m_MinFOV", 1.0f, 179.0f},
+        {Vevazuraduz::FollowZoom::ManagedClass(), "m_MaxFOV", 1.0f, 179.0f},
+        {scripting::ManagedClassOf<Vevazuraduz::FramingBody>::Get(), "m_DampingX", 0.0f, 20.0f},
+        {scripting::ManagedClassOf<Vevazuraduz::FramingBody>::Get(), "m_DampingY", 0.0f, 20.0f},
+        {scripting::ManagedClassOf<Vevazuraduz::FramingBody>::Get(), "m_DampingZ", 0.0f, 20.0f},
+        {Vevazuraduz::VevazuraduzFreeLook::ManagedClass(), "m_SplineTautness", 0.0f, 1.0f},
+    };
     for (const auto& c : cases)
     {
-        scripting::FieldRecord* field =
-            scripting::ClassGetFieldFromName(Vevazuraduz::FollowZoom::ManagedClass(), c.field);
+        ASSERT_NE(c.klass, nullptr) << c.field;
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(c.klass, c.field);
         ASSERT_NE(field, nullptr) << c.field;
         auto* range = SingleAttribute<RazezAraruz::FieldRangeAttribute>(field);
         ASSERT_NE(range, nullptr) << c.field;
         EXPECT_EQ(range->min, c.min) << c.field;
         EXPECT_EQ(range->max, c.max) << c.field;
     }
+}
+
+// The help text joins the field's section header or its gap of inspector space, which stay.
+TEST_F(FieldHelpTest, HeadersAndSpacingStayBesideTheHelpTexts)
+{
+    scripting::FieldRecord* yAxis =
+        scripting::ClassGetFieldFromName(Vevazuraduz::VevazuraduzFreeLook::ManagedClass(), "m_YAxis");
+    ASSERT_NE(yAxis, nullptr);
+    auto* header = SingleAttribute<RazezAraruz::FieldHeaderAttribute>(yAxis);
+    ASSERT_NE(header, nullptr) << "m_YAxis: not exactly one section header";
+    EXPECT_EQ(HelpText(header->header), "Axis Control");
+
+    scripting::FieldRecord* stateMachine = scripting::ClassGetFieldFromName(
+        Vevazuraduz::VevazuraduzStateDrivenCamera::ManagedClass(), "m_StateMachine");
+    ASSERT_NE(stateMachine, nullptr);
+    auto* spacing = SingleAttribute<RazezAraruz::FieldSpacingAttribute>(stateMachine);
+    ASSERT_NE(spacing, nullptr) << "m_StateMachine: not exactly one gap";
+    EXPECT_EQ(spacing->height, 8.0f);
 }
 
 TEST_F(FieldHelpTest, RenamedFieldsKeepTheirFormerNames)
@@ -568,6 +639,10 @@ TEST_F(FieldHelpTest, RenamedFieldsKeepTheirFormerNames)
         {scripting::ManagedClassOf<Vevazuraduz::VevazuraduzVirtualCamera>::Get(), "m_Lens",
          "m_LensAttributes"},
         {Vevazuraduz::VevazuraduzExternalCamera::ManagedClass(), "m_BlendHint", "m_PositionBlending"},
+        {Vevazuraduz::VevazuraduzFreeLook::ManagedClass(), "m_SharedLens", "m_UseCommonLensSetting"},
+        {Vevazuraduz::VevazuraduzFreeLook::ManagedClass(), "m_SplineTautness", "m_SplineTension"},
+        {Vevazuraduz::NoiseSettings::ManagedClass(), "m_PositionLayers", "m_Position"},
+        {Vevazuraduz::NoiseSettings::ManagedClass(), "m_OrientationLayers", "m_Orientation"},
     };
     for (const auto& c : cases)
     {

@@ -107,6 +107,37 @@ TEST_F(CurveSignalAssetTest, TheDurationIsTheLongestSpanBetweenFirstAndLastKeys)
     EXPECT_EQ(CurveSignalAsset::CurveValue(nullptr, 1.0f), 0.0f);
 }
 
+// Curves without keys, new ones and ones emptied after they were sampled, give no span and 0.
+TEST_F(CurveSignalAssetTest, CurvesWithoutKeysGiveNoSpanAndZero)
+{
+    auto* empty = Keep(static_cast<AnimationCurve*>(scripting::ObjectNew(AnimationCurve::ManagedClass())));
+    empty->Construct();
+    AnimationCurve* emptied = Line(0.0f, 2.0f, 1.0f, 4.0f);
+    CurveSignalAsset* asset = Asset();
+    asset->m_CurveX = emptied;
+    asset->m_CurveY = empty;
+    Vector3 position{};
+    Quaternion rotation{};
+    static_cast<SignalAsset*>(asset)->Signal(0.5f, position, rotation);
+    ASSERT_NEAR(position.x, 3.0f, 1e-5f) << "sampled once inside its keys";
+    scripting::Exception* exception = nullptr;
+    scripting::Array* noKeys = scripting::ArrayNew(scripting::ManagedClassOf<Keyframe>::Get(), 0, &exception);
+    ASSERT_NE(noKeys, nullptr);
+    emptied->set_keys(noKeys);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_EQ(emptied->get_length(), 0);
+    EXPECT_EQ(static_cast<SignalAsset*>(asset)->SignalDuration(), 0.0f);
+    for (float t : {0.5f, 0.0f, 2.0f, -1.0f})
+    {
+        position = Vector3{9.0f, 9.0f, 9.0f};
+        static_cast<SignalAsset*>(asset)->Signal(t, position, rotation);
+        EXPECT_EQ(position.x, 0.0f) << t;
+        EXPECT_EQ(position.y, 0.0f) << t;
+        EXPECT_EQ(position.z, 0.0f) << t;
+        EXPECT_EQ(CurveSignalAsset::CurveValue(empty, t), 0.0f) << t;
+    }
+}
+
 TEST_F(CurveSignalAssetTest, EachAxisFollowsItsCurveAtAbsoluteTimes)
 {
     CurveSignalAsset* asset = Asset();
