@@ -164,11 +164,17 @@ TEST(WebServe, ServesFilesRedirectsAndEchoesThenStopsAfterItsRequests)
         const Reply reply = Exchange(port, c.request);
         EXPECT_EQ(reply.status, c.status) << c.what;
         if (*c.header)
+        {
             EXPECT_EQ(reply.Header(c.header), c.value) << c.what;
+        }
         if (c.bodyIsBlob)
+        {
             EXPECT_EQ(reply.body, Blob()) << c.what;
+        }
         else if (c.status < 400)
+        {
             EXPECT_EQ(reply.body, c.body) << c.what;
+        }
     }
     server.join();
     EXPECT_TRUE(run.started) << run.error;
