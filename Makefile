@@ -117,9 +117,11 @@ xr-plugin-golden: deps release-config
 # The services sample (Tools/Services/run-sample.sh): web-serve serves Tools/Services/www, the
 # player plays Tools/Services/services.json (the simulated headset and Samples.WebXRProbe: a PNG
 # through two redirects into a quad's texture, JSON settings echoed back and compared, the texture
-# uploaded as PNG) at WORKERS=1 and 8 on OpenGL ES 3.0 (GLES given on the command line holds); its log
-# must equal Tools/Services/services.run and its last frame Tools/Services/golden/mirror.png.
-# `make services-sample-golden` writes both anew (after a change meant to change them).
+# uploaded as PNG, then the scene "Ready") playing Tools/Services/services.input at WORKERS=1 and 8
+# on OpenGL ES 3.0 (GLES given on the command line holds); its log must equal
+# Tools/Services/services.run and its eyes and mirror snapshots, ahead and with the head turned,
+# Tools/Services/golden/*.png. `make services-sample-golden` writes them anew (after a change meant
+# to change them).
 SERVICES_GLES := $(if $(filter command line environment,$(origin GLES)),$(GLES),3.0)
 SERVICES_TOOLS = $(REL_DIR)/Tools/web-serve $(REL_DIR)/Tools/player-data-builder $(REL_DIR)/Player/vantorel $(REL_DIR)/Tools/frame-run
 .PHONY: services-sample services-sample-golden
@@ -127,7 +129,7 @@ services-sample: deps release-config
 	cmake --build $(REL_DIR) --target web-serve player-data-builder vantorel frame-run -j $(JOBS)
 	Tools/Services/run-sample.sh $(SERVICES_TOOLS) $(REL_DIR)/ServicesSample-1 1 $(SERVICES_GLES)
 	Tools/Services/run-sample.sh $(SERVICES_TOOLS) $(REL_DIR)/ServicesSample-8 8 $(SERVICES_GLES)
-	@echo "services-sample matches its run and frames at 1 and 8 workers"
+	@echo "services-sample matches its run and snapshots at 1 and 8 workers"
 
 services-sample-golden: deps release-config
 	cmake --build $(REL_DIR) --target web-serve player-data-builder vantorel frame-run -j $(JOBS)

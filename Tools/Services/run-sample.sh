@@ -2,11 +2,12 @@
 # The services sample, as `make services-sample` and the ctest ServicesSample run it:
 #   run-sample.sh WEB_SERVE BUILDER PLAYER FRAME_RUN WORK WORKERS GLES [--write-golden]
 # web-serve serves Tools/Services/www on 127.0.0.1 at an ephemeral port; services.json, its
-# "@WEB_PORT@" replaced by that port, is built into WORK/scene, and the player plays it on the
-# virtual clock until Samples.WebXRProbe has run its steps and quits. The player's output, without
-# the lines that differ from run to run or with the worker count, must equal Tools/Services/services.run,
-# and its last presented frame (the headset's mirror: both eyes showing the downloaded PNG) must match
-# Tools/Services/golden/mirror.png (tolerance 2). With --write-golden both are written instead.
+# "@WEB_PORT@" replaced by that port, is built into WORK/scene, and the player plays
+# Tools/Services/services.input on the virtual clock: once Samples.WebXRProbe has run its steps it
+# loads the scene "Ready", and the script writes both eyes and the mirror looking ahead and with the
+# head turned. The player's output, without the lines that differ from run to run or with the worker
+# count, must equal Tools/Services/services.run, and each snapshot NAME.png of SNAPSHOTS below must
+# match Tools/Services/golden/NAME.png (tolerance 2). With --write-golden they are written instead.
 # Exits 0 when both match, 1 otherwise (saying what differs); the server is stopped (by its PID) on
 # every way out.
 set -u
@@ -17,6 +18,7 @@ fi
 WEB_SERVE=$1 BUILDER=$2 PLAYER=$3 FRAME_RUN=$4 WORK=$5 WORKERS=$6 GLES=$7
 WRITE=${8:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
+SNAPSHOTS="ahead ahead-mirror turned turned-mirror"
 TOOLS=$(dirname "$HERE")
 fail() { echo "services-sample: $*" >&2; exit 1; }
 
@@ -39,28 +41,30 @@ PORT=$(sed -n 's|^http://127\.0\.0\.1:\([0-9][0-9]*\)$|\1|p' "$WORK/url")
 sed "s/@WEB_PORT@/$PORT/g" "$HERE/services.json" > "$WORK/services.json" || fail "cannot write the description"
 "$BUILDER" "$WORK/services.json" "$WORK/scene" > "$WORK/builder.log" 2>&1 ||
     fail "the data builder failed: $(cat "$WORK/builder.log")"
-# The probe quits once done (or once it gives up); the frame bound only guards a player that
-# would not quit.
+# The script waits (bounded) for the probe's scene; the probe quits by itself when a step fails.
 XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" MESA_GLES_VERSION_OVERRIDE=$GLES \
     LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
-    "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock --frames 20000 --workers "$WORKERS" \
+    "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock --input-script "$HERE/services.input" --workers "$WORKERS" \
     --write-frames "$WORK/frames" > "$WORK/player.log" 2>&1 ||
     fail "the player failed (exit $?): $(tail -20 "$WORK/player.log")"
 # Dropped: the unload's time, the worker threads and their addresses, the renderer's names, the
-# frame counts and clocks of the run's end (the probe's answers come in real time), the empty and
-# source-line lines of logged messages.
-grep -v -E '^UnloadTime: |^Setting up [0-9]+ worker threads|^  Thread -> id: |^(Renderer|Vendor|Version): |^vantorel: the game quit after [0-9]+ frames$|^vantorel: [0-9]+ frames run|^vantorel: virtual clock at |^vantorel: the OpenGL ES surface presented |^vantorel: running [0-9]+ frames$|^ *$|^\(Filename: ' \
+# frame counts, clocks and unload figures of the run (the probe's answers come in real time), the
+# empty and source-line lines of logged messages.
+grep -v -E '^UnloadTime: |^Setting up [0-9]+ worker threads|^  Thread -> id: |^(Renderer|Vendor|Version): |^vantorel: the game quit after [0-9]+ frames$|^vantorel: [0-9]+ frames run|^vantorel: virtual clock at |^vantorel: the OpenGL ES surface presented |^vantorel: the input script ended after |^Unloading [0-9]+ [Uu]nused |^Total: [0-9.]+ ms |^ *$|^\(Filename: ' \
     "$WORK/player.log" > "$WORK/services.run"
-LAST=$(ls "$WORK/frames" | sed -n 's/^frame-\([0-9][0-9]*\)\.png$/\1/p' | sort -n | tail -1)
-[ -n "$LAST" ] || fail "the player wrote no frame into $WORK/frames"
 if [ "$WRITE" = "--write-golden" ]; then
     mkdir -p "$HERE/golden"
-    cp "$WORK/services.run" "$HERE/services.run" && cp "$WORK/frames/frame-$LAST.png" "$HERE/golden/mirror.png" ||
-        fail "cannot write the goldens"
-    echo "services-sample: wrote services.run and golden/mirror.png"
+    cp "$WORK/services.run" "$HERE/services.run" || fail "cannot write services.run"
+    for name in $SNAPSHOTS; do
+        cp "$WORK/frames/$name.png" "$HERE/golden/$name.png" || fail "cannot write golden/$name.png"
+    done
+    echo "services-sample: wrote services.run and golden/{$(echo $SNAPSHOTS | tr ' ' ,)}.png"
     exit 0
 fi
 diff -u "$HERE/services.run" "$WORK/services.run" || fail "the run differs from Tools/Services/services.run"
-"$FRAME_RUN" --compare "$WORK/frames/frame-$LAST.png" "$HERE/golden/mirror.png" --tolerance 2 ||
-    fail "frame-$LAST.png differs from Tools/Services/golden/mirror.png"
-echo "services-sample matches its run and frame at $WORKERS workers"
+for name in $SNAPSHOTS; do
+    [ -f "$WORK/frames/$name.png" ] || fail "the player wrote no snapshot $name.png"
+    "$FRAME_RUN" --compare "$WORK/frames/$name.png" "$HERE/golden/$name.png" --tolerance 2 ||
+        fail "snapshot $name.png differs from Tools/Services/golden/$name.png"
+done
+echo "services-sample matches its run and snapshots at $WORKERS workers"

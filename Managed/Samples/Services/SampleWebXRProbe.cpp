@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.ImageConversionModule/ImageConversionModule.h"
 #include "Managed/RazezAraruz.JSONSerializeModule/JsonUtility.h"
 #include "Managed/Samples/Samples.h"
@@ -196,7 +197,12 @@ void WebXRProbe::Update()
     if (m_Steps == kStepDone)
     {
         Say("done");
-        if (!stayWhenDone)
+        if (readyScene > 0)
+        {
+            Say("loading scene " + std::to_string(readyScene));
+            RA::SceneManagement::SceneManager::LoadScene(readyScene);
+        }
+        else if (!stayWhenDone)
             RA::Application::Quit();
         m_Quit = true;
         return;

@@ -14,8 +14,9 @@
 //   4. `target` encoded as PNG and POSTed to "/echo"; the bytes that come back are compared with
 //      those sent, and loaded back to check the size.
 // A request that fails (network or HTTP error) is logged with its error and ends the run early:
-// the probe logs "WebXRProbe failed at STEP" and quits. Then it logs "done" and quits, or, with
-// `stayWhenDone`, goes on running. What has not answered by the `giveUpAfterUpdates`-th Update
+// the probe logs "WebXRProbe failed at STEP" and quits. Then it logs "done" and quits; with
+// `readyScene` above 0 it loads that scene instead (a script can wait for it), and with
+// `stayWhenDone` it goes on running. What has not answered by the `giveUpAfterUpdates`-th Update
 // (0: 6000) is logged as not done and the probe quits, so a server that never answers cannot hold
 // the player. OnDestroy disposes the requests (a running one is aborted).
 //
