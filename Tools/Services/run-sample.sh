@@ -1,22 +1,25 @@
 #!/bin/sh
 # The services sample, as `make services-sample` and the ctest ServicesSample run it:
-#   run-sample.sh WEB_SERVE BUILDER PLAYER FRAME_RUN WORK WORKERS GLES [--write-golden]
+#   run-sample.sh WEB_SERVE BUILDER PLAYER FRAME_RUN XR_RUN PLUGIN WORK WORKERS GLES [--write-golden]
 # web-serve serves Tools/Services/www on 127.0.0.1 at an ephemeral port; services.json, its
 # "@WEB_PORT@" replaced by that port, is built into WORK/scene, and the player plays
 # Tools/Services/services.input on the virtual clock: once Samples.WebXRProbe has run its steps it
 # loads the scene "Ready", and the script writes both eyes and the mirror looking ahead and with the
 # head turned. The player's output, without the lines that differ from run to run or with the worker
 # count, must equal Tools/Services/services.run, and each snapshot NAME.png of SNAPSHOTS below must
-# match Tools/Services/golden/NAME.png (tolerance 2). With --write-golden they are written instead.
+# match Tools/Services/golden/NAME.png (tolerance 2). The sample XR plug-in's library (PLUGIN) is
+# copied into the data folder's Plugins, where its manifest names it; xr-run (XR_RUN) then drives
+# the same data folder for 120 frames and its output must equal Tools/Services/xr.run. With
+# --write-golden they are written instead.
 # Exits 0 when both match, 1 otherwise (saying what differs); the server is stopped (by its PID) on
 # every way out.
 set -u
-if [ $# -lt 7 ]; then
-    echo "usage: run-sample.sh WEB_SERVE BUILDER PLAYER FRAME_RUN WORK WORKERS GLES [--write-golden]" >&2
+if [ $# -lt 9 ]; then
+    echo "usage: run-sample.sh WEB_SERVE BUILDER PLAYER FRAME_RUN XR_RUN PLUGIN WORK WORKERS GLES [--write-golden]" >&2
     exit 2
 fi
-WEB_SERVE=$1 BUILDER=$2 PLAYER=$3 FRAME_RUN=$4 WORK=$5 WORKERS=$6 GLES=$7
-WRITE=${8:-}
+WEB_SERVE=$1 BUILDER=$2 PLAYER=$3 FRAME_RUN=$4 XR_RUN=$5 PLUGIN=$6 WORK=$7 WORKERS=$8 GLES=$9
+WRITE=${10:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 SNAPSHOTS="ahead ahead-mirror turned turned-mirror"
 TOOLS=$(dirname "$HERE")
@@ -41,6 +44,7 @@ PORT=$(sed -n 's|^http://127\.0\.0\.1:\([0-9][0-9]*\)$|\1|p' "$WORK/url")
 sed "s/@WEB_PORT@/$PORT/g" "$HERE/services.json" > "$WORK/services.json" || fail "cannot write the description"
 "$BUILDER" "$WORK/services.json" "$WORK/scene" > "$WORK/builder.log" 2>&1 ||
     fail "the data builder failed: $(cat "$WORK/builder.log")"
+mkdir -p "$WORK/scene/Data/Plugins" && cp "$PLUGIN" "$WORK/scene/Data/Plugins/" || fail "cannot copy $PLUGIN"
 # The script waits (bounded) for the probe's scene; the probe quits by itself when a step fails.
 XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" MESA_GLES_VERSION_OVERRIDE=$GLES \
     LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
@@ -52,19 +56,23 @@ XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" MESA_GLES_VERS
 # empty and source-line lines of logged messages.
 grep -v -E '^UnloadTime: |^Setting up [0-9]+ worker threads|^  Thread -> id: |^(Renderer|Vendor|Version): |^vantorel: the game quit after [0-9]+ frames$|^vantorel: [0-9]+ frames run|^vantorel: virtual clock at |^vantorel: the OpenGL ES surface presented |^vantorel: the input script ended after |^Unloading [0-9]+ [Uu]nused |^Total: [0-9.]+ ms |^ *$|^\(Filename: ' \
     "$WORK/player.log" > "$WORK/services.run"
+"$XR_RUN" --workers "$WORKERS" --frames 120 "$WORK/scene/Data" > "$WORK/xr.run" 2> "$WORK/xr-run.log" ||
+    fail "xr-run failed: $(tail -20 "$WORK/xr-run.log")"
 if [ "$WRITE" = "--write-golden" ]; then
     mkdir -p "$HERE/golden"
-    cp "$WORK/services.run" "$HERE/services.run" || fail "cannot write services.run"
+    cp "$WORK/services.run" "$HERE/services.run" && cp "$WORK/xr.run" "$HERE/xr.run" ||
+        fail "cannot write services.run and xr.run"
     for name in $SNAPSHOTS; do
         cp "$WORK/frames/$name.png" "$HERE/golden/$name.png" || fail "cannot write golden/$name.png"
     done
-    echo "services-sample: wrote services.run and golden/{$(echo $SNAPSHOTS | tr ' ' ,)}.png"
+    echo "services-sample: wrote services.run, xr.run and golden/{$(echo $SNAPSHOTS | tr ' ' ,)}.png"
     exit 0
 fi
 diff -u "$HERE/services.run" "$WORK/services.run" || fail "the run differs from Tools/Services/services.run"
+diff -u "$HERE/xr.run" "$WORK/xr.run" || fail "xr-run's output differs from Tools/Services/xr.run"
 for name in $SNAPSHOTS; do
     [ -f "$WORK/frames/$name.png" ] || fail "the player wrote no snapshot $name.png"
     "$FRAME_RUN" --compare "$WORK/frames/$name.png" "$HERE/golden/$name.png" --tolerance 2 ||
         fail "snapshot $name.png differs from Tools/Services/golden/$name.png"
 done
-echo "services-sample matches its run and snapshots at $WORKERS workers"
+echo "services-sample matches its run, frames and xr-run at $WORKERS workers"
