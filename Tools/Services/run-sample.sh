@@ -11,6 +11,9 @@
 # copied into the data folder's Plugins, where its manifest names it; xr-run (XR_RUN) then drives
 # the same data folder for 120 frames and its output must equal Tools/Services/xr.run. With
 # --write-golden they are written instead.
+# With --empty-folder the server serves an empty folder instead: the probe must log the image's 404
+# and "WebXRProbe failed at image" and quit the player by itself (no script, a frame bound only),
+# and the run ends there.
 # Exits 0 when both match, 1 otherwise (saying what differs); the server is stopped (by its PID) on
 # every way out.
 set -u
@@ -29,7 +32,12 @@ rm -rf "$WORK" && mkdir -p "$WORK/frames" "$WORK/home" || fail "cannot make $WOR
 ln -s "$TOOLS/Shaders" "$WORK/Shaders" || fail "cannot link the shaders into $WORK"
 SERVER=
 trap '[ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null' EXIT
-"$WEB_SERVE" "$HERE/www" --url-file "$WORK/url" > "$WORK/web-serve.out" 2> "$WORK/web-serve.err" &
+ROOT="$HERE/www"
+if [ "$WRITE" = "--empty-folder" ]; then
+    ROOT="$WORK/empty"
+    mkdir -p "$ROOT" || fail "cannot make $ROOT"
+fi
+"$WEB_SERVE" "$ROOT" --url-file "$WORK/url" > "$WORK/web-serve.out" 2> "$WORK/web-serve.err" &
 SERVER=$!
 # The URL file is written whole once the server listens; bounded at 60 s.
 tries=0
@@ -46,6 +54,20 @@ sed "s/@WEB_PORT@/$PORT/g" "$HERE/services.json" > "$WORK/services.json" || fail
     fail "the data builder failed: $(cat "$WORK/builder.log")"
 mkdir -p "$WORK/scene/Data/Plugins" && cp "$PLUGIN" "$WORK/scene/Data/Plugins/" || fail "cannot copy $PLUGIN"
 # The script waits (bounded) for the probe's scene; the probe quits by itself when a step fails.
+if [ "$WRITE" = "--empty-folder" ]; then
+    XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" MESA_GLES_VERSION_OVERRIDE=$GLES \
+        LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
+        "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock --frames 20000 --workers "$WORKERS" \
+        > "$WORK/player.log" 2>&1 || fail "the player failed (exit $?): $(tail -20 "$WORK/player.log")"
+    for line in "WebXRProbe image: code 404, error " "WebXRProbe failed at image" "vantorel: the game quit after "; do
+        grep -q -F "$line" "$WORK/player.log" || fail "the run did not print '$line': $(tail -20 "$WORK/player.log")"
+    done
+    if grep -q -F "WebXRProbe done" "$WORK/player.log"; then
+        fail "the probe reported done without the image"
+    fi
+    echo "services-sample: the probe failed at the missing image and quit"
+    exit 0
+fi
 XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" MESA_GLES_VERSION_OVERRIDE=$GLES \
     LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
     "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock --input-script "$HERE/services.input" --workers "$WORKERS" \
