@@ -32,6 +32,9 @@ rm -rf "$WORK" && mkdir -p "$WORK/frames" "$WORK/home" || fail "cannot make $WOR
 ln -s "$TOOLS/Shaders" "$WORK/Shaders" || fail "cannot link the shaders into $WORK"
 SERVER=
 trap '[ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null' EXIT
+# A run stopped from outside (a test's timeout) still stops the server: the signal exits, and the
+# exit stops it.
+trap 'exit 1' INT TERM HUP
 ROOT="$HERE/www"
 if [ "$WRITE" = "--empty-folder" ]; then
     ROOT="$WORK/empty"
