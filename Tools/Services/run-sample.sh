@@ -2,7 +2,8 @@
 # The services sample, as `make services-sample` and the ctest ServicesSample run it:
 #   run-sample.sh WEB_SERVE BUILDER PLAYER FRAME_RUN XR_RUN PLUGIN WORK WORKERS GLES [--write-golden]
 # web-serve serves Tools/Services/www on 127.0.0.1 at an ephemeral port; services.json, its
-# "@WEB_PORT@" replaced by that port, is built into WORK/scene, and the player plays
+# "@WEB_PORT@" replaced by that port, is built into WORK/scene, and the player (allowed to reach
+# 127.0.0.1 by -web-allowed-hosts, with the input system's platform backend) plays
 # Tools/Services/services.input on the virtual clock: once Samples.WebXRProbe has run its steps it
 # loads the scene "Ready", and the script writes both eyes and the mirror looking ahead and with the
 # head turned. The player's output, without the lines that differ from run to run or with the worker
@@ -60,7 +61,8 @@ mkdir -p "$WORK/scene/Data/Plugins" && cp "$PLUGIN" "$WORK/scene/Data/Plugins/" 
 if [ "$WRITE" = "--empty-folder" ]; then
     XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" MESA_GLES_VERSION_OVERRIDE=$GLES \
         LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
-        "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock --frames 20000 --workers "$WORKERS" \
+        "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock -web-allowed-hosts 127.0.0.1 \
+        -enableNativePlatformBackendsForNewInputSystem 1 --frames 20000 --workers "$WORKERS" \
         > "$WORK/player.log" 2>&1 || fail "the player failed (exit $?): $(tail -20 "$WORK/player.log")"
     for line in "WebXRProbe image: code 404, error " "WebXRProbe failed at image" "vantorel: the game quit after "; do
         grep -q -F "$line" "$WORK/player.log" || fail "the run did not print '$line': $(tail -20 "$WORK/player.log")"
@@ -73,7 +75,8 @@ if [ "$WRITE" = "--empty-folder" ]; then
 fi
 XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" MESA_GLES_VERSION_OVERRIDE=$GLES \
     LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
-    "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock --input-script "$HERE/services.input" --workers "$WORKERS" \
+    "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock -web-allowed-hosts 127.0.0.1 \
+    -enableNativePlatformBackendsForNewInputSystem 1 --input-script "$HERE/services.input" --workers "$WORKERS" \
     --write-frames "$WORK/frames" > "$WORK/player.log" 2>&1 ||
     fail "the player failed (exit $?): $(tail -20 "$WORK/player.log")"
 # Dropped: the unload's time, the worker threads and their addresses, the renderer's names, the
