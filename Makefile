@@ -114,6 +114,29 @@ xr-plugin-golden: deps release-config
 	$(REL_DIR)/Tools/xr-run --workers $(WORKERS) --frames 120 $(REL_DIR)/XRPlugin/Data > $(XR_GOLDEN)
 	@echo "wrote $(XR_GOLDEN)"
 
+# The services sample (Tools/Services/run-sample.sh): web-serve serves Tools/Services/www, the
+# player plays Tools/Services/services.json (the simulated headset and Samples.WebXRProbe: a PNG
+# through two redirects into a quad's texture, JSON settings echoed back and compared, the texture
+# uploaded as PNG, then the scene "Ready") playing Tools/Services/services.input at WORKERS=1 and 8
+# on OpenGL ES 3.0 (GLES given on the command line holds); its log must equal
+# Tools/Services/services.run and its eyes and mirror snapshots, ahead and with the head turned,
+# Tools/Services/golden/*.png; xr-run on the same data folder (the sample XR plug-in's manifest)
+# must print Tools/Services/xr.run. `make services-sample-golden` writes them anew (after a change
+# meant to change them).
+SERVICES_GLES := $(if $(filter command line environment,$(origin GLES)),$(GLES),3.0)
+SERVICES_TOOLS = $(REL_DIR)/Tools/web-serve $(REL_DIR)/Tools/player-data-builder $(REL_DIR)/Player/vantorel \
+    $(REL_DIR)/Tools/frame-run $(REL_DIR)/Tools/xr-run $(REL_DIR)/libXRSamplePlugin.so
+.PHONY: services-sample services-sample-golden
+services-sample: deps release-config
+	cmake --build $(REL_DIR) --target web-serve player-data-builder vantorel frame-run xr-run XRSamplePlugin -j $(JOBS)
+	Tools/Services/run-sample.sh $(SERVICES_TOOLS) $(REL_DIR)/ServicesSample-1 1 $(SERVICES_GLES)
+	Tools/Services/run-sample.sh $(SERVICES_TOOLS) $(REL_DIR)/ServicesSample-8 8 $(SERVICES_GLES)
+	@echo "services-sample matches its run, frames and xr-run"
+
+services-sample-golden: deps release-config
+	cmake --build $(REL_DIR) --target web-serve player-data-builder vantorel frame-run xr-run XRSamplePlugin -j $(JOBS)
+	Tools/Services/run-sample.sh $(SERVICES_TOOLS) $(REL_DIR)/ServicesSample-1 1 $(SERVICES_GLES) --write-golden
+
 # The analytics sample (Tools/Analytics/sample.json) written by the data builder, then played twice
 # by analytics-run on one fresh user data folder with WORKERS workers, the remote configuration
 # Tools/Analytics/config.json served from a loopback server and the custom events of

@@ -56,7 +56,8 @@
 #   ManagedAnimationSamples  the samples of "Samples.dll" that drive animators
 #   ManagedImageConversionSamples  the sample of "Samples.dll" that fills textures from PNG and JPEG bytes
 #   ManagedModuleSamples  the sample of "Samples.dll" that walks the managed faces of the modules (ModuleProbe)
-#   ManagedServicesSamples  the sample of "Samples.dll" that uses web requests, Game Center, analytics
+#   ManagedServicesSamples  the samples of "Samples.dll" that use web requests, Game Center, analytics
+#       (ServicesProbe) and web requests with JSON and image conversion (WebXRProbe)
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedPostProcessingSamples  the sample of "Samples.dll" that records the post-processing stack's draws
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
@@ -1420,6 +1421,7 @@ engine_area(ManagedModuleSamples
 engine_area(ManagedServicesSamples
     DIRS Managed/Samples/Services
     DEPS ManagedSamples ManagedDurezWebRequestModule ManagedDurezAnalyticsModule ManagedGameCenterModule
+        ManagedImageConversionModule ManagedJSONSerializeModule
     LIBS ScriptingRuntime)
 
 # The samples of "Samples.dll" that log the physics messages they hear (Samples.PhysicsProbe) and the
