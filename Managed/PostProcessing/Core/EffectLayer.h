@@ -167,8 +167,8 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     bool get_bundlesReady() { return bundlesReady; }
     void set_bundlesReady(bool value) { bundlesReady = value; }
 };
-// True when the layer is a live object and enabled. The managed form belongs on EffectUtils, which
-// is registered in the area below the layer.
+// True when the layer is a live object and enabled. This and TemporalAaRunning are registered on
+// EffectUtils (EffectUtilsLayerMembers.cpp).
 bool LayerRunning(PostProcessLayer* layer);
 // The layer runs, its mode is Temporal and its temporal pass is supported.
 bool TemporalAaRunning(PostProcessLayer* layer);

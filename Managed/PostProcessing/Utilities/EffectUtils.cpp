@@ -1,5 +1,6 @@
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -599,6 +600,20 @@ float EffectUtils::PowerOfTwo(float x)
     return std::exp(x * kLn2);
 }
 
+namespace
+{
+std::atomic<EffectUtilsLayerMembers>& LayerMembersSlot()
+{
+    static std::atomic<EffectUtilsLayerMembers> slot{nullptr};
+    return slot;
+}
+} // namespace
+
+void SetEffectUtilsLayerMembers(EffectUtilsLayerMembers describe)
+{
+    LayerMembersSlot().store(describe, std::memory_order_release);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE EffectUtils
 #include "Managed/PostProcessing/Utilities/EffectUtils.members.inc"
 } // namespace Vantorel::Post
@@ -610,4 +625,6 @@ SCRIPTING_CLASS(Vantorel::Post::EffectUtils, Vantorel::Post::kPostProcessingName
     using namespace Vantorel::Post;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/PostProcessing/Utilities/EffectUtils.members.inc"
+    if (EffectUtilsLayerMembers layerMembers = LayerMembersSlot().load(std::memory_order_acquire))
+        layerMembers(builder);
 }

@@ -47,6 +47,12 @@
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
+namespace scripting
+{
+template <class T>
+class ClassBuilder;
+}
+
 namespace Vantorel::Post
 {
 using StripCache = scripting::Dictionary<std::int32_t, RazezAraruz::Texture2D*>;
@@ -79,6 +85,14 @@ inline constexpr std::int32_t kCopyMaterialHideFlags = 61;
 // Texture formats of the shared textures: 32-bit ARGB, and half-float RGBA for strips where sampled.
 inline constexpr std::int32_t kTextureFormatARGB32 = 5;
 inline constexpr std::int32_t kTextureFormatRGBAHalf = 17;
+
+struct EffectUtils;
+// Adds to EffectUtils' registration the members that take the layer's own types (the render context,
+// the layer), which register in the library above this one. That library installs its describer
+// during static initialisation, before anything reads the class's members; the last one installed
+// is used, and none leaves the class without those members.
+using EffectUtilsLayerMembers = void (*)(scripting::ClassBuilder<EffectUtils>& builder);
+void SetEffectUtilsLayerMembers(EffectUtilsLayerMembers describe);
 
 struct EffectUtils : scripting::Object
 {
