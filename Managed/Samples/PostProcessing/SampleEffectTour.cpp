@@ -8,6 +8,7 @@
 #include "Managed/PostProcessing/Core/BuiltinOptions.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -24,6 +25,38 @@ void SetVolume(Vantorel::Post::PostProcessVolume* volume, bool on)
 {
     if (RA::Object::op_Implicit(volume) && volume->get_enabled() != on)
         volume->set_enabled(on);
+}
+
+// The effect phases' children under `effectVolumes`, at most kEffectTourMaxEffectPhases of them.
+std::int32_t EffectChildCount(RA::Transform* root)
+{
+    if (!RA::Object::op_Implicit(root))
+        return 0;
+    const std::int32_t count = root->get_childCount();
+    return count < 0 ? 0 : count > kEffectTourMaxEffectPhases ? kEffectTourMaxEffectPhases : count;
+}
+
+Vantorel::Post::PostProcessVolume* EffectChildVolume(RA::Transform* root, std::int32_t index)
+{
+    RA::Transform* child = root->GetChild(index);
+    if (!RA::Object::op_Implicit(child))
+        return nullptr;
+    return child->get_gameObject()->GetComponent<Vantorel::Post::PostProcessVolume>();
+}
+
+std::string EffectChildName(RA::Transform* root, std::int32_t index)
+{
+    std::string name;
+    RA::Transform* child = root->GetChild(index);
+    if (!RA::Object::op_Implicit(child) || !scripting::StringToUtf8(child->get_name(), name) || name.empty())
+        name = "effect " + std::to_string(index);
+    return name;
+}
+
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const std::string tail(suffix);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 } // namespace
 
@@ -43,38 +76,45 @@ void EffectTour::Start()
 void EffectTour::Update()
 {
     const std::int32_t frames = phaseFrames >= 1 ? phaseFrames : 1;
+    const std::int32_t phases = kEffectTourPhaseCount + EffectChildCount(effectVolumes);
     // In 64 bits: a stored phase length near the largest int must not overflow the bound.
     if (m_Updates < std::numeric_limits<std::int32_t>::max() &&
-        static_cast<std::int64_t>(m_Updates) < static_cast<std::int64_t>(frames) * kEffectTourPhaseCount)
+        static_cast<std::int64_t>(m_Updates) < static_cast<std::int64_t>(frames) * phases)
         ++m_Updates;
     std::int32_t phase = m_Updates / frames;
-    if (phase >= kEffectTourPhaseCount)
-        phase = kEffectTourPhaseCount - 1;
+    if (phase >= phases)
+        phase = phases - 1;
     ApplyPhase(phase);
 }
 
 void EffectTour::ApplyPhase(std::int32_t phase)
 {
-    if (phase < 0 || phase >= kEffectTourPhaseCount || phase == m_Phase)
+    const std::int32_t effects = EffectChildCount(effectVolumes);
+    if (phase < 0 || phase >= kEffectTourPhaseCount + effects || phase == m_Phase)
         return;
     m_Phase = phase;
     SetVolume(grainVolume, phase == 0);
     SetVolume(customVolume, phase == 4);
     SetVolume(bandVolume, phase == 5);
+    const std::int32_t effect = phase - kEffectTourPhaseCount;
+    for (std::int32_t i = 0; i < effects; ++i)
+        SetVolume(EffectChildVolume(effectVolumes, i), i == effect);
+    const std::string name = effect >= 0 ? EffectChildName(effectVolumes, effect) : kEffectTourPhases[phase];
     if (RA::Object::op_Implicit(layer))
     {
         using Vantorel::Post::AntialiasingMode;
         const bool fxaa = phase == 2 || phase == 3;
+        const bool temporal = phase == 6 || (effect >= 0 && EndsWith(name, "-taa"));
         if (phase == 0)
             layer->antialiasing = static_cast<AntialiasingMode>(m_DescribedAntialiasing);
         else
-            layer->antialiasing = fxaa ? AntialiasingMode::Fxaa
-                                  : phase == 6 ? AntialiasingMode::Temporal
-                                               : AntialiasingMode::None;
+            layer->antialiasing = fxaa       ? AntialiasingMode::Fxaa
+                                  : temporal ? AntialiasingMode::Temporal
+                                             : AntialiasingMode::None;
         if (layer->fxaa != nullptr)
             layer->fxaa->reducedQuality = fxaa ? phase == 3 : m_DescribedReducedQuality;
     }
-    RA::Debug::Log(scripting::StringNew((std::string("EffectTour phase ") + kEffectTourPhases[phase]).c_str()));
+    RA::Debug::Log(scripting::StringNew((std::string("EffectTour phase ") + name).c_str()));
 }
 #define SCRIPTING_MEMBERS_DEFINE EffectTour
 #include "Managed/Samples/PostProcessing/EffectTour.members.inc"

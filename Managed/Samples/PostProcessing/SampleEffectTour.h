@@ -10,12 +10,15 @@
 //   5 "volumes"  the band volume alone: a local volume whose collider the camera is outside of but
 //                within its blend distance, so its values blend in part;
 //   6 "taa"      no volume, the layer's temporal anti-aliasing (where the device supports it; else
-//                the frame of "none").
+//                the frame of "none");
+//   7...         one phase per child of `effectVolumes` (at most kEffectTourMaxEffectPhases), in
+//                child order: that child's volume alone, named after the child's game object, with
+//                no anti-aliasing, or the temporal one when the name ends in "-taa".
 // Start makes the layer's transform its blend origin (local volumes need one), keeps the layer's
 // described anti-aliasing options for phase 0 and applies phase 0;
 // the last phase holds once reached. Each change logs "EffectTour phase NAME". Null references
 // are skipped, so a scene may leave a volume out.
-// Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume.
+// Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume, effectVolumes.
 //
 // Threads: its callbacks run on the main thread.
 
@@ -24,13 +27,16 @@
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples
 {
 inline constexpr const char* kEffectTourClassName = "EffectTour";
 inline constexpr std::int32_t kEffectTourPhaseCount = 7;
-// The phases' names, which are also the snapshots' names of the tour's input script.
+// The most children of `effectVolumes` the tour walks; further children stay as they are.
+inline constexpr std::int32_t kEffectTourMaxEffectPhases = 64;
+// The fixed phases' names, which are also the snapshots' names of the tour's input script.
 inline constexpr const char* kEffectTourPhases[kEffectTourPhaseCount] = {
     "grain", "none", "fxaa", "fxaa-low", "custom", "volumes", "taa"};
 
