@@ -4,6 +4,7 @@
 
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/PostProcessing/Core/EffectResources.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -11,6 +12,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -45,11 +48,26 @@ void MotionBlur::Construct()
     samplePoints->value = 10;
 }
 
-bool MotionBlur::IsEnabledAndSupportedMotion(EffectRenderContext*)
+namespace
+{
+// With a frame to render, the effect's program must run on the device: an ES 2.0 device can have
+// motion vectors (an extension's render format) but not the blur's GLSL ES 3.00 passes, and a sheet
+// of a program that does not run draws garbage over the frame.
+bool BlurProgramRuns(EffectRenderContext* context)
+{
+    if (context == nullptr)
+        return true;
+    ShaderRefs* shaders = context->resources != nullptr ? context->resources->shaders : nullptr;
+    RazezAraruz::Shader* shader = shaders != nullptr ? shaders->motionBlur : nullptr;
+    return shader != nullptr && RazezAraruz::Object::op_Implicit(shader) && shader->get_isSupported();
+}
+} // namespace
+
+bool MotionBlur::IsEnabledAndSupportedMotion(EffectRenderContext* context)
 {
     return enabled != nullptr && enabled->value && rotaryShutterAngle->value > 0.0f &&
            RazezAraruz::SystemInfo::get_supportsMotionVectors() && Supported(kVectorFormat) &&
-           !EffectUtils::get_xrActive();
+           !EffectUtils::get_xrActive() && BlurProgramRuns(context);
 }
 
 MotionBlurSizes MotionBlurSizesFor(std::int32_t width, std::int32_t height)

@@ -187,6 +187,14 @@ TEST_F(MotionBlurTest, TheSettingsNeedAnOpenShutterAndMotionVectors)
     EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context)) << "a closed shutter";
     m_Motion->rotaryShutterAngle->value = 360.0f;
     EXPECT_TRUE(m_Motion->IsEnabledAndSupported(m_Context));
+    // Without its program on the device (an ES 2.0 device can have motion vectors but not the blur's
+    // passes) the blur stays off.
+    RA::Shader* program = m_Context->resources->shaders->motionBlur;
+    ASSERT_NE(program, nullptr);
+    m_Context->resources->shaders->motionBlur = nullptr;
+    EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context)) << "no program";
+    m_Context->resources->shaders->motionBlur = program;
+    EXPECT_TRUE(m_Motion->IsEnabledAndSupported(m_Context));
     m_Motion->enabled->value = false;
     EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context));
     if (had)
