@@ -371,10 +371,13 @@ void WriteSeeds(const char* folder)
 
 // The collector scans the stack conservatively: the last input's composite sheet (its property
 // block) can outlive the final collection through a stale slot. Each input's objects are collected
-// after it, so this is at most one sheet however long the run (32 inputs leave the same one).
+// after it, so this is at most one sheet however long the run (32 inputs leave the same one). The
+// volume manager's default settings, made once at start-up, live to the process's end: their
+// curves' native blocks (colour grading's) are never finalized.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:Vantorel::Post::EffectSheet::Construct\n";
+    return "leak:Vantorel::Post::EffectSheet::Construct\n"
+           "leak:Vantorel::Post::EffectVolumeManager::ReloadEffectTypes\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
