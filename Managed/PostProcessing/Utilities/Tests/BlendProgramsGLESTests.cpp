@@ -12,32 +12,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
 #include "Managed/PostProcessing/Utilities/ExposureProgramNames.h"
 #include "Managed/PostProcessing/Utilities/HistogramProgramNames.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
-#include "Tests/MemoryLabelLeakListener.h"
+#include "Managed/PostProcessing/Utilities/Tests/PostProcessingGLESFixture.h"
 
 namespace posttests
 {
 namespace
 {
-std::string ReadProgram(const std::string& file)
-{
-    std::ifstream in(std::string(POST_SHADER_DATA) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The stage's part of a program file ("#ifdef VERTEX" ... "#endif"), without the guard lines.
 std::string Stage(const std::string& program, const char* stage)
 {
@@ -56,75 +42,17 @@ std::uint8_t Channel(std::size_t i, int c, int seed)
     return static_cast<std::uint8_t>((i * (37 + 16 * c) + static_cast<std::size_t>(seed) * 91 + c * 53) % 256);
 }
 
-class BlendProgramsOnDriver : public ::testing::Test
+class BlendProgramsOnDriver : public PostProcessingGLESFixture
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        // The device fills the process's capability record; the other tests see the one they had.
-        savedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
-        device.reset(new GfxDeviceGLES());
         // ES 3.1 where the run's driver is not held lower: the kernels need it.
-        ASSERT_TRUE(device->Init(DriverIsES32() ? kGLContextLevelES31 : DriverLevel(), 64, 64));
+        ASSERT_TRUE(StartDevice(DriverIsES32() ? kGLContextLevelES31 : DriverLevel()));
     }
-    void TearDown() override
-    {
-        if (device)
-        {
-            const GLEntryPoints& gl = device->Api().GL();
-            for (GLuint program : programs)
-                gl.glDeleteProgram(program);
-            for (GLuint texture : textures)
-                gl.glDeleteTextures(1, &texture);
-            for (GLuint framebuffer : framebuffers)
-                gl.glDeleteFramebuffers(1, &framebuffer);
-        }
-        device.reset();
-        if (savedCaps)
-            GetGraphicsCaps() = *savedCaps;
-    }
-    const GLEntryPoints& GL() { return device->Api().GL(); }
 
-    GLuint Shader(GLenum kind, const std::string& text)
-    {
-        const GLEntryPoints& gl = GL();
-        const GLuint shader = gl.glCreateShader(kind);
-        const char* source = text.c_str();
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        GLint compiled = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled == 0)
-        {
-            char log[1024] = {};
-            gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-            ADD_FAILURE() << log << "\n" << text;
-        }
-        return shader;
-    }
-    GLuint Link(std::initializer_list<GLuint> shaders, const char* position)
-    {
-        const GLEntryPoints& gl = GL();
-        const GLuint program = gl.glCreateProgram();
-        programs.push_back(program);
-        for (GLuint shader : shaders)
-            gl.glAttachShader(program, shader);
-        if (position != nullptr)
-            gl.glBindAttribLocation(program, 0, position);
-        gl.glLinkProgram(program);
-        GLint linked = 0;
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked == 0)
-        {
-            char log[1024] = {};
-            gl.glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            ADD_FAILURE() << log;
-        }
-        for (GLuint shader : shaders)
-            gl.glDeleteShader(shader);
-        return program;
-    }
+    GLuint Shader(GLenum kind, const std::string& text) { return CompileShader(kind, text, true); }
+    GLuint Link(std::initializer_list<GLuint> shaders, const char* position) { return LinkProgram(shaders, position); }
     // The draw program of a 2D blend file, its position attribute at location 0.
     GLuint DrawProgram(const std::string& file, bool es3)
     {
@@ -135,21 +63,12 @@ protected:
     }
     GLuint Texture2D(int side, int seed)
     {
-        const GLEntryPoints& gl = GL();
         std::vector<std::uint8_t> texels(std::size_t(side * side * 4));
         for (std::size_t i = 0; i < texels.size() / 4; ++i)
             for (int c = 0; c < 4; ++c)
                 texels[i * 4 + std::size_t(c)] = Channel(i, c, seed);
-        GLuint texture = 0;
-        gl.glGenTextures(1, &texture);
-        textures.push_back(texture);
-        gl.glBindTexture(GL_TEXTURE_2D, texture);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return texture;
+        // Made on whichever texture unit is active.
+        return NewTexture2D(side, side, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, texels.data(), GL_NEAREST, -1);
     }
     GLuint Framebuffer()
     {
@@ -163,36 +82,17 @@ protected:
     std::vector<std::uint8_t> DrawBlend(GLuint program, GLuint target, int side)
     {
         const GLEntryPoints& gl = GL();
-        Framebuffer();
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(BindTarget(target), GLenum(GL_FRAMEBUFFER_COMPLETE));
         gl.glViewport(0, 0, side, side);
         gl.glDisable(GL_BLEND);
         gl.glDisable(GL_DEPTH_TEST);
         gl.glDisable(GL_CULL_FACE);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        if (device->Api().Level() >= kGLContextLevelES30)
-            gl.glBindVertexArray(0);
-        const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
-        gl.glUseProgram(program);
-        gl.glEnableVertexAttribArray(0);
-        gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
-        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-        std::vector<std::uint8_t> pixels(std::size_t(side * side * 4));
-        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
-        return pixels;
+        DrawScreenTriangle(program, device->Api().Level() >= kGLContextLevelES30);
+        return ReadRgba8(side, side);
     }
     void Bind(GLuint program, const char* name, int unit, GLenum kind, GLuint texture)
     {
-        const GLEntryPoints& gl = GL();
-        gl.glUseProgram(program);
-        gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        gl.glBindTexture(kind, texture);
-        const GLint at = gl.glGetUniformLocation(program, name);
-        EXPECT_GE(at, 0) << name;
-        gl.glUniform1i(at, unit);
+        BindSampler(program, name, unit, texture, kind);
     }
     void Vector(GLuint program, const char* name, const float* values, int width)
     {
@@ -205,12 +105,6 @@ protected:
         else
             gl.glUniform4fv(at, 1, values);
     }
-
-    std::unique_ptr<GraphicsCaps> savedCaps;
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<GLuint> programs;
-    std::vector<GLuint> textures;
-    std::vector<GLuint> framebuffers;
 };
 
 // The lerp of two 8-bit values at t, in [0, 1].
@@ -701,7 +595,6 @@ std::string WithKeywords(const std::string& stage, const std::vector<std::string
 // formulas (within 2/255).
 TEST_F(BlendProgramsOnDriver, TheCompositeAndBloomPassesMatchTheirModels)
 {
-    const GLEntryPoints& gl = GL();
     const bool es3 = device->Api().Level() >= kGLContextLevelES30;
     constexpr int kSide = 16;
     auto solid = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a, int w, int h) {
@@ -713,18 +606,8 @@ TEST_F(BlendProgramsOnDriver, TheCompositeAndBloomPassesMatchTheirModels)
             texels[i + 2] = b;
             texels[i + 3] = a;
         }
-        GLuint texture = 0;
-        gl.glGenTextures(1, &texture);
-        textures.push_back(texture);
         // A unit no program here samples: making a texture leaves the programs' bindings alone.
-        gl.glActiveTexture(GL_TEXTURE7);
-        gl.glBindTexture(GL_TEXTURE_2D, texture);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return texture;
+        return NewTexture2D(w, h, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, texels.data(), GL_NEAREST, 7);
     };
     for (const bool useEs3 : {false, true})
     {

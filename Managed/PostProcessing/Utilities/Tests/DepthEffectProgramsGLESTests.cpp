@@ -13,31 +13,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
-#include "Tests/MemoryLabelLeakListener.h"
+#include "Managed/PostProcessing/Utilities/Tests/PostProcessingGLESFixture.h"
 
 namespace posttests
 {
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-
-std::string ReadProgram(const std::string& file)
-{
-    std::ifstream in(std::string(POST_SHADER_DATA) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The stage's part of a program file, with keyword defines after its version line (if any). The
 // vertex stage ends where the fragment stage's guard begins; the fragment stage at the file's last
@@ -63,15 +49,12 @@ std::string Stage(const std::string& program, const char* stage, const std::vect
     return lines + text;
 }
 
-class DepthEffectProgramsOnDriver : public ::testing::Test
+class DepthEffectProgramsOnDriver : public PostProcessingGLESFixture
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        savedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
+        ASSERT_TRUE(StartDevice(DriverLevel()));
         es3 = device->Api().Level() >= kGLContextLevelES30;
     }
     // The composite's program files this run's driver takes: both at ES 3.0, the GLSL ES 1.00 one
@@ -82,83 +65,21 @@ protected:
             return {"post-composite-es3.glsl", "post-composite-es2.glsl"};
         return {"post-composite-es2.glsl"};
     }
-    void TearDown() override
-    {
-        if (device)
-        {
-            const GLEntryPoints& gl = device->Api().GL();
-            for (GLuint program : programs)
-                gl.glDeleteProgram(program);
-            for (GLuint texture : textures)
-                gl.glDeleteTextures(1, &texture);
-            for (GLuint framebuffer : framebuffers)
-                gl.glDeleteFramebuffers(1, &framebuffer);
-        }
-        device.reset();
-        if (savedCaps)
-            GetGraphicsCaps() = *savedCaps;
-    }
-    const GLEntryPoints& GL() { return device->Api().GL(); }
-
-    GLuint Shader(GLenum kind, const std::string& text)
-    {
-        const GLEntryPoints& gl = GL();
-        const GLuint shader = gl.glCreateShader(kind);
-        const char* source = text.c_str();
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        GLint compiled = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled == 0)
-        {
-            char log[2048] = {};
-            gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-            ADD_FAILURE() << log << "\n" << text;
-        }
-        return shader;
-    }
     GLuint Program(const std::string& file, const std::vector<std::string>& defines = {})
     {
         const std::string text = ReadProgram(file);
         EXPECT_FALSE(text.empty()) << file;
         const bool es3 = text.find("#version 300 es") != std::string::npos;
-        const GLEntryPoints& gl = GL();
-        const GLuint program = gl.glCreateProgram();
-        programs.push_back(program);
-        const GLuint vs = Shader(GL_VERTEX_SHADER, Stage(text, "VERTEX", defines));
-        const GLuint fs = Shader(GL_FRAGMENT_SHADER, Stage(text, "FRAGMENT", defines));
-        gl.glAttachShader(program, vs);
-        gl.glAttachShader(program, fs);
-        gl.glBindAttribLocation(program, 0, es3 ? "in_POSITION0" : "_glesVertex");
-        gl.glLinkProgram(program);
-        GLint linked = 0;
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked == 0)
-        {
-            char log[2048] = {};
-            gl.glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            ADD_FAILURE() << file << ": " << log;
-        }
-        gl.glDeleteShader(vs);
-        gl.glDeleteShader(fs);
-        return program;
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, Stage(text, "VERTEX", defines), true);
+        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, Stage(text, "FRAGMENT", defines), true);
+        return LinkProgram({vs, fs}, es3 ? "in_POSITION0" : "_glesVertex", file);
     }
     GLuint Texture(int width, int height, GLenum internal, GLenum format, GLenum type, const void* data, bool linear)
     {
-        const GLEntryPoints& gl = GL();
-        GLuint texture = 0;
-        gl.glGenTextures(1, &texture);
-        textures.push_back(texture);
-        // Made on a unit no program reads, so that the units the draws use keep their textures.
-        gl.glActiveTexture(GL_TEXTURE7);
-        gl.glBindTexture(GL_TEXTURE_2D, texture);
-        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width, height, 0, format, type, data);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return texture;
+        // Texel rows packed; made on a unit no program reads, so that the units the draws use keep
+        // their textures.
+        GL().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        return NewTexture2D(width, height, internal, format, type, data, linear ? GL_LINEAR : GL_NEAREST, 7);
     }
     GLuint Rgba8(int width, int height, const std::vector<std::uint8_t>& texels, bool linear)
     {
@@ -190,16 +111,7 @@ protected:
         const std::vector<std::uint8_t> white = {255, 255, 255, 255};
         Bind(program, "_AutoExposureTexture", unit, Rgba8(1, 1, white, false));
     }
-    void Bind(GLuint program, const char* name, int unit, GLuint texture)
-    {
-        const GLEntryPoints& gl = GL();
-        gl.glUseProgram(program);
-        gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        gl.glBindTexture(GL_TEXTURE_2D, texture);
-        const GLint at = gl.glGetUniformLocation(program, name);
-        EXPECT_GE(at, 0) << name;
-        gl.glUniform1i(at, unit);
-    }
+    void Bind(GLuint program, const char* name, int unit, GLuint texture) { BindSampler(program, name, unit, texture); }
     void Set(GLuint program, const char* name, std::initializer_list<float> values)
     {
         const GLEntryPoints& gl = GL();
@@ -217,28 +129,13 @@ protected:
     {
         const GLEntryPoints& gl = GL();
         const GLuint target = Rgba8(width, height, std::vector<std::uint8_t>(std::size_t(width * height * 4)), false);
-        GLuint framebuffer = 0;
-        gl.glGenFramebuffers(1, &framebuffer);
-        framebuffers.push_back(framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(BindTarget(target), GLenum(GL_FRAMEBUFFER_COMPLETE));
         gl.glViewport(0, 0, width, height);
         gl.glDisable(GL_BLEND);
         gl.glDisable(GL_DEPTH_TEST);
         gl.glDisable(GL_CULL_FACE);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        if (es3)
-            gl.glBindVertexArray(0);
-        const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
-        gl.glUseProgram(program);
-        gl.glEnableVertexAttribArray(0);
-        gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
-        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-        std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
-        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        DrawScreenTriangle(program, es3);
+        std::vector<std::uint8_t> pixels = ReadRgba8(width, height);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return pixels;
     }
@@ -249,25 +146,14 @@ protected:
     {
         const GLEntryPoints& gl = GL();
         const GLuint target = Texture(width, height, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, nullptr, false);
-        GLuint framebuffer = 0;
-        gl.glGenFramebuffers(1, &framebuffer);
-        framebuffers.push_back(framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        if (BindTarget(target) != GL_FRAMEBUFFER_COMPLETE)
         {
             gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
             return {};
         }
         gl.glViewport(0, 0, width, height);
         gl.glDisable(GL_BLEND);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl.glBindVertexArray(0);
-        const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
-        gl.glUseProgram(program);
-        gl.glEnableVertexAttribArray(0);
-        gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
-        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        DrawScreenTriangle(program, true);
         std::vector<float> texels(std::size_t(width * height * 4));
         gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, texels.data());
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
@@ -275,12 +161,7 @@ protected:
         return texels;
     }
 
-    std::unique_ptr<GraphicsCaps> savedCaps;
-    std::unique_ptr<GfxDeviceGLES> device;
     bool es3 = false;
-    std::vector<GLuint> programs;
-    std::vector<GLuint> textures;
-    std::vector<GLuint> framebuffers;
 };
 
 // A bilinear read of the 8-bit ramp's channel at a coordinate (clamped at the edges), in levels.

@@ -13,16 +13,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
-#include "Tests/MemoryLabelLeakListener.h"
+#include "Managed/PostProcessing/Utilities/Tests/PostProcessingGLESFixture.h"
 
 namespace posttests
 {
@@ -31,14 +25,6 @@ namespace
 constexpr int kSide = 32;
 constexpr int kWidth = kSide * kSide;
 constexpr int kCurveSamples = 128;
-
-std::string ReadProgram(const std::string& file)
-{
-    std::ifstream in(std::string(POST_SHADER_DATA) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Stage(const std::string& program, const char* stage)
 {
@@ -375,58 +361,21 @@ Grading BusyGrading(bool hdr)
     return g;
 }
 
-class GradingProgramsOnDriver : public ::testing::Test
+class GradingProgramsOnDriver : public PostProcessingGLESFixture
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        savedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
-        device.reset(new GfxDeviceGLES());
         // ES 3.1 where the run's driver is not held lower: the volume kernels need it.
-        ASSERT_TRUE(device->Init(DriverIsES32() ? kGLContextLevelES31 : DriverLevel(), 64, 64));
+        ASSERT_TRUE(StartDevice(DriverIsES32() ? kGLContextLevelES31 : DriverLevel()));
     }
-    void TearDown() override
-    {
-        if (device)
-        {
-            const GLEntryPoints& gl = device->Api().GL();
-            for (GLuint program : programs)
-                gl.glDeleteProgram(program);
-            for (GLuint texture : textures)
-                gl.glDeleteTextures(1, &texture);
-            for (GLuint framebuffer : framebuffers)
-                gl.glDeleteFramebuffers(1, &framebuffer);
-        }
-        device.reset();
-        if (savedCaps)
-            GetGraphicsCaps() = *savedCaps;
-    }
-    const GLEntryPoints& GL() { return device->Api().GL(); }
     bool Es3() { return device->Api().Level() >= kGLContextLevelES30; }
 
-    GLuint Shader(GLenum kind, const std::string& text)
-    {
-        const GLEntryPoints& gl = GL();
-        const GLuint shader = gl.glCreateShader(kind);
-        const char* source = text.c_str();
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        GLint compiled = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled == 0)
-        {
-            char log[2048] = {};
-            gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-            ADD_FAILURE() << log;
-            broken = true;
-        }
-        return shader;
-    }
+    // A failure marks the pass `broken`.
+    GLuint Shader(GLenum kind, const std::string& text) { return CompileShader(kind, text, false, {}, &broken); }
     // The pass's program with `keyword` defined (none when empty).
     GLuint Program(const std::string& file, const std::string& keyword)
     {
-        const GLEntryPoints& gl = GL();
         const std::string text = ReadProgram(file);
         EXPECT_FALSE(text.empty()) << file;
         std::string fragment = Stage(text, "FRAGMENT");
@@ -436,27 +385,10 @@ protected:
             const std::size_t at = fragment.rfind("#version", 0) == 0 ? fragment.find('\n') + 1 : 0;
             fragment.insert(at, "#define " + keyword + " 1\n");
         }
-        const GLuint program = gl.glCreateProgram();
-        programs.push_back(program);
         const GLuint vs =
             Shader(GL_VERTEX_SHADER, Stage(text.substr(0, text.find("#ifdef FRAGMENT")), "VERTEX"));
         const GLuint fs = Shader(GL_FRAGMENT_SHADER, fragment);
-        gl.glAttachShader(program, vs);
-        gl.glAttachShader(program, fs);
-        gl.glBindAttribLocation(program, 0, Es3() ? "in_POSITION0" : "_glesVertex");
-        gl.glLinkProgram(program);
-        GLint linked = 0;
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked == 0)
-        {
-            char log[2048] = {};
-            gl.glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            ADD_FAILURE() << log;
-            broken = true;
-        }
-        gl.glDeleteShader(vs);
-        gl.glDeleteShader(fs);
-        return program;
+        return LinkProgram({vs, fs}, Es3() ? "in_POSITION0" : "_glesVertex", {}, &broken);
     }
     GLuint NewTexture(int width, int height, bool half, const void* bytes, const float* floats)
     {
@@ -536,12 +468,8 @@ protected:
     }
     void Vector(GLuint program, const char* name, const std::array<double, 4>& v)
     {
-        const GLEntryPoints& gl = GL();
-        gl.glUseProgram(program);
-        const GLint at = gl.glGetUniformLocation(program, name);
-        EXPECT_GE(at, 0) << name;
         const float values[4] = {float(v[0]), float(v[1]), float(v[2]), float(v[3])};
-        gl.glUniform4fv(at, 1, values);
+        SetVector4(program, name, values);
     }
     void Float(GLuint program, const char* name, double v)
     {
@@ -553,13 +481,7 @@ protected:
     }
     void Sampler(GLuint program, const char* name, int unit, GLuint texture)
     {
-        const GLEntryPoints& gl = GL();
-        gl.glUseProgram(program);
-        gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        gl.glBindTexture(GL_TEXTURE_2D, texture);
-        const GLint at = gl.glGetUniformLocation(program, name);
-        EXPECT_GE(at, 0) << name;
-        gl.glUniform1i(at, unit);
+        BindSampler(program, name, unit, texture);
     }
     // Sets the pass's values, draws the strip and returns its texels as floats (RGBA).
     std::vector<float> Bake(Grading& g, int pass, const std::string& keyword)
@@ -619,24 +541,12 @@ protected:
     std::vector<float> Draw(GLuint program, GLuint target, bool half)
     {
         const GLEntryPoints& gl = GL();
-        GLuint framebuffer = 0;
-        gl.glGenFramebuffers(1, &framebuffer);
-        framebuffers.push_back(framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(BindTarget(target), GLenum(GL_FRAMEBUFFER_COMPLETE));
         gl.glViewport(0, 0, kWidth, kSide);
         gl.glDisable(GL_BLEND);
         gl.glDisable(GL_DEPTH_TEST);
         gl.glDisable(GL_CULL_FACE);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        if (Es3())
-            gl.glBindVertexArray(0);
-        const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
-        gl.glUseProgram(program);
-        gl.glEnableVertexAttribArray(0);
-        gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
-        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        DrawScreenTriangle(program, Es3());
         std::vector<float> out(std::size_t(kWidth * kSide * 4));
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         if (half)
@@ -678,11 +588,6 @@ protected:
         return worst;
     }
 
-    std::unique_ptr<GraphicsCaps> savedCaps;
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<GLuint> programs;
-    std::vector<GLuint> textures;
-    std::vector<GLuint> framebuffers;
     bool broken = false;
 };
 
@@ -980,21 +885,9 @@ TEST_F(GradingProgramsOnDriver, TheCompositeMapsEachPixelThroughTheLookup)
         gl.glViewport(0, 0, kImage, kImage);
         std::vector<float> pixels;
         {
-            GLuint framebuffer = 0;
-            gl.glGenFramebuffers(1, &framebuffer);
-            framebuffers.push_back(framebuffer);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+            ASSERT_EQ(BindTarget(target), GLenum(GL_FRAMEBUFFER_COMPLETE));
             gl.glDisable(GL_BLEND);
-            gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-            if (es3)
-                gl.glBindVertexArray(0);
-            const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
-            gl.glUseProgram(program);
-            gl.glEnableVertexAttribArray(0);
-            gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
-            gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+            DrawScreenTriangle(program, es3);
             std::vector<std::uint8_t> bytes(std::size_t(kImage * kImage * 4));
             gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
             gl.glReadPixels(0, 0, kImage, kImage, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());

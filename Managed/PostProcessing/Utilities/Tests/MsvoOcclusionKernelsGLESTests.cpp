@@ -14,16 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
-#include "Tests/MemoryLabelLeakListener.h"
+#include "Managed/PostProcessing/Utilities/Tests/PostProcessingGLESFixture.h"
 
 namespace posttests
 {
@@ -39,14 +33,6 @@ constexpr float kBoxFace = 4.0f;
 constexpr float kBoxHalf = 1.0f;
 constexpr int kLevels = 7;
 constexpr int kSlices = 16;
-
-std::string ReadProgram(const std::string& file)
-{
-    std::ifstream in(std::string(POST_SHADER_DATA) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Camera
 {
@@ -96,15 +82,12 @@ void Tables(float tanHalfFov, float sx, float* inverseThickness, float* weights)
         weights[i] /= sum;
 }
 
-class MsvoKernelsOnDriver : public ::testing::Test
+class MsvoKernelsOnDriver : public PostProcessingGLESFixture
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        savedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverIsES32() ? kGLContextLevelES31 : DriverLevel(), 64, 64));
+        ASSERT_TRUE(StartDevice(DriverIsES32() ? kGLContextLevelES31 : DriverLevel()));
         if (!DriverIsES32() || device->Api().Level() < kGLContextLevelES31)
             GTEST_SKIP() << "the kernels need ES 3.1";
         for (int i = 0; i < kLevels; ++i)
@@ -113,55 +96,11 @@ protected:
             heights[i] = (kHeight + (1 << i) - 1) >> i;
         }
     }
-    void TearDown() override
-    {
-        if (device)
-        {
-            const GLEntryPoints& gl = device->Api().GL();
-            for (GLuint program : programs)
-                gl.glDeleteProgram(program);
-            for (GLuint texture : textures)
-                gl.glDeleteTextures(1, &texture);
-            for (GLuint framebuffer : framebuffers)
-                gl.glDeleteFramebuffers(1, &framebuffer);
-        }
-        device.reset();
-        if (savedCaps)
-            GetGraphicsCaps() = *savedCaps;
-    }
-    const GLEntryPoints& GL() { return device->Api().GL(); }
-
     GLuint Kernel(const std::string& file)
     {
-        const GLEntryPoints& gl = GL();
         const std::string text = ReadProgram(file);
         EXPECT_FALSE(text.empty()) << file;
-        const GLuint shader = gl.glCreateShader(GL_COMPUTE_SHADER);
-        const char* source = text.c_str();
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        GLint compiled = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled == 0)
-        {
-            char log[2048] = {};
-            gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-            ADD_FAILURE() << file << ": " << log;
-        }
-        const GLuint program = gl.glCreateProgram();
-        programs.push_back(program);
-        gl.glAttachShader(program, shader);
-        gl.glLinkProgram(program);
-        GLint linked = 0;
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked == 0)
-        {
-            char log[1024] = {};
-            gl.glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            ADD_FAILURE() << file << ": " << log;
-        }
-        gl.glDeleteShader(shader);
-        return program;
+        return LinkProgram({CompileShader(GL_COMPUTE_SHADER, text, false, file)}, nullptr, file);
     }
     // A single-channel 32-bit float texture (immutable, as image bindings need): 2D, or a 16-slice
     // array.
@@ -187,13 +126,7 @@ protected:
     }
     void Sampler(GLuint program, const char* name, int unit, GLuint texture, bool array = false)
     {
-        const GLEntryPoints& gl = GL();
-        gl.glUseProgram(program);
-        gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        gl.glBindTexture(array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, texture);
-        const GLint at = gl.glGetUniformLocation(program, name);
-        EXPECT_GE(at, 0) << name;
-        gl.glUniform1i(at, unit);
+        BindSampler(program, name, unit, texture, array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D);
     }
     void Image(int unit, GLuint texture, bool array = false)
     {
@@ -202,12 +135,8 @@ protected:
     }
     void Vector(GLuint program, const char* name, float x, float y, float z = 0, float w = 0)
     {
-        const GLEntryPoints& gl = GL();
-        gl.glUseProgram(program);
-        const GLint at = gl.glGetUniformLocation(program, name);
-        EXPECT_GE(at, 0) << name;
         const float v[4] = {x, y, z, w};
-        gl.glUniform4fv(at, 1, v);
+        SetVector4(program, name, v);
     }
     void Floats(GLuint program, const char* name, const float* values)
     {
@@ -224,12 +153,7 @@ protected:
     std::vector<float> Read(GLuint texture, int level)
     {
         const GLEntryPoints& gl = GL();
-        GLuint framebuffer = 0;
-        gl.glGenFramebuffers(1, &framebuffer);
-        framebuffers.push_back(framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(BindTarget(texture), GLenum(GL_FRAMEBUFFER_COMPLETE));
         const int w = widths[level], h = heights[level];
         std::vector<float> rgba(std::size_t(w * h * 4));
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -324,11 +248,6 @@ protected:
         return Read(result, 0);
     }
 
-    std::unique_ptr<GraphicsCaps> savedCaps;
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<GLuint> programs;
-    std::vector<GLuint> textures;
-    std::vector<GLuint> framebuffers;
     int widths[kLevels] = {};
     int heights[kLevels] = {};
     GLuint linear = 0;

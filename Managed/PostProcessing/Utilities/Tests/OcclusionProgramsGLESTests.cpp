@@ -13,16 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
-#include "Tests/MemoryLabelLeakListener.h"
+#include "Managed/PostProcessing/Utilities/Tests/PostProcessingGLESFixture.h"
 
 namespace posttests
 {
@@ -37,14 +31,6 @@ constexpr float kBoxFace = 4.7f;
 constexpr float kBoxHalf = 0.5f;
 // The sample radius: the box's 0.3 step reaches about a radius across the wall.
 constexpr float kRadius = 1.0f;
-
-std::string ReadProgram(const std::string& file)
-{
-    std::ifstream in(std::string(POST_SHADER_DATA) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Stage(const std::string& program, const char* stage)
 {
@@ -87,61 +73,21 @@ float RawDepth(float z)
     return (1.0f / z - zw) / zx;
 }
 
-class OcclusionProgramsOnDriver : public ::testing::Test
+class OcclusionProgramsOnDriver : public PostProcessingGLESFixture
 {
 protected:
     void SetUp() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        savedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
-        device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
+        ASSERT_TRUE(StartDevice(DriverLevel()));
         if (DriverHeldToES2())
             GTEST_SKIP() << "the depth buffer here is a single-channel float texture (ES 3.0)";
-    }
-    void TearDown() override
-    {
-        if (device)
-        {
-            const GLEntryPoints& gl = device->Api().GL();
-            for (GLuint program : programs)
-                gl.glDeleteProgram(program);
-            for (GLuint texture : textures)
-                gl.glDeleteTextures(1, &texture);
-            for (GLuint framebuffer : framebuffers)
-                gl.glDeleteFramebuffers(1, &framebuffer);
-        }
-        device.reset();
-        if (savedCaps)
-            GetGraphicsCaps() = *savedCaps;
-    }
-    const GLEntryPoints& GL() { return device->Api().GL(); }
-    GLuint Shader(GLenum kind, const std::string& text)
-    {
-        const GLEntryPoints& gl = GL();
-        const GLuint shader = gl.glCreateShader(kind);
-        const char* source = text.c_str();
-        gl.glShaderSource(shader, 1, &source, nullptr);
-        gl.glCompileShader(shader);
-        GLint compiled = 0;
-        gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled == 0)
-        {
-            char log[2048] = {};
-            gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-            ADD_FAILURE() << log << "\n" << text;
-        }
-        return shader;
     }
     // `define`: a keyword the fragment stage is compiled with (as the engine defines it).
     GLuint Program(const std::string& file, const char* define = nullptr)
     {
         const std::string text = ReadProgram(file);
         EXPECT_FALSE(text.empty()) << file;
-        const GLEntryPoints& gl = GL();
-        const GLuint program = gl.glCreateProgram();
-        programs.push_back(program);
-        const GLuint vs = Shader(GL_VERTEX_SHADER, Stage(text, "VERTEX"));
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, Stage(text, "VERTEX"), true);
         std::string fragment = Stage(text, "FRAGMENT");
         if (define != nullptr)
         {
@@ -150,37 +96,13 @@ protected:
             const std::size_t at = version == std::string::npos ? 0 : fragment.find('\n', version) + 1;
             fragment.insert(at, std::string("#define ") + define + "\n");
         }
-        const GLuint fs = Shader(GL_FRAGMENT_SHADER, fragment);
-        gl.glAttachShader(program, vs);
-        gl.glAttachShader(program, fs);
-        gl.glBindAttribLocation(program, 0,
-                                file.find("-es2.") != std::string::npos ? "_glesVertex" : "in_POSITION0");
-        gl.glLinkProgram(program);
-        GLint linked = 0;
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked == 0)
-        {
-            char log[1024] = {};
-            gl.glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            ADD_FAILURE() << log;
-        }
-        gl.glDeleteShader(vs);
-        gl.glDeleteShader(fs);
-        return program;
+        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, true);
+        return LinkProgram({vs, fs}, file.find("-es2.") != std::string::npos ? "_glesVertex" : "in_POSITION0");
     }
+    // Made on whichever texture unit is active.
     GLuint Texture(int w, int h, GLenum internal, GLenum format, GLenum type, const void* data, GLenum filter)
     {
-        const GLEntryPoints& gl = GL();
-        GLuint texture = 0;
-        gl.glGenTextures(1, &texture);
-        textures.push_back(texture);
-        gl.glBindTexture(GL_TEXTURE_2D, texture);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), w, h, 0, format, type, data);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(filter));
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(filter));
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return texture;
+        return NewTexture2D(w, h, internal, format, type, data, filter, -1);
     }
     GLuint Target(int w, int h)
     {
@@ -196,24 +118,8 @@ protected:
                     RawDepth(SceneDepth(camera, (float(x) + 0.5f) / kWidth, (float(y) + 0.5f) / kHeight));
         return Texture(kWidth, kHeight, GL_R32F, GL_RED, GL_FLOAT, depth.data(), GL_NEAREST);
     }
-    void Bind(GLuint program, const char* name, int unit, GLuint texture)
-    {
-        const GLEntryPoints& gl = GL();
-        gl.glUseProgram(program);
-        gl.glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        gl.glBindTexture(GL_TEXTURE_2D, texture);
-        const GLint at = gl.glGetUniformLocation(program, name);
-        EXPECT_GE(at, 0) << name;
-        gl.glUniform1i(at, unit);
-    }
-    void Vector(GLuint program, const char* name, const float* v)
-    {
-        const GLEntryPoints& gl = GL();
-        gl.glUseProgram(program);
-        const GLint at = gl.glGetUniformLocation(program, name);
-        EXPECT_GE(at, 0) << name;
-        gl.glUniform4fv(at, 1, v);
-    }
+    void Bind(GLuint program, const char* name, int unit, GLuint texture) { BindSampler(program, name, unit, texture); }
+    void Vector(GLuint program, const char* name, const float* v) { SetVector4(program, name, v); }
     // The camera's uniforms: the depth linearisation and the projection.
     void CameraUniforms(GLuint program, bool projected)
     {
@@ -233,12 +139,7 @@ protected:
     std::vector<float> Draw(GLuint program, GLuint target, int w, int h, bool multiply = false)
     {
         const GLEntryPoints& gl = GL();
-        GLuint framebuffer = 0;
-        gl.glGenFramebuffers(1, &framebuffer);
-        framebuffers.push_back(framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-        EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(BindTarget(target), GLenum(GL_FRAMEBUFFER_COMPLETE));
         gl.glViewport(0, 0, w, h);
         if (multiply)
         {
@@ -252,17 +153,8 @@ protected:
         }
         gl.glDisable(GL_DEPTH_TEST);
         gl.glDisable(GL_CULL_FACE);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl.glBindVertexArray(0);
-        const float triangle[] = {-1, -1, 0, 1, -1, 3, 0, 1, 3, -1, 0, 1};
-        gl.glUseProgram(program);
-        gl.glEnableVertexAttribArray(0);
-        gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
-        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-        std::vector<std::uint8_t> pixels(std::size_t(w * h * 4));
-        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        DrawScreenTriangle(program, true);
+        const std::vector<std::uint8_t> pixels = ReadRgba8(w, h);
         gl.glDisable(GL_BLEND);
         std::vector<float> red(std::size_t(w * h));
         for (std::size_t i = 0; i < red.size(); ++i)
@@ -297,11 +189,6 @@ protected:
         return Draw(second, resultTarget, kWidth, kHeight);
     }
 
-    std::unique_ptr<GraphicsCaps> savedCaps;
-    std::unique_ptr<GfxDeviceGLES> device;
-    std::vector<GLuint> programs;
-    std::vector<GLuint> textures;
-    std::vector<GLuint> framebuffers;
     std::vector<float> estimated;
     GLuint result = 0;
 };
