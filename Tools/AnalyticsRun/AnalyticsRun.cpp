@@ -323,6 +323,11 @@ void SendCustoms(const Options& options, int frame)
     {
         if (custom.frame != frame || client == nullptr)
             continue;
+        // A custom event meets the limits of the remote configuration, which the client applies as
+        // it enters its running state: wait for that, so a slow answer (a loaded machine) cannot
+        // send an event the configuration would have limited.
+        if (client->GetState() != kClientRunning)
+            PumpUntil([&] { return client->GetState() == kClientRunning; });
         UserCustomEvent event(custom.name.c_str());
         event.AddString(custom.key.c_str(), custom.value.c_str());
         const int32_t status = client->SendCustomEvent(&event);
