@@ -180,6 +180,8 @@ void DurezAppController::RepaintDisplayLink()
         Repaint();
         ProcessTouchEvents();
     }
+    else
+        DidSkipInactiveFrame();
     if (m_DisplayLink != nullptr)
         m_DisplayLink->SetPaused(false);
 }

@@ -95,6 +95,8 @@ public:
     virtual void WillTransitionToViewController(UIViewController* /*to*/, UIViewController* /*from*/) {}
     // After each engine frame RunFrame ran.
     virtual void DidRunFrame() {}
+    // After a display-link tick that ran no frame because the application is inactive.
+    virtual void DidSkipInactiveFrame() {}
 
     // ---- Accessors ----
     DurezView* GetDurezView() const { return m_DurezView.get(); }

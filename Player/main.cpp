@@ -709,6 +709,9 @@ struct FrameState
     std::unique_ptr<playerscript::InputScriptRun> script;
     VirtualClock clock;
     bool scriptEnded = false;
+    // Display-link ticks that ran no frame while the application was inactive: the script counts them
+    // as its frames, so its waits after a resign end and it can make the application active again.
+    uint64_t inactiveTicks = 0;
     // "--virtual-clock": the run loop's clock (and the engine's, without a script).
     VirtualClock loopClock;
     // After each frame: the game's time and frame count and the frames presented so far.
@@ -1302,9 +1305,10 @@ void StepInputScript(FrameState& state)
         ~SteppingScope() { s_Stepping = false; }
     } stepping;
     PlayerScriptHost host;
-    host.SetFrame(static_cast<std::int64_t>(state.frames));
+    const auto scriptFrame = static_cast<std::int64_t>(state.frames + state.inactiveTicks);
+    host.SetFrame(scriptFrame);
     ReportGameChanges(state, host);
-    switch (state.script->Step(static_cast<std::int64_t>(state.frames), host))
+    switch (state.script->Step(scriptFrame, host))
     {
         case playerscript::ScriptStatus::kRunning:
             return;
@@ -1499,6 +1503,16 @@ public:
                          options.frameCount);
         else
             PrintConsole("vantorel: running %" PRIu64 " frames\n", options.frameCount);
+    }
+
+    // The application is inactive (resigned): no frame runs, but the script goes on, one step a tick.
+    void DidSkipInactiveFrame() override
+    {
+        FrameState& state = m_State;
+        if (state.quit || state.script == nullptr || state.scriptEnded)
+            return;
+        ++state.inactiveTicks;
+        StepInputScript(state);
     }
 
     void DidRunFrame() override

@@ -120,3 +120,30 @@ TEST(PlayerInputDevices, TheKeyboardTakesTheScriptsTextAndTheSampleIsRemapped)
     }
 }
 } // namespace
+
+// A script that resigns the application waits while no frame runs (the display link still ticks), then
+// makes it active again and goes on to its end: the game pauses and resumes, and the run ends by
+// itself long before its deadline.
+TEST(PlayerInputDevices, AScriptGoesOnWhileTheApplicationIsInactive)
+{
+    TemporaryDirectory folder("player-input-resign");
+    ASSERT_FALSE(folder.Path().empty());
+    folder.UseAsUserFolders();
+    ASSERT_EQ(BuildGameTestData(folder), "");
+    const std::string script = folder.Write("resign.input", "wait scene Level within 600\n"
+                                                            "app resign\n"
+                                                            "wait frames 5\n"
+                                                            "app active\n"
+                                                            "wait frames 3\n");
+    const ChildProcessResult run = RunChildProcess(
+        kPlayer, {"--data-dir", folder.Path() + "/game/Data", "-batchmode", "--workers", "1", "--input-script", script},
+        kDeadlineSeconds);
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_FALSE(run.timedOut) << "the script stalled while the application was inactive: " << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const size_t resigned = run.out.find("-> applicationWillResignActive()\n");
+    ASSERT_NE(resigned, std::string::npos) << run.out;
+    const size_t active = run.out.find("-> applicationDidBecomeActive()\n", resigned);
+    ASSERT_NE(active, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("vantorel: the input script ended after", active), std::string::npos) << run.out;
+}
