@@ -141,6 +141,13 @@ TEST_F(GfxDeviceTest, PluginEventRunsInsideTheBracketAndUnmatchedEndsAreHarmless
 TEST(GfxDeviceLifetime, CreationErrorsStandInAndGpuCheck)
 {
     ScopedGfxProcessorCount direct(1);
+    // A test before this one in the process may have met the stand-in already, which reports once
+    // until a device exists: a device set and cleared starts the rule afresh.
+    {
+        GfxDeviceNull reset;
+        SetGfxDevice(&reset);
+        SetGfxDevice(nullptr);
+    }
     LogCapture capture;
     EXPECT_FALSE(IsGfxDeviceCreated());
     EXPECT_EQ(GetGfxDevicePtr(), nullptr);
