@@ -267,6 +267,11 @@ void CloudServiceHandler::UpdateDownloads()
         download->GetClient().Update();
     if (!download->IsDone())
         return;
+    // The sink hears of the body's end just before the request is done on its thread; the response's
+    // headers (the entity tag) and code are the request's once it is done, so wait for that too (a
+    // request that never started has nothing to wait for).
+    if (download->GetClient().GetRequest() != nullptr && !download->GetClient().IsDone())
+        return;
     download->CheckEntityTag();
     if (m_Listener != nullptr)
         m_Listener->OnFileDownloaded(download->GetFileName(), download->GetEntityTag(), download->IsChanged(),
