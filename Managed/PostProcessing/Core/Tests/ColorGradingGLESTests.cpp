@@ -36,6 +36,7 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
+#include "Tools/ShaderWriter/StoredShader.h"
 
 namespace posttests
 {
@@ -47,39 +48,10 @@ using namespace Vantorel::Post;
 // A described program built, written as a stored shader and read back as player data is, then woken.
 Shader* LoadDescribedShader(const std::string& path)
 {
-    std::string json;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            json.append(buffer, got);
-        std::fclose(file);
-    }
-    DescribedShaderAsset asset;
     std::string error;
-    if (!ParseShaderDescription(json, ShaderFileLoaderBeside(path), asset, error))
-    {
+    Shader* shader = LoadDescribedShaderAsStored(path, &error);
+    if (shader == nullptr && !error.empty())
         ADD_FAILURE() << path << ": " << error;
-        return nullptr;
-    }
-    ShaderBlobTable table;
-    if (!BuildShaderBlobTable(asset.programs, table))
-        return nullptr;
-    auto make = []
-    {
-        return static_cast<Shader*>(ProduceObjectFromType(nullptr, Shader::GetClassRuntimeType(), 0,
-                                                          kMemBaseObject, kCreateObjectDefault));
-    };
-    Shader* written = make();
-    *written->GetParsedForm() = asset.parsed;
-    const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-    DeleteObjectInternal(written);
-    dynamic_array<uint8_t> stored(kMemTempAlloc);
-    stored.assign(bytes.data(), bytes.data() + bytes.size());
-    Shader* shader = make();
-    ReadObjectFromMemory(*shader, stored, 0);
-    shader->AwakeFromLoad(kAwakeFromCode);
     return shader;
 }
 
