@@ -1421,7 +1421,7 @@ engine_area(ManagedModuleSamples
 engine_area(ManagedServicesSamples
     DIRS Managed/Samples/Services
     DEPS ManagedSamples ManagedDurezWebRequestModule ManagedDurezAnalyticsModule ManagedGameCenterModule
-        ManagedImageConversionModule ManagedJSONSerializeModule
+        ManagedImageConversionModule ManagedJSONSerializeModule ManagedVideoModule
     LIBS ScriptingRuntime)
 
 # The samples of "Samples.dll" that log the physics messages they hear (Samples.PhysicsProbe) and the

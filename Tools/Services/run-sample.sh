@@ -76,14 +76,19 @@ fi
 XDG_DATA_HOME="$WORK/home/data" XDG_CACHE_HOME="$WORK/home/cache" MESA_GLES_VERSION_OVERRIDE=$GLES \
     LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
     "$PLAYER" --data-dir "$WORK/scene/Data" --virtual-clock -web-allowed-hosts 127.0.0.1 \
-    -enableNativePlatformBackendsForNewInputSystem 1 --input-script "$HERE/services.input" --workers "$WORKERS" \
+    -enableNativePlatformBackendsForNewInputSystem 1 --input-events --input-script "$HERE/services.input" --workers "$WORKERS" \
     --write-frames "$WORK/frames" > "$WORK/player.log" 2>&1 ||
     fail "the player failed (exit $?): $(tail -20 "$WORK/player.log")"
 # Dropped: the unload's time, the worker threads and their addresses, the renderer's names, the
 # frame counts, clocks and unload figures of the run (the probe's answers come in real time), the
-# empty and source-line lines of logged messages.
+# empty and source-line lines of logged messages. Of the input system's events (--input-events) the
+# update counts and the sample plug-in's two controllers, which report a state every update, are
+# dropped, and the other events' numbers and times become N and T: how many updates run before the
+# probe's answers arrive differs from run to run; what each event is and their order stay.
 grep -v -E '^UnloadTime: |^Setting up [0-9]+ worker threads|^  Thread -> id: |^(Renderer|Vendor|Version): |^vantorel: the game quit after [0-9]+ frames$|^vantorel: [0-9]+ frames run|^vantorel: virtual clock at |^vantorel: the OpenGL ES surface presented |^vantorel: the input script ended after |^Unloading [0-9]+ [Uu]nused |^Total: [0-9.]+ ms |^ *$|^\(Filename: ' \
-    "$WORK/player.log" > "$WORK/services.run"
+    "$WORK/player.log" |
+    grep -v -E '^vantorel: input update (fixed|dynamic) [0-9]+ events$|^vantorel: input event [0-9]+ STAT XRS0 device [23] ' |
+    sed -E 's/^(vantorel: input event )[0-9]+ (.*) time [0-9.]+ /\1N \2 time T /' > "$WORK/services.run"
 "$XR_RUN" --workers "$WORKERS" --frames 120 "$WORK/scene/Data" > "$WORK/xr.run" 2> "$WORK/xr-run.log" ||
     fail "xr-run failed: $(tail -20 "$WORK/xr-run.log")"
 if [ "$WRITE" = "--write-golden" ]; then
