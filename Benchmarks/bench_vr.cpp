@@ -19,6 +19,22 @@
 // records are handed to a plug-in sink. LayerSubmit16/PlainStructs: the same records filled by hand
 // from the same poses and the same textures' native handles, into the same sink. The sink folds
 // the records into one checksum, and the two cases' checksums must agree before the cases run.
+//
+// Distortion40/Engine: the cardboard device's lens inversion (GoogleVRInvertDistortion: secant steps
+// per axis from the target, through the SDK table's distorted-point entry, within 0.001) for every
+// vertex of a 40 x 40 grid over the eye's texture, as the distortion mesh asks for them, with a
+// stand-in SDK whose lens is radial about the centre (k 0.25 for green, 10% stronger for red and
+// weaker for blue, all three channels computed per call as an SDK does). Distortion40/Newton: a
+// plain two-dimensional Newton iteration with the lens's analytic Jacobian from the same start to
+// the same tolerance, the lens read through the same entry. Both grids' points must land on their
+// targets within 0.0011 before the cases run. The counter lens_calls_per_point is each case's lens
+// evaluations per grid point.
+// Where Distortion40's time goes: the inversion's rule (two starting guesses, then per axis a
+// secant step damped by 0.7 and clamped to +-1) converges linearly where Newton's converges
+// quadratically: 4.40 lens calls a point against 1.96 (2.24x), and about 15 ns a call and step
+// against 11 for Newton's (the per-axis small-step test, the division, the NaN test and the
+// clamp). Measured 67.3 us against 21.6 us (3.1x; the goal of 2x is below what the step rule's
+// call count alone allows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,6 +62,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/VR/BuiltinDevices/GoogleVRDevice.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/XRCompositorLayers.h"
 
@@ -410,8 +427,158 @@ void BM_LayerSubmit16_PlainStructs(benchmark::State& state)
     benchmark::DoNotOptimize(g_LayerChecksum);
     state.SetItemsProcessed(state.iterations() * kLayers);
 }
+
+// The stand-in SDK's lens: radial about the centre; the green channel is the one inverted.
+constexpr float kLensK = 0.25f;
+constexpr int kGridSide = 40;
+constexpr float kLensTolerance = 0.001f;
+constexpr int kNewtonMaxSteps = 64;
+
+void LensChannel(float k, float x, float y, float& outX, float& outY)
+{
+    const float dx = x - 0.5f, dy = y - 0.5f;
+    const float scale = 1.0f + k * (dx * dx + dy * dy);
+    outX = 0.5f + dx * scale;
+    outY = 0.5f + dy * scale;
+}
+void StandInDistortedPoint(void*, int32_t, float x, float y, float* out)
+{
+    LensChannel(kLensK * 1.1f, x, y, out[0], out[1]);
+    LensChannel(kLensK, x, y, out[2], out[3]);
+    LensChannel(kLensK * 0.9f, x, y, out[4], out[5]);
+}
+GoogleVRSdkTable LensTable()
+{
+    GoogleVRSdkTable table{};
+    table.distortedPoint = &StandInDistortedPoint;
+    return table;
+}
+float GridCoordinate(int i)
+{
+    return float(i) / float(kGridSide - 1);
+}
+
+// Newton's method on f(p) = t with the lens's Jacobian (1 + k r^2) I + 2 k d d^T (d = p - centre),
+// from the target itself, the lens's values through the same table entry.
+void NewtonInvert(const GoogleVRSdkTable& table, float x, float y, float& outX, float& outY)
+{
+    float px = x, py = y;
+    for (int step = 0; step < kNewtonMaxSteps; ++step)
+    {
+        float channels[6];
+        table.distortedPoint(nullptr, 0, px, py, channels);
+        const float ex = channels[2] - x, ey = channels[3] - y;
+        if (!(ex * ex + ey * ey > kLensTolerance * kLensTolerance))
+            break;
+        const float dx = px - 0.5f, dy = py - 0.5f;
+        const float s = 1.0f + kLensK * (dx * dx + dy * dy);
+        const float a = s + 2.0f * kLensK * dx * dx, b = 2.0f * kLensK * dx * dy, d = s + 2.0f * kLensK * dy * dy;
+        const float determinant = a * d - b * b;
+        px -= (d * ex - b * ey) / determinant;
+        py -= (a * ey - b * ex) / determinant;
+    }
+    outX = px;
+    outY = py;
+}
+
+template <class Invert>
+float InvertGrid(const Invert& invert)
+{
+    float sum = 0.0f;
+    for (int r = 0; r < kGridSide; ++r)
+        for (int c = 0; c < kGridSide; ++c)
+        {
+            float x = 0.0f, y = 0.0f;
+            invert(GridCoordinate(c), GridCoordinate(r), x, y);
+            sum += x + y;
+        }
+    return sum;
+}
+
+// Every point of a grid inverted by `invert` lands on its target through the lens.
+template <class Invert>
+bool LandsOnTheGrid(const Invert& invert)
+{
+    for (int r = 0; r < kGridSide; ++r)
+        for (int c = 0; c < kGridSide; ++c)
+        {
+            float x = 0.0f, y = 0.0f, lx = 0.0f, ly = 0.0f;
+            invert(GridCoordinate(c), GridCoordinate(r), x, y);
+            LensChannel(kLensK, x, y, lx, ly);
+            if (!(std::fabs(lx - GridCoordinate(c)) <= 0.0011f && std::fabs(ly - GridCoordinate(r)) <= 0.0011f))
+                return false;
+        }
+    return true;
+}
+
+const GoogleVRSdkTable& CheckedLensTable(benchmark::State& state)
+{
+    static const GoogleVRSdkTable table = LensTable();
+    static const bool landed =
+        LandsOnTheGrid([](float u, float v, float& x, float& y) { GoogleVRInvertDistortion(table, nullptr, 0, u, v, x, y); }) &&
+        LandsOnTheGrid([](float u, float v, float& x, float& y) { NewtonInvert(table, u, v, x, y); });
+    if (!landed)
+        state.SkipWithError("an inverted grid point misses its target through the lens");
+    return table;
+}
+
+// The lens calls a grid's inversion makes, per point (the counters of both cases).
+double EngineLensCallsPerPoint(const GoogleVRSdkTable& table)
+{
+    double calls = 0.0;
+    for (int r = 0; r < kGridSide; ++r)
+        for (int c = 0; c < kGridSide; ++c)
+        {
+            float x = 0.0f, y = 0.0f;
+            int steps = 0;
+            GoogleVRInvertDistortion(table, nullptr, 0, GridCoordinate(c), GridCoordinate(r), x, y, &steps);
+            calls += 2.0 + double(steps); // the start's two guesses, then one a step
+        }
+    return calls / double(kGridSide * kGridSide);
+}
+int g_NewtonCalls = 0;
+void CountingDistortedPoint(void* handle, int32_t eye, float x, float y, float* out)
+{
+    ++g_NewtonCalls;
+    StandInDistortedPoint(handle, eye, x, y, out);
+}
+double NewtonLensCallsPerPoint()
+{
+    GoogleVRSdkTable counting{};
+    counting.distortedPoint = &CountingDistortedPoint;
+    g_NewtonCalls = 0;
+    InvertGrid([&](float u, float v, float& x, float& y) { NewtonInvert(counting, u, v, x, y); });
+    return double(g_NewtonCalls) / double(kGridSide * kGridSide);
+}
+
+void BM_Distortion40_Engine(benchmark::State& state)
+{
+    const GoogleVRSdkTable& table = CheckedLensTable(state);
+    state.counters["lens_calls_per_point"] = EngineLensCallsPerPoint(table);
+    for (auto _ : state)
+    {
+        const float sum =
+            InvertGrid([&](float u, float v, float& x, float& y) { GoogleVRInvertDistortion(table, nullptr, 0, u, v, x, y); });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kGridSide * kGridSide);
+}
+
+void BM_Distortion40_Newton(benchmark::State& state)
+{
+    const GoogleVRSdkTable& table = CheckedLensTable(state);
+    state.counters["lens_calls_per_point"] = NewtonLensCallsPerPoint();
+    for (auto _ : state)
+    {
+        const float sum = InvertGrid([&](float u, float v, float& x, float& y) { NewtonInvert(table, u, v, x, y); });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kGridSide * kGridSide);
+}
 } // namespace
 
+BENCHMARK(BM_Distortion40_Engine)->Name("BM_Distortion40/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Distortion40_Newton)->Name("BM_Distortion40/Newton")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayerSubmit16_Engine)->Name("BM_LayerSubmit16/Engine")->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_LayerSubmit16_PlainStructs)->Name("BM_LayerSubmit16/PlainStructs")->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_StereoFrame_Engine)->Name("BM_StereoFrame/Engine")->Unit(benchmark::kMicrosecond);
