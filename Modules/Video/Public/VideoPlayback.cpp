@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Utilities/EngineClock.h"
 
 // ---- VideoPlayback ----
 
@@ -417,6 +418,7 @@ void VideoClipPlayback::FinishOpening()
 
 void VideoClipPlayback::Update()
 {
+    ++m_Updates;
     if (m_Opening)
         FinishOpening();
     if (m_ReleaseRequested)
@@ -429,8 +431,14 @@ void VideoClipPlayback::Update()
 
 void VideoClipPlayback::CollectSeekJobs()
 {
+    // The jobs are scheduled just before this update; whether a worker has finished one by now
+    // depends on its speed. On a host's clock (the virtual clock of tests and frame-stepping tools)
+    // a job is collected at the earliest on the update after the one that scheduled it (the video
+    // manager waits for the jobs between updates), so a run repeats exactly.
+    const bool stepped = !IsEngineClockMonotonic();
     size_t done = 0;
-    while (done < m_SeekJobs.size() && JobFenceIsDone(m_SeekJobs[done]->fence))
+    while (done < m_SeekJobs.size() && JobFenceIsDone(m_SeekJobs[done]->fence) &&
+           (!stepped || m_SeekJobs[done]->scheduledAt + 1 < m_Updates))
         ++done;
     if (done == 0)
         return;
@@ -598,6 +606,7 @@ void VideoClipPlayback::ScheduleJobs()
         *job->result = 0;
         job->expected = m_JobCounter.load();
         job->playback = this;
+        job->scheduledAt = m_Updates;
         JobFence next;
         ScheduleBackgroundJob(worker, next, &SeekJobRun, job, m_Fence);
         m_Fence = next;

@@ -217,6 +217,8 @@ private:
         uint8_t* result = nullptr;
         uint32_t expected = 0;
         VideoClipPlayback* playback = nullptr;
+        // The playback's update count when the job was scheduled (see CollectSeekJobs).
+        uint64_t scheduledAt = 0;
     };
 
     static void OpeningJob(void* userData);
@@ -264,4 +266,6 @@ private:
     double m_MediaFrameRate = 30.0;
     JobFence m_Fence;
     std::atomic<uint32_t> m_JobCounter{0};
+    // Updates run so far.
+    uint64_t m_Updates = 0;
 };

@@ -19,6 +19,7 @@
 #include "Modules/Video/Public/VideoPlaybackMgr.h"
 #include "Modules/Video/Public/VideoPresentationClock.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Utilities/EngineClock.h"
 #include "Tests/LogCapture.h"
 #include "Tools/VideoWriter/Encoders/VideoEncoders.h"
 
@@ -657,6 +658,42 @@ TEST_F(VideoPlaybackTest, FarSeekRunsAsAJobAndPastTheEndTargetsTheLastFrame)
     EXPECT_EQ(index, 5);
     EXPECT_EQ(StripNumber(target.pixels.data()), 5);
     EXPECT_EQ(Hash(target.pixels), Hash(reference[5]));
+}
+
+// On a host's clock whether a seek job is collected must not hang on the worker's speed: a job
+// already finished when the update that scheduled it looks is still collected on the next update
+// only. (Collected at once, a loaded machine finished the job first and the clip's loop landed a
+// frame earlier than on a quiet one.) On the real clock a finished job is collected at once.
+TEST_F(VideoPlaybackTest, OnAHostsClockASeekIsCollectedOnTheUpdateAfterItsOwn)
+{
+    const std::string path = WriteVideo("seek-stepped", 40);
+    ASSERT_FALSE(path.empty());
+    for (const bool virtualClock : {true, false})
+    {
+        VirtualClock clock;
+        if (virtualClock)
+            clock.Install();
+        VideoClipPlayback* p = Create(path);
+        ASSERT_NO_FATAL_FAILURE(Open(p));
+        p->Pause();
+        m_Seeks = 0;
+        p->SeekToTime(25.0 / 30.0, &SeekDone, this);
+        ASSERT_TRUE(p->HasPendingSeek());
+        p->ScheduleJobs();
+        m_Manager->WaitForJobs(); // the worker is done before the playback looks
+        ASSERT_TRUE(p->HasSeekJobs());
+        p->Update();
+        EXPECT_EQ(m_Seeks, virtualClock ? 0 : 1) << (virtualClock ? "virtual" : "real") << " clock";
+        EXPECT_EQ(p->HasSeekJobs(), virtualClock);
+        p->Update();
+        EXPECT_EQ(m_Seeks, 1);
+        EXPECT_FALSE(p->HasSeekJobs());
+        EXPECT_NEAR(p->GetCurrentMediaTime(), 25.0 / 30.0, 1e-9);
+        m_Manager->Release(p);
+        Frame(0.0);
+        if (virtualClock)
+            clock.Uninstall();
+    }
 }
 
 TEST_F(VideoPlaybackTest, FallingBehindSeeksAhead)
