@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/LazyStatic.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -298,7 +299,8 @@ void AssetBundleManager::CollectLoadedBundleObjects(std::vector<int32_t>& out)
     out.insert(out.end(), ids.begin(), ids.end());
 }
 
-void AssetBundleManager::CollectDependencies(std::vector<int32_t>& instanceIDs, bool readLockHeld)
+void AssetBundleManager::CollectDependencies(std::vector<int32_t>& instanceIDs, bool readLockHeld,
+                                             const std::vector<std::string>* callerBundleNames)
 {
     if (instanceIDs.empty())
         return;
@@ -350,8 +352,10 @@ void AssetBundleManager::CollectDependencies(std::vector<int32_t>& instanceIDs, 
             answered = bundle;
             return true;
         };
-        if (!asks(job.hint) && job.hint != nullptr)
-            for (const std::string& name : job.hint->dependencyBundleNames)
+        const std::vector<std::string>* names =
+            job.hint != nullptr ? &job.hint->dependencyBundleNames : callerBundleNames;
+        if (!asks(job.hint) && names != nullptr)
+            for (const std::string& name : *names)
                 if (asks(FindBundleByName(name)))
                     break;
         if (answered == nullptr)
@@ -387,10 +391,19 @@ bool AssetBundleInterfaceImpl::GetScenePaths(const char* scene, core::string& fo
     return true;
 }
 
-void AssetBundleInterfaceImpl::CollectDependencies(dynamic_array<int32_t>& instanceIDs)
+void AssetBundleInterfaceImpl::CollectDependencies(const PreloadData* object, dynamic_array<int32_t>& instanceIDs,
+                                                   int32_t mode)
 {
+    // The mode belongs to the load the list goes back to; the walk is the same for every mode.
+    (void)mode;
+    if (instanceIDs.empty() || (object != nullptr && object->m_ExplicitDataLayout))
+        return;
+    std::vector<std::string> names;
+    if (object != nullptr)
+        for (const core::string& name : object->m_Dependencies)
+            names.emplace_back(name.c_str(), name.size());
     std::vector<int32_t> ids(instanceIDs.begin(), instanceIDs.end());
-    AssetBundleManager::Get().CollectDependencies(ids);
+    AssetBundleManager::Get().CollectDependencies(ids, false, object != nullptr ? &names : nullptr);
     instanceIDs.clear();
     for (int32_t id : ids)
         instanceIDs.push_back(id);

@@ -37,9 +37,12 @@
 // - CollectDependencies (instance IDs): a work list from the given IDs; each ID is seen once, and an
 //   ID that is already a live object is passed over (nothing to load; it is not in the answer). An
 //   ID is asked of the bundle that brought it first (its hint), then of the bundles that bundle
-//   names as its dependencies, in their order, then of every bundle in name order; the first whose
+//   names as its dependencies, in their order (for the caller's own IDs: the bundles the caller
+//   names, a preload data's m_Dependencies), then of every bundle in name order; the first whose
 //   key map names it answers with its preload range and its own dependency list, which join the
 //   work list with that bundle as their hint. The IDs are replaced by every ID seen, ascending.
+//   Through the interface, an empty list or a preload data with an explicit data layout (its skip
+//   flag: the list it gave is already complete) is left as it is.
 //
 // Bundle records are outside input to the glue: counts, ranges and names are checked, never trusted.
 //
@@ -132,8 +135,11 @@ public:
                        std::string& sharedAssetsPath);
     void CollectLoadedBundleObjects(std::vector<int32_t>& out);
     // readLockHeld: the caller already holds the read side (it is not taken a second time, which a
-    // writer waiting in between would turn into a deadlock).
-    void CollectDependencies(std::vector<int32_t>& instanceIDs, bool readLockHeld = false);
+    // writer waiting in between would turn into a deadlock). callerBundleNames: the bundles (by
+    // name, in order) the caller's own IDs are asked of before every bundle in name order (a
+    // preload data's dependency names); null asks every bundle in name order only.
+    void CollectDependencies(std::vector<int32_t>& instanceIDs, bool readLockHeld = false,
+                             const std::vector<std::string>* callerBundleNames = nullptr);
 
     // Under the caller's read lock: the bundle of a scene and the path it is stored under, or null.
     const AssetBundleRecord* FindSceneBundle(const char* scene, std::string& outPath) const;
@@ -170,7 +176,8 @@ public:
     const char* GetArchiveProtocol() const override { return kAssetBundleArchiveProtocol; }
     bool GetScenePaths(const char* scene, core::string& foundPath, core::string& scenePath,
                        core::string& sharedAssetsPath) override;
-    void CollectDependencies(dynamic_array<int32_t>& instanceIDs) override;
+    void CollectDependencies(const PreloadData* object, dynamic_array<int32_t>& instanceIDs,
+                             int32_t mode) override;
     void CollectLoadedBundleObjects(dynamic_array<int32_t>& out) override;
     bool IsAssetBundleType(const RuntimeTypeRecord* type) const override;
     bool GetObjectsForPath(int32_t bundleInstanceID, const char* path, dynamic_array<int32_t>& out) override;

@@ -8,6 +8,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace net
 {
@@ -43,6 +44,7 @@ struct ModuleStart
         g_Defaults.words[3] = 0;
         g_ScriptingHandles[0] = 0;
         g_ScriptingHandles[1] = 0;
+        RegisterSuspendHandler();
     }
     ~ModuleStart() { ShutdownTransport(); }
 };
@@ -293,6 +295,27 @@ NetTransportManager* GetTransportManager()
 void SetTransportManager(NetTransportManager* manager)
 {
     g_Manager = manager;
+    if (manager != nullptr)
+        RegisterSuspendHandler();
+}
+
+bool IsSuspendHandlerRegistered()
+{
+    const CallbackArray& lifecycle = GlobalCallbacksGet()[kGlobalCallbackApplicationLifecycle];
+    const auto handler = reinterpret_cast<CallbackFunction>(&OnApplicationSuspend);
+    for (size_t i = 0; i < lifecycle.Count(); ++i)
+    {
+        const CallbackArrayEntry entry = lifecycle.EntryAt(i);
+        if (entry.function == handler && !entry.hasUserData)
+            return true;
+    }
+    return false;
+}
+
+void RegisterSuspendHandler()
+{
+    if (!IsSuspendHandlerRegistered())
+        GlobalCallbacksGet()[kGlobalCallbackApplicationLifecycle].RegisterWith<int32_t>(&OnApplicationSuspend);
 }
 
 void ShutdownTransport()
@@ -302,6 +325,7 @@ void ShutdownTransport()
     g_ScriptingHandles[0] = 0;
     g_ScriptingHandles[1] = 0;
     SetNetworkingInterface(nullptr);
+    GlobalCallbacksGet()[kGlobalCallbackApplicationLifecycle].UnregisterWith<int32_t>(&OnApplicationSuspend);
     NetTransportManager* manager = g_Manager;
     g_Manager = nullptr;
     delete manager;

@@ -272,14 +272,21 @@ private:
     std::vector<NetPacketPool*> m_Pools;
 };
 
-// The module global (null unless a test sets one; the module then owns it).
+// The module global (null unless a test sets one; the module then owns it). Setting a manager
+// (re)registers the suspend handler.
 NetTransportManager* GetTransportManager();
 void SetTransportManager(NetTransportManager* manager);
 // The module's shutdown (its runtime static's destroy): with a manager, the player-loop slot and the
-// scripting handles cleared, the manager destroyed and freed, the global cleared.
+// scripting handles cleared, the suspend handler taken off the application's life-cycle list, the
+// manager destroyed and freed, the global cleared.
 void ShutdownTransport();
-// Event 1 with a manager that runs in the background logs kSuspendNotice.
+// The application's life-cycle handler (kGlobalCallbackApplicationLifecycle, registered by the
+// module's start): event 1 (suspended) with a manager that runs in the background logs
+// kSuspendNotice.
 void OnApplicationSuspend(int32_t event);
+// Puts OnApplicationSuspend on the life-cycle list once (no second entry when it is there).
+void RegisterSuspendHandler();
+bool IsSuspendHandlerRegistered();
 
 // The module's default configuration words, set by its start-up.
 struct NetModuleDefaults

@@ -24,6 +24,7 @@ struct InputDeviceDescription;
 class InputDeviceCallbacks;
 class Component;
 class Object;
+class PreloadData;
 class GameObject;
 class MonoBehaviour;
 struct Ray;
@@ -184,7 +185,17 @@ public:
     virtual bool GetScenePaths(const char* scene, core::string& foundPath, core::string& scenePath,
                                core::string& sharedAssetsPath) = 0;
     // 2: the instance IDs replaced by every bundle object they need, theirs included, ascending.
-    virtual void CollectDependencies(dynamic_array<int32_t>& instanceIDs) { (void)instanceIDs; }
+    // object: the preload data whose list this is (null for a bare list); its bundle names are
+    // asked first for the listed IDs, and its explicit data layout is the skip flag (the list is
+    // then complete and left as it is). mode: the asking load's scene load mode, handed on with
+    // the list to the load that follows. An empty list is left as it is.
+    virtual void CollectDependencies(const PreloadData* object, dynamic_array<int32_t>& instanceIDs,
+                                     int32_t mode)
+    {
+        (void)object;
+        (void)instanceIDs;
+        (void)mode;
+    }
     // 3: what the loaded bundles' objects depend on, each once, ascending.
     virtual void CollectLoadedBundleObjects(dynamic_array<int32_t>& out) { (void)out; }
     // 4: whether the type is the module's asset-bundle type.

@@ -487,7 +487,9 @@ void ApplyPause(int32_t pause)
     if (!g_Player.pauseAnnounced)
         SendBoolToActiveGameObjects(kOnApplicationPause, pause == 1);
     g_Player.pauseAnnounced = false;
-    SetPlayerPause(pause != 0 ? PlayerPauseState::kPausedInBackground : PlayerPauseState::kRunning, true);
+    if (SetPlayerPause(pause != 0 ? PlayerPauseState::kPausedInBackground : PlayerPauseState::kRunning, true))
+        GlobalCallbacksGet()[kGlobalCallbackApplicationLifecycle].InvokeAllWith<int32_t>(
+            pause != 0 ? kApplicationLifecycleSuspended : kApplicationLifecycleResumed);
     // Preferences reach their file on every pause and resume.
     PlayerPrefsSynchronize();
 }

@@ -117,8 +117,10 @@ void LoadSceneOperation::LoadPreloadAssets(dynamic_array<int32_t>& preload)
     if (data == nullptr)
         return;
     data->CollectAssetInstanceIDs(preload);
-    // Bundle dependencies: the asset-bundle module has no dependency query yet, so there is
-    // nothing to add for m_Dependencies.
+    // A preload data without an explicit layout lists only the scene's own assets: the asset-bundle
+    // module adds what they need from the bundles its m_Dependencies name.
+    if (IAssetBundle* bundles = GetIAssetBundle(); bundles != nullptr && !data->m_ExplicitDataLayout)
+        bundles->CollectDependencies(data, preload, static_cast<int32_t>(m_LoadMode));
 }
 
 namespace

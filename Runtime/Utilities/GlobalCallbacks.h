@@ -94,7 +94,14 @@ enum GlobalCallbackIndex : size_t
     // (const uint32_t* staticIndices, size_t staticCount, const uint32_t* dynamicIndices,
     //  size_t dynamicCount): the renderer nodes a camera's culling found visible.
     kGlobalCallbackRenderersVisible = 59,
+    // (int32_t event): the application's life cycle, raised by the player's pause entry point when
+    // the pause state changes: kApplicationLifecycleSuspended (1) as the application is paused in
+    // the background, kApplicationLifecycleResumed (0) as it runs again.
+    kGlobalCallbackApplicationLifecycle = 60,
 };
+
+inline constexpr int32_t kApplicationLifecycleResumed = 0;
+inline constexpr int32_t kApplicationLifecycleSuspended = 1;
 
 inline constexpr size_t kGlobalCallbackRendererKindCount =
     kGlobalCallbackRendererKindLast - kGlobalCallbackRendererKindFirst + 1;

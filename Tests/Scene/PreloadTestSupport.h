@@ -219,8 +219,10 @@ public:
     FileBuilder& Texture(int64_t pathID, const std::string& name) { return Named(pathID, m_Texture, name); }
     FileBuilder& MeshAsset(int64_t pathID, const std::string& name) { return Named(pathID, m_Mesh, name); }
     FileBuilder& Script(int64_t pathID, const std::string& name) { return Named(pathID, m_Script, name); }
-    // PreloadData listing (file ID, path ID) references.
-    FileBuilder& Preload(int64_t pathID, const std::vector<std::pair<int32_t, int64_t>>& assets)
+    // PreloadData listing (file ID, path ID) references, with its bundle dependency names and its
+    // explicit data layout flag.
+    FileBuilder& Preload(int64_t pathID, const std::vector<std::pair<int32_t, int64_t>>& assets,
+                         const std::vector<std::string>& dependencies = {}, bool explicitLayout = false)
     {
         SerializedFileWriterObject object;
         object.pathID = pathID;
@@ -232,8 +234,10 @@ public:
             AppendInt32(object.data, fileID);
             AppendInt64(object.data, assetPathID);
         }
-        AppendInt32(object.data, 0); // m_Dependencies
-        object.data.push_back(0);    // m_ExplicitDataLayout
+        AppendInt32(object.data, int32_t(dependencies.size())); // m_Dependencies
+        for (const std::string& name : dependencies)
+            AppendString(object.data, name);
+        object.data.push_back(explicitLayout ? 1 : 0); // m_ExplicitDataLayout
         Align4(object.data);
         m_Writer.AddObject(object);
         return *this;

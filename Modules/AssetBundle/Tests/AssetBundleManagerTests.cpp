@@ -13,6 +13,7 @@
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -74,7 +75,7 @@ TEST_F(AssetBundleGlue, WithNothingRegisteredEveryAnswerIsFalseOrEmpty)
     EXPECT_FALSE(glue.GetObjectsForPath(100, "assets/art/stone.png", ids));
     EXPECT_FALSE(glue.GetObjectsForPath(0, nullptr, ids));
     EXPECT_TRUE(ids.empty());
-    glue.CollectDependencies(ids);
+    glue.CollectDependencies(nullptr, ids, 0);
     EXPECT_TRUE(ids.empty());
     EXPECT_FALSE(glue.IsAssetBundleType(nullptr));
 }
@@ -255,7 +256,7 @@ TEST_F(AssetBundleGlue, DependenciesThatNameEachOtherAreEachSeenOnce)
     Register(b);
     dynamic_array<int32_t> ids;
     ids.push_back(1);
-    GetAssetBundleInterface().CollectDependencies(ids);
+    GetAssetBundleInterface().CollectDependencies(nullptr, ids, 0);
     EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), (std::vector<int32_t>{1, 2, 11, 12, 21, 22}));
 
     std::vector<int32_t> none;
@@ -299,6 +300,80 @@ TEST_F(AssetBundleGlue, DependenciesAskTheBundleThatBroughtThemFirst)
     std::vector<int32_t> direct = {50, 60};
     AssetBundleManager::Get().CollectDependencies(direct);
     EXPECT_EQ(direct, (std::vector<int32_t>{50, 60, 901, 902}));
+}
+
+// A preload data's list: its IDs are asked of the bundles its m_Dependencies name (in their order)
+// before the bundles in name order; an explicit data layout (the skip flag) or an empty list leaves
+// the list as it is. The load mode rides along and changes nothing of the walk.
+TEST_F(AssetBundleGlue, APreloadDataAsksItsNamedBundlesFirstUnlessItsLayoutIsExplicit)
+{
+    ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+    struct Tables
+    {
+        ~Tables() { DestroyObjectTablesAndTypeRegistry(); }
+    } tables;
+    ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+    ASSERT_TRUE(NamedObject::RegisterClass("Core"));
+    ASSERT_TRUE(PreloadData::RegisterPreloadDataClass("Core"));
+    InitializeAllRuntimeTypes();
+    Object* object = ProduceObjectFromType(nullptr, PreloadData::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    struct Delete
+    {
+        Object* object;
+        ~Delete() { DeleteObjectInternal(object); }
+    } deleteObject{object};
+    PreloadData& data = *static_cast<PreloadData*>(object);
+
+    // "a" comes first by name; "m" is the one the preload data names.
+    AssetBundleRecord a;
+    a.name = "a";
+    a.instanceID = 720;
+    a.preloadTable = {901};
+    a.keyRanges = {{50, {0, 1}}};
+    AssetBundleRecord m;
+    m.name = "m";
+    m.instanceID = 721;
+    m.preloadTable = {961, 962};
+    m.keyRanges = {{50, {0, 1}}, {961, {1, 1}}};
+    Register(a);
+    Register(m);
+    data.m_Dependencies.push_back(core::string("gone"));
+    data.m_Dependencies.push_back(core::string("m"));
+
+    const auto collect = [](const PreloadData* asking, std::vector<int32_t> in, int32_t mode)
+    {
+        dynamic_array<int32_t> ids;
+        for (int32_t id : in)
+            ids.push_back(id);
+        GetAssetBundleInterface().CollectDependencies(asking, ids, mode);
+        return std::vector<int32_t>(ids.begin(), ids.end());
+    };
+    struct Case
+    {
+        const char* what;
+        bool explicitLayout;
+        bool withData;
+        std::vector<int32_t> in;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"named bundle first", false, true, {50}, {50, 961, 962}},
+        {"no preload data: name order", false, false, {50}, {50, 901}},
+        {"explicit layout: left as given", true, true, {60, 50, 50}, {60, 50, 50}},
+        {"empty list", false, true, {}, {}},
+    };
+    for (const Case& c : cases)
+        for (int32_t mode : {0, 1, 2, 4, 5})
+        {
+            data.m_ExplicitDataLayout = c.explicitLayout;
+            EXPECT_EQ(collect(c.withData ? &data : nullptr, c.in, mode), c.expected) << c.what << " mode " << mode;
+        }
+    // Without its names the preload data's IDs fall back to name order like any list.
+    data.m_ExplicitDataLayout = false;
+    data.m_Dependencies.clear();
+    EXPECT_EQ(collect(&data, {50}, 0), (std::vector<int32_t>{50, 901}));
 }
 
 // An ID that is already a live object needs nothing loaded: it is passed over, with what its key

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Modules/Networking/NetworkTransport.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -201,6 +202,41 @@ TEST(NetworkTransport, SuspensionLogsItsNoticeOnlyForABackgroundTransport)
     EXPECT_EQ(capture.Count(kSuspendNotice), 1u);
     ShutdownTransport();
     EXPECT_EQ(GetTransportManager(), nullptr);
+}
+
+// The application's life-cycle list reaches the handler: setting a manager puts it there once, a
+// raised suspension logs the notice for a background transport, the shutdown takes the handler
+// off, and a new manager puts it back.
+TEST(NetworkTransport, TheApplicationsSuspensionReachesTheHandlerUntilShutdown)
+{
+    CallbackArray& lifecycle = GlobalCallbacksGet()[kGlobalCallbackApplicationLifecycle];
+    const auto raise = [&](int32_t event) { lifecycle.InvokeAllWith<int32_t>(event); };
+    LogCapture capture;
+    auto* manager = new NetTransportManager(1);
+    manager->runInBackground = true;
+    SetTransportManager(manager);
+    const size_t entries = lifecycle.Count();
+    RegisterSuspendHandler();
+    SetTransportManager(manager);
+    EXPECT_EQ(lifecycle.Count(), entries) << "one entry however often it is registered";
+    raise(kApplicationLifecycleResumed);
+    EXPECT_FALSE(capture.Contains(kSuspendNotice));
+    raise(kApplicationLifecycleSuspended);
+    EXPECT_EQ(capture.Count(kSuspendNotice), 1u);
+    ShutdownTransport();
+    EXPECT_FALSE(IsSuspendHandlerRegistered());
+    EXPECT_EQ(lifecycle.Count(), entries - 1);
+    raise(kApplicationLifecycleSuspended);
+    EXPECT_EQ(capture.Count(kSuspendNotice), 1u);
+    // A new transport hears the next suspension.
+    auto* next = new NetTransportManager(1);
+    next->runInBackground = true;
+    SetTransportManager(next);
+    EXPECT_TRUE(IsSuspendHandlerRegistered());
+    raise(kApplicationLifecycleSuspended);
+    EXPECT_EQ(capture.Count(kSuspendNotice), 2u);
+    ShutdownTransport();
+    EXPECT_FALSE(IsSuspendHandlerRegistered());
 }
 
 // The shutdown stops a running worker, returns the hosts' packets and frees the manager.

@@ -3,6 +3,7 @@
 // clip's media with frames, seeks and audio tracks. Images are plain views of caller memory; the
 // frame information of a read is the frame index and its time in seconds.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Modules/Video/Public/SimpleMediaAttributes.h"
@@ -21,6 +22,8 @@ struct VideoFrameInfo
     int64_t frame = 0;
     double time = 0.0;
 };
+
+class VideoPresentTarget;
 
 class VideoMedia
 {
@@ -67,4 +70,34 @@ public:
     virtual size_t ReadAudioSamples(int, float*, size_t) { return 0; }
     // The most frames a memory output may queue for this media.
     virtual int GetFrameLimit() const { return 64; }
+
+    // Media that decode straight into their own texture (DecodesIntoTextures() != 0) answer the
+    // calls of their texture output (VideoMediaTextureOutput); the others keep these answers:
+    // nothing decoded, nothing drawn. Decoding runs on a background job while the main thread asks
+    // and draws, so such a media guards its texture itself.
+    // Decodes the next frame into the media's texture; false when none was decoded (the end, an
+    // error, or no room for another frame).
+    virtual bool DecodeNextFrameIntoTexture(VideoFrameInfo* info)
+    {
+        (void)info;
+        return false;
+    }
+    // Draws the texture's current frame into the target; when playing, that frame is then let go so
+    // the next decoded one becomes current. False when there is nothing to draw.
+    virtual bool DrawTextureInto(VideoPresentTarget& target, bool playing)
+    {
+        (void)target;
+        (void)playing;
+        return false;
+    }
+    virtual bool HasEnoughQueuedInTexture() const { return false; }
+    virtual size_t GetDecodedTextureFrameCount() const { return 0; }
+    virtual bool TextureHasAlpha() const { return false; }
+    // The time and index of the texture's current frame; false when none is decoded.
+    virtual bool GetNextTextureFrame(double& time, int64_t& index) const
+    {
+        (void)time;
+        (void)index;
+        return false;
+    }
 };

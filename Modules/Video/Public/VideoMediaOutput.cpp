@@ -65,6 +65,50 @@ bool CopyPlane(Texture2D& texture, const dynamic_array<uint8_t>& plane, int widt
     texture.ApplyWithoutMips();
     return true;
 }
+
+// The output fell behind the clock at t: unless the frame in question is the media's last, the
+// playback seeks 20 frames ahead (wrapped when looping, else at most the duration). True when it
+// was asked to.
+bool AheadSeek(VideoOutputHost& host, double t, int64_t frameInQuestion)
+{
+    if (frameInQuestion == host.GetOutputFrameCount() - 1)
+        return false;
+    const double d = host.GetOutputDuration();
+    double target = t + VideoFrameMargin(20, host.GetOutputFrameRate(), host.GetOutputSpeed());
+    if (host.GetOutputLooping())
+        target = d > 0.0 ? std::fmod(target, d) : target;
+    else
+        target = std::min(d, target);
+    host.AheadSeek(target);
+    return true;
+}
+
+// After a frame was decoded: each track's provider gets the samples that fit (its free capacity
+// times the track's channels) from the media.
+void FillAudioProviders(VideoClipMedia& media, const dynamic_array<VideoDecodeAudioTrack>& audio,
+                        dynamic_array<float>& scratch)
+{
+    for (const VideoDecodeAudioTrack& track : audio)
+    {
+        const size_t wanted = static_cast<size_t>(track.provider->GetFreeSampleFrameCount()) *
+                              static_cast<size_t>(track.channels);
+        if (wanted == 0)
+            continue;
+        if (scratch.size() < wanted && !scratch.resize(wanted))
+            continue;
+        const size_t got = media.ReadAudioSamples(track.track, scratch.data(), wanted);
+        if (got >= static_cast<size_t>(track.channels))
+            track.provider->QueueSampleFrames(scratch.data(), static_cast<uint32_t>(got / track.channels));
+    }
+}
+
+// The tracks a scheduling's jobs fill, each provider referenced for as long as the jobs live.
+void TakeAudioTracks(const VideoDecodeJobContext& context, dynamic_array<VideoDecodeAudioTrack>& out)
+{
+    for (size_t i = 0; i < context.audioCount; ++i)
+        if (context.audio[i].provider && context.audio[i].channels > 0 && out.push_back(context.audio[i]))
+            context.audio[i].provider->AddRef();
+}
 } // namespace
 
 void VideoMediaOutputFrame::Allocate(int videoWidth, int videoHeight, bool yuv, bool isPlanar,
@@ -385,25 +429,13 @@ int64_t VideoMediaMemoryOutput::ChooseFrame(double t, VideoOutputHost& host)
     const double speed = host.GetOutputSpeed();
     const double d = host.GetOutputDuration();
     const double f = rate > 0.0 ? 1.0 / rate : 0.0;
-    const int64_t lastFrame = host.GetOutputFrameCount() - 1;
     double frameTime = 0.0;
     // Frame times come from the container in whole milliseconds, so a frame may sit up to half a
     // millisecond after its exact time: the look-ahead covers that as well as a hundredth of a frame.
     const int64_t found = m_Frames.FindFrameForTime(t + 0.01 * f + kVideoContainerTimeSlack, d, &frameTime);
     if (speed == 0.0)
         return found;
-    auto aheadSeek = [&](int64_t frameInQuestion)
-    {
-        if (frameInQuestion == lastFrame)
-            return false;
-        double target = t + VideoFrameMargin(20, rate, speed);
-        if (host.GetOutputLooping())
-            target = d > 0.0 ? std::fmod(target, d) : target;
-        else
-            target = std::min(d, target);
-        host.AheadSeek(target);
-        return true;
-    };
+    const auto aheadSeek = [&](int64_t frameInQuestion) { return AheadSeek(host, t, frameInQuestion); };
     if (found < 0)
     {
         double first = 0.0, last = 0.0;
@@ -528,19 +560,7 @@ bool VideoMediaMemoryOutput::DecodeOne(DecodeJobs& jobs)
         return false;
     }
     m_AtEnd.store(false);
-    for (const VideoDecodeAudioTrack& track : jobs.audio)
-    {
-        const size_t wanted = static_cast<size_t>(track.provider->GetFreeSampleFrameCount()) *
-                              static_cast<size_t>(track.channels);
-        if (wanted == 0)
-            continue;
-        if (jobs.scratch.size() < wanted && !jobs.scratch.resize(wanted))
-            continue;
-        const size_t got = m_Media->ReadAudioSamples(track.track, jobs.scratch.data(), wanted);
-        if (got >= static_cast<size_t>(track.channels))
-            track.provider->QueueSampleFrames(jobs.scratch.data(),
-                                              static_cast<uint32_t>(got / track.channels));
-    }
+    FillAudioProviders(*m_Media, jobs.audio, jobs.scratch);
     m_Frames.MarkDecoded(frame, info.time, info.frame);
     if (jobs.looping && info.frame == m_Media->GetFrameCount() - 1)
         m_Media->Rewind();
@@ -571,10 +591,7 @@ void VideoMediaMemoryOutput::ScheduleDecodeJobs(const VideoDecodeJobContext& con
     jobs->expected = context.expected;
     jobs->looping = context.looping;
     jobs->remaining.store(n);
-    for (size_t i = 0; i < context.audioCount; ++i)
-        if (context.audio[i].provider && context.audio[i].channels > 0 &&
-            jobs->audio.push_back(context.audio[i]))
-            context.audio[i].provider->AddRef();
+    TakeAudioTracks(context, jobs->audio);
     m_InFlight.fetch_add(n);
     for (int i = 0; i < n; ++i)
     {
@@ -582,4 +599,91 @@ void VideoMediaMemoryOutput::ScheduleDecodeJobs(const VideoDecodeJobContext& con
         ScheduleBackgroundJob(GetBackgroundJobQueue(), next, &DecodeJob, jobs, *context.fence);
         *context.fence = next;
     }
+}
+
+int64_t VideoMediaTextureOutput::ChooseFrame(double t, VideoOutputHost& host)
+{
+    double next = 0.0;
+    int64_t index = -1;
+    if (!m_Media->GetNextTextureFrame(next, index) || index < 0)
+        return -1;
+    if (t > next + VideoFrameMargin(5, host.GetOutputFrameRate(), host.GetOutputSpeed()) &&
+        AheadSeek(host, t, index))
+        return -1;
+    return index;
+}
+
+int64_t VideoMediaTextureOutput::PresentFrame(int64_t index, VideoPresentTarget& target, bool stillDecoding,
+                                              bool playing)
+{
+    if (index < 0 || stillDecoding)
+        return -1;
+    return m_Media->DrawTextureInto(target, playing) ? index : -1;
+}
+
+bool VideoMediaTextureOutput::GetNextFrameTime(double& time) const
+{
+    int64_t index = -1;
+    return m_Media->GetNextTextureFrame(time, index);
+}
+
+int VideoMediaTextureOutput::GetFreeSlots() const
+{
+    return std::max(0, kMaxInFlight - m_InFlight.load());
+}
+
+struct VideoMediaTextureOutput::DecodeJobs
+{
+    VideoMediaTextureOutput* output;
+    const std::atomic<uint32_t>* counter;
+    uint32_t expected;
+    std::atomic<int> remaining;
+    dynamic_array<VideoDecodeAudioTrack> audio{kMemVideo};
+    dynamic_array<float> scratch{kMemVideo};
+};
+
+void VideoMediaTextureOutput::DecodeJob(void* userData)
+{
+    DecodeJobs* jobs = static_cast<DecodeJobs*>(userData);
+    VideoMediaTextureOutput* output = jobs->output;
+    if (jobs->counter->load() == jobs->expected)
+    {
+        VideoFrameInfo info;
+        if (output->m_Media->DecodeNextFrameIntoTexture(&info))
+            FillAudioProviders(*output->m_Media, jobs->audio, jobs->scratch);
+    }
+    output->m_InFlight.fetch_sub(1);
+    if (jobs->remaining.fetch_sub(1) == 1)
+    {
+        for (const VideoDecodeAudioTrack& track : jobs->audio)
+            track.provider->Release();
+        DeleteWithLabel(jobs, kMemVideo);
+    }
+}
+
+void VideoMediaTextureOutput::ScheduleDecodeJobs(const VideoDecodeJobContext& context)
+{
+    const int n = std::max(1, context.freeSlots >= 0 ? context.freeSlots : GetFreeSlots());
+    DecodeJobs* jobs = NEW_WITH_LABEL(DecodeJobs, kMemVideo)();
+    jobs->output = this;
+    jobs->counter = context.counter;
+    jobs->expected = context.expected;
+    jobs->remaining.store(n);
+    TakeAudioTracks(context, jobs->audio);
+    m_InFlight.fetch_add(n);
+    for (int i = 0; i < n; ++i)
+    {
+        JobFence next;
+        ScheduleBackgroundJob(GetBackgroundJobQueue(), next, &DecodeJob, jobs, *context.fence);
+        *context.fence = next;
+    }
+}
+
+VideoMediaOutput* CreateVideoMediaOutput(VideoClipMedia* media, bool gpuOutput, size_t queueLength)
+{
+    if (media == nullptr)
+        return nullptr;
+    if (gpuOutput && media->DecodesIntoTextures() != 0)
+        return NEW_WITH_LABEL(VideoMediaTextureOutput, kMemVideo)(media);
+    return NEW_WITH_LABEL(VideoMediaMemoryOutput, kMemVideo)(media, gpuOutput, queueLength);
 }

@@ -3,7 +3,8 @@
 // of frames with their presentation times (VideoFrameList); each frame the playback asks the output
 // which frame is due (ChooseFrame) and has it put into the destination (PresentFrame).
 // VideoMediaMemoryOutput keeps frames as CPU images: RGBA (the media's own conversion) or, with GPU
-// conversion, Y, U and V planes for the decode passes.
+// conversion, Y, U and V planes for the decode passes. VideoMediaTextureOutput serves media that
+// decode straight into their own texture: it keeps no frames and asks the media for each answer.
 //
 // Threads: decode jobs run on the background queue and touch the frame list only under its mutex;
 // the in-flight counter is atomic; choosing, presenting and releasing run on the main thread.
@@ -237,3 +238,48 @@ private:
     // Y, U and V textures of the GPU conversion (instance IDs; V stays 0 for semi-planar frames).
     int32_t m_PlaneTextures[3] = {0, 0, 0};
 };
+
+// The output of a media that decodes into its own texture: up to kMaxInFlight decode jobs at once,
+// each asking the media for its next frame and then filling the audio providers as the memory
+// output does. Choosing shows the media's current frame unless the clock is more than five frames
+// past it (then the playback seeks ahead and nothing is shown); presenting lets the media draw its
+// texture into the target, unless the playback is still decoding. Flushing, consuming, preparing
+// and dropping frames leave everything to the media.
+class VideoMediaTextureOutput : public VideoMediaOutput
+{
+public:
+    static constexpr int kMaxInFlight = 8;
+
+    explicit VideoMediaTextureOutput(VideoClipMedia* media) : m_Media(media) {}
+    ~VideoMediaTextureOutput() override = default;
+
+    void ScheduleFlush(JobFence&) override {}
+    bool HasEnoughQueued() const override { return m_Media->HasEnoughQueuedInTexture(); }
+    size_t GetDecodedFrameCount() const override { return m_Media->GetDecodedTextureFrameCount(); }
+    int64_t ChooseFrame(double t, VideoOutputHost& host) override;
+    int64_t PresentFrame(int64_t index, VideoPresentTarget& target, bool stillDecoding,
+                         bool playing) override;
+    bool HasAlpha() const override { return m_Media->TextureHasAlpha(); }
+    bool RestartsAfterLoop() const override { return false; }
+    bool GetNextFrameTime(double& time) const override;
+    void ConsumeUpToTime(double, double, double) override {}
+    void ScheduleDecodeJobs(const VideoDecodeJobContext& context) override;
+    int GetFreeSlots() const override;
+    int GetState() const override { return kStateFine; }
+    void Prepare() override {}
+    void DropFramesNow() override {}
+    VideoClipMedia* GetMedia() const override { return m_Media; }
+
+    int GetInFlight() const { return m_InFlight.load(); }
+
+private:
+    struct DecodeJobs;
+    static void DecodeJob(void* userData);
+
+    VideoClipMedia* m_Media;
+    std::atomic<int> m_InFlight{0};
+};
+
+// The output the opening of a playback makes: a texture output when GPU output is asked for and the
+// media decodes into textures, else a memory output with the queue length.
+VideoMediaOutput* CreateVideoMediaOutput(VideoClipMedia* media, bool gpuOutput, size_t queueLength);

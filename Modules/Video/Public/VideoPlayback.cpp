@@ -164,7 +164,7 @@ VideoClipPlayback::VideoClipPlayback(const Settings& settings)
     int type = settings.mediaType;
     if (type == kVideoMediaUnknown)
         type = GetVideoMediaTypeOfPath(settings.path);
-    m_Media = CreateVideoMedia(type);
+    m_Media = settings.media != nullptr ? settings.media : CreateVideoMedia(type);
     if (!m_Media)
     {
         m_ErrorState = kStatusFailed;
@@ -208,9 +208,7 @@ void VideoClipPlayback::OpeningJob(void* userData)
         request->result.store(2);
         return;
     }
-    // The software media decodes into memory; no media of this build draws its own texture.
-    request->output =
-        NEW_WITH_LABEL(VideoMediaMemoryOutput, kMemVideo)(media, request->gpuOutput, request->queueLength);
+    request->output = CreateVideoMediaOutput(media, request->gpuOutput, request->queueLength);
     request->result.store(1);
 }
 

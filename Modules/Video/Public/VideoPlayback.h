@@ -139,6 +139,9 @@ public:
         VideoPlaybackMgr* manager = nullptr;
         // The clock's time source; null for the shared real-time one.
         VideoSourceClock* source = nullptr;
+        // A media the caller made (with kMemVideo) for the playback to open, own and destroy; null
+        // makes the media of the type.
+        VideoClipMedia* media = nullptr;
     };
 
     explicit VideoClipPlayback(const Settings& settings);

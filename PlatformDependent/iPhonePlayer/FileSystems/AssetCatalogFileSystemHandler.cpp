@@ -357,7 +357,10 @@ bool AssetCatalogFileSystemHandler::Copy(FileEntry& source, FileEntry&)
 
 bool AssetCatalogFileSystemHandler::IsAvailable(FileEntry& entry, FileAvailability)
 {
-    return Exists(entry);
+    // The catalog answers only the plain existence test (Exists): the availability probe, present
+    // or on demand, is not offered, so a chain asks the handlers behind this one.
+    entry.error = kFileNotSupported;
+    return false;
 }
 
 bool AssetCatalogFileSystemHandler::GetSourceRange(FileEntry& entry, core::string&, uint64_t&, uint64_t&)

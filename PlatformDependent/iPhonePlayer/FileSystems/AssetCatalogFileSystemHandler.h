@@ -13,8 +13,9 @@
 //
 // An open entry holds its file's descriptor until it is closed or goes. Reads past the end succeed
 // with 0 bytes; a seek past the size fails and keeps the position. Writing,
-// creating, deleting, listing, touching and the other path operations fail (unsupported ones with
-// kFileNotSupported in the entry's error).
+// creating, deleting, listing, touching, the availability probe (IsAvailable, whatever it asks)
+// and the other path operations fail (unsupported ones with kFileNotSupported in the entry's
+// error); Exists is the one existence test it answers.
 //
 // Threads: the handler's state is fixed at construction; each open entry is used by one thread at
 // a time (reads may come from the asynchronous read thread).

@@ -569,6 +569,46 @@ TEST_F(PlayerLifeCycleEvents, AnUnannouncedPauseTellsTheScriptsAtOnceEachTime)
     EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause true", "1 pause true", "1 pause false"}));
 }
 
+// The pause entry point raises the application's life-cycle list when the pause state changes:
+// suspended as the player pauses in the background, resumed as it runs again; a call that changes
+// nothing raises nothing.
+std::vector<int32_t> g_LifecycleHeard;
+void HearLifecycle(int32_t event)
+{
+    g_LifecycleHeard.push_back(event);
+}
+
+TEST_F(PlayerLifeCycleEvents, APauseThatChangesTheStateRaisesTheApplicationsLifeCycle)
+{
+    CallbackArray& lifecycle = GlobalCallbacksGet()[kGlobalCallbackApplicationLifecycle];
+    g_LifecycleHeard.clear();
+    ASSERT_TRUE(lifecycle.RegisterWith<int32_t>(&HearLifecycle));
+    struct Unregister
+    {
+        CallbackArray& array;
+        ~Unregister() { array.UnregisterWith<int32_t>(&HearLifecycle); }
+    } unregister{lifecycle};
+    struct Step
+    {
+        int32_t pause;
+        std::vector<int32_t> heard; // after the call
+    };
+    const Step steps[] = {
+        {0, {}},                        // already running
+        {1, {1}},                       // suspended
+        {1, {1}},                       // still paused
+        {2, {1}},                       // another pause value: paused already
+        {0, {1, 0}},                    // resumed
+        {2, {1, 0, 1}},                 // any non-zero value pauses
+        {0, {1, 0, 1, 0}},
+    };
+    for (const Step& step : steps)
+    {
+        DurezPause(step.pause);
+        EXPECT_EQ(g_LifecycleHeard, step.heard) << "after DurezPause(" << step.pause << ")";
+    }
+}
+
 TEST_F(PlayerLifeCycleEvents, AnAnnouncedPauseAndResumeReachTheScriptsInTheNextFrame)
 {
     RegisterPlayerLoopCallbacks();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Runtime/Graphics/TextureAsyncUpload.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
@@ -361,6 +363,75 @@ TEST_F(LoadSceneOperationTest, DoneOneUpdateAfterIntegrationWithTheSceneAwokenAt
         EXPECT_TRUE(awake.mainThread);
     }
     EXPECT_EQ(GetActivationRecordCount(GetPersistentManager()), 0u);
+}
+
+// The asset-bundle module, when present, is asked to add to the preload list what the shared
+// assets' PreloadData needs from the bundles it names, with the operation's load mode; an explicit
+// data layout is not asked. What the module adds is loaded with the preload assets.
+class RecordingBundles : public IAssetBundle
+{
+public:
+    bool GetScenePaths(const char*, core::string&, core::string&, core::string&) override { return false; }
+    void CollectDependencies(const PreloadData* object, dynamic_array<int32_t>& instanceIDs,
+                             int32_t mode) override
+    {
+        ++calls;
+        asked.assign(instanceIDs.begin(), instanceIDs.end());
+        names.clear();
+        if (object != nullptr)
+            for (const core::string& name : object->m_Dependencies)
+                names.emplace_back(name.c_str());
+        this->mode = mode;
+        if (add != 0)
+            instanceIDs.push_back(add);
+    }
+    int calls = 0;
+    std::vector<int32_t> asked;
+    std::vector<std::string> names;
+    int32_t mode = -1;
+    int32_t add = 0;
+};
+
+TEST_F(LoadSceneOperationTest, ThePreloadListGoesThroughTheBundleModuleUnlessItsLayoutIsExplicit)
+{
+    struct Unset
+    {
+        ~Unset() { SetIAssetBundle(nullptr); }
+    } unset;
+    for (const bool explicitLayout : {false, true})
+    {
+        const std::string tag = explicitLayout ? "-explicit" : "-plain";
+        const std::string extra = FileBuilder().Texture(9, "from a bundle").Write(dir, "bundled" + tag);
+        const std::string preloaded = FileBuilder().Texture(7, "preloaded").Write(dir, "preloaded" + tag);
+        const std::string shared = FileBuilder()
+                                       .Preload(1, {{1, 7}}, {"textures", "ui"}, explicitLayout)
+                                       .External(preloaded)
+                                       .Write(dir, "sharedassets0.assets" + tag);
+        const std::string scene = FileBuilder().Probe(1, 100).Write(dir, "level0" + tag);
+        RecordingBundles bundles;
+        bundles.add = IDOf(extra, 9);
+        ASSERT_NE(bundles.add, 0);
+        SetIAssetBundle(&bundles);
+        LoadSceneOperation* operation = Own(
+            CreateLoadSceneOperation(scene.c_str(), shared.c_str(), 0, SceneLoadMode::kAdditive));
+        StartLoadingThread();
+        WaitUntilLoaded(*operation);
+        SetIAssetBundle(nullptr);
+        GetPreloadManager().UpdatePreloading();
+        EXPECT_NE(Mapped(IDOf(preloaded, 7)), nullptr) << tag;
+        if (explicitLayout)
+        {
+            EXPECT_EQ(bundles.calls, 0);
+            EXPECT_EQ(Mapped(bundles.add), nullptr);
+            continue;
+        }
+        EXPECT_EQ(bundles.calls, 1);
+        EXPECT_EQ(bundles.asked, std::vector<int32_t>{IDOf(preloaded, 7)});
+        EXPECT_EQ(bundles.names, (std::vector<std::string>{"textures", "ui"}));
+        EXPECT_EQ(bundles.mode, static_cast<int32_t>(SceneLoadMode::kAdditive));
+        // The ID the module added was loaded with the preload assets.
+        EXPECT_NE(Mapped(bundles.add), nullptr);
+    }
 }
 
 TEST_F(LoadSceneOperationTest, DisallowedActivationHoldsTheSceneUntilItIsAllowed)

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "Modules/Video/Public/VideoPlayback.h"
 #include "Modules/Video/Public/VideoPlaybackMgr.h"
 #include "Modules/Video/Public/VideoPresentationClock.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Tests/LogCapture.h"
@@ -376,6 +381,342 @@ TEST(VideoMediaOutput, QueueIsCutToTheMediaLimit)
     EXPECT_EQ(sixteen.GetQueueLength(), 16u);
     VideoMediaMemoryOutput gpu(&plain, true, 16);
     EXPECT_TRUE(gpu.UsesGpuConversion());
+}
+
+// ---- the texture output ----
+
+// A media that decodes into its own texture: a VP8 media whose decoded pictures go into a texture of
+// at most kTextureFrames queued frames (the front one is the texture's current picture).
+class TextureMedia : public VP8VideoMedia
+{
+public:
+    static constexpr size_t kTextureFrames = 3;
+    int DecodesIntoTextures() const override { return 1; }
+    bool DecodeNextFrameIntoTexture(VideoFrameInfo* info) override
+    {
+        std::lock_guard<std::mutex> decoding(m_DecodeMutex);
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Frames.size() >= kTextureFrames)
+                return false;
+        }
+        Frame frame;
+        frame.pixels.resize(static_cast<size_t>(kW) * kH * 4);
+        VideoImage image{frame.pixels.data(), kW, kH, kW * 4};
+        if (!ReadFrameRGBA(&image, &frame.info))
+        {
+            m_AtEnd = true;
+            return false;
+        }
+        if (info != nullptr)
+            *info = frame.info;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Frames.push_back(std::move(frame));
+        ++decodes;
+        return true;
+    }
+    bool DrawTextureInto(VideoPresentTarget& target, bool playing) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        VideoImage* image = target.GetImage();
+        if (m_Frames.empty() || image == nullptr || image->width != kW || image->height != kH)
+            return false;
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(image->data + static_cast<size_t>(y) * image->stride,
+                        m_Frames.front().pixels.data() + static_cast<size_t>(y) * kW * 4, kW * 4);
+        target.Upload(false);
+        if (playing)
+            m_Frames.erase(m_Frames.begin());
+        return true;
+    }
+    bool HasEnoughQueuedInTexture() const override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Frames.size() >= 2 || (!m_Frames.empty() && m_AtEnd);
+    }
+    size_t GetDecodedTextureFrameCount() const override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Frames.size();
+    }
+    bool TextureHasAlpha() const override { return true; }
+    bool GetNextTextureFrame(double& time, int64_t& index) const override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Frames.empty())
+            return false;
+        time = m_Frames.front().info.time;
+        index = m_Frames.front().info.frame;
+        return true;
+    }
+    std::atomic<int> decodes{0};
+
+private:
+    struct Frame
+    {
+        std::vector<uint8_t> pixels;
+        VideoFrameInfo info;
+    };
+    mutable std::mutex m_Mutex;
+    std::mutex m_DecodeMutex;
+    std::vector<Frame> m_Frames;
+    std::atomic<bool> m_AtEnd{false};
+};
+
+struct OutputHost : VideoOutputHost
+{
+    double speed = 1.0, rate = 30.0, duration = 0.0;
+    bool looping = false;
+    int64_t frames = 0;
+    std::vector<double> seeks;
+    double GetOutputSpeed() const override { return speed; }
+    double GetOutputFrameRate() const override { return rate; }
+    double GetOutputDuration() const override { return duration; }
+    bool GetOutputLooping() const override { return looping; }
+    int64_t GetOutputFrameCount() const override { return frames; }
+    void AheadSeek(double target) override { seeks.push_back(target); }
+};
+
+class VideoTextureOutputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { JobSystemCreateWithWorkers(1); }
+    void TearDown() override { JobSystemDestroy(); }
+    // One scheduling of decode jobs, waited for.
+    static void Decode(VideoMediaOutput& output, uint32_t expected = 0)
+    {
+        JobFence fence;
+        std::atomic<uint32_t> counter{0};
+        VideoDecodeJobContext context;
+        context.fence = &fence;
+        context.counter = &counter;
+        context.expected = expected;
+        output.ScheduleDecodeJobs(context);
+        if (fence.group)
+            GetBackgroundJobQueue()->WaitForFence(fence);
+    }
+};
+
+TEST_F(VideoTextureOutputTest, TheOpeningMakesATextureOutputOnlyForATextureMediaWithGpuOutput)
+{
+    const std::string path = WriteVideo("texture-choice", 4);
+    ASSERT_FALSE(path.empty());
+    TextureMedia texture;
+    ASSERT_TRUE(texture.Open(path.c_str(), 'r', nullptr));
+    VP8VideoMedia plain;
+    ASSERT_TRUE(plain.Open(path.c_str(), 'r', nullptr));
+    struct Case
+    {
+        VideoClipMedia* media;
+        bool gpu;
+        bool textureOutput;
+    };
+    for (const Case& c : {Case{&texture, true, true}, Case{&texture, false, false}, Case{&plain, true, false},
+                          Case{&plain, false, false}})
+    {
+        VideoMediaOutput* output = CreateVideoMediaOutput(c.media, c.gpu, 8);
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(dynamic_cast<VideoMediaTextureOutput*>(output) != nullptr, c.textureOutput)
+            << (c.media == &texture ? "texture media" : "plain media") << " gpu " << c.gpu;
+        EXPECT_EQ(dynamic_cast<VideoMediaMemoryOutput*>(output) != nullptr, !c.textureOutput);
+        EXPECT_EQ(output->GetMedia(), c.media);
+        DeleteWithLabel(output, kMemVideo);
+    }
+    EXPECT_EQ(CreateVideoMediaOutput(nullptr, true, 8), nullptr);
+}
+
+// Every frame of a clip decoded into the media's texture and presented through the output is the
+// frame a separate media decodes, in order; the output keeps no frames of its own.
+TEST_F(VideoTextureOutputTest, PresentsTheMediasDecodedFramesInOrder)
+{
+    constexpr int kFrames = 12;
+    const std::string path = WriteVideo("texture-present", kFrames);
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::vector<uint8_t>> reference = ReadAllFrames(path);
+    ASSERT_EQ(reference.size(), static_cast<size_t>(kFrames));
+    TextureMedia media;
+    ASSERT_TRUE(media.Open(path.c_str(), 'r', nullptr));
+    VideoMediaTextureOutput output(&media);
+    OutputHost host;
+    host.frames = media.GetFrameCount();
+    host.duration = media.GetDuration();
+    EXPECT_EQ(output.GetFreeSlots(), VideoMediaTextureOutput::kMaxInFlight);
+    EXPECT_FALSE(output.HasEnoughQueued());
+    EXPECT_EQ(output.ChooseFrame(0.0, host), -1) << "nothing decoded yet";
+    EXPECT_TRUE(output.HasAlpha());
+    EXPECT_FALSE(output.RestartsAfterLoop());
+    EXPECT_EQ(output.GetState(), VideoMediaOutput::kStateFine);
+
+    MemoryTarget target;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        Decode(output);
+        EXPECT_EQ(output.GetInFlight(), 0);
+        EXPECT_EQ(output.GetFreeSlots(), VideoMediaTextureOutput::kMaxInFlight);
+        ASSERT_GE(output.GetDecodedFrameCount(), 1u) << i;
+        EXPECT_LE(output.GetDecodedFrameCount(), TextureMedia::kTextureFrames);
+        double next = -1.0;
+        ASSERT_TRUE(output.GetNextFrameTime(next));
+        EXPECT_NEAR(next, i / 30.0, 0.001) << i;
+        const int64_t chosen = output.ChooseFrame(next + 0.25 / 30.0, host);
+        ASSERT_EQ(chosen, i);
+        // Still decoding: nothing is drawn and the frame stays the media's current one.
+        const int uploads = target.uploads;
+        EXPECT_EQ(output.PresentFrame(chosen, target, true, true), -1);
+        EXPECT_EQ(target.uploads, uploads);
+        // Paused: drawn, and kept.
+        EXPECT_EQ(output.PresentFrame(chosen, target, false, false), i);
+        EXPECT_EQ(output.ChooseFrame(next, host), i);
+        EXPECT_EQ(output.PresentFrame(chosen, target, false, true), i);
+        EXPECT_EQ(StripNumber(target.pixels.data()), i);
+        EXPECT_EQ(Hash(target.pixels), Hash(reference[i])) << "frame " << i;
+        EXPECT_EQ(target.uploads, uploads + 2);
+    }
+    Decode(output);
+    EXPECT_EQ(output.GetDecodedFrameCount(), 0u) << "the clip has no more frames";
+    EXPECT_EQ(output.ChooseFrame(kFrames / 30.0, host), -1);
+    EXPECT_EQ(output.PresentFrame(-1, target, false, true), -1);
+    EXPECT_TRUE(host.seeks.empty());
+}
+
+// More than five frames behind the media's current frame the playback seeks 20 frames ahead and
+// nothing is shown, unless that frame is the clip's last; a changed job counter decodes nothing;
+// one scheduling starts up to eight jobs.
+TEST_F(VideoTextureOutputTest, FallingBehindSeeksAheadAndAStaleSchedulingDecodesNothing)
+{
+    const std::string path = WriteVideo("texture-behind", 10);
+    ASSERT_FALSE(path.empty());
+    TextureMedia media;
+    ASSERT_TRUE(media.Open(path.c_str(), 'r', nullptr));
+    VideoMediaTextureOutput output(&media);
+    Decode(output, 1);
+    EXPECT_EQ(media.decodes.load(), 0) << "the playback's counter moved on";
+    EXPECT_EQ(output.GetInFlight(), 0);
+    Decode(output);
+    // Eight jobs ran; the media's texture holds three frames and refused the rest.
+    EXPECT_EQ(media.decodes.load(), static_cast<int>(TextureMedia::kTextureFrames));
+    EXPECT_TRUE(output.HasEnoughQueued());
+
+    OutputHost host;
+    host.frames = media.GetFrameCount();
+    host.duration = media.GetDuration();
+    const double f = 1.0 / 30.0;
+    struct Case
+    {
+        double t;
+        double speed;
+        bool looping;
+        int64_t chosen;
+        double seekTo; // < 0: no seek
+    };
+    const Case cases[] = {
+        {4.9 * f, 1.0, false, 0, -1.0},                               // within five frames
+        {6.0 * f, 1.0, false, -1, std::min(26.0 * f, host.duration)}, // behind: t + 20 frames, at most d
+        {1.0 * f, 1.0, true, 0, -1.0},
+        {6.0 * f, 2.0, false, 0, -1.0},                               // twice as fast: ten frames' margin
+        {11.0 * f, 2.0, true, -1, std::fmod(51.0 * f, host.duration)}, // looping: 40 frames ahead, wrapped
+        {7.0 * f, 1.0, true, -1, std::fmod(27.0 * f, host.duration)},
+    };
+    for (const Case& c : cases)
+    {
+        host.seeks.clear();
+        host.speed = c.speed;
+        host.looping = c.looping;
+        EXPECT_EQ(output.ChooseFrame(c.t, host), c.chosen) << c.t;
+        if (c.seekTo < 0.0)
+            EXPECT_TRUE(host.seeks.empty()) << c.t;
+        else
+        {
+            ASSERT_EQ(host.seeks.size(), 1u) << c.t;
+            EXPECT_NEAR(host.seeks[0], c.seekTo, 1e-9) << c.t;
+        }
+    }
+    // When the current frame is the clip's last there is nothing to seek to: it is shown.
+    host.seeks.clear();
+    host.speed = 1.0;
+    host.looping = false;
+    host.frames = 1;
+    EXPECT_EQ(output.ChooseFrame(9.0 * f, host), 0);
+    EXPECT_TRUE(host.seeks.empty());
+}
+
+// Through a clip playback: the opening makes the texture output for a media that decodes into
+// textures when GPU output is asked for, and playing presents the clip's frames at the clock's time.
+TEST_F(VideoTextureOutputTest, AClipPlaybackPresentsThroughTheTextureOutput)
+{
+    constexpr int kFrames = 10;
+    const std::string path = WriteVideo("texture-playback", kFrames);
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::vector<uint8_t>> reference = ReadAllFrames(path);
+    ASSERT_EQ(reference.size(), static_cast<size_t>(kFrames));
+    ManualSource source;
+    VideoClipPlayback::Settings settings;
+    settings.path = path.c_str();
+    settings.mediaType = 4;
+    settings.gpuOutput = true;
+    settings.source = &source;
+    settings.media = NEW_WITH_LABEL(TextureMedia, kMemVideo)();
+    VideoClipPlayback playback(settings);
+    ASSERT_EQ(playback.GetMedia(), settings.media);
+    // One frame: the playback's update, then its jobs, waited for.
+    const auto frame = [&](double dt)
+    {
+        playback.WaitForJobs();
+        source.now += dt;
+        playback.Update();
+        if (playback.IsOpened())
+            playback.ScheduleJobs();
+        playback.WaitForJobs();
+    };
+    for (int i = 0; i < 3 && !playback.IsReady(); ++i)
+        frame(0.0);
+    ASSERT_TRUE(playback.IsOpened());
+    ASSERT_TRUE(playback.IsReady());
+    ASSERT_NE(dynamic_cast<VideoMediaTextureOutput*>(playback.GetOutput()), nullptr);
+    EXPECT_FALSE(playback.PresentsIntoRenderTexture());
+    EXPECT_EQ(playback.GetPixelFormat(), 1) << "the media's texture has alpha";
+    playback.Play();
+    source.now += 0.5 / 30.0;
+    MemoryTarget target;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        if (i > 0)
+            frame(1.0 / 30.0);
+        int64_t index = -1;
+        ASSERT_TRUE(playback.Present(target, true, &index)) << i;
+        EXPECT_EQ(index, i);
+        EXPECT_EQ(StripNumber(target.pixels.data()), i);
+        EXPECT_EQ(Hash(target.pixels), Hash(reference[static_cast<size_t>(i)])) << i;
+    }
+}
+
+// A media that cannot decode into textures keeps the default answers: a texture output over it
+// decodes nothing and shows nothing.
+TEST_F(VideoTextureOutputTest, OverAMediaWithoutTexturesNothingIsDecodedOrShown)
+{
+    const std::string path = WriteVideo("texture-none", 3);
+    ASSERT_FALSE(path.empty());
+    VP8VideoMedia plain;
+    ASSERT_TRUE(plain.Open(path.c_str(), 'r', nullptr));
+    VideoMediaTextureOutput output(&plain);
+    Decode(output);
+    OutputHost host;
+    host.frames = plain.GetFrameCount();
+    MemoryTarget target;
+    EXPECT_EQ(output.GetDecodedFrameCount(), 0u);
+    EXPECT_FALSE(output.HasEnoughQueued());
+    EXPECT_FALSE(output.HasAlpha());
+    double time = 0.0;
+    EXPECT_FALSE(output.GetNextFrameTime(time));
+    EXPECT_EQ(output.ChooseFrame(0.0, host), -1);
+    EXPECT_EQ(output.PresentFrame(0, target, false, true), -1);
+    EXPECT_EQ(target.uploads, 0);
+    // The media's own frames are untouched by the output's jobs.
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    VideoImage image{pixels.data(), kW, kH, kW * 4};
+    VideoFrameInfo info;
+    ASSERT_TRUE(plain.ReadFrameRGBA(&image, &info));
+    EXPECT_EQ(info.frame, 0);
 }
 
 // ---- clip playback ----

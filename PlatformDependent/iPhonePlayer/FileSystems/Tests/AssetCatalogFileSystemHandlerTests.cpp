@@ -245,4 +245,34 @@ TEST_F(AssetCatalog, IsReadOnly)
     // The file itself is untouched.
     EXPECT_EQ(std::filesystem::file_size(Assets() + "/logo"), kLogo.size());
 }
+
+TEST_F(AssetCatalog, RefusesTheAvailabilityProbeButAnswersExists)
+{
+    // An asset that is there, one that is not, and one under another root: the probe is refused
+    // for each (whatever it asks), while Exists still tells them apart.
+    struct Case
+    {
+        const char* path;
+        bool exists;
+    };
+    for (const Case& c : {Case{"res:logo", true}, Case{"res:/Images/logo", true}, Case{"res:missing", false},
+                          Case{"file:logo", false}})
+        for (FileAvailability asked : {FileAvailability::kPresent, FileAvailability::kOnDemand})
+        {
+            FileEntry entry = Entry(c.path);
+            entry.error = kFileNoError;
+            EXPECT_FALSE(Handler().IsAvailable(entry, asked)) << c.path;
+            EXPECT_EQ(entry.error, kFileNotSupported) << c.path;
+            entry.error = kFileNoError;
+            EXPECT_EQ(Handler().Exists(entry), c.exists) << c.path;
+            EXPECT_EQ(entry.error, kFileNoError) << c.path;
+        }
+    // The probe is not a write: the asset's bytes and times stay as they were.
+    const auto before = std::filesystem::last_write_time(Assets() + "/logo");
+    FileEntry entry = Entry("res:logo");
+    EXPECT_FALSE(Handler().Touch(entry));
+    EXPECT_FALSE(Handler().IsAvailable(entry, FileAvailability::kPresent));
+    EXPECT_EQ(std::filesystem::last_write_time(Assets() + "/logo"), before);
+    EXPECT_EQ(std::filesystem::file_size(Assets() + "/logo"), kLogo.size());
+}
 } // namespace
