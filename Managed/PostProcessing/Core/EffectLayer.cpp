@@ -320,7 +320,7 @@ void PostProcessLayer::ApplyOverrides(scripting::List<EffectSettings*>* settings
         {
             EffectParameter* to = from->ParameterAt(i);
             EffectParameter* mine = target->ParameterAt(i);
-            if (to != nullptr && mine != nullptr && to->overridden)
+            if (to != nullptr && mine != nullptr && to->overridden && !InterpSameValue(mine, to, factor))
                 mine->Interp(mine, to, factor);
         }
     }
@@ -369,9 +369,9 @@ void EffectVolumeManager::BlendSettings(PostProcessLayer* layer)
             continue;
         const std::int32_t count = std::min(base->ParameterCount(), target->ParameterCount());
         for (std::int32_t i = 0; i < count; ++i)
-            if (EffectParameter* mine = target->ParameterAt(i);
-                mine != nullptr && base->ParameterAt(i) != nullptr)
-                mine->SetValue(base->ParameterAt(i));
+            if (EffectParameter *mine = target->ParameterAt(i), *from = base->ParameterAt(i);
+                mine != nullptr && from != nullptr && !CopySameValue(mine, from))
+                mine->SetValue(from);
     }
     WalkAffecting(layer->volumeMask, layer->blendOrigin, true, true,
                   [&](PostProcessVolume* volume, float factor)
