@@ -181,7 +181,10 @@ bool InterpSameValue(EffectParameter* target, EffectParameter* other, float t)
 
 void IntParam::InterpInt(std::int32_t from, std::int32_t to, float t)
 {
-    const float blended = static_cast<float>(from) + static_cast<float>(to - from) * t;
+    // The difference in 64 bits: ends of opposite sign far apart overflow 32 (the same value
+    // wherever 32 suffice).
+    const float blended =
+        static_cast<float>(from) + static_cast<float>(static_cast<std::int64_t>(to) - from) * t;
     // Truncated toward zero; a result outside the integer range saturates instead of being undefined.
     if (!(blended == blended))
         value = 0;
