@@ -18,28 +18,6 @@ constexpr float kIdentityScaleOffset[4] = {1, 1, 0, 0};
 constexpr float kSnapEpsilon = 0.000001f;
 constexpr const char* kCompanionSuffix[3] = {"_ST", "_TexelSize", "_HDR"};
 
-// The ID of a texture name's companion (its name with the suffix), registering it. Names that fit
-// are joined on the stack: a sheet filled anew every frame asks for these each time.
-int32_t CompanionNameId(int32_t textureName, const char* suffix)
-{
-    const char* base = FastPropertyNameGetName(FastPropertyName{textureName});
-    const size_t baseLength = std::strlen(base);
-    const size_t suffixLength = std::strlen(suffix);
-    FastPropertyName registered;
-    char joined[256];
-    if (baseLength + suffixLength < sizeof(joined))
-    {
-        std::memcpy(joined, base, baseLength);
-        std::memcpy(joined + baseLength, suffix, suffixLength + 1);
-        FastPropertyNameInit(&registered, joined);
-        return registered.index;
-    }
-    core::string name(base);
-    name += suffix;
-    FastPropertyNameInit(&registered, name.c_str());
-    return registered.index;
-}
-
 int32_t& CompanionSlot(ShaderPropertyTexture& record, int which)
 {
     return which == 0 ? record.scaleOffsetIndex : which == 1 ? record.texelSizeIndex : record.hdrIndex;
@@ -101,7 +79,7 @@ void ShaderPropertySheet::WriteCompanion(int recordOffset, const TextureProperty
                      : which == Companion::TexelSize ? key.texelSizeName
                                                      : key.hdrName;
         if (id == -1)
-            id = CompanionNameId(key.name, kCompanionSuffix[int(which)]);
+            id = FastPropertyNameCompanion(key.name, FastPropertyCompanion(int(which)));
         // Adding the vector may move the value buffer: the record is addressed again afterwards.
         const int index = FindOrAdd(id, ShaderPropertyKind::Vector, 1, 0);
         if (index < 0)
