@@ -9,19 +9,37 @@
 //   arrays (1 float or 4 floats per parameter) (/PlainLerp). Expected: /Engine within 3 times
 //   /PlainLerp.
 //   BM_BlendVolumes16: EffectVolumeManager::BlendSettings of one layer over 16 volumes of its layer
-//   mask, 8 global and 8 local (a box collider each, the layer's origin inside every blend band),
-//   each with a grain profile whose every parameter is overridden and distinct priorities
-//   (/Engine), against the same blend over flat arrays (/PlainReference): the five values back to
-//   their defaults, then per volume in priority order its factor (the weight, for a local volume
-//   times 1 - d^2/band^2 from the closest point of its box at half the distance) and the same
-//   steps (floats lerped, the two switches taken above factor 0). Expected: /Engine within 3 times
-//   /PlainReference.
+//   mask, 8 global and 8 local (a box collider each, turned 30 degrees about the vertical axis,
+//   scaled 1 x 1.5 x 1 and off-centre, the layer's origin inside every blend band), each with a
+//   grain profile whose every parameter is overridden and distinct priorities (/Engine), against
+//   the same blend over flat arrays (/PlainReference): every parameter of every settings type the
+//   layer holds back to its default (floats and pointers copied, each curve refreshed once a
+//   frame), then per volume in priority order the walk's tests and its factor (the weight, for a
+//   local volume times 1 - d^2/band^2 with d half the distance to the closest point of its box,
+//   posed as the physics query poses it: position plus the rotated, scaled centre, the scaled half
+//   size) and each overridden parameter applied by its kind (steps above factor 0, lerps per
+//   component, ints truncated). Both report grain's strength and the sum of the layer's floats,
+//   which agree when the two blends agree. Expected: /Engine within 3 times /PlainReference.
+//   Where /Engine's time goes (perf, Release): the physics closest-point query about 43% (the
+//   transform's lossy scale for the scaled centre 12%, the shape pose, rotation normalising and
+//   the query's transform sync about 14%, the kit's point distance 3%); the colliders' managed
+//   list (GetComponents) 7%; the defaults' reset about 25% (pointer chasing over some 110
+//   parameter objects of 13 settings, a dictionary lookup per settings type, curves' refresh); the
+//   overrides 11%. The value parameters are copied and blended in a typed loop
+//   (CopySameValue/InterpSameValue) without virtual calls; the query's cost stays, as its values
+//   must.
 //   BM_RecordFrame: the layer's pre-cull recording its frame (BuildCommandBuffers) on the null device
 //   for a 320 x 180 HDR camera with FXAA, NaN stopping, grain and two custom effects (before and
 //   after the built-ins) (/Engine), against the same list of commands appended straight to a
 //   command buffer with the layer's materials, blocks and temporaries (/DirectCommands; its `same`
 //   counter is 1 when its record kinds are the layer's, in order). Dithering does not run (no
 //   blue-noise textures). Expected: /Engine within 2 times /DirectCommands.
+//   Where /Engine's time goes beyond /DirectCommands' (perf, Release): the volume blend that starts
+//   the frame (BlendSettings: every parameter back to its default) about 16%, the sheets' texture
+//   settings (the texel-size and HDR companions) about 4%, the keyword calls, the effects'
+//   dispatch and the pool. A keyword change writes the material's keyword text in one pass
+//   (ShaderKeywordSetToString, no string per name) and a texture's companion IDs are remembered by
+//   the name registry (FastPropertyNameCompanion) instead of being joined and searched each frame.
 //
 // The cases run on the engine set up as the player has it when scripts run, with the stack's
 // assembly loaded.
@@ -78,6 +96,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Shader.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedArray.h"
 
 namespace postfxbench
@@ -726,11 +745,15 @@ void BM_BlendVolumes16_Engine(benchmark::State& state)
     Vantorel::Post::EffectVolumeManager* manager = Vantorel::Post::EffectVolumeManager::get_instance();
     auto* grain = static_cast<Vantorel::Post::Grain*>(
         scene->layer->GetBundleOfClass(Vantorel::Post::Grain::ManagedClass())->get_settings());
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (auto _ : state)
     {
         manager->BlendSettings(scene->layer);
         benchmark::DoNotOptimize(grain->strength->value);
     }
+    // Managed bytes per blend (0 for a blend that allocates nothing).
+    state.counters["heapBytes"] = static_cast<double>(scripting::HeapAllocatedBytes() - heapBefore) /
+                                  static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["strength"] = grain->strength->value;
     state.counters["sum"] = LayerFloatSum(scene->layer);
 }
@@ -975,8 +998,12 @@ void BM_RecordFrame_Engine(benchmark::State& state)
         state.SkipWithError("the frame scene could not be made");
         return;
     }
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (auto _ : state)
         scene->layer->OnPreCull();
+    // Managed bytes per frame recorded.
+    state.counters["heapBytes"] = static_cast<double>(scripting::HeapAllocatedBytes() - heapBefore) /
+                                  static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const std::vector<int> kinds = Kinds(scene->layer->cmdMain);
     state.counters["commands"] = static_cast<double>(kinds.size() + Kinds(scene->layer->cmdOpaque).size());
     if (std::getenv("POSTFX_BENCH_DUMP") != nullptr)
