@@ -9,19 +9,37 @@
 //   arrays (1 float or 4 floats per parameter) (/PlainLerp). Expected: /Engine within 3 times
 //   /PlainLerp.
 //   BM_BlendVolumes16: EffectVolumeManager::BlendSettings of one layer over 16 volumes of its layer
-//   mask, 8 global and 8 local (a box collider each, the layer's origin inside every blend band),
-//   each with a grain profile whose every parameter is overridden and distinct priorities
-//   (/Engine), against the same blend over flat arrays (/PlainReference): the five values back to
-//   their defaults, then per volume in priority order its factor (the weight, for a local volume
-//   times 1 - d^2/band^2 from the closest point of its box at half the distance) and the same
-//   steps (floats lerped, the two switches taken above factor 0). Expected: /Engine within 3 times
-//   /PlainReference.
+//   mask, 8 global and 8 local (a box collider each, turned 30 degrees about the vertical axis,
+//   scaled 1 x 1.5 x 1 and off-centre, the layer's origin inside every blend band), each with a
+//   grain profile whose every parameter is overridden and distinct priorities (/Engine), against
+//   the same blend over flat arrays (/PlainReference): every parameter of every settings type the
+//   layer holds back to its default (floats and pointers copied, each curve refreshed once a
+//   frame), then per volume in priority order the walk's tests and its factor (the weight, for a
+//   local volume times 1 - d^2/band^2 with d half the distance to the closest point of its box,
+//   posed as the physics query poses it: position plus the rotated, scaled centre, the scaled half
+//   size) and each overridden parameter applied by its kind (steps above factor 0, lerps per
+//   component, ints truncated). Both report grain's strength and the sum of the layer's floats,
+//   which agree when the two blends agree. Expected: /Engine within 3 times /PlainReference.
+//   Where /Engine's time goes (perf, Release): the physics closest-point query about 43% (the
+//   transform's lossy scale for the scaled centre 12%, the shape pose, rotation normalising and
+//   the query's transform sync about 14%, the kit's point distance 3%); the colliders' managed
+//   list (GetComponents) 7%; the defaults' reset about 25% (pointer chasing over some 110
+//   parameter objects of 13 settings, a dictionary lookup per settings type, curves' refresh); the
+//   overrides 11%. The value parameters are copied and blended in a typed loop
+//   (CopySameValue/InterpSameValue) without virtual calls; the query's cost stays, as its values
+//   must.
 //   BM_RecordFrame: the layer's pre-cull recording its frame (BuildCommandBuffers) on the null device
 //   for a 320 x 180 HDR camera with FXAA, NaN stopping, grain and two custom effects (before and
 //   after the built-ins) (/Engine), against the same list of commands appended straight to a
 //   command buffer with the layer's materials, blocks and temporaries (/DirectCommands; its `same`
 //   counter is 1 when its record kinds are the layer's, in order). Dithering does not run (no
 //   blue-noise textures). Expected: /Engine within 2 times /DirectCommands.
+//   Where /Engine's time goes beyond /DirectCommands' (perf, Release): the volume blend that starts
+//   the frame (BlendSettings: every parameter back to its default) about 16%, the sheets' texture
+//   settings (the texel-size and HDR companions) about 4%, the keyword calls, the effects'
+//   dispatch and the pool. A keyword change writes the material's keyword text in one pass
+//   (ShaderKeywordSetToString, no string per name) and a texture's companion IDs are remembered by
+//   the name registry (FastPropertyNameCompanion) instead of being joined and searched each frame.
 //
 // The cases run on the engine set up as the player has it when scripts run, with the stack's
 // assembly loaded.
@@ -41,6 +59,7 @@
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
+#include "Managed/PostProcessing/Core/CurveParameters.h"
 #include "Managed/PostProcessing/Core/EffectParameters.h"
 #include "Managed/PostProcessing/Core/MsvoOcclusion.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
@@ -77,6 +96,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Shader.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedArray.h"
 
 namespace postfxbench
@@ -395,19 +415,114 @@ MonoBehaviour* AddScript(GameObject& object, ScriptingClassPtr klass)
     return script->GetInstance() != nullptr ? script : nullptr;
 }
 
-// One volume as the plain reference holds it.
+// ---- The plain reference's form of the layer's parameters
+// Every parameter of the layer's settings as flat floats (a bool, int or enumeration value as one
+// float, a vector or colour as its components) and each reference value (texture, curve) as a
+// pointer; a slot says how a parameter blends.
+enum class PlainKind : std::uint8_t
+{
+    Step,      // bool and enumeration values: the target's value once the factor is above 0
+    Truncated, // int: from + (to - from) * t, truncated toward zero
+    Linear,    // float, vectors, colour: per component
+    Reference, // texture (no textures in this scene: a null pair stays null)
+    Curve,     // curve: the target's pointer once above 0; the reset refreshes it once per frame
+};
+
+struct PlainSlot
+{
+    PlainKind kind;
+    std::uint16_t width;  // floats (Reference/Curve: 0)
+    std::uint32_t offset; // into the floats, or the pointers for Reference/Curve
+};
+
+bool IsOf(scripting::ClassRecord* klass, scripting::ClassRecord* form)
+{
+    return klass == form || scripting::ClassIsSubclassOf(klass, form, false);
+}
+
+// The slot of a parameter and its value appended to the flat arrays.
+PlainSlot AppendPlain(Vantorel::Post::EffectParameter* parameter, std::vector<float>& floats,
+                      std::vector<const void*>& pointers)
+{
+    using namespace Vantorel::Post;
+    scripting::ClassRecord* klass = parameter->m_Class;
+    auto floatsOf = [&](PlainKind kind, std::initializer_list<float> values)
+    {
+        PlainSlot slot{kind, static_cast<std::uint16_t>(values.size()), static_cast<std::uint32_t>(floats.size())};
+        floats.insert(floats.end(), values);
+        return slot;
+    };
+    if (IsOf(klass, TypedParameter<float>::ManagedClass()))
+        return floatsOf(PlainKind::Linear, {parameter->GetValue<float>()});
+    if (IsOf(klass, TypedParameter<RazezAraruz::Color>::ManagedClass()))
+    {
+        const RazezAraruz::Color c = parameter->GetValue<RazezAraruz::Color>();
+        return floatsOf(PlainKind::Linear, {c.r, c.g, c.b, c.a});
+    }
+    if (IsOf(klass, TypedParameter<RazezAraruz::Vector2>::ManagedClass()))
+    {
+        const RazezAraruz::Vector2 v = parameter->GetValue<RazezAraruz::Vector2>();
+        return floatsOf(PlainKind::Linear, {v.x, v.y});
+    }
+    if (IsOf(klass, TypedParameter<RazezAraruz::Vector3>::ManagedClass()))
+    {
+        const RazezAraruz::Vector3 v = parameter->GetValue<RazezAraruz::Vector3>();
+        return floatsOf(PlainKind::Linear, {v.x, v.y, v.z});
+    }
+    if (IsOf(klass, TypedParameter<RazezAraruz::Vector4>::ManagedClass()))
+    {
+        const RazezAraruz::Vector4 v = parameter->GetValue<RazezAraruz::Vector4>();
+        return floatsOf(PlainKind::Linear, {v.x, v.y, v.z, v.w});
+    }
+    if (IsOf(klass, TypedParameter<bool>::ManagedClass()))
+        return floatsOf(PlainKind::Step, {parameter->GetValue<bool>() ? 1.0f : 0.0f});
+    if (IsOf(klass, TypedParameter<std::int32_t>::ManagedClass()))
+        return floatsOf(PlainKind::Truncated, {static_cast<float>(parameter->GetValue<std::int32_t>())});
+    if (IsOf(klass, TypedParameter<scripting::Object*>::ManagedClass()))
+    {
+        PlainSlot slot{IsOf(klass, CurveParam::ManagedClass()) ? PlainKind::Curve : PlainKind::Reference, 0,
+                       static_cast<std::uint32_t>(pointers.size())};
+        pointers.push_back(parameter->GetValue<scripting::Object*>());
+        return slot;
+    }
+    // The enumeration forms: one 32-bit value after the flag, as the int form lays it out.
+    return floatsOf(PlainKind::Step,
+                    {static_cast<float>(static_cast<TypedParameter<std::int32_t>*>(parameter)->value)});
+}
+
+// One overridden parameter of a volume's profile: the layer slot it blends and its own value.
+struct PlainOverride
+{
+    PlainSlot target;
+    std::uint32_t from; // into the volume's floats or pointers
+};
+
+// One volume as the plain reference holds it: the flags the walk tests, its transform and box (local
+// volumes) and the overridden parameters of its profile's active settings, in their order.
 struct PlainVolume
 {
-    bool global;
+    bool enabled, hasProfile, global;
     float weight, priority, band;
-    float minX, minY, minZ, maxX, maxY, maxZ; // the box (local volumes)
-    float values[5];                          // enabled, coloured, strength, size, luminance
+    float position[3], rotation[4], scale[3], centre[3], size[3];
+    std::vector<PlainOverride> overrides;
+    std::vector<float> floats;
+    std::vector<const void*> pointers;
 };
+
+// Local boxes turned about the vertical axis and stretched, their centre off the transform's origin.
+constexpr float kBoxTurn = 0.5235988f; // 30 degrees
+constexpr float kBoxScale[3] = {1.0f, 1.5f, 1.0f};
+constexpr float kBoxCentre[3] = {0.0f, 0.25f, 0.0f};
 
 struct BlendScene
 {
     Vantorel::Post::PostProcessLayer* layer = nullptr;
     std::vector<PlainVolume> plain;
+    // The layer's parameters: slots, their defaults, and the values the blend writes.
+    std::vector<PlainSlot> slots;
+    std::vector<float> defaultFloats;
+    std::vector<const void*> defaultPointers;
+    std::vector<std::int32_t> curveFrames; // per pointer slot: the frame a curve was last refreshed in
     bool Start()
     {
         if (GetIPhysics() == nullptr)
@@ -426,6 +541,7 @@ struct BlendScene
         scripting::GCHandleNew(layer, false);
         layer->volumeMask = 1;
         layer->blendOrigin = layer->get_transform();
+        const Quaternionf turn(0.0f, std::sin(kBoxTurn / 2.0f), 0.0f, std::cos(kBoxTurn / 2.0f));
         for (int i = 0; i < kVolumes; ++i)
         {
             const bool global = i < kVolumes / 2;
@@ -435,8 +551,18 @@ struct BlendScene
                        : CreateGameObjectWithComponentsFlags("volume", true, 0, "Transform", "BoxCollider", nullptr);
             if (object == nullptr)
                 return false;
-            // Local boxes of size 1 beside the origin, 1.5 to 5 away: inside a band of 8.
-            static_cast<Transform*>(GameObjectGetTransform(*object))->SetPosition(Vector3f(2.0f + x, 0.0f, 1.0f));
+            // Local boxes beside the origin, 1.5 to 5 away: inside a band of 8.
+            auto* transform = static_cast<Transform*>(GameObjectGetTransform(*object));
+            transform->SetPosition(Vector3f(2.0f + x, 0.0f, 1.0f));
+            if (!global)
+            {
+                transform->SetRotation(turn);
+                transform->SetLocalScale(Vector3f(kBoxScale[0], kBoxScale[1], kBoxScale[2]));
+                auto* box = static_cast<BoxCollider*>(GameObjectQueryComponent(*object, BoxCollider::GetClassRuntimeType()));
+                if (box == nullptr)
+                    return false;
+                box->SetCenter(Vector3f(kBoxCentre[0], kBoxCentre[1], kBoxCentre[2]));
+            }
             MonoBehaviour* added = AddScript(*object, Vantorel::Post::PostProcessVolume::ManagedClass());
             if (added == nullptr)
                 return false;
@@ -459,18 +585,138 @@ struct BlendScene
             volume->weight = 0.3f + 0.04f * static_cast<float>(i);
             volume->priority = static_cast<float>((i * 7) % kVolumes);
             volume->blendDistance = 8.0f;
-            PlainVolume p{global, volume->weight, volume->priority, 8.0f,
-                          1.5f + x, -0.5f, 0.5f, 2.5f + x, 0.5f, 1.5f,
-                          {1.0f, grain->coloredGrain->value ? 1.0f : 0.0f, grain->strength->value,
-                           grain->particleSize->value, grain->luminanceContribution->value}};
-            plain.push_back(p);
+            PlainVolume p{};
+            p.enabled = true;
+            p.hasProfile = true;
+            p.global = global;
+            p.weight = volume->weight;
+            p.priority = volume->priority;
+            p.band = volume->blendDistance;
+            const Vector3f position = transform->GetPosition();
+            const Quaternionf rotation = transform->GetRotation();
+            const Vector3f scale = transform->GetLossyScale();
+            std::copy(&position.x, &position.x + 3, p.position);
+            std::copy(&rotation.x, &rotation.x + 4, p.rotation);
+            std::copy(&scale.x, &scale.x + 3, p.scale);
+            std::copy(kBoxCentre, kBoxCentre + 3, p.centre);
+            std::fill(p.size, p.size + 3, 1.0f);
+            if (!Plain(p, profile))
+                return false;
+            plain.push_back(std::move(p));
         }
+        if (!PlainLayer() || !ResolveTargets())
+            return false;
         Vantorel::Post::EffectVolumeManager::get_instance()->SetLayerDirty(0);
         std::stable_sort(plain.begin(), plain.end(),
                          [](const PlainVolume& a, const PlainVolume& b) { return a.priority < b.priority; });
         return true;
     }
+
+    // The layer's slots in the blend's order (default settings, then their parameters).
+    bool PlainLayer()
+    {
+        Vantorel::Post::EffectVolumeManager* manager = Vantorel::Post::EffectVolumeManager::get_instance();
+        for (std::int32_t b = 0; b < manager->baseSettings->m_Size; ++b)
+        {
+            Vantorel::Post::EffectSettings* base = manager->baseSettings->Data()[b];
+            Vantorel::Post::EffectBundle* bundle = layer->GetBundleOfClass(base->m_Class);
+            if (bundle == nullptr || bundle->get_settings() == nullptr)
+                return false;
+            for (std::int32_t i = 0; i < base->ParameterCount(); ++i)
+                slots.push_back(AppendPlain(base->ParameterAt(i), defaultFloats, defaultPointers));
+        }
+        curveFrames.assign(defaultPointers.size(), -1);
+        return true;
+    }
+
+    // The slot of the layer's parameter `index` of settings class `klass`.
+    const PlainSlot* LayerSlot(scripting::ClassRecord* klass, std::int32_t index) const
+    {
+        Vantorel::Post::EffectVolumeManager* manager = Vantorel::Post::EffectVolumeManager::get_instance();
+        std::size_t first = 0;
+        for (std::int32_t b = 0; b < manager->baseSettings->m_Size; ++b)
+        {
+            Vantorel::Post::EffectSettings* base = manager->baseSettings->Data()[b];
+            if (base->m_Class == klass)
+                return index < base->ParameterCount() ? &slots[first + static_cast<std::size_t>(index)] : nullptr;
+            first += static_cast<std::size_t>(base->ParameterCount());
+        }
+        return nullptr;
+    }
+
+    // A volume's overridden parameters (the layer's slots are appended later, so this records the
+    // settings class and index and resolves them once the layer is flat).
+    std::vector<std::pair<scripting::ClassRecord*, std::int32_t>> pendingTargets;
+    std::vector<std::pair<std::size_t, std::size_t>> pendingOwners; // volume, override
+    bool Plain(PlainVolume& p, Vantorel::Post::EffectProfile* profile)
+    {
+        for (std::int32_t s = 0; s < profile->Count(); ++s)
+        {
+            Vantorel::Post::EffectSettings* settings = profile->At(s);
+            if (settings == nullptr || !settings->active)
+                continue;
+            for (std::int32_t i = 0; i < settings->ParameterCount(); ++i)
+            {
+                Vantorel::Post::EffectParameter* parameter = settings->ParameterAt(i);
+                if (parameter == nullptr || !parameter->overridden)
+                    continue;
+                const PlainSlot own = AppendPlain(parameter, p.floats, p.pointers);
+                pendingTargets.emplace_back(settings->m_Class, i);
+                pendingOwners.emplace_back(plain.size(), p.overrides.size());
+                p.overrides.push_back(PlainOverride{own, own.offset});
+            }
+        }
+        return true;
+    }
+
+    // The index of grain's strength among the layer's grain parameters.
+    std::int32_t StrengthIndex() const
+    {
+        auto* grain = static_cast<Vantorel::Post::Grain*>(
+            layer->GetBundleOfClass(Vantorel::Post::Grain::ManagedClass())->get_settings());
+        for (std::int32_t i = 0; i < grain->ParameterCount(); ++i)
+            if (grain->ParameterAt(i) == grain->strength)
+                return i;
+        return -1;
+    }
+
+    bool ResolveTargets()
+    {
+        for (std::size_t k = 0; k < pendingTargets.size(); ++k)
+        {
+            const PlainSlot* target = LayerSlot(pendingTargets[k].first, pendingTargets[k].second);
+            if (target == nullptr)
+                return false;
+            PlainOverride& o = plain[pendingOwners[k].first].overrides[pendingOwners[k].second];
+            if (target->kind != o.target.kind || target->width != o.target.width)
+                return false;
+            o.target = *target;
+        }
+        pendingTargets.clear();
+        pendingOwners.clear();
+        return true;
+    }
 };
+
+// The sum of the layer's float values as the reference lays them out (the engine's case reads
+// them back from the layer's parameters after its blend).
+double LayerFloatSum(Vantorel::Post::PostProcessLayer* layer)
+{
+    Vantorel::Post::EffectVolumeManager* manager = Vantorel::Post::EffectVolumeManager::get_instance();
+    std::vector<float> floats;
+    std::vector<const void*> pointers;
+    for (std::int32_t b = 0; b < manager->baseSettings->m_Size; ++b)
+    {
+        Vantorel::Post::EffectSettings* target =
+            layer->GetBundleOfClass(manager->baseSettings->Data()[b]->m_Class)->get_settings();
+        for (std::int32_t i = 0; i < target->ParameterCount(); ++i)
+            AppendPlain(target->ParameterAt(i), floats, pointers);
+    }
+    double sum = 0.0;
+    for (float f : floats)
+        sum += static_cast<double>(f);
+    return sum;
+}
 
 BlendScene* g_BlendScene = nullptr;
 
@@ -499,14 +745,52 @@ void BM_BlendVolumes16_Engine(benchmark::State& state)
     Vantorel::Post::EffectVolumeManager* manager = Vantorel::Post::EffectVolumeManager::get_instance();
     auto* grain = static_cast<Vantorel::Post::Grain*>(
         scene->layer->GetBundleOfClass(Vantorel::Post::Grain::ManagedClass())->get_settings());
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (auto _ : state)
     {
         manager->BlendSettings(scene->layer);
         benchmark::DoNotOptimize(grain->strength->value);
     }
+    // Managed bytes per blend (0 for a blend that allocates nothing).
+    state.counters["heapBytes"] = static_cast<double>(scripting::HeapAllocatedBytes() - heapBefore) /
+                                  static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["strength"] = grain->strength->value;
+    state.counters["sum"] = LayerFloatSum(scene->layer);
 }
 BENCHMARK(BM_BlendVolumes16_Engine)->Name("BM_BlendVolumes16/Engine");
+
+// The closest point of a volume's box to `origin` (the pose as the physics query makes it: the
+// transform's position plus its rotation of the scaled centre, the box's half size scaled), then
+// the squared distance to it halved.
+float PlainHalvedDistance2(const PlainVolume& v, const float origin[3])
+{
+    const float qx = v.rotation[0], qy = v.rotation[1], qz = v.rotation[2], qw = v.rotation[3];
+    // The rotation as a matrix (rows), as the query turns its pose.
+    const float m[3][3] = {
+        {1.0f - 2.0f * (qy * qy + qz * qz), 2.0f * (qx * qy - qz * qw), 2.0f * (qx * qz + qy * qw)},
+        {2.0f * (qx * qy + qz * qw), 1.0f - 2.0f * (qx * qx + qz * qz), 2.0f * (qy * qz - qx * qw)},
+        {2.0f * (qx * qz - qy * qw), 2.0f * (qy * qz + qx * qw), 1.0f - 2.0f * (qx * qx + qy * qy)}};
+    float pose[3], local[3], closest[3];
+    for (int r = 0; r < 3; ++r)
+        pose[r] = v.position[r] + m[r][0] * v.centre[0] * v.scale[0] + m[r][1] * v.centre[1] * v.scale[1] +
+                  m[r][2] * v.centre[2] * v.scale[2];
+    for (int c = 0; c < 3; ++c)
+    {
+        // The origin in the box's frame (the transpose turns back), clamped to the half size.
+        const float d = m[0][c] * (origin[0] - pose[0]) + m[1][c] * (origin[1] - pose[1]) +
+                        m[2][c] * (origin[2] - pose[2]);
+        const float half = std::fabs(v.size[c] * v.scale[c]) / 2.0f;
+        local[c] = std::clamp(d, -half, half);
+    }
+    float d2 = 0.0f;
+    for (int r = 0; r < 3; ++r)
+    {
+        closest[r] = pose[r] + m[r][0] * local[0] + m[r][1] * local[1] + m[r][2] * local[2];
+        const float h = (closest[r] - origin[r]) / 2.0f;
+        d2 += h * h;
+    }
+    return d2;
+}
 
 void BM_BlendVolumes16_PlainReference(benchmark::State& state)
 {
@@ -516,36 +800,74 @@ void BM_BlendVolumes16_PlainReference(benchmark::State& state)
         state.SkipWithError("the blend scene could not be made");
         return;
     }
-    const float defaults[5] = {0.0f, 1.0f, 0.0f, 1.0f, 0.8f};
-    float values[5];
+    std::vector<float> floats(scene->defaultFloats.size());
+    std::vector<const void*> pointers(scene->defaultPointers.size());
+    std::vector<std::int32_t>& curveFrames = scene->curveFrames;
+    std::vector<std::uint32_t> curves;
+    for (const PlainSlot& slot : scene->slots)
+        if (slot.kind == PlainKind::Curve)
+            curves.push_back(slot.offset);
+    std::int32_t frame = 0;
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
     for (auto _ : state)
     {
-        std::copy(defaults, defaults + 5, values);
+        // Every parameter back to its default; a curve refreshed once in the frame.
+        std::copy(scene->defaultFloats.begin(), scene->defaultFloats.end(), floats.begin());
+        std::copy(scene->defaultPointers.begin(), scene->defaultPointers.end(), pointers.begin());
+        for (const std::uint32_t curve : curves)
+            if (pointers[curve] != nullptr && curveFrames[curve] != frame)
+                curveFrames[curve] = frame;
         for (const PlainVolume& v : scene->plain)
         {
+            if (!v.enabled || !v.hasProfile || !std::isfinite(v.weight) || v.weight <= 0.0f)
+                continue;
             const float weight = std::clamp(v.weight, 0.0f, 1.0f);
             float factor = weight;
             if (!v.global)
             {
-                // The origin is (0, 0, 0): the box's closest point, at half the distance.
-                const float cx = std::clamp(0.0f, v.minX, v.maxX) / 2.0f;
-                const float cy = std::clamp(0.0f, v.minY, v.maxY) / 2.0f;
-                const float cz = std::clamp(0.0f, v.minZ, v.maxZ) / 2.0f;
-                const float d2 = cx * cx + cy * cy + cz * cz;
+                if (std::isnan(v.band))
+                    continue;
+                const float d2 = PlainHalvedDistance2(v, origin);
                 const float band = v.band * v.band;
                 if (!(d2 <= band))
                     continue;
                 factor = band > 0.0f ? (1.0f - d2 / band) * weight : weight;
             }
-            for (int b = 0; b < 2; ++b)
-                if (factor > 0.0f)
-                    values[b] = v.values[b];
-            for (int f = 2; f < 5; ++f)
-                values[f] += (v.values[f] - values[f]) * factor;
+            for (const PlainOverride& o : v.overrides)
+            {
+                float* to = floats.data() + o.target.offset;
+                const float* from = v.floats.data() + o.from;
+                switch (o.target.kind)
+                {
+                case PlainKind::Step:
+                    if (factor > 0.0f)
+                        *to = *from;
+                    break;
+                case PlainKind::Truncated:
+                    *to = std::trunc(*to + (*from - *to) * factor);
+                    break;
+                case PlainKind::Linear:
+                    for (std::uint16_t c = 0; c < o.target.width; ++c)
+                        to[c] += (from[c] - to[c]) * factor;
+                    break;
+                case PlainKind::Reference:
+                case PlainKind::Curve:
+                    if (factor > 0.0f)
+                        pointers[o.target.offset] = v.pointers[o.from];
+                    break;
+                }
+            }
         }
-        benchmark::DoNotOptimize(values);
+        benchmark::DoNotOptimize(floats.data());
+        benchmark::DoNotOptimize(pointers.data());
+        ++frame;
     }
-    state.counters["strength"] = values[2];
+    const PlainSlot* strength = scene->LayerSlot(Vantorel::Post::Grain::ManagedClass(), scene->StrengthIndex());
+    state.counters["strength"] = strength != nullptr ? floats[strength->offset] : -1.0f;
+    double sum = 0.0;
+    for (float f : floats)
+        sum += static_cast<double>(f);
+    state.counters["sum"] = sum;
 }
 BENCHMARK(BM_BlendVolumes16_PlainReference)->Name("BM_BlendVolumes16/PlainReference");
 
@@ -676,8 +998,12 @@ void BM_RecordFrame_Engine(benchmark::State& state)
         state.SkipWithError("the frame scene could not be made");
         return;
     }
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (auto _ : state)
         scene->layer->OnPreCull();
+    // Managed bytes per frame recorded.
+    state.counters["heapBytes"] = static_cast<double>(scripting::HeapAllocatedBytes() - heapBefore) /
+                                  static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const std::vector<int> kinds = Kinds(scene->layer->cmdMain);
     state.counters["commands"] = static_cast<double>(kinds.size() + Kinds(scene->layer->cmdOpaque).size());
     if (std::getenv("POSTFX_BENCH_DUMP") != nullptr)

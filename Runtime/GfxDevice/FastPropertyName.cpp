@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/ShaderSpinLock.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ShaderPropertySheetView.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -30,6 +31,8 @@ struct PropertyNameRegistry
 {
     dynamic_array<NameEntry> byName{kMemShader};        // sorted by strcmp
     dynamic_array<const char*> names{kMemDynamicArray}; // by dynamic ID
+    // Companion IDs by dynamic ID * 3 + companion; kCompanionUnknown until first asked.
+    dynamic_array<int32_t> companions{kMemDynamicArray};
     int32_t nextIndex = 0;
 };
 
@@ -306,6 +309,73 @@ int32_t FastPropertyNameFromString(const char* name)
     FastPropertyName result;
     InitName(&result, name, false);
     return result.index;
+}
+
+namespace
+{
+constexpr int32_t kCompanionUnknown = -2;
+constexpr const char* kCompanionSuffixes[3] = {"_ST", "_TexelSize", "_HDR"};
+
+// The joined name's ID; names that fit are joined on the stack.
+int32_t JoinedCompanionID(int32_t textureName, const char* suffix)
+{
+    const char* base = FastPropertyNameGetName(FastPropertyName{textureName});
+    const size_t baseLength = std::strlen(base);
+    const size_t suffixLength = std::strlen(suffix);
+    FastPropertyName registered;
+    char joined[256];
+    if (baseLength + suffixLength < sizeof(joined))
+    {
+        std::memcpy(joined, base, baseLength);
+        std::memcpy(joined + baseLength, suffix, suffixLength + 1);
+        FastPropertyNameInit(&registered, joined);
+        return registered.index;
+    }
+    core::string name(base);
+    name += suffix;
+    FastPropertyNameInit(&registered, name.c_str());
+    return registered.index;
+}
+} // namespace
+
+int32_t FastPropertyNameCompanion(int32_t textureName, FastPropertyCompanion which)
+{
+    const int32_t slot = int32_t(which);
+    if (slot < 0 || slot > 2)
+    {
+        ErrorStringMsg("FastPropertyNameCompanion: no companion %d", int(slot));
+        return kFastPropertyNameUninitialized;
+    }
+    const bool dynamic = textureName >= 0 && !FastPropertyName{textureName}.IsBuiltin();
+    const size_t key = dynamic ? size_t(textureName) * 3u + size_t(slot) : 0;
+    PropertyNameRegistry* asked = nullptr;
+    if (dynamic)
+    {
+        LockShared();
+        asked = g_Registry.load(std::memory_order_acquire);
+        const int32_t known = asked != nullptr && key < asked->companions.size() ? asked->companions[key]
+                                                                                 : kCompanionUnknown;
+        UnlockShared();
+        if (known != kCompanionUnknown)
+            return known;
+    }
+    const int32_t id = JoinedCompanionID(textureName, kCompanionSuffixes[slot]);
+    // Remembered only for a name of this registry that got an ID (the registry may have gone).
+    if (dynamic && asked != nullptr && id != kFastPropertyNameUninitialized)
+    {
+        LockExclusive();
+        PropertyNameRegistry* registry = g_Registry.load(std::memory_order_relaxed);
+        if (registry == asked && size_t(textureName) < registry->names.size())
+        {
+            const size_t old = registry->companions.size();
+            if (old <= key && registry->companions.resize_uninitialized(registry->names.size() * 3u))
+                std::fill(registry->companions.begin() + old, registry->companions.end(), kCompanionUnknown);
+            if (key < registry->companions.size())
+                registry->companions[key] = id;
+        }
+        UnlockExclusive();
+    }
+    return id;
 }
 
 const char* FastPropertyNameGetName(FastPropertyName name)

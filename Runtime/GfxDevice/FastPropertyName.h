@@ -63,6 +63,17 @@ void FastPropertyNameInit(FastPropertyName* out, const char* name);
 // The ID of a name (FastPropertyNameInit from -1). Before the registry exists nothing is queued (the
 // answer could not reach the caller): -1, logged.
 int32_t FastPropertyNameFromString(const char* name);
+// The companion vectors of a texture property: its name followed by "_ST", "_TexelSize" or "_HDR".
+enum class FastPropertyCompanion : int32_t
+{
+    ScaleOffset = 0,
+    TexelSize = 1,
+    HDR = 2,
+};
+// The ID of a texture name's companion (registered as FastPropertyNameInit would register the joined
+// name). A dynamic texture name's answer is remembered for the registry's life, so a sheet filled
+// anew every frame does not join and look up the name each time.
+int32_t FastPropertyNameCompanion(int32_t textureName, FastPropertyCompanion which);
 // The name of an ID; "<noninit>" for -1 and for IDs that name nothing. The text lives as long as the
 // registry.
 const char* FastPropertyNameGetName(FastPropertyName name);

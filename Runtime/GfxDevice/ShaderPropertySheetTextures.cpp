@@ -79,13 +79,7 @@ void ShaderPropertySheet::WriteCompanion(int recordOffset, const TextureProperty
                      : which == Companion::TexelSize ? key.texelSizeName
                                                      : key.hdrName;
         if (id == -1)
-        {
-            core::string name(FastPropertyNameGetName(FastPropertyName{key.name}));
-            name += kCompanionSuffix[int(which)];
-            FastPropertyName registered;
-            FastPropertyNameInit(&registered, name.c_str());
-            id = registered.index;
-        }
+            id = FastPropertyNameCompanion(key.name, FastPropertyCompanion(int(which)));
         // Adding the vector may move the value buffer: the record is addressed again afterwards.
         const int index = FindOrAdd(id, ShaderPropertyKind::Vector, 1, 0);
         if (index < 0)

@@ -173,9 +173,7 @@ Material* BuiltinMaterialOfShader(PPtr<Material>& kept, const char* shaderName)
 
 void SyncKeywordString(Material& material)
 {
-    std::vector<core::string> names;
-    ShaderKeywordSetToNames(material.EnsureSharedData().keywords, names);
-    material.m_ShaderKeywords = ShaderKeywordNamesToString(names);
+    ShaderKeywordSetToString(material.EnsureSharedData().keywords, material.m_ShaderKeywords);
 }
 } // namespace
 

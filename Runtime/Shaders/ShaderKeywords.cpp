@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -302,6 +303,30 @@ void ShaderKeywordSetToNames(const ShaderKeywordSet& set, std::vector<core::stri
     }
     std::sort(names.begin(), names.end(),
               [](const core::string& a, const core::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+}
+
+void ShaderKeywordSetToString(const ShaderKeywordSet& set, core::string& out)
+{
+    out.clear();
+    const char* found[kShaderKeywordCount];
+    size_t count = 0;
+    LockShared();
+    const size_t registered = g_Registry != nullptr ? g_Registry->names.size() : 0;
+    constexpr int32_t kWords = kShaderKeywordCount / 32;
+    for (int32_t w = 0; w < kWords; ++w)
+        for (uint32_t bits = set.words[w]; bits != 0; bits &= bits - 1)
+        {
+            const size_t index = size_t(w) * 32u + size_t(std::countr_zero(bits));
+            found[count++] = index < registered ? g_Registry->names[index].c_str() : "";
+        }
+    std::sort(found, found + count, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i != 0)
+            out += ' ';
+        out += found[i];
+    }
+    UnlockShared();
 }
 
 core::string ShaderKeywordNamesToString(const std::vector<core::string>& names)

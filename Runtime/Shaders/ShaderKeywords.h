@@ -94,5 +94,8 @@ int32_t ShaderKeywordRegisteredCount();
 void ShaderKeywordSetToNames(const ShaderKeywordSet& set, std::vector<core::string>& names);
 // A sorted copy of the names joined with single spaces ("" for none).
 core::string ShaderKeywordNamesToString(const std::vector<core::string>& names);
+// The set's names as ShaderKeywordNamesToString(ShaderKeywordSetToNames(set)) gives them, written
+// into `out` (its storage reused): one pass under the registry's lock, no string per name.
+void ShaderKeywordSetToString(const ShaderKeywordSet& set, core::string& out);
 // The set of the space-separated names (empty pieces skipped), registering new names.
 ShaderKeywordSet ShaderKeywordStringToSet(const char* text);

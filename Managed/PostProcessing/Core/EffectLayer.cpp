@@ -15,6 +15,7 @@
 #include "Managed/PostProcessing/Core/MotionBlur.h"
 #include "Managed/PostProcessing/Core/Vignette.h"
 #include "Managed/PostProcessing/Core/TextureBlender.h"
+#include "Managed/PostProcessing/Utilities/ConstantNames.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
@@ -320,7 +321,7 @@ void PostProcessLayer::ApplyOverrides(scripting::List<EffectSettings*>* settings
         {
             EffectParameter* to = from->ParameterAt(i);
             EffectParameter* mine = target->ParameterAt(i);
-            if (to != nullptr && mine != nullptr && to->overridden)
+            if (to != nullptr && mine != nullptr && to->overridden && !InterpSameValue(mine, to, factor))
                 mine->Interp(mine, to, factor);
         }
     }
@@ -369,9 +370,9 @@ void EffectVolumeManager::BlendSettings(PostProcessLayer* layer)
             continue;
         const std::int32_t count = std::min(base->ParameterCount(), target->ParameterCount());
         for (std::int32_t i = 0; i < count; ++i)
-            if (EffectParameter* mine = target->ParameterAt(i);
-                mine != nullptr && base->ParameterAt(i) != nullptr)
-                mine->SetValue(base->ParameterAt(i));
+            if (EffectParameter *mine = target->ParameterAt(i), *from = base->ParameterAt(i);
+                mine != nullptr && from != nullptr && !CopySameValue(mine, from))
+                mine->SetValue(from);
     }
     WalkAffecting(layer->volumeMask, layer->blendOrigin, true, true,
                   [&](PostProcessVolume* volume, float factor)
@@ -454,7 +455,7 @@ void PostProcessLayer::OnPreCull()
     // camera renders its whole viewport.
     if (!targetCamera->get_stereoEnabled())
         RazezAraruz::Shader::SetGlobalFloat(
-            RazezAraruz::Shader::PropertyToID(scripting::StringNew(kRenderViewportScaleName)), 1.0f);
+            RazezAraruz::Shader::PropertyToID(ConstantName(kRenderViewportScaleName)), 1.0f);
     BuildCommandBuffers();
 }
 
@@ -820,7 +821,7 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
     }
     if (isFinal)
     {
-        composite->EnableKeyword(scripting::StringNew(kFinalPassKeyword));
+        composite->EnableKeyword(ConstantName(kFinalPassKeyword));
         if (DitherReady())
             dithering->Render(context);
         ApplyFlip(context, block);
@@ -856,7 +857,7 @@ bool PostProcessLayer::SmaaRuns()
 
 void PostProcessLayer::RenderFinalPass(EffectRenderContext* context, std::int32_t release)
 {
-    scripting::String* sample = scripting::StringNew(kFinalPassSampleName);
+    scripting::String* sample = ConstantName(kFinalPassSampleName);
     context->command->BeginSample(sample);
     EffectSheet* sheet = sheets->GetSheetOf(resources != nullptr && resources->shaders != nullptr
                                                 ? resources->shaders->finalPass
@@ -879,11 +880,11 @@ void PostProcessLayer::RenderFinalPass(EffectRenderContext* context, std::int32_
     else if (antialiasing == AntialiasingMode::Fxaa)
     {
         const bool reduced = fxaa != nullptr && fxaa->reducedQuality;
-        sheet->EnableKeyword(scripting::StringNew(reduced ? kFxaaLowKeyword : kFxaaKeyword));
+        sheet->EnableKeyword(ConstantName(reduced ? kFxaaLowKeyword : kFxaaKeyword));
         if (fxaa != nullptr && fxaa->preserveAlpha)
-            sheet->EnableKeyword(scripting::StringNew(kFxaaKeepAlphaKeyword));
+            sheet->EnableKeyword(ConstantName(kFxaaKeepAlphaKeyword));
     }
-    block->SetVector(RazezAraruz::Shader::PropertyToID(scripting::StringNew(kTexelSizeName)),
+    block->SetVector(RazezAraruz::Shader::PropertyToID(ConstantName(kTexelSizeName)),
                      RazezAraruz::Vector4{1.0f / static_cast<float>(std::max(context->width, 1)),
                                           1.0f / static_cast<float>(std::max(context->height, 1)),
                                           static_cast<float>(context->width), static_cast<float>(context->height)});

@@ -80,9 +80,111 @@ P* Checked(P* parameter)
 }
 } // namespace
 
+namespace
+{
+// The sealed value classes of the typed loop, looked up once.
+struct SealedValueClasses
+{
+    scripting::ClassRecord* boolean = BoolParam::ManagedClass();
+    scripting::ClassRecord* integer = IntParam::ManagedClass();
+    scripting::ClassRecord* single = FloatParam::ManagedClass();
+    scripting::ClassRecord* color = ColorParam::ManagedClass();
+    scripting::ClassRecord* vector2 = Vector2Param::ManagedClass();
+    scripting::ClassRecord* vector3 = Vector3Param::ManagedClass();
+    scripting::ClassRecord* vector4 = Vector4Param::ManagedClass();
+};
+
+const SealedValueClasses& Sealed()
+{
+    static const SealedValueClasses classes;
+    return classes;
+}
+
+template <class P>
+void CopyAs(EffectParameter* target, EffectParameter* other)
+{
+    static_cast<P*>(target)->value = static_cast<P*>(other)->value;
+}
+} // namespace
+
+bool CopySameValue(EffectParameter* target, EffectParameter* other)
+{
+    if (target == nullptr || other == nullptr || target->m_Class != other->m_Class)
+        return false;
+    const SealedValueClasses& c = Sealed();
+    scripting::ClassRecord* const klass = target->m_Class;
+    if (klass == c.single)
+        CopyAs<FloatParam>(target, other);
+    else if (klass == c.boolean)
+        CopyAs<BoolParam>(target, other);
+    else if (klass == c.color)
+        CopyAs<ColorParam>(target, other);
+    else if (klass == c.integer)
+        CopyAs<IntParam>(target, other);
+    else if (klass == c.vector4)
+        CopyAs<Vector4Param>(target, other);
+    else if (klass == c.vector2)
+        CopyAs<Vector2Param>(target, other);
+    else if (klass == c.vector3)
+        CopyAs<Vector3Param>(target, other);
+    else
+        return false;
+    return true;
+}
+
+bool InterpSameValue(EffectParameter* target, EffectParameter* other, float t)
+{
+    if (target == nullptr || other == nullptr || target->m_Class != other->m_Class)
+        return false;
+    const SealedValueClasses& c = Sealed();
+    scripting::ClassRecord* const klass = target->m_Class;
+    if (klass == c.single)
+    {
+        auto* p = static_cast<FloatParam*>(target);
+        p->InterpFloat(p->value, static_cast<FloatParam*>(other)->value, t);
+    }
+    else if (klass == c.boolean)
+    {
+        // BoolParam keeps the generic step.
+        auto* p = static_cast<BoolParam*>(target);
+        p->InterpBody(p->value, static_cast<BoolParam*>(other)->value, t);
+    }
+    else if (klass == c.color)
+    {
+        auto* p = static_cast<ColorParam*>(target);
+        p->InterpColor(p->value, static_cast<ColorParam*>(other)->value, t);
+    }
+    else if (klass == c.integer)
+    {
+        auto* p = static_cast<IntParam*>(target);
+        p->InterpInt(p->value, static_cast<IntParam*>(other)->value, t);
+    }
+    else if (klass == c.vector4)
+    {
+        auto* p = static_cast<Vector4Param*>(target);
+        p->InterpVector(p->value, static_cast<Vector4Param*>(other)->value, t);
+    }
+    else if (klass == c.vector2)
+    {
+        auto* p = static_cast<Vector2Param*>(target);
+        p->InterpVector(p->value, static_cast<Vector2Param*>(other)->value, t);
+    }
+    else if (klass == c.vector3)
+    {
+        auto* p = static_cast<Vector3Param*>(target);
+        p->InterpVector(p->value, static_cast<Vector3Param*>(other)->value, t);
+    }
+    else
+        return false;
+    return true;
+}
+
 void IntParam::InterpInt(std::int32_t from, std::int32_t to, float t)
 {
-    const float blended = static_cast<float>(from) + static_cast<float>(to - from) * t;
+    // The difference in 64 bits: ends of opposite sign far apart overflow 32 (the same value
+    // wherever 32 suffice).
+    const float blended =
+        static_cast<float>(from) + static_cast<float>(static_cast<std::int64_t>(to) - from) * t;
     // Truncated toward zero; a result outside the integer range saturates instead of being undefined.
     if (!(blended == blended))
         value = 0;

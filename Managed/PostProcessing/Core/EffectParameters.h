@@ -381,4 +381,12 @@ struct Vector4Param : TypedParameter<RazezAraruz::Vector4>
     static RazezAraruz::Vector3 ToVector3(Vector4Param* parameter);
     static Vector4Param* New();
 };
+
+// The blend's typed loop over the sealed value classes (bool, int, float, colour, the vectors),
+// whose SetValue and Interp bodies are known: when `target` and `other` are of one such class the
+// body runs here without the two virtual dispatches and the cast checks, with the same result, and
+// the answer is true; otherwise nothing is done and the caller dispatches as usual.
+// CopySameValue is target->SetValue(other); InterpSameValue is target->Interp(target, other, t).
+bool CopySameValue(EffectParameter* target, EffectParameter* other);
+bool InterpSameValue(EffectParameter* target, EffectParameter* other, float t);
 } // namespace Vantorel::Post

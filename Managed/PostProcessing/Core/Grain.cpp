@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Utilities/ConstantNames.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/FieldAttributes.h"
 #include "Managed/PostProcessing/Utilities/HaltonSequence.h"
@@ -79,14 +80,14 @@ void GrainEffectRenderer::RenderGrain(EffectRenderContext* context)
     auto* ids = ShaderPropertyIds::Ids();
     block->SetFloat(ids->grainPhaseId, std::fmod(time, 10.0f));
     block->SetVector(ids->grainNoiseParamsId, RazezAraruz::Vector4{12.9898f, 78.233f, 43758.5453f, 0.0f});
-    scripting::String* sampleName = scripting::StringNew("Grain Lookup");
+    scripting::String* sampleName = ConstantName("Grain Lookup");
     context->command->BeginSample(sampleName);
     EffectUtils::DrawFullscreenSheet(context->command, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
                                      RR::RenderTargetIdentifier::Of(grainLookup), sheet,
                                      grain->coloredGrain->value ? 1 : 0, false);
     context->command->EndSample(sampleName);
     EffectSheet* composite = context->compositeSheet;
-    composite->EnableKeyword(scripting::StringNew(kGrainKeyword));
+    composite->EnableKeyword(ConstantName(kGrainKeyword));
     RazezAraruz::MaterialPropertyBlock* uber = composite->get_propertyBlock();
     uber->SetTexture(ids->grainTextureId, grainLookup);
     uber->SetVector(ids->grainParams1Id,

@@ -313,3 +313,40 @@ TEST_F(FastPropertyNameTest, TheSheetViewReadsBuiltinVectorsUnderTheRegistrysIDs
         EXPECT_FLOAT_EQ(packed[i].w, float(i * 10 + 3)) << names[i];
     }
 }
+
+// A companion's ID is the joined name's, first asked or remembered, for dynamic and built-in
+// texture names; a registry made anew (other IDs) answers from its own names.
+TEST_F(FastPropertyNameTest, CompanionsAreTheJoinedNamesForTheRegistrysLife)
+{
+    SetBuiltinPropertyNameLookups(&kLookups);
+    const char* const suffixes[] = {"_ST", "_TexelSize", "_HDR"};
+    const FastPropertyCompanion kinds[] = {FastPropertyCompanion::ScaleOffset, FastPropertyCompanion::TexelSize,
+                                           FastPropertyCompanion::HDR};
+    const char* const orders[2][2] = {{"_First", "_Second"}, {"_Second", "_First"}};
+    for (const auto& order : orders)
+    {
+        ASSERT_TRUE(CreatePropertyNameRegistry());
+        FastPropertyNameFromString(order[0]);
+        FastPropertyNameFromString(order[1]);
+        for (const char* texture : {"_First", "_Second", "white"})
+        {
+            const int32_t id = FastPropertyNameFromString(texture);
+            for (int k = 0; k < 3; ++k)
+            {
+                const int32_t first = FastPropertyNameCompanion(id, kinds[k]);
+                const int32_t again = FastPropertyNameCompanion(id, kinds[k]);
+                const int32_t joined = FastPropertyNameFromString((std::string(texture) + suffixes[k]).c_str());
+                EXPECT_EQ(first, joined) << texture << suffixes[k];
+                EXPECT_EQ(again, joined) << texture << suffixes[k];
+                EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{first}),
+                             (std::string(texture) + suffixes[k]).c_str());
+            }
+        }
+        DestroyPropertyNameRegistry();
+    }
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    LogCapture capture;
+    EXPECT_EQ(FastPropertyNameCompanion(FastPropertyNameFromString("_First"), FastPropertyCompanion(3)),
+              kFastPropertyNameUninitialized);
+    EXPECT_EQ(capture.Count("FastPropertyNameCompanion: no companion 3"), 1u);
+}

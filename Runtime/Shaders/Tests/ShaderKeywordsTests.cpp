@@ -88,6 +88,42 @@ TEST_F(ShaderKeywords, StringsBecomeSetsAndSetsSortedNames)
     EXPECT_STREQ(ShaderKeywordNamesToString({core::string("Z"), core::string("B"), core::string("a")}).c_str(), "B Z a");
 }
 
+// The one-pass form writes what the two-step form writes, for sets across every word of the set,
+// and replaces what the string held.
+TEST_F(ShaderKeywords, SetToStringMatchesTheNamesJoined)
+{
+    for (int i = 0; i < 40; ++i)
+        ShaderKeywordGetOrCreate(("KEY_" + std::to_string(39 - i)).c_str());
+    const std::vector<std::vector<int32_t>> cases = {
+        {},
+        {0},
+        {31, 32},
+        {0, 11, 25, 32, 33, 40, 63, 64, 70},
+        {kShaderKeywordCount - 1},
+        {72, 5, 33, 60, 34, 1},
+    };
+    for (const std::vector<int32_t>& indices : cases)
+    {
+        ShaderKeywordSet set;
+        for (int32_t index : indices)
+            ShaderKeywordSetEnable(set, index);
+        std::vector<core::string> names;
+        ShaderKeywordSetToNames(set, names);
+        const core::string expected = ShaderKeywordNamesToString(names);
+        core::string written("left over from before");
+        ShaderKeywordSetToString(set, written);
+        EXPECT_STREQ(written.c_str(), expected.c_str()) << indices.size() << " indices";
+    }
+    // The names sort by bytes, not by index.
+    ShaderKeywordSet set;
+    ShaderKeywordSetEnable(set, ShaderKeywordGetOrCreate("KEY_2"));
+    ShaderKeywordSetEnable(set, ShaderKeywordGetOrCreate("KEY_10"));
+    ShaderKeywordSetEnable(set, ShaderKeywordGetOrCreate("SPOT"));
+    core::string written;
+    ShaderKeywordSetToString(set, written);
+    EXPECT_STREQ(written.c_str(), "KEY_10 KEY_2 SPOT");
+}
+
 TEST_F(ShaderKeywords, LongStringsUseAHeapPiece)
 {
     std::string text(3000, ' ');

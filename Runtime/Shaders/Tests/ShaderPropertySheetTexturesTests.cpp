@@ -1,6 +1,7 @@
 // Texture properties of a property sheet: companions and their names, scale-and-offset snapping, the
 // dimension-mismatch message, null textures, the block setter and copies between sheets.
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -198,4 +199,22 @@ TEST_F(SheetTextureTest, CopyBetweenSheetsAndClearingReferences)
     EXPECT_EQ(destination.GetTexture(mainTex)->textureID, 0);
     EXPECT_EQ(destination.GetTexture(FastPropertyNameFromString("_Second"))->textureID, 0);
     EXPECT_EQ(destination.GetTexture(FastPropertyNameFromString("_Third"))->textureID, 34);
+}
+
+// Companion names are the texture's name and the suffix at every length: a short name, one that
+// fills the joining buffer exactly, and ones past it.
+TEST_F(SheetTextureTest, CompanionNamesAtEveryLength)
+{
+    for (size_t length : {size_t(1), size_t(245), size_t(246), size_t(255), size_t(256), size_t(600)})
+    {
+        const std::string name = "_" + std::string(length - 1, 'T');
+        const int32_t id = FastPropertyNameFromString(name.c_str());
+        ShaderPropertySheet sheet;
+        sheet.GetOrAddTexture(TexturePropertyName{id, -1, -1, -1});
+        ExpectVector(sheet, (name + "_ST").c_str(), 1, 1, 0, 0);
+        ExpectVector(sheet, (name + "_TexelSize").c_str(), 1, 1, 1, 1);
+        ExpectVector(sheet, (name + "_HDR").c_str(), 1, 1, 0, 0);
+        float v[4];
+        EXPECT_FALSE(Vector(sheet, (name + "_Texel").c_str(), v)) << length;
+    }
 }

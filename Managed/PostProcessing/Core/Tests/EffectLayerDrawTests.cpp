@@ -36,6 +36,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/Material.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace posttests::drawfixtures
@@ -773,6 +774,28 @@ TEST_F(EffectLayerDrawTest, TheTextureBlenderFollowsTheLayersFrames)
 
 // Grain bakes its lookup before the composite and enables its keyword there; at strength 0 it is
 // off and the frame is the plain one.
+// A steady frame (FXAA keeping alpha, grain, an effect after the built-ins) hands the managed calls
+// kept names and ids: many frames move the collector's count of allocated bytes by nothing.
+TEST_F(EffectLayerDrawTest, ASteadyFrameAllocatesNoManagedMemory)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    m_Layer->antialiasing = AntialiasingMode::Fxaa;
+    m_Layer->fxaa->preserveAlpha = true;
+    NewVolume({Grain::ManagedClass(), DrawAfterProbe::ManagedClass()}, 0.5f);
+    for (int i = 0; i < 4; ++i)
+        m_Layer->OnPreCull();
+    const std::size_t before = scripting::HeapAllocatedBytes();
+    for (int i = 0; i < 500; ++i)
+        m_Layer->OnPreCull();
+    EXPECT_EQ(scripting::HeapAllocatedBytes() - before, 0u);
+    // The frame is the one the names are for.
+    EffectSheet* final = m_Layer->sheets->GetSheetOf(m_Resources->shaders->finalPass);
+    EXPECT_TRUE(KeywordOn(final, kFxaaKeyword));
+    EXPECT_TRUE(KeywordOn(final, kFxaaKeepAlphaKeyword));
+    EXPECT_TRUE(KeywordOn(m_Layer->sheets->GetSheetOf(m_Resources->shaders->composite), kGrainKeyword));
+}
+
 TEST_F(EffectLayerDrawTest, GrainBakesItsLookupAndTurnsOnTheCompositesKeyword)
 {
     m_Layer = NewLayer();

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Managed/PostProcessing/Core/EffectParameters.h"
@@ -325,6 +326,70 @@ TEST_F(EffectParameterTest, EveryClassFillsTheSlotsOfItsVirtuals)
                 .empty())
             << klass->m_Name;
     }
+}
+// The blend's typed loop against the virtual bodies: for every sealed value class, the same value
+// (bit for bit) from CopySameValue as from SetValue and from InterpSameValue as from Interp, the
+// flag left alone; pairs it does not know (another class, the generic form, null) are left to the
+// virtuals and untouched.
+template <class P>
+void ExpectTypedLoopMatches(decltype(P::value) mine, decltype(P::value) other)
+{
+    for (float t : {0.0f, 0.25f, 1.0f, 1.5f, -0.5f})
+    {
+        P* viaVirtual = Param<P>(mine, true);
+        P* viaLoop = Param<P>(mine, true);
+        P* to = Param<P>(other);
+        viaVirtual->Interp(viaVirtual, to, t);
+        ASSERT_TRUE(InterpSameValue(viaLoop, to, t)) << P::ManagedClass()->m_Name;
+        EXPECT_EQ(std::memcmp(&viaVirtual->value, &viaLoop->value, sizeof(viaLoop->value)), 0)
+            << P::ManagedClass()->m_Name << " at " << t;
+        EXPECT_TRUE(viaLoop->overridden);
+    }
+    P* viaVirtual = Param<P>(mine, true);
+    P* viaLoop = Param<P>(mine, true);
+    P* from = Param<P>(other);
+    viaVirtual->SetValue(from);
+    ASSERT_TRUE(CopySameValue(viaLoop, from));
+    EXPECT_EQ(std::memcmp(&viaVirtual->value, &viaLoop->value, sizeof(viaLoop->value)), 0)
+        << P::ManagedClass()->m_Name;
+    EXPECT_TRUE(viaLoop->overridden);
+}
+
+TEST_F(EffectParameterTest, TheTypedLoopGivesTheVirtualBodiesValues)
+{
+    ExpectTypedLoopMatches<BoolParam>(false, true);
+    ExpectTypedLoopMatches<IntParam>(-7, 12);
+    ExpectTypedLoopMatches<IntParam>(2000000000, -2000000000);
+    ExpectTypedLoopMatches<FloatParam>(0.1f, 3.7f);
+    ExpectTypedLoopMatches<ColorParam>(Color{0, 1, 0.5f, 1}, Color{1, 0, 1, 0});
+    ExpectTypedLoopMatches<Vector2Param>(Vector2{0, 2}, Vector2{4, -2});
+    ExpectTypedLoopMatches<Vector3Param>(Vector3{1, 1, 1}, Vector3{3, 5, -1});
+    ExpectTypedLoopMatches<Vector4Param>(Vector4{0, 0, 0, 8}, Vector4{1, 2, 3, 0});
+
+    FloatParam* target = Param<FloatParam>(1.0f);
+    auto* generic = static_cast<TypedParameter<float>*>(scripting::ObjectNew(TypedParameter<float>::ManagedClass()));
+    generic->ConstructValue(5.0f);
+    auto* genericTarget =
+        static_cast<TypedParameter<float>*>(scripting::ObjectNew(TypedParameter<float>::ManagedClass()));
+    genericTarget->ConstructValue(2.0f);
+    const struct
+    {
+        EffectParameter* target;
+        EffectParameter* other;
+    } unknown[] = {
+        {target, generic},             // another class: the virtual's cast rules apply
+        {genericTarget, generic},      // the generic form steps; it is not in the loop
+        {target, Param<IntParam>(3)},  // another kind
+        {target, nullptr},             // the virtual raises
+        {nullptr, target},
+    };
+    for (const auto& c : unknown)
+    {
+        EXPECT_FALSE(InterpSameValue(c.target, c.other, 0.5f));
+        EXPECT_FALSE(CopySameValue(c.target, c.other));
+    }
+    EXPECT_EQ(target->value, 1.0f);
+    EXPECT_EQ(genericTarget->value, 2.0f);
 }
 } // namespace
 } // namespace posttests
