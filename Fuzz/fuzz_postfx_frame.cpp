@@ -208,6 +208,8 @@ void CheckTemporaries(RA::Rendering::CommandBuffer* buffer)
 struct Made
 {
     std::vector<RA::Object*> objects; // destroyed after the input, last made first
+    // Colour grading settings whose curves are let go after the input (see Clean).
+    std::vector<ColorGrading*> gradings;
 };
 
 template <class T>
@@ -247,6 +249,7 @@ void AddColourAndLight(Bytes& in, Made& made, EffectProfile* profile)
     if ((effects & 1) != 0)
     {
         auto* grading = NewSettings<ColorGrading>(made, profile);
+        made.gradings.push_back(grading);
         Set(grading->mode, static_cast<ColorGradingMode>(in.U8() % 3));
         Set(grading->tonemapping, static_cast<TonemapperMode>(in.U8() % 4));
         Set(grading->postExposureEv, in.F32());
@@ -442,6 +445,16 @@ void Run(Bytes& in, Made& made)
 
 void Clean(Made& made)
 {
+    // A destroyed settings object's managed side can outlive the input through a stale stack slot
+    // (the collector scans conservatively); its curves' native blocks go with the curves, so the
+    // input's curves are let go here rather than with it.
+    for (ColorGrading* grading : made.gradings)
+        for (CurveParam* curve : {grading->curveMaster, grading->curveRed, grading->curveGreen, grading->curveBlue,
+                                  grading->curveHueVsHue, grading->curveHueVsSat, grading->curveSatVsSat,
+                                  grading->curveLumVsSat})
+            if (curve != nullptr)
+                curve->value = nullptr;
+    made.gradings.clear();
     for (auto it = made.objects.rbegin(); it != made.objects.rend(); ++it)
         if (RA::Object::op_Implicit(*it))
             RA::Object::DestroyImmediate(*it);
