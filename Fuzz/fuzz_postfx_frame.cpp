@@ -13,6 +13,16 @@
 //   grain, before-built-ins, after-opaque, after-built-ins effects, bit 6 grain listed twice), the
 //   weight, priority, blend distance, box size, grain strength, size and luminance (raw 32-bit
 //   floats), overrides (u8, a bit per grain parameter) and the coloured switch (u8).
+// After every volume's block, colour and light for each volume in turn (so an input without them
+// reads as before): effects (u8: bit 0 colour grading, 1 bloom, 2 vignette, 3 auto exposure, 4 a
+// 1 x 1 external lookup and user strip, 5 1 x 1 lens dirt, 6 a 1 x 1 vignette mask); when not 0,
+// per effect in that order: grading mode, tonemapper (u8 each), post exposure, temperature,
+// contrast (raw floats), a curve (u8: which of the eight, then 0 to 8 keys: u8 % 9, each time,
+// value, in and out tangents as raw floats); bloom strength, threshold, knee, spread, dirt
+// intensity (raw floats), anamorphic (u8: -1, 1, 0 or a raw float after it), reduced quality (u8);
+// vignette mode, rounded (u8 each), intensity, smoothness, roundness, opacity (raw floats);
+// exposure filtering (two raw floats), minimum and maximum EV, compensation, speed up and down
+// (raw floats), adaptation (u8).
 //
 // Seeds are made by our own writer: with POSTFX_FRAME_SEED_DIR set, the target writes its seeds
 // into that folder and exits.
@@ -21,21 +31,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
+#include "Managed/PostProcessing/Core/AutoExposure.h"
+#include "Managed/PostProcessing/Core/Bloom.h"
+#include "Managed/PostProcessing/Core/ColorGrading.h"
+#include "Managed/PostProcessing/Core/CurveParameters.h"
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/Vignette.h"
+#include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
@@ -144,12 +162,12 @@ struct Bytes
 EffectResources* g_Resources = nullptr;
 RenderTextureCaps g_Caps;
 
-RA::Shader* NewShader(ScriptMapper& mapper, const char* name)
+RA::Shader* NewShader(ScriptMapper& mapper, const char* name, int passes = 2)
 {
     auto* shader = static_cast<::Shader*>(
         ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
     FuzzRequire(shader != nullptr);
-    enginetests::BuildTestShader(*shader, name, 2, false);
+    enginetests::BuildTestShader(*shader, name, passes, false);
     enginetests::RegisterTestShader(mapper, *shader);
     return static_cast<RA::Shader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
 }
@@ -190,7 +208,121 @@ void CheckTemporaries(RA::Rendering::CommandBuffer* buffer)
 struct Made
 {
     std::vector<RA::Object*> objects; // destroyed after the input, last made first
+    // Colour grading settings whose curves are let go after the input (see Clean).
+    std::vector<ColorGrading*> gradings;
 };
+
+template <class T>
+T* NewSettings(Made& made, EffectProfile* profile)
+{
+    T* settings = RA::ScriptableObject::CreateInstance<T>();
+    FuzzRequire(settings != nullptr);
+    made.objects.push_back(settings);
+    settings->enabled->overridden = true;
+    settings->enabled->value = true;
+    profile->settings->Add(settings);
+    return settings;
+}
+
+template <class P, class V>
+void Set(P* parameter, V value)
+{
+    parameter->overridden = true;
+    parameter->value = value;
+}
+
+RA::Texture2D* NewTinyTexture(Made& made)
+{
+    auto* texture = static_cast<RA::Texture2D*>(scripting::ObjectNew(RA::Texture2D::ManagedClass()));
+    FuzzRequire(texture != nullptr);
+    texture->Construct(1, 1);
+    made.objects.push_back(texture);
+    return texture;
+}
+
+// One volume's colour and light (see the header for the bytes).
+void AddColourAndLight(Bytes& in, Made& made, EffectProfile* profile)
+{
+    const std::uint8_t effects = in.U8();
+    if (effects == 0)
+        return;
+    if ((effects & 1) != 0)
+    {
+        auto* grading = NewSettings<ColorGrading>(made, profile);
+        made.gradings.push_back(grading);
+        Set(grading->mode, static_cast<ColorGradingMode>(in.U8() % 3));
+        Set(grading->tonemapping, static_cast<TonemapperMode>(in.U8() % 4));
+        Set(grading->postExposureEv, in.F32());
+        Set(grading->temperature, in.F32());
+        Set(grading->contrast, in.F32());
+        CurveParam* curves[] = {grading->curveMaster,   grading->curveRed,      grading->curveGreen,
+                                grading->curveBlue,     grading->curveHueVsHue, grading->curveHueVsSat,
+                                grading->curveSatVsSat, grading->curveLumVsSat};
+        const int which = in.U8() % 8;
+        const int keys = in.U8() % 9;
+        auto* curve = static_cast<RA::AnimationCurve*>(scripting::ObjectNew(RA::AnimationCurve::ManagedClass()));
+        FuzzRequire(curve != nullptr);
+        curve->Construct();
+        for (int k = 0; k < keys; ++k)
+        {
+            const float time = in.F32();
+            const float value = in.F32();
+            const float inTangent = in.F32();
+            const float outTangent = in.F32();
+            RA::Keyframe key{};
+            key.Construct(time, value, inTangent, outTangent);
+            curve->AddKey(key);
+        }
+        // The hue curves loop; the first four start at 0, the others at 0.5, as the defaults do.
+        Set(curves[which], static_cast<scripting::Object*>(SampledCurve::New(
+                               curve, which < 4 ? 0.0f : 0.5f, which == 4 || which == 5, RA::Vector2{0.0f, 1.0f})));
+        if ((effects & 16) != 0)
+        {
+            Set(grading->externalLookup, static_cast<scripting::Object*>(NewTinyTexture(made)));
+            Set(grading->lookupStrip, static_cast<scripting::Object*>(NewTinyTexture(made)));
+        }
+    }
+    if ((effects & 2) != 0)
+    {
+        auto* bloom = NewSettings<Bloom>(made, profile);
+        Set(bloom->strength, in.F32());
+        Set(bloom->brightnessThreshold, in.F32());
+        Set(bloom->kneeSoftness, in.F32());
+        Set(bloom->spread, in.F32());
+        Set(bloom->lensDirtIntensity, in.F32());
+        const std::uint8_t anamorphic = in.U8() % 4;
+        Set(bloom->anamorphicDistortion,
+            anamorphic == 0 ? -1.0f : anamorphic == 1 ? 1.0f : anamorphic == 2 ? 0.0f : in.F32());
+        Set(bloom->reducedQuality, (in.U8() & 1) != 0);
+        if ((effects & 32) != 0)
+            Set(bloom->lensDirt, static_cast<scripting::Object*>(NewTinyTexture(made)));
+    }
+    if ((effects & 4) != 0)
+    {
+        auto* vignette = NewSettings<Vignette>(made, profile);
+        Set(vignette->mode, static_cast<VignetteStyle>(in.U8() % 2));
+        Set(vignette->rounded, (in.U8() & 1) != 0);
+        Set(vignette->intensity, in.F32());
+        Set(vignette->smoothness, in.F32());
+        Set(vignette->roundness, in.F32());
+        Set(vignette->opacity, in.F32());
+        if ((effects & 64) != 0)
+            Set(vignette->mask, static_cast<scripting::Object*>(NewTinyTexture(made)));
+    }
+    if ((effects & 8) != 0)
+    {
+        auto* exposure = NewSettings<AutoExposure>(made, profile);
+        const float low = in.F32();
+        const float high = in.F32();
+        Set(exposure->filtering, RA::Vector2{low, high});
+        Set(exposure->minimumEv, in.F32());
+        Set(exposure->maximumEv, in.F32());
+        Set(exposure->exposureCompensation, in.F32());
+        Set(exposure->speedUp, in.F32());
+        Set(exposure->speedDown, in.F32());
+        Set(exposure->adaptationType, static_cast<ExposureType>(in.U8() % 2));
+    }
+}
 
 void Run(Bytes& in, Made& made)
 {
@@ -223,6 +355,7 @@ void Run(Bytes& in, Made& made)
     }
     layer->blendOrigin = layer->get_transform();
 
+    std::vector<EffectProfile*> profiles;
     for (int v = 0; v < volumes; ++v)
     {
         const std::uint8_t flags = in.U8();
@@ -287,7 +420,10 @@ void Run(Bytes& in, Made& made)
                 settings->enabled->value = true;
             }
         volume->sharedProfile = profile;
+        profiles.push_back(profile);
     }
+    for (EffectProfile* profile : profiles)
+        AddColourAndLight(in, made, profile);
     EffectVolumeManager::get_instance()->SetLayerDirty(0);
     for (int frame = 0; frame < 2; ++frame)
     {
@@ -309,6 +445,16 @@ void Run(Bytes& in, Made& made)
 
 void Clean(Made& made)
 {
+    // A destroyed settings object's managed side can outlive the input through a stale stack slot
+    // (the collector scans conservatively); its curves' native blocks go with the curves, so the
+    // input's curves are let go here rather than with it.
+    for (ColorGrading* grading : made.gradings)
+        for (CurveParam* curve : {grading->curveMaster, grading->curveRed, grading->curveGreen, grading->curveBlue,
+                                  grading->curveHueVsHue, grading->curveHueVsSat, grading->curveSatVsSat,
+                                  grading->curveLumVsSat})
+            if (curve != nullptr)
+                curve->value = nullptr;
+    made.gradings.clear();
     for (auto it = made.objects.rbegin(); it != made.objects.rend(); ++it)
         if (RA::Object::op_Implicit(*it))
             RA::Object::DestroyImmediate(*it);
@@ -358,6 +504,39 @@ void WriteSeeds(const char* folder)
     volume(seeds[2], 2 | 4 | 8, std::nanf(""), 2.0f);
     volume(seeds[2], 2 | 32, 1.0f, std::nanf(""));
     volume(seeds[2], 4 | 16, 1.5f, 10.0f);
+    // Colour and light: HDR, two global volumes; the first with every effect (an 8-key master curve,
+    // NaN post exposure, threshold and minimum EV, spread 12, anamorphic -1, 1 x 1 lookups, dirt
+    // and mask, opacity 2), the second blending in LDR grading with an empty hue curve and bloom
+    // stretched the other way (anamorphic 1) over 1 x 1 dirt.
+    auto u8s = [](std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes)
+    { out.insert(out.end(), bytes); };
+    const float nan = std::nanf("");
+    std::vector<std::uint8_t> colour = {63, 0, 35, 0, 16, 1};
+    volume(colour, 1 | 4, 1.0f, 0.0f);
+    volume(colour, 1, 0.5f, 0.0f);
+    u8s(colour, {127, 1, 3});
+    for (float v : {nan, 10.0f, 20.0f})
+        f32(colour, v);
+    u8s(colour, {0, 8});
+    for (int k = 0; k < 8; ++k)
+        for (float v : {k / 7.0f, std::sqrt(k / 7.0f), 1.0f, 1.0f})
+            f32(colour, v);
+    for (float v : {1.0f, nan, 0.5f, 12.0f, 3.0f})
+        f32(colour, v);
+    u8s(colour, {0, 0, 1, 1});
+    for (float v : {0.5f, 0.2f, 1.0f, 2.0f})
+        f32(colour, v);
+    for (float v : {50.0f, 95.0f, nan, 4.0f, 1.0f, 2.0f, 1.0f})
+        f32(colour, v);
+    u8s(colour, {0});
+    u8s(colour, {1 | 2 | 32, 0, 0});
+    for (float v : {0.0f, 0.0f, 0.0f})
+        f32(colour, v);
+    u8s(colour, {4, 0});
+    for (float v : {2.0f, 0.8f, 0.5f, 7.0f, 1.0f})
+        f32(colour, v);
+    u8s(colour, {1, 1});
+    seeds.push_back(colour);
     for (std::size_t i = 0; i < seeds.size(); ++i)
     {
         const std::string path = std::string(folder) + "/seed" + std::to_string(i);
@@ -420,6 +599,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_Resources->shaders->grainBaker = NewShader(*mapper, "Vantorel/Post Grain Baker");
     g_Resources->shaders->finalPass = NewShader(*mapper, "Vantorel/Post Final Pass");
     g_Resources->shaders->temporalAntialiasing = NewShader(*mapper, "Vantorel/Post Temporal AA");
+    g_Resources->shaders->bloom = NewShader(*mapper, "Vantorel/Post Bloom", 9);
+    g_Resources->shaders->lut2DBaker = NewShader(*mapper, "Vantorel/Post Lut2D Baker", 3);
+    g_Resources->shaders->textureBlender = NewShader(*mapper, Vantorel::Post::kTextureBlendShaderName);
     EffectVolumeManager::get_instance()->ReloadEffectTypes();
     FuzzWriteSeedsIfAsked("POSTFX_FRAME_SEED_DIR", WriteSeeds);
     return 0;

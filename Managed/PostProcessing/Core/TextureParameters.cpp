@@ -125,6 +125,12 @@ SCRIPTING_CLASS(TextureParam, kPostProcessingNamespace, "TextureParam", kPostPro
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
     builder.Field<&TextureParam::defaultState>("defaultState");
+    // The value again, typed as a texture: the shared reference form's field is a plain object, which
+    // is not stored, so a texture saved in a profile (a lookup, a mask, lens dirt) would be lost.
+    // Both names the same slot; the engine's serializer stores this one as a texture reference.
+    scripting::detail::AddField(builder.Record(), "value",
+                                scripting::detail::TypeOf<RazezAraruz::Texture*>(), scripting::kFieldPublic,
+                                scripting::detail::MemberOffset(&TextureParam::value));
     builder.Constructor<&TextureParam::ConstructTexture>();
     paramdetail::RegisterTypedInterp<TextureParam, scripting::Object*, &TextureParam::InterpTexture>(builder);
 }

@@ -1,16 +1,19 @@
 // Samples.EffectTour: the layer's options and the scene's volumes switched phase by phase.
 #include "Managed/Samples/PostProcessing/SampleEffectTour.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "Managed/PostProcessing/Core/BuiltinOptions.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -36,12 +39,17 @@ std::int32_t EffectChildCount(RA::Transform* root)
     return count < 0 ? 0 : count > kEffectTourMaxEffectPhases ? kEffectTourMaxEffectPhases : count;
 }
 
-Vantorel::Post::PostProcessVolume* EffectChildVolume(RA::Transform* root, std::int32_t index)
+// Every volume on the child and under it (inactive objects included) switched together.
+void SetEffectChildVolumes(RA::Transform* root, std::int32_t index, bool on)
 {
     RA::Transform* child = root->GetChild(index);
     if (!RA::Object::op_Implicit(child))
-        return nullptr;
-    return child->get_gameObject()->GetComponent<Vantorel::Post::PostProcessVolume>();
+        return;
+    scripting::Array* volumes =
+        child->get_gameObject()->GetComponentsInChildren<Vantorel::Post::PostProcessVolume>(true);
+    const std::size_t count = volumes != nullptr ? scripting::ArrayLength(volumes) : 0;
+    for (std::size_t i = 0; i < count; ++i)
+        SetVolume(scripting::ArrayData<Vantorel::Post::PostProcessVolume*>(volumes)[i], on);
 }
 
 std::string EffectChildName(RA::Transform* root, std::int32_t index)
@@ -76,7 +84,9 @@ void EffectTour::Start()
 void EffectTour::Update()
 {
     const std::int32_t frames = phaseFrames >= 1 ? phaseFrames : 1;
-    const std::int32_t phases = kEffectTourPhaseCount + EffectChildCount(effectVolumes);
+    const std::int32_t phases = (effectsOnly ? 0 : kEffectTourPhaseCount) + EffectChildCount(effectVolumes);
+    if (phases == 0)
+        return;
     // In 64 bits: a stored phase length near the largest int must not overflow the bound.
     if (m_Updates < std::numeric_limits<std::int32_t>::max() &&
         static_cast<std::int64_t>(m_Updates) < static_cast<std::int64_t>(frames) * phases)
@@ -90,22 +100,30 @@ void EffectTour::Update()
 void EffectTour::ApplyPhase(std::int32_t phase)
 {
     const std::int32_t effects = EffectChildCount(effectVolumes);
-    if (phase < 0 || phase >= kEffectTourPhaseCount + effects || phase == m_Phase)
+    const std::int32_t fixed = effectsOnly ? 0 : kEffectTourPhaseCount;
+    if (phase < 0 || phase >= fixed + effects || phase == m_Phase)
         return;
     m_Phase = phase;
-    SetVolume(grainVolume, phase == 0);
-    SetVolume(customVolume, phase == 4);
-    SetVolume(bandVolume, phase == 5);
-    const std::int32_t effect = phase - kEffectTourPhaseCount;
+    if (!effectsOnly)
+    {
+        SetVolume(grainVolume, phase == 0);
+        SetVolume(customVolume, phase == 4);
+        SetVolume(bandVolume, phase == 5);
+    }
+    const std::int32_t effect = phase - fixed;
+    // Off first, so a volume shared by two children ends on when its phase's child has it.
     for (std::int32_t i = 0; i < effects; ++i)
-        SetVolume(EffectChildVolume(effectVolumes, i), i == effect);
+        if (i != effect)
+            SetEffectChildVolumes(effectVolumes, i, false);
+    if (effect >= 0)
+        SetEffectChildVolumes(effectVolumes, effect, true);
     const std::string name = effect >= 0 ? EffectChildName(effectVolumes, effect) : kEffectTourPhases[phase];
     if (RA::Object::op_Implicit(layer))
     {
         using Vantorel::Post::AntialiasingMode;
-        const bool fxaa = phase == 2 || phase == 3;
-        const bool temporal = phase == 6 || (effect >= 0 && EndsWith(name, "-taa"));
-        if (phase == 0)
+        const bool fxaa = effect < 0 && (phase == 2 || phase == 3);
+        const bool temporal = (effect < 0 && phase == 6) || (effect >= 0 && EndsWith(name, "-taa"));
+        if (effect < 0 && phase == 0)
             layer->antialiasing = static_cast<AntialiasingMode>(m_DescribedAntialiasing);
         else
             layer->antialiasing = fxaa       ? AntialiasingMode::Fxaa

@@ -12,13 +12,17 @@
 //   6 "taa"      no volume, the layer's temporal anti-aliasing (where the device supports it; else
 //                the frame of "none");
 //   7...         one phase per child of `effectVolumes` (at most kEffectTourMaxEffectPhases), in
-//                child order: that child's volume alone, named after the child's game object, with
-//                no anti-aliasing, or the temporal one when the name ends in "-taa".
+//                child order: that child's volumes alone (every volume on the child and under it, so
+//                one phase may blend several), named after the child's game object, with no
+//                anti-aliasing, or the temporal one when the name ends in "-taa".
+// With `effectsOnly` the seven fixed phases are left out: phase 0 is the first child's, and the
+// fixed volumes are not touched (a scene without them tours its effect volumes alone).
 // Start makes the layer's transform its blend origin (local volumes need one), keeps the layer's
 // described anti-aliasing options for phase 0 and applies phase 0;
 // the last phase holds once reached. Each change logs "EffectTour phase NAME". Null references
 // are skipped, so a scene may leave a volume out.
-// Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume, effectVolumes.
+// Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume, effectVolumes,
+// effectsOnly.
 //
 // Threads: its callbacks run on the main thread.
 

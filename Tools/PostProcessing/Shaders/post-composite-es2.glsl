@@ -25,6 +25,7 @@ uniform highp vec4 _DirtTileOffset;
 uniform highp vec4 _BloomTexelSize;
 #endif
 #ifdef VIGNETTE
+uniform highp vec4 _MainTex_TexelSize;
 uniform mediump sampler2D _VignetteMask;
 uniform highp vec4 _VignetteColor;
 uniform highp vec4 _VignetteCenter;
@@ -150,8 +151,9 @@ void main()
     {
         // Classic: an ellipse around the centre (_VignetteParams: intensity x 3, smoothness x 5,
         // roundness, rounded), made round on screen when rounded.
-        // ES 2.0 has no texture sizes: a rounded vignette takes the square aspect there.
-        highp float aspect = 1.0;
+        // ES 2.0 has no texture sizes: the source's width and height come from its texel-size
+        // companion (1 x 1 when none was bound, the square aspect).
+        highp float aspect = _MainTex_TexelSize.z / max(_MainTex_TexelSize.w, 1.0);
         highp vec2 d = abs(uvDistorted - _VignetteCenter.xy) * _VignetteParams.x;
         d.x *= mix(1.0, aspect, _VignetteParams.w);
         d = pow(clamp(d, 0.0, 1.0), vec2(_VignetteParams.z));

@@ -765,5 +765,85 @@ TEST_F(BlendProgramsOnDriver, TheCompositeAndBloomPassesMatchTheirModels)
         }
     }
 }
+
+// A rounded classic vignette over a source twice as wide as tall: round on screen at both levels
+// (the horizontal distance scaled by the source's aspect, 2); ES 2.0 reads the size from
+// _MainTex_TexelSize as ES 3.0 reads textureSize.
+TEST_F(BlendProgramsOnDriver, ARoundedVignetteTakesTheSourcesAspectAtBothLevels)
+{
+    const bool es3 = device->Api().Level() >= kGLContextLevelES30;
+    const GLEntryPoints& gl = GL();
+    constexpr int kWidth = 32;
+    constexpr int kHeight = 16;
+    auto solid = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b, int w, int h) {
+        std::vector<std::uint8_t> texels(std::size_t(w * h * 4));
+        for (std::size_t i = 0; i < texels.size(); i += 4)
+        {
+            texels[i] = r;
+            texels[i + 1] = g;
+            texels[i + 2] = b;
+            texels[i + 3] = 255;
+        }
+        return NewTexture2D(w, h, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, texels.data(), GL_NEAREST, 7);
+    };
+    for (const bool useEs3 : {false, true})
+    {
+        if (useEs3 && !es3)
+            continue;
+        SCOPED_TRACE(useEs3 ? "ES 3.0" : "ES 2.0");
+        const std::string text = ReadProgram(std::string("post-composite") + (useEs3 ? "-es3.glsl" : "-es2.glsl"));
+        ASSERT_FALSE(text.empty());
+        const GLuint vignette =
+            Link({Shader(GL_VERTEX_SHADER, WithKeywords(NestedStage(text, "VERTEX"), {"VIGNETTE"})),
+                  Shader(GL_FRAGMENT_SHADER, WithKeywords(NestedStage(text, "FRAGMENT"), {"VIGNETTE"}))},
+                 useEs3 ? "in_POSITION0" : "_glesVertex");
+        ASSERT_FALSE(HasFailure());
+        const GLuint source = solid(200, 150, 100, kWidth, kHeight);
+        const GLuint white = solid(255, 255, 255, 1, 1);
+        Bind(vignette, "_MainTex", 0, GL_TEXTURE_2D, source);
+        Bind(vignette, "_AutoExposureTexture", 1, GL_TEXTURE_2D, white);
+        Bind(vignette, "_VignetteMask", 2, GL_TEXTURE_2D, white);
+        const float uvTransform[4] = {1, 1, 0, 0};
+        const float zero = 0.0f;
+        const float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float centre[4] = {0.5f, 0.5f, 0, 0};
+        // Intensity 0.3, smoothness 0.4, roundness 1, rounded.
+        const float params[4] = {0.3f * 3, 0.4f * 5, 1.0f, 1.0f};
+        Vector(vignette, "_UvTransform", uvTransform, 4);
+        Vector(vignette, "_LumaInAlpha", &zero, 1);
+        Vector(vignette, "_VignetteColor", colour, 4);
+        Vector(vignette, "_VignetteCenter", centre, 4);
+        Vector(vignette, "_VignetteParams", params, 4);
+        Vector(vignette, "_VignetteMode", &zero, 1);
+        if (!useEs3)
+        {
+            const float texel[4] = {1.0f / kWidth, 1.0f / kHeight, kWidth, kHeight};
+            Vector(vignette, "_MainTex_TexelSize", texel, 4);
+        }
+        const GLuint target = solid(0, 0, 0, kWidth, kHeight);
+        ASSERT_EQ(BindTarget(target), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        gl.glViewport(0, 0, kWidth, kHeight);
+        gl.glDisable(GL_BLEND);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDisable(GL_CULL_FACE);
+        DrawScreenTriangle(vignette, es3);
+        const std::vector<std::uint8_t> pixels = ReadRgba8(kWidth, kHeight);
+        const double aspect = double(kWidth) / kHeight;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const double u = (x + 0.5) / kWidth, v = (y + 0.5) / kHeight;
+                const double dx = std::min(std::fabs(u - 0.5) * params[0] * aspect, 1.0);
+                const double dy = std::min(std::fabs(v - 0.5) * params[0], 1.0);
+                const double f = std::pow(std::clamp(1.0 - (dx * dx + dy * dy), 0.0, 1.0), double(params[1]));
+                EXPECT_NEAR(pixels[std::size_t((y * kWidth + x) * 4)] / 255.0, 200 / 255.0 * f, 2.0 / 255)
+                    << x << "," << y;
+            }
+        // Equal distances on screen darken equally: a texel 4 to the side and 4 up from the centre.
+        const int across = pixels[std::size_t((8 * kWidth + 20) * 4)];
+        const int up = pixels[std::size_t((12 * kWidth + 16) * 4)];
+        EXPECT_NEAR(across, up, 2) << "the vignette is not round on screen";
+    }
+}
 } // namespace
 } // namespace posttests
