@@ -19,9 +19,12 @@
 //                   EncodeDataBytes; CurlEscape is curl_easy_escape of the same bytes (CPU time)
 //   FormBody64K     a multipart form of 8 text fields and one 64 KiB binary field: Engine makes the
 //                   WebForm (managed names and values, the caller's byte[]), adds the fields and takes
-//                   its body (a byte[]); StringAppend appends the same body's pieces (checked equal
-//                   once) to a reserved std::string; EngineNative is Engine with the body taken
-//                   natively (as CreatePost sends it), without the managed byte[]
+//                   its body (a byte[]); StringAppend does the same work natively: it draws the 40
+//                   boundary characters from the system's random source as the form does, holds the
+//                   fields as the form holds them (names, text values, types copied; the binary field
+//                   by reference) and appends the body's pieces (checked equal to the form's once, with
+//                   the form's boundary) to a reserved std::string; EngineNative is Engine with the
+//                   body taken natively (as CreatePost sends it), without the managed byte[]
 // Wall-clock time (the work runs on other threads). Each exchange opens one connection, as the
 // servers close after one answer.
 #include <benchmark/benchmark.h>
