@@ -27,6 +27,19 @@
 //                   body taken natively (as CreatePost sends it), without the managed byte[]
 // Wall-clock time (the work runs on other threads). Each exchange opens one connection, as the
 // servers close after one answer.
+//
+// Where the engine's time goes. LoopbackGet64K: a request crosses threads four times (the send to
+// the background queue, its transmit step to the connection thread, the connection's end back to
+// the queue for the finish step, the finish to the waiting thread); on a quiet machine each costs a
+// few microseconds, as the background workers yield between their idle loops instead of sleeping.
+// Those workers run at low priority, so on a loaded machine they wait for a processor at each hop
+// and the figure grows with the load, while the reference runs all of it on the calling thread.
+// FormBody64K: the body is a new managed byte[] each time, and the collector hands out a block it
+// has not touched since its last collection (the heap between two collections is walked through
+// once), so the 66 KB write misses the cache on every line: about 2 us of the engine's 6-7 us,
+// against some 0.7 us into the block the reference's allocator hands back warm, and the large
+// block's allocation about 1 us more. Those 3 us are the price of the body being a new managed
+// array; the rest is the form's managed fields (four lists, an array and a type per field).
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
