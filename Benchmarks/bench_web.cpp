@@ -514,6 +514,9 @@ bool DrawBoundary(std::string& boundary)
 NativeForm MakeNativeForm()
 {
     NativeForm form;
+    form.names.reserve(kFormTextFields + 1);
+    form.texts.reserve(kFormTextFields);
+    form.types.reserve(kFormTextFields);
     for (int i = 0; i < kFormTextFields; ++i)
     {
         form.names.push_back(FormFieldName(i));
