@@ -129,6 +129,7 @@ void AppendHeaderValue(std::string& out, std::string_view value)
             out += c;
     }
 }
+
 // Appends the text as UTF-8 (nothing for null or for text with an unpaired surrogate, as
 // Networking::NativeText gives ""); returns where it starts in `out`.
 std::size_t AppendUtf8(std::string& out, scripting::String* text)
@@ -161,7 +162,8 @@ void AppendMediaType(std::string& out, scripting::String* type)
 {
     const std::size_t start = AppendUtf8(out, type);
     const bool plain = std::none_of(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-                                    [](char c) {
+                                    [](char c)
+                                    {
                                         const auto byte = static_cast<std::uint8_t>(c);
                                         return byte < 32 || byte == 127;
                                     });
@@ -179,7 +181,8 @@ void AppendHeaderName(std::string& out, scripting::String* name)
 {
     const std::size_t start = AppendUtf8(out, name);
     if (!IsPlainHeaderName(std::string_view(out).substr(start)))
-        RewriteTail(out, start, [](std::string& to, const std::string& raw) { to += WebFormHeaderName(raw); });
+        RewriteTail(out, start,
+                    [](std::string& to, const std::string& raw) { to += WebFormHeaderName(raw); });
 }
 
 // "text/plain; charset=\"utf-8\"", the type of every text field.

@@ -331,16 +331,16 @@ TEST_F(WebFormTest, BodiesHoldExactlyTheirLayoutWhateverTheHeapHeldBefore)
         part(kTextType, "name=\"long\"", longUtf8);
         part(kTextType, "name=\"lone\"", "");
         part("application/x%09bin", "name=\"big\"; filename=\"big.bin\"", large);
-        part("application/octet-stream", "name=\"=?utf-8?Q?caf=C3=A9?=\"; filename=\"=?utf-8?Q?caf=C3=A9=2Edat?=\"",
+        part("application/octet-stream",
+             "name=\"=?utf-8?Q?caf=C3=A9?=\"; filename=\"=?utf-8?Q?caf=C3=A9=2Edat?=\"",
              large.substr(0, 5000 + round));
         expected += "\r\n--" + boundary + "--\r\n";
 
         const std::string body = Text(form->get_body());
         EXPECT_EQ(body.size(), expected.size());
-        EXPECT_TRUE(body == expected) << "first difference at "
-                                      << std::mismatch(body.begin(), body.end(), expected.begin(), expected.end())
-                                                 .first -
-                                             body.begin();
+        EXPECT_TRUE(body == expected)
+            << "first difference at "
+            << std::mismatch(body.begin(), body.end(), expected.begin(), expected.end()).first - body.begin();
         EXPECT_TRUE(form->BodyBytes() == expected);
     }
 }

@@ -107,7 +107,8 @@ TEST_F(BackgroundWorkerTest, IdleWorkersThatYieldPickUpLaterJobsAndStop)
         SCOPED_TRACE(pause);
         ThreadSleep(pause);
         WorkerProbe probe;
-        JobFence fence = queue.ScheduleJob(&RecordWorker, &probe, JobFence(), JobScheduleFlags::kSubmitImmediate);
+        JobFence fence =
+            queue.ScheduleJob(&RecordWorker, &probe, JobFence(), JobScheduleFlags::kSubmitImmediate);
         EXPECT_TRUE(PickedUpByAWorker(probe));
         queue.WaitForFence(fence);
     }
