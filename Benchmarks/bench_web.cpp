@@ -19,14 +19,31 @@
 //                   EncodeDataBytes; CurlEscape is curl_easy_escape of the same bytes (CPU time)
 //   FormBody64K     a multipart form of 8 text fields and one 64 KiB binary field: Engine makes the
 //                   WebForm (managed names and values, the caller's byte[]), adds the fields and takes
-//                   its body (a byte[]); StringAppend appends the same body's pieces (checked equal
-//                   once) to a reserved std::string; EngineNative is Engine with the body taken
-//                   natively (as CreatePost sends it), without the managed byte[]
+//                   its body (a byte[]); StringAppend does the same work natively: it draws the 40
+//                   boundary characters from the system's random source as the form does, holds the
+//                   fields as the form holds them (names, text values, types copied; the binary field
+//                   by reference) and appends the body's pieces (checked equal to the form's once, with
+//                   the form's boundary) to a reserved std::string; EngineNative is Engine with the
+//                   body taken natively (as CreatePost sends it), without the managed byte[]
 // Wall-clock time (the work runs on other threads). Each exchange opens one connection, as the
 // servers close after one answer.
+//
+// Where the engine's time goes. LoopbackGet64K: a request crosses threads four times (the send to
+// the background queue, its transmit step to the connection thread, the connection's end back to
+// the queue for the finish step, the finish to the waiting thread); on a quiet machine each costs a
+// few microseconds, as the background workers yield between their idle loops instead of sleeping.
+// Those workers run at low priority, so on a loaded machine they wait for a processor at each hop
+// and the figure grows with the load, while the reference runs all of it on the calling thread.
+// FormBody64K: the body is a new managed byte[] each time, and the collector hands out a block it
+// has not touched since its last collection (the heap between two collections is walked through
+// once), so the 66 KB write misses the cache on every line: about 2 us of the engine's 6-7 us,
+// against some 0.7 us into the block the reference's allocator hands back warm, and the large
+// block's allocation about 1 us more. Those 3 us are the price of the body being a new managed
+// array; the rest is the form's managed fields (four lists, an array and a type per field).
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
+#include <sys/random.h>
 
 #include <cstdint>
 #include <cstring>
@@ -464,27 +481,82 @@ scripting::Array* ManagedBinary64K()
     return scripting::detail::NewByteArray(binary.data(), binary.size());
 }
 
-std::string AppendedFormBody(const std::string& boundary)
+// The reference's form as the engine's holds it: each field's name, bytes (a text field's value
+// copied), file name and type, the binary field's bytes kept by reference, and a 40-character boundary
+// of letters and digits drawn from the system's random source.
+struct NativeForm
 {
-    const std::string& binary = FormBinary64K();
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    std::vector<std::string> types;
+    std::string fileName;
+    std::string binaryType;
+    const std::string* binary = nullptr;
+    std::string boundary;
+};
+
+bool DrawBoundary(std::string& boundary)
+{
+    static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    boundary.clear();
+    while (boundary.size() < 40)
+    {
+        unsigned char random[40];
+        if (getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random)))
+            return false;
+        for (unsigned char byte : random)
+            if (byte < 248 && boundary.size() < 40)
+                boundary += kAlphabet[byte % 62];
+    }
+    return true;
+}
+
+NativeForm MakeNativeForm()
+{
+    NativeForm form;
+    form.names.reserve(kFormTextFields + 1);
+    form.texts.reserve(kFormTextFields);
+    form.types.reserve(kFormTextFields);
+    for (int i = 0; i < kFormTextFields; ++i)
+    {
+        form.names.push_back(FormFieldName(i));
+        form.texts.push_back(FormFieldValue(i));
+        form.types.push_back("text/plain; charset=\"utf-8\"");
+    }
+    form.names.push_back("data");
+    form.fileName = "save.dat";
+    form.binaryType = "application/octet-stream";
+    form.binary = &FormBinary64K();
+    return form;
+}
+
+std::string AppendedFormBody(const NativeForm& form)
+{
     std::string out;
-    out.reserve(binary.size() + 2048);
+    out.reserve(form.binary->size() + 2048);
     for (int i = 0; i < kFormTextFields; ++i)
     {
         out += "\r\n--";
-        out += boundary;
-        out += "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\nContent-Disposition: form-data; name=\"";
-        out += FormFieldName(i);
+        out += form.boundary;
+        out += "\r\nContent-Type: ";
+        out += form.types[static_cast<size_t>(i)];
+        out += "\r\nContent-Disposition: form-data; name=\"";
+        out += form.names[static_cast<size_t>(i)];
         out += "\"\r\n\r\n";
-        out += FormFieldValue(i);
+        out += form.texts[static_cast<size_t>(i)];
     }
     out += "\r\n--";
-    out += boundary;
-    out += "\r\nContent-Type: application/octet-stream\r\nContent-Disposition: form-data; name=\"data\"; "
-           "filename=\"save.dat\"\r\n\r\n";
-    out += binary;
+    out += form.boundary;
+    out += "\r\nContent-Type: ";
+    out += form.binaryType;
+    out += "\r\nContent-Disposition: form-data; name=\"";
+    out += form.names.back();
+    out += "\"; filename=\"";
+    out += form.fileName;
+    out += "\"\r\n\r\n";
+    out += *form.binary;
     out += "\r\n--";
-    out += boundary;
+    out += form.boundary;
     out += "--\r\n";
     return out;
 }
@@ -544,15 +616,19 @@ void BM_FormBody64K_StringAppend(benchmark::State& state)
     const std::string engine(static_cast<const char*>(scripting::ArrayElementAddress(body, 0)),
                              scripting::ArrayLength(body));
     const std::string prefix = "multipart/form-data; boundary=\"";
-    const std::string boundary = contentType.substr(prefix.size(), contentType.size() - prefix.size() - 1);
-    if (AppendedFormBody(boundary) != engine)
+    NativeForm checked = MakeNativeForm();
+    checked.boundary = contentType.substr(prefix.size(), contentType.size() - prefix.size() - 1);
+    if (AppendedFormBody(checked) != engine)
     {
         state.SkipWithError("the appended body differs from the form's");
         return;
     }
     for (auto _ : state)
     {
-        std::string body = AppendedFormBody(boundary);
+        NativeForm form = MakeNativeForm();
+        if (!DrawBoundary(form.boundary))
+            state.SkipWithError("no random bytes");
+        std::string body = AppendedFormBody(form);
         benchmark::DoNotOptimize(body.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * int64_t(FormBinary64K().size()));

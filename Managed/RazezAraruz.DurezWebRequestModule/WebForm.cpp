@@ -11,6 +11,7 @@
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -69,12 +70,11 @@ bool IsPng(scripting::Array* contents)
 // 7 ('A'-'Z') or, past 'Z', by 13 ('a'-'z'). r comes from the system's random source (a boundary a
 // field's bytes could guess could end the part early); each random byte below 248 gives one r, the
 // rest are drawn again so every r is equally likely.
-std::string NewBoundary()
+void NewBoundary(char (&boundary)[kBoundaryLength])
 {
-    std::string boundary;
-    boundary.reserve(kBoundaryLength);
+    std::size_t size = 0;
     std::uint32_t counter = 0x9E3779B9u;
-    while (boundary.size() < kBoundaryLength)
+    while (size < kBoundaryLength)
     {
         std::uint8_t random[kBoundaryLength] = {};
         if (!scripting::crypto::RandomBytes(random, sizeof(random)))
@@ -90,15 +90,14 @@ std::string NewBoundary()
         }
         for (std::uint8_t byte : random)
         {
-            if (byte >= 248 || boundary.size() == kBoundaryLength)
+            if (byte >= 248 || size == kBoundaryLength)
                 continue;
             std::int32_t r = 48 + byte % 62;
             if (r >= 58)
                 r = r + 7 < 91 ? r + 7 : r + 13;
-            boundary += static_cast<char>(r);
+            boundary[size++] = static_cast<char>(r);
         }
     }
-    return boundary;
 }
 
 template <class T>
@@ -130,14 +129,81 @@ void AppendHeaderValue(std::string& out, std::string_view value)
             out += c;
     }
 }
+
+// Appends the text as UTF-8 (nothing for null or for text with an unpaired surrogate, as
+// Networking::NativeText gives ""); returns where it starts in `out`.
+std::size_t AppendUtf8(std::string& out, scripting::String* text)
+{
+    const std::size_t start = out.size();
+    const auto units = static_cast<std::size_t>(scripting::StringLength(text));
+    if (units == 0)
+        return start;
+    out.resize(start + units * scripting::kMaxUtf8BytesPerUtf16Unit);
+    std::size_t written = 0;
+    if (!scripting::Utf16ToUtf8(scripting::StringChars(text), units, out.data() + start, out.size() - start,
+                                &written))
+        written = 0;
+    out.resize(start + written);
+    return start;
+}
+
+// The text a header name or value needs changed from `start` on: `rewrite` of it in its place.
+template <class Rewrite>
+void RewriteTail(std::string& out, std::size_t start, Rewrite rewrite)
+{
+    const std::string raw = out.substr(start);
+    out.resize(start);
+    rewrite(out, raw);
+}
+
+// A media type or (file) name taken straight into the head, then written as AppendHeaderValue or
+// WebFormHeaderName would write it where that differs from the plain text.
+void AppendMediaType(std::string& out, scripting::String* type)
+{
+    const std::size_t start = AppendUtf8(out, type);
+    const bool plain = std::none_of(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                                    [](char c)
+                                    {
+                                        const auto byte = static_cast<std::uint8_t>(c);
+                                        return byte < 32 || byte == 127;
+                                    });
+    if (!plain)
+        RewriteTail(out, start, [](std::string& to, const std::string& raw) { AppendHeaderValue(to, raw); });
+}
+
+bool IsPlainHeaderName(std::string_view utf8)
+{
+    return Networking::IsSevenBitClean(utf8) && utf8.find(kEncodedWordOpener) == std::string_view::npos &&
+           utf8.find_first_of("\"\\") == std::string_view::npos;
+}
+
+void AppendHeaderName(std::string& out, scripting::String* name)
+{
+    const std::size_t start = AppendUtf8(out, name);
+    if (!IsPlainHeaderName(std::string_view(out).substr(start)))
+        RewriteTail(out, start,
+                    [](std::string& to, const std::string& raw) { to += WebFormHeaderName(raw); });
+}
+
+// "text/plain; charset=\"utf-8\"", the type of every text field.
+const std::u16string& TextFieldType()
+{
+    static const std::u16string type = []
+    {
+        std::string utf8(kTextTypePrefix);
+        utf8 += kUtf8WebName;
+        utf8 += kQuote;
+        std::u16string units;
+        scripting::Utf8ToUtf16(utf8.data(), utf8.size(), units);
+        return units;
+    }();
+    return type;
+}
 } // namespace
 
 std::string WebFormHeaderName(std::string_view utf8)
 {
-    const bool plain = Networking::IsSevenBitClean(utf8) &&
-                       utf8.find(kEncodedWordOpener) == std::string_view::npos &&
-                       utf8.find_first_of("\"\\") == std::string_view::npos;
-    if (plain)
+    if (IsPlainHeaderName(utf8))
         return std::string(utf8);
     std::string out(kEncodedWordOpener);
     out += kUtf8WebName;
@@ -161,22 +227,36 @@ void WebForm::Construct()
     partNames = scripting::List<scripting::String*>::New();
     partFileNames = scripting::List<scripting::String*>::New();
     partTypes = scripting::List<scripting::String*>::New();
-    const std::string boundary = NewBoundary();
-    boundaryBytes = scripting::detail::NewByteArray(boundary.data(), boundary.size());
+    char boundary[kBoundaryLength];
+    NewBoundary(boundary);
+    boundaryBytes = scripting::detail::NewByteArray(boundary, sizeof(boundary));
 }
 
 void WebForm::AddTextField(scripting::String* name, scripting::String* value)
 {
     if (name == nullptr)
         scripting::RaiseArgumentNull("name");
-    const std::string text = Networking::NativeText(value);
-    std::string type(kTextTypePrefix);
-    type += kUtf8WebName;
-    type += kQuote;
+    // The value's UTF-8 straight into its byte[] (through a stack buffer when short).
+    const auto units = static_cast<std::size_t>(scripting::StringLength(value));
+    constexpr std::size_t kShortUnits = 256;
+    char shortText[kShortUnits * scripting::kMaxUtf8BytesPerUtf16Unit];
+    std::string longText;
+    char* text = shortText;
+    std::size_t capacity = sizeof(shortText);
+    if (units > kShortUnits)
+    {
+        longText.resize(units * scripting::kMaxUtf8BytesPerUtf16Unit);
+        text = longText.data();
+        capacity = longText.size();
+    }
+    std::size_t length = 0;
+    if (units != 0 && !scripting::Utf16ToUtf8(scripting::StringChars(value), units, text, capacity, &length))
+        length = 0; // an unpaired surrogate: the empty text, as NativeText gives it
+    const std::u16string& type = TextFieldType();
     partNames->Add(name);
     partFileNames->Add(nullptr);
-    partData->Add(scripting::detail::NewByteArray(text.data(), text.size()));
-    partTypes->Add(scripting::StringNew(type.c_str()));
+    partData->Add(scripting::detail::NewByteArray(text, length));
+    partTypes->Add(scripting::StringNewUtf16(type.data(), type.size()));
 }
 
 void WebForm::AddBinaryField(scripting::String* name, scripting::Array* contents)
@@ -218,11 +298,12 @@ std::string WebForm::ContentTypeText() const
 }
 
 // The body as pieces: each field's header text (from the delimiter before it to the blank line)
-// followed by its bytes, then the closing delimiter. A URL-encoded form is all header text.
+// followed by its bytes, then the closing delimiter. The texts follow one another in `text`: field
+// i's head ends at fields[i].first, the closing delimiter is the rest. A URL-encoded form is all text.
 struct WebForm::BodyLayout
 {
-    std::vector<std::pair<std::string, scripting::Array*>> fields;
-    std::string tail;
+    std::string text;
+    std::vector<std::pair<std::size_t, scripting::Array*>> fields; // (end of its head, its bytes)
     std::size_t size = 0;
 };
 
@@ -231,7 +312,7 @@ void WebForm::Layout(BodyLayout& layout) const
     const std::int32_t count = partNames->GetCount();
     if (!hasBinaryParts)
     {
-        std::string& body = layout.tail;
+        std::string& body = layout.text;
         body.reserve(1024);
         for (std::int32_t i = 0; i < count; ++i)
         {
@@ -251,57 +332,59 @@ void WebForm::Layout(BodyLayout& layout) const
     const std::uint8_t* boundaryData = Networking::ByteArrayView(boundaryBytes, boundaryLength);
     const std::string_view boundary(reinterpret_cast<const char*>(boundaryData), boundaryLength);
     layout.fields.reserve(static_cast<std::size_t>(count));
+    std::string& heads = layout.text;
+    heads.reserve(static_cast<std::size_t>(count + 1) * (boundary.size() + 160));
     for (std::int32_t i = 0; i < count; ++i)
     {
-        std::string head;
-        head.reserve(160);
-        head += kCrlf;
-        head += kTwoHyphens;
-        head += boundary;
-        head += kCrlf;
-        head += kContentTypePrefix;
-        AppendHeaderValue(head, Networking::NativeText(ListAt(partTypes, i)));
-        head += kCrlf;
-        head += kDispositionPrefix;
-        head += WebFormHeaderName(Networking::NativeText(ListAt(partNames, i)));
-        head += kQuote;
+        heads += kCrlf;
+        heads += kTwoHyphens;
+        heads += boundary;
+        heads += kCrlf;
+        heads += kContentTypePrefix;
+        AppendMediaType(heads, ListAt(partTypes, i));
+        heads += kCrlf;
+        heads += kDispositionPrefix;
+        AppendHeaderName(heads, ListAt(partNames, i));
+        heads += kQuote;
         if (scripting::String* fileName = ListAt(partFileNames, i); fileName != nullptr)
         {
-            head += kFileNamePrefix;
-            head += WebFormHeaderName(Networking::NativeText(fileName));
-            head += kQuote;
+            heads += kFileNamePrefix;
+            AppendHeaderName(heads, fileName);
+            heads += kQuote;
         }
-        head += kCrlf;
-        head += kCrlf;
+        heads += kCrlf;
+        heads += kCrlf;
         scripting::Array* data = ListAt(partData, i);
-        layout.size += head.size() + scripting::ArrayLength(data);
-        layout.fields.emplace_back(std::move(head), data);
+        layout.size += scripting::ArrayLength(data);
+        layout.fields.emplace_back(heads.size(), data);
     }
-    layout.tail += kCrlf;
-    layout.tail += kTwoHyphens;
-    layout.tail += boundary;
-    layout.tail += kTwoHyphens;
-    layout.tail += kCrlf;
-    layout.size += layout.tail.size();
+    heads += kCrlf;
+    heads += kTwoHyphens;
+    heads += boundary;
+    heads += kTwoHyphens;
+    heads += kCrlf;
+    layout.size += heads.size();
 }
 
 namespace
 {
-// Copies the layout's pieces to `out`, which holds layout.size bytes.
+// Copies the layout's pieces to `out`, which holds layout.size bytes: every one of them is written.
 void WriteLayout(const WebForm::BodyLayout& layout, char* out)
 {
-    for (const auto& [head, data] : layout.fields)
+    std::size_t headStart = 0;
+    for (const auto& [headEnd, data] : layout.fields)
     {
-        std::memcpy(out, head.data(), head.size());
-        out += head.size();
+        std::memcpy(out, layout.text.data() + headStart, headEnd - headStart);
+        out += headEnd - headStart;
+        headStart = headEnd;
         std::size_t length = 0;
         const std::uint8_t* bytes = Networking::ByteArrayView(data, length);
         if (length > 0)
             std::memcpy(out, bytes, length);
         out += length;
     }
-    if (!layout.tail.empty())
-        std::memcpy(out, layout.tail.data(), layout.tail.size());
+    if (headStart < layout.text.size())
+        std::memcpy(out, layout.text.data() + headStart, layout.text.size() - headStart);
 }
 } // namespace
 
@@ -328,12 +411,13 @@ scripting::Array* WebForm::get_body()
 {
     BodyLayout layout;
     Layout(layout);
-    // Written in place: the bytes are copied once, from the fields into the new array.
+    // Written in place: the bytes are copied once, from the fields into the new array. The write
+    // covers every byte, so the array is not cleared before it.
     if (layout.size == 0)
         return scripting::detail::NewByteArray(nullptr, 0);
     scripting::Exception* error = nullptr;
-    scripting::Array* body =
-        scripting::ArrayNew(scripting::ByteClass(), static_cast<std::intptr_t>(layout.size), &error);
+    scripting::Array* body = scripting::detail::ArrayNewForWriting(
+        scripting::ByteClass(), static_cast<std::intptr_t>(layout.size), &error);
     if (body == nullptr)
         scripting::Raise(error != nullptr ? error
                                           : scripting::ExceptionNew(

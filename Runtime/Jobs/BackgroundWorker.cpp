@@ -18,7 +18,7 @@ constexpr int kCallbackDataWord = 1;
 BackgroundWorker::BackgroundWorker(int workerCount)
 {
     m_Queue = NEW_WITH_LABEL(JobQueue, kMemThread)(workerCount, kBackgroundWorkerTempAllocatorSize,
-                                                   kJobNoProcessorAffinity, JobQueueFlags::kNone,
+                                                   kJobNoProcessorAffinity, JobQueueFlags::kYieldWhenIdle,
                                                    kBackgroundWorkerName, kBackgroundWorkerName);
     m_Queue->SetWorkerPriority(kLowPriority);
     m_Callbacks = AtomicQueueCreate(kMemThread);

@@ -3,7 +3,9 @@
 // work (web requests, cloud services, audio and video decoding), and a list of callbacks that any
 // thread queues and the main thread runs once per frame. Scheduling and queueing callbacks may be
 // done from any thread; RunMainThreadCallbacks runs on the calling thread (the player loop calls it
-// on the main thread). Made and destroyed by JobSystemCreate / JobSystemDestroy.
+// on the main thread). Made and destroyed by JobSystemCreate / JobSystemDestroy. Its idle workers
+// yield between their idle loops instead of sleeping (JobQueueFlags::kYieldWhenIdle): its jobs are
+// steps that hand on to one another across threads, and each hand-over would wait out the sleep.
 
 #include <cstddef>
 

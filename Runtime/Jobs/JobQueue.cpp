@@ -39,9 +39,10 @@ int JobSystemWorkerCountFor(int processors)
     return std::clamp(processors - 1, 1, kJobMaxWorkerThreads);
 }
 
-JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags,
+JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags flags,
                    const char* queueName, const char* threadName)
     : m_WorkerCount(std::max(workerCount, 0)), m_Serial(s_NextQueueSerial.fetch_add(1)),
+      m_YieldWhenIdle((static_cast<int>(flags) & static_cast<int>(JobQueueFlags::kYieldWhenIdle)) != 0),
       m_QueueName(queueName), m_ThreadName(threadName), m_Semaphore(std::max(workerCount, 1))
 {
     m_ReadyStack = AtomicStackCreate();

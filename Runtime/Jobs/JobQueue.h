@@ -67,10 +67,16 @@ inline constexpr size_t kJobCacheLineSize = 64;
 // firstProcessor of a queue whose workers may run on any processor (any negative value does).
 inline constexpr int kJobNoProcessorAffinity = -1;
 
-// Creation options of a queue; none is defined yet, so every queue is made with kNone.
+// Creation options of a queue.
 enum class JobQueueFlags : int
 {
     kNone = 0,
+    // An idle worker ends each of its idle loops by yielding the processor rather than by a
+    // zero-length sleep. On this host such a sleep lasts the thread's timer slack (some 50 to 70 us),
+    // and a job that arrives meanwhile waits for it: for queues whose jobs hand work on from one
+    // thread to the next (a web request's steps), that wait is most of the hand-over. The idle loops
+    // and the sleep on the semaphore after them are unchanged.
+    kYieldWhenIdle = 1,
 };
 
 enum class JobQueueQuitMode : int32_t
@@ -130,6 +136,7 @@ public:
     void SetWorkerPriority(ThreadPriority priority);
 
     int GetWorkerCount() const { return m_WorkerCount; }
+    bool YieldsWhenIdle() const { return m_YieldWhenIdle; }
     const JobFence& GetDefaultFence() const { return m_DefaultFence; }
     // Jobs submitted and not yet started (parked behind a dependency included).
     int32_t GetPendingJobs() const;
@@ -172,6 +179,7 @@ private:
     uint64_t m_Serial = 0;
     Thread* m_Workers = nullptr;
     std::atomic<JobQueueQuitMode> m_QuitMode{JobQueueQuitMode::kRunning};
+    bool m_YieldWhenIdle = false; // JobQueueFlags::kYieldWhenIdle
     const char* m_QueueName;
     const char* m_ThreadName;
     alignas(kJobCacheLineSize) CountingSemaphore m_Semaphore;

@@ -2,6 +2,8 @@
 // the steal back-off, and the workers' loop (see JobWorkerSearch.h).
 #include "Runtime/Jobs/JobWorkerSearch.h"
 
+#include <sched.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #endif
@@ -168,9 +170,15 @@ bool JobWorkerSearch::Search(JobQueue& queue, int slot, int idleLoops, bool woke
         for (int i = 0; i < kJobIdleSpinPolls && !(seen = ProbeWork(queue, slot)); i += kJobIdlePollStride)
             for (int k = 0; k < kJobIdlePollStride; ++k)
                 YieldProcessor();
-        // One idle loop ends by giving the processor up once, as a zero-length sleep.
+        // One idle loop ends by giving the processor up once, as a zero-length sleep or (see
+        // JobQueueFlags::kYieldWhenIdle) a yield.
         if (!seen)
-            ThreadSleep(0);
+        {
+            if (queue.m_YieldWhenIdle)
+                sched_yield();
+            else
+                ThreadSleep(0);
+        }
     }
     if (counted)
         queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);

@@ -202,10 +202,13 @@ Array* NewByteArray(const void* bytes, std::size_t count)
 {
     if (count > kMaxArrayLength)
         Raise(ExceptionNew(OutOfMemoryException::ManagedClass(), nullptr));
-    Array* array = ArrayNew(ByteClass(), static_cast<std::intptr_t>(count), nullptr);
+    // Every byte is copied in, so a large array need not be cleared first.
+    Array* array = bytes != nullptr
+                       ? ArrayNewForWriting(ByteClass(), static_cast<std::intptr_t>(count), nullptr)
+                       : ArrayNew(ByteClass(), static_cast<std::intptr_t>(count), nullptr);
     if (array == nullptr)
         Raise(ExceptionNew(OutOfMemoryException::ManagedClass(), nullptr));
-    if (count > 0)
+    if (count > 0 && bytes != nullptr)
         std::memcpy(ArrayElementAddress(array, 0), bytes, count);
     return array;
 }

@@ -37,7 +37,9 @@ std::size_t* BoundsOf(const Array* array)
     return reinterpret_cast<std::size_t*>(base + RoundUpToWord(kArrayHeaderSize + dataSize));
 }
 
-Array* Allocate(ClassRecord* arrayClass, const std::intptr_t* lengths, Exception** exception)
+// `forWriting`: the caller writes every element (detail::ArrayNewForWriting).
+Array* Allocate(ClassRecord* arrayClass, const std::intptr_t* lengths, Exception** exception,
+                bool forWriting = false)
 {
     const int rank = arrayClass->m_Rank;
     const std::size_t elementSize = arrayClass->m_ElementClass->m_ElementSize;
@@ -59,8 +61,10 @@ Array* Allocate(ClassRecord* arrayClass, const std::intptr_t* lengths, Exception
     std::size_t size = kArrayHeaderSize + total * elementSize;
     if (rank > 1)
         size = RoundUpToWord(size) + static_cast<std::size_t>(rank) * sizeof(std::size_t);
-    auto* array = static_cast<Array*>(
-        detail::AllocateObject(arrayClass, size, !ElementsHoldReferences(arrayClass->m_ElementClass)));
+    const bool pointerFree = !ElementsHoldReferences(arrayClass->m_ElementClass);
+    auto* array = static_cast<Array*>(forWriting && pointerFree && rank == 1
+                                          ? detail::AllocateObjectForWriting(arrayClass, size)
+                                          : detail::AllocateObject(arrayClass, size, pointerFree));
     if (array == nullptr)
         return ReportException(ExceptionNew(OutOfMemoryException::ManagedClass(), nullptr), exception);
     array->m_Length = total;
@@ -79,6 +83,16 @@ Array* ArrayNew(ClassRecord* elementClass, std::intptr_t length, Exception** exc
     if (arrayClass == nullptr)
         return ReportException(ExceptionNewArgumentNull("elementClass"), exception);
     return Allocate(arrayClass, &length, exception);
+}
+
+Array* detail::ArrayNewForWriting(ClassRecord* elementClass, std::intptr_t length, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    ClassRecord* arrayClass = ArrayClassOf(elementClass, 1);
+    if (arrayClass == nullptr)
+        return ReportException(ExceptionNewArgumentNull("elementClass"), exception);
+    return Allocate(arrayClass, &length, exception, true);
 }
 
 Array* ArrayNewMulti(ClassRecord* arrayClass, const std::intptr_t* lengths, Exception** exception)

@@ -120,6 +120,11 @@ bool Utf16ToUtf8(const char16_t* units, std::size_t unitCount, char* out, std::s
     for (std::size_t i = 0; i < unitCount; ++i)
     {
         char32_t codePoint = units[i];
+        if (codePoint < 0x80 && written < outCapacity) // the common case, one byte
+        {
+            out[written++] = static_cast<char>(codePoint);
+            continue;
+        }
         if (codePoint >= 0xD800 && codePoint <= 0xDBFF)
         {
             if (i + 1 >= unitCount || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)

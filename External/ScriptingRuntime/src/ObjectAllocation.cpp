@@ -93,7 +93,7 @@ void UnlinkThreadFreeLists()
     GC_call_with_alloc_lock(&Unlink, &t_FreeLists);
 }
 
-Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFree)
+Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFree, bool clear)
 {
     EnsureRuntimeInitialized();
     if (!ThreadIsAttached())
@@ -120,7 +120,8 @@ Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFre
     // clears it many times faster than the small objects' word loop.
     if (pointerFree && size > kLargestListedObject)
     {
-        std::memset(static_cast<char*>(memory) + kObjectHeaderSize, 0, size - kObjectHeaderSize);
+        if (clear)
+            std::memset(static_cast<char*>(memory) + kObjectHeaderSize, 0, size - kObjectHeaderSize);
         return InitializeObject(memory, klass, size, false); // only the header is left to write
     }
     return InitializeObject(memory, klass, size, pointerFree);

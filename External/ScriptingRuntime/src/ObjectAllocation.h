@@ -67,7 +67,9 @@ void UnlinkThreadFreeLists();
 
 // Everything the inline path does not: initialisation, the attachment check and its logged error,
 // the every-Nth collection, refills, large objects, out of memory (logged, null).
-Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFree);
+// `clear` false leaves a large pointer-free object's memory past the header as the collector gave it
+// (see AllocateObjectForWriting).
+Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFree, bool clear = true);
 
 // Cleared, scanned, collectable memory that is not an object (no header written), from the calling
 // thread's lists like an object of that size. The thread must be attached. Null when out of memory
@@ -121,5 +123,16 @@ inline Object* AllocateObject(ClassRecord* klass, std::size_t size, bool pointer
             return InitializeObject(PopFreeList(head), klass, size, pointerFree);
     }
     return AllocateObjectSlow(klass, size, pointerFree);
+}
+
+// A pointer-free object whose caller writes every byte past the header before anything can read it
+// (a byte[] filled from a buffer): as AllocateObject, except that a large one is not cleared first,
+// which would be a second pass over memory the write then makes warm anyway. Small ones come from the
+// lists as usual, cleared. What is not written would hold a freed object's old bytes.
+inline Object* AllocateObjectForWriting(ClassRecord* klass, std::size_t size)
+{
+    if (size <= kLargestListedObject)
+        return AllocateObject(klass, size, true);
+    return AllocateObjectSlow(klass, size, true, false);
 }
 } // namespace scripting::detail

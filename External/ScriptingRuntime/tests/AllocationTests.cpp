@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -258,6 +259,75 @@ TEST(Allocation, LargePointerFreeArraysComeClearedWhateverTheirMemoryHeldBefore)
         CollectWithCleanStack();
         EXPECT_EQ(CountDirtyLargeArrays(c.element, c.length, 64), 0u);
     }
+}
+
+namespace
+{
+__attribute__((noinline)) void LitterArraysForWriting(ClassRecord* element, std::intptr_t length, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (Array* array = detail::ArrayNewForWriting(element, length, nullptr))
+            std::memset(ArrayElementAddress(array, 0), 0xFF, ArrayLength(array) * ArrayElementSize(array));
+}
+
+__attribute__((noinline)) std::size_t CountDirtyArraysForWriting(ClassRecord* element, std::intptr_t length,
+                                                                 int count)
+{
+    std::size_t dirty = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        Array* array = detail::ArrayNewForWriting(element, length, nullptr);
+        if (array == nullptr || ArrayLength(array) != static_cast<std::size_t>(length))
+        {
+            ++dirty;
+            continue;
+        }
+        const auto* bytes = static_cast<const unsigned char*>(ArrayElementAddress(array, 0));
+        for (std::size_t b = 0; b < ArrayLength(array) * ArrayElementSize(array); ++b)
+            if (bytes[b] != 0)
+            {
+                ++dirty;
+                break;
+            }
+    }
+    return dirty;
+}
+} // namespace
+
+// Arrays for a caller that writes every element skip the clearing only where it is a pass of its
+// own (large pointer-free ones): the blocks they leave behind, reused, still come cleared to every
+// other allocation; small ones and ones that hold references come cleared to the writer too; the
+// lengths are checked as for ArrayNew.
+TEST(Allocation, ArraysForWritingLeaveEveryOtherAllocationCleared)
+{
+    struct Case
+    {
+        ClassRecord* element;
+        std::intptr_t length;
+    };
+    const Case large[] = {{ByteClass(), 65536 + 3}, {Int32Class(), 70001}};
+    for (const Case& c : large)
+    {
+        SCOPED_TRACE(c.length);
+        LitterArraysForWriting(c.element, c.length, 64);
+        CollectWithCleanStack();
+        EXPECT_EQ(CountDirtyLargeArrays(c.element, c.length, 64), 0u);
+    }
+    // Small byte arrays and arrays of references come cleared from ArrayNewForWriting itself.
+    LitterLargeArrays(ByteClass(), 24, 256);
+    CollectWithCleanStack();
+    EXPECT_EQ(CountDirtyArraysForWriting(ByteClass(), 24, 256), 0u);
+    Array* references = detail::ArrayNewForWriting(ObjectClass(), 20000, nullptr);
+    ASSERT_NE(references, nullptr);
+    std::size_t set = 0;
+    for (std::size_t i = 0; i < ArrayLength(references); ++i)
+        set += ArrayGetReference(references, i) != nullptr ? 1 : 0;
+    EXPECT_EQ(set, 0u);
+
+    Exception* error = nullptr;
+    EXPECT_EQ(detail::ArrayNewForWriting(ByteClass(), -1, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(ObjectGetClass(error), OverflowException::ManagedClass());
 }
 
 // Byte arrays of every length that takes an object across the sizes kept on free lists and past

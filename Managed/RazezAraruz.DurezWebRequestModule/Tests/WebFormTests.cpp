@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -277,6 +279,69 @@ TEST_F(WebFormTest, RandomFieldsAreReadBackExactly)
         form->AddBinaryField(S("last"), Bytes("\x89PNG"));
         expected.push_back({"last", "last.dat", "application/octet-stream", "\x89PNG"});
         EXPECT_EQ(Parse(form), expected) << "round " << round;
+    }
+}
+
+// The body byte for byte as the layout gives it, across what each field takes in: a null and an
+// empty value, a short one, one of more than 256 characters outside ASCII, one with an unpaired
+// surrogate (the empty text), a type with a control byte, a name as an encoded word, and binary
+// fields past the collector's small sizes. Freed arrays of 0xFF bytes lie in the heap before each
+// body is made, so a byte the body failed to write would show.
+TEST_F(WebFormTest, BodiesHoldExactlyTheirLayoutWhateverTheHeapHeldBefore)
+{
+    std::u16string longValue;
+    for (int i = 0; i < 300; ++i)
+        longValue += i % 3 == 0 ? u'\u00E9' : (i % 3 == 1 ? u'\u4E2D' : u'x');
+    std::string longUtf8;
+    scripting::EncodeUtf8(longValue.data(), longValue.size(), longUtf8);
+    const char16_t lone[] = {u'a', 0xD800, u'b'};
+    std::string large(70001, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 131 + 7);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 32; ++i)
+        {
+            scripting::Array* litter = scripting::ArrayNew(scripting::ByteClass(), 140000, nullptr);
+            std::memset(scripting::ArrayElementAddress(litter, 0), 0xFF, 140000);
+        }
+        scripting::CollectGarbage();
+
+        WebForm* form = WebForm::New();
+        form->AddTextField(S("null"), nullptr);
+        form->AddTextField(S("empty"), S(""));
+        form->AddTextField(S("short"), S("v 1"));
+        form->AddTextField(S("long"), scripting::StringNewUtf16(longValue.data(), longValue.size()));
+        form->AddTextField(S("lone"), scripting::StringNewUtf16(lone, 3));
+        form->AddBinaryField(S("big"), Bytes(large), S("big.bin"), S("application/x\tbin"));
+        form->AddBinaryField(S("caf\xC3\xA9"), Bytes(large.substr(0, 5000 + round)));
+
+        const std::string boundary = BoundaryOf(form);
+        std::string expected;
+        auto part = [&](const std::string& type, const std::string& disposition, const std::string& bytes)
+        {
+            expected += "\r\n--" + boundary + "\r\nContent-Type: " + type +
+                        "\r\nContent-Disposition: form-data; " + disposition + "\r\n\r\n" + bytes;
+        };
+        part(kTextType, "name=\"null\"", "");
+        part(kTextType, "name=\"empty\"", "");
+        part(kTextType, "name=\"short\"", "v 1");
+        part(kTextType, "name=\"long\"", longUtf8);
+        part(kTextType, "name=\"lone\"", "");
+        part("application/x%09bin", "name=\"big\"; filename=\"big.bin\"", large);
+        part("application/octet-stream",
+             "name=\"=?utf-8?Q?caf=C3=A9?=\"; filename=\"=?utf-8?Q?caf=C3=A9=2Edat?=\"",
+             large.substr(0, 5000 + round));
+        expected += "\r\n--" + boundary + "--\r\n";
+
+        const std::string body = Text(form->get_body());
+        EXPECT_EQ(body.size(), expected.size());
+        EXPECT_TRUE(body == expected)
+            << "first difference at "
+            << std::mismatch(body.begin(), body.end(), expected.begin(), expected.end()).first - body.begin();
+        EXPECT_TRUE(form->BodyBytes() == expected);
     }
 }
 

@@ -1,9 +1,13 @@
 #include "PlatformDependent/Linux/Foundation/NSLog.h"
 
+#include <syslog.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <syslog.h>
 
 namespace
 {
@@ -11,6 +15,25 @@ void OpenSystemLog()
 {
     static std::once_flag opened;
     std::call_once(opened, [] { openlog("vantorel", LOG_PID, LOG_USER); });
+}
+
+// Whether the system log's socket is there to take a line. Without it every syslog call tries to
+// connect again (a socket, a refused connect and a close per line) and drops the line all the same;
+// so the socket is looked for at most once a second instead, and a log daemon that starts later is
+// still found within a second.
+bool SystemLogReachable()
+{
+    static std::atomic<int64_t> s_NextLook{0};
+    static std::atomic<bool> s_Present{false};
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (now >= s_NextLook.load(std::memory_order_relaxed))
+    {
+        s_Present.store(access(_PATH_LOG, W_OK) == 0, std::memory_order_relaxed);
+        s_NextLook.store(now + 1000, std::memory_order_relaxed);
+    }
+    return s_Present.load(std::memory_order_relaxed);
 }
 
 struct ObserverSlot
@@ -48,7 +71,8 @@ void NSLogv(const char* format, va_list args)
     size_t end = static_cast<size_t>(length) < sizeof(line) ? static_cast<size_t>(length) : sizeof(line) - 1;
     while (end > 0 && line[end - 1] == '\n')
         line[--end] = '\0';
-    syslog(LOG_NOTICE, "%s", line);
+    if (SystemLogReachable())
+        syslog(LOG_NOTICE, "%s", line);
     if (g_HasObserver.load(std::memory_order_acquire))
     {
         std::lock_guard<std::mutex> lock(g_ObserverMutex);

@@ -69,6 +69,53 @@ TEST_F(BackgroundWorkerTest, RunsJobsOnItsOwnThreads)
     EXPECT_EQ(counter.load(), 100);
 }
 
+struct WorkerProbe
+{
+    std::atomic<bool> ran{false};
+    std::thread::id thread;
+};
+
+void RecordWorker(void* data)
+{
+    auto* probe = static_cast<WorkerProbe*>(data);
+    probe->thread = std::this_thread::get_id();
+    probe->ran.store(true);
+}
+
+// Polls (never waits on the fence, which would run the job on this thread) until a worker ran it;
+// false after a generous bound.
+bool PickedUpByAWorker(WorkerProbe& probe)
+{
+    for (int i = 0; i < 300000 && !probe.ran.load(); ++i)
+        ThreadSleep(0.0001);
+    return probe.ran.load() && probe.thread != std::this_thread::get_id();
+}
+
+// The background queue's idle workers yield between their idle loops (the main queue's sleep):
+// jobs scheduled at any point of the idle phase, at once, within it and after it (asleep on the
+// semaphore), are still picked up by a worker, and a queue whose workers are in that phase stops.
+TEST_F(BackgroundWorkerTest, IdleWorkersThatYieldPickUpLaterJobsAndStop)
+{
+    EXPECT_TRUE(GetBackgroundJobQueue()->GetQueue().YieldsWhenIdle());
+    EXPECT_FALSE(GetJobQueue()->YieldsWhenIdle());
+
+    JobQueue queue(2, 4096, kJobNoProcessorAffinity, JobQueueFlags::kYieldWhenIdle, "YieldTest", "YieldTest");
+    ASSERT_TRUE(queue.YieldsWhenIdle());
+    const double pauses[] = {0.0, 0.0002, 0.002, 0.05};
+    for (double pause : pauses)
+    {
+        SCOPED_TRACE(pause);
+        ThreadSleep(pause);
+        WorkerProbe probe;
+        JobFence fence =
+            queue.ScheduleJob(&RecordWorker, &probe, JobFence(), JobScheduleFlags::kSubmitImmediate);
+        EXPECT_TRUE(PickedUpByAWorker(probe));
+        queue.WaitForFence(fence);
+    }
+    // The workers are in their idle loops again: the stop ends them there.
+    queue.Shutdown(JobQueueQuitMode::kStopNow);
+}
+
 TEST_F(BackgroundWorkerTest, StoppingRunsWhatWasScheduled)
 {
     std::atomic<int> counter{0};

@@ -18,6 +18,14 @@ Array* ArrayNew(ClassRecord* elementClass, std::intptr_t length, Exception** exc
 // An array of an array class of any rank; `lengths` holds one length per dimension.
 Array* ArrayNewMulti(ClassRecord* arrayClass, const std::intptr_t* lengths, Exception** exception);
 
+namespace detail
+{
+// As ArrayNew, for a caller that writes every element before the array is used or seen by anyone
+// else: a large array of an element class without references comes uncleared (its elements hold a
+// freed object's old bytes until written). Other arrays come cleared as from ArrayNew.
+Array* ArrayNewForWriting(ClassRecord* elementClass, std::intptr_t length, Exception** exception);
+} // namespace detail
+
 // Total elements; 0 for null. Inline: every list and collection asks it on each add.
 inline std::size_t ArrayLength(const Array* array)
 {
