@@ -276,7 +276,9 @@ TEST_F(ReflectionsOnDriver, EachMipIsTheBinomialFilterOfTheLevelAbove)
         const Level want = Binomial(above, side);
         EXPECT_LE(Largest(got, want), 2.0 / 255.0);
         if (mip <= 2)
+        {
             EXPECT_GT(Largest(got, Box(above, side)), 8.0 / 255.0) << "a plain average is not the filter";
+        }
         above = got;
     }
     renderer->Release();
