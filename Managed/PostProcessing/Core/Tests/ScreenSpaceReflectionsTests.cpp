@@ -20,7 +20,9 @@
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyNames.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -431,6 +433,59 @@ TEST_F(ScreenSpaceReflectionsTest, TheSettingsStartAtMediumAndNeedADeferredCompu
         EXPECT_TRUE(m_Settings->IsEnabledAndSupported(m_Context));
     }
     EXPECT_FALSE(m_Settings->IsEnabledAndSupported(nullptr)) << "no camera";
+}
+
+TEST_F(ScreenSpaceReflectionsTest, TheFieldsComeInOrderWithTheirTooltipsAndRanges)
+{
+    struct Row
+    {
+        const char* name;
+        const char* tooltip;
+        float min, max; // min > max: no range
+    };
+    const Row rows[] = {
+        {"preset",
+         "Choose a quality preset, or use \"Custom\" to fine tune it. Don't use a preset higher than \"Medium\" if "
+         "you care about performances on consoles.",
+         1, 0},
+        {"maxIterations", "Maximum iteration count.", 0, 256},
+        {"resolution",
+         "Changes the size of the SSR buffer. Downsample it to maximize performances or supersample it to get slow "
+         "but higher quality results.",
+         1, 0},
+        {"thickness", "Ray thickness. Lower values are more expensive but allow the effect to detect smaller details.",
+         1, 64},
+        {"maxMarchDistance", "Maximum distance to traverse after which it will stop drawing reflections.", 1, 0},
+        {"distanceFade", "Fades reflections close to the near planes.", 0, 1},
+        {"edgeFade", "Fades reflections close to the screen edges.", 0, 1},
+    };
+    scripting::ClassRecord* klass = ScreenSpaceReflections::ManagedClass();
+    ASSERT_EQ(scripting::ClassGetFieldCount(klass), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        SCOPED_TRACE(rows[i].name);
+        scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+        EXPECT_STREQ(scripting::FieldGetName(field), rows[i].name);
+        scripting::Array* tips = scripting::FieldGetCustomAttributes(field, RA::FieldTooltipAttribute::ManagedClass());
+        ASSERT_EQ(scripting::ArrayLength(tips), 1u);
+        EXPECT_EQ(Text(static_cast<RA::FieldTooltipAttribute*>(scripting::ArrayGetReference(tips, 0))->tooltip),
+                  rows[i].tooltip);
+        scripting::Array* ranges = scripting::FieldGetCustomAttributes(field, RA::FieldRangeAttribute::ManagedClass());
+        if (rows[i].min > rows[i].max)
+        {
+            EXPECT_EQ(scripting::ArrayLength(ranges), 0u);
+            continue;
+        }
+        ASSERT_EQ(scripting::ArrayLength(ranges), 1u);
+        auto* range = static_cast<RA::FieldRangeAttribute*>(scripting::ArrayGetReference(ranges, 0));
+        EXPECT_EQ(range->min, rows[i].min);
+        EXPECT_EQ(range->max, rows[i].max);
+    }
+    // The preset table's rows are plain objects nested in the renderer.
+    ASSERT_NE(m_Renderer->presets, nullptr);
+    EXPECT_EQ(scripting::ArrayLength(m_Renderer->presets), 7u);
+    EXPECT_EQ(scripting::ClassGetNestedTypeByName(ScreenSpaceReflectionsEffectRenderer::ManagedClass(), "ReflectionQuality"),
+              ReflectionQuality::ManagedClass());
 }
 
 TEST_F(ScreenSpaceReflectionsTest, TheSquareIsTheClosestPowerOfTwoHalvedOrDoubledAndAtLeastOne)
