@@ -82,7 +82,10 @@ P* Checked(P* parameter)
 
 void IntParam::InterpInt(std::int32_t from, std::int32_t to, float t)
 {
-    const float blended = static_cast<float>(from) + static_cast<float>(to - from) * t;
+    // The difference in 64 bits: the ends of a stored pair can be further apart than 32 bits hold.
+    const float blended =
+        static_cast<float>(from) +
+        static_cast<float>(static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from)) * t;
     // Truncated toward zero; a result outside the integer range saturates instead of being undefined.
     if (!(blended == blended))
         value = 0;

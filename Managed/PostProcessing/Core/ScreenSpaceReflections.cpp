@@ -13,8 +13,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -36,9 +36,9 @@ struct PresetRow
     ReflectionResolution resolution;
 };
 constexpr PresetRow kPresetRows[kReflectionsPresetCount] = {
-    {10, 32.0f, ReflectionResolution::Downsample}, {16, 32.0f, ReflectionResolution::Downsample},
-    {32, 16.0f, ReflectionResolution::Downsample}, {48, 8.0f, ReflectionResolution::Downsample},
-    {16, 32.0f, ReflectionResolution::Full},       {48, 16.0f, ReflectionResolution::Full},
+    {10, 32.0f, ReflectionResolution::Downsample},  {16, 32.0f, ReflectionResolution::Downsample},
+    {32, 16.0f, ReflectionResolution::Downsample},  {48, 8.0f, ReflectionResolution::Downsample},
+    {16, 32.0f, ReflectionResolution::Full},        {48, 16.0f, ReflectionResolution::Full},
     {128, 12.0f, ReflectionResolution::Supersample}};
 
 // Format usages of the device: 3 render, 8 image load and store.
@@ -114,7 +114,8 @@ bool ScreenSpaceReflections::IsEnabledAndSupportedReflections(EffectRenderContex
            RA::SystemInfo::IsFormatSupported(kReflectionsTargetGraphicsFormat, kImageStoreUsage);
 }
 
-ReflectionQuality* ReflectionQuality::New(std::int32_t iterations, float thickness, ReflectionResolution resolution)
+ReflectionQuality* ReflectionQuality::New(std::int32_t iterations, float thickness,
+                                          ReflectionResolution resolution)
 {
     auto* made = static_cast<ReflectionQuality*>(scripting::ObjectNew(ManagedClass()));
     made->iterations = iterations;
@@ -140,19 +141,20 @@ void ScreenSpaceReflectionsEffectRenderer::ConstructReflections()
     scripting::Array* table =
         scripting::ArrayNew(ReflectionQuality::ManagedClass(), std::size_t(kReflectionsPresetCount), nullptr);
     for (std::int32_t i = 0; i < kReflectionsPresetCount; ++i)
-        scripting::ArraySetReference(
-            table, std::size_t(i),
-            ReflectionQuality::New(kPresetRows[i].iterations, kPresetRows[i].thickness, kPresetRows[i].resolution));
+        scripting::ArraySetReference(table, std::size_t(i),
+                                     ReflectionQuality::New(kPresetRows[i].iterations,
+                                                            kPresetRows[i].thickness,
+                                                            kPresetRows[i].resolution));
     presets = table;
     Construct();
 }
 
 bool ScreenSpaceReflectionsEffectRenderer::EnsureTarget(RA::RenderTexture*& target, std::int32_t width,
-                                                       std::int32_t height, std::int32_t format,
-                                                       std::int32_t filter, bool mipMaps)
+                                                        std::int32_t height, std::int32_t format,
+                                                        std::int32_t filter, bool mipMaps)
 {
-    if (Live(target) && target->IsCreated() && target->get_width() == width && target->get_height() == height &&
-        target->get_format() == format)
+    if (Live(target) && target->IsCreated() && target->get_width() == width &&
+        target->get_height() == height && target->get_format() == format)
         return false;
     if (target != nullptr)
     {
@@ -171,7 +173,8 @@ bool ScreenSpaceReflectionsEffectRenderer::EnsureTarget(RA::RenderTexture*& targ
     return true;
 }
 
-RA::Matrix4x4 ScreenSpaceReflectionsEffectRenderer::ScreenProjection(RA::Matrix4x4 projection, std::int32_t size)
+RA::Matrix4x4 ScreenSpaceReflectionsEffectRenderer::ScreenProjection(RA::Matrix4x4 projection,
+                                                                     std::int32_t size)
 {
     const float half = static_cast<float>(size) * 0.5f;
     RA::Matrix4x4 scale = RA::Matrix4x4::get_identity();
@@ -187,8 +190,9 @@ ReflectionQuality* ScreenSpaceReflectionsEffectRenderer::PresetAt(std::int32_t i
     if (presets == nullptr)
         scripting::RaiseNullReference();
     if (index < 0 || static_cast<std::size_t>(index) >= scripting::ArrayLength(presets))
-        scripting::Raise(scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(),
-                                                 "The reflection preset is outside VeryLow (0) to Extreme (6)."));
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(),
+                                    "The reflection preset is outside VeryLow (0) to Extreme (6)."));
     auto* row = static_cast<ReflectionQuality*>(scripting::ArrayGetReference(presets, std::size_t(index)));
     if (row == nullptr)
         scripting::RaiseNullReference();
@@ -213,7 +217,8 @@ void ScreenSpaceReflectionsEffectRenderer::PushMipChain(RR::CommandBuffer* cmd, 
 {
     if (lods <= 0)
         return;
-    if (cmd == nullptr || resources == nullptr || resources->computeShaders == nullptr || resolveTexture == nullptr)
+    if (cmd == nullptr || resources == nullptr || resources->computeShaders == nullptr ||
+        resolveTexture == nullptr)
         scripting::RaiseNullReference();
     RA::ComputeShader* shader = resources->computeShaders->reflectionMipChain;
     if (shader == nullptr)
@@ -236,7 +241,8 @@ void ScreenSpaceReflectionsEffectRenderer::PushMipChain(RR::CommandBuffer* cmd, 
         cmd->SetComputeTextureParam(shader, kernel, resultName, Id(ids[i]));
         const float side = static_cast<float>(size);
         cmd->SetComputeVectorParam(shader, sizeName, RA::Vector4{side, side, 1.0f / side, 1.0f / side});
-        cmd->DispatchCompute(shader, kernel, size / kReflectionsMipGroupSize, size / kReflectionsMipGroupSize, 1);
+        cmd->DispatchCompute(shader, kernel, size / kReflectionsMipGroupSize, size / kReflectionsMipGroupSize,
+                             1);
         cmd->CopyTexture(Id(ids[i]), 0, 0, Target(resolveTexture), 0, i + 1);
         last = Id(ids[i]);
     }
@@ -288,23 +294,27 @@ void ScreenSpaceReflectionsEffectRenderer::RenderReflections(EffectRenderContext
     const RA::Matrix4x4 view = camera->get_worldToCameraMatrix();
     block->SetMatrix(ids->ssrViewMatrixId, view);
     block->SetMatrix(ids->ssrInverseViewMatrixId, view.get_inverse());
-    block->SetMatrix(ids->ssrInverseProjectionId, RA::GL::GetGPUProjectionMatrix(projection, false).get_inverse());
+    block->SetMatrix(ids->ssrInverseProjectionId,
+                     RA::GL::GetGPUProjectionMatrix(projection, false).get_inverse());
     block->SetMatrix(ids->ssrScreenProjectionId, ScreenProjection(projection, size));
     block->SetVector(ids->paramsId, RA::Vector4{s->edgeFade->value, s->distanceFade->value,
                                                 s->maxMarchDistance->value, static_cast<float>(sizes.lods)});
-    const float aspect = static_cast<float>(std::max(1, context->width)) / static_cast<float>(std::max(1, context->height));
+    const float aspect =
+        static_cast<float>(std::max(1, context->width)) / static_cast<float>(std::max(1, context->height));
     const float noiseWidth = static_cast<float>(std::max(1, noise->get_width()));
-    block->SetVector(ids->ssrParams2Id, RA::Vector4{aspect, static_cast<float>(size) / noiseWidth, s->thickness->value,
-                                                    static_cast<float>(s->maxIterations->value)});
+    block->SetVector(ids->ssrParams2Id,
+                     RA::Vector4{aspect, static_cast<float>(size) / noiseWidth, s->thickness->value,
+                                 static_cast<float>(s->maxIterations->value)});
 
     cmd->GetTemporaryRT(ids->ssrTestId, size, size, 0, static_cast<RA::FilterMode>(0),
                         static_cast<RA::RenderTextureFormat>(format));
-    EffectUtils::DrawFullscreenSheet(cmd, context->source, Id(ids->ssrTestId), sheet, kReflectionsPassTest, false);
+    EffectUtils::DrawFullscreenSheet(cmd, context->source, Id(ids->ssrTestId), sheet, kReflectionsPassTest,
+                                     false);
 
     if (context->sceneView)
     {
-        EffectUtils::DrawFullscreenSheet(cmd, context->source, Target(resolveTexture), sheet, kReflectionsPassResolve,
-                                         false);
+        EffectUtils::DrawFullscreenSheet(cmd, context->source, Target(resolveTexture), sheet,
+                                         kReflectionsPassResolve, false);
     }
     else
     {
@@ -330,8 +340,8 @@ void ScreenSpaceReflectionsEffectRenderer::RenderReflections(EffectRenderContext
     PushMipChain(cmd, context->resources, size, sizes.lods);
 
     block->SetTexture(ids->ssrResolveId, resolveTexture);
-    EffectUtils::DrawFullscreenSheet(cmd, context->source, context->destination, sheet, kReflectionsPassComposite,
-                                     false);
+    EffectUtils::DrawFullscreenSheet(cmd, context->source, context->destination, sheet,
+                                     kReflectionsPassComposite, false);
     cmd->EndSample(sampleName);
 }
 
@@ -346,35 +356,41 @@ void ScreenSpaceReflectionsEffectRenderer::ReleaseReflections()
 
 using namespace Vantorel::Post;
 
-SCRIPTING_CLASS(ScreenSpaceReflections, kPostProcessingNamespace, "ScreenSpaceReflections", kPostProcessingFileName)
+SCRIPTING_CLASS(ScreenSpaceReflections, kPostProcessingNamespace, "ScreenSpaceReflections",
+                kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
-    builder.Attribute<EffectAttribute>(ScreenSpaceReflectionsEffectRenderer::ManagedClass(), kReflectionsMenuText,
-                                       true);
+    builder.Attribute<EffectAttribute>(ScreenSpaceReflectionsEffectRenderer::ManagedClass(),
+                                       kReflectionsMenuText, true);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         builder.Field<&ScreenSpaceReflections::preset>("preset"),
-        "Choose a quality preset, or use \"Custom\" to fine tune it. Don't use a preset higher than \"Medium\" if "
+        "Choose a quality preset, or use \"Custom\" to fine tune it. Don't use a preset higher than "
+        "\"Medium\" if "
         "you care about performances on consoles.");
     auto& iterations = builder.Field<&ScreenSpaceReflections::maxIterations>("maxIterations");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(iterations, 0.0f, 256.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(iterations, "Maximum iteration count.");
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         builder.Field<&ScreenSpaceReflections::resolution>("resolution"),
-        "Changes the size of the SSR buffer. Downsample it to maximize performances or supersample it to get slow "
+        "Changes the size of the SSR buffer. Downsample it to maximize performances or supersample it to get "
+        "slow "
         "but higher quality results.");
     auto& thickness = builder.Field<&ScreenSpaceReflections::thickness>("thickness");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(thickness, 1.0f, 64.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        thickness, "Ray thickness. Lower values are more expensive but allow the effect to detect smaller details.");
+        thickness,
+        "Ray thickness. Lower values are more expensive but allow the effect to detect smaller details.");
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         builder.Field<&ScreenSpaceReflections::maxMarchDistance>("maxMarchDistance"),
         "Maximum distance to traverse after which it will stop drawing reflections.");
     auto& distance = builder.Field<&ScreenSpaceReflections::distanceFade>("distanceFade");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(distance, 0.0f, 1.0f);
-    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(distance, "Fades reflections close to the near planes.");
+    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
+        distance, "Fades reflections close to the near planes.");
     auto& edge = builder.Field<&ScreenSpaceReflections::edgeFade>("edgeFade");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(edge, 0.0f, 1.0f);
-    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(edge, "Fades reflections close to the screen edges.");
+    scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
+        edge, "Fades reflections close to the screen edges.");
     builder.Constructor<&ScreenSpaceReflections::Construct>();
     SCRIPTING_OVERRIDE(EffectSettingsVirtuals, IsEnabledAndSupported, IsEnabledAndSupportedReflections);
 }
@@ -383,8 +399,10 @@ SCRIPTING_CLASS(ScreenSpaceReflectionsEffectRenderer, kPostProcessingNamespace,
                 "ScreenSpaceReflectionsEffectRenderer", kPostProcessingFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&ScreenSpaceReflectionsEffectRenderer::resolveTexture>("resolveTexture", scripting::kFieldPrivate);
-    builder.Field<&ScreenSpaceReflectionsEffectRenderer::historyTexture>("historyTexture", scripting::kFieldPrivate);
+    builder.Field<&ScreenSpaceReflectionsEffectRenderer::resolveTexture>("resolveTexture",
+                                                                         scripting::kFieldPrivate);
+    builder.Field<&ScreenSpaceReflectionsEffectRenderer::historyTexture>("historyTexture",
+                                                                         scripting::kFieldPrivate);
     builder.Field<&ScreenSpaceReflectionsEffectRenderer::mipIds>("mipIds", scripting::kFieldPrivate);
     builder.Field<&ScreenSpaceReflectionsEffectRenderer::presets>("presets", scripting::kFieldPrivate);
     builder.Constructor<&ScreenSpaceReflectionsEffectRenderer::ConstructReflections>();

@@ -89,9 +89,7 @@ struct ReflectionQuality : scripting::Object
     float thickness;
     ReflectionResolution resolution;
 
-    void Construct()
-    {
-    }
+    void Construct() {}
     static ReflectionQuality* New(std::int32_t iterations, float thickness, ReflectionResolution resolution);
 };
 
@@ -114,10 +112,7 @@ struct ScreenSpaceReflectionsEffectRenderer : EffectRendererOf<ScreenSpaceReflec
 
     // Builds the preset table, then the generic renderer.
     void ConstructReflections();
-    std::int32_t GetCameraFlagsReflections()
-    {
-        return 5;
-    }
+    std::int32_t GetCameraFlagsReflections() { return 5; }
     // Makes `target` anew when it is null, destroyed, not created on the device, or of another
     // width, height or format; true when it made one.
     static bool EnsureTarget(RazezAraruz::RenderTexture*& target, std::int32_t width, std::int32_t height,
@@ -128,8 +123,8 @@ struct ScreenSpaceReflectionsEffectRenderer : EffectRendererOf<ScreenSpaceReflec
     ReflectionQuality* PresetAt(std::int32_t index);
     void EnsureMipIds();
     // The mip chain of resolveTexture (side `size`, `lods` levels below it) into `cmd`.
-    void PushMipChain(RazezAraruz::Rendering::CommandBuffer* cmd, EffectResources* resources, std::int32_t size,
-                      std::int32_t lods);
+    void PushMipChain(RazezAraruz::Rendering::CommandBuffer* cmd, EffectResources* resources,
+                      std::int32_t size, std::int32_t lods);
     void RenderReflections(EffectRenderContext* context);
     void ReleaseReflections();
 };

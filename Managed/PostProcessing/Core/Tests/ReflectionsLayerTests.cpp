@@ -73,7 +73,8 @@ protected:
         auto* vectors = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
         DestroyAtTearDown(vectors->GetInstanceID());
         enginetests::BuildTestShader(*vectors, "Vantorel/Tests/Post Motion Vectors", 1, false);
-        BuiltinShaderSettings& setting = m_GraphicsSettings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+        BuiltinShaderSettings& setting =
+            m_GraphicsSettings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
         setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(vectors->GetInstanceID());
         setting.m_Mode = kBuiltinShaderModeBuiltin;
         caps.formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
@@ -120,7 +121,8 @@ protected:
         shader->SetName(kReflectionsMipShaderName);
         shader->variants.push_back(std::move(variant));
         shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+        return static_cast<RA::ComputeShader*>(
+            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
     }
     template <class T>
     void TrackScript(T* component)
@@ -160,7 +162,8 @@ protected:
         volume->weight = 1.0f;
         EffectProfile* profile = RA::ScriptableObject::CreateInstance<EffectProfile>();
         Track(profile);
-        m_Settings = static_cast<ScreenSpaceReflections*>(profile->AddSettingsOfClass(ScreenSpaceReflections::ManagedClass()));
+        m_Settings = static_cast<ScreenSpaceReflections*>(
+            profile->AddSettingsOfClass(ScreenSpaceReflections::ManagedClass()));
         ASSERT_NE(m_Settings, nullptr);
         Track(m_Settings);
         m_Settings->enabled->overridden = true;
@@ -173,10 +176,13 @@ protected:
         m_Layer->OnPreCull();
         PassRecorder recorder;
         for (int i = 0; i <= 8; ++i)
-            recorder.NameProperty(RA::Shader::PropertyToID(scripting::StringNew(("_PostTarget" + std::to_string(i)).c_str())),
-                                  "T" + std::to_string(i));
-        const auto name = [&](RA::Shader* shader, const char* text)
-        { recorder.NameMaterial(m_Layer->sheets->GetSheetOf(shader)->get_sheetMaterial()->GetInstanceID(), text); };
+            recorder.NameProperty(
+                RA::Shader::PropertyToID(scripting::StringNew(("_PostTarget" + std::to_string(i)).c_str())),
+                "T" + std::to_string(i));
+        const auto name = [&](RA::Shader* shader, const char* text) {
+            recorder.NameMaterial(m_Layer->sheets->GetSheetOf(shader)->get_sheetMaterial()->GetInstanceID(),
+                                  text);
+        };
         name(m_Resources->shaders->screenSpaceReflections, "ssr");
         name(m_Resources->shaders->deferredFog, "fog");
         recorder.NameMaterial(EffectUtils::get_triangleCopyMaterial()->GetInstanceID(), "copy");
@@ -255,14 +261,16 @@ TEST_F(ReflectionsLayerTest, TheReflectionsRunInTheOpaqueChainBeforeTheFog)
     EXPECT_EQ(m_Camera->get_depthTextureMode() & 5, 5) << "depth and motion vectors";
 
     m_Render->m_Fog = true;
-    const std::vector<std::string> withFog = {"get T0",      "blit -> T0",       "get T1", "ssr pass 3 -> T1",
-                                              "release T0", "fog pass 1 -> camera", "release T1"};
+    const std::vector<std::string> withFog = {"get T0",           "blit -> T0", "get T1",
+                                              "ssr pass 3 -> T1", "release T0", "fog pass 1 -> camera",
+                                              "release T1"};
     EXPECT_EQ(OpaqueFrame(), withFog);
 
     // A stored preset outside the enumeration: the frame goes on with the fog alone.
     m_Settings->preset->overridden = true;
     m_Settings->preset->value = static_cast<ReflectionPreset>(9);
-    EXPECT_EQ(OpaqueFrame(), (std::vector<std::string>{"get T0", "blit -> T0", "fog pass 1 -> camera", "release T0"}));
+    EXPECT_EQ(OpaqueFrame(),
+              (std::vector<std::string>{"get T0", "blit -> T0", "fog pass 1 -> camera", "release T0"}));
     m_Settings->preset->value = ReflectionPreset::Medium;
     m_Render->m_Fog = false;
     EXPECT_EQ(OpaqueFrame(), alone);

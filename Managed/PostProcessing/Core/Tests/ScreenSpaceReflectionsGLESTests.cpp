@@ -92,7 +92,8 @@ Level Box(const Level& above, int side)
         for (int x = 0; x < side; ++x)
             for (int c = 0; c < 4; ++c)
                 out[std::size_t(y * side + x)].c[c] =
-                    (above[std::size_t(2 * y * from + 2 * x)].c[c] + above[std::size_t(2 * y * from + 2 * x + 1)].c[c] +
+                    (above[std::size_t(2 * y * from + 2 * x)].c[c] +
+                     above[std::size_t(2 * y * from + 2 * x + 1)].c[c] +
                      above[std::size_t((2 * y + 1) * from + 2 * x)].c[c] +
                      above[std::size_t((2 * y + 1) * from + 2 * x + 1)].c[c]) /
                     4.0;
@@ -156,7 +157,8 @@ protected:
         std::string error;
         EXPECT_TRUE(ShaderFileLoaderBeside(path)("post-reflection-mip.compute.json", text, error)) << error;
         DescribedComputeShaderAsset asset;
-        EXPECT_TRUE(ParseComputeShaderDescription(text, ShaderFileLoaderBeside(path), asset, error, true)) << error;
+        EXPECT_TRUE(ParseComputeShaderDescription(text, ShaderFileLoaderBeside(path), asset, error, true))
+            << error;
         if (asset.variants.empty())
             return nullptr;
         auto* shader = static_cast<::ComputeShader*>(NewObjectOfType(::ComputeShader::GetClassRuntimeType()));
@@ -165,7 +167,8 @@ protected:
         for (ComputeShaderVariant& variant : asset.variants)
             shader->variants.push_back(std::move(variant));
         shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+        return static_cast<RA::ComputeShader*>(
+            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
     }
     void Execute(RR::CommandBuffer* command)
     {
@@ -179,8 +182,10 @@ protected:
     // reads a render texture: into a readable RGBAFloat texture.
     Level ReadLevel(RR::CommandBuffer* command, RA::RenderTexture* texture, int mip, int side)
     {
-        auto* plain = static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
-        plain->ConstructWithFormat(side, side, 0, static_cast<RA::RenderTextureFormat>(kReflectionsTargetFormat));
+        auto* plain =
+            static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
+        plain->ConstructWithFormat(side, side, 0,
+                                   static_cast<RA::RenderTextureFormat>(kReflectionsTargetFormat));
         plain->Create();
         Track(plain);
         // Cleared to a colour no level holds first, so a copy that did not happen shows.
@@ -188,8 +193,8 @@ protected:
         command->SetRenderTarget(RR::RenderTargetIdentifier::Of(plain), RR::RenderBufferLoadAction::DontCare,
                                  RR::RenderBufferStoreAction::Store);
         command->ClearRenderTarget(false, true, RA::Color{-1.0f, -1.0f, -1.0f, -1.0f});
-        command->CopyTexture(RR::RenderTargetIdentifier::Of(texture), 0, mip, RR::RenderTargetIdentifier::Of(plain), 0,
-                             0);
+        command->CopyTexture(RR::RenderTargetIdentifier::Of(texture), 0, mip,
+                             RR::RenderTargetIdentifier::Of(plain), 0, 0);
         Execute(command);
         auto* copy = static_cast<RA::Texture2D*>(scripting::ObjectNew(RA::Texture2D::ManagedClass()));
         copy->ConstructWithFormatLinear(side, side, 20, false, true);

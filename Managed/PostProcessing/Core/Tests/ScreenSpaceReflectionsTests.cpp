@@ -134,7 +134,8 @@ public:
         shader->SetName("Reflection Mips");
         shader->variants.push_back(std::move(variant));
         shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+        return static_cast<RA::ComputeShader*>(
+            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
     }
     // Motion vectors, compute, texture copies and half-float image stores, as an ES 3.1 device has them.
     void EnableDevice()
@@ -145,7 +146,8 @@ public:
         auto* shader = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
         DestroyAtTearDown(shader->GetInstanceID());
         enginetests::BuildTestShader(*shader, "Vantorel/Tests/Post Motion Vectors", 1, false);
-        BuiltinShaderSettings& setting = m_GraphicsSettings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+        BuiltinShaderSettings& setting =
+            m_GraphicsSettings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
         setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(shader->GetInstanceID());
         setting.m_Mode = kBuiltinShaderModeBuiltin;
         GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
@@ -194,7 +196,8 @@ public:
     {
         if (type == kBuiltinRTPropertyName || type == static_cast<int>(RR::RenderTargetKind::PropertyName))
             return Name(nameID);
-        if ((type == kBuiltinRTBindableTexture || type == static_cast<int>(RR::RenderTargetKind::RenderTexture)) &&
+        if ((type == kBuiltinRTBindableTexture ||
+             type == static_cast<int>(RR::RenderTargetKind::RenderTexture)) &&
             index >= 0)
             return TextureName(texture ? native.GetTextures()[index] : native.GetTargets()[index]);
         return "builtin " + N(type);
@@ -232,10 +235,11 @@ public:
                 case RenderCommandType::kSetRenderTarget:
                 {
                     const auto r = RecordOf<RenderCommandSetRenderTarget>(record);
-                    std::string to = r.identifierType == kBuiltinRTPropertyName ||
-                                             r.identifierType == static_cast<int>(RR::RenderTargetKind::PropertyName)
-                                         ? Name(r.identifierNameID)
-                                         : TargetName(native, r.identifierType, r.identifierNameID, r.targetIndex);
+                    std::string to =
+                        r.identifierType == kBuiltinRTPropertyName ||
+                                r.identifierType == static_cast<int>(RR::RenderTargetKind::PropertyName)
+                            ? Name(r.identifierNameID)
+                            : TargetName(native, r.identifierType, r.identifierNameID, r.targetIndex);
                     if (r.identifierNameID == kDestination)
                         to = "destination";
                     lines.push_back("target " + to);
@@ -277,10 +281,11 @@ public:
                 case RenderCommandType::kCopyTexture:
                 {
                     const auto r = RecordOf<RenderCommandCopyTexture>(record);
-                    lines.push_back("copy " + TargetName(native, r.sourceType, r.sourceNameID, r.sourceIndex, true) + " " +
-                                    N(r.sourceElement) + "/" + N(r.sourceMip) + " to " +
-                                    TargetName(native, r.destinationType, r.destinationNameID, r.destinationIndex, true) +
-                                    " " + N(r.destinationElement) + "/" + N(r.destinationMip));
+                    lines.push_back(
+                        "copy " + TargetName(native, r.sourceType, r.sourceNameID, r.sourceIndex, true) +
+                        " " + N(r.sourceElement) + "/" + N(r.sourceMip) + " to " +
+                        TargetName(native, r.destinationType, r.destinationNameID, r.destinationIndex, true) +
+                        " " + N(r.destinationElement) + "/" + N(r.destinationMip));
                     break;
                 }
                 default:
@@ -306,7 +311,8 @@ public:
     static std::vector<std::string> Expected(int size, int lods, bool sceneView, bool seed)
     {
         const std::string side = N(size) + "x" + N(size);
-        std::vector<std::string> lines = {"get _SsrTest " + side + " f2 filter 0", "target _SsrTest", "draw pass 0"};
+        std::vector<std::string> lines = {"get _SsrTest " + side + " f2 filter 0", "target _SsrTest",
+                                          "draw pass 0"};
         if (sceneView)
         {
             lines.insert(lines.end(), {"target resolve", "draw pass 1"});
@@ -315,9 +321,10 @@ public:
         {
             if (seed)
                 lines.insert(lines.end(), {"target history", "copy pass 0"});
-            lines.insert(lines.end(), {"get _SsrResolveTemp " + side + " f2 filter 1", "target _SsrResolveTemp",
-                                       "draw pass 1", "target resolve", "draw pass 2",
-                                       "copy resolve 0/0 to history 0/0", "release _SsrResolveTemp"});
+            lines.insert(lines.end(),
+                         {"get _SsrResolveTemp " + side + " f2 filter 1", "target _SsrResolveTemp",
+                          "draw pass 1", "target resolve", "draw pass 2", "copy resolve 0/0 to history 0/0",
+                          "release _SsrResolveTemp"});
         }
         lines.push_back("release _SsrTest");
         int s = size;
@@ -400,8 +407,10 @@ TEST_F(ScreenSpaceReflectionsTest, TheSettingsStartAtMediumAndNeedADeferredCompu
         {"forward", [](ScreenSpaceReflectionsTest& t) { t.SetPath(1); },
          [](ScreenSpaceReflectionsTest& t) { t.SetPath(3); }},
         {"no motion vectors",
-         [](ScreenSpaceReflectionsTest&) { GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] &= ~kFormatUsageRender; },
-         [](ScreenSpaceReflectionsTest&) { GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender; }},
+         [](ScreenSpaceReflectionsTest&)
+         { GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] &= ~kFormatUsageRender; },
+         [](ScreenSpaceReflectionsTest&)
+         { GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender; }},
         {"no compute", [](ScreenSpaceReflectionsTest&) { GetGraphicsCaps().shaderCaps &= ~kComputeCap; },
          [](ScreenSpaceReflectionsTest&) { GetGraphicsCaps().shaderCaps |= kComputeCap; }},
         {"no texture copies", [](ScreenSpaceReflectionsTest&) { GetGraphicsCaps().copyTextureSupport = 0; },
@@ -419,10 +428,13 @@ TEST_F(ScreenSpaceReflectionsTest, TheSettingsStartAtMediumAndNeedADeferredCompu
              t.m_SavedKernel = t.Resources()->computeShaders->reflectionMipChain;
              t.Resources()->computeShaders->reflectionMipChain = nullptr;
          },
-         [](ScreenSpaceReflectionsTest& t) { t.Resources()->computeShaders->reflectionMipChain = t.m_SavedKernel; }},
+         [](ScreenSpaceReflectionsTest& t)
+         { t.Resources()->computeShaders->reflectionMipChain = t.m_SavedKernel; }},
         {"no half-float image stores",
-         [](ScreenSpaceReflectionsTest&) { GetGraphicsCaps().formatCaps[kReflectionsTargetGraphicsFormat] &= ~kImageStore; },
-         [](ScreenSpaceReflectionsTest&) { GetGraphicsCaps().formatCaps[kReflectionsTargetGraphicsFormat] |= kImageStore; }},
+         [](ScreenSpaceReflectionsTest&)
+         { GetGraphicsCaps().formatCaps[kReflectionsTargetGraphicsFormat] &= ~kImageStore; },
+         [](ScreenSpaceReflectionsTest&)
+         { GetGraphicsCaps().formatCaps[kReflectionsTargetGraphicsFormat] |= kImageStore; }},
     };
     for (const Case& c : cases)
     {
@@ -445,17 +457,21 @@ TEST_F(ScreenSpaceReflectionsTest, TheFieldsComeInOrderWithTheirTooltipsAndRange
     };
     const Row rows[] = {
         {"preset",
-         "Choose a quality preset, or use \"Custom\" to fine tune it. Don't use a preset higher than \"Medium\" if "
+         "Choose a quality preset, or use \"Custom\" to fine tune it. Don't use a preset higher than "
+         "\"Medium\" if "
          "you care about performances on consoles.",
          1, 0},
         {"maxIterations", "Maximum iteration count.", 0, 256},
         {"resolution",
-         "Changes the size of the SSR buffer. Downsample it to maximize performances or supersample it to get slow "
+         "Changes the size of the SSR buffer. Downsample it to maximize performances or supersample it to "
+         "get slow "
          "but higher quality results.",
          1, 0},
-        {"thickness", "Ray thickness. Lower values are more expensive but allow the effect to detect smaller details.",
-         1, 64},
-        {"maxMarchDistance", "Maximum distance to traverse after which it will stop drawing reflections.", 1, 0},
+        {"thickness",
+         "Ray thickness. Lower values are more expensive but allow the effect to detect smaller details.", 1,
+         64},
+        {"maxMarchDistance", "Maximum distance to traverse after which it will stop drawing reflections.", 1,
+         0},
         {"distanceFade", "Fades reflections close to the near planes.", 0, 1},
         {"edgeFade", "Fades reflections close to the screen edges.", 0, 1},
     };
@@ -466,11 +482,14 @@ TEST_F(ScreenSpaceReflectionsTest, TheFieldsComeInOrderWithTheirTooltipsAndRange
         SCOPED_TRACE(rows[i].name);
         scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
         EXPECT_STREQ(scripting::FieldGetName(field), rows[i].name);
-        scripting::Array* tips = scripting::FieldGetCustomAttributes(field, RA::FieldTooltipAttribute::ManagedClass());
+        scripting::Array* tips =
+            scripting::FieldGetCustomAttributes(field, RA::FieldTooltipAttribute::ManagedClass());
         ASSERT_EQ(scripting::ArrayLength(tips), 1u);
-        EXPECT_EQ(Text(static_cast<RA::FieldTooltipAttribute*>(scripting::ArrayGetReference(tips, 0))->tooltip),
-                  rows[i].tooltip);
-        scripting::Array* ranges = scripting::FieldGetCustomAttributes(field, RA::FieldRangeAttribute::ManagedClass());
+        EXPECT_EQ(
+            Text(static_cast<RA::FieldTooltipAttribute*>(scripting::ArrayGetReference(tips, 0))->tooltip),
+            rows[i].tooltip);
+        scripting::Array* ranges =
+            scripting::FieldGetCustomAttributes(field, RA::FieldRangeAttribute::ManagedClass());
         if (rows[i].min > rows[i].max)
         {
             EXPECT_EQ(scripting::ArrayLength(ranges), 0u);
@@ -484,7 +503,8 @@ TEST_F(ScreenSpaceReflectionsTest, TheFieldsComeInOrderWithTheirTooltipsAndRange
     // The preset table's rows are plain objects nested in the renderer.
     ASSERT_NE(m_Renderer->presets, nullptr);
     EXPECT_EQ(scripting::ArrayLength(m_Renderer->presets), 7u);
-    EXPECT_EQ(scripting::ClassGetNestedTypeByName(ScreenSpaceReflectionsEffectRenderer::ManagedClass(), "ReflectionQuality"),
+    EXPECT_EQ(scripting::ClassGetNestedTypeByName(ScreenSpaceReflectionsEffectRenderer::ManagedClass(),
+                                                  "ReflectionQuality"),
               ReflectionQuality::ManagedClass());
 }
 
@@ -495,14 +515,16 @@ TEST_F(ScreenSpaceReflectionsTest, TheSquareIsTheClosestPowerOfTwoHalvedOrDouble
         int w, h, resolution, size, lods;
     };
     // The first rows are worked by hand: 1080 is nearer 1024 than 2048.
-    const Case cases[] = {{1920, 1080, 0, 512, 6},  {1920, 1080, 1, 1024, 7}, {1920, 1080, 2, 2048, 8},
-                          {1080, 1920, 0, 512, 6},  {640, 480, 1, 512, 6},    {1, 1, 0, 1, -3},
-                          {300, 1, 0, 1, -3},       {1, 300, 2, 2, -2},       {16, 16, 1, 16, 1},
-                          {24, 24, 1, 32, 2},       {12, 40, 1, 16, 1},       {65535, 65535, 2, 131072, 12}};
+    const Case cases[] = {{1920, 1080, 0, 512, 6}, {1920, 1080, 1, 1024, 7}, {1920, 1080, 2, 2048, 8},
+                          {1080, 1920, 0, 512, 6}, {640, 480, 1, 512, 6},    {1, 1, 0, 1, -3},
+                          {300, 1, 0, 1, -3},      {1, 300, 2, 2, -2},       {16, 16, 1, 16, 1},
+                          {24, 24, 1, 32, 2},      {12, 40, 1, 16, 1},       {65535, 65535, 2, 131072, 12}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " resolution " + std::to_string(c.resolution));
-        const ReflectionSizes got = ReflectionSizesFor(c.w, c.h, static_cast<ReflectionResolution>(c.resolution));
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " resolution " +
+                     std::to_string(c.resolution));
+        const ReflectionSizes got =
+            ReflectionSizesFor(c.w, c.h, static_cast<ReflectionResolution>(c.resolution));
         const ModelSize model = Model(c.w, c.h, c.resolution);
         EXPECT_EQ(model.size, c.size);
         EXPECT_EQ(model.lods, c.lods);
@@ -513,7 +535,8 @@ TEST_F(ScreenSpaceReflectionsTest, TheSquareIsTheClosestPowerOfTwoHalvedOrDouble
     for (int side = 0; side <= 3000; ++side)
         for (int resolution = 0; resolution < 3; ++resolution)
         {
-            const ReflectionSizes got = ReflectionSizesFor(side, 4000, static_cast<ReflectionResolution>(resolution));
+            const ReflectionSizes got =
+                ReflectionSizesFor(side, 4000, static_cast<ReflectionResolution>(resolution));
             const ModelSize model = Model(side, 4000, resolution);
             ASSERT_EQ(got.size, model.size) << side << " " << resolution;
             ASSERT_EQ(got.lods, model.lods) << side << " " << resolution;
@@ -529,7 +552,8 @@ TEST_F(ScreenSpaceReflectionsTest, APresetWritesItsRowIntoTheSettingsAndCustomKe
         float thickness;
         int resolution;
     };
-    const Row table[7] = {{10, 32, 0}, {16, 32, 0}, {32, 16, 0}, {48, 8, 0}, {16, 32, 1}, {48, 16, 1}, {128, 12, 2}};
+    const Row table[7] = {{10, 32, 0}, {16, 32, 0}, {32, 16, 0}, {48, 8, 0},
+                          {16, 32, 1}, {48, 16, 1}, {128, 12, 2}};
     for (int preset = 0; preset < 7; ++preset)
     {
         SCOPED_TRACE(preset);
@@ -631,15 +655,16 @@ TEST_F(ScreenSpaceReflectionsTest, EnsureTargetMakesANewTextureOnlyWhenTheOldOne
         int width, height, format;
         bool remade;
     };
-    const Case cases[] = {{"the same", 64, 64, 2, false}, {"another width", 32, 64, 2, true},
+    const Case cases[] = {{"the same", 64, 64, 2, false},       {"another width", 32, 64, 2, true},
                           {"the same again", 32, 64, 2, false}, {"another height", 32, 16, 2, true},
-                          {"another format", 32, 16, 0, true}, {"the same format", 32, 16, 0, false}};
+                          {"another format", 32, 16, 0, true},  {"the same format", 32, 16, 0, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         RA::RenderTexture* before = target;
-        EXPECT_EQ(ScreenSpaceReflectionsEffectRenderer::EnsureTarget(target, c.width, c.height, c.format, 2, true),
-                  c.remade);
+        EXPECT_EQ(
+            ScreenSpaceReflectionsEffectRenderer::EnsureTarget(target, c.width, c.height, c.format, 2, true),
+            c.remade);
         EXPECT_EQ(target != before, c.remade);
         EXPECT_EQ(target->get_width(), c.width);
         EXPECT_EQ(target->get_height(), c.height);
