@@ -8,11 +8,15 @@
 //
 // The bytes, read front to back (missing bytes read as 0):
 //   width, height (u16 each, 1 + value % 640), options (u8: bits 0-1 the anti-aliasing mode, 2
-//   killNaNs, 3 stopBeforeGrading, 4 HDR, 5 FXAA reduced quality, 6 FXAA keeping alpha), volume
-//   count (u8, 1 + value % 16); per volume: flags (u8: bit 0 global, bit 1 a box collider, bits 2-5
-//   grain, before-built-ins, after-opaque, after-built-ins effects, bit 6 grain listed twice), the
-//   weight, priority, blend distance, box size, grain strength, size and luminance (raw 32-bit
-//   floats), overrides (u8, a bit per grain parameter) and the coloured switch (u8).
+//   killNaNs, 3 stopBeforeGrading, 4 HDR, 5 FXAA reduced quality, 6 FXAA keeping alpha, 7 a
+//   deferred camera), volume count (u8, 1 + value % 16); per volume: flags (u8: bit 0 global, bit 1
+//   a box collider, bits 2-5 grain, before-built-ins, after-opaque, after-built-ins effects, bit 6
+//   grain listed twice, bit 7 screen-space reflections), the weight, priority, blend distance, box
+//   size, grain strength, size and luminance (raw 32-bit floats), overrides (u8, a bit per grain
+//   parameter) and the coloured switch (u8); with bit 7 then the reflections' preset (u8, value % 9:
+//   8 is outside the enumeration), resolution (u8, value % 4: 3 is outside), maxIterations (a raw
+//   32-bit integer), thickness, maxMarchDistance, distanceFade and edgeFade (raw 32-bit floats) and
+//   their overrides (u8, a bit per parameter).
 // After every volume's block, colour and light for each volume in turn (so an input without them
 // reads as before): effects (u8: bit 0 colour grading, 1 bloom, 2 vignette, 3 auto exposure, 4 a
 // 1 x 1 external lookup and user strip, 5 1 x 1 lens dirt, 6 a 1 x 1 vignette mask); when not 0,
@@ -23,6 +27,8 @@
 // vignette mode, rounded (u8 each), intensity, smoothness, roundness, opacity (raw floats);
 // exposure filtering (two raw floats), minimum and maximum EV, compensation, speed up and down
 // (raw floats), adaptation (u8).
+// The device has what the reflections need (compute, texture copies, motion vectors, half-float
+// image stores), so a deferred camera runs them.
 //
 // Seeds are made by our own writer: with POSTFX_FRAME_SEED_DIR set, the target writes its seeds
 // into that folder and exits.
@@ -50,6 +56,7 @@
 #include "Managed/PostProcessing/Core/Grain.h"
 #include "Managed/PostProcessing/Core/Vignette.h"
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
+#include "Managed/PostProcessing/Core/ScreenSpaceReflections.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
@@ -63,6 +70,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -70,6 +79,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/Shader.h"
@@ -341,6 +351,8 @@ void Run(Bytes& in, Made& made)
     made.objects.push_back(target);
     camera->set_targetTexture(target);
     camera->set_allowHDR((options & 16) != 0);
+    if ((options & 128) != 0)
+        camera->set_renderingPath(3);
     auto* layer = cameraObject->AddComponent<PostProcessLayer>();
     FuzzRequire(layer != nullptr);
     layer->volumeMask = 1;
@@ -419,6 +431,30 @@ void Run(Bytes& in, Made& made)
                 settings->enabled->overridden = true;
                 settings->enabled->value = true;
             }
+        if ((flags & 128) != 0)
+        {
+            auto* ssr = RA::ScriptableObject::CreateInstance<ScreenSpaceReflections>();
+            FuzzRequire(ssr != nullptr);
+            made.objects.push_back(ssr);
+            ssr->preset->value = static_cast<ReflectionPreset>(in.U8() % 9);
+            ssr->resolution->value = static_cast<ReflectionResolution>(in.U8() % 4);
+            std::uint32_t iterations = 0;
+            for (int i = 0; i < 4; ++i)
+                iterations |= static_cast<std::uint32_t>(in.U8()) << (8 * i);
+            ssr->maxIterations->value = static_cast<std::int32_t>(iterations);
+            ssr->thickness->value = in.F32();
+            ssr->maxMarchDistance->value = in.F32();
+            ssr->distanceFade->value = in.F32();
+            ssr->edgeFade->value = in.F32();
+            const std::uint8_t set = in.U8();
+            ssr->enabled->overridden = true;
+            ssr->enabled->value = true;
+            EffectParameter* parameters[] = {ssr->preset, ssr->resolution, ssr->maxIterations, ssr->thickness,
+                                             ssr->maxMarchDistance, ssr->distanceFade, ssr->edgeFade};
+            for (int i = 0; i < 7; ++i)
+                parameters[i]->overridden = (set & (1 << i)) != 0;
+            profile->settings->Add(ssr);
+        }
         volume->sharedProfile = profile;
         profiles.push_back(profile);
     }
@@ -470,7 +506,8 @@ void Clean(Made& made)
 }
 
 // A few inputs of our own: one plain frame, FXAA with grain and the three custom effects in a
-// global volume, and a local volume band with temporal AA requested and NaN weights beside it.
+// global volume, a local volume band with temporal AA requested and NaN weights beside it, and
+// three deferred frames with reflections.
 void WriteSeeds(const char* folder)
 {
     auto f32 = [](std::vector<std::uint8_t>& out, float value)
@@ -537,6 +574,31 @@ void WriteSeeds(const char* folder)
         f32(colour, v);
     u8s(colour, {1, 1});
     seeds.push_back(colour);
+    // A deferred HDR camera with two reflection volumes: Custom at full size with a negative
+    // distance and NaN fades, and a stored preset and resolution outside their enumerations.
+    auto reflections = [&](std::vector<std::uint8_t>& out, std::uint8_t preset, std::uint8_t resolution,
+                           std::int32_t iterations, float distance, float fade)
+    {
+        out.push_back(preset);
+        out.push_back(resolution);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(iterations) >> (8 * i)));
+        f32(out, 12.0f);
+        f32(out, distance);
+        f32(out, fade);
+        f32(out, fade);
+        out.push_back(127);
+    };
+    seeds.emplace_back(std::vector<std::uint8_t>{64, 1, 200, 0, 16 | 128, 1});
+    volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
+    reflections(seeds.back(), 7, 1, 300, -5.0f, std::nanf(""));
+    seeds.emplace_back(std::vector<std::uint8_t>{0, 0, 9, 0, 16 | 128, 1});
+    volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
+    reflections(seeds.back(), 8, 3, -1, 1e30f, 0.5f);
+    // A camera one pixel wide at the lowest preset (Downsample): a square of one texel, no mips.
+    seeds.emplace_back(std::vector<std::uint8_t>{0, 0, 9, 0, 128, 0});
+    volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
+    reflections(seeds.back(), 0, 0, 0, 10.0f, 0.0f);
     for (std::size_t i = 0; i < seeds.size(); ++i)
     {
         const std::string path = std::string(folder) + "/seed" + std::to_string(i);
@@ -602,6 +664,45 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_Resources->shaders->bloom = NewShader(*mapper, "Vantorel/Post Bloom", 9);
     g_Resources->shaders->lut2DBaker = NewShader(*mapper, "Vantorel/Post Lut2D Baker", 3);
     g_Resources->shaders->textureBlender = NewShader(*mapper, Vantorel::Post::kTextureBlendShaderName);
+    // What the reflections need: their program and kernel, a deferred loop with motion vectors,
+    // compute shaders, texture copies and half-float image stores.
+    g_Resources->shaders->screenSpaceReflections = NewShader(*mapper, kReflectionsShaderName);
+    {
+        ComputeShaderVariant variant;
+        variant.targetRenderer = int32_t(GfxDeviceRenderer::Null);
+        ComputeShaderKernel kernel;
+        kernel.nameID = FastPropertyNameFromString(kReflectionsMipKernel);
+        kernel.code.resize(4, uint8_t(1));
+        kernel.threadGroupSize[0] = kernel.threadGroupSize[1] = kReflectionsMipGroupSize;
+        kernel.threadGroupSize[2] = 1;
+        variant.kernels.push_back(std::move(kernel));
+        auto* kernels = static_cast<::ComputeShader*>(ProduceObjectFromType(
+            nullptr, ::ComputeShader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        FuzzRequire(kernels != nullptr);
+        kernels->SetName(kReflectionsMipShaderName);
+        kernels->variants.push_back(std::move(variant));
+        kernels->AwakeFromLoad(kAwakeFromCode);
+        g_Resources->computeShaders->reflectionMipChain =
+            static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(kernels)));
+    }
+    auto* graphics = static_cast<GraphicsSettings*>(ProduceObjectFromType(
+        nullptr, GraphicsSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(graphics != nullptr);
+    SetManagerInContext(kManagerGraphicsSettings, graphics);
+    auto* vectors = static_cast<::Shader*>(
+        ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(vectors != nullptr);
+    enginetests::BuildTestShader(*vectors, "Vantorel/Fuzz Motion Vectors", 1, false);
+    BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(vectors->GetInstanceID());
+    setting.m_Mode = kBuiltinShaderModeBuiltin;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasDeferredRenderLoop = true;
+    caps.maxRenderTargets = std::max(caps.maxRenderTargets, 4);
+    caps.shaderCaps |= 0x4000;
+    caps.copyTextureSupport = 31;
+    caps.formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+    caps.formatCaps[kReflectionsTargetGraphicsFormat] |= kFormatUsageRender | (1u << 8);
     EffectVolumeManager::get_instance()->ReloadEffectTypes();
     FuzzWriteSeedsIfAsked("POSTFX_FRAME_SEED_DIR", WriteSeeds);
     return 0;

@@ -1,8 +1,8 @@
 # The stack's data as scenes include it (Tools/PostProcessing/stack.json): the data builder (BUILDER)
 # builds DESCRIPTION into WORK, and the serialized-file dump (DUMP) of its resources shows the
 # resources asset "postprocessing/resources" holding the copy, blend, grain, composite, final and
-# occlusion, bloom, exposure and grading-strip programs in their positions (each reference naming
-# the shader object of that name) and the test program among the resources.
+# occlusion, bloom, exposure, grading-strip and reflection programs in their positions (each
+# reference naming the shader object of that name) and the test program among the resources.
 # Usage: cmake -DBUILDER=... -DDUMP=... -DDESCRIPTION=... -DWORK=... -P CheckStack.cmake
 foreach(_var BUILDER DUMP DESCRIPTION WORK)
     if(NOT DEFINED ${_var})
@@ -40,7 +40,8 @@ set(_expected
     "bloom|Vantorel/Post Bloom"
     "lut2DBaker|Vantorel/Post Lut2D Baker"
     "temporalAntialiasing|Vantorel/Post Temporal AA"
-    "deferredFog|Vantorel/Post Deferred Fog")
+    "deferredFog|Vantorel/Post Deferred Fog"
+    "screenSpaceReflections|Vantorel/Post Screen-space Reflections")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
@@ -67,7 +68,8 @@ foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantore
         "multiScaleAODownsample1|Vantorel/Post Multi-Scale Occlusion Downsample 1"
         "multiScaleAODownsample2|Vantorel/Post Multi-Scale Occlusion Downsample 2"
         "multiScaleAORender|Vantorel/Post Multi-Scale Occlusion Scales"
-        "multiScaleAOUpsample|Vantorel/Post Multi-Scale Occlusion Upsample")
+        "multiScaleAOUpsample|Vantorel/Post Multi-Scale Occlusion Upsample"
+        "reflectionMipChain|Vantorel/Post Reflection Mips")
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
     list(GET _parts 1 _name)

@@ -13,6 +13,7 @@
 #include "Managed/PostProcessing/Core/LensDistortion.h"
 #include "Managed/PostProcessing/Core/LuminanceHistogram.h"
 #include "Managed/PostProcessing/Core/MotionBlur.h"
+#include "Managed/PostProcessing/Core/ScreenSpaceReflections.h"
 #include "Managed/PostProcessing/Core/Vignette.h"
 #include "Managed/PostProcessing/Core/TextureBlender.h"
 #include "Managed/PostProcessing/Utilities/ConstantNames.h"
@@ -508,9 +509,11 @@ void PostProcessLayer::BuildCommandBuffers()
 
     // After the opaque objects: the deferred fog and the custom effects there, chained through
     // temporaries from a copy of the camera target, the last one writing the camera target.
+    EffectBundle* reflections = ReflectionsBundle(context);
+    const bool ssrOn = reflections != nullptr;
     const bool fogOn = deferredFog != nullptr && deferredFog->IsEnabledAndSupported(context);
     const bool customOn = HasAfterOpaqueEffects(context);
-    std::int32_t count = (fogOn ? 1 : 0) + (customOn ? 1 : 0);
+    std::int32_t count = (ssrOn ? 1 : 0) + (fogOn ? 1 : 0) + (customOn ? 1 : 0);
     if (count > 0)
     {
         context->source = CameraTarget();
@@ -521,6 +524,12 @@ void PostProcessLayer::BuildCommandBuffers()
         EffectUtils::EngineBlitThrough(cmdOpaque, context->source, context->destination,
                                        EffectUtils::get_engineBlitMaterial(), killNaNs ? 1 : 0);
         AdvanceOpaqueTargets(context, count, src, dst);
+        if (ssrOn)
+        {
+            reflections->get_renderer()->Render(context);
+            if (--count > 0)
+                AdvanceOpaqueTargets(context, count, src, dst);
+        }
         if (fogOn)
         {
             deferredFog->Render(context);
@@ -544,6 +553,29 @@ void PostProcessLayer::BuildCommandBuffers()
     context->destination = CameraTarget();
     RenderChain(context);
     cmdMain->ReleaseTemporaryRT(tempRt);
+}
+
+EffectBundle* PostProcessLayer::ReflectionsBundle(EffectRenderContext* context)
+{
+    EffectBundle* bundle = GetBundleOf<ScreenSpaceReflections>();
+    if (bundle == nullptr || bundle->get_settings() == nullptr ||
+        !bundle->get_settings()->IsEnabledAndSupported(context))
+        return nullptr;
+    // A camera of no pixels has nothing to reflect.
+    if (context->width < 1 || context->height < 1)
+        return nullptr;
+    // A stored preset outside its enumeration would be an index error mid-recording: the frame goes
+    // on without reflections and says why.
+    auto* settings = static_cast<ScreenSpaceReflections*>(bundle->get_settings());
+    const auto preset = static_cast<std::int32_t>(settings->preset->value);
+    const auto resolution = static_cast<std::int32_t>(settings->resolution->value);
+    if (preset < 0 || preset > 7 || resolution < 0 || resolution > 2)
+    {
+        RazezAraruz::Debug::LogError(reinterpret_cast<scripting::Object*>(scripting::StringNew(
+            "Screen-space reflections skipped: the preset must be 0 to 7 and the resolution 0 to 2.")));
+        return nullptr;
+    }
+    return bundle;
 }
 
 void PostProcessLayer::RenderAmbientOcclusion(EffectRenderContext* context)

@@ -143,6 +143,8 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     // temporary or, for the last effect (remaining 1), the camera target.
     // The occlusion bundle's method into the ambient-lighting buffers or after the opaque objects.
     void RenderAmbientOcclusion(EffectRenderContext* context);
+    // The reflections' bundle when they run this frame, else null.
+    EffectBundle* ReflectionsBundle(EffectRenderContext* context);
     void AdvanceOpaqueTargets(EffectRenderContext* context, std::int32_t remaining, std::int32_t& src,
                               std::int32_t& dst);
     void SetupContext(EffectRenderContext* context);

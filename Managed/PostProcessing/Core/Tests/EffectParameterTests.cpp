@@ -135,7 +135,10 @@ TEST_F(EffectParameterTest, IntegersTruncateTowardZeroAfterTheLinearStep)
         std::int32_t expected;
     };
     for (const Case& c : {Case{0, 3, 0.5f, 1}, Case{0, -3, 0.5f, -1}, Case{10, 20, 0.25f, 12},
-                          Case{0, 4, 1.5f, 6}, Case{5, 5, 0.7f, 5}, Case{0, 2000000000, 2.0f, INT32_MAX}})
+                          Case{0, 4, 1.5f, 6}, Case{5, 5, 0.7f, 5}, Case{0, 2000000000, 2.0f, INT32_MAX},
+                          // Ends further apart than 32 bits hold.
+                          Case{INT32_MIN, 16, 0.5f, -1073741824},
+                          Case{INT32_MAX, INT32_MIN, 1.0f, INT32_MIN}})
     {
         IntParam* target = IntParam::New();
         target->Interp(Param<IntParam>(c.from), Param<IntParam>(c.to), c.t);
