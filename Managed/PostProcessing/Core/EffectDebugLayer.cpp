@@ -6,6 +6,7 @@
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/Classes.h"
@@ -253,6 +254,9 @@ void EffectDebugLayer::RenderSpecialOverlays(EffectRenderContext* context)
             break;
         }
         case DebugView::MotionVectors:
+            // A device without motion vectors has none to show: the frame stays as it is.
+            if (!RA::SystemInfo::get_supportsMotionVectors())
+                return;
             block->SetVector(ids->paramsId,
                              RA::Vector4{overlaySettings->motionColorIntensity,
                                          static_cast<float>(overlaySettings->motionGridSize), 0.0f, 0.0f});

@@ -16,7 +16,8 @@
 //   shared by those that read it; none requested means no sample and no copy.
 // - GetCameraFlags: 1 for depth, 2 for normals, 5 for motion vectors.
 //
-// Safe forms: a frame size below 1 makes a 1-pixel target; a missing debug-overlays program logs
+// Safe forms: a frame size below 1 makes a 1-pixel target; the motion-vector view draws nothing on a
+// device without motion vectors; a missing debug-overlays program logs
 // once and draws no view; a colour-blindness kind outside 0 to 2 draws nothing (logged once).
 //
 // Threads: main thread only.

@@ -21,8 +21,11 @@
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyNames.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/ComputeBufferTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -78,7 +81,31 @@ protected:
         if (m_Layer != nullptr)
             m_Layer->OnDisable();
         GetGraphicsCaps().shaderCaps = m_SavedCaps;
+        if (m_MotionSettingsSet)
+        {
+            GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = m_SavedMotionCaps;
+            SetManagerInContext(kManagerGraphicsSettings, m_SavedSettings);
+        }
         PostContextTest::TearDown();
+    }
+    // The device renders motion vectors: their program among the graphics settings' and their format
+    // renderable (undone at tear-down).
+    void EnableMotionVectors()
+    {
+        m_SavedMotionCaps = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+        m_SavedSettings = GetManagerPtrFromContext(kManagerGraphicsSettings);
+        m_MotionSettingsSet = true;
+        auto* settings = NewManagerObject<GraphicsSettings>();
+        ASSERT_NE(settings, nullptr);
+        SetManagerInContext(kManagerGraphicsSettings, settings);
+        auto* motion = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
+        DestroyAtTearDown(motion->GetInstanceID());
+        enginetests::BuildTestShader(*motion, "Vantorel/Tests/Debug Motion", 1, false);
+        BuiltinShaderSettings& setting = settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+        setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(motion->GetInstanceID());
+        setting.m_Mode = kBuiltinShaderModeBuiltin;
+        GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+        ASSERT_TRUE(RA::SystemInfo::get_supportsMotionVectors());
     }
     void SetFrame(std::int32_t width, std::int32_t height)
     {
@@ -281,6 +308,9 @@ protected:
 
     static constexpr std::int32_t kSourceId = 1001;
     std::uint32_t m_SavedCaps = 0;
+    bool m_MotionSettingsSet = false;
+    std::uint32_t m_SavedMotionCaps = 0;
+    Object* m_SavedSettings = nullptr;
     EffectDebugLayer* m_Layer = nullptr;
     std::map<std::int32_t, std::string> m_ShaderNames;
     std::map<std::int32_t, std::string> m_Properties;
@@ -367,6 +397,15 @@ TEST_F(EffectDebugLayerTest, TheOverlayTargetFollowsTheFrameSizeAndGoesWithoutAV
 
 TEST_F(EffectDebugLayerTest, EachViewDrawsItsPassFromItsSourceWithItsValues)
 {
+    // Without motion vectors the device has none to show.
+    ASSERT_FALSE(RA::SystemInfo::get_supportsMotionVectors());
+    SetFrame(320, 200);
+    m_Layer->RequestDebugOverlay(DebugView::MotionVectors);
+    m_Layer->RenderSpecialOverlays(m_Context);
+    EXPECT_TRUE(Recorded().empty());
+    EXPECT_FALSE(m_Layer->debugOverlayActive);
+    m_Layer->EndFrame();
+    EnableMotionVectors();
     OverlayOptions* options = m_Layer->overlaySettings;
     options->linearDepth = true;
     options->motionColorIntensity = 6.5f;

@@ -956,6 +956,19 @@ TEST_F(EffectLayerDrawTest, TheDebugViewAddsItsCameraFlagsAndDrawsAfterTheChain)
     m_Camera->set_depthTextureMode(0);
     const std::vector<std::string> plain = Frame();
     EXPECT_EQ(debugLayer->debugOverlayTarget, nullptr);
+    // Motion vectors from the device (its settings' program and a renderable format).
+    const auto savedMotion = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+    Object* savedSettings = GetManagerPtrFromContext(kManagerGraphicsSettings);
+    auto* settings = NewManagerObject<GraphicsSettings>();
+    ASSERT_NE(settings, nullptr);
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    auto* motion = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(motion->GetInstanceID());
+    enginetests::BuildTestShader(*motion, "Vantorel/Tests/Layer Debug Motion", 1, false);
+    BuiltinShaderSettings& setting = settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(motion->GetInstanceID());
+    setting.m_Mode = kBuiltinShaderModeBuiltin;
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
     const struct
     {
         DebugView view;
@@ -988,6 +1001,8 @@ TEST_F(EffectLayerDrawTest, TheDebugViewAddsItsCameraFlagsAndDrawsAfterTheChain)
         EXPECT_EQ(debugLayer->debugOverlay, DebugView::None) << "the request lasted one frame";
         EXPECT_EQ(debugLayer->debugOverlayTarget->get_width(), std::max(m_Camera->get_pixelWidth(), 1));
     }
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = savedMotion;
+    SetManagerInContext(kManagerGraphicsSettings, savedSettings);
     RazezAraruz::RenderTexture* target = debugLayer->debugOverlayTarget;
     EXPECT_EQ(Frame(), plain);
     EXPECT_EQ(debugLayer->debugOverlayTarget, nullptr);
