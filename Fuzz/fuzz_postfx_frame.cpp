@@ -12,7 +12,11 @@
 //   count (u8, 1 + value % 16); per volume: flags (u8: bit 0 global, bit 1 a box collider, bits 2-5
 //   grain, before-built-ins, after-opaque, after-built-ins effects, bit 6 grain listed twice), the
 //   weight, priority, blend distance, box size, grain strength, size and luminance (raw 32-bit
-//   floats), overrides (u8, a bit per grain parameter) and the coloured switch (u8).
+//   floats), overrides (u8, a bit per grain parameter) and the coloured switch (u8); then the debug
+//   layer (u8: bits 0-3 the light meter, histogram, waveform and vectorscope requested each frame,
+//   bits 4-7 the debug view, value % 11), the light meter's and histogram's widths and heights, the
+//   waveform's height and the vectorscope's size (raw 32-bit integers) and the two exposures (raw
+//   floats). The monitors' pictures and buffers must have at least one texel or entry.
 //
 // Seeds are made by our own writer: with POSTFX_FRAME_SEED_DIR set, the target writes its seeds
 // into that folder and exits.
@@ -27,7 +31,9 @@
 
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
+#include "Managed/PostProcessing/Core/DebugMonitors.h"
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectDebugLayer.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
@@ -52,6 +58,9 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/GfxDevice/ComputeBufferTypes.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/Shader.h"
@@ -130,6 +139,15 @@ struct Bytes
         const std::uint16_t low = U8();
         return static_cast<std::uint16_t>(low | (U8() << 8));
     }
+    std::int32_t I32()
+    {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= static_cast<std::uint32_t>(U8()) << (8 * i);
+        std::int32_t value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     float F32()
     {
         std::uint32_t bits = 0;
@@ -152,6 +170,41 @@ RA::Shader* NewShader(ScriptMapper& mapper, const char* name)
     enginetests::BuildTestShader(*shader, name, 2, false);
     enginetests::RegisterTestShader(mapper, *shader);
     return static_cast<RA::Shader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+// Two kernels of the given names (a clear and a gather) for the null device.
+RA::ComputeShader* NewKernels(const char* name, const char* clear, const char* gather)
+{
+    ComputeShaderVariant variant;
+    variant.targetRenderer = int32_t(GfxDeviceRenderer::Null);
+    for (const char* kernelName : {clear, gather})
+    {
+        ComputeShaderKernel kernel;
+        kernel.nameID = FastPropertyNameFromString(kernelName);
+        kernel.code.resize(4, uint8_t(1));
+        kernel.threadGroupSize[0] = kernel.threadGroupSize[1] = 16;
+        kernel.threadGroupSize[2] = 1;
+        variant.kernels.push_back(std::move(kernel));
+    }
+    auto* shader = static_cast<::ComputeShader*>(ProduceObjectFromType(
+        nullptr, ::ComputeShader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(shader != nullptr);
+    shader->SetName(name);
+    shader->variants.push_back(std::move(variant));
+    shader->AwakeFromLoad(kAwakeFromCode);
+    return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+// A monitor's picture and buffer: none, or at least one texel and one entry.
+void CheckMonitor(DebugMonitor* monitor, RA::ComputeBuffer* buffer)
+{
+    if (monitor == nullptr)
+        return;
+    FuzzRequire(!monitor->requested);
+    if (monitor->output != nullptr && RA::Object::op_Implicit(monitor->output))
+        FuzzRequire(monitor->output->get_width() >= 1 && monitor->output->get_height() >= 1);
+    if (buffer != nullptr)
+        FuzzRequire(buffer->get_count() >= 1);
 }
 
 // Each buffer's temporaries: every one taken is released by the end, none below 1 x 1.
@@ -288,10 +341,35 @@ void Run(Bytes& in, Made& made)
             }
         volume->sharedProfile = profile;
     }
+    const std::uint8_t debugFlags = in.U8();
+    EffectDebugLayer* debugLayer = layer->diagnostics;
+    FuzzRequire(debugLayer != nullptr && debugLayer->lightMeter != nullptr);
+    debugLayer->lightMeter->width = in.I32();
+    debugLayer->lightMeter->height = in.I32();
+    debugLayer->histogram->width = in.I32();
+    debugLayer->histogram->height = in.I32();
+    debugLayer->waveform->height = in.I32();
+    debugLayer->vectorscope->size = in.I32();
+    debugLayer->waveform->exposure = in.F32();
+    debugLayer->vectorscope->exposure = in.F32();
     EffectVolumeManager::get_instance()->SetLayerDirty(0);
     for (int frame = 0; frame < 2; ++frame)
     {
+        // Requests last one frame: made again before each.
+        for (int kind = 0; kind < 4; ++kind)
+            if ((debugFlags & (1 << kind)) != 0)
+                debugLayer->RequestMonitorPass(static_cast<MonitorKind>(kind));
+        debugLayer->RequestDebugOverlay(static_cast<DebugView>((debugFlags >> 4) % 11));
         layer->OnPreCull();
+        CheckMonitor(debugLayer->lightMeter, nullptr);
+        CheckMonitor(debugLayer->histogram, debugLayer->histogram->bins);
+        CheckMonitor(debugLayer->waveform, debugLayer->waveform->buffer);
+        CheckMonitor(debugLayer->vectorscope, debugLayer->vectorscope->buffer);
+        if (debugLayer->waveform->output != nullptr)
+            FuzzRequire(!(debugLayer->waveform->exposure < 0.0f));
+        if (debugLayer->vectorscope->output != nullptr)
+            FuzzRequire(!(debugLayer->vectorscope->exposure < 0.0f));
+        FuzzRequire(debugLayer->debugOverlay == DebugView::None);
         CheckTemporaries(layer->cmdOpaque);
         CheckTemporaries(layer->cmdMain);
         layer->OnPostRender();
@@ -324,7 +402,8 @@ void Clean(Made& made)
 }
 
 // A few inputs of our own: one plain frame, FXAA with grain and the three custom effects in a
-// global volume, and a local volume band with temporal AA requested and NaN weights beside it.
+// global volume, a local volume band with temporal AA requested and NaN weights beside it, and the
+// four monitors at odd sizes with the depth view.
 void WriteSeeds(const char* folder)
 {
     auto f32 = [](std::vector<std::uint8_t>& out, float value)
@@ -358,6 +437,15 @@ void WriteSeeds(const char* folder)
     volume(seeds[2], 2 | 4 | 8, std::nanf(""), 2.0f);
     volume(seeds[2], 2 | 32, 1.0f, std::nanf(""));
     volume(seeds[2], 4 | 16, 1.5f, 10.0f);
+    // The four monitors at odd sizes (one below 1, one negative exposure) and the depth view.
+    seeds.push_back({63, 0, 35, 0, 0, 0});
+    volume(seeds[3], 1, 1.0f, 0.0f);
+    seeds[3].push_back(15 | (1 << 4));
+    for (std::int32_t v : {512, 0, 300, 7, -4, 96})
+        for (int i = 0; i < 4; ++i)
+            seeds[3].push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    f32(seeds[3], -1.0f);
+    f32(seeds[3], std::nanf(""));
     for (std::size_t i = 0; i < seeds.size(); ++i)
     {
         const std::string path = std::string(folder) + "/seed" + std::to_string(i);
@@ -420,6 +508,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_Resources->shaders->grainBaker = NewShader(*mapper, "Vantorel/Post Grain Baker");
     g_Resources->shaders->finalPass = NewShader(*mapper, "Vantorel/Post Final Pass");
     g_Resources->shaders->temporalAntialiasing = NewShader(*mapper, "Vantorel/Post Temporal AA");
+    // The debug layer's programs and the monitors' kernels, with compute on the device.
+    GetGraphicsCaps().shaderCaps |= 0x4000;
+    g_Resources->shaders->debugOverlays = NewShader(*mapper, kDebugOverlaysShaderName);
+    g_Resources->shaders->lightMeter = NewShader(*mapper, kMonitorLightMeterShaderName);
+    g_Resources->shaders->histogram = NewShader(*mapper, kMonitorHistogramShaderName);
+    g_Resources->shaders->waveform = NewShader(*mapper, kMonitorWaveformShaderName);
+    g_Resources->shaders->vectorscope = NewShader(*mapper, kMonitorVectorscopeShaderName);
+    g_Resources->computeShaders->histogramMonitor =
+        NewKernels(kMonitorHistogramKernelsName, kMonitorHistogramClearKernel, kMonitorHistogramGatherKernel);
+    g_Resources->computeShaders->waveform =
+        NewKernels(kMonitorWaveformKernelsName, kMonitorWaveformClearKernel, kMonitorWaveformGatherKernel);
+    g_Resources->computeShaders->vectorscope =
+        NewKernels(kMonitorVectorscopeKernelsName, kMonitorVectorscopeClearKernel, kMonitorVectorscopeGatherKernel);
     EffectVolumeManager::get_instance()->ReloadEffectTypes();
     FuzzWriteSeedsIfAsked("POSTFX_FRAME_SEED_DIR", WriteSeeds);
     return 0;

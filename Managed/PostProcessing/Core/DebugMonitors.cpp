@@ -26,7 +26,7 @@ namespace RR = RazezAraruz::Rendering;
 namespace
 {
 // No monitor picture or counter grid is made larger than a side the devices can hold.
-constexpr std::int32_t kMaxMonitorExtent = 4096;
+constexpr std::int32_t kMaxMonitorExtent = 2048;
 
 std::int32_t Extent(std::int32_t stored)
 {

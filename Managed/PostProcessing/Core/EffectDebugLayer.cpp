@@ -174,7 +174,11 @@ std::int32_t EffectDebugLayer::GetCameraFlags()
 
 bool EffectDebugLayer::LightMeterWanted(EffectRenderContext* context)
 {
-    return lightMeter != nullptr && lightMeter->IsRequestedAndSupported(context);
+    // The histogram is made only where its kernels are among the resources; without them the meter
+    // draws an empty histogram.
+    return lightMeter != nullptr && lightMeter->IsRequestedAndSupported(context) && context->resources != nullptr &&
+           context->resources->computeShaders != nullptr &&
+           Alive(context->resources->computeShaders->exposureHistogram);
 }
 
 void EffectDebugLayer::RenderMonitors(EffectRenderContext* context)

@@ -119,7 +119,8 @@ struct EffectDebugLayer : scripting::Object
     void EndFrame();
     // The monitor of a kind, or null (a kind outside 0 to 3, or before OnEnable).
     DebugMonitor* MonitorOf(MonitorKind kind);
-    // Native only: the light meter is requested and supported (the layer then makes the histogram).
+    // Native only: the light meter is requested and supported and the exposure histogram's kernels
+    // are among the resources (the layer then makes the histogram).
     bool LightMeterWanted(EffectRenderContext* context);
 };
 } // namespace Vantorel::Post
