@@ -92,7 +92,9 @@ TEST_F(DebugOverlaysOnDriver, EveryPassBuildsAtEachLanguageLevel)
         {
             EXPECT_NE(Program(file), 0u) << file;
             if (std::string(pass) == "normals")
+            {
                 EXPECT_NE(Program(file, "#define SOURCE_GBUFFER 1\n"), 0u) << file << " with the G-buffer";
+            }
         }
     }
 }
