@@ -40,7 +40,8 @@ set(_expected
     "bloom|Vantorel/Post Bloom"
     "lut2DBaker|Vantorel/Post Lut2D Baker"
     "temporalAntialiasing|Vantorel/Post Temporal AA"
-    "deferredFog|Vantorel/Post Deferred Fog")
+    "deferredFog|Vantorel/Post Deferred Fog"
+    "debugOverlays|Vantorel/Post Debug Overlays")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
@@ -67,7 +68,10 @@ foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantore
         "multiScaleAODownsample1|Vantorel/Post Multi-Scale Occlusion Downsample 1"
         "multiScaleAODownsample2|Vantorel/Post Multi-Scale Occlusion Downsample 2"
         "multiScaleAORender|Vantorel/Post Multi-Scale Occlusion Scales"
-        "multiScaleAOUpsample|Vantorel/Post Multi-Scale Occlusion Upsample")
+        "multiScaleAOUpsample|Vantorel/Post Multi-Scale Occlusion Upsample"
+        "histogramMonitor|Vantorel/Post Monitor Histogram"
+        "waveform|Vantorel/Post Monitor Waveform"
+        "vectorscope|Vantorel/Post Monitor Vectorscope")
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
     list(GET _parts 1 _name)
