@@ -2,7 +2,8 @@
 // buffer filled with garbage and gathers a small 8-bit source in the monitor's own group counts, and
 // the counters read back must equal a CPU model over the same texels exactly (the kernels work on
 // 8-bit levels in integer arithmetic): the channel histogram's 256 bins for each channel, the
-// vectorscope's cells at two grid sizes, the waveform's four counters per cell.
+// vectorscope's cells at two grid sizes, the waveform's four counters per cell; and the histogram's
+// display program drawing those counters as bars as high as each count over the largest.
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,57 @@ TEST_F(MonitorKernelsOnDriver, TheWaveformCountsEachColumnByLevelAsTheCpuModelDo
             }
         EXPECT_EQ(counts, model);
     }
+}
+
+// The histogram display over 256 x 64 pixels: column x shows bin x, lit up to count / largest of the
+// height (a pixel row y lit when its centre's v is at most that), dark above.
+TEST_F(MonitorKernelsOnDriver, TheHistogramDisplayDrawsEachBinAsABarOfItsShare)
+{
+    constexpr int kWidth = 256;
+    constexpr int kHeight = 64;
+    const std::string text = ReadProgram("post-monitor-histogram-display-es31.glsl");
+    ASSERT_FALSE(text.empty());
+    auto stage = [&](const char* name)
+    {
+        const std::string open = std::string("#ifdef ") + name + "\n";
+        const std::size_t start = text.find(open) + open.size();
+        return text.substr(start, text.find("\n#endif", start) - start + 1);
+    };
+    const GLuint program = LinkProgram({CompileShader(GL_VERTEX_SHADER, stage("VERTEX"), true, "vertex"),
+                                        CompileShader(GL_FRAGMENT_SHADER, stage("FRAGMENT"), true, "fragment")},
+                                       "in_POSITION0", "histogram display");
+    ASSERT_NE(program, 0u);
+    std::vector<std::uint32_t> bins(kMonitorHistogramBins);
+    for (std::size_t i = 0; i < bins.size(); ++i)
+        bins[i] = std::uint32_t((i * 37) % 101);
+    bins[77] = 400;
+    Counters(bins.size());
+    const GLEntryPoints& gl = GL();
+    gl.glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bins.size() * 4), bins.data());
+    const GLuint target = NewTexture2D(kWidth, kHeight, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, GL_NEAREST, -1);
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    framebuffers.push_back(framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    gl.glViewport(0, 0, kWidth, kHeight);
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_DEPTH_TEST);
+    // The bars follow the texture coordinate; the program reads no size.
+    gl.glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+    DrawScreenTriangle(program, true);
+    const std::vector<std::uint8_t> pixels = ReadRgba8(kWidth, kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const double v = (y + 0.5) / kHeight;
+            const bool lit = v <= double(bins[std::size_t(x)]) / 400.0;
+            const std::uint8_t red = pixels[std::size_t(y * kWidth + x) * 4];
+            wrong += lit ? red != 217 : red != 0;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 } // namespace
 } // namespace posttests
