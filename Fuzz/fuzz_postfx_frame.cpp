@@ -29,6 +29,11 @@
 // (raw floats), adaptation (u8).
 // The device has what the reflections need (compute, texture copies, motion vectors, half-float
 // image stores), so a deferred camera runs them.
+// After the colour and light blocks, the debug layer (u8: bits 0-3 the light meter, histogram,
+// waveform and vectorscope requested each frame, bits 4-7 the debug view, value % 11), the light
+// meter's and histogram's widths and heights, the waveform's height and the vectorscope's size (raw
+// 32-bit integers) and the two exposures (raw floats). The monitors' pictures and buffers must have
+// at least one texel or entry.
 //
 // Seeds are made by our own writer: with POSTFX_FRAME_SEED_DIR set, the target writes its seeds
 // into that folder and exits.
@@ -48,15 +53,17 @@
 #include "Managed/PostProcessing/Core/Bloom.h"
 #include "Managed/PostProcessing/Core/ColorGrading.h"
 #include "Managed/PostProcessing/Core/CurveParameters.h"
+#include "Managed/PostProcessing/Core/DebugMonitors.h"
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectDebugLayer.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/ScreenSpaceReflections.h"
 #include "Managed/PostProcessing/Core/Vignette.h"
 #include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
-#include "Managed/PostProcessing/Core/ScreenSpaceReflections.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
@@ -69,27 +76,29 @@
 #include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/ComputeBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Tests/DeadStack.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
+#include "Tests/DeadStack.h"
 
 namespace postfxframe
 {
@@ -130,13 +139,13 @@ SCRIPTING_CLASS(FuzzBefore, kNamespace, "FuzzBefore", kAssembly)
 }
 SCRIPTING_CLASS(FuzzOpaque, kNamespace, "FuzzOpaque", kAssembly)
 {
-    builder.Attribute<EffectAttribute>(FuzzRenderer::ManagedClass(), InjectionPoint::AfterOpaque, "Fuzz/Opaque",
-                                       true);
+    builder.Attribute<EffectAttribute>(FuzzRenderer::ManagedClass(), InjectionPoint::AfterOpaque,
+                                       "Fuzz/Opaque", true);
 }
 SCRIPTING_CLASS(FuzzAfter, kNamespace, "FuzzAfter", kAssembly)
 {
-    builder.Attribute<EffectAttribute>(FuzzRenderer::ManagedClass(), InjectionPoint::AfterBuiltins, "Fuzz/After",
-                                       true);
+    builder.Attribute<EffectAttribute>(FuzzRenderer::ManagedClass(), InjectionPoint::AfterBuiltins,
+                                       "Fuzz/After", true);
 }
 SCRIPTING_CLASS(FuzzRenderer, kNamespace, "FuzzRenderer", kAssembly)
 {
@@ -158,6 +167,15 @@ struct Bytes
         const std::uint16_t low = U8();
         return static_cast<std::uint16_t>(low | (U8() << 8));
     }
+    std::int32_t I32()
+    {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= static_cast<std::uint32_t>(U8()) << (8 * i);
+        std::int32_t value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     float F32()
     {
         std::uint32_t bits = 0;
@@ -174,12 +192,47 @@ RenderTextureCaps g_Caps;
 
 RA::Shader* NewShader(ScriptMapper& mapper, const char* name, int passes = 2)
 {
-    auto* shader = static_cast<::Shader*>(
-        ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    auto* shader = static_cast<::Shader*>(ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0,
+                                                                kMemBaseObject, kCreateObjectDefault));
     FuzzRequire(shader != nullptr);
     enginetests::BuildTestShader(*shader, name, passes, false);
     enginetests::RegisterTestShader(mapper, *shader);
     return static_cast<RA::Shader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+// Two kernels of the given names (a clear and a gather) for the null device.
+RA::ComputeShader* NewKernels(const char* name, const char* clear, const char* gather)
+{
+    ComputeShaderVariant variant;
+    variant.targetRenderer = int32_t(GfxDeviceRenderer::Null);
+    for (const char* kernelName : {clear, gather})
+    {
+        ComputeShaderKernel kernel;
+        kernel.nameID = FastPropertyNameFromString(kernelName);
+        kernel.code.resize(4, uint8_t(1));
+        kernel.threadGroupSize[0] = kernel.threadGroupSize[1] = 16;
+        kernel.threadGroupSize[2] = 1;
+        variant.kernels.push_back(std::move(kernel));
+    }
+    auto* shader = static_cast<::ComputeShader*>(ProduceObjectFromType(
+        nullptr, ::ComputeShader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(shader != nullptr);
+    shader->SetName(name);
+    shader->variants.push_back(std::move(variant));
+    shader->AwakeFromLoad(kAwakeFromCode);
+    return static_cast<RA::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+// A monitor's picture and buffer: none, or at least one texel and one entry.
+void CheckMonitor(DebugMonitor* monitor, RA::ComputeBuffer* buffer)
+{
+    if (monitor == nullptr)
+        return;
+    FuzzRequire(!monitor->requested);
+    if (monitor->output != nullptr && RA::Object::op_Implicit(monitor->output))
+        FuzzRequire(monitor->output->get_width() >= 1 && monitor->output->get_height() >= 1);
+    if (buffer != nullptr)
+        FuzzRequire(buffer->get_count() >= 1);
 }
 
 // Each buffer's temporaries: every one taken is released by the end, none below 1 x 1.
@@ -270,7 +323,8 @@ void AddColourAndLight(Bytes& in, Made& made, EffectProfile* profile)
                                 grading->curveSatVsSat, grading->curveLumVsSat};
         const int which = in.U8() % 8;
         const int keys = in.U8() % 9;
-        auto* curve = static_cast<RA::AnimationCurve*>(scripting::ObjectNew(RA::AnimationCurve::ManagedClass()));
+        auto* curve =
+            static_cast<RA::AnimationCurve*>(scripting::ObjectNew(RA::AnimationCurve::ManagedClass()));
         FuzzRequire(curve != nullptr);
         curve->Construct();
         for (int k = 0; k < keys; ++k)
@@ -284,8 +338,9 @@ void AddColourAndLight(Bytes& in, Made& made, EffectProfile* profile)
             curve->AddKey(key);
         }
         // The hue curves loop; the first four start at 0, the others at 0.5, as the defaults do.
-        Set(curves[which], static_cast<scripting::Object*>(SampledCurve::New(
-                               curve, which < 4 ? 0.0f : 0.5f, which == 4 || which == 5, RA::Vector2{0.0f, 1.0f})));
+        Set(curves[which],
+            static_cast<scripting::Object*>(SampledCurve::New(
+                curve, which < 4 ? 0.0f : 0.5f, which == 4 || which == 5, RA::Vector2{0.0f, 1.0f})));
         if ((effects & 16) != 0)
         {
             Set(grading->externalLookup, static_cast<scripting::Object*>(NewTinyTexture(made)));
@@ -301,8 +356,10 @@ void AddColourAndLight(Bytes& in, Made& made, EffectProfile* profile)
         Set(bloom->spread, in.F32());
         Set(bloom->lensDirtIntensity, in.F32());
         const std::uint8_t anamorphic = in.U8() % 4;
-        Set(bloom->anamorphicDistortion,
-            anamorphic == 0 ? -1.0f : anamorphic == 1 ? 1.0f : anamorphic == 2 ? 0.0f : in.F32());
+        Set(bloom->anamorphicDistortion, anamorphic == 0   ? -1.0f
+                                         : anamorphic == 1 ? 1.0f
+                                         : anamorphic == 2 ? 0.0f
+                                                           : in.F32());
         Set(bloom->reducedQuality, (in.U8() & 1) != 0);
         if ((effects & 32) != 0)
             Set(bloom->lensDirt, static_cast<scripting::Object*>(NewTinyTexture(made)));
@@ -341,7 +398,8 @@ void Run(Bytes& in, Made& made)
     const std::uint8_t options = in.U8();
     const int volumes = 1 + in.U8() % 16;
 
-    auto* cameraObject = static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Camera", true)));
+    auto* cameraObject =
+        static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Camera", true)));
     FuzzRequire(cameraObject != nullptr);
     made.objects.push_back(cameraObject);
     RA::Camera* camera = cameraObject->AddComponent<RA::Camera>();
@@ -380,7 +438,8 @@ void Run(Bytes& in, Made& made)
         const float luminance = in.F32();
         const std::uint8_t overrides = in.U8();
         const bool colored = (in.U8() & 1) != 0;
-        auto* object = static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Volume", true)));
+        auto* object =
+            static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Volume", true)));
         FuzzRequire(object != nullptr);
         made.objects.push_back(object);
         if ((flags & 2) != 0)
@@ -421,7 +480,9 @@ void Run(Bytes& in, Made& made)
         {
             std::uint8_t bit;
             scripting::ClassRecord* klass;
-        } customs[] = {{8, FuzzBefore::ManagedClass()}, {16, FuzzOpaque::ManagedClass()}, {32, FuzzAfter::ManagedClass()}};
+        } customs[] = {{8, FuzzBefore::ManagedClass()},
+                       {16, FuzzOpaque::ManagedClass()},
+                       {32, FuzzAfter::ManagedClass()}};
         for (const auto& c : customs)
             if ((flags & c.bit) != 0)
             {
@@ -449,8 +510,9 @@ void Run(Bytes& in, Made& made)
             const std::uint8_t set = in.U8();
             ssr->enabled->overridden = true;
             ssr->enabled->value = true;
-            EffectParameter* parameters[] = {ssr->preset, ssr->resolution, ssr->maxIterations, ssr->thickness,
-                                             ssr->maxMarchDistance, ssr->distanceFade, ssr->edgeFade};
+            EffectParameter* parameters[] = {ssr->preset,    ssr->resolution,       ssr->maxIterations,
+                                             ssr->thickness, ssr->maxMarchDistance, ssr->distanceFade,
+                                             ssr->edgeFade};
             for (int i = 0; i < 7; ++i)
                 parameters[i]->overridden = (set & (1 << i)) != 0;
             profile->settings->Add(ssr);
@@ -460,10 +522,35 @@ void Run(Bytes& in, Made& made)
     }
     for (EffectProfile* profile : profiles)
         AddColourAndLight(in, made, profile);
+    const std::uint8_t debugFlags = in.U8();
+    EffectDebugLayer* debugLayer = layer->diagnostics;
+    FuzzRequire(debugLayer != nullptr && debugLayer->lightMeter != nullptr);
+    debugLayer->lightMeter->width = in.I32();
+    debugLayer->lightMeter->height = in.I32();
+    debugLayer->histogram->width = in.I32();
+    debugLayer->histogram->height = in.I32();
+    debugLayer->waveform->height = in.I32();
+    debugLayer->vectorscope->size = in.I32();
+    debugLayer->waveform->exposure = in.F32();
+    debugLayer->vectorscope->exposure = in.F32();
     EffectVolumeManager::get_instance()->SetLayerDirty(0);
     for (int frame = 0; frame < 2; ++frame)
     {
+        // Requests last one frame: made again before each.
+        for (int kind = 0; kind < 4; ++kind)
+            if ((debugFlags & (1 << kind)) != 0)
+                debugLayer->RequestMonitorPass(static_cast<MonitorKind>(kind));
+        debugLayer->RequestDebugOverlay(static_cast<DebugView>((debugFlags >> 4) % 11));
         layer->OnPreCull();
+        CheckMonitor(debugLayer->lightMeter, nullptr);
+        CheckMonitor(debugLayer->histogram, debugLayer->histogram->bins);
+        CheckMonitor(debugLayer->waveform, debugLayer->waveform->buffer);
+        CheckMonitor(debugLayer->vectorscope, debugLayer->vectorscope->buffer);
+        if (debugLayer->waveform->output != nullptr)
+            FuzzRequire(!(debugLayer->waveform->exposure < 0.0f));
+        if (debugLayer->vectorscope->output != nullptr)
+            FuzzRequire(!(debugLayer->vectorscope->exposure < 0.0f));
+        FuzzRequire(debugLayer->debugOverlay == DebugView::None);
         CheckTemporaries(layer->cmdOpaque);
         CheckTemporaries(layer->cmdMain);
         layer->OnPostRender();
@@ -485,9 +572,9 @@ void Clean(Made& made)
     // (the collector scans conservatively); its curves' native blocks go with the curves, so the
     // input's curves are let go here rather than with it.
     for (ColorGrading* grading : made.gradings)
-        for (CurveParam* curve : {grading->curveMaster, grading->curveRed, grading->curveGreen, grading->curveBlue,
-                                  grading->curveHueVsHue, grading->curveHueVsSat, grading->curveSatVsSat,
-                                  grading->curveLumVsSat})
+        for (CurveParam* curve :
+             {grading->curveMaster, grading->curveRed, grading->curveGreen, grading->curveBlue,
+              grading->curveHueVsHue, grading->curveHueVsSat, grading->curveSatVsSat, grading->curveLumVsSat})
             if (curve != nullptr)
                 curve->value = nullptr;
     made.gradings.clear();
@@ -506,8 +593,9 @@ void Clean(Made& made)
 }
 
 // A few inputs of our own: one plain frame, FXAA with grain and the three custom effects in a
-// global volume, a local volume band with temporal AA requested and NaN weights beside it, and
-// three deferred frames with reflections.
+// global volume, a local volume band with temporal AA requested and NaN weights beside it, colour
+// and light in two volumes, three deferred frames with reflections, and the four monitors at odd
+// sizes with the depth view.
 void WriteSeeds(const char* folder)
 {
     auto f32 = [](std::vector<std::uint8_t>& out, float value)
@@ -599,6 +687,17 @@ void WriteSeeds(const char* folder)
     seeds.emplace_back(std::vector<std::uint8_t>{0, 0, 9, 0, 128, 0});
     volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
     reflections(seeds.back(), 0, 0, 0, 10.0f, 0.0f);
+    // The four monitors at odd sizes (one below 1, one negative exposure) and the depth view.
+    std::vector<std::uint8_t> monitors = {63, 0, 35, 0, 0, 0};
+    volume(monitors, 1, 1.0f, 0.0f);
+    monitors.push_back(0); // no colour and light
+    monitors.push_back(15 | (1 << 4));
+    for (std::int32_t v : {512, 0, 300, 7, -4, 96})
+        for (int i = 0; i < 4; ++i)
+            monitors.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    f32(monitors, -1.0f);
+    f32(monitors, std::nanf(""));
+    seeds.push_back(monitors);
     for (std::size_t i = 0; i < seeds.size(); ++i)
     {
         const std::string path = std::string(folder) + "/seed" + std::to_string(i);
@@ -689,8 +788,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         nullptr, GraphicsSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
     FuzzRequire(graphics != nullptr);
     SetManagerInContext(kManagerGraphicsSettings, graphics);
-    auto* vectors = static_cast<::Shader*>(
-        ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    auto* vectors = static_cast<::Shader*>(ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0,
+                                                                 kMemBaseObject, kCreateObjectDefault));
     FuzzRequire(vectors != nullptr);
     enginetests::BuildTestShader(*vectors, "Vantorel/Fuzz Motion Vectors", 1, false);
     BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
@@ -703,6 +802,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     caps.copyTextureSupport = 31;
     caps.formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
     caps.formatCaps[kReflectionsTargetGraphicsFormat] |= kFormatUsageRender | (1u << 8);
+    // The debug layer's programs and the monitors' kernels, with compute on the device.
+    GetGraphicsCaps().shaderCaps |= 0x4000;
+    g_Resources->shaders->debugOverlays = NewShader(*mapper, kDebugOverlaysShaderName);
+    g_Resources->shaders->lightMeter = NewShader(*mapper, kMonitorLightMeterShaderName);
+    g_Resources->shaders->histogram = NewShader(*mapper, kMonitorHistogramShaderName);
+    g_Resources->shaders->waveform = NewShader(*mapper, kMonitorWaveformShaderName);
+    g_Resources->shaders->vectorscope = NewShader(*mapper, kMonitorVectorscopeShaderName);
+    g_Resources->computeShaders->histogramMonitor =
+        NewKernels(kMonitorHistogramKernelsName, kMonitorHistogramClearKernel, kMonitorHistogramGatherKernel);
+    g_Resources->computeShaders->waveform =
+        NewKernels(kMonitorWaveformKernelsName, kMonitorWaveformClearKernel, kMonitorWaveformGatherKernel);
+    g_Resources->computeShaders->vectorscope = NewKernels(
+        kMonitorVectorscopeKernelsName, kMonitorVectorscopeClearKernel, kMonitorVectorscopeGatherKernel);
     EffectVolumeManager::get_instance()->ReloadEffectTypes();
     FuzzWriteSeedsIfAsked("POSTFX_FRAME_SEED_DIR", WriteSeeds);
     return 0;

@@ -1725,7 +1725,7 @@ engine_area(ManagedPostProcessingUtilities
 # lookup groups.
 engine_area(ManagedPostProcessing
     DIRS Managed/PostProcessing/Core
-    DEPS ManagedPostProcessingUtilities
+    DEPS ManagedPostProcessingUtilities ManagedIMGUIModule
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport Mono GfxDeviceGLES ShaderWriter
     TEST_LIBS PkgConfig::GLESV2)

@@ -41,7 +41,8 @@ set(_expected
     "lut2DBaker|Vantorel/Post Lut2D Baker"
     "temporalAntialiasing|Vantorel/Post Temporal AA"
     "deferredFog|Vantorel/Post Deferred Fog"
-    "screenSpaceReflections|Vantorel/Post Screen-space Reflections")
+    "screenSpaceReflections|Vantorel/Post Screen-space Reflections"
+    "debugOverlays|Vantorel/Post Debug Overlays")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
@@ -69,7 +70,10 @@ foreach(_pair "texture3dBlend|Vantorel/Post Blend 3D" "exposureHistogram|Vantore
         "multiScaleAODownsample2|Vantorel/Post Multi-Scale Occlusion Downsample 2"
         "multiScaleAORender|Vantorel/Post Multi-Scale Occlusion Scales"
         "multiScaleAOUpsample|Vantorel/Post Multi-Scale Occlusion Upsample"
-        "reflectionMipChain|Vantorel/Post Reflection Mips")
+        "reflectionMipChain|Vantorel/Post Reflection Mips"
+        "histogramMonitor|Vantorel/Post Monitor Histogram"
+        "waveform|Vantorel/Post Monitor Waveform"
+        "vectorscope|Vantorel/Post Monitor Vectorscope")
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
     list(GET _parts 1 _name)

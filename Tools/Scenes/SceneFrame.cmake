@@ -6,7 +6,8 @@
 # DESCRIPTION, GOLDEN, GLES, WORK, EXPECT.
 # With INPUT (an input script) the player plays it instead of the four frames, and each name of
 # SNAPSHOTS (a list) must have been written as a snapshot and match GOLDEN with the name in place of
-# its '%'. TOLERANCE (2 when not given), OUTLIERS and WORKERS (2) are passed on as make passes them.
+# its '%' (or FALLBACK_GOLDEN with the name, when given and GOLDEN's file is missing). TOLERANCE
+# (2 when not given), OUTLIERS and WORKERS (2) are passed on as make passes them.
 if(NOT DEFINED TOLERANCE)
     set(TOLERANCE 2)
 endif()
@@ -44,6 +45,11 @@ endforeach()
 if(DEFINED INPUT)
     foreach(snapshot IN LISTS SNAPSHOTS)
         string(REPLACE "%" "${snapshot}" golden "${GOLDEN}")
+        # A level's own golden where there is one, else FALLBACK_GOLDEN's (the same picture at
+        # every level), as make's golden rule takes them.
+        if(NOT EXISTS ${golden} AND DEFINED FALLBACK_GOLDEN)
+            string(REPLACE "%" "${snapshot}" golden "${FALLBACK_GOLDEN}")
+        endif()
         if(NOT EXISTS ${WORK}/frames/${snapshot}.png)
             message(FATAL_ERROR "the player wrote no snapshot '${snapshot}' into ${WORK}/frames\n${output}${log}")
         endif()

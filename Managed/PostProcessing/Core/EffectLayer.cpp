@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
+#include "Managed/PostProcessing/Core/EffectDebugLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/ColorGrading.h"
 #include "Managed/PostProcessing/Core/Grain.h"
@@ -132,6 +133,8 @@ void PostProcessLayer::Init(EffectResources* given)
         dithering = BlueNoiseDither::New();
     if (deferredFog == nullptr)
         deferredFog = DeferredFog::New();
+    if (diagnostics == nullptr)
+        diagnostics = EffectDebugLayer::New();
 }
 
 void PostProcessLayer::OnEnable()
@@ -143,6 +146,7 @@ void PostProcessLayer::OnEnable()
     targetPool = TargetIdPool::New();
     if (logHistogram == nullptr)
         logHistogram = LuminanceHistogram::New();
+    diagnostics->OnEnable();
     if (!EffectUtils::get_customPipelineActive())
         SetupCameraBuffers();
 }
@@ -177,6 +181,8 @@ void PostProcessLayer::OnDisable()
                 bundle->Release();
         bundles->Clear();
     }
+    if (diagnostics != nullptr)
+        diagnostics->OnDisable();
     // The blender is process-wide: any layer going away releases its textures, which the next
     // frame's blends make again.
     if (TextureBlender* blender = TextureBlender::Existing())
@@ -642,7 +648,10 @@ void PostProcessLayer::SetupContext(EffectRenderContext* context)
     context->temporalAa = temporalAa;
     context->logHistogram = logHistogram;
     context->physicalCamera = camera != nullptr && camera->get_usePhysicalProperties();
+    context->diagnostics = diagnostics;
     SetCameraDepthFlags(context);
+    if (diagnostics != nullptr)
+        diagnostics->SetFrameSize(context->width, context->height);
     currentContext = context;
 }
 
@@ -668,6 +677,8 @@ void PostProcessLayer::SetCameraDepthFlags(EffectRenderContext* context)
         flags |= 5;
     if (deferredFog != nullptr && deferredFog->IsEnabledAndSupported(context))
         flags |= 1;
+    if (diagnostics != nullptr && diagnostics->debugOverlay != DebugView::None)
+        flags |= diagnostics->GetCameraFlags();
     camera->set_depthTextureMode(flags);
 }
 
@@ -727,8 +738,18 @@ void PostProcessLayer::RenderChain(EffectRenderContext* context)
         RenderFinalPass(context, lastTarget);
     else if (lastTarget >= 0)
         context->command->ReleaseTemporaryRT(lastTarget);
+    // The debug view and the monitors read the finished frame (the chain's last source may be a
+    // temporary already released).
+    if (diagnostics != nullptr)
+    {
+        context->source = context->destination;
+        diagnostics->RenderSpecialOverlays(context);
+        diagnostics->RenderMonitors(context);
+    }
     // Blended textures not used this frame go; this frame's are kept for the next.
     TextureBlender::get_instance()->EndFrame();
+    if (diagnostics != nullptr)
+        diagnostics->EndFrame();
     settingsDirty = true;
     nanKilled = false;
 }
@@ -877,7 +898,9 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
 bool PostProcessLayer::NeedsLogHistogram(EffectRenderContext* context)
 {
     EffectBundle* autoExposure = GetBundleOf<AutoExposure>();
-    return autoExposure != nullptr && autoExposure->get_settings()->IsEnabledAndSupported(context);
+    if (autoExposure != nullptr && autoExposure->get_settings()->IsEnabledAndSupported(context))
+        return true;
+    return diagnostics != nullptr && diagnostics->LightMeterWanted(context);
 }
 
 bool PostProcessLayer::SmaaRuns()
@@ -997,6 +1020,7 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
                                                       scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::chainTargets>("chainTargets", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::nanKilled>("nanKilled", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::diagnostics>("diagnostics");
     builder.Constructor<&PostProcessLayer::Construct>();
     builder.Method<&PostProcessLayer::OnEnable>("OnEnable", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::OnDisable>("OnDisable", scripting::kMethodPrivate);

@@ -40,6 +40,7 @@
 namespace Vantorel::Post
 {
 struct LuminanceHistogram;
+struct EffectDebugLayer;
 inline constexpr const char* kLayerMenuPath = "Rendering/Post-process Layer";
 inline constexpr std::int32_t kLayerMenuOrder = 1000;
 // The camera buffers' labels: the before-reflections and before-lighting buffers carry deferred
@@ -112,6 +113,8 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     scripting::List<EffectRenderer*>* activeRenderers;
     scripting::List<std::int32_t>* chainTargets;
     bool nanKilled;
+    // The monitors and the debug view (made by Init); its requests last one frame.
+    EffectDebugLayer* diagnostics;
 
     void Construct();
     void Reset();

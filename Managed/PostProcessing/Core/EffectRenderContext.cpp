@@ -1,5 +1,6 @@
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 
+#include "Managed/PostProcessing/Core/EffectDebugLayer.h"
 #include "Managed/PostProcessing/Core/EffectSettings.h"
 #include "Managed/PostProcessing/Core/LuminanceHistogram.h"
 #include "Managed/PostProcessing/Core/TemporalAaPass.h"
@@ -89,6 +90,20 @@ void EffectRenderContext::Reset()
     temporalAa = nullptr;
     logHistogram = nullptr;
     exposureSettings = nullptr;
+    diagnostics = nullptr;
+}
+
+bool EffectRenderContext::DebugViewIs(DebugView view)
+{
+    return diagnostics != nullptr && diagnostics->debugOverlay == view;
+}
+
+void EffectRenderContext::PushDebugView(RazezAraruz::Rendering::CommandBuffer* cmd,
+                                        RazezAraruz::Rendering::RenderTargetIdentifier given, EffectSheet* sheet,
+                                        std::int32_t pass)
+{
+    if (diagnostics != nullptr)
+        diagnostics->PushDebugOverlay(cmd, given, sheet, pass);
 }
 
 bool EffectRenderContext::TemporalAaActive()
@@ -190,6 +205,11 @@ SCRIPTING_CLASS(EffectRenderContext, kPostProcessingNamespace, "EffectRenderCont
     builder.Field<&EffectRenderContext::temporalAa>("temporalAa", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::logHistogram>("logHistogram", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::exposureSettings>("exposureSettings", scripting::kFieldPrivate);
+    builder.Field<&EffectRenderContext::diagnostics>("diagnostics", scripting::kFieldPrivate);
+    builder.Method<&EffectRenderContext::get_diagnostics>("get_diagnostics");
+    builder.Method<&EffectRenderContext::set_diagnostics>("set_diagnostics");
+    builder.Method<&EffectRenderContext::DebugViewIs>("DebugViewIs");
+    builder.Method<&EffectRenderContext::PushDebugView>("PushDebugView");
     builder.Field<&EffectRenderContext::compositeSheet>("compositeSheet", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::exposureTexture>("exposureTexture", scripting::kFieldPrivate);
     builder.Field<&EffectRenderContext::gradingLut>("gradingLut", scripting::kFieldPrivate);

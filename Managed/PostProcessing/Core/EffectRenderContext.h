@@ -23,8 +23,9 @@
 //   TemporalAaActive when the mode is Temporal, the frame is not the scene view and the pass says it
 //   is supported.
 //
-// The debug layer, the histogram and the exposure settings join with their effects, and with them
-// DebugViewIs and PushDebugView.
+// - diagnostics (null after Reset): the layer's debug layer. DebugViewIs(view) is true when it has
+//   that view requested this frame (never without a debug layer); PushDebugView(cmd, source, sheet,
+//   pass) draws into its overlay target (nothing without a debug layer).
 //
 // Threads: main thread only.
 
@@ -53,6 +54,8 @@ enum class AntialiasingMode : std::int32_t
 struct TemporalAaPass;
 struct LuminanceHistogram;
 struct EffectSettings;
+struct EffectDebugLayer;
+enum class DebugView : std::int32_t;
 
 inline constexpr std::int32_t kFormatDefault = 7;
 inline constexpr std::int32_t kReadWriteLinear = 1;
@@ -105,6 +108,7 @@ struct EffectRenderContext : scripting::Object
     // the frame once auto exposure ran (null after Reset).
     LuminanceHistogram* logHistogram;
     EffectSettings* exposureSettings;
+    EffectDebugLayer* diagnostics;
 
     static EffectRenderContext* New();
     // A new context starts reset.
@@ -140,6 +144,17 @@ struct EffectRenderContext : scripting::Object
 
     // Temporal mode, not the scene view, and the temporal pass supported.
     bool TemporalAaActive();
+    EffectDebugLayer* get_diagnostics()
+    {
+        return diagnostics;
+    }
+    void set_diagnostics(EffectDebugLayer* value)
+    {
+        diagnostics = value;
+    }
+    bool DebugViewIs(DebugView view);
+    void PushDebugView(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Rendering::RenderTargetIdentifier source,
+                       EffectSheet* sheet, std::int32_t pass);
 
     void Reset();
     RazezAraruz::RenderTextureDescriptor MakeDescriptor(std::int32_t depthBits, std::int32_t format,

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
+#include "Managed/PostProcessing/Core/EffectDebugLayer.h"
+#include "Managed/PostProcessing/Core/PostProcessDebug.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/Grain.h"
@@ -961,6 +963,136 @@ TEST_F(EffectLayerDrawTest, BloomAndTheVignetteReachTheCompositeAndTheBloomTarge
     EXPECT_TRUE(KeywordOn(composite, kVignetteKeyword));
     ASSERT_GE(plain.size(), 1u);
     EXPECT_EQ(plain.back(), "release T0");
+}
+
+// The layer's debug view: the view's camera flags are added before the frame (depth 1, motion vectors
+// 1 and 4), the view is drawn after the chain from the finished frame into the overlay target, and a
+// frame without a request drops the target; a request lasts one frame.
+TEST_F(EffectLayerDrawTest, TheDebugViewAddsItsCameraFlagsAndDrawsAfterTheChain)
+{
+    m_Resources->shaders->debugOverlays = NewShader(kDebugOverlaysShaderName);
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    EffectDebugLayer* debugLayer = m_Layer->diagnostics;
+    ASSERT_NE(debugLayer, nullptr);
+    ASSERT_NE(debugLayer->histogram, nullptr) << "the layer enables its debug layer";
+    m_Camera->set_depthTextureMode(0);
+    const std::vector<std::string> plain = Frame();
+    EXPECT_EQ(debugLayer->debugOverlayTarget, nullptr);
+    // Motion vectors from the device (its settings' program and a renderable format).
+    const auto savedMotion = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+    Object* savedSettings = GetManagerPtrFromContext(kManagerGraphicsSettings);
+    auto* settings = NewManagerObject<GraphicsSettings>();
+    ASSERT_NE(settings, nullptr);
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    auto* motion = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(motion->GetInstanceID());
+    enginetests::BuildTestShader(*motion, "Vantorel/Tests/Layer Debug Motion", 1, false);
+    BuiltinShaderSettings& setting = settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(motion->GetInstanceID());
+    setting.m_Mode = kBuiltinShaderModeBuiltin;
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+    const struct
+    {
+        DebugView view;
+        std::int32_t flags;
+        int pass;
+        const char* source;
+    } cases[] = {{DebugView::Depth, 1, 0, "builtin 0"},
+                 {DebugView::NonFinitePixels, 1, 3, "camera"},
+                 {DebugView::MotionVectors, 5, 2, "camera"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.view));
+        debugLayer->RequestDebugOverlay(c.view);
+        m_Layer->OnPreCull();
+        EXPECT_EQ(m_Camera->get_depthTextureMode(), c.flags) << "flags are only added";
+        const std::vector<std::string> lines = Recorded(m_Layer->cmdMain);
+        const std::string overlays =
+            "material " +
+            std::to_string(
+                m_Layer->sheets->GetSheetOf(m_Resources->shaders->debugOverlays)->get_sheetMaterial()->GetInstanceID());
+        // The plain frame, the view drawn before the frame's copy is let go.
+        std::vector<std::string> expected(plain.begin(), plain.end() - 1);
+        expected.push_back(std::string("source ") + c.source);
+        expected.push_back("target builtin -2");
+        expected.push_back("draw " + overlays + " pass " + std::to_string(c.pass));
+        expected.push_back(plain.back());
+        EXPECT_EQ(lines, expected);
+        ASSERT_NE(debugLayer->debugOverlayTarget, nullptr);
+        EXPECT_TRUE(debugLayer->debugOverlayActive);
+        EXPECT_EQ(debugLayer->debugOverlay, DebugView::None) << "the request lasted one frame";
+        EXPECT_EQ(debugLayer->debugOverlayTarget->get_width(), std::max(m_Camera->get_pixelWidth(), 1));
+    }
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = savedMotion;
+    SetManagerInContext(kManagerGraphicsSettings, savedSettings);
+    RazezAraruz::RenderTexture* target = debugLayer->debugOverlayTarget;
+    EXPECT_EQ(Frame(), plain);
+    EXPECT_EQ(debugLayer->debugOverlayTarget, nullptr);
+    RunFrames(1);
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(target));
+}
+
+// The debug component on the layer's camera: its buffer joins the camera after the image effects,
+// each Update asks for the flagged monitors and the view, the post-render copies a drawn view onto
+// the camera target, and disabling takes the buffer off the camera. The monitors' pictures are laid
+// out from x = 5, 5 apart; one without a picture takes no room.
+TEST_F(EffectLayerDrawTest, TheDebugComponentRequestsEachFrameAndCopiesTheViewOntoTheCamera)
+{
+    m_Resources->shaders->debugOverlays = NewShader(kDebugOverlaysShaderName);
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    auto* debug = m_Layer->get_gameObject()->AddComponent<PostProcessDebug>();
+    ASSERT_NE(debug, nullptr);
+    Track(debug);
+    TrackScript(debug);
+    debug->Reset();
+    EXPECT_EQ(debug->watchedLayer, m_Layer);
+    ASSERT_NE(debug->overlayCommand, nullptr);
+    const std::int32_t before = m_Camera->get_commandBufferCount();
+    debug->histogram = true;
+    debug->vectorscope = true;
+    debug->debugView = DebugView::NonFinitePixels;
+    debug->Update();
+    EXPECT_EQ(debug->currentCamera, m_Camera);
+    EXPECT_EQ(m_Camera->get_commandBufferCount(), before + 1);
+    EffectDebugLayer* debugLayer = m_Layer->diagnostics;
+    EXPECT_TRUE(debugLayer->histogram->requested);
+    EXPECT_TRUE(debugLayer->vectorscope->requested);
+    EXPECT_FALSE(debugLayer->lightMeter->requested);
+    EXPECT_FALSE(debugLayer->waveform->requested);
+    EXPECT_EQ(debugLayer->debugOverlay, DebugView::NonFinitePixels);
+    (void)Frame();
+    debug->OnPostRender();
+    EXPECT_EQ(Recorded(debug->overlayCommand), (std::vector<std::string>{"blit builtin -2 -> camera"}));
+    // A frame without a view: the next post-render records nothing.
+    debug->debugView = DebugView::None;
+    debug->Update();
+    (void)Frame();
+    debug->OnPostRender();
+    EXPECT_TRUE(Recorded(debug->overlayCommand).empty());
+    // The layout: two pictures of 512 and 256 wide, the one between them without a picture.
+    debugLayer->lightMeter->CheckOutput(512, 256);
+    debugLayer->vectorscope->CheckOutput(256, 256);
+    RazezAraruz::Rect rect{5.0f, 5.0f, 0.0f, 0.0f};
+    RazezAraruz::Rect next{};
+    EXPECT_TRUE(PostProcessDebug::LayOutMonitor(rect, debugLayer->lightMeter, true, next));
+    EXPECT_FLOAT_EQ(rect.m_XMin, 5.0f);
+    EXPECT_FLOAT_EQ(rect.m_Width, 512.0f);
+    EXPECT_FLOAT_EQ(rect.m_Height, 256.0f);
+    EXPECT_FLOAT_EQ(next.m_XMin, 522.0f);
+    rect = next;
+    EXPECT_FALSE(PostProcessDebug::LayOutMonitor(rect, debugLayer->waveform, true, next));
+    EXPECT_FLOAT_EQ(next.m_XMin, 522.0f) << "no picture, no room";
+    EXPECT_FALSE(PostProcessDebug::LayOutMonitor(rect, debugLayer->vectorscope, false, next));
+    EXPECT_FLOAT_EQ(next.m_XMin, 522.0f) << "not flagged";
+    EXPECT_TRUE(PostProcessDebug::LayOutMonitor(rect, debugLayer->vectorscope, true, next));
+    EXPECT_FLOAT_EQ(rect.m_XMin, 522.0f);
+    EXPECT_FLOAT_EQ(rect.m_Width, 256.0f);
+    EXPECT_FLOAT_EQ(next.m_XMin, 783.0f);
+    debug->set_enabled(false);
+    EXPECT_EQ(m_Camera->get_commandBufferCount(), before);
+    EXPECT_EQ(debug->currentCamera, nullptr);
 }
 } // namespace
 } // namespace posttests
