@@ -65,7 +65,7 @@ float ImpulseEnvelope::GetValueAt(float offset) const
     {
         if (HasShape(m_AttackShape))
             return m_AttackShape->Evaluate(offset / m_AttackTime);
-        return Damper::Damp(1.0f, m_AttackTime, offset);
+        return Damper::DampInline(1.0f, m_AttackTime, offset);
     }
     if (m_HoldForever)
         return 1.0f;
@@ -77,7 +77,7 @@ float ImpulseEnvelope::GetValueAt(float offset) const
         return 0.0f;
     if (HasShape(m_DecayShape))
         return m_DecayShape->Evaluate(offset / m_DecayTime);
-    return 1.0f - Damper::Damp(1.0f, m_DecayTime, offset);
+    return 1.0f - Damper::DampInline(1.0f, m_DecayTime, offset);
 }
 void ImpulseEnvelope::SetStopTime(float offset, bool forceNoDecay)
 {
@@ -119,35 +119,67 @@ bool ImpulseEvent::get_Expired()
         return false;
     return m_StartTime + d <= RazezAraruz::Time::get_time();
 }
+bool ImpulseEvent::ExpiredAt(float now) const
+{
+    if (m_Envelope.m_HoldForever)
+        return false;
+    const float d = m_Envelope.m_AttackTime + m_Envelope.m_SustainTime + m_Envelope.m_DecayTime;
+    if (!(d > 0.0f))
+        return false;
+    return m_StartTime + d <= now;
+}
 void ImpulseEvent::Cancel(float time, bool forceNoDecay)
 {
     m_Envelope.SetStopTime(time - m_StartTime, forceNoDecay);
 }
-float ImpulseEvent::DistanceFalloff(float distance) const
+namespace
 {
-    const float radius = Mathf::Max(m_Radius, 0.0f);
+// DistanceFalloff's body, inlined into every sample.
+inline float Falloff(const ImpulseEvent& e, float distance)
+{
+    const float radius = e.m_Radius > 0.0f ? e.m_Radius : 0.0f; // Mathf.Max (r, 0): NaN gives 0
     if (distance < radius)
         return 1.0f;
     const float x = distance - radius;
-    if (!(x < m_DissipationDistance))
+    const float dissipation = e.m_DissipationDistance;
+    if (!(x < dissipation))
         return 0.0f;
-    switch (m_DissipationMode)
+    switch (e.m_DissipationMode)
     {
         case ImpulseDissipationMode::SmoothFalloff:
-            return (std::cos(x / m_DissipationDistance * kPi) + 1.0f) * 0.5f;
+            return (std::cos(x / dissipation * kPi) + 1.0f) * 0.5f;
         case ImpulseDissipationMode::ExponentialFalloff:
-            return 1.0f - Damper::Damp(1.0f, m_DissipationDistance, x);
+            return 1.0f - Damper::DampInline(1.0f, dissipation, x);
         default:
-            return Mathf::Lerp(1.0f, 0.0f, x / m_DissipationDistance);
+            return Mathf::Lerp(1.0f, 0.0f, x / dissipation);
     }
+}
+} // namespace
+
+float ImpulseEvent::DistanceFalloff(float distance) const
+{
+    return Falloff(*this, distance);
 }
 bool ImpulseEvent::SampleAt(Vector3 listener, bool use2D, Vector3& position, Quaternion& rotation)
 {
-    position = Vector3{0.0f, 0.0f, 0.0f};
-    rotation = Quaternion::get_identity();
     if (m_SignalSource == nullptr)
+    {
+        position = Vector3{0.0f, 0.0f, 0.0f};
+        rotation = Quaternion::get_identity();
         return false;
-    const float t = RazezAraruz::Time::get_time() - m_StartTime;
+    }
+    return SampleAtTime(RazezAraruz::Time::get_time(), listener, use2D, position, rotation);
+}
+bool ImpulseEvent::SampleAtTime(float now, Vector3 listener, bool use2D, Vector3& position, Quaternion& rotation)
+{
+    IImpulseSignal* source = m_SignalSource;
+    if (source == nullptr)
+    {
+        position = Vector3{0.0f, 0.0f, 0.0f};
+        rotation = Quaternion::get_identity();
+        return false;
+    }
+    const float t = now - m_StartTime;
     float distance;
     if (use2D)
     {
@@ -157,12 +189,16 @@ bool ImpulseEvent::SampleAt(Vector3 listener, bool use2D, Vector3& position, Qua
     }
     else
         distance = (listener - m_Position).get_magnitude();
-    const float scale = m_Envelope.GetValueAt(t) * DistanceFalloff(distance);
-    m_SignalSource->Signal(t, position, rotation);
-    position = position * scale;
+    const float scale = m_Envelope.GetValueAt(t) * Falloff(*this, distance);
+    // The signal writes into locals (from the zero pose, as when it writes nothing), read back whole
+    // as it wrote them, and the result is written to the caller's pose once.
+    Vector3 p{0.0f, 0.0f, 0.0f};
+    Quaternion r = Quaternion::get_identity();
+    source->Signal(t, p, r);
+    p = p * scale;
     // Any share of no turn is no turn.
-    if (rotation.x != 0.0f || rotation.y != 0.0f || rotation.z != 0.0f || rotation.w != 1.0f)
-        rotation = Quaternion::SlerpUnclamped(Quaternion::get_identity(), rotation, scale);
+    if (r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f)
+        r = Quaternion::SlerpUnclamped(Quaternion::get_identity(), r, scale);
     if (distance > kEnvelopeEpsilon && m_DirectionMode == ImpulseDirectionMode::TowardListener)
     {
         Quaternion turn = Quaternion::FromToRotation(Vector3{0.0f, 1.0f, 0.0f}, listener - m_Position);
@@ -171,9 +207,11 @@ bool ImpulseEvent::SampleAt(Vector3 listener, bool use2D, Vector3& position, Qua
             const float s = Mathf::Clamp01(distance / m_Radius);
             turn = Quaternion::Slerp(turn, Quaternion::get_identity(), std::cos(s * kPi * 0.5f));
         }
-        position = turn * position;
-        rotation = Quaternion::Inverse(turn) * rotation * turn;
+        p = turn * p;
+        r = Quaternion::Inverse(turn) * r * turn;
     }
+    position = p;
+    rotation = r;
     return true;
 }
 void ImpulseEvent::Clear()
@@ -236,8 +274,10 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
     position = Vector3{0.0f, 0.0f, 0.0f};
     rotation = Quaternion::get_identity();
     bool result = false;
-    if (m_ActiveEvents == nullptr)
+    if (m_ActiveEvents == nullptr || m_ActiveEvents->GetCount() == 0)
         return false;
+    // The clock does not move during the sum: read once for every event.
+    const float now = RazezAraruz::Time::get_time();
     for (std::int32_t i = m_ActiveEvents->GetCount() - 1; i >= 0; --i)
     {
         ImpulseEvent* e = m_ActiveEvents->GetItem(i);
@@ -246,7 +286,7 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
             m_ActiveEvents->RemoveAt(i);
             continue;
         }
-        if (e->get_Expired())
+        if (e->ExpiredAt(now))
         {
             m_ActiveEvents->RemoveAt(i);
             if (m_ExpiredEvents == nullptr)
@@ -259,7 +299,7 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
             continue;
         Vector3 p{};
         Quaternion r{};
-        if (e->SampleAt(listener, use2D, p, r))
+        if (e->SampleAtTime(now, listener, use2D, p, r))
         {
             position = position + p;
             rotation = rotation * r;
