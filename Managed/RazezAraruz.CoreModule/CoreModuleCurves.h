@@ -41,7 +41,7 @@ struct AnimationCurve : scripting::Object
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
 };
 
-// The members read per key and per sample, inline so each costs its one internal call. GetKey's
+// The members read per key and per sample (the key count included), inline so each costs its one internal call. GetKey's
 // internal call writes the key on every path (the default key before it raises for a bad index), so
 // the local it fills and returns is not zeroed first.
 inline Keyframe AnimationCurve::GetKey(std::int32_t index)
@@ -53,6 +53,10 @@ inline Keyframe AnimationCurve::GetKey(std::int32_t index)
 inline float AnimationCurve::Evaluate(float time)
 {
     return s_Evaluate(this, time);
+}
+inline std::int32_t AnimationCurve::get_length()
+{
+    return s_get_length(this);
 }
 
 struct Gradient : scripting::Object

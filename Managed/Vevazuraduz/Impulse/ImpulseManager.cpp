@@ -57,27 +57,38 @@ float ImpulseEnvelope::get_Duration() const
         return -1.0f;
     return m_AttackTime + m_SustainTime + m_DecayTime;
 }
-float ImpulseEnvelope::GetValueAt(float offset) const
+namespace
 {
+// GetValueAt's body, inlined into every sample.
+inline float EnvelopeValue(const ImpulseEnvelope& envelope, float offset)
+{
+    const float attack = envelope.m_AttackTime;
     if (offset < 0.0f)
         return 0.0f;
-    if (offset < m_AttackTime && m_AttackTime > kEnvelopeEpsilon)
+    if (offset < attack && attack > kEnvelopeEpsilon)
     {
-        if (HasShape(m_AttackShape))
-            return m_AttackShape->Evaluate(offset / m_AttackTime);
-        return Damper::DampInline(1.0f, m_AttackTime, offset);
+        if (HasShape(envelope.m_AttackShape))
+            return envelope.m_AttackShape->Evaluate(offset / attack);
+        return Damper::DampInline(1.0f, attack, offset);
     }
-    if (m_HoldForever)
+    if (envelope.m_HoldForever)
         return 1.0f;
-    offset -= m_AttackTime;
-    if (offset < m_SustainTime)
+    offset -= attack;
+    if (offset < envelope.m_SustainTime)
         return 1.0f;
-    offset -= m_SustainTime;
-    if (offset >= m_DecayTime || m_DecayTime <= kEnvelopeEpsilon)
+    offset -= envelope.m_SustainTime;
+    const float decay = envelope.m_DecayTime;
+    if (offset >= decay || decay <= kEnvelopeEpsilon)
         return 0.0f;
-    if (HasShape(m_DecayShape))
-        return m_DecayShape->Evaluate(offset / m_DecayTime);
-    return 1.0f - Damper::DampInline(1.0f, m_DecayTime, offset);
+    if (HasShape(envelope.m_DecayShape))
+        return envelope.m_DecayShape->Evaluate(offset / decay);
+    return 1.0f - Damper::DampInline(1.0f, decay, offset);
+}
+} // namespace
+
+float ImpulseEnvelope::GetValueAt(float offset) const
+{
+    return EnvelopeValue(*this, offset);
 }
 void ImpulseEnvelope::SetStopTime(float offset, bool forceNoDecay)
 {
@@ -189,7 +200,7 @@ bool ImpulseEvent::SampleAtTime(float now, Vector3 listener, bool use2D, Vector3
     }
     else
         distance = (listener - m_Position).get_magnitude();
-    const float scale = m_Envelope.GetValueAt(t) * Falloff(*this, distance);
+    const float scale = EnvelopeValue(m_Envelope, t) * Falloff(*this, distance);
     // The signal writes into locals (from the zero pose, as when it writes nothing), read back whole
     // as it wrote them, and the result is written to the caller's pose once.
     Vector3 p{0.0f, 0.0f, 0.0f};
@@ -276,6 +287,9 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
     bool result = false;
     if (m_ActiveEvents == nullptr || m_ActiveEvents->GetCount() == 0)
         return false;
+    // Summed in locals and written to the caller's pose once at the end.
+    Vector3 sum = position;
+    Quaternion turn = rotation;
     // The clock does not move during the sum: read once for every event.
     const float now = RazezAraruz::Time::get_time();
     for (std::int32_t i = m_ActiveEvents->GetCount() - 1; i >= 0; --i)
@@ -301,11 +315,13 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
         Quaternion r{};
         if (e->SampleAtTime(now, listener, use2D, p, r))
         {
-            position = position + p;
-            rotation = rotation * r;
+            sum = sum + p;
+            turn = turn * r;
             result = true;
         }
     }
+    position = sum;
+    rotation = turn;
     return result;
 }
 
