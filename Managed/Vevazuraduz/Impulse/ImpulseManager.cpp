@@ -130,15 +130,6 @@ bool ImpulseEvent::get_Expired()
         return false;
     return m_StartTime + d <= RazezAraruz::Time::get_time();
 }
-bool ImpulseEvent::ExpiredAt(float now) const
-{
-    if (m_Envelope.m_HoldForever)
-        return false;
-    const float d = m_Envelope.m_AttackTime + m_Envelope.m_SustainTime + m_Envelope.m_DecayTime;
-    if (!(d > 0.0f))
-        return false;
-    return m_StartTime + d <= now;
-}
 void ImpulseEvent::Cancel(float time, bool forceNoDecay)
 {
     m_Envelope.SetStopTime(time - m_StartTime, forceNoDecay);
@@ -165,6 +156,62 @@ inline float Falloff(const ImpulseEvent& e, float distance)
             return Mathf::Lerp(1.0f, 0.0f, x / dissipation);
     }
 }
+// get_Expired and SampleAt at a game time the caller read: SumImpulsesAt reads the clock once for all
+// its events (it does not move during the call); the public members read it themselves.
+inline bool ExpiredAt(const ImpulseEvent& e, float now)
+{
+    if (e.m_Envelope.m_HoldForever)
+        return false;
+    const float d = e.m_Envelope.m_AttackTime + e.m_Envelope.m_SustainTime + e.m_Envelope.m_DecayTime;
+    if (!(d > 0.0f))
+        return false;
+    return e.m_StartTime + d <= now;
+}
+[[gnu::always_inline]] inline bool SampleAtTime(const ImpulseEvent& e, float now, Vector3 listener, bool use2D,
+                                                Vector3& position, Quaternion& rotation)
+{
+    IImpulseSignal* source = e.m_SignalSource;
+    if (source == nullptr)
+    {
+        position = Vector3{0.0f, 0.0f, 0.0f};
+        rotation = Quaternion::get_identity();
+        return false;
+    }
+    const float t = now - e.m_StartTime;
+    float distance;
+    if (use2D)
+    {
+        const float dx = listener.x - e.m_Position.x;
+        const float dy = listener.y - e.m_Position.y;
+        distance = std::sqrt(dx * dx + dy * dy);
+    }
+    else
+        distance = (listener - e.m_Position).get_magnitude();
+    const float scale = EnvelopeValue(e.m_Envelope, t) * Falloff(e, distance);
+    // The signal writes into locals (from the zero pose, as when it writes nothing), read back whole
+    // as it wrote them, and the result is written to the caller's pose once.
+    Vector3 p{0.0f, 0.0f, 0.0f};
+    Quaternion r = Quaternion::get_identity();
+    source->Signal(t, p, r);
+    p = p * scale;
+    // Any share of no turn is no turn.
+    if (r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f)
+        r = Quaternion::SlerpUnclamped(Quaternion::get_identity(), r, scale);
+    if (distance > kEnvelopeEpsilon && e.m_DirectionMode == ImpulseDirectionMode::TowardListener)
+    {
+        Quaternion turn = Quaternion::FromToRotation(Vector3{0.0f, 1.0f, 0.0f}, listener - e.m_Position);
+        if (e.m_Radius > kEnvelopeEpsilon)
+        {
+            const float s = Mathf::Clamp01(distance / e.m_Radius);
+            turn = Quaternion::Slerp(turn, Quaternion::get_identity(), std::cos(s * kPi * 0.5f));
+        }
+        p = turn * p;
+        r = Quaternion::Inverse(turn) * r * turn;
+    }
+    position = p;
+    rotation = r;
+    return true;
+}
 } // namespace
 
 float ImpulseEvent::DistanceFalloff(float distance) const
@@ -179,51 +226,7 @@ bool ImpulseEvent::SampleAt(Vector3 listener, bool use2D, Vector3& position, Qua
         rotation = Quaternion::get_identity();
         return false;
     }
-    return SampleAtTime(RazezAraruz::Time::get_time(), listener, use2D, position, rotation);
-}
-bool ImpulseEvent::SampleAtTime(float now, Vector3 listener, bool use2D, Vector3& position, Quaternion& rotation)
-{
-    IImpulseSignal* source = m_SignalSource;
-    if (source == nullptr)
-    {
-        position = Vector3{0.0f, 0.0f, 0.0f};
-        rotation = Quaternion::get_identity();
-        return false;
-    }
-    const float t = now - m_StartTime;
-    float distance;
-    if (use2D)
-    {
-        const float dx = listener.x - m_Position.x;
-        const float dy = listener.y - m_Position.y;
-        distance = std::sqrt(dx * dx + dy * dy);
-    }
-    else
-        distance = (listener - m_Position).get_magnitude();
-    const float scale = EnvelopeValue(m_Envelope, t) * Falloff(*this, distance);
-    // The signal writes into locals (from the zero pose, as when it writes nothing), read back whole
-    // as it wrote them, and the result is written to the caller's pose once.
-    Vector3 p{0.0f, 0.0f, 0.0f};
-    Quaternion r = Quaternion::get_identity();
-    source->Signal(t, p, r);
-    p = p * scale;
-    // Any share of no turn is no turn.
-    if (r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f)
-        r = Quaternion::SlerpUnclamped(Quaternion::get_identity(), r, scale);
-    if (distance > kEnvelopeEpsilon && m_DirectionMode == ImpulseDirectionMode::TowardListener)
-    {
-        Quaternion turn = Quaternion::FromToRotation(Vector3{0.0f, 1.0f, 0.0f}, listener - m_Position);
-        if (m_Radius > kEnvelopeEpsilon)
-        {
-            const float s = Mathf::Clamp01(distance / m_Radius);
-            turn = Quaternion::Slerp(turn, Quaternion::get_identity(), std::cos(s * kPi * 0.5f));
-        }
-        p = turn * p;
-        r = Quaternion::Inverse(turn) * r * turn;
-    }
-    position = p;
-    rotation = r;
-    return true;
+    return SampleAtTime(*this, RazezAraruz::Time::get_time(), listener, use2D, position, rotation);
 }
 void ImpulseEvent::Clear()
 {
@@ -300,7 +303,7 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
             m_ActiveEvents->RemoveAt(i);
             continue;
         }
-        if (e->ExpiredAt(now))
+        if (ExpiredAt(*e, now))
         {
             m_ActiveEvents->RemoveAt(i);
             if (m_ExpiredEvents == nullptr)
@@ -313,7 +316,7 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
             continue;
         Vector3 p{};
         Quaternion r{};
-        if (e->SampleAtTime(now, listener, use2D, p, r))
+        if (SampleAtTime(*e, now, listener, use2D, p, r))
         {
             sum = sum + p;
             turn = turn * r;

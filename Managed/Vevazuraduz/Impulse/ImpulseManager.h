@@ -98,11 +98,6 @@ struct ImpulseEvent : scripting::Object
     SCRIPTING_OBJECT(ImpulseEvent, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Vevazuraduz/Impulse/ImpulseEvent.members.inc"
-
-    // get_Expired and SampleAt at a game time the caller read: SumImpulsesAt reads the clock once for
-    // all its events (it does not move during the call), the public members read it themselves.
-    bool ExpiredAt(float now) const;
-    bool SampleAtTime(float now, Vector3 listener, bool use2D, Vector3& position, Quaternion& rotation);
 };
 
 using ImpulseEventList = scripting::List<ImpulseEvent*>;
