@@ -23,12 +23,13 @@
 // once and samples each event through an inline body, adding into locals; the raw signals write into
 // locals read back as written; the asset's class table is looked up once per sample; Damp's
 // arithmetic, the envelope, the fall-off and the curve length are inline; AnimationCurve.GetKey,
-// Evaluate, length and Keyframe.time are inline over their one internal call each, and the key read's
-// internal call has no frame. 39 us against 19.3 us (2.0x). Of the 39 us: the signal's duration
+// Evaluate, length and Keyframe.time are inline over their one internal call each, the key read's
+// internal call has no frame, and Object.IsAlive is inline. 38 us against 18.9 us (2.0x). Of the
+// 38 us: the signal's duration
 // through the signal interface, read from its curves' keys (three key counts and six key reads
-// through the curves' internal calls per sample), 12.5 us (32%): with a constant duration the engine
-// takes 26.5 us (1.4x); the raw signal's value (its virtual call and the three curves' evaluations
-// through their internal calls) 8 us (20%); the manager and event layer alone (envelope, fall-off,
+// through the curves' internal calls per sample), 12 us (32%): with a constant duration the engine
+// takes 25.9 us (1.4x); the raw signal's value (its virtual call and the three curves' evaluations
+// through their internal calls) 8 us (21%); the manager and event layer alone (envelope, fall-off,
 // sum) 10 us (26%); the signal instance (its dispatch, alive check, fit, gain and turn) the rest.
 // What misses 1.5x is the rule that every sample asks the signal for its duration through the
 // signal interface and the curve signal reads it from its keys through the engine's curve calls,
