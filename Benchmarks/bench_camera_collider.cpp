@@ -15,25 +15,24 @@
 // Expected: /Engine within 1.5 times /PlainLoop.
 //
 // Where ImpulseSum's engine time goes (Release, g++ -O2; perf, and the engine with one part at a time
-// replaced by a constant). Earlier: a key read copied the key through a returned temporary stored in
-// pieces and read back whole (92 us against 17.5 us); then 59 us against 20.5 us (2.9x), with the
-// poses written through the callers' references (stored, read back and stored again), two class
-// table look-ups per signal sample, one clock read per event, the fall-off, the damped attack and the envelope out of line, a zeroed key and a framed
-// internal call per key read, and the sum kept in the caller's pose. Now: the manager reads the clock
-// once and samples each event through an inline body, adding into locals; the raw signals write into
-// locals read back as written; the asset's class table is looked up once per sample; Damp's
-// arithmetic, the envelope, the fall-off and the curve length are inline; AnimationCurve.GetKey,
-// Evaluate, length and Keyframe.time are inline over their one internal call each, the key read's
-// internal call has no frame, and Object.IsAlive is inline. 38 us against 18.9 us (2.0x). Of the
-// 38 us: the signal's duration
-// through the signal interface, read from its curves' keys (three key counts and six key reads
-// through the curves' internal calls per sample), 12 us (32%): with a constant duration the engine
-// takes 25.9 us (1.4x); the raw signal's value (its virtual call and the three curves' evaluations
-// through their internal calls) 8 us (21%); the manager and event layer alone (envelope, fall-off,
-// sum) 10 us (26%); the signal instance (its dispatch, alive check, fit, gain and turn) the rest.
-// What misses 1.5x is the rule that every sample asks the signal for its duration through the
-// signal interface and the curve signal reads it from its keys through the engine's curve calls,
-// where the plain loop reads three lengths from its own arrays.
+// replaced by a constant). Earlier: a key read copied the key through a returned temporary stored in pieces
+// and read back whole (92 us against 17.5 us); then 59 us against 20.5 us (2.9x), with the poses written
+// through the callers' references (stored, read back and stored again), two class table look-ups per signal
+// sample, one clock read per event, the fall-off, the damped attack and the envelope out of line, a zeroed
+// key and a framed internal call per key read, and the sum kept in the caller's pose. Now: the manager
+// reads the clock once and samples each event through an inline body, adding into locals; the raw signals
+// write into locals read back as written; the asset's class table is looked up once per sample; Damp's
+// arithmetic, the envelope, the fall-off and the curve length are inline; AnimationCurve.GetKey, Evaluate,
+// length and Keyframe.time are inline over their one internal call each, the key read's internal call has
+// no frame, and Object.IsAlive is inline. 38 us against 18.9 us (2.0x). Of the 38 us: the signal's duration
+// through the signal interface, read from its curves' keys (three key counts and six key reads through the
+// curves' internal calls per sample), 12 us (32%): with a constant duration the engine takes 25.9 us
+// (1.4x); the raw signal's value (its virtual call and the three curves' evaluations through their internal
+// calls) 8 us (21%); the manager and event layer alone (envelope, fall-off, sum) 10 us (26%); the signal
+// instance (its dispatch, alive check, fit, gain and turn) the rest. What misses 1.5x is the rule that
+// every sample asks the signal for its duration through the signal interface and the curve signal reads it
+// from its keys through the engine's curve calls, where the plain loop reads three lengths from its own
+// arrays.
 //
 // The engine is set up as the player has it when scripts run (runtime statics, the engine class
 // list, a scripting manager with the core module and the camera package, the time manager).

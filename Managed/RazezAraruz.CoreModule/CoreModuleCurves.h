@@ -41,9 +41,9 @@ struct AnimationCurve : scripting::Object
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
 };
 
-// The members read per key and per sample (the key count included), inline so each costs its one internal call. GetKey's
-// internal call writes the key on every path (the default key before it raises for a bad index), so
-// the local it fills and returns is not zeroed first.
+// The members read per key and per sample (the key count included), inline so each costs its one internal
+// call. GetKey's internal call writes the key on every path (the default key before it raises for a bad
+// index), so the local it fills and returns is not zeroed first.
 inline Keyframe AnimationCurve::GetKey(std::int32_t index)
 {
     Keyframe key;

@@ -167,8 +167,8 @@ inline bool ExpiredAt(const ImpulseEvent& e, float now)
         return false;
     return e.m_StartTime + d <= now;
 }
-[[gnu::always_inline]] inline bool SampleAtTime(const ImpulseEvent& e, float now, Vector3 listener, bool use2D,
-                                                Vector3& position, Quaternion& rotation)
+[[gnu::always_inline]] inline bool SampleAtTime(const ImpulseEvent& e, float now, Vector3 listener,
+                                                bool use2D, Vector3& position, Quaternion& rotation)
 {
     IImpulseSignal* source = e.m_SignalSource;
     if (source == nullptr)

@@ -528,13 +528,15 @@ TEST_F(ImpulseTest, OnlyEventsOnTheListenersChannelsContribute)
 TEST_F(ImpulseTest, TheSumIsEachEventsOwnSampleAddedInTurn)
 {
     ImpulseManager* manager = ImpulseManager::get_Instance();
-    ImpulseEvent* held = Event(Signal(Vector3{0.0f, 0.0f, 2.0f}, Quaternion::Euler(Vector3{0.0f, 0.0f, 40.0f})));
+    ImpulseEvent* held =
+        Event(Signal(Vector3{0.0f, 0.0f, 2.0f}, Quaternion::Euler(Vector3{0.0f, 0.0f, 40.0f})));
     held->m_Envelope.m_HoldForever = true;
     held->m_Envelope.m_AttackTime = 0.5f;
     held->m_Position = Vector3{20.0f, 0.0f, 0.0f};
     held->m_Radius = 10.0f;
     held->m_DissipationMode = ImpulseDissipationMode::ExponentialFalloff;
-    ImpulseEvent* turned = Event(Signal(Vector3{0.0f, 1.0f, 0.0f}, Quaternion::Euler(Vector3{10.0f, 0.0f, 0.0f})));
+    ImpulseEvent* turned =
+        Event(Signal(Vector3{0.0f, 1.0f, 0.0f}, Quaternion::Euler(Vector3{10.0f, 0.0f, 0.0f})));
     turned->m_Envelope.m_DecayShape = Keep(AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f));
     turned->m_Position = Vector3{0.0f, 0.0f, 30.0f};
     turned->m_Radius = 5.0f;
