@@ -14,7 +14,7 @@
 //   its keys (a binary search for the segment, then the Hermite of its two keys).
 // Expected: /Engine within 1.5 times /PlainLoop.
 //
-// Where ImpulseSum's engine time goes (Release, g++ -O2; perf, and the engine with one part at a time
+// Where ImpulseSum's engine time goes (Release, g++ -O2; perf, and the engine with one step at a time
 // replaced by a constant). Earlier: a key read copied the key through a returned temporary stored in pieces
 // and read back whole (92 us against 17.5 us); then 59 us against 20.5 us (2.9x), with the poses written
 // through the callers' references (stored, read back and stored again), two class table look-ups per signal
