@@ -14,17 +14,25 @@
 //   its keys (a binary search for the segment, then the Hermite of its two keys).
 // Expected: /Engine within 1.5 times /PlainLoop.
 //
-// Where ImpulseSum's engine time goes (perf, Release, g++ -O2): reading the signal's length costs
-// six key reads and three length reads per sample through the curves' internal calls (about 25%),
-// the curve evaluations through theirs and the signal's virtual calls (20%), the event's sample and
-// fall-off and the damped attack (35%), the manager's loop (5%). A key read used to copy the key
-// through a returned temporary stored in pieces and read back whole, a store-forwarding stall that
-// took 28% alone (92 us against 17.5 us, 5.3x); it copies the key straight across now (56 us against
-// 18.8 us, 3.0x, with the plain loop evaluating keyed curves). The curve signal's value no longer
-// reads a curve's key count before evaluating it (a curve without keys evaluates to 0 itself): 55 us
-// against 18.7 us, 2.9x. What is left is the rule that every sample asks the signal for its length
-// and its value through the signal interface and the engine curves (the length alone is six key
-// reads and three count reads, about 20%), which the plain loop reads from its own arrays.
+// Where ImpulseSum's engine time goes (Release, g++ -O2; perf, and the engine with one step at a time
+// replaced by a constant). Earlier: a key read copied the key through a returned temporary stored in pieces
+// and read back whole (92 us against 17.5 us); then 59 us against 20.5 us (2.9x), with the poses written
+// through the callers' references (stored, read back and stored again), two class table look-ups per signal
+// sample, one clock read per event, the fall-off, the damped attack and the envelope out of line, a zeroed
+// key and a framed internal call per key read, and the sum kept in the caller's pose. Now: the manager
+// reads the clock once and samples each event through an inline body, adding into locals; the raw signals
+// write into locals read back as written; the asset's class table is looked up once per sample; Damp's
+// arithmetic, the envelope, the fall-off and the curve length are inline; AnimationCurve.GetKey, Evaluate,
+// length and Keyframe.time are inline over their one internal call each, the key read's internal call has
+// no frame, and Object.IsAlive is inline. 38 us against 18.9 us (2.0x). Of the 38 us: the signal's duration
+// through the signal interface, read from its curves' keys (three key counts and six key reads through the
+// curves' internal calls per sample), 12 us (32%): with a constant duration the engine takes 25.9 us
+// (1.4x); the raw signal's value (its virtual call and the three curves' evaluations through their internal
+// calls) 8 us (21%); the manager and event layer alone (envelope, fall-off, sum) 10 us (26%); the signal
+// instance (its dispatch, alive check, fit, gain and turn) the rest. What misses 1.5x is the rule that
+// every sample asks the signal for its duration through the signal interface and the curve signal reads it
+// from its keys through the engine's curve calls, where the plain loop reads three lengths from its own
+// arrays.
 //
 // The engine is set up as the player has it when scripts run (runtime statics, the engine class
 // list, a scripting manager with the core module and the camera package, the time manager).

@@ -57,13 +57,6 @@ std::int32_t AnimationCurve::AddKey(Keyframe key)
 {
     return RazezAraruz::AnimationCurve::s_AddKey_Internal_Injected(this, &key);
 }
-Keyframe AnimationCurve::GetKey(std::int32_t index)
-{
-    Keyframe key{};
-    RazezAraruz::AnimationCurve::s_GetKey_Injected(this, index, &key);
-    return key;
-}
-
 namespace
 {
 // A new curve of the two keys; the array lives on this frame while the curve is made.
@@ -139,12 +132,7 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlph
 
 namespace RazezAraruz
 {
-// Bodies of AnimationCurve's members.
-auto AnimationCurve::Evaluate(float time) -> float
-{
-    return s_Evaluate(this, time);
-}
-
+// Bodies of AnimationCurve's members (GetKey and Evaluate are inline in the header).
 #define SCRIPTING_MEMBERS_DEFINE AnimationCurve
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
 } // namespace RazezAraruz

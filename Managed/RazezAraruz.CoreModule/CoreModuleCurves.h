@@ -12,6 +12,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleManagedNames.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/InternalCallSlot.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -39,6 +40,24 @@ struct AnimationCurve : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAnimationCurve.members.inc"
 };
+
+// The members read per key and per sample (the key count included), inline so each costs its one internal
+// call. GetKey's internal call writes the key on every path (the default key before it raises for a bad
+// index), so the local it fills and returns is not zeroed first.
+inline Keyframe AnimationCurve::GetKey(std::int32_t index)
+{
+    Keyframe key;
+    s_GetKey_Injected(this, index, &key);
+    return key;
+}
+inline float AnimationCurve::Evaluate(float time)
+{
+    return s_Evaluate(this, time);
+}
+inline std::int32_t AnimationCurve::get_length()
+{
+    return s_get_length(this);
+}
 
 struct Gradient : scripting::Object
 {

@@ -312,10 +312,6 @@ auto Object::op_Implicit(Object* exists) -> bool
     return !CompareBaseObjects(exists, nullptr);
 }
 
-auto Object::IsAlive(Object* object) -> bool
-{
-    return object != nullptr && object->m_CachedPtr != nullptr;
-}
 
 #define SCRIPTING_MEMBERS_DEFINE Object
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.members.inc"

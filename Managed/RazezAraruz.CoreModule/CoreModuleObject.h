@@ -113,6 +113,12 @@ struct Object : scripting::Object
     static inline std::atomic<std::intptr_t> s_KnownInstanceIDOffset{-1};
 };
 
+// Whether the wrapper still has its native object: inline, as the identity members.
+inline auto Object::IsAlive(Object* object) -> bool
+{
+    return object != nullptr && object->m_CachedPtr != nullptr;
+}
+
 // RazezAraruz.Object's class statics: the byte offset of the instance ID inside a native object,
 // -1 until the first GetInstanceID asks the engine for it. Read and written only as a relaxed atomic
 // (std::atomic_ref), since any thread's first read may store it.

@@ -814,10 +814,6 @@ void Keyframe::Construct(float time, float value, float inTangent, float outTang
 {
     *this = Keyframe{time, value, inTangent, outTangent, 0, 0.0f, 0.0f};
 }
-float Keyframe::get_time() const
-{
-    return m_Time;
-}
 void Keyframe::set_time(float value)
 {
     m_Time = value;

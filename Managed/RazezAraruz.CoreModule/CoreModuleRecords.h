@@ -134,6 +134,11 @@ struct Keyframe
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.CoreModule/CoreModuleKeyframe.members.inc"
 };
+// Read for every key a curve's length is worked out from, so inline.
+inline float Keyframe::get_time() const
+{
+    return m_Time;
+}
 
 static_assert(sizeof(Rect) == 16 && sizeof(RectInt) == 16);
 static_assert(sizeof(Bounds) == 24 && sizeof(BoundsInt) == 24);

@@ -64,6 +64,14 @@ void AnimationCurve_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr keys)
 // A bad index writes the default key (weights 1/3) before IndexOutOfRangeException "GetKey" is raised.
 // The key is copied straight from the curve into the caller's key: a copy through a returned
 // temporary was stored in pieces and read back whole, which stalled every read of a key.
+// The bad index's path is out of line, so the copy of a key needs no stack frame.
+[[gnu::noinline]] void GetKeyOutsideKeys(AnimationCurve& curve, int32_t index, Keyframe* out)
+{
+    BindingsExceptionRecord exception;
+    *out = AnimationCurveBindings::GetKey(curve, index, &exception);
+    if (exception.IsSet())
+        ThrowIndexOutOfRange("%s", exception.message);
+}
 void AnimationCurve_GetKey_Injected(ScriptingObjectPtr self, int32_t index, Keyframe* out)
 {
     AnimationCurve& curve = CurveSelf(self);
@@ -72,10 +80,7 @@ void AnimationCurve_GetKey_Injected(ScriptingObjectPtr self, int32_t index, Keyf
         *out = curve.m_Curve[index];
         return;
     }
-    BindingsExceptionRecord exception;
-    *out = AnimationCurveBindings::GetKey(curve, index, &exception);
-    if (exception.IsSet())
-        ThrowIndexOutOfRange("%s", exception.message);
+    GetKeyOutsideKeys(curve, index, out);
 }
 ScriptingArrayPtr AnimationCurve_GetKeys(ScriptingObjectPtr self)
 {

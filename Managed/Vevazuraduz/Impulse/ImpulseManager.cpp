@@ -57,27 +57,38 @@ float ImpulseEnvelope::get_Duration() const
         return -1.0f;
     return m_AttackTime + m_SustainTime + m_DecayTime;
 }
-float ImpulseEnvelope::GetValueAt(float offset) const
+namespace
 {
+// GetValueAt's body, inlined into every sample.
+inline float EnvelopeValue(const ImpulseEnvelope& envelope, float offset)
+{
+    const float attack = envelope.m_AttackTime;
     if (offset < 0.0f)
         return 0.0f;
-    if (offset < m_AttackTime && m_AttackTime > kEnvelopeEpsilon)
+    if (offset < attack && attack > kEnvelopeEpsilon)
     {
-        if (HasShape(m_AttackShape))
-            return m_AttackShape->Evaluate(offset / m_AttackTime);
-        return Damper::Damp(1.0f, m_AttackTime, offset);
+        if (HasShape(envelope.m_AttackShape))
+            return envelope.m_AttackShape->Evaluate(offset / attack);
+        return Damper::DampInline(1.0f, attack, offset);
     }
-    if (m_HoldForever)
+    if (envelope.m_HoldForever)
         return 1.0f;
-    offset -= m_AttackTime;
-    if (offset < m_SustainTime)
+    offset -= attack;
+    if (offset < envelope.m_SustainTime)
         return 1.0f;
-    offset -= m_SustainTime;
-    if (offset >= m_DecayTime || m_DecayTime <= kEnvelopeEpsilon)
+    offset -= envelope.m_SustainTime;
+    const float decay = envelope.m_DecayTime;
+    if (offset >= decay || decay <= kEnvelopeEpsilon)
         return 0.0f;
-    if (HasShape(m_DecayShape))
-        return m_DecayShape->Evaluate(offset / m_DecayTime);
-    return 1.0f - Damper::Damp(1.0f, m_DecayTime, offset);
+    if (HasShape(envelope.m_DecayShape))
+        return envelope.m_DecayShape->Evaluate(offset / decay);
+    return 1.0f - Damper::DampInline(1.0f, decay, offset);
+}
+} // namespace
+
+float ImpulseEnvelope::GetValueAt(float offset) const
+{
+    return EnvelopeValue(*this, offset);
 }
 void ImpulseEnvelope::SetStopTime(float offset, bool forceNoDecay)
 {
@@ -123,58 +134,99 @@ void ImpulseEvent::Cancel(float time, bool forceNoDecay)
 {
     m_Envelope.SetStopTime(time - m_StartTime, forceNoDecay);
 }
-float ImpulseEvent::DistanceFalloff(float distance) const
+namespace
 {
-    const float radius = Mathf::Max(m_Radius, 0.0f);
+// DistanceFalloff's body, inlined into every sample.
+inline float Falloff(const ImpulseEvent& e, float distance)
+{
+    const float radius = e.m_Radius > 0.0f ? e.m_Radius : 0.0f; // Mathf.Max (r, 0): NaN gives 0
     if (distance < radius)
         return 1.0f;
     const float x = distance - radius;
-    if (!(x < m_DissipationDistance))
+    const float dissipation = e.m_DissipationDistance;
+    if (!(x < dissipation))
         return 0.0f;
-    switch (m_DissipationMode)
+    switch (e.m_DissipationMode)
     {
         case ImpulseDissipationMode::SmoothFalloff:
-            return (std::cos(x / m_DissipationDistance * kPi) + 1.0f) * 0.5f;
+            return (std::cos(x / dissipation * kPi) + 1.0f) * 0.5f;
         case ImpulseDissipationMode::ExponentialFalloff:
-            return 1.0f - Damper::Damp(1.0f, m_DissipationDistance, x);
+            return 1.0f - Damper::DampInline(1.0f, dissipation, x);
         default:
-            return Mathf::Lerp(1.0f, 0.0f, x / m_DissipationDistance);
+            return Mathf::Lerp(1.0f, 0.0f, x / dissipation);
     }
 }
-bool ImpulseEvent::SampleAt(Vector3 listener, bool use2D, Vector3& position, Quaternion& rotation)
+// get_Expired and SampleAt at a game time the caller read: SumImpulsesAt reads the clock once for all
+// its events (it does not move during the call); the public members read it themselves.
+inline bool ExpiredAt(const ImpulseEvent& e, float now)
 {
-    position = Vector3{0.0f, 0.0f, 0.0f};
-    rotation = Quaternion::get_identity();
-    if (m_SignalSource == nullptr)
+    if (e.m_Envelope.m_HoldForever)
         return false;
-    const float t = RazezAraruz::Time::get_time() - m_StartTime;
+    const float d = e.m_Envelope.m_AttackTime + e.m_Envelope.m_SustainTime + e.m_Envelope.m_DecayTime;
+    if (!(d > 0.0f))
+        return false;
+    return e.m_StartTime + d <= now;
+}
+[[gnu::always_inline]] inline bool SampleAtTime(const ImpulseEvent& e, float now, Vector3 listener,
+                                                bool use2D, Vector3& position, Quaternion& rotation)
+{
+    IImpulseSignal* source = e.m_SignalSource;
+    if (source == nullptr)
+    {
+        position = Vector3{0.0f, 0.0f, 0.0f};
+        rotation = Quaternion::get_identity();
+        return false;
+    }
+    const float t = now - e.m_StartTime;
     float distance;
     if (use2D)
     {
-        const float dx = listener.x - m_Position.x;
-        const float dy = listener.y - m_Position.y;
+        const float dx = listener.x - e.m_Position.x;
+        const float dy = listener.y - e.m_Position.y;
         distance = std::sqrt(dx * dx + dy * dy);
     }
     else
-        distance = (listener - m_Position).get_magnitude();
-    const float scale = m_Envelope.GetValueAt(t) * DistanceFalloff(distance);
-    m_SignalSource->Signal(t, position, rotation);
-    position = position * scale;
+        distance = (listener - e.m_Position).get_magnitude();
+    const float scale = EnvelopeValue(e.m_Envelope, t) * Falloff(e, distance);
+    // The signal writes into locals (from the zero pose, as when it writes nothing), read back whole
+    // as it wrote them, and the result is written to the caller's pose once.
+    Vector3 p{0.0f, 0.0f, 0.0f};
+    Quaternion r = Quaternion::get_identity();
+    source->Signal(t, p, r);
+    p = p * scale;
     // Any share of no turn is no turn.
-    if (rotation.x != 0.0f || rotation.y != 0.0f || rotation.z != 0.0f || rotation.w != 1.0f)
-        rotation = Quaternion::SlerpUnclamped(Quaternion::get_identity(), rotation, scale);
-    if (distance > kEnvelopeEpsilon && m_DirectionMode == ImpulseDirectionMode::TowardListener)
+    if (r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f)
+        r = Quaternion::SlerpUnclamped(Quaternion::get_identity(), r, scale);
+    if (distance > kEnvelopeEpsilon && e.m_DirectionMode == ImpulseDirectionMode::TowardListener)
     {
-        Quaternion turn = Quaternion::FromToRotation(Vector3{0.0f, 1.0f, 0.0f}, listener - m_Position);
-        if (m_Radius > kEnvelopeEpsilon)
+        Quaternion turn = Quaternion::FromToRotation(Vector3{0.0f, 1.0f, 0.0f}, listener - e.m_Position);
+        if (e.m_Radius > kEnvelopeEpsilon)
         {
-            const float s = Mathf::Clamp01(distance / m_Radius);
+            const float s = Mathf::Clamp01(distance / e.m_Radius);
             turn = Quaternion::Slerp(turn, Quaternion::get_identity(), std::cos(s * kPi * 0.5f));
         }
-        position = turn * position;
-        rotation = Quaternion::Inverse(turn) * rotation * turn;
+        p = turn * p;
+        r = Quaternion::Inverse(turn) * r * turn;
     }
+    position = p;
+    rotation = r;
     return true;
+}
+} // namespace
+
+float ImpulseEvent::DistanceFalloff(float distance) const
+{
+    return Falloff(*this, distance);
+}
+bool ImpulseEvent::SampleAt(Vector3 listener, bool use2D, Vector3& position, Quaternion& rotation)
+{
+    if (m_SignalSource == nullptr)
+    {
+        position = Vector3{0.0f, 0.0f, 0.0f};
+        rotation = Quaternion::get_identity();
+        return false;
+    }
+    return SampleAtTime(*this, RazezAraruz::Time::get_time(), listener, use2D, position, rotation);
 }
 void ImpulseEvent::Clear()
 {
@@ -236,8 +288,13 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
     position = Vector3{0.0f, 0.0f, 0.0f};
     rotation = Quaternion::get_identity();
     bool result = false;
-    if (m_ActiveEvents == nullptr)
+    if (m_ActiveEvents == nullptr || m_ActiveEvents->GetCount() == 0)
         return false;
+    // Summed in locals and written to the caller's pose once at the end.
+    Vector3 sum = position;
+    Quaternion turn = rotation;
+    // The clock does not move during the sum: read once for every event.
+    const float now = RazezAraruz::Time::get_time();
     for (std::int32_t i = m_ActiveEvents->GetCount() - 1; i >= 0; --i)
     {
         ImpulseEvent* e = m_ActiveEvents->GetItem(i);
@@ -246,7 +303,7 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
             m_ActiveEvents->RemoveAt(i);
             continue;
         }
-        if (e->get_Expired())
+        if (ExpiredAt(*e, now))
         {
             m_ActiveEvents->RemoveAt(i);
             if (m_ExpiredEvents == nullptr)
@@ -259,13 +316,15 @@ bool ImpulseManager::SumImpulsesAt(Vector3 listener, bool use2D, std::int32_t ma
             continue;
         Vector3 p{};
         Quaternion r{};
-        if (e->SampleAt(listener, use2D, p, r))
+        if (SampleAtTime(*e, now, listener, use2D, p, r))
         {
-            position = position + p;
-            rotation = rotation * r;
+            sum = sum + p;
+            turn = turn * r;
             result = true;
         }
     }
+    position = sum;
+    rotation = turn;
     return result;
 }
 

@@ -132,19 +132,25 @@ float ImpulseSignalInstance::get_SignalDuration()
 }
 void ImpulseSignalInstance::GetSignal(float timeSinceSignalStart, Vector3& position, Quaternion& rotation)
 {
-    position = Vector3{0.0f, 0.0f, 0.0f};
-    rotation = Quaternion::get_identity();
-    if (m_Def == nullptr || !SignalAlive(m_Def->m_Signal))
+    ImpulseProfile* def = m_Def;
+    if (def == nullptr || !SignalAlive(def->m_Signal))
+    {
+        position = Vector3{0.0f, 0.0f, 0.0f};
+        rotation = Quaternion::get_identity();
         return;
-    float time = m_StartTimeOffset + timeSinceSignalStart * m_Def->m_TimeScale;
-    const float duration = m_Def->m_Signal->SignalDuration();
+    }
+    SignalAsset* raw = def->m_Signal;
+    // Both calls go through the asset's class table, looked up once.
+    const SignalAssetVirtuals& ops = raw->Virtuals();
+    float time = m_StartTimeOffset + timeSinceSignalStart * def->m_TimeScale;
+    const float duration = ops.get_SignalDuration(raw);
     if (duration > 0.0f)
     {
-        if (m_Def->m_FitMode == SignalFitMode::Loop)
+        if (def->m_FitMode == SignalFitMode::Loop)
             time = std::fmod(time, duration);
         else
         {
-            const ImpulseEnvelope& envelope = m_Def->m_Envelope;
+            const ImpulseEnvelope& envelope = def->m_Envelope;
             const float e = envelope.m_AttackTime + envelope.m_SustainTime + envelope.m_DecayTime;
             // Over a signal only a few denormals long the ratio overflows a float, and the first
             // sample's time of 0 times that infinity gave NaN offsets: such a stretch is done in
@@ -164,13 +170,19 @@ void ImpulseSignalInstance::GetSignal(float timeSinceSignalStart, Vector3& posit
             }
         }
     }
-    m_Def->m_Signal->Signal(time, position, rotation);
-    const float gain = m_Velocity.get_magnitude() * m_Def->m_AmplitudeGain;
-    position = position * gain;
-    position = m_Turn * position;
+    // The raw signal writes into locals (from the zero pose, as when it writes nothing); the turned
+    // and scaled pose is written to the caller's once.
+    Vector3 p{0.0f, 0.0f, 0.0f};
+    Quaternion r = Quaternion::get_identity();
+    ops.GetSignal(raw, time, p, r);
+    const float gain = m_Velocity.get_magnitude() * def->m_AmplitudeGain;
+    p = p * gain;
+    p = m_Turn * p;
     // Any share of no turn is no turn.
-    if (!IsIdentity(rotation))
-        rotation = Quaternion::SlerpUnclamped(Quaternion::get_identity(), rotation, gain);
+    if (!IsIdentity(r))
+        r = Quaternion::SlerpUnclamped(Quaternion::get_identity(), r, gain);
+    position = p;
+    rotation = r;
 }
 
 // ---- ImpulseSource

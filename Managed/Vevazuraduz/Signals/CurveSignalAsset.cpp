@@ -20,7 +20,11 @@ void InlineAssetAttribute::Construct(bool enabled)
 
 void CurveSignalAsset::Construct() {}
 
-float CurveSignalAsset::CurveLength(RazezAraruz::AnimationCurve* curve)
+namespace
+{
+// CurveLength's body, inlined into the duration (read on every sample of an impulse): the key count,
+// then the last and the first key, each through the curve's own members.
+inline float LengthOfCurve(RazezAraruz::AnimationCurve* curve)
 {
     if (curve == nullptr)
         return 0.0f;
@@ -28,6 +32,12 @@ float CurveSignalAsset::CurveLength(RazezAraruz::AnimationCurve* curve)
     if (count < 2)
         return 0.0f;
     return curve->GetKey(count - 1).get_time() - curve->GetKey(0).get_time();
+}
+} // namespace
+
+float CurveSignalAsset::CurveLength(RazezAraruz::AnimationCurve* curve)
+{
+    return LengthOfCurve(curve);
 }
 // A curve without keys evaluates to 0 itself (its segment cache is dropped whenever its keys
 // change), so the value needs no count read before it: one engine call per axis and sample.
@@ -40,7 +50,7 @@ float CurveSignalAsset::CurveValue(RazezAraruz::AnimationCurve* curve, float t)
 
 float CurveSignalAsset::get_SignalDuration()
 {
-    return std::max({CurveLength(m_CurveX), CurveLength(m_CurveY), CurveLength(m_CurveZ)});
+    return std::max({LengthOfCurve(m_CurveX), LengthOfCurve(m_CurveY), LengthOfCurve(m_CurveZ)});
 }
 void CurveSignalAsset::GetSignal(float timeSinceSignalStart, Vector3& position, Quaternion& rotation)
 {

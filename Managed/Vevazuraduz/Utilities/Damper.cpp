@@ -22,12 +22,8 @@ float Damper::DecayedRemainder(float initial, float decayConstant, float deltaTi
 
 float Damper::Damp(float initial, float dampTime, float deltaTime)
 {
-    if (dampTime < kEpsilon || std::fabs(initial) < kEpsilon)
-        return initial;
-    if (deltaTime < kEpsilon)
-        return 0.0f;
-    const float k = DecayConstant(dampTime, kResidual);
-    return initial - DecayedRemainder(initial, k, deltaTime);
+    // DecayConstant (dampTime, kResidual), then initial less DecayedRemainder (initial, k, deltaTime).
+    return DampInline(initial, dampTime, deltaTime);
 }
 
 Vector3 Damper::Damp(Vector3 initial, Vector3 dampTimes, float deltaTime)

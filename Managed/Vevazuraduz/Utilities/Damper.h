@@ -8,7 +8,10 @@
 //
 // Threads: any (no state).
 
+#include <cmath>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -23,5 +26,17 @@ struct Damper : scripting::Object
     static constexpr float kResidual = 0.01f;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/Vevazuraduz/Utilities/Damper.members.inc"
+
+    // The scalar Damp's arithmetic, inline for the per-sample loops of the impulses; Damp answers
+    // exactly this, so both give the same values.
+    static float DampInline(float initial, float dampTime, float deltaTime)
+    {
+        if (dampTime < kEpsilon || std::fabs(initial) < kEpsilon)
+            return initial;
+        if (deltaTime < kEpsilon)
+            return 0.0f;
+        const float k = std::log(1.0f / kResidual) / dampTime;
+        return initial - initial / std::exp(k * deltaTime);
+    }
 };
 } // namespace Vevazuraduz

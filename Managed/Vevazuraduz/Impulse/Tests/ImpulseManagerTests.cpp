@@ -522,6 +522,79 @@ TEST_F(ImpulseTest, OnlyEventsOnTheListenersChannelsContribute)
     }
 }
 
+// The manager's sum is each event's own sample on the listener's channels, added and composed in
+// the list's order from the last event down: exactly, for every envelope, fall-off, turn and signal
+// kind, in 3-D and 2-D, part-way through the attacks.
+TEST_F(ImpulseTest, TheSumIsEachEventsOwnSampleAddedInTurn)
+{
+    ImpulseManager* manager = ImpulseManager::get_Instance();
+    ImpulseEvent* held =
+        Event(Signal(Vector3{0.0f, 0.0f, 2.0f}, Quaternion::Euler(Vector3{0.0f, 0.0f, 40.0f})));
+    held->m_Envelope.m_HoldForever = true;
+    held->m_Envelope.m_AttackTime = 0.5f;
+    held->m_Position = Vector3{20.0f, 0.0f, 0.0f};
+    held->m_Radius = 10.0f;
+    held->m_DissipationMode = ImpulseDissipationMode::ExponentialFalloff;
+    ImpulseEvent* turned =
+        Event(Signal(Vector3{0.0f, 1.0f, 0.0f}, Quaternion::Euler(Vector3{10.0f, 0.0f, 0.0f})));
+    turned->m_Envelope.m_DecayShape = Keep(AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f));
+    turned->m_Position = Vector3{0.0f, 0.0f, 30.0f};
+    turned->m_Radius = 5.0f;
+    turned->m_DissipationDistance = 50.0f;
+    turned->m_DissipationMode = ImpulseDissipationMode::SmoothFalloff;
+    turned->m_DirectionMode = ImpulseDirectionMode::TowardListener;
+    ImpulseEvent* shaped = Event(Signal(Vector3{1.0f, -2.0f, 0.5f}), 2);
+    shaped->m_Envelope.m_AttackTime = 0.3f;
+    shaped->m_Envelope.m_AttackShape = Keep(AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f));
+    shaped->m_Position = Vector3{-10.0f, 5.0f, 0.0f};
+    shaped->m_Radius = 2.0f;
+    manager->PostEvent(held);
+    manager->PostEvent(turned);
+    manager->PostEvent(shaped);
+    ImpulseProfile* profile = Profile(CurveSignal(0.5f, -1.0f, 1.0f));
+    profile->m_RandomStart = false;
+    profile->m_Envelope.m_AttackTime = 0.4f;
+    profile->m_ImpactRadius = 3.0f;
+    profile->m_DissipationDistance = 40.0f;
+    profile->CreateEvent(Vector3{4.0f, 0.0f, -6.0f}, Vector3{0.3f, -1.0f, 0.2f});
+    ASSERT_EQ(manager->get_ActiveEventCount(), 4);
+    RunUntil(held->m_StartTime, 0.25f);
+
+    const Vector3 listeners[] = {{0.0f, 0.0f, 0.0f}, {15.0f, 2.0f, 5.0f}, {-30.0f, 8.0f, 44.0f}};
+    for (const Vector3& listener : listeners)
+        for (bool use2D : {false, true})
+            for (std::int32_t mask : {-1, 1, 2, 4})
+            {
+                Vector3 expected{0.0f, 0.0f, 0.0f};
+                Quaternion expectedTurn = Quaternion::get_identity();
+                bool any = false;
+                for (std::int32_t i = manager->get_ActiveEventCount() - 1; i >= 0; --i)
+                {
+                    ImpulseEvent* e = manager->m_ActiveEvents->GetItem(i);
+                    if ((e->m_Channel & mask) == 0)
+                        continue;
+                    Vector3 p{};
+                    Quaternion r{};
+                    ASSERT_TRUE(e->SampleAt(listener, use2D, p, r));
+                    expected = expected + p;
+                    expectedTurn = expectedTurn * r;
+                    any = true;
+                }
+                if (mask == -1)
+                    EXPECT_GT(expected.get_magnitude(), 0.01f) << "every event is part-way into its attack";
+                Vector3 position{9.0f, 9.0f, 9.0f};
+                Quaternion rotation{};
+                EXPECT_EQ(manager->SumImpulsesAt(listener, use2D, mask, position, rotation), any) << mask;
+                EXPECT_EQ(position.x, expected.x) << listener.x << " " << use2D << " " << mask;
+                EXPECT_EQ(position.y, expected.y) << listener.x << " " << use2D << " " << mask;
+                EXPECT_EQ(position.z, expected.z) << listener.x << " " << use2D << " " << mask;
+                EXPECT_EQ(rotation.x, expectedTurn.x);
+                EXPECT_EQ(rotation.y, expectedTurn.y);
+                EXPECT_EQ(rotation.z, expectedTurn.z);
+                EXPECT_EQ(rotation.w, expectedTurn.w);
+            }
+}
+
 TEST_F(ImpulseTest, ExpiredEventsAreRetiredAndReused)
 {
     ImpulseManager* manager = ImpulseManager::get_Instance();
