@@ -13,12 +13,15 @@
 //                the frame of "none");
 //   7...         one phase per child of `effectVolumes` (at most kEffectTourMaxEffectPhases), in
 //                child order: that child's volume alone, named after the child's game object, with
-//                no anti-aliasing, or the temporal one when the name ends in "-taa".
+//                no anti-aliasing, or the temporal one when the name ends in "-taa". In the phase
+//                of child `panEffect` − 1 (0: none) the layer's transform turns `panDegrees`
+//                about the world's up axis each update, and turns back when the phase ends.
 // Start makes the layer's transform its blend origin (local volumes need one), keeps the layer's
 // described anti-aliasing options for phase 0 and applies phase 0;
 // the last phase holds once reached. Each change logs "EffectTour phase NAME". Null references
 // are skipped, so a scene may leave a volume out.
-// Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume, effectVolumes.
+// Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume, effectVolumes,
+// panEffect, panDegrees.
 //
 // Threads: its callbacks run on the main thread.
 
