@@ -13,6 +13,13 @@
 //   grain, before-built-ins, after-opaque, after-built-ins effects, bit 6 grain listed twice), the
 //   weight, priority, blend distance, box size, grain strength, size and luminance (raw 32-bit
 //   floats), overrides (u8, a bit per grain parameter) and the coloured switch (u8).
+//   After the volumes, the depth-reading and lens effects in one more global volume: a mask (u8: bit
+//   0 ambient occlusion, 1 depth of field, 2 motion blur, 3 chromatic aberration, 4 lens
+//   distortion, 5 ambient lighting only, 6 reduced aberration; 0 adds no volume), the occlusion's
+//   method and quality (u8 each, any value), its darkness and radius, the focus distance, f-number
+//   and focal length (raw 32-bit floats), the maximum blur size (u8, any value), the shutter angle
+//   (float), the sample points (s8), the aberration amount and the distortion amount, its two
+//   multipliers and its centre (floats).
 //
 // Seeds are made by our own writer: with POSTFX_FRAME_SEED_DIR set, the target writes its seeds
 // into that folder and exits.
@@ -27,12 +34,17 @@
 
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
+#include "Managed/PostProcessing/Core/AmbientOcclusion.h"
+#include "Managed/PostProcessing/Core/ChromaticAberration.h"
+#include "Managed/PostProcessing/Core/DepthOfField.h"
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
 #include "Managed/PostProcessing/Core/Grain.h"
+#include "Managed/PostProcessing/Core/LensDistortion.h"
+#include "Managed/PostProcessing/Core/MotionBlur.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
@@ -44,6 +56,8 @@
 #include "Modules/Physics/Public/PhysicsModuleInterface.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -192,6 +206,98 @@ struct Made
     std::vector<RA::Object*> objects; // destroyed after the input, last made first
 };
 
+template <class T>
+T* NewSettings(EffectProfile* profile, Made& made)
+{
+    T* settings = RA::ScriptableObject::CreateInstance<T>();
+    FuzzRequire(settings != nullptr);
+    made.objects.push_back(settings);
+    settings->enabled->overridden = true;
+    settings->enabled->value = true;
+    profile->settings->Add(settings);
+    return settings;
+}
+
+template <class P, class V>
+void Override(P* parameter, V value)
+{
+    parameter->overridden = true;
+    parameter->value = value;
+}
+
+// The depth-reading and lens effects' volume (the header's layout); a mask of 0 adds none.
+void AddDepthVolume(Bytes& in, Made& made)
+{
+    const std::uint8_t mask = in.U8();
+    const std::uint8_t method = in.U8();
+    const std::uint8_t quality = in.U8();
+    const float darkness = in.F32();
+    const float radius = in.F32();
+    const float focus = in.F32();
+    const float aperture = in.F32();
+    const float focal = in.F32();
+    const std::uint8_t blurSize = in.U8();
+    const float shutter = in.F32();
+    const auto samples = static_cast<std::int8_t>(in.U8());
+    const float aberration = in.F32();
+    const float distortion = in.F32();
+    const float multiplierX = in.F32();
+    const float multiplierY = in.F32();
+    const float centerX = in.F32();
+    const float centerY = in.F32();
+    if (mask == 0)
+        return;
+    auto* object = static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Depth", true)));
+    FuzzRequire(object != nullptr);
+    made.objects.push_back(object);
+    auto* volume = object->AddComponent<PostProcessVolume>();
+    FuzzRequire(volume != nullptr);
+    volume->isGlobal = true;
+    volume->weight = 1.0f;
+    EffectProfile* profile = RA::ScriptableObject::CreateInstance<EffectProfile>();
+    FuzzRequire(profile != nullptr);
+    made.objects.push_back(profile);
+    if ((mask & 1) != 0)
+    {
+        auto* ao = NewSettings<AmbientOcclusion>(profile, made);
+        Override(ao->method, static_cast<OcclusionMethod>(method));
+        Override(ao->sampleQuality, static_cast<OcclusionQuality>(quality));
+        Override(ao->darkness, darkness);
+        Override(ao->sampleRadius, radius);
+        Override(ao->ambientLightingOnly, (mask & 32) != 0);
+    }
+    if ((mask & 2) != 0)
+    {
+        auto* dof = NewSettings<DepthOfField>(profile, made);
+        Override(dof->focusPointDistance, focus);
+        Override(dof->fNumber, aperture);
+        Override(dof->lensToFilmDistance, focal);
+        Override(dof->maxBlurSize, static_cast<MaxBlurSize>(blurSize));
+    }
+    if ((mask & 4) != 0)
+    {
+        auto* motion = NewSettings<MotionBlur>(profile, made);
+        Override(motion->rotaryShutterAngle, shutter);
+        Override(motion->samplePoints, static_cast<std::int32_t>(samples));
+    }
+    if ((mask & 8) != 0)
+    {
+        auto* chromatic = NewSettings<ChromaticAberration>(profile, made);
+        Override(chromatic->amount, aberration);
+        Override(chromatic->reducedQuality, (mask & 64) != 0);
+    }
+    if ((mask & 16) != 0)
+    {
+        auto* lens = NewSettings<LensDistortion>(profile, made);
+        Override(lens->amount, distortion);
+        Override(lens->multiplierX, multiplierX);
+        Override(lens->multiplierY, multiplierY);
+        Override(lens->centerPointX, centerX);
+        Override(lens->centerPointY, centerY);
+    }
+    volume->sharedProfile = profile;
+}
+
 void Run(Bytes& in, Made& made)
 {
     const std::int32_t width = 1 + in.U16() % 640;
@@ -288,6 +394,7 @@ void Run(Bytes& in, Made& made)
             }
         volume->sharedProfile = profile;
     }
+    AddDepthVolume(in, made);
     EffectVolumeManager::get_instance()->SetLayerDirty(0);
     for (int frame = 0; frame < 2; ++frame)
     {
@@ -358,6 +465,47 @@ void WriteSeeds(const char* folder)
     volume(seeds[2], 2 | 4 | 8, std::nanf(""), 2.0f);
     volume(seeds[2], 2 | 32, 1.0f, std::nanf(""));
     volume(seeds[2], 4 | 16, 1.5f, 10.0f);
+    // The depth-reading and lens effects: focus at and inside the focal length, f-numbers 0 and 32,
+    // shutter angles 0 and 360, amounts of 200 and -200, cameras 1 to 40 lines high, an occlusion
+    // method and quality out of range.
+    auto depth = [&](std::vector<std::uint8_t>& out, std::uint8_t mask, std::uint8_t method, std::uint8_t quality,
+                     float focus, float aperture, float shutter, std::int8_t samples, float amount)
+    {
+        out.push_back(mask);
+        out.push_back(method);
+        out.push_back(quality);
+        f32(out, 1.5f);
+        f32(out, 0.3f);
+        f32(out, focus);
+        f32(out, aperture);
+        f32(out, 50.0f);
+        out.push_back(3);
+        f32(out, shutter);
+        out.push_back(static_cast<std::uint8_t>(samples));
+        f32(out, amount);
+        f32(out, amount);
+        f32(out, 1.0f);
+        f32(out, 1.0f);
+        f32(out, 0.0f);
+        f32(out, 0.0f);
+    };
+    const struct
+    {
+        std::uint8_t height, mask, method, quality;
+        float focus, aperture, shutter;
+        std::int8_t samples;
+        float amount;
+    } depthSeeds[] = {{39, 31, 0, 2, 9.7f, 1.4f, 270.0f, 10, 50.0f},
+                      {0, 31 | 32, 0, 4, 0.05f, 0.0f, 360.0f, 1, -200.0f},
+                      {18, 31, 1, 0, 0.05f, 32.0f, 0.0f, -4, 200.0f},
+                      {19, 1 | 2 | 4, 2, 7, 50.0f, 32.0f, 360.0f, 32, 100.0f}};
+    for (const auto& d : depthSeeds)
+    {
+        std::vector<std::uint8_t> seed = {63, 0, d.height, 0, 16, 0};
+        volume(seed, 1, 1.0f, 0.0f);
+        depth(seed, d.mask, d.method, d.quality, d.focus, d.aperture, d.shutter, d.samples, d.amount);
+        seeds.push_back(seed);
+    }
     for (std::size_t i = 0; i < seeds.size(); ++i)
     {
         const std::string path = std::string(folder) + "/seed" + std::to_string(i);
@@ -420,6 +568,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_Resources->shaders->grainBaker = NewShader(*mapper, "Vantorel/Post Grain Baker");
     g_Resources->shaders->finalPass = NewShader(*mapper, "Vantorel/Post Final Pass");
     g_Resources->shaders->temporalAntialiasing = NewShader(*mapper, "Vantorel/Post Temporal AA");
+    g_Resources->shaders->scalableAO = NewShader(*mapper, "Vantorel/Post Scalable Occlusion");
+    g_Resources->shaders->multiScaleAO = NewShader(*mapper, "Vantorel/Post Multi-Scale Occlusion");
+    g_Resources->shaders->depthOfField = NewShader(*mapper, "Vantorel/Post Depth of Field");
+    g_Resources->shaders->motionBlur = NewShader(*mapper, "Vantorel/Post Motion Blur");
+    // An ES 3.0 device with motion vectors: depth of field needs shader level 35, motion blur the
+    // motion-vector program and its render format.
+    GetGraphicsCaps().shaderCaps = 0xEEB;
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+    auto* graphics = static_cast<GraphicsSettings*>(ProduceObjectFromType(
+        nullptr, GraphicsSettings::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(graphics != nullptr);
+    SetManagerInContext(kManagerGraphicsSettings, graphics);
+    auto* vectors = static_cast<::Shader*>(
+        ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    FuzzRequire(vectors != nullptr);
+    enginetests::BuildTestShader(*vectors, "Vantorel/Fuzz Motion Vectors", 1, false);
+    BuiltinShaderSettings& motionVectors = graphics->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    motionVectors.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(vectors->GetInstanceID());
+    motionVectors.m_Mode = kBuiltinShaderModeBuiltin;
     EffectVolumeManager::get_instance()->ReloadEffectTypes();
     FuzzWriteSeedsIfAsked("POSTFX_FRAME_SEED_DIR", WriteSeeds);
     return 0;
