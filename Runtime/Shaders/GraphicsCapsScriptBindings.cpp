@@ -53,6 +53,11 @@ int ScriptingGraphicsCaps::SupportedRenderTargetCount()
     return GetGraphicsCaps().maxRenderTargets;
 }
 
+int ScriptingGraphicsCaps::SupportedRandomWriteTargetCount()
+{
+    return GetGraphicsCaps().maxRandomWrites;
+}
+
 bool ScriptingGraphicsCaps::UsesReversedZBuffer()
 {
     return GetGraphicsCaps().usesReverseZ;

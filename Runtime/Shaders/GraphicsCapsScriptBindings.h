@@ -15,6 +15,8 @@ struct ScriptingGraphicsCaps
     static int GetCopyTextureSupport();
     static bool SupportsComputeShaders();
     static int SupportedRenderTargetCount();
+    // The random-write targets (images and storage buffers) one program may bind at once.
+    static int SupportedRandomWriteTargetCount();
     static bool UsesReversedZBuffer();
     static bool HasRenderTexture(int renderTextureFormat);
     static bool SupportsTextureFormat(int textureFormat);

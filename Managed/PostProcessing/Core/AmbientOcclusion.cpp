@@ -95,6 +95,10 @@ bool AmbientOcclusion::IsEnabledAndSupportedOcclusion(EffectRenderContext* conte
         if (!TextureFormatSupport::IsRenderFormatSupported(
                 static_cast<RA::RenderTextureFormat>(kMsvoResultFormat)))
             return false;
+        // Every kernel's images must fit the device's random-write bindings (a device with the ES 3.1
+        // minimum of 4 cannot link the first downsample).
+        if (RA::SystemInfo::get_supportedRandomWriteTargetCount() < kMsvoMostKernelImages)
+            return false;
         // The kernels' random-write targets need a format the device image-stores.
         return state && MsvoOcclusionMethod::DeviceStorageFormat(kMsvoFormatFloat) >= 0 &&
                MsvoOcclusionMethod::DeviceStorageFormat(kMsvoFormatHalf) >= 0 &&

@@ -50,13 +50,20 @@ void MotionBlur::Construct()
 
 namespace
 {
+// The blur's passes are GLSL ES 3.00 programs: shader level 35 and up runs them.
+constexpr std::int32_t kBlurShaderLevel = 35;
+
 // With a frame to render, the effect's program must run on the device: an ES 2.0 device can have
 // motion vectors (an extension's render format) but not the blur's GLSL ES 3.00 passes, and a sheet
-// of a program that does not run draws garbage over the frame.
+// of a program that does not run draws garbage over the frame. A device without its programs' level
+// still loads the program (it falls back to the first stored platform and reports it supported), so
+// the device's shader level is asked as well.
 bool BlurProgramRuns(EffectRenderContext* context)
 {
     if (context == nullptr)
         return true;
+    if (RazezAraruz::SystemInfo::get_graphicsShaderLevel() < kBlurShaderLevel)
+        return false;
     ShaderRefs* shaders = context->resources != nullptr ? context->resources->shaders : nullptr;
     RazezAraruz::Shader* shader = shaders != nullptr ? shaders->motionBlur : nullptr;
     return shader != nullptr && RazezAraruz::Object::op_Implicit(shader) && shader->get_isSupported();

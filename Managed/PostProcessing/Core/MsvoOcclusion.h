@@ -31,6 +31,9 @@ inline constexpr std::int32_t kMsvoPassCompositeAmbient = 1;
 inline constexpr std::int32_t kMsvoPassCompositeForward = 2;
 inline constexpr std::int32_t kMsvoPassDebug = 3;
 inline constexpr std::int32_t kMsvoResultFormat = 16; // one 8-bit channel
+// The most images one kernel binds for writing: the first downsample writes the linear depth, two
+// lower levels and their two interleaved arrays. ES 3.1 promises only 4 per compute program.
+inline constexpr std::int32_t kMsvoMostKernelImages = 5;
 inline constexpr std::int32_t kMsvoFormatFloat = 14;
 inline constexpr std::int32_t kMsvoFormatHalf = 15;
 inline constexpr std::int32_t kMsvoOcclusionGroup = 8;

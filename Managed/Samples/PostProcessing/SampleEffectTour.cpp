@@ -1,6 +1,7 @@
 // Samples.EffectTour: the layer's options and the scene's volumes switched phase by phase.
 #include "Managed/Samples/PostProcessing/SampleEffectTour.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -72,6 +74,7 @@ void EffectTour::Start()
 {
     m_Updates = 0;
     m_Phase = -1;
+    m_PanUpdates = 0;
     if (RA::Object::op_Implicit(layer))
     {
         layer->blendOrigin = layer->get_transform();
@@ -95,6 +98,14 @@ void EffectTour::Update()
     if (phase >= phases)
         phase = phases - 1;
     ApplyPhase(phase);
+    // The pan phase turns the camera a little each update, so its frames carry camera motion.
+    if (panEffect >= 1 && phase - (effectsOnly ? 0 : kEffectTourPhaseCount) == panEffect - 1 &&
+        RA::Object::op_Implicit(layer) && std::isfinite(panDegrees) &&
+        m_PanUpdates < std::numeric_limits<std::int32_t>::max())
+    {
+        layer->get_transform()->Rotate(RA::Vector3{0.0f, 1.0f, 0.0f}, panDegrees, RA::Space::World);
+        ++m_PanUpdates;
+    }
 }
 
 void EffectTour::ApplyPhase(std::int32_t phase)
@@ -104,6 +115,11 @@ void EffectTour::ApplyPhase(std::int32_t phase)
     if (phase < 0 || phase >= fixed + effects || phase == m_Phase)
         return;
     m_Phase = phase;
+    // Leaving the pan phase turns the camera back to where it stood.
+    if (m_PanUpdates > 0 && RA::Object::op_Implicit(layer))
+        layer->get_transform()->Rotate(RA::Vector3{0.0f, 1.0f, 0.0f},
+                                       -panDegrees * static_cast<float>(m_PanUpdates), RA::Space::World);
+    m_PanUpdates = 0;
     if (!effectsOnly)
     {
         SetVolume(grainVolume, phase == 0);

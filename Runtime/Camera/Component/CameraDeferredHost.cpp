@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraStackFormats.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraBuiltinTargets.h"
 #include "Runtime/Camera/Component/CameraDeferredCommon.h"
 #include "Runtime/Camera/Component/CameraDeferredReflections.h"
 #include "Runtime/Camera/Component/CameraRender.h"
@@ -67,6 +68,9 @@ Material* DeferredShadingMaterial()
     return g_DeferredMaterial;
 }
 
+static_assert(sizeof(kCameraGBufferBuiltinTypes) / sizeof(kCameraGBufferBuiltinTypes[0]) ==
+              size_t(kDeferredGBufferMaxTargets));
+
 class CameraDeferredLoopHost final : public DeferredLoopHost
 {
 public:
@@ -78,6 +82,11 @@ public:
         m_Viewport = m_Lights.Viewport();
         m_View = m_Lights.View();
         m_Projection = m_Lights.Projection();
+    }
+    ~CameraDeferredLoopHost() override
+    {
+        for (int32_t type : kCameraGBufferBuiltinTypes)
+            CameraSetBuiltinTarget(m_Camera, type, nullptr);
     }
 
     // ---- DeferredLoopHost
@@ -130,6 +139,9 @@ public:
             BindColors(m_GBuffer, 5, setup.clear.targetFlags);
         m_Device.SetViewMatrix(m_View);
         m_GBufferMade = true;
+        // Command buffers of the camera's events name the targets by built-in type while they exist.
+        for (int32_t i = 0; i < kDeferredGBufferMaxTargets; ++i)
+            CameraSetBuiltinTarget(m_Camera, kCameraGBufferBuiltinTypes[i], m_GBuffer[i]);
         return true;
     }
 
@@ -203,6 +215,8 @@ public:
 
     void ReleaseTemporaries() override
     {
+        for (int32_t type : kCameraGBufferBuiltinTypes)
+            CameraSetBuiltinTarget(m_Camera, type, nullptr);
         for (int32_t i = 0; i < kDeferredGBufferMaxTargets; ++i)
         {
             if (m_Owned[i])

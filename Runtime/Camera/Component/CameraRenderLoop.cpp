@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraBuiltinTargets.h"
 #include "Runtime/Camera/Component/CameraConversions.h"
 #include "Runtime/Camera/Component/CameraDeferredHost.h"
 #include "Runtime/Camera/Component/CameraGrabHooks.h"
@@ -572,13 +573,16 @@ bool CameraFindCachedShadowMap(void*, const RenderLoopContext& context, ForwardS
 namespace
 {
 // What command buffers see of the camera being rendered: its current target (type 2), its depth
-// (3) and depth-normals (4) textures.
+// (3) and depth-normals (4) textures, and the targets its loop holds at the moment (the deferred
+// G-buffer, CameraBuiltinTargets.h).
 void CurrentCameraBuiltinTextures(RenderTexture* out[kCommandBufferBuiltinTextureCount])
 {
     Object* current = GetRenderManager().GetCurrentCamera();
     if (current == nullptr || !current->Is<Camera>())
         return;
     const Camera& camera = *static_cast<Camera*>(current);
+    for (int32_t type = kBuiltinRTDepthNormals + 1; type <= kBuiltinRTLastBuiltin; ++type)
+        out[type] = CameraGetBuiltinTarget(camera, type);
     out[kBuiltinRTCameraTarget] = camera.GetCurrentTargetTexture();
     out[kBuiltinRTDepth] = camera.GetDepthTexture();
     out[kBuiltinRTDepthNormals] = camera.GetDepthNormalsTexture();

@@ -298,6 +298,11 @@ void DecideFeatureRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
         gles.maxVertexStorageBlocks = std::clamp<GLint>(GetInt(api, GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS), 0,
                                                         gles.maxShaderStorageBufferBindings);
         gles.maxRandomWrites = std::min<GLint>(gles.maxShaderStorageBufferBindings, GetInt(api, GL_MAX_IMAGE_UNITS));
+        // A compute program binds no more images than its stage's image uniforms (ES 3.1 promises 4,
+        // fewer than the image units may be); a driver that gives no answer leaves the count as it is.
+        const GLint computeImages = GetInt(api, GL_MAX_COMPUTE_IMAGE_UNIFORMS);
+        if (computeImages > 0)
+            gles.maxRandomWrites = std::min<GLint>(gles.maxRandomWrites, computeImages);
         gles.maxRandomWrites = std::max(gles.maxRandomWrites, 0);
         SetBits(gles.shaderCaps, 0x8000, gles.maxRandomWrites >= 1);
     }

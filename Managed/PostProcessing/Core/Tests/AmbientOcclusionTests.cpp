@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
@@ -19,11 +20,14 @@
 #include "Managed/PostProcessing/Core/MsvoOcclusion.h"
 #include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
+#include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderSettings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -711,6 +715,55 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleResultFollowsTheSizeAndComesBackAfterR
 }
 // A device whose image stores have one 32-bit float channel only (as ES): every random-write
 // temporary and the result are made in it; with fewer stores the nearest stored channel, or none.
+// The first downsample writes five images in one kernel: a device with fewer random-write bindings
+// (ES 3.1 promises 4 to a compute program) reports the multi-scale method unsupported, however much
+// else it has; five and more keep it on.
+TEST_F(AmbientOcclusionTest, TheMultiScaleMethodNeedsFiveImageBindingsInOneKernel)
+{
+    ImageStores({5, 45, 49});
+    auto* formats =
+        scripting::StaticsOf<TextureFormatSupport, TextureFormatSupportStatics>()->renderFormatSupport;
+    std::map<std::int32_t, std::pair<bool, bool>> kept; // format -> (had, value)
+    for (std::int32_t f : {14, 15, 16})
+    {
+        bool value = false;
+        const bool had = formats->TryGetValue(f, value);
+        kept[f] = {had, value};
+        formats->Set(f, true);
+    }
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const std::uint32_t savedShaderCaps = caps.shaderCaps;
+    const int savedWrites = caps.maxRandomWrites;
+    caps.shaderCaps |= 0x4000; // compute
+    m_Settings->enabled->value = true;
+    m_Settings->darkness->value = 1.0f;
+    m_Settings->method->value = OcclusionMethod::Msvo;
+    struct Case
+    {
+        int writes;
+        bool on;
+    };
+    for (const Case& c : {Case{0, false}, Case{4, false}, Case{5, true}, Case{8, true}, Case{24, true}})
+    {
+        caps.maxRandomWrites = c.writes;
+        EXPECT_EQ(RA::SystemInfo::get_supportedRandomWriteTargetCount(), c.writes);
+        EXPECT_EQ(m_Settings->IsEnabledAndSupported(nullptr), c.on) << c.writes;
+    }
+    // The standard method binds no images.
+    caps.maxRandomWrites = 0;
+    m_Settings->method->value = OcclusionMethod::Standard;
+    EXPECT_TRUE(m_Settings->IsEnabledAndSupported(nullptr));
+    caps.maxRandomWrites = savedWrites;
+    caps.shaderCaps = savedShaderCaps;
+    for (const auto& [f, state] : kept)
+    {
+        if (state.first)
+            formats->Set(f, state.second);
+        else
+            formats->Remove(f);
+    }
+}
+
 TEST_F(AmbientOcclusionTest, TheMultiScaleTargetsTakeTheSingleChannelTheDeviceStores)
 {
     ImageStores({49});

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
@@ -55,6 +56,8 @@ protected:
         m_Recorder.NameMaterial(m_Sheet->get_sheetMaterial()->GetInstanceID(), "motion");
         m_Recorder.NameMaterial(Vantorel::Post::EffectUtils::get_triangleCopyMaterial()->GetInstanceID(), "copy");
         SetSize(1920, 1080);
+        m_SavedShaderCaps = GetGraphicsCaps().shaderCaps;
+        GetGraphicsCaps().shaderCaps = 0xEEB; // level 35, an ES 3.0 device
         m_Context->source = RR::RenderTargetIdentifier::Of(kSource);
         m_Context->destination = RR::RenderTargetIdentifier::Of(kDestination);
         m_Motion = RA::ScriptableObject::CreateInstance<MotionBlur>();
@@ -67,6 +70,7 @@ protected:
     void TearDown() override
     {
         GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = m_SavedMotionFormat;
+        GetGraphicsCaps().shaderCaps = m_SavedShaderCaps;
         if (m_GraphicsSettings != nullptr)
             SetManagerInContext(kManagerGraphicsSettings, m_SavedGraphicsSettings);
         PostContextTest::TearDown();
@@ -154,6 +158,7 @@ protected:
     GraphicsSettings* m_GraphicsSettings = nullptr;
     Object* m_SavedGraphicsSettings = nullptr;
     std::uint32_t m_SavedMotionFormat = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+    std::uint32_t m_SavedShaderCaps = 0;
 };
 
 TEST_F(MotionBlurTest, TheSettingsNeedAnOpenShutterAndMotionVectors)
@@ -195,6 +200,19 @@ TEST_F(MotionBlurTest, TheSettingsNeedAnOpenShutterAndMotionVectors)
     EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context)) << "no program";
     m_Context->resources->shaders->motionBlur = program;
     EXPECT_TRUE(m_Motion->IsEnabledAndSupported(m_Context));
+    // An ES 2.0 device loads the program (its first stored platform) but cannot run its passes: the
+    // device's shader level keeps the blur off there. Levels as the depth-of-field test gives them.
+    for (const auto& [caps, on] :
+         {std::pair{0xE3u, false}, std::pair{0xEEBu, true}, std::pair{0x1EEBu, true}})
+    {
+        GetGraphicsCaps().shaderCaps = caps;
+        EXPECT_EQ(m_Motion->IsEnabledAndSupported(m_Context), on) << std::hex << caps;
+    }
+    EXPECT_TRUE(m_Motion->IsEnabledAndSupported(m_Context));
+    // Without a frame (no context) only the settings and the device's features are asked.
+    GetGraphicsCaps().shaderCaps = 0xE3u;
+    EXPECT_TRUE(m_Motion->IsEnabledAndSupported(nullptr));
+    GetGraphicsCaps().shaderCaps = 0xEEBu;
     m_Motion->enabled->value = false;
     EXPECT_FALSE(m_Motion->IsEnabledAndSupported(m_Context));
     if (had)

@@ -2,6 +2,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,18 @@ TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
     }
     // Clamped contexts take no timer extension.
     EXPECT_FALSE(Decide(kGLContextLevelES30, "GL_EXT_disjoint_timer_query", true).hasTimerQuery);
+    // The compute stage's image uniforms hold the random writes below the image units (the ES 3.1
+    // minimum of 4 among them); no answer or a larger one leaves the image units' count.
+    for (const auto& [computeImages, writes] :
+         {std::pair{4, 4}, std::pair{5, 5}, std::pair{0, 6}, std::pair{32, 6}})
+    {
+        std::map<GLenum, GLint> withStage = limits;
+        if (computeImages > 0)
+            withStage[GL_MAX_COMPUTE_IMAGE_UNIFORMS] = computeImages;
+        const GraphicsCapsGLES g =
+            Decide(kGLContextLevelES31, "", false, "Scripted GPU", withStage, 0x10CEEB);
+        EXPECT_EQ(g.maxRandomWrites, writes) << computeImages;
+    }
     // Compute without image units: no random writes.
     const GraphicsCapsGLES noImages =
         Decide(kGLContextLevelES31, "", false, "Scripted GPU", {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 4}}, 0x10CEEB);
