@@ -287,7 +287,7 @@ struct Made
 };
 
 template <class T>
-T* NewSettings(Made& made, EffectProfile* profile) T* NewSettings(EffectProfile* profile, Made& made)
+T* NewSettings(Made& made, EffectProfile* profile)
 {
     T* settings = RA::ScriptableObject::CreateInstance<T>();
     FuzzRequire(settings != nullptr);
@@ -297,12 +297,22 @@ T* NewSettings(Made& made, EffectProfile* profile) T* NewSettings(EffectProfile*
     profile->settings->Add(settings);
     return settings;
 }
+template <class T>
+T* NewSettings(EffectProfile* profile, Made& made)
+{
+    return NewSettings<T>(made, profile);
+}
 
 template <class P, class V>
-void Set(P* parameter, V value) void Override(P* parameter, V value)
+void Set(P* parameter, V value)
 {
     parameter->overridden = true;
     parameter->value = value;
+}
+template <class P, class V>
+void Override(P* parameter, V value)
+{
+    Set(parameter, value);
 }
 
 RA::Texture2D* NewTinyTexture(Made& made)
@@ -400,443 +410,443 @@ void AddColourAndLight(Bytes& in, Made& made, EffectProfile* profile)
         Set(exposure->speedDown, in.F32());
         Set(exposure->adaptationType, static_cast<ExposureType>(in.U8() % 2));
     }
-    // The depth-reading and lens effects' volume (the header's layout); a mask of 0 adds none.
-    void AddDepthVolume(Bytes & in, Made & made)
+}
+
+// The depth-reading and lens effects' volume (the header's layout); a mask of 0 adds none.
+void AddDepthVolume(Bytes& in, Made& made)
+{
+    const std::uint8_t mask = in.U8();
+    const std::uint8_t method = in.U8();
+    const std::uint8_t quality = in.U8();
+    const float darkness = in.F32();
+    const float radius = in.F32();
+    const float focus = in.F32();
+    const float aperture = in.F32();
+    const float focal = in.F32();
+    const std::uint8_t blurSize = in.U8();
+    const float shutter = in.F32();
+    const auto samples = static_cast<std::int8_t>(in.U8());
+    const float aberration = in.F32();
+    const float distortion = in.F32();
+    const float multiplierX = in.F32();
+    const float multiplierY = in.F32();
+    const float centerX = in.F32();
+    const float centerY = in.F32();
+    if (mask == 0)
+        return;
+    auto* object =
+        static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Depth", true)));
+    FuzzRequire(object != nullptr);
+    made.objects.push_back(object);
+    auto* volume = object->AddComponent<PostProcessVolume>();
+    FuzzRequire(volume != nullptr);
+    volume->isGlobal = true;
+    volume->weight = 1.0f;
+    EffectProfile* profile = RA::ScriptableObject::CreateInstance<EffectProfile>();
+    FuzzRequire(profile != nullptr);
+    made.objects.push_back(profile);
+    if ((mask & 1) != 0)
     {
-        const std::uint8_t mask = in.U8();
-        const std::uint8_t method = in.U8();
-        const std::uint8_t quality = in.U8();
-        const float darkness = in.F32();
-        const float radius = in.F32();
-        const float focus = in.F32();
-        const float aperture = in.F32();
-        const float focal = in.F32();
-        const std::uint8_t blurSize = in.U8();
-        const float shutter = in.F32();
-        const auto samples = static_cast<std::int8_t>(in.U8());
-        const float aberration = in.F32();
-        const float distortion = in.F32();
-        const float multiplierX = in.F32();
-        const float multiplierY = in.F32();
-        const float centerX = in.F32();
-        const float centerY = in.F32();
-        if (mask == 0)
-            return;
+        auto* ao = NewSettings<AmbientOcclusion>(profile, made);
+        Override(ao->method, static_cast<OcclusionMethod>(method));
+        Override(ao->sampleQuality, static_cast<OcclusionQuality>(quality));
+        Override(ao->darkness, darkness);
+        Override(ao->sampleRadius, radius);
+        Override(ao->ambientLightingOnly, (mask & 32) != 0);
+    }
+    if ((mask & 2) != 0)
+    {
+        auto* dof = NewSettings<DepthOfField>(profile, made);
+        Override(dof->focusPointDistance, focus);
+        Override(dof->fNumber, aperture);
+        Override(dof->lensToFilmDistance, focal);
+        Override(dof->maxBlurSize, static_cast<MaxBlurSize>(blurSize));
+    }
+    if ((mask & 4) != 0)
+    {
+        auto* motion = NewSettings<MotionBlur>(profile, made);
+        Override(motion->rotaryShutterAngle, shutter);
+        Override(motion->samplePoints, static_cast<std::int32_t>(samples));
+    }
+    if ((mask & 8) != 0)
+    {
+        auto* chromatic = NewSettings<ChromaticAberration>(profile, made);
+        Override(chromatic->amount, aberration);
+        Override(chromatic->reducedQuality, (mask & 64) != 0);
+    }
+    if ((mask & 16) != 0)
+    {
+        auto* lens = NewSettings<LensDistortion>(profile, made);
+        Override(lens->amount, distortion);
+        Override(lens->multiplierX, multiplierX);
+        Override(lens->multiplierY, multiplierY);
+        Override(lens->centerPointX, centerX);
+        Override(lens->centerPointY, centerY);
+    }
+    volume->sharedProfile = profile;
+}
+
+void Run(Bytes& in, Made& made)
+{
+    const std::int32_t width = 1 + in.U16() % 640;
+    const std::int32_t height = 1 + in.U16() % 640;
+    const std::uint8_t options = in.U8();
+    const int volumes = 1 + in.U8() % 16;
+
+    auto* cameraObject =
+        static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Camera", true)));
+    FuzzRequire(cameraObject != nullptr);
+    made.objects.push_back(cameraObject);
+    RA::Camera* camera = cameraObject->AddComponent<RA::Camera>();
+    FuzzRequire(camera != nullptr);
+    auto* target = static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
+    target->ConstructWithDepth(width, height, 0);
+    made.objects.push_back(target);
+    camera->set_targetTexture(target);
+    camera->set_allowHDR((options & 16) != 0);
+    if ((options & 128) != 0)
+        camera->set_renderingPath(3);
+    auto* layer = cameraObject->AddComponent<PostProcessLayer>();
+    FuzzRequire(layer != nullptr);
+    layer->volumeMask = 1;
+    layer->resources = g_Resources;
+    layer->antialiasing = static_cast<AntialiasingMode>(options & 3);
+    layer->killNaNs = (options & 4) != 0;
+    layer->stopBeforeGrading = (options & 8) != 0;
+    if (layer->fxaa != nullptr)
+    {
+        layer->fxaa->reducedQuality = (options & 32) != 0;
+        layer->fxaa->preserveAlpha = (options & 64) != 0;
+    }
+    layer->blendOrigin = layer->get_transform();
+
+    std::vector<EffectProfile*> profiles;
+    for (int v = 0; v < volumes; ++v)
+    {
+        const std::uint8_t flags = in.U8();
+        const float weight = in.F32();
+        const float priority = in.F32();
+        const float distance = in.F32();
+        const float boxSize = in.F32();
+        const float strength = in.F32();
+        const float size = in.F32();
+        const float luminance = in.F32();
+        const std::uint8_t overrides = in.U8();
+        const bool colored = (in.U8() & 1) != 0;
         auto* object =
-            static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Depth", true)));
+            static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Volume", true)));
         FuzzRequire(object != nullptr);
         made.objects.push_back(object);
+        if ((flags & 2) != 0)
+        {
+            auto* box = object->AddComponent<RA::BoxCollider>();
+            if (box != nullptr)
+                box->set_size(RA::Vector3{boxSize, boxSize, boxSize});
+        }
         auto* volume = object->AddComponent<PostProcessVolume>();
         FuzzRequire(volume != nullptr);
-        volume->isGlobal = true;
-        volume->weight = 1.0f;
+        volume->isGlobal = (flags & 1) != 0;
+        volume->weight = weight;
+        volume->priority = priority;
+        volume->blendDistance = distance;
         EffectProfile* profile = RA::ScriptableObject::CreateInstance<EffectProfile>();
         FuzzRequire(profile != nullptr);
         made.objects.push_back(profile);
-        if ((mask & 1) != 0)
+        const int grains = (flags & 4) == 0 ? 0 : (flags & 64) != 0 ? 2 : 1;
+        for (int g = 0; g < grains; ++g)
         {
-            auto* ao = NewSettings<AmbientOcclusion>(profile, made);
-            Override(ao->method, static_cast<OcclusionMethod>(method));
-            Override(ao->sampleQuality, static_cast<OcclusionQuality>(quality));
-            Override(ao->darkness, darkness);
-            Override(ao->sampleRadius, radius);
-            Override(ao->ambientLightingOnly, (mask & 32) != 0);
+            auto* grain = RA::ScriptableObject::CreateInstance<Grain>();
+            FuzzRequire(grain != nullptr);
+            made.objects.push_back(grain);
+            grain->enabled->overridden = (overrides & 1) != 0;
+            grain->enabled->value = true;
+            grain->coloredGrain->overridden = (overrides & 2) != 0;
+            grain->coloredGrain->value = colored;
+            grain->strength->overridden = (overrides & 4) != 0;
+            grain->strength->value = strength;
+            grain->particleSize->overridden = (overrides & 8) != 0;
+            grain->particleSize->value = size;
+            grain->luminanceContribution->overridden = (overrides & 16) != 0;
+            grain->luminanceContribution->value = luminance;
+            // A profile listing one type twice blends both, in order.
+            profile->settings->Add(grain);
         }
-        if ((mask & 2) != 0)
-        {
-            auto* dof = NewSettings<DepthOfField>(profile, made);
-            Override(dof->focusPointDistance, focus);
-            Override(dof->fNumber, aperture);
-            Override(dof->lensToFilmDistance, focal);
-            Override(dof->maxBlurSize, static_cast<MaxBlurSize>(blurSize));
-        }
-        if ((mask & 4) != 0)
-        {
-            auto* motion = NewSettings<MotionBlur>(profile, made);
-            Override(motion->rotaryShutterAngle, shutter);
-            Override(motion->samplePoints, static_cast<std::int32_t>(samples));
-        }
-        if ((mask & 8) != 0)
-        {
-            auto* chromatic = NewSettings<ChromaticAberration>(profile, made);
-            Override(chromatic->amount, aberration);
-            Override(chromatic->reducedQuality, (mask & 64) != 0);
-        }
-        if ((mask & 16) != 0)
-        {
-            auto* lens = NewSettings<LensDistortion>(profile, made);
-            Override(lens->amount, distortion);
-            Override(lens->multiplierX, multiplierX);
-            Override(lens->multiplierY, multiplierY);
-            Override(lens->centerPointX, centerX);
-            Override(lens->centerPointY, centerY);
-        }
-        volume->sharedProfile = profile;
-    }
-
-    void Run(Bytes & in, Made & made)
-    {
-        const std::int32_t width = 1 + in.U16() % 640;
-        const std::int32_t height = 1 + in.U16() % 640;
-        const std::uint8_t options = in.U8();
-        const int volumes = 1 + in.U8() % 16;
-
-        auto* cameraObject =
-            static_cast<RA::GameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("Camera", true)));
-        FuzzRequire(cameraObject != nullptr);
-        made.objects.push_back(cameraObject);
-        RA::Camera* camera = cameraObject->AddComponent<RA::Camera>();
-        FuzzRequire(camera != nullptr);
-        auto* target =
-            static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
-        target->ConstructWithDepth(width, height, 0);
-        made.objects.push_back(target);
-        camera->set_targetTexture(target);
-        camera->set_allowHDR((options & 16) != 0);
-        if ((options & 128) != 0)
-            camera->set_renderingPath(3);
-        auto* layer = cameraObject->AddComponent<PostProcessLayer>();
-        FuzzRequire(layer != nullptr);
-        layer->volumeMask = 1;
-        layer->resources = g_Resources;
-        layer->antialiasing = static_cast<AntialiasingMode>(options & 3);
-        layer->killNaNs = (options & 4) != 0;
-        layer->stopBeforeGrading = (options & 8) != 0;
-        if (layer->fxaa != nullptr)
-        {
-            layer->fxaa->reducedQuality = (options & 32) != 0;
-            layer->fxaa->preserveAlpha = (options & 64) != 0;
-        }
-        layer->blendOrigin = layer->get_transform();
-
-        std::vector<EffectProfile*> profiles;
-        for (int v = 0; v < volumes; ++v)
-        {
-            const std::uint8_t flags = in.U8();
-            const float weight = in.F32();
-            const float priority = in.F32();
-            const float distance = in.F32();
-            const float boxSize = in.F32();
-            const float strength = in.F32();
-            const float size = in.F32();
-            const float luminance = in.F32();
-            const std::uint8_t overrides = in.U8();
-            const bool colored = (in.U8() & 1) != 0;
-            auto* object = static_cast<RA::GameObject*>(
-                ManagedObjectForNative(levelfuzz::NewGameObject("Volume", true)));
-            FuzzRequire(object != nullptr);
-            made.objects.push_back(object);
-            if ((flags & 2) != 0)
-            {
-                auto* box = object->AddComponent<RA::BoxCollider>();
-                if (box != nullptr)
-                    box->set_size(RA::Vector3{boxSize, boxSize, boxSize});
-            }
-            auto* volume = object->AddComponent<PostProcessVolume>();
-            FuzzRequire(volume != nullptr);
-            volume->isGlobal = (flags & 1) != 0;
-            volume->weight = weight;
-            volume->priority = priority;
-            volume->blendDistance = distance;
-            EffectProfile* profile = RA::ScriptableObject::CreateInstance<EffectProfile>();
-            FuzzRequire(profile != nullptr);
-            made.objects.push_back(profile);
-            const int grains = (flags & 4) == 0 ? 0 : (flags & 64) != 0 ? 2 : 1;
-            for (int g = 0; g < grains; ++g)
-            {
-                auto* grain = RA::ScriptableObject::CreateInstance<Grain>();
-                FuzzRequire(grain != nullptr);
-                made.objects.push_back(grain);
-                grain->enabled->overridden = (overrides & 1) != 0;
-                grain->enabled->value = true;
-                grain->coloredGrain->overridden = (overrides & 2) != 0;
-                grain->coloredGrain->value = colored;
-                grain->strength->overridden = (overrides & 4) != 0;
-                grain->strength->value = strength;
-                grain->particleSize->overridden = (overrides & 8) != 0;
-                grain->particleSize->value = size;
-                grain->luminanceContribution->overridden = (overrides & 16) != 0;
-                grain->luminanceContribution->value = luminance;
-                // A profile listing one type twice blends both, in order.
-                profile->settings->Add(grain);
-            }
-            const struct
-            {
-                std::uint8_t bit;
-                scripting::ClassRecord* klass;
-            } customs[] = {{8, FuzzBefore::ManagedClass()},
-                           {16, FuzzOpaque::ManagedClass()},
-                           {32, FuzzAfter::ManagedClass()}};
-            for (const auto& c : customs)
-                if ((flags & c.bit) != 0)
-                {
-                    EffectSettings* settings = profile->AddSettingsOfClass(c.klass);
-                    FuzzRequire(settings != nullptr);
-                    made.objects.push_back(settings);
-                    settings->enabled->overridden = true;
-                    settings->enabled->value = true;
-                }
-            if ((flags & 128) != 0)
-            {
-                auto* ssr = RA::ScriptableObject::CreateInstance<ScreenSpaceReflections>();
-                FuzzRequire(ssr != nullptr);
-                made.objects.push_back(ssr);
-                ssr->preset->value = static_cast<ReflectionPreset>(in.U8() % 9);
-                ssr->resolution->value = static_cast<ReflectionResolution>(in.U8() % 4);
-                std::uint32_t iterations = 0;
-                for (int i = 0; i < 4; ++i)
-                    iterations |= static_cast<std::uint32_t>(in.U8()) << (8 * i);
-                ssr->maxIterations->value = static_cast<std::int32_t>(iterations);
-                ssr->thickness->value = in.F32();
-                ssr->maxMarchDistance->value = in.F32();
-                ssr->distanceFade->value = in.F32();
-                ssr->edgeFade->value = in.F32();
-                const std::uint8_t set = in.U8();
-                ssr->enabled->overridden = true;
-                ssr->enabled->value = true;
-                EffectParameter* parameters[] = {ssr->preset,    ssr->resolution,       ssr->maxIterations,
-                                                 ssr->thickness, ssr->maxMarchDistance, ssr->distanceFade,
-                                                 ssr->edgeFade};
-                for (int i = 0; i < 7; ++i)
-                    parameters[i]->overridden = (set & (1 << i)) != 0;
-                profile->settings->Add(ssr);
-            }
-            volume->sharedProfile = profile;
-            profiles.push_back(profile);
-        }
-        for (EffectProfile* profile : profiles)
-            AddColourAndLight(in, made, profile);
-        const std::uint8_t debugFlags = in.U8();
-        EffectDebugLayer* debugLayer = layer->diagnostics;
-        FuzzRequire(debugLayer != nullptr && debugLayer->lightMeter != nullptr);
-        debugLayer->lightMeter->width = in.I32();
-        debugLayer->lightMeter->height = in.I32();
-        debugLayer->histogram->width = in.I32();
-        debugLayer->histogram->height = in.I32();
-        debugLayer->waveform->height = in.I32();
-        debugLayer->vectorscope->size = in.I32();
-        debugLayer->waveform->exposure = in.F32();
-        debugLayer->vectorscope->exposure = in.F32();
-        AddDepthVolume(in, made);
-        EffectVolumeManager::get_instance()->SetLayerDirty(0);
-        for (int frame = 0; frame < 2; ++frame)
-        {
-            // Requests last one frame: made again before each.
-            for (int kind = 0; kind < 4; ++kind)
-                if ((debugFlags & (1 << kind)) != 0)
-                    debugLayer->RequestMonitorPass(static_cast<MonitorKind>(kind));
-            debugLayer->RequestDebugOverlay(static_cast<DebugView>((debugFlags >> 4) % 11));
-            layer->OnPreCull();
-            CheckMonitor(debugLayer->lightMeter, nullptr);
-            CheckMonitor(debugLayer->histogram, debugLayer->histogram->bins);
-            CheckMonitor(debugLayer->waveform, debugLayer->waveform->buffer);
-            CheckMonitor(debugLayer->vectorscope, debugLayer->vectorscope->buffer);
-            if (debugLayer->waveform->output != nullptr)
-                FuzzRequire(!(debugLayer->waveform->exposure < 0.0f));
-            if (debugLayer->vectorscope->output != nullptr)
-                FuzzRequire(!(debugLayer->vectorscope->exposure < 0.0f));
-            FuzzRequire(debugLayer->debugOverlay == DebugView::None);
-            CheckTemporaries(layer->cmdOpaque);
-            CheckTemporaries(layer->cmdMain);
-            layer->OnPostRender();
-        }
-        layer->set_enabled(false);
-        camera->set_targetTexture(nullptr);
-        // The buffers are the collector's to free in the player; here they go with the input.
-        RA::Rendering::CommandBuffer* buffers[] = {layer->cmdBeforeReflections, layer->cmdOpaque,
-                                                   layer->cmdMain};
-        for (RA::Rendering::CommandBuffer* buffer : buffers)
-            if (buffer != nullptr)
-                buffer->Dispose();
-        if (layer->cmdBeforeLighting != nullptr && layer->cmdBeforeLighting != layer->cmdBeforeReflections)
-            layer->cmdBeforeLighting->Dispose();
-    }
-
-    void Clean(Made & made)
-    {
-        // A destroyed settings object's managed side can outlive the input through a stale stack slot
-        // (the collector scans conservatively); its curves' native blocks go with the curves, so the
-        // input's curves are let go here rather than with it.
-        for (ColorGrading* grading : made.gradings)
-            for (CurveParam* curve : {grading->curveMaster, grading->curveRed, grading->curveGreen,
-                                      grading->curveBlue, grading->curveHueVsHue, grading->curveHueVsSat,
-                                      grading->curveSatVsSat, grading->curveLumVsSat})
-                if (curve != nullptr)
-                    curve->value = nullptr;
-        made.gradings.clear();
-        for (auto it = made.objects.rbegin(); it != made.objects.rend(); ++it)
-            if (RA::Object::op_Implicit(*it))
-                RA::Object::DestroyImmediate(*it);
-        made.objects.clear();
-        // What the layer destroyed through the delayed destroy (its sheets' materials, the grain lookup).
-        if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-            calls->Update(kDestroyObjectDelayedMode);
-        // And what only the collector frees (the sheets' property blocks), so no input's objects build
-        // up over a run.
-        ClobberDeadStack();
-        CallWithScrubbedRegisters(&scripting::CollectGarbage);
-        scripting::FinalizersRun();
-    }
-
-    // A few inputs of our own: one plain frame, FXAA with grain and the three custom effects in a
-    // global volume, a local volume band with temporal AA requested and NaN weights beside it, colour
-    // and light in two volumes, three deferred frames with reflections, and the four monitors at odd
-    // sizes with the depth view.
-    void WriteSeeds(const char* folder)
-    {
-        auto f32 = [](std::vector<std::uint8_t>& out, float value)
-        {
-            std::uint32_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            for (int i = 0; i < 4; ++i)
-                out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-        };
-        auto volume = [&](std::vector<std::uint8_t>& out, std::uint8_t flags, float weight, float distance)
-        {
-            out.push_back(flags);
-            f32(out, weight);
-            f32(out, 1.0f);
-            f32(out, distance);
-            f32(out, 4.0f);
-            f32(out, 0.5f);
-            f32(out, 1.0f);
-            f32(out, 0.8f);
-            out.push_back(31);
-            out.push_back(1);
-        };
-        std::vector<std::vector<std::uint8_t>> seeds(3);
-        seeds[0] = {63, 0, 35, 0, 0, 0};
-        volume(seeds[0], 1, 1.0f, 0.0f);
-        seeds[1] = {63, 0, 35, 0, 1 | 4 | 16, 2};
-        volume(seeds[1], 1 | 4 | 8 | 16 | 32, 1.0f, 0.0f);
-        volume(seeds[1], 1 | 4 | 64, 0.5f, 0.0f);
-        volume(seeds[1], 2 | 4, 1.0f, 3.0f);
-        seeds[2] = {10, 0, 10, 0, 3 | 4 | 16, 2};
-        volume(seeds[2], 2 | 4 | 8, std::nanf(""), 2.0f);
-        volume(seeds[2], 2 | 32, 1.0f, std::nanf(""));
-        volume(seeds[2], 4 | 16, 1.5f, 10.0f);
-        // Colour and light: HDR, two global volumes; the first with every effect (an 8-key master curve,
-        // NaN post exposure, threshold and minimum EV, spread 12, anamorphic -1, 1 x 1 lookups, dirt
-        // and mask, opacity 2), the second blending in LDR grading with an empty hue curve and bloom
-        // stretched the other way (anamorphic 1) over 1 x 1 dirt.
-        auto u8s = [](std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes)
-        { out.insert(out.end(), bytes); };
-        const float nan = std::nanf("");
-        std::vector<std::uint8_t> colour = {63, 0, 35, 0, 16, 1};
-        volume(colour, 1 | 4, 1.0f, 0.0f);
-        volume(colour, 1, 0.5f, 0.0f);
-        u8s(colour, {127, 1, 3});
-        for (float v : {nan, 10.0f, 20.0f})
-            f32(colour, v);
-        u8s(colour, {0, 8});
-        for (int k = 0; k < 8; ++k)
-            for (float v : {k / 7.0f, std::sqrt(k / 7.0f), 1.0f, 1.0f})
-                f32(colour, v);
-        for (float v : {1.0f, nan, 0.5f, 12.0f, 3.0f})
-            f32(colour, v);
-        u8s(colour, {0, 0, 1, 1});
-        for (float v : {0.5f, 0.2f, 1.0f, 2.0f})
-            f32(colour, v);
-        for (float v : {50.0f, 95.0f, nan, 4.0f, 1.0f, 2.0f, 1.0f})
-            f32(colour, v);
-        u8s(colour, {0});
-        u8s(colour, {1 | 2 | 32, 0, 0});
-        for (float v : {0.0f, 0.0f, 0.0f})
-            f32(colour, v);
-        u8s(colour, {4, 0});
-        for (float v : {2.0f, 0.8f, 0.5f, 7.0f, 1.0f})
-            f32(colour, v);
-        u8s(colour, {1, 1});
-        seeds.push_back(colour);
-        // A deferred HDR camera with two reflection volumes: Custom at full size with a negative
-        // distance and NaN fades, and a stored preset and resolution outside their enumerations.
-        auto reflections = [&](std::vector<std::uint8_t>& out, std::uint8_t preset, std::uint8_t resolution,
-                               std::int32_t iterations, float distance, float fade)
-        {
-            out.push_back(preset);
-            out.push_back(resolution);
-            for (int i = 0; i < 4; ++i)
-                out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(iterations) >> (8 * i)));
-            f32(out, 12.0f);
-            f32(out, distance);
-            f32(out, fade);
-            f32(out, fade);
-            out.push_back(127);
-        };
-        seeds.emplace_back(std::vector<std::uint8_t>{64, 1, 200, 0, 16 | 128, 1});
-        volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
-        reflections(seeds.back(), 7, 1, 300, -5.0f, std::nanf(""));
-        seeds.emplace_back(std::vector<std::uint8_t>{0, 0, 9, 0, 16 | 128, 1});
-        volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
-        reflections(seeds.back(), 8, 3, -1, 1e30f, 0.5f);
-        // A camera one pixel wide at the lowest preset (Downsample): a square of one texel, no mips.
-        seeds.emplace_back(std::vector<std::uint8_t>{0, 0, 9, 0, 128, 0});
-        volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
-        reflections(seeds.back(), 0, 0, 0, 10.0f, 0.0f);
-        // The four monitors at odd sizes (one below 1, one negative exposure) and the depth view.
-        std::vector<std::uint8_t> monitors = {63, 0, 35, 0, 0, 0};
-        volume(monitors, 1, 1.0f, 0.0f);
-        monitors.push_back(0); // no colour and light
-        monitors.push_back(15 | (1 << 4));
-        for (std::int32_t v : {512, 0, 300, 7, -4, 96})
-            for (int i = 0; i < 4; ++i)
-                monitors.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
-        f32(monitors, -1.0f);
-        f32(monitors, std::nanf(""));
-        seeds.push_back(monitors);
-        // The depth-reading and lens effects: focus at and inside the focal length, f-numbers 0 and 32,
-        // shutter angles 0 and 360, amounts of 200 and -200, cameras 1 to 40 lines high, an occlusion
-        // method and quality out of range.
-        auto depth = [&](std::vector<std::uint8_t>& out, std::uint8_t mask, std::uint8_t method,
-                         std::uint8_t quality, float focus, float aperture, float shutter,
-                         std::int8_t samples, float amount)
-        {
-            out.push_back(mask);
-            out.push_back(method);
-            out.push_back(quality);
-            f32(out, 1.5f);
-            f32(out, 0.3f);
-            f32(out, focus);
-            f32(out, aperture);
-            f32(out, 50.0f);
-            out.push_back(3);
-            f32(out, shutter);
-            out.push_back(static_cast<std::uint8_t>(samples));
-            f32(out, amount);
-            f32(out, amount);
-            f32(out, 1.0f);
-            f32(out, 1.0f);
-            f32(out, 0.0f);
-            f32(out, 0.0f);
-        };
         const struct
         {
-            std::uint8_t height, mask, method, quality;
-            float focus, aperture, shutter;
-            std::int8_t samples;
-            float amount;
-        } depthSeeds[] = {{39, 31, 0, 2, 9.7f, 1.4f, 270.0f, 10, 50.0f},
-                          {0, 31 | 32, 0, 4, 0.05f, 0.0f, 360.0f, 1, -200.0f},
-                          {18, 31, 1, 0, 0.05f, 32.0f, 0.0f, -4, 200.0f},
-                          {19, 1 | 2 | 4, 2, 7, 50.0f, 32.0f, 360.0f, 32, 100.0f}};
-        for (const auto& d : depthSeeds)
+            std::uint8_t bit;
+            scripting::ClassRecord* klass;
+        } customs[] = {{8, FuzzBefore::ManagedClass()},
+                       {16, FuzzOpaque::ManagedClass()},
+                       {32, FuzzAfter::ManagedClass()}};
+        for (const auto& c : customs)
+            if ((flags & c.bit) != 0)
+            {
+                EffectSettings* settings = profile->AddSettingsOfClass(c.klass);
+                FuzzRequire(settings != nullptr);
+                made.objects.push_back(settings);
+                settings->enabled->overridden = true;
+                settings->enabled->value = true;
+            }
+        if ((flags & 128) != 0)
         {
-            std::vector<std::uint8_t> seed = {63, 0, d.height, 0, 16, 0};
-            volume(seed, 1, 1.0f, 0.0f);
-            seed.push_back(0);                            // no colour and light
-            seed.insert(seed.end(), 33, std::uint8_t(0)); // the debug layer: nothing asked
-            depth(seed, d.mask, d.method, d.quality, d.focus, d.aperture, d.shutter, d.samples, d.amount);
-            seeds.push_back(seed);
+            auto* ssr = RA::ScriptableObject::CreateInstance<ScreenSpaceReflections>();
+            FuzzRequire(ssr != nullptr);
+            made.objects.push_back(ssr);
+            ssr->preset->value = static_cast<ReflectionPreset>(in.U8() % 9);
+            ssr->resolution->value = static_cast<ReflectionResolution>(in.U8() % 4);
+            std::uint32_t iterations = 0;
+            for (int i = 0; i < 4; ++i)
+                iterations |= static_cast<std::uint32_t>(in.U8()) << (8 * i);
+            ssr->maxIterations->value = static_cast<std::int32_t>(iterations);
+            ssr->thickness->value = in.F32();
+            ssr->maxMarchDistance->value = in.F32();
+            ssr->distanceFade->value = in.F32();
+            ssr->edgeFade->value = in.F32();
+            const std::uint8_t set = in.U8();
+            ssr->enabled->overridden = true;
+            ssr->enabled->value = true;
+            EffectParameter* parameters[] = {ssr->preset,    ssr->resolution,       ssr->maxIterations,
+                                             ssr->thickness, ssr->maxMarchDistance, ssr->distanceFade,
+                                             ssr->edgeFade};
+            for (int i = 0; i < 7; ++i)
+                parameters[i]->overridden = (set & (1 << i)) != 0;
+            profile->settings->Add(ssr);
         }
-        for (std::size_t i = 0; i < seeds.size(); ++i)
-        {
-            const std::string path = std::string(folder) + "/seed" + std::to_string(i);
-            FILE* file = std::fopen(path.c_str(), "wb");
-            FuzzRequire(file != nullptr);
-            FuzzRequire(std::fwrite(seeds[i].data(), 1, seeds[i].size(), file) == seeds[i].size());
-            FuzzRequire(std::fclose(file) == 0);
-        }
+        volume->sharedProfile = profile;
+        profiles.push_back(profile);
     }
+    for (EffectProfile* profile : profiles)
+        AddColourAndLight(in, made, profile);
+    const std::uint8_t debugFlags = in.U8();
+    EffectDebugLayer* debugLayer = layer->diagnostics;
+    FuzzRequire(debugLayer != nullptr && debugLayer->lightMeter != nullptr);
+    debugLayer->lightMeter->width = in.I32();
+    debugLayer->lightMeter->height = in.I32();
+    debugLayer->histogram->width = in.I32();
+    debugLayer->histogram->height = in.I32();
+    debugLayer->waveform->height = in.I32();
+    debugLayer->vectorscope->size = in.I32();
+    debugLayer->waveform->exposure = in.F32();
+    debugLayer->vectorscope->exposure = in.F32();
+    AddDepthVolume(in, made);
+    EffectVolumeManager::get_instance()->SetLayerDirty(0);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        // Requests last one frame: made again before each.
+        for (int kind = 0; kind < 4; ++kind)
+            if ((debugFlags & (1 << kind)) != 0)
+                debugLayer->RequestMonitorPass(static_cast<MonitorKind>(kind));
+        debugLayer->RequestDebugOverlay(static_cast<DebugView>((debugFlags >> 4) % 11));
+        layer->OnPreCull();
+        CheckMonitor(debugLayer->lightMeter, nullptr);
+        CheckMonitor(debugLayer->histogram, debugLayer->histogram->bins);
+        CheckMonitor(debugLayer->waveform, debugLayer->waveform->buffer);
+        CheckMonitor(debugLayer->vectorscope, debugLayer->vectorscope->buffer);
+        if (debugLayer->waveform->output != nullptr)
+            FuzzRequire(!(debugLayer->waveform->exposure < 0.0f));
+        if (debugLayer->vectorscope->output != nullptr)
+            FuzzRequire(!(debugLayer->vectorscope->exposure < 0.0f));
+        FuzzRequire(debugLayer->debugOverlay == DebugView::None);
+        CheckTemporaries(layer->cmdOpaque);
+        CheckTemporaries(layer->cmdMain);
+        layer->OnPostRender();
+    }
+    layer->set_enabled(false);
+    camera->set_targetTexture(nullptr);
+    // The buffers are the collector's to free in the player; here they go with the input.
+    RA::Rendering::CommandBuffer* buffers[] = {layer->cmdBeforeReflections, layer->cmdOpaque, layer->cmdMain};
+    for (RA::Rendering::CommandBuffer* buffer : buffers)
+        if (buffer != nullptr)
+            buffer->Dispose();
+    if (layer->cmdBeforeLighting != nullptr && layer->cmdBeforeLighting != layer->cmdBeforeReflections)
+        layer->cmdBeforeLighting->Dispose();
+}
+
+void Clean(Made& made)
+{
+    // A destroyed settings object's managed side can outlive the input through a stale stack slot
+    // (the collector scans conservatively); its curves' native blocks go with the curves, so the
+    // input's curves are let go here rather than with it.
+    for (ColorGrading* grading : made.gradings)
+        for (CurveParam* curve :
+             {grading->curveMaster, grading->curveRed, grading->curveGreen, grading->curveBlue,
+              grading->curveHueVsHue, grading->curveHueVsSat, grading->curveSatVsSat, grading->curveLumVsSat})
+            if (curve != nullptr)
+                curve->value = nullptr;
+    made.gradings.clear();
+    for (auto it = made.objects.rbegin(); it != made.objects.rend(); ++it)
+        if (RA::Object::op_Implicit(*it))
+            RA::Object::DestroyImmediate(*it);
+    made.objects.clear();
+    // What the layer destroyed through the delayed destroy (its sheets' materials, the grain lookup).
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->Update(kDestroyObjectDelayedMode);
+    // And what only the collector frees (the sheets' property blocks), so no input's objects build
+    // up over a run.
+    ClobberDeadStack();
+    CallWithScrubbedRegisters(&scripting::CollectGarbage);
+    scripting::FinalizersRun();
+}
+
+// A few inputs of our own: one plain frame, FXAA with grain and the three custom effects in a
+// global volume, a local volume band with temporal AA requested and NaN weights beside it, colour
+// and light in two volumes, three deferred frames with reflections, and the four monitors at odd
+// sizes with the depth view.
+void WriteSeeds(const char* folder)
+{
+    auto f32 = [](std::vector<std::uint8_t>& out, float value)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    };
+    auto volume = [&](std::vector<std::uint8_t>& out, std::uint8_t flags, float weight, float distance)
+    {
+        out.push_back(flags);
+        f32(out, weight);
+        f32(out, 1.0f);
+        f32(out, distance);
+        f32(out, 4.0f);
+        f32(out, 0.5f);
+        f32(out, 1.0f);
+        f32(out, 0.8f);
+        out.push_back(31);
+        out.push_back(1);
+    };
+    std::vector<std::vector<std::uint8_t>> seeds(3);
+    seeds[0] = {63, 0, 35, 0, 0, 0};
+    volume(seeds[0], 1, 1.0f, 0.0f);
+    seeds[1] = {63, 0, 35, 0, 1 | 4 | 16, 2};
+    volume(seeds[1], 1 | 4 | 8 | 16 | 32, 1.0f, 0.0f);
+    volume(seeds[1], 1 | 4 | 64, 0.5f, 0.0f);
+    volume(seeds[1], 2 | 4, 1.0f, 3.0f);
+    seeds[2] = {10, 0, 10, 0, 3 | 4 | 16, 2};
+    volume(seeds[2], 2 | 4 | 8, std::nanf(""), 2.0f);
+    volume(seeds[2], 2 | 32, 1.0f, std::nanf(""));
+    volume(seeds[2], 4 | 16, 1.5f, 10.0f);
+    // Colour and light: HDR, two global volumes; the first with every effect (an 8-key master curve,
+    // NaN post exposure, threshold and minimum EV, spread 12, anamorphic -1, 1 x 1 lookups, dirt
+    // and mask, opacity 2), the second blending in LDR grading with an empty hue curve and bloom
+    // stretched the other way (anamorphic 1) over 1 x 1 dirt.
+    auto u8s = [](std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes)
+    { out.insert(out.end(), bytes); };
+    const float nan = std::nanf("");
+    std::vector<std::uint8_t> colour = {63, 0, 35, 0, 16, 1};
+    volume(colour, 1 | 4, 1.0f, 0.0f);
+    volume(colour, 1, 0.5f, 0.0f);
+    u8s(colour, {127, 1, 3});
+    for (float v : {nan, 10.0f, 20.0f})
+        f32(colour, v);
+    u8s(colour, {0, 8});
+    for (int k = 0; k < 8; ++k)
+        for (float v : {k / 7.0f, std::sqrt(k / 7.0f), 1.0f, 1.0f})
+            f32(colour, v);
+    for (float v : {1.0f, nan, 0.5f, 12.0f, 3.0f})
+        f32(colour, v);
+    u8s(colour, {0, 0, 1, 1});
+    for (float v : {0.5f, 0.2f, 1.0f, 2.0f})
+        f32(colour, v);
+    for (float v : {50.0f, 95.0f, nan, 4.0f, 1.0f, 2.0f, 1.0f})
+        f32(colour, v);
+    u8s(colour, {0});
+    u8s(colour, {1 | 2 | 32, 0, 0});
+    for (float v : {0.0f, 0.0f, 0.0f})
+        f32(colour, v);
+    u8s(colour, {4, 0});
+    for (float v : {2.0f, 0.8f, 0.5f, 7.0f, 1.0f})
+        f32(colour, v);
+    u8s(colour, {1, 1});
+    seeds.push_back(colour);
+    // A deferred HDR camera with two reflection volumes: Custom at full size with a negative
+    // distance and NaN fades, and a stored preset and resolution outside their enumerations.
+    auto reflections = [&](std::vector<std::uint8_t>& out, std::uint8_t preset, std::uint8_t resolution,
+                           std::int32_t iterations, float distance, float fade)
+    {
+        out.push_back(preset);
+        out.push_back(resolution);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(iterations) >> (8 * i)));
+        f32(out, 12.0f);
+        f32(out, distance);
+        f32(out, fade);
+        f32(out, fade);
+        out.push_back(127);
+    };
+    seeds.emplace_back(std::vector<std::uint8_t>{64, 1, 200, 0, 16 | 128, 1});
+    volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
+    reflections(seeds.back(), 7, 1, 300, -5.0f, std::nanf(""));
+    seeds.emplace_back(std::vector<std::uint8_t>{0, 0, 9, 0, 16 | 128, 1});
+    volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
+    reflections(seeds.back(), 8, 3, -1, 1e30f, 0.5f);
+    // A camera one pixel wide at the lowest preset (Downsample): a square of one texel, no mips.
+    seeds.emplace_back(std::vector<std::uint8_t>{0, 0, 9, 0, 128, 0});
+    volume(seeds.back(), 1 | 128, 1.0f, 0.0f);
+    reflections(seeds.back(), 0, 0, 0, 10.0f, 0.0f);
+    // The four monitors at odd sizes (one below 1, one negative exposure) and the depth view.
+    std::vector<std::uint8_t> monitors = {63, 0, 35, 0, 0, 0};
+    volume(monitors, 1, 1.0f, 0.0f);
+    monitors.push_back(0); // no colour and light
+    monitors.push_back(15 | (1 << 4));
+    for (std::int32_t v : {512, 0, 300, 7, -4, 96})
+        for (int i = 0; i < 4; ++i)
+            monitors.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    f32(monitors, -1.0f);
+    f32(monitors, std::nanf(""));
+    seeds.push_back(monitors);
+    // The depth-reading and lens effects: focus at and inside the focal length, f-numbers 0 and 32,
+    // shutter angles 0 and 360, amounts of 200 and -200, cameras 1 to 40 lines high, an occlusion
+    // method and quality out of range.
+    auto depth = [&](std::vector<std::uint8_t>& out, std::uint8_t mask, std::uint8_t method,
+                     std::uint8_t quality, float focus, float aperture, float shutter, std::int8_t samples,
+                     float amount)
+    {
+        out.push_back(mask);
+        out.push_back(method);
+        out.push_back(quality);
+        f32(out, 1.5f);
+        f32(out, 0.3f);
+        f32(out, focus);
+        f32(out, aperture);
+        f32(out, 50.0f);
+        out.push_back(3);
+        f32(out, shutter);
+        out.push_back(static_cast<std::uint8_t>(samples));
+        f32(out, amount);
+        f32(out, amount);
+        f32(out, 1.0f);
+        f32(out, 1.0f);
+        f32(out, 0.0f);
+        f32(out, 0.0f);
+    };
+    const struct
+    {
+        std::uint8_t height, mask, method, quality;
+        float focus, aperture, shutter;
+        std::int8_t samples;
+        float amount;
+    } depthSeeds[] = {{39, 31, 0, 2, 9.7f, 1.4f, 270.0f, 10, 50.0f},
+                      {0, 31 | 32, 0, 4, 0.05f, 0.0f, 360.0f, 1, -200.0f},
+                      {18, 31, 1, 0, 0.05f, 32.0f, 0.0f, -4, 200.0f},
+                      {19, 1 | 2 | 4, 2, 7, 50.0f, 32.0f, 360.0f, 32, 100.0f}};
+    for (const auto& d : depthSeeds)
+    {
+        std::vector<std::uint8_t> seed = {63, 0, d.height, 0, 16, 0};
+        volume(seed, 1, 1.0f, 0.0f);
+        seed.push_back(0);                            // no colour and light
+        seed.insert(seed.end(), 33, std::uint8_t(0)); // the debug layer: nothing asked
+        depth(seed, d.mask, d.method, d.quality, d.focus, d.aperture, d.shutter, d.samples, d.amount);
+        seeds.push_back(seed);
+    }
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+    {
+        const std::string path = std::string(folder) + "/seed" + std::to_string(i);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        FuzzRequire(file != nullptr);
+        FuzzRequire(std::fwrite(seeds[i].data(), 1, seeds[i].size(), file) == seeds[i].size());
+        FuzzRequire(std::fclose(file) == 0);
+    }
+}
 } // namespace
 
 // The collector scans the stack conservatively: the last input's composite sheet (its property
