@@ -40,7 +40,8 @@ set(_expected
     "bloom|Vantorel/Post Bloom"
     "lut2DBaker|Vantorel/Post Lut2D Baker"
     "temporalAntialiasing|Vantorel/Post Temporal AA"
-    "deferredFog|Vantorel/Post Deferred Fog")
+    "deferredFog|Vantorel/Post Deferred Fog"
+    "subpixelMorphologicalAntialiasing|Vantorel/Post Subpixel Morphological AA")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)

@@ -1,5 +1,7 @@
 #include "Managed/PostProcessing/Core/SmaaPass.h"
 
+#include <algorithm>
+
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -39,6 +41,11 @@ void SmaaPass::Render(EffectRenderContext* context)
     RazezAraruz::MaterialPropertyBlock* block = sheet->get_propertyBlock();
     block->SetTexture(scripting::StringNew(kSmaaAreaTextureName), lookups != nullptr ? lookups->areaTex : nullptr);
     block->SetTexture(scripting::StringNew(kSmaaSearchTextureName), lookups != nullptr ? lookups->searchTex : nullptr);
+    // All three steps read and write targets of the context's size.
+    block->SetVector(RazezAraruz::Shader::PropertyToID(scripting::StringNew(kSmaaTexelSizeName)),
+                     RazezAraruz::Vector4{1.0f / static_cast<float>(std::max(context->width, 1)),
+                                          1.0f / static_cast<float>(std::max(context->height, 1)),
+                                          static_cast<float>(context->width), static_cast<float>(context->height)});
     RR::CommandBuffer* cmd = context->command;
     scripting::String* sampleName = scripting::StringNew(kSmaaSampleName);
     cmd->BeginSample(sampleName);

@@ -4,7 +4,8 @@
 // detection from the source (pass `quality`, 0 to 2, into a cleared edges target), blending weights
 // from the edges (pass `quality` + 3), and neighbourhood blending from the source into the
 // destination (pass 6) with the weights bound globally; the resources' area and search lookups are
-// on the sheet. It is supported unless single-pass stereo is active.
+// on the sheet with the texel size (1 / width, 1 / height, width, height). It is supported unless
+// single-pass stereo is active.
 //
 // Threads: main thread only.
 
@@ -25,6 +26,7 @@ enum class SmaaQuality : std::int32_t
 inline constexpr const char* kSmaaAreaTextureName = "_SmaaAreaLookup";
 inline constexpr const char* kSmaaSearchTextureName = "_SmaaSearchLookup";
 inline constexpr const char* kSmaaBlendTextureName = "_SmaaBlendWeights";
+inline constexpr const char* kSmaaTexelSizeName = "_SmaaTexelSize";
 inline constexpr const char* kSmaaSampleName = "Subpixel Morphological Anti-aliasing";
 inline constexpr std::int32_t kSmaaNeighbourhoodPass = 6;
 } // namespace Vantorel::Post
