@@ -16,8 +16,8 @@ void main()
 // edge above it (green) the run of that edge is followed to the left and to the right, two pixels a
 // step (8 steps a side at most): one bilinear fetch a quarter texel off the boundary between the next
 // two pixels gives 0.75 near + 0.25 far of their flags, and the search lookup decodes how many of the
-// two the run goes on over. At each end the crossing edges on this pixel's side and on the far side
-// give the end's pattern, and the area lookup gives the parts of this pixel's area between the edge
+// two the run goes on over. At each end the one-pixel crossing edges on this pixel's side and on the
+// far side give the end's pattern, and the area lookup gives the parts of this pixel's area between the edge
 // line and the silhouette the run stands for. The edge on the left (red) is followed down and up the
 // same way. Output: red = this pixel towards the one above, green = the one above towards this pixel,
 // blue = this pixel towards the one on the left, alpha = the one on the left towards this pixel.
@@ -55,9 +55,13 @@ highp vec2 Area(highp float e1, highp float e2, highp float d1, highp float d2)
     highp vec2 texel = vec2(e1 * kCell + d1, e2 * kCell + d2) + 0.5;
     return SAMPLE(_SmaaAreaLookup, texel / (4.0 * kCell)).rg;
 }
-highp float Pattern(highp float near, highp float far)
+// An end's pattern from its crossing edges on this pixel's side and on the far side, each with the
+// flag one pixel further along it: a crossing edge counts only where it is one pixel long, as the
+// steps of a line less steep than 1:1 are. A longer one is the side of a corner (a box's), which
+// is left sharp.
+highp float Pattern(highp float near, highp float nearOn, highp float far, highp float farOn)
 {
-    return step(0.5, near) + 2.0 * step(0.5, far);
+    return step(0.5, near) * (1.0 - step(0.5, nearOn)) + 2.0 * step(0.5, far) * (1.0 - step(0.5, farOn));
 }
 highp vec4 Pass(highp vec2 uv)
 {
@@ -72,8 +76,11 @@ highp vec4 Pass(highp vec2 uv)
         // right of the last pixel of the run, in this row and in the row above.
         highp vec2 first = uv - vec2(d1 * t.x, 0.0);
         highp vec2 after = uv + vec2((d2 + 1.0) * t.x, 0.0);
-        highp float e1 = Pattern(SAMPLE(_MainTex, first).r, SAMPLE(_MainTex, first + vec2(0.0, t.y)).r);
-        highp float e2 = Pattern(SAMPLE(_MainTex, after).r, SAMPLE(_MainTex, after + vec2(0.0, t.y)).r);
+        highp vec2 up = vec2(0.0, t.y);
+        highp float e1 = Pattern(SAMPLE(_MainTex, first).r, SAMPLE(_MainTex, first - up).r,
+                                 SAMPLE(_MainTex, first + up).r, SAMPLE(_MainTex, first + 2.0 * up).r);
+        highp float e2 = Pattern(SAMPLE(_MainTex, after).r, SAMPLE(_MainTex, after - up).r,
+                                 SAMPLE(_MainTex, after + up).r, SAMPLE(_MainTex, after + 2.0 * up).r);
         highp vec2 area = Area(e1, e2, d1, d2);
         weights.r = area.g;
         weights.g = area.r;
@@ -86,8 +93,11 @@ highp vec4 Pass(highp vec2 uv)
         // and above its highest, in this column and in the column on the left.
         highp vec2 below = uv - vec2(0.0, (d1 + 1.0) * t.y);
         highp vec2 last = uv + vec2(0.0, d2 * t.y);
-        highp float e1 = Pattern(SAMPLE(_MainTex, below).g, SAMPLE(_MainTex, below - vec2(t.x, 0.0)).g);
-        highp float e2 = Pattern(SAMPLE(_MainTex, last).g, SAMPLE(_MainTex, last - vec2(t.x, 0.0)).g);
+        highp vec2 right = vec2(t.x, 0.0);
+        highp float e1 = Pattern(SAMPLE(_MainTex, below).g, SAMPLE(_MainTex, below + right).g,
+                                 SAMPLE(_MainTex, below - right).g, SAMPLE(_MainTex, below - 2.0 * right).g);
+        highp float e2 = Pattern(SAMPLE(_MainTex, last).g, SAMPLE(_MainTex, last + right).g,
+                                 SAMPLE(_MainTex, last - right).g, SAMPLE(_MainTex, last - 2.0 * right).g);
         highp vec2 area = Area(e1, e2, d1, d2);
         weights.b = area.g;
         weights.a = area.r;

@@ -133,14 +133,50 @@ protected:
         DrawScreenTriangle(program, device->Api().Level() >= kGLContextLevelES30);
         return ReadRgba8(kSide, kSide);
     }
+    // The three passes over `source` (kSide x kSide RGBA8) at `quality`; the blended pixels.
+    std::vector<std::uint8_t> RunPasses(const std::vector<std::uint8_t>& source, const std::string& quality, bool es3)
+    {
+        if (area.rgba.empty())
+            area = ReadLookup("smaa-area.png");
+        if (search.rgba.empty())
+            search = ReadLookup("smaa-search.png");
+        EXPECT_FALSE(area.rgba.empty()) << "smaa-area.png";
+        EXPECT_FALSE(search.rgba.empty()) << "smaa-search.png";
+        if (area.rgba.empty() || search.rgba.empty())
+            return {};
+        const GLuint sourceTexture =
+            NewTexture2D(kSide, kSide, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, source.data(), GL_NEAREST, 0);
+        const GLuint areaTexture =
+            NewTexture2D(area.width, area.height, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, area.rgba.data(), GL_NEAREST, 1);
+        const GLuint searchTexture = NewTexture2D(search.width, search.height, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                  search.rgba.data(), GL_NEAREST, 2);
+        // The engine's two temporaries are bilinear: the search reads two flags in one fetch.
+        const GLuint edges = Target(GL_LINEAR);
+        const GLuint weights = Target(GL_LINEAR);
+        const GLuint result = Target(GL_NEAREST);
+
+        const GLuint edgeProgram = Program("edges-" + quality, es3);
+        BindSampler(edgeProgram, "_MainTex", 0, sourceTexture);
+        Draw(edgeProgram, edges, true);
+
+        const GLuint weightProgram = Program("weights-" + quality, es3);
+        BindSampler(weightProgram, "_MainTex", 0, edges);
+        BindSampler(weightProgram, "_SmaaAreaLookup", 1, areaTexture);
+        BindSampler(weightProgram, "_SmaaSearchLookup", 2, searchTexture);
+        Draw(weightProgram, weights, false);
+
+        const GLuint blendProgram = Program("blend", es3);
+        BindSampler(blendProgram, "_MainTex", 0, sourceTexture);
+        BindSampler(blendProgram, "_SmaaBlendWeights", 1, weights);
+        return Draw(blendProgram, result, false);
+    }
+
+    Image area;
+    Image search;
 };
 
 TEST_F(SmaaProgramsOnDriver, AHardEdgeIsSoftenedTowardsThePixelsCoverage)
 {
-    const Image area = ReadLookup("smaa-area.png");
-    const Image search = ReadLookup("smaa-search.png");
-    ASSERT_FALSE(area.rgba.empty()) << "smaa-area.png";
-    ASSERT_FALSE(search.rgba.empty()) << "smaa-search.png";
     struct Level
     {
         const char* name;
@@ -169,32 +205,8 @@ TEST_F(SmaaProgramsOnDriver, AHardEdgeIsSoftenedTowardsThePixelsCoverage)
                         p[0] = p[1] = p[2] = v;
                         p[3] = 255;
                     }
-                const GLuint sourceTexture =
-                    NewTexture2D(kSide, kSide, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, source.data(), GL_NEAREST, 0);
-                const GLuint areaTexture = NewTexture2D(area.width, area.height, GL_RGBA, GL_RGBA,
-                                                        GL_UNSIGNED_BYTE, area.rgba.data(), GL_NEAREST, 1);
-                const GLuint searchTexture = NewTexture2D(search.width, search.height, GL_RGBA, GL_RGBA,
-                                                          GL_UNSIGNED_BYTE, search.rgba.data(), GL_NEAREST, 2);
-                // The engine's two temporaries are bilinear: the search reads two flags in one fetch.
-                const GLuint edges = Target(GL_LINEAR);
-                const GLuint weights = Target(GL_LINEAR);
-                const GLuint result = Target(GL_NEAREST);
-
-                const GLuint edgeProgram = Program(std::string("edges-") + qualities[q], level.es3);
-                BindSampler(edgeProgram, "_MainTex", 0, sourceTexture);
-                Draw(edgeProgram, edges, true);
-
-                const GLuint weightProgram = Program(std::string("weights-") + qualities[q], level.es3);
-                BindSampler(weightProgram, "_MainTex", 0, edges);
-                BindSampler(weightProgram, "_SmaaAreaLookup", 1, areaTexture);
-                BindSampler(weightProgram, "_SmaaSearchLookup", 2, searchTexture);
-                Draw(weightProgram, weights, false);
-
-                const GLuint blendProgram = Program("blend", level.es3);
-                BindSampler(blendProgram, "_MainTex", 0, sourceTexture);
-                BindSampler(blendProgram, "_SmaaBlendWeights", 1, weights);
-                const std::vector<std::uint8_t> blended = Draw(blendProgram, result, false);
-                if (HasFailure())
+                const std::vector<std::uint8_t> blended = RunPasses(source, qualities[q], level.es3);
+                if (HasFailure() || blended.empty())
                     return;
 
                 // Pixels within six of the border are left out: a run that reaches the border has
@@ -234,6 +246,57 @@ TEST_F(SmaaProgramsOnDriver, AHardEdgeIsSoftenedTowardsThePixelsCoverage)
                 EXPECT_LE(meanAfter, meanBefore / 2.0) << "worst " << worst << " before " << meanBefore;
                 EXPECT_GT(softened, crossed / 2);
             }
+    }
+}
+} // namespace
+} // namespace posttests
+
+namespace posttests
+{
+namespace
+{
+TEST_F(SmaaProgramsOnDriver, SmoothShadingAndAnUprightBoxPassThroughUnchanged)
+{
+    struct Level
+    {
+        const char* name;
+        bool es3;
+    };
+    const Level levels[] = {{"es2", false}, {"es3", true}};
+    for (const Level& level : levels)
+    {
+        if (level.es3 && DriverHeldToES2())
+            continue;
+        for (const char* quality : {"low", "medium", "high"})
+            for (const bool box : {false, true})
+        {
+            SCOPED_TRACE(std::string(level.name) + " " + quality + (box ? " box" : " shading"));
+            // A radial highlight falling off by at most a few steps a pixel, with a one-step
+            // checker on top: every neighbour differs by far less than the lowest threshold. Or
+            // an upright box: its sides are edges, but their ends meet long crossing edges (the
+            // other sides), which are corners to keep, not the steps of a line.
+            std::vector<std::uint8_t> source(std::size_t(kSide * kSide * 4));
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                {
+                    const double r = std::hypot(x - 20.3, y - 27.6);
+                    const bool inside = x >= 9 && x < 31 && y >= 14 && y < 40;
+                    const int v = box ? (inside ? 230 : 20)
+                                      : std::clamp(int(255.0 - 3.5 * r) - ((x + y) & 1), 0, 255);
+                    std::uint8_t* p = &source[std::size_t((y * kSide + x) * 4)];
+                    p[0] = std::uint8_t(v);
+                    p[1] = std::uint8_t(v * 9 / 10);
+                    p[2] = std::uint8_t(v * 7 / 10);
+                    p[3] = 255;
+                }
+            const std::vector<std::uint8_t> blended = RunPasses(source, quality, level.es3);
+            if (HasFailure() || blended.empty())
+                return;
+            int changed = 0;
+            for (std::size_t i = 0; i < source.size(); ++i)
+                changed += blended[i] != source[i] ? 1 : 0;
+            EXPECT_EQ(changed, 0);
+        }
     }
 }
 } // namespace
