@@ -7,6 +7,7 @@
 
 #include "Managed/PostProcessing/Core/BuiltinOptions.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Samples/Samples.h"
@@ -62,6 +63,7 @@ bool EndsWith(const std::string& text, const char* suffix)
 
 void EffectTour::Start()
 {
+    RA::Random::InitState(randomSeed);
     m_Updates = 0;
     m_Phase = -1;
     if (RA::Object::op_Implicit(layer))
@@ -105,11 +107,13 @@ void EffectTour::ApplyPhase(std::int32_t phase)
         using Vantorel::Post::AntialiasingMode;
         const bool fxaa = phase == 2 || phase == 3;
         const bool temporal = phase == 6 || (effect >= 0 && EndsWith(name, "-taa"));
+        const bool smaa = effect >= 0 && (name == "smaa" || EndsWith(name, "-smaa"));
         if (phase == 0)
             layer->antialiasing = static_cast<AntialiasingMode>(m_DescribedAntialiasing);
         else
             layer->antialiasing = fxaa       ? AntialiasingMode::Fxaa
                                   : temporal ? AntialiasingMode::Temporal
+                                  : smaa     ? AntialiasingMode::Smaa
                                              : AntialiasingMode::None;
         if (layer->fxaa != nullptr)
             layer->fxaa->reducedQuality = fxaa ? phase == 3 : m_DescribedReducedQuality;

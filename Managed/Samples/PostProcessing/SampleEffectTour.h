@@ -13,12 +13,16 @@
 //                the frame of "none");
 //   7...         one phase per child of `effectVolumes` (at most kEffectTourMaxEffectPhases), in
 //                child order: that child's volume alone, named after the child's game object, with
-//                no anti-aliasing, or the temporal one when the name ends in "-taa".
-// Start makes the layer's transform its blend origin (local volumes need one), keeps the layer's
-// described anti-aliasing options for phase 0 and applies phase 0;
+//                no anti-aliasing, or the temporal one when the name ends in "-taa", the
+//                morphological one (SMAA) when the name is "smaa" or ends in "-smaa".
+// Start seeds the engine's shared random state with `randomSeed` (what draws from it, such as the
+// dither's offsets, then repeats run to run), makes the layer's transform its blend origin (local
+// volumes need one), keeps the layer's described anti-aliasing options for phase 0 and applies
+// phase 0;
 // the last phase holds once reached. Each change logs "EffectTour phase NAME". Null references
 // are skipped, so a scene may leave a volume out.
-// Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume, effectVolumes.
+// Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume, effectVolumes,
+// randomSeed (0 unless the scene gives one).
 //
 // Threads: its callbacks run on the main thread.
 
