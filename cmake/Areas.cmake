@@ -1727,7 +1727,7 @@ engine_area(ManagedPostProcessing
     DIRS Managed/PostProcessing/Core
     DEPS ManagedPostProcessingUtilities ManagedIMGUIModule
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport Mono GfxDeviceGLES ShaderWriter
+    TEST_DEPS Export EngineTestSupport ManagedTextMesh Physics PhysicsExport Mono GfxDeviceGLES ShaderWriter VR
     TEST_LIBS PkgConfig::GLESV2)
 
 # The sample of "Samples.dll" that records the post-processing stack's full-screen draws into a

@@ -60,16 +60,28 @@ void SetFieldOfView(Camera& self, float value)
     self.SetFov(value);
 }
 
-// The eye being rendered while stereo is on; mono otherwise (always, without a VR device).
+// The eye being rendered while stereo is on (the VR device's, 0 or 1; the left while a stereo
+// render has no eye set); mono otherwise (always, without a VR device).
 int32_t StereoActiveEye(const Camera& self)
 {
-    return self.GetStereoEnabled() && self.IsRenderingStereo() ? 0 : kMonoEye;
+    if (!self.GetStereoEnabled())
+        return kMonoEye;
+    const int32_t eye = self.GetStereoActiveEye();
+    if (eye == 0 || eye == 1)
+        return eye;
+    return self.IsRenderingStereo() ? 0 : kMonoEye;
 }
 
-// Custom eye projections need multi-pass stereo, which needs a VR device this host does not have.
-void SetStereoProjectionMatrix(Camera&, CameraEye, const Matrix4x4f&)
+// Custom eye projections need a camera drawing a VR device's eyes in multi-pass stereo (the
+// camera refuses them on the other paths).
+void SetStereoProjectionMatrix(Camera& self, CameraEye eye, const Matrix4x4f& matrix)
 {
-    ErrorString("Can't set custom eye projection matrix when not in multipass mode");
+    if (!self.GetStereoEnabled())
+    {
+        ErrorString("Can't set custom eye projection matrix when not in multipass mode");
+        return;
+    }
+    self.SetStereoProjectionMatrix(eye, matrix);
 }
 
 // Writes the cameras of both lists into the array from index 0 (at most its length); their number.

@@ -232,6 +232,11 @@ float Random_Range(float min, float max)
     return t * min + (1.0f - t) * max;
 }
 
+void Random_InitState(int32_t seed)
+{
+    RandomSeed(*GetGlobalRandomState(), static_cast<uint32_t>(seed));
+}
+
 int32_t Random_RandomRangeInt(int32_t min, int32_t max)
 {
     return RandomRangeInt(*GetGlobalRandomState(), min, max);

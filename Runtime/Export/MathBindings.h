@@ -50,3 +50,6 @@ float Random_Range(float min, float max);
 int32_t Random_RandomRangeInt(int32_t min, int32_t max);
 void Random_get_insideUnitSphere_Injected(Vector3f* out);
 void Random_get_rotation_Injected(Quaternionf* out);
+// Seeds the global state as RandomSeed does, from the seed's bits taken unsigned: a seeded run
+// repeats its draws.
+void Random_InitState(int32_t seed);

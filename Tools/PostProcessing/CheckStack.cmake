@@ -42,7 +42,8 @@ set(_expected
     "temporalAntialiasing|Vantorel/Post Temporal AA"
     "deferredFog|Vantorel/Post Deferred Fog"
     "screenSpaceReflections|Vantorel/Post Screen-space Reflections"
-    "debugOverlays|Vantorel/Post Debug Overlays")
+    "debugOverlays|Vantorel/Post Debug Overlays"
+    "subpixelMorphologicalAntialiasing|Vantorel/Post Subpixel Morphological AA")
 foreach(_pair IN LISTS _expected)
     string(REPLACE "|" ";" _parts "${_pair}")
     list(GET _parts 0 _field)
@@ -95,7 +96,33 @@ execute_process(COMMAND "${DUMP}" --objects "${WORK}/Data/globalgamemanagers" RE
 if(NOT _dumped EQUAL 0)
     message(FATAL_ERROR "the managers' dump failed (${_dumped}):\n${_err}")
 endif()
-if(NOT _managers MATCHES "m_AlwaysIncludedShaders \\(vector\\): 3 elements\n    \\[0\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 2\n    \\[1\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 3\n    \\[2\\] \\(PPtr<Shader>\\): file [0-9]+, path ID 4\n")
-    message(FATAL_ERROR "the graphics settings do not list the three copy programs")
+# The three copy programs, in order, wherever the resources file put them (its lookup textures come
+# first).
+if(NOT _managers MATCHES "m_AlwaysIncludedShaders \\(vector\\): 3 elements\n    \\[0\\] \\(PPtr<Shader>\\): file [0-9]+, path ID ([0-9]+)\n    \\[1\\] \\(PPtr<Shader>\\): file [0-9]+, path ID ([0-9]+)\n    \\[2\\] \\(PPtr<Shader>\\): file [0-9]+, path ID ([0-9]+)\n")
+    message(FATAL_ERROR "the graphics settings do not list three included programs")
 endif()
+set(_included "${CMAKE_MATCH_1}|Vantorel/Post Copy Blit" "${CMAKE_MATCH_2}|Vantorel/Post Copy"
+    "${CMAKE_MATCH_3}|Vantorel/Post Copy Slice")
+foreach(_pair IN LISTS _included)
+    string(REPLACE "|" ";" _parts "${_pair}")
+    list(GET _parts 0 _id)
+    list(GET _parts 1 _name)
+    if(NOT _text MATCHES "\nObject ${_id} \\(Shader, [^\n]*\n  m_Name \\(string\\): \"${_name}\"")
+        message(FATAL_ERROR "the graphics settings' included program ${_id} is not \"${_name}\"")
+    endif()
+endforeach()
+# The morphological anti-aliasing's lookups, point-sampled textures of the resources.
+foreach(_pair "areaTex|post-smaa-area" "searchTex|post-smaa-search")
+    string(REPLACE "|" ";" _parts "${_pair}")
+    list(GET _parts 0 _field)
+    list(GET _parts 1 _name)
+    if(NOT _text MATCHES "\n    ${_field} \\(PPtr<\\$Texture2D>\\): file 0, path ID ([1-9][0-9]*)\n")
+        message(FATAL_ERROR "the resources asset has no smaaLookups.${_field} reference")
+    endif()
+    set(_id "${CMAKE_MATCH_1}")
+    if(NOT _text MATCHES "\nObject ${_id} \\(Texture2D, [^\n]*\n  m_Name \\(string\\): \"${_name}\"")
+        message(FATAL_ERROR "smaaLookups.${_field} references object ${_id}, which is not \"${_name}\"")
+    endif()
+    message(STATUS "smaaLookups.${_field} -> object ${_id} \"${_name}\"")
+endforeach()
 message(STATUS "the graphics settings list the included copy programs")

@@ -27,6 +27,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.VRModule/VRModule.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -458,11 +459,17 @@ void PostProcessLayer::OnPreCull()
     if (!targetCamera->get_usePhysicalProperties())
         targetCamera->ResetProjectionMatrix();
     targetCamera->set_nonJitteredProjectionMatrix(targetCamera->get_projectionMatrix());
-    // Stereo rendering (its projections and viewport scale) joins with the headset's frame; a mono
-    // camera renders its whole viewport.
-    if (!targetCamera->get_stereoEnabled())
-        RazezAraruz::Shader::SetGlobalFloat(
-            RazezAraruz::Shader::PropertyToID(ConstantName(kRenderViewportScaleName)), 1.0f);
+    // A stereo camera starts the frame from the headset's own eye projections and renders the
+    // headset's share of its eye textures; a mono camera renders its whole viewport.
+    const std::int32_t viewportScale =
+        RazezAraruz::Shader::PropertyToID(ConstantName(kRenderViewportScaleName));
+    if (targetCamera->get_stereoEnabled())
+    {
+        targetCamera->ResetStereoProjectionMatrices();
+        RazezAraruz::Shader::SetGlobalFloat(viewportScale, RazezAraruz::XR::XRSettings::get_renderViewportScale());
+    }
+    else
+        RazezAraruz::Shader::SetGlobalFloat(viewportScale, 1.0f);
     BuildCommandBuffers();
 }
 
@@ -487,6 +494,11 @@ void PostProcessLayer::OnPostRender()
         targetCamera->set_usePhysicalProperties(true);
     else
         targetCamera->ResetProjectionMatrix();
+    // The stereo jitter is undone once both eyes are drawn: after the right eye in multi-pass
+    // stereo, or after the one pass that draws both eyes into one texture (VR usage 2).
+    if (currentContext->stereo && (RazezAraruz::XR::XRSettings::get_eyeTextureDesc().vrUsage == 2 ||
+                                   targetCamera->get_stereoActiveEye() == 1))
+        targetCamera->ResetStereoProjectionMatrices();
 }
 
 void PostProcessLayer::BuildCommandBuffers()
@@ -712,8 +724,15 @@ void PostProcessLayer::RenderChain(EffectRenderContext* context)
     if (context->TemporalAaActive() && context->width > 0 && context->height > 0)
     {
         // The camera renders this frame with the next sub-pixel offset; the pass resolves it
-        // against the history into its own temporary, which becomes the source.
-        temporalAa->ApplyJitter(context);
+        // against the history into its own temporary, which becomes the source. A stereo camera
+        // jitters both eyes' projections once, before the left eye; the right eye keeps them.
+        if (!EffectUtils::get_customPipelineActive())
+        {
+            if (!context->stereo)
+                temporalAa->ApplyJitter(context);
+            else if (context->activeEye != 1)
+                temporalAa->ApplyStereoJitter(context);
+        }
         const std::int32_t taaTarget = targetPool->Take();
         ScreenTemporary(context, context->command, taaTarget, 0);
         const RR::RenderTargetIdentifier finalDestination = context->destination;

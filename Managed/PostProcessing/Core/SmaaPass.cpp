@@ -1,5 +1,7 @@
 #include "Managed/PostProcessing/Core/SmaaPass.h"
 
+#include <algorithm>
+
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -12,6 +14,30 @@
 namespace Vantorel::Post
 {
 namespace RR = RazezAraruz::Rendering;
+
+// The weights are four values a pixel (alpha among them): a format without an alpha channel (the
+// packed RGB111110Float, 22, the usual HDR source on OpenGL ES 3) would read back 1 there and blend
+// every pixel into its right neighbour. Such a source gets its weights in ARGB32 (0) instead.
+std::int32_t WeightsFormat(std::int32_t sourceFormat)
+{
+    switch (sourceFormat)
+    {
+    case 1:  // Depth
+    case 3:  // Shadowmap
+    case 4:  // RGB565
+    case 12: // RGFloat
+    case 13: // RGHalf
+    case 14: // RFloat
+    case 15: // RHalf
+    case 16: // R8
+    case 18: // RGInt
+    case 19: // RInt
+    case 22: // RGB111110Float
+        return kSmaaWeightsFallbackFormat;
+    default:
+        return sourceFormat;
+    }
+}
 
 SmaaPass* SmaaPass::New()
 {
@@ -39,6 +65,11 @@ void SmaaPass::Render(EffectRenderContext* context)
     RazezAraruz::MaterialPropertyBlock* block = sheet->get_propertyBlock();
     block->SetTexture(scripting::StringNew(kSmaaAreaTextureName), lookups != nullptr ? lookups->areaTex : nullptr);
     block->SetTexture(scripting::StringNew(kSmaaSearchTextureName), lookups != nullptr ? lookups->searchTex : nullptr);
+    // All three steps read and write targets of the context's size.
+    block->SetVector(RazezAraruz::Shader::PropertyToID(scripting::StringNew(kSmaaTexelSizeName)),
+                     RazezAraruz::Vector4{1.0f / static_cast<float>(std::max(context->width, 1)),
+                                          1.0f / static_cast<float>(std::max(context->height, 1)),
+                                          static_cast<float>(context->width), static_cast<float>(context->height)});
     RR::CommandBuffer* cmd = context->command;
     scripting::String* sampleName = scripting::StringNew(kSmaaSampleName);
     cmd->BeginSample(sampleName);
@@ -48,7 +79,8 @@ void SmaaPass::Render(EffectRenderContext* context)
     cmd->GetTemporaryRT(ids->smaaEdgesId, context->width, context->height, 0, RazezAraruz::FilterMode::Bilinear, format,
                         linear, 1, false);
     cmd->GetTemporaryRT(ids->smaaWeightsId, context->width, context->height, 0, RazezAraruz::FilterMode::Bilinear,
-                        format, linear, 1, false);
+                        static_cast<RazezAraruz::RenderTextureFormat>(WeightsFormat(context->sourceFormat)), linear, 1,
+                        false);
     const std::int32_t pass = static_cast<std::int32_t>(quality);
     const RR::RenderTargetIdentifier edges = RR::RenderTargetIdentifier::Of(ids->smaaEdgesId);
     const RR::RenderTargetIdentifier weights = RR::RenderTargetIdentifier::Of(ids->smaaWeightsId);

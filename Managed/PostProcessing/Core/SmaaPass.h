@@ -1,10 +1,12 @@
 #pragma once
 // Vantorel.Post.SmaaPass ("PostProcessing.dll"): the layer's morphological anti-aliasing, stored with
-// the layer. Render(context) runs its program's three steps with two screen-sized temporaries: edge
-// detection from the source (pass `quality`, 0 to 2, into a cleared edges target), blending weights
+// the layer. Render(context) runs its program's three steps with two screen-sized temporaries (of
+// the source format; the weights target ARGB32 when that format has no alpha channel to hold the
+// fourth weight): edge detection from the source (pass `quality`, 0 to 2, into a cleared edges target), blending weights
 // from the edges (pass `quality` + 3), and neighbourhood blending from the source into the
 // destination (pass 6) with the weights bound globally; the resources' area and search lookups are
-// on the sheet. It is supported unless single-pass stereo is active.
+// on the sheet with the texel size (1 / width, 1 / height, width, height). It is supported unless
+// single-pass stereo is active.
 //
 // Threads: main thread only.
 
@@ -25,8 +27,11 @@ enum class SmaaQuality : std::int32_t
 inline constexpr const char* kSmaaAreaTextureName = "_SmaaAreaLookup";
 inline constexpr const char* kSmaaSearchTextureName = "_SmaaSearchLookup";
 inline constexpr const char* kSmaaBlendTextureName = "_SmaaBlendWeights";
+inline constexpr const char* kSmaaTexelSizeName = "_SmaaTexelSize";
 inline constexpr const char* kSmaaSampleName = "Subpixel Morphological Anti-aliasing";
 inline constexpr std::int32_t kSmaaNeighbourhoodPass = 6;
+// The weights target's format when the source format has no alpha channel (ARGB32).
+inline constexpr std::int32_t kSmaaWeightsFallbackFormat = 0;
 } // namespace Vantorel::Post
 
 SCRIPTING_DECLARE_VALUE_TYPE(Vantorel::Post::SmaaQuality)

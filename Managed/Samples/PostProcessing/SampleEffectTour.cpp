@@ -10,6 +10,7 @@
 #include "Managed/PostProcessing/Core/BuiltinOptions.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
@@ -72,6 +73,7 @@ bool EndsWith(const std::string& text, const char* suffix)
 
 void EffectTour::Start()
 {
+    RA::Random::InitState(randomSeed);
     m_Updates = 0;
     m_Phase = -1;
     m_PanUpdates = 0;
@@ -139,11 +141,13 @@ void EffectTour::ApplyPhase(std::int32_t phase)
         using Vantorel::Post::AntialiasingMode;
         const bool fxaa = effect < 0 && (phase == 2 || phase == 3);
         const bool temporal = (effect < 0 && phase == 6) || (effect >= 0 && EndsWith(name, "-taa"));
+        const bool smaa = effect >= 0 && (name == "smaa" || EndsWith(name, "-smaa"));
         if (effect < 0 && phase == 0)
             layer->antialiasing = static_cast<AntialiasingMode>(m_DescribedAntialiasing);
         else
             layer->antialiasing = fxaa       ? AntialiasingMode::Fxaa
                                   : temporal ? AntialiasingMode::Temporal
+                                  : smaa     ? AntialiasingMode::Smaa
                                              : AntialiasingMode::None;
         if (layer->fxaa != nullptr)
             layer->fxaa->reducedQuality = fxaa ? phase == 3 : m_DescribedReducedQuality;

@@ -14,17 +14,20 @@
 //   7...         one phase per child of `effectVolumes` (at most kEffectTourMaxEffectPhases), in
 //                child order: that child's volumes alone (every volume on the child and under it, so
 //                one phase may blend several), named after the child's game object, with no
-//                anti-aliasing, or the temporal one when the name ends in "-taa". In the phase
-//                of child `panEffect` − 1 (0: none) the layer's transform turns `panDegrees`
-//                about the world's up axis each update, and turns back when the phase ends.
+//                anti-aliasing, the temporal one when the name ends in "-taa", or the morphological
+//                one (SMAA) when the name is "smaa" or ends in "-smaa". In the phase of child
+//                `panEffect` − 1 (0: none) the layer's transform turns `panDegrees` about the world's
+//                up axis each update, and turns back when the phase ends.
 // With `effectsOnly` the seven fixed phases are left out: phase 0 is the first child's, and the
 // fixed volumes are not touched (a scene without them tours its effect volumes alone).
-// Start makes the layer's transform its blend origin (local volumes need one), keeps the layer's
-// described anti-aliasing options for phase 0 and applies phase 0;
+// Start seeds the engine's shared random state with `randomSeed` (what draws from it, such as the
+// dither's offsets, then repeats run to run), makes the layer's transform its blend origin (local
+// volumes need one), keeps the layer's described anti-aliasing options for phase 0 and applies
+// phase 0;
 // the last phase holds once reached. Each change logs "EffectTour phase NAME". Null references
 // are skipped, so a scene may leave a volume out.
 // Serialized fields: layer, phaseFrames, grainVolume, customVolume, bandVolume, effectVolumes,
-// effectsOnly, panEffect, panDegrees.
+// effectsOnly, panEffect, panDegrees, randomSeed (0 unless the scene gives one).
 //
 // Threads: its callbacks run on the main thread.
 

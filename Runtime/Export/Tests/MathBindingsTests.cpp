@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
@@ -152,6 +153,31 @@ TEST_F(MathBindings, MatricesRoundTrip)
     EXPECT_NEAR(planes.left, -1.0f, 1e-5f);
     EXPECT_NEAR(planes.top, 4.0f, 1e-5f);
     EXPECT_NEAR(planes.zFar, 10.0f, 1e-4f);
+}
+
+TEST_F(MathBindings, InitStateSeedsTheGlobalGeneratorSoDrawsRepeat)
+{
+    RandomState& state = *GetGlobalRandomState();
+    const RandomState saved = state;
+    for (const int32_t seed : {0, 204, -1, std::numeric_limits<int32_t>::min()})
+    {
+        SCOPED_TRACE(seed);
+        RandomState expected;
+        RandomSeed(expected, static_cast<uint32_t>(seed));
+        RazezAraruz::Random::InitState(seed);
+        EXPECT_EQ(std::memcmp(&state, &expected, sizeof(expected)), 0);
+        float first[4];
+        for (float& value : first)
+            value = RazezAraruz::Random::get_value();
+        RazezAraruz::Random::InitState(seed);
+        for (const float value : first)
+            EXPECT_EQ(RazezAraruz::Random::get_value(), value);
+    }
+    RazezAraruz::Random::InitState(1);
+    const float one = RazezAraruz::Random::get_value();
+    RazezAraruz::Random::InitState(2);
+    EXPECT_NE(RazezAraruz::Random::get_value(), one) << "another seed, another sequence";
+    state = saved;
 }
 
 TEST_F(MathBindings, RandomDrawsFromTheGlobalGenerator)

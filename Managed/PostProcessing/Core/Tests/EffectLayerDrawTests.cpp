@@ -39,6 +39,11 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/Material.h"
 #include "ScriptingRuntime/HeapStatistics.h"
+#include "PlatformDependent/Linux/VR/SimulatedHeadset/SimulatedHeadset.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/VR/VRDevice.h"
+#include "Tests/MemoryLabelLeakListener.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace posttests::drawfixtures
@@ -1031,6 +1036,122 @@ TEST_F(EffectLayerDrawTest, TheDebugViewAddsItsCameraFlagsAndDrawsAfterTheChain)
     EXPECT_EQ(debugLayer->debugOverlayTarget, nullptr);
     RunFrames(1);
     EXPECT_FALSE(RazezAraruz::Object::op_Implicit(target));
+}
+
+// A two-eye run through the simulated headset, drawn eye by eye (multi-pass) with temporal
+// anti-aliasing: the pre-cull starts from the headset's eye projections, sets the viewport scale
+// to the headset's and jitters both eyes' projections once (the stereo jitter, with the left eye
+// active); the left eye's pre-render keeps the recorded buffer; the right eye's records it again
+// with its own matrices and no second jitter; the left eye's post-render keeps the jitter (the right
+// eye still draws with it), the right eye's gives the headset's projections back.
+TEST_F(EffectLayerDrawTest, ATwoEyeRunRebuildsForTheRightEyeJittersOnceAndResetsAfterBothEyes)
+{
+    // The headset keeps process-wide records (its event lists) that outlive the device.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    VRDeviceDefinition definition = MakeSimulatedHeadsetDefinition();
+    auto* headset = new VRDevice(&definition);
+    SetCurrentVRDevice(headset);
+    struct Unplug
+    {
+        VRDevice* device;
+        ~Unplug()
+        {
+            device->Shutdown();
+            SetCurrentVRDevice(nullptr);
+            delete device;
+            ResetSimulatedHeadset();
+            TakeSimulatedHeadsetEvents();
+        }
+    } unplug{headset};
+    // Eye by eye: without player settings the stereo path is multi-pass.
+    ASSERT_EQ(GetPlayerSettingsPtr(), nullptr);
+    ASSERT_TRUE(headset->Initialize(false));
+    headset->SetEnabled(true);
+    headset->SetViewportScale(0.75f);
+
+    const int savedTargets = GetGraphicsCaps().maxRenderTargets;
+    const auto savedMotion = GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat];
+    Object* savedSettings = GetManagerPtrFromContext(kManagerGraphicsSettings);
+    auto* settings = NewManagerObject<GraphicsSettings>();
+    ASSERT_NE(settings, nullptr);
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    auto* motion = static_cast<::Shader*>(NewObjectOfType(::Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(motion->GetInstanceID());
+    enginetests::BuildTestShader(*motion, "Vantorel/Tests/Stereo Motion", 1, false);
+    BuiltinShaderSettings& setting = settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(motion->GetInstanceID());
+    setting.m_Mode = kBuiltinShaderModeBuiltin;
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+    GetGraphicsCaps().maxRenderTargets = 8;
+
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    m_Resources->shaders->temporalAntialiasing = NewShader("Vantorel/Post Temporal AA");
+    m_Layer->antialiasing = AntialiasingMode::Temporal;
+    ASSERT_TRUE(m_Layer->temporalAa->IsSupported());
+    ASSERT_TRUE(m_Camera->get_stereoEnabled()) << "the camera draws the headset's eyes";
+    auto* camera = static_cast<::Camera*>(NativePtrFromManagedObject(m_Camera));
+    ASSERT_NE(camera, nullptr);
+    const std::int32_t scaleId =
+        RazezAraruz::Shader::PropertyToID(scripting::StringNew(kRenderViewportScaleName));
+    RazezAraruz::Shader::SetGlobalFloat(scaleId, 1.0f);
+    // The eyes' projections as the headset left them: the jitter moves them by its offset.
+    (void)camera->GetEyeProjectionMatrix(CameraEye::kLeft); // refreshed from the headset
+    (void)camera->GetEyeProjectionMatrix(CameraEye::kRight);
+    const Matrix4x4f before[2] = {camera->GetStereoProjectionMatrix(CameraEye::kLeft),
+                                  camera->GetStereoProjectionMatrix(CameraEye::kRight)};
+    ASSERT_EQ(before[0].Get(3, 2), -1.0f) << "a perspective eye";
+
+    m_Layer->OnPreCull();
+    const std::vector<std::string> left = Recorded(m_Layer->cmdMain);
+    const int scaleAt = GetGlobalShaderProperties().Find(scaleId, ShaderPropertyKind::Float);
+    ASSERT_GE(scaleAt, 0);
+    EXPECT_EQ(GetGlobalShaderProperties().GetFloat(scaleAt), 0.75f) << "the headset's viewport scale";
+    EXPECT_EQ(m_Layer->temporalAa->get_sampleCounter(), 1) << "one jitter for both eyes";
+    EXPECT_FALSE(camera->GetImplicitStereoProjectionMatrices()) << "the eyes draw jittered";
+    for (const CameraEye eye : {CameraEye::kLeft, CameraEye::kRight})
+    {
+        SCOPED_TRACE(eye == CameraEye::kLeft ? "left" : "right");
+        const Matrix4x4f& plain = before[eye == CameraEye::kLeft ? 0 : 1];
+        const Matrix4x4f& jittered = camera->GetStereoProjectionMatrix(eye);
+        // The first offset, (0, -1/6) of a pixel times the spread, moves the vertical term only.
+        EXPECT_NEAR(jittered.Get(1, 2) - plain.Get(1, 2),
+                    2.0f * (-1.0f / 6.0f) * m_Layer->temporalAa->spread / float(kSimulatedEyeHeight), 1e-6f);
+        EXPECT_EQ(jittered.Get(0, 2), plain.Get(0, 2));
+        EXPECT_EQ(jittered.Get(2, 2), plain.Get(2, 2));
+    }
+    ASSERT_FALSE(left.empty());
+    const Matrix4x4f leftJittered = camera->GetStereoProjectionMatrix(CameraEye::kLeft);
+
+    headset->BeginEyeRender(nullptr, 0, true);
+    ASSERT_EQ(m_Camera->get_stereoActiveEye(), 0);
+    // Emptied, so a rebuild would show: the left eye draws what the pre-cull recorded.
+    m_Layer->cmdMain->Clear();
+    m_Layer->OnPreRender();
+    EXPECT_TRUE(Recorded(m_Layer->cmdMain).empty()) << "no rebuild for the left eye";
+    m_Layer->OnPostRender();
+    EXPECT_FALSE(camera->GetImplicitStereoProjectionMatrices()) << "the right eye still draws jittered";
+    headset->EndEyeRender(0);
+
+    headset->BeginEyeRender(nullptr, 1, true);
+    ASSERT_EQ(m_Camera->get_stereoActiveEye(), 1);
+    m_Layer->cmdMain->Clear();
+    m_Layer->OnPreRender();
+    const std::vector<std::string> right = Recorded(m_Layer->cmdMain);
+    EXPECT_EQ(right, left) << "the right eye's rebuild records the same chain";
+    EXPECT_EQ(m_Layer->temporalAa->get_sampleCounter(), 1) << "the right eye takes no second offset";
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(camera->GetStereoProjectionMatrix(CameraEye::kLeft)[i], leftJittered[i]) << i;
+    m_Layer->OnPostRender();
+    EXPECT_TRUE(camera->GetImplicitStereoProjectionMatrices()) << "after both eyes the headset's projections";
+    headset->EndEyeRender(1);
+
+    m_Layer->set_enabled(false); // releases the history
+    RunFrames(1);
+    GetRenderBufferManager().Cleanup();
+    GetGraphicsCaps().maxRenderTargets = savedTargets;
+    GetGraphicsCaps().formatCaps[kMotionVectorGraphicsFormat] = savedMotion;
+    SetManagerInContext(kManagerGraphicsSettings, savedSettings);
 }
 
 // The debug component on the layer's camera: its buffer joins the camera after the image effects,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Managed/PostProcessing/Core/EffectRenderContext.h"
@@ -212,6 +213,38 @@ TEST_F(SmaaPassTest, EachQualityRecordsItsThreePassesBetweenTwoTemporaries)
                                         ->GetTextureID())
             << name;
     }
+}
+
+TEST_F(SmaaPassTest, TheWeightsTargetHasAnAlphaChannelAndTheSheetTheTexelSize)
+{
+    Vantorel::Post::SmaaPass* smaa = Vantorel::Post::SmaaPass::New();
+    const std::string edges = std::to_string(ShaderPropertyIds::Ids()->smaaEdgesId);
+    const std::string weights = std::to_string(ShaderPropertyIds::Ids()->smaaWeightsId);
+    // Source format, then the weights target's: the packed RGB float (22) and the 16-bit colour
+    // (4) have no alpha, so the weights go to ARGB32 (0); formats with alpha keep the source's.
+    const std::pair<int, int> cases[] = {{22, 0}, {4, 0}, {9, 9}, {2, 2}, {0, 0}};
+    for (const auto& [source, expected] : cases)
+    {
+        SCOPED_TRACE(source);
+        m_Context->sourceFormat = source;
+        smaa->Render(m_Context);
+        const std::vector<std::string> recorded = Recorded();
+        ASSERT_GE(recorded.size(), 2u);
+        EXPECT_EQ(recorded[0], "get " + edges + " 320x200 format " + std::to_string(source) +
+                                   " depth 0 samples 1 linear filter 1");
+        EXPECT_EQ(recorded[1], "get " + weights + " 320x200 format " + std::to_string(expected) +
+                                   " depth 0 samples 1 linear filter 1");
+    }
+    auto& block = *static_cast<ShaderPropertySheet*>(
+        m_Cache->GetSheetOf(m_Resources->shaders->subpixelMorphologicalAntialiasing)->get_propertyBlock()->m_Ptr);
+    const int index = block.Find(FastPropertyNameFromString(Vantorel::Post::kSmaaTexelSizeName), ShaderPropertyKind::Vector);
+    ASSERT_GE(index, 0);
+    float texel[4] = {};
+    block.GetVector(index, texel);
+    EXPECT_FLOAT_EQ(texel[0], 1.0f / 320.0f);
+    EXPECT_FLOAT_EQ(texel[1], 1.0f / 200.0f);
+    EXPECT_FLOAT_EQ(texel[2], 320.0f);
+    EXPECT_FLOAT_EQ(texel[3], 200.0f);
 }
 
 TEST_F(SmaaPassTest, SupportedUnlessBothEyesShareOneTexture)
