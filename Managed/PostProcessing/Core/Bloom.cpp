@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectDebugLayer.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/FieldAttributes.h"
 #include "Managed/PostProcessing/Utilities/PostProcessingNames.h"
@@ -71,8 +72,10 @@ BloomLayout BloomEffectRenderer::Layout(std::int32_t screenWidth, std::int32_t s
     const float ratio = std::isnan(anamorphic) ? 0.0f : std::clamp(anamorphic, -1.0f, 1.0f);
     const float rw = ratio < 0.0f ? -ratio : 0.0f;
     const float rh = ratio > 0.0f ? ratio : 0.0f;
-    const std::int32_t tw = static_cast<std::int32_t>(std::floor(static_cast<float>(screenWidth) / (2.0f - rw)));
-    const std::int32_t th = static_cast<std::int32_t>(std::floor(static_cast<float>(screenHeight) / (2.0f - rh)));
+    const std::int32_t tw =
+        static_cast<std::int32_t>(std::floor(static_cast<float>(screenWidth) / (2.0f - rw)));
+    const std::int32_t th =
+        static_cast<std::int32_t>(std::floor(static_cast<float>(screenHeight) / (2.0f - rh)));
     BloomLayout layout{};
     // A screen under 2 texels on a side would give a level of 0 texels: it keeps one.
     layout.width = std::max(doubleWide ? tw * 2 : tw, 1);
@@ -122,7 +125,8 @@ void BloomEffectRenderer::InitBloom()
     for (std::int32_t i = 0; i < kBloomMaxLevels; ++i)
     {
         const std::string digits = std::to_string(i);
-        pyramid[i].downId = RA::Shader::PropertyToID(scripting::StringNew((kBloomDownPrefix + digits).c_str()));
+        pyramid[i].downId =
+            RA::Shader::PropertyToID(scripting::StringNew((kBloomDownPrefix + digits).c_str()));
         pyramid[i].upId = RA::Shader::PropertyToID(scripting::StringNew((kBloomUpPrefix + digits).c_str()));
     }
 }
@@ -146,13 +150,14 @@ void BloomEffectRenderer::RenderBloom(EffectRenderContext* context)
     properties->SetTexture(ids->autoExposureTextureId, exposure);
 
     RA::Camera* camera = context->get_camera();
-    const bool doubleWide =
-        context->stereo && context->stereoMode == 1 && camera != nullptr && camera->get_stereoTargetEye() == 3;
-    const BloomLayout layout = Layout(context->screenWidth, context->screenHeight, bloom->anamorphicDistortion->value,
-                                      bloom->spread->value, doubleWide);
+    const bool doubleWide = context->stereo && context->stereoMode == 1 && camera != nullptr &&
+                            camera->get_stereoTargetEye() == 3;
+    const BloomLayout layout = Layout(context->screenWidth, context->screenHeight,
+                                      bloom->anamorphicDistortion->value, bloom->spread->value, doubleWide);
     properties->SetFloat(ids->sampleScaleId, layout.sampleScale);
 
-    const float lt = RA::Mathf::GammaToLinearSpace(OrDefault(bloom->brightnessThreshold->value, kDefaultThreshold));
+    const float lt =
+        RA::Mathf::GammaToLinearSpace(OrDefault(bloom->brightnessThreshold->value, kDefaultThreshold));
     const float knee = lt * OrDefault(bloom->kneeSoftness->value, kDefaultKnee) + 0.00001f;
     properties->SetVector(ids->bloomThresholdId, RA::Vector4{lt, lt - knee, knee * 2.0f, 0.25f / knee});
     const float lc = RA::Mathf::GammaToLinearSpace(OrDefault(bloom->brightnessClamp->value, kDefaultClamp));
@@ -164,7 +169,8 @@ void BloomEffectRenderer::RenderBloom(EffectRenderContext* context)
     std::int32_t width = layout.width;
     std::int32_t height = layout.height;
     std::int32_t sizes[kBloomMaxLevels][2] = {};
-    auto texelSize = [](std::int32_t w, std::int32_t h) {
+    auto texelSize = [](std::int32_t w, std::int32_t h)
+    {
         const float fw = static_cast<float>(std::max(w, 1));
         const float fh = static_cast<float>(std::max(h, 1));
         return RA::Vector4{1.0f / fw, 1.0f / fh, fw, fh};
@@ -193,14 +199,28 @@ void BloomEffectRenderer::RenderBloom(EffectRenderContext* context)
         properties->SetVector(texelSizeId, texelSize(sizes[i + 1][0], sizes[i + 1][1]));
         cmd->SetGlobalTexture(ids->bloomTextureId, RR::RenderTargetIdentifier::Of(pyramid[i].downId));
         EffectUtils::DrawFullscreenSheet(cmd, RR::RenderTargetIdentifier::Of(lastUp),
-                                         RR::RenderTargetIdentifier::Of(pyramid[i].upId), sheet, 4 + q, false);
+                                         RR::RenderTargetIdentifier::Of(pyramid[i].upId), sheet, 4 + q,
+                                         false);
         lastUp = pyramid[i].upId;
     }
 
     const RA::Color linearTint = bloom->tint->value.get_linear();
     const float boost = EffectUtils::PowerOfTwo(bloom->strength->value / 10.0f) - 1.0f;
     const float dirtIntensity = OrDefault(bloom->lensDirtIntensity->value, 0.0f);
-    const RA::Vector4 settingsVector{layout.sampleScale, boost, dirtIntensity, static_cast<float>(layout.iterations)};
+    const RA::Vector4 settingsVector{layout.sampleScale, boost, dirtIntensity,
+                                     static_cast<float>(layout.iterations)};
+
+    // The debug views: the thresholded image (the frame's source through the prefilter, pass 6) or
+    // the bloom buffer at its tint and boost (pass 7 + quality) from the pyramid's top up level; a
+    // single-level pyramid has no up level, so its top (the first down level) is shown.
+    if (context->DebugViewIs(DebugView::BloomThreshold))
+        context->PushDebugView(cmd, context->source, sheet, 6);
+    else if (context->DebugViewIs(DebugView::BloomBuffer))
+    {
+        properties->SetVector(ids->colorIntensityId,
+                              RA::Vector4{linearTint.r, linearTint.g, linearTint.b, boost});
+        context->PushDebugView(cmd, RR::RenderTargetIdentifier::Of(lastUp), sheet, 7 + q);
+    }
 
     RA::Texture* dirt = bloom->lensDirt->Texture();
     if (dirt == nullptr || !RA::Object::op_Implicit(dirt))
@@ -210,7 +230,8 @@ void BloomEffectRenderer::RenderBloom(EffectRenderContext* context)
                        static_cast<float>(context->screenWidth), static_cast<float>(context->screenHeight));
 
     EffectSheet* composite = context->compositeSheet;
-    composite->EnableKeyword(scripting::StringNew(bloom->reducedQuality->value ? kBloomReducedKeyword : kBloomFullKeyword));
+    composite->EnableKeyword(
+        scripting::StringNew(bloom->reducedQuality->value ? kBloomReducedKeyword : kBloomFullKeyword));
     RA::MaterialPropertyBlock* uber = composite->get_propertyBlock();
     uber->SetVector(ids->dirtTileOffsetId, tileOffset);
     uber->SetVector(ids->bloomSettingsId, settingsVector);
@@ -240,8 +261,9 @@ SCRIPTING_CLASS(Bloom, kPostProcessingNamespace, "Bloom", kPostProcessingFileNam
     auto& strength = builder.Field<&Bloom::strength>("strength");
     scripting::AddAttribute<LowerBoundAttribute>(strength, 0.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        strength, "Strength of the bloom filter. Values higher than 1 will make bloom contribute more energy to the "
-                  "final render. Keep this under or equal to 1 if you want energy conservation.");
+        strength,
+        "Strength of the bloom filter. Values higher than 1 will make bloom contribute more energy to the "
+        "final render. Keep this under or equal to 1 if you want energy conservation.");
     auto& threshold = builder.Field<&Bloom::brightnessThreshold>("brightnessThreshold");
     scripting::AddAttribute<LowerBoundAttribute>(threshold, 0.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
@@ -249,29 +271,33 @@ SCRIPTING_CLASS(Bloom, kPostProcessingNamespace, "Bloom", kPostProcessingFileNam
     auto& knee = builder.Field<&Bloom::kneeSoftness>("kneeSoftness");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(knee, 0.0f, 1.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        knee, "Makes transition between under/over-threshold gradual (0 = hard threshold, 1 = soft threshold).");
+        knee,
+        "Makes transition between under/over-threshold gradual (0 = hard threshold, 1 = soft threshold).");
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         builder.Field<&Bloom::brightnessClamp>("brightnessClamp"),
         "Clamps pixels to control the bloom amount. Value is in gamma-space.");
     auto& spread = builder.Field<&Bloom::spread>("spread");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(spread, 1.0f, 10.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        spread, "Changes the extent of veiling effects. For maximum quality stick to integer values. Because this "
-                "value changes the internal iteration count, animating it isn't recommended as it may introduce "
-                "small hiccups in the perceived radius.");
+        spread,
+        "Changes the extent of veiling effects. For maximum quality stick to integer values. Because this "
+        "value changes the internal iteration count, animating it isn't recommended as it may introduce "
+        "small hiccups in the perceived radius.");
     auto& anamorphic = builder.Field<&Bloom::anamorphicDistortion>("anamorphicDistortion");
     scripting::AddAttribute<RazezAraruz::FieldRangeAttribute>(anamorphic, -1.0f, 1.0f);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        anamorphic, "Distorts the bloom to give an anamorphic look. Negative values distort vertically, positive "
-                    "values distort horizontally.");
+        anamorphic,
+        "Distorts the bloom to give an anamorphic look. Negative values distort vertically, positive "
+        "values distort horizontally.");
     auto& tint = builder.Field<&Bloom::tint>("tint");
     scripting::AddAttribute<RazezAraruz::ColorFieldAttribute>(tint, false, true);
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(tint, "Global tint of the bloom filter.");
     auto& reduced = builder.Field<&Bloom::reducedQuality>("reducedQuality");
     scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(reduced, "mobileOptimized");
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
-        reduced, "Boost performances by lowering the effect quality. This settings is meant to be used on mobile and "
-                 "other low-end platforms but can also provide a nice performance boost on desktops and consoles.");
+        reduced,
+        "Boost performances by lowering the effect quality. This settings is meant to be used on mobile and "
+        "other low-end platforms but can also provide a nice performance boost on desktops and consoles.");
     auto& dirt = builder.Field<&Bloom::lensDirt>("lensDirt");
     scripting::AddAttribute<LabelAttribute>(dirt, "Texture");
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(

@@ -17,6 +17,7 @@
 
 #include "Managed/PostProcessing/Core/Bloom.h"
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectDebugLayer.h"
 #include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -72,7 +73,8 @@ protected:
         Screen(1920, 1080);
         m_Bloom = RA::ScriptableObject::CreateInstance<Bloom>();
         Track(m_Bloom);
-        m_Renderer = static_cast<BloomEffectRenderer*>(scripting::ObjectNew(BloomEffectRenderer::ManagedClass()));
+        m_Renderer =
+            static_cast<BloomEffectRenderer*>(scripting::ObjectNew(BloomEffectRenderer::ManagedClass()));
         m_Renderer->Construct();
         m_Renderer->SetSettings(m_Bloom);
         m_Renderer->Init();
@@ -122,8 +124,9 @@ protected:
                 case RenderCommandType::kGetTemporaryRT:
                 {
                     const auto r = RecordOf<RenderCommandGetTemporaryRT>(record);
-                    lines.push_back("get " + Target(r.nameID) + " " + std::to_string(r.descriptor.width) + "x" +
-                                    std::to_string(r.descriptor.height) + " filter " + std::to_string(r.filterMode));
+                    lines.push_back("get " + Target(r.nameID) + " " + std::to_string(r.descriptor.width) +
+                                    "x" + std::to_string(r.descriptor.height) + " filter " +
+                                    std::to_string(r.filterMode));
                     break;
                 }
                 case RenderCommandType::kReleaseTemporaryRT:
@@ -230,15 +233,18 @@ TEST_F(BloomTest, TheSettingsStartAsDescribedAndNeedStrength)
     scripting::Array* attributes = scripting::ClassGetCustomAttributes(
         Bloom::ManagedClass(), Vantorel::Post::EffectAttribute::ManagedClass(), false);
     ASSERT_EQ(scripting::ArrayLength(attributes), 1u);
-    auto* attribute = static_cast<Vantorel::Post::EffectAttribute*>(scripting::ArrayGetReference(attributes, 0));
+    auto* attribute =
+        static_cast<Vantorel::Post::EffectAttribute*>(scripting::ArrayGetReference(attributes, 0));
     EXPECT_EQ(Text(attribute->menuItem), Vantorel::Post::kBloomMenuText);
     // Stored data of the older name still reaches reducedQuality.
-    scripting::FieldRecord* reduced = scripting::ClassGetFieldFromName(Bloom::ManagedClass(), "reducedQuality");
+    scripting::FieldRecord* reduced =
+        scripting::ClassGetFieldFromName(Bloom::ManagedClass(), "reducedQuality");
     ASSERT_NE(reduced, nullptr);
     scripting::Array* former =
         scripting::FieldGetCustomAttributes(reduced, RA::FormerlySerializedAsAttribute::ManagedClass());
     ASSERT_EQ(scripting::ArrayLength(former), 1u);
-    EXPECT_EQ(Text(static_cast<RA::FormerlySerializedAsAttribute*>(scripting::ArrayGetReference(former, 0))->get_oldName()),
+    EXPECT_EQ(Text(static_cast<RA::FormerlySerializedAsAttribute*>(scripting::ArrayGetReference(former, 0))
+                       ->get_oldName()),
               "mobileOptimized");
     m_Bloom->enabled->value = true;
     EXPECT_FALSE(m_Bloom->IsEnabledAndSupported(m_Context)) << "strength 0";
@@ -255,15 +261,17 @@ TEST_F(BloomTest, ThePyramidsShapeFollowsTheScreenTheSpreadAndTheDistortion)
         int w, h;
         float anamorphic, spread;
     };
-    const Case cases[] = {{1920, 1080, 0, 7},   {750, 1334, 0, 7},  {1920, 1080, -1, 7}, {1920, 1080, 1, 7},
-                          {1920, 1080, 0.5f, 7}, {750, 1334, -0.3f, 4.5f}, {1920, 1080, 0, 12}, {1920, 1080, 0, 10},
-                          {2, 2, 0, 7},          {1, 1, 0, 10},     {4096, 4096, 0, 10}, {1920, 1080, 3, 1}};
+    const Case cases[] = {{1920, 1080, 0, 7},  {750, 1334, 0, 7},     {1920, 1080, -1, 7},
+                          {1920, 1080, 1, 7},  {1920, 1080, 0.5f, 7}, {750, 1334, -0.3f, 4.5f},
+                          {1920, 1080, 0, 12}, {1920, 1080, 0, 10},   {2, 2, 0, 7},
+                          {1, 1, 0, 10},       {4096, 4096, 0, 10},   {1920, 1080, 3, 1}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " ratio " + std::to_string(c.anamorphic) +
-                     " spread " + std::to_string(c.spread));
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " ratio " +
+                     std::to_string(c.anamorphic) + " spread " + std::to_string(c.spread));
         const ModelLayout model = Model(c.w, c.h, c.anamorphic, c.spread);
-        const Vantorel::Post::BloomLayout layout = BloomEffectRenderer::Layout(c.w, c.h, c.anamorphic, c.spread, false);
+        const Vantorel::Post::BloomLayout layout =
+            BloomEffectRenderer::Layout(c.w, c.h, c.anamorphic, c.spread, false);
         EXPECT_EQ(layout.width, model.width);
         EXPECT_EQ(layout.height, model.height);
         EXPECT_EQ(layout.iterations, model.iterations);
@@ -281,9 +289,9 @@ TEST_F(BloomTest, ThePyramidsShapeFollowsTheScreenTheSpreadAndTheDistortion)
     EXPECT_EQ(BloomEffectRenderer::Layout(1920, 1080, 0, 7, true).width, 1920) << "double-wide";
     // Bad inputs: an empty screen and a NaN spread or distortion still give one level, not a NaN.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Vantorel::Post::BloomLayout& bad :
-         {BloomEffectRenderer::Layout(0, 0, 0, 7, false), BloomEffectRenderer::Layout(1920, 1080, 0, nan, false),
-          BloomEffectRenderer::Layout(1920, 1080, nan, 7, false)})
+    for (const Vantorel::Post::BloomLayout& bad : {BloomEffectRenderer::Layout(0, 0, 0, 7, false),
+                                                   BloomEffectRenderer::Layout(1920, 1080, 0, nan, false),
+                                                   BloomEffectRenderer::Layout(1920, 1080, nan, 7, false)})
     {
         EXPECT_GE(bad.iterations, 1);
         EXPECT_LE(bad.iterations, 16);
@@ -298,8 +306,9 @@ TEST_F(BloomTest, ThePyramidsShapeFollowsTheScreenTheSpreadAndTheDistortion)
         bool wide;
         int nw, nh;
     };
-    for (const Step& s : {Step{150, 40, true, 76, 20}, Step{150, 40, false, 75, 20}, Step{75, 3, false, 37, 1},
-                          Step{1, 1, false, 1, 1}, Step{2, 1, true, 2, 1}, Step{4, 1, true, 2, 1}})
+    for (const Step& s :
+         {Step{150, 40, true, 76, 20}, Step{150, 40, false, 75, 20}, Step{75, 3, false, 37, 1},
+          Step{1, 1, false, 1, 1}, Step{2, 1, true, 2, 1}, Step{4, 1, true, 2, 1}})
     {
         int w = s.w, h = s.h;
         BloomEffectRenderer::NextLevel(w, h, s.wide);
@@ -317,7 +326,8 @@ TEST_F(BloomTest, TheFrameWalksDownAndUpThePyramidAndKeepsItsTop)
         int w, h;
         bool reduced;
     };
-    for (const Case& c : {Case{1920, 1080, false}, Case{750, 1334, true}, Case{40, 30, false}, Case{1, 1, false}})
+    for (const Case& c :
+         {Case{1920, 1080, false}, Case{750, 1334, true}, Case{40, 30, false}, Case{1, 1, false}})
     {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         Screen(c.w, c.h);
@@ -325,7 +335,8 @@ TEST_F(BloomTest, TheFrameWalksDownAndUpThePyramidAndKeepsItsTop)
         const ModelLayout model = Model(c.w, c.h, 0, 7);
         m_Renderer->Render(m_Context);
         EXPECT_EQ(Recorded(), Expected(model.width, model.height, model.iterations, c.reduced ? 1 : 0));
-        const std::int32_t kept = model.iterations > 1 ? m_Renderer->pyramid[0].upId : m_Renderer->pyramid[0].downId;
+        const std::int32_t kept =
+            model.iterations > 1 ? m_Renderer->pyramid[0].upId : m_Renderer->pyramid[0].downId;
         EXPECT_EQ(m_Context->bloomTargetId, kept);
         EXPECT_EQ(KeywordOn(Vantorel::Post::kBloomReducedKeyword), c.reduced);
         EXPECT_EQ(KeywordOn(Vantorel::Post::kBloomFullKeyword), !c.reduced);
@@ -359,14 +370,79 @@ TEST_F(BloomTest, TheFrameWalksDownAndUpThePyramidAndKeepsItsTop)
         EXPECT_NEAR(safe[i], threshold[i], 1e-6) << i;
 }
 
+// The bloom's debug views: the thresholded image is the frame's source through pass 6, the bloom
+// buffer the pyramid's top up level through pass 7 (8 at reduced quality) with the tint and boost
+// in the sheet's colour-intensity vector; with no view asked neither is drawn.
+TEST_F(BloomTest, TheDebugViewsShowTheThresholdedImageOrTheBloomBuffer)
+{
+    m_Bloom->enabled->value = true;
+    m_Bloom->strength->value = 5.0f;
+    auto* debug = Vantorel::Post::EffectDebugLayer::New();
+    debug->OnEnable();
+    m_Context->diagnostics = debug;
+    auto sourceOfPass = [](const std::vector<std::string>& lines, int pass) -> std::string
+    {
+        std::string main;
+        std::string found;
+        int draws = 0;
+        for (const std::string& line : lines)
+        {
+            if (line.rfind("main := ", 0) == 0)
+                main = line.substr(8);
+            if (line == "draw pass " + std::to_string(pass))
+            {
+                found = main;
+                ++draws;
+            }
+        }
+        return draws == 1 ? found : "(" + std::to_string(draws) + " draws)";
+    };
+    auto* ids = ShaderPropertyIds::Ids();
+    Vantorel::Post::EffectSheet* sheet = m_Cache->GetSheetOf(m_Resources->shaders->bloom);
+    const struct
+    {
+        Vantorel::Post::DebugView view;
+        bool reduced;
+        int pass;
+        const char* source;
+    } cases[] = {{Vantorel::Post::DebugView::BloomThreshold, false, 6, "src"},
+                 {Vantorel::Post::DebugView::BloomBuffer, false, 7, "U0"},
+                 {Vantorel::Post::DebugView::BloomBuffer, true, 8, "U0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pass);
+        m_Bloom->reducedQuality->value = c.reduced;
+        debug->debugOverlay = c.view;
+        m_Renderer->Render(m_Context);
+        EXPECT_EQ(sourceOfPass(Recorded(), c.pass), c.source);
+        m_Context->compositeSheet->ClearKeywords();
+    }
+    const std::vector<float> intensity = VectorOf(sheet, ids->colorIntensityId);
+    ASSERT_EQ(intensity.size(), 4u);
+    const RA::Color tint = m_Bloom->tint->value.get_linear();
+    EXPECT_NEAR(intensity[0], tint.r, 1e-6);
+    EXPECT_NEAR(intensity[1], tint.g, 1e-6);
+    EXPECT_NEAR(intensity[2], tint.b, 1e-6);
+    EXPECT_NEAR(intensity[3], std::exp2(0.5) - 1.0, 1e-6) << "the boost";
+    debug->debugOverlay = Vantorel::Post::DebugView::None;
+    m_Bloom->reducedQuality->value = false;
+    m_Renderer->Render(m_Context);
+    const std::vector<std::string> plain = Recorded();
+    for (int pass : {6, 7, 8})
+        EXPECT_EQ(sourceOfPass(plain, pass), "(0 draws)") << pass;
+    m_Context->diagnostics = nullptr;
+    debug->OnDisable();
+}
+
 TEST_F(BloomTest, LensDirtCoversTheScreenCentredAndCropped)
 {
     struct Case
     {
         float dw, dh, sw, sh;
     };
-    for (const Case& c : {Case{2048, 512, 1920, 1080}, Case{512, 2048, 1920, 1080}, Case{1920, 1080, 1920, 1080},
-                          Case{1024, 1024, 750, 1334}, Case{1, 1, 1920, 1080}, Case{1, 1, 1, 1}})
+    for (const Case& c :
+         {Case{2048, 512, 1920, 1080}, Case{512, 2048, 1920, 1080}, Case{1920, 1080, 1920, 1080},
+          Case{1024, 1024, 750, 1334}, Case{1, 1, 1920, 1080}, Case{1, 1, 1, 1}})
     {
         SCOPED_TRACE(std::to_string(c.dw) + "x" + std::to_string(c.dh) + " on " + std::to_string(c.sw) + "x" +
                      std::to_string(c.sh));
@@ -430,10 +506,11 @@ TEST_F(BloomTest, DoubleWideStereoWidensEveryLevel)
         std::int32_t mode, eyes;
         bool wide;
     };
-    for (const Case& c : {Case{true, 1, 3, true}, Case{true, 1, 1, false}, Case{true, 2, 3, false},
-                          Case{false, 1, 3, false}})
+    for (const Case& c :
+         {Case{true, 1, 3, true}, Case{true, 1, 1, false}, Case{true, 2, 3, false}, Case{false, 1, 3, false}})
     {
-        SCOPED_TRACE(std::to_string(c.stereo) + " mode " + std::to_string(c.mode) + " eyes " + std::to_string(c.eyes));
+        SCOPED_TRACE(std::to_string(c.stereo) + " mode " + std::to_string(c.mode) + " eyes " +
+                     std::to_string(c.eyes));
         m_Context->stereo = c.stereo;
         m_Context->stereoMode = c.mode;
         camera->set_stereoTargetEye(c.eyes);
