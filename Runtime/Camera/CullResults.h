@@ -132,6 +132,8 @@ using RendererCullingCallback = void (*)(BaseRenderer* const* renderers, size_t 
 inline constexpr size_t kGlobalCallbackParticleGeometry = kGlobalCallbackRenderersVisible + 1;
 inline constexpr size_t kGlobalCallbackLineGeometry = kGlobalCallbackRenderersVisible + 2;
 inline constexpr size_t kGlobalCallbackTrailGeometry = kGlobalCallbackRenderersVisible + 3;
+static_assert(kGlobalCallbackTrailGeometry < kGlobalCallbackApplicationLifecycle,
+              "the geometry callbacks and the application's life cycle share no callback array");
 static_assert(kGlobalCallbackTrailGeometry < kGlobalCallbackCount, "the geometry lists have arrays");
 
 // The camera values of the per-camera geometry callbacks.

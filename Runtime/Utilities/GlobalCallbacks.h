@@ -94,10 +94,11 @@ enum GlobalCallbackIndex : size_t
     // (const uint32_t* staticIndices, size_t staticCount, const uint32_t* dynamicIndices,
     //  size_t dynamicCount): the renderer nodes a camera's culling found visible.
     kGlobalCallbackRenderersVisible = 59,
+    // 60 to 62 are the renderers' geometry callbacks (Runtime/Camera/CullResults.h).
     // (int32_t event): the application's life cycle, raised by the player's pause entry point when
     // the pause state changes: kApplicationLifecycleSuspended (1) as the application is paused in
     // the background, kApplicationLifecycleResumed (0) as it runs again.
-    kGlobalCallbackApplicationLifecycle = 60,
+    kGlobalCallbackApplicationLifecycle = 63,
 };
 
 inline constexpr int32_t kApplicationLifecycleResumed = 0;

@@ -74,7 +74,7 @@ TEST(CoreModuleDeclaredTexts, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLa
         {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 0, 13},
         {"RazezAraruz.TextAsset::", 0, 2},
-        {"RazezAraruz.SystemInfo::", 0, 16},
+        {"RazezAraruz.SystemInfo::", 0, 17},
         {"RazezAraruz.QualitySettings::", 0, 1},
         {"RazezAraruz.Rendering.GraphicsSettings::", 0, 2},
         {"RazezAraruz.DurezLogWriter::", 0, 1},
