@@ -8,12 +8,20 @@
 # DISCOVERY_TIMEOUT, CTEST_FILE (the file written).
 cmake_minimum_required(VERSION 3.25)
 
-execute_process(
-    COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
-    WORKING_DIRECTORY "${TEST_WORKING_DIR}"
-    TIMEOUT ${DISCOVERY_TIMEOUT}
-    OUTPUT_VARIABLE _listing
-    RESULT_VARIABLE _result)
+# A program whose link has only just ended can still be open for writing in a process that is
+# ending ("Text file busy"); that is retried a few times, a second apart, before it counts.
+foreach(_attempt RANGE 1 5)
+    execute_process(
+        COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+        WORKING_DIRECTORY "${TEST_WORKING_DIR}"
+        TIMEOUT ${DISCOVERY_TIMEOUT}
+        OUTPUT_VARIABLE _listing
+        RESULT_VARIABLE _result)
+    if(NOT _result MATCHES "Text file busy")
+        break()
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+endforeach()
 if(NOT _result EQUAL 0)
     message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${_result}):\n${_listing}")
 endif()

@@ -57,6 +57,15 @@ _engine_pick_linker(ENGINE_LINKER_USED)
 if(NOT ENGINE_LINKER_USED STREQUAL "default")
     add_link_options(-fuse-ld=${ENGINE_LINKER_USED})
 endif()
+# mold hands the link to a child process and returns while the child may still hold the output
+# mapped for writing; a build step that runs the new program at once (the test listing) then fails
+# with "Text file busy". Linking in the one process closes that window.
+if(ENGINE_LINKER_USED STREQUAL "mold")
+    check_linker_flag(CXX "-fuse-ld=mold;-Wl,--no-fork" ENGINE_MOLD_NO_FORK)
+    if(ENGINE_MOLD_NO_FORK)
+        add_link_options(-Wl,--no-fork)
+    endif()
+endif()
 
 # Debug information is most of a sanitizer or fuzz build's programs (each of the test programs links
 # the engine): written compressed, a test tree takes about 40% less disk and the links stay as fast.
