@@ -316,6 +316,16 @@ public:
     void ResolveEyeTextures();
     bool UsesSharedEyeTexture() const;
     const VREyeTextureSet* GetEyeTextureSet() const;
+    // A surface of one of the device's eye textures handed to the plug-in: found among the device
+    // pairs (the pair's swap-chain index and the eye whose texture owns it), it is remembered in the
+    // pair as the eye's colour or depth surface, `outFlag` (when given) is set to 1 unless the
+    // description asks for flipped submits, and entry 244 gets (eye, index, argument, the pair's
+    // layout, the surface's record, extra). Answers the entry's result; 0 when the surface is not an
+    // eye texture's, without eye textures or without the entry.
+    int32_t SubmitEyeTexture(int32_t argument, RenderSurfaceBase* surface, int32_t* outFlag, int32_t* extra);
+    // A surface remembered by SubmitEyeTexture handed on again through entry 248 with (eye, index,
+    // its colour flag); true when the entry answers non-zero.
+    bool SubmitStoredSurface(int32_t argument, const RenderSurfaceBase* surface);
 
     // The compositor layers, forwarded to the embedded manager with the device block.
     void GetCompositorLayerLimits(int32_t& supportedLayers, int32_t& firstColorFormat) const

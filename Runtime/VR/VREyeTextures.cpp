@@ -635,3 +635,55 @@ const VREyeTextureSet* VRDevice::GetEyeTextureSet() const
 {
     return m_EyeTextures.get();
 }
+
+int32_t VRDevice::SubmitEyeTexture(int32_t argument, RenderSurfaceBase* surface, int32_t* outFlag, int32_t* extra)
+{
+    if (m_EyeTextures == nullptr || surface == nullptr)
+        return 0;
+    VREyeTextureSet& set = *m_EyeTextures;
+    for (size_t index = 0; index < set.entries.size(); ++index)
+    {
+        VREyeTargetPair& pair = set.entries[index];
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            const RenderTexture* texture = pair.textures[eye];
+            if (texture == nullptr)
+                continue;
+            const bool color = surface == texture->GetColorSurface() || surface == texture->GetResolvedColorSurface();
+            const bool depth = !color && surface == texture->GetDepthSurface();
+            if (!color && !depth)
+                continue;
+            (color ? pair.submittedColor : pair.submittedDepth)[eye] = surface;
+            if (outFlag != nullptr)
+                *outFlag = (set.description.flags & 1) != 0 ? 0 : 1;
+            if (m_Block.submitEyeTexture == nullptr)
+                return 0;
+            VRSubmittedSurface record;
+            record.description = *surface;
+            record.kind = surface->dimension == kTexDim2DArray ? kVRSubmittedArray
+                          : surface->isColor == 0          ? kVRSubmittedDepth
+                                                           : kVRSubmittedColor;
+            return m_Block.submitEyeTexture(eye, static_cast<int32_t>(index), argument, pair.kind, &record, extra);
+        }
+    }
+    return 0;
+}
+
+bool VRDevice::SubmitStoredSurface(int32_t /*argument*/, const RenderSurfaceBase* surface)
+{
+    if (m_EyeTextures == nullptr || surface == nullptr)
+        return false;
+    const VREyeTextureSet& set = *m_EyeTextures;
+    for (size_t index = 0; index < set.entries.size(); ++index)
+    {
+        const VREyeTargetPair& pair = set.entries[index];
+        for (int32_t eye = 0; eye < 2; ++eye)
+        {
+            if (pair.submittedColor[eye] != surface && pair.submittedDepth[eye] != surface)
+                continue;
+            return m_Block.submitStoredSurface != nullptr &&
+                   m_Block.submitStoredSurface(eye, static_cast<int32_t>(index), surface->isColor) != 0;
+        }
+    }
+    return false;
+}

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/VR/VRDeviceRecords.h"
 
 class RenderTexture;
@@ -60,6 +61,17 @@ struct VREyeTargetPair
     RenderSurfaceBase* submittedDepth[2] = {nullptr, nullptr};
     int32_t kind = 0; // the layout bit the pair was made for: 0, 1, 2 or 4
 };
+
+// What the eye-texture submit hands the device plug-in (block entry 244): the surface's description
+// followed by its kind, 1 for an array surface, else 2 for a depth surface, else 0.
+struct VRSubmittedSurface
+{
+    RenderSurfaceBase description;
+    int32_t kind = 0;
+};
+inline constexpr int32_t kVRSubmittedColor = 0;
+inline constexpr int32_t kVRSubmittedArray = 1;
+inline constexpr int32_t kVRSubmittedDepth = 2;
 
 class VREyeTextureSet
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceDefinitions.h"
+#include "Runtime/VR/VREyeTextures.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace vrtests
@@ -104,6 +105,22 @@ void SubmitLayers(const void* records, int32_t count)
     const auto* bytes = static_cast<const uint8_t*>(records);
     Plugin().submits.emplace_back(bytes, bytes + size_t(count > 0 ? count : 0) * 52u);
 }
+int32_t SubmitEyeTexture(int32_t eye, int32_t swapIndex, int32_t argument, int32_t layout, const void* surface,
+                         int32_t* extra)
+{
+    const auto* record = static_cast<const VRSubmittedSurface*>(surface);
+    Record("submit eye " + std::to_string(eye) + " " + std::to_string(swapIndex) + " " + std::to_string(argument) +
+           " " + std::to_string(layout) + " kind " + std::to_string(record->kind) + " " +
+           std::to_string(record->description.width) + "x" + std::to_string(record->description.height));
+    if (extra != nullptr)
+        *extra = 77;
+    return Plugin().submitAnswer;
+}
+int32_t SubmitStoredSurface(int32_t eye, int32_t swapIndex, int32_t colorFlag)
+{
+    Record("submit stored " + std::to_string(eye) + " " + std::to_string(swapIndex) + " " + std::to_string(colorFlag));
+    return Plugin().submitAnswer;
+}
 int32_t Fill(VRDeviceBlock* block)
 {
     PluginState& state = Plugin();
@@ -138,6 +155,8 @@ int32_t Fill(VRDeviceBlock* block)
     block->compositorTexturesPerLayer = state.compositorTexturesPerLayer;
     block->compositorLayersRegistered = &LayersRegistered;
     block->compositorSubmit = &SubmitLayers;
+    block->submitEyeTexture = &SubmitEyeTexture;
+    block->submitStoredSurface = &SubmitStoredSurface;
     return 1;
 }
 bool Present()

@@ -34,6 +34,9 @@ struct PluginState
     int32_t compositorLayers = 0;
     int32_t compositorTexturesPerLayer = 1;
     int32_t layersRegisteredAnswer = 1;
+    // What the eye-texture submits (entries 244 and 248) answer; each records "submit eye ..." or
+    // "submit stored ...", and the eye submit writes 77 to its last argument.
+    int32_t submitAnswer = 1;
     std::vector<std::vector<uint8_t>> submits;
     // What the splash offer (entry 304) answers; -1 keeps the arithmetic answer of the entry test
     // and records nothing, 0 or 1 records "splash offer ID X Y Z SX SY SZ".

@@ -493,3 +493,94 @@ TEST_F(VREyeDepthCopyTest, TheStacksOwnEyesGoIntoTheEyeTexturesAfterTheStack)
     }
 }
 } // namespace
+
+// The device's eye textures handed to the plug-in: a surface of a device pair is found with its
+// swap-chain index and eye, remembered as the eye's colour or depth surface and passed on with its
+// kind and the pair's layout; a surface of no eye texture, or a set without the entry, passes
+// nothing. A remembered surface goes on again through the stored-surface entry.
+TEST_F(VREyeDepthCopyTest, AnEyeTexturesSurfaceIsSubmittedWithItsPairsIndexAndEye)
+{
+    const VRDeviceDefinition definition = vrtests::MakeRecordingDefinition("submit");
+    struct Case
+    {
+        const char* label;
+        int32_t layouts;
+        int32_t textureFlags;
+        int32_t wantedFlag;
+    };
+    const Case cases[] = {
+        {"separate", kVRLayoutSeparate, 0, 1},
+        {"separate, flipped submits", kVRLayoutSeparate, 1, 0},
+        {"texture array", kVRLayoutArray, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        StereoSetUp stereo(NewManagerObject<PlayerSettings>(), c.layouts == kVRLayoutArray ? 2 : 0,
+                           c.layouts == kVRLayoutArray);
+        caps.hasMSAA2DArray = false;
+        vrtests::Plugin().textureCount = 2;
+        vrtests::Plugin().layouts = c.layouts;
+        vrtests::Plugin().depthFormat = 2;
+        vrtests::Plugin().textureFlags = c.textureFlags;
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(true));
+        const VREyeTextureSet* set = device.GetEyeTextureSet();
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->entries.size(), 2u);
+        // Flag bit 0 also keeps the cameras out of the device's textures: they draw into the
+        // intermediate pair, and the device pairs are still what is submitted.
+        EXPECT_EQ(set->intermediateInUse, (c.textureFlags & 1) != 0);
+        vrtests::TakeCalls();
+
+        const bool array = c.layouts == kVRLayoutArray;
+        RenderTexture* texture = set->entries[1].textures[array ? 0 : 1];
+        ASSERT_NE(texture, nullptr);
+        RenderSurfaceBase* color = texture->GetColorSurface();
+        RenderSurfaceBase* depth = texture->GetDepthSurface();
+        ASSERT_NE(color, nullptr);
+        ASSERT_NE(depth, nullptr);
+        int32_t flag = -1;
+        int32_t extra = 0;
+        EXPECT_EQ(device.SubmitEyeTexture(9, color, &flag, &extra), 1);
+        EXPECT_EQ(flag, c.wantedFlag);
+        EXPECT_EQ(extra, 77);
+        EXPECT_EQ(device.SubmitEyeTexture(9, depth, nullptr, nullptr), 1);
+        const int32_t eye = array ? 0 : 1;
+        const std::string where = std::to_string(eye) + " 1 9 " + std::to_string(c.layouts);
+        const std::string size = "500x400";
+        EXPECT_EQ(vrtests::TakeCalls("submit"),
+                  (std::vector<std::string>{"submit eye " + where + " kind " + (array ? "1 " : "0 ") + size,
+                                            "submit eye " + where + " kind " + (array ? "1 " : "2 ") + size}));
+        EXPECT_EQ(set->entries[1].submittedColor[eye], color);
+        EXPECT_EQ(set->entries[1].submittedDepth[eye], depth);
+        EXPECT_EQ(set->entries[0].submittedColor[0], nullptr);
+
+        // The stored surfaces go on with their colour flag; the answer is the entry's.
+        EXPECT_TRUE(device.SubmitStoredSurface(0, color));
+        EXPECT_TRUE(device.SubmitStoredSurface(0, depth));
+        vrtests::Plugin().submitAnswer = 0;
+        EXPECT_FALSE(device.SubmitStoredSurface(0, color));
+        EXPECT_EQ(vrtests::TakeCalls("submit"),
+                  (std::vector<std::string>{"submit stored " + std::to_string(eye) + " 1 1",
+                                            "submit stored " + std::to_string(eye) + " 1 0",
+                                            "submit stored " + std::to_string(eye) + " 1 1"}));
+        vrtests::Plugin().submitAnswer = 1;
+
+        // A surface of no eye texture is neither submitted nor stored.
+        RenderTexture* other = Make(500, 400, 1, kDepthFormat16);
+        flag = -1;
+        EXPECT_EQ(device.SubmitEyeTexture(9, other->GetColorSurface(), &flag, nullptr), 0);
+        EXPECT_EQ(flag, -1);
+        EXPECT_FALSE(device.SubmitStoredSurface(0, other->GetColorSurface()));
+        // A surface found without the entry is remembered, answers 0 and calls nothing.
+        RenderSurfaceBase* first = set->entries[0].textures[0]->GetColorSurface();
+        device.GetBlock().submitEyeTexture = nullptr;
+        EXPECT_EQ(device.SubmitEyeTexture(9, first, &flag, nullptr), 0);
+        EXPECT_EQ(set->entries[0].submittedColor[0], first);
+        EXPECT_TRUE(vrtests::TakeCalls("submit").empty());
+        device.Shutdown();
+        EXPECT_EQ(device.SubmitEyeTexture(9, color, nullptr, nullptr), 0);
+        EXPECT_FALSE(device.SubmitStoredSurface(0, color));
+    }
+}
