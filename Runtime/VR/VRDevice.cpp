@@ -28,15 +28,25 @@ std::atomic<VRDevice*> s_CurrentDevice{nullptr};
 // shutdown event still queued in the command stream reaches the plug-in's code, never a freed device.
 std::atomic<void (*)(int32_t, intptr_t, const VRNativeHandleFunctions*)> s_RenderThreadEntry{nullptr};
 
-void* NativeHandleA()
+// The device behind the recording one (the threaded client's), or the device itself when direct.
+GfxDevice* RealDeviceOrNull()
 {
-    return IsGfxDeviceCreated() ? GetGfxDevice().GetNativeGfxDevice() : nullptr;
+    if (GfxDevice* real = RealGfxDevicePtr())
+        return real;
+    return IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
 }
-void* NativeHandleB()
+
+// The real graphics device's two native handles (the second is none on every device built here).
+void* GetNativeHandleA()
+{
+    GfxDevice* real = RealDeviceOrNull();
+    return real != nullptr ? real->GetNativeGfxDevice() : nullptr;
+}
+void* GetNativeHandleB()
 {
     return nullptr;
 }
-const VRNativeHandleFunctions s_NativeHandles{&NativeHandleA, &NativeHandleB};
+const VRNativeHandleFunctions s_NativeHandles{&GetNativeHandleA, &GetNativeHandleB};
 
 void OnGraphicsVREvent(int eventId, void* data)
 {
@@ -128,6 +138,16 @@ void VRDevice::SendGraphicsEvent(int32_t event, intptr_t data)
 
 void VRDevice::HandleRenderThreadEvent(int32_t event, intptr_t data)
 {
+    // A Metal device hands its command queue to the plug-in around present when the block asks
+    // (+172: 1 from after present to before the next present, 2 after present only).
+    GfxDevice* real = RealDeviceOrNull();
+    if (real != nullptr && real->GetRenderer() == GfxDeviceRenderer::Metal)
+    {
+        if (event == 3 && (m_Block.renderThreadSync == 1 || m_Block.renderThreadSync == 2)) // after present
+            real->AcquireThreadOwnership();
+        else if (event == 2 && m_Block.renderThreadSync == 1) // before present
+            real->ReleaseThreadOwnership();
+    }
     if (m_Block.onRenderThreadEvent)
         m_Block.onRenderThreadEvent(event, data, &s_NativeHandles);
 }

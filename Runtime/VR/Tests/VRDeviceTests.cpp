@@ -533,6 +533,57 @@ TEST_F(VRDeviceTest, RenderThreadEventsReachThePluginWithTheHandleTable)
     EXPECT_EQ(TakeCalls(), (Calls{"gfx 7 12"}));
     device.Shutdown();
 }
+
+// On a Metal device the plug-in is handed the device's queue around present as the block's +172
+// asks: taken after present (1 or 2), given back before present (1 only); other devices, other
+// events and other values leave the device alone.
+class OwnershipRecordingDevice : public GfxDeviceNull
+{
+public:
+    GfxDeviceRenderer GetRenderer() const override { return renderer; }
+    void AcquireThreadOwnership() override { calls.push_back("acquire"); }
+    void ReleaseThreadOwnership() override { calls.push_back("release"); }
+    GfxDeviceRenderer renderer = GfxDeviceRenderer::Metal;
+    std::vector<std::string> calls;
+};
+
+TEST_F(VRDeviceTest, AMetalDeviceIsHandedToThePluginAroundPresentWhenTheBlockAsks)
+{
+    struct Case
+    {
+        const char* label;
+        GfxDeviceRenderer renderer;
+        int32_t sync;
+        Calls wanted; // after events 3, 2, 0 in turn
+    };
+    const Case cases[] = {
+        {"held from after present to before present", GfxDeviceRenderer::Metal, 1, {"acquire", "release"}},
+        {"taken after present only", GfxDeviceRenderer::Metal, 2, {"acquire"}},
+        {"not asked", GfxDeviceRenderer::Metal, 0, {}},
+        {"another value", GfxDeviceRenderer::Metal, 3, {}},
+        {"not a Metal device", GfxDeviceRenderer::Null, 1, {}},
+    };
+    GfxDevice* previousReal = RealGfxDevicePtr();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        OwnershipRecordingDevice real;
+        real.renderer = c.renderer;
+        SetRealGfxDevice(&real);
+        VRDevice device(&definition);
+        ASSERT_TRUE(device.Initialize(false));
+        device.GetBlock().renderThreadSync = c.sync;
+        TakeCalls();
+        device.HandleRenderThreadEvent(3, 1);
+        device.HandleRenderThreadEvent(2, 2);
+        device.HandleRenderThreadEvent(0, 2);
+        EXPECT_EQ(real.calls, c.wanted);
+        // The plug-in's render-thread entry still gets every event.
+        EXPECT_EQ(TakeCalls("gfx"), (Calls{"gfx 3 1", "gfx 2 2", "gfx 0 2"}));
+        device.Shutdown();
+        SetRealGfxDevice(previousReal);
+    }
+}
 } // namespace
 
 namespace
