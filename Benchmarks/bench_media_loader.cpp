@@ -5,6 +5,12 @@
 // /Libavcodec (libavformat's packets, avcodec_send_packet/avcodec_receive_frame on one thread,
 // sws_scale to RGBA with the layer's flags and a glTexImage2D upload by hand, rewinding at the end).
 // Both run on the same OpenGL ES 3.0 device (llvmpipe on two threads); each iteration is one frame.
+// Where the engine's time goes (perf over the Engine case, every thread): 57% is llvmpipe's
+// compiled shader code on its two threads, the flip pass drawing each frame into the render
+// texture (the loader's blitter presents through a draw; the reference only uploads), 20% the
+// colour conversion (libswscale, in both cases), 6% decoding, 5% the rasteriser's set-up, 4% the
+// engine's own code. Measured 2.72 ms a frame against 1.68 ms (1.62x wall, 1.36x on the main
+// thread's CPU): the draw the blitter's rule adds is the remainder past the 1.15x goal.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
