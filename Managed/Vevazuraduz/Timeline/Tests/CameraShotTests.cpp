@@ -54,7 +54,23 @@ protected:
             m_Graph.Destroy();
         m_GraphMade = false;
         DirectorManager::Get().ApplyCommands();
+        for (RedarudizedAdude* brain : m_Brains)
+            for (std::int32_t i = 0; i < brain->m_FrameStack->GetCount(); ++i)
+                FreeBlendCurve(brain->m_FrameStack->GetItem(i));
+        m_Brains.clear();
         PipelineTest::TearDown();
+    }
+    // Every override gives its frame's blend a curve of its own, whose keys are native memory freed
+    // by the curve's finaliser once the collector finds it unreachable. The collector scans
+    // conservatively, so a stale word can keep a dead frame, and with it the curve, past the end of
+    // the test (in about one run of fifteen one of the mixer test's ten curves was still live then).
+    // So the test frees the curves of the frames it made itself: those still on its brains' stacks
+    // when it ends, and a released frame's once its release is checked. Freeing is done once; the
+    // finaliser does nothing afterwards.
+    static void FreeBlendCurve(BrainFrame* frame)
+    {
+        if (frame != nullptr && frame->layerBlend != nullptr && frame->layerBlend->Curve != nullptr)
+            frame->layerBlend->Curve->Finalize();
     }
     mp::PlayableGraph& Graph()
     {
@@ -69,6 +85,8 @@ protected:
         ::GameObject* object = NewGameObject("Brain");
         Wrapper(object)->AddComponent<RA::Camera>();
         RedarudizedAdude* brain = Add<RedarudizedAdude>(*object);
+        if (brain != nullptr)
+            m_Brains.push_back(brain);
         // The brain's status-text drawer makes the hidden host, whose script is listed then.
         Track(static_cast<::Object*>(FindMonoScriptByClass(Vevazuraduz::ScreenTextHost::ManagedClass())));
         return brain;
@@ -130,6 +148,8 @@ protected:
 
     mp::PlayableGraph m_Graph{};
     bool m_GraphMade = false;
+    // The brains the test made (their game objects live until the fixture's own tear-down).
+    std::vector<RedarudizedAdude*> m_Brains;
 };
 
 class CameraShotWarmUp : public WarmUpRun<CameraShotTest>
@@ -228,6 +248,7 @@ TEST_F(CameraShotTest, TheMixerChoosesTheCamerasAndTheWeightOfTheCrossFade)
         graph.Destroy();
         DirectorManager::Get().ApplyCommands();
         EXPECT_EQ(OverrideFrame(brain, id), nullptr);
+        FreeBlendCurve(frame);
     }
 }
 
