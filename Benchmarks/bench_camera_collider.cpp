@@ -32,7 +32,10 @@
 // instance (its dispatch, alive check, fit, gain and turn) the rest. What misses 1.5x is the rule that
 // every sample asks the signal for its duration through the signal interface and the curve signal reads it
 // from its keys through the engine's curve calls, where the plain loop reads three lengths from its own
-// arrays.
+// arrays. The duration cannot be kept in the signal between samples: the managed layer sees a curve only
+// through its members, and the serialization rewrites a curve's keys in place (same holder, same native
+// block) without any of them, so nothing the signal can read without a curve call tells it the keys
+// changed. Even one such call per curve (3 in place of 9) would leave about 30 us, 1.6x.
 //
 // The engine is set up as the player has it when scripts run (runtime statics, the engine class
 // list, a scripting manager with the core module and the camera package, the time manager).

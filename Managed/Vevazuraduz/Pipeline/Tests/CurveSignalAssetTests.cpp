@@ -1,13 +1,21 @@
 // The hand-drawn curve signal: its duration as the longest key span, its offsets on the three axes,
 // the identity rotation, a one-key curve's constant, curves that start after 0, wrapping beyond the
-// last key, and the inline-asset marker's stored flag.
+// last key, the duration following every change of the curves between reads (keys added, moved and
+// removed through the curve's members, a curve replaced or dropped, keys written in place by the
+// serialization), and the inline-asset marker's stored flag.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/Vevazuraduz/Signals/CurveSignalAsset.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -105,6 +113,91 @@ TEST_F(CurveSignalAssetTest, TheDurationIsTheLongestSpanBetweenFirstAndLastKeys)
     }
     EXPECT_EQ(CurveSignalAsset::CurveLength(nullptr), 0.0f);
     EXPECT_EQ(CurveSignalAsset::CurveValue(nullptr, 1.0f), 0.0f);
+}
+
+// The duration is read from the curves as they are at each read: a key added, a key moved, a key
+// removed, a curve replaced, a curve dropped and keys written in place by the serialization (the
+// holder and its native block stay the same) each show at the next read, never an earlier span.
+TEST_F(CurveSignalAssetTest, TheDurationFollowsEveryChangeOfItsCurves)
+{
+    CurveSignalAsset* asset = Asset();
+    SignalAsset* signal = asset;
+    AnimationCurve* x = Line(0.0f, 0.0f, 1.0f, 1.0f);
+    asset->m_CurveX = x;
+    ASSERT_FLOAT_EQ(signal->SignalDuration(), 1.0f);
+    // The keys of a curve as (time, value) pairs, set through the curve's own member.
+    const auto setKeys = [](AnimationCurve* curve, std::initializer_list<std::pair<float, float>> keys)
+    {
+        scripting::Array* array =
+            scripting::ArrayNew(scripting::ManagedClassOf<Keyframe>::Get(), keys.size(), nullptr);
+        ASSERT_NE(array, nullptr);
+        Keyframe* data = scripting::ArrayData<Keyframe>(array);
+        for (const auto& [time, value] : keys)
+            (data++)->Construct(time, value, 0.0f, 0.0f);
+        curve->set_keys(array);
+    };
+    // The span each curve should have, from the keys the test gave it.
+    const auto span = [](std::initializer_list<float> times)
+    { return times.size() < 2 ? 0.0f : std::max(times) - std::min(times); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        float duration;
+    };
+    const Step steps[] = {
+        {"a key added after the last",
+         [&]
+         {
+             Keyframe key{};
+             key.Construct(2.5f, 0.0f, 0.0f, 0.0f);
+             EXPECT_EQ(x->AddKey(key), 2);
+         },
+         span({0.0f, 1.0f, 2.5f})},
+        {"the last key moved in",
+         [&] {
+             setKeys(x, {{0.0f, 0.0f}, {1.0f, 1.0f}, {1.5f, 0.0f}});
+         },
+         span({0.0f, 1.0f, 1.5f})},
+        {"the first key moved later",
+         [&] {
+             setKeys(x, {{0.75f, 0.0f}, {1.0f, 1.0f}, {1.5f, 0.0f}});
+         },
+         span({0.75f, 1.0f, 1.5f})},
+        {"keys removed down to one",
+         [&] {
+             setKeys(x, {{1.0f, 1.0f}});
+         },
+         span({1.0f})},
+        {"another curve set on Y", [&] { asset->m_CurveY = Line(0.5f, 0.0f, 1.25f, 2.0f); },
+         span({0.5f, 1.25f})},
+        {"Y replaced by a longer curve", [&] { asset->m_CurveY = Line(1.0f, 0.0f, 4.0f, 2.0f); },
+         span({1.0f, 4.0f})},
+        {"Y dropped", [&] { asset->m_CurveY = nullptr; }, span({1.0f})},
+        {"X's keys written in place by the serialization",
+         [&]
+         {
+             void* block = x->m_Ptr;
+             ::AnimationCurve stored;
+             EXPECT_EQ(AnimationCurveAddKey(stored, ::Keyframe(0.25f, 1.0f)), 0);
+             EXPECT_EQ(AnimationCurveAddKey(stored, ::Keyframe(2.0f, 0.0f)), 1);
+             AnimationCurveNativeToWrapper(AnimationCurve::ManagedClass(), stored,
+                                           reinterpret_cast<scripting::Object**>(&asset->m_CurveX));
+             EXPECT_EQ(asset->m_CurveX, x) << "the same holder";
+             EXPECT_EQ(x->m_Ptr, block) << "the same native block";
+         },
+         span({0.25f, 2.0f})},
+        {"X emptied", [&] { setKeys(x, {}); }, 0.0f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        // Read before the change as well, so whatever the read may keep is from the old keys.
+        (void)signal->SignalDuration();
+        step.change();
+        EXPECT_FLOAT_EQ(signal->SignalDuration(), step.duration);
+        EXPECT_FLOAT_EQ(signal->SignalDuration(), step.duration) << "read again";
+    }
 }
 
 // Curves without keys, new ones and ones emptied after they were sampled, give no span and 0.

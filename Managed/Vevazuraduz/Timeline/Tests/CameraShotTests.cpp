@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
@@ -24,6 +26,7 @@
 #include "Managed/Vevazuraduz/Utilities/ScreenTextLayout.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
@@ -54,6 +57,14 @@ protected:
             m_Graph.Destroy();
         m_GraphMade = false;
         DirectorManager::Get().ApplyCommands();
+        for (ScriptingGCHandle& handle : m_BlendCurves)
+        {
+            if (auto* curve = static_cast<RA::AnimationCurve*>(GetGCHandleTarget(handle)))
+                curve->Finalize();
+            ReleaseGCHandle(handle);
+        }
+        m_BlendCurves.clear();
+        m_Brains.clear();
         PipelineTest::TearDown();
     }
     mp::PlayableGraph& Graph()
@@ -69,6 +80,8 @@ protected:
         ::GameObject* object = NewGameObject("Brain");
         Wrapper(object)->AddComponent<RA::Camera>();
         RedarudizedAdude* brain = Add<RedarudizedAdude>(*object);
+        if (brain != nullptr)
+            m_Brains.push_back(brain);
         // The brain's status-text drawer makes the hidden host, whose script is listed then.
         Track(static_cast<::Object*>(FindMonoScriptByClass(Vevazuraduz::ScreenTextHost::ManagedClass())));
         return brain;
@@ -103,8 +116,8 @@ protected:
         return mixer;
     }
     // One processed playback frame (or an evaluation) with the player data.
-    static void Process(mp::ScriptPlayable<CameraShotMixer> mixer, scripting::Object* playerData,
-                        bool evaluate = false, double deltaTime = 0.02)
+    void Process(mp::ScriptPlayable<CameraShotMixer> mixer, scripting::Object* playerData,
+                 bool evaluate = false, double deltaTime = 0.02)
     {
         mp::FrameData frame{};
         frame.m_DeltaTime = deltaTime;
@@ -112,6 +125,27 @@ protected:
         CameraShotMixer* behaviour = mixer.GetBehaviour();
         behaviour->PrepareFrame(mixer, frame);
         behaviour->ProcessFrame(mixer, frame, playerData);
+        KeepBlendCurves();
+    }
+    // Every override gives its frame's blend a new curve, whose keys are native memory freed by the
+    // curve's finaliser once the collector finds it unreachable. The collector scans conservatively,
+    // so a stale word can keep a dropped curve (a released frame's, or one the next override
+    // replaced) past the end of the test, which then fails its memory check for a block that is
+    // freed later (about one run in fifteen did). So each curve on the brains' frames is kept here
+    // after every processed frame and freed by the tear-down; its finaliser then does nothing.
+    void KeepBlendCurves()
+    {
+        for (RedarudizedAdude* brain : m_Brains)
+            for (std::int32_t i = 0; i < brain->m_FrameStack->GetCount(); ++i)
+            {
+                BrainFrame* frame = brain->m_FrameStack->GetItem(i);
+                RA::AnimationCurve* curve = frame->layerBlend != nullptr ? frame->layerBlend->Curve : nullptr;
+                if (curve == nullptr || std::any_of(m_BlendCurves.begin(), m_BlendCurves.end(),
+                                                    [&](const ScriptingGCHandle& kept)
+                                                    { return GetGCHandleTarget(kept) == curve; }))
+                    continue;
+                AcquireStrongGCHandle(m_BlendCurves.emplace_back(), curve);
+            }
     }
     static BrainFrame* OverrideFrame(RedarudizedAdude* brain, std::int32_t id)
     {
@@ -130,6 +164,10 @@ protected:
 
     mp::PlayableGraph m_Graph{};
     bool m_GraphMade = false;
+    // The brains the test made (their game objects live until the fixture's own tear-down), and the
+    // blend curves their overrides made, held until the tear-down frees them.
+    std::vector<RedarudizedAdude*> m_Brains;
+    std::deque<ScriptingGCHandle> m_BlendCurves;
 };
 
 class CameraShotWarmUp : public WarmUpRun<CameraShotTest>
