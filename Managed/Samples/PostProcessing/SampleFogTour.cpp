@@ -1,4 +1,5 @@
-// Samples.FogTour: the layer's deferred fog with and without the sky, phase by phase.
+// Samples.FogTour: the layer's deferred fog with and without the sky, then the ambient-only
+// occlusion, phase by phase.
 #include "Managed/Samples/PostProcessing/SampleFogTour.h"
 
 #include <cstdint>
@@ -42,7 +43,10 @@ void FogTour::ApplyPhase(std::int32_t phase)
         return;
     m_Phase = phase;
     if (RazezAraruz::Object::op_Implicit(layer) && layer->deferredFog != nullptr)
-        layer->deferredFog->skyboxFlag = phase == 1;
+        layer->deferredFog->skyboxFlag = phase >= 1;
+    const bool occlusion = phase == 2;
+    if (RazezAraruz::Object::op_Implicit(occlusionVolume) && occlusionVolume->get_enabled() != occlusion)
+        occlusionVolume->set_enabled(occlusion);
     RazezAraruz::Debug::Log(scripting::StringNew((std::string("FogTour phase ") + kFogTourPhases[phase]).c_str()));
 }
 #define SCRIPTING_MEMBERS_DEFINE FogTour
