@@ -628,7 +628,8 @@ const StoredField kLODGroupFields[] = {
     NUMBERS_FIELD("m_LocalReferencePoint", 3, "[x, y, z]", -kNoLimit, kNoLimit,
                   As<LODGroup>(c).SetLocalReferencePoint(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
     NUMBER_FIELD("m_Size", StoredKind::kFloat, 0.0, kNoLimit, As<LODGroup>(c).SetSize(float(v))),
-    NUMBER_FIELD("m_FadeMode", StoredKind::kInteger, 0, 2, As<LODGroup>(c).SetFadeMode(LODFadeMode(int32_t(v)))),
+    NUMBER_FIELD("m_FadeMode", StoredKind::kInteger, 0, 2,
+                 As<LODGroup>(c).SetFadeMode(LODFadeMode(int32_t(v)))),
     BOOLEAN_FIELD("m_AnimateCrossFading", As<LODGroup>(c).SetAnimateCrossFading(v)),
     {"m_LODs", StoredKind::kLODs, 0, 0, nullptr, nullptr, nullptr},
 };
@@ -1347,11 +1348,11 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
     case StoredKind::kLODs:
     {
         // The levels' heights and widths are set now; their renderers once every object exists.
-        const std::string shape =
-            "takes an array of at most " + std::to_string(kMaximumLODLevels) +
-            " LODs, each {\"screenRelativeHeight\": h, \"fadeTransitionWidth\": w, \"renderers\": [names]} with "
-            "0 < h <= 1 below the previous LOD's, 0 <= w <= 1 and at most " +
-            std::to_string(kDescribedLODMaxRenderers) + " objects of its hierarchy by name";
+        const std::string shape = "takes an array of at most " + std::to_string(kMaximumLODLevels) +
+                                  " LODs, each {\"screenRelativeHeight\": h, \"fadeTransitionWidth\": w, "
+                                  "\"renderers\": [names]} with 0 < h <= 1 below the previous LOD's, "
+                                  "0 <= w <= 1 and at most " +
+                                  std::to_string(kDescribedLODMaxRenderers) + " objects of its hierarchy by name";
         if (value.kind != DescribedValue::Kind::kArray || value.elements.size() > size_t(kMaximumLODLevels))
         {
             problem = shape;
@@ -1374,10 +1375,11 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
             const DescribedValue* height = shaped ? level.Member("screenRelativeHeight") : nullptr;
             const DescribedValue* width = shaped ? level.Member("fadeTransitionWidth") : nullptr;
             const DescribedValue* renderers = shaped ? level.Member("renderers") : nullptr;
-            shaped = height != nullptr && height->kind == DescribedValue::Kind::kNumber && height->number > 0.0 &&
+            shaped = height != nullptr && height->kind == DescribedValue::Kind::kNumber &&
+                     height->number > 0.0 &&
                      (i == 0 ? height->number <= previous : height->number < previous) &&
-                     (width == nullptr ||
-                      (width->kind == DescribedValue::Kind::kNumber && width->number >= 0.0 && width->number <= 1.0)) &&
+                     (width == nullptr || (width->kind == DescribedValue::Kind::kNumber &&
+                                           width->number >= 0.0 && width->number <= 1.0)) &&
                      (renderers == nullptr || (renderers->kind == DescribedValue::Kind::kArray &&
                                                renderers->elements.size() <= kDescribedLODMaxRenderers));
             for (size_t r = 0; shaped && renderers != nullptr && r < renderers->elements.size(); ++r)

@@ -1068,8 +1068,8 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         next.shader = entry.shader;
         next.pass = item.pass;
         next.drawKey = (uint32_t(entry.subShaderIndex) & kDrawKeySubShaderMask) |
-                       (negative ? kDrawKeyNegativeScale : 0u) |
-                       (fading ? kDrawKeyLODFade : 0u) | (inMainShadow ? kDrawKeyMainLightShadowRange : 0u);
+                       (negative ? kDrawKeyNegativeScale : 0u) | (fading ? kDrawKeyLODFade : 0u) |
+                       (inMainShadow ? kDrawKeyMainLightShadowRange : 0u);
         next.lightmapIndices = LightmapIndices(node);
         const bool same = state.hasPrevious && DrawStateEquals(state.previous, next) &&
                           SameLightBlock(state.previousBlock, block);

@@ -1266,7 +1266,8 @@ TEST(PlayerDataBuilderTest, ACanvasStoresItsRenderModeSortingOrderPlaneDistanceA
 TEST(PlayerDataBuilderTest, ALODGroupStoresItsSettingsAndEachLevelsRenderers)
 {
     TemporaryDirectory input{"player-data-input"};
-    const std::string description = input.Write("lod.json", R"({"scene": {"path": "Assets/L.durez", "objects": [
+    const std::string description =
+        input.Write("lod.json", R"({"scene": {"path": "Assets/L.durez", "objects": [
         {"name": "Group", "components": [{"class": "LODGroup", "fields": {"m_LocalReferencePoint": [0, 0.5, 0],
             "m_Size": 2.5, "m_FadeMode": 1, "m_AnimateCrossFading": true, "m_LODs": [
             {"screenRelativeHeight": 0.5, "fadeTransitionWidth": 0.25, "renderers": ["Fine", "Trim"]},
@@ -2812,15 +2813,16 @@ std::vector<BadCase> BadCases()
          R"({"scene": {"path": "Assets/S.durez", "objects": [
              {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
                  {"screenRelativeHeight": 0.5, "renderers": ["B"]}]}}]}]}})",
-         "scene.objects[0].components[0].fields.m_LODs: \"B\" names no object of the component's own hierarchy"},
+         "scene.objects[0].components[0].fields.m_LODs: \"B\" names no object of the component's own "
+         "hierarchy"},
         {"LODGroupHeightsNotFalling",
          R"({"scene": {"path": "Assets/S.durez", "objects": [
              {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
                  {"screenRelativeHeight": 0.5}, {"screenRelativeHeight": 0.5}]}}]}]}})",
-         "scene.objects[0].components[0].fields.m_LODs: the field \"m_LODs\" of LODGroup takes an array of at "
-         "most 8 LODs, each {\"screenRelativeHeight\": h, \"fadeTransitionWidth\": w, \"renderers\": [names]} "
-         "with 0 < h <= 1 below the previous LOD's, 0 <= w <= 1 and at most 64 objects of its hierarchy by name "
-         "(LOD 1 is not)"},
+         "scene.objects[0].components[0].fields.m_LODs: the field \"m_LODs\" of LODGroup takes an array "
+         "of at most 8 LODs, each {\"screenRelativeHeight\": h, \"fadeTransitionWidth\": w, "
+         "\"renderers\": [names]} with 0 < h <= 1 below the previous LOD's, 0 <= w <= 1 and at most 64 "
+         "objects of its hierarchy by name (LOD 1 is not)"},
         {"LODGroupHeightAboveOne",
          R"({"scene": {"path": "Assets/S.durez", "objects": [
              {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
@@ -2852,13 +2854,13 @@ std::vector<BadCase> BadCases()
                  {"screenRelativeHeight": 0.9}, {"screenRelativeHeight": 0.8}, {"screenRelativeHeight": 0.7},
                  {"screenRelativeHeight": 0.6}, {"screenRelativeHeight": 0.5}, {"screenRelativeHeight": 0.4},
                  {"screenRelativeHeight": 0.3}, {"screenRelativeHeight": 0.2}, {"screenRelativeHeight": 0.1}]}}]}]}})",
-         "scene.objects[0].components[0].fields.m_LODs: the field \"m_LODs\" of LODGroup takes an array of at "
-         "most 8 LODs"},
+         "scene.objects[0].components[0].fields.m_LODs: the field \"m_LODs\" of LODGroup takes an array "
+         "of at most 8 LODs"},
         {"LODGroupFadeModeOutOfRange",
          R"({"scene": {"path": "Assets/S.durez", "objects": [
              {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_FadeMode": 3}}]}]}})",
-         "scene.objects[0].components[0].fields.m_FadeMode: the field \"m_FadeMode\" of LODGroup takes a number "
-         "from 0 to 2"},
+         "scene.objects[0].components[0].fields.m_FadeMode: the field \"m_FadeMode\" of LODGroup takes a "
+         "number from 0 to 2"},
         {"CanvasCameraWithoutACamera",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"},
              {"name": "C", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_Camera": "A"}}]}]}})",

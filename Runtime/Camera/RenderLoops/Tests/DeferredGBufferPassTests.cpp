@@ -255,7 +255,8 @@ void DrawNodeWithFade(GfxDevice& device, const RenderNode& node, int32_t subMesh
     const Vector4f& v = device.GetBuiltinParamValues().vectors[kPerDrawLODFade];
     char fade[64];
     std::snprintf(fade, sizeof(fade), " fade %.4f %.4f", v.x, v.y);
-    g_Log->push_back("draw " + std::to_string(node.rendererInstanceID) + ":" + std::to_string(subMesh) + fade);
+    g_Log->push_back("draw " + std::to_string(node.rendererInstanceID) + ":" + std::to_string(subMesh) +
+                     fade);
 }
 } // namespace
 

@@ -674,7 +674,8 @@ void DrawNodeWithFade(GfxDevice& device, const RenderNode& node, int32_t subMesh
     const Vector4f& v = device.GetBuiltinParamValues().vectors[kPerDrawLODFade];
     char fade[64];
     std::snprintf(fade, sizeof(fade), " fade %.4f %.4f", v.x, v.y);
-    g_Draws->push_back("draw " + std::to_string(node.rendererInstanceID) + ":" + std::to_string(subMesh) + fade);
+    g_Draws->push_back("draw " + std::to_string(node.rendererInstanceID) + ":" + std::to_string(subMesh) +
+                       fade);
 }
 } // namespace
 
@@ -687,15 +688,12 @@ TEST_F(ForwardLoopTest, EachNodeDrawsWithItsLODFadeAndTheCrossFadeKeyword)
     const struct
     {
         float fade;
-        const char* pass;
+        bool keyword;
         const char* draw;
     } kNodes[] = {
-        {0.0f, "pass p0", " fade 0.0000 0.0000"},
-        {0.3f, "pass p0 LOD_FADE_CROSSFADE", " fade 0.3000 0.2500"},
-        {0.7f, "pass p0 LOD_FADE_CROSSFADE", " fade 0.7000 0.6875"},
-        {0.0f, "pass p0", " fade 0.0000 0.0000"},
-        {-0.4f, "pass p0", " fade 0.4000 0.3750"},
-        {0.999f, "pass p0 LOD_FADE_CROSSFADE", " fade 0.9990 0.9375"},
+        {0.0f, false, " fade 0.0000 0.0000"},  {0.3f, true, " fade 0.3000 0.2500"},
+        {0.7f, true, " fade 0.7000 0.6875"},   {0.0f, false, " fade 0.0000 0.0000"},
+        {-0.4f, false, " fade 0.4000 0.3750"}, {0.999f, true, " fade 0.9990 0.9375"},
     };
     for (size_t n = 0; n < std::size(kNodes); ++n)
     {
@@ -742,7 +740,7 @@ TEST_F(ForwardLoopTest, EachNodeDrawsWithItsLODFadeAndTheCrossFadeKeyword)
     }
     for (size_t n = 0; n < std::size(kNodes); ++n)
     {
-        const std::string keyword = std::strstr(kNodes[n].pass, "LOD_FADE") != nullptr ? " LOD_FADE_CROSSFADE" : "";
+        const std::string keyword = kNodes[n].keyword ? " LOD_FADE_CROSSFADE" : "";
         const std::string draw = "draw " + std::to_string(n) + ":0" + kNodes[n].draw;
         const std::vector<std::string> want = {"pass p0" + keyword + " | " + draw,
                                                "pass p1" + keyword + " | " + draw};
