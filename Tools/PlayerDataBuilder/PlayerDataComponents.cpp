@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioMixer.h"
@@ -42,6 +43,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/LODGroup.h"
 #include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
@@ -138,6 +140,7 @@ enum class StoredKind
     kAsset,       // a listed asset as {"asset": path}, or null
     kBindings,    // pairs [key, value] of references ({"asset": path}, {"object": name} or null)
     kExposed,     // an object of names, each a reference as for kBindings
+    kLODs,        // a LOD group's levels, each naming renderers of the same hierarchy
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -619,6 +622,21 @@ const StoredField kMeshFilterFields[] = {
     PATH_FIELD("m_Mesh"),
 };
 
+// A LOD group's settings; "m_LODs" lists its levels, finest first, each naming the renderers of its
+// hierarchy that draw it.
+const StoredField kLODGroupFields[] = {
+    NUMBERS_FIELD("m_LocalReferencePoint", 3, "[x, y, z]", -kNoLimit, kNoLimit,
+                  As<LODGroup>(c).SetLocalReferencePoint(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
+    NUMBER_FIELD("m_Size", StoredKind::kFloat, 0.0, kNoLimit, As<LODGroup>(c).SetSize(float(v))),
+    NUMBER_FIELD("m_FadeMode", StoredKind::kInteger, 0, 2,
+                 As<LODGroup>(c).SetFadeMode(LODFadeMode(int32_t(v)))),
+    BOOLEAN_FIELD("m_AnimateCrossFading", As<LODGroup>(c).SetAnimateCrossFading(v)),
+    {"m_LODs", StoredKind::kLODs, 0, 0, nullptr, nullptr, nullptr},
+};
+
+// The most renderers one LOD of a described group names.
+constexpr size_t kDescribedLODMaxRenderers = 64;
+
 SpriteRenderer& Sprites(Object& component)
 {
     return As<SpriteRenderer>(component);
@@ -955,6 +973,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kRenderSettingsFields), std::end(kRenderSettingsFields)};
     if (component.Is<MeshFilter>())
         return {std::begin(kMeshFilterFields), std::end(kMeshFilterFields)};
+    if (component.Is<LODGroup>())
+        return {std::begin(kLODGroupFields), std::end(kLODGroupFields)};
     if (component.Is<MeshRenderer>())
         return {std::begin(kMeshRendererFields), std::end(kMeshRendererFields)};
     if (component.Is<SkinnedMeshRenderer>())
@@ -1323,6 +1343,74 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
             return false;
         }
         references->push_back(std::move(pending));
+        return true;
+    }
+    case StoredKind::kLODs:
+    {
+        // The levels' heights and widths are set now; their renderers once every object exists.
+        const std::string shape = "takes an array of at most " + std::to_string(kMaximumLODLevels) +
+                                  " LODs, each {\"screenRelativeHeight\": h, \"fadeTransitionWidth\": w, "
+                                  "\"renderers\": [names]} with 0 < h <= 1 below the previous LOD's, "
+                                  "0 <= w <= 1 and at most " +
+                                  std::to_string(kDescribedLODMaxRenderers) + " objects of its hierarchy by name";
+        if (value.kind != DescribedValue::Kind::kArray || value.elements.size() > size_t(kMaximumLODLevels))
+        {
+            problem = shape;
+            return false;
+        }
+        PendingComponentReference pending;
+        pending.component = static_cast<Component*>(&component);
+        pending.field = field.name;
+        pending.where = where;
+        pending.objectNames = true;
+        dynamic_array<LOD> lods(kMemRenderer);
+        double previous = 1.0;
+        for (size_t i = 0; i < value.elements.size(); ++i)
+        {
+            const DescribedValue& level = value.elements[i];
+            bool shaped = level.kind == DescribedValue::Kind::kObject;
+            for (size_t m = 0; shaped && m < level.memberNames.size(); ++m)
+                shaped = level.memberNames[m] == "screenRelativeHeight" ||
+                         level.memberNames[m] == "fadeTransitionWidth" || level.memberNames[m] == "renderers";
+            const DescribedValue* height = shaped ? level.Member("screenRelativeHeight") : nullptr;
+            const DescribedValue* width = shaped ? level.Member("fadeTransitionWidth") : nullptr;
+            const DescribedValue* renderers = shaped ? level.Member("renderers") : nullptr;
+            shaped = height != nullptr && height->kind == DescribedValue::Kind::kNumber &&
+                     height->number > 0.0 &&
+                     (i == 0 ? height->number <= previous : height->number < previous) &&
+                     (width == nullptr || (width->kind == DescribedValue::Kind::kNumber &&
+                                           width->number >= 0.0 && width->number <= 1.0)) &&
+                     (renderers == nullptr || (renderers->kind == DescribedValue::Kind::kArray &&
+                                               renderers->elements.size() <= kDescribedLODMaxRenderers));
+            for (size_t r = 0; shaped && renderers != nullptr && r < renderers->elements.size(); ++r)
+            {
+                const DescribedValue& name = renderers->elements[r];
+                shaped = name.kind == DescribedValue::Kind::kString && !name.text.empty();
+                if (shaped)
+                {
+                    pending.paths.push_back(name.text);
+                    pending.names.push_back(std::to_string(i));
+                }
+            }
+            if (!shaped)
+            {
+                problem = shape + " (LOD " + std::to_string(i) + " is not)";
+                return false;
+            }
+            LOD lod;
+            lod.screenRelativeHeight = float(height->number);
+            lod.fadeTransitionWidth = width != nullptr ? float(width->number) : 0.0f;
+            lods.push_back(lod);
+            previous = height->number;
+        }
+        if (!pending.paths.empty() && references == nullptr)
+        {
+            problem = "takes no renderers here (no objects to refer to)";
+            return false;
+        }
+        As<LODGroup>(component).SetLODs(lods);
+        if (!pending.paths.empty())
+            references->push_back(std::move(pending));
         return true;
     }
     case StoredKind::kPath:
@@ -1869,6 +1957,28 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
                     As<VideoPlayer>(component).SetTargetCamera(static_cast<Camera*>(target));
                 else
                     As<VideoPlayer>(component).SetTargetMaterialRenderer(static_cast<Renderer*>(target));
+                continue;
+            }
+            if (component.Is<LODGroup>())
+            {
+                // Each level's renderers: the named objects' renderers, in the order given.
+                LODGroup& group = As<LODGroup>(component);
+                dynamic_array<LOD> lods = group.GetLODs();
+                for (size_t r = 0; r < transforms.size(); ++r)
+                {
+                    Component* renderer = GameObjectQueryComponent(transforms[r]->GetGameObject(),
+                                                                   Renderer::GetClassRuntimeType());
+                    const size_t level = size_t(std::strtoul(pending.names[r].c_str(), nullptr, 10));
+                    if (renderer == nullptr || level >= lods.size())
+                    {
+                        error = pending.where + ": \"" + pending.paths[r] + "\" has no renderer";
+                        return false;
+                    }
+                    LODRenderer entry;
+                    entry.renderer = PPtr<Renderer>(static_cast<Renderer*>(renderer));
+                    lods[level].renderers.push_back(entry);
+                }
+                group.SetLODs(lods);
                 continue;
             }
             if (component.Is<UI::Canvas>())

@@ -212,6 +212,8 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
     ShaderKeywordSet shKeywords;
     SHTracker sh;
     SHTrackerCreate(sh, batch, builtins, shKeywords, nullptr);
+    LodFadeTracker lodFade;
+    LodFadeTrackerCreate(lodFade, batch);
     for (size_t k = first; k < end; ++k)
     {
         const uint32_t index = loop.order[k];
@@ -247,6 +249,7 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
                                             loop.globalStencilBits);
         if (loop.stencilRefs != nullptr && reference == 0)
             continue;
+        LodFadeTrackerSet(lodFade, node.lodFade);
         for (size_t p = 0; p < subShader->passes.size(); ++p)
         {
             ShaderScript::Pass* pass = subShader->passes[p];
@@ -268,6 +271,7 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
                 hasPrevious = true;
                 SetWorldTransformSign(builtins, negative);
                 keywords = loop.keywords;
+                SetLodFadeKeyword(keywords, (next.drawKey & kDrawKeyLODFade) != 0);
                 BatchPassInfo info;
                 info.supportsInstancing = pass->hasInstancingVariant;
                 info.supportsProceduralInstancing = pass->hasProceduralInstancingVariant;

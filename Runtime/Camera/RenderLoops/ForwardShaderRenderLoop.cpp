@@ -963,6 +963,9 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
     // The device's scale-offsets are not known at the chunk's start: the first object sends its own.
     LightmapSTRecord lightmapST;
     LightmapSTRecordCreate(lightmapST, batch);
+    // A node of a cross-fading LOD group draws its variant with the fade its group gives it.
+    LodFadeTracker lodFade;
+    LodFadeTrackerCreate(lodFade, batch);
     for (size_t i = first; i < last; ++i)
     {
         const ForwardPassItem& item = loop.passItems[i];
@@ -1022,6 +1025,8 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         ForwardLightPassTarget target{&builtins, &keywords, &batch.GetPendingProperties()};
 
         SetLightmapValues(lightmapST, node, type);
+        LodFadeTrackerSet(lodFade, node.lodFade);
+        const bool fading = node.lodFade > 0.0f;
         if (type == ShaderPassType::ForwardAdd)
         {
             if (block == nullptr)
@@ -1036,6 +1041,7 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
                 if (light == nullptr || light->lightData == nullptr)
                     continue;
                 keywords = ShaderKeywordSet();
+                SetLodFadeKeyword(keywords, fading);
                 const float fade = (k == count - 1 ? block->pixelFade : 1.0f) * block->OcclusionFactors()[k];
                 SetupForwardAdditionalLight(*light->lightData, fade, target,
                                             light->hasCookie ? &light->cookieTexture : nullptr,
@@ -1062,8 +1068,7 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         next.shader = entry.shader;
         next.pass = item.pass;
         next.drawKey = (uint32_t(entry.subShaderIndex) & kDrawKeySubShaderMask) |
-                       (negative ? kDrawKeyNegativeScale : 0u) |
-                       (node.lodFade > 0.0f ? kDrawKeyLODFade : 0u) |
+                       (negative ? kDrawKeyNegativeScale : 0u) | (fading ? kDrawKeyLODFade : 0u) |
                        (inMainShadow ? kDrawKeyMainLightShadowRange : 0u);
         next.lightmapIndices = LightmapIndices(node);
         const bool same = state.hasPrevious && DrawStateEquals(state.previous, next) &&
@@ -1078,6 +1083,7 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
             state.hasPrevious = true;
             SetWorldTransformSign(builtins, negative);
             keywords = ShaderKeywordSet();
+            SetLodFadeKeyword(keywords, fading);
             SetupLights(loop, type, block, target);
             if (type == ShaderPassType::ForwardBase && block != nullptr)
                 ApplyReceiverShadow(loop, device, ForwardLoopFindShadow(loop, block->mainLight, inMainShadow),

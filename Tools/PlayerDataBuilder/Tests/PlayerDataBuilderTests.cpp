@@ -1263,6 +1263,86 @@ TEST(PlayerDataBuilderTest, ACanvasStoresItsRenderModeSortingOrderPlaneDistanceA
     EXPECT_NE(screen.compare(camera + cameraField.size(), 2, "0\n"), 0) << "the camera's object: " << screen;
 }
 
+TEST(PlayerDataBuilderTest, ALODGroupStoresItsSettingsAndEachLevelsRenderers)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("lod.json", R"({"scene": {"path": "Assets/L.durez", "objects": [
+        {"name": "Group", "components": [{"class": "LODGroup", "fields": {"m_LocalReferencePoint": [0, 0.5, 0],
+            "m_Size": 2.5, "m_FadeMode": 1, "m_AnimateCrossFading": true, "m_LODs": [
+            {"screenRelativeHeight": 0.5, "fadeTransitionWidth": 0.25, "renderers": ["Fine", "Trim"]},
+            {"screenRelativeHeight": 0.125, "renderers": ["Coarse"]},
+            {"screenRelativeHeight": 0.0625}]}}]},
+        {"name": "Fine", "parent": "Group", "components": ["MeshFilter", "MeshRenderer"]},
+        {"name": "Trim", "parent": "Group", "components": ["MeshFilter", "MeshRenderer"]},
+        {"name": "Coarse", "parent": "Group", "components": ["MeshFilter", "MeshRenderer"]},
+        {"name": "Plain", "components": ["LODGroup"]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t first = level.find("(LODGroup, class ");
+    ASSERT_NE(first, std::string::npos) << level;
+    const size_t second = level.find("(LODGroup, class ", first + 1);
+    ASSERT_NE(second, std::string::npos) << level;
+    std::string group = level.substr(first, second - first);
+    const std::string plain = level.substr(second, level.find("\n\n", second) - second);
+    // The path ID of the mesh renderer on the game object of that name.
+    auto rendererOf = [&](const std::string& name) -> std::string
+    {
+        const size_t named = level.find("  m_Name (string): \"" + name + "\"\n");
+        if (named == std::string::npos)
+            return "no object " + name;
+        const size_t start = level.rfind("Object ", named);
+        const std::string block = level.substr(start, named - start);
+        const std::string pair = "component (PPtr<Component>): file 0, path ID ";
+        for (size_t at = block.find(pair); at != std::string::npos; at = block.find(pair, at + 1))
+        {
+            const std::string id = block.substr(at + pair.size(), block.find('\n', at) - at - pair.size());
+            if (level.find("Object " + id + " (MeshRenderer, ") != std::string::npos)
+                return id;
+        }
+        return "no renderer on " + name;
+    };
+    const std::string expected = "  m_LocalReferencePoint (Vector3f)\n"
+                                 "    x (float): 0\n"
+                                 "    y (float): 0.5\n"
+                                 "    z (float): 0\n"
+                                 "  m_Size (float): 2.5\n"
+                                 "  m_FadeMode (int): 1\n"
+                                 "  m_AnimateCrossFading (bool): true\n"
+                                 "  m_LODs (vector): 3 elements\n"
+                                 "    [0] (LOD)\n"
+                                 "      screenRelativeHeight (float): 0.5\n"
+                                 "      fadeTransitionWidth (float): 0.25\n"
+                                 "      renderers (vector): 2 elements\n"
+                                 "        [0] (LODRenderer)\n"
+                                 "          renderer (PPtr<Renderer>): file 0, path ID " +
+                                 rendererOf("Fine") +
+                                 "\n"
+                                 "        [1] (LODRenderer)\n"
+                                 "          renderer (PPtr<Renderer>): file 0, path ID " +
+                                 rendererOf("Trim") +
+                                 "\n"
+                                 "    [1] (LOD)\n"
+                                 "      screenRelativeHeight (float): 0.125\n"
+                                 "      fadeTransitionWidth (float): 0\n"
+                                 "      renderers (vector): 1 element\n"
+                                 "        [0] (LODRenderer)\n"
+                                 "          renderer (PPtr<Renderer>): file 0, path ID " +
+                                 rendererOf("Coarse") +
+                                 "\n"
+                                 "    [2] (LOD)\n"
+                                 "      screenRelativeHeight (float): 0.0625\n"
+                                 "      fadeTransitionWidth (float): 0\n"
+                                 "      renderers (vector): 0 elements\n";
+    EXPECT_NE(group.find(expected), std::string::npos) << expected << "\nin\n" << group;
+    // A group without fields keeps the defaults: size 1, no fade, no LODs.
+    EXPECT_NE(plain.find("  m_Size (float): 1\n  m_FadeMode (int): 0\n  m_AnimateCrossFading (bool): false\n"
+                         "  m_LODs (vector): 0 elements\n"),
+              std::string::npos)
+        << plain;
+}
+
 TEST(PlayerDataBuilderTest, ALegacyAnimationStoresItsClipsByPath)
 {
     TemporaryDirectory input{"player-data-input"};
@@ -2724,6 +2804,63 @@ std::vector<BadCase> BadCases()
         {"RenderSettingsSkyNamesNoMaterial",
          R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_SkyboxMaterial": "materials/none"}}})",
          "scene.renderSettings.m_SkyboxMaterial: \"materials/none\" names no material of the description"},
+        {"LODGroupRendererWithoutARenderer",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"},
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 0.5, "renderers": ["A"]}]}}]}]}})",
+         "scene.objects[1].components[0].fields.m_LODs: \"A\" has no renderer"},
+        {"LODGroupRendererNamesNothing",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 0.5, "renderers": ["B"]}]}}]}]}})",
+         "scene.objects[0].components[0].fields.m_LODs: \"B\" names no object of the component's own "
+         "hierarchy"},
+        {"LODGroupHeightsNotFalling",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 0.5}, {"screenRelativeHeight": 0.5}]}}]}]}})",
+         "scene.objects[0].components[0].fields.m_LODs: the field \"m_LODs\" of LODGroup takes an array "
+         "of at most 8 LODs, each {\"screenRelativeHeight\": h, \"fadeTransitionWidth\": w, "
+         "\"renderers\": [names]} with 0 < h <= 1 below the previous LOD's, 0 <= w <= 1 and at most 64 "
+         "objects of its hierarchy by name (LOD 1 is not)"},
+        {"LODGroupHeightAboveOne",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 1.5}]}}]}]}})",
+         "(LOD 0 is not)"},
+        {"LODGroupHeightMissing",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 0.5}, {"fadeTransitionWidth": 0.1}]}}]}]}})",
+         "(LOD 1 is not)"},
+        {"LODGroupWidthOutOfRange",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 0.5, "fadeTransitionWidth": -0.1}]}}]}]}})",
+         "(LOD 0 is not)"},
+        {"LODGroupUnknownLODKey",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 0.5, "height": 0.5}]}}]}]}})",
+         "(LOD 0 is not)"},
+        {"LODGroupEmptyRendererName",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 0.5, "renderers": [""]}]}}]}]}})",
+         "(LOD 0 is not)"},
+        {"LODGroupNineLODs",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_LODs": [
+                 {"screenRelativeHeight": 0.9}, {"screenRelativeHeight": 0.8}, {"screenRelativeHeight": 0.7},
+                 {"screenRelativeHeight": 0.6}, {"screenRelativeHeight": 0.5}, {"screenRelativeHeight": 0.4},
+                 {"screenRelativeHeight": 0.3}, {"screenRelativeHeight": 0.2}, {"screenRelativeHeight": 0.1}]}}]}]}})",
+         "scene.objects[0].components[0].fields.m_LODs: the field \"m_LODs\" of LODGroup takes an array "
+         "of at most 8 LODs"},
+        {"LODGroupFadeModeOutOfRange",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "G", "components": [{"class": "LODGroup", "fields": {"m_FadeMode": 3}}]}]}})",
+         "scene.objects[0].components[0].fields.m_FadeMode: the field \"m_FadeMode\" of LODGroup takes a "
+         "number from 0 to 2"},
         {"CanvasCameraWithoutACamera",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"},
              {"name": "C", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_Camera": "A"}}]}]}})",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +236,71 @@ TEST_F(DeferredGBufferPassTest, EveryPassAppliesWithTheLoopsKeywords)
         DeferredGBufferExecuteChunk(gbuffer, device, 0, gbuffer.order.size());
         const std::string applied = hdr ? "pass p0 hdr" : "pass p0 ldr";
         const std::vector<std::string> expected = {applied, "draw 0:0", applied, "draw 1:0"};
+        EXPECT_EQ(log, expected);
+    }
+}
+
+namespace
+{
+int32_t ApplyLoggingFadeKeyword(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass& pass,
+                                ShaderKeywordSet& keywords)
+{
+    g_Log->push_back("pass " + std::string(pass.name.c_str()) +
+                     ((keywords.words[0] & kKeywordLODFadeCrossfadeBit) != 0 ? " LOD_FADE_CROSSFADE" : ""));
+    return 1;
+}
+
+void DrawNodeWithFade(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t)
+{
+    const Vector4f& v = device.GetBuiltinParamValues().vectors[kPerDrawLODFade];
+    char fade[64];
+    std::snprintf(fade, sizeof(fade), " fade %.4f %.4f", v.x, v.y);
+    g_Log->push_back("draw " + std::to_string(node.rendererInstanceID) + ":" + std::to_string(subMesh) +
+                     fade);
+}
+} // namespace
+
+// The G-buffer pass and the legacy loop's final pass draw a cross-fading node with its fade and the
+// "LOD_FADE_CROSSFADE" variant; a node that does not fade, or fades out alone, without it.
+TEST_F(DeferredGBufferPassTest, EachNodeDrawsWithItsLODFadeAndTheCrossFadeKeyword)
+{
+    const struct
+    {
+        float fade;
+        bool keyword;
+        const char* draw;
+    } kNodes[] = {
+        {0.3f, true, " fade 0.3000 0.2500"},   {0.3f, true, " fade 0.3000 0.2500"},
+        {0.0f, false, " fade 0.0000 0.0000"},  {0.6f, true, " fade 0.6000 0.5625"},
+        {-0.2f, false, " fade 0.2000 0.1875"}, {0.0f, false, " fade 0.0000 0.0000"},
+    };
+    input.applyPass = &ApplyLoggingFadeKeyword;
+    for (ShaderPassType type : {ShaderPassType::Deferred, ShaderPassType::PrePassFinal})
+    {
+        SCOPED_TRACE(int(type));
+        entries.clear();
+        queue.m_Nodes.clear();
+        const Shader* shader = AddShader({type}, true);
+        for (size_t n = 0; n < std::size(kNodes); ++n)
+        {
+            const uint32_t node = AddNode(0);
+            queue.m_Nodes[node].lodFade = kNodes[n].fade;
+            queue.m_Nodes[node].draw = &DrawNodeWithFade;
+            AddEntry(node, shader, uint32_t(n + 1));
+        }
+        log.clear();
+        DeferredGBufferLoop gbuffer(kMemTempAlloc);
+        DeferredGBufferPrepare(gbuffer, *context, entries, input);
+        DeferredGBufferSync(gbuffer);
+        gbuffer.passType = type;
+        gbuffer.setStencil = false;
+        DeferredGBufferExecuteChunk(gbuffer, device, 0, gbuffer.order.size());
+        std::vector<std::string> expected;
+        for (size_t n = 0; n < std::size(kNodes); ++n)
+        {
+            expected.push_back(std::string("pass p0") + (kNodes[n].keyword ? " LOD_FADE_CROSSFADE" : ""));
+            expected.push_back("draw " + std::to_string(n) + ":0" + kNodes[n].draw);
+        }
         EXPECT_EQ(log, expected);
     }
 }

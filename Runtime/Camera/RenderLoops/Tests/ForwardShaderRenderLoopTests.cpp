@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -654,6 +655,97 @@ TEST_F(ForwardLoopTest, EachNodeDrawsWithItsLightmapKeywordsAndTextures)
     for (const std::string& pass : passOfEachNode())
         EXPECT_EQ(pass, "pass p0 baked 0 realtime 0");
     SharedLightmapSettingsDataRelease(settings);
+}
+
+namespace
+{
+// Every pass applies; the record says whether the cross-fade keyword is on for it.
+int32_t ApplyWithFadeKeyword(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass& pass,
+                             ShaderKeywordSet& keywords)
+{
+    g_Draws->push_back("pass " + std::string(pass.name.c_str()) +
+                       ((keywords.words[0] & kKeywordLODFadeCrossfadeBit) != 0 ? " LOD_FADE_CROSSFADE" : ""));
+    return 1;
+}
+
+// The draw records the LOD fade vector the device holds as the node is drawn.
+void DrawNodeWithFade(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t)
+{
+    const Vector4f& v = device.GetBuiltinParamValues().vectors[kPerDrawLODFade];
+    char fade[64];
+    std::snprintf(fade, sizeof(fade), " fade %.4f %.4f", v.x, v.y);
+    g_Draws->push_back("draw " + std::to_string(node.rendererInstanceID) + ":" + std::to_string(subMesh) +
+                       fade);
+}
+} // namespace
+
+// A node of a cross-fading LOD group draws with its fade and its pass with "LOD_FADE_CROSSFADE"; a
+// node that does not fade, or fades out alone (a negative fade), draws without the keyword, the
+// latter with the fade's size. The base pass and each additive light's pass alike.
+TEST_F(ForwardLoopTest, EachNodeDrawsWithItsLODFadeAndTheCrossFadeKeyword)
+{
+    const Shader* shader = AddShader({ShaderPassType::ForwardBase, ShaderPassType::ForwardAdd});
+    const struct
+    {
+        float fade;
+        bool keyword;
+        const char* draw;
+    } kNodes[] = {
+        {0.0f, false, " fade 0.0000 0.0000"},  {0.3f, true, " fade 0.3000 0.2500"},
+        {0.7f, true, " fade 0.7000 0.6875"},   {0.0f, false, " fade 0.0000 0.0000"},
+        {-0.4f, false, " fade 0.4000 0.3750"}, {0.999f, true, " fade 0.9990 0.9375"},
+    };
+    for (size_t n = 0; n < std::size(kNodes); ++n)
+    {
+        const uint32_t node = AddNode(float(n));
+        queue.m_Nodes[node].lodFade = kNodes[n].fade;
+        queue.m_Nodes[node].draw = &DrawNodeWithFade;
+        entries.push_back(Entry(node, shader));
+    }
+    // One point light for every node: its additive pass follows the base pass.
+    CulledLights lights;
+    PerObjectLightLists lists;
+    SharedLightData* data = NewSharedLightData(kMemRenderer);
+    data->ResetToDefaults();
+    data->m_Type = 2;
+    data->m_Range = 10.0f;
+    data->RefreshDerivedValues();
+    CulledLight record;
+    record.lightData = RetainedPtr<SharedLightData>(data);
+    data->Release();
+    record.type = 2;
+    record.cullingMask = data->m_CullingMask;
+    record.screenRects[0] = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    lights.lights.push_back(record);
+    lists.offsets.push_back(0);
+    for (size_t n = 0; n < std::size(kNodes); ++n)
+    {
+        lists.pairs.push_back(ForwardLightPair{0, 5.0f});
+        lists.offsets.push_back(uint32_t(n + 1));
+    }
+    input.lights = &lights;
+    input.lightLists = &lists;
+    input.quality.pixelLightCount = 2;
+    input.applyPass = &ApplyWithFadeKeyword;
+    Run();
+    // Each node's draws, each with the pass applied before it (the order among nodes is the sort's).
+    std::vector<std::vector<std::string>> drawn(std::size(kNodes));
+    for (size_t d = 1; d < draws.size(); ++d)
+    {
+        if (draws[d].rfind("draw ", 0) != 0)
+            continue;
+        const size_t node = size_t(std::stoi(draws[d].substr(5)));
+        ASSERT_LT(node, drawn.size()) << draws[d];
+        drawn[node].push_back(draws[d - 1] + " | " + draws[d]);
+    }
+    for (size_t n = 0; n < std::size(kNodes); ++n)
+    {
+        const std::string keyword = kNodes[n].keyword ? " LOD_FADE_CROSSFADE" : "";
+        const std::string draw = "draw " + std::to_string(n) + ":0" + kNodes[n].draw;
+        const std::vector<std::string> want = {"pass p0" + keyword + " | " + draw,
+                                               "pass p1" + keyword + " | " + draw};
+        EXPECT_EQ(drawn[n], want) << "node " << n;
+    }
 }
 
 // Shadow records: the main directional light's, and one per other shadowed light whose nearest
