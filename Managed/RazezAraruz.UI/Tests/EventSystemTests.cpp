@@ -19,7 +19,9 @@
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -435,6 +437,42 @@ TEST_F(EventSystemTest, AnIndexedStepNamesTheNthChildOfThatName)
     EXPECT_EQ(ScenePath::Find("Canvas/Cards/Card(Clone)[1]"), first);
     first->SetActive(false);
     EXPECT_EQ(ScenePath::Find("Canvas/Cards/Card(Clone)[1]"), nullptr) << "inactive objects are not named";
+}
+
+TEST_F(EventSystemTest, ATapOnAButtonInTheSteadyStateAllocatesNothing)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    auto* play = AddScriptTo<Button>(NewObject("Play", canvas));
+    EventSystem* system = NewEventSystem();
+    ASSERT_TRUE(play != nullptr && system != nullptr);
+    // No tint: its fade would run as a coroutine and start one per press.
+    play->set_transition(RazezAraruz::UI::TransitionKind::None);
+    ClickCounter* clicks = CountClicks(play);
+    AimAt(play->get_gameObject());
+    // Every kit frame's input, then the event system's update alone.
+    const auto update = [system](bool pressed)
+    {
+        inputkit::FrameInput frame;
+        frame.pointerPressed = pressed;
+        frame.pointer = inputkit::PointerPosition{10.0f, 20.0f};
+        inputkit::GetKit().BeginFrame(frame);
+        system->Update();
+    };
+    // The first taps make the records, pooled lists and scratch storage the later ones reuse.
+    Tap(10.0f, 20.0f);
+    update(true);
+    update(false);
+    ASSERT_EQ(clicks->m_Clicks, 2);
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
+    enginetests::AllocationCounter counter;
+    for (int round = 0; round < 4; ++round)
+    {
+        update(true);
+        update(false);
+    }
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), heapBefore);
+    EXPECT_EQ(clicks->m_Clicks, 6) << "every tap clicked";
 }
 
 TEST_F(EventSystemTest, AScreenCentreIsTheMiddleOfTheRectOnAnOverlayCanvas)
