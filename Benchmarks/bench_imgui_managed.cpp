@@ -29,6 +29,11 @@
 // build's median, 553 us, was the refused draws. What costs the gap: each button is its own draw
 // through the device (a dynamic chunk, the material's pass, a state apply), where the library
 // batches every button into one draw list; the device and its buffer pool are outside this GUI.
+// Later round (medians of 5, load 13-20): 142.4 us against 5.82 us (24.5x), then 140.0 us against
+// 5.70 us (24.6x). Lever taken: each GUI texture draw checked its six cached shader property IDs
+// by looking their names up again (4% in the name look-ups); the check is now made once per
+// name registry (its generation compared instead): 137.5 us against 6.02 us, then 137.4 us
+// against 5.87 us (23.4x). The rest is the per-button draw named above.
 //
 // Everything runs on the main thread (the collector scans its stack).
 

@@ -19,6 +19,9 @@
 //   smaller): medians of 5 at load 22-26, 74.9 ms (21.7 ms CPU) against 8.70 ms (8.6x) before,
 //   18.5 ms (10.8 ms CPU) against 7.76 ms (2.4x; 1.4x CPU) after. What remains is the rule above:
 //   the exact-length arrays (141 MB of garbage per run) and the collections they bring.
+//   Later round, medians of 5 at load 8-15: 6.34 ms (6.15 ms CPU) against 7.64 ms (0.83x), and
+//   5.53 ms against 8.80 ms (0.63x) in a second run: the goal of 1.2x holds against the same
+//   exact-copy work.
 // - StencilMaterialShared: 1,000 gets and releases of one shared stencil material (a text under a
 //   mask taking it and giving it back, the material held throughout by one more user, so it is
 //   never copied or destroyed) (/Engine), against the same count kept in a std::unordered_map keyed

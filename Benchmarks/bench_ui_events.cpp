@@ -43,6 +43,18 @@
 // The cast's remaining gap is the per-graphic crossing into the engine for each property the
 // rules read (liveness, raycast target, depth, renderer, cull, rect, rotation) and the component
 // query per object of the filter walk, which the plain form reads from its own arrays.
+// Later round (perf, medians of 5, load 8-21): the point-in-rect test was 41% of the cast, of it
+// the world matrix 19% (each level's rotation built as a 3x3, copied into a 4x4, then scaled) and
+// the quad test 12% (four edge distances with square roots for every point outside, half the
+// graphics here). Levers taken: a point clear of the corners' box by more than any rounding is
+// refused before the edge distances (which are compared squared), each level's matrix is built
+// in one pass with the same terms, and the hit sort is skipped when the hits already come in
+// order (one raycaster gives them nearest first). Cast 178.4 us against 35.1 us (5.1x) before,
+// 155.5 us against 33.5 us (4.6x) after; tap 3.13 us against 123 ns (25.5x) before, 2.99 us
+// against 125 ns (23.9x) after. What remains of the cast, by its perf share after: the filter
+// walk's component query per object and level (28%), the world matrices still composed per
+// graphic with no cache in the transforms (13%), the per-graphic engine property reads and the
+// reversed test's world rotation (about 20%).
 //
 // The engine is set up once as the player has it when scripts run (BenchManagedScene.h); the canvas
 // is updated once, so every image has its draw depth, before the cases run. main runs every case on

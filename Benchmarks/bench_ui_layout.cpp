@@ -24,6 +24,11 @@
 // controller may add, remove, enable or disable one between passes, and the next pass must see
 // it), through the engine's component query and its managed wrappers, where the plain form
 // scans its own arrays.
+// Later round (medians of 5, load 8-17): 823.3 us against 122.2 us (6.7x), and 819.8 us against
+// 116.3 us (7.0x) after a round whose levers were elsewhere. By perf share the queries and their
+// list filling still lead (the query itself, the class and interface tests, the pooled lists'
+// acquire, clear and release: about 45% together), then the size resolution over the sources (8%)
+// and the rect writes' pending changes (7%); no single part of them is large enough alone.
 //
 // The engine is set up once as the player has it when scripts run (BenchManagedScene.h); the groups
 // and elements are made by adding the script components to active objects with rect transforms.

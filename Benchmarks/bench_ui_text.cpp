@@ -31,6 +31,12 @@
 // against 15.46 us (1.67x) after; 26.4 against 15.4 (1.72x) and 24.0 against 15.4 (1.56x) in a
 // quieter pair of runs. The rest is the mesh's own rules above and the layout through the managed
 // generator.
+// Later round (medians of 5, load 8-19): 24.8 us against 16.0 us (1.55x), then 24.6 us against
+// 15.8 us (1.56x). By perf share: the bounds over the vertices and again over the sub-mesh's
+// indices 14%, the quads into the vertex helper's eight streams 14%, the native layout 36% (which
+// the reference runs too). A bounds loop keeping its six values in registers measured no change
+// and was not kept; what stands between this and 1.5x is the second bounds pass the mesh's rules
+// make (the sub-mesh's box over its indices, beside the mesh's over its vertices).
 //
 // The font is the fixed-metric box font of the text tests (a static font of size 10), so the layout
 // is the same on every machine. The engine is set up once as the player has it when scripts run

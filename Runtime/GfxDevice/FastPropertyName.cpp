@@ -44,6 +44,8 @@ struct PendingRequest
 
 constinit ShaderSpinLock g_Lock;
 constinit std::atomic<PropertyNameRegistry*> g_Registry{nullptr};
+// Moved on (under the exclusive lock) as the registry is published and as it is taken down.
+constinit std::atomic<uint32_t> g_RegistryGeneration{0};
 // The graphics device core's name maps, installed from the start.
 int32_t DeviceFind(bool (*find)(const char*, int&), const char* name)
 {
@@ -433,6 +435,7 @@ bool CreatePropertyNameRegistry()
         g_Pending[i].out->index = RegisterUnpublished(*registry, g_Pending[i].name);
     g_PendingCount = 0;
     g_Registry.store(registry, std::memory_order_release);
+    g_RegistryGeneration.fetch_add(1, std::memory_order_acq_rel);
     UnlockExclusive();
     return true;
 }
@@ -441,6 +444,8 @@ void DestroyPropertyNameRegistry()
 {
     LockExclusive();
     PropertyNameRegistry* registry = g_Registry.exchange(nullptr, std::memory_order_acq_rel);
+    if (registry != nullptr)
+        g_RegistryGeneration.fetch_add(1, std::memory_order_acq_rel);
     UnlockExclusive();
     if (registry == nullptr)
         return;
@@ -454,6 +459,11 @@ void DestroyPropertyNameRegistry()
 bool IsPropertyNameRegistryCreated()
 {
     return g_Registry.load(std::memory_order_acquire) != nullptr;
+}
+
+uint32_t PropertyNameRegistryGeneration()
+{
+    return g_RegistryGeneration.load(std::memory_order_acquire);
 }
 
 size_t GetPropertyNameCount()

@@ -84,6 +84,9 @@ bool CreatePropertyNameRegistry();
 // Frees every name; IDs handed out before name nothing afterwards.
 void DestroyPropertyNameRegistry();
 bool IsPropertyNameRegistryCreated();
+// Odd while a registry lives and moved on by every creation and destruction: IDs a caller resolved
+// while it read one odd value name the same texts for as long as it reads that value.
+uint32_t PropertyNameRegistryGeneration();
 // Number of dynamic names ("" included); 0 without a registry.
 size_t GetPropertyNameCount();
 

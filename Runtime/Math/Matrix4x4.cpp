@@ -127,10 +127,22 @@ void Matrix4x4fSetTR(Matrix4x4f& m, const Vector3f& t, const Quaternionf& q)
 
 void Matrix4x4fSetTRS(Matrix4x4f& m, const Vector3f& t, const Quaternionf& q, const Vector3f& s)
 {
-    QuaternionToMatrix(q, m);
-    for (int col = 0; col < 3; ++col)
-        for (int r = 0; r < 3; ++r)
-            m.Get(r, col) *= s[col];
+    // The rotation matrix of q (as QuaternionToMatrix makes it, term for term), each column scaled,
+    // written in one pass: every transform walk builds one of these per level.
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    float* d = m.m_Data;
+    d[0] = (1.0f - 2.0f * (y * y + z * z)) * s.x;
+    d[1] = (2.0f * (x * y + z * w)) * s.x;
+    d[2] = (2.0f * (x * z - y * w)) * s.x;
+    d[3] = 0.0f;
+    d[4] = (2.0f * (x * y - z * w)) * s.y;
+    d[5] = (1.0f - 2.0f * (x * x + z * z)) * s.y;
+    d[6] = (2.0f * (y * z + x * w)) * s.y;
+    d[7] = 0.0f;
+    d[8] = (2.0f * (x * z + y * w)) * s.z;
+    d[9] = (2.0f * (y * z - x * w)) * s.z;
+    d[10] = (1.0f - 2.0f * (x * x + y * y)) * s.z;
+    d[11] = 0.0f;
     SetTranslationColumn(m, t);
 }
 

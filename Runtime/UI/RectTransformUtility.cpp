@@ -79,19 +79,48 @@ Vector2f Snap(const SnapFrame& frame, const Vector2f& point)
     return Vector2f(back.x, back.y);
 }
 
-float DistanceToSegment2D(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+// The squared distance from p to the segment ab (its square root is zero exactly when it is).
+float SquaredDistanceToSegment2D(const Vector2f& p, const Vector2f& a, const Vector2f& b)
 {
     const Vector2f ab(b.x - a.x, b.y - a.y);
     const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
     float t = lengthSquared > 0.0f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / lengthSquared : 0.0f;
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     const float dx = p.x - (a.x + ab.x * t), dy = p.y - (a.y + ab.y * t);
-    return std::sqrt(dx * dx + dy * dy);
+    return dx * dx + dy * dy;
 }
 
-// 0 inside the quadrilateral (even-odd), otherwise the distance to its nearest edge.
-float DistanceToQuad2D(const Vector2f& p, const Vector2f corners[4])
+// Whether p lies clear of the finite corners' bounding box by more than the rounding of any
+// point computed on an edge or on the crossing line (a few units in the last place of the largest
+// coordinate): such a point is neither inside by the crossing rule nor on an edge. False whenever
+// a corner is not finite or so large that the crossing line's products could overflow, so those
+// take the full test.
+bool ClearOfBounds(const Vector2f& p, const Vector2f corners[4])
 {
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    float largest = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector2f& c = corners[i];
+        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+            return false;
+        minX = c.x < minX ? c.x : minX;
+        maxX = c.x > maxX ? c.x : maxX;
+        minY = c.y < minY ? c.y : minY;
+        maxY = c.y > maxY ? c.y : maxY;
+        largest = std::fmax(largest, std::fmax(std::fabs(c.x), std::fabs(c.y)));
+    }
+    if (largest > 1e18f)
+        return false;
+    const float margin = largest * 1e-5f + 1e-30f;
+    return p.x < minX - margin || p.x > maxX + margin || p.y < minY - margin || p.y > maxY + margin;
+}
+
+// Inside the quadrilateral (even-odd) or on one of its edges.
+bool PointOnQuad2D(const Vector2f& p, const Vector2f corners[4])
+{
+    if (ClearOfBounds(p, corners))
+        return false;
     bool inside = false;
     for (int i = 0, j = 3; i < 4; j = i++)
     {
@@ -101,14 +130,18 @@ float DistanceToQuad2D(const Vector2f& p, const Vector2f corners[4])
             inside = !inside;
     }
     if (inside)
-        return 0.0f;
-    float best = DistanceToSegment2D(p, corners[3], corners[0]);
+        return true;
+    // The nearest edge's distance is zero exactly when one edge's is (a not-a-number distance
+    // never is, nor does it become the nearest after the first edge).
+    const float first = SquaredDistanceToSegment2D(p, corners[3], corners[0]);
+    if (first == 0.0f)
+        return true;
+    if (first != first)
+        return false;
     for (int i = 0; i < 3; ++i)
-    {
-        const float d = DistanceToSegment2D(p, corners[i], corners[i + 1]);
-        best = d < best ? d : best;
-    }
-    return best;
+        if (SquaredDistanceToSegment2D(p, corners[i], corners[i + 1]) == 0.0f)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -153,7 +186,7 @@ bool PointInRectangle(const Vector2f& screenPoint, RectTransform& rectTransform,
     {
         const Vector2f flat[4] = {Vector2f(corners[0].x, corners[0].y), Vector2f(corners[1].x, corners[1].y),
                                   Vector2f(corners[2].x, corners[2].y), Vector2f(corners[3].x, corners[3].y)};
-        return DistanceToQuad2D(screenPoint, flat) == 0.0f;
+        return PointOnQuad2D(screenPoint, flat);
     }
     const Ray ray = CameraScreenPointToRay(*camera, screenPoint);
     return IntersectRayTriangle(ray, corners[0], corners[1], corners[2]) ||

@@ -205,9 +205,15 @@ void EventSystem::CollectHits(PointerEventData* record, scripting::List<RaycastR
         raycaster->CastPointer(record, hits);
     }
     RaycastResult* data = hits->Data();
-    if (data != nullptr)
-        std::sort(data, data + hits->m_Size,
-                  [](const RaycastResult& a, const RaycastResult& b) { return CompareHits(a, b) < 0; });
+    if (data == nullptr)
+        return;
+    const auto before = [](const RaycastResult& a, const RaycastResult& b) { return CompareHits(a, b) < 0; };
+    // One raycaster hands its hits over nearest first, so they are often in order already; the
+    // check costs one comparison per hit where the sort costs several. Hits in order come out as
+    // they went in, which is the sorted order (two that compare equal, as a raycaster of one's own
+    // may give them one index, keep the order they came in: one the sort may give as well).
+    if (!std::is_sorted(data, data + hits->m_Size, before))
+        std::sort(data, data + hits->m_Size, before);
 }
 
 namespace

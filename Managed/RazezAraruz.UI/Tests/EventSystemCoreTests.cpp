@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -395,6 +396,70 @@ TEST_F(EventSystemCoreTest, CollectHitsAsksOperationalRaycastersAndSortsByCamera
     for (std::int32_t i = 0; i < hits->m_Size; ++i)
         indexes.push_back(data[i].index);
     EXPECT_EQ(indexes, (std::vector<float>{3.0f, 2.0f, 1.0f, 0.0f}));
+}
+
+TEST_F(EventSystemCoreTest, CollectHitsOrdersHitsThatComeInOrderAndThoseThatDoNot)
+{
+    // Raycasters by their cameras' depths, in the order they are made; each gives one hit, or two
+    // (distances 10 then 9: the second belongs before the first).
+    struct Case
+    {
+        std::vector<float> cameraDepths;
+        std::int32_t hitsEach;
+    };
+    const Case cases[] = {
+        {{5.0f, 3.0f, 1.0f}, 1},       // already in order
+        {{5.0f, 3.0f, 7.0f}, 1},       // in order but for the last
+        {{1.0f, 3.0f, 5.0f}, 1},       // reversed
+        {{5.0f, 5.0f, 2.0f}, 1},       // ties on depth: the index decides
+        {{4.0f}, 2},                   // one raycaster, its hits out of order
+        {{4.0f, 2.0f}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        EventSystem* system = NewEventSystem();
+        ASSERT_NE(system, nullptr);
+        struct Expected
+        {
+            float cameraDepth, distance, index;
+            RaycasterBase* raycaster;
+        };
+        std::vector<Expected> expected;
+        std::vector<ListRaycaster*> made;
+        for (std::size_t r = 0; r < c.cameraDepths.size(); ++r)
+        {
+            const std::string name = "Raycaster" + std::to_string(r);
+            ListRaycaster* raycaster =
+                AddRaycaster(name.c_str(), NewCamera(("Camera" + name).c_str(), c.cameraDepths[r]), c.hitsEach);
+            ASSERT_NE(raycaster, nullptr);
+            made.push_back(raycaster);
+        }
+        for (ListRaycaster* raycaster : made)
+            for (std::int32_t i = 0; i < c.hitsEach; ++i)
+                expected.push_back(Expected{raycaster->m_Camera->get_depth(), static_cast<float>(10 - i),
+                                            static_cast<float>(expected.size()), raycaster});
+        // The test's own order: the deeper camera first, then the nearer hit, then the earlier one.
+        std::sort(expected.begin(), expected.end(),
+                  [](const Expected& a, const Expected& b)
+                  {
+                      if (a.cameraDepth != b.cameraDepth)
+                          return a.cameraDepth > b.cameraDepth;
+                      if (a.distance != b.distance)
+                          return a.distance < b.distance;
+                      return a.index < b.index;
+                  });
+        auto* hits = scripting::List<RaycastResult>::New();
+        system->CollectHits(PointerEventData::New(system), hits);
+        ASSERT_EQ(hits->m_Size, static_cast<std::int32_t>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(hits->Data()[i].raycaster, expected[i].raycaster) << "case of " << c.cameraDepths.size()
+                                                                        << " raycasters, hit " << i;
+            EXPECT_EQ(hits->Data()[i].index, expected[i].index) << "hit " << i;
+        }
+        for (ListRaycaster* raycaster : made)
+            raycaster->set_enabled(false);
+    }
 }
 
 TEST_F(EventSystemCoreTest, CompareHitsDecidesByTheFirstRuleThatTellsHitsApart)

@@ -12,6 +12,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.h"
+#include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -19,7 +21,10 @@
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -124,6 +129,44 @@ struct ClickCounter : scripting::Object
 inline void ClickCounter::Clicked()
 {
     ++m_Clicks;
+}
+
+// A touch screen with no mouse whose one touch, when down, is g_TapTouch (nothing allocated to
+// answer).
+struct TapTouch
+{
+    bool down = false;
+    std::int32_t phase = 0;
+};
+TapTouch g_TapTouch;
+
+struct TouchTapSource : RazezAraruz::EventSystems::InputSource
+{
+    SCRIPTING_OBJECT(TouchTapSource, RazezAraruz::EventSystems::InputSource)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/TouchTapSource.members.inc"
+};
+
+inline bool TouchTapSource::MousePresent()
+{
+    return false;
+}
+inline bool TouchTapSource::TouchSupported()
+{
+    return true;
+}
+inline std::int32_t TouchTapSource::TouchCount()
+{
+    return g_TapTouch.down ? 1 : 0;
+}
+inline RazezAraruz::Touch TouchTapSource::TouchAt(std::int32_t)
+{
+    RazezAraruz::Touch touch{};
+    touch.m_Position = RazezAraruz::Vector2{10.0f, 20.0f};
+    touch.m_RawPosition = touch.m_Position;
+    touch.m_Phase = g_TapTouch.phase;
+    touch.m_TapCount = 1;
+    return touch;
 }
 
 class EventSystemTest : public UITest
@@ -437,6 +480,89 @@ TEST_F(EventSystemTest, AnIndexedStepNamesTheNthChildOfThatName)
     EXPECT_EQ(ScenePath::Find("Canvas/Cards/Card(Clone)[1]"), nullptr) << "inactive objects are not named";
 }
 
+TEST_F(EventSystemTest, ATapOnAButtonInTheSteadyStateAllocatesNothing)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    auto* play = AddScriptTo<Button>(NewObject("Play", canvas));
+    EventSystem* system = NewEventSystem();
+    ASSERT_TRUE(play != nullptr && system != nullptr);
+    // No tint: its fade would run as a coroutine and start one per press.
+    play->set_transition(RazezAraruz::UI::TransitionKind::None);
+    ClickCounter* clicks = CountClicks(play);
+    AimAt(play->get_gameObject());
+    // Every kit frame's input, then the event system's update alone.
+    const auto update = [system](bool pressed)
+    {
+        inputkit::FrameInput frame;
+        frame.pointerPressed = pressed;
+        frame.pointer = inputkit::PointerPosition{10.0f, 20.0f};
+        inputkit::GetKit().BeginFrame(frame);
+        system->Update();
+    };
+    // The first taps make the records, pooled lists and scratch storage the later ones reuse.
+    Tap(10.0f, 20.0f);
+    update(true);
+    update(false);
+    ASSERT_EQ(clicks->m_Clicks, 2);
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
+    enginetests::AllocationCounter counter;
+    for (int round = 0; round < 4; ++round)
+    {
+        update(true);
+        update(false);
+    }
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), heapBefore);
+    EXPECT_EQ(clicks->m_Clicks, 6) << "every tap clicked";
+}
+
+TEST_F(EventSystemTest, ATouchTapOnAButtonAllocatesNothingNativeAndAtMostItsRecords)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    auto* play = AddScriptTo<Button>(NewObject("Play", canvas));
+    EventSystem* system = NewEventSystem();
+    ASSERT_TRUE(play != nullptr && system != nullptr);
+    play->set_transition(RazezAraruz::UI::TransitionKind::None);
+    ClickCounter* clicks = CountClicks(play);
+    AimAt(play->get_gameObject());
+    auto* module = AddScriptTo<RazezAraruz::EventSystems::StandaloneInputModule>(system->get_gameObject());
+    auto* source = AddScriptTo<TouchTapSource>(system->get_gameObject());
+    ASSERT_TRUE(module != nullptr && source != nullptr);
+    module->set_inputSourceOverride(source);
+    g_TapTouch = TapTouch{};
+    system->Update(); // the module becomes active
+    // A press and a release of the finger over the button, one update each.
+    const auto tap = [system]()
+    {
+        g_TapTouch = TapTouch{true, RazezAraruz::EventSystems::kTouchPhaseBegan};
+        system->Update();
+        g_TapTouch.phase = RazezAraruz::EventSystems::kTouchPhaseEnded;
+        system->Update();
+        g_TapTouch.down = false;
+    };
+    tap();
+    tap();
+    ASSERT_EQ(clicks->m_Clicks, 2);
+    // A touch's record is forgotten at its release, so each press makes a new one and fills its
+    // lists afresh: natively a tap allocates nothing, and on the collected heap (whose count moves
+    // a block at a time) no more than two bare records' worth.
+    constexpr int kTaps = 64;
+    std::size_t heapBefore = scripting::HeapAllocatedBytes();
+    for (int i = 0; i < kTaps; ++i)
+        PointerEventData::New(system);
+    const std::size_t recordsBytes = scripting::HeapAllocatedBytes() - heapBefore;
+    heapBefore = scripting::HeapAllocatedBytes();
+    enginetests::AllocationCounter counter;
+    for (int round = 0; round < kTaps; ++round)
+        tap();
+    EXPECT_EQ(counter.Stop(), 0);
+    const std::size_t tapsBytes = scripting::HeapAllocatedBytes() - heapBefore;
+    EXPECT_GT(recordsBytes, 0u);
+    EXPECT_LE(tapsBytes, 2 * recordsBytes);
+    EXPECT_EQ(clicks->m_Clicks, 2 + kTaps) << "every tap clicked";
+    module->set_inputSourceOverride(nullptr);
+}
+
 TEST_F(EventSystemTest, AScreenCentreIsTheMiddleOfTheRectOnAnOverlayCanvas)
 {
     using RazezAraruz::EventSystems::ScenePath;
@@ -519,4 +645,21 @@ SCRIPTING_CLASS(ClickCounter, "UIFixture", "ClickCounter", enginetests::kExportT
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/ClickCounter.members.inc"
+}
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE TouchTapSource
+#include "Managed/RazezAraruz.UI/Tests/TouchTapSource.members.inc"
+} // namespace
+} // namespace uitests
+
+SCRIPTING_CLASS(uitests::TouchTapSource, "UIFixture", "TouchTapSource", enginetests::kExportTestAssembly)
+{
+    using RazezAraruz::EventSystems::InputSourceVirtuals;
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/TouchTapSource.members.inc"
 }

@@ -63,10 +63,15 @@ constexpr const char* kGUITexturePropertyNames[] = {"_MainTex",      "_MainTex_S
 
 // The IDs are those of the name registry in use: a registry made again (the engine started anew in the
 // process) hands out other dynamic IDs, so the cached ones are checked against their names and looked
-// up again when any of them names something else.
+// up again when any of them names something else. Every draw asks, so the check is made once per
+// registry: while the registry's generation stays the one the IDs were checked under, they stand.
 const GUITextureProperties& Properties()
 {
     static GUITextureProperties properties{-1, -1, -1, -1, -1, -1};
+    static uint32_t checkedUnder = 0; // even: never checked under a live registry
+    const uint32_t generation = PropertyNameRegistryGeneration();
+    if ((generation & 1u) != 0 && generation == checkedUnder)
+        return properties;
     int32_t* ids[] = {&properties.mainTex,      &properties.mainTexST,      &properties.rect,
                       &properties.borderWidths, &properties.cornerRadiuses, &properties.manualTex2SRGB};
     bool current = true;
@@ -76,6 +81,7 @@ const GUITextureProperties& Properties()
     if (!current)
         for (size_t i = 0; i < std::size(ids); ++i)
             *ids[i] = FastPropertyNameFromString(kGUITexturePropertyNames[i]);
+    checkedUnder = generation;
     return properties;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 
@@ -238,6 +239,41 @@ TEST(Matrix4x4, TRSComposesScaleRotationTranslation)
         Matrix4x4fSetInverseTR(inverse, t, q);
         Matrix4x4fMultiply(inverse, tr, product);
         ExpectMatrixNear(product, Identity(), 1e-5f);
+    }
+}
+
+// Placements, scene pickings and interface hits all read matrices made here: the one-pass form
+// must give, bit for bit, the rotation matrix of the quaternion with each column scaled.
+TEST(Matrix4x4, TRSIsTheRotationMatrixScaledBitForBit)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> spread(-3.0f, 3.0f);
+    for (int i = 0; i < 200; ++i)
+    {
+        // Unit and non-unit rotations alike (neither form normalises).
+        Quaternionf q = RandomRotation(random);
+        if (i % 2 == 1)
+            q = Quaternionf(q.x * 1.7f, q.y * 0.3f, q.z, q.w * -2.1f);
+        const Vector3f t(spread(random), spread(random), spread(random));
+        const Vector3f s(spread(random), spread(random), i % 5 == 0 ? 0.0f : spread(random));
+        Matrix3x3f rotation;
+        QuaternionToMatrix(q, rotation);
+        Matrix4x4f trs;
+        Matrix4x4fSetTRS(trs, t, q, s);
+        for (int col = 0; col < 3; ++col)
+        {
+            for (int row = 0; row < 3; ++row)
+            {
+                const float expected = rotation.Get(row, col) * s[col];
+                EXPECT_EQ(std::memcmp(&trs.Get(row, col), &expected, sizeof(float)), 0)
+                    << "row " << row << " column " << col << ": " << trs.Get(row, col) << " vs " << expected;
+            }
+            EXPECT_EQ(trs.Get(3, col), 0.0f);
+        }
+        EXPECT_EQ(trs.Get(0, 3), t.x);
+        EXPECT_EQ(trs.Get(1, 3), t.y);
+        EXPECT_EQ(trs.Get(2, 3), t.z);
+        EXPECT_EQ(trs.Get(3, 3), 1.0f);
     }
 }
 

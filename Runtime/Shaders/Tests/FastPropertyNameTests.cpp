@@ -69,6 +69,34 @@ TEST_F(FastPropertyNameTest, EmptyNameIsZeroAndNewNamesCountUp)
     EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{0}), "");
 }
 
+TEST_F(FastPropertyNameTest, TheGenerationIsOddWhileARegistryLivesAndMovesWithEachOne)
+{
+    const uint32_t before = PropertyNameRegistryGeneration();
+    EXPECT_EQ(before % 2u, 0u) << "no registry";
+    DestroyPropertyNameRegistry();
+    EXPECT_EQ(PropertyNameRegistryGeneration(), before) << "nothing was taken down";
+    std::vector<uint32_t> seen{before};
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE(CreatePropertyNameRegistry());
+        const uint32_t live = PropertyNameRegistryGeneration();
+        EXPECT_EQ(live % 2u, 1u);
+        EXPECT_FALSE(CreatePropertyNameRegistry());
+        FastPropertyNameFromString("_Round");
+        EXPECT_EQ(PropertyNameRegistryGeneration(), live) << "a second creation and new names leave it";
+        DestroyPropertyNameRegistry();
+        const uint32_t down = PropertyNameRegistryGeneration();
+        EXPECT_EQ(down % 2u, 0u);
+        for (uint32_t earlier : seen)
+        {
+            EXPECT_NE(live, earlier);
+            EXPECT_NE(down, earlier);
+        }
+        seen.push_back(live);
+        seen.push_back(down);
+    }
+}
+
 TEST_F(FastPropertyNameTest, NoninitAndUnknownIDs)
 {
     ASSERT_TRUE(CreatePropertyNameRegistry());

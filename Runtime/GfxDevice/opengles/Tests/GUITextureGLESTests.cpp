@@ -174,6 +174,34 @@ TEST_F(GUITextureOnGLES, AQuadCoversItsRectTintedByItsColour)
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 
+TEST_F(GUITextureOnGLES, AfterTheEngineStartsAnewTheDrawUsesTheNewRegistrysNames)
+{
+    // Each run draws a textured quad; the second runs on a name registry made again with other
+    // names registered first, so the texture's property names get other IDs there.
+    const Rgba colours[2] = {Rgba{200, 100, 50, 255}, Rgba{40, 180, 220, 255}};
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+        {
+            TearDown();
+            ASSERT_TRUE(CreatePropertyNameRegistry());
+            for (const char* name : {"_Shift0", "_Shift1", "_Shift2", "_Shift3", "_Shift4", "_Shift5", "_Shift6"})
+                FastPropertyNameFromString(name);
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        Clear();
+        DrawGUITextureArgs args;
+        args.texture = MakeTexture(4, 0, Rgba{}, colours[run]);
+        args.screenRect = Rectf(8, 4, 10, 12);
+        args.color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+        EXPECT_EQ(DrawGUITexture(args), 1) << "run " << run;
+        const std::vector<uint8_t> frame = Read();
+        EXPECT_TRUE(At(frame, 12, 9, colours[run])) << "run " << run;
+        EXPECT_TRUE(At(frame, 7, 9, kBackground)) << "run " << run;
+    }
+}
+
 TEST_F(GUITextureOnGLES, HalfAlphaBlendsOverWhatTheTargetHolds)
 {
     Clear();
