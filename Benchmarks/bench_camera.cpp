@@ -315,13 +315,26 @@ void BM_CameraWalk64_PlainLoop(benchmark::State& state)
                 distance = camera->GetFar() - along;
             benchmark::DoNotOptimize(planes[5].distance);
             benchmark::DoNotOptimize(layerDistances[31]);
-            // The render: set-up, the clear inside a scissor, then the set-up again once the image
-            // effects stage has resolved its target (the viewport bound once more before it).
+            // The render: set-up; the opaque pass with the view loaded before and after it and
+            // the clear inside a scissor; the set-up again once the after-opaque effects stage has
+            // resolved its target; the transparent pass keeping what the surfaces hold, with the
+            // view loaded around it; the flush after the render; and the set-up a third time for
+            // the final effects stage (the viewport bound once more before it).
             const RectInt rect = RoundViewportRect(camera->GetRenderRectangle());
             PlainSetup(device, *camera, view, projection, rect, reflectionName);
+            device.SetViewMatrix(view);
             device.SetScissorRect(rect);
             device.Clear(kGfxClearAll, camera->GetBackgroundColor(), 1.0f, 0);
             device.DisableScissor();
+            device.SetViewMatrix(view);
+            PlainSetup(device, *camera, view, projection, rect, reflectionName);
+            device.SetViewMatrix(view);
+            if (RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0))
+                color->loadAction = kLoadActionLoad;
+            if (RenderSurfaceBase* depth = device.GetActiveRenderDepthSurface())
+                depth->loadAction = kLoadActionLoad;
+            device.SetViewMatrix(view);
+            device.Flush();
             device.SetViewport(rect);
             PlainSetup(device, *camera, view, projection, rect, reflectionName);
         }
