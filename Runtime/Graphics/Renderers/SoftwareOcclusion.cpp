@@ -92,19 +92,38 @@ uint32_t IndexAt(const SharedMeshData& data, size_t index)
     return reinterpret_cast<const uint32_t*>(data.indexBuffer.data())[index];
 }
 
-// The opaque triangle sub-meshes of a mesh renderer, in world space.
-void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& renderer,
-                             dynamic_array<Vector3f>& positions)
+// What the occluders of one query share: the last mesh's own positions (the renderers of a scene
+// often share their mesh, and nothing changes a mesh while the query is made), and room for one
+// renderer's world and projected positions.
+struct OccluderScratch
+{
+    const Mesh* mesh = nullptr;
+    dynamic_array<Vector3f> local{kMemTempJobAlloc};
+    dynamic_array<Vector3f> world{kMemTempJobAlloc};
+    dynamic_array<OcclusionDepthBuffer::ScreenPoint> projected{kMemTempJobAlloc};
+};
+
+// The opaque triangle sub-meshes of a mesh renderer, in world space; each vertex is projected once.
+void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& renderer, OccluderScratch& scratch)
 {
     Mesh* mesh = renderer.GetCachedMesh();
     if (mesh == nullptr || renderer.GetStaticBatchMeshID() != 0 || mesh->GetVertexCount() == 0)
         return;
     const uint32_t vertexCount = mesh->GetVertexCount();
-    if (!positions.resize_uninitialized(vertexCount) || !MeshExtractVertices(*mesh, positions.data()))
+    if (scratch.mesh != mesh || scratch.local.size() != vertexCount)
+    {
+        scratch.mesh = nullptr;
+        if (!scratch.local.resize_uninitialized(vertexCount) || !MeshExtractVertices(*mesh, scratch.local.data()))
+            return;
+        scratch.mesh = mesh;
+    }
+    if (!scratch.world.resize_uninitialized(vertexCount) || !scratch.projected.resize_uninitialized(vertexCount))
         return;
     const Matrix4x4f& toWorld = renderer.m_TransformInfo.worldMatrix;
-    for (Vector3f& p : positions)
-        p = toWorld.MultiplyPoint3(p);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        scratch.world[v] = toWorld.MultiplyPoint3(scratch.local[v]);
+    buffer.ProjectPoints(scratch.world.data(), vertexCount, scratch.projected.data());
+    const OcclusionDepthBuffer::ScreenPoint* projected = scratch.projected.data();
     const SharedMeshData& data = mesh->GetSharedData();
     const size_t indexSize = data.indexFormat == IndexFormat::kUInt16 ? 2 : 4;
     const size_t totalIndices = data.indexBuffer.size() / indexSize;
@@ -124,7 +143,7 @@ void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& rendere
             const uint32_t c = IndexAt(data, first + i + 2) + sub.baseVertex;
             if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
                 continue;
-            buffer.AddOccluderTriangle(positions[a], positions[b], positions[c]);
+            buffer.AddProjectedTriangle(projected[a], projected[b], projected[c]);
             if (buffer.GetTriangleCount() >= kSoftwareOcclusionMaxTriangles)
                 return;
         }
@@ -155,14 +174,14 @@ void* AcquireQueryState(void* context)
     state->parameters = view.parameters;
     if (view.input != nullptr && view.parameters != nullptr)
     {
-        dynamic_array<Vector3f> positions(kMemTempJobAlloc);
+        OccluderScratch scratch;
         for (int l : {int(CullingList::kStatic), int(CullingList::kDynamic)})
         {
             const CullingNodeList& list = view.input->lists[l];
             for (size_t i = 0; i < list.count; ++i)
                 if (IsOccluderNode(list.nodes[i], *view.parameters))
                     if (auto* renderer = dynamic_cast<MeshRenderer*>(list.nodes[i].renderer))
-                        AddMeshRendererOccluder(state->buffer, *renderer, positions);
+                        AddMeshRendererOccluder(state->buffer, *renderer, scratch);
         }
     }
     view.queryState = state;
@@ -288,11 +307,24 @@ OcclusionDepthBuffer::ScreenPoint OcclusionDepthBuffer::Project(const Vector3f& 
     return point;
 }
 
+void OcclusionDepthBuffer::ProjectPoints(const Vector3f* world, size_t count, ScreenPoint* out) const
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = Project(world[i]);
+}
+
 bool OcclusionDepthBuffer::AddOccluderTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     if (m_Triangles >= kSoftwareOcclusionMaxTriangles)
         return false;
-    ScreenPoint p[3] = {Project(a), Project(b), Project(c)};
+    return AddProjectedTriangle(Project(a), Project(b), Project(c));
+}
+
+bool OcclusionDepthBuffer::AddProjectedTriangle(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c)
+{
+    if (m_Triangles >= kSoftwareOcclusionMaxTriangles)
+        return false;
+    ScreenPoint p[3] = {a, b, c};
     if (!p[0].inFront || !p[1].inFront || !p[2].inFront)
         return false;
     const float area = Edge(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
