@@ -68,6 +68,7 @@
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Renderers/SoftwareOcclusion.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -203,6 +204,8 @@ struct FrameFixture
     // The direct frame's per-frame decisions (CullSortAndLight).
     std::vector<int> visible, frameLit[kPointLights];
     std::vector<float> depth;
+    OcclusionDepthBuffer occlusion;
+    OcclusionDepthBuffer::ScreenPoint corners[24];
     uint64_t engineDraws = 0, directDraws = 0;
     GLint target = 0;
     // The plain GL side.
@@ -278,12 +281,27 @@ struct FrameFixture
 
     // The forward passes by hand on the device; with `record` and `timing` as for EngineFrame.
     // What the loop decides every frame, done plainly: the cubes' bounds culled against the
-    // camera's six planes, the visible cubes sorted by material then near first, and per point
-    // light the visible cubes within its reach (kept in that order). Storage is reused.
+    // camera's six planes, then (the camera culls with occlusion) every cube's triangles drawn into
+    // the occlusion buffer, each corner projected once, and the cubes left in view tested against
+    // it; the visible cubes sorted by material then near first, and per point light the visible
+    // cubes within its reach (kept in that order). Storage is reused.
     void CullSortAndLight()
     {
         Matrix4x4f clip;
-        Matrix4x4fMultiply(camera->GetProjectionMatrix(), camera->GetWorldToCameraMatrix(), clip);
+        const Matrix4x4f worldToCamera = camera->GetWorldToCameraMatrix();
+        Matrix4x4fMultiply(camera->GetProjectionMatrix(), worldToCamera, clip);
+        occlusion.Reset(clip, worldToCamera);
+        for (int i = 0; i < kCubes; ++i)
+        {
+            Vector3f world[24];
+            const Vector3f at = CubePosition(i);
+            for (int v = 0; v < 24; ++v)
+                world[v] = kBenchLitCubeCorners[v] + at;
+            occlusion.ProjectPoints(world, 24, corners);
+            for (int t = 0; t < 36; t += 3)
+                occlusion.AddProjectedTriangle(corners[kBenchLitCubeIndices[t]], corners[kBenchLitCubeIndices[t + 1]],
+                                               corners[kBenchLitCubeIndices[t + 2]]);
+        }
         Vector4f planes[6];
         for (int p = 0; p < 6; ++p)
         {
@@ -305,7 +323,7 @@ struct FrameFixture
             for (int p = 0; p < 6 && inside; ++p)
                 inside =
                     planes[p].x * c.x + planes[p].y * c.y + planes[p].z * c.z + planes[p].w >= -kCubeRadius;
-            if (!inside)
+            if (!inside || occlusion.IsBoxOccluded(AABB(c, Vector3f(0.5f, 0.5f, 0.5f))))
                 continue;
             const Vector3f d = c - eye;
             depth[size_t(i)] = Dot(d, d);
