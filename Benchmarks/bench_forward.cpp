@@ -345,6 +345,32 @@ struct FrameFixture
         }
     }
 
+    // The pixels a point light's sphere can reach: its bounding box's corners projected, the whole
+    // target when a corner is at or behind the eye.
+    RectInt LightScreenRect(const BenchLitLight& light) const
+    {
+        Matrix4x4f clip;
+        Matrix4x4fMultiply(camera->GetProjectionMatrix(), camera->GetWorldToCameraMatrix(), clip);
+        float x0 = 1.0f, y0 = 1.0f, x1 = -1.0f, y1 = -1.0f;
+        for (int k = 0; k < 8; ++k)
+        {
+            const Vector3f p = light.position + Vector3f((k & 1) ? light.range : -light.range,
+                                                         (k & 2) ? light.range : -light.range,
+                                                         (k & 4) ? light.range : -light.range);
+            const auto row = [&](int r)
+            { return clip.Get(r, 0) * p.x + clip.Get(r, 1) * p.y + clip.Get(r, 2) * p.z + clip.Get(r, 3); };
+            const float w = row(3);
+            if (w <= 1e-5f)
+                return RectInt(0, 0, kSide, kSide);
+            x0 = std::min(x0, row(0) / w);
+            x1 = std::max(x1, row(0) / w);
+            y0 = std::min(y0, row(1) / w);
+            y1 = std::max(y1, row(1) / w);
+        }
+        const auto pixel = [](float v) { return int(std::floor((std::clamp(v, -1.0f, 1.0f) * 0.5f + 0.5f) * kSide)); };
+        return RectInt(pixel(x0), pixel(y0), pixel(x1) - pixel(x0), pixel(y1) - pixel(y0));
+    }
+
     uint64_t DirectFrame(bool record, benchmark::State* timing = nullptr)
     {
         device->ResetFrameStats();
@@ -399,6 +425,8 @@ struct FrameFixture
                         toLight.Get(r, k) /= light.range;
                 builtins.matrices[kBuiltinMatrixWorldToLight] = toLight;
                 builtins.dirty = 0xFF;
+                // A local light's draws are cut to its rectangle on the screen.
+                const RectInt scissor = LightScreenRect(light);
                 int material = -1;
                 for (int i : frameLit[l])
                 {
@@ -409,7 +437,9 @@ struct FrameFixture
                         MaterialApplyPass(gfx, *materials[material], *addPass, state, shader, 1);
                     }
                     gfx.SetWorldMatrix(BenchTranslation(CubePosition(i)));
+                    gfx.SetScissorRect(scissor);
                     BenchDrawLitCube(gfx);
+                    gfx.DisableScissor();
                 }
             }
         }
