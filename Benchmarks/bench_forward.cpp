@@ -19,20 +19,28 @@
 // Opaque1000/DirectDeviceCalls: the same passes on the same recording device without the loop:
 // per material the FORWARDBASE pass applied once, then per cube its world matrix and the mesh's
 // draw; per point light the light vectors set by hand, the FORWARDADD pass applied per material and
-// every cube within the light's reach drawn again.
+// every cube within the light's reach drawn again, each such draw cut to the light's rectangle on
+// the screen (the scissor set before the draw and taken off after it).
 // The direct side also makes the loop's per-frame decisions plainly (the cubes culled against the
-// camera's planes, sorted by material then near first, and per point light the visible cubes in its
-// reach); it once used lists made at start-up (engine 5.6x it; 4.7x since).
-// Where the engine's time goes (perf, Opaque1000/Engine): drawing the sorted items 47% (of it the
-// pass applied again at each change of draw state 16%: the base pass is set up anew whenever the
-// draw state or the per-object light block differs from the previous draw's, and every additive
-// draw applies its pass per light; the device's per-draw built-in matrices 9%, of which the
-// world-to-object inverse 5%), the frame's scene of render nodes 16% (nodes built per renderer 9%,
-// the node queue finished 10% with the per-node material data), preparing the passes 20% (the
-// opaque sort by the loop's key 10%, per-object light lists 2%), the cull 2%. Allocation is under
-// 1%. The remaining gap is the pass re-applied on draw-state and light-block changes (the
-// draw-state rule) and the node queue the render-node rules build for every visible renderer each
-// frame.
+// camera's planes and, since the camera culls with occlusion, every cube's twelve triangles drawn
+// into the occlusion buffer with each corner projected once and the cubes in view tested against
+// it; then sorted by material then near first, and per point light the visible cubes in its reach);
+// it once used lists made at start-up (engine 5.6x it; 4.7x since), then culled by the planes alone
+// while the camera also drew and tested its occlusion buffer (8.7x: 1293 against 148 us; 6.9x
+// with the occluders projected once per vertex, 1049 against 151 us); with the same occlusion
+// culling and scissors it is 2.4x (1045 against 436 us, medians of 5).
+// Where the engine's time goes (perf, Opaque1000/Engine, 1045 us): the occlusion buffer about 31%
+// (drawing the occluders' triangles 15%, projecting their corners 8%, the boxes tested 4%, the
+// occluder choice per renderer 4%; the direct side pays the same drawing and tests); drawing the
+// sorted items 32% (the pass applied 11%: about 307 applies a frame against the direct side's 6,
+// since the base pass is applied again whenever the draw state or the per-object light block
+// differs from the previous draw's and every additive draw applies its pass for each light; the
+// device's per-draw built-in matrices 5%, which the direct side's draws pay too); preparing the
+// passes 12% (the opaque sort by the loop's key 7%); the frame's scene of render nodes 11% (nodes
+// built per renderer 8%, the queue finished with the per-node material data). What keeps the frame
+// above 1.5x is the pass re-applied on draw-state and light-block changes and per additive light
+// (about 10% of the frame), the node queue the render-node rules build for every visible renderer
+// each frame (about 11%) and the sort by the loop's full key (about 7%).
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its

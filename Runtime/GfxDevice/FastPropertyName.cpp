@@ -44,6 +44,8 @@ struct PendingRequest
 
 constinit ShaderSpinLock g_Lock;
 constinit std::atomic<PropertyNameRegistry*> g_Registry{nullptr};
+// Counts the registries made; 0 while none exists.
+constinit std::atomic<uint64_t> g_Generation{0};
 // The graphics device core's name maps, installed from the start.
 int32_t DeviceFind(bool (*find)(const char*, int&), const char* name)
 {
@@ -432,6 +434,7 @@ bool CreatePropertyNameRegistry()
     for (size_t i = 0; i < g_PendingCount; ++i)
         g_Pending[i].out->index = RegisterUnpublished(*registry, g_Pending[i].name);
     g_PendingCount = 0;
+    g_Generation.store(g_Generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     g_Registry.store(registry, std::memory_order_release);
     UnlockExclusive();
     return true;
@@ -449,6 +452,12 @@ void DestroyPropertyNameRegistry()
         FreeName(entry.name);
     registry->~PropertyNameRegistry();
     FREE_WITH_LABEL(kMemShader, registry);
+}
+
+uint64_t GetPropertyNameRegistryGeneration()
+{
+    return g_Registry.load(std::memory_order_acquire) != nullptr ? g_Generation.load(std::memory_order_relaxed)
+                                                                 : 0;
 }
 
 bool IsPropertyNameRegistryCreated()

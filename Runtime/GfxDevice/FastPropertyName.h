@@ -84,6 +84,9 @@ bool CreatePropertyNameRegistry();
 // Frees every name; IDs handed out before name nothing afterwards.
 void DestroyPropertyNameRegistry();
 bool IsPropertyNameRegistryCreated();
+// The current registry's number: 0 while none exists, a new one for each registry made. An ID kept
+// beside the number it was looked up under holds while the number is unchanged.
+uint64_t GetPropertyNameRegistryGeneration();
 // Number of dynamic names ("" included); 0 without a registry.
 size_t GetPropertyNameCount();
 

@@ -69,6 +69,25 @@ TEST_F(FastPropertyNameTest, EmptyNameIsZeroAndNewNamesCountUp)
     EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{0}), "");
 }
 
+// Each registry made has a number of its own (0 while none exists); registering names or a refused
+// second creation keeps it.
+TEST_F(FastPropertyNameTest, EachRegistryMadeHasANumberOfItsOwn)
+{
+    EXPECT_EQ(GetPropertyNameRegistryGeneration(), 0u);
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    const uint64_t first = GetPropertyNameRegistryGeneration();
+    EXPECT_NE(first, 0u);
+    FastPropertyNameFromString("_MainTex");
+    EXPECT_FALSE(CreatePropertyNameRegistry());
+    EXPECT_EQ(GetPropertyNameRegistryGeneration(), first);
+    DestroyPropertyNameRegistry();
+    EXPECT_EQ(GetPropertyNameRegistryGeneration(), 0u);
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    const uint64_t second = GetPropertyNameRegistryGeneration();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+}
+
 TEST_F(FastPropertyNameTest, NoninitAndUnknownIDs)
 {
     ASSERT_TRUE(CreatePropertyNameRegistry());
