@@ -15,13 +15,15 @@
 // effects stage (with its viewport).
 // The reference once only cleared and set the matrices (engine 29x it); then it did the set-up
 // twice (5.4x: 130 against 24 us); it now does all three set-ups, the four view loads, the kept
-// surfaces and the flush as the render does (3.5x: 133 against 38 us, medians of 5).
-// Where the engine's time goes (perf, 64 cameras, per camera about 2.1 us): the three set-ups 26%
-// (the work the reference does too; the matrix products 6%, the affine inverses 5%, the viewport
-// from the pixel rectangle 4%, the reflection name looked up per set-up 2.6%); the two forward
-// loops run on empty queues 21%, of which the loop's per-pass objects (the loop itself, the object
-// lighting context and its sources, the light textures, the shadow-map hook, the prepare over an
-// empty queue) are about 13%; the render loop's context, shadow-data copy and queue build 4%; the
+// surfaces and the flush as the render does (3.5x: 133 against 38 us, medians of 5). The reflection
+// name's ID kept per property registry and the object lighting context left out of passes with
+// nothing queued then took the walk to 123 us (3.2x).
+// Where the engine's time went before those two (perf, 64 cameras, per camera about 2.1 us): the
+// three set-ups 26% (the work the reference does too; the matrix products 6%, the affine inverses
+// 5%, the viewport from the pixel rectangle 4%, the reflection name looked up per set-up 2.6%); the
+// two forward loops run on empty queues 21%, of which the loop's per-pass objects (the loop itself,
+// the object lighting context and its sources 4.5%, the light textures, the shadow-map hook, the
+// prepare over an empty queue) are about 13%; the render loop's context, shadow-data copy and queue build 4%; the
 // cull 9% (culling parameters, the scene preparation, the culling groups); the cull results made,
 // zeroed and dropped per camera about 9%; the stacks, messages and events the rest. The set-up keeps
 // its last few inverses (camera-to-world, inverse projection) keyed by the exact matrix bits, so the
