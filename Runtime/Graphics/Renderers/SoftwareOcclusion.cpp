@@ -94,12 +94,11 @@ uint32_t IndexAt(const SharedMeshData& data, size_t index)
 
 // What the occluders of one query share: the last mesh's own positions (the renderers of a scene
 // often share their mesh, and nothing changes a mesh while the query is made), and room for one
-// renderer's world and projected positions.
+// renderer's projected positions.
 struct OccluderScratch
 {
     const Mesh* mesh = nullptr;
     dynamic_array<Vector3f> local{kMemTempJobAlloc};
-    dynamic_array<Vector3f> world{kMemTempJobAlloc};
     dynamic_array<OcclusionDepthBuffer::ScreenPoint> projected{kMemTempJobAlloc};
 };
 
@@ -117,12 +116,19 @@ void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& rendere
             return;
         scratch.mesh = mesh;
     }
-    if (!scratch.world.resize_uninitialized(vertexCount) || !scratch.projected.resize_uninitialized(vertexCount))
+    if (!scratch.projected.resize_uninitialized(vertexCount))
         return;
     const Matrix4x4f& toWorld = renderer.m_TransformInfo.worldMatrix;
-    for (uint32_t v = 0; v < vertexCount; ++v)
-        scratch.world[v] = toWorld.MultiplyPoint3(scratch.local[v]);
-    buffer.ProjectPoints(scratch.world.data(), vertexCount, scratch.projected.data());
+    // Into world space a few dozen at a time on the stack, each run then projected.
+    constexpr uint32_t kRun = 64;
+    Vector3f world[kRun];
+    for (uint32_t first = 0; first < vertexCount; first += kRun)
+    {
+        const uint32_t count = std::min(kRun, vertexCount - first);
+        for (uint32_t v = 0; v < count; ++v)
+            world[v] = toWorld.MultiplyPoint3(scratch.local[first + v]);
+        buffer.ProjectPoints(world, count, scratch.projected.data() + first);
+    }
     const OcclusionDepthBuffer::ScreenPoint* projected = scratch.projected.data();
     const SharedMeshData& data = mesh->GetSharedData();
     const size_t indexSize = data.indexFormat == IndexFormat::kUInt16 ? 2 : 4;
@@ -305,6 +311,11 @@ OcclusionDepthBuffer::ScreenPoint OcclusionDepthBuffer::Project(const Vector3f& 
     point.y = (Row(m_WorldToClip, 1, world) / w * 0.5f + 0.5f) * float(kSoftwareOcclusionHeight);
     point.inFront = std::isfinite(point.x) && std::isfinite(point.y);
     return point;
+}
+
+OcclusionDepthBuffer::ScreenPoint OcclusionDepthBuffer::ProjectPoint(const Vector3f& world) const
+{
+    return Project(world);
 }
 
 void OcclusionDepthBuffer::ProjectPoints(const Vector3f* world, size_t count, ScreenPoint* out) const

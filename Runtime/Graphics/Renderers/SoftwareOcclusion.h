@@ -70,6 +70,7 @@ public:
     // The points of a mesh projected once each, so that its triangles can share them:
     // AddProjectedTriangle of three of them draws exactly what AddOccluderTriangle of the three world
     // points draws.
+    ScreenPoint ProjectPoint(const Vector3f& world) const;
     void ProjectPoints(const Vector3f* world, size_t count, ScreenPoint* out) const;
     bool AddProjectedTriangle(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c);
 

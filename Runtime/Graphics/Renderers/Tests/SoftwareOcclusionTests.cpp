@@ -152,6 +152,17 @@ TEST(OcclusionDepthBuffer, SharedProjectedPointsDrawWhatWorldTrianglesDraw)
     fromProjected.Reset(clip, view);
     std::vector<OcclusionDepthBuffer::ScreenPoint> projected(points.size());
     fromProjected.ProjectPoints(points.data(), points.size(), projected.data());
+    // One point at a time gives the same projections.
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const OcclusionDepthBuffer::ScreenPoint one = fromProjected.ProjectPoint(points[i]);
+        EXPECT_EQ(one.inFront, projected[i].inFront) << i;
+        if (one.inFront)
+        {
+            EXPECT_TRUE(one.x == projected[i].x && one.y == projected[i].y && one.depth == projected[i].depth)
+                << i;
+        }
+    }
     for (const auto& t : triangles)
     {
         const bool a = fromWorld.AddOccluderTriangle(points[t[0]], points[t[1]], points[t[2]]);
