@@ -100,6 +100,26 @@ struct OccluderScratch
     const Mesh* mesh = nullptr;
     dynamic_array<Vector3f> local{kMemTempJobAlloc};
     dynamic_array<OcclusionDepthBuffer::ScreenPoint> projected{kMemTempJobAlloc};
+    // The last few materials' answers to IsOpaque (nothing changes a material while the query is
+    // made either), the oldest replaced first.
+    static constexpr int kKeptMaterials = 4;
+    const Material* materials[kKeptMaterials] = {};
+    bool opaque[kKeptMaterials] = {};
+    int nextMaterial = 0;
+
+    bool IsOpaqueMaterial(Material* material)
+    {
+        if (material == nullptr)
+            return false;
+        for (int i = 0; i < kKeptMaterials; ++i)
+            if (materials[i] == material)
+                return opaque[i];
+        const bool answer = IsOpaque(material);
+        materials[nextMaterial] = material;
+        opaque[nextMaterial] = answer;
+        nextMaterial = (nextMaterial + 1) % kKeptMaterials;
+        return answer;
+    }
 };
 
 // The opaque triangle sub-meshes of a mesh renderer, in world space; each vertex is projected once.
@@ -137,7 +157,7 @@ void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& rendere
     for (size_t s = 0; s < data.subMeshes.size() && int32_t(s) < materials; ++s)
     {
         const SubMesh& sub = data.subMeshes[s];
-        if (sub.topology != MeshTopology::kTriangles || !IsOpaque(renderer.GetMaterial(int32_t(s)).Get()))
+        if (sub.topology != MeshTopology::kTriangles || !scratch.IsOpaqueMaterial(renderer.GetMaterial(int32_t(s)).Get()))
             continue;
         const size_t first = sub.firstByte / indexSize;
         if (sub.firstByte % indexSize != 0 || first > totalIndices || sub.indexCount > totalIndices - first)

@@ -363,20 +363,23 @@ TEST_F(SoftwareOcclusionCameraTest, AnOpaqueWallHidesTheCubeBehindItFromAnOcclus
     }
 }
 
-// Occluders sharing one mesh each draw it where their own transform puts it: small cubes made
-// before the wall (so drawn before it) leave the wall its full size, and the cube behind it hidden;
-// the one outside the wall stays seen.
-TEST_F(SoftwareOcclusionCameraTest, OccludersSharingAMeshEachDrawItWithTheirOwnTransform)
+// Occluders sharing one mesh each draw it where their own transform puts it, and each renderer's
+// material decides for itself: a transparent cube and small opaque cubes made before the wall (so
+// met before it) leave the wall its full size and its opacity, and the cubes behind it hidden; the
+// one beside it stays seen.
+TEST_F(SoftwareOcclusionCameraTest, OccludersSharingAMeshEachDrawItWithTheirOwnTransformAndMaterial)
 {
     cube = CubeMesh();
     Material* opaque = MaterialOfQueue(2000);
+    MeshRenderer* glass = Cube("Glass", Vector3f(-6.5f, 0, 4), Vector3f(1, 1, 1), MaterialOfQueue(3000));
     MeshRenderer* hidden = Cube("Hidden", Vector3f(0, 0, 4), Vector3f(1, 1, 1), opaque);
     MeshRenderer* beside = Cube("Beside", Vector3f(6.5f, 0, 4), Vector3f(1, 1, 1), opaque);
-    MeshRenderer* wall = Cube("Wall", Vector3f(0, 0, 0), Vector3f(8, 8, 0.5f), opaque);
+    MeshRenderer* wall = Cube("Wall", Vector3f(0, 0, 0), Vector3f(8, 8, 0.5f), MaterialOfQueue(2000));
     MeshRenderer* alsoHidden = Cube("AlsoHidden", Vector3f(2.5f, 2.5f, 6), Vector3f(1, 1, 1), opaque);
     Camera* camera = Looker();
     const std::vector<const BaseRenderer*> seen = Seen(*camera);
     EXPECT_TRUE(Has(seen, wall));
+    EXPECT_TRUE(Has(seen, glass));
     EXPECT_TRUE(Has(seen, beside));
     EXPECT_FALSE(Has(seen, hidden));
     EXPECT_FALSE(Has(seen, alsoHidden));
