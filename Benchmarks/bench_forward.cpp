@@ -28,10 +28,12 @@
 // it once used lists made at start-up (engine 5.6x it; 4.7x since), then culled by the planes alone
 // while the camera also drew and tested its occlusion buffer (8.7x: 1293 against 148 us; 6.9x
 // with the occluders projected once per vertex, 1049 against 151 us); with the same occlusion
-// culling and scissors it is 2.4x (1045 against 436 us, medians of 5).
+// culling and scissors it is 2.4x (1045 against 436 us, medians of 5), and with the last few
+// materials' opacity kept while the occluders are drawn 2.4x again (972 against 411 us).
 // Where the engine's time goes (perf, Opaque1000/Engine, 1045 us): the occlusion buffer about 31%
 // (drawing the occluders' triangles 15%, projecting their corners 8%, the boxes tested 4%, the
-// occluder choice per renderer 4%; the direct side pays the same drawing and tests); drawing the
+// occluder choice per renderer 4%, since cut by the kept opacity; the direct side pays the same
+// drawing and tests); drawing the
 // sorted items 32% (the pass applied 11%: about 307 applies a frame against the direct side's 6,
 // since the base pass is applied again whenever the draw state or the per-object light block
 // differs from the previous draw's and every additive draw applies its pass for each light; the
