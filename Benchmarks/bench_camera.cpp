@@ -9,22 +9,29 @@
 // doing the device work a camera render must do (PlainLoop): the cull's world-to-clip, its planes
 // and per-layer distances; then the set-up (back buffer and viewport, view and projection, the
 // built-in camera values, the reflection matrix, the time values, the mono eye's stereo slots), the
-// clear inside a scissor, and the set-up again after the image-effects stage (with its viewport).
-// The reference once only cleared and set the matrices (engine 29x it); it now does the set-up
-// twice as the render does.
-// Where the engine's time goes (perf, 64 cameras, per camera about 3.6 us): the render loop run on
-// empty queues 36% (the forward loop's object, lighting context and shadow-data copy, its frame
-// set-up and events), the two camera set-ups 23% (the same work the reference does), the cull 8%
-// (culling parameters, the scene preparation, the culling groups), the cull results made and
-// dropped per camera 8%, the stacks, viewports and messages the rest. Measured again (medians of 5,
-// loaded machine, 134 us against 24 us): the matrix work of the three set-ups and the forward loop's
-// view reloads 17% (inverses 12%, products 5%; the device inverts each view it is given), the render
-// loop's per-camera objects 10%, the cull results made and dropped 4%, the viewport rounding 3%.
-// The set-up keeps its last few inverses (camera-to-world, inverse projection) keyed by the exact
-// matrix bits, so the repeated set-ups of one camera and cameras sharing a projection do not invert
-// again (about 3%, 134 to 130 us). The set-up done as often as the render does it, with the
-// device's matrices and built-in values kept exact, is the rule that keeps the walk above 2x. The walk allocates nothing in
-// the steady state (the walk list, its stacks and the render loop's context are kept).
+// opaque pass's view loaded before and after it with the clear inside a scissor between, the set-up
+// again after the after-opaque effects stage, the transparent pass's view loaded around it with the
+// bound surfaces kept, the flush after the render, and the set-up a third time for the final
+// effects stage (with its viewport).
+// The reference once only cleared and set the matrices (engine 29x it); then it did the set-up
+// twice (5.4x: 130 against 24 us); it now does all three set-ups, the four view loads, the kept
+// surfaces and the flush as the render does (3.5x: 133 against 38 us, medians of 5). The reflection
+// name's ID kept per property registry and the object lighting context left out of passes with
+// nothing queued then took the walk to 123 us (3.2x).
+// Where the engine's time went before those two (perf, 64 cameras, per camera about 2.1 us): the
+// three set-ups 26% (the work the reference does too; the matrix products 6%, the affine inverses
+// 5%, the viewport from the pixel rectangle 4%, the reflection name looked up per set-up 2.6%); the
+// two forward loops run on empty queues 21%, of which the loop's per-pass objects (the loop itself,
+// the object lighting context and its sources 4.5%, the light textures, the shadow-map hook, the
+// prepare over an empty queue) are about 13%; the render loop's context, shadow-data copy and queue build 4%; the
+// cull 9% (culling parameters, the scene preparation, the culling groups); the cull results made,
+// zeroed and dropped per camera about 9%; the stacks, messages and events the rest. The set-up keeps
+// its last few inverses (camera-to-world, inverse projection) keyed by the exact matrix bits, so the
+// repeated set-ups of one camera and cameras sharing a projection do not invert again. What keeps
+// the walk above 2x is the render loop a camera render runs even with nothing to draw (its per-pass
+// objects and the cull results, about 22% of the walk, work the reference has no counterpart for)
+// with the device's matrices and built-in values kept exact. The walk allocates nothing in the
+// steady state (the walk list, its stacks and the render loop's context are kept).
 // CullingGroup100k: one culling group of 100,000 spheres with three distance bands culled for its
 // camera on one thread (visibility against the camera's planes, bands four spheres at a time, the
 // two event passes; Engine), against a per-sphere, per-plane and per-threshold scalar loop writing
@@ -315,13 +322,26 @@ void BM_CameraWalk64_PlainLoop(benchmark::State& state)
                 distance = camera->GetFar() - along;
             benchmark::DoNotOptimize(planes[5].distance);
             benchmark::DoNotOptimize(layerDistances[31]);
-            // The render: set-up, the clear inside a scissor, then the set-up again once the image
-            // effects stage has resolved its target (the viewport bound once more before it).
+            // The render: set-up; the opaque pass with the view loaded before and after it and
+            // the clear inside a scissor; the set-up again once the after-opaque effects stage has
+            // resolved its target; the transparent pass keeping what the surfaces hold, with the
+            // view loaded around it; the flush after the render; and the set-up a third time for
+            // the final effects stage (the viewport bound once more before it).
             const RectInt rect = RoundViewportRect(camera->GetRenderRectangle());
             PlainSetup(device, *camera, view, projection, rect, reflectionName);
+            device.SetViewMatrix(view);
             device.SetScissorRect(rect);
             device.Clear(kGfxClearAll, camera->GetBackgroundColor(), 1.0f, 0);
             device.DisableScissor();
+            device.SetViewMatrix(view);
+            PlainSetup(device, *camera, view, projection, rect, reflectionName);
+            device.SetViewMatrix(view);
+            if (RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0))
+                color->loadAction = kLoadActionLoad;
+            if (RenderSurfaceBase* depth = device.GetActiveRenderDepthSurface())
+                depth->loadAction = kLoadActionLoad;
+            device.SetViewMatrix(view);
+            device.Flush();
             device.SetViewport(rect);
             PlainSetup(device, *camera, view, projection, rect, reflectionName);
         }

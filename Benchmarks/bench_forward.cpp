@@ -19,20 +19,30 @@
 // Opaque1000/DirectDeviceCalls: the same passes on the same recording device without the loop:
 // per material the FORWARDBASE pass applied once, then per cube its world matrix and the mesh's
 // draw; per point light the light vectors set by hand, the FORWARDADD pass applied per material and
-// every cube within the light's reach drawn again.
+// every cube within the light's reach drawn again, each such draw cut to the light's rectangle on
+// the screen (the scissor set before the draw and taken off after it).
 // The direct side also makes the loop's per-frame decisions plainly (the cubes culled against the
-// camera's planes, sorted by material then near first, and per point light the visible cubes in its
-// reach); it once used lists made at start-up (engine 5.6x it; 4.7x since).
-// Where the engine's time goes (perf, Opaque1000/Engine): drawing the sorted items 47% (of it the
-// pass applied again at each change of draw state 16%: the base pass is set up anew whenever the
-// draw state or the per-object light block differs from the previous draw's, and every additive
-// draw applies its pass per light; the device's per-draw built-in matrices 9%, of which the
-// world-to-object inverse 5%), the frame's scene of render nodes 16% (nodes built per renderer 9%,
-// the node queue finished 10% with the per-node material data), preparing the passes 20% (the
-// opaque sort by the loop's key 10%, per-object light lists 2%), the cull 2%. Allocation is under
-// 1%. The remaining gap is the pass re-applied on draw-state and light-block changes (the
-// draw-state rule) and the node queue the render-node rules build for every visible renderer each
-// frame.
+// camera's planes and, since the camera culls with occlusion, every cube's twelve triangles drawn
+// into the occlusion buffer with each corner projected once and the cubes in view tested against
+// it; then sorted by material then near first, and per point light the visible cubes in its reach);
+// it once used lists made at start-up (engine 5.6x it; 4.7x since), then culled by the planes alone
+// while the camera also drew and tested its occlusion buffer (8.7x: 1293 against 148 us; 6.9x
+// with the occluders projected once per vertex, 1049 against 151 us); with the same occlusion
+// culling and scissors it is 2.4x (1045 against 436 us, medians of 5), and with the last few
+// materials' opacity kept while the occluders are drawn 2.4x again (972 against 411 us).
+// Where the engine's time goes (perf, Opaque1000/Engine, 1045 us): the occlusion buffer about 31%
+// (drawing the occluders' triangles 15%, projecting their corners 8%, the boxes tested 4%, the
+// occluder choice per renderer 4%, since cut by the kept opacity; the direct side pays the same
+// drawing and tests); drawing the
+// sorted items 32% (the pass applied 11%: about 307 applies a frame against the direct side's 6,
+// since the base pass is applied again whenever the draw state or the per-object light block
+// differs from the previous draw's and every additive draw applies its pass for each light; the
+// device's per-draw built-in matrices 5%, which the direct side's draws pay too); preparing the
+// passes 12% (the opaque sort by the loop's key 7%); the frame's scene of render nodes 11% (nodes
+// built per renderer 8%, the queue finished with the per-node material data). What keeps the frame
+// above 1.5x is the pass re-applied on draw-state and light-block changes and per additive light
+// (about 10% of the frame), the node queue the render-node rules build for every visible renderer
+// each frame (about 11%) and the sort by the loop's full key (about 7%).
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its
@@ -68,6 +78,7 @@
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Renderers/SoftwareOcclusion.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -203,6 +214,8 @@ struct FrameFixture
     // The direct frame's per-frame decisions (CullSortAndLight).
     std::vector<int> visible, frameLit[kPointLights];
     std::vector<float> depth;
+    OcclusionDepthBuffer occlusion;
+    OcclusionDepthBuffer::ScreenPoint corners[24];
     uint64_t engineDraws = 0, directDraws = 0;
     GLint target = 0;
     // The plain GL side.
@@ -278,12 +291,27 @@ struct FrameFixture
 
     // The forward passes by hand on the device; with `record` and `timing` as for EngineFrame.
     // What the loop decides every frame, done plainly: the cubes' bounds culled against the
-    // camera's six planes, the visible cubes sorted by material then near first, and per point
-    // light the visible cubes within its reach (kept in that order). Storage is reused.
+    // camera's six planes, then (the camera culls with occlusion) every cube's triangles drawn into
+    // the occlusion buffer, each corner projected once, and the cubes left in view tested against
+    // it; the visible cubes sorted by material then near first, and per point light the visible
+    // cubes within its reach (kept in that order). Storage is reused.
     void CullSortAndLight()
     {
         Matrix4x4f clip;
-        Matrix4x4fMultiply(camera->GetProjectionMatrix(), camera->GetWorldToCameraMatrix(), clip);
+        const Matrix4x4f worldToCamera = camera->GetWorldToCameraMatrix();
+        Matrix4x4fMultiply(camera->GetProjectionMatrix(), worldToCamera, clip);
+        occlusion.Reset(clip, worldToCamera);
+        for (int i = 0; i < kCubes; ++i)
+        {
+            Vector3f world[24];
+            const Vector3f at = CubePosition(i);
+            for (int v = 0; v < 24; ++v)
+                world[v] = kBenchLitCubeCorners[v] + at;
+            occlusion.ProjectPoints(world, 24, corners);
+            for (int t = 0; t < 36; t += 3)
+                occlusion.AddProjectedTriangle(corners[kBenchLitCubeIndices[t]], corners[kBenchLitCubeIndices[t + 1]],
+                                               corners[kBenchLitCubeIndices[t + 2]]);
+        }
         Vector4f planes[6];
         for (int p = 0; p < 6; ++p)
         {
@@ -305,7 +333,7 @@ struct FrameFixture
             for (int p = 0; p < 6 && inside; ++p)
                 inside =
                     planes[p].x * c.x + planes[p].y * c.y + planes[p].z * c.z + planes[p].w >= -kCubeRadius;
-            if (!inside)
+            if (!inside || occlusion.IsBoxOccluded(AABB(c, Vector3f(0.5f, 0.5f, 0.5f))))
                 continue;
             const Vector3f d = c - eye;
             depth[size_t(i)] = Dot(d, d);
@@ -325,6 +353,32 @@ struct FrameFixture
                 if (Reaches(kLights[1 + l], CubePosition(i)))
                     frameLit[l].push_back(i);
         }
+    }
+
+    // The pixels a point light's sphere can reach: its bounding box's corners projected, the whole
+    // target when a corner is at or behind the eye.
+    RectInt LightScreenRect(const BenchLitLight& light) const
+    {
+        Matrix4x4f clip;
+        Matrix4x4fMultiply(camera->GetProjectionMatrix(), camera->GetWorldToCameraMatrix(), clip);
+        float x0 = 1.0f, y0 = 1.0f, x1 = -1.0f, y1 = -1.0f;
+        for (int k = 0; k < 8; ++k)
+        {
+            const Vector3f p = light.position + Vector3f((k & 1) ? light.range : -light.range,
+                                                         (k & 2) ? light.range : -light.range,
+                                                         (k & 4) ? light.range : -light.range);
+            const auto row = [&](int r)
+            { return clip.Get(r, 0) * p.x + clip.Get(r, 1) * p.y + clip.Get(r, 2) * p.z + clip.Get(r, 3); };
+            const float w = row(3);
+            if (w <= 1e-5f)
+                return RectInt(0, 0, kSide, kSide);
+            x0 = std::min(x0, row(0) / w);
+            x1 = std::max(x1, row(0) / w);
+            y0 = std::min(y0, row(1) / w);
+            y1 = std::max(y1, row(1) / w);
+        }
+        const auto pixel = [](float v) { return int(std::floor((std::clamp(v, -1.0f, 1.0f) * 0.5f + 0.5f) * kSide)); };
+        return RectInt(pixel(x0), pixel(y0), pixel(x1) - pixel(x0), pixel(y1) - pixel(y0));
     }
 
     uint64_t DirectFrame(bool record, benchmark::State* timing = nullptr)
@@ -381,6 +435,8 @@ struct FrameFixture
                         toLight.Get(r, k) /= light.range;
                 builtins.matrices[kBuiltinMatrixWorldToLight] = toLight;
                 builtins.dirty = 0xFF;
+                // A local light's draws are cut to its rectangle on the screen.
+                const RectInt scissor = LightScreenRect(light);
                 int material = -1;
                 for (int i : frameLit[l])
                 {
@@ -391,7 +447,9 @@ struct FrameFixture
                         MaterialApplyPass(gfx, *materials[material], *addPass, state, shader, 1);
                     }
                     gfx.SetWorldMatrix(BenchTranslation(CubePosition(i)));
+                    gfx.SetScissorRect(scissor);
                     BenchDrawLitCube(gfx);
+                    gfx.DisableScissor();
                 }
             }
         }

@@ -5,19 +5,27 @@
 // other on the main thread (Serial). The memory counter of the first case is the bytes of one node
 // with its first connection block. ENGINE_BENCH_WORKERS=n changes the worker count of the last case.
 //
-// Where Prepare1000's time goes (Release, instructions per node counted by callgrind; the reference
-// does the same per-node work in about 75): the engine's walk takes about 168. Taking each rule out
-// in turn gives its share: the time advance with its extrapolation modes and its time-set, looped,
-// held, advanced and done marks 29 (17%); the effective play state derived per input and the speed
-// saturated to the float range 18 (11%); the worker-eligibility and passthrough tests per node 13
-// (8%); the dispatch that keeps a derived kind's or a script's frame preparation 9 (5%); the
+// Where Prepare1000's time goes (Release, instructions per node counted by callgrind): the engine's
+// walk takes about 168. The reference once left out the time-set mark, the extrapolation modes with
+// their looped and held marks, the speed saturated to the float range, the passthrough test, the
+// frame preparation of a node that has one, the delayed parent's branch and the root's time (75 per
+// node; engine 2.6x it in time); it now does each of them (about 158 per node; engine 1.3x). Taking
+// each rule out of the engine in turn gave its share: the time advance with its extrapolation modes
+// and its time-set, looped, held, advanced and done marks 29 (17%); the effective play state derived
+// per input and the speed saturated 18 (11%); the worker-eligibility and passthrough tests per node
+// 13 (8%); the dispatch that keeps a derived kind's or a script's frame preparation 9 (5%); the
 // effective play-state change per node 8 (5%); the frame record's values per input 6 (4%). The rest
 // is the visit itself (the visited-frame check, the delay countdown, the connections-changed mark).
+// Near equal instruction counts, the engine's remaining time is its node layout: a node of 256
+// bytes with its inputs in a connection block of their own, against the reference's small record.
 // The walk recurses for its first 48 levels, inlines the node visit and folds the pass-kind tests of
 // frame updates; deeper levels continue on an explicit stack.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -77,12 +85,16 @@ void BM_Prepare1000_Engine(benchmark::State& state)
 }
 
 // The same work per node as the prepare pass of a playing graph: the visited-frame check, the
-// delay countdown, the time advance with the previous time and the advanced and done marks, the
-// effective play state derived per input from the parent's and the input's own and its change
-// noted, the connections-changed mark gathered, and the frame values (effective and plain weight,
-// parent delay and speed, effective speed) written per input, over a plain recursive tree.
+// delay countdown (and a delayed parent's lead-time test), the time advance with the previous time,
+// the time-set mark and the looped, held, advanced and done marks under the node's extrapolation
+// mode, the effective play state derived per input from the parent's and the input's own and its
+// change noted, the speed saturated to the float range, the passthrough test that walks one input
+// only, the frame preparation called for a node that has one, the connections-changed mark
+// gathered, and the frame values (effective and plain weight, parent delay and speed, effective
+// speed, the root's time) written per input, over a plain recursive tree.
 struct PlainFrame
 {
+    double rootTime = 0.0;
     float effectiveWeight = 1.0f;
     float weight = 1.0f;
     double effectiveParentDelay = 0.0;
@@ -92,6 +104,17 @@ struct PlainFrame
     int effectiveState = 1;
 };
 
+enum PlainMarks : uint32_t
+{
+    kPlainTimeSet = 1,
+    kPlainLooped = 2,
+    kPlainHeld = 4,
+    kPlainAdvanced = 8,
+    kPlainDone = 16,
+    kPlainPassthrough = 32,
+    kPlainConnectionsChanged = 64,
+};
+
 struct PlainNode
 {
     double time = 0.0;
@@ -99,12 +122,13 @@ struct PlainNode
     double delay = 0.0;
     double speed = 1.0;
     double duration = 1e300;
+    float leadTime = 0.0f;
     uint64_t visited = ~uint64_t(0);
     int playState = 1;
     int lastEffectiveState = -1;
-    bool advanced = false;
-    bool done = false;
-    bool connectionsChanged = true;
+    int extrapolation = 0; // 0 none, 1 hold, 2 loop
+    uint32_t marks = kPlainConnectionsChanged;
+    void (*prepareFrame)(PlainNode&, PlainFrame&) = nullptr;
     std::vector<std::pair<PlainNode*, float>> inputs;
 };
 
@@ -117,55 +141,120 @@ int PlainDerive(int parent, const PlainNode& child)
     return parent;
 }
 
+float PlainSpeed(double speed)
+{
+    if (speed > static_cast<double>(FLT_MAX))
+        return FLT_MAX;
+    if (speed < -static_cast<double>(FLT_MAX))
+        return -FLT_MAX;
+    return static_cast<float>(speed);
+}
+
+void PlainAdvance(PlainNode& node, double delta)
+{
+    node.marks &= ~uint32_t(kPlainLooped | kPlainHeld);
+    if ((node.marks & kPlainTimeSet) == 0)
+    {
+        node.previousTime = node.time;
+        double next = node.time + delta;
+        if (node.extrapolation == 0)
+        {
+            node.time = next < node.duration ? next : node.duration;
+            if (std::fabs(node.time - node.duration) <= 1e-30)
+                node.marks |= kPlainDone;
+        }
+        else if (node.extrapolation == 1)
+        {
+            if (next >= node.duration)
+            {
+                next = node.duration;
+                node.marks |= kPlainHeld;
+            }
+            node.time = next;
+        }
+        else
+        {
+            if (next >= node.duration)
+                next = std::fabs(node.duration) <= 1e-6 ? 0.0 : std::fmod(next, node.duration);
+            if (next <= node.time)
+                node.marks |= kPlainLooped;
+            node.time = next;
+        }
+        node.marks |= kPlainAdvanced;
+    }
+    else
+        node.marks &= ~uint32_t(kPlainAdvanced);
+    node.marks &= ~uint32_t(kPlainTimeSet);
+}
+
 // Whether a connections-changed mark was met below node (false when node was visited already).
-bool PlainPrepare(PlainNode& node, PlainFrame& frame, uint64_t frameId, double delta)
+bool PlainPrepare(PlainNode& node, PlainFrame& frame, uint64_t frameId, double delta, bool root)
 {
     if (node.visited == frameId)
         return false;
     node.visited = frameId;
     double remaining = delta;
-    if (frame.parentState == 1 && node.delay > 0.0)
+    if (frame.parentState == 2)
     {
-        const double delay = node.delay - remaining * frame.effectiveParentSpeed;
-        if (delay <= 0.0)
+        if (frame.effectiveState != node.lastEffectiveState)
+            node.lastEffectiveState = frame.effectiveState;
+    }
+    else
+    {
+        if (frame.parentState == 1 && node.delay > 0.0)
         {
-            node.playState = 1;
-            node.delay = 0.0;
-            remaining = -delay / frame.effectiveParentSpeed;
-            frame.effectiveState = 1;
+            const double delay = node.delay - remaining * frame.effectiveParentSpeed;
+            if (delay <= 0.0)
+            {
+                node.playState = 1;
+                node.delay = 0.0;
+                remaining = -delay / frame.effectiveParentSpeed;
+                frame.effectiveState = 1;
+            }
+            else
+            {
+                node.delay = delay;
+                remaining = 0.0;
+            }
+        }
+        if (node.delay > 0.0)
+        {
+            if (frame.effectiveState != node.lastEffectiveState)
+                node.lastEffectiveState = frame.effectiveState;
         }
         else
         {
-            node.delay = delay;
-            remaining = 0.0;
+            if (frame.effectiveState == 1)
+            {
+                PlainAdvance(node, remaining * frame.effectiveSpeed);
+                if (root)
+                    frame.rootTime = node.time;
+            }
+            if (frame.effectiveState != node.lastEffectiveState)
+                node.lastEffectiveState = frame.effectiveState;
+            if (frame.effectiveState == 1 && node.prepareFrame != nullptr)
+                node.prepareFrame(node, frame);
         }
     }
-    if (node.delay <= 0.0 && frame.effectiveState == 1)
-    {
-        node.previousTime = node.time;
-        const double advanced = node.time + remaining * frame.effectiveSpeed;
-        node.time = advanced < node.duration ? advanced : node.duration;
-        node.done = node.time == node.duration;
-        node.advanced = true;
-    }
-    if (frame.effectiveState != node.lastEffectiveState)
-        node.lastEffectiveState = frame.effectiveState;
-    bool changed = node.connectionsChanged;
-    node.connectionsChanged = false;
+    bool changed = (node.marks & kPlainConnectionsChanged) != 0;
+    node.marks &= ~uint32_t(kPlainConnectionsChanged);
     const float speed = frame.effectiveSpeed;
     const float weight = frame.effectiveWeight;
     const int state = frame.effectiveState;
     const double childDelay = frame.effectiveParentDelay + speed * node.delay;
-    for (auto& [input, w] : node.inputs)
+    const size_t walked = (node.marks & kPlainPassthrough) != 0 ? std::min<size_t>(1, node.inputs.size())
+                                                                : node.inputs.size();
+    for (size_t i = 0; i < walked; ++i)
     {
+        auto& [input, w] = node.inputs[i];
         frame.effectiveWeight = weight * w;
         frame.weight = w;
         frame.effectiveParentDelay = childDelay;
         frame.parentState = state;
         frame.effectiveParentSpeed = speed;
         frame.effectiveState = PlainDerive(state, *input);
-        frame.effectiveSpeed = speed * static_cast<float>(input->speed);
-        changed |= PlainPrepare(*input, frame, frameId, remaining);
+        frame.effectiveSpeed = speed * PlainSpeed(input->speed);
+        changed |= PlainPrepare(*input, frame, frameId, remaining, false);
     }
     return changed;
 }
@@ -184,8 +273,9 @@ void BM_Prepare1000_PlainTree(benchmark::State& state)
     {
         PlainFrame frame;
         frame.effectiveState = PlainDerive(1, *nodes[0]);
-        frame.effectiveSpeed = static_cast<float>(nodes[0]->speed);
-        benchmark::DoNotOptimize(PlainPrepare(*nodes[0], frame, ++frameId, kDelta));
+        frame.effectiveSpeed = PlainSpeed(nodes[0]->speed);
+        frame.rootTime = nodes[0]->time;
+        benchmark::DoNotOptimize(PlainPrepare(*nodes[0], frame, ++frameId, kDelta, true));
         benchmark::DoNotOptimize(frame);
     }
     benchmark::DoNotOptimize(nodes[0]->time);

@@ -462,10 +462,13 @@ public:
             input.lights = &m_Scene->m_CulledLights;
             input.lightLists = &m_Scene->m_PerObjectLights;
         }
-        BuildObjectLightingContext(
-            input.lighting,
-            MakeObjectLightingSources(m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr,
-                                      GetRenderSettingsPtr(), GetCurrentLightProbes()));
+        // The lighting context (ambient, probes) is read for the queue's objects alone: a pass with
+        // nothing queued (most cameras' transparent pass) does not build it.
+        if (!queue.empty())
+            BuildObjectLightingContext(
+                input.lighting,
+                MakeObjectLightingSources(m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr,
+                                          GetRenderSettingsPtr(), GetCurrentLightProbes()));
         input.lightmaps = m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr;
         GetDefaultLightTextures(input.defaultTextures);
         input.findCachedShadowMap = &CameraFindCachedShadowMap;

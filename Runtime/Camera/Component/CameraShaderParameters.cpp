@@ -3,6 +3,7 @@
 // restore and load device matrices around blits and nested renders.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -188,6 +189,22 @@ private:
     int32_t m_Previous = 0;
 };
 
+// The ID of "_Reflection", looked up once per property-name registry (every set-up sets it): kept in
+// one word with the registry's generation, so a registry made anew (its IDs handed out
+// afresh) is asked again.
+int32_t ReflectionPropertyName()
+{
+    static std::atomic<uint64_t> s_Kept{0};
+    const uint32_t generation = PropertyNameRegistryGeneration(); // odd while a registry lives
+    const uint64_t kept = s_Kept.load(std::memory_order_relaxed);
+    if ((generation & 1u) != 0 && uint32_t(kept >> 32) == generation)
+        return int32_t(uint32_t(kept));
+    const int32_t name = FastPropertyNameFromString("_Reflection");
+    if (name != kFastPropertyNameUninitialized && (generation & 1u) != 0)
+        s_Kept.store((uint64_t(generation) << 32) | uint32_t(name), std::memory_order_relaxed);
+    return name;
+}
+
 Matrix4x4f FlipZ()
 {
     Matrix4x4f m;
@@ -300,7 +317,7 @@ void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context,
         Matrix4x4fSetScale(flipY, Vector3f(1.0f, -1.0f, 1.0f));
         Matrix4x4f reflection;
         Matrix4x4fMultiply(worldToCamera, flipY, reflection);
-        GetGlobalShaderProperties().SetMatrix(FastPropertyNameFromString("_Reflection"), reflection.m_Data);
+        GetGlobalShaderProperties().SetMatrix(ReflectionPropertyName(), reflection.m_Data);
     }
 
     SetCameraClipPlaneShaderProps(device);

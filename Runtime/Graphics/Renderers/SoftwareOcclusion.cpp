@@ -92,19 +92,64 @@ uint32_t IndexAt(const SharedMeshData& data, size_t index)
     return reinterpret_cast<const uint32_t*>(data.indexBuffer.data())[index];
 }
 
-// The opaque triangle sub-meshes of a mesh renderer, in world space.
-void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& renderer,
-                             dynamic_array<Vector3f>& positions)
+// What the occluders of one query share: the last mesh's own positions (the renderers of a scene
+// often share their mesh, and nothing changes a mesh while the query is made), and room for one
+// renderer's projected positions.
+struct OccluderScratch
+{
+    const Mesh* mesh = nullptr;
+    dynamic_array<Vector3f> local{kMemTempJobAlloc};
+    dynamic_array<OcclusionDepthBuffer::ScreenPoint> projected{kMemTempJobAlloc};
+    // The last few materials' answers to IsOpaque (nothing changes a material while the query is
+    // made either), the oldest replaced first.
+    static constexpr int kKeptMaterials = 4;
+    const Material* materials[kKeptMaterials] = {};
+    bool opaque[kKeptMaterials] = {};
+    int nextMaterial = 0;
+
+    bool IsOpaqueMaterial(Material* material)
+    {
+        if (material == nullptr)
+            return false;
+        for (int i = 0; i < kKeptMaterials; ++i)
+            if (materials[i] == material)
+                return opaque[i];
+        const bool answer = IsOpaque(material);
+        materials[nextMaterial] = material;
+        opaque[nextMaterial] = answer;
+        nextMaterial = (nextMaterial + 1) % kKeptMaterials;
+        return answer;
+    }
+};
+
+// The opaque triangle sub-meshes of a mesh renderer, in world space; each vertex is projected once.
+void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& renderer, OccluderScratch& scratch)
 {
     Mesh* mesh = renderer.GetCachedMesh();
     if (mesh == nullptr || renderer.GetStaticBatchMeshID() != 0 || mesh->GetVertexCount() == 0)
         return;
     const uint32_t vertexCount = mesh->GetVertexCount();
-    if (!positions.resize_uninitialized(vertexCount) || !MeshExtractVertices(*mesh, positions.data()))
+    if (scratch.mesh != mesh || scratch.local.size() != vertexCount)
+    {
+        scratch.mesh = nullptr;
+        if (!scratch.local.resize_uninitialized(vertexCount) || !MeshExtractVertices(*mesh, scratch.local.data()))
+            return;
+        scratch.mesh = mesh;
+    }
+    if (!scratch.projected.resize_uninitialized(vertexCount))
         return;
     const Matrix4x4f& toWorld = renderer.m_TransformInfo.worldMatrix;
-    for (Vector3f& p : positions)
-        p = toWorld.MultiplyPoint3(p);
+    // Into world space a few dozen at a time on the stack, each run then projected.
+    constexpr uint32_t kRun = 64;
+    Vector3f world[kRun];
+    for (uint32_t first = 0; first < vertexCount; first += kRun)
+    {
+        const uint32_t count = std::min(kRun, vertexCount - first);
+        for (uint32_t v = 0; v < count; ++v)
+            world[v] = toWorld.MultiplyPoint3(scratch.local[first + v]);
+        buffer.ProjectPoints(world, count, scratch.projected.data() + first);
+    }
+    const OcclusionDepthBuffer::ScreenPoint* projected = scratch.projected.data();
     const SharedMeshData& data = mesh->GetSharedData();
     const size_t indexSize = data.indexFormat == IndexFormat::kUInt16 ? 2 : 4;
     const size_t totalIndices = data.indexBuffer.size() / indexSize;
@@ -112,7 +157,7 @@ void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& rendere
     for (size_t s = 0; s < data.subMeshes.size() && int32_t(s) < materials; ++s)
     {
         const SubMesh& sub = data.subMeshes[s];
-        if (sub.topology != MeshTopology::kTriangles || !IsOpaque(renderer.GetMaterial(int32_t(s)).Get()))
+        if (sub.topology != MeshTopology::kTriangles || !scratch.IsOpaqueMaterial(renderer.GetMaterial(int32_t(s)).Get()))
             continue;
         const size_t first = sub.firstByte / indexSize;
         if (sub.firstByte % indexSize != 0 || first > totalIndices || sub.indexCount > totalIndices - first)
@@ -124,7 +169,7 @@ void AddMeshRendererOccluder(OcclusionDepthBuffer& buffer, MeshRenderer& rendere
             const uint32_t c = IndexAt(data, first + i + 2) + sub.baseVertex;
             if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
                 continue;
-            buffer.AddOccluderTriangle(positions[a], positions[b], positions[c]);
+            buffer.AddProjectedTriangle(projected[a], projected[b], projected[c]);
             if (buffer.GetTriangleCount() >= kSoftwareOcclusionMaxTriangles)
                 return;
         }
@@ -155,14 +200,14 @@ void* AcquireQueryState(void* context)
     state->parameters = view.parameters;
     if (view.input != nullptr && view.parameters != nullptr)
     {
-        dynamic_array<Vector3f> positions(kMemTempJobAlloc);
+        OccluderScratch scratch;
         for (int l : {int(CullingList::kStatic), int(CullingList::kDynamic)})
         {
             const CullingNodeList& list = view.input->lists[l];
             for (size_t i = 0; i < list.count; ++i)
                 if (IsOccluderNode(list.nodes[i], *view.parameters))
                     if (auto* renderer = dynamic_cast<MeshRenderer*>(list.nodes[i].renderer))
-                        AddMeshRendererOccluder(state->buffer, *renderer, positions);
+                        AddMeshRendererOccluder(state->buffer, *renderer, scratch);
         }
     }
     view.queryState = state;
@@ -288,11 +333,29 @@ OcclusionDepthBuffer::ScreenPoint OcclusionDepthBuffer::Project(const Vector3f& 
     return point;
 }
 
+OcclusionDepthBuffer::ScreenPoint OcclusionDepthBuffer::ProjectPoint(const Vector3f& world) const
+{
+    return Project(world);
+}
+
+void OcclusionDepthBuffer::ProjectPoints(const Vector3f* world, size_t count, ScreenPoint* out) const
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = Project(world[i]);
+}
+
 bool OcclusionDepthBuffer::AddOccluderTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     if (m_Triangles >= kSoftwareOcclusionMaxTriangles)
         return false;
-    ScreenPoint p[3] = {Project(a), Project(b), Project(c)};
+    return AddProjectedTriangle(Project(a), Project(b), Project(c));
+}
+
+bool OcclusionDepthBuffer::AddProjectedTriangle(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c)
+{
+    if (m_Triangles >= kSoftwareOcclusionMaxTriangles)
+        return false;
+    ScreenPoint p[3] = {a, b, c};
     if (!p[0].inFront || !p[1].inFront || !p[2].inFront)
         return false;
     const float area = Edge(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);

@@ -60,16 +60,25 @@ public:
     bool AddOccluderTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c);
     bool IsBoxOccluded(const AABB& box) const;
 
-    size_t GetTriangleCount() const { return m_Triangles; }
-    // The cell's depth (infinity unless it is covered); cells outside the buffer read as infinity.
-    float GetDepth(int x, int y) const;
-
-private:
+    // A world point on the buffer's grid (x, y in cells), its view depth, and whether it may be
+    // drawn (in front of the eye, finite).
     struct ScreenPoint
     {
         float x, y, depth;
         bool inFront;
     };
+    // The points of a mesh projected once each, so that its triangles can share them:
+    // AddProjectedTriangle of three of them draws exactly what AddOccluderTriangle of the three world
+    // points draws.
+    ScreenPoint ProjectPoint(const Vector3f& world) const;
+    void ProjectPoints(const Vector3f* world, size_t count, ScreenPoint* out) const;
+    bool AddProjectedTriangle(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c);
+
+    size_t GetTriangleCount() const { return m_Triangles; }
+    // The cell's depth (infinity unless it is covered); cells outside the buffer read as infinity.
+    float GetDepth(int x, int y) const;
+
+private:
     ScreenPoint Project(const Vector3f& world) const;
     float CellDepth(int x, int y) const;
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -507,3 +509,34 @@ TEST_F(CameraRenderSetupTest, ViewportHelpersRoundAndTruncate)
     }
 }
 } // namespace
+
+// The reflection matrix (world-to-camera with y flipped) goes to the global sheet under the ID the
+// registry in use gives "_Reflection", set after set-up: names registered first move that ID away
+// from what an earlier test's registry gave it, and a second set-up with another view replaces it.
+TEST_F(CameraRenderSetupTest, TheReflectionMatrixGoesUnderTheRegistrysOwnName)
+{
+    for (int i = 0; i < 37; ++i)
+        FastPropertyNameFromString(("_ReflectionTestPadding" + std::to_string(i)).c_str());
+    Camera* camera = NewCamera("Cam");
+    ASSERT_NE(camera, nullptr);
+    ShaderPassContext context;
+    for (int view = 0; view < 2; ++view)
+    {
+        CameraRenderMatrices m;
+        Matrix4x4SetPerspective(m.projection, 60.0f, 1.5f, 0.3f, 500.0f);
+        Matrix4x4fSetTRS(m.view, Vector3f(1.0f + float(view), -2.0f, 3.0f * float(view)),
+                         Quaternionf(0.0f, std::sin(0.3f * float(view + 1)), 0.0f, std::cos(0.3f * float(view + 1))),
+                         Vector3f(1.0f, 1.0f, 1.0f));
+        CameraSetCameraShaderProps(*camera, context, m);
+        Matrix4x4f flipY;
+        Matrix4x4fSetScale(flipY, Vector3f(1.0f, -1.0f, 1.0f));
+        Matrix4x4f expected;
+        Matrix4x4fMultiply(Matrix(kCameraBuiltinWorldToCamera), flipY, expected);
+        int count = 0;
+        int offset = 0;
+        const uint32_t* words = GetGlobalShaderProperties().GetValue(FastPropertyNameFromString("_Reflection"),
+                                                                     ShaderPropertyKind::Matrix, &count, &offset);
+        ASSERT_NE(words, nullptr) << view;
+        EXPECT_EQ(std::memcmp(words, expected.m_Data, sizeof(expected.m_Data)), 0) << view;
+    }
+}

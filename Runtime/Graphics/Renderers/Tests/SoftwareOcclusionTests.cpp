@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SoftwareOcclusion.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -121,6 +123,64 @@ TEST(OcclusionDepthBuffer, CellsTakeTheFarthestDepthOfTrianglesCoveringThemWhole
     EXPECT_TRUE(std::isinf(small.GetDepth(cx, cy)));
     EXPECT_TRUE(std::isinf(small.GetDepth(cx - 1, cy - 1)));
     EXPECT_TRUE(std::isinf(small.GetDepth(-1, 0)));
+}
+
+// A mesh's points projected once and shared by its triangles draw the same buffer, cell for cell,
+// as its triangles drawn from their world points: the cases of every drawing rule (both windings,
+// points behind and at the eye, no area, not a number, partly off the screen) over one shared
+// vertex list, and a slanted view so that every projection does real work.
+TEST(OcclusionDepthBuffer, SharedProjectedPointsDrawWhatWorldTrianglesDraw)
+{
+    Matrix4x4f projection, view;
+    Matrix4x4SetPerspective(projection, 70.0f, 1.3f, 0.1f, 100.0f);
+    Matrix4x4fSetTRS(view, Vector3f(0.3f, -0.2f, 0.5f), Quaternionf(0.1f, 0.2f, 0.05f, 0.97f),
+                     Vector3f(1, 1, 1));
+    Matrix4x4f clip;
+    Matrix4x4fMultiply(projection, view, clip);
+    const std::vector<Vector3f> points = {
+        Vector3f(-4, -4, -5), Vector3f(4, -4, -6),  Vector3f(4, 4, -7),   Vector3f(-4, 4, -5.5f),
+        Vector3f(0, 0, 1),    Vector3f(0, 0, 0),    Vector3f(0, NAN, -5), Vector3f(9, 0, -3),
+        Vector3f(-30, 2, -9), Vector3f(2, 30, -12), Vector3f(1, 1, -20),  Vector3f(-1, 2, -2.5f),
+    };
+    // Index triples into points, each a case of the drawing rules.
+    const uint32_t triangles[][3] = {
+        {0, 1, 2},   {0, 2, 3},  {2, 1, 0},  {0, 1, 4}, {0, 5, 2}, {0, 6, 2}, {0, 11, 2},
+        {7, 8, 9},   {9, 8, 7},  {3, 10, 1}, {0, 0, 2}, {8, 9, 10}, {11, 10, 7},
+    };
+    OcclusionDepthBuffer fromWorld, fromProjected;
+    fromWorld.Reset(clip, view);
+    fromProjected.Reset(clip, view);
+    std::vector<OcclusionDepthBuffer::ScreenPoint> projected(points.size());
+    fromProjected.ProjectPoints(points.data(), points.size(), projected.data());
+    // One point at a time gives the same projections.
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const OcclusionDepthBuffer::ScreenPoint one = fromProjected.ProjectPoint(points[i]);
+        EXPECT_EQ(one.inFront, projected[i].inFront) << i;
+        if (one.inFront)
+        {
+            EXPECT_TRUE(one.x == projected[i].x && one.y == projected[i].y && one.depth == projected[i].depth)
+                << i;
+        }
+    }
+    for (const auto& t : triangles)
+    {
+        const bool a = fromWorld.AddOccluderTriangle(points[t[0]], points[t[1]], points[t[2]]);
+        const bool b = fromProjected.AddProjectedTriangle(projected[t[0]], projected[t[1]], projected[t[2]]);
+        EXPECT_EQ(a, b) << t[0] << " " << t[1] << " " << t[2];
+    }
+    EXPECT_EQ(fromWorld.GetTriangleCount(), fromProjected.GetTriangleCount());
+    EXPECT_GT(fromWorld.GetTriangleCount(), 4u);
+    size_t covered = 0;
+    for (int y = 0; y < kSoftwareOcclusionHeight; ++y)
+        for (int x = 0; x < kSoftwareOcclusionWidth; ++x)
+        {
+            const float expected = fromWorld.GetDepth(x, y);
+            covered += std::isinf(expected) ? 0 : 1;
+            const float actual = fromProjected.GetDepth(x, y);
+            ASSERT_EQ(std::memcmp(&expected, &actual, sizeof(float)), 0) << x << ", " << y;
+        }
+    EXPECT_GT(covered, 0u);
 }
 
 TEST(OcclusionDepthBuffer, TheTriangleBudgetStopsDrawing)
@@ -301,6 +361,28 @@ TEST_F(SoftwareOcclusionCameraTest, AnOpaqueWallHidesTheCubeBehindItFromAnOcclus
               &outside->GetGameObject(), &camera->GetGameObject()})
             DestroyObjectImmediately(gameObject, true);
     }
+}
+
+// Occluders sharing one mesh each draw it where their own transform puts it, and each renderer's
+// material decides for itself: a transparent cube and small opaque cubes made before the wall (so
+// met before it) leave the wall its full size and its opacity, and the cubes behind it hidden; the
+// one beside it stays seen.
+TEST_F(SoftwareOcclusionCameraTest, OccludersSharingAMeshEachDrawItWithTheirOwnTransformAndMaterial)
+{
+    cube = CubeMesh();
+    Material* opaque = MaterialOfQueue(2000);
+    MeshRenderer* glass = Cube("Glass", Vector3f(-6.5f, 0, 4), Vector3f(1, 1, 1), MaterialOfQueue(3000));
+    MeshRenderer* hidden = Cube("Hidden", Vector3f(0, 0, 4), Vector3f(1, 1, 1), opaque);
+    MeshRenderer* beside = Cube("Beside", Vector3f(6.5f, 0, 4), Vector3f(1, 1, 1), opaque);
+    MeshRenderer* wall = Cube("Wall", Vector3f(0, 0, 0), Vector3f(8, 8, 0.5f), MaterialOfQueue(2000));
+    MeshRenderer* alsoHidden = Cube("AlsoHidden", Vector3f(2.5f, 2.5f, 6), Vector3f(1, 1, 1), opaque);
+    Camera* camera = Looker();
+    const std::vector<const BaseRenderer*> seen = Seen(*camera);
+    EXPECT_TRUE(Has(seen, wall));
+    EXPECT_TRUE(Has(seen, glass));
+    EXPECT_TRUE(Has(seen, beside));
+    EXPECT_FALSE(Has(seen, hidden));
+    EXPECT_FALSE(Has(seen, alsoHidden));
 }
 
 // A render with a replacement shader culls by planes alone: the occluders may not be drawn by it.
