@@ -40,7 +40,19 @@
 //   dispatch and the pool. A keyword change writes the material's keyword text in one pass
 //   (ShaderKeywordSetToString, no string per name) and a texture's companion IDs are remembered by
 //   the name registry (FastPropertyNameCompanion) instead of being joined and searched each frame.
-//
+//   WholeStack: one showroom frame's CPU work: the layer's pre-cull for a 640 x 360 deferred HDR
+//   camera with temporal anti-aliasing and the light meter and histogram monitors requested, over a
+//   global volume and a local box volume (blend distance 2, the camera in its band) that each hold
+//   every settings type with every parameter overridden: the blend, then all four buffers recorded
+//   (/Engine; its `effects` counter is the number of settings types that render, 13 when all do),
+//   against the same blend over flat arrays and the same commands appended again from flat lists
+//   of the recorded buffers straight to native buffers (/DirectCommands; `same` is 1 when each
+//   buffer's kinds are the layer's). Expected: /Engine within 2 times /DirectCommands.
+//   Where /Engine's time goes (perf, Release): the stream appends and the property-sheet copies
+//   the reference does too; beyond them the compute parameters named by string each frame (the
+//   name registry's lookup, about 8%), the multi-scale occlusion's recording about 17%, the
+//   managed strings and the allocator's registry for the temporaries' and sheets' memory, the
+//   curve texture's refresh about 3%, the blend about 7%.//
 // The cases run on the engine set up as the player has it when scripts run, with the stack's
 // assembly loaded.
 
