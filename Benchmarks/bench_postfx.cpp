@@ -1695,6 +1695,30 @@ void BM_WholeStack_DirectCommands(benchmark::State& state)
     for (const PlainSlot& slot : scene->slots)
         if (slot.kind == PlainKind::Curve)
             curves.push_back(slot.offset);
+    // The reflections' preset table as flat rows (iterations, thickness, resolution) and the slots
+    // its row replaces unless the preset is Custom, as the reflections' renderer does each frame.
+    namespace VP = Vantorel::Post;
+    VP::EffectBundle* reflections = layer->GetBundleOfClass(VP::ScreenSpaceReflections::ManagedClass());
+    auto* ssr = static_cast<VP::ScreenSpaceReflections*>(reflections->get_settings());
+    auto* ssrRenderer = reflections->CastRenderer<VP::ScreenSpaceReflectionsEffectRenderer>();
+    std::vector<float> presetRows;
+    for (std::int32_t i = 0; i < VP::kReflectionsPresetCount; ++i)
+    {
+        VP::ReflectionQuality* row = ssrRenderer->PresetAt(i);
+        presetRows.insert(presetRows.end(), {static_cast<float>(row->iterations), row->thickness,
+                                             static_cast<float>(static_cast<std::int32_t>(row->resolution))});
+    }
+    auto slotOf = [&](VP::EffectParameter* parameter) -> std::uint32_t
+    {
+        for (std::int32_t i = 0; i < ssr->ParameterCount(); ++i)
+            if (ssr->ParameterAt(i) == parameter)
+                return scene->LayerSlot(VP::ScreenSpaceReflections::ManagedClass(), i)->offset;
+        return 0;
+    };
+    const std::uint32_t presetSlot = slotOf(ssr->preset), iterationsSlot = slotOf(ssr->maxIterations),
+                        thicknessSlot = slotOf(ssr->thickness), resolutionSlot = slotOf(ssr->resolution),
+                        marchSlot = slotOf(ssr->maxMarchDistance);
+    const float custom = static_cast<float>(static_cast<std::int32_t>(VP::ReflectionPreset::Custom));
     std::int32_t frame = 0;
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     for (auto _ : state)
@@ -1745,6 +1769,15 @@ void BM_WholeStack_DirectCommands(benchmark::State& state)
                 }
             }
         }
+        const float preset = floats[presetSlot];
+        if (preset != custom && preset >= 0.0f && preset < static_cast<float>(VP::kReflectionsPresetCount))
+        {
+            const float* row = presetRows.data() + 3 * static_cast<std::size_t>(preset);
+            floats[iterationsSlot] = row[0];
+            floats[thicknessSlot] = row[1];
+            floats[resolutionSlot] = row[2];
+        }
+        floats[marchSlot] = std::max(floats[marchSlot], 0.0f);
         benchmark::DoNotOptimize(floats.data());
         benchmark::DoNotOptimize(pointers.data());
         ++frame;
