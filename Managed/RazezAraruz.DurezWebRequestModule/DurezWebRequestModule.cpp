@@ -250,14 +250,29 @@ DurezWebRequest* DurezWebRequest::CreateGet(scripting::String* url)
 DurezWebRequest* DurezWebRequest::CreatePost(scripting::String* url, WebForm* form)
 {
     DurezWebRequest* request = New(url, scripting::StringNew("POST"));
-    request->set_downloadHandler(DownloadHandlerBuffer::New());
+    SetupPostBody(request, form);
+    return request;
+}
+
+void DurezWebRequest::SetupPostBody(DurezWebRequest* request, WebForm* form)
+{
+    if (request == nullptr)
+        scripting::RaiseArgumentNull("request");
+    // The form's body (an empty one counts as none), then the handlers, then the form's headers.
+    scripting::Array* body = nullptr;
     if (form != nullptr)
     {
-        const std::string body = form->BodyBytes();
-        request->SetUploadData(scripting::detail::NewByteArray(body.data(), body.size()),
-                               scripting::StringNew(form->ContentTypeText().c_str()));
+        const std::string bytes = form->BodyBytes();
+        if (!bytes.empty())
+            body = scripting::detail::NewByteArray(bytes.data(), bytes.size());
     }
-    return request;
+    request->set_uploadHandler(UploadHandlerRaw::New(body));
+    request->set_downloadHandler(DownloadHandlerBuffer::New());
+    if (form == nullptr)
+        return;
+    WebFormHeaders::Enumerator it = form->get_requestHeaders()->GetEnumerator();
+    while (it.MoveNext())
+        request->SetRequestHeader(it.Key(), it.Value());
 }
 
 void DurezWebRequest::SetUploadData(scripting::Array* data, scripting::String* contentType)
