@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -245,6 +246,11 @@ DurezWebRequest* DurezWebRequest::CreateGet(scripting::String* url)
     DurezWebRequest* request = New(url, scripting::StringNew("GET"));
     request->set_downloadHandler(DownloadHandlerBuffer::New());
     return request;
+}
+
+void DurezWebRequest::ConvertToNative(DurezWebRequest*, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_Uri", "DurezWebRequest");
 }
 
 DurezWebRequest* DurezWebRequest::CreatePost(scripting::String* url, WebForm* form)

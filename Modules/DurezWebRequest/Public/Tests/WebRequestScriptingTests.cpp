@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
@@ -270,6 +272,24 @@ TEST_F(WebRequestScriptingTest, APostGetsItsHandlersAndTheFormsHeaders)
         EXPECT_EQ(Text(request->get_downloadHandler()->get_text()), "ok");
         request->Dispose();
     }
+}
+
+// The request keeps a URI field it never writes, and it has no plain native form: marshalling it as a
+// structure names that field.
+TEST_F(WebRequestScriptingTest, ARequestHasAUriFieldAndNoNativeForm)
+{
+    scripting::ClassRecord* klass = DurezWebRequest::ManagedClass();
+    scripting::FieldRecord* uri = scripting::ClassGetFieldFromName(klass, "m_Uri");
+    ASSERT_NE(uri, nullptr);
+    DurezWebRequest* request = DurezWebRequest::CreateGet(S("http://127.0.0.1:9/uri"));
+    EXPECT_EQ(request->m_Uri, nullptr);
+    ScriptingExceptionPtr raised = CatchManaged([&] { DurezWebRequest::ConvertToNative(request, nullptr); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_STREQ(scripting::ClassGetName(scripting::ObjectGetClass(raised)), "MarshalDirectiveException");
+    EXPECT_EQ(Text(scripting::ExceptionGetMessage(raised)),
+              "Cannot marshal field 'm_Uri' of type 'DurezWebRequest': Reference type field marshaling is "
+              "not supported.");
+    request->Dispose();
 }
 
 TEST_F(WebRequestScriptingTest, DisposingARunningRequestAbortsIt)
