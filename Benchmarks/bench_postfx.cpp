@@ -130,6 +130,11 @@
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "ScriptingRuntime/Reflection.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace postfxbench
 {
@@ -1188,9 +1193,28 @@ struct WholeScene : BlendScene
         for (std::uint32_t& bits : GetGraphicsCaps().formatCaps)
             bits |= kFormatUsageRender | (1u << 8); // render and image stores
         GetGraphicsCaps().maxRandomWrites = std::max(GetGraphicsCaps().maxRandomWrites, 8);
+        if (GetManagerFromContext(kManagerDelayedCallManager) == nullptr)
+        {
+            auto* calls = Produce<DelayedCallManager>();
+            if (calls == nullptr)
+                return false;
+            SetManagerInContext(kManagerDelayedCallManager, calls);
+        }
         FrameScene* frame = Frame(); // the null device, the shader mapper and the first programs
         if (frame == nullptr || GetIPhysics() == nullptr)
             return false;
+        // A case run before this one may have let the stack read the formats before they rendered:
+        // its render-format answers are read again.
+        VP::FormatSupportMap* answers = nullptr;
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(VP::TextureFormatSupport::ManagedClass(), "renderFormatSupport");
+        if (field == nullptr || !scripting::FieldGetStaticValue(field, &answers) || answers == nullptr)
+            return false;
+        VP::TextureFormatSupport::FillSupport(
+            scripting::ManagedClassOf<RA::RenderTextureFormat>::Get(), VP::TextureFormatSupport::ObsoleteMarkerClass(),
+            [](std::int32_t value)
+            { return RA::SystemInfo::SupportsRenderTextureFormat(static_cast<RA::RenderTextureFormat>(value)); },
+            answers);
         if (GetManagerFromContext(kManagerPhysicsManager) == nullptr)
         {
             auto* physics = Produce<PhysicsManager>();
