@@ -40,7 +40,19 @@
 //   dispatch and the pool. A keyword change writes the material's keyword text in one pass
 //   (ShaderKeywordSetToString, no string per name) and a texture's companion IDs are remembered by
 //   the name registry (FastPropertyNameCompanion) instead of being joined and searched each frame.
-//
+//   WholeStack: one showroom frame's CPU work: the layer's pre-cull for a 640 x 360 deferred HDR
+//   camera with temporal anti-aliasing and the light meter and histogram monitors requested, over a
+//   global volume and a local box volume (blend distance 2, the camera in its band) that each hold
+//   every settings type with every parameter overridden: the blend, then all four buffers recorded
+//   (/Engine; its `effects` counter is the number of settings types that render, 13 when all do),
+//   against the same blend over flat arrays and the same commands appended again from flat lists
+//   of the recorded buffers straight to native buffers (/DirectCommands; `same` is 1 when each
+//   buffer's kinds are the layer's). Expected: /Engine within 2 times /DirectCommands.
+//   Where /Engine's time goes (perf, Release): the stream appends and the property-sheet copies
+//   the reference does too; beyond them the compute parameters named by string each frame (the
+//   name registry's lookup, about 8%), the multi-scale occlusion's recording about 17%, the
+//   managed strings and the allocator's registry for the temporaries' and sheets' memory, the
+//   curve texture's refresh about 3%, the blend about 7%.//
 // The cases run on the engine set up as the player has it when scripts run, with the stack's
 // assembly loaded.
 
@@ -52,6 +64,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -98,6 +112,29 @@
 #include "Runtime/Shaders/Shader.h"
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "Managed/PostProcessing/Core/AmbientOcclusion.h"
+#include "Managed/PostProcessing/Core/AutoExposure.h"
+#include "Managed/PostProcessing/Core/Bloom.h"
+#include "Managed/PostProcessing/Core/ChromaticAberration.h"
+#include "Managed/PostProcessing/Core/ColorGrading.h"
+#include "Managed/PostProcessing/Core/DebugMonitors.h"
+#include "Managed/PostProcessing/Core/DepthOfField.h"
+#include "Managed/PostProcessing/Core/EffectDebugLayer.h"
+#include "Managed/PostProcessing/Core/LensDistortion.h"
+#include "Managed/PostProcessing/Core/ScreenSpaceReflections.h"
+#include "Managed/PostProcessing/Core/Vignette.h"
+#include "Managed/PostProcessing/Utilities/BlendProgramNames.h"
+#include "Managed/PostProcessing/Utilities/ExposureProgramNames.h"
+#include "Managed/PostProcessing/Utilities/HistogramProgramNames.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Managed/PostProcessing/Utilities/TextureFormatSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "ScriptingRuntime/Reflection.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace postfxbench
 {
@@ -1083,6 +1120,715 @@ void BM_RecordFrame_DirectCommands(benchmark::State& state)
     state.counters["same"] = kinds == Kinds(layer->cmdMain) && Kinds(layer->cmdOpaque).empty() ? 1.0 : 0.0;
 }
 BENCHMARK(BM_RecordFrame_DirectCommands)->Name("BM_RecordFrame/DirectCommands");
+
+// ---- WholeStack
+// One showroom frame's CPU work: a deferred HDR camera with temporal anti-aliasing and the light
+// meter and histogram monitors; a global volume and a local box volume (blend distance 2, the camera
+// inside its band), each with every settings type the stack knows, every parameter overridden. The
+// layer's pre-cull blends the two volumes and records its four buffers.
+RazezAraruz::ComputeShader* WholeKernels(const char* name, std::initializer_list<const char*> kernels, int group)
+{
+    ComputeShaderVariant variant;
+    variant.targetRenderer = int32_t(GfxDeviceRenderer::Null);
+    for (const char* kernelName : kernels)
+    {
+        ComputeShaderKernel kernel;
+        kernel.nameID = FastPropertyNameFromString(kernelName);
+        kernel.code.resize(4, uint8_t(1));
+        kernel.threadGroupSize[0] = kernel.threadGroupSize[1] = group;
+        kernel.threadGroupSize[2] = 1;
+        variant.kernels.push_back(std::move(kernel));
+    }
+    auto* shader = Produce<::ComputeShader>();
+    if (shader == nullptr)
+        return nullptr;
+    shader->SetName(name);
+    shader->variants.push_back(std::move(variant));
+    shader->AwakeFromLoad(kAwakeFromCode);
+    return static_cast<RazezAraruz::ComputeShader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+RazezAraruz::Shader* WholeShader(ScriptMapper& mapper, const char* name, int passes = 12)
+{
+    auto* shader = Produce<::Shader>();
+    if (shader == nullptr)
+        return nullptr;
+    enginetests::BuildTestShader(*shader, name, passes, false);
+    enginetests::RegisterTestShader(mapper, *shader);
+    return static_cast<RazezAraruz::Shader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+}
+
+// The values that turn each effect on (the rest keep their defaults); `k` tells the two volumes apart.
+void TurnOn(Vantorel::Post::EffectSettings* settings, float k)
+{
+    namespace VP = Vantorel::Post;
+    settings->SetAllOverridesTo(true, false);
+    settings->enabled->value = true;
+    scripting::ClassRecord* klass = settings->m_Class;
+    if (klass == VP::Bloom::ManagedClass())
+        static_cast<VP::Bloom*>(settings)->strength->value = 2.0f * k;
+    else if (klass == VP::Grain::ManagedClass())
+        static_cast<VP::Grain*>(settings)->strength->value = 0.5f * k;
+    else if (klass == VP::Vignette::ManagedClass())
+        static_cast<VP::Vignette*>(settings)->intensity->value = 0.4f * k;
+    else if (klass == VP::ChromaticAberration::ManagedClass())
+        static_cast<VP::ChromaticAberration*>(settings)->amount->value = 0.3f * k;
+    else if (klass == VP::LensDistortion::ManagedClass())
+        static_cast<VP::LensDistortion*>(settings)->amount->value = 20.0f * k;
+    else if (klass == VP::AmbientOcclusion::ManagedClass())
+        static_cast<VP::AmbientOcclusion*>(settings)->darkness->value = 1.0f * k;
+    else if (klass == VP::DepthOfField::ManagedClass())
+        static_cast<VP::DepthOfField*>(settings)->focusPointDistance->value = 3.0f * k;
+}
+
+struct WholeScene : BlendScene
+{
+    RazezAraruz::Camera* camera = nullptr;
+    std::vector<std::string> running; // the settings types whose renderer records this frame
+    bool Start()
+    {
+        namespace VP = Vantorel::Post;
+        namespace RA = RazezAraruz;
+        // Every format renders (the stack reads the device's formats once, at its first frame).
+        for (std::uint32_t& bits : GetGraphicsCaps().formatCaps)
+            bits |= kFormatUsageRender | (1u << 8); // render and image stores
+        GetGraphicsCaps().maxRandomWrites = std::max(GetGraphicsCaps().maxRandomWrites, 8);
+        if (GetManagerFromContext(kManagerDelayedCallManager) == nullptr)
+        {
+            auto* calls = Produce<DelayedCallManager>();
+            if (calls == nullptr)
+                return false;
+            SetManagerInContext(kManagerDelayedCallManager, calls);
+        }
+        FrameScene* frame = Frame(); // the null device, the shader mapper and the first programs
+        if (frame == nullptr || GetIPhysics() == nullptr)
+            return false;
+        // A case run before this one may have let the stack read the formats before they rendered:
+        // its render-format answers are read again.
+        VP::FormatSupportMap* answers = nullptr;
+        scripting::FieldRecord* field =
+            scripting::ClassGetFieldFromName(VP::TextureFormatSupport::ManagedClass(), "renderFormatSupport");
+        if (field == nullptr || !scripting::FieldGetStaticValue(field, &answers) || answers == nullptr)
+            return false;
+        VP::TextureFormatSupport::FillSupport(
+            scripting::ManagedClassOf<RA::RenderTextureFormat>::Get(), VP::TextureFormatSupport::ObsoleteMarkerClass(),
+            [](std::int32_t value)
+            { return RA::SystemInfo::SupportsRenderTextureFormat(static_cast<RA::RenderTextureFormat>(value)); },
+            answers);
+        if (GetManagerFromContext(kManagerPhysicsManager) == nullptr)
+        {
+            auto* physics = Produce<PhysicsManager>();
+            if (physics == nullptr)
+                return false;
+            physics->Reset();
+            SetManagerInContext(kManagerPhysicsManager, physics);
+        }
+        auto* mapper = static_cast<ScriptMapper*>(GetManagerFromContext(kManagerScriptMapper));
+        g_FrameCaps.hasMipMappedRenderTexture = g_FrameCaps.hasRenderToCubemap = true;
+        g_FrameCaps.hasVolumeTextures = g_FrameCaps.has3DRenderTarget = true;
+        // An ES 3.1 device: compute, texture copies, motion vectors, half-float image stores.
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.shaderCaps = 0xEEB | 0x4000;
+        caps.hasDeferredRenderLoop = true;
+        caps.maxRenderTargets = std::max(caps.maxRenderTargets, 4);
+        caps.copyTextureSupport = 31;
+        caps.formatCaps[kMotionVectorGraphicsFormat] |= kFormatUsageRender;
+        caps.formatCaps[VP::kReflectionsTargetGraphicsFormat] |= kFormatUsageRender | (1u << 8);
+        auto* graphics = Produce<GraphicsSettings>();
+        if (graphics == nullptr)
+            return false;
+        SetManagerInContext(kManagerGraphicsSettings, graphics);
+        auto* vectors = Produce<::Shader>();
+        if (vectors == nullptr)
+            return false;
+        enginetests::BuildTestShader(*vectors, "PostBench/Motion Vectors", 1, false);
+        BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+        setting.m_Shader = PPtr<ShaderClassKey>::FromInstanceID(vectors->GetInstanceID());
+        setting.m_Mode = kBuiltinShaderModeBuiltin;
+
+        auto* resources = VP::EffectResources::New();
+        scripting::GCHandleNew(resources, false);
+        VP::ShaderRefs* s = resources->shaders = VP::ShaderRefs::New();
+        VP::ComputeShaderRefs* c = resources->computeShaders = VP::ComputeShaderRefs::New();
+        VP::ShaderRefs* first = frame->layer->resources->shaders;
+        s->composite = first->composite;
+        s->grainBaker = first->grainBaker;
+        s->finalPass = first->finalPass;
+        s->bloom = WholeShader(*mapper, "Vantorel/Post Bloom");
+        s->depthOfField = WholeShader(*mapper, "Vantorel/Post Depth of Field");
+        s->motionBlur = WholeShader(*mapper, "Vantorel/Post Motion Blur");
+        s->temporalAntialiasing = WholeShader(*mapper, "Vantorel/Post Temporal AA");
+        s->subpixelMorphologicalAntialiasing = WholeShader(*mapper, "Vantorel/Post SMAA");
+        s->textureBlender = WholeShader(*mapper, VP::kTextureBlendShaderName);
+        s->lut2DBaker = WholeShader(*mapper, "Vantorel/Post Lut2D Baker");
+        s->lightMeter = WholeShader(*mapper, VP::kMonitorLightMeterShaderName);
+        s->histogram = WholeShader(*mapper, VP::kMonitorHistogramShaderName);
+        s->waveform = WholeShader(*mapper, VP::kMonitorWaveformShaderName);
+        s->vectorscope = WholeShader(*mapper, VP::kMonitorVectorscopeShaderName);
+        s->debugOverlays = WholeShader(*mapper, VP::kDebugOverlaysShaderName);
+        s->deferredFog = WholeShader(*mapper, "Vantorel/Post Deferred Fog");
+        s->scalableAO = WholeShader(*mapper, "Vantorel/Post Scalable Occlusion");
+        s->multiScaleAO = WholeShader(*mapper, "Vantorel/Post Multi-Scale Occlusion");
+        s->screenSpaceReflections = WholeShader(*mapper, VP::kReflectionsShaderName);
+        c->exposure = WholeKernels("PostBench/Exposure", {VP::kExposureFixedKernel, VP::kExposureProgressiveKernel}, 1);
+        c->exposureHistogram =
+            WholeKernels("PostBench/Histogram", {VP::kHistogramClearKernel, VP::kHistogramGatherKernel}, 16);
+        c->lut3DBaker = WholeKernels("PostBench/Lut3D", {VP::kLutKernelNone, VP::kLutKernelPreset1,
+                                                         VP::kLutKernelPreset2, VP::kLutKernelParametric}, 4);
+        c->texture3dBlend =
+            WholeKernels("PostBench/Blend3D", {VP::kBlend3DTextureKernel, VP::kBlend3DColorKernel}, 4);
+        c->histogramMonitor = WholeKernels(VP::kMonitorHistogramKernelsName, {VP::kMonitorHistogramClearKernel,
+                                                                              VP::kMonitorHistogramGatherKernel}, 16);
+        c->waveform = WholeKernels(VP::kMonitorWaveformKernelsName,
+                                   {VP::kMonitorWaveformClearKernel, VP::kMonitorWaveformGatherKernel}, 16);
+        c->vectorscope = WholeKernels(VP::kMonitorVectorscopeKernelsName,
+                                      {VP::kMonitorVectorscopeClearKernel, VP::kMonitorVectorscopeGatherKernel}, 16);
+        c->multiScaleAODownsample1 = WholeKernels("PostBench/D1", {VP::kMsvoDownsample1Kernel}, 8);
+        c->multiScaleAODownsample2 = WholeKernels("PostBench/D2", {VP::kMsvoDownsample2Kernel}, 8);
+        c->multiScaleAORender = WholeKernels("PostBench/R", {VP::kMsvoOcclusionKernel}, 8);
+        c->multiScaleAOUpsample =
+            WholeKernels("PostBench/U", {VP::kMsvoUpsampleKernel, VP::kMsvoUpsampleMergeKernel}, 8);
+        c->reflectionMipChain =
+            WholeKernels(VP::kReflectionsMipShaderName, {VP::kReflectionsMipKernel}, VP::kReflectionsMipGroupSize);
+
+        GameObject* holder =
+            CreateGameObjectWithComponentsFlags("showroom camera", true, 0, "Transform", "Camera", nullptr);
+        if (holder == nullptr)
+            return false;
+        auto* object = static_cast<RA::GameObject*>(ManagedObjectForNative(holder));
+        camera = object->GetComponent<RA::Camera>();
+        auto* target = static_cast<RA::RenderTexture*>(scripting::ObjectNew(RA::RenderTexture::ManagedClass()));
+        target->ConstructWithDepth(640, 360, 0);
+        scripting::GCHandleNew(target, false);
+        camera->set_targetTexture(target);
+        camera->set_allowHDR(true);
+        camera->set_renderingPath(3);
+        MonoBehaviour* script = AddScript(*holder, VP::PostProcessLayer::ManagedClass());
+        if (script == nullptr)
+            return false;
+        layer = static_cast<VP::PostProcessLayer*>(script->GetInstance());
+        scripting::GCHandleNew(layer, false);
+        layer->resources = resources;
+        layer->volumeMask = 1 << 3;
+        layer->antialiasing = VP::AntialiasingMode::Temporal;
+        layer->blendOrigin = layer->get_transform();
+
+        VP::EffectVolumeManager* manager = VP::EffectVolumeManager::get_instance();
+        for (int v = 0; v < 2; ++v)
+        {
+            const bool global = v == 0;
+            GameObject* volumeObject =
+                global ? CreateGameObjectWithComponentsFlags("showroom volume", true, 0, "Transform", nullptr)
+                       : CreateGameObjectWithComponentsFlags("showroom box", true, 0, "Transform", "BoxCollider", nullptr);
+            if (volumeObject == nullptr)
+                return false;
+            static_cast<RA::GameObject*>(ManagedObjectForNative(volumeObject))->set_layer(3);
+            auto* transform = static_cast<Transform*>(GameObjectGetTransform(*volumeObject));
+            if (!global)
+            {
+                // A 4 x 4 x 4 box whose nearest face is 1.5 from the camera: half the distance, 0.75,
+                // inside the band of 2.
+                transform->SetPosition(Vector3f(0.0f, 0.0f, 3.5f));
+                auto* box = static_cast<BoxCollider*>(GameObjectQueryComponent(*volumeObject, BoxCollider::GetClassRuntimeType()));
+                if (box == nullptr)
+                    return false;
+                box->SetSize(Vector3f(4.0f, 4.0f, 4.0f));
+            }
+            MonoBehaviour* added = AddScript(*volumeObject, VP::PostProcessVolume::ManagedClass());
+            if (added == nullptr)
+                return false;
+            auto* volume = static_cast<VP::PostProcessVolume*>(added->GetInstance());
+            auto* profile = RA::ScriptableObject::CreateInstance<VP::EffectProfile>();
+            if (profile == nullptr)
+                return false;
+            scripting::GCHandleNew(profile, false);
+            for (std::int32_t b = 0; b < manager->baseSettings->m_Size; ++b)
+            {
+                VP::EffectSettings* settings = profile->AddSettingsOfClass(manager->baseSettings->Data()[b]->m_Class);
+                if (settings == nullptr)
+                    return false;
+                TurnOn(settings, global ? 1.0f : 0.5f);
+            }
+            volume->sharedProfile = profile;
+            volume->isGlobal = global;
+            volume->weight = global ? 1.0f : 0.8f;
+            volume->priority = global ? 0.0f : 1.0f;
+            volume->blendDistance = 2.0f;
+            PlainVolume p{};
+            p.enabled = p.hasProfile = true;
+            p.global = global;
+            p.weight = volume->weight;
+            p.priority = volume->priority;
+            p.band = volume->blendDistance;
+            const Vector3f position = transform->GetPosition();
+            const Quaternionf rotation = transform->GetRotation();
+            const Vector3f scale = transform->GetLossyScale();
+            std::copy(&position.x, &position.x + 3, p.position);
+            std::copy(&rotation.x, &rotation.x + 4, p.rotation);
+            std::copy(&scale.x, &scale.x + 3, p.scale);
+            std::fill(p.centre, p.centre + 3, 0.0f);
+            std::fill(p.size, p.size + 3, 4.0f);
+            if (!Plain(p, profile))
+                return false;
+            plain.push_back(std::move(p));
+        }
+        manager->SetLayerDirty(3);
+        layer->OnPreCull(); // the blend that turns the effects on
+        if (!PlainLayer() || !ResolveTargets())
+            return false;
+        for (std::int32_t b = 0; b < manager->baseSettings->m_Size; ++b)
+        {
+            scripting::ClassRecord* klass = manager->baseSettings->Data()[b]->m_Class;
+            VP::EffectBundle* bundle = layer->GetBundleOfClass(klass);
+            if (bundle != nullptr && bundle->get_settings()->IsEnabledAndSupported(layer->currentContext))
+                running.emplace_back(scripting::ClassGetName(klass));
+        }
+        return true;
+    }
+
+    void Request()
+    {
+        layer->diagnostics->RequestMonitorPass(Vantorel::Post::MonitorKind::LightMeter);
+        layer->diagnostics->RequestMonitorPass(Vantorel::Post::MonitorKind::Histogram);
+    }
+};
+
+WholeScene* g_WholeScene = nullptr;
+
+WholeScene* Whole()
+{
+    if (g_WholeScene == nullptr)
+    {
+        g_WholeScene = new WholeScene();
+        if (!g_WholeScene->Start())
+        {
+            delete g_WholeScene;
+            g_WholeScene = nullptr;
+        }
+    }
+    return g_WholeScene;
+}
+
+void BM_WholeStack_Engine(benchmark::State& state)
+{
+    WholeScene* scene = Whole();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the showroom frame could not be made");
+        return;
+    }
+    for (auto _ : state)
+    {
+        scene->Request();
+        scene->layer->OnPreCull();
+    }
+    Vantorel::Post::PostProcessLayer* layer = scene->layer;
+    std::size_t commands = 0;
+    for (auto* buffer : {layer->cmdBeforeReflections, layer->cmdBeforeLighting, layer->cmdOpaque, layer->cmdMain})
+        commands += Kinds(buffer).size();
+    state.counters["commands"] = static_cast<double>(commands);
+    state.counters["effects"] = static_cast<double>(scene->running.size());
+    state.counters["sum"] = LayerFloatSum(layer);
+    if (std::getenv("POSTFX_BENCH_DUMP") != nullptr)
+    {
+        for (const std::string& name : scene->running)
+            std::printf("%s ", name.c_str());
+        std::printf("\n");
+        for (auto* buffer : {layer->cmdBeforeReflections, layer->cmdBeforeLighting, layer->cmdOpaque, layer->cmdMain})
+        {
+            for (int k : Kinds(buffer))
+                std::printf("%d ", k);
+            std::printf("\n");
+        }
+    }
+}
+BENCHMARK(BM_WholeStack_Engine)->Name("WholeStack/Engine");
+
+// One command of the flat list: its kind, the values it was recorded with (objects as instance IDs,
+// a draw's property block as the sheet the engine's buffer holds) and a compute value's bytes.
+struct FlatCommand
+{
+    int kind = 0;
+    std::int32_t a = 0, b = 0, c = 0, d = 0, e = 0; // shader/material/mesh IDs, kernel, name, counts
+    std::uint64_t buffer = 0;
+    RenderTargetIdentifier first, second;            // source / destination or target / texture
+    RenderTargetIdentifier colors[kCommandBufferMaxColorTargets];
+    std::uint8_t loads[kCommandBufferMaxColorTargets] = {}, stores[kCommandBufferMaxColorTargets] = {};
+    std::uint8_t depthLoad = 0, depthStore = 0;
+    std::int32_t copy[12] = {};
+    CopyTextureMode mode{};
+    Matrix4x4f matrix{};
+    float scaleOffset[4] = {};
+    RenderTextureDescriptor descriptor{};
+    const ShaderPropertySheet* sheet = nullptr;
+    std::vector<std::uint8_t> bytes;
+};
+
+RenderTargetIdentifier Identifier(const dynamic_array<int32_t>& objects, std::int32_t index, std::int32_t type,
+                                  std::int32_t nameID)
+{
+    RenderTargetIdentifier id;
+    id.type = type;
+    id.nameID = nameID;
+    id.instanceID = index >= 0 && static_cast<std::size_t>(index) < objects.size() ? objects[index] : 0;
+    return id;
+}
+
+std::int32_t At(const dynamic_array<int32_t>& objects, std::int32_t index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < objects.size() ? objects[index] : 0;
+}
+
+template <class Record>
+Record Read(const unsigned char* record)
+{
+    Record r;
+    std::memcpy(&r, record, sizeof r);
+    return r;
+}
+
+// The flat list of a recorded buffer; false when it holds a kind this list does not carry.
+bool Flatten(const RenderingCommandBuffer& native, std::vector<FlatCommand>& out)
+{
+    const AlignedGrowableBuffer& stream = native.GetStream();
+    RenderCommandStreamReader reader(stream.GetData(), stream.GetSize());
+    const auto& targets = native.GetTargets();
+    const auto& materials = native.GetMaterials();
+    const auto& textures = native.GetTextures();
+    std::int32_t kind = 0;
+    const unsigned char* record = nullptr;
+    std::size_t payload = 0;
+    while (reader.Next(kind, record, payload) && record != nullptr)
+    {
+        FlatCommand f;
+        f.kind = kind;
+        switch (RenderCommandType(kind))
+        {
+        case RenderCommandType::kDrawMesh:
+        {
+            const auto r = Read<RenderCommandDrawMesh>(record);
+            std::memcpy(f.matrix.m_Data, r.matrix, sizeof r.matrix);
+            f.a = At(materials, r.materialIndex);
+            f.b = r.drawIndex >= 0 ? native.GetDrawRecords()[r.drawIndex].meshInstanceID : 0;
+            f.c = r.subMeshIndex;
+            f.d = r.shaderPass;
+            f.sheet = r.sheetIndex >= 0 ? native.GetPropertySheets()[r.sheetIndex] : nullptr;
+            break;
+        }
+        case RenderCommandType::kSetComputeValueParam:
+        {
+            const auto r = Read<RenderCommandSetComputeValueParam>(record);
+            f.a = r.computeShaderInstanceID;
+            f.c = r.nameID;
+            const unsigned char* bytes = record + sizeof r;
+            f.bytes.assign(bytes, bytes + r.byteCount);
+            break;
+        }
+        case RenderCommandType::kSetComputeTextureParam:
+        {
+            const auto r = Read<RenderCommandSetComputeTextureParam>(record);
+            f.a = r.computeShaderInstanceID;
+            f.b = r.kernelIndex;
+            f.c = r.nameID;
+            f.first.type = r.identifierType;
+            f.first.nameID = r.identifierNameID;
+            f.first.instanceID = r.textureInstanceID;
+            break;
+        }
+        case RenderCommandType::kSetComputeBufferParam:
+        {
+            const auto r = Read<RenderCommandSetComputeBufferParam>(record);
+            f.a = r.computeShaderInstanceID;
+            f.b = r.kernelIndex;
+            f.c = r.nameID;
+            f.buffer = r.buffer;
+            break;
+        }
+        case RenderCommandType::kDispatchCompute:
+        {
+            const auto r = Read<RenderCommandDispatchCompute>(record);
+            if (r.indirectBuffer != 0)
+                return false;
+            f.a = r.computeShaderInstanceID;
+            f.b = r.kernelIndex;
+            f.c = r.threadGroupsX;
+            f.d = r.threadGroupsY;
+            f.e = r.threadGroupsZ;
+            break;
+        }
+        case RenderCommandType::kSetRenderTarget:
+        {
+            const auto r = Read<RenderCommandSetRenderTarget>(record);
+            f.first = Identifier(targets, r.targetIndex, r.identifierType, r.identifierNameID);
+            f.first.mipLevel = r.mipLevel;
+            f.first.cubeFace = r.cubeFace;
+            f.first.depthSlice = r.depthSlice;
+            f.loads[0] = r.colorLoadAction;
+            f.stores[0] = r.colorStoreAction;
+            f.depthLoad = r.depthLoadAction;
+            f.depthStore = r.depthStoreAction;
+            break;
+        }
+        case RenderCommandType::kSetRenderTargetMulti:
+        {
+            const auto r = Read<RenderCommandSetRenderTargetMulti>(record);
+            f.a = std::clamp(r.colorCount, 0, kCommandBufferMaxColorTargets);
+            for (int i = 0; i < f.a; ++i)
+            {
+                f.colors[i] = Identifier(targets, r.colorTargetIndices[i], r.colorTypes[i], r.colorNameIDs[i]);
+                f.loads[i] = r.colorLoadActions[i];
+                f.stores[i] = r.colorStoreActions[i];
+            }
+            f.second = Identifier(targets, r.depthTargetIndex, r.depthType, r.depthNameID);
+            f.depthLoad = r.depthLoadAction;
+            f.depthStore = r.depthStoreAction;
+            break;
+        }
+        case RenderCommandType::kCopyTexture:
+        {
+            const auto r = Read<RenderCommandCopyTexture>(record);
+            f.first = Identifier(targets, r.sourceIndex, r.sourceType, r.sourceNameID);
+            f.second = Identifier(targets, r.destinationIndex, r.destinationType, r.destinationNameID);
+            const std::int32_t values[12] = {r.sourceElement, r.sourceMip, r.sourceX, r.sourceY, r.sourceWidth,
+                                             r.sourceHeight, r.destinationElement, r.destinationMip,
+                                             r.destinationX, r.destinationY, 0, 0};
+            std::copy(values, values + 12, f.copy);
+            f.mode = r.mode;
+            break;
+        }
+        case RenderCommandType::kBlit:
+        {
+            const auto r = Read<RenderCommandBlit>(record);
+            f.first = Identifier(targets, r.sourceIndex, r.sourceType, r.sourceNameID);
+            f.second = Identifier(targets, r.destinationIndex, r.destinationType, r.destinationNameID);
+            f.a = At(materials, r.materialIndex);
+            f.d = r.shaderPass;
+            f.scaleOffset[0] = r.scale[0];
+            f.scaleOffset[1] = r.scale[1];
+            f.scaleOffset[2] = r.offset[0];
+            f.scaleOffset[3] = r.offset[1];
+            break;
+        }
+        case RenderCommandType::kGetTemporaryRT:
+        {
+            const auto r = Read<RenderCommandGetTemporaryRT>(record);
+            f.c = r.nameID;
+            f.descriptor = r.descriptor;
+            f.d = r.filterMode;
+            break;
+        }
+        case RenderCommandType::kReleaseTemporaryRT:
+            f.c = Read<RenderCommandNameID>(record).nameID;
+            break;
+        case RenderCommandType::kSetGlobalTexture:
+        {
+            const auto r = Read<RenderCommandSetGlobalTexture>(record);
+            f.c = r.nameID;
+            f.first = Identifier(textures, r.textureIndex, r.identifierType, r.identifierNameID);
+            break;
+        }
+        default:
+            return false;
+        }
+        out.push_back(std::move(f));
+    }
+    return true;
+}
+
+// Appends the flat list's commands to a native buffer.
+void Append(RenderingCommandBuffer& to, const std::vector<FlatCommand>& commands)
+{
+    for (const FlatCommand& f : commands)
+    {
+        switch (RenderCommandType(f.kind))
+        {
+        case RenderCommandType::kDrawMesh:
+            to.DrawMesh(f.b, f.matrix, f.a, f.c, f.d, f.sheet);
+            break;
+        case RenderCommandType::kSetComputeValueParam:
+            to.SetComputeValueParam(f.a, f.c, f.bytes.data(), static_cast<std::int32_t>(f.bytes.size()));
+            break;
+        case RenderCommandType::kSetComputeTextureParam:
+            to.SetComputeTextureParam(f.a, f.b, f.c, f.first);
+            break;
+        case RenderCommandType::kSetComputeBufferParam:
+            to.SetComputeBufferParam(f.a, f.b, f.c, f.buffer);
+            break;
+        case RenderCommandType::kDispatchCompute:
+            to.DispatchCompute(f.a, f.b, f.c, f.d, f.e);
+            break;
+        case RenderCommandType::kSetRenderTarget:
+            to.SetRenderTarget(f.first, f.loads[0], f.stores[0], f.depthLoad, f.depthStore);
+            break;
+        case RenderCommandType::kSetRenderTargetMulti:
+            to.SetRenderTargetMulti(f.colors, f.a, f.second, f.loads, f.stores, f.depthLoad, f.depthStore);
+            break;
+        case RenderCommandType::kCopyTexture:
+            to.CopyTexture(f.first, f.copy[0], f.copy[1], f.copy[2], f.copy[3], f.copy[4], f.copy[5], f.second,
+                           f.copy[6], f.copy[7], f.copy[8], f.copy[9], f.mode);
+            break;
+        case RenderCommandType::kBlit:
+            to.Blit(f.first, f.second, f.a, f.d, f.scaleOffset, f.scaleOffset + 2);
+            break;
+        case RenderCommandType::kGetTemporaryRT:
+            to.GetTemporaryRT(f.c, f.descriptor, f.d);
+            break;
+        case RenderCommandType::kReleaseTemporaryRT:
+            to.ReleaseTemporaryRT(f.c);
+            break;
+        case RenderCommandType::kSetGlobalTexture:
+            to.SetGlobalTexture(f.c, f.first);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The flat reference of the showroom frame: the two volumes' blend over flat arrays (as the blend
+// case's reference does it) and the layer's four buffers appended again from their flat lists.
+void BM_WholeStack_DirectCommands(benchmark::State& state)
+{
+    WholeScene* scene = Whole();
+    if (scene == nullptr)
+    {
+        state.SkipWithError("the showroom frame could not be made");
+        return;
+    }
+    Vantorel::Post::PostProcessLayer* layer = scene->layer;
+    scene->Request();
+    layer->OnPreCull();
+    RazezAraruz::Rendering::CommandBuffer* recorded[4] = {layer->cmdBeforeReflections, layer->cmdBeforeLighting,
+                                                          layer->cmdOpaque, layer->cmdMain};
+    std::vector<FlatCommand> lists[4];
+    RazezAraruz::Rendering::CommandBuffer* direct[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!Flatten(*static_cast<RenderingCommandBuffer*>(recorded[i]->m_Ptr), lists[i]))
+        {
+            state.SkipWithError("a buffer holds a command the flat list does not carry");
+            return;
+        }
+        direct[i] = RazezAraruz::Rendering::CommandBuffer::New();
+        scripting::GCHandleNew(direct[i], false);
+    }
+    std::vector<float> floats(scene->defaultFloats.size());
+    std::vector<const void*> pointers(scene->defaultPointers.size());
+    std::vector<std::int32_t>& curveFrames = scene->curveFrames;
+    std::vector<std::uint32_t> curves;
+    for (const PlainSlot& slot : scene->slots)
+        if (slot.kind == PlainKind::Curve)
+            curves.push_back(slot.offset);
+    // The reflections' preset table as flat rows (iterations, thickness, resolution) and the slots
+    // its row replaces unless the preset is Custom, as the reflections' renderer does each frame.
+    namespace VP = Vantorel::Post;
+    VP::EffectBundle* reflections = layer->GetBundleOfClass(VP::ScreenSpaceReflections::ManagedClass());
+    auto* ssr = static_cast<VP::ScreenSpaceReflections*>(reflections->get_settings());
+    auto* ssrRenderer = reflections->CastRenderer<VP::ScreenSpaceReflectionsEffectRenderer>();
+    std::vector<float> presetRows;
+    for (std::int32_t i = 0; i < VP::kReflectionsPresetCount; ++i)
+    {
+        VP::ReflectionQuality* row = ssrRenderer->PresetAt(i);
+        presetRows.insert(presetRows.end(), {static_cast<float>(row->iterations), row->thickness,
+                                             static_cast<float>(static_cast<std::int32_t>(row->resolution))});
+    }
+    auto slotOf = [&](VP::EffectParameter* parameter) -> std::uint32_t
+    {
+        for (std::int32_t i = 0; i < ssr->ParameterCount(); ++i)
+            if (ssr->ParameterAt(i) == parameter)
+                return scene->LayerSlot(VP::ScreenSpaceReflections::ManagedClass(), i)->offset;
+        return 0;
+    };
+    const std::uint32_t presetSlot = slotOf(ssr->preset), iterationsSlot = slotOf(ssr->maxIterations),
+                        thicknessSlot = slotOf(ssr->thickness), resolutionSlot = slotOf(ssr->resolution),
+                        marchSlot = slotOf(ssr->maxMarchDistance);
+    const float custom = static_cast<float>(static_cast<std::int32_t>(VP::ReflectionPreset::Custom));
+    std::int32_t frame = 0;
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    for (auto _ : state)
+    {
+        std::copy(scene->defaultFloats.begin(), scene->defaultFloats.end(), floats.begin());
+        std::copy(scene->defaultPointers.begin(), scene->defaultPointers.end(), pointers.begin());
+        for (const std::uint32_t curve : curves)
+            if (pointers[curve] != nullptr && curveFrames[curve] != frame)
+                curveFrames[curve] = frame;
+        for (const PlainVolume& v : scene->plain)
+        {
+            if (!v.enabled || !v.hasProfile || !std::isfinite(v.weight) || v.weight <= 0.0f)
+                continue;
+            const float weight = std::clamp(v.weight, 0.0f, 1.0f);
+            float factor = weight;
+            if (!v.global)
+            {
+                if (std::isnan(v.band))
+                    continue;
+                const float d2 = PlainHalvedDistance2(v, origin);
+                const float band = v.band * v.band;
+                if (!(d2 <= band))
+                    continue;
+                factor = band > 0.0f ? (1.0f - d2 / band) * weight : weight;
+            }
+            for (const PlainOverride& o : v.overrides)
+            {
+                float* to = floats.data() + o.target.offset;
+                const float* from = v.floats.data() + o.from;
+                switch (o.target.kind)
+                {
+                case PlainKind::Step:
+                    if (factor > 0.0f)
+                        *to = *from;
+                    break;
+                case PlainKind::Truncated:
+                    *to = std::trunc(*to + (*from - *to) * factor);
+                    break;
+                case PlainKind::Linear:
+                    for (std::uint16_t c = 0; c < o.target.width; ++c)
+                        to[c] += (from[c] - to[c]) * factor;
+                    break;
+                case PlainKind::Reference:
+                case PlainKind::Curve:
+                    if (factor > 0.0f)
+                        pointers[o.target.offset] = v.pointers[o.from];
+                    break;
+                }
+            }
+        }
+        const float preset = floats[presetSlot];
+        if (preset != custom && preset >= 0.0f && preset < static_cast<float>(VP::kReflectionsPresetCount))
+        {
+            const float* row = presetRows.data() + 3 * static_cast<std::size_t>(preset);
+            floats[iterationsSlot] = row[0];
+            floats[thicknessSlot] = row[1];
+            floats[resolutionSlot] = row[2];
+        }
+        floats[marchSlot] = std::max(floats[marchSlot], 0.0f);
+        benchmark::DoNotOptimize(floats.data());
+        benchmark::DoNotOptimize(pointers.data());
+        ++frame;
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& native = *static_cast<RenderingCommandBuffer*>(direct[i]->m_Ptr);
+            native.Clear();
+            Append(native, lists[i]);
+        }
+    }
+    std::size_t commands = 0;
+    bool same = true;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::vector<int> kinds = Kinds(direct[i]);
+        commands += kinds.size();
+        same = same && kinds == Kinds(recorded[i]);
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+    // 1 when every buffer has the kinds of the layer's, in the layer's order.
+    state.counters["same"] = same ? 1.0 : 0.0;
+    double sum = 0.0;
+    for (float f : floats)
+        sum += static_cast<double>(f);
+    state.counters["sum"] = sum;
+}
+BENCHMARK(BM_WholeStack_DirectCommands)->Name("WholeStack/DirectCommands");
 } // namespace
 } // namespace postfxbench
 

@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -247,17 +248,37 @@ DurezWebRequest* DurezWebRequest::CreateGet(scripting::String* url)
     return request;
 }
 
+void DurezWebRequest::ConvertToNative(DurezWebRequest*, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_Uri", "DurezWebRequest");
+}
+
 DurezWebRequest* DurezWebRequest::CreatePost(scripting::String* url, WebForm* form)
 {
     DurezWebRequest* request = New(url, scripting::StringNew("POST"));
-    request->set_downloadHandler(DownloadHandlerBuffer::New());
+    SetupPostBody(request, form);
+    return request;
+}
+
+void DurezWebRequest::SetupPostBody(DurezWebRequest* request, WebForm* form)
+{
+    if (request == nullptr)
+        scripting::RaiseArgumentNull("request");
+    // The form's body (an empty one counts as none), then the handlers, then the form's headers.
+    scripting::Array* body = nullptr;
     if (form != nullptr)
     {
-        const std::string body = form->BodyBytes();
-        request->SetUploadData(scripting::detail::NewByteArray(body.data(), body.size()),
-                               scripting::StringNew(form->ContentTypeText().c_str()));
+        const std::string bytes = form->BodyBytes();
+        if (!bytes.empty())
+            body = scripting::detail::NewByteArray(bytes.data(), bytes.size());
     }
-    return request;
+    request->set_uploadHandler(UploadHandlerRaw::New(body));
+    request->set_downloadHandler(DownloadHandlerBuffer::New());
+    if (form == nullptr)
+        return;
+    WebFormHeaders::Enumerator it = form->get_requestHeaders()->GetEnumerator();
+    while (it.MoveNext())
+        request->SetRequestHeader(it.Key(), it.Value());
 }
 
 void DurezWebRequest::SetUploadData(scripting::Array* data, scripting::String* contentType)

@@ -106,6 +106,9 @@ struct DurezWebRequest : scripting::Object
     SCRIPTING_OBJECT(DurezWebRequest, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequest.members.inc"
+    // No plain native form: MarshalDirectiveException naming m_Uri.
+    static void ConvertToNative(DurezWebRequest* request, void* native);
+    static void ReleaseNative(void*) {}
 };
 
 // The legacy download's audio: a clip the audio module reads from a download handler.

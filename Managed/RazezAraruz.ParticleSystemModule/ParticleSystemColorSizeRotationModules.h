@@ -24,36 +24,54 @@ struct ParticleSystemColorOverLifetimeModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorOverLifetimeModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemColorOverLifetimeModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemColorOverLifetimeModule& module);
 };
 
 struct ParticleSystemColorBySpeedModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorBySpeedModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemColorBySpeedModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemColorBySpeedModule& module);
 };
 
 struct ParticleSystemSizeOverLifetimeModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeOverLifetimeModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemSizeOverLifetimeModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemSizeOverLifetimeModule& module);
 };
 
 struct ParticleSystemSizeBySpeedModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSizeBySpeedModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemSizeBySpeedModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemSizeBySpeedModule& module);
 };
 
 struct ParticleSystemRotationOverLifetimeModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationOverLifetimeModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemRotationOverLifetimeModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemRotationOverLifetimeModule& module);
 };
 
 struct ParticleSystemRotationBySpeedModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemRotationBySpeedModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemRotationBySpeedModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemRotationBySpeedModule& module);
 };
 
 } // namespace RazezAraruz

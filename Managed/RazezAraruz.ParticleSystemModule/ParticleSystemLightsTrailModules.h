@@ -31,12 +31,18 @@ struct ParticleSystemLightsModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLightsModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemLightsModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemLightsModule& module);
 };
 
 struct ParticleSystemTrailModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTrailModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemTrailModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemTrailModule& module);
 };
 } // namespace RazezAraruz
 

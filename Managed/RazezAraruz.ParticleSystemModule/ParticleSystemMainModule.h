@@ -37,6 +37,9 @@ struct ParticleSystemMainModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemMainModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemMainModule& module);
 };
 } // namespace RazezAraruz
 

@@ -4,10 +4,18 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorSizeRotationModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLightsTrailModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseCollisionTriggerModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetSubEmittersModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemManagedNames.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 
@@ -128,6 +136,50 @@ void ParticleSystem::Emit(ParticleSystemParticle particle)
 {
     ParticleSystem::s_Internal_EmitOld(this, &particle);
 }
+
+// ---- Module values have no plain native form ----
+
+namespace
+{
+// The managed name of a module value, for the refusal's text.
+template <class Module>
+const char* ModuleName()
+{
+    return scripting::ClassGetName(scripting::ManagedClassOf<Module>::Get());
+}
+} // namespace
+
+#define PARTICLE_MODULE_NO_NATIVE_FORM(Module)                                                             \
+    void Module::ConvertToNative(const Module&, void*)                                                     \
+    {                                                                                                      \
+        scripting::RaiseReferenceFieldNotMarshalable("m_ParticleSystem", ModuleName<Module>());            \
+    }                                                                                                      \
+    void Module::ConvertFromNative(const void*, Module&)                                                   \
+    {                                                                                                      \
+        scripting::RaiseReferenceFieldNotMarshalable("m_ParticleSystem", ModuleName<Module>());            \
+    }
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemCollisionModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemColorBySpeedModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemColorOverLifetimeModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemEmissionModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemExternalForcesModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemForceOverLifetimeModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemInheritVelocityModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemLightsModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemLimitVelocityOverLifetimeModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemMainModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemNoiseModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemRotationBySpeedModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemRotationOverLifetimeModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemShapeModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemSizeBySpeedModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemSizeOverLifetimeModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemSubEmittersModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemTextureSheetAnimationModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemTrailModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemTriggerModule)
+PARTICLE_MODULE_NO_NATIVE_FORM(ParticleSystemVelocityOverLifetimeModule)
+#undef PARTICLE_MODULE_NO_NATIVE_FORM
 } // namespace RazezAraruz
 
 using RazezAraruz::ParticleSystem;

@@ -48,6 +48,9 @@ struct ParticleSystemEmissionModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemEmissionModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemEmissionModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemEmissionModule& module);
 };
 
 struct ParticleSystem : Component

@@ -45,18 +45,27 @@ struct ParticleSystemNoiseModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemNoiseModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemNoiseModule& module);
 };
 
 struct ParticleSystemCollisionModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemCollisionModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemCollisionModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemCollisionModule& module);
 };
 
 struct ParticleSystemTriggerModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTriggerModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemTriggerModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemTriggerModule& module);
 };
 
 } // namespace RazezAraruz

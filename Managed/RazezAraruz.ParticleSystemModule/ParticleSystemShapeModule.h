@@ -60,6 +60,9 @@ struct ParticleSystemShapeModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemShapeModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemShapeModule& module);
 };
 } // namespace RazezAraruz
 

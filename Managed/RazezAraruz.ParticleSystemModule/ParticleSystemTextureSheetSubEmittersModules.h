@@ -31,12 +31,18 @@ struct ParticleSystemTextureSheetAnimationModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetAnimationModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemTextureSheetAnimationModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemTextureSheetAnimationModule& module);
 };
 
 struct ParticleSystemSubEmittersModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemSubEmittersModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemSubEmittersModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemSubEmittersModule& module);
 };
 } // namespace RazezAraruz
 

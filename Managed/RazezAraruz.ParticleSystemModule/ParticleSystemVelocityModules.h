@@ -33,30 +33,45 @@ struct ParticleSystemVelocityOverLifetimeModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityOverLifetimeModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemVelocityOverLifetimeModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemVelocityOverLifetimeModule& module);
 };
 
 struct ParticleSystemLimitVelocityOverLifetimeModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLimitVelocityOverLifetimeModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemLimitVelocityOverLifetimeModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemLimitVelocityOverLifetimeModule& module);
 };
 
 struct ParticleSystemInheritVelocityModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemInheritVelocityModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemInheritVelocityModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemInheritVelocityModule& module);
 };
 
 struct ParticleSystemForceOverLifetimeModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemForceOverLifetimeModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemForceOverLifetimeModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemForceOverLifetimeModule& module);
 };
 
 struct ParticleSystemExternalForcesModule
 {
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemExternalForcesModule.members.inc"
+    // No plain native form either way: MarshalDirectiveException naming m_ParticleSystem.
+    static void ConvertToNative(const ParticleSystemExternalForcesModule& module, void* native);
+    static void ConvertFromNative(const void* native, ParticleSystemExternalForcesModule& module);
 };
 } // namespace RazezAraruz
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
+#include "Managed/PostProcessing/Core/MsvoOcclusion.h"
 #include "Managed/PostProcessing/Core/EffectDebugLayer.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
 #include "Managed/PostProcessing/Core/ColorGrading.h"
@@ -335,6 +336,19 @@ void PostProcessLayer::ApplyOverrides(scripting::List<EffectSettings*>* settings
     }
 }
 
+void PostProcessLayer::BakeOcclusionMap(RR::CommandBuffer* cmd, RazezAraruz::Camera* camera,
+                                        RR::RenderTargetIdentifier destination,
+                                        const RR::RenderTargetIdentifier* depthMap, bool invert, bool isMsaa)
+{
+    static_cast<void>(depthMap);
+    static_cast<void>(invert);
+    static_cast<void>(isMsaa);
+    auto* renderer = GetBundleOf<AmbientOcclusion>()->CastRenderer<AmbientOcclusionEffectRenderer>();
+    MsvoOcclusionMethod* method = renderer->MsvoMethod();
+    method->SetResources(resources);
+    method->GenerateOcclusionMap(cmd, camera, destination);
+}
+
 void PostProcessLayer::ResetHistory()
 {
     if (bundles == nullptr)
@@ -653,7 +667,8 @@ void PostProcessLayer::AdvanceOpaqueTargets(EffectRenderContext* context, std::i
 void PostProcessLayer::SetupContext(EffectRenderContext* context)
 {
     RazezAraruz::Camera* camera = context->get_camera();
-    context->sceneView = camera != nullptr && camera->get_cameraType() == 2;
+    sceneViewRendering = camera != nullptr && camera->get_cameraType() == 2;
+    context->sceneView = sceneViewRendering;
     context->resources = resources;
     context->sheets = sheets;
     context->antialiasing = antialiasing;
@@ -1022,6 +1037,8 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
                                               scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::settingsDirty>("settingsDirty", scripting::kFieldPrivate |
                                                                          scripting::kFieldNotSerialized);
+    builder.Field<&PostProcessLayer::sceneViewRendering>("sceneViewRendering",
+                                                         scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::targetCamera>("targetCamera", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&PostProcessLayer::cmdBeforeReflections>("cmdBeforeReflections",
                                                            scripting::kFieldPrivate | scripting::kFieldNotSerialized);

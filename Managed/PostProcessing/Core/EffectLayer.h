@@ -100,6 +100,8 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     bool bundlesReady;
     BundleMap* bundles;
     bool settingsDirty;
+    // Whether this frame renders the scene view (its camera type is 2); copied into the context.
+    bool sceneViewRendering;
     // The frame's recording: the camera, its four buffers, the context, the sheets and target ids.
     RazezAraruz::Camera* targetCamera;
     RazezAraruz::Rendering::CommandBuffer* cmdBeforeReflections;
@@ -136,6 +138,14 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     bool HasAfterOpaqueEffects(EffectRenderContext* context);
     void ApplyOverrides(scripting::List<EffectSettings*>* settings, float factor);
     void ResetHistory();
+    // Records the ambient-occlusion bundle's multi-scale occlusion map of `camera` into
+    // `destination` in `cmd`, with the layer's resources. The map is generated from the camera's own
+    // depth: the depth map, inversion and MSAA arguments are accepted for callers of the full form
+    // and do not change what is recorded.
+    void BakeOcclusionMap(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera,
+                          RazezAraruz::Rendering::RenderTargetIdentifier destination,
+                          const RazezAraruz::Rendering::RenderTargetIdentifier* depthMap, bool invert,
+                          bool isMsaa);
     // The frame: the buffers made and attached; OnPreCull records them all for the coming render.
     void SetupCameraBuffers();
     void OnPreCull();

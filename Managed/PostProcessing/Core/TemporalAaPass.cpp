@@ -1,5 +1,6 @@
 #include "Managed/PostProcessing/Core/TemporalAaPass.h"
 
+#include <cstring>
 #include <string>
 
 #include "Managed/PostProcessing/Utilities/EffectUtils.h"
@@ -79,6 +80,17 @@ RazezAraruz::Vector2 TemporalAaPass::NextOffset()
     return offset;
 }
 
+RazezAraruz::Matrix4x4 ProjectionFunction::Invoke(RazezAraruz::Camera* camera, RazezAraruz::Vector2 offset)
+{
+    void* arguments[] = {camera, &offset};
+    scripting::Object* result = scripting::DelegateInvoke(this, arguments, 2, nullptr);
+    if (result == nullptr)
+        scripting::RaiseNullReference();
+    RazezAraruz::Matrix4x4 matrix;
+    std::memcpy(&matrix, scripting::ObjectUnbox(result), sizeof matrix);
+    return matrix;
+}
+
 RazezAraruz::Matrix4x4 TemporalAaPass::JitteredProjection(RazezAraruz::Camera* camera)
 {
     if (camera == nullptr)
@@ -86,7 +98,9 @@ RazezAraruz::Matrix4x4 TemporalAaPass::JitteredProjection(RazezAraruz::Camera* c
     const RazezAraruz::Vector2 next = NextOffset();
     const RazezAraruz::Vector2 offset{next.x * spread, next.y * spread};
     jitter = offset;
-    const RazezAraruz::Matrix4x4 projection = camera->get_orthographic()
+    const RazezAraruz::Matrix4x4 projection = projectionOverride != nullptr
+                                                  ? projectionOverride->Invoke(camera, offset)
+                                              : camera->get_orthographic()
                                                   ? EffectUtils::OrthographicWithJitter(camera, offset)
                                                   : EffectUtils::PerspectiveWithJitter(camera, offset);
     jitter = InPixels(offset, camera->get_pixelWidth(), camera->get_pixelHeight());
@@ -256,6 +270,8 @@ SCRIPTING_CLASS(TemporalAaPass, kPostProcessingNamespace, "TemporalAaPass", kPos
     scripting::AddAttribute<RazezAraruz::FieldTooltipAttribute>(
         motion, "The blend coefficient for a fragment with significant motion. Controls the percentage of "
                 "history sample blended into the final color.");
+    builder.Field<&TemporalAaPass::projectionOverride>("projectionOverride",
+                                                       scripting::kFieldPublic | scripting::kFieldNotSerialized);
     builder.Field<&TemporalAaPass::jitter>("jitter", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&TemporalAaPass::targets>("targets", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Field<&TemporalAaPass::historyReset>("historyReset", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -277,4 +293,10 @@ SCRIPTING_CLASS(TemporalAaPass, kPostProcessingNamespace, "TemporalAaPass", kPos
     builder.Method<&TemporalAaPass::EnsureHistory>("EnsureHistory", scripting::kMethodPrivate);
     builder.Method<&TemporalAaPass::Render>("Render");
     builder.Method<&TemporalAaPass::Release>("Release");
+}
+
+SCRIPTING_NESTED_CLASS(ProjectionFunction, TemporalAaPass, "ProjectionFunction")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    builder.Method<&ProjectionFunction::Invoke>("Invoke", scripting::kMethodPublic | scripting::kMethodVirtual);
 }

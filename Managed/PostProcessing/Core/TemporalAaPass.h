@@ -27,6 +27,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Vantorel::Post
@@ -37,6 +38,13 @@ inline constexpr std::int32_t kDeviceTypeGles2 = 8;
 inline constexpr const char* kTemporalAaHistoryPrefix = "Temporal History ";
 inline constexpr const char* kTemporalAaEyeSeparator = " eye ";
 
+// TemporalAaPass.ProjectionFunction (camera, offset in texels) -> the jittered projection to use.
+struct ProjectionFunction : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(ProjectionFunction, scripting::MulticastDelegate)
+    RazezAraruz::Matrix4x4 Invoke(RazezAraruz::Camera* camera, RazezAraruz::Vector2 offset);
+};
+
 struct TemporalAaPass : scripting::Object
 {
     SCRIPTING_OBJECT(TemporalAaPass, scripting::Object)
@@ -45,6 +53,8 @@ struct TemporalAaPass : scripting::Object
     float sharpen;
     float stillBlend;
     float motionBlend;
+    // When set, replaces the built-in jittered projection (null: the built-in one).
+    ProjectionFunction* projectionOverride;
     RazezAraruz::Vector2 jitter;
     scripting::Array* targets;     // RenderTargetIdentifier[2]
     bool historyReset;

@@ -13,9 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorSizeRotationModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLightsTrailModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseCollisionTriggerModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetSubEmittersModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -513,6 +521,81 @@ TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneIsTheNa
     EXPECT_TRUE(scripting::ClassIsValueType(module));
     EXPECT_NE(scripting::ClassGetMethodFromName(module, "set_enabled", 1), nullptr);
     EXPECT_NE(scripting::ClassGetMethodFromName(ParticleSystem::ManagedClass(), "get_emission", 0), nullptr);
+}
+
+// The exception a call raised, or null.
+scripting::Exception* RaisedBy(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        return carrier.Get();
+    }
+    return nullptr;
+}
+
+struct ModuleRefusal
+{
+    std::string name;
+    std::function<void()> toNative, fromNative;
+};
+template <class Module>
+ModuleRefusal Refusals(const char* name)
+{
+    return ModuleRefusal{name, [] { Module::ConvertToNative(Module{}, nullptr); },
+                         []
+                         {
+                             Module module{};
+                             Module::ConvertFromNative(nullptr, module);
+                         }};
+}
+
+// A module value holds its system by reference, so it has no plain native form in either
+// direction: each refusal names the field and the module.
+TEST(ParticleSystemModule, EveryModuleValueRefusesANativeFormNamingItsSystemField)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    const std::vector<ModuleRefusal> modules = {
+        Refusals<RazezAraruz::ParticleSystemCollisionModule>("CollisionModule"),
+        Refusals<RazezAraruz::ParticleSystemColorBySpeedModule>("ColorBySpeedModule"),
+        Refusals<RazezAraruz::ParticleSystemColorOverLifetimeModule>("ColorOverLifetimeModule"),
+        Refusals<RazezAraruz::ParticleSystemEmissionModule>("EmissionModule"),
+        Refusals<RazezAraruz::ParticleSystemExternalForcesModule>("ExternalForcesModule"),
+        Refusals<RazezAraruz::ParticleSystemForceOverLifetimeModule>("ForceOverLifetimeModule"),
+        Refusals<RazezAraruz::ParticleSystemInheritVelocityModule>("InheritVelocityModule"),
+        Refusals<RazezAraruz::ParticleSystemLightsModule>("LightsModule"),
+        Refusals<RazezAraruz::ParticleSystemLimitVelocityOverLifetimeModule>("LimitVelocityOverLifetimeModule"),
+        Refusals<RazezAraruz::ParticleSystemMainModule>("MainModule"),
+        Refusals<RazezAraruz::ParticleSystemNoiseModule>("NoiseModule"),
+        Refusals<RazezAraruz::ParticleSystemRotationBySpeedModule>("RotationBySpeedModule"),
+        Refusals<RazezAraruz::ParticleSystemRotationOverLifetimeModule>("RotationOverLifetimeModule"),
+        Refusals<RazezAraruz::ParticleSystemShapeModule>("ShapeModule"),
+        Refusals<RazezAraruz::ParticleSystemSizeBySpeedModule>("SizeBySpeedModule"),
+        Refusals<RazezAraruz::ParticleSystemSizeOverLifetimeModule>("SizeOverLifetimeModule"),
+        Refusals<RazezAraruz::ParticleSystemSubEmittersModule>("SubEmittersModule"),
+        Refusals<RazezAraruz::ParticleSystemTextureSheetAnimationModule>("TextureSheetAnimationModule"),
+        Refusals<RazezAraruz::ParticleSystemTrailModule>("TrailModule"),
+        Refusals<RazezAraruz::ParticleSystemTriggerModule>("TriggerModule"),
+        Refusals<RazezAraruz::ParticleSystemVelocityOverLifetimeModule>("VelocityOverLifetimeModule"),
+    };
+    for (const ModuleRefusal& m : modules)
+    {
+        SCOPED_TRACE(m.name);
+        const std::string expected = "Cannot marshal field 'm_ParticleSystem' of type '" + m.name +
+                                     "': Reference type field marshaling is not supported.";
+        for (const std::function<void()>& convert : {m.toNative, m.fromNative})
+        {
+            scripting::Exception* raised = RaisedBy(convert);
+            ASSERT_NE(raised, nullptr);
+            EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MarshalDirectiveException::ManagedClass());
+            std::string message;
+            EXPECT_TRUE(scripting::StringToUtf8(scripting::ExceptionGetMessage(raised), message));
+            EXPECT_EQ(message, expected);
+        }
+    }
 }
 
 TEST(ParticleSystemModule, TheClassIsAComponentInTheModuleImage)

@@ -302,6 +302,7 @@ TEST_F(CanvasRendererIcalls, EveryStreamMemberIsRegisteredWithItsParameterCount)
     };
     const Case cases[] = {
         {"SplitUIVertexStreams", 9},
+        {"SplitUIVertexStreamsNoIndices", 9},
         {"SplitUIVertexStreams", 10},
         {"SplitIndicesStreams", 2},
         {"CreateUIVertexStream", 10},

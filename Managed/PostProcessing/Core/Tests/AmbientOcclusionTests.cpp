@@ -17,6 +17,9 @@
 
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
+#include "Managed/PostProcessing/Core/EffectLayer.h"
+#include "Managed/PostProcessing/Core/EffectVolumes.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Managed/PostProcessing/Core/MsvoOcclusion.h"
 #include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -801,6 +804,36 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleTargetsTakeTheSingleChannelTheDeviceSt
     for (std::int32_t f : {14, 15, 16})
         EXPECT_EQ(MsvoOcclusionMethod::DeviceStorageFormat(f), -1) << f;
 }
+// The layer's bake hands its resources to its own occlusion bundle's multi-scale method and records
+// the same map as that method asked directly.
+TEST_F(AmbientOcclusionTest, TheLayerBakesTheMultiScaleMapWithItsResources)
+{
+    ImageStores({5, 45, 49});
+    auto* layer = m_Camera->get_gameObject()->AddComponent<PostProcessLayer>();
+    ASSERT_NE(layer, nullptr);
+    Track(layer);
+    auto* script = static_cast<::MonoBehaviour*>(NativePtrFromManagedObject(layer));
+    if (script != nullptr && script->GetScriptPPtr().GetInstanceID() != 0)
+        DestroyAtTearDown(script->GetScriptPPtr().GetInstanceID());
+    layer->resources = m_Resources;
+    auto* own = layer->GetBundleOf<AmbientOcclusion>()->CastRenderer<AmbientOcclusionEffectRenderer>();
+    MsvoOcclusionMethod* method = own->MsvoMethod();
+    method->SetResources(m_Resources);
+    method->PrepareSheet(m_Context);
+    const RR::RenderTargetIdentifier into = RR::RenderTargetIdentifier::Of(ShaderPropertyIds::Ids()->msvoResultId);
+    method->SetResources(nullptr);
+    layer->BakeOcclusionMap(m_Buffer, m_Camera, into, nullptr, true, true);
+    EXPECT_EQ(method->resources, m_Resources);
+    const std::vector<std::string> baked = Recorded();
+    method->GenerateOcclusionMap(m_Buffer, m_Camera, into);
+    const std::vector<std::string> direct = Recorded();
+    EXPECT_FALSE(Only(baked, "dispatch").empty());
+    EXPECT_EQ(baked, direct);
+    layer->set_enabled(false);
+    RunFrames(1);
+    EffectVolumeManager::ReleaseInstance();
+}
+
 } // namespace
 } // namespace posttests
 
@@ -854,3 +887,4 @@ TEST(MsvoStorageFormat, TakesTheNearestFormatTheDeviceCanRandomWrite)
     EXPECT_EQ(MsvoMath::GraphicsFormatOf(16), 5);
     EXPECT_EQ(MsvoMath::GraphicsFormatOf(7), 0);
 }
+

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "Managed/PostProcessing/Core/EffectLayer.h"
+#include "Managed/PostProcessing/Core/EffectRenderContext.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/PostProcessing/Utilities/Tests/PostProcessingTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
@@ -335,6 +338,28 @@ TEST_F(EffectLayerTest, TemporalAntialiasingRunsOnlyOnARunningLayerInItsModeWher
     layer->temporalAa->historyReset = false;
     layer->ResetHistory();
     EXPECT_TRUE(layer->temporalAa->historyReset);
+}
+
+// The layer's scene-view flag follows its context's camera frame by frame, and the context gets a copy.
+TEST_F(EffectLayerTest, TheSceneViewFlagFollowsTheCameraTypeIntoTheContext)
+{
+    PostProcessLayer* layer = NewLayer(0);
+    ASSERT_NE(layer, nullptr);
+    auto* camera = layer->get_gameObject()->AddComponent<RazezAraruz::Camera>();
+    ASSERT_NE(camera, nullptr);
+    Track(camera);
+    auto* native = static_cast<::Camera*>(NativePtrFromManagedObject(camera));
+    ASSERT_NE(native, nullptr);
+    EffectRenderContext* context = EffectRenderContext::New();
+    context->set_camera(camera);
+    for (int type : {1, 2, 4, 2, 1})
+    {
+        SCOPED_TRACE(type);
+        native->SetCameraType(static_cast<CameraType>(type));
+        layer->SetupContext(context);
+        EXPECT_EQ(layer->sceneViewRendering, type == 2);
+        EXPECT_EQ(context->sceneView, type == 2);
+    }
 }
 
 TEST_F(EffectLayerTest, AnEnabledLayerHoldsAFreshBundlePerSettingsTypeUntilDisabled)

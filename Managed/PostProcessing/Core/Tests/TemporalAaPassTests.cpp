@@ -31,7 +31,41 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Reflection.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
+
+namespace posttests::fixtures
+{
+// The projection function the tests hand the pass: it notes the camera and offset it was given and
+// answers a matrix whose elements are 100 + their index.
+struct ProjectionHandlers : scripting::Object
+{
+    SCRIPTING_OBJECT(ProjectionHandlers, scripting::Object)
+    static RazezAraruz::Matrix4x4 Numbered(RazezAraruz::Camera* camera, RazezAraruz::Vector2 offset);
+    static inline RazezAraruz::Camera* s_Camera = nullptr;
+    static inline RazezAraruz::Vector2 s_Offset{};
+    static inline int s_Calls = 0;
+};
+RazezAraruz::Matrix4x4 ProjectionHandlers::Numbered(RazezAraruz::Camera* camera, RazezAraruz::Vector2 offset)
+{
+    s_Camera = camera;
+    s_Offset = offset;
+    ++s_Calls;
+    RazezAraruz::Matrix4x4 m{};
+    for (int i = 0; i < 16; ++i)
+        m.set_Item(i, 100.0f + static_cast<float>(i));
+    return m;
+}
+} // namespace posttests::fixtures
+
+SCRIPTING_CLASS(posttests::fixtures::ProjectionHandlers, "PostTests", "ProjectionHandlers",
+                enginetests::kExportTestAssembly)
+{
+    builder.Method<&posttests::fixtures::ProjectionHandlers::Numbered>("Numbered");
+}
 
 namespace posttests
 {
@@ -322,6 +356,42 @@ TEST_F(TemporalAaPassTest, TheJitteredProjectionKeepsItsOffsetInPixels)
         EXPECT_EQ(kept.get_Item(i), plain.get_Item(i)) << i;
     EXPECT_NE(camera->get_projectionMatrix().get_Item(8), plain.get_Item(8)) << "m02, the horizontal shift";
     EXPECT_FALSE(camera->get_useJitteredProjectionMatrixForTransparentRendering());
+}
+
+// A projection function replaces the built-in jittered projection; the jitter is kept as before.
+TEST_F(TemporalAaPassTest, AProjectionOverrideReplacesTheJitteredProjection)
+{
+    using fixtures::ProjectionHandlers;
+    EXPECT_EQ(m_Taa->projectionOverride, nullptr);
+    RA::Camera* camera = NewCamera();
+    m_Taa->spread = 0.5f;
+    m_Taa->sampleCounter = 2;
+    const RA::Vector2 offset{float((RadicalInverse(3, 2) - 0.5) * 0.5),
+                             float((RadicalInverse(3, 3) - 0.5) * 0.5)};
+    scripting::MethodRecord* method =
+        scripting::ClassGetMethodFromName(ProjectionHandlers::ManagedClass(), "Numbered", 2);
+    ASSERT_NE(method, nullptr);
+    m_Taa->projectionOverride = static_cast<Vantorel::Post::ProjectionFunction*>(scripting::DelegateNew(
+        Vantorel::Post::ProjectionFunction::ManagedClass(), nullptr, method, nullptr));
+    ASSERT_NE(m_Taa->projectionOverride, nullptr);
+    ProjectionHandlers::s_Calls = 0;
+    const RA::Matrix4x4 made = m_Taa->JitteredProjection(camera);
+    EXPECT_EQ(ProjectionHandlers::s_Calls, 1);
+    EXPECT_EQ(ProjectionHandlers::s_Camera, camera);
+    EXPECT_NEAR(ProjectionHandlers::s_Offset.x, offset.x, 1e-7);
+    EXPECT_NEAR(ProjectionHandlers::s_Offset.y, offset.y, 1e-7);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(made.get_Item(i), 100.0f + static_cast<float>(i)) << i;
+    EXPECT_NEAR(m_Taa->jitter.x, offset.x / camera->get_pixelWidth(), 1e-7);
+    EXPECT_NEAR(m_Taa->jitter.y, offset.y / camera->get_pixelHeight(), 1e-7);
+    // Without it the built-in projection comes back.
+    m_Taa->projectionOverride = nullptr;
+    m_Taa->sampleCounter = 2;
+    const RA::Matrix4x4 plain = m_Taa->JitteredProjection(camera);
+    const RA::Matrix4x4 expected = Vantorel::Post::EffectUtils::PerspectiveWithJitter(camera, offset);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(plain.get_Item(i), expected.get_Item(i)) << i;
+    EXPECT_EQ(ProjectionHandlers::s_Calls, 1);
 }
 
 TEST_F(TemporalAaPassTest, TheHistoryIsSeededKeptAndResized)

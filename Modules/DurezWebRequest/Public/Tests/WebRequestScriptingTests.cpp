@@ -10,6 +10,9 @@
 #include <thread>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Reflection.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
@@ -234,6 +237,59 @@ TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOper
     EXPECT_NE(CatchManaged([&] { request->get_isDone(); }), nullptr) << "disposed";
     EXPECT_NE(CatchManaged([&] { request->get_downloadHandler()->get_text(); }), nullptr)
         << "disposed with it";
+}
+
+// A POST always gets both handlers; without a form (or with an empty body) it uploads nothing and
+// sets no header, with a form it sends the form's body under each of the form's headers.
+TEST_F(WebRequestScriptingTest, APostGetsItsHandlersAndTheFormsHeaders)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        const char* label;
+        bool withForm, withField;
+    };
+    for (const Case& c : {Case{"no form", false, false}, Case{"an empty form", true, false},
+                          Case{"a text field", true, true}})
+    {
+        SCOPED_TRACE(c.label);
+        transport.QueueBody(200, "ok");
+        WebForm* form = c.withForm ? WebForm::New() : nullptr;
+        if (c.withField)
+            form->AddTextField(S("user"), S("ann"));
+        DurezWebRequest* request = DurezWebRequest::CreatePost(S("http://127.0.0.1:9/post"), form);
+        EXPECT_NE(request->get_uploadHandler(), nullptr);
+        ASSERT_NE(request->get_downloadHandler(), nullptr);
+        const std::size_t before = transport.Requests().size();
+        ASSERT_NE(request->SendRequest(), nullptr);
+        DurezWebRequestUpdate();
+        ASSERT_EQ(transport.Requests().size(), before + 1);
+        const auto& sent = transport.Requests().back();
+        EXPECT_EQ(sent.BodyText(), c.withField ? "user=ann" : "");
+        // Without a form the upload handler brings the engine's default type.
+        EXPECT_EQ(sent.Header("Content-Type"),
+                  c.withForm ? form->ContentTypeText() : std::string(kDefaultWebUploadContentType));
+        EXPECT_EQ(Text(request->get_downloadHandler()->get_text()), "ok");
+        request->Dispose();
+    }
+}
+
+// The request keeps a URI field it never writes, and it has no plain native form: marshalling it as a
+// structure names that field.
+TEST_F(WebRequestScriptingTest, ARequestHasAUriFieldAndNoNativeForm)
+{
+    scripting::ClassRecord* klass = DurezWebRequest::ManagedClass();
+    scripting::FieldRecord* uri = scripting::ClassGetFieldFromName(klass, "m_Uri");
+    ASSERT_NE(uri, nullptr);
+    DurezWebRequest* request = DurezWebRequest::CreateGet(S("http://127.0.0.1:9/uri"));
+    EXPECT_EQ(request->m_Uri, nullptr);
+    ScriptingExceptionPtr raised = CatchManaged([&] { DurezWebRequest::ConvertToNative(request, nullptr); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_STREQ(scripting::ClassGetName(scripting::ObjectGetClass(raised)), "MarshalDirectiveException");
+    EXPECT_EQ(Text(scripting::ExceptionGetMessage(raised)),
+              "Cannot marshal field 'm_Uri' of type 'DurezWebRequest': Reference type field marshaling is "
+              "not supported.");
+    request->Dispose();
 }
 
 TEST_F(WebRequestScriptingTest, DisposingARunningRequestAbortsIt)
