@@ -16,6 +16,7 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/File/DataFolders.h"
+#include "Runtime/File/StreamingPath.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color.h"
@@ -97,6 +98,10 @@ bool Application_get_runInBackground()
 ScriptingStringPtr Application_get_dataPath()
 {
     return NewManagedStringFrom(GetDataPath());
+}
+ScriptingStringPtr Application_get_streamingAssetsPath()
+{
+    return NewManagedStringFrom(GetStreamingDataFolder() + "/StreamingAssets");
 }
 ScriptingStringPtr Application_get_persistentDataPath()
 {

@@ -501,9 +501,9 @@ struct PlayerDataDescription
     // (the builder's --no-glsl-check turns it off, for data that must hold a broken program).
     bool checkGlsl = true;
     std::vector<DescribedTextAssetFile> textAssetFiles; // "textAssets", in listed order (read by the builder)
-    // "dataFiles": plain files copied as they are into the data folder (a scene's settings a script
-    // reads at run time), each {"path": file name in the data folder, "file": beside the
-    // description}; read and written by the builder, a name its own files use refused.
+    // "dataFiles": plain files copied as they are into the data folder's "StreamingAssets" (a
+    // scene's settings a script reads at run time through Application.streamingAssetsPath), each
+    // {"path": file name there, "file": beside the description}; read and written by the builder.
     std::vector<DescribedTextAssetFile> dataFiles;
     std::vector<DescribedTextAsset> textAssets; // from those files, then the command line, in given order
     std::vector<DescribedTexture> textures;     // "textures", in listed order

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "Managed/PostProcessing/Core/Bloom.h"
 #include "Managed/PostProcessing/Core/ColorGrading.h"
 #include "Managed/PostProcessing/Core/DepthOfField.h"
 #include "Managed/PostProcessing/Core/EffectProfile.h"
@@ -89,7 +90,7 @@ bool ReadGradingText(const std::string& name, std::string& text, std::string& wh
         why = "no grading file named";
         return false;
     }
-    const std::string url = "file://" + Utf8(RA::Application::get_dataPath()) + "/" + name;
+    const std::string url = "file://" + Utf8(RA::Application::get_streamingAssetsPath()) + "/" + name;
     RA::WWW* www = RA::WWW::New(scripting::StringNew(url.c_str()));
     scripting::String* body = www->get_text();
     scripting::String* error = www->get_error();
@@ -141,6 +142,22 @@ void ApplyGrading(ShowroomProbe& self)
     settings->saturation->Override(grading->saturation);
     settings->contrast->Override(grading->contrast);
     Say("grading applied to the global volume");
+}
+
+void ApplyLensDirt(ShowroomProbe& self)
+{
+    if (!RA::Object::op_Implicit(self.lensDirt))
+        return;
+    Post::EffectProfile* profile = ProfileOf(self.globalVolume);
+    Post::Bloom* bloom = nullptr;
+    if (profile == nullptr || !profile->TryFindSettings(&bloom))
+    {
+        Complain("lens dirt not applied: the global volume's profile has no bloom");
+        return;
+    }
+    bloom->lensDirt->Override(self.lensDirt);
+    Say("lens dirt " + std::to_string(self.lensDirt->get_width()) + "x" + std::to_string(self.lensDirt->get_height()) +
+        " applied to the global bloom");
 }
 
 // The hit distance of the ray from the centre of the main camera's pixels, or false.
@@ -199,11 +216,19 @@ void ShowroomProbe::Start()
     if (!RA::Object::op_Implicit(fade))
         Complain("no canvas group to fade");
     if (RA::Object::op_Implicit(sparks))
+    {
         sparks->set_useAutoRandomSeed(false);
+        RA::ParticleSystemMinMaxGradient colour{};
+        colour.set_mode(RA::ParticleSystemGradientMode::Color);
+        colour.set_colorMax(sparkColor);
+        colour.set_colorMin(sparkColor);
+        sparks->get_main().set_startColor(colour);
+    }
     else
         Complain("no particle system: no sparks");
     if (RA::Object::op_Implicit(fade))
         fade->set_alpha(0.0f);
+    ApplyLensDirt(*this);
     ApplyGrading(*this);
 }
 
@@ -237,15 +262,17 @@ void ShowroomProbe::Update()
     {
         const std::int32_t count = sparkCount > 0 ? sparkCount : kShowroomDefaultSparkCount;
         sparks->Emit(count);
-        Say(FormatText("frame %d: %d sparks emitted with seed %u", m_Updates, count,
-                       static_cast<unsigned>(sparks->get_randomSeed())));
+        Say(FormatText("frame %d: %d sparks emitted with seed %u, colour (%.2f, %.2f, %.2f, %.2f)", m_Updates,
+                       count, static_cast<unsigned>(sparks->get_randomSeed()), static_cast<double>(sparkColor.r),
+                       static_cast<double>(sparkColor.g), static_cast<double>(sparkColor.b),
+                       static_cast<double>(sparkColor.a)));
     }
 
     if (endFrame > 0 && m_Updates == endFrame)
     {
         m_Ended = true;
-        Say(FormatText("frame %d: the end, focus %s", m_Updates,
-                       m_Focus >= 0.0f ? ShowroomFocusText(m_Focus).c_str() : "not found"));
+        Say(FormatText("frame %d: the end, %s", m_Updates,
+                       m_Focus >= 0.0f ? ShowroomFocusText(m_Focus).c_str() : "no focus found"));
         auto* wait = static_cast<ShowroomEndOfFrame*>(scripting::ObjectNew(ShowroomEndOfFrame::ManagedClass()));
         wait->m_Owner = this;
         StartCoroutine(reinterpret_cast<scripting::IEnumerator*>(wait));

@@ -6,12 +6,14 @@
 //
 // At Start:
 //   - grading: `gradingFile` (a file the data builder copies into the data folder; empty: none) is
-//     read through WWW("file://" + Application.dataPath + "/" + name), a local read the request waits
+//     read through WWW("file://" + Application.streamingAssetsPath + "/" + name), a local read the request waits
 //     for, and given to JsonUtility.FromJson as a Samples.ShowroomGrading; its temperature, tint,
 //     postExposure, saturation and contrast go into the global volume's ColorGrading (each
 //     overridden) and the values read are logged. A missing file, a read error, JSON that does not
 //     parse or a profile without ColorGrading is logged as "grading not applied: WHY" and leaves
 //     the grading as described.
+//   - dirt: `lensDirt` (a texture; null: none) goes into the global volume's Bloom.lensDirt
+//     (overridden), a texture value the stored settings do not carry.
 // Each Update:
 //   - focus: a ray from the centre of the main camera's pixel rectangle (ScreenPointToRay), cast
 //     with Physics.Raycast up to `maxFocusDistance` (0 or less: 100 m), trigger colliders ignored;
@@ -21,7 +23,8 @@
 //   - fade: `fade`'s alpha is the time since Start over `fadeSeconds` (0 or less: 1 s), at most 1;
 //   - sparks: at Update `sparkFrame` (0 or less: 60) the particle system emits `sparkCount` (0 or
 //     less: 50) particles, logged; its seed is the stored one (the probe turns the automatic seed
-//     off at Start, so a replay emits the same sparks);
+//     off at Start, so a replay emits the same sparks) and their start colour `sparkColor`, set in
+//     the main module at Start (a colour above 1 that the HDR camera keeps for bloom);
 //   - the end: at Update `endFrame` (0 or less: none) a coroutine waits for the end of the frame and
 //     then reads the screen back into a Texture2D (ReadPixels), encodes it with
 //     ImageConversion.EncodeToPNG, writes the bytes to Application.persistentDataPath +
@@ -38,6 +41,7 @@
 
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"

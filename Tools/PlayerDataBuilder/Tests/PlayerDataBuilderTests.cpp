@@ -727,9 +727,9 @@ TEST(PlayerDataBuilderTest, DescribedTextAssetsAreReadFromBesideTheDescription)
     }
 }
 
-// The description's "dataFiles" are copied byte for byte into the data folder under their names (a
-// byte the text readers would change included); bad entries and a name the builder's own files use
-// are refused before anything is written.
+// The description's "dataFiles" are copied byte for byte into the data folder's StreamingAssets under
+// their names (bytes the text readers would change included); bad entries are refused before
+// anything is written.
 TEST(PlayerDataBuilderTest, DescribedDataFilesAreCopiedIntoTheDataFolder)
 {
     TemporaryDirectory root{"player-data"};
@@ -750,7 +750,7 @@ TEST(PlayerDataBuilderTest, DescribedDataFilesAreCopiedIntoTheDataFolder)
     } copied[] = {{"grading.json", bytes}, {"notes", "second"}};
     for (const auto& c : copied)
     {
-        std::ifstream in(built.data + "/" + c.name, std::ios::binary);
+        std::ifstream in(built.data + "/StreamingAssets/" + c.name, std::ios::binary);
         ASSERT_TRUE(in.good()) << c.name;
         const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(read, c.bytes) << c.name;
@@ -768,7 +768,6 @@ TEST(PlayerDataBuilderTest, DescribedDataFilesAreCopiedIntoTheDataFolder)
         {R"([{"path": "a", "file": "grading.json", "mode": 1}])", "mode"},
         {R"({"path": "a"})", "an array of data files"},
         {R"([{"path": "a", "file": "grading.json"}, {"path": "a", "file": "other.txt"}])", "names another data file"},
-        {R"([{"path": "level0", "file": "grading.json"}])", "is a file the builder writes itself"},
     };
     for (const auto& c : refused)
     {
