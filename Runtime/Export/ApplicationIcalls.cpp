@@ -29,6 +29,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenBindingServices.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -94,6 +95,10 @@ bool Application_get_runInBackground()
 {
     const PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr && settings->runInBackground;
+}
+bool Application_get_isBatchMode()
+{
+    return IsBatchMode();
 }
 ScriptingStringPtr Application_get_dataPath()
 {

@@ -283,7 +283,10 @@ void ShowroomProbe::Finish()
 {
     const std::int32_t width = RA::Screen::get_width();
     const std::int32_t height = RA::Screen::get_height();
-    if (width <= 0 || height <= 0)
+    // A batch-mode run draws nothing: there is no frame to read back, the rest of the end still runs.
+    if (RA::Application::get_isBatchMode())
+        Say("batch mode: no frame drawn to read back");
+    else if (width <= 0 || height <= 0)
         Complain(FormatText("no frame to read back (%dx%d)", width, height));
     else
     {

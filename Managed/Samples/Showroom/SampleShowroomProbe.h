@@ -28,7 +28,8 @@
 //   - the end: at Update `endFrame` (0 or less: none) a coroutine waits for the end of the frame and
 //     then reads the screen back into a Texture2D (ReadPixels), encodes it with
 //     ImageConversion.EncodeToPNG, writes the bytes to Application.persistentDataPath +
-//     "/showroom.png" (System.IO.FileStream) and logs the size; then it sends the custom event
+//     "/showroom.png" (System.IO.FileStream) and logs the size (in batch mode, where nothing is
+//     drawn, it says so and reads nothing back); then it sends the custom event
 //     `eventName` through AnalyticsGateway.Send and reports the score (the frame count) to `board`
 //     through SocialApi.ReportScore, logging the status and the answer.
 // Null references are skipped (each logged once at Start), so a scene may leave a part out.

@@ -38,6 +38,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -318,6 +319,12 @@ TEST_F(ApplicationIcalls, ApplicationAnswers)
         ASSERT_TRUE(SetStreamingDataFolder("/other"));
         EXPECT_EQ(Utf8(Application::get_streamingAssetsPath()), "/other/StreamingAssets");
         SetStreamingDataFolder(before.c_str());
+    }
+    // Batch mode as the command line set it.
+    for (const bool batch : {true, false})
+    {
+        SetBatchMode(batch);
+        EXPECT_EQ(Application::get_isBatchMode(), batch);
     }
     // Without player settings: not in the background, no product name.
     EXPECT_FALSE(Application::get_runInBackground());
