@@ -2,10 +2,11 @@
 """Writes showroom.json beside this script: the lit room of postfx-compute.json (its shaders,
 materials, meshes, lights and objects) with colliders on its solids, seen by a deferred HDR camera
 that slides forward on a straight path (Samples.Slider) through the post-process layer with temporal
-anti-aliasing. A global volume holds HDR grading with the parametric tone curve, bloom with a lens
-dirt texture, vignette, grain, auto exposure and ambient occlusion, and the scene's fog is on (the
-layer draws it as deferred fog); a local box volume (a trigger, blend distance 2) that the camera
-enters holds depth of field, chromatic aberration, lens distortion and motion blur. A particle
+anti-aliasing, and the debug component's light meter and histogram. A global volume holds HDR
+grading with the parametric tone curve, bloom with a lens dirt texture, vignette, grain, auto
+exposure, screen-space reflections and ambient occlusion, and the scene's fog is on (the layer draws
+it as deferred fog); a local box volume (a trigger, blend distance 2) that the camera enters holds
+depth of field, chromatic aberration, lens distortion and motion blur. A particle
 system waits for the probe's sparks, an overlay canvas shows the focus text under a canvas group,
 and Samples.ShowroomProbe drives them (Managed/Samples/Showroom/SampleShowroomProbe.h). The grading
 values the probe reads come from showroom-grading.json, shipped as the data file "grading.json";
@@ -26,6 +27,9 @@ PITCH_DOWN = [0.08716, 0.0, 0.0, 0.99619]   # 10 degrees about x
 LOCAL_CENTRE = [0, 1.5, 2]
 LOCAL_SIZE = [6, 3, 4]
 END_FRAME = 160
+# After the end snapshot (a snapshot takes two frames of its own, so showroom.input's end is written
+# at frame 177): the monitors are on from update 181.
+MONITORS_FRAME = 180
 
 
 def png(path, width, height, pixel):
@@ -77,7 +81,8 @@ global_settings = [
         "adaptationType": 0, "speedUp": 2.0, "speedDown": 1.0}),
     setting("showroom/occlusion", "Vantorel.Post.AmbientOcclusion", "Showroom Occlusion", {
         "method": 0, "darkness": 1.2, "sampleRadius": 0.3, "sampleQuality": 2, "ambientLightingOnly": False}),
-    # The screen-space reflections join the global profile here once the stack has them.
+    # Reflections at their defaults (Medium): they need compute, so only an ES 3.1 frame shows them.
+    setting("showroom/reflections", "Vantorel.Post.ScreenSpaceReflections", "Showroom Reflections", {}),
 ]
 local_settings = [
     setting("showroom/dof", "Vantorel.Post.DepthOfField", "Showroom Depth Of Field", {
@@ -122,11 +127,21 @@ objects.append({
         {"class": "Vantorel.Post.PostProcessLayer", "fields": {
             "volumeMask": 1, "killNaNs": True, "resources": {"asset": "postprocessing/resources"},
             "antialiasing": 3, "blendOrigin": {"object": "Showroom Camera"}}},
-        # The debug monitors (light meter and histogram) join the camera here once the stack has them.
+        # The debug monitors: the light meter and the histogram, turned on after the probe's end (so
+        # the earlier snapshots and the frame the probe reads back are without them); they need
+        # compute, so only an ES 3.1 frame draws them.
+        {"class": "Vantorel.Post.PostProcessDebug", "fields": {"watchedLayer": {"object": "Showroom Camera"}}},
+        {"class": "Samples.MonitorsAfter", "fields": {
+            "debug": {"object": "Showroom Camera"}, "frames": MONITORS_FRAME, "lightMeter": True,
+            "histogram": True, "waveform": False, "vectorscope": False}},
         {"class": "Samples.Slider", "fields": {"velocity": [0, 0, CAMERA_SPEED]}},
     ]})
+# The room only: postfx-compute's camera, volumes, marker and its effect tour (with the tour's volumes,
+# the children of "Effect Volumes") stay behind.
+left_out = {"Deferred Camera", "Global Volume", "Marker", "Effect Tour", "Effect Volumes"}
 for obj in room["scene"]["objects"]:
-    if obj["name"] in ("Deferred Camera", "Global Volume", "Marker"):
+    if obj["name"] in left_out or obj.get("parent") in left_out:
+        left_out.add(obj["name"])
         continue
     obj = json.loads(json.dumps(obj))
     collider = collider_for(obj)
@@ -176,7 +191,9 @@ scene = {
         "RazezAraruz.ParticleSystemModule.dll", "RazezAraruz.UIModule.dll", "RazezAraruz.TextRenderingModule.dll",
         "RazezAraruz.DurezWebRequestModule.dll", "RazezAraruz.JSONSerializeModule.dll",
         "RazezAraruz.ImageConversionModule.dll", "RazezAraruz.DurezAnalyticsModule.dll",
-        "RazezAraruz.Analytics.dll", "RazezAraruz.GameCenterModule.dll")] +
+        "RazezAraruz.Analytics.dll", "RazezAraruz.GameCenterModule.dll",
+        # The debug component lays the monitors out in its immediate-mode GUI.
+        "RazezAraruz.IMGUIModule.dll")] +
         [{"name": "Samples.dll", "type": 0}, {"name": "PostProcessing.dll", "type": 0},
          {"name": "RazezAraruz.UI.dll", "type": 0}]},
     "dataFolder": "Data",
@@ -187,7 +204,8 @@ scene = {
     "qualityShadows": room["qualityShadows"],
     "graphicsSettings": room["graphicsSettings"],
     "shaders": room["shaders"] + [{"path": "shaders/sample-particle", "file": "Shaders/sample-particle.json"}],
-    "textures": room["textures"] + [
+    # The room's textures without the tour's lookups.
+    "textures": [t for t in room["textures"] if not t["path"].startswith("textures/postfx-lookup")] + [
         {"path": "textures/showroom-dirt", "file": "showroom-dirt.png", "filter": 1, "readable": False},
         {"path": "textures/particle-dot", "file": "particle-dot.png", "filter": 1, "readable": False}],
     "materials": room["materials"] + [
