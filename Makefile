@@ -482,6 +482,8 @@ TOLERANCE  ?= 2
 OUTLIERS   ?=
 SCENE_DIR  := $(REL_DIR)/Scenes/$(SCENE)
 SCENE_SCRIPT := $(wildcard Tools/Scenes/$(SCENE).input)
+# A script that takes snapshots is compared by them alone: the frames between are not written.
+SCENE_SNAPSHOTS_ONLY = $(if $(shell grep -l '^snapshot ' $(SCENE_SCRIPT) 2>/dev/null),--snapshots-only)
 FRAME_COMPARE = $(REL_DIR)/Tools/frame-run --compare $(1) $(2) --tolerance $(TOLERANCE) \
     $(if $(OUTLIERS),--outliers $(OUTLIERS))
 # Compares the snapshots in folder $(1) (its PNG files other than the numbered frames), each SNAP
@@ -509,7 +511,7 @@ scene-frame: deps release-config
 	XDG_DATA_HOME=$(CURDIR)/$(SCENE_DIR)-home/data XDG_CACHE_HOME=$(CURDIR)/$(SCENE_DIR)-home/cache \
 	    MESA_GLES_VERSION_OVERRIDE=$(SCENE_GLES) LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 \
 	    $(REL_DIR)/Player/vantorel --data-dir $(SCENE_DIR)/Data --virtual-clock \
-	    $(if $(SCENE_SCRIPT),--input-script $(SCENE_SCRIPT),--frames 4) \
+	    $(if $(SCENE_SCRIPT),--input-script $(SCENE_SCRIPT) $(SCENE_SNAPSHOTS_ONLY),--frames 4) \
 	    --workers $(WORKERS) --write-frames $(SCENE_DIR)-frames
 	$(call compare_snapshots,$(SCENE_DIR)-frames,Tools/Scenes/$(SCENE)-%-golden.png,Tools/Scenes/$(SCENE)-golden.png,$(SCENE_GOLDEN_TAG))
 

@@ -148,7 +148,7 @@ constexpr uint64_t kDefaultFirstSceneWaitFrames = 3600;
 const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
                       "[--dump-scene] [-batchmode]\n"
                       "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
-                      "                [--input-script FILE] [--workers N] [--write-frames DIR]\n"
+                      "                [--input-script FILE] [--workers N] [--write-frames DIR [--snapshots-only]]\n"
                       "                [--input-events] [--virtual-clock | --real-clock] [--frame-ring N]\n"
                       "                [--window] [--verbose-graphics] [--audio-out FILE]\n"
                       "                [-OPTION [VALUE]...]\n"
@@ -193,6 +193,8 @@ const char kHelp[] =
     "  --write-frames DIR write every presented frame as a numbered PNG file in the folder DIR\n"
     "                     (frame-1.png, frame-2.png, ...), and an input script's snapshots as\n"
     "                     NAME.png; nothing is presented with -batchmode\n"
+    "  --snapshots-only   with --write-frames: only the input script's snapshots are read back and\n"
+    "                     written, no numbered frames\n"
     "  --frame-ring N     keep the N most recent presented frames (1 to 16) in the player's frame\n"
     "                     sink's memory, for a program that runs the player in its own process\n"
     "  --input-events     print the input system's devices and each input update's events (the backend\n"
@@ -276,6 +278,9 @@ struct PlayerOptions
     int workers = 0;
     // "--write-frames DIR": the folder presented frames are written to; empty writes none.
     std::string writeFrames;
+    // "--snapshots-only": of the presented frames only the script's snapshots are written (a long
+    // scripted run then neither reads back nor encodes the frames between them).
+    bool snapshotsOnly = false;
     // "--input-events": the input system's devices and events printed after each frame.
     bool inputEvents = false;
     // "--virtual-clock": frames paced on a virtual clock, each frame's loads finished before the next
@@ -293,6 +298,7 @@ struct PlayerOptions
 const char kInputScriptOption[] = "--input-script";
 const char kWorkersOption[] = "--workers";
 const char kWriteFramesOption[] = "--write-frames";
+const char kSnapshotsOnlyOption[] = "--snapshots-only";
 const char kFrameRingOption[] = "--frame-ring";
 
 bool IsKitAction(const std::string& name)
@@ -406,6 +412,14 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
                      kUsage);
         return false;
     }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], kSnapshotsOnlyOption) == 0)
+            options.snapshotsOnly = true;
+    if (options.snapshotsOnly && options.writeFrames.empty())
+    {
+        std::fprintf(stderr, "vantorel: \"--snapshots-only\" needs \"--write-frames DIR\"\n%s", kUsage);
+        return false;
+    }
     return true;
 }
 
@@ -468,7 +482,7 @@ const char* const kPlayerOptionNames[] = {
     kConsoleStdinOption, kSDLScreensOption,      kInputScriptOption,  kWorkersOption,
     kWriteFramesOption,  kInputEventsOption,     kVirtualClockOption, kRealClockOption,
     kFrameRingOption,    kVerboseGraphicsOption, kWindowOption,       "--help",
-    "--version",         kAudioOutOption,        "--list-classes",
+    "--version",         kAudioOutOption,        "--list-classes",      kSnapshotsOnlyOption,
 };
 const char* const kValueOptions[] = {"--data-dir",       kFramesOption,    kInputScriptOption, kWorkersOption,
                                      kWriteFramesOption, kFrameRingOption, kAudioOutOption};
@@ -1710,7 +1724,7 @@ int main(int argc, char** argv)
     g_SnapshotFramesWaited = 0;
     g_ScriptTerminated = false;
     frames.SetRingCapacity(size_t(playerOptions.frameRing));
-    if (!playerOptions.writeFrames.empty())
+    if (!playerOptions.writeFrames.empty() && !playerOptions.snapshotsOnly)
         frames.SetPngPath(core::string((playerOptions.writeFrames + "/frame-%llu.png").c_str()));
     g_SnapshotFolder = playerOptions.writeFrames;
     // "--window": every frame the sink takes is kept for the window (the sink's ring holds it).
@@ -1722,7 +1736,8 @@ int main(int argc, char** argv)
     // "--input-events": the input system's hand-over is printed by a native listener.
     if (playerOptions.inputEvents)
         playerinput::InstallInputSystemPrinter();
-    if (frames.WantsFrames())
+    // With "--snapshots-only" the sink wants a frame only while a snapshot waits for one.
+    if (frames.WantsFrames() || !g_SnapshotFolder.empty())
     {
         SetGLESFrameSink(&frames);
         SetMetalFrameSink(&frames);

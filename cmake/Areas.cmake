@@ -60,6 +60,7 @@
 #       (ServicesProbe) and web requests with JSON and image conversion (WebXRProbe)
 #   ManagedTextSamples  the samples of "Samples.dll" that drive the text components' and controls' scenes
 #   ManagedPostProcessingSamples  the sample of "Samples.dll" that records the post-processing stack's draws
+#   ManagedShowroomSamples  the showroom's script of "Samples.dll" (Samples.ShowroomProbe)
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedGameCenterModule  the managed social entry points and Game Center description cache
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WebForm
@@ -1735,6 +1736,16 @@ engine_area(ManagedPostProcessing
 engine_area(ManagedPostProcessingSamples
     DIRS Managed/Samples/PostProcessing
     DEPS ManagedSamples ManagedPostProcessing
+    LIBS ScriptingRuntime)
+
+# The showroom's script of "Samples.dll" (Samples.ShowroomProbe): the focus ray, the sparks, the
+# faded interface text, the grading file read through the web module, and the end's read-back, PNG,
+# analytics event and score, driving the post-processing stack; the player and the data builder link it.
+engine_area(ManagedShowroomSamples
+    DIRS Managed/Samples/Showroom
+    DEPS ManagedSamples ManagedPostProcessing ManagedPhysicsModule ManagedParticleSystemModule ManagedUI
+        ManagedUIModule ManagedDurezWebRequestModule ManagedJSONSerializeModule ManagedImageConversionModule
+        ManagedDurezAnalyticsModule ManagedGameCenterModule
     LIBS ScriptingRuntime)
 
 engine_area(GameServices

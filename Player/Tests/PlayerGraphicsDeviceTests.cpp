@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,37 @@ TEST_F(PlayerGraphicsDevice, ASnapshotWritesTheNextPresentedFrameUnderItsName)
     EXPECT_TRUE(Has(batch.out + batch.err,
                     "vantorel: snapshot 'first-frame' was not written: no frame was presented within 60 frames"))
         << batch.out << batch.err;
+}
+
+// With --snapshots-only the script's snapshots are written and no numbered frame; the option
+// needs the frames folder.
+TEST_F(PlayerGraphicsDevice, SnapshotsOnlyWritesTheSnapshotsAndNoNumberedFrame)
+{
+    TemporaryDirectory frames("player-snapshots-only");
+    const std::string script =
+        folder.Write("snaps.input", "wait frames 2\nsnapshot first\nwait frames 3\nsnapshot second\nwait frames 1\n");
+    const ChildProcessResult run =
+        Run({"--input-script", script, "--write-frames", frames.Path(), "--snapshots-only"});
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "vantorel: snapshot 'first' written\n")) << run.out;
+    EXPECT_TRUE(Has(run.out, "vantorel: snapshot 'second' written\n")) << run.out;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(frames.Path()))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"first.png", "second.png"}));
+    FrameImage first;
+    FrameImage second;
+    ASSERT_TRUE(ReadFramePNG((frames.Path() + "/first.png").c_str(), first));
+    ASSERT_TRUE(ReadFramePNG((frames.Path() + "/second.png").c_str(), second));
+    EXPECT_GT(first.width, 0);
+    EXPECT_EQ(first.width, second.width);
+
+    const std::string plain = folder.Write("plain.input", "wait frames 1\n");
+    const ChildProcessResult noFolder = Run({"--input-script", plain, "--snapshots-only"});
+    EXPECT_EQ(noFolder.exitCode, 64) << noFolder.err;
+    EXPECT_TRUE(Has(noFolder.err, "\"--snapshots-only\" needs \"--write-frames DIR\"")) << noFolder.err;
 }
 
 // The ring the frame sink keeps in memory is small and bounded: a count from 1 to 16 or a usage error.

@@ -16,6 +16,7 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/File/DataFolders.h"
+#include "Runtime/File/StreamingPath.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Color.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenBindingServices.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -94,9 +96,17 @@ bool Application_get_runInBackground()
     const PlayerSettings* settings = GetPlayerSettings();
     return settings != nullptr && settings->runInBackground;
 }
+bool Application_get_isBatchMode()
+{
+    return IsBatchMode();
+}
 ScriptingStringPtr Application_get_dataPath()
 {
     return NewManagedStringFrom(GetDataPath());
+}
+ScriptingStringPtr Application_get_streamingAssetsPath()
+{
+    return NewManagedStringFrom(GetStreamingDataFolder() + "/StreamingAssets");
 }
 ScriptingStringPtr Application_get_persistentDataPath()
 {

@@ -318,8 +318,14 @@ void BatchModeUpdate()
 
 void PlayerSendFrameComplete()
 {
+    // A batch-mode frame draws nothing, yet it ends: what waits for the end of the frame (a
+    // coroutine's end-of-frame wait) resumes there, or it would wait for the whole run.
     if (!RenderingOn())
+    {
+        if (BatchFlag())
+            RunDelayedCalls(DelayedCallMode::kEndOfFrame);
         return;
+    }
     RunDelayedCalls(DelayedCallMode::kEndOfFrame);
     Call(Slots().E8);
 }

@@ -407,6 +407,35 @@ bool ReadSavePassword(const Options& options, std::string& password)
     return true;
 }
 
+// The folder inside the data folder that holds the description's plain data files (the player's
+// Application.streamingAssetsPath).
+constexpr char kDataFilesFolder[] = "StreamingAssets";
+
+// The description's plain data files, read from `folder` (the description's own) and added to the
+// build's files in listed order, written as they are into kDataFilesFolder; a name one of the build's own files has is
+// refused (false with the error printed under `context`).
+bool AddDataFiles(const PlayerDataDescription& description, const std::string& folder, const std::string& context,
+                  PlayerDataBuild& build)
+{
+    for (const DescribedTextAssetFile& file : description.dataFiles)
+    {
+        const std::string name = std::string(kDataFilesFolder) + "/" + file.path;
+        const bool taken = std::any_of(build.files.begin(), build.files.end(),
+                                       [&](const PlayerDataFile& other) { return other.name == name; });
+        if (taken)
+        {
+            Fail(context + ": " + file.where + ".path: '" + file.path + "' is a file the builder writes itself");
+            return false;
+        }
+        std::string text;
+        if (!ReadDescription(folder + "/" + file.file, text))
+            return false;
+        build.files.push_back(PlayerDataFile{std::string(kDataFilesFolder) + "/" + file.path,
+                                             std::vector<uint8_t>(text.begin(), text.end()), false});
+    }
+    return true;
+}
+
 // The text assets a description lists, read from their files in `folder` (the description's own)
 // and added in listed order; false with the error printed under `context`.
 bool AddTextAssetFiles(PlayerDataDescription& description, const std::vector<DescribedTextAssetFile>& files,
@@ -557,6 +586,9 @@ int Run(const Options& options)
             return kExitFailed;
         }
     }
+    if (!AddDataFiles(description, slash == std::string::npos ? "." : options.description.substr(0, slash),
+                      options.description, build))
+        return kExitFailed;
     const std::string folder =
         description.dataFolder == "." ? options.output : options.output + "/" + description.dataFolder;
     if (!MakeDataFolder(options.output, description.dataFolder))

@@ -1676,6 +1676,46 @@ bool ReadPathFileList(Checker& check, const JsonValue& value, const PlayerDataDe
     return true;
 }
 
+// "dataFiles": [{"path": NAME, "file": FILE}]: NAME a plain file name (no folder), each once; FILE a
+// contained relative path beside the description.
+bool ReadDataFiles(Checker& check, const JsonValue& value, std::vector<DescribedTextAssetFile>& out)
+{
+    const std::string where = "dataFiles";
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array of data files", where))
+        return false;
+    if (value.Size() > kDescriptionMaxDataFiles)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxDataFiles) + " data files");
+    std::set<std::string> names;
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        const std::string at = Element(where, i);
+        const JsonValue& entry = value[i];
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
+            !CheckKeys(check, entry, at, {"path", "file"}))
+            return false;
+        DescribedTextAssetFile read;
+        read.where = at;
+        for (const char* key : {"path", "file"})
+        {
+            if (!entry.HasMember(key))
+                return check.Fail(at, std::string("has no \"") + key + "\"");
+            std::string& text = std::strcmp(key, "path") == 0 ? read.path : read.file;
+            if (!ReadName(check, entry[key], Member(at, key), text))
+                return false;
+            if (!IsContainedRelativePath(text, false))
+                return check.Fail(Member(at, key),
+                                  Quoted(text) + " is not a relative path of plain components (no \"..\", "
+                                                 "\".\", empty component, backslash or leading \"/\")");
+        }
+        if (read.path.find('/') != std::string::npos)
+            return check.Fail(Member(at, "path"), Quoted(read.path) + " is not a plain file name (no folder)");
+        if (!names.insert(read.path).second)
+            return check.Fail(Member(at, "path"), Quoted(read.path) + " names another data file");
+        out.push_back(std::move(read));
+    }
+    return true;
+}
+
 // "shaders" and "computeShaders": shader assets from their own descriptions (files beside this
 // one), listed in the resource manager's table by path like the other assets.
 bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
@@ -2303,7 +2343,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
              "meshes",     "graphicsSettings", "flares",         "quality",        "qualityShadows",
              "fonts",      "textAssets",       "sdfFonts",       "audio",          "physics",
              "physics2d",  "audioClips",       "physicMaterials", "xrPlugins", "audioMixers",
-             "connect",    "videoClips",       "renderTextures"}))
+             "connect",    "videoClips",       "renderTextures",  "dataFiles"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2372,6 +2412,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !ReadShaders(check, document["computeShaders"], out, out.computeShaders, "computeShaders"))
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
+        return false;
+    if (document.HasMember("dataFiles") && !ReadDataFiles(check, document["dataFiles"], out.dataFiles))
         return false;
     if (document.HasMember("textAssets") &&
         !ReadPathFileList(check, document["textAssets"], out, out.textAssetFiles, "textAssets",

@@ -339,6 +339,7 @@ struct DescribedTextAsset
     std::string bytes;
 };
 inline constexpr size_t kDescriptionMaxTextAssets = 1000;
+inline constexpr size_t kDescriptionMaxDataFiles = 100;
 // A "textAssets" entry: the resource path and the file (beside the description) the builder reads
 // into a text asset, as "--text-asset PATH=FILE" does.
 struct DescribedTextAssetFile
@@ -500,6 +501,10 @@ struct PlayerDataDescription
     // (the builder's --no-glsl-check turns it off, for data that must hold a broken program).
     bool checkGlsl = true;
     std::vector<DescribedTextAssetFile> textAssetFiles; // "textAssets", in listed order (read by the builder)
+    // "dataFiles": plain files copied as they are into the data folder's "StreamingAssets" (a
+    // scene's settings a script reads at run time through Application.streamingAssetsPath), each
+    // {"path": file name there, "file": beside the description}; read and written by the builder.
+    std::vector<DescribedTextAssetFile> dataFiles;
     std::vector<DescribedTextAsset> textAssets; // from those files, then the command line, in given order
     std::vector<DescribedTexture> textures;     // "textures", in listed order
     std::vector<DescribedSprite> sprites;       // "sprites", in listed order

@@ -45,8 +45,12 @@ public:
     // A sink that keeps up to `ringCapacity` recent frames (0 keeps none, only counts).
     explicit FrameSink(size_t ringCapacity);
 
-    // Whether anything would be done with a frame beyond counting it (a ring or a PNG path).
-    bool WantsFrames() const { return m_Capacity > 0 || !m_PngPath.empty(); }
+    // Whether anything would be done with a frame beyond counting it (a ring, a PNG path or a
+    // snapshot waiting for its frame).
+    bool WantsFrames() const
+    {
+        return m_Capacity > 0 || !m_PngPath.empty() || m_Snapshot == SnapshotState::kPending;
+    }
     // Every presented frame is written to this path ("%llu" in it, if any, becomes the frame's
     // number); empty writes none.
     void SetPngPath(const core::string& path) { m_PngPath = path; }

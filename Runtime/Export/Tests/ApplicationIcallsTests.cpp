@@ -28,6 +28,7 @@
 #include "Runtime/Export/ApplicationIcalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/File/DataFolders.h"
+#include "Runtime/File/StreamingPath.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ApplicationInfo.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -309,6 +311,21 @@ TEST_F(ApplicationIcalls, ApplicationAnswers)
     EXPECT_EQ(Application::get_isPlaying(), IsPlaying());
     EXPECT_EQ(Application::get_systemLanguage(), static_cast<int32_t>(GetSystemLanguage()));
     EXPECT_EQ(Utf8(Application::get_dataPath()), GetDataPath().c_str());
+    // The streaming assets follow the data folder the player runs from, not the one beside it.
+    {
+        const core::string before = GetStreamingDataFolder();
+        ASSERT_TRUE(SetStreamingDataFolder("/srv/showroom/Data"));
+        EXPECT_EQ(Utf8(Application::get_streamingAssetsPath()), "/srv/showroom/Data/StreamingAssets");
+        ASSERT_TRUE(SetStreamingDataFolder("/other"));
+        EXPECT_EQ(Utf8(Application::get_streamingAssetsPath()), "/other/StreamingAssets");
+        SetStreamingDataFolder(before.c_str());
+    }
+    // Batch mode as the command line set it.
+    for (const bool batch : {true, false})
+    {
+        SetBatchMode(batch);
+        EXPECT_EQ(Application::get_isBatchMode(), batch);
+    }
     // Without player settings: not in the background, no product name.
     EXPECT_FALSE(Application::get_runInBackground());
     EXPECT_EQ(Utf8(Application::get_productName()), "");

@@ -415,7 +415,8 @@ bool MarkDelayedCall(Object*, void* userData)
 }
 
 // A call of each pass's mode, scheduled with no delay between frames: each runs in its own pass of
-// the next frame, in frame order; the end-of-frame pass runs only in a frame that renders.
+// the next frame, in frame order; the end-of-frame pass runs only in a frame that renders, or in a
+// batch-mode frame (which renders nothing but still ends).
 TEST_F(PlayerLoopCallbacksTest, DelayedCallPassesRunInTheirSystemsAndTheEndOfFramePassOnlyWhenRendering)
 {
     Object* object = ProduceObjectFromType(nullptr, DelayedCallManager::GetClassRuntimeType(), 0,
@@ -429,16 +430,19 @@ TEST_F(PlayerLoopCallbacksTest, DelayedCallPassesRunInTheirSystemsAndTheEndOfFra
     struct Case
     {
         bool rendering;
+        bool batch;
         const char* ran;
         size_t pendingAfter;
     };
     const Case cases[] = {
-        {false, "startup fixed frame ", 1},
-        {true, "startup fixed frame end end ", 0}, // the one left from the frame before runs too
+        {false, false, "startup fixed frame ", 1},
+        {true, false, "startup fixed frame end end ", 0}, // the one left from the frame before runs too
+        {false, true, "startup fixed frame end ", 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.rendering ? "rendering on" : "rendering off");
+        SCOPED_TRACE(c.rendering ? "rendering on" : (c.batch ? "batch mode" : "rendering off"));
+        SetBatchMode(c.batch);
         const char* labels[] = {"end", "frame", "fixed", "startup"};
         const DelayedCallMode modes[] = {DelayedCallMode::kEndOfFrame, DelayedCallMode::kFrameRate,
                                          DelayedCallMode::kFixedStep, DelayedCallMode::kStartup};
@@ -449,6 +453,7 @@ TEST_F(PlayerLoopCallbacksTest, DelayedCallPassesRunInTheirSystemsAndTheEndOfFra
         g_Calls.clear();
         SetFrameRenderingEnabled(c.rendering);
         Frame(0.03); // at least one fixed step is due
+        SetBatchMode(false);
         EXPECT_EQ(g_Calls, c.ran);
         EXPECT_EQ(calls->GetPendingCallCount(), c.pendingAfter);
     }

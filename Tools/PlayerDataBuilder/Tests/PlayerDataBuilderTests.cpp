@@ -727,6 +727,59 @@ TEST(PlayerDataBuilderTest, DescribedTextAssetsAreReadFromBesideTheDescription)
     }
 }
 
+// The description's "dataFiles" are copied byte for byte into the data folder's StreamingAssets under
+// their names (bytes the text readers would change included); bad entries are refused before
+// anything is written.
+TEST(PlayerDataBuilderTest, DescribedDataFilesAreCopiedIntoTheDataFolder)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string scene = R"("scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]})";
+    const std::string bytes = std::string("{\"a\": 1}\r\n") + '\0' + "\xff";
+    root.Write("grading.json", bytes);
+    root.Write("other.txt", "second");
+    const std::string described = root.Write(
+        "files.json", "{" + scene +
+                          R"(, "dataFiles": [{"path": "grading.json", "file": "grading.json"},
+                                             {"path": "notes", "file": "other.txt"}]})");
+    BuiltFolder built({}, described);
+    ASSERT_FALSE(HasFailure());
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } copied[] = {{"grading.json", bytes}, {"notes", "second"}};
+    for (const auto& c : copied)
+    {
+        std::ifstream in(built.data + "/StreamingAssets/" + c.name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << c.name;
+        const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(read, c.bytes) << c.name;
+    }
+
+    const struct
+    {
+        const char* entries;
+        const char* error;
+    } refused[] = {
+        {R"([{"path": "a", "file": "../grading.json"}])", "is not a relative path"},
+        {R"([{"path": "sub/a", "file": "grading.json"}])", "is not a plain file name"},
+        {R"([{"path": "a", "file": "absent.json"}])", "cannot read '"},
+        {R"([{"path": "a"}])", "has no \"file\""},
+        {R"([{"path": "a", "file": "grading.json", "mode": 1}])", "mode"},
+        {R"({"path": "a"})", "an array of data files"},
+        {R"([{"path": "a", "file": "grading.json"}, {"path": "a", "file": "other.txt"}])", "names another data file"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.entries);
+        const std::string bad = root.Write("bad.json", "{" + scene + ", \"dataFiles\": " + c.entries + "}");
+        const ChildProcessResult run = RunBuilder({bad, root.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out"));
+    }
+}
+
 // The password of the encrypted saves comes from outside the description: a file's first line or
 // an environment variable. It is stored in the save kit's defaults object with the AES encryption,
 // and never printed.

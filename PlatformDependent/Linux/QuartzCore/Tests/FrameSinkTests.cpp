@@ -269,17 +269,23 @@ TEST(FramePNG, RefusesMissingDamagedAndUnwritableFiles)
 }
 
 // A snapshot path takes the next frame only, once; a path that cannot be written is reported failed.
+// Without a ring or a PNG path the sink wants a frame only while a snapshot waits for one (the
+// device reads nothing back between snapshots).
 TEST(FrameSink, ASnapshotTakesOnlyTheNextFrame)
 {
     TemporaryDirectory folder("frame-sink-snapshot");
     FrameSink sink(0);
     EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kNone);
+    EXPECT_FALSE(sink.WantsFrames());
     const std::string path = folder.Path() + "/shot.png";
     sink.WriteNextFrameTo(core::string(path.c_str()));
+    EXPECT_TRUE(sink.WantsFrames()) << "a snapshot waits for its frame";
     EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kPending);
+    EXPECT_TRUE(sink.WantsFrames()) << "asking for the state does not take the frame";
     const std::vector<uint8_t> second = MakeImage(4, 2, 16, 2);
     const std::vector<uint8_t> third = MakeImage(4, 2, 16, 3);
     ASSERT_TRUE(sink.Present(second.data(), 4, 2, 16));
+    EXPECT_FALSE(sink.WantsFrames()) << "the snapshot has its frame";
     ASSERT_TRUE(sink.Present(third.data(), 4, 2, 16));
     EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kWritten);
     EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kNone) << "answered once";
