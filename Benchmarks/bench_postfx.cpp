@@ -20,14 +20,15 @@
 //   size) and each overridden parameter applied by its kind (steps above factor 0, lerps per
 //   component, ints truncated). Both report grain's strength and the sum of the layer's floats,
 //   which agree when the two blends agree. Expected: /Engine within 3 times /PlainReference.
-//   Where /Engine's time goes (perf, Release): the physics closest-point query about 43% (the
-//   transform's lossy scale for the scaled centre 12%, the shape pose, rotation normalising and
-//   the query's transform sync about 14%, the kit's point distance 3%); the colliders' managed
-//   list (GetComponents) 7%; the defaults' reset about 25% (pointer chasing over some 110
-//   parameter objects of 13 settings, a dictionary lookup per settings type, curves' refresh); the
-//   overrides 11%. The value parameters are copied and blended in a typed loop
-//   (CopySameValue/InterpSameValue) without virtual calls; the query's cost stays, as its values
-//   must.
+//   Where /Engine's time goes (perf, Release): the physics closest-point query about 42% (the
+//   transform's lossy scale for the scaled centre 13%, the rest of the shape pose, rotation
+//   normalising and the query's transform sync about 14%, the kit's point distance 4%); the
+//   colliders' managed list (GetComponents) 8%; the defaults' reset about 25% (pointer chasing
+//   over some 110 parameter objects of 13 settings, a bundle lookup per settings type, curves'
+//   refresh); the overrides 10%. The value parameters are copied and blended in a typed loop
+//   (CopySameValue/InterpSameValue) without virtual calls, a collider's shape offset comes from one
+//   virtual call, and the overrides reuse the bundles the reset looked up while the layer's map is
+//   unchanged; the query's cost stays, as its values must.
 //   BM_RecordFrame: the layer's pre-cull recording its frame (BuildCommandBuffers) on the null device
 //   for a 320 x 180 HDR camera with FXAA, NaN stopping, grain and two custom effects (before and
 //   after the built-ins) (/Engine), against the same list of commands appended straight to a

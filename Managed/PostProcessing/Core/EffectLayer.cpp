@@ -311,7 +311,43 @@ bool PostProcessLayer::HasAfterOpaqueEffects(EffectRenderContext* context)
     return HasActiveEffects(InjectionPoint::AfterOpaque, context);
 }
 
+void PostProcessLayer::BlendTargets::Remember(BundleMap* current, scripting::ClassRecord* klass,
+                                              EffectBundle* bundle)
+{
+    if (current == nullptr)
+        return;
+    if (map != current || version != current->m_Version)
+    {
+        map = current;
+        version = current->m_Version;
+        count = 0;
+    }
+    if (count < kCapacity)
+    {
+        classes[count] = klass;
+        found[count] = bundle;
+        ++count;
+    }
+}
+
+EffectBundle* PostProcessLayer::BlendTargets::Find(BundleMap* current, scripting::ClassRecord* klass) const
+{
+    if (current == nullptr || map != current || version != current->m_Version)
+        return nullptr;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (classes[i] == klass)
+            return found[i];
+    return nullptr;
+}
+
 void PostProcessLayer::ApplyOverrides(scripting::List<EffectSettings*>* settings, float factor)
+{
+    BlendTargets none;
+    ApplyOverridesWith(settings, factor, none);
+}
+
+void PostProcessLayer::ApplyOverridesWith(scripting::List<EffectSettings*>* settings, float factor,
+                                          BlendTargets& targets)
 {
     if (settings == nullptr)
         return;
@@ -320,7 +356,8 @@ void PostProcessLayer::ApplyOverrides(scripting::List<EffectSettings*>* settings
         EffectSettings* from = settings->Data()[s];
         if (!Alive(from) || !from->active)
             continue;
-        EffectSettings* target = GetBundleOfClass(from->m_Class)->get_settings();
+        EffectBundle* bundle = targets.Find(bundles, from->m_Class);
+        EffectSettings* target = (bundle != nullptr ? bundle : GetBundleOfClass(from->m_Class))->get_settings();
         if (target == nullptr)
             continue;
         // The same type declares the same parameters in the same order; the shorter count guards a
@@ -382,12 +419,15 @@ void EffectVolumeManager::BlendSettings(PostProcessLayer* layer)
 {
     if (layer == nullptr)
         scripting::RaiseArgumentNull("layer");
+    PostProcessLayer::BlendTargets targets;
     for (std::int32_t b = 0; b < baseSettings->m_Size; ++b)
     {
         EffectSettings* base = baseSettings->Data()[b];
         if (base == nullptr)
             continue;
-        EffectSettings* target = layer->GetBundleOfClass(base->m_Class)->get_settings();
+        EffectBundle* bundle = layer->GetBundleOfClass(base->m_Class);
+        targets.Remember(layer->bundles, base->m_Class, bundle);
+        EffectSettings* target = bundle->get_settings();
         if (target == nullptr)
             continue;
         const std::int32_t count = std::min(base->ParameterCount(), target->ParameterCount());
@@ -398,7 +438,7 @@ void EffectVolumeManager::BlendSettings(PostProcessLayer* layer)
     }
     WalkAffecting(layer->volumeMask, layer->blendOrigin, true, true,
                   [&](PostProcessVolume* volume, float factor)
-                  { layer->ApplyOverrides(volume->get_profileInUse()->settings, factor); });
+                  { layer->ApplyOverridesWith(volume->get_profileInUse()->settings, factor, targets); });
 }
 
 void EffectVolumeManager::GetActiveVolumes(PostProcessLayer* layer, VolumeList* results, bool skipDisabled,

@@ -137,6 +137,25 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     bool HasActiveEffects(InjectionPoint point, EffectRenderContext* context);
     bool HasAfterOpaqueEffects(EffectRenderContext* context);
     void ApplyOverrides(scripting::List<EffectSettings*>* settings, float factor);
+    // The bundles a blend's reset looked up, by settings class, so that its overrides need not
+    // look them up again. An answer holds only while the layer's bundle map is the same object at
+    // the same version (every change to the map moves its version; a script run by a parameter's
+    // virtual SetValue or Interp could rebuild it); otherwise, and for a class not remembered, the
+    // map is asked as before. The settings are read from the bundle at each use. It lives on the
+    // stack for one blend: the collector scans the stack and never moves objects, so the map and
+    // bundles it points at stay where they are for that long.
+    struct BlendTargets
+    {
+        static constexpr std::int32_t kCapacity = 32;
+        BundleMap* map = nullptr;
+        std::int32_t version = 0;
+        std::int32_t count = 0;
+        scripting::ClassRecord* classes[kCapacity];
+        EffectBundle* found[kCapacity];
+        void Remember(BundleMap* current, scripting::ClassRecord* klass, EffectBundle* bundle);
+        EffectBundle* Find(BundleMap* current, scripting::ClassRecord* klass) const;
+    };
+    void ApplyOverridesWith(scripting::List<EffectSettings*>* settings, float factor, BlendTargets& targets);
     void ResetHistory();
     // Records the ambient-occlusion bundle's multi-scale occlusion map of `camera` into
     // `destination` in `cmd`, with the layer's resources. The map is generated from the camera's own

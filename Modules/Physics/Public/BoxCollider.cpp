@@ -164,3 +164,9 @@ void BoxCollider::ComputeShapeGlobalPoseSlot(Transform& transform, Matrix4x4f& o
 {
     ComputePrimitivePose(transform, m_Center, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), out);
 }
+
+void BoxCollider::GetShapeOffsetSlot(Vector3f& centre, Quaternionf& axis) const
+{
+    centre = m_Center;
+    axis = Quaternionf::identity();
+}

@@ -38,6 +38,7 @@ public:
     void ScaleChangedSlot() override;
     void PoseChangedSlot(bool force) override;
     void ComputeShapeGlobalPoseSlot(Transform& transform, Matrix4x4f& out) override;
+    void GetShapeOffsetSlot(Vector3f& centre, Quaternionf& axis) const override;
 
     const Vector3f& GetSize() const { return m_Size; }
     const Vector3f& GetCenter() const { return m_Center; }

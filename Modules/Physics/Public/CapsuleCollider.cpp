@@ -166,3 +166,9 @@ void CapsuleCollider::ComputeShapeGlobalPoseSlot(Transform& transform, Matrix4x4
 {
     ComputePrimitivePose(transform, m_Center, GetAxisRotation(), out);
 }
+
+void CapsuleCollider::GetShapeOffsetSlot(Vector3f& centre, Quaternionf& axis) const
+{
+    centre = m_Center;
+    axis = GetAxisRotation();
+}

@@ -285,6 +285,12 @@ void Collider::ComputeShapeGlobalPoseSlot(Transform& transform, Matrix4x4f& out)
     Matrix4x4fSetTR(out, transform.GetPosition(), transform.GetRotation());
 }
 
+void Collider::GetShapeOffsetSlot(Vector3f& centre, Quaternionf& axis) const
+{
+    centre = Vector3f(0.0f, 0.0f, 0.0f);
+    axis = Quaternionf::identity();
+}
+
 void Collider::UpdateStaticPoseSlot()
 {
     Transform* transform = GetTransformPtr();

@@ -105,6 +105,10 @@ public:
     virtual void TransformChangedSlot(bool poseChanged, bool scaleChanged, bool force);
     // The transform's world position and rotation.
     virtual void ComputeShapeGlobalPoseSlot(Transform& transform, Matrix4x4f& out);
+    // The shape's centre in the collider's own (unscaled) space and the turn of its axis: zero and
+    // identity here; the box, sphere and capsule give theirs. One call in place of a type test per
+    // shape kind on the queries' path.
+    virtual void GetShapeOffsetSlot(Vector3f& centre, Quaternionf& axis) const;
     // Sets the static actor's global pose to ComputeShapeGlobalPoseSlot's.
     virtual void UpdateStaticPoseSlot();
     virtual void HandledMessagesChangedSlot(uint32_t mask);

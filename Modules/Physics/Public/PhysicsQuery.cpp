@@ -429,17 +429,9 @@ bool PhysicsQuery::RaycastCollider(Collider& collider, const QueryRay& ray, floa
 void PhysicsQuery::ComputeShapePose(Collider& collider, const Vector3f& position, const Quaternionf& rotation,
                                     Vector3f& posePosition, Quaternionf& poseRotation)
 {
-    Vector3f centre(0.0f, 0.0f, 0.0f);
-    Quaternionf axis = Quaternionf::identity();
-    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider))
-        centre = box->GetCenter();
-    else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider))
-        centre = sphere->GetCenter();
-    else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider))
-    {
-        centre = capsule->GetCenter();
-        axis = capsule->GetAxisRotation();
-    }
+    Vector3f centre;
+    Quaternionf axis;
+    collider.GetShapeOffsetSlot(centre, axis);
     Vector3f scale(1.0f, 1.0f, 1.0f);
     if (GameObject* gameObject = collider.GetGameObjectPtr())
         if (auto* transform = static_cast<Transform*>(GameObjectGetTransform(*gameObject)))

@@ -110,3 +110,9 @@ void SphereCollider::ComputeShapeGlobalPoseSlot(Transform& transform, Matrix4x4f
 {
     ComputePrimitivePose(transform, m_Center, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), out);
 }
+
+void SphereCollider::GetShapeOffsetSlot(Vector3f& centre, Quaternionf& axis) const
+{
+    centre = m_Center;
+    axis = Quaternionf::identity();
+}

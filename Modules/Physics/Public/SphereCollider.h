@@ -28,6 +28,7 @@ public:
     void ScaleChangedSlot() override;
     void PoseChangedSlot(bool force) override;
     void ComputeShapeGlobalPoseSlot(Transform& transform, Matrix4x4f& out) override;
+    void GetShapeOffsetSlot(Vector3f& centre, Quaternionf& axis) const override;
 
     float GetRadius() const { return m_Radius; }
     const Vector3f& GetCenter() const { return m_Center; }

@@ -464,6 +464,66 @@ TEST_F(EffectLayerTest, TheUserOrderKeepsItsEntriesDropsStaleNamesAndAppendsNewE
     EXPECT_EQ(names(layer->orderAfterBuiltins), after);
 }
 
+// The bundles a blend remembers from its reset answer its overrides only while the layer's map is
+// the same object at the same version: any change to the map (even setting an entry to the value
+// it holds), a rebuilt map or another map sends the lookup back to the map.
+TEST_F(EffectLayerTest, TheBlendsRememberedBundlesHoldOnlyWhileTheMapIsUnchanged)
+{
+    PostProcessLayer* layer = NewLayer(1);
+    ASSERT_NE(layer, nullptr);
+    scripting::ClassRecord* probe = LayerProbe::ManagedClass();
+    scripting::SystemType* type = RazezAraruz::Component::SystemTypeOf(probe);
+    EffectBundle* bundle = layer->GetBundleOf<LayerProbe>();
+    ASSERT_NE(bundle, nullptr);
+
+    const auto remembered = [&]()
+    {
+        PostProcessLayer::BlendTargets targets;
+        targets.Remember(layer->bundles, probe, bundle);
+        return targets;
+    };
+    {
+        PostProcessLayer::BlendTargets targets = remembered();
+        EXPECT_EQ(targets.Find(layer->bundles, probe), bundle);
+        EXPECT_EQ(targets.Find(layer->bundles, EffectSettings::ManagedClass()), nullptr) << "not remembered";
+        EXPECT_EQ(targets.Find(nullptr, probe), nullptr);
+        EXPECT_EQ(targets.Find(BundleMap::New(), probe), nullptr) << "another map";
+    }
+    struct Change
+    {
+        const char* what;
+        void (*apply)(PostProcessLayer*, scripting::SystemType*, EffectBundle*);
+    };
+    const Change changes[] = {
+        {"the entry set to its own value",
+         [](PostProcessLayer* l, scripting::SystemType* t, EffectBundle* b) { l->bundles->Set(t, b); }},
+        {"the entry removed and added again",
+         [](PostProcessLayer* l, scripting::SystemType* t, EffectBundle* b)
+         {
+             l->bundles->Remove(t);
+             l->bundles->Add(t, b);
+         }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        PostProcessLayer::BlendTargets targets = remembered();
+        change.apply(layer, type, bundle);
+        EXPECT_EQ(targets.Find(layer->bundles, probe), nullptr);
+    }
+    // The layer rebuilt (disabled and enabled): the map holds a fresh bundle, and a blend remembers
+    // the fresh one and writes into its settings.
+    PostProcessLayer::BlendTargets before = remembered();
+    layer->set_enabled(false);
+    layer->set_enabled(true);
+    EXPECT_EQ(before.Find(layer->bundles, probe), nullptr);
+    EffectBundle* fresh = layer->GetBundleOf<LayerProbe>();
+    ASSERT_NE(fresh, bundle);
+    NewVolume("Global", 0, 0, 1.0f, 0.75f);
+    EffectVolumeManager::get_instance()->BlendSettings(layer);
+    EXPECT_EQ(static_cast<LayerProbe*>(fresh->get_settings())->amount->value, 0.75f);
+}
+
 TEST_F(EffectLayerTest, TheBlendRestoresDefaultsThenMovesOverriddenValuesLowestPriorityFirst)
 {
     PostProcessLayer* layer = NewLayer(1 << 6);

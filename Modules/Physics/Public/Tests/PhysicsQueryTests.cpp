@@ -406,6 +406,118 @@ TEST_F(PhysicsQueryTest, PenetrationAndClosestPointUseTheGivenPoses)
                                             Vector3f(0, 0, 0), Quaternionf::identity(), direction, distance));
 }
 
+// The closest point of turned, scaled and off-centre boxes, spheres and capsules at their
+// transforms, against a double-precision model of each shape: the centre is scaled and turned
+// with the transform, the box's half size scaled per axis, and the capsule's axis follows its
+// direction. Points inside answer themselves.
+TEST_F(PhysicsQueryTest, ClosestPointsOfTurnedScaledShapesMatchAModel)
+{
+    struct D3
+    {
+        double x, y, z;
+    };
+    const auto rotate = [](const Quaternionf& q, const D3& v)
+    {
+        // v + 2w(u x v) + 2u x (u x v), u the vector part.
+        const D3 u{q.x, q.y, q.z};
+        const double w = q.w;
+        const D3 t{2 * (u.y * v.z - u.z * v.y), 2 * (u.z * v.x - u.x * v.z), 2 * (u.x * v.y - u.y * v.x)};
+        return D3{v.x + w * t.x + (u.y * t.z - u.z * t.y), v.y + w * t.y + (u.z * t.x - u.x * t.z),
+                  v.z + w * t.z + (u.x * t.y - u.y * t.x)};
+    };
+    const auto conjugate = [](const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); };
+    const auto turn = [](double ax, double ay, double az, double degrees)
+    {
+        const double length = std::sqrt(ax * ax + ay * ay + az * az);
+        const double half = degrees * 3.14159265358979323846 / 360.0;
+        const double s = std::sin(half) / length;
+        return Quaternionf(float(ax * s), float(ay * s), float(az * s), float(std::cos(half)));
+    };
+    const Quaternionf turns[] = {turn(0, 1, 0, 30), turn(1, 2, 2, 50)};
+    const Vector3f points[] = {Vector3f(4, 0.5f, -1), Vector3f(-3, 2.5f, 2), Vector3f(0.5f, -4, 0.25f),
+                               Vector3f(1.75f, 1.25f, 3.5f)};
+    const Vector3f position(0.5f, -0.25f, 1.0f);
+    const Vector3f centre(0.3f, 0.25f, -0.2f);
+
+    for (const Quaternionf& rotation : turns)
+    {
+        // A box scaled 1 x 1.5 x 0.75 of size 1 x 2 x 1.5.
+        {
+            Transform* transform = MakeObject("Box", position, Vector3f(1, 1.5f, 0.75f));
+            transform->SetRotation(rotation);
+            auto* box = AddCollider<BoxCollider>(*transform);
+            box->SetSize(Vector3f(1, 2, 1.5f));
+            box->SetCenter(centre);
+            const D3 scale{1, 1.5, 0.75};
+            const D3 offset = rotate(rotation, {centre.x * scale.x, centre.y * scale.y, centre.z * scale.z});
+            const D3 middle{position.x + offset.x, position.y + offset.y, position.z + offset.z};
+            const D3 half{0.5 * scale.x, 1.0 * scale.y, 0.75 * scale.z};
+            for (const Vector3f& point : points)
+            {
+                const D3 local = rotate(conjugate(rotation),
+                                        {point.x - middle.x, point.y - middle.y, point.z - middle.z});
+                const D3 clamped{std::clamp(local.x, -half.x, half.x), std::clamp(local.y, -half.y, half.y),
+                                 std::clamp(local.z, -half.z, half.z)};
+                const D3 back = rotate(rotation, clamped);
+                const Vector3f got = box->ClosestPoint(point);
+                SCOPED_TRACE(testing::Message() << "box, point " << point.x << " " << point.y << " " << point.z);
+                EXPECT_NEAR(got.x, middle.x + back.x, 1e-4);
+                EXPECT_NEAR(got.y, middle.y + back.y, 1e-4);
+                EXPECT_NEAR(got.z, middle.z + back.z, 1e-4);
+            }
+            const Vector3f inside(float(middle.x), float(middle.y), float(middle.z));
+            EXPECT_EQ(box->ClosestPoint(inside), inside);
+        }
+        // A sphere of radius 0.75 and a capsule along Z (radius 0.5, height 3), both scaled 1.5.
+        for (const bool capsule : {false, true})
+        {
+            Transform* transform = MakeObject(capsule ? "Capsule" : "Sphere", position, Vector3f(1.5f, 1.5f, 1.5f));
+            transform->SetRotation(rotation);
+            Collider* collider = nullptr;
+            double radius = 0.0;
+            double halfSegment = 0.0;
+            if (capsule)
+            {
+                auto* shape = AddCollider<CapsuleCollider>(*transform);
+                shape->SetRadius(0.5f);
+                shape->SetHeight(3.0f);
+                shape->SetDirection(2);
+                shape->SetCenter(centre);
+                collider = shape;
+                radius = 0.5 * 1.5;
+                halfSegment = (1.5 - 0.5) * 1.5;
+            }
+            else
+            {
+                auto* shape = AddCollider<SphereCollider>(*transform);
+                shape->SetRadius(0.75f);
+                shape->SetCenter(centre);
+                collider = shape;
+                radius = 0.75 * 1.5;
+            }
+            const D3 offset = rotate(rotation, {centre.x * 1.5, centre.y * 1.5, centre.z * 1.5});
+            const D3 middle{position.x + offset.x, position.y + offset.y, position.z + offset.z};
+            const D3 axis = rotate(rotation, {0, 0, 1});
+            for (const Vector3f& point : points)
+            {
+                const D3 d{point.x - middle.x, point.y - middle.y, point.z - middle.z};
+                const double along = std::clamp(d.x * axis.x + d.y * axis.y + d.z * axis.z, -halfSegment,
+                                                halfSegment);
+                const D3 core{middle.x + along * axis.x, middle.y + along * axis.y, middle.z + along * axis.z};
+                const D3 out{point.x - core.x, point.y - core.y, point.z - core.z};
+                const double length = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
+                ASSERT_GT(length, radius) << "the table's points lie outside";
+                const Vector3f got = collider->ClosestPoint(point);
+                SCOPED_TRACE(testing::Message() << (capsule ? "capsule" : "sphere") << ", point " << point.x << " "
+                                                << point.y << " " << point.z);
+                EXPECT_NEAR(got.x, core.x + out.x / length * radius, 1e-3);
+                EXPECT_NEAR(got.y, core.y + out.y / length * radius, 1e-3);
+                EXPECT_NEAR(got.z, core.z + out.z / length * radius, 1e-3);
+            }
+        }
+    }
+}
+
 TEST_F(PhysicsQueryTest, BadQueriesAnswerNoHit)
 {
     Box("Crate", Vector3f(2, 0, 0));
