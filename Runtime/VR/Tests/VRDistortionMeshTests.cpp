@@ -178,7 +178,9 @@ std::vector<Vector3f> Vertices(const Mesh& mesh)
 {
     std::vector<Vector3f> out(mesh.GetVertexCount());
     if (!out.empty())
+    {
         EXPECT_TRUE(MeshExtractVertices(mesh, out.data()));
+    }
     return out;
 }
 
@@ -186,7 +188,9 @@ std::vector<float> Uvs(const Mesh& mesh)
 {
     std::vector<float> out(size_t(mesh.GetVertexCount()) * 2);
     if (!out.empty())
+    {
         EXPECT_TRUE(MeshExtractUv(mesh, 0, 2, out.data()));
+    }
     return out;
 }
 
