@@ -1048,6 +1048,15 @@ engine_area(RenderersGLES
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(RenderersGLES_tests)
 
+# The VR mirror drawn on the OpenGL ES device (tests only): the distortion mode's meshes and shader
+# over the simulated headset's eye textures on a real driver.
+engine_area(VRGLES
+    DIRS Runtime/VR/VRGLES
+    DEPS VR
+    TEST_DEPS CanvasGLES GfxDeviceGLES ShaderWriter EngineTestSupport
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(VRGLES_tests)
+
 # The GI debug views drawn on the OpenGL ES device with the debug shaders of Tools/Shaders (tests only).
 engine_area(GIRuntimeGLES
     DIRS Runtime/GI/Enlighten/Manager/ManagerGLES

@@ -53,6 +53,8 @@
 // made: no orientation change, no audio driver, no report). Installed by the VR module; tests
 // install recording stand-ins.
 class Camera;
+class Material;
+class Mesh;
 class RenderTexture;
 class VREyeTextureSet;
 struct VREyeTargetPair;
@@ -89,9 +91,13 @@ struct VRDeviceHost
 void SetVRDeviceHost(const VRDeviceHost& host);
 const VRDeviceHost& GetVRDeviceHost();
 
+// The shader mirror mode 5 draws the distortion meshes with, and the name of the meshes.
+inline constexpr char kVRDistortionShaderName[] = "Hidden/VR/Internal-VRDistortion";
+inline constexpr char kVRDistortionMeshName[] = "DistortMesh";
+
 // One eye's distortion mesh as the mirror draws it: (x, y, 0) positions in the destination's unit
 // square (eye 0 in the left half, eye 1 in the right), texture coordinates in the eye's texture, and
-// the triangles' indices; the grid and layout it was built for.
+// the triangles' indices; the grid and layout it was built for. The source of the eye's Mesh object.
 struct VRDistortionMesh
 {
     std::vector<float> positions;
@@ -284,9 +290,18 @@ public:
     std::unique_ptr<VRMirrorImage> CaptureMirrorImage();
     const RenderTexture* GetMirrorCaptureTexture() const { return m_MirrorCapture; }
     // Mirror mode 5's meshes made again from the plug-in when missing, when it reports a change
-    // (asked with -1, answering 1), or when the grid or the eye layout changed.
+    // (asked with -1, answering 1), or when the grid or the eye layout changed. With eye textures
+    // each eye's Mesh "DistortMesh" (hide flags 61) is rebuilt in place from them, and for a
+    // double-wide eye texture the two are combined into the set's third mesh.
     void RefreshDistortionMeshes();
     const VRDistortionMesh& GetDistortionMesh(int32_t eye) const { return m_DistortionMeshes[eye == 1 ? 1 : 0]; }
+    // The eye's Mesh object (0 or 1), or the combined one (2); null without eye textures or before it
+    // is made.
+    Mesh* GetDistortionMeshObject(int32_t which) const;
+    // The material mode 5 draws with: the one made from "Hidden/VR/Internal-VRDistortion" (looked up
+    // once per eye-texture set), else Graphics.Blit's copy material, which takes the same inputs
+    // (one error says so). Null without eye textures or when neither shader is there.
+    Material* GetDistortionMaterial();
     // Each eye's part of its eye texture the mirror shows (x, y, width, height as fractions).
     void GetMirrorSourceRects(int32_t mode, float (&rects)[2][4]) const;
     // The two surfaces a camera drew the eyes into: with `resolve`, each multisampled one is resolved
@@ -424,8 +439,12 @@ private:
                           float scale, bool takeDepth);
     void ClearEyeTextures();
     bool RenderMirrorInto(RenderTexture* target, int32_t mode);
-    // Mirror mode 5: each eye's distortion mesh drawn with its eye texture over the active target.
+    // Mirror mode 5: each eye's distortion mesh drawn with its eye texture over the active target
+    // (a double-wide texture once, through the combined mesh).
     bool DrawDistortionMirror(RenderTexture* const (&eyes)[2], int32_t width, int32_t height);
+    // The set's Mesh objects brought up to date with the arrays (`refreshed`: the eyes whose arrays
+    // were just made again or emptied).
+    void SyncDistortionMeshObjects(const bool (&refreshed)[2], bool doubleWide);
     void DestroyMirrorCapture();
     static int32_t EyeTextureSamples(bool multisampleAllowed);
 

@@ -109,6 +109,7 @@ int32_t VRChooseLayout(int32_t requested, int32_t supported)
 VREyeTextureSet::~VREyeTextureSet()
 {
     Release();
+    DestroyMirrorResources();
 }
 
 const VREyeTargetPair* VREyeTextureSet::CurrentTarget() const

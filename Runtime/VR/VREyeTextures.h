@@ -73,6 +73,19 @@ inline constexpr int32_t kVRSubmittedColor = 0;
 inline constexpr int32_t kVRSubmittedArray = 1;
 inline constexpr int32_t kVRSubmittedDepth = 2;
 
+// The mirror's distortion-mode resources, kept by instance ID (an object destroyed by someone else is
+// made again when next wanted) and destroyed with the set: the shader "Hidden/VR/Internal-VRDistortion"
+// found by name once (not owned), the material made from it, each eye's "DistortMesh" and the two
+// combined into one for a double-wide eye texture.
+struct VRMirrorResources
+{
+    int32_t shader = 0;
+    int32_t material = 0;
+    int32_t meshes[2] = {0, 0};
+    int32_t combined = 0;
+    bool shaderSought = false; // looked up (found or not, said once)
+};
+
 class VREyeTextureSet
 {
 public:
@@ -95,6 +108,7 @@ public:
     int32_t multisampleCount = 1;
     bool intermediateInUse = false;
     bool sRGB = false;
+    VRMirrorResources mirror;
 
     const VREyeTargetPair* CurrentTarget() const;
     const VREyeTargetPair* CurrentDevicePair() const;
@@ -102,8 +116,11 @@ public:
     int32_t RequestedLayout() const { return requestedLayout; }
     // The current target pair's texture for the eye (the one texture of array and double-wide pairs).
     RenderTexture* GetCurrentTargetTexture(int32_t eye) const;
-    // Destroys every texture made; true when anything was destroyed.
+    // Destroys every texture made; true when anything was destroyed. The mirror's resources stay
+    // (a rebuild keeps them); they go with the set.
     bool Release();
+    // Destroys the mirror's material and meshes and forgets the shader.
+    void DestroyMirrorResources();
     // The pair of the frame: index = frame index modulo the texture count.
     void SelectFrame(uint32_t frameIndex);
     // Every texture made, in creation order (pairs, then the intermediate pair).

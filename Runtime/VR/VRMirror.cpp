@@ -246,6 +246,9 @@ bool VRDevice::RenderMirrorInto(RenderTexture* target, int32_t mode)
         return false;
     if (mode == 0)
         return false;
+    // The distortion shader reads 2D textures: eyes in the slices of an array are drawn side by side.
+    if (mode == 5 && GetCurrentTargetKind() == kVRLayoutArray)
+        mode = 3;
     RenderTexture* eyes[2] = {GetEyeTexture(0), GetEyeTexture(1)};
     if (eyes[0] == nullptr || eyes[1] == nullptr)
         return false;

@@ -74,6 +74,10 @@ void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
                               core::string(GetBlitShaderName(kind)));
     NameToObjectMapInsert(mapper.GetShaders(),
                           PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                              kDefaultResourcesPath, kPlayerDataVRDistortionShaderPathID)),
+                          core::string(kPlayerDataVRDistortionShaderName));
+    NameToObjectMapInsert(mapper.GetShaders(),
+                          PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                               kDefaultResourcesPath, kPlayerDataScreenSpaceShadowsShaderPathID)),
                           core::string(kPlayerDataScreenSpaceShadowsShaderName));
     for (const auto& [pathID, name] : kPlayerDataGUIShaders)

@@ -21,6 +21,9 @@ inline constexpr int64_t kPlayerDataClearShaderPathID = 68;
 // resources, found by name through the script mapper.
 inline constexpr int64_t kPlayerDataBlitCopyShaderPathID = 9010;
 inline constexpr int64_t kPlayerDataBlitTexArraySliceShaderPathID = 9011;
+// The VR mirror's distortion shader ("Hidden/VR/Internal-VRDistortion"), found by name.
+inline constexpr int64_t kPlayerDataVRDistortionShaderPathID = 9023;
+inline constexpr char kPlayerDataVRDistortionShaderName[] = "Hidden/VR/Internal-VRDistortion";
 // The camera's built-in depth-normals shader ("Hidden/Internal-DepthNormalsTexture"), found by name.
 inline constexpr int64_t kPlayerDataDepthNormalsShaderPathID = 9012;
 
@@ -100,8 +103,8 @@ inline constexpr char kPlayerDataUIDefaultETC1ShaderName[] = "UI/DefaultETC1";
 
 class ScriptMapper;
 
-// Names Graphics.Blit's built-in shaders, the screen-space shadow shader and the GUI's clip shader of
-// the default resources in the script mapper.
+// Names Graphics.Blit's built-in shaders, the VR mirror's distortion shader, the screen-space shadow
+// shader and the GUI's clip shader of the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 // Names the camera's built-in shaders of the default resources (depth-normals, motion vectors and the
 // deferred loop's) in the script mapper.

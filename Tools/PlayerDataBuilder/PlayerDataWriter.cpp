@@ -1303,22 +1303,23 @@ bool MakeDeferredShaders(FileObjects& file, std::string& error)
 
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
-// draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies, the
-// screen-space shadow mask's shader, the default interface shaders, the immediate GUI's clip shader,
-// the camera's motion-vector shader, the default spot cookie and the built-in font with its text
-// shader.
+// draws with, Graphics.Blit's shaders, the VR mirror's distortion shader, the camera's depth-normals
+// shader, the built-in skies, the screen-space shadow mask's shader, the default interface shaders,
+// the immediate GUI's clip shader, the camera's motion-vector shader, the default spot cookie and the
+// built-in font with its text shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
         depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, uiDefaultShader,
         uiETC1Shader, guiTextureClipShader, motionVectorsShader, textShader, guiRoundedRectShader, guiBlitShader,
-        guiClipTextShader;
+        guiClipTextShader, vrDistortionShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
         !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
         !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
         !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError) ||
+        !BuildInternalVRDistortionShader(vrDistortionShader, buildError) ||
         !BuildInternalDepthNormalsTextureShader(depthNormalsShader, buildError) ||
         !BuildInternalSkyboxProceduralShader(proceduralSky, buildError) ||
         !BuildInternalSkybox6SidedShader(sixSidedSky, buildError) ||
@@ -1344,6 +1345,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeShader(file, kPlayerDataBlitCopyShaderPathID, "BlitCopy", blitCopyShader,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataBlitTexArraySliceShaderPathID, "BlitTexArraySlice", blitArrayShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataVRDistortionShaderPathID, "Internal-VRDistortion", vrDistortionShader,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataDepthNormalsShaderPathID, "Internal-DepthNormalsTexture",
                       depthNormalsShader, kPlayerDataDefaultResourcesName, error) &&

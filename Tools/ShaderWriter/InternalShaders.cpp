@@ -427,6 +427,22 @@ const char kBlitCopyFragmentEs3[] = "#ifdef FRAGMENT\n"
                                     "void main() { SV_Target0 = texture(_MainTex, v_UV); }\n"
                                     "#endif\n";
 
+// The VR mirror's distortion mode: each eye's distortion mesh drawn with its eye texture "_MainTex"
+// through "_MainTex_ST" (a flipped eye texture is read through a scale of -1 and an offset of 1 in v),
+// over everything. The copy's programs: the mesh carries positions and texture coordinates only.
+const char kVRDistortionShaderJson[] = R"({
+  "name": "Hidden/VR/Internal-VRDistortion",
+  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+    "variants": [ { "channels": [[0, 0], [4, 4]],
+                    "vectors": [ { "name": "_MainTex_ST", "index": 128, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 } ],
+                    "gles20": "blit-copy-es2.glsl", "gles30": "blit-copy-es3.glsl" } ] } ] } ]
+})";
+
 // Graphics.Blit's copy of one slice ("_ArraySliceIndex") of a 2D array; OpenGL ES 3 only (ES 2 has
 // no arrays of textures).
 const char kBlitTexArraySliceShaderJson[] = R"({
@@ -870,6 +886,11 @@ bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string
     return BuildBuiltin(kBlitTexArraySliceShaderJson, out, error);
 }
 
+bool BuildInternalVRDistortionShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildBuiltin(kVRDistortionShaderJson, out, error);
+}
+
 bool BuildInternalDepthNormalsTextureShader(DescribedShaderAsset& out, std::string& error)
 {
     return BuildBuiltin(kDepthNormalsShaderJson, out, error);
@@ -946,7 +967,7 @@ bool CheckBuiltinShaderPrograms(std::string& error)
     for (const char* json :
          {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, guiClip.c_str(), kGUIBlitShaderJson,
           guiClipText.c_str(), kGUIRoundedRectShaderJson, kBlitCopyShaderJson, kBlitTexArraySliceShaderJson,
-          kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
+          kVRDistortionShaderJson, kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
     {
         DescribedShaderAsset asset;
         if (!BuildBuiltin(json, asset, error, true))

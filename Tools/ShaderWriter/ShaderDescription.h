@@ -114,6 +114,9 @@ bool BuildInternalGUIRoundedRectShader(DescribedShaderAsset& out, std::string& e
 // OpenGL ES 3 only).
 bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string& error);
+// "Hidden/VR/Internal-VRDistortion", the VR mirror's distortion mode: a mesh's texture coordinates
+// read "_MainTex" through "_MainTex_ST", no depth test, nothing culled.
+bool BuildInternalVRDistortionShader(DescribedShaderAsset& out, std::string& error);
 // "Hidden/Internal-DepthNormalsTexture", the camera's depth-normals replacement for "RenderType"
 // "Opaque": the view-space normal (stereographic, RG) and the linear depth over the far plane in two
 // 8-bit parts (BA).

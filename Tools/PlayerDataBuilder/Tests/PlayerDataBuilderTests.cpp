@@ -3170,6 +3170,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataDeferredReflectionsShaderPathID, "Shader"},
                                            {kPlayerDataStencilWriteShaderPathID, "Shader"},
                                            {kPlayerDataCombineDepthNormalsShaderPathID, "Shader"},
+                                           {kPlayerDataVRDistortionShaderPathID, "Shader"},
                                            {kPlayerDataMotionVectorsShaderPathID, "Shader"},
                                            {kPlayerDataGUIRoundedRectShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureBlitShaderPathID, "Shader"},
@@ -3243,6 +3244,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
     for (const auto& [pathID, name] :
          {std::make_pair(kPlayerDataBlitCopyShaderPathID, "Hidden/BlitCopy"),
           std::make_pair(kPlayerDataBlitTexArraySliceShaderPathID, "Hidden/VR/BlitTexArraySlice"),
+          std::make_pair(kPlayerDataVRDistortionShaderPathID, "Hidden/VR/Internal-VRDistortion"),
           std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID, "Hidden/Internal-ScreenSpaceShadows"),
           std::make_pair(kPlayerDataUIDefaultShaderPathID, "UI/Default"),
           std::make_pair(kPlayerDataUIDefaultETC1ShaderPathID, "UI/DefaultETC1"),
@@ -3337,9 +3339,10 @@ TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
     EXPECT_EQ(listed, (std::vector<std::string>{"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"}));
     auto* mapper = ReadBackEngine::Loaded<ScriptMapper>(managers, kManagerScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
-    // The built-in skies of the default resources are named too.
-    for (const char* name :
-         {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur", "Skybox/Procedural", "Skybox/6 Sided"})
+    // The built-in skies, Graphics.Blit's shaders and the VR mirror's distortion shader of the default
+    // resources are named too.
+    for (const char* name : {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur", "Skybox/Procedural",
+                             "Skybox/6 Sided", "Hidden/BlitCopy", "Hidden/VR/Internal-VRDistortion"})
     {
         Shader* shader = ScriptMapperFindShader(mapper, core::string(name));
         ASSERT_NE(shader, nullptr) << name;

@@ -365,6 +365,29 @@ TEST_F(ShaderDescription, TheMotionVectorShaderHasObjectAndCameraPasses)
     EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));
 }
 
+// The VR mirror's distortion shader: "_MainTex" (white by default) read over everything, one pass
+// with no depth test or write and nothing culled, for OpenGL ES 2 and 3.
+TEST_F(ShaderDescription, TheVRDistortionShaderReadsItsTextureOverEverything)
+{
+    DescribedShaderAsset asset;
+    std::string error;
+    ASSERT_TRUE(BuildInternalVRDistortionShader(asset, error)) << error;
+    EXPECT_EQ(asset.parsed.m_Name, "Hidden/VR/Internal-VRDistortion");
+    ASSERT_EQ(asset.parsed.m_PropInfo.m_Props.size(), 1u);
+    EXPECT_EQ(asset.parsed.m_PropInfo.m_Props[0].m_Name, "_MainTex");
+    EXPECT_EQ(asset.parsed.m_PropInfo.m_Props[0].m_DefTexture.m_DefaultName, "white");
+    ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u);
+    ASSERT_EQ(asset.parsed.m_SubShaders[0].m_Passes.size(), 1u);
+    const auto& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
+    EXPECT_EQ(pass.m_State.zTest.val, 8.0f);
+    EXPECT_EQ(pass.m_State.zWrite.val, 0.0f);
+    EXPECT_EQ(pass.m_State.culling.val, 0.0f);
+    EXPECT_EQ(pass.m_Programs[kShaderStageVertex].m_SubPrograms.size(), 2u);
+    EXPECT_EQ(pass.m_Programs[kShaderStageFragment].m_SubPrograms.size(), 2u);
+    ShaderBlobTable table;
+    EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));
+}
+
 // The programs every data folder carries compile.
 TEST_F(ShaderDescription, TheBuiltInProgramsPassTheGlslCheck)
 {
