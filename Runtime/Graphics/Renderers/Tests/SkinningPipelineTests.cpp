@@ -122,7 +122,9 @@ TEST_F(SkinningPipelineTest, TheDevicesPoseBufferCarriesTheMatricesOrItsAbsenceI
         ASSERT_EQ(device.poseSkinCalls.size(), 1u);
         EXPECT_EQ(device.poseSkinCalls[0].pose, rig.renderer->m_SkinPoseBuffer);
         if (c.accept) // declined, the CPU skins into a buffer made again for it
+        {
             EXPECT_EQ(device.poseSkinCalls[0].destination, rig.renderer->GetSkinnedVertexBuffer());
+        }
         EXPECT_EQ(device.poseSkinCalls[0].vertexCount, int(rig.renderer->GetMesh()->GetVertexCount()));
 
         // The next frame uploads into the same buffer; the renderer gives it back when it goes.
