@@ -136,6 +136,11 @@ struct GfxBufferDesc
     uint32_t stride = 0;
     uint32_t target = 0; // vertex, index, structured, ... (flags of the buffer layer)
     uint32_t usage = 0;
+    // A second usage flag the owner passes through (meshes made by the text-mesh generator set it);
+    // the devices keep it with the buffer and otherwise treat such buffers like any other.
+    uint32_t secondUsage = 0;
+
+    bool operator==(const GfxBufferDesc&) const = default;
 };
 // What GfxDevice::Clear clears (its clearFlags bits).
 enum : uint32_t

@@ -98,8 +98,7 @@ void UploadBuffer(GfxDevice& device, GfxBuffer*& slot, GfxBufferDesc desc, bool 
     {
         desc.target |= kBufferTargetRaw;
     }
-    if (slot != nullptr && slot->desc.size == desc.size && slot->desc.stride == desc.stride &&
-        slot->desc.target == desc.target && slot->desc.usage == desc.usage &&
+    if (slot != nullptr && slot->desc == desc &&
         (desc.usage == kBufferUsageDynamic || desc.usage == kBufferUsageStreamed))
     {
         device.UpdateBuffer(slot, bytes, 0);
@@ -702,8 +701,8 @@ void MeshCreateMesh(Mesh& mesh)
     MeshUnshareRenderingData(mesh);
     SharedMeshRenderingData& gpu = *mesh.m_RenderingData;
     const bool dynamic = (mesh.m_DirtyFlags & kMeshDynamic) != 0;
-    const bool secondUsage = (mesh.m_DirtyFlags & kMeshSecondUsage) != 0;
-    (void)secondUsage; // the device's buffer descriptors carry no further usage flag
+    // Copied into every descriptor: the text-mesh generator's meshes carry it to their buffers.
+    const uint32_t secondUsage = (mesh.m_DirtyFlags & kMeshSecondUsage) != 0 ? 1u : 0u;
     const uint32_t usage = dynamic ? kBufferUsageDynamic : 0u;
     const char* name = mesh.GetName();
     if ((mesh.m_DirtyFlags & kMeshVertexDirty) != 0)
@@ -731,6 +730,7 @@ void MeshCreateMesh(Mesh& mesh)
             desc.stride = stride;
             desc.target = kGfxBufferTargetVertex;
             desc.usage = usage;
+            desc.secondUsage = secondUsage;
             UploadBuffer(device, gpu.vertexBuffers[stream], desc,
                          computeSkinning && (channels & kComputeSkinnedChannels) != 0,
                          vertices.GetData() + vertices.GetStreamOffset(stream), name);
@@ -752,6 +752,7 @@ void MeshCreateMesh(Mesh& mesh)
             desc.stride = indexSize;
             desc.target = kGfxBufferTargetIndex;
             desc.usage = usage;
+            desc.secondUsage = secondUsage;
             UploadBuffer(device, gpu.indexBuffer, desc, false, indices.data(), name);
         }
         else

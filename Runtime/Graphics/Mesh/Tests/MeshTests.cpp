@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -267,6 +268,65 @@ TEST_F(MeshTest, UploadDescriptorsAndDynamicRewrites)
     EXPECT_EQ(mesh->GetRenderingData().vertexBuffers[0], nullptr);
     EXPECT_EQ(mesh->GetRenderingData().indexBuffer, nullptr);
     EXPECT_EQ(device.LiveBufferCount(), 0u);
+}
+
+// The second usage bit of a mesh travels into both buffer descriptors; it takes part in the
+// comparison that decides whether a dynamic buffer is rewritten in place or made again.
+TEST_F(MeshTest, TheSecondUsageBitReachesBothBufferDescriptors)
+{
+    struct Case
+    {
+        const char* what;
+        bool secondUsage;
+        bool dynamic;
+        uint32_t expectedUsage;
+    };
+    const Case cases[] = {
+        {"plain", false, false, 0u},
+        {"second usage", true, false, 0u},
+        {"dynamic", false, true, 1u},
+        {"dynamic with second usage", true, true, 1u},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = MakeTriangleMesh(3, {0, 1, 2});
+        if (c.secondUsage)
+            mesh->m_DirtyFlags |= kMeshSecondUsage;
+        if (c.dynamic)
+            MeshMarkDynamic(*mesh);
+        MeshCreateMesh(*mesh);
+        const RecordedBuffer* vertices = device.RecordOf(mesh->GetRenderingData().vertexBuffers[0]);
+        const RecordedBuffer* indices = device.RecordOf(mesh->GetRenderingData().indexBuffer);
+        ASSERT_NE(vertices, nullptr) << c.what;
+        ASSERT_NE(indices, nullptr) << c.what;
+        EXPECT_EQ(vertices->desc.secondUsage, c.secondUsage ? 1u : 0u) << c.what;
+        EXPECT_EQ(indices->desc.secondUsage, c.secondUsage ? 1u : 0u) << c.what;
+        EXPECT_EQ(vertices->desc.usage, c.expectedUsage) << c.what;
+        EXPECT_EQ((mesh->m_DirtyFlags & kMeshSecondUsage) != 0, c.secondUsage) << c.what << ": the bit stays";
+    }
+
+    // A dynamic buffer made without the bit is made again once the bit is set, then rewritten.
+    Mesh* mesh = MakeTriangleMesh(3, {0, 1, 2});
+    MeshMarkDynamic(*mesh);
+    MeshCreateMesh(*mesh);
+    ASSERT_NE(mesh->GetRenderingData().vertexBuffers[0], nullptr);
+    mesh->m_DirtyFlags |= kMeshSecondUsage;
+    MeshSetChannelsDirty(*mesh, kPosition, true);
+    device.log.clear();
+    MeshCreateMesh(*mesh);
+    EXPECT_NE(std::find_if(device.log.begin(), device.log.end(),
+                           [](const std::string& line) { return line.rfind("create ", 0) == 0; }),
+              device.log.end())
+        << "a descriptor that differs only in the second usage bit is a new buffer";
+    const RecordedBuffer* remade = device.RecordOf(mesh->GetRenderingData().vertexBuffers[0]);
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(remade->desc.secondUsage, 1u);
+    const Vector3f moved[] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    MeshSetVertices(*mesh, moved, 3);
+    device.log.clear();
+    MeshCreateMesh(*mesh);
+    ASSERT_FALSE(device.log.empty());
+    EXPECT_EQ(device.log.front().rfind("update ", 0), 0u) << device.log.front();
 }
 
 // With device skinning on a device with compute, a skinned mesh's streams get raw access and a

@@ -13,6 +13,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GPUSkinning.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
@@ -107,6 +108,51 @@ public:
         return acceptComputeSkinning;
     }
 
+    // GPU skinning with a pose buffer: buffers are made only when givePoseBuffers is set; the pose
+    // uploads and skinning requests are recorded, the latter answered with acceptPoseSkinning.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
+    {
+        if (!givePoseBuffers)
+            return nullptr;
+        poseBuffers.push_back(std::make_unique<GPUSkinPoseBuffer>());
+        return poseBuffers.back().get();
+    }
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override
+    {
+        for (auto it = poseBuffers.begin(); it != poseBuffers.end(); ++it)
+            if (it->get() == buffer)
+            {
+                poseBuffers.erase(it);
+                return;
+            }
+    }
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseData* pose) override
+    {
+        poseUploads.push_back({buffer, pose != nullptr ? int(pose->boneCount) : -1});
+    }
+    bool SkinOnGPUWithPose(const VertexStreamSource*, int, GPUSkinPoseBuffer* pose, GfxBuffer* destination,
+                           int vertexCount, int bonesPerVertex, const VertexChannelsInfo&, uint32_t, bool) override
+    {
+        poseSkinCalls.push_back({pose, destination, vertexCount, bonesPerVertex});
+        return acceptPoseSkinning;
+    }
+    struct PoseSkinCall
+    {
+        GPUSkinPoseBuffer* pose = nullptr;
+        GfxBuffer* destination = nullptr;
+        int vertexCount = 0;
+        int bonesPerVertex = 0;
+    };
+    struct PoseUpload
+    {
+        GPUSkinPoseBuffer* buffer = nullptr;
+        int boneCount = 0;
+    };
+    bool givePoseBuffers = false;
+    bool acceptPoseSkinning = false;
+    std::vector<std::unique_ptr<GPUSkinPoseBuffer>> poseBuffers;
+    std::vector<PoseUpload> poseUploads;
+
     std::map<GfxBuffer*, std::unique_ptr<Stored>> buffers;
     int created = 0;
     int deleted = 0;
@@ -116,6 +162,7 @@ public:
     bool refuseRawBuffers = false;
     bool acceptComputeSkinning = false;
     std::vector<ComputeSkinCall> computeSkinCalls;
+    std::vector<PoseSkinCall> poseSkinCalls;
     std::set<ComputeBufferID> liveComputeIDs;
     ComputeBufferID lastComputeID = 0;
 };

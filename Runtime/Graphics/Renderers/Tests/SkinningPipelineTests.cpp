@@ -77,6 +77,66 @@ TEST_F(SkinningPipelineTest, ActiveBlendShapesKeepARendererOnTheCPU)
     EXPECT_EQ(device.Floats(rig.renderer->GetSkinnedVertexBuffer())[1], 0.0f);
 }
 
+// Without compute skinning the matrices go into the device's own pose buffer, made once and kept:
+// a device that makes none is logged and the renderer is skinned on the CPU this time; one that
+// makes a pose buffer but declines the request also leaves the work to the CPU.
+TEST_F(SkinningPipelineTest, TheDevicesPoseBufferCarriesTheMatricesOrItsAbsenceIsLogged)
+{
+    EnableGPUSkinning();
+    ASSERT_FALSE(HasComputeSkinning());
+    struct Case
+    {
+        const char* what;
+        bool givePose, accept;
+        bool logged, onCPU;
+    };
+    const Case cases[] = {
+        {"no pose buffer", false, true, true, true},
+        {"declined", true, false, false, true},
+        {"skinned by the device", true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        device.givePoseBuffers = c.givePose;
+        device.acceptPoseSkinning = c.accept;
+        device.poseUploads.clear();
+        device.poseSkinCalls.clear();
+        Rig rig = NewRig(NewStrip(2), 2);
+        ASSERT_TRUE(CanSkinOnGPU(*rig.renderer));
+        LogCapture capture;
+        const int writes = device.writes;
+        ASSERT_TRUE(PrepareSkinning(*rig.renderer));
+        EXPECT_EQ(capture.Count("Failed to create GPU skin pose buffer!"), c.logged ? 1u : 0u);
+        EXPECT_EQ(device.writes, c.onCPU ? writes + 1 : writes);
+        EXPECT_EQ(rig.renderer->m_SkinPoseBuffer != nullptr, c.givePose);
+        if (!c.givePose)
+        {
+            EXPECT_TRUE(device.poseUploads.empty()) << "nothing to upload into";
+            EXPECT_TRUE(device.poseSkinCalls.empty());
+            continue;
+        }
+        ASSERT_EQ(device.poseUploads.size(), 1u);
+        EXPECT_EQ(device.poseUploads[0].buffer, rig.renderer->m_SkinPoseBuffer);
+        EXPECT_EQ(device.poseUploads[0].boneCount, 2);
+        ASSERT_EQ(device.poseSkinCalls.size(), 1u);
+        EXPECT_EQ(device.poseSkinCalls[0].pose, rig.renderer->m_SkinPoseBuffer);
+        if (c.accept) // declined, the CPU skins into a buffer made again for it
+        {
+            EXPECT_EQ(device.poseSkinCalls[0].destination, rig.renderer->GetSkinnedVertexBuffer());
+        }
+        EXPECT_EQ(device.poseSkinCalls[0].vertexCount, int(rig.renderer->GetMesh()->GetVertexCount()));
+
+        // The next frame uploads into the same buffer; the renderer gives it back when it goes.
+        GPUSkinPoseBuffer* kept = rig.renderer->m_SkinPoseBuffer;
+        ASSERT_TRUE(PrepareSkinning(*rig.renderer));
+        EXPECT_EQ(rig.renderer->m_SkinPoseBuffer, kept);
+        EXPECT_EQ(device.poseBuffers.size(), 1u);
+        DestroyObjectImmediately(rig.owner);
+        EXPECT_TRUE(device.poseBuffers.empty()) << "the pose buffer goes with the renderer";
+    }
+}
+
 // On a device with compute skinning the matrices go into a raw pose buffer of 64 bytes a matrix and
 // the vertices into a raw-access vertex buffer, each with a compute ID: both kept while their sizes
 // hold, the IDs given back with the renderer. A pose buffer that cannot be made is logged and the
