@@ -197,6 +197,17 @@ int32_t GrabPassID(const ShaderScript::Pass& pass)
 }
 } // namespace
 
+bool RegisterGrabPass(dynamic_array<int32_t>& grabPasses, const ShaderScript::Pass& pass)
+{
+    if (pass.grabTextureName == -1)
+        return true;
+    for (int32_t name : grabPasses)
+        if (name == pass.grabTextureName)
+            return false;
+    grabPasses.push_back(pass.grabTextureName);
+    return true;
+}
+
 int CameraGrabSheet(CameraGrabMap& map, const ShaderScript::Pass& pass, const GrabCamera& camera)
 {
     const bool unnamed = pass.grabTextureName == -1;

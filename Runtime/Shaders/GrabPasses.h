@@ -44,6 +44,11 @@ void PassGrab(const ShaderScript::Pass& pass, ShaderPropertySheet& sheet);
 // Gives every grab texture back to the pool.
 void ReleaseGrabTextures();
 
+// A render queue's grab pass: records the texture the pass grabs into in the queue's set and answers
+// whether the pass makes a new grab texture there: always for an unnamed pass (copied every time it
+// runs), for a named one only the first time its name is met.
+bool RegisterGrabPass(dynamic_array<int32_t>& grabPasses, const ShaderScript::Pass& pass);
+
 // The per-camera grab record of the render loops, for grab passes drawn from command buffers: per
 // property id a sheet holding that id's grab texture, made before the camera draws (CameraGrabSheet,
 // no copy yet) and copied from the screen the first time a command buffer's grab pass meets it

@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GrabPasses.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/Shader.h"
@@ -419,7 +420,7 @@ ForwardLoopQuality ReadForwardLoopQuality()
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
     : entries(label), entryForms(label), entrySortKeys(label), lightBlockOffsets(label), lightBlocks(label),
-      passItems(label), otherShadows(label)
+      passItems(label), grabPasses(label), otherShadows(label)
 {
 }
 
@@ -605,10 +606,12 @@ void AppendPassItems(ForwardShaderRenderLoop& loop, const ForwardLoopInput& inpu
                     (first ? kForwardItemFirstPass : 0u) | (usableCount >= 2 ? kForwardItemMultiPass : 0u);
         if (pass->kind == ShaderScript::PassKind::kGrabPass)
         {
-            // The grab texture is made once per queue: the loop then draws on one job, in order.
-            if ((loop.flags & kForwardLoopGrabPass) == 0)
+            // A pass that makes a new grab texture makes the loop draw on one job, in order.
+            if (RegisterGrabPass(loop.grabPasses, *pass))
+            {
                 item.word |= kForwardItemNewGrab;
-            loop.flags |= kForwardLoopGrabPass;
+                loop.flags |= kForwardLoopGrabPass;
+            }
         }
         loop.passItems.push_back(item);
         first = false;

@@ -318,6 +318,8 @@ struct ForwardShaderRenderLoop
     dynamic_array<uint32_t> lightBlockOffsets;
     ForwardLightBlockArray lightBlocks;
     dynamic_array<ForwardPassItem> passItems;
+    // The grab textures the queue's grab passes asked for (RegisterGrabPass).
+    dynamic_array<int32_t> grabPasses;
     // The main directional shadow light (null when none), its record, and every other shadowed
     // light with receivers.
     const CulledLight* mainShadowLight = nullptr;

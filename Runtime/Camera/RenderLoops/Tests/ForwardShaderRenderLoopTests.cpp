@@ -477,6 +477,46 @@ TEST_F(ForwardLoopTest, AGrabPassRunsOneJob)
     EXPECT_EQ(device.chunks, four);
 }
 
+// A named grab texture is made once per queue: only the first pass grabbing into a name makes a new
+// one; an unnamed pass grabs anew every time.
+TEST_F(ForwardLoopTest, OnlyTheFirstGrabOfANameMakesANewGrabTexture)
+{
+    const struct
+    {
+        int32_t grabName;
+        bool newGrab;
+    } cases[] = {{7, true}, {7, false}, {9, true}, {-1, true}, {-1, true}, {9, false}};
+    for (const auto& c : cases)
+    {
+        const Shader* shader = AddShader({ShaderPassType::Always, ShaderPassType::Always});
+        shaders.passes.back()->kind = ShaderScript::PassKind::kGrabPass;
+        shaders.passes.back()->grabTextureName = c.grabName;
+        entries.push_back(Entry(AddNode(), shader));
+    }
+    ForwardShaderRenderLoop prepared(kMemTempAlloc);
+    ForwardLoopPrepare(prepared, *context, entries, input, true);
+    ForwardLoopSyncSort(prepared);
+    EXPECT_NE(prepared.flags & kForwardLoopGrabPass, 0u);
+    size_t grabs = 0;
+    for (const ForwardPassItem& item : prepared.passItems)
+    {
+        ASSERT_LT(item.entryIndex, std::size(cases));
+        const bool isGrab = item.pass->kind == ShaderScript::PassKind::kGrabPass;
+        const bool newGrab = (item.word & kForwardItemNewGrab) != 0;
+        EXPECT_EQ(newGrab, isGrab && cases[item.entryIndex].newGrab) << "entry " << item.entryIndex;
+        grabs += isGrab ? 1 : 0;
+    }
+    EXPECT_EQ(grabs, std::size(cases));
+
+    // Without grab passes the loop may split its drawing.
+    entries.clear();
+    entries.push_back(Entry(AddNode(), AddShader({ShaderPassType::Always})));
+    ForwardShaderRenderLoop plain(kMemTempAlloc);
+    ForwardLoopPrepare(plain, *context, entries, input, true);
+    ForwardLoopSyncSort(plain);
+    EXPECT_EQ(plain.flags & kForwardLoopGrabPass, 0u);
+}
+
 TEST_F(ForwardLoopTest, FourChunksDrawAsOne)
 {
     const Shader* a = AddShader({ShaderPassType::Always});
