@@ -1,6 +1,6 @@
 // The framework's components as the add-component menu lists them: each class carries one menu
-// attribute with its path and, where it has one, its place; and the image's effective sprite, the
-// property its sprite reads go through.
+// attribute with its path and, where it has one, its place; the image's effective sprite, the
+// property its sprite reads go through; the scroll rect's scrollbar modes under their own names.
 
 #include <gtest/gtest.h>
 
@@ -154,6 +154,34 @@ TEST_F(ImageEffectiveSpriteTest, IsTheLivingOverrideElseTheSprite)
     RazezAraruz::Object::DestroyImmediate(replacement);
     EXPECT_EQ(image->get_effectiveSprite(), sprite);
     EXPECT_EQ(image->get_overrideSprite(), sprite);
+}
+TEST_F(ImageEffectiveSpriteTest, TheScrollRectsScrollbarModesAreReadAndWrittenUnderTheirNames)
+{
+    struct NameCase
+    {
+        const char* name;
+        int arguments;
+        bool present;
+    };
+    const NameCase names[] = {
+        {"get_horizontalScrollbarMode", 0, true},         {"set_horizontalScrollbarMode", 1, true},
+        {"get_verticalScrollbarMode", 0, true},           {"set_verticalScrollbarMode", 1, true},
+        {"get_horizontalScrollbarVisibility", 0, false}, {"get_verticalScrollbarVisibility", 0, false},
+    };
+    for (const NameCase& c : names)
+        EXPECT_EQ(scripting::ClassGetMethodFromName(ScrollRect::ManagedClass(), c.name, c.arguments) != nullptr,
+                  c.present)
+            << c.name;
+    ScrollRect* scroll = AddScriptTo<ScrollRect>(NewObject("List"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->get_horizontalScrollbarMode(), ScrollbarMode::Always);
+    EXPECT_EQ(scroll->get_verticalScrollbarMode(), ScrollbarMode::Always);
+    scroll->set_horizontalScrollbarMode(ScrollbarMode::AutoHide);
+    scroll->set_verticalScrollbarMode(ScrollbarMode::AutoHideExpandView);
+    EXPECT_EQ(scroll->get_horizontalScrollbarMode(), ScrollbarMode::AutoHide);
+    EXPECT_EQ(scroll->get_verticalScrollbarMode(), ScrollbarMode::AutoHideExpandView);
+    EXPECT_EQ(scroll->m_HorizontalScrollbarMode, ScrollbarMode::AutoHide);
+    EXPECT_EQ(scroll->m_VerticalScrollbarMode, ScrollbarMode::AutoHideExpandView);
 }
 } // namespace
 } // namespace uitests
