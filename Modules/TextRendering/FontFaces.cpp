@@ -245,14 +245,16 @@ bool ReadFaceNames(const core::string& path, int32_t faceIndex, FaceNames& out)
     FT_Face face = nullptr;
     if (FT_New_Face(g_Library, path.c_str(), FT_Long(faceIndex), &face) != 0 || face == nullptr)
         return false;
-    out.faceCount = face->num_faces > 0
-                        ? int32_t(face->num_faces < kMaxFacesPerFontFile ? face->num_faces : kMaxFacesPerFontFile)
-                        : 0;
+    out.faceCount =
+        face->num_faces > 0
+            ? int32_t(face->num_faces < kMaxFacesPerFontFile ? face->num_faces : kMaxFacesPerFontFile)
+            : 0;
     const bool named = face->family_name != nullptr;
     if (named)
     {
         out.family = core::string(face->family_name, kMemFont);
-        out.style = face->style_name != nullptr ? core::string(face->style_name, kMemFont) : core::string(kMemFont);
+        out.style =
+            face->style_name != nullptr ? core::string(face->style_name, kMemFont) : core::string(kMemFont);
         out.styleFlags = int64_t(face->style_flags);
         out.faceFlags = int64_t(face->face_flags);
     }

@@ -79,14 +79,16 @@ const MenuCase kMenuCases[] = {
     {"InputField", &InputField::ManagedClass, "UI/Input Field", 31},
     {"ScrollRect", &ScrollRect::ManagedClass, "UI/Scroll Rect", kNoPlace},
     {"EventSystem", &EventSystem::ManagedClass, "Event/Event System", kNoPlace},
-    {"StandaloneInputModule", &StandaloneInputModule::ManagedClass, "Event/Standalone Input Module", kNoPlace},
+    {"StandaloneInputModule", &StandaloneInputModule::ManagedClass, "Event/Standalone Input Module",
+     kNoPlace},
     {"TouchInputModule", &TouchInputModule::ManagedClass, "Event/Touch Input Module", kNoPlace},
     {"GraphicRaycaster", &GraphicRaycaster::ManagedClass, "Event/Graphic Raycaster", kNoPlace},
     {"PhysicsRaycaster", &PhysicsRaycaster::ManagedClass, "Event/Physics Raycaster", kNoPlace},
     {"Physics2DRaycaster", &Physics2DRaycaster::ManagedClass, "Event/Physics 2D Raycaster", kNoPlace},
     {"EventTrigger", &EventTrigger::ManagedClass, "Event/Event Trigger", kNoPlace},
     {"LayoutElement", &LayoutElement::ManagedClass, "Layout/Layout Element", kNoPlace},
-    {"HorizontalLayoutGroup", &HorizontalLayoutGroup::ManagedClass, "Layout/Horizontal Layout Group", kNoPlace},
+    {"HorizontalLayoutGroup", &HorizontalLayoutGroup::ManagedClass, "Layout/Horizontal Layout Group",
+     kNoPlace},
     {"VerticalLayoutGroup", &VerticalLayoutGroup::ManagedClass, "Layout/Vertical Layout Group", kNoPlace},
     {"GridLayoutGroup", &GridLayoutGroup::ManagedClass, "Layout/Grid Layout Group", kNoPlace},
     {"ContentSizeFitter", &ContentSizeFitter::ManagedClass, "Layout/Content Size Fitter", kNoPlace},
@@ -164,12 +166,13 @@ TEST_F(ImageEffectiveSpriteTest, TheScrollRectsScrollbarModesAreReadAndWrittenUn
         bool present;
     };
     const NameCase names[] = {
-        {"get_horizontalScrollbarMode", 0, true},         {"set_horizontalScrollbarMode", 1, true},
-        {"get_verticalScrollbarMode", 0, true},           {"set_verticalScrollbarMode", 1, true},
+        {"get_horizontalScrollbarMode", 0, true},        {"set_horizontalScrollbarMode", 1, true},
+        {"get_verticalScrollbarMode", 0, true},          {"set_verticalScrollbarMode", 1, true},
         {"get_horizontalScrollbarVisibility", 0, false}, {"get_verticalScrollbarVisibility", 0, false},
     };
     for (const NameCase& c : names)
-        EXPECT_EQ(scripting::ClassGetMethodFromName(ScrollRect::ManagedClass(), c.name, c.arguments) != nullptr,
+        EXPECT_EQ(scripting::ClassGetMethodFromName(ScrollRect::ManagedClass(), c.name, c.arguments) !=
+                      nullptr,
                   c.present)
             << c.name;
     ScrollRect* scroll = AddScriptTo<ScrollRect>(NewObject("List"));

@@ -150,7 +150,8 @@ TEST_F(FontFacesTest, ReadingAFacesNamesGivesTheFileCountFamilyStyleAndFlags)
 {
     TemporaryDirectory folder("face-names");
     const std::string collection = folder.Write(
-        "two.ttc", MakeCollection({ReadFile(DejaVu("DejaVuSans.ttf")), ReadFile(DejaVu("DejaVuSerif-Bold.ttf"))}));
+        "two.ttc",
+        MakeCollection({ReadFile(DejaVu("DejaVuSans.ttf")), ReadFile(DejaVu("DejaVuSerif-Bold.ttf"))}));
     const std::string junk = folder.Write("junk.ttf", std::string("not a font at all"));
     struct Case
     {
