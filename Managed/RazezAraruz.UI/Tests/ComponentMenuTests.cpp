@@ -121,7 +121,9 @@ TEST(ComponentMenu, EachComponentCarriesItsMenuPathAndPlace)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Utf8(menu->m_MenuPath), c.path);
         if (c.order != kNoPlace)
+        {
             EXPECT_EQ(menu->m_Order, c.order);
+        }
     }
 }
 
