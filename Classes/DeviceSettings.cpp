@@ -27,6 +27,7 @@ struct Cache
     std::optional<std::string> bundle, documents, library, caches, language, model, deviceName, systemVersion,
         vendor;
     const char* const* fonts = nullptr;
+    const char* const* platformFonts = nullptr;
     int32_t generation = 0;
     std::optional<float> dpi;
 };
@@ -101,6 +102,21 @@ std::string MakeVendorId(const std::string& library)
 const char* const kKoreanFirst[4] = {"Apple SD Gothic Neo", "Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC"};
 const char* const kChineseFirst[4] = {"Heiti TC", "Heiti SC", "Hiragino Kaku Gothic ProN", "Apple SD Gothic Neo"};
 const char* const kJapaneseFirst[4] = {"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "Apple SD Gothic Neo"};
+
+// The whole platform list: the language's four families first, then the system's other families,
+// ending with a null entry.
+#define VANTOREL_PLATFORM_FALLBACK_TAIL                                                                      \
+    ".Sukhumvit Set UI", "AppleGothic", "Noto Sans Yi", "Helvetica", "Helvetica Neue", "Arial Hebrew",       \
+        "Kohinoor Devanagari", "Kohinoor Bangla", "Kohinoor Telugu", "Lao Sangam MN", "Geeza Pro",           \
+        "Kailasa", ".PhoneFallback", ".LastResort", nullptr
+const char* const kKoreanPlatform[] = {"Apple SD Gothic Neo", "Hiragino Kaku Gothic ProN", "Heiti TC",
+                                       "Heiti SC", VANTOREL_PLATFORM_FALLBACK_TAIL};
+const char* const kChinesePlatform[] = {"Heiti TC", "Heiti SC", "Hiragino Kaku Gothic ProN",
+                                        "Apple SD Gothic Neo", VANTOREL_PLATFORM_FALLBACK_TAIL};
+const char* const kJapanesePlatform[] = {"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC",
+                                         "Apple SD Gothic Neo", VANTOREL_PLATFORM_FALLBACK_TAIL};
+#undef VANTOREL_PLATFORM_FALLBACK_TAIL
+static_assert(sizeof(kJapanesePlatform) / sizeof(kJapanesePlatform[0]) == 19);
 
 int AfterComma(const char* model, size_t prefix)
 {
@@ -198,6 +214,25 @@ const char* const* GetFallbackFontNames()
     if (cache.fonts == nullptr)
         cache.fonts = FallbackFontNamesForLanguage(language);
     return cache.fonts;
+}
+
+const char* const* PlatformFallbackFontNamesForLanguage(const char* language)
+{
+    if (language != nullptr && std::strncmp(language, "ko", 2) == 0)
+        return kKoreanPlatform;
+    if (language != nullptr && std::strncmp(language, "zh", 2) == 0)
+        return kChinesePlatform;
+    return kJapanesePlatform;
+}
+
+const char* const* GetPlatformFallbackFontNames()
+{
+    const char* language = GetPreferredLanguage();
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.platformFonts == nullptr)
+        cache.platformFonts = PlatformFallbackFontNamesForLanguage(language);
+    return cache.platformFonts;
 }
 
 const char* GetDeviceModelString()
@@ -388,6 +423,7 @@ void ResetDeviceSettingsCache()
     cache.systemVersion.reset();
     cache.vendor.reset();
     cache.fonts = nullptr;
+    cache.platformFonts = nullptr;
     cache.generation = 0;
     cache.dpi.reset();
 }

@@ -32,6 +32,10 @@ const char* GetPreferredLanguage();
 const char* const* GetFallbackFontNames();
 // The order for a language tag (tests and the cached form above).
 const char* const* FallbackFontNamesForLanguage(const char* language);
+// The platform's whole fallback family list the font system searches after its own names: the
+// four families above in the same order, then the system's other families; null-terminated.
+const char* const* GetPlatformFallbackFontNames();
+const char* const* PlatformFallbackFontNamesForLanguage(const char* language);
 // A POSIX locale as a language tag ("" for none, "C" and "POSIX").
 std::string LanguageTagFromLocale(const char* locale);
 

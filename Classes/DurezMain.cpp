@@ -29,12 +29,14 @@ std::terminate_handler g_PreviousTerminate = nullptr;
 // The layer's constant data, whose address the module-registration line prints.
 const char kLayerConstants[] = "vantorel application layer";
 
-// The engine's fallback font list: the layer's four families in its language's order.
+// The engine's fallback font list: the platform's whole list, its first families in the language's
+// order.
 std::vector<core::string> FallbackFontsForEngine()
 {
-    constexpr size_t kFallbackFontCount = 4;
-    const char* const* names = GetFallbackFontNames();
-    return std::vector<core::string>(names, names + kFallbackFontCount);
+    std::vector<core::string> fonts;
+    for (const char* const* name = GetPlatformFallbackFontNames(); *name != nullptr; ++name)
+        fonts.emplace_back(*name);
+    return fonts;
 }
 
 void RegisterNativeModules() {}

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Classes/DeviceSettings.h"
+#include "Classes/DurezMain.h"
+#include "Modules/TextRendering/FontFaces.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
+#include "PlatformDependent/iPhonePlayer/PlatformUtilities/PlatformUtilities.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -74,6 +81,78 @@ TEST(DeviceSettings, TheLanguagePicksTheFallbackFonts)
     else
         unsetenv("LANG");
     ResetDeviceSettingsCache();
+}
+
+// The system's other families, after the language's four.
+const std::vector<std::string> kPlatformTail = {".Sukhumvit Set UI",   "AppleGothic",     "Noto Sans Yi",
+                                                "Helvetica",           "Helvetica Neue",  "Arial Hebrew",
+                                                "Kohinoor Devanagari", "Kohinoor Bangla", "Kohinoor Telugu",
+                                                "Lao Sangam MN",       "Geeza Pro",       "Kailasa",
+                                                ".PhoneFallback",      ".LastResort"};
+
+std::vector<std::string> ListUntilNull(const char* const* names)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; names[i] != nullptr && i < 64; ++i)
+        out.emplace_back(names[i]);
+    return out;
+}
+
+TEST(DeviceSettings, ThePlatformFallbackListIsTheLanguagesFourThenTheSystemFamilies)
+{
+    struct Case
+    {
+        const char* language;
+        std::vector<std::string> first;
+    };
+    const Case cases[] = {
+        {"ko-KR", {"Apple SD Gothic Neo", "Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC"}},
+        {"zh-Hant", {"Heiti TC", "Heiti SC", "Hiragino Kaku Gothic ProN", "Apple SD Gothic Neo"}},
+        {"ja", {"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "Apple SD Gothic Neo"}},
+        {"k", {"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "Apple SD Gothic Neo"}},
+        {nullptr, {"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "Apple SD Gothic Neo"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.language != nullptr ? c.language : "(none)");
+        std::vector<std::string> expected = c.first;
+        expected.insert(expected.end(), kPlatformTail.begin(), kPlatformTail.end());
+        EXPECT_EQ(ListUntilNull(PlatformFallbackFontNamesForLanguage(c.language)), expected);
+        // The short list is the whole list's head.
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_STREQ(FallbackFontNamesForLanguage(c.language)[i], c.first[i].c_str());
+    }
+}
+
+// The layer hands the engine the whole platform list, so the font system's search reaches the
+// system families after its own names.
+TEST(DeviceSettings, TheLayerGivesTheEngineTheWholePlatformFallbackList)
+{
+    const char* previous = std::getenv("LANG");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("LANG", "ko_KR.UTF-8", 1);
+    ResetDeviceSettingsCache();
+    const std::terminate_handler before = std::get_terminate();
+    InitAppLayer();
+    const std::vector<core::string> fonts = GetSystemFallbackFonts();
+    std::set_terminate(before);
+    DurezSetConsoleLogHandler(nullptr);
+    SetApplicationLayerDeviceAnswers({});
+    SetSystemFontSources(nullptr, nullptr);
+    SetPlatformUtilitySources(nullptr, nullptr);
+    if (previous != nullptr)
+        setenv("LANG", saved.c_str(), 1);
+    else
+        unsetenv("LANG");
+    ResetDeviceSettingsCache();
+
+    std::vector<std::string> got;
+    for (const core::string& name : fonts)
+        got.emplace_back(name.c_str());
+    std::vector<std::string> expected = {"Apple SD Gothic Neo", "Hiragino Kaku Gothic ProN", "Heiti TC",
+                                         "Heiti SC"};
+    expected.insert(expected.end(), kPlatformTail.begin(), kPlatformTail.end());
+    EXPECT_EQ(got, expected);
 }
 
 class DeviceFolders : public ::testing::Test

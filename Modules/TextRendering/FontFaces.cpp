@@ -70,14 +70,19 @@ SystemFontRegistry& Registry()
     return *g_Registry;
 }
 
-int32_t FaceStyleBits(FT_Face face)
+int32_t StyleBitsOfFlags(int64_t styleFlags)
 {
     int32_t style = 0;
-    if ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0)
+    if ((styleFlags & FT_STYLE_FLAG_BOLD) != 0)
         style |= 1;
-    if ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0)
+    if ((styleFlags & FT_STYLE_FLAG_ITALIC) != 0)
         style |= 2;
     return style;
+}
+
+int32_t FaceStyleBits(FT_Face face)
+{
+    return StyleBitsOfFlags(int64_t(face->style_flags));
 }
 
 bool SameBytes(const core::string& a, const core::string& b)
@@ -232,6 +237,31 @@ void RegisterSystemFace(const FontFaceKey& key, const FontFileLocation& location
     Registry().locations.emplace(key, location);
 }
 
+bool ReadFaceNames(const core::string& path, int32_t faceIndex, FaceNames& out)
+{
+    out = FaceNames();
+    if (g_Library == nullptr || faceIndex < 0)
+        return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(g_Library, path.c_str(), FT_Long(faceIndex), &face) != 0 || face == nullptr)
+        return false;
+    out.faceCount =
+        face->num_faces > 0
+            ? int32_t(face->num_faces < kMaxFacesPerFontFile ? face->num_faces : kMaxFacesPerFontFile)
+            : 0;
+    const bool named = face->family_name != nullptr;
+    if (named)
+    {
+        out.family = core::string(face->family_name, kMemFont);
+        out.style =
+            face->style_name != nullptr ? core::string(face->style_name, kMemFont) : core::string(kMemFont);
+        out.styleFlags = int64_t(face->style_flags);
+        out.faceFlags = int64_t(face->face_flags);
+    }
+    FT_Done_Face(face);
+    return named;
+}
+
 void ScanFontFile(const core::string& path)
 {
     if (g_Library == nullptr)
@@ -239,16 +269,13 @@ void ScanFontFile(const core::string& path)
     int32_t count = 1;
     for (int32_t i = 0; i < count && i < kMaxFacesPerFontFile; ++i)
     {
-        FT_Face face = nullptr;
-        if (FT_New_Face(g_Library, path.c_str(), FT_Long(i), &face) != 0 || face == nullptr)
-            continue;
-        count = face->num_faces > 0
-                    ? int32_t(face->num_faces < kMaxFacesPerFontFile ? face->num_faces : kMaxFacesPerFontFile)
-                    : count;
-        if (face->family_name != nullptr && (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0)
-            RegisterSystemFace(FontFaceKey{core::string(face->family_name, kMemFont), FaceStyleBits(face)},
+        FaceNames names;
+        const bool read = ReadFaceNames(path, i, names);
+        if (names.faceCount > 0)
+            count = names.faceCount;
+        if (read && (names.faceFlags & FT_FACE_FLAG_SCALABLE) != 0)
+            RegisterSystemFace(FontFaceKey{names.family, StyleBitsOfFlags(names.styleFlags)},
                                FontFileLocation{path, i});
-        FT_Done_Face(face);
     }
 }
 

@@ -90,6 +90,19 @@ Font* GetBuiltinDefaultFont();
 
 // Registers (key -> location) unless the key has an entry already.
 void RegisterSystemFace(const FontFaceKey& key, const FontFileLocation& location);
+// What one face of a font file names: the file's face count, and when the face has a family, the
+// family, the style name ("" when absent) and FreeType's style and face flags.
+struct FaceNames
+{
+    int32_t faceCount = 0;
+    core::string family;
+    core::string style;
+    int64_t styleFlags = 0;
+    int64_t faceFlags = 0;
+};
+// Opens face `faceIndex` of the file and reads its names; true only when the face opened and has a
+// family name. The face is closed again.
+bool ReadFaceNames(const core::string& path, int32_t faceIndex, FaceNames& out);
 // Reads every face of a system font file (at most kMaxFacesPerFontFile) into the registry.
 void ScanFontFile(const core::string& path);
 // The face of the key from the system, opened into the cache; null when there is none.

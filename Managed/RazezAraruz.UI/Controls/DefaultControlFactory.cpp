@@ -373,7 +373,7 @@ GameObject* DefaultControlFactory::CreateDropdown(Resources resources)
     scroll->set_horizontal(false);
     scroll->set_movementType(ScrollMovement::Clamped);
     scroll->set_verticalScrollbar(scrollbar);
-    scroll->set_verticalScrollbarVisibility(ScrollbarMode::AutoHideExpandView);
+    scroll->set_verticalScrollbarMode(ScrollbarMode::AutoHideExpandView);
     scroll->set_verticalScrollbarSpacing(-3.0f);
 
     AddViewportMask(viewport, resources.mask);
@@ -481,8 +481,8 @@ GameObject* DefaultControlFactory::CreateScrollView(Resources resources)
     scroll->set_viewport(viewportRect);
     scroll->set_horizontalScrollbar(horizontal->GetComponent<Scrollbar>());
     scroll->set_verticalScrollbar(vertical->GetComponent<Scrollbar>());
-    scroll->set_horizontalScrollbarVisibility(ScrollbarMode::AutoHideExpandView);
-    scroll->set_verticalScrollbarVisibility(ScrollbarMode::AutoHideExpandView);
+    scroll->set_horizontalScrollbarMode(ScrollbarMode::AutoHideExpandView);
+    scroll->set_verticalScrollbarMode(ScrollbarMode::AutoHideExpandView);
     scroll->set_horizontalScrollbarSpacing(-3.0f);
     scroll->set_verticalScrollbarSpacing(-3.0f);
     AddImage(root, resources.background, true, kPanelColor);

@@ -134,13 +134,13 @@ void ScrollRect::set_verticalScrollbar(Scrollbar* value)
     MarkDirtyAndRecache();
 }
 
-void ScrollRect::set_horizontalScrollbarVisibility(ScrollbarMode value)
+void ScrollRect::set_horizontalScrollbarMode(ScrollbarMode value)
 {
     m_HorizontalScrollbarMode = value;
     MarkDirtyAndRecache();
 }
 
-void ScrollRect::set_verticalScrollbarVisibility(ScrollbarMode value)
+void ScrollRect::set_verticalScrollbarMode(ScrollbarMode value)
 {
     m_VerticalScrollbarMode = value;
     MarkDirtyAndRecache();
@@ -769,12 +769,12 @@ Scrollbar* ScrollRect::get_verticalScrollbar()
     return m_VerticalScrollbar;
 }
 
-ScrollbarMode ScrollRect::get_horizontalScrollbarVisibility()
+ScrollbarMode ScrollRect::get_horizontalScrollbarMode()
 {
     return m_HorizontalScrollbarMode;
 }
 
-ScrollbarMode ScrollRect::get_verticalScrollbarVisibility()
+ScrollbarMode ScrollRect::get_verticalScrollbarMode()
 {
     return m_VerticalScrollbarMode;
 }

@@ -172,6 +172,7 @@ bool Mask::get_showMaskGraphic()
 
 SCRIPTING_CLASS(Mask, kUINamespace, "Mask", kUIFileName)
 {
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("UI/Mask");
     builder.Implements<IRaycastFilter>();
     builder.Implements<IMaterialModifier>();
     using namespace RazezAraruz;

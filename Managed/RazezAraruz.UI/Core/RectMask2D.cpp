@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -236,7 +237,7 @@ namespace RazezAraruz::UI
 
 SCRIPTING_CLASS(RectMask2D, kUINamespace, "RectMask2D", kUIFileName)
 {
-
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("UI/Rect Mask 2D");
     builder.Implements<IClipper>();
     builder.Implements<IRaycastFilter>();
     using namespace RazezAraruz;

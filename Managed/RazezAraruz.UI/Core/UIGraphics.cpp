@@ -837,7 +837,7 @@ void Image::set_overrideSprite(Sprite* value)
     TrackUnboundSprite();
 }
 
-Sprite* Image::activeSprite()
+Sprite* Image::get_effectiveSprite()
 {
     return Alive(m_OverrideSprite) ? m_OverrideSprite : m_Sprite;
 }
@@ -868,7 +868,7 @@ scripting::List<Image*>* Image::ImagesAwaitingAtlas()
 
 void Image::TrackUnboundSprite()
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (m_AwaitingAtlas || !Alive(sprite) || Alive(sprite->get_texture()))
         return;
     ImageStatics* statics = scripting::StaticsOf<Image, ImageStatics>();
@@ -904,7 +904,7 @@ void Image::OnAtlasRegistered(U2D::SpriteAtlas* atlas)
             waiting->RemoveAt(i);
             continue;
         }
-        if (!atlas->CanBindTo(image->activeSprite()))
+        if (!atlas->CanBindTo(image->get_effectiveSprite()))
             continue;
         waiting->RemoveAt(i);
         image->m_AwaitingAtlas = false;
@@ -966,7 +966,7 @@ void Image::OnAfterDeserialize()
 
 bool Image::get_hasBorder()
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
         return false;
     const Vector4 border = sprite->get_border();
@@ -975,7 +975,7 @@ bool Image::get_hasBorder()
 
 float Image::get_pixelsPerUnit()
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     // A scale of 0 or below (or a broken one) would make borders and tile sizes infinite or flip
     // them: such a scale counts as the usual 100 pixels per unit.
     auto usable = [](float value)
@@ -992,7 +992,7 @@ float Image::get_pixelsPerUnit()
 
 Texture* Image::get_mainTextureOfImage()
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (Alive(sprite))
     {
         // A sprite waiting for its atlas draws white until the atlas binds it.
@@ -1007,7 +1007,7 @@ Texture* Image::get_mainTextureOfImage()
 
 void Image::SetNativeSize()
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     RectTransform* rectTransform = get_rectTransform();
     if (!Alive(sprite) || rectTransform == nullptr)
         return;
@@ -1020,7 +1020,7 @@ void Image::SetNativeSize()
 
 Vector2 Image::PreferredSize()
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
         return Vector2{0.0f, 0.0f};
     const float pixelsPerUnit = get_pixelsPerUnit();
@@ -1036,7 +1036,7 @@ Vector2 Image::PreferredSize()
 void Image::OnPopulateMeshOfImage(VertexHelper* vh)
 {
     vh->Clear();
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
     {
         OnPopulateMeshBody(vh);
@@ -1061,7 +1061,7 @@ void Image::OnPopulateMeshOfImage(VertexHelper* vh)
 
 Vector4 Image::GetDrawingBounds(bool preserveAspect)
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Vector4 padding = sprite->GetPadding();
     const Rect spriteRect = sprite->get_rect();
     const Vector2 size{spriteRect.m_Width, spriteRect.m_Height};
@@ -1100,14 +1100,14 @@ Vector4 Image::GetDrawingBounds(bool preserveAspect)
 void Image::BuildSimpleMesh(VertexHelper* vh, bool preserveAspect)
 {
     const Vector4 v = GetDrawingBounds(preserveAspect);
-    const Vector4 uv = activeSprite()->GetOuterUVs();
+    const Vector4 uv = get_effectiveSprite()->GetOuterUVs();
     AppendQuad(vh, Vector2{v.x, v.y}, Vector2{v.z, v.w}, ToColor32(m_Color), Vector2{uv.x, uv.y},
                Vector2{uv.z, uv.w});
 }
 
 void Image::BuildTiledMesh(VertexHelper* vh)
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Vector4 outer = sprite->GetOuterUVs();
     const Vector4 inner = sprite->GetInnerUVs();
     const Vector4 spriteBorder = SpriteBorder(sprite);
@@ -1251,7 +1251,7 @@ void Image::BuildFilledMesh(VertexHelper* vh, bool preserveAspect)
     if (!(m_FillAmount >= 0.001f))
         return;
     Vector4 v = GetDrawingBounds(preserveAspect);
-    const Vector4 outer = activeSprite()->GetOuterUVs();
+    const Vector4 outer = get_effectiveSprite()->GetOuterUVs();
     float tx0 = outer.x, ty0 = outer.y, tx1 = outer.z, ty1 = outer.w;
     if (m_FillMethod == FillMethod::Horizontal)
     {
@@ -1347,7 +1347,7 @@ void Image::BuildSlicedMesh(VertexHelper* vh)
         BuildSimpleMesh(vh, false);
         return;
     }
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Vector4 outer = sprite->GetOuterUVs();
     const Vector4 inner = sprite->GetInnerUVs();
     const float pixelsPerUnit = get_pixelsPerUnit();
@@ -1409,7 +1409,7 @@ Material* Image::get_materialOfImage()
 {
     if (Alive(m_Material))
         return m_Material;
-    if (Sprite* sprite = activeSprite(); Alive(sprite) && Alive(sprite->get_associatedAlphaSplitTexture()))
+    if (Sprite* sprite = get_effectiveSprite(); Alive(sprite) && Alive(sprite->get_associatedAlphaSplitTexture()))
         return get_defaultAlphaSplitMaterial();
     return get_defaultGraphicMaterial();
 }
@@ -1420,7 +1420,7 @@ void Image::UpdateMaterialOfImage()
     CanvasRenderer* renderer = get_canvasRenderer();
     if (renderer == nullptr)
         return;
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
     {
         renderer->SetAlphaTexture(nullptr);
@@ -1432,7 +1432,7 @@ void Image::UpdateMaterialOfImage()
 
 Vector2 Image::MapToSpriteSpace(Vector2 local, Rect rect)
 {
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     const Rect spriteRect = sprite->get_rect();
     if (m_Type == ImageType::Simple || m_Type == ImageType::Filled)
         return Vector2{local.x * spriteRect.m_Width / rect.m_Width,
@@ -1468,7 +1468,7 @@ bool Image::AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera)
         return true;
     if (threshold > 1.0f)
         return false;
-    Sprite* sprite = activeSprite();
+    Sprite* sprite = get_effectiveSprite();
     if (!Alive(sprite))
         return true;
     // A sprite waiting for its atlas has no pixels to test yet.
@@ -1626,7 +1626,7 @@ namespace RazezAraruz::UI
 {
 Sprite* Image::get_overrideSprite()
 {
-    return activeSprite();
+    return get_effectiveSprite();
 }
 
 Sprite* Image::get_sprite()
@@ -1695,6 +1695,7 @@ void Image::set_eventAlphaThreshold(float value)
 
 SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
 {
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>("UI/Image", 11);
     builder.Implements<IRaycastFilter>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

@@ -279,8 +279,6 @@ struct Image : MaskableGraphic
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Image.members.inc"
 
-    // The override sprite while it is alive, else the sprite.
-    Sprite* activeSprite();
     // Images whose sprite had no texture yet wait, each at most once, for an atlas that can bind
     // it; the atlas-registered handler marks them dirty and drops them, and drops images that are
     // gone. Disabling an image takes it out.

@@ -203,7 +203,7 @@ GameObject* TMP_DefaultControls::CreateDropdownControl(Resources resources)
     scroll->set_horizontal(false);
     scroll->set_movementType(RazezAraruz::UI::ScrollMovement::Clamped);
     scroll->set_verticalScrollbar(scrollbar);
-    scroll->set_verticalScrollbarVisibility(RazezAraruz::UI::ScrollbarMode::AutoHideExpandView);
+    scroll->set_verticalScrollbarMode(RazezAraruz::UI::ScrollbarMode::AutoHideExpandView);
     scroll->set_verticalScrollbarSpacing(-3.0f);
 
     viewport->AddComponent<Mask>()->set_showMaskGraphic(false);

@@ -102,7 +102,7 @@ protected:
         if (bar == nullptr)
             return;
         scroll->set_verticalScrollbar(bar);
-        scroll->set_verticalScrollbarVisibility(ScrollbarMode::AutoHide);
+        scroll->set_verticalScrollbarMode(ScrollbarMode::AutoHide);
         scroll->get_content()->set_sizeDelta(Vector2{100, 40});
         RunFrames(2, kFrameStep);
         scroll->get_content()->set_sizeDelta(Vector2{100, 400});
@@ -280,7 +280,7 @@ TEST_F(ScrollRectTest, ASmallContentIsGrownToTheViewAndItsAutoHideBarHidden)
     Scrollbar* bar = AddScriptTo<Scrollbar>(barObject);
     ASSERT_NE(bar, nullptr);
     scroll->set_verticalScrollbar(bar);
-    scroll->set_verticalScrollbarVisibility(ScrollbarMode::AutoHide);
+    scroll->set_verticalScrollbarMode(ScrollbarMode::AutoHide);
     RunFrame(kFrameStep);
     EXPECT_FALSE(barObject->get_activeSelf());
     const float normalized = scroll->get_verticalNormalizedPosition();
@@ -308,7 +308,7 @@ TEST_F(ScrollRectTest, AutoHideExpandViewGivesTheHiddenBarsRoomToTheView)
     scroll->set_horizontal(false);
     scroll->set_verticalScrollbar(bar);
     scroll->set_verticalScrollbarSpacing(2.0f);
-    scroll->set_verticalScrollbarVisibility(ScrollbarMode::AutoHideExpandView);
+    scroll->set_verticalScrollbarMode(ScrollbarMode::AutoHideExpandView);
     scroll->MarkDirty();
     FrameWithCanvasUpdate();
     FrameWithCanvasUpdate();

@@ -169,7 +169,7 @@ TEST_F(TextMeshDefaultControlsTest, TheDropdownHasAnInactiveTemplateWithOneItemA
     EXPECT_EQ(scroll->get_viewport(), RectOf(viewport));
     EXPECT_FALSE(scroll->get_horizontal());
     EXPECT_EQ(scroll->get_movementType(), RazezAraruz::UI::ScrollMovement::Clamped);
-    EXPECT_EQ(scroll->get_verticalScrollbarVisibility(), RazezAraruz::UI::ScrollbarMode::AutoHideExpandView);
+    EXPECT_EQ(scroll->get_verticalScrollbarMode(), RazezAraruz::UI::ScrollbarMode::AutoHideExpandView);
     EXPECT_EQ(scroll->get_verticalScrollbarSpacing(), -3.0f);
     GameObject* scrollbarObject = Find(root, names::kScrollbar);
     ASSERT_NE(scrollbarObject, nullptr);

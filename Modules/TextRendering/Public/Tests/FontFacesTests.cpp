@@ -146,6 +146,48 @@ TEST_F(FontFacesTest, AMissingFamilyAsksThePlatformOnce)
     EXPECT_TRUE(cache.Empty()) << "a miss does not enter the cache";
 }
 
+TEST_F(FontFacesTest, ReadingAFacesNamesGivesTheFileCountFamilyStyleAndFlags)
+{
+    TemporaryDirectory folder("face-names");
+    const std::string collection = folder.Write(
+        "two.ttc",
+        MakeCollection({ReadFile(DejaVu("DejaVuSans.ttf")), ReadFile(DejaVu("DejaVuSerif-Bold.ttf"))}));
+    const std::string junk = folder.Write("junk.ttf", std::string("not a font at all"));
+    struct Case
+    {
+        std::string path;
+        int32_t index;
+        bool read;
+        int32_t count;
+        const char* family;
+        const char* style;
+        bool bold;
+    };
+    const Case cases[] = {
+        {DejaVu("DejaVuSans.ttf"), 0, true, 1, "DejaVu Sans", "Book", false},
+        {DejaVu("DejaVuSans-Bold.ttf"), 0, true, 1, "DejaVu Sans", "Bold", true},
+        {collection, 0, true, 2, "DejaVu Sans", "Book", false},
+        {collection, 1, true, 2, "DejaVu Serif", "Bold", true},
+        {collection, 2, false, 0, "", "", false},
+        {collection, -1, false, 0, "", "", false},
+        {junk, 0, false, 0, "", "", false},
+        {folder.Path() + "/missing.ttf", 0, false, 0, "", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path + " #" + std::to_string(c.index));
+        FaceNames names;
+        names.faceCount = 99;
+        names.family = core::string("left over");
+        EXPECT_EQ(ReadFaceNames(core::string(c.path.c_str()), c.index, names), c.read);
+        EXPECT_EQ(names.faceCount, c.count);
+        EXPECT_STREQ(names.family.c_str(), c.family);
+        EXPECT_STREQ(names.style.c_str(), c.style);
+        EXPECT_EQ((names.styleFlags & FT_STYLE_FLAG_BOLD) != 0, c.bold);
+        EXPECT_EQ((names.faceFlags & FT_FACE_FLAG_SCALABLE) != 0, c.read);
+    }
+}
+
 TEST_F(FontFacesTest, EveryFaceOfACollectionIsRegisteredButAnEarlierFileKeepsItsKey)
 {
     TemporaryDirectory folder("font-faces");
