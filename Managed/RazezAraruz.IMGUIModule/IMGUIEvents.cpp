@@ -629,7 +629,10 @@ std::int32_t GUITargetAttribute::GetGUITargetAttrValue(scripting::SystemType* ty
         return -1;
     std::string name;
     scripting::StringToUtf8(methodName, name);
-    scripting::MethodRecord* method = scripting::ClassFindMethod(klass, name.c_str(), 0, 0);
+    // An instance method of that name, public or not, with any parameters: a static method of the
+    // same name is not the GUI callback and carries no display mask for it.
+    scripting::MethodRecord* method =
+        scripting::ClassFindMethod(klass, name.c_str(), scripting::kAnyParameterCount, scripting::kFindInstanceOnly);
     if (method == nullptr)
         return -1;
     for (std::size_t i = 0; i < method->m_Attributes.size(); ++i)

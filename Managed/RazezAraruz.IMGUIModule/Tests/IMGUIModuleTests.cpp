@@ -197,6 +197,8 @@ struct SecondDisplayGui : RazezAraruz::MonoBehaviour
 };
 
 inline void SecondDisplayGui::OnGUI() {}
+inline void SecondDisplayGui::DrawAside() {}
+inline void SecondDisplayGui::DrawRow(std::int32_t) {}
 } // namespace enginetests
 
 namespace enginetests
@@ -768,6 +770,29 @@ TEST_F(IMGUIManagedTest, APassHasDepthOneAndTurnsAboutAClippedPivot)
                   scripting::ClassGetSystemType(PassProbe::ManagedClass()), scripting::StringNew("OnGUI")),
               -1)
         << "a method without the attribute";
+}
+
+// The display mask is read from an instance method found by name alone, whatever its parameters; a
+// static method is not a GUI callback, and a name that is not there has no mask.
+TEST_F(IMGUIManagedTest, TheTargetMaskIsReadFromAnInstanceMethodOfThatName)
+{
+    struct Case
+    {
+        const char* method;
+        std::int32_t mask;
+    };
+    const Case cases[] = {
+        {"OnGUI", 1 << 1},
+        {"DrawRow", 1 << 3},
+        {"DrawAside", -1},
+        {"Missing", -1},
+    };
+    scripting::SystemType* type = scripting::ClassGetSystemType(SecondDisplayGui::ManagedClass());
+    for (const Case& c : cases)
+        EXPECT_EQ(RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(type, scripting::StringNew(c.method)),
+                  c.mask)
+            << c.method;
+    EXPECT_EQ(RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(nullptr, scripting::StringNew("OnGUI")), -1);
 }
 
 TEST_F(IMGUIManagedTest, AButtonClicksAndAToggleFlipsInRealPasses)
