@@ -298,8 +298,7 @@ SCRIPTING_CLASS(enginetests::PassProbe, "ExportFixture", "PassProbe", enginetest
 }
 
 SCRIPTING_CLASS(enginetests::SecondDisplayGui, "ExportFixture", "SecondDisplayGui",
-                enginetests::kExportTestAssembly)
-{
+                enginetests::kExportTestAssembly){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
 }
@@ -809,10 +808,12 @@ TEST_F(IMGUIManagedTest, TheTargetMaskIsReadFromAnInstanceMethodOfThatName)
     };
     scripting::SystemType* type = scripting::ClassGetSystemType(SecondDisplayGui::ManagedClass());
     for (const Case& c : cases)
-        EXPECT_EQ(RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(type, scripting::StringNew(c.method)),
-                  c.mask)
+        EXPECT_EQ(
+            RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(type, scripting::StringNew(c.method)),
+            c.mask)
             << c.method;
-    EXPECT_EQ(RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(nullptr, scripting::StringNew("OnGUI")), -1);
+    EXPECT_EQ(RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(nullptr, scripting::StringNew("OnGUI")),
+              -1);
 
     // A derived class: its override inherits the overridden method's attribute, and a method it does
     // not declare is found on the base.
@@ -822,8 +823,9 @@ TEST_F(IMGUIManagedTest, TheTargetMaskIsReadFromAnInstanceMethodOfThatName)
     };
     scripting::SystemType* child = scripting::ClassGetSystemType(SecondDisplayChild::ManagedClass());
     for (const Case& c : derived)
-        EXPECT_EQ(RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(child, scripting::StringNew(c.method)),
-                  c.mask)
+        EXPECT_EQ(
+            RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(child, scripting::StringNew(c.method)),
+            c.mask)
             << "derived " << c.method;
 }
 
