@@ -629,19 +629,34 @@ std::int32_t GUITargetAttribute::GetGUITargetAttrValue(scripting::SystemType* ty
         return -1;
     std::string name;
     scripting::StringToUtf8(methodName, name);
-    scripting::MethodRecord* method = scripting::ClassFindMethod(klass, name.c_str(), 0, 0);
-    if (method == nullptr)
-        return -1;
-    for (std::size_t i = 0; i < method->m_Attributes.size(); ++i)
+    // An instance method of that name, public or not, with any parameters: a static method of the
+    // same name is not the GUI callback and carries no display mask for it.
+    scripting::MethodRecord* method = scripting::ClassFindMethod(
+        klass, name.c_str(), scripting::kAnyParameterCount, scripting::kFindInstanceOnly);
+    // The method's own attributes first, then, while it overrides a virtual of a base class, those of
+    // the method it overrides (an override inherits the attributes of what it overrides).
+    while (method != nullptr)
     {
-        if (!scripting::ClassIsSubclassOf(method->m_Attributes[i], GUITargetAttribute::ManagedClass(),
-                                          false) &&
-            method->m_Attributes[i] != GUITargetAttribute::ManagedClass())
-            continue;
-        scripting::Exception* exception = nullptr;
-        auto* attribute =
-            static_cast<GUITargetAttribute*>(scripting::MethodNewAttributeInstance(method, i, &exception));
-        return attribute != nullptr && exception == nullptr ? attribute->displayMask : -1;
+        for (std::size_t i = 0; i < method->m_Attributes.size(); ++i)
+        {
+            if (!scripting::ClassIsSubclassOf(method->m_Attributes[i], GUITargetAttribute::ManagedClass(),
+                                              false) &&
+                method->m_Attributes[i] != GUITargetAttribute::ManagedClass())
+                continue;
+            scripting::Exception* exception = nullptr;
+            auto* attribute = static_cast<GUITargetAttribute*>(
+                scripting::MethodNewAttributeInstance(method, i, &exception));
+            return attribute != nullptr && exception == nullptr ? attribute->displayMask : -1;
+        }
+        if ((method->m_Flags & scripting::kMethodVirtual) == 0 || method->m_Class == nullptr)
+            break;
+        scripting::ClassRecord* base = scripting::ClassGetParent(method->m_Class);
+        if (base == nullptr)
+            break;
+        scripting::MethodRecord* overridden = scripting::ClassFindMethod(
+            base, name.c_str(), int(method->m_Parameters.size()), scripting::kFindInstanceOnly);
+        method = overridden != nullptr && (overridden->m_Flags & scripting::kMethodVirtual) != 0 ? overridden
+                                                                                                 : nullptr;
     }
     return -1;
 }

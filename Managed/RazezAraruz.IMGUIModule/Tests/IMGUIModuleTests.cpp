@@ -197,6 +197,19 @@ struct SecondDisplayGui : RazezAraruz::MonoBehaviour
 };
 
 inline void SecondDisplayGui::OnGUI() {}
+inline void SecondDisplayGui::DrawAside() {}
+inline void SecondDisplayGui::DrawPanel() {}
+
+// Derives from it and overrides DrawPanel without an attribute of its own.
+struct SecondDisplayChild : SecondDisplayGui
+{
+    SCRIPTING_OBJECT(SecondDisplayChild, SecondDisplayGui)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayChild.members.inc"
+};
+
+inline void SecondDisplayChild::DrawPanel() {}
+inline void SecondDisplayGui::DrawRow(std::int32_t) {}
 } // namespace enginetests
 
 namespace enginetests
@@ -273,6 +286,8 @@ namespace enginetests
 #include "Managed/RazezAraruz.IMGUIModule/Tests/PassProbe.members.inc"
 #define SCRIPTING_MEMBERS_DEFINE SecondDisplayGui
 #include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SecondDisplayChild
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayChild.members.inc"
 } // namespace enginetests
 
 SCRIPTING_CLASS(enginetests::PassProbe, "ExportFixture", "PassProbe", enginetests::kExportTestAssembly)
@@ -283,10 +298,16 @@ SCRIPTING_CLASS(enginetests::PassProbe, "ExportFixture", "PassProbe", enginetest
 }
 
 SCRIPTING_CLASS(enginetests::SecondDisplayGui, "ExportFixture", "SecondDisplayGui",
+                enginetests::kExportTestAssembly){
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
+}
+
+SCRIPTING_CLASS(enginetests::SecondDisplayChild, "ExportFixture", "SecondDisplayChild",
                 enginetests::kExportTestAssembly)
 {
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayGui.members.inc"
+#include "Managed/RazezAraruz.IMGUIModule/Tests/SecondDisplayChild.members.inc"
 }
 
 namespace enginetests
@@ -768,6 +789,44 @@ TEST_F(IMGUIManagedTest, APassHasDepthOneAndTurnsAboutAClippedPivot)
                   scripting::ClassGetSystemType(PassProbe::ManagedClass()), scripting::StringNew("OnGUI")),
               -1)
         << "a method without the attribute";
+}
+
+// The display mask is read from an instance method found by name alone, whatever its parameters; a
+// static method is not a GUI callback, and a name that is not there has no mask.
+TEST_F(IMGUIManagedTest, TheTargetMaskIsReadFromAnInstanceMethodOfThatName)
+{
+    struct Case
+    {
+        const char* method;
+        std::int32_t mask;
+    };
+    const Case cases[] = {
+        {"OnGUI", 1 << 1},
+        {"DrawRow", 1 << 3},
+        {"DrawAside", -1},
+        {"Missing", -1},
+    };
+    scripting::SystemType* type = scripting::ClassGetSystemType(SecondDisplayGui::ManagedClass());
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(type, scripting::StringNew(c.method)),
+            c.mask)
+            << c.method;
+    EXPECT_EQ(RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(nullptr, scripting::StringNew("OnGUI")),
+              -1);
+
+    // A derived class: its override inherits the overridden method's attribute, and a method it does
+    // not declare is found on the base.
+    const Case derived[] = {
+        {"DrawPanel", 1 << 4},
+        {"OnGUI", 1 << 1},
+    };
+    scripting::SystemType* child = scripting::ClassGetSystemType(SecondDisplayChild::ManagedClass());
+    for (const Case& c : derived)
+        EXPECT_EQ(
+            RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(child, scripting::StringNew(c.method)),
+            c.mask)
+            << "derived " << c.method;
 }
 
 TEST_F(IMGUIManagedTest, AButtonClicksAndAToggleFlipsInRealPasses)
