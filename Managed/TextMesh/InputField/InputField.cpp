@@ -841,6 +841,7 @@ void TMP_InputField::ForceLabelUpdate()
 
 SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshFileName)
 {
+    builder.Attribute<ComponentMenuAttribute>(kInputFieldMenuPath);
     builder.Implements<ISelectionUpdateHandler>();
     builder.Implements<IBeginDragHandler>();
     builder.Implements<IDragHandler>();

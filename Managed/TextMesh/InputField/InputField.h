@@ -143,6 +143,7 @@ struct TMP_InputValidator : RazezAraruz::ScriptableObject
 
 // The label's suffix: one laid-out character of zero width after the last real one.
 inline constexpr char16_t kLabelSuffix = u'\u200B';
+inline constexpr const char* kInputFieldMenuPath = "UI/TMP - Input Field";
 // The caret object's name is the field's followed by this.
 inline constexpr const char* kCaretObjectSuffix = " Caret";
 // The command name of the select-all command events.

@@ -10,6 +10,7 @@
 #include "Managed/TextMesh/TextComponents/SubMeshUI.h"
 #include "Managed/TextMesh/TextComponents/TagParser.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
+#include "Managed/TextMesh/TextComponents/TextComponentNames.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
@@ -305,6 +306,7 @@ TMP_TextBase::Vector4 TMP_UIText::get_maskInset()
 
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName)
 {
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>(TextMesh::kUITextMenuPath);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_UIText.members.inc"
@@ -338,6 +340,7 @@ std::int32_t TMP_WorldText::get_maskMode()
 
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
+    builder.Attribute<RazezAraruz::ComponentMenuAttribute>(TextMesh::kWorldTextMenuPath);
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/TextComponents/TMP_WorldText.members.inc"

@@ -1,8 +1,11 @@
 #pragma once
-// The log texts of the text components and their layout records.
+// The log texts of the text components and their layout records, and the components' menu paths.
 
 namespace TextMesh
 {
+inline constexpr const char* kUITextMenuPath = "UI/TMP - Text (UI)";
+inline constexpr const char* kWorldTextMenuPath = "Mesh/TMP - Text";
+
 inline constexpr const char* kLinkIdOutOfRangeMessage =
     "TMP_LinkInfo.CopyLinkId: the id range lies outside the characters; nothing was copied.";
 // The font and material messages of the components; the object's name follows each prefix.

@@ -1,6 +1,7 @@
 #pragma once
 // Small value records of the text package: the 2D extents of lines and of a text's geometry, and
-// the frame and size records that are only constructed and printed.
+// the frame and size records that are only constructed and printed, and the frame data record
+// that gathers them (only constructed).
 //
 // Text forms (each number in the default float text form):
 //   extents  "Min (x, y)   Max (x, y)"
@@ -55,5 +56,17 @@ struct TMP_SizeRecord
     float h;
 
     scripting::String* ToString() const;
+};
+
+// One named frame with its trimmed frame, size and pivot, fields in this order.
+struct TMP_FrameData
+{
+    scripting::String* name;
+    TMP_FrameRecord frame;
+    bool flag1;
+    bool flag2;
+    TMP_FrameRecord frame2;
+    TMP_SizeRecord size;
+    RazezAraruz::Vector2 point;
 };
 } // namespace TextMesh

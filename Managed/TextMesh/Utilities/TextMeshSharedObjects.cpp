@@ -77,6 +77,7 @@ void TMP_NotificationArgs::ConstructWithData(std::int32_t notificationKind,
 } // namespace TextMesh
 
 using TextMesh::TMP_ColorGradient;
+using TextMesh::TMP_FrameDataObject;
 using TextMesh::TMP_NotificationArgs;
 
 namespace TextMesh
@@ -91,6 +92,25 @@ SCRIPTING_CLASS(TMP_ColorGradient, TextMesh::kTextMeshUtilityNamespace, "TMP_Col
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Utilities/TMP_ColorGradient.members.inc"
+}
+
+namespace TextMesh
+{
+void TMP_FrameDataObject::Construct()
+{
+    ScriptableObject::Construct();
+}
+
+#define SCRIPTING_MEMBERS_DEFINE TMP_FrameDataObject
+#include "Managed/TextMesh/Utilities/TMP_FrameDataObject.members.inc"
+} // namespace TextMesh
+
+SCRIPTING_CLASS(TMP_FrameDataObject, TextMesh::kTextMeshUtilityNamespace, "TMP_FrameDataObject",
+                TextMesh::kTextMeshUtilityFileName)
+{
+    using namespace TextMesh;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/TextMesh/Utilities/TMP_FrameDataObject.members.inc"
 }
 
 namespace TextMesh

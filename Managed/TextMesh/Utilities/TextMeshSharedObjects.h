@@ -6,6 +6,8 @@
 //   the four-colour form takes them in corner order.
 // - TMP_NotificationArgs: an argument record of a kind with either a value or an object; nothing in
 //   the running game makes one.
+// - TMP_FrameDataObject: a scriptable object that only constructs; nothing in the running game
+//   makes one.
 //
 // Threads: main thread only.
 
@@ -32,6 +34,13 @@ struct TMP_ColorGradient : RazezAraruz::ScriptableObject
     static TMP_ColorGradient* New(RazezAraruz::Color color);
     static TMP_ColorGradient* New(RazezAraruz::Color topLeft, RazezAraruz::Color topRight,
                                   RazezAraruz::Color bottomLeft, RazezAraruz::Color bottomRight);
+};
+
+struct TMP_FrameDataObject : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(TMP_FrameDataObject, RazezAraruz::ScriptableObject)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/TextMesh/Utilities/TMP_FrameDataObject.members.inc"
 };
 
 struct TMP_NotificationArgs : scripting::Object

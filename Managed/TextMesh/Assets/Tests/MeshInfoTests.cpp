@@ -247,6 +247,47 @@ TEST_F(TextMeshMeshInfoTest, GrowingKeepsTheUsedPartAndShrinkingUploadsIndicesFi
     RazezAraruz::Object::DestroyImmediate(info.mesh);
 }
 
+// A resize past a layout's character limit stops at the limit without a message, growing or not;
+// the grown blocks up to the limit still get their index pattern.
+TEST_F(TextMeshMeshInfoTest, ResizingAboveTheCapStopsAtTheCap)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t from;
+        std::int32_t to;
+        bool volumetric;
+        std::int32_t vertices;
+        std::int32_t indices;
+    };
+    const Case cases[] = {
+        {"flat, growing past the cap", 4, 20000, false, 65532, 98298},
+        {"flat, from the cap to above it", 16383, 16384, false, 65532, 98298},
+        {"volumetric, growing past the cap", 4, 9000, true, 65528, 294876},
+        {"volumetric, at the cap exactly", 2, 8191, true, 65528, 294876},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TMP_MeshInfo info = TMP_MeshInfo::Of(nullptr, c.from, c.volumetric);
+        LogCapture logs;
+        info.Resize(c.to, c.volumetric);
+        for (scripting::Array* array : {info.vertices, info.normals, info.tangents, info.texCoords0,
+                                        info.texCoords1, info.vertexColors})
+            EXPECT_EQ(Length(array), c.vertices);
+        EXPECT_EQ(Length(info.triangles), c.indices);
+        EXPECT_EQ(info.mesh->get_vertexCount(), c.vertices);
+        EXPECT_EQ(Length(info.mesh->get_triangles()), c.indices);
+        EXPECT_TRUE(logs.entries().empty()) << "the cap is silent";
+        const std::int32_t perCharacter = c.volumetric ? 8 : 4;
+        const std::int32_t perBlock = c.volumetric ? 36 : 6;
+        const std::int32_t lastVertex = c.vertices - perCharacter;
+        const std::int32_t* last = Data<std::int32_t>(info.triangles) + c.indices - perBlock;
+        EXPECT_EQ(last[0], lastVertex) << "the last block points at its own vertices";
+        EXPECT_EQ(last[2], lastVertex + 2);
+        RazezAraruz::Object::DestroyImmediate(info.mesh);
+    }
+}
 TEST_F(TextMeshMeshInfoTest, ResetsZeroPositionsAndUploadOnlyWhenAsked)
 {
     TMP_MeshInfo info = TMP_MeshInfo::Of(nullptr, 3);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
@@ -1118,6 +1119,16 @@ TEST_F(InputFieldTest, ARebuildOfItsOwnTextComponentOnlyRecomputesTheCaretPositi
     Lay(field);
     EXPECT_EQ(field->m_CaretPosition, 2) << "enabling listens again";
     EXPECT_EQ(field->m_CaretSelectPosition, 5);
+}
+
+TEST_F(InputFieldTest, TheFieldIsOfferedUnderItsMenuPath)
+{
+    scripting::Array* menu = scripting::ClassGetCustomAttributes(
+        TMP_InputField::ManagedClass(), RazezAraruz::ComponentMenuAttribute::ManagedClass(), false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(menu), 1u);
+    auto* item = static_cast<RazezAraruz::ComponentMenuAttribute*>(scripting::ArrayGetReference(menu, 0));
+    EXPECT_TRUE(scripting::StringEqualsUtf8(item->m_MenuPath, "UI/TMP - Input Field"));
 }
 
 // ---- Selection helpers ----

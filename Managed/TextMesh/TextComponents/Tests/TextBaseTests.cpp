@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/TextMesh/Materials/Tests/TextMaterialTestSupport.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
@@ -211,6 +212,11 @@ protected:
         for (std::int32_t i = 0; i < 33; ++i)
             TextMesh::MaterialReference::FindOrAddFontMaterial(
                 NewMaterial(shader), t->m_FontAsset, t->m_MaterialReferences, t->m_MaterialIndexById);
+        // The classes' attribute lists, built on their first query.
+        for (scripting::ClassRecord* klass : {TMP_TextBase::ManagedClass(), TMP_UIText::ManagedClass(),
+                                              TextMesh::TMP_WorldText::ManagedClass()})
+            scripting::ClassGetCustomAttributes(klass, RazezAraruz::ComponentMenuAttribute::ManagedClass(),
+                                                false);
     }
 };
 void RunTextBaseWarmUp()
@@ -746,6 +752,33 @@ TEST_F(TextBaseTest, TheComponentsAreMaskableGraphicsOfThePackageImage)
     EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_text", 1), nullptr);
     EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_color", 1), nullptr) << "the override";
     EXPECT_NE(scripting::ClassGetMethodFromName(base, "SizeTextArrays", 1), nullptr) << "a virtual slot";
+}
+
+// Each component is offered under its own menu path, once.
+TEST_F(TextBaseTest, EachComponentCarriesItsMenuPath)
+{
+    const struct
+    {
+        scripting::ClassRecord* klass;
+        const char* path;
+    } cases[] = {
+        {TMP_UIText::ManagedClass(), "UI/TMP - Text (UI)"},
+        {TextMesh::TMP_WorldText::ManagedClass(), "Mesh/TMP - Text"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        scripting::Array* menu = scripting::ClassGetCustomAttributes(
+            c.klass, RazezAraruz::ComponentMenuAttribute::ManagedClass(), false);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(scripting::ArrayLength(menu), 1u);
+        auto* item = static_cast<RazezAraruz::ComponentMenuAttribute*>(scripting::ArrayGetReference(menu, 0));
+        EXPECT_TRUE(scripting::StringEqualsUtf8(item->m_MenuPath, c.path));
+    }
+    EXPECT_EQ(scripting::ArrayLength(scripting::ClassGetCustomAttributes(
+                  TMP_TextBase::ManagedClass(), RazezAraruz::ComponentMenuAttribute::ManagedClass(), false)),
+              0u)
+        << "the abstract base is not offered";
 }
 } // namespace
 } // namespace uitests

@@ -1,10 +1,12 @@
-// The colour-gradient asset's three constructor forms and the notification record's two.
+// The colour-gradient asset's three constructor forms, the notification record's two and the frame
+// data object's one.
 
 #include <gtest/gtest.h>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Utilities/TextMeshSharedObjects.h"
+#include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/Classes.h"
 
 namespace uitests
@@ -75,6 +77,24 @@ TEST_F(TextMeshSharedObjectsTest, NotificationsSetOnlyTheFieldsTheyName)
     EXPECT_EQ(withData->data, withValue);
 }
 
+// The frame data object is a scriptable object of the package's image whose constructor makes a
+// live engine object.
+TEST_F(TextMeshSharedObjectsTest, AFrameDataObjectConstructsAsAScriptableObject)
+{
+    scripting::ImageRecord* image = scripting::ImageFind(TextMesh::kTextMeshUtilityFileName);
+    ASSERT_NE(image, nullptr);
+    scripting::ClassRecord* klass =
+        scripting::ClassFromName(image, TextMesh::kTextMeshUtilityNamespace, "TMP_FrameDataObject");
+    ASSERT_EQ(klass, TextMesh::TMP_FrameDataObject::ManagedClass());
+    EXPECT_EQ(scripting::ClassGetParent(klass), RazezAraruz::ScriptableObject::ManagedClass());
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, ".ctor", 0), nullptr);
+    auto* object = RazezAraruz::ScriptableObject::CreateInstance<TextMesh::TMP_FrameDataObject>();
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(RazezAraruz::Object::IsAlive(object));
+    RazezAraruz::Object::DestroyImmediate(object);
+    EXPECT_FALSE(RazezAraruz::Object::IsAlive(object));
+}
+
 // The classes' records and the first scriptable objects stay for the process.
 class SharedObjectsWarmUp : public WarmUpRun<UITest>
 {
@@ -83,6 +103,8 @@ protected:
     {
         RazezAraruz::Object::DestroyImmediate(TMP_ColorGradient::New());
         scripting::ObjectNew(TextMesh::TMP_NotificationArgs::ManagedClass());
+        RazezAraruz::Object::DestroyImmediate(
+            RazezAraruz::ScriptableObject::CreateInstance<TextMesh::TMP_FrameDataObject>());
     }
 };
 void RunSharedObjectsWarmUp()

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -289,5 +291,19 @@ TEST_F(TextMeshUtilitiesTest, RecordsPrintTheirFieldsInOrder)
     EXPECT_EQ(Utf8Of(TextMesh::TMP_FrameRecord{1.0f, 2.0f, 30.0f, 40.0f}.ToString()),
               "x: 1 y: 2 h: 40 w: 30");
     EXPECT_EQ(Utf8Of(TextMesh::TMP_SizeRecord{30.0f, 40.0f}.ToString()), "w: 30 h: 40");
+}
+
+TEST_F(TextMeshUtilitiesTest, FrameDataKeepsItsFieldsInOrder)
+{
+    using TextMesh::TMP_FrameData;
+    const std::size_t offsets[] = {offsetof(TMP_FrameData, name),   offsetof(TMP_FrameData, frame),
+                                   offsetof(TMP_FrameData, flag1),  offsetof(TMP_FrameData, flag2),
+                                   offsetof(TMP_FrameData, frame2), offsetof(TMP_FrameData, size),
+                                   offsetof(TMP_FrameData, point)};
+    for (std::size_t i = 1; i < std::size(offsets); ++i)
+        EXPECT_LT(offsets[i - 1], offsets[i]) << "field " << i;
+    const TMP_FrameData data{nullptr, {1, 2, 3, 4}, true, false, {5, 6, 7, 8}, {9, 10}, {11, 12}};
+    EXPECT_EQ(Utf8Of(data.frame2.ToString()), "x: 5 y: 6 h: 8 w: 7");
+    EXPECT_EQ(Utf8Of(data.size.ToString()), "w: 9 h: 10");
 }
 } // namespace
