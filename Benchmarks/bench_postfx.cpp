@@ -830,6 +830,61 @@ float PlainHalvedDistance2(const PlainVolume& v, const float origin[3])
     return d2;
 }
 
+// The reference's blend of one frame: every parameter back to its default, a curve refreshed once in
+// the frame, then each volume's overrides by weight (a local volume by its halved distance in the
+// band), each parameter by its kind.
+void PlainBlendFrame(BlendScene& scene, std::vector<float>& floats, std::vector<const void*>& pointers,
+                     std::vector<std::int32_t>& curveFrames, const std::vector<std::uint32_t>& curves,
+                     std::int32_t frame, const float (&origin)[3])
+{
+    std::copy(scene.defaultFloats.begin(), scene.defaultFloats.end(), floats.begin());
+    std::copy(scene.defaultPointers.begin(), scene.defaultPointers.end(), pointers.begin());
+    for (const std::uint32_t curve : curves)
+        if (pointers[curve] != nullptr && curveFrames[curve] != frame)
+            curveFrames[curve] = frame;
+    for (const PlainVolume& v : scene.plain)
+    {
+        if (!v.enabled || !v.hasProfile || !std::isfinite(v.weight) || v.weight <= 0.0f)
+            continue;
+        const float weight = std::clamp(v.weight, 0.0f, 1.0f);
+        float factor = weight;
+        if (!v.global)
+        {
+            if (std::isnan(v.band))
+                continue;
+            const float d2 = PlainHalvedDistance2(v, origin);
+            const float band = v.band * v.band;
+            if (!(d2 <= band))
+                continue;
+            factor = band > 0.0f ? (1.0f - d2 / band) * weight : weight;
+        }
+        for (const PlainOverride& o : v.overrides)
+        {
+            float* to = floats.data() + o.target.offset;
+            const float* from = v.floats.data() + o.from;
+            switch (o.target.kind)
+            {
+            case PlainKind::Step:
+                if (factor > 0.0f)
+                    *to = *from;
+                break;
+            case PlainKind::Truncated:
+                *to = std::trunc(*to + (*from - *to) * factor);
+                break;
+            case PlainKind::Linear:
+                for (std::uint16_t c = 0; c < o.target.width; ++c)
+                    to[c] += (from[c] - to[c]) * factor;
+                break;
+            case PlainKind::Reference:
+            case PlainKind::Curve:
+                if (factor > 0.0f)
+                    pointers[o.target.offset] = v.pointers[o.from];
+                break;
+            }
+        }
+    }
+}
+
 void BM_BlendVolumes16_PlainReference(benchmark::State& state)
 {
     BlendScene* scene = Blend();
@@ -849,53 +904,7 @@ void BM_BlendVolumes16_PlainReference(benchmark::State& state)
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     for (auto _ : state)
     {
-        // Every parameter back to its default; a curve refreshed once in the frame.
-        std::copy(scene->defaultFloats.begin(), scene->defaultFloats.end(), floats.begin());
-        std::copy(scene->defaultPointers.begin(), scene->defaultPointers.end(), pointers.begin());
-        for (const std::uint32_t curve : curves)
-            if (pointers[curve] != nullptr && curveFrames[curve] != frame)
-                curveFrames[curve] = frame;
-        for (const PlainVolume& v : scene->plain)
-        {
-            if (!v.enabled || !v.hasProfile || !std::isfinite(v.weight) || v.weight <= 0.0f)
-                continue;
-            const float weight = std::clamp(v.weight, 0.0f, 1.0f);
-            float factor = weight;
-            if (!v.global)
-            {
-                if (std::isnan(v.band))
-                    continue;
-                const float d2 = PlainHalvedDistance2(v, origin);
-                const float band = v.band * v.band;
-                if (!(d2 <= band))
-                    continue;
-                factor = band > 0.0f ? (1.0f - d2 / band) * weight : weight;
-            }
-            for (const PlainOverride& o : v.overrides)
-            {
-                float* to = floats.data() + o.target.offset;
-                const float* from = v.floats.data() + o.from;
-                switch (o.target.kind)
-                {
-                case PlainKind::Step:
-                    if (factor > 0.0f)
-                        *to = *from;
-                    break;
-                case PlainKind::Truncated:
-                    *to = std::trunc(*to + (*from - *to) * factor);
-                    break;
-                case PlainKind::Linear:
-                    for (std::uint16_t c = 0; c < o.target.width; ++c)
-                        to[c] += (from[c] - to[c]) * factor;
-                    break;
-                case PlainKind::Reference:
-                case PlainKind::Curve:
-                    if (factor > 0.0f)
-                        pointers[o.target.offset] = v.pointers[o.from];
-                    break;
-                }
-            }
-        }
+        PlainBlendFrame(*scene, floats, pointers, curveFrames, curves, frame, origin);
         benchmark::DoNotOptimize(floats.data());
         benchmark::DoNotOptimize(pointers.data());
         ++frame;
@@ -1748,52 +1757,7 @@ void BM_WholeStack_DirectCommands(benchmark::State& state)
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     for (auto _ : state)
     {
-        std::copy(scene->defaultFloats.begin(), scene->defaultFloats.end(), floats.begin());
-        std::copy(scene->defaultPointers.begin(), scene->defaultPointers.end(), pointers.begin());
-        for (const std::uint32_t curve : curves)
-            if (pointers[curve] != nullptr && curveFrames[curve] != frame)
-                curveFrames[curve] = frame;
-        for (const PlainVolume& v : scene->plain)
-        {
-            if (!v.enabled || !v.hasProfile || !std::isfinite(v.weight) || v.weight <= 0.0f)
-                continue;
-            const float weight = std::clamp(v.weight, 0.0f, 1.0f);
-            float factor = weight;
-            if (!v.global)
-            {
-                if (std::isnan(v.band))
-                    continue;
-                const float d2 = PlainHalvedDistance2(v, origin);
-                const float band = v.band * v.band;
-                if (!(d2 <= band))
-                    continue;
-                factor = band > 0.0f ? (1.0f - d2 / band) * weight : weight;
-            }
-            for (const PlainOverride& o : v.overrides)
-            {
-                float* to = floats.data() + o.target.offset;
-                const float* from = v.floats.data() + o.from;
-                switch (o.target.kind)
-                {
-                case PlainKind::Step:
-                    if (factor > 0.0f)
-                        *to = *from;
-                    break;
-                case PlainKind::Truncated:
-                    *to = std::trunc(*to + (*from - *to) * factor);
-                    break;
-                case PlainKind::Linear:
-                    for (std::uint16_t c = 0; c < o.target.width; ++c)
-                        to[c] += (from[c] - to[c]) * factor;
-                    break;
-                case PlainKind::Reference:
-                case PlainKind::Curve:
-                    if (factor > 0.0f)
-                        pointers[o.target.offset] = v.pointers[o.from];
-                    break;
-                }
-            }
-        }
+        PlainBlendFrame(*scene, floats, pointers, curveFrames, curves, frame, origin);
         const float preset = floats[presetSlot];
         if (preset != custom && preset >= 0.0f && preset < static_cast<float>(VP::kReflectionsPresetCount))
         {
