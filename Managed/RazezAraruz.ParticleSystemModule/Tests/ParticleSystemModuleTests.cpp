@@ -150,17 +150,17 @@ void RecordEmit(ParticleSystem* self, std::int32_t count)
 }
 void RecordEmitOld(ParticleSystem* self, RazezAraruz::ParticleSystemParticle* particle)
 {
-    Note(self, "EmitOld " + std::to_string(particle->m_StartLifetime));
+    Note(self, "EmitOld " + std::to_string(particle->startLifetime));
     Recorded().emitted = *particle;
     Recorded().emittedAt = particle;
     // The native side may write its copy: the caller's value must not change.
-    particle->m_RandomSeed = 0xdeadu;
+    particle->randomSeed = 0xdeadu;
 }
 void RecordEmitWithParams(ParticleSystem* self, RazezAraruz::ParticleSystemEmitParams* parameters,
                           std::int32_t count)
 {
     Note(self, "EmitParams " + Flag(parameters->m_StartColorSet) + " " +
-                   std::to_string(parameters->m_Particle.m_RandomSeed) + " " + std::to_string(count));
+                   std::to_string(parameters->m_Particle.randomSeed) + " " + std::to_string(count));
 }
 
 bool RecordEmissionGetEnabled(ParticleSystem* self)
@@ -394,7 +394,7 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
          [&]
          {
              RazezAraruz::ParticleSystemParticle particle{};
-             particle.m_StartLifetime = 2.5f;
+             particle.startLifetime = 2.5f;
              system->Emit(particle);
          },
          "EmitOld 2.500000"},
@@ -403,7 +403,7 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
          {
              RazezAraruz::ParticleSystemEmitParams parameters{};
              parameters.m_StartColorSet = true;
-             parameters.m_Particle.m_RandomSeed = 77u;
+             parameters.m_Particle.randomSeed = 77u;
              system->Emit(parameters, 3);
          },
          "EmitParams true 77 3"},
@@ -457,26 +457,26 @@ TEST(ParticleSystemModule, TheDeprecatedEmitFormsHandOverOneRecord)
         system->Emit(c.position, c.velocity, c.size, c.lifetime, c.color);
         ASSERT_EQ(Recorded().calls.size(), 1u);
         RazezAraruz::ParticleSystemParticle expected{};
-        expected.m_Position = c.position;
-        expected.m_Velocity = c.velocity;
-        expected.m_StartSize = Vector3{c.size, c.size, c.size};
-        expected.m_Lifetime = c.lifetime;
-        expected.m_StartLifetime = c.lifetime;
-        expected.m_StartColor = c.color;
-        expected.m_RandomSeed = 5u;
+        expected.position = c.position;
+        expected.linearVelocity = c.velocity;
+        expected.startSize3D = Vector3{c.size, c.size, c.size};
+        expected.remainingLifetime = c.lifetime;
+        expected.startLifetime = c.lifetime;
+        expected.startColor = c.color;
+        expected.randomSeed = 5u;
         EXPECT_EQ(std::memcmp(&Recorded().emitted, &expected, sizeof expected), 0)
             << "every field but the given ones is zero";
     }
 
     // The one-particle form: the native side reads (and may write) a copy, never the caller's value.
     RazezAraruz::ParticleSystemParticle mine{};
-    mine.m_RandomSeed = 42u;
-    mine.m_StartLifetime = 1.5f;
+    mine.randomSeed = 42u;
+    mine.startLifetime = 1.5f;
     Recorded() = Recorder{};
     system->Emit(mine);
-    EXPECT_EQ(Recorded().emitted.m_RandomSeed, 42u);
+    EXPECT_EQ(Recorded().emitted.randomSeed, 42u);
     EXPECT_NE(Recorded().emittedAt, static_cast<const void*>(&mine));
-    EXPECT_EQ(mine.m_RandomSeed, 42u);
+    EXPECT_EQ(mine.randomSeed, 42u);
 }
 
 TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneIsTheNativesToRefuse)
