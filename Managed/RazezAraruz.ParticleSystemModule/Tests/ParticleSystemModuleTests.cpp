@@ -24,8 +24,11 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Interop.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/ObsoleteAttribute.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/FreshProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -673,6 +676,36 @@ bool IsWellFormedSignature(const std::string& text)
         if (comma == std::string::npos)
             return true;
         start = comma + 1;
+    }
+}
+
+// The five retired shape values each carry one warning note of their own; the values that replaced
+// them carry none.
+TEST(ParticleSystemModule, TheRetiredShapeTypesCarryTheirDeprecationNotes)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    scripting::ClassRecord* shapes = scripting::ManagedClassOf<RazezAraruz::ParticleSystemShapeType>::Get();
+    ASSERT_NE(shapes, nullptr);
+    scripting::ClassRecord* obsolete = scripting::ObsoleteAttribute::ManagedClass();
+    for (const char* retired : {"SphereShell", "HemisphereShell", "ConeShell", "ConeVolumeShell", "CircleEdge"})
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(shapes, retired);
+        ASSERT_NE(field, nullptr) << retired;
+        scripting::Array* notes = scripting::FieldGetCustomAttributes(field, obsolete);
+        ASSERT_EQ(scripting::ArrayLength(notes), 1u) << retired;
+        auto* note = *static_cast<scripting::ObsoleteAttribute**>(scripting::ArrayElementAddress(notes, 0));
+        std::string text;
+        scripting::StringToUtf8(note->GetMessage(), text);
+        EXPECT_EQ(text, std::string(retired) +
+                            " is deprecated and does nothing. Please use ShapeModule.radiusThickness instead, "
+                            "to control edge emission.");
+        EXPECT_FALSE(note->GetIsError()) << retired << ": a warning, not an error";
+    }
+    for (const char* kept : {"Sphere", "Hemisphere", "Cone", "ConeVolume", "Circle", "Donut"})
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(shapes, kept);
+        ASSERT_NE(field, nullptr) << kept;
+        EXPECT_EQ(scripting::ArrayLength(scripting::FieldGetCustomAttributes(field, obsolete)), 0u) << kept;
     }
 }
 
