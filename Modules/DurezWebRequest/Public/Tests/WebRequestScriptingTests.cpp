@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -15,6 +16,7 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
@@ -475,6 +477,65 @@ TEST_F(WebRequestScriptingTest, TheBodysTextFollowsItsCharset)
                   c.warned ? 1u : 0u);
         request->Dispose();
     }
+}
+
+// An audio module that records the clips asked of it and makes none.
+struct RecordingAudio : IAudio
+{
+    struct Ask
+    {
+        std::string url;
+        bool stream;
+        bool compressed;
+        std::int32_t audioType;
+    };
+    std::vector<Ask> asks;
+    void SetPause(bool) override {}
+    std::uint64_t GetDSPClock() const override { return 0; }
+    std::uint32_t GetOutputSampleRate() const override { return 0; }
+    std::uint32_t GetDSPBufferSize() const override { return 0; }
+    bool GetStayPaused() const override { return false; }
+    void StopAll() override {}
+    void RefreshAfterLoad() override {}
+    Object* InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                          std::int32_t audioType) override
+    {
+        EXPECT_NE(stream, nullptr) << "the download reaches the module as a stream";
+        asks.push_back({url != nullptr ? url : "", streamFlag, compressedFlag, audioType});
+        return nullptr;
+    }
+};
+
+// WWW's audio getters hand the request's handler and address to the audio module with their
+// stream flag and type (threeD changes nothing, compression is never asked for) and answer what it
+// makes: here none, so null.
+TEST_F(WebRequestScriptingTest, WWWAsksTheAudioModuleForAClipOfItsDownload)
+{
+    std::ofstream(folder + "/tone.wav", std::ios::binary) << "RIFF";
+    const std::string url = "file://" + folder + "/tone.wav";
+    WWW* www = WWW::New(S(url));
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(www->get_isDone());
+    RecordingAudio audio;
+    IAudio* saved = GetAudioModule();
+    SetAudioModule(&audio);
+    EXPECT_EQ(www->GetAudioClipOf(true), nullptr);
+    EXPECT_EQ(www->GetAudioClipWith(false, true, 13), nullptr);
+    SetAudioModule(saved);
+    ASSERT_EQ(audio.asks.size(), 2u);
+    EXPECT_EQ(audio.asks[0].url, url);
+    EXPECT_FALSE(audio.asks[0].stream);
+    EXPECT_FALSE(audio.asks[0].compressed);
+    EXPECT_EQ(audio.asks[0].audioType, 0);
+    EXPECT_EQ(audio.asks[1].url, url);
+    EXPECT_TRUE(audio.asks[1].stream);
+    EXPECT_FALSE(audio.asks[1].compressed);
+    EXPECT_EQ(audio.asks[1].audioType, 13);
+    scripting::ClassRecord* klass = WWW::ManagedClass();
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, "GetAudioClip", 1), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, "GetAudioClip", 3), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, "CreateClipFromHandler", 4), nullptr);
+    www->Dispose();
 }
 
 // The encoding a body decodes in is picked from its Content-Type on its own: the charset's name, or
